@@ -51,24 +51,38 @@ ArchiveStorageConverter::~ArchiveStorageConverter()
     KOVEX_DELETE(m_Input, MemLabel::File);
 }
 
+bool ArchiveStorageConverter::Append(const uint8_t* bytes, uint64_t size)
+{
+    const uint64_t at = m_Received.load();
+    if (!IsWithinMemoryFileBound(at, size) || m_Ring->Write(at, size, bytes) != size)
+        return false;
+    m_Received.store(at + size);
+    return true;
+}
+
 int ArchiveStorageConverter::Feed(const void* bytes, uint64_t size)
 {
     if (m_Failed.load())
         return -1;
-    const uint64_t at = m_Received.load();
-    if (size > 0)
-    {
-        if (!IsWithinMemoryFileBound(at, size) || m_Ring->Write(at, size, bytes) != size)
-            return -1;
-        m_Received.store(at + size);
-    }
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
     if (!m_Threaded)
-        return Step();
-    if (m_Failed.load())
-        return -1;
-    if (!m_Thread.IsRunning() && !m_Stopping.load())
-        m_Thread.Run(&ThreadEntry, this, 0, -1);
-    m_InputArrived.Signal();
+        return size == 0 || Append(in, size) ? Step() : -1;
+    // The ring holds back its writer once a few blocks wait unconsumed, so
+    // the converter is woken after every block: a large piece written whole
+    // before waking it would wait for a reader that sleeps.
+    uint64_t done = 0;
+    do
+    {
+        const uint64_t piece = std::min(size - done, kRingBlockSize);
+        if (piece > 0 && !Append(in + done, piece))
+            return -1;
+        done += piece;
+        if (m_Failed.load())
+            return -1;
+        if (!m_Thread.IsRunning() && !m_Stopping.load())
+            m_Thread.Run(&ThreadEntry, this, 0, -1);
+        m_InputArrived.Signal();
+    } while (done < size);
     return 0;
 }
 

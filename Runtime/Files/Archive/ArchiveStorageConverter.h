@@ -60,6 +60,8 @@ public:
     uint64_t GetHeldInputBytes() const;
 
 private:
+    // Writes bytes at the end of the input; false when the ring refuses them.
+    bool Append(const uint8_t* bytes, uint64_t size);
     // 0 done or progress, 1 more input needed, -1 error.
     int Step();
     int ParseHeader();

@@ -5,8 +5,14 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <zlib.h>
 
@@ -237,5 +243,43 @@ TEST_F(ArchiveConverterTest, BlocksLargerThanTheHeldBackWindowDoNotStallTheProdu
     uint32_t crc = 0;
     ASSERT_TRUE(converter.Finish(&crc));
     ExpectArchiveHolds(Child("out"), built, nodes);
+}
+}
+
+namespace
+{
+// Gives up the whole program when a feed blocks for good: a deadlocked
+// writer can neither be joined nor unwound.
+void FeedOrGiveUp(ArchiveStorageConverter& converter, const uint8_t* bytes, size_t size)
+{
+    std::atomic<int> status{1};
+    std::thread feeder([&] { status.store(converter.Feed(bytes, size)); });
+    if (!WaitFor([&] { return status.load() != 1; }, 60.0))
+    {
+        std::fprintf(stderr, "Feed of %zu bytes never returned\n", size);
+        std::_Exit(1);
+    }
+    feeder.join();
+    EXPECT_EQ(status.load(), 0);
+}
+
+TEST_F(ArchiveConverterTest, OneFeedLargerThanTheRingReturnsWhileTheThreadWaitsForInput)
+{
+    // Once the header is parsed the ring holds back its writer. The thread
+    // has copied all it was given and sleeps until more comes: a feed of
+    // megabytes in one call must still go through.
+    const std::vector<ArchiveBuildNode> nodes = {{"big", MakeTestBytes(3 << 20, 9, 0), 4}};
+    const BuiltArchive built = BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false));
+    RecordingListener listener(Child("out"), 2);
+    ArchiveStorageConverter converter(&listener, true);
+    const size_t head = 65536;
+    ASSERT_EQ(converter.Feed(built.bytes.data(), head), 0);
+    const double copied = double(head) / double(built.bytes.size());
+    ASSERT_TRUE(WaitFor([&] { return converter.GetProgress() >= float(copied) * 0.9999f; }));
+    FeedOrGiveUp(converter, built.bytes.data() + head, built.bytes.size() - head);
+    uint32_t crc = 0;
+    ASSERT_TRUE(converter.Finish(&crc));
+    ExpectArchiveHolds(Child("out"), built, nodes);
+    EXPECT_TRUE(ReadDiskFile(Child("out")) == std::string(built.bytes.begin(), built.bytes.end()));
 }
 }

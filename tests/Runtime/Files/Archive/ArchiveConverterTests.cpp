@@ -283,3 +283,37 @@ TEST_F(ArchiveConverterTest, OneFeedLargerThanTheRingReturnsWhileTheThreadWaitsF
     EXPECT_TRUE(ReadDiskFile(Child("out")) == std::string(built.bytes.begin(), built.bytes.end()));
 }
 }
+
+namespace
+{
+TEST_F(ArchiveConverterTest, AStatedSizeShorterThanTheBlocksIsRefusedAsTheReaderRefusesIt)
+{
+    // The header says the archive ends 100 bytes before its last block does;
+    // the bytes after that still arrive. A copy of the stated size is what
+    // the reader refuses, so the converter must not finish it either.
+    LogCapture log;
+    BuiltArchive built = BuildArchive(SampleNodes(), Options(ArchiveBuildForm::kCurrent, {2}, false, false));
+    uint64_t stated = 0;
+    for (const ArchiveBuildLayout::Field& field : built.layout.fields)
+    {
+        if (field.name != "total size")
+            continue;
+        stated = built.bytes.size() - 100;
+        for (size_t i = field.width, value = stated; i-- > 0; value >>= 8)
+            built.bytes[field.offset + i] = static_cast<uint8_t>(value);
+    }
+    ASSERT_NE(stated, 0u);
+
+    WriteBytesFile(Child("prefix"), std::vector<uint8_t>(built.bytes.begin(), built.bytes.begin() + stated));
+    EXPECT_NE(MakeReader()->Open(Child("prefix").c_str()), 0);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "inline");
+        RecordingListener listener(Child("out"), 2);
+        ArchiveStorageConverter converter(&listener, threaded);
+        FeedInPieces(converter, built.bytes, 3000);
+        uint32_t crc = 0;
+        EXPECT_FALSE(converter.Finish(&crc));
+    }
+}
+}

@@ -225,8 +225,7 @@ int ArchiveStorageConverter::CopyStep()
             return -1;
         if (got == 0)
             return 1;
-        uint64_t written = 0;
-        if (!m_CopyFile->Write(got, m_Transfer.data(), &written) || written != got)
+        if (!WriteCopy(m_Transfer.data(), got))
             return -1;
         position += got;
         m_Position.store(position);
@@ -237,6 +236,37 @@ int ArchiveStorageConverter::CopyStep()
     HoldBackProducer(false);
     m_OutputComplete = true;
     return 0;
+}
+
+bool ArchiveStorageConverter::WriteCopy(const uint8_t* bytes, uint64_t size)
+{
+    // A copy holds exactly the input before this piece.
+    const uint64_t before = m_Position.load();
+    uint64_t written = 0;
+    if (m_CopyFile->Write(size, bytes, &written) && written == size)
+        return true;
+    const std::string fallback = AskForOutputFallback();
+    if (fallback.empty() || !MoveArchiveOutput(*m_CopyFile, m_OutputPath.c_str(), fallback.c_str(), before))
+    {
+        m_CopyWriteFailed = true;
+        return false;
+    }
+    m_OutputPath = fallback;
+    written = 0;
+    if (m_CopyFile->Write(size, bytes, &written) && written == size)
+        return true;
+    m_CopyWriteFailed = true;
+    return false;
+}
+
+std::string ArchiveStorageConverter::AskForOutputFallback()
+{
+    return m_Listener != nullptr ? m_Listener->OnOutputWriteFailed(*this) : std::string();
+}
+
+bool ArchiveStorageConverter::HasOutputWriteFailed() const
+{
+    return m_CopyWriteFailed || (m_Creator != nullptr && m_Creator->HasWriteFailed());
 }
 
 int ArchiveStorageConverter::ReencodeStep()
@@ -327,6 +357,7 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
             return false;
         m_ChunkSize = chunkSize;
         m_Creator = KOVEX_NEW(ArchiveStorageCreator, MemLabel::File)();
+        m_Creator->SetOutputFallback([this] { return AskForOutputFallback(); });
         const bool begun = m_Creator->Open(path, false, false) &&
                            (compression == kCompressionNone ? m_Creator->BeginStreamedBlock(kCompressionNone, 1)
                                                             : m_Creator->BeginBlock(compression, 1, chunkSize));
@@ -348,6 +379,7 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
         ErrorString(FormatString("Unable to open archive file for writing: '%s'", path));
         return false;
     }
+    m_OutputPath = path;
     m_End.store(m_Reader->header.totalSize);
     return true;
 }

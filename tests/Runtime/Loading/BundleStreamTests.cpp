@@ -37,6 +37,7 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Serialize/FileSystemFolderTest.h"
+#include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
 #include "tests/support/WaitFor.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
@@ -350,6 +351,76 @@ TEST_F(BundleStreamTest, CacheThatCannotTakeTheBundleFallsBackToMemory)
     EXPECT_EQ(operation->GetResult(), 3);
     EXPECT_NE(operation->GetResultMessage().find("Couldn't move cache data"), std::string::npos);
     Drop(operation);
+}
+
+// The cache on a handler whose writes stop after a budget, as a full disk
+// does: its folders are made through the engine's file system.
+class FullDiskDownloadCache : public FolderDownloadCache
+{
+public:
+    FullDiskDownloadCache() : FolderDownloadCache("full:/cache") {}
+    std::string GetCachedPath(const std::string& name, bool create) override
+    {
+        const std::string path = name.empty() ? "full:/cache" : "full:/cache/" + name;
+        if (create)
+            CreateFolders(path);
+        return path;
+    }
+    std::string CreateTemporaryFolder() override
+    {
+        const std::string path = "full:/cache/Temp/t" + std::to_string(++m_Made);
+        CreateFolders(path);
+        return path;
+    }
+
+private:
+    static void CreateFolders(const std::string& path)
+    {
+        for (size_t slash = path.find('/', 6); slash != std::string::npos; slash = path.find('/', slash + 1))
+            CreateDirectoryAtPath(path.substr(0, slash).c_str());
+        CreateDirectoryAtPath(path.c_str());
+    }
+    int m_Made = 0;
+};
+
+TEST_F(BundleStreamTest, AFullDiskUnderTheCacheSaysSoAndTheBundleLoadsFromMemory)
+{
+    FaultyMemoryHandler full("full:/");
+    GetFileSystem()->MountHandler(&full);
+    FullDiskDownloadCache cache;
+    SetBundleDownloadCache(&cache);
+    const StreamCase cases[] = {
+        {"lz4 copied", Form(ArchiveBuildForm::kCurrent, {2}, false)},
+        {"lzma re-encoded", Form(ArchiveBuildForm::kCurrent, {1}, false)},
+    };
+    for (const StreamCase& test : cases)
+    {
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << test.name << (threaded ? " threaded" : " inline"));
+            LogCapture log;
+            const BundleBytes bundle = MakeBundle(test.options);
+            full.writeBudget = 20000;
+            bool finished = false;
+            AssetBundleLoadFromStreamAsyncOperation* operation =
+                FeedAll(bundle.archive, "http://x/full-disk", true, bundle.crc, threaded, &finished);
+            EXPECT_TRUE(finished) << operation->GetResultMessage();
+            EXPECT_EQ(log.Count("Failed to decompress data"), 0);
+            EXPECT_EQ(log.Count("is the disk full?"), 1);
+            EXPECT_TRUE(operation->GetCachedName().empty());
+            EXPECT_EQ(operation->GetTemporaryFolder().rfind("mem:/", 0), 0u) << operation->GetTemporaryFolder();
+            EXPECT_FALSE(IsDirectoryCreated("full:/cache/Temp/t1"));
+            EXPECT_FALSE(IsDirectoryCreated("full:/cache/Temp/t2"));
+            operation->IntegrateMainThread();
+            AssetBundle* loaded = operation->GetAssetBundle();
+            ASSERT_NE(loaded, nullptr) << operation->GetResultMessage();
+            EXPECT_NE(LoadAssetFromBundle(*loaded, "hero", nullptr), nullptr);
+            UnloadAssetBundle(*loaded, true);
+            Drop(operation);
+        }
+    }
+    SetBundleDownloadCache(m_Cache.get());
+    GetFileSystem()->UnmountHandler(&full);
 }
 
 TEST_F(BundleStreamTest, SecondBundleWithTheSameFilesIsRefusedAndMountsNothing)

@@ -3,6 +3,9 @@
 // the input it holds on to.
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/Utilities/FileUtilities.h"
+#include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/WaitFor.h"
@@ -314,6 +317,92 @@ TEST_F(ArchiveConverterTest, AStatedSizeShorterThanTheBlocksIsRefusedAsTheReader
         FeedInPieces(converter, built.bytes, 3000);
         uint32_t crc = 0;
         EXPECT_FALSE(converter.Finish(&crc));
+    }
+}
+}
+
+namespace
+{
+// Writes the output onto a handler whose writes stop after a budget, as a
+// full disk does, and offers a second place on the local disk.
+class FullDiskListener : public RecordingListener
+{
+public:
+    FullDiskListener(std::string path, int code, std::string fallback)
+        : RecordingListener(std::move(path), code), m_Fallback(std::move(fallback))
+    {
+    }
+    std::string OnOutputWriteFailed(ArchiveStorageConverter&) override
+    {
+        ++writeFailures;
+        return m_Fallback;
+    }
+    int writeFailures = 0;
+
+private:
+    std::string m_Fallback;
+};
+
+class ArchiveConverterFullDiskTest : public ArchiveConverterTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveConverterTest::SetUp();
+        GetFileSystem()->MountHandler(&m_Full);
+    }
+    void TearDown() override
+    {
+        GetFileSystem()->UnmountHandler(&m_Full);
+        ArchiveConverterTest::TearDown();
+    }
+    FaultyMemoryHandler m_Full{"full:/"};
+};
+
+TEST_F(ArchiveConverterFullDiskTest, AFullOutputMovesWhereTheListenerSaysOrFailsAsAWriteFailure)
+{
+    LogCapture log;
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    const ConversionCase cases[] = {
+        {"lz4 kept", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 2, true},
+        {"lzma chunks to lz4", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 2, false},
+        {"streamed lzma to stored", Options(ArchiveBuildForm::kCurrent, {1}, true, false), 0, false},
+    };
+    for (const ConversionCase& test : cases)
+    {
+        for (bool threaded : {false, true})
+        {
+            for (bool fallback : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << test.name << (threaded ? " threaded" : " inline")
+                                                << (fallback ? " with a fallback" : " without one"));
+                const BuiltArchive built = BuildArchive(nodes, test.options);
+                m_Full.writeBudget = 20000;
+                const std::string moved = Child("moved");
+                FullDiskListener listener("full:/out", test.code, fallback ? moved : std::string());
+                uint32_t crc = 0;
+                bool finished = false;
+                {
+                    ArchiveStorageConverter converter(&listener, threaded);
+                    const bool fed = FeedInPieces(converter, built.bytes, 7000) >= 0;
+                    finished = fed && converter.Finish(&crc);
+                    EXPECT_EQ(converter.HasOutputWriteFailed(), !fallback);
+                }
+                EXPECT_EQ(listener.writeFailures, 1);
+                EXPECT_EQ(finished, fallback);
+                // A moved output leaves nothing behind; a failed one is the
+                // listener's to delete.
+                EXPECT_EQ(IsFileCreated("full:/out"), !fallback);
+                if (fallback)
+                {
+                    ExpectArchiveHolds(moved, built, nodes);
+                    if (test.copied)
+                        EXPECT_TRUE(ReadDiskFile(moved) == std::string(built.bytes.begin(), built.bytes.end()));
+                }
+                DeleteFileOrDirectory("full:/out");
+                DeleteFileOrDirectory(moved.c_str());
+            }
+        }
     }
 }
 }

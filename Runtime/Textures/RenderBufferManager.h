@@ -3,6 +3,7 @@
 // unused for more than a number of frames are destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <set>

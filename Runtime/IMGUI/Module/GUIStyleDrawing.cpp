@@ -14,6 +14,7 @@
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 using TextRenderingPrivate::Font;
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -67,7 +68,7 @@ RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightD
     GfxDevice& device = GetGfxDevice();
     RenderTexture::SetActive(texture, 0, -1, 0);
     // The map's last cascade tile may still be the viewport.
-    device.SetViewport(RectInt(0, 0, texture->GetDataWidth(), texture->GetDataHeight()));
+    device.SetViewport(RectInt{0, 0, texture->GetDataWidth(), texture->GetDataHeight()});
     const float clearColour[4] = {1, 0, 1, 0};
     device.Clear(1, clearColour, 1.0f, 0);
     LoadUnitOrthoMatrix(false, device, -1.0f, 100.0f);

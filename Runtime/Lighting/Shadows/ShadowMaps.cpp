@@ -360,9 +360,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
                                              normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f));
                 if (h.splits.cascadeCount == 1)
                     device.SetViewport(
-                        RectInt(q * h.tileWidth + 1, r * h.tileHeight + 1, h.tileWidth - 2, h.tileHeight - 2));
+                        RectInt{q * h.tileWidth + 1, r * h.tileHeight + 1, h.tileWidth - 2, h.tileHeight - 2});
                 else
-                    device.SetViewport(RectInt(q * h.tileWidth, r * h.tileHeight, h.tileWidth, h.tileHeight));
+                    device.SetViewport(RectInt{q * h.tileWidth, r * h.tileHeight, h.tileWidth, h.tileHeight});
                 DrawShadowCasters(h, c, context);
             }
     }

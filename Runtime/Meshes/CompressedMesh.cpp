@@ -83,8 +83,11 @@ bool IsDecodable(const CompressedMesh& form)
             uvItems += uint64_t(v) * channel.dimension;
     if (uvItems > form.m_UV.m_NumItems)
         return false;
-    // Weights describe whole vertices only, and each needs a bone index.
+    // Weights describe whole vertices only, and each needs a bone index: a
+    // vertex takes at most three weights and four bones.
     if (form.m_Weights.m_NumItems != 0 && v == 0)
+        return false;
+    if (form.m_Weights.m_NumItems > 3ull * v || form.m_BoneIndices.m_NumItems > 4ull * v)
         return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/CompressedQuaternionCurve.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void CompressedAnimationCurve::CompressTimeKeys(const AnimationCurveQuaternion& curve)
 {
@@ -85,15 +86,18 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& destin
         return false;
     dynamic_array<Quaternionf> values(MemLabel::TempAlloc);
     values.resize_uninitialized(m_Values.m_NumItems);
+    // In and out slopes of every key at most: slopes past them are never
+    // used, and slopes of no bits could otherwise be any number.
     dynamic_array<float> slopes(MemLabel::TempAlloc);
-    slopes.resize_uninitialized(m_Slopes.m_NumItems);
+    slopes.resize_uninitialized(
+        size_t(std::min<uint64_t>({m_Slopes.m_NumItems, uint64_t(n) * 8, uint64_t(INT32_MAX)})));
     if (!m_Values.UnpackQuats(values.data()) ||
-        (!slopes.empty() && !m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, int(m_Slopes.m_NumItems))))
+        (!slopes.empty() && !m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, int(slopes.size()))))
         return false;
     AnimationCurveQuaternion& curve = destination.curve;
     if (!DecompressTimeKeys(curve))
         return false;
-    const bool both = uint64_t(slopes.size()) == uint64_t(n) * 8;
+    const bool both = uint64_t(m_Slopes.m_NumItems) == uint64_t(n) * 8;
     auto& keys = curve.GetKeys();
     for (uint32_t i = 0; i < n; ++i)
     {

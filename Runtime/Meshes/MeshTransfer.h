@@ -1,10 +1,13 @@
-// The persistent form of a mesh (class version 8) and of its nested
+// The persistent form of a mesh (class version 8, and the safe read of the
+// old per-channel vertex arrays of version 5 and earlier) and of its nested
 // records, for every transfer kind. Included by the file that instantiates
 // it for the engine's kinds, and by writers of the other byte order (tests).
 // Both the plain group (index buffer, skin, vertex data) and the compressed
 // form are always in the stream; the one not in use is empty.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -91,6 +94,71 @@ void BlendShapeData::Transfer(TransferFunction& transfer)
     TRANSFER(fullWeights);
 }
 
+namespace MeshTransferDetail
+{
+// Copies the first `count` items of one old vertex array into a channel of
+// the default format; a channel held in another format is left as it is.
+inline void CopyIntoChannel(Mesh& mesh, int channel, int format, int dimension, const void* items, size_t itemSize,
+                            size_t count)
+{
+    uint32_t stride = 0;
+    uint8_t* to = mesh.GetChannelBegin(channel, format, dimension, stride);
+    if (to == nullptr)
+        return;
+    const uint8_t* from = static_cast<const uint8_t*>(items);
+    for (size_t i = 0; i < count; ++i, to += stride, from += itemSize)
+        std::memcpy(to, from, itemSize);
+}
+
+// Class versions 5 and earlier kept one array per vertex channel instead of
+// the vertex data; only the safe read meets them.
+template <class TransferFunction>
+void TransferOldVertexArrays(Mesh& mesh, TransferFunction& transfer)
+{
+    dynamic_array<Vector3f> vertices(MemLabel::TempAlloc), normals(MemLabel::TempAlloc);
+    dynamic_array<Vector2f> uv(MemLabel::TempAlloc), uv1(MemLabel::TempAlloc);
+    dynamic_array<Vector4f> tangents(MemLabel::TempAlloc);
+    dynamic_array<ColorRGBA32> colors(MemLabel::TempAlloc);
+    transfer.Transfer(vertices, "m_Vertices", kMetaInternalNode);
+    transfer.Transfer(uv, "m_UV", kMetaInternalNode);
+    transfer.Transfer(uv1, "m_UV1", kMetaInternalNode);
+    transfer.Transfer(tangents, "m_Tangents", kMetaInternalNode);
+    transfer.Transfer(normals, "m_Normals", kMetaInternalNode);
+    transfer.Transfer(colors, "m_Colors", kMetaInternalNode);
+
+    const size_t count = vertices.size();
+    uint32_t channels = 0;
+    if (count > 0)
+        channels |= 1u << kShaderChannelVertex;
+    if (!normals.empty())
+        channels |= 1u << kShaderChannelNormal;
+    if (!colors.empty())
+        channels |= 1u << kShaderChannelColor;
+    if (!uv.empty())
+        channels |= 1u << kShaderChannelTexCoord0;
+    if (!uv1.empty())
+        channels |= 1u << kShaderChannelTexCoord1;
+    if (!tangents.empty())
+        channels |= 1u << kShaderChannelTangent;
+    if (mesh.GetVertexCount() != count || mesh.GetAvailableChannels() != channels)
+        mesh.FormatVertices(static_cast<uint32_t>(count), channels, 0, DefaultChannelFormats);
+    if (mesh.GetVertexCount() != count)
+        return;
+
+    CopyIntoChannel(mesh, kShaderChannelVertex, kChannelFormatFloat, 3, vertices.data(), sizeof(Vector3f), count);
+    CopyIntoChannel(mesh, kShaderChannelNormal, kChannelFormatFloat, 3, normals.data(), sizeof(Vector3f),
+                    std::min(count, normals.size()));
+    CopyIntoChannel(mesh, kShaderChannelTexCoord0, kChannelFormatFloat, 2, uv.data(), sizeof(Vector2f),
+                    std::min(count, uv.size()));
+    CopyIntoChannel(mesh, kShaderChannelTexCoord1, kChannelFormatFloat, 2, uv1.data(), sizeof(Vector2f),
+                    std::min(count, uv1.size()));
+    CopyIntoChannel(mesh, kShaderChannelTangent, kChannelFormatFloat, 4, tangents.data(), sizeof(Vector4f),
+                    std::min(count, tangents.size()));
+    CopyIntoChannel(mesh, kShaderChannelColor, kChannelFormatColor, 1, colors.data(), sizeof(ColorRGBA32),
+                    std::min(count, colors.size()));
+}
+} // namespace MeshTransferDetail
+
 template <class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
@@ -104,6 +172,9 @@ void Mesh::Transfer(TransferFunction& transfer)
     else
         NamedObject::Transfer(transfer);
     transfer.SetVersion(8);
+    bool oldVertexArrays = false;
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        oldVertexArrays = transfer.IsVersionSmallerOrEqual(5);
     UnshareMeshData();
     const bool deviceOrder = (m_StateBits & kMeshColorsInDeviceOrder) != 0;
     m_StateBits &= ~kMeshColorsInDeviceOrder;
@@ -142,10 +213,22 @@ void Mesh::Transfer(TransferFunction& transfer)
             if (transfer.NeedsByteSwap())
                 SwapIndexBufferEndianness();
         transfer.Transfer(shared.m_Skin, "m_Skin", kMetaInternalNode);
-        transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaInternalNode);
-        if constexpr (TransferFunction::kIsReading)
-            if (transfer.NeedsByteSwap())
-                shared.m_VertexData.SwapEndianness();
+        bool vertexData = true;
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        {
+            if (oldVertexArrays)
+            {
+                MeshTransferDetail::TransferOldVertexArrays(*this, transfer);
+                vertexData = false;
+            }
+        }
+        if (vertexData)
+        {
+            transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaInternalNode);
+            if constexpr (TransferFunction::kIsReading)
+                if (transfer.NeedsByteSwap())
+                    shared.m_VertexData.SwapEndianness();
+        }
     }
     else
     {

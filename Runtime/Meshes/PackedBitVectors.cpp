@@ -85,6 +85,11 @@ int BitLength(uint32_t value)
 
 bool FitsBytes(uint32_t items, int bits, size_t bytes)
 {
+    // Items of no bits take no bytes (all of them are the same value), so
+    // their count is held to a ceiling of its own: without one, a few stored
+    // bytes could ask a reader for gigabytes.
+    if (bits == 0)
+        return items <= kMaxZeroBitItems;
     return bits <= 32 && (uint64_t(items) * uint64_t(bits) + 7) / 8 <= bytes;
 }
 }

@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// The most items a vector of bit size 0 may hold: they take no bytes, so
+// their count cannot be checked against the data (16M, the items of the
+// largest compressed mesh the decoder takes with four 4D texture sets).
+constexpr uint32_t kMaxZeroBitItems = 1u << 24;
+
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -27,7 +32,8 @@ struct PackedFloatVector
     // chunkCount -1: m_NumItems / itemsPerChunk. False (nothing written)
     // when the stored items do not fit the bytes or the range asked for.
     bool UnpackFloats(float* destination, int itemsPerChunk, int chunkStride, int startItem, int chunkCount) const;
-    // Whether m_NumItems items of m_BitSize bits fit in m_Data.
+    // Whether m_NumItems items of m_BitSize bits fit in m_Data (at most
+    // kMaxZeroBitItems of bit size 0).
     bool IsConsistent() const;
     void Clear();
 

@@ -172,7 +172,9 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_Render_Mode((flags >> 16) & 15)) != 0)
         return nullptr;
     FT_Bitmap* bitmap = &slot->bitmap;
-    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
+    // A space has no pixels, and a damaged face can give a glyph a size but
+    // none: nothing to convert or to copy then, only the metrics to report.
+    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY && bitmap->buffer != nullptr)
     {
         if (!g_ConversionBitmapInitialised)
         {
@@ -196,7 +198,7 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
     vert = Rectf(float(slot->bitmap_left) / scale, float(slot->bitmap_top) / scale, float(width) / scale,
                  -(float(rows) / scale));
     advance = std::floor(float(slot->metrics.horiAdvance) / 64.0f / scale + 0.5f);
-    if (width == 0 || rows == 0)
+    if (width == 0 || rows == 0 || bitmap->buffer == nullptr)
         return nullptr;
     return bitmap->buffer;
 }

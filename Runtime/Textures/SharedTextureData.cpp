@@ -34,9 +34,19 @@ uint8_t* SharedTextureData::GetLevel(int image, int mip)
     return m_Data.data() + GetLevelOffset(image, mip);
 }
 
+bool SharedTextureData::HoldsLevel(int image, int mip) const
+{
+    if (image < 0 || image >= m_ImageCount || mip < 0 || mip >= std::max(m_MipCount, 1))
+        return false;
+    const int64_t begin = CalculateMipMapsSize(m_Width, m_Height, m_Format, mip);
+    const int64_t end = CalculateMipMapsSize(m_Width, m_Height, m_Format, mip + 1);
+    return begin >= 0 && end >= begin && end <= m_ImageSize &&
+           int64_t(image + 1) * m_ImageSize <= int64_t(m_Data.size());
+}
+
 bool SharedTextureData::GetImageRef(ImageRef& image, int imageIndex, int mip)
 {
-    if (m_Data.empty() || IsCompressedTextureFormat(m_Format))
+    if (m_Data.empty() || IsCompressedTextureFormat(m_Format) || !HoldsLevel(imageIndex, mip))
         return false;
     const int w = std::max(m_Width >> mip, 1), h = std::max(m_Height >> mip, 1);
     image = ImageRef(w, h, w * GetBytesFromTextureFormat(m_Format), m_Format, GetLevel(imageIndex, mip));
@@ -50,6 +60,8 @@ bool SharedTextureData::ExtractImage(ImageRef& destination, int blitMode, bool s
     int level =
         selectMip ? CalculateMipLevelForSize(m_Width, m_Height, destination.GetWidth(), destination.GetHeight()) : 0;
     level = std::clamp(level, 0, std::max(m_MipCount - 1, 0));
+    if (!HoldsLevel(imageIndex, level))
+        return false;
     const int w = std::max(m_Width >> level, 1), h = std::max(m_Height >> level, 1);
     const int64_t offset = GetLevelOffset(imageIndex, level);
     const uint8_t* source = m_Data.data() + offset;

@@ -38,6 +38,9 @@ public:
     // Bytes of all images without the slack.
     int64_t GetDataSize() const { return m_ImageSize * m_ImageCount; }
     uint8_t* GetLevel(int image, int mip);
+    // Whether the bytes hold that level of that image whole: the sizes come
+    // from stored data and need not agree with the header's dimensions.
+    bool HoldsLevel(int image, int mip) const;
     int64_t GetLevelOffset(int image, int mip) const;
 
     bool GetImageRef(ImageRef& image, int imageIndex, int mip);

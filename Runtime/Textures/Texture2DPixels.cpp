@@ -55,6 +55,11 @@ bool Texture2D::FindLevel(const char* operation, int mip, int imageIndex, uint8_
                                  m_TexData->GetImageCount() - 1));
         return false;
     }
+    if (!m_TexData->HoldsLevel(imageIndex, mip))
+    {
+        ErrorString(FormatString("%s called on a texture whose data does not hold mip level %d", operation, mip));
+        return false;
+    }
     width = std::max(m_TexData->GetWidth() >> mip, 1);
     height = std::max(m_TexData->GetHeight() >> mip, 1);
     data = m_TexData->GetLevel(imageIndex, mip);

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 
 template <class TransferFunction>
@@ -91,7 +92,14 @@ void Texture2D::Transfer(TransferFunction& transfer)
         // describes more than 32 bits of bytes, or negative counts, gets no
         // block.
         const int64_t total = int64_t(completeImageSize) * imageCount;
-        const bool sane = completeImageSize >= 0 && imageCount >= 0 && total < INT32_MAX;
+        const bool known = IsValidTextureFormat(textureFormat);
+        if (!known)
+        {
+            char message[128];
+            std::snprintf(message, sizeof(message), "Texture '%s' has the unknown format %d", GetName(), textureFormat);
+            ErrorStringObject(message, this);
+        }
+        const bool sane = known && completeImageSize >= 0 && imageCount >= 0 && total < INT32_MAX;
         const bool allocate = sane && (byteCount > 0 || m_IsReadable || (transfer.GetFlags() & 1) != 0);
         m_TexData = KOVEX_NEW(SharedTextureData, MemLabel::Texture)(
             MemLabel::Texture, width, height, textureFormat, sane ? completeImageSize : 0, sane ? imageCount : 0,

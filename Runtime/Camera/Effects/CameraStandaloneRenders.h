@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"

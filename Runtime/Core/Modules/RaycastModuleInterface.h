@@ -4,6 +4,7 @@
 // caller; the physics manager installs its implementation when it starts.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 #include <cstdint>
 

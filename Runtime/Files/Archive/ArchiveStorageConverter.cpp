@@ -51,24 +51,38 @@ ArchiveStorageConverter::~ArchiveStorageConverter()
     KOVEX_DELETE(m_Input, MemLabel::File);
 }
 
+bool ArchiveStorageConverter::Append(const uint8_t* bytes, uint64_t size)
+{
+    const uint64_t at = m_Received.load();
+    if (!IsWithinMemoryFileBound(at, size) || m_Ring->Write(at, size, bytes) != size)
+        return false;
+    m_Received.store(at + size);
+    return true;
+}
+
 int ArchiveStorageConverter::Feed(const void* bytes, uint64_t size)
 {
     if (m_Failed.load())
         return -1;
-    const uint64_t at = m_Received.load();
-    if (size > 0)
-    {
-        if (!IsWithinMemoryFileBound(at, size) || m_Ring->Write(at, size, bytes) != size)
-            return -1;
-        m_Received.store(at + size);
-    }
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
     if (!m_Threaded)
-        return Step();
-    if (m_Failed.load())
-        return -1;
-    if (!m_Thread.IsRunning() && !m_Stopping.load())
-        m_Thread.Run(&ThreadEntry, this, 0, -1);
-    m_InputArrived.Signal();
+        return size == 0 || Append(in, size) ? Step() : -1;
+    // The ring holds back its writer once a few blocks wait unconsumed, so
+    // the converter is woken after every block: a large piece written whole
+    // before waking it would wait for a reader that sleeps.
+    uint64_t done = 0;
+    do
+    {
+        const uint64_t piece = std::min(size - done, kRingBlockSize);
+        if (piece > 0 && !Append(in + done, piece))
+            return -1;
+        done += piece;
+        if (m_Failed.load())
+            return -1;
+        if (!m_Thread.IsRunning() && !m_Stopping.load())
+            m_Thread.Run(&ThreadEntry, this, 0, -1);
+        m_InputArrived.Signal();
+    } while (done < size);
     return 0;
 }
 
@@ -211,8 +225,7 @@ int ArchiveStorageConverter::CopyStep()
             return -1;
         if (got == 0)
             return 1;
-        uint64_t written = 0;
-        if (!m_CopyFile->Write(got, m_Transfer.data(), &written) || written != got)
+        if (!WriteCopy(m_Transfer.data(), got))
             return -1;
         position += got;
         m_Position.store(position);
@@ -223,6 +236,37 @@ int ArchiveStorageConverter::CopyStep()
     HoldBackProducer(false);
     m_OutputComplete = true;
     return 0;
+}
+
+bool ArchiveStorageConverter::WriteCopy(const uint8_t* bytes, uint64_t size)
+{
+    // A copy holds exactly the input before this piece.
+    const uint64_t before = m_Position.load();
+    uint64_t written = 0;
+    if (m_CopyFile->Write(size, bytes, &written) && written == size)
+        return true;
+    const std::string fallback = AskForOutputFallback();
+    if (fallback.empty() || !MoveArchiveOutput(*m_CopyFile, m_OutputPath.c_str(), fallback.c_str(), before))
+    {
+        m_CopyWriteFailed = true;
+        return false;
+    }
+    m_OutputPath = fallback;
+    written = 0;
+    if (m_CopyFile->Write(size, bytes, &written) && written == size)
+        return true;
+    m_CopyWriteFailed = true;
+    return false;
+}
+
+std::string ArchiveStorageConverter::AskForOutputFallback()
+{
+    return m_Listener != nullptr ? m_Listener->OnOutputWriteFailed(*this) : std::string();
+}
+
+bool ArchiveStorageConverter::HasOutputWriteFailed() const
+{
+    return m_CopyWriteFailed || (m_Creator != nullptr && m_Creator->HasWriteFailed());
 }
 
 int ArchiveStorageConverter::ReencodeStep()
@@ -313,6 +357,7 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
             return false;
         m_ChunkSize = chunkSize;
         m_Creator = KOVEX_NEW(ArchiveStorageCreator, MemLabel::File)();
+        m_Creator->SetOutputFallback([this] { return AskForOutputFallback(); });
         const bool begun = m_Creator->Open(path, false, false) &&
                            (compression == kCompressionNone ? m_Creator->BeginStreamedBlock(kCompressionNone, 1)
                                                             : m_Creator->BeginBlock(compression, 1, chunkSize));
@@ -334,6 +379,7 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int compression, uint
         ErrorString(FormatString("Unable to open archive file for writing: '%s'", path));
         return false;
     }
+    m_OutputPath = path;
     m_End.store(m_Reader->header.totalSize);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class ArchiveStorageConverter;
 class ArchiveStorageCreator;
@@ -31,6 +32,9 @@ public:
     virtual bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) = 0;
     // Once the directory is complete. False stops the conversion.
     virtual bool OnDirectoryRead(ArchiveStorageConverter& converter) = 0;
+    // When a write of the output fails (a full disk): a path where the
+    // output goes on, with what it holds so far; empty fails the conversion.
+    virtual std::string OnOutputWriteFailed(ArchiveStorageConverter&) { return std::string(); }
 };
 
 class ArchiveStorageConverter
@@ -56,10 +60,16 @@ public:
     float GetProgress() const;
     void SetPriority(int priority);
 
+    // A write of the output failed and no fallback took it: the reason a
+    // conversion failed, rather than its input.
+    bool HasOutputWriteFailed() const;
+
     // Bytes received and not yet released; for the tests.
     uint64_t GetHeldInputBytes() const;
 
 private:
+    // Writes bytes at the end of the input; false when the ring refuses them.
+    bool Append(const uint8_t* bytes, uint64_t size);
     // 0 done or progress, 1 more input needed, -1 error.
     int Step();
     int ParseHeader();
@@ -67,6 +77,10 @@ private:
     bool ReportDirectory();
     int CopyStep();
     int ReencodeStep();
+    // Writes a piece of a copied archive, moving the copy where the
+    // listener says when the write fails.
+    bool WriteCopy(const uint8_t* bytes, uint64_t size);
+    std::string AskForOutputFallback();
     // Lets the producer run ahead while a block waits for its last bytes.
     void HoldBackProducer(bool hold);
     static void* ThreadEntry(void* self);
@@ -86,6 +100,8 @@ private:
     bool m_ProducerHeld = false;
     bool m_OutputComplete = false;
     FileAccessor* m_CopyFile = nullptr;
+    std::string m_OutputPath;
+    bool m_CopyWriteFailed = false;
     ArchiveStorageCreator* m_Creator = nullptr;
     dynamic_array<uint8_t> m_Transfer{MemLabel::File};
     uint32_t m_ChunkSize = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/Files/Archive/Compressor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Memory/MemoryFileEntry.h"
+#include "Runtime/Files/Utilities/FileUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,26 @@ bool WriteAll(FileAccessor& file, const void* bytes, uint64_t size)
     uint64_t count = 0;
     return file.Write(size, bytes, &count) && count == size;
 }
+}
+
+bool ArchiveStorageCreator::WriteOut(const void* bytes, uint64_t size)
+{
+    const uint64_t before = m_File.Position();
+    if (WriteAll(m_File, bytes, size))
+        return true;
+    // Only an archive written in place can move: a temporary file has a
+    // second file behind it.
+    const std::string fallback = m_OutputFallback && !m_UsesTemporaryFile ? m_OutputFallback() : std::string();
+    if (fallback.empty() || !MoveArchiveOutput(m_File, m_Path.c_str(), fallback.c_str(), before))
+    {
+        m_WriteFailed = true;
+        return false;
+    }
+    m_Path = fallback.c_str();
+    if (WriteAll(m_File, bytes, size))
+        return true;
+    m_WriteFailed = true;
+    return false;
 }
 
 #pragma GCC diagnostic push
@@ -206,7 +227,7 @@ bool ArchiveStorageCreator::WriteChunk(const uint8_t* bytes, uint32_t size)
             chosenSize = produced;
         }
     }
-    if (!WriteAll(m_File, chosen, chosenSize))
+    if (!WriteOut(chosen, chosenSize))
     {
         Report("Failed to write compressed chunk to the archive '%s'!");
         return false;
@@ -245,7 +266,7 @@ bool ArchiveStorageCreator::WriteStreamPiece(const uint8_t* bytes, uint64_t size
     uint64_t written = 0;
     if (m_Compressor == nullptr)
     {
-        if (size > 0 && !WriteAll(m_File, bytes, size))
+        if (size > 0 && !WriteOut(bytes, size))
         {
             Report("Failed to write compressed stream to the archive '%s'!");
             return false;
@@ -268,7 +289,7 @@ bool ArchiveStorageCreator::WriteStreamPiece(const uint8_t* bytes, uint64_t size
                 Report("Failed to compress stream when creating archive '%s'!");
                 return false;
             }
-            if (!WriteAll(m_File, m_Compressed.data(), produced))
+            if (!WriteOut(m_Compressed.data(), produced))
             {
                 Report("Failed to write compressed stream to the archive '%s'!");
                 return false;
@@ -449,7 +470,7 @@ bool ArchiveStorageCreator::WriteBlocksInfoBlock()
     m_Header.blocksInfoCompressedSize = static_cast<uint32_t>(chosenSize);
     m_Header.blocksInfoUncompressedSize = static_cast<uint32_t>(size);
     m_Header.totalSize = chosenSize + ArchiveStorageHeader::GetHeaderSize(m_Header) + m_CompressedTotal;
-    return WriteAll(m_File, chosen, chosenSize);
+    return WriteOut(chosen, chosenSize);
 }
 
 bool ArchiveStorageCreator::CopyTemporaryData(const EngineString& temporaryPath)
@@ -483,5 +504,42 @@ bool ArchiveStorageCreator::CopyTemporaryData(const EngineString& temporaryPath)
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem != nullptr)
         fileSystem->Delete(temporaryPath.c_str(), false);
+    return true;
+}
+
+namespace
+{
+constexpr uint64_t kOutputMovePieceSize = 65536;
+
+bool CopyArchiveOutputHead(const char* from, const char* to, uint64_t length)
+{
+    FileAccessor source, target;
+    dynamic_array<uint8_t> piece(MemLabel::TempAlloc);
+    bool fine = source.Open(from, kFileOpenRead, 0) && target.Open(to, kFileOpenWrite, 0) &&
+                piece.resize_uninitialized(static_cast<size_t>(std::min(length, kOutputMovePieceSize)));
+    for (uint64_t done = 0; fine && done < length;)
+    {
+        const uint64_t wanted = std::min<uint64_t>(length - done, piece.size());
+        uint64_t got = 0, written = 0;
+        fine = source.Read(wanted, piece.data(), &got) && got == wanted && target.Write(got, piece.data(), &written) &&
+               written == got;
+        done += got;
+    }
+    source.Close();
+    return target.Close() && fine;
+}
+} // namespace
+
+bool MoveArchiveOutput(FileAccessor& file, const char* from, const char* to, uint64_t length)
+{
+    file.Close();
+    if (!CopyArchiveOutputHead(from, to, length) || !file.Open(to, kFileOpenReadWrite, 0) ||
+        !file.Seek(0, kFileSeekEnd) || file.Position() != length)
+    {
+        file.Close();
+        DeleteFileOrDirectory(to);
+        return false;
+    }
+    DeleteFileOrDirectory(from);
     return true;
 }

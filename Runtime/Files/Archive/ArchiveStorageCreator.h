@@ -12,7 +12,9 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
 
+#include <functional>
 #include <map>
+#include <string>
 
 class ICompressor;
 
@@ -36,7 +38,14 @@ public:
     const ArchiveStorageHeader& GetHeader() const { return m_Header; }
     const ArchiveBlocksInfo& GetBlocksInfo() const { return m_BlocksInfo; }
 
+    // Asked when a write of the data fails (a full disk): a path where the
+    // archive goes on, with what it holds so far, or empty to fail.
+    void SetOutputFallback(std::function<std::string()> fallback) { m_OutputFallback = std::move(fallback); }
+    // A write failed and no fallback took it.
+    bool HasWriteFailed() const { return m_WriteFailed; }
+
 private:
+    bool WriteOut(const void* bytes, uint64_t size);
     bool Begin(bool streamed, int compression, int level, uint32_t chunkSize);
     bool CheckBegun();
     bool WriteChunk(const uint8_t* bytes, uint32_t size);
@@ -68,4 +77,13 @@ private:
     StorageBlock m_Current;
     bool m_BlockBegun = false;
     bool m_UsesTemporaryFile = false;
+    bool m_WriteFailed = false;
+    std::function<std::string()> m_OutputFallback;
 };
+
+// Moving an archive that is being written: when its disk fills up, the
+// writer goes on elsewhere with what it has written so far. Closes `file`,
+// copies the first `length` bytes of `from` to `to`, deletes `from` and
+// leaves `file` open on `to` for reading and writing at the end of those
+// bytes. False when any step fails; `file` is then closed and `to` removed.
+bool MoveArchiveOutput(FileAccessor& file, const char* from, const char* to, uint64_t length);

@@ -256,12 +256,22 @@ int ArchiveStorageReader::CheckAgainstFile()
         if (block.GetCompression() == kCompressionNone && block.uncompressedSize > block.compressedSize)
             sane = false;
     }
-    const uint64_t fileSize = m_File.Size();
     uint64_t storedBytes = compressedOffsets[blockCount];
     if (m_SkipLzmaSizeField)
         storedBytes += kLzmaSizeFieldBytes;
-    const bool blocksInFile = m_DataOffset <= fileSize && storedBytes <= fileSize - m_DataOffset;
-    if (!sane || (!blocksInFile && !acceptsArrivingData))
+    // The blocks must lie in the file; in an archive still arriving, in the
+    // size its header states, which is all a converter copies of it (so it
+    // never finishes an archive this reader then refuses). The older forms
+    // state no size that bounds their blocks.
+    uint64_t available = m_File.Size();
+    bool blocksChecked = !acceptsArrivingData;
+    if (acceptsArrivingData && header.IsCurrentForm() && header.totalSize != 0)
+    {
+        available = header.totalSize;
+        blocksChecked = true;
+    }
+    const bool blocksFit = m_DataOffset <= available && storedBytes <= available - m_DataOffset;
+    if (!sane || (!blocksFit && blocksChecked))
     {
         ReportArchiveError("Archive file is truncated or its sizes are damaged: %s", m_Entry.path);
         return 1;

@@ -1,5 +1,6 @@
 #include "Runtime/Loading/Bundles/AssetBundleLoadFromStreamAsyncOperation.h"
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Paths/PathNames.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -23,6 +24,7 @@ AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperatio
     if (m_Converter != nullptr)
         KOVEX_DELETE(m_Converter, MemLabel::File);
     m_LockFile.Close();
+    DeleteAbandonedFolder();
 }
 
 void AssetBundleLoadFromStreamAsyncOperation::CleanUp()
@@ -34,6 +36,49 @@ void AssetBundleLoadFromStreamAsyncOperation::CleanUp()
     if (!m_CacheFolder.empty())
         DeleteFileOrDirectory(m_CacheFolder.c_str());
     m_CacheFolder.clear();
+    DeleteAbandonedFolder();
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::DeleteAbandonedFolder()
+{
+    if (!m_AbandonedFolder.empty())
+        DeleteFileOrDirectory(m_AbandonedFolder.c_str());
+    m_AbandonedFolder.clear();
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::SetConversionFailed()
+{
+    if (m_Converter != nullptr && m_Converter->HasOutputWriteFailed())
+        SetResult(kAssetBundleLoadCacheFailed,
+                  FormatString("Couldn't write the data of AssetBundle '%s' to '%s' (is the disk full?).",
+                               m_Path.c_str(), m_CacheFolder.c_str())
+                      .c_str());
+    else
+        SetResult(kAssetBundleLoadDecompressFailed);
+}
+
+std::string AssetBundleLoadFromStreamAsyncOperation::OnOutputWriteFailed(ArchiveStorageConverter&)
+{
+    // Only the persistent cache has somewhere to fall back to.
+    if (m_CachedName.empty())
+        return std::string();
+    const std::string diskFolder = m_CacheFolder;
+    const std::string cachedName = m_CachedName;
+    m_LockFile.Close();
+    if (!PrepareMemoryFolder())
+    {
+        m_CachedName = cachedName;
+        m_CacheFolder = diskFolder;
+        return std::string();
+    }
+    WarningString(FormatString("Couldn't write the cache data of AssetBundle '%s' to '%s' (is the disk full?); "
+                               "keeping it in memory.",
+                               m_Path.c_str(), diskFolder.c_str()));
+    m_AbandonedFolder = diskFolder;
+    const EngineString folder(m_CacheFolder.c_str());
+    m_LockFile.Open(AppendPathName(folder, "__lock").c_str(), kFileOpenWrite, 0);
+    m_LockFile.Lock(kFileLockExclusive);
+    return AppendPathName(folder, "__data").c_str();
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::Feed(const void* bytes, uint64_t size)
@@ -52,7 +97,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::Feed(const void* bytes, uint64_t s
     }
     if (bytes != nullptr && size > 0 && m_Converter->Feed(bytes, size) < 0)
     {
-        SetResult(kAssetBundleLoadDecompressFailed);
+        SetConversionFailed();
         CleanUp();
         return false;
     }
@@ -73,8 +118,11 @@ bool AssetBundleLoadFromStreamAsyncOperation::Finish()
     {
         uint32_t crc = 0;
         finished = m_Converter->Finish(&crc);
+        if (!finished)
+            SetConversionFailed();
         KOVEX_DELETE(m_Converter, MemLabel::File);
         m_Converter = nullptr;
+        DeleteAbandonedFolder();
         if (finished && m_ExpectedCRC != 0 && crc != 0)
         {
             if (crc != m_ExpectedCRC)

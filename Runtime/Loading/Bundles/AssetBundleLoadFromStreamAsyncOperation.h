@@ -1,6 +1,7 @@
 // A bundle that arrives as a byte stream (a download): the bytes go through
 // an archive converter into a folder of the download cache, or of "mem:/"
-// when the bundle is not cached or the cache cannot take it; once the last
+// when the bundle is not cached or the cache cannot take it (also when the
+// cache's disk fills up while the bundle is written); once the last
 // byte is in, the CRC is verified, the cache entry moved into place and the
 // written archive opened as a load from a file.
 #pragma once
@@ -27,6 +28,8 @@ public:
 
     bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) override;
     bool OnDirectoryRead(ArchiveStorageConverter& converter) override;
+    // The cache's disk is full: the bundle goes on in a folder of "mem:/".
+    std::string OnOutputWriteFailed(ArchiveStorageConverter& converter) override;
 
     // The download cache folders.
     bool PrepareCacheFolder();
@@ -40,9 +43,15 @@ public:
 
 private:
     void CleanUp();
+    // The result of a failed conversion: its output could not be written,
+    // or its data was bad.
+    void SetConversionFailed();
+    void DeleteAbandonedFolder();
 
     ArchiveStorageConverter* m_Converter = nullptr;
     std::string m_CacheFolder;
+    // The cache folder left behind when the disk filled up.
+    std::string m_AbandonedFolder;
     File m_LockFile;
     std::string m_CachedName;
     bool m_ThreadedConversion = false;

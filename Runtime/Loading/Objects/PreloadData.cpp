@@ -24,3 +24,4 @@ void PreloadData::GetAssets(dynamic_array<int32_t>& ids) const
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
+INSTANTIATE_OBJECT_TRANSFER(PreloadData)

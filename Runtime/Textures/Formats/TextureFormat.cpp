@@ -62,7 +62,8 @@ int CeilLog2(int v)
 
 int GetBytesFromTextureFormat(TextureFormat format)
 {
-    return kBytesPerPixel[format];
+    // Formats come from stored data: one outside the table has no size.
+    return format >= 0 && format < kTexFormatTableSize ? kBytesPerPixel[format] : 0;
 }
 
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)

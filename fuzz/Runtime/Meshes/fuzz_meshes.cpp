@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     hooks.registerClassList = &RegisterAllClasses;
     hooks.registerClasses = &RegisterMeshClasses;
     InitializeObjectModel(hooks);
+    // The object model's tables live in memory the leak check cannot see
+    // into: they go at exit, before that check runs.
+    std::atexit([] { CleanupObjectModel(); });
     return 0;
 }
 

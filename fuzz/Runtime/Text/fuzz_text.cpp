@@ -30,9 +30,12 @@ int Silence(int, const char*, va_list)
     return 0;
 }
 
+// Made on first use and destroyed at exit.
+Font* g_GridFont = nullptr;
+
 Font* GridFont()
 {
-    static Font* font = []
+    if (g_GridFont == nullptr)
     {
         auto* f = static_cast<Font*>(Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
         f->Reset();
@@ -47,9 +50,19 @@ Font* GridFont()
             f->m_CharacterRects.push_back(info);
         }
         f->RebuildLookupTables();
-        return f;
-    }();
-    return font;
+        g_GridFont = f;
+    }
+    return g_GridFont;
+}
+
+// The object model and what the target made live in memory the leak check
+// cannot see into: both go at exit, before that check runs.
+void ShutDown()
+{
+    if (g_GridFont != nullptr)
+        DestroySingleObject(g_GridFont);
+    g_GridFont = nullptr;
+    CleanupObjectModel();
 }
 } // namespace
 
@@ -63,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     hooks.registerClassList = &RegisterAllClasses;
     hooks.registerClasses = &RegisterTextClasses;
     InitializeObjectModel(hooks);
+    std::atexit(&ShutDown);
     return 0;
 }
 

@@ -6,6 +6,11 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,7 +37,9 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Serialize/FileSystemFolderTest.h"
+#include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
+#include "tests/support/WaitFor.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 #include <zlib.h>
@@ -111,7 +118,7 @@ struct BundleBytes
 
 // A bundle of one serialized file (the bundle object at local ID 1, an
 // asset named "companion" at 2 under the path "hero") and a resource file.
-BundleBytes MakeBundle(const ArchiveBuildOptions& options, bool withSerializedFile = true)
+BundleBytes MakeBundle(const ArchiveBuildOptions& options, bool withSerializedFile = true, size_t resourceSize = 150000)
 {
     AssetBundle* bundle = MakeObject<AssetBundle>();
     PreloadData* asset = MakeObject<PreloadData>();
@@ -132,7 +139,7 @@ BundleBytes MakeBundle(const ArchiveBuildOptions& options, bool withSerializedFi
     EXPECT_TRUE(written);
     std::vector<ArchiveBuildNode> nodes = {
         {"CAB-heroes", std::string(file.begin(), file.end()), withSerializedFile ? 4u : 0u},
-        {"CAB-heroes.resS", MakeTestBytes(150000, 21), 0},
+        {"CAB-heroes.resS", MakeTestBytes(resourceSize, 21, resourceSize > 150000 ? 0 : 4), 0},
     };
     BundleBytes bytes;
     bytes.archive = BuildArchive(nodes, options);
@@ -346,6 +353,76 @@ TEST_F(BundleStreamTest, CacheThatCannotTakeTheBundleFallsBackToMemory)
     Drop(operation);
 }
 
+// The cache on a handler whose writes stop after a budget, as a full disk
+// does: its folders are made through the engine's file system.
+class FullDiskDownloadCache : public FolderDownloadCache
+{
+public:
+    FullDiskDownloadCache() : FolderDownloadCache("full:/cache") {}
+    std::string GetCachedPath(const std::string& name, bool create) override
+    {
+        const std::string path = name.empty() ? "full:/cache" : "full:/cache/" + name;
+        if (create)
+            CreateFolders(path);
+        return path;
+    }
+    std::string CreateTemporaryFolder() override
+    {
+        const std::string path = "full:/cache/Temp/t" + std::to_string(++m_Made);
+        CreateFolders(path);
+        return path;
+    }
+
+private:
+    static void CreateFolders(const std::string& path)
+    {
+        for (size_t slash = path.find('/', 6); slash != std::string::npos; slash = path.find('/', slash + 1))
+            CreateDirectoryAtPath(path.substr(0, slash).c_str());
+        CreateDirectoryAtPath(path.c_str());
+    }
+    int m_Made = 0;
+};
+
+TEST_F(BundleStreamTest, AFullDiskUnderTheCacheSaysSoAndTheBundleLoadsFromMemory)
+{
+    FaultyMemoryHandler full("full:/");
+    GetFileSystem()->MountHandler(&full);
+    FullDiskDownloadCache cache;
+    SetBundleDownloadCache(&cache);
+    const StreamCase cases[] = {
+        {"lz4 copied", Form(ArchiveBuildForm::kCurrent, {2}, false)},
+        {"lzma re-encoded", Form(ArchiveBuildForm::kCurrent, {1}, false)},
+    };
+    for (const StreamCase& test : cases)
+    {
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << test.name << (threaded ? " threaded" : " inline"));
+            LogCapture log;
+            const BundleBytes bundle = MakeBundle(test.options);
+            full.writeBudget = 20000;
+            bool finished = false;
+            AssetBundleLoadFromStreamAsyncOperation* operation =
+                FeedAll(bundle.archive, "http://x/full-disk", true, bundle.crc, threaded, &finished);
+            EXPECT_TRUE(finished) << operation->GetResultMessage();
+            EXPECT_EQ(log.Count("Failed to decompress data"), 0);
+            EXPECT_EQ(log.Count("is the disk full?"), 1);
+            EXPECT_TRUE(operation->GetCachedName().empty());
+            EXPECT_EQ(operation->GetTemporaryFolder().rfind("mem:/", 0), 0u) << operation->GetTemporaryFolder();
+            EXPECT_FALSE(IsDirectoryCreated("full:/cache/Temp/t1"));
+            EXPECT_FALSE(IsDirectoryCreated("full:/cache/Temp/t2"));
+            operation->IntegrateMainThread();
+            AssetBundle* loaded = operation->GetAssetBundle();
+            ASSERT_NE(loaded, nullptr) << operation->GetResultMessage();
+            EXPECT_NE(LoadAssetFromBundle(*loaded, "hero", nullptr), nullptr);
+            UnloadAssetBundle(*loaded, true);
+            Drop(operation);
+        }
+    }
+    SetBundleDownloadCache(m_Cache.get());
+    GetFileSystem()->UnmountHandler(&full);
+}
+
 TEST_F(BundleStreamTest, SecondBundleWithTheSameFilesIsRefusedAndMountsNothing)
 {
     LogCapture log;
@@ -395,11 +472,12 @@ TEST_F(BundleStreamTest, StreamsPublishOnTheNextFrameAndFailuresAtOnce)
 }
 
 // A loopback server on 127.0.0.1 answering every request with the same
-// body, counting the requests it served.
+// body, counting the requests it served. Given a hold, it sends that many
+// bytes of the body and the rest only after SendRest.
 class BundleServer
 {
 public:
-    explicit BundleServer(std::string body) : m_Body(std::move(body))
+    explicit BundleServer(std::string body, size_t hold = std::string::npos) : m_Body(std::move(body)), m_Hold(hold)
     {
         m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -415,6 +493,7 @@ public:
     // Shut down (which ends accept) and closed only after the thread ended.
     ~BundleServer()
     {
+        SendRest();
         ::shutdown(m_Listener, SHUT_RDWR);
         m_Thread.join();
         ::close(m_Listener);
@@ -422,7 +501,24 @@ public:
     std::string URL() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/bundle"; }
     std::atomic<int> requests{0};
 
+    void SendRest()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Released = true;
+        m_Release.notify_all();
+    }
+
 private:
+    // Waits for SendRest once the held part of a reply is out; bounded so
+    // that a failing test cannot keep the server thread alive.
+    void WaitAtHold(size_t sent, size_t headSize)
+    {
+        if (m_Hold == std::string::npos || sent != headSize + m_Hold)
+            return;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Release.wait_for(lock, std::chrono::seconds(120), [this] { return m_Released; });
+    }
+
     void Serve()
     {
         for (;;)
@@ -442,10 +538,14 @@ private:
             ++requests;
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                                       std::to_string(m_Body.size()) + "\r\nConnection: close\r\n\r\n" + m_Body;
+            const size_t headSize = reply.size() - m_Body.size();
+            const size_t holdEnd = m_Hold == std::string::npos ? reply.size() : headSize + m_Hold;
             size_t sent = 0;
             while (sent < reply.size())
             {
-                const ssize_t n = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                WaitAtHold(sent, headSize);
+                const size_t end = sent < holdEnd ? holdEnd : reply.size();
+                const ssize_t n = ::send(connection, reply.data() + sent, end - sent, MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 sent += static_cast<size_t>(n);
@@ -455,6 +555,10 @@ private:
     }
 
     std::string m_Body;
+    size_t m_Hold;
+    std::mutex m_Mutex;
+    std::condition_variable m_Release;
+    bool m_Released = false;
     int m_Listener = -1;
     int m_Port = 0;
     std::thread m_Thread;
@@ -507,5 +611,73 @@ TEST_F(BundleStreamTest, DownloadThatIsNotABundleStaysPlainData)
     EXPECT_FALSE(download.IsBundle());
     EXPECT_EQ(download.GetData(), "just some text, no archive here");
     EXPECT_EQ(GetWWWAssetBundleStreamCount(), 0);
+}
+
+// Ends the program when the main thread does not come back in time: a
+// deadlocked main thread can neither fail the test nor be unwound.
+class MainThreadWatchdog
+{
+public:
+    explicit MainThreadWatchdog(double seconds)
+        : m_Thread(
+              [this, seconds]
+              {
+                  std::unique_lock<std::mutex> lock(m_Mutex);
+                  if (!m_Done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Finished; }))
+                  {
+                      std::fprintf(stderr, "the main thread did not come back within %.0f s\n", seconds);
+                      std::_Exit(1);
+                  }
+              })
+    {
+    }
+    ~MainThreadWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::thread m_Thread;
+};
+
+TEST_F(BundleStreamTest, LargeDownloadArrivingInOneProgressStepLoads)
+{
+    // The header arrives first and the converter thread starts; the other
+    // 16 MiB land while the main thread is away, so the next progress
+    // report feeds them in one piece.
+    const BundleBytes bundle = MakeBundle(Form(ArchiveBuildForm::kCurrent, {2}, false), true, 16 << 20);
+    const std::string body(bundle.archive.bytes.begin(), bundle.archive.bytes.end());
+    BundleServer server(body, 65536);
+    const std::string scratch = m_Folder + "/download.part";
+    MainThreadWatchdog watchdog(240.0);
+    BundleDownload download(server.URL(), Hash128(), bundle.crc, true, scratch);
+    download.Start();
+    ASSERT_TRUE(RunMainLoopUntil([&] { return download.GetStream() != nullptr; }));
+    server.SendRest();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::error_code ignored;
+            return fs::file_size(scratch, ignored) == body.size();
+        },
+        60.0));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return download.IsDone(); }));
+    ASSERT_EQ(download.GetError(), "");
+    EXPECT_TRUE(download.IsCached());
+    AssetBundleLoadFromAsyncOperation* load = download.GetLoadOperation();
+    ASSERT_NE(load, nullptr);
+    load->IntegrateMainThread();
+    AssetBundle* loaded = load->GetAssetBundle();
+    ASSERT_NE(loaded, nullptr) << load->GetResultMessage();
+    EXPECT_NE(LoadAssetFromBundle(*loaded, "hero", nullptr), nullptr);
+    UnloadAssetBundle(*loaded, true);
 }
 }

@@ -84,6 +84,41 @@ TEST(PackedBitVectors, ItemsThatDoNotFitTheirBytesUnpackNothing)
     EXPECT_FALSE(floats.UnpackFloats(reinterpret_cast<float*>(out.data()), 1, 4, 0, -1));
 }
 
+// Items of no bits take no bytes: their count is held to a ceiling instead
+// of the bytes, in both forms.
+TEST(PackedBitVectors, ItemsOfNoBitsAreRefusedPastTheirCeiling)
+{
+    const struct
+    {
+        uint32_t items;
+        bool consistent;
+    } cases[] = {
+        {0, true}, {1000, true}, {kMaxZeroBitItems, true}, {kMaxZeroBitItems + 1, false}, {0xFFFFFFFFu, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.items);
+        PackedIntVector ints;
+        ints.m_NumItems = c.items;
+        EXPECT_EQ(ints.IsConsistent(), c.consistent);
+        PackedFloatVector floats;
+        floats.m_NumItems = c.items;
+        floats.m_Start = 2.5f;
+        EXPECT_EQ(floats.IsConsistent(), c.consistent);
+        if (c.consistent && c.items > 0 && c.items <= 1000)
+        {
+            std::vector<float> out(c.items, 0.0f);
+            ASSERT_TRUE(floats.UnpackFloats(out.data(), 1, 4, 0, -1));
+            EXPECT_EQ(out.back(), 2.5f);
+        }
+    }
+    // Bytes do not lift the ceiling.
+    PackedIntVector padded;
+    padded.m_NumItems = kMaxZeroBitItems + 1;
+    padded.m_Data.resize_initialized(64, 0);
+    EXPECT_FALSE(padded.IsConsistent());
+}
+
 class CompressedMeshTest : public MeshTest
 {
 protected:
@@ -266,6 +301,31 @@ TEST_F(CompressedMeshTest, FormsThatDoNotAddUpAreRefusedAndTheMeshKept)
              const uint32_t b[3] = {0, 0, 0};
              f.m_Weights.PackInts(w, 3);
              f.m_BoneIndices.PackInts(b, 3);
+         }},
+        {"triangles of no bits past their ceiling",
+         [](CompressedMesh& f)
+         {
+             f.m_Triangles.m_NumItems = kMaxZeroBitItems + 1;
+             f.m_Triangles.m_BitSize = 0;
+         }},
+        {"weights of no bits past their ceiling",
+         [](CompressedMesh& f)
+         {
+             f.m_Weights.m_NumItems = kMaxZeroBitItems + 1;
+             f.m_BoneIndices.m_NumItems = kMaxZeroBitItems + 1;
+         }},
+        {"more weights of no bits than three a vertex",
+         [](CompressedMesh& f)
+         {
+             f.m_Weights.m_NumItems = 7;
+             f.m_BoneIndices.m_NumItems = 7;
+         }},
+        {"more bone indices of no bits than four a vertex",
+         [](CompressedMesh& f)
+         {
+             const uint32_t w[2] = {31, 31};
+             f.m_Weights.PackInts(w, 2);
+             f.m_BoneIndices.m_NumItems = 9;
          }},
         {"triangles of a huge bit size",
          [](CompressedMesh& f)

@@ -119,6 +119,31 @@ TEST(CompressedQuaternionCurves, CountsBeyondTheBytesAreRefusedShortVectorsToler
              c.m_Times.m_NumItems = 1000;
          },
          false},
+        {"slopes of no bits past their ceiling",
+         [](CompressedAnimationCurve& c)
+         {
+             c.m_Slopes.m_NumItems = kMaxZeroBitItems + 1;
+             c.m_Slopes.m_BitSize = 0;
+             c.m_Slopes.m_Data.clear();
+         },
+         false},
+        {"times of no bits past their ceiling",
+         [](CompressedAnimationCurve& c)
+         {
+             c.m_Times.m_NumItems = 0xFFFFFFFFu;
+             c.m_Times.m_BitSize = 0;
+             c.m_Times.m_Data.clear();
+         },
+         false},
+        {"slopes of no bits, far more than eight a key",
+         [](CompressedAnimationCurve& c)
+         {
+             c.m_Slopes.m_NumItems = 100000;
+             c.m_Slopes.m_BitSize = 0;
+             c.m_Slopes.m_Start = 0.5f;
+             c.m_Slopes.m_Data.clear();
+         },
+         true},
         {"fewer values than keys", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 1; }, true},
         {"fewer slopes than four a key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 3; }, true},
     };

@@ -3,10 +3,19 @@
 // the input it holds on to.
 #include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/Utilities/FileUtilities.h"
+#include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <zlib.h>
 
@@ -237,5 +246,163 @@ TEST_F(ArchiveConverterTest, BlocksLargerThanTheHeldBackWindowDoNotStallTheProdu
     uint32_t crc = 0;
     ASSERT_TRUE(converter.Finish(&crc));
     ExpectArchiveHolds(Child("out"), built, nodes);
+}
+}
+
+namespace
+{
+// Gives up the whole program when a feed blocks for good: a deadlocked
+// writer can neither be joined nor unwound.
+void FeedOrGiveUp(ArchiveStorageConverter& converter, const uint8_t* bytes, size_t size)
+{
+    std::atomic<int> status{1};
+    std::thread feeder([&] { status.store(converter.Feed(bytes, size)); });
+    if (!WaitFor([&] { return status.load() != 1; }, 60.0))
+    {
+        std::fprintf(stderr, "Feed of %zu bytes never returned\n", size);
+        std::_Exit(1);
+    }
+    feeder.join();
+    EXPECT_EQ(status.load(), 0);
+}
+
+TEST_F(ArchiveConverterTest, OneFeedLargerThanTheRingReturnsWhileTheThreadWaitsForInput)
+{
+    // Once the header is parsed the ring holds back its writer. The thread
+    // has copied all it was given and sleeps until more comes: a feed of
+    // megabytes in one call must still go through.
+    const std::vector<ArchiveBuildNode> nodes = {{"big", MakeTestBytes(3 << 20, 9, 0), 4}};
+    const BuiltArchive built = BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false));
+    RecordingListener listener(Child("out"), 2);
+    ArchiveStorageConverter converter(&listener, true);
+    const size_t head = 65536;
+    ASSERT_EQ(converter.Feed(built.bytes.data(), head), 0);
+    const double copied = double(head) / double(built.bytes.size());
+    ASSERT_TRUE(WaitFor([&] { return converter.GetProgress() >= float(copied) * 0.9999f; }));
+    FeedOrGiveUp(converter, built.bytes.data() + head, built.bytes.size() - head);
+    uint32_t crc = 0;
+    ASSERT_TRUE(converter.Finish(&crc));
+    ExpectArchiveHolds(Child("out"), built, nodes);
+    EXPECT_TRUE(ReadDiskFile(Child("out")) == std::string(built.bytes.begin(), built.bytes.end()));
+}
+}
+
+namespace
+{
+TEST_F(ArchiveConverterTest, AStatedSizeShorterThanTheBlocksIsRefusedAsTheReaderRefusesIt)
+{
+    // The header says the archive ends 100 bytes before its last block does;
+    // the bytes after that still arrive. A copy of the stated size is what
+    // the reader refuses, so the converter must not finish it either.
+    LogCapture log;
+    BuiltArchive built = BuildArchive(SampleNodes(), Options(ArchiveBuildForm::kCurrent, {2}, false, false));
+    uint64_t stated = 0;
+    for (const ArchiveBuildLayout::Field& field : built.layout.fields)
+    {
+        if (field.name != "total size")
+            continue;
+        stated = built.bytes.size() - 100;
+        for (size_t i = field.width, value = stated; i-- > 0; value >>= 8)
+            built.bytes[field.offset + i] = static_cast<uint8_t>(value);
+    }
+    ASSERT_NE(stated, 0u);
+
+    WriteBytesFile(Child("prefix"), std::vector<uint8_t>(built.bytes.begin(), built.bytes.begin() + stated));
+    EXPECT_NE(MakeReader()->Open(Child("prefix").c_str()), 0);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "inline");
+        RecordingListener listener(Child("out"), 2);
+        ArchiveStorageConverter converter(&listener, threaded);
+        FeedInPieces(converter, built.bytes, 3000);
+        uint32_t crc = 0;
+        EXPECT_FALSE(converter.Finish(&crc));
+    }
+}
+}
+
+namespace
+{
+// Writes the output onto a handler whose writes stop after a budget, as a
+// full disk does, and offers a second place on the local disk.
+class FullDiskListener : public RecordingListener
+{
+public:
+    FullDiskListener(std::string path, int code, std::string fallback)
+        : RecordingListener(std::move(path), code), m_Fallback(std::move(fallback))
+    {
+    }
+    std::string OnOutputWriteFailed(ArchiveStorageConverter&) override
+    {
+        ++writeFailures;
+        return m_Fallback;
+    }
+    int writeFailures = 0;
+
+private:
+    std::string m_Fallback;
+};
+
+class ArchiveConverterFullDiskTest : public ArchiveConverterTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveConverterTest::SetUp();
+        GetFileSystem()->MountHandler(&m_Full);
+    }
+    void TearDown() override
+    {
+        GetFileSystem()->UnmountHandler(&m_Full);
+        ArchiveConverterTest::TearDown();
+    }
+    FaultyMemoryHandler m_Full{"full:/"};
+};
+
+TEST_F(ArchiveConverterFullDiskTest, AFullOutputMovesWhereTheListenerSaysOrFailsAsAWriteFailure)
+{
+    LogCapture log;
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    const ConversionCase cases[] = {
+        {"lz4 kept", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 2, true},
+        {"lzma chunks to lz4", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 2, false},
+        {"streamed lzma to stored", Options(ArchiveBuildForm::kCurrent, {1}, true, false), 0, false},
+    };
+    for (const ConversionCase& test : cases)
+    {
+        for (bool threaded : {false, true})
+        {
+            for (bool fallback : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << test.name << (threaded ? " threaded" : " inline")
+                                                << (fallback ? " with a fallback" : " without one"));
+                const BuiltArchive built = BuildArchive(nodes, test.options);
+                m_Full.writeBudget = 20000;
+                const std::string moved = Child("moved");
+                FullDiskListener listener("full:/out", test.code, fallback ? moved : std::string());
+                uint32_t crc = 0;
+                bool finished = false;
+                {
+                    ArchiveStorageConverter converter(&listener, threaded);
+                    const bool fed = FeedInPieces(converter, built.bytes, 7000) >= 0;
+                    finished = fed && converter.Finish(&crc);
+                    EXPECT_EQ(converter.HasOutputWriteFailed(), !fallback);
+                }
+                EXPECT_EQ(listener.writeFailures, 1);
+                EXPECT_EQ(finished, fallback);
+                // A moved output leaves nothing behind; a failed one is the
+                // listener's to delete.
+                EXPECT_EQ(IsFileCreated("full:/out"), !fallback);
+                if (fallback)
+                {
+                    ExpectArchiveHolds(moved, built, nodes);
+                    if (test.copied)
+                        EXPECT_TRUE(ReadDiskFile(moved) == std::string(built.bytes.begin(), built.bytes.end()));
+                }
+                DeleteFileOrDirectory("full:/out");
+                DeleteFileOrDirectory(moved.c_str());
+            }
+        }
+    }
 }
 }

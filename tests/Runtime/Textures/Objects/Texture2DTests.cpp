@@ -2,6 +2,7 @@
 // support, the upload paths (as-is, scaled plus padded unscaled), copy on
 // write, and the stored form in both byte orders.
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "Runtime/Textures/Image.h"
@@ -283,5 +284,41 @@ TEST_F(Texture2DStoredFormTest, ImageBytesBeyondTheBlockAreRefused)
     EXPECT_EQ(log.Count("more than its 16 bytes"), 1u);
     EXPECT_EQ(read->GetTextureData()->GetData()[0], 0xCD);
     EXPECT_EQ(read->GetTextureData()->GetAllocatedBytes(), 20u);
+}
+
+// A stored header whose format or image size does not agree with its
+// dimensions: the texture reads back without pixels to serve, and every
+// pixel read refuses instead of reading outside the block.
+TEST_F(Texture2DStoredFormTest, HeadersThatDoNotAgreeWithTheirPixelsServeNoPixels)
+{
+    const size_t nameBytes = 4 + 8; // "Sample" with its length and padding
+    const struct
+    {
+        const char* what;
+        size_t field; // after the name: width, height, image size, format
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {"a format beyond every known one", 12, 200, "has the unknown format 200"},
+        {"an image size short of the dimensions", 8, 16, "does not hold mip level 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* source = MakeSample(kTexFormatRGBA32, 4);
+        dynamic_array<uint8_t> bytes = WriteStream(*source);
+        std::memcpy(bytes.data() + nameBytes + c.field, &c.value, 4);
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        Texture2D* read = MakeTexture2D();
+        ReadStream(*read, bytes);
+        std::vector<ColorRGBA32> pixels(16, ColorRGBA32(9, 9, 9, 9));
+        EXPECT_FALSE(read->GetPixels32(0, pixels.data(), 16));
+        EXPECT_EQ(pixels[15].r, 9);
+        const ColorRGBAf bilinear = read->GetPixelBilinear(0, 0.5f, 0.5f);
+        EXPECT_EQ(bilinear.r, 1.0f);
+        std::vector<ColorRGBAf> block(4);
+        EXPECT_FALSE(read->GetPixels(0, 0, 2, 2, 0, block.data(), 0));
+        EXPECT_GE(log.Count(c.message), 1u);
+    }
 }
 }

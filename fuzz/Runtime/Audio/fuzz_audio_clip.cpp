@@ -32,8 +32,7 @@ int Silence(int, const char*, va_list)
 
 AudioClip* NewClip()
 {
-    return static_cast<AudioClip*>(
-        Object::Produce(AudioClip::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    return static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
 struct StoredClip

@@ -1,36 +1,41 @@
 // Arbitrary bytes as a property list (XML or binary). What is read must
 // write back in both formats and read again to the same Value (XML keeps a
-// date's whole second).
+// date's whole second; a NaN reads back as a NaN, which compares unequal to
+// itself, so both sides are compared with their NaNs marked).
 #include "fuzz/platform/foundation/FuzzQuiet.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace
 {
 
-// The value with every date at the second it falls in.
-Value wholeSeconds(const Value& v)
+// The value as the round trip compares it: every NaN a marker text, and with
+// wholeSecondDates every date at the second it falls in.
+Value comparable(const Value& v, bool wholeSecondDates)
 {
     switch (v.type())
     {
+    case Value::Type::Real:
+        return std::isnan(v.doubleValue()) ? Value(std::string("<NaN>")) : v;
     case Value::Type::Date:
-        return Value::date(std::floor(v.dateValue().timeIntervalSince1970));
+        return wholeSecondDates ? Value::date(std::floor(v.dateValue().timeIntervalSince1970)) : v;
     case Value::Type::Array:
     {
         Value::Array items;
         for (const Value& item : v.arrayValue())
-            items.push_back(wholeSeconds(item));
+            items.push_back(comparable(item, wholeSecondDates));
         return Value(std::move(items));
     }
     case Value::Type::Dictionary:
     {
         ValueDictionary dict;
         for (const auto& [key, item] : v.dictionaryValue())
-            dict.setObjectForKey(wholeSeconds(item), key);
+            dict.setObjectForKey(comparable(item, wholeSecondDates), key);
         return Value(std::move(dict));
     }
     default:
@@ -58,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!written)
             continue;
         auto again = NSPropertyListSerialization::propertyListWithData(*written);
-        const Value expected = format == NSPropertyListFormat::XML ? wholeSeconds(*value) : *value;
-        if (!again || !(*again == expected))
+        const bool xml = format == NSPropertyListFormat::XML;
+        if (!again || !(comparable(*again, xml) == comparable(*value, xml)))
             abort();
     }
     return 0;

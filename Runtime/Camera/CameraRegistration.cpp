@@ -53,9 +53,14 @@ void SendWillRenderObject(BaseRenderer& renderer)
 // surfaces).
 void TellOffscreenCamerasOfReleasedSurface(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying)
 {
-    for (Camera* camera : GetRenderManager().GetAllCameras())
-        if (camera->HasTargetTexture())
-            camera->OnRenderTextureReleased(surface, texture, destroying);
+    // Only cameras in memory hold surfaces: they are looked up in the map
+    // alone, in both of the render manager's lists.
+    const RenderManager& manager = GetRenderManager();
+    for (const std::vector<int32_t>* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (int32_t id : *list)
+            if (auto* camera = dynamic_cast<Camera*>(FindInstanceIDInMap(id));
+                camera != nullptr && camera->HasTargetTexture())
+                camera->OnRenderTextureReleased(surface, texture, destroying);
 }
 // The quality level's LOD settings go to the one LOD group manager culling reads.
 void SetQualityLODBias(float bias)

@@ -222,7 +222,7 @@ FMOD_RESULT FMOD::System::setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FI
 
 FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void*) {
     SystemImpl& s = *Impl(this);
-    SystemLock guard(s.lock);
+    std::unique_lock<std::recursive_mutex> guard(s.lock);
     if (s.initialized) return FMOD_ERR_INITIALIZED;
     if (maxchannels < 0 || maxchannels > 4095) return FMOD_ERR_INVALID_PARAM;
     const DeviceProfile profile = GetDeviceProfile();
@@ -251,6 +251,9 @@ FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void*) {
     akit::StartLoader(s);
     const FMOD_RESULT started = akit::StartOutput(s);
     if (started != FMOD_OK) {
+        // close() stops the threads, which take the lock themselves: it is
+        // called without the lock, as every other caller does.
+        guard.unlock();
         close();
         return started;
     }

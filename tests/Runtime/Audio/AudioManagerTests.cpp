@@ -177,10 +177,13 @@ TEST_F(AudioManagerTest, TheChannelGroupTreeHangsUnderTheMasterDSP)
 TEST_F(AudioManagerTest, ChangedSettingsRestartTheKitOnceAndVolumeOnlyTouchesTheGroups)
 {
     Start();
-    const SoundManager* first = Manager().GetSoundManager();
+    Manager().GetFMODSystem()->renderOffline(nullptr, 256);
+    unsigned int hi = 0, mixedBefore = 0, mixedAfter = 0;
+    Manager().GetFMODSystem()->getDSPClock(&hi, &mixedBefore);
     Manager().m_Volume = 0.5f;
     Manager().AwakeAfterLoad(0);
-    EXPECT_EQ(Manager().GetSoundManager(), first) << "a volume change does not restart";
+    Manager().GetFMODSystem()->getDSPClock(&hi, &mixedAfter);
+    EXPECT_EQ(mixedAfter, mixedBefore) << "a volume change does not restart";
     float volume = 0.0f;
     Manager().GetChannelGroup_FX_UseVolume()->getVolume(&volume);
     EXPECT_FLOAT_EQ(volume, 0.5f);
@@ -197,15 +200,26 @@ TEST_F(AudioManagerTest, ChangedSettingsRestartTheKitOnceAndVolumeOnlyTouchesThe
         {"virtual voices", [](AudioManager& m) { m.m_VirtualVoiceCount = 64; }},
         {"real voices", [](AudioManager& m) { m.m_RealVoiceCount = 8; }},
     };
+    // A restarted kit is a new system whose mixer clock starts again at 0;
+    // object addresses cannot tell (the allocator may give the new system
+    // the old one's memory).
+    auto mixClock = [this]
+    {
+        unsigned int hi = 0, lo = 0;
+        Manager().GetFMODSystem()->getDSPClock(&hi, &lo);
+        return (uint64_t(hi) << 32) | lo;
+    };
+    auto mixSome = [this] { Manager().GetFMODSystem()->renderOffline(nullptr, 256); };
     for (const Change& change : changes)
     {
-        const SoundManager* before = Manager().GetSoundManager();
+        mixSome();
+        ASSERT_GT(mixClock(), 0u) << change.what;
         change.apply(Manager());
         Manager().AwakeAfterLoad(0);
-        const SoundManager* after = Manager().GetSoundManager();
-        EXPECT_NE(after, before) << change.what;
+        EXPECT_EQ(mixClock(), 0u) << change.what << " restarts the kit";
+        mixSome();
         Manager().AwakeAfterLoad(0);
-        EXPECT_EQ(Manager().GetSoundManager(), after) << change.what << " restarts only once";
+        EXPECT_GT(mixClock(), 0u) << change.what << " restarts only once";
     }
     EXPECT_EQ(RateOf(Manager()), 44100);
     EXPECT_EQ(SpeakerModeOf(Manager()), FMOD_SPEAKERMODE_MONO);

@@ -175,8 +175,6 @@ public:
             akit::ByteSource source;
             source.state = &reader;
             source.read = &ReaderRead;
-            source.seek = &ReaderSeek;
-            source.tell = &ReaderTell;
             if (!m_Vorbis.Open(source)) return false;
             m_Channels = m_Vorbis.Channels();
             m_Rate = m_Vorbis.Rate();

@@ -13,16 +13,6 @@ size_t VorbisRead(void* buffer, size_t size, size_t count, void* state) {
     const int64_t got = source.read(buffer, static_cast<int64_t>(size * count), source.state);
     return got > 0 ? static_cast<size_t>(got) / size : 0;
 }
-
-int VorbisSeek(void* state, ogg_int64_t offset, int whence) {
-    const akit::ByteSource& source = *static_cast<akit::ByteSource*>(state);
-    return source.seek(offset, whence, source.state) < 0 ? -1 : 0;
-}
-
-long VorbisTell(void* state) {
-    const akit::ByteSource& source = *static_cast<akit::ByteSource*>(state);
-    return static_cast<long>(source.tell(source.state));
-}
 }  // namespace
 
 bool akit::StartsOggVorbis(const uint8_t* head, size_t size) {
@@ -43,7 +33,9 @@ bool akit::VorbisDecoder::Open(const ByteSource& source) {
     m_Source = source;
     m_File = new (std::nothrow) OggVorbis_File;
     if (m_File == nullptr) return false;
-    const ov_callbacks callbacks{&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
+    // Read as a stream, front to back: the samples are the same as with
+    // seeking, and a file still arriving is never asked for its end.
+    const ov_callbacks callbacks{&VorbisRead, nullptr, nullptr, nullptr};
     // A failed open has already released what it took.
     if (ov_open_callbacks(&m_Source, m_File, nullptr, 0, callbacks) != 0) {
         delete m_File;

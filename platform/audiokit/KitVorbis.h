@@ -14,8 +14,6 @@ namespace akit {
 struct ByteSource {
     void* state = nullptr;
     int64_t (*read)(void* buffer, int64_t count, void* state) = nullptr;
-    int64_t (*seek)(int64_t offset, int whence, void* state) = nullptr;
-    int64_t (*tell)(void* state) = nullptr;
 };
 
 // True when the bytes start an Ogg stream whose first packet is a Vorbis

@@ -5,7 +5,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,6 +107,81 @@ TEST_F(KitVorbisTest, OggVorbisDecodesToTheSamplesLibsndfileDecodes) {
         EXPECT_EQ(length, static_cast<unsigned>(reference.frames));
         sound->release();
     }
+}
+
+// A file arriving through the caller's callbacks: reads past what has
+// arrived come up short and seeks there are refused.
+struct ArrivingOgg {
+    std::vector<uint8_t> bytes;
+    size_t arrived = 0;
+    size_t at = 0;
+};
+
+FMOD_RESULT OggArrivalOpen(const char*, int, unsigned int* size, void** handle, void** userdata) {
+    ArrivingOgg& file = *static_cast<ArrivingOgg*>(*userdata);
+    *size = static_cast<unsigned int>(file.bytes.size());
+    *handle = &file;
+    file.at = 0;
+    return FMOD_OK;
+}
+
+FMOD_RESULT OggArrivalClose(void*, void*) { return FMOD_OK; }
+
+FMOD_RESULT OggArrivalRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*) {
+    ArrivingOgg& file = *static_cast<ArrivingOgg*>(handle);
+    const size_t count = file.at < file.arrived ? std::min<size_t>(size, file.arrived - file.at) : 0;
+    if (count > 0) std::memcpy(buffer, file.bytes.data() + file.at, count);
+    file.at += count;
+    *read = static_cast<unsigned int>(count);
+    return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT OggArrivalSeek(void* handle, unsigned int position, void*) {
+    ArrivingOgg& file = *static_cast<ArrivingOgg*>(handle);
+    if (position > file.arrived) return FMOD_ERR_FILE_EOF;
+    file.at = position;
+    return FMOD_OK;
+}
+
+// An Ogg Vorbis download opened as a stream before it has all arrived plays
+// what has come, and ends with every sample of the whole file.
+TEST_F(KitVorbisTest, AnOggVorbisStreamStillArrivingGrowsToTheWholeFile) {
+    const std::string path = EncodeOgg(8);
+    SF_INFO reference{};
+    const std::vector<float> expected = DecodedByLibsndfile(path, reference);
+    ASSERT_GT(reference.frames, 7 * 48000);
+    ArrivingOgg file;
+    file.bytes = Bytes(path);
+    file.arrived = file.bytes.size() * 2 / 5;
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.useropen = &OggArrivalOpen;
+    info.userclose = &OggArrivalClose;
+    info.userread = &OggArrivalRead;
+    info.userseek = &OggArrivalSeek;
+    info.fileuserdata = &file;
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(m_System->createSound("arriving.ogg", FMOD_CREATESTREAM | FMOD_LOOP_OFF | FMOD_2D, &info, &stream),
+              FMOD_OK);
+    unsigned int partial = 0;
+    ASSERT_EQ(stream->getLength(&partial, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_GT(partial, 48000u);
+    EXPECT_LT(partial, static_cast<unsigned>(reference.frames));
+
+    file.arrived = file.bytes.size();
+    unsigned int length = partial;
+    for (int update = 0; update < 10 && length < reference.frames; ++update) {
+        ASSERT_EQ(m_System->update(), FMOD_OK);
+        stream->getLength(&length, FMOD_TIMEUNIT_PCM);
+    }
+    EXPECT_EQ(length, static_cast<unsigned>(reference.frames));
+    const akit::SoundImpl& decoded = *akit::Impl(stream);
+    ASSERT_EQ(decoded.pcm.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::abs(decoded.pcm.data()[i] - expected[i]) > 1e-6f) ++differing;
+    EXPECT_EQ(differing, 0u);
+    stream->release();
 }
 
 TEST_F(KitVorbisTest, DamagedOggVorbisIsRefusedOrShortAndLeavesNothingAllocated) {

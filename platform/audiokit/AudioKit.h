@@ -4,10 +4,10 @@
 // silent, a WAV file writer, or nothing but the offline render call), a
 // tree of channel groups whose head DSP units feed the system's root unit,
 // and a pool of channels (virtual voices) of which at most the software
-// channel count are mixed per block (real voices). Sounds are decoded by
-// libsndfile into float PCM (WAV, Ogg Vorbis, MP3) and converted to the
-// output rate by libsoxr; a channel played at another rate is read through a
-// band-limited kernel (KitResampler.h). Mixing runs block by block on the
+// channel count are mixed per block (real voices). Sounds are decoded into
+// float PCM (Ogg Vorbis by libvorbisfile, WAV and MP3 by libsndfile) and
+// converted to the output rate by libsoxr; a channel played at another rate
+// is read through a band-limited kernel (KitResampler.h). Mixing runs block by block on the
 // mixer thread (or in the caller of System::renderOffline); every API call
 // and every block take the system's lock, so the calls are safe from any
 // thread. End callbacks of channels are raised by System::update only, on

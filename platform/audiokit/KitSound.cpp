@@ -1,4 +1,5 @@
-// Sounds: decoded by libsndfile into float PCM in memory, read through the
+// Sounds: decoded into float PCM in memory (Ogg Vorbis by libvorbisfile, the
+// other formats by libsndfile), read through the
 // system's file hooks (or the C library when none are installed), either
 // at once or on the loading thread for non-blocking opens; a stream whose
 // file is still arriving plays what has come and is decoded again as more
@@ -11,6 +12,7 @@
 #include <soxr.h>
 
 #include "platform/audiokit/KitInternal.h"
+#include "platform/audiokit/KitVorbis.h"
 
 using akit::Impl;
 using akit::SoundImpl;
@@ -153,47 +155,97 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate, bool partial) {
     return FMOD_OK;
 }
 
+// A sound file's decoder: libvorbisfile for Ogg Vorbis, libsndfile for the
+// rest. Both give interleaved float samples scaled to [-1, 1].
+class FileDecoder {
+public:
+    FileDecoder() = default;
+    FileDecoder(const FileDecoder&) = delete;
+    FileDecoder& operator=(const FileDecoder&) = delete;
+    ~FileDecoder() {
+        if (m_File != nullptr) sf_close(m_File);
+    }
+
+    bool Open(SourceReader& reader) {
+        uint8_t head[27 + 255 + 7];
+        const sf_count_t got = ReaderRead(head, sizeof(head), &reader);
+        if (ReaderSeek(0, SEEK_SET, &reader) != 0) return false;
+        if (akit::StartsOggVorbis(head, got > 0 ? static_cast<size_t>(got) : 0)) {
+            m_UsesVorbis = true;
+            akit::ByteSource source;
+            source.state = &reader;
+            source.read = &ReaderRead;
+            if (!m_Vorbis.Open(source)) return false;
+            m_Channels = m_Vorbis.Channels();
+            m_Rate = m_Vorbis.Rate();
+            return true;
+        }
+        SF_VIRTUAL_IO io{&ReaderLength, &ReaderSeek, &ReaderRead, &ReaderWrite, &ReaderTell};
+        SF_INFO info{};
+        m_File = sf_open_virtual(&io, SFM_READ, &info, &reader);
+        if (m_File == nullptr) return false;
+        m_Channels = info.channels;
+        m_Rate = info.samplerate;
+        return true;
+    }
+
+    int Channels() const { return m_Channels; }
+    int Rate() const { return m_Rate; }
+
+    size_t ReadFrames(float* out, size_t frames) {
+        if (m_UsesVorbis) return m_Vorbis.ReadFrames(out, frames);
+        const sf_count_t got = sf_readf_float(m_File, out, static_cast<sf_count_t>(frames));
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    }
+
+private:
+    bool m_UsesVorbis = false;
+    akit::VorbisDecoder m_Vorbis;
+    SNDFILE* m_File = nullptr;
+    int m_Channels = 0;
+    int m_Rate = 0;
+};
+
 FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader) {
-    SF_VIRTUAL_IO io{&ReaderLength, &ReaderSeek, &ReaderRead, &ReaderWrite, &ReaderTell};
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
-    if (file == nullptr) return reader.failed ? FMOD_ERR_FILE_BAD : FMOD_ERR_FORMAT;
-    int maxChannels;
-    {
-        SoundLock guard(s.lock);
-        maxChannels = std::max(1, s.maxInputChannels);
-    }
-    if (info.channels < 1 || info.channels > maxChannels || info.samplerate < 1 || info.samplerate > 384000) {
-        sf_close(file);
-        return FMOD_ERR_FORMAT;
-    }
-    const uint64_t limitSamples = (reader.length * kExpansionLimit + kExpansionAllowance) / sizeof(float);
-    const size_t channels = static_cast<size_t>(info.channels);
-    constexpr size_t kChunkFrames = 4096;
-    uint64_t frames = 0;
     FMOD_RESULT result = FMOD_OK;
-    for (;;) {
-        const uint64_t needed = (frames + kChunkFrames) * channels;
-        if (needed > limitSamples) {
-            result = FMOD_ERR_FORMAT;
-            break;
+    uint64_t frames = 0;
+    int fileChannels = 0;
+    int fileRate = 0;
+    {
+        FileDecoder decoder;
+        if (!decoder.Open(reader)) return reader.failed ? FMOD_ERR_FILE_BAD : FMOD_ERR_FORMAT;
+        int maxChannels;
+        {
+            SoundLock guard(s.lock);
+            maxChannels = std::max(1, s.maxInputChannels);
         }
-        if (!sound.pcm.Resize(static_cast<size_t>(needed))) {
-            result = FMOD_ERR_MEMORY;
-            break;
+        fileChannels = decoder.Channels();
+        fileRate = decoder.Rate();
+        if (fileChannels < 1 || fileChannels > maxChannels || fileRate < 1 || fileRate > 384000) return FMOD_ERR_FORMAT;
+        const uint64_t limitSamples = (reader.length * kExpansionLimit + kExpansionAllowance) / sizeof(float);
+        const size_t channels = static_cast<size_t>(fileChannels);
+        constexpr size_t kChunkFrames = 4096;
+        for (;;) {
+            const uint64_t needed = (frames + kChunkFrames) * channels;
+            if (needed > limitSamples) {
+                result = FMOD_ERR_FORMAT;
+                break;
+            }
+            if (!sound.pcm.Resize(static_cast<size_t>(needed))) {
+                result = FMOD_ERR_MEMORY;
+                break;
+            }
+            const size_t got = decoder.ReadFrames(sound.pcm.data() + frames * channels, kChunkFrames);
+            frames += got;
+            if (got < kChunkFrames) break;
         }
-        const sf_count_t got =
-            sf_readf_float(file, sound.pcm.data() + frames * channels, static_cast<sf_count_t>(kChunkFrames));
-        if (got > 0) frames += static_cast<uint64_t>(got);
-        if (got < static_cast<sf_count_t>(kChunkFrames)) break;
     }
-    sf_close(file);
     if (result == FMOD_OK && reader.failed) result = FMOD_ERR_FILE_BAD;
     if (result != FMOD_OK) return result;
-    sound.pcm.Resize(static_cast<size_t>(frames * channels));
-    sound.channels = info.channels;
-    sound.rate = info.samplerate;
-    sound.pcmRate = info.samplerate;
+    sound.pcm.Resize(static_cast<size_t>(frames * static_cast<uint64_t>(fileChannels)));
+    sound.channels = fileChannels;
+    sound.rate = fileRate;
+    sound.pcmRate = fileRate;
     sound.sourceFrames = frames;
     sound.frames = frames;
     int outputRate;

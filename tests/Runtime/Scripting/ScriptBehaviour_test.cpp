@@ -2,6 +2,9 @@
 // through the bridge, frame by frame on the virtual clock.
 #include <gtest/gtest.h>
 
+#define GC_THREADS
+#include <gc/gc.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,5 +235,74 @@ TEST_F(ScriptBehaviourTest, ExceptionsThrownEveryFrameLeaveNothingBehindInTheHea
     // (1.1 MB at 1,000 frames, 2.1 MB from 3,000 on, flat to 11,000).
     EXPECT_LT(atThreeThousand - atThousand, 4 << 20)
         << atThousand << " bytes after 1,000 frames, " << atThreeThousand << " after 3,000";
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+namespace
+{
+// The bytes the managed heap holds in use after a full collection (the
+// heap's own size also counts the free space the collector keeps).
+int64_t HeapInUseAfterCollection()
+{
+    zarvik_gc_collect();
+    zarvik_gc_collect();
+    return static_cast<int64_t>(GC_get_heap_size()) - static_cast<int64_t>(GC_get_free_bytes());
+}
+
+int g_LongThrows = 0;
+
+// Three exceptions a frame through the engine's raiser, two caught by the
+// script itself, each with a text of a few kilobytes unlike the last.
+void LongThrower_Update(TestEngineObject*, const ZarvikMethod*)
+{
+    const std::string filler(3000, 'x');
+    for (int i = 0; i < 2; ++i)
+    {
+        try
+        {
+            RaiseKovexException("caught %d %s", ++g_LongThrows, filler.c_str());
+        }
+        catch (const zarvik::ManagedException&)
+        {
+        }
+    }
+    RaiseKovexException("update failed %d %s", ++g_LongThrows, filler.c_str());
+}
+void LongThrower_ctor(TestEngineObject*, const ZarvikMethod*) {}
+} // namespace
+
+// Exceptions whose texts are kilobytes long: the collector may let its
+// heap grow before it collects (it collects after an amount of allocation
+// that grows with its roots), but what the exceptions took is garbage once
+// logged: nothing of it is still in use after a collection.
+TEST_F(ScriptBehaviourTest, LongExceptionTextsCaughtOrLoggedAreCollected)
+{
+    static ZarvikClass* const longThrower =
+        zarvik::ClassDef<TestEngineObject>(GetTestScriptClasses().image, "", "LongThrower",
+                                           GetTestEngineClasses().monoBehaviour)
+            .method<&LongThrower_ctor>(".ctor")
+            .method<&LongThrower_Update>("Update")
+            .done();
+    Kovex::GameObject* gameObject = MakeGameObject("LongThrowing");
+    ASSERT_NE(AddScript(*gameObject, longThrower), nullptr);
+    auto frames = [&](int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+            Frame(0.02);
+        ScriptTrace().clear();
+    };
+    frames(1000);
+    const int64_t atThousand = HeapInUseAfterCollection();
+    frames(2000);
+    const int64_t atThreeThousand = HeapInUseAfterCollection();
+    EXPECT_EQ(g_LongThrows, 9000);
+    const std::vector<LoggedEntry> logged = Entries();
+    ASSERT_EQ(logged.size(), 3000u) << "every uncaught exception was logged";
+    EXPECT_EQ(logged.back().message.rfind("KovexException: update failed 9000 xxx", 0), 0u);
+    EXPECT_EQ(logged.back().message.size(), std::string("KovexException: update failed 9000 ").size() + 3000);
+    // 6,000 exceptions held with their texts (two copies of 3 KB each at
+    // the least) would be over 30 MB.
+    EXPECT_LT(atThreeThousand - atThousand, 1 << 20)
+        << atThousand << " bytes in use after 1,000 frames, " << atThreeThousand << " after 3,000";
     DestroyObjectImmediateChecked(gameObject, false);
 }

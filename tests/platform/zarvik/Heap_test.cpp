@@ -12,6 +12,9 @@ namespace {
 
 using HeapTest = ZarvikTest;
 
+// Held from the program's own static data only.
+TestCounter* g_HeldByAStatic = nullptr;
+
 TEST_F(HeapTest, HandlesKeepObjectsWhileUnreferencedOnesDie) {
     uint32_t weak_only = 0, normal = 0, pinned = 0, weak_of_normal = 0;
     run_on_attached_thread([&] {
@@ -46,6 +49,21 @@ TEST_F(HeapTest, HandlesKeepObjectsWhileUnreferencedOnesDie) {
     EXPECT_EQ(zarvik_gchandle_get_target(normal), nullptr);  // a freed handle has no target
     zarvik_gchandle_free(weak_only);
     zarvik_gchandle_free(weak_of_normal);
+}
+
+// The program's statics are roots: the engine is linked into it.
+TEST_F(HeapTest, TheProgramsStaticDataKeepsObjectsAlive) {
+    uint32_t watch = 0;
+    run_on_attached_thread([&] {
+        g_HeldByAStatic = reinterpret_cast<TestCounter*>(zarvik_object_new(test_image().counter));
+        g_HeldByAStatic->value = 44;
+        watch = zarvik_gchandle_new_weakref(g_HeldByAStatic, false);
+    });
+    for (int i = 0; i < 3; ++i) zarvik_gc_collect();
+    ASSERT_EQ(zarvik_gchandle_get_target(watch), g_HeldByAStatic);
+    EXPECT_EQ(g_HeldByAStatic->value, 44);
+    g_HeldByAStatic = nullptr;
+    zarvik_gchandle_free(watch);
 }
 
 // A slot freed and reused gets a new generation: the old handle neither

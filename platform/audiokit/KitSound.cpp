@@ -167,10 +167,10 @@ public:
     }
 
     bool Open(SourceReader& reader) {
-        uint8_t head[27 + 255 + 7];
+        uint8_t head[4];
         const sf_count_t got = ReaderRead(head, sizeof(head), &reader);
         if (ReaderSeek(0, SEEK_SET, &reader) != 0) return false;
-        if (akit::StartsOggVorbis(head, got > 0 ? static_cast<size_t>(got) : 0)) {
+        if (akit::StartsOgg(head, got > 0 ? static_cast<size_t>(got) : 0)) {
             m_UsesVorbis = true;
             akit::ByteSource source;
             source.state = &reader;

@@ -15,13 +15,7 @@ size_t VorbisRead(void* buffer, size_t size, size_t count, void* state) {
 }
 }  // namespace
 
-bool akit::StartsOggVorbis(const uint8_t* head, size_t size) {
-    // A page header of 27 bytes, its segment table, then the first packet.
-    constexpr size_t kPageHeader = 27;
-    if (size < kPageHeader || std::memcmp(head, "OggS", 4) != 0) return false;
-    const size_t packet = kPageHeader + head[26];
-    return size >= packet + 7 && std::memcmp(head + packet, "\x01vorbis", 7) == 0;
-}
+bool akit::StartsOgg(const uint8_t* head, size_t size) { return size >= 4 && std::memcmp(head, "OggS", 4) == 0; }
 
 akit::VorbisDecoder::~VorbisDecoder() {
     if (m_File != nullptr) ov_clear(m_File);

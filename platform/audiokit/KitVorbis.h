@@ -16,9 +16,11 @@ struct ByteSource {
     int64_t (*read)(void* buffer, int64_t count, void* state) = nullptr;
 };
 
-// True when the bytes start an Ogg stream whose first packet is a Vorbis
-// identification header.
-bool StartsOggVorbis(const uint8_t* head, size_t size);
+// True when the bytes start an Ogg page. Ogg data is read as Vorbis, the
+// only codec in Ogg the kit plays: a stream of another codec, or one whose
+// first packet is damaged, is refused here rather than handed to
+// libsndfile, whose Ogg reader keeps memory of every such open.
+bool StartsOgg(const uint8_t* head, size_t size);
 
 class VorbisDecoder {
 public:

@@ -50,6 +50,15 @@ protected:
         return path;
     }
 
+    // A second of a tone as MP3 (with the tag ffmpeg writes first).
+    std::string EncodeMP3() {
+        const std::string path = m_Temporary.path() + "/tone.mp3";
+        const std::string command =
+            "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 -c:a libmp3lame " + path;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+
     static std::vector<uint8_t> Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -193,6 +202,10 @@ TEST_F(KitVorbisTest, DamagedOggVorbisIsRefusedOrShortAndLeavesNothingAllocated)
         std::vector<uint8_t> data;
         bool opens;  // the audio before the damage (and after a damaged page) still plays
     };
+    // Other data that starts with Ogg's capture pattern.
+    std::vector<uint8_t> disguised = Bytes(EncodeMP3());
+    ASSERT_GT(disguised.size(), 4u);
+    std::memcpy(disguised.data(), "OggS", 4);
     auto truncated = [&](size_t size) { return std::vector<uint8_t>(intact.begin(), intact.begin() + size); };
     auto flipped = [&](size_t from, size_t count) {
         std::vector<uint8_t> data = intact;
@@ -206,6 +219,7 @@ TEST_F(KitVorbisTest, DamagedOggVorbisIsRefusedOrShortAndLeavesNothingAllocated)
         {"the setup header damaged", flipped(150, 250), false},
         {"cut in the audio", truncated(intact.size() / 2), true},
         {"audio pages damaged", flipped(intact.size() / 2, 200), true},
+        {"an MP3 file starting with Ogg's capture pattern", disguised, false},
     };
     for (int round = 0; round < 20; ++round)
         for (const Case& c : cases) {

@@ -140,15 +140,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     AsyncReadManager::Initialize();
     InitPersistentManager();
     StoredSerializedFile();
-    // The managers' tables live in memory the leak check cannot see into:
-    // they go at exit, before that check runs.
+    // The managers' tables (and the "archive:/" handler the first bundle
+    // creates) live in memory the leak check cannot see into: they go at
+    // exit, in the player's shutdown order, before that check runs.
     std::atexit(
         []
         {
             CleanupPersistentManager();
             AsyncReadManager::Cleanup();
-            DestroyFileSystem();
             CleanupObjectModel();
+            RunCleanupCallbacks();
+            DestroyFileSystem();
         });
     return 0;
 }

@@ -88,9 +88,6 @@ void Texture2D::Transfer(TransferFunction& transfer)
         m_MipCount = mipCount;
         DeleteDeviceTextures();
         ReleaseTextureData();
-        // Sizes from the file are not trusted with memory: a header that
-        // describes more than 32 bits of bytes, or negative counts, gets no
-        // block.
         const int64_t total = int64_t(completeImageSize) * imageCount;
         const bool known = IsValidTextureFormat(textureFormat);
         if (!known)
@@ -100,29 +97,60 @@ void Texture2D::Transfer(TransferFunction& transfer)
             ErrorStringObject(message, this);
         }
         const bool sane = known && completeImageSize >= 0 && imageCount >= 0 && total < INT32_MAX;
-        const bool allocate = sane && (byteCount > 0 || m_IsReadable || (transfer.GetFlags() & 1) != 0);
-        m_TexData = KOVEX_NEW(SharedTextureData, MemLabel::Texture)(
-            MemLabel::Texture, width, height, textureFormat, sane ? completeImageSize : 0, sane ? imageCount : 0,
-            mipCount, allocate ? kTextureDataFilled : kTextureDataNoBytes);
         SetTexelSize(1.0f / std::max(m_GLWidth, 1), 1.0f / std::max(m_GLHeight, 1));
         UpdatePowerOfTwo();
-        if (byteCount > m_TexData->GetDataSize())
+        // Sizes from the file are not trusted with memory: the block the
+        // header describes must be held by the input, in the stored bytes
+        // (whose count the reader has checked against what it has left) or,
+        // for pixels in a resource file, in the slice the streaming info
+        // names. A header that describes more gets no block.
+        bool reported = !known;
+        const auto createTextureData = [&](int64_t held, bool allocate)
         {
-            char message[256];
-            std::snprintf(message, sizeof(message),
-                          "Texture '%s' stores %u bytes of image data, more than its %lld bytes", GetName(), byteCount,
-                          static_cast<long long>(m_TexData->GetDataSize()));
-            ErrorStringObject(message, this);
-            transfer.TransferTypelessData(byteCount, nullptr);
-        }
-        else
+            const bool fits = sane && (!allocate || total <= held);
+            if (sane && !fits)
+            {
+                char message[256];
+                std::snprintf(message, sizeof(message),
+                              "Texture '%s' describes %lld bytes of image data but holds only %lld", GetName(),
+                              static_cast<long long>(total), static_cast<long long>(held));
+                ErrorStringObject(message, this);
+                reported = true;
+            }
+            m_TexData = KOVEX_NEW(SharedTextureData, MemLabel::Texture)(
+                MemLabel::Texture, width, height, textureFormat, fits ? completeImageSize : 0, fits ? imageCount : 0,
+                mipCount, allocate && fits ? kTextureDataFilled : kTextureDataNoBytes);
+        };
+        if (byteCount > 0)
         {
-            transfer.TransferTypelessData(byteCount, m_TexData->GetData());
-            if (transfer.NeedsByteSwap() && byteCount > 0)
-                SwapTextureImageBytes(textureFormat, m_TexData->GetData(), byteCount);
+            createTextureData(byteCount, true);
+            if (byteCount > m_TexData->GetDataSize())
+            {
+                if (!reported)
+                {
+                    char message[256];
+                    std::snprintf(message, sizeof(message),
+                                  "Texture '%s' stores %u bytes of image data, more than its %lld bytes", GetName(),
+                                  byteCount, static_cast<long long>(m_TexData->GetDataSize()));
+                    ErrorStringObject(message, this);
+                }
+                transfer.TransferTypelessData(byteCount, nullptr);
+            }
+            else
+            {
+                transfer.TransferTypelessData(byteCount, m_TexData->GetData());
+                if (transfer.NeedsByteSwap())
+                    SwapTextureImageBytes(textureFormat, m_TexData->GetData(), byteCount);
+            }
         }
         if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
             transfer.Align();
+        transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+        // Without stored bytes only a readable texture gets a block (for
+        // pixels streamed from a resource file); the others keep the header.
+        if (byteCount == 0)
+            createTextureData(m_StreamData.path.empty() ? 0 : int64_t(m_StreamData.size),
+                              m_IsReadable || (transfer.GetFlags() & 1) != 0);
     }
     else if constexpr (TransferFunction::kIsWriting)
     {
@@ -138,5 +166,6 @@ void Texture2D::Transfer(TransferFunction& transfer)
     }
     else
         transfer.TransferTypelessData(byteCount, nullptr);
-    transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
+    if constexpr (!TransferFunction::kIsReading)
+        transfer.TransferStreamingInfo("m_StreamData", m_StreamData);
 }

@@ -5,6 +5,8 @@
 #include <vector>
 #include <string>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
@@ -319,6 +321,87 @@ TEST_F(Texture2DStoredFormTest, HeadersThatDoNotAgreeWithTheirPixelsServeNoPixel
         std::vector<ColorRGBAf> block(4);
         EXPECT_FALSE(read->GetPixels(0, 0, 2, 2, 0, block.data(), 0));
         EXPECT_GE(log.Count(c.message), 1u);
+    }
+}
+
+// The block a stored header describes is allocated only when the input
+// holds it: in the stored bytes or, streamed, in the resource slice. A
+// small stored texture claiming 256 MiB is refused before that memory is
+// taken, whichever reader reads it; a readable streamed texture whose slice
+// holds its pixels keeps its filled block.
+TEST_F(Texture2DStoredFormTest, HeadersLargerThanTheHeldBytesGetNoBlock)
+{
+    const size_t header = 4 + 8; // "Sample" with its length and padding
+    const size_t imageSizeAt = header + 8, imageCountAt = header + 24, byteCountAt = header + 56;
+    const size_t bytesAt = header + 60, sampleBytes = 4 * 4 * 4;
+    const int32_t hugeImage = 64 << 20, hugeCount = 4;
+    const struct
+    {
+        const char* what;
+        bool storedBytes; // false: the pixels are left to a resource file
+        const char* path;
+        uint32_t slice;
+        bool huge;
+        size_t allocated; // 0: refused
+        const char* message;
+    } cases[] = {
+        {"a huge header over 64 stored bytes", true, "", 0, true, 0,
+         "describes 268435456 bytes of image data but holds only 64"},
+        {"a huge readable header with neither bytes nor a stream", false, "", 0, true, 0,
+         "describes 268435456 bytes of image data but holds only 0"},
+        {"a huge readable header over a small streamed slice", false, "archive:/CAB-a.resS", 64, true, 0,
+         "describes 268435456 bytes of image data but holds only 64"},
+        {"a huge streamed slice with no path", false, "", 1u << 30, true, 0,
+         "describes 268435456 bytes of image data but holds only 0"},
+        {"a readable texture whose slice holds its pixels", false, "archive:/CAB-a.resS", 64, false, 64 + 4, nullptr},
+    };
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(MemLabel::Texture);
+    ASSERT_NE(heap, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* source = MakeSample(kTexFormatRGBA32, 4);
+        source->SetIsReadable(true);
+        source->GetStreamData().path = c.path;
+        source->GetStreamData().size = c.slice;
+        TypeTree tree;
+        BuildTypeTree(*source, tree);
+        dynamic_array<uint8_t> bytes = WriteStream(*source);
+        if (c.huge)
+        {
+            std::memcpy(bytes.data() + imageSizeAt, &hugeImage, 4);
+            std::memcpy(bytes.data() + imageCountAt, &hugeCount, 4);
+        }
+        if (!c.storedBytes)
+        {
+            const uint32_t none = 0;
+            std::memcpy(bytes.data() + byteCountAt, &none, 4);
+            bytes.erase(bytes.begin() + bytesAt, bytes.begin() + bytesAt + sampleBytes);
+        }
+        for (bool safe : {false, true})
+        {
+            SCOPED_TRACE(safe ? "safe read" : "stream read");
+            LogCapture log(LogCapture::kPlainLinesAsMessages);
+            const size_t peakBefore = heap->GetPeakAllocatedMemorySize();
+            const size_t heldBefore = heap->GetAllocatedMemorySize();
+            Texture2D* read = MakeTexture2D();
+            if (safe)
+                SafeRead(*read, tree, bytes);
+            else
+                EXPECT_EQ(ReadStream(*read, bytes), bytes.size()) << "the fields after the pixels are read";
+            EXPECT_LE(heap->GetPeakAllocatedMemorySize(), std::max(peakBefore, heldBefore + (1u << 20)));
+            EXPECT_EQ(read->GetStreamData().path, c.path);
+            ASSERT_NE(read->GetTextureData(), nullptr);
+            EXPECT_EQ(read->GetTextureData()->GetAllocatedBytes(), c.allocated);
+            if (c.message != nullptr)
+            {
+                EXPECT_EQ(log.Count(c.message), 1u);
+                std::vector<ColorRGBA32> pixels(16);
+                EXPECT_FALSE(read->GetPixels32(0, pixels.data(), 16));
+            }
+            else
+                EXPECT_EQ(read->GetTextureData()->GetData()[0], 0xCD);
+        }
     }
 }
 }

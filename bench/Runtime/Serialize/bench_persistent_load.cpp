@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "bench/support/RatioReporter.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -83,6 +84,8 @@ void EnterBenchClasses()
 
 struct Environment
 {
+    // Removed with the environment at exit.
+    TemporaryFolder temporary{"kovex_bench"};
     std::string folder;
     std::string path;
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // each object's data
@@ -99,8 +102,7 @@ struct Environment
         CreateFileSystem();
         AsyncReadManager::Initialize();
 
-        std::string pattern = "/tmp/kovex_bench_XXXXXX";
-        folder = ::mkdtemp(pattern.data());
+        folder = temporary.path();
         path = folder + "/sharedassets0.assets";
         SerializedFileWriter writer;
         BenchObject* object = static_cast<BenchObject*>(ProduceBenchObject(MemLabel::BaseObject, kCreateObjectDefault));

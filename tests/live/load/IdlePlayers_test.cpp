@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -17,9 +18,18 @@ constexpr int kIdlePlayers = 2000;
 }  // namespace
 
 TEST(LiveProxyUnderLoad, TwoThousandIdlePlayersAndADescriptorLimitOf256LeaveNormalPlayersServed) {
+    // This side holds every idle connection. A hard limit below that is raised
+    // when the process may (root may); only a process that may not skips.
+    const rlim_t needed = kIdlePlayers + 200;
     rlimit own{};
     getrlimit(RLIMIT_NOFILE, &own);
-    if (own.rlim_max < kIdlePlayers + 200) GTEST_SKIP() << "the hard descriptor limit is below " << kIdlePlayers + 200;
+    if (own.rlim_max < needed) {
+        const rlimit raised{needed, needed};
+        if (setrlimit(RLIMIT_NOFILE, &raised) != 0)
+            GTEST_SKIP() << "the hard descriptor limit is " << own.rlim_max << ", below " << needed
+                         << ", and this process may not raise it";
+        own = raised;
+    }
     const std::string segment(64 * 1024, 'p');
     // First, before this process has threads.
     ProxyChildProcess proxy(256, segment);

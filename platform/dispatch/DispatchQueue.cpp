@@ -64,19 +64,23 @@ void GlobalQueue::sync(const dispatch_block_t& block) { block(); }
 }  // namespace dispatch_internal
 
 dispatch_queue_t dispatch_get_main_queue() {
-    static const dispatch_queue_t queue = std::make_shared<dispatch_internal::MainQueue>();
+    // The shared queues live to the end of the process: objects destroyed at
+    // exit (singletons cancelling their work) still reach them.
+    static const dispatch_queue_t& queue = *new dispatch_queue_t(std::make_shared<dispatch_internal::MainQueue>());
     return queue;
 }
 
 dispatch_queue_t dispatch_get_global_queue(long identifier, unsigned long flags) {
     using dispatch_internal::GlobalQueue;
     using dispatch_internal::PoolPriority;
-    static const dispatch_queue_t high = std::make_shared<GlobalQueue>("velora.global.high", PoolPriority::High);
-    static const dispatch_queue_t normal =
-        std::make_shared<GlobalQueue>("velora.global.default", PoolPriority::Default);
-    static const dispatch_queue_t low = std::make_shared<GlobalQueue>("velora.global.low", PoolPriority::Low);
-    static const dispatch_queue_t background =
-        std::make_shared<GlobalQueue>("velora.global.background", PoolPriority::Background);
+    static const dispatch_queue_t& high =
+        *new dispatch_queue_t(std::make_shared<GlobalQueue>("velora.global.high", PoolPriority::High));
+    static const dispatch_queue_t& normal =
+        *new dispatch_queue_t(std::make_shared<GlobalQueue>("velora.global.default", PoolPriority::Default));
+    static const dispatch_queue_t& low =
+        *new dispatch_queue_t(std::make_shared<GlobalQueue>("velora.global.low", PoolPriority::Low));
+    static const dispatch_queue_t& background =
+        *new dispatch_queue_t(std::make_shared<GlobalQueue>("velora.global.background", PoolPriority::Background));
     if (flags != 0) {
         reportMisuse("dispatch_get_global_queue: flags must be 0, not %lu", flags);
         return nullptr;

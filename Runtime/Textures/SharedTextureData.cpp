@@ -40,7 +40,7 @@ bool SharedTextureData::HoldsLevel(int image, int mip) const
         return false;
     const int64_t begin = CalculateMipMapsSize(m_Width, m_Height, m_Format, mip);
     const int64_t end = CalculateMipMapsSize(m_Width, m_Height, m_Format, mip + 1);
-    return begin >= 0 && end >= begin && end <= m_ImageSize &&
+    return begin >= 0 && end > begin && end <= m_ImageSize &&
            int64_t(image + 1) * m_ImageSize <= int64_t(m_Data.size());
 }
 

@@ -22,9 +22,9 @@ bool BeginsWithArchiveSignature(const uint8_t* bytes, size_t size)
     if (bytes == nullptr || size == 0)
         return false;
     FileAccessor file;
-    const bool opened = file.Open(CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead,
-                                                        const_cast<uint8_t*>(bytes), size, false),
-                                  kFileOpenRead, 0);
+    const bool opened =
+        file.Open(CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, const_cast<uint8_t*>(bytes), size, false),
+                  kFileOpenRead, 0);
     const bool archive = opened && ArchiveStorageHeader::IdentifySignature(file);
     file.Close();
     return archive;
@@ -94,8 +94,7 @@ void WWW::CallWhenDone(WWW* request, DoneCallback* callback, Object* behaviour, 
             cleanup(userData);
         return;
     }
-    auto* registration =
-        KOVEX_NEW(DoneRegistration, MemLabel::WebRequest){request, callback, userData, cleanup};
+    auto* registration = KOVEX_NEW(DoneRegistration, MemLabel::WebRequest){request, callback, userData, cleanup};
     if (registration == nullptr)
     {
         if (cleanup != nullptr)

@@ -118,4 +118,3 @@ private:
 
 // Installed by the platform layer at start-up; null removes it.
 void SetWWWBackend(WWW::Backend* backend);
-

@@ -14,12 +14,18 @@ const char* MethodText(int method, const std::string& customMethod)
 {
     switch (method)
     {
-    case WWWConnectionBridge::kGet: return "GET";
-    case WWWConnectionBridge::kPost: return "POST";
-    case WWWConnectionBridge::kPut: return "PUT";
-    case WWWConnectionBridge::kHead: return "HEAD";
-    case WWWConnectionBridge::kCustom: return customMethod.c_str();
-    default: return "unknown";
+    case WWWConnectionBridge::kGet:
+        return "GET";
+    case WWWConnectionBridge::kPost:
+        return "POST";
+    case WWWConnectionBridge::kPut:
+        return "PUT";
+    case WWWConnectionBridge::kHead:
+        return "HEAD";
+    case WWWConnectionBridge::kCustom:
+        return customMethod.c_str();
+    default:
+        return "unknown";
     }
 }
 

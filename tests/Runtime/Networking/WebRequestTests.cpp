@@ -80,11 +80,10 @@ TEST(StatusHelperTest, ErrorsRedirectsAndFinalStatuses)
         bool error, redirect, final;
     };
     const Case cases[] = {
-        {0, false, false, true},     {100, false, false, false}, {101, false, false, false},
-        {200, false, false, true},   {299, false, false, true},  {300, false, true, false},
-        {302, false, true, false},   {304, false, false, true},  {306, false, false, true},
-        {307, false, true, false},   {308, false, false, true},  {399, false, false, true},
-        {400, true, false, true},    {404, true, false, true},   {503, true, false, true},
+        {0, false, false, true},   {100, false, false, false}, {101, false, false, false}, {200, false, false, true},
+        {299, false, false, true}, {300, false, true, false},  {302, false, true, false},  {304, false, false, true},
+        {306, false, false, true}, {307, false, true, false},  {308, false, false, true},  {399, false, false, true},
+        {400, true, false, true},  {404, true, false, true},   {503, true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -137,8 +136,7 @@ TEST(DownloadHandlerBufferTest, ProgressIsTheArrivedShareOfTheExpectedLength)
         download->OnReceiveData(chunk.data(), chunk.size());
     EXPECT_EQ(download->GetSize(), 500u);
     EXPECT_LE(download->GetProgress(), 1.0f) << "grown past the announced length";
-    EXPECT_FLOAT_EQ(download->GetProgress(),
-                    500.0f / static_cast<float>(download->GetExpectedLength()));
+    EXPECT_FLOAT_EQ(download->GetProgress(), 500.0f / static_cast<float>(download->GetExpectedLength()));
     download->OnCompleteContent();
     EXPECT_FLOAT_EQ(download->GetProgress(), 1.0f);
     download->Release();
@@ -188,8 +186,8 @@ TEST(WWWCreate, HttpURLsCarryTheVersionHeaderOthersDoNot)
         bool versioned;
     };
     const Case cases[] = {
-        {"http://127.0.0.1/a", true},  {"https://127.0.0.1/a", true}, {"HTTP://127.0.0.1/a", false},
-        {"Https://127.0.0.1/a", false}, {"file:///tmp/a", false},     {"htt", false},
+        {"http://127.0.0.1/a", true},   {"https://127.0.0.1/a", true}, {"HTTP://127.0.0.1/a", false},
+        {"Https://127.0.0.1/a", false}, {"file:///tmp/a", false},      {"htt", false},
     };
     SetWWWBackend(&RecordingBackend);
     for (const Case& c : cases)
@@ -250,7 +248,10 @@ struct DoneFixture : ::testing::Test
         ++time->m_FrameCount;
         manager->Update(kRunDynamicFrameRate);
     }
-    static void Done(Object* object, void* data) { static_cast<std::vector<std::string>*>(data)->push_back(object ? "done" : "done without object"); }
+    static void Done(Object* object, void* data)
+    {
+        static_cast<std::vector<std::string>*>(data)->push_back(object ? "done" : "done without object");
+    }
     static void Cleanup(void* data) { static_cast<std::vector<std::string>*>(data)->push_back("cleanup"); }
 
     TimeManager* time = nullptr;

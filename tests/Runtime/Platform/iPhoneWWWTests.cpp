@@ -114,17 +114,14 @@ TEST_F(IPhoneWWWTest, StatusesErrorsRedirectsAndNotModified)
                       r.set_header("Location", "/elsewhere");
                       r.set_content("moved body", "text/plain");
                   });
-            s.Get("/same",
-                  [](const httplib::Request&, httplib::Response& r)
-                  {
-                      r.status = 304;
-                  });
+            s.Get("/same", [](const httplib::Request&, httplib::Response& r) { r.status = 304; });
         });
     {
         RequestRef missing(Get(server.url("/missing")));
         ASSERT_TRUE(RunUntilDone(*missing.www));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(missing.www->GetData()), missing.www->GetSize()),
-                  "no such page") << "the body is still delivered";
+                  "no such page")
+            << "the body is still delivered";
         ASSERT_NE(missing.www->GetError(), nullptr);
         EXPECT_STREQ(missing.www->GetError(), "not found");
         EXPECT_EQ(missing.www->GetStatusCode(), 404);

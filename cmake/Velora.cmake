@@ -296,11 +296,12 @@ function(velora_add_bench name)
   # In the test tree every benchmark also runs once, each case one iteration,
   # so that one that no longer starts, crashes or fails its check that both
   # sides did the same work fails the run. Its times and ratios mean nothing
-  # there (no optimisation, sanitizers) and are not looked at.
+  # there (no optimisation, sanitizers) and are not looked at; VELORA_BENCH_SMOKE
+  # lets a benchmark take smaller inputs and one repetition (BenchSmoke.h).
   if(VELORA_TESTS)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
     set_tests_properties(${name} PROPERTIES LABELS bench
-      ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
+      ENVIRONMENT "VELORA_BENCH_SMOKE=1;VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
     velora_test_defaults(${name})
   endif()
 endfunction()

@@ -8,6 +8,7 @@
 // so a busy spell of a shared machine weighs on both alike; what stays
 // behind between them (the client threads, the proxy's idle loops, nginx)
 // waits without work.
+#include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 #include "live/LiveService.h"
 #include "live/SegmentCache.h"
@@ -247,7 +248,7 @@ void cases(benchmark::internal::Benchmark* b)
         ->Arg(200)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
+        ->Repetitions(BenchRepetitions(5))
         ->ReportAggregatesOnly(true)
         ->MinTime(0.5);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchSmoke.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -113,8 +114,11 @@ void ColdStart_read_files(benchmark::State& state)
 }
 }
 
-BENCHMARK(ColdStart_ours)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(ColdStart_read_files)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ColdStart_ours)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IsBenchSmokeRun() ? 1 : 5)
+    ->Repetitions(BenchRepetitions(3));
+BENCHMARK(ColdStart_read_files)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(3));
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // manager's whole path (transfer to the temporary file, the move into
 // Caches/downLoad, the archives and notifications) beside `curl -o` of the
 // same address. One iteration is one whole download.
+#include "bench/support/BenchSmoke.h"
 #include "app/download/DownloadManager.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/dispatch/NSRunLoop.h"
@@ -20,7 +21,8 @@
 namespace
 {
 
-constexpr std::size_t kFileBytes = 64u << 20;
+// 64 MiB; 4 MiB in the test tree's single run.
+const std::size_t kFileBytes = IsBenchSmokeRun() ? 4u << 20 : 64u << 20;
 
 struct World
 {

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/physicskit/PhysicsKit.h"
 
@@ -101,8 +102,8 @@ void Rays_SmallScene(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(Rays_LargeScene)->Name("Rays100/ours")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(Rays_SmallScene)->Name("Rays100/200boxes")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(Rays_LargeScene)->Name("Rays100/ours")->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions(5));
+BENCHMARK(Rays_SmallScene)->Name("Rays100/200boxes")->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions(5));
 
 int main(int argc, char** argv)
 {

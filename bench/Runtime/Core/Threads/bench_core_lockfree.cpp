@@ -16,6 +16,7 @@
 // stops when the last of them is done, not when they are joined (each notes
 // its own end, so that nobody spins on a processor to watch them). After
 // each run the counts and sums are checked.
+#include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Threads/LockFreeQueue.h"
@@ -211,14 +212,14 @@ BENCHMARK(Queue_ours)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
-    ->Repetitions(7)
+    ->Repetitions(BenchRepetitions(7))
     ->ReportAggregatesOnly(true);
 BENCHMARK(Queue_mutex_deque)
     ->Name("Queue4x4/mutex_deque")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
-    ->Repetitions(7)
+    ->Repetitions(BenchRepetitions(7))
     ->ReportAggregatesOnly(true);
 
 BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -22,8 +22,8 @@ bool BlobReader::Claim(uint64_t start, uint64_t length, const void* type, uint32
     seen = false;
     const uint64_t end = start + length;
     auto next = m_Regions.lower_bound(start);
-    if (next != m_Regions.end() && next->first == start && next->second.type == type &&
-        next->second.count == count && next->second.end == end)
+    if (next != m_Regions.end() && next->first == start && next->second.type == type && next->second.count == count &&
+        next->second.end == end)
     {
         seen = true;
         return true;

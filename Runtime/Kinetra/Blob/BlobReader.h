@@ -83,7 +83,7 @@ public:
     template <class T>
     void Pointer(OffsetPtr<T>& pointer)
     {
-        Follow(pointer, 1);
+        Follow(pointer, 1, true);
     }
 
 private:
@@ -109,7 +109,7 @@ private:
     bool Claim(uint64_t start, uint64_t length, const void* type, uint32_t count, bool& seen);
 
     template <class T>
-    void Follow(OffsetPtr<T>& pointer, uint32_t count)
+    void Follow(OffsetPtr<T>& pointer, uint32_t count, bool mayBeNull = false)
     {
         if (!m_Error.empty())
             return;
@@ -122,7 +122,7 @@ private:
         }
         if (offset == 0)
         {
-            if (count != 0)
+            if (count != 0 && !mayBeNull)
                 Fail("an array of %u elements at %zu has no elements", count, field);
             return;
         }

@@ -100,9 +100,8 @@ bool ValidateNode(const BlendTreeNodeConstant& node, uint32_t index, uint32_t no
         if (blend == nullptr || blend->m_ChildPositions.count != n || blend->m_ChildMagnitudes.count != n ||
             blend->m_NeighborLists.count != n)
             return Fail(error, "a 2D blend node lacks a position, magnitude and neighbour list per child");
-        if (node.m_BlendType != kBlendSimpleDirectional2D &&
-            (uint64_t(blend->m_PairVectors.count) != uint64_t(n) * n ||
-             uint64_t(blend->m_PairFactors.count) != uint64_t(n) * n))
+        if (node.m_BlendType != kBlendSimpleDirectional2D && (uint64_t(blend->m_PairVectors.count) != uint64_t(n) * n ||
+                                                              uint64_t(blend->m_PairFactors.count) != uint64_t(n) * n))
             return Fail(error, "a freeform blend node lacks a vector and factor per pair of children");
         for (const MotionNeighborList& list : blend->m_NeighborLists)
             for (uint32_t neighbor : list.m_NeighborArray)

@@ -10,14 +10,22 @@ int32_t StateMachineMessageSlot(uint32_t messageID)
 {
     switch (messageID)
     {
-    case kOnStateEnter: return 21;
-    case kOnStateExit: return 22;
-    case kOnStateUpdate: return 23;
-    case kOnStateMove: return 24;
-    case kOnStateIK: return 25;
-    case kOnStateMachineEnter: return 26;
-    case kOnStateMachineExit: return 27;
-    default: return -1;
+    case kOnStateEnter:
+        return 21;
+    case kOnStateExit:
+        return 22;
+    case kOnStateUpdate:
+        return 23;
+    case kOnStateMove:
+        return 24;
+    case kOnStateIK:
+        return 25;
+    case kOnStateMachineEnter:
+        return 26;
+    case kOnStateMachineExit:
+        return 27;
+    default:
+        return -1;
     }
 }
 

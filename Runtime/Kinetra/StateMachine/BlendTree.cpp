@@ -222,8 +222,7 @@ void SimpleDirectionalWeights(const float2* positions, uint32_t count, float2 p,
             weights[i] += c / float(count);
 }
 
-void FreeformDirectionalWeights(const Blend2DConstant& blend, uint32_t count, float2 p, float* weights,
-                                float2* samples)
+void FreeformDirectionalWeights(const Blend2DConstant& blend, uint32_t count, float2 p, float* weights, float2* samples)
 {
     const float2* positions = blend.m_ChildPositions.begin();
     const float r = Length(p);
@@ -364,12 +363,9 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                 const float scale = node.m_DurationScale;
                 const float length = hasClip ? clips[node.m_ClipIndex].length : 0.0f;
                 if (hasClip && entry < output.capacity)
-                    output.leaves[entry++] = BlendTreeLeaf{nodeWeight,
-                                                           int32_t(node.m_ClipIndex),
-                                                           scale == 0 ? 1.0f : 1.0f / scale,
-                                                           node.m_Mirror,
-                                                           node.m_CycleOffset,
-                                                           leafNumber};
+                    output.leaves[entry++] =
+                        BlendTreeLeaf{nodeWeight,    int32_t(node.m_ClipIndex), scale == 0 ? 1.0f : 1.0f / scale,
+                                      node.m_Mirror, node.m_CycleOffset,        leafNumber};
                 leafSum += nodeWeight;
                 output.length += std::fabs(length * scale) * nodeWeight;
             }

@@ -61,11 +61,16 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
         const float number = float(values.m_IntValues.Get()[value.m_Index]);
         switch (mode)
         {
-        case kConditionEquals: return number == threshold;
-        case kConditionNotEqual: return number != threshold;
-        case kConditionGreater: return number > threshold;
-        case kConditionLess: return number < threshold;
-        default: return false;
+        case kConditionEquals:
+            return number == threshold;
+        case kConditionNotEqual:
+            return number != threshold;
+        case kConditionGreater:
+            return number > threshold;
+        case kConditionLess:
+            return number < threshold;
+        default:
+            return false;
         }
     }
     if (value.m_Type == kFloatValue)
@@ -87,8 +92,8 @@ bool AllConditionsHold(const SelectorTransitionConstant& transition, const Value
     return true;
 }
 
-void EvaluateTransition(const TransitionConstant& transition, const ConditionContext& context,
-                        TransitionResult& result, const ValueArrayConstant& layout, const ValueArray& values)
+void EvaluateTransition(const TransitionConstant& transition, const ConditionContext& context, TransitionResult& result,
+                        const ValueArrayConstant& layout, const ValueArray& values)
 {
     result.satisfied = transition.m_Conditions.count > 0;
     result.overshoot = 0;
@@ -263,8 +268,8 @@ void TryTransitions(StepContext& step, float previousCurrentTime, bool wasInTran
     const TransitionConstant* running = wasInTransition ? GetCurrentTransition(machine, memory) : nullptr;
     TransitionList lists[3];
     uint32_t listCount = 0;
-    lists[listCount++] = TransitionList{machine.m_AnyStateTransitions.begin(), machine.m_AnyStateTransitions.count,
-                                        -1, false};
+    lists[listCount++] =
+        TransitionList{machine.m_AnyStateTransitions.begin(), machine.m_AnyStateTransitions.count, -1, false};
     const TransitionList currentList = StateList(machine, memory.m_CurrentStateIndex, false);
     const TransitionList nextList = StateList(machine, memory.m_NextStateIndex, true);
     if (!wasInTransition)
@@ -350,8 +355,7 @@ void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInpu
     output.interrupted = false;
     float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
     const uint32_t motionSets = std::min(memory.m_MotionSetCount, output.motionSetCount);
-    if (machine.m_States.count == 0 || input.graph == nullptr || input.values == nullptr ||
-        workspace.values == nullptr)
+    if (machine.m_States.count == 0 || input.graph == nullptr || input.values == nullptr || workspace.values == nullptr)
     {
         for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
             autoWeights[i] = 0;
@@ -374,7 +378,8 @@ void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInpu
     if (memory.m_SwapPending)
         PromoteNextStateMixers(output, memory, graph);
     if (output.machinePlayables != nullptr && output.motionSetCount > 0 && output.machinePlayables[0] != nullptr &&
-        (graph.GetInputCount(output.machinePlayables[0]) == 0 || graph.GetInput(output.machinePlayables[0], 0) == nullptr))
+        (graph.GetInputCount(output.machinePlayables[0]) == 0 ||
+         graph.GetInput(output.machinePlayables[0], 0) == nullptr))
         BuildStateMixers(machine, input, output, memory, kCurrentState);
     for (uint32_t i = 0; output.machinePlayables != nullptr && i < output.motionSetCount; ++i)
         if (output.machinePlayables[i] != nullptr)

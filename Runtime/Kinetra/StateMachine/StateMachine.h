@@ -101,8 +101,8 @@ bool IsControllerInvalidated(const StateMachineInput& input);
 bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConstant& layout, const ValueArray& values);
 bool AllConditionsHold(const SelectorTransitionConstant& transition, const ValueArrayConstant& layout,
                        const ValueArray& values);
-void EvaluateTransition(const TransitionConstant& transition, const ConditionContext& context,
-                        TransitionResult& result, const ValueArrayConstant& layout, const ValueArray& values);
+void EvaluateTransition(const TransitionConstant& transition, const ConditionContext& context, TransitionResult& result,
+                        const ValueArrayConstant& layout, const ValueArray& values);
 void MarkConsumedTriggers(const OffsetPtr<ConditionConstant>* conditions, uint32_t count,
                           const ValueArrayConstant& layout, uint8_t* resetFlags);
 // After all machines stepped: the consumed triggers read false again.

@@ -30,7 +30,7 @@ const BlendTreeConstant* TreeOf(const StateConstant& state, uint32_t motionSet)
         return nullptr;
     const int32_t index = state.m_BlendTreeIndices[motionSet];
     return index >= 0 && uint32_t(index) < state.m_BlendTrees.count ? state.m_BlendTrees[uint32_t(index)].Get()
-                                                                      : nullptr;
+                                                                    : nullptr;
 }
 
 const StateClip* ResolveClip(const StateMachineInput& input, uint32_t clipIndex)
@@ -155,8 +155,8 @@ void UpdateStateTime(const ValueArrayConstant& layout, const StateConstant& stat
         request != nullptr && std::isfinite(duration) && duration != 0 ? request->m_Seconds / duration : 0;
     // A pending start belongs to the next state while a transition runs, to
     // the current state otherwise.
-    const bool pendingHere = memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0 &&
-                             memory.m_InTransition == !current;
+    const bool pendingHere =
+        memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0 && memory.m_InTransition == !current;
     float time, previous;
     if (pendingHere)
     {

@@ -31,8 +31,8 @@ Clip* MakeSampleClip(RecordArena& arena)
 void ExpectSameClip(const Clip& a, const Clip& b)
 {
     ASSERT_EQ(a.m_StreamedClip.data.count, b.m_StreamedClip.data.count);
-    EXPECT_EQ(0, std::memcmp(a.m_StreamedClip.data.begin(), b.m_StreamedClip.data.begin(),
-                             a.m_StreamedClip.data.count * 4));
+    EXPECT_EQ(
+        0, std::memcmp(a.m_StreamedClip.data.begin(), b.m_StreamedClip.data.begin(), a.m_StreamedClip.data.count * 4));
     EXPECT_EQ(a.m_StreamedClip.curveCount, b.m_StreamedClip.curveCount);
     ASSERT_EQ(a.m_DenseClip.m_SampleArray.count, b.m_DenseClip.m_SampleArray.count);
     for (uint32_t i = 0; i < a.m_DenseClip.m_SampleArray.count; ++i)
@@ -171,7 +171,8 @@ TEST(KinetraBlob, DamagedBlocksAreRefusedWithAReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"offset past the end", [](dynamic_array<uint8_t>& b) { PutInt64(b, 8, int64_t(b.size())); }, "leaves the block"},
+        {"offset past the end", [](dynamic_array<uint8_t>& b) { PutInt64(b, 8, int64_t(b.size())); },
+         "leaves the block"},
         {"offset before the start", [](dynamic_array<uint8_t>& b) { PutInt64(b, 8, -9); }, "leaves the block"},
         {"misaligned target", [](dynamic_array<uint8_t>& b) { PutInt64(b, 8, 89); }, "not aligned"},
         {"count past the end",

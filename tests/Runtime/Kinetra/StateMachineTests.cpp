@@ -140,8 +140,8 @@ TEST(KinetraStateMachine, ExitTimeWindows)
         float overshoot;
     };
     const Case cases[] = {
-        {0.9f, 0.85f, 1.05f, true, 0.15f}, {0.9f, 0.8f, 0.9f, true, 0},     {0.9f, 0.9f, 0.95f, false, 0},
-        {1.5f, 1.4f, 1.6f, true, 0.1f},    {1.5f, 0.4f, 0.6f, false, 0},    {1.5f, 1.5f, 1.7f, false, 0},
+        {0.9f, 0.85f, 1.05f, true, 0.15f}, {0.9f, 0.8f, 0.9f, true, 0},      {0.9f, 0.9f, 0.95f, false, 0},
+        {1.5f, 1.4f, 1.6f, true, 0.1f},    {1.5f, 0.4f, 0.6f, false, 0},     {1.5f, 1.5f, 1.7f, false, 0},
         {0.2f, 2.9f, 3.3f, true, 0.1f},    {0.95f, 1.9f, 2.05f, true, 0.1f},
     };
     for (const Case& c : cases)
@@ -174,11 +174,16 @@ TEST(KinetraStateMachine, ConditionsByKind)
         float threshold;
         bool holds;
     };
-    const Case cases[] = {{kConditionEquals, kMode, 3, true},    {kConditionNotEqual, kMode, 3, false},
-                          {kConditionGreater, kMode, 2.5f, true}, {kConditionEquals, kX, 3, false},
-                          {kConditionNotEqual, kX, 2, false},     {kConditionLess, kX, 3.5f, true},
-                          {kConditionIf, kGo, 0, false},          {kConditionIfNot, kGo, 0, true},
-                          {5, kMode, 3, false},                   {kConditionIf, 999, 0, false}};
+    const Case cases[] = {{kConditionEquals, kMode, 3, true},
+                          {kConditionNotEqual, kMode, 3, false},
+                          {kConditionGreater, kMode, 2.5f, true},
+                          {kConditionEquals, kX, 3, false},
+                          {kConditionNotEqual, kX, 2, false},
+                          {kConditionLess, kX, 3.5f, true},
+                          {kConditionIf, kGo, 0, false},
+                          {kConditionIfNot, kGo, 0, true},
+                          {5, kMode, 3, false},
+                          {kConditionIf, 999, 0, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.id);
@@ -255,12 +260,9 @@ TEST(KinetraStateMachine, InterruptionSources)
     };
     // A's list: [-> D on Alt, -> B on Go, -> C on Stop]; B -> A on Alt.
     const Case cases[] = {
-        {kInterruptionNone, false, kAlt, false, 1},
-        {kInterruptionSource, true, kStop, false, 1},
-        {kInterruptionSource, true, kAlt, true, 3},
-        {kInterruptionSource, false, kStop, true, 2},
-        {kInterruptionDestination, false, kAlt, true, 0},
-        {kInterruptionDestinationThenSource, false, kStop, true, 2},
+        {kInterruptionNone, false, kAlt, false, 1},       {kInterruptionSource, true, kStop, false, 1},
+        {kInterruptionSource, true, kAlt, true, 3},       {kInterruptionSource, false, kStop, true, 2},
+        {kInterruptionDestination, false, kAlt, true, 0}, {kInterruptionDestinationThenSource, false, kStop, true, 2},
     };
     for (const Case& c : cases)
     {

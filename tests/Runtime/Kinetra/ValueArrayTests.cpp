@@ -23,8 +23,9 @@ struct Values
 
     Values()
     {
-        layout = kinetra_test::MakeLayout(arena, {{1, 0, kFloatValue, 0}, {2, 0, kIntValue, 0},
-                                                  {3, 0, kQuaternionValue, 0}, {4, 0, kPositionValue, 0}});
+        layout = kinetra_test::MakeLayout(
+            arena,
+            {{1, 0, kFloatValue, 0}, {2, 0, kIntValue, 0}, {3, 0, kQuaternionValue, 0}, {4, 0, kPositionValue, 0}});
         for (ValueArray** v : {&a, &b, &out, &defaults})
             *v = AllocValueArray(*layout, allocator);
         for (ValueArrayMask** m : {&maskA, &maskB, &outMask})
@@ -107,8 +108,8 @@ TEST(KinetraValueArray, LayerBlendByWeight)
         int32_t integer;
     };
     // Base float 2, int 1; layer float 6, int 5.
-    const Case cases[] = {{1, false, 6, 5}, {0.5f, false, 4, 1}, {0.51f, false, 0.51f * 6 + 0.49f * 2, 5},
-                          {0.5f, true, 0.5f * 6 + 2, 1}};
+    const Case cases[] = {
+        {1, false, 6, 5}, {0.5f, false, 4, 1}, {0.51f, false, 0.51f * 6 + 0.49f * 2, 5}, {0.5f, true, 0.5f * 6 + 2, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.w);

@@ -66,8 +66,8 @@ struct Machine
         set.inputs = arena.New<BlendTreeInput>();
         set.outputs = static_cast<BlendTreeOutput**>(arena.Allocate(sizeof(void*), 8));
         set.workspaces = static_cast<BlendTreeWorkspace**>(arena.Allocate(sizeof(void*), 8));
-        set.outputs[0] = AllocBlendTreeOutput(1, allocator);
-        set.workspaces[0] = AllocBlendTreeWorkspace(1, allocator);
+        set.outputs[0] = AllocBlendTreeOutput(4, allocator);
+        set.workspaces[0] = AllocBlendTreeWorkspace(4, allocator);
         workspace->values = layout;
         workspace->triggerResetFlags = resetFlags;
         machinePlayable = graph.CreateMachinePlayable();
@@ -308,4 +308,72 @@ TEST(KinetraStateMachine, JumpRequestStartsADynamicTransition)
     n.Step(0.1f);
     EXPECT_FALSE(n.memory->m_InTransition);
     EXPECT_TRUE(n.memory->m_ActiveGotoState);
+}
+
+TEST(KinetraStateMachine, StateMotionSetsClipParameters)
+{
+    Machine m;
+    StateConstant& state = *m.states[0];
+    state.m_Mirror = true;
+    state.m_CycleOffset = 0.2f;
+    state.m_Speed = 2;
+    state.m_StateInfoFlag = true;
+    m.Step(0.125f);
+    Playable* mixer = m.graph.GetInput(m.machinePlayable, 0);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(m.graph.GetInputCount(mixer), 1);
+    const ClipInstance& clip = *m.graph.GetClipInstance(m.graph.GetInput(mixer, 0));
+    // A mirrored state adds half a cycle.
+    EXPECT_FLOAT_EQ(clip.cycleOffset, 0.5f + 0.2f);
+    EXPECT_TRUE(clip.mirror);
+    EXPECT_FLOAT_EQ(clip.speed, 2);
+    EXPECT_EQ(clip.nameID, 100u);
+    EXPECT_TRUE(clip.stateInfoFlag);
+    // Speed 2 on a one-second clip: a quarter of the state per 0.125 s.
+    EXPECT_FLOAT_EQ(clip.normalizedTime, 0.25f);
+    EXPECT_FLOAT_EQ(clip.time, 0.25f);
+    EXPECT_FLOAT_EQ(clip.duration, 0.5f);
+    EXPECT_EQ(clip.eventCode, uint32_t(kClipEventPlaying));
+    EXPECT_FLOAT_EQ(m.graph.GetInputWeight(mixer, 0), 1);
+    EXPECT_EQ(m.memory->m_MotionSetAutoWeightArray.Get()[0], 1.0f);
+}
+
+TEST(KinetraStateMachine, OverridesReplaceClipsAndMissingClipsKeepLeavesAligned)
+{
+    Machine m;
+    // Two leaves under a direct node: clip 5 (not in the list) and clip 0.
+    BlendTreeConstant* tree = m.arena.New<BlendTreeConstant>();
+    BlendTreeNodeConstant* root = m.arena.New<BlendTreeNodeConstant>();
+    root->m_BlendType = kBlendDirect;
+    BlobArray<uint32_t> children;
+    m.arena.Fill(children, {1, 2});
+    root->m_ChildCount = 2;
+    root->m_ChildIndices.Set(children.begin());
+    BlendDirectConstant* direct = m.arena.New<BlendDirectConstant>();
+    m.arena.Fill(direct->m_ChildParamIDs, {uint32_t(kX), uint32_t(kX)});
+    root->m_BlendDirect.Set(direct);
+    BlendTreeNodeConstant* missing = m.arena.New<BlendTreeNodeConstant>();
+    missing->m_ClipIndex = 5;
+    BlendTreeNodeConstant* present = m.arena.New<BlendTreeNodeConstant>();
+    present->m_ClipIndex = 0;
+    m.arena.FillList(tree->m_Nodes, {root, missing, present});
+    m.arena.FillList(m.states[0]->m_BlendTrees, {tree});
+    m.values->m_FloatValues.Get()[0] = 0.75f;
+    int replacement = 0;
+    const StateClipOverride override{1, {&replacement, 9, 3.0f, true}};
+    StateMachineInput input;
+    input.clips = m.clips;
+    input.clipCount = 1;
+    input.overrides = &override;
+    input.overrideCount = 1;
+    input.graph = &m.graph;
+    Playable* mixer = BuildStateMixer(*m.states[0], 0, input);
+    ASSERT_EQ(m.graph.GetInputCount(mixer), 1);
+    EXPECT_EQ(RecordingGraph::AsNode(m.graph.GetInput(mixer, 0))->clipObject, &replacement);
+    m.graph.Release(mixer);
+    m.Step(0.125f);
+    Playable* current = m.graph.GetInput(m.machinePlayable, 0);
+    ASSERT_EQ(m.graph.GetInputCount(current), 1);
+    // The present leaf is input 0 even though it is the second leaf.
+    EXPECT_FLOAT_EQ(m.graph.GetInputWeight(current, 0), 0.75f);
 }

@@ -377,3 +377,104 @@ TEST(KinetraStateMachine, OverridesReplaceClipsAndMissingClipsKeepLeavesAligned)
     // The present leaf is input 0 even though it is the second leaf.
     EXPECT_FLOAT_EQ(m.graph.GetInputWeight(current, 0), 0.75f);
 }
+
+namespace
+{
+// A controller interface with one behaviour on sub-machine 0x55 that
+// releases the controller when it is told the sub-machine was entered.
+struct ReleasingController final : IStateMachineBehaviourSender, BehaviourScripts
+{
+    bool valid = true;
+    int calls = 0;
+    const int32_t id = 1;
+    const BehaviourRange range{0x55, 0, 0, 1};
+    const uint32_t index = 0;
+    bool IsControllerValid() override { return valid; }
+    bool HasBehaviours() override { return true; }
+    BehaviourList GetBehaviours() override { return {&id, 1}; }
+    BehaviourDescription GetBehaviourDescription() override { return {&range, 1, &index, 1}; }
+    bool IsReady(int32_t) override { return true; }
+    int32_t GetMethodParameterCount(int32_t, int32_t) override { return 2; }
+    bool Invoke(int32_t, const BehaviourCall& call, std::string&) override
+    {
+        ++calls;
+        valid = call.messageID != kOnStateMachineEnter;
+        return true;
+    }
+};
+
+SelectorStateConstant* EntryNode(Machine& m, uint32_t destination)
+{
+    SelectorStateConstant* entry = m.arena.New<SelectorStateConstant>();
+    entry->m_IsEntry = true;
+    entry->m_FullPathID = 0x55;
+    SelectorTransitionConstant* onward = m.arena.New<SelectorTransitionConstant>();
+    onward->m_Destination = destination;
+    m.arena.FillList(entry->m_Transitions, {onward});
+    return entry;
+}
+}
+
+TEST(KinetraStateMachine, ReleasingTheControllerInAnEntryMessageEndsTheStep)
+{
+    Machine m;
+    m.arena.FillList(m.machine->m_SelectorStates, {EntryNode(m, 2)});
+    m.arena.FillList(m.states[0]->m_Transitions, {m.Transition(kSelectorStateBase, {{kConditionIf, kGo}}, 0.5f)});
+    ReleasingController controller;
+    BehaviourSender sender;
+    InitBehaviourSender(sender, &controller);
+    sender.scripts = &controller;
+    m.Set(kGo);
+    StateMachineInput input;
+    input.deltaTime = 0.1f;
+    input.clips = m.clips;
+    input.clipCount = 1;
+    input.values = m.values;
+    const float weight = 1;
+    input.motionSetWeights = &weight;
+    input.jumpRequest = &m.request;
+    input.graph = &m.graph;
+    input.sender = &sender;
+    StepLayerStateMachine(*m.machine, input, m.output, *m.memory, *m.workspace);
+    EXPECT_EQ(controller.calls, 1);
+    EXPECT_TRUE(IsControllerInvalidated(input));
+    EXPECT_EQ(m.memory->m_TransitionIndex, -1);
+    EXPECT_EQ(m.graph.GetInput(m.machinePlayable, 1), nullptr);
+}
+
+TEST(KinetraStateMachine, EntryNodesResolveAndALoopEndsInStateZero)
+{
+    Machine through;
+    through.arena.FillList(through.machine->m_SelectorStates, {EntryNode(through, 3)});
+    through.arena.FillList(through.states[0]->m_Transitions,
+                           {through.Transition(kSelectorStateBase, {{kConditionIf, kGo}}, 0.5f)});
+    through.Set(kGo);
+    through.Step(0.1f);
+    EXPECT_EQ(through.memory->m_NextStateIndex, 3u);
+    EXPECT_EQ(through.memory->m_TransitionType, uint32_t(kTransitionTaken | kTransitionThroughEntry));
+
+    Machine loop;
+    loop.arena.FillList(loop.machine->m_SelectorStates, {EntryNode(loop, kSelectorStateBase)});
+    loop.arena.FillList(loop.states[1]->m_Transitions,
+                        {loop.Transition(kSelectorStateBase, {{kConditionIf, kGo}}, 0.5f)});
+    loop.memory->m_CurrentStateIndex = 1;
+    loop.Set(kGo);
+    loop.Step(0.1f);
+    EXPECT_TRUE(loop.memory->m_InTransition);
+    EXPECT_EQ(loop.memory->m_NextStateIndex, 0u);
+}
+
+TEST(KinetraStateMachine, ExitTimeWithAFailingConditionDoesNotFire)
+{
+    Machine m;
+    TransitionConstant* t = m.Transition(1, {{kConditionIf, kGo}}, 0.5f);
+    t->m_HasExitTime = true;
+    t->m_ExitTime = 0.5f;
+    TransitionResult result;
+    EvaluateTransition(*t, {0.6f, 0.4f}, result, *m.layout, *m.values);
+    EXPECT_FALSE(result.satisfied);
+    m.Set(kGo);
+    EvaluateTransition(*t, {0.6f, 0.4f}, result, *m.layout, *m.values);
+    EXPECT_TRUE(result.satisfied);
+    EXPECT_NEAR(result.overshoot, 0.1f, 1e-6f);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Hash/CRC32.h"
@@ -136,4 +137,60 @@ TEST(KinetraValueArray, PortNamesAreTheCrcOfTheirNames)
     // CRC-32 of "T" by the reflected polynomial, worked by hand: 0xBE047A60.
     EXPECT_EQ(GetPortNameID(0), 0xBE047A60u);
     EXPECT_EQ(GetPortNameID(kPortScaleZ), CRC32End(CRC32Update(CRC32Begin(), "ScaleZ", 6)));
+}
+
+TEST(KinetraValueArray, RelativeValuesAndWeightedDifferences)
+{
+    Values v;
+    // Reference a: float 1, position (1, 2, 3, 0), rotation 90 degrees about z.
+    const float s = std::sqrt(0.5f);
+    v.a->m_FloatValues.Get()[0] = 1;
+    v.a->m_PositionValues.Get()[0] = {1, 2, 3, 0};
+    v.a->m_QuaternionValues.Get()[0] = {0, 0, s, s};
+    v.b->m_FloatValues.Get()[0] = 4;
+    v.b->m_PositionValues.Get()[0] = {2, 2, 2, 0};
+    v.b->m_QuaternionValues.Get()[0] = {0, 0, 1, 0}; // 180 degrees about z
+    v.b->m_IntValues.Get()[0] = 5;
+    SubtractValueArray(*v.a, *v.b, *v.maskA);
+    EXPECT_FLOAT_EQ(v.b->m_FloatValues.Get()[0], 3);
+    EXPECT_FLOAT_EQ(v.b->m_PositionValues.Get()[0].z, -1);
+    // conjugate(90) x 180 = 90 degrees about z.
+    EXPECT_NEAR(v.b->m_QuaternionValues.Get()[0].z, s, 1e-6f);
+    EXPECT_NEAR(v.b->m_QuaternionValues.Get()[0].w, s, 1e-6f);
+    EXPECT_EQ(v.b->m_IntValues.Get()[0], 5);
+
+    // target += 0.5 (a - b): float 1 + 0.5 (1 - 3) = 0; rotation: half of
+    // the difference between 90 and 90 degrees, the identity, times target.
+    v.out->m_FloatValues.Get()[0] = 1;
+    v.out->m_QuaternionValues.Get()[0] = {0, 0, s, s};
+    AddValueArrayDifference(*v.a, *v.b, *v.out, *v.maskA, 0.5f);
+    EXPECT_FLOAT_EQ(v.out->m_FloatValues.Get()[0], 0);
+    EXPECT_NEAR(v.out->m_QuaternionValues.Get()[0].z, s, 1e-6f);
+}
+
+TEST(KinetraValueArray, CopiesByMapKeepToSlotsOfTheSameKind)
+{
+    kinetra_test::RecordArena arena;
+    memory::KinetraAllocator allocator;
+    ValueArrayConstant* from = kinetra_test::MakeLayout(arena, {{1, 0, kFloatValue, 0}, {2, 0, kIntValue, 0}});
+    ValueArrayConstant* to =
+        kinetra_test::MakeLayout(arena, {{2, 0, kIntValue, 0}, {1, 0, kFloatValue, 0}, {3, 0, kFloatValue, 1}});
+    ValueArray* source = AllocValueArray(*from, allocator);
+    ValueArray* destination = AllocValueArray(*to, allocator);
+    source->m_FloatValues.Get()[0] = 2.5f;
+    source->m_IntValues.Get()[0] = 9;
+    // Destination slot 2 maps to an int slot of the source: skipped.
+    const int32_t map[3] = {1, 0, 1};
+    CopyValueArrayByMap(*from, *source, *to, *destination, map);
+    EXPECT_EQ(destination->m_IntValues.Get()[0], 9);
+    EXPECT_EQ(destination->m_FloatValues.Get()[0], 2.5f);
+    EXPECT_EQ(destination->m_FloatValues.Get()[1], 0.0f);
+    ValueArray* back = AllocValueArray(*from, allocator);
+    const int32_t reverse[3] = {1, 0, -1};
+    CopyValueArrayByReverseMap(*to, *destination, *from, *back, reverse);
+    EXPECT_EQ(back->m_FloatValues.Get()[0], 2.5f);
+    EXPECT_EQ(back->m_IntValues.Get()[0], 9);
+    FreeValueArray(source, allocator);
+    FreeValueArray(destination, allocator);
+    FreeValueArray(back, allocator);
 }

@@ -106,7 +106,10 @@ ClipCache* AllocClipCache(const Clip& clip, uint32_t curveCount, memory::Allocat
     ClipCache* cache = NewClipRecord<ClipCache>(allocator);
     if (cache == nullptr)
         return nullptr;
-    const uint32_t streamedCount = clip.m_StreamedClip.curveCount;
+    // Every streamed curve has a key of five words, so a clip that claims
+    // more curves than its data can hold gets no cache for the surplus: the
+    // cache stays within a small multiple of the clip, whatever it says.
+    const uint32_t streamedCount = std::min(clip.m_StreamedClip.curveCount, clip.m_StreamedClip.data.count / 5);
     if (streamedCount != 0)
     {
         void* keys = allocator.Allocate(size_t(streamedCount) * sizeof(StreamedCurveKey), alignof(StreamedCurveKey));
@@ -121,7 +124,7 @@ ClipCache* AllocClipCache(const Clip& clip, uint32_t curveCount, memory::Allocat
     cache->m_KeyCount = streamedCount;
     cache->m_LastTime = -std::numeric_limits<float>::infinity();
     cache->m_ReadPosition = 0;
-    const uint64_t encoded = uint64_t(streamedCount) + clip.m_DenseClip.m_CurveCount;
+    const uint64_t encoded = uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount;
     const uint64_t constants = curveCount > encoded ? curveCount - encoded : 0;
     cache->m_ConstantCount = uint32_t(std::min<uint64_t>(constants, clip.m_ConstantClip.data.count));
     return cache;

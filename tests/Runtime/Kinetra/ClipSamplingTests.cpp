@@ -140,3 +140,21 @@ TEST(KinetraClipSampling, AStreamWithoutAFinalFrameEndsAtItsData)
     EXPECT_EQ(cache->m_ReadPosition, 28);
     FreeClipCache(cache, allocator);
 }
+
+TEST(KinetraClipSampling, ACacheIsNeverLargerThanTheStreamCanFill)
+{
+    // A clip read without its content checked claims far more streamed
+    // curves than its one key: the cache holds one.
+    RecordArena arena;
+    memory::KinetraAllocator allocator;
+    Clip* clip = kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 1, 0}}}}, 0xFFFFFFF0u, {}, {});
+    ClipCache* cache = AllocClipCache(*clip, 0, allocator);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_KeyCount, 1u);
+    EXPECT_NEAR(SampleClipCurve(*clip, 3, *cache, 0), 3.0f, 1e-6f);
+    EXPECT_EQ(SampleClipCurve(*clip, 3, *cache, 5), 0.0f);
+    std::string error;
+    EXPECT_FALSE(ValidateBlobContent(*clip, error));
+    EXPECT_NE(error.find("names 4294967280 curves in 7 words"), std::string::npos) << error;
+    FreeClipCache(cache, allocator);
+}

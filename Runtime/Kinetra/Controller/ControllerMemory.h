@@ -50,8 +50,9 @@ struct StateMachineMemory
     bool m_ActiveGotoState = false;
     bool m_FixedTransition = false;
     // Not stored: set when a transition ends, so the next step promotes the
-    // next state's playables to current.
-    bool m_SwapPending = false;
+    // next state's playables to current. A byte, not a bool: a memory read
+    // from outside leaves it as it came, and any value must read defined.
+    uint8_t m_SwapPending = 0;
 
     template <class V>
     void VisitBlob(V& v)

@@ -1,6 +1,7 @@
 // The content rules of a loaded controller, on top of the blob reader's
 // offset checks: every index the evaluation follows stays inside the array
 // it indexes.
+#include <algorithm>
 #include <cstddef>
 
 #include "Runtime/Kinetra/Controller/ControllerConstant.h"
@@ -35,11 +36,38 @@ static_assert(offsetof(BlendDirectConstant, m_NormalizeWeights) == 16);
 
 namespace
 {
+// Motion sets x blend-tree nodes: far above any controller's (a few synced
+// layers of trees of some hundred nodes), and a bound on the scratch a
+// damaged one can ask for.
+constexpr uint64_t kLargestMotionSetScratch = uint64_t(1) << 20;
+
 bool Fail(std::string& error, const std::string& what)
 {
     error = what;
     return false;
 }
+
+// Records reached through shared sub-blocks count each time they are
+// reached, so a small blob can describe a great deal of work: the work of
+// checking it, and of one step (each condition and blend parameter looks its
+// parameter up among all of them), is counted against this budget.
+constexpr uint64_t kWorkBudget = uint64_t(1) << 26;
+
+struct WorkBudget
+{
+    uint64_t parameterCount = 0;
+    uint64_t spent = 0;
+
+    // Whether `units` more fit; the error says why not.
+    bool Spend(uint64_t units, std::string& error)
+    {
+        spent += units;
+        if (spent <= kWorkBudget)
+            return true;
+        return Fail(error, "the controller describes more work per step than its size can hold");
+    }
+    uint64_t Lookups(uint64_t count) const { return count * (parameterCount + 1); }
+};
 
 bool ValidDestination(uint32_t destination, const StateMachineConstant& machine)
 {
@@ -57,13 +85,15 @@ bool ValidateConditions(const OffsetPtr<ConditionConstant>* conditions, uint32_t
 }
 
 bool ValidateTransitions(const BlobArray<OffsetPtr<TransitionConstant>>& list, const StateMachineConstant& machine,
-                         std::string& error)
+                         WorkBudget& budget, std::string& error)
 {
     for (const OffsetPtr<TransitionConstant>& entry : list)
     {
         const TransitionConstant* transition = entry.Get();
         if (transition == nullptr)
             return Fail(error, "a transition list has a missing transition");
+        if (!budget.Spend(1 + budget.Lookups(transition->m_Conditions.count), error))
+            return false;
         if (!ValidDestination(transition->m_Destination, machine))
             return Fail(error, "a transition leads to " + std::to_string(transition->m_Destination) +
                                    ", which the state machine does not have");
@@ -73,8 +103,11 @@ bool ValidateTransitions(const BlobArray<OffsetPtr<TransitionConstant>>& list, c
     return true;
 }
 
-bool ValidateNode(const BlendTreeNodeConstant& node, uint32_t index, uint32_t nodeCount, std::string& error)
+bool ValidateNode(const BlendTreeNodeConstant& node, uint32_t index, uint32_t nodeCount, WorkBudget& budget,
+                  std::string& error)
 {
+    if (!budget.Spend(budget.Lookups(2) + uint64_t(node.m_ChildCount) * (budget.parameterCount + 2), error))
+        return false;
     for (uint32_t c = 0; c < node.m_ChildCount; ++c)
     {
         const uint32_t child = node.m_ChildIndices.Get()[c];
@@ -104,9 +137,13 @@ bool ValidateNode(const BlendTreeNodeConstant& node, uint32_t index, uint32_t no
                                                               uint64_t(blend->m_PairFactors.count) != uint64_t(n) * n))
             return Fail(error, "a freeform blend node lacks a vector and factor per pair of children");
         for (const MotionNeighborList& list : blend->m_NeighborLists)
+        {
+            if (!budget.Spend(list.m_NeighborArray.count, error))
+                return false;
             for (uint32_t neighbor : list.m_NeighborArray)
                 if (neighbor >= n)
                     return Fail(error, "a blend neighbour list names child " + std::to_string(neighbor));
+        }
         return true;
     }
     case kBlendDirect:
@@ -117,19 +154,25 @@ bool ValidateNode(const BlendTreeNodeConstant& node, uint32_t index, uint32_t no
         return Fail(error, "blend node " + std::to_string(index) + " has type " + std::to_string(node.m_BlendType));
     }
 }
-}
 
-bool ValidateBlobContent(const BlendTreeConstant& tree, std::string& error)
+bool ValidateTree(const BlendTreeConstant& tree, WorkBudget& budget, std::string& error)
 {
     for (uint32_t i = 0; i < tree.m_Nodes.count; ++i)
     {
         const BlendTreeNodeConstant* node = tree.m_Nodes[i].Get();
         if (node == nullptr)
             return Fail(error, "a blend tree has a missing node");
-        if (!ValidateNode(*node, i, tree.m_Nodes.count, error))
+        if (!ValidateNode(*node, i, tree.m_Nodes.count, budget, error))
             return false;
     }
     return true;
+}
+}
+
+bool ValidateBlobContent(const BlendTreeConstant& tree, std::string& error)
+{
+    WorkBudget budget;
+    return ValidateTree(tree, budget, error);
 }
 
 bool ValidateBlobContent(const ControllerConstant& controller, std::string& error)
@@ -139,6 +182,8 @@ bool ValidateBlobContent(const ControllerConstant& controller, std::string& erro
         return Fail(error, "the controller has no parameter layout");
     if (!ValidateBlobContent(*values, error))
         return false;
+    WorkBudget budget;
+    budget.parameterCount = values->m_ValueArray.count;
     for (const OffsetPtr<StateMachineConstant>& entry : controller.m_StateMachineArray)
     {
         const StateMachineConstant* machine = entry.Get();
@@ -150,14 +195,16 @@ bool ValidateBlobContent(const ControllerConstant& controller, std::string& erro
             return Fail(error, "a state machine has " + std::to_string(machine->m_MotionSetCount) + " motion sets");
         if (machine->m_States.count != 0 && machine->m_DefaultState >= machine->m_States.count)
             return Fail(error, "the default state " + std::to_string(machine->m_DefaultState) + " is missing");
-        if (!ValidateTransitions(machine->m_AnyStateTransitions, *machine, error))
+        if (!budget.Spend(1, error) || !ValidateTransitions(machine->m_AnyStateTransitions, *machine, budget, error))
             return false;
+        uint32_t largestTree = 0;
         for (const OffsetPtr<StateConstant>& stateEntry : machine->m_States)
         {
             const StateConstant* state = stateEntry.Get();
             if (state == nullptr)
                 return Fail(error, "a state machine has a missing state");
-            if (!ValidateTransitions(state->m_Transitions, *machine, error))
+            if (!budget.Spend(1 + uint64_t(state->m_BlendTreeIndices.count) + state->m_BlendTrees.count, error) ||
+                !ValidateTransitions(state->m_Transitions, *machine, budget, error))
                 return false;
             if (state->m_BlendTreeIndices.count != machine->m_MotionSetCount)
                 return Fail(error, "a state lacks a blend-tree index per motion set");
@@ -165,9 +212,19 @@ bool ValidateBlobContent(const ControllerConstant& controller, std::string& erro
                 if (index < -1 || (index >= 0 && uint32_t(index) >= state->m_BlendTrees.count))
                     return Fail(error, "a state names blend tree " + std::to_string(index));
             for (const OffsetPtr<BlendTreeConstant>& tree : state->m_BlendTrees)
-                if (tree.IsNull() || !ValidateBlobContent(*tree.Get(), error))
-                    return error.empty() ? Fail(error, "a state has a missing blend tree") : false;
+            {
+                if (tree.IsNull())
+                    return Fail(error, "a state has a missing blend tree");
+                if (!ValidateTree(*tree.Get(), budget, error))
+                    return false;
+                largestTree = std::max(largestTree, tree->m_Nodes.count);
+            }
         }
+        // The workspace holds per motion set the scratch of the largest tree.
+        if (uint64_t(machine->m_MotionSetCount) * largestTree > kLargestMotionSetScratch)
+            return Fail(error, "a state machine's " + std::to_string(machine->m_MotionSetCount) +
+                                   " motion sets of blend trees of " + std::to_string(largestTree) +
+                                   " nodes need too much scratch");
         for (const OffsetPtr<SelectorStateConstant>& selectorEntry : machine->m_SelectorStates)
         {
             const SelectorStateConstant* selector = selectorEntry.Get();
@@ -178,7 +235,8 @@ bool ValidateBlobContent(const ControllerConstant& controller, std::string& erro
                 const SelectorTransitionConstant* transition = transitionEntry.Get();
                 if (transition == nullptr || !ValidDestination(transition->m_Destination, *machine))
                     return Fail(error, "an entry or exit transition leads nowhere");
-                if (!ValidateConditions(transition->m_Conditions.Get(), transition->m_ConditionCount, error))
+                if (!budget.Spend(1 + budget.Lookups(transition->m_ConditionCount), error) ||
+                    !ValidateConditions(transition->m_Conditions.Get(), transition->m_ConditionCount, error))
                     return false;
             }
         }

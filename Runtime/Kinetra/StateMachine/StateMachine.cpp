@@ -375,7 +375,7 @@ void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInpu
     SendStateEventCode(kClipEventNone, output, kCurrentState, graph);
     SendStateEventCode(kClipEventNone, output, kNextState, graph);
 
-    if (memory.m_SwapPending)
+    if (memory.m_SwapPending != 0)
         PromoteNextStateMixers(output, memory, graph);
     if (output.machinePlayables != nullptr && output.motionSetCount > 0 && output.machinePlayables[0] != nullptr &&
         (graph.GetInputCount(output.machinePlayables[0]) == 0 ||
@@ -507,7 +507,7 @@ void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInpu
         memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
         memory.m_CurrentStateDuration = memory.m_NextStateDuration;
         memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
-        memory.m_SwapPending = true;
+        memory.m_SwapPending = 1;
     }
 }
 }

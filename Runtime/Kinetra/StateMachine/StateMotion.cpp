@@ -44,6 +44,14 @@ const StateClip* ResolveClip(const StateMachineInput& input, uint32_t clipIndex)
     return &clip;
 }
 
+// Without weights from the controller, the owning layer's set counts alone.
+float MotionSetWeight(const StateMachineInput& input, uint32_t motionSet)
+{
+    if (input.motionSetWeights == nullptr)
+        return motionSet == 0 ? 1.0f : 0.0f;
+    return input.motionSetWeights[motionSet];
+}
+
 bool ReadBoolParameter(const ValueArrayConstant& layout, const ValueArray& values, uint32_t id, bool& value)
 {
     const int32_t slot = IndexOfValueId(&layout, id);
@@ -122,12 +130,17 @@ float EvaluateStateMotions(const StateConstant& state, StateMachineOutput& outpu
                 clip->stateInfoFlag = state.m_StateInfoFlag;
             }
         }
-        // Later motion sets with a tree weigh over this one.
-        float cover = 1;
-        for (uint32_t m = i + 1; m < motionSets; ++m)
-            if (TreeOf(state, m) != nullptr)
-                cover *= 1 - input.motionSetWeights[m];
-        length += leaves.length * input.motionSetWeights[i] * cover;
+    }
+    // Each motion set's length counts as far as the later sets with a tree
+    // leave room: summed from the last set back, in one pass.
+    float cover = 1;
+    for (uint32_t i = motionSets; i-- > 0;)
+    {
+        if (TreeOf(state, i) == nullptr || trees.outputs[i] == nullptr || trees.workspaces[i] == nullptr)
+            continue;
+        const float weight = MotionSetWeight(input, i);
+        length += trees.outputs[i]->length * weight * cover;
+        cover *= 1 - weight;
     }
     return length;
 }
@@ -282,6 +295,6 @@ void PromoteNextStateMixers(StateMachineOutput& output, StateMachineMemory& memo
         if (next != nullptr)
             graph.Connect(next, owner, 0);
     }
-    memory.m_SwapPending = false;
+    memory.m_SwapPending = 0;
 }
 }

@@ -2,13 +2,15 @@
 // uses whatever it accepts: a clip is sampled forward, backward and curve by
 // curve; a controller gets its memory and workspace and steps every state
 // machine for a few frames with all parameters set; a saved controller
-// memory and a value layout are read as they are. Offsets, counts and
+// memory is restored into a small sample controller and stepped the same
+// way; a value layout is read as it is. Offsets, counts and
 // indices come from the data: they must end as reported errors, never as a
 // read outside the block, a crash, a hang or a huge allocation.
 //
 // Input: byte 0 picks the record (bits 0-1: clip, controller, controller
 // memory, value layout) and the byte order (bit 2: the other one), bytes
 // 2-3 a 16-bit offset at which the blob starts inside the rest.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@
 #include "Runtime/Kinetra/Controller/ControllerMemory.h"
 #include "Runtime/Kinetra/StateMachine/StateMachine.h"
 #include "fuzz/support/StoredObjectFuzz.h"
+#include "Runtime/Kinetra/Blob/BlobBuilder.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
+#include "tests/support/Kinetra/SampleController.h"
 
 using namespace kinetra;
 
@@ -41,13 +45,14 @@ void SampleClip(const Clip& clip, memory::Allocator& allocator)
     FreeClipSampleBuffer(buffer, allocator);
 }
 
-void StepController(const ControllerConstant& controller, memory::Allocator& allocator)
+// Steps every machine of the controller for a few frames with `memory`,
+// its parameters set to ones and small steps.
+void StepMachines(const ControllerConstant& controller, ControllerMemory& memory, memory::Allocator& allocator)
 {
-    ControllerMemory* memory = AllocControllerMemory(controller, allocator);
     ControllerWorkspace* workspace = AllocControllerWorkspace(controller, allocator);
-    if (memory != nullptr && workspace != nullptr && memory->m_Values.Get() != nullptr)
+    if (workspace != nullptr && memory.m_Values.Get() != nullptr)
     {
-        ValueArray& values = *memory->m_Values.Get();
+        ValueArray& values = *memory.m_Values.Get();
         for (uint32_t i = 0; i < values.m_BoolCount; ++i)
             values.m_BoolValues.Get()[i] = 1;
         for (uint32_t i = 0; i < values.m_FloatCount; ++i)
@@ -62,8 +67,9 @@ void StepController(const ControllerConstant& controller, memory::Allocator& all
             for (uint32_t s = 0; s < output.motionSetCount; ++s)
                 output.machinePlayables[s] = graph.CreateMachinePlayable();
         }
+        const uint32_t machines = std::min(workspace->stateMachineCount, memory.m_StateMachineMemory.count);
         for (int frame = 0; frame < 8; ++frame)
-            for (uint32_t m = 0; m < workspace->stateMachineCount; ++m)
+            for (uint32_t m = 0; m < machines; ++m)
             {
                 StateMachineInput input;
                 input.deltaTime = 0.3f;
@@ -75,12 +81,33 @@ void StepController(const ControllerConstant& controller, memory::Allocator& all
                 input.firstEval = frame == 0 ? 1 : 2;
                 input.graph = &graph;
                 StepLayerStateMachine(*controller.m_StateMachineArray[m].Get(), input, *workspace->outputs[m],
-                                      *memory->m_StateMachineMemory[m].Get(), *workspace->workspaces[m]);
+                                      *memory.m_StateMachineMemory[m].Get(), *workspace->workspaces[m]);
                 ClearConsumedTriggers(*workspace, values);
             }
     }
     FreeControllerWorkspace(workspace, allocator);
-    FreeControllerMemory(memory, allocator);
+}
+
+void StepController(const ControllerConstant& controller, memory::Allocator& allocator)
+{
+    if (ControllerMemory* memory = AllocControllerMemory(controller, allocator))
+    {
+        StepMachines(controller, *memory, allocator);
+        FreeControllerMemory(memory, allocator);
+    }
+}
+
+// The controller a restored memory is stepped with, built once.
+const ControllerConstant* SampleController()
+{
+    static dynamic_array<uint8_t> blob;
+    static const ControllerConstant* controller = []
+    {
+        kinetra_test::RecordArena arena;
+        BuildBlob(*kinetra_test::MakeSampleController(arena), NativeByteOrder(), true, blob);
+        return reinterpret_cast<const ControllerConstant*>(blob.data());
+    }();
+    return controller;
 }
 
 template <class R>
@@ -94,6 +121,7 @@ R* Load(const uint8_t* bytes, size_t size, ByteOrder order, memory::Allocator& a
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(stored_object_fuzz::Silence);
+    SampleController();
     return 0;
 }
 
@@ -128,7 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     case 2:
-        allocator.Deallocate(Load<ControllerMemory>(blob, blobSize, order, allocator));
+        if (ControllerMemory* restored = Load<ControllerMemory>(blob, blobSize, order, allocator))
+        {
+            StepMachines(*SampleController(), *restored, allocator);
+            allocator.Deallocate(restored);
+        }
         break;
     default:
         allocator.Deallocate(Load<ValueArrayConstant>(blob, blobSize, order, allocator));

@@ -235,3 +235,24 @@ TEST(KinetraController, SampleControllerStepsThroughItsEntryNode)
     FreeControllerWorkspace(workspace, allocator);
     FreeControllerMemory(memory, allocator);
 }
+
+TEST(KinetraController, SharedRecordsCannotMultiplyTheWorkOfAStep)
+{
+    // One transition reached 4000 times, its one condition 4000 times: a
+    // few tens of kilobytes that would ask 16 million condition tests (each a
+    // lookup among the parameters) of every step.
+    RecordArena arena;
+    ControllerConstant* controller = kinetra_test::MakeSampleController(arena);
+    StateMachineConstant& machine = *controller->m_StateMachineArray[0].Get();
+    TransitionConstant* transition = arena.New<TransitionConstant>();
+    ConditionConstant* condition = arena.New<ConditionConstant>();
+    arena.FillList(transition->m_Conditions, std::vector<ConditionConstant*>(4000, condition));
+    arena.FillList(machine.m_AnyStateTransitions, std::vector<TransitionConstant*>(4000, transition));
+    std::string error;
+    EXPECT_FALSE(ValidateBlobContent(*controller, error));
+    EXPECT_NE(error.find("more work per step"), std::string::npos) << error;
+    // The same records reached a few times are fine.
+    arena.FillList(machine.m_AnyStateTransitions, std::vector<TransitionConstant*>(4, transition));
+    error.clear();
+    EXPECT_TRUE(ValidateBlobContent(*controller, error)) << error;
+}

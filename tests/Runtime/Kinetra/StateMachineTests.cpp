@@ -219,9 +219,9 @@ TEST(KinetraStateMachine, ExitTimeTransitionCrossFadesAndEnds)
     EXPECT_EQ(m.memory->m_CurrentStateIndex, 1u);
     EXPECT_EQ(m.memory->m_ExitStateIndex, 0u);
     EXPECT_EQ(m.output.currentEventCode, uint32_t(kClipEventLeft));
-    EXPECT_TRUE(m.memory->m_SwapPending);
+    EXPECT_NE(m.memory->m_SwapPending, 0);
     m.Step(0.125f);
-    EXPECT_FALSE(m.memory->m_SwapPending);
+    EXPECT_EQ(m.memory->m_SwapPending, 0);
     EXPECT_EQ(m.graph.GetInput(m.machinePlayable, 1), nullptr);
 }
 

@@ -14,7 +14,7 @@ int IndexOfValueId(const ValueDescription* description, uint32_t id)
     return -1;
 }
 
-void AllocateValues(const ValueDescription& description, ValueArray& values)
+void AllocateValues(const ValueDescription& description, BoundValueArray& values)
 {
     size_t counts[11] = {};
     for (const ValueConstant& entry : description.entries)

@@ -13,16 +13,6 @@
 
 namespace kinetra
 {
-enum ValueType : uint32_t
-{
-    kFloatValue = 1,
-    kIntValue = 3,
-    kPositionValue = 6,
-    kQuaternionValue = 7,
-    kScaleValue = 8,
-    kNoValue = 10,
-};
-
 // Entries {m_ID, m_TypeID, m_Type, m_Index} naming every value.
 struct ValueDescription
 {
@@ -31,7 +21,9 @@ struct ValueDescription
 // The entry with that ID, -1 when absent or without a description.
 int IndexOfValueId(const ValueDescription* description, uint32_t id);
 
-struct ValueArray
+// The bound values of an animator, kept in plain arrays until the Animator
+// evaluates through the core's packed kinetra::ValueArray.
+struct BoundValueArray
 {
     dynamic_array<float> floats{MemLabel::Animation};
     dynamic_array<int32_t> ints{MemLabel::Animation};
@@ -40,7 +32,7 @@ struct ValueArray
     dynamic_array<Vector3f> scales{MemLabel::Animation};
 };
 // Sized for description, every value zero (rotations identity, scales one).
-void AllocateValues(const ValueDescription& description, ValueArray& values);
+void AllocateValues(const ValueDescription& description, BoundValueArray& values);
 
 struct SkeletonNodePose
 {

@@ -87,7 +87,7 @@ AnimatorDefaultValues* CreateDefaultValues(const ClipBindingSet& set, size_t dro
 
 void InitCurveDefaults(AnimatorBoundSet& bound)
 {
-    kinetra::ValueArray& values = bound.defaults->values;
+    kinetra::BoundValueArray& values = bound.defaults->values;
     for (size_t i = 0; i < bound.floatCurves.size() && i < values.floats.size(); ++i)
         if (bound.floatCurves[i].kind != kUnbound)
             values.floats[i] = GetCurveFloatValue(bound.floatCurves[i]);
@@ -262,7 +262,7 @@ AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* r
     RegisterDestroyCallbacks(*bound);
 
     // The scene's values at binding time.
-    kinetra::ValueArray& values = bound->defaults->values;
+    kinetra::BoundValueArray& values = bound->defaults->values;
     int32_t defaultCounters[3] = {0, 0, 0};
     for (const CurveBindingTarget& curve : bound->transformCurves)
     {
@@ -340,7 +340,7 @@ AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* ro
     }
     RegisterDestroyCallbacks(*bound);
 
-    kinetra::ValueArray& values = bound->defaults->values;
+    kinetra::BoundValueArray& values = bound->defaults->values;
     for (size_t node = 0; node < nodeCount && node < avatar.defaultPose.size(); ++node)
     {
         const kinetra::SkeletonNodePose& pose = avatar.defaultPose[node];

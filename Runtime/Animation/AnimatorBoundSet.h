@@ -17,7 +17,7 @@ struct SkeletonTransformBinding;
 struct AnimatorDefaultValues
 {
     kinetra::ValueDescription description;
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     // Per skeleton node {position, rotation, scale} value indexes, -1 none.
     dynamic_array<int32_t> nodeValueMap{MemLabel::Animation};
     const kinetra::AvatarConstant* avatar = nullptr;

@@ -7,18 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Kinetra/Memory/Allocator.h"
+
 namespace kinetra::memory
 {
-class Allocator
-{
-public:
-    virtual void* Allocate(size_t size, size_t align) = 0;
-    virtual void Deallocate(void* pointer) = 0;
-
-protected:
-    ~Allocator() = default;
-};
-
 class ChainedAllocator final : public Allocator
 {
 public:

@@ -7,52 +7,10 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/BlobTransferViews.h"
+#include "Runtime/Kinetra/Blob/BlobTransferViews.h"
+#include "Runtime/Kinetra/Clip/Clip.h"
+#include "Runtime/Kinetra/Math/Float4.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
-
-namespace kinetra
-{
-struct float4
-{
-    float x = 0, y = 0, z = 0, w = 0;
-    static const char* GetTypeString() { return "float4"; }
-};
-
-struct xform
-{
-    float4 t;
-    float4 q{0, 0, 0, 1};
-    float4 s{1, 1, 1, 1};
-    static const char* GetTypeString() { return "xform"; }
-};
-}
-
-template <>
-struct SerializeTraits<kinetra::float4> : SerializeTraitsPlainValue<kinetra::float4, 4>
-{
-    static const char* GetTypeString() { return "float4"; }
-    template <class TransferFunction>
-    static void Transfer(kinetra::float4& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.x, "x");
-        transfer.Transfer(data.y, "y");
-        transfer.Transfer(data.z, "z");
-        transfer.Transfer(data.w, "w");
-    }
-};
-
-template <>
-struct SerializeTraits<kinetra::xform> : SerializeTraitsPlainValue<kinetra::xform, 4>
-{
-    static const char* GetTypeString() { return "xform"; }
-    template <class TransferFunction>
-    static void Transfer(kinetra::xform& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.t, "t");
-        transfer.Transfer(data.q, "q");
-        transfer.Transfer(data.s, "s");
-    }
-};
 
 namespace kinetra
 {
@@ -132,106 +90,6 @@ struct HumanPose
         transfer.Transfer(dof, "m_DoFArray");
         StaticVectorView<float4, kBodyTDoFCount> tdof{m_TDoFArray};
         transfer.Transfer(tdof, "m_TDoFArray");
-    }
-};
-
-struct StreamedClip
-{
-    BlobArray<uint32_t> data;
-    uint32_t curveCount = 0;
-
-    static const char* GetTypeString() { return "StreamedClip"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        BlobVectorView<uint32_t> words{data};
-        transfer.Transfer(words, "data");
-        TRANSFER(curveCount);
-    }
-};
-
-struct DenseClip
-{
-    int32_t m_FrameCount = 0;
-    uint32_t m_CurveCount = 0;
-    float m_SampleRate = 0;
-    float m_BeginTime = 0;
-    BlobArray<float> m_SampleArray;
-
-    static const char* GetTypeString() { return "DenseClip"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_FrameCount);
-        TRANSFER(m_CurveCount);
-        TRANSFER(m_SampleRate);
-        TRANSFER(m_BeginTime);
-        BlobVectorView<float> samples{m_SampleArray};
-        transfer.Transfer(samples, "m_SampleArray");
-    }
-};
-
-struct ConstantClip
-{
-    BlobArray<float> data;
-
-    static const char* GetTypeString() { return "ConstantClip"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        BlobVectorView<float> values{data};
-        transfer.Transfer(values, "data");
-    }
-};
-
-// m_Type 10 is "no value type".
-struct ValueConstant
-{
-    uint32_t m_ID = 0;
-    uint32_t m_TypeID = 0;
-    uint32_t m_Type = 10;
-    uint32_t m_Index = 0;
-
-    static const char* GetTypeString() { return "ValueConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_ID);
-        TRANSFER(m_TypeID);
-        TRANSFER(m_Type);
-        TRANSFER(m_Index);
-    }
-};
-
-struct ValueArrayConstant
-{
-    BlobArray<ValueConstant> m_ValueArray;
-
-    static const char* GetTypeString() { return "ValueArrayConstant"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        BlobVectorView<ValueConstant> values{m_ValueArray};
-        transfer.Transfer(values, "m_ValueArray");
-    }
-};
-
-struct Clip
-{
-    StreamedClip m_StreamedClip;
-    DenseClip m_DenseClip;
-    ConstantClip m_ConstantClip;
-    OffsetPtr<ValueArrayConstant> m_Binding;
-
-    static const char* GetTypeString() { return "Clip"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_StreamedClip);
-        TRANSFER(m_DenseClip);
-        TRANSFER(m_ConstantClip);
-        OffsetPtrView<ValueArrayConstant> binding{m_Binding};
-        transfer.Transfer(binding, "m_Binding");
     }
 };
 

@@ -290,14 +290,14 @@ void WriteCurveValues(const dynamic_array<CurveBindingTarget>& curves, bool flag
 }
 }
 
-void WriteFloatCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values)
+void WriteFloatCurveValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values)
 {
     WriteCurveValues(set.floatCurves, true,
                      [&](const CurveBindingTarget& curve, size_t i)
                      { return i < values.floats.size() && SetCurveFloatValue(curve, values.floats[i]); });
 }
 
-void WriteObjectReferenceCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values)
+void WriteObjectReferenceCurveValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values)
 {
     WriteCurveValues(set.pptrCurves, false,
                      [&](const CurveBindingTarget& curve, size_t i)

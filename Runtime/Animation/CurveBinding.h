@@ -19,7 +19,7 @@ class Transform;
 struct PropertyBindingTable;
 namespace kinetra
 {
-struct ValueArray;
+struct BoundValueArray;
 }
 struct AnimatorBoundSet;
 
@@ -90,5 +90,5 @@ void NotifyAnimatedObject(Object* object);
 
 // A frame's values into every bound float and object-reference curve;
 // each object rewritten hears it once per run of its curves.
-void WriteFloatCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values);
-void WriteObjectReferenceCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values);
+void WriteFloatCurveValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values);
+void WriteObjectReferenceCurveValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values);

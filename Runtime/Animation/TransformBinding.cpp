@@ -202,7 +202,7 @@ bool NeedsRootTransformWrite(const AnimatorBoundSet& set, bool rootMotionApplied
     return set.rootScaleIndex != -1;
 }
 
-void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* root,
+void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values, Transform* root,
                               bool rootMotionApplied)
 {
     if (root == nullptr)
@@ -219,7 +219,7 @@ void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::ValueA
     root->FlushPendingChanges();
 }
 
-void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* excluded)
+void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values, Transform* excluded)
 {
     size_t positions = 0, rotations = 0, scales = 0;
     for (const CurveBindingTarget& curve : set.transformCurves)

@@ -60,7 +60,7 @@ void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding,
 Quaternionf NormalizeForWrite(const Quaternionf& rotation);
 
 bool NeedsRootTransformWrite(const AnimatorBoundSet& set, bool rootMotionApplied);
-void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* root,
+void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values, Transform* root,
                               bool rootMotionApplied);
-void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* excluded);
+void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValueArray& values, Transform* excluded);
 void FlushAnimatedTransforms(Transform* root);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorBoundSet.h"
-#include "Runtime/Animation/BlobTransferViews.h"
+#include "Runtime/Kinetra/Blob/BlobTransferViews.h"
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
@@ -400,7 +400,7 @@ TEST_F(BoundHierarchy, ADestroyedTargetLeavesAnEmptyCurveThatWritesSkip)
     EXPECT_EQ(emptied.kind, kUnbound);
     EXPECT_EQ(emptied.target, nullptr);
     EXPECT_EQ(emptied.targetObject, nullptr);
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     values.floats = {7, 7};
     WriteFloatCurveValues(*bound, values);
     EXPECT_EQ(ComponentOf(b)->m_Intensity, 7.0f);

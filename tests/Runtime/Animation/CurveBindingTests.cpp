@@ -207,7 +207,7 @@ TEST_F(BindingHierarchy, ChangedObjectsHearItOncePerRunInOrder)
         set.floatCurves.push_back(target);
     }
     set.floatCurves.push_back(CurveBindingTarget()); // unbound, skipped
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     values.floats = {1, 2, 3, 4, 5};
     AnimatedNotifications().clear();
     WriteFloatCurveValues(set, values);
@@ -230,7 +230,7 @@ TEST_F(BindingHierarchy, RectTransformFieldsMarkTheirPositionChanged)
               kFloatValueClassID);
     AnimatorBoundSet set;
     set.floatCurves.push_back(target);
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     values.floats = {3.0f};
     WriteFloatCurveValues(set, values);
     EXPECT_EQ(panel->GetPendingChanges() & kPositionChanged, uint32_t(kPositionChanged));
@@ -248,7 +248,7 @@ TEST_F(BindingHierarchy, TransformWritesCountPerKindAndGuardTheirRotations)
     };
     set.transformCurves = {curve(kBindPosition, a), curve(kBindRotation, a),      curve(kBindPosition, nullptr),
                            curve(kBindPosition, b), curve(kBindEulerRotation, b), curve(kBindScale, root)};
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     values.positions = {Vector3f(1, 0, 0), Vector3f(9, 9, 9), Vector3f(0, 2, 0)};
     values.rotations = {Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 2)};
     values.scales = {Vector3f(2, 2, 2)};
@@ -279,7 +279,7 @@ TEST_F(BindingHierarchy, TransformWritesCountPerKindAndGuardTheirRotations)
 TEST_F(BindingHierarchy, RootWritesLeavePositionAndRotationToRootMotion)
 {
     AnimatorBoundSet set;
-    kinetra::ValueArray values;
+    kinetra::BoundValueArray values;
     values.positions = {Vector3f(5, 0, 0)};
     values.rotations = {Quaternionf(0, 0.7071068f, 0, 0.7071068f)};
     values.scales = {Vector3f(3, 3, 3)};

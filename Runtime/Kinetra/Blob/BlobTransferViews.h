@@ -1,7 +1,7 @@
-// How the records of a compiled muscle clip meet the transfer kinds. The
-// records live in one chained allocator and hold self-relative offsets, so
-// they cannot be ordinary containers; while a clip transfers its muscle
-// clip it names its allocator as the current blob allocator, and the
+// How the core's relocatable records meet the transfer kinds of serialized
+// files. The records live in one allocator and hold self-relative offsets,
+// so they cannot be ordinary containers; while an owner transfers such a
+// record it names its allocator as the current blob allocator, and the
 // records hand the kinds views that allocate from it:
 // - BlobVectorView: a "vector" whose elements are allocated (zero-filled)
 //   from the allocator when read; the memory of a previous array stays.
@@ -15,54 +15,12 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/Animation/ChainedAllocator.h"
+#include "Runtime/Kinetra/Blob/OffsetPtr.h"
+#include "Runtime/Kinetra/Memory/Allocator.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-// A pointer stored as the distance from itself to its target (0: none).
-template <class T>
-class OffsetPtr
-{
-public:
-    OffsetPtr() = default;
-    OffsetPtr(const OffsetPtr&) = delete;
-    OffsetPtr& operator=(const OffsetPtr&) = delete;
-
-    T* Get() const
-    {
-        return m_Offset == 0 ? nullptr
-                             : reinterpret_cast<T*>(reinterpret_cast<intptr_t>(this) + static_cast<intptr_t>(m_Offset));
-    }
-    void Set(T* target)
-    {
-        m_Offset = target == nullptr
-                       ? 0
-                       : static_cast<int64_t>(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(this));
-    }
-    bool IsNull() const { return m_Offset == 0; }
-    T* operator->() const { return Get(); }
-
-private:
-    int64_t m_Offset = 0;
-};
-
-// {element count, offset to the elements}.
-template <class T>
-struct BlobArray
-{
-    uint32_t count = 0;
-    OffsetPtr<T> data;
-
-    BlobArray() = default;
-    BlobArray(const BlobArray&) = delete;
-    BlobArray& operator=(const BlobArray&) = delete;
-    T* begin() const { return data.Get(); }
-    T* end() const { return data.Get() + count; }
-    T& operator[](size_t i) const { return data.Get()[i]; }
-    size_t size() const { return count; }
-};
-
-// The allocator of the muscle clip being transferred on this thread.
+// The allocator of the record being transferred on this thread.
 kinetra::memory::Allocator* GetCurrentBlobAllocator();
 class BlobAllocatorScope
 {

@@ -43,8 +43,7 @@ EnlightenSceneMapping MakeMapping(std::initializer_list<int> renderersPerSystem,
         info.inputSystemHash = H(base + system);
         info.radiositySystemHash = H(base + 1000 + system);
         for (int r = 0; r < count; ++r)
-            mapping.m_Renderers.push_back(
-                RendererEntry(int32_t(base * 100 + mapping.m_Renderers.size()), system));
+            mapping.m_Renderers.push_back(RendererEntry(int32_t(base * 100 + mapping.m_Renderers.size()), system));
         mapping.m_Systems.push_back(info);
         ++system;
     }

@@ -256,8 +256,8 @@ TEST_F(LightmapSettingsTest, OlderStoredVersionsAreUpgraded)
         int mode;
         bool baked, realtime;
     };
-    for (const Case& c : {Case{6, 2, false, true}, Case{4, 2, false, true}, Case{3, 1, false, true},
-                          Case{1, 1, true, false}})
+    for (const Case& c :
+         {Case{6, 2, false, true}, Case{4, 2, false, true}, Case{3, 1, false, true}, Case{1, 1, true, false}})
     {
         tree.GetNodes()[0].version = c.version;
         LightmapSettings* read = MakeSettings(0);
@@ -279,8 +279,7 @@ namespace
 // The GI settings as version 1 stored them: a bool for the environment.
 struct GISettingsVersion1
 {
-    float m_BounceScale = 2.0f, m_IndirectOutputScale = 1.0f, m_AlbedoBoost = 1.0f,
-          m_TemporalCoherenceThreshold = 1.0f;
+    float m_BounceScale = 2.0f, m_IndirectOutputScale = 1.0f, m_AlbedoBoost = 1.0f, m_TemporalCoherenceThreshold = 1.0f;
     bool m_DynamicEnv = false;
     static const char* GetTypeString() { return "GISettings"; }
     template <class TransferFunction>

@@ -32,10 +32,7 @@ public:
 class MemoryGIDataStream final : public GIDataStream
 {
 public:
-    MemoryGIDataStream(const void* data, size_t size)
-        : m_Data(static_cast<const uint8_t*>(data)), m_Size(size)
-    {
-    }
+    MemoryGIDataStream(const void* data, size_t size) : m_Data(static_cast<const uint8_t*>(data)), m_Size(size) {}
     size_t Read(void* destination, size_t length) override;
     uint64_t GetPosition() const override { return m_Position; }
     bool SetPosition(uint64_t position) override;

@@ -24,8 +24,7 @@ struct GIFrameLayout
 };
 
 const GIFrameLayout kInputWorkspaceFrame{kGIInputWorkspace, 16, 16, 5, {kAnyFlag, 2, 4, 8, 16}, true};
-const GIFrameLayout kClusterAlbedoFrame{
-    kGIClusterAlbedoMaterial, 11, 16, 3, {kNeverKept, kAnyFlag, kAnyFlag}, false};
+const GIFrameLayout kClusterAlbedoFrame{kGIClusterAlbedoMaterial, 11, 16, 3, {kNeverKept, kAnyFlag, kAnyFlag}, false};
 const GIFrameLayout kRadSystemCoreFrame{kGIRadSystemCore, 36, 48, 4, {kAnyFlag, kNeverKept, 4, 1}, true};
 const GIFrameLayout kRadProbeSetCoreFrame{kGIRadProbeSetCore, 29, 128, 6, {1, kNeverKept, 8, 2, 4, 16}, true};
 

@@ -135,9 +135,16 @@ TEST(GIFramedReaders, TheFlagsChooseTheKeptBlocks)
         const char* kept; // per block: with data or not (the empty block 2 never has any)
     };
     const Case cases[] = {
-        {kIws, 0xFFFFFFFFu, "10111"}, {kIws, 0, "10000"},        {kIws, 8, "10010"}, {kCaw, 0, "001"},
-        {kRsc, 4, "1010"},            {kRsc, 1, "1001"},         {kRsc, 0, "1000"},  {kRpc, 0xFFFFFFFFu, "101111"},
-        {kRpc, 0, "000000"},          {kRpc, 1 | 16, "100001"},
+        {kIws, 0xFFFFFFFFu, "10111"},
+        {kIws, 0, "10000"},
+        {kIws, 8, "10010"},
+        {kCaw, 0, "001"},
+        {kRsc, 4, "1010"},
+        {kRsc, 1, "1001"},
+        {kRsc, 0, "1000"},
+        {kRpc, 0xFFFFFFFFu, "101111"},
+        {kRpc, 0, "000000"},
+        {kRpc, 1 | 16, "100001"},
     };
     for (const Case& c : cases)
     {
@@ -174,16 +181,16 @@ TEST(GIFramedReaders, DamagedFilesAreRefused)
             std::memcpy(&bytes[at], &value, 4);
             damaged.push_back(bytes);
         };
-        patch(0, 0xAD105175u);                          // signature
-        patch(4, shape.version - 1);                    // older version (iws 15)
-        patch(4, shape.version + 1);                    // newer version
-        patch(firstBlock + 4, 0xFFFFFFF0u);             // first block longer than the file
-        patch(firstBlock, 0x00010002u);                 // block type out of order, flavour 1
-        damaged.emplace_back(good.begin(), good.begin() + 6);            // cut in the file header
+        patch(0, 0xAD105175u);                                             // signature
+        patch(4, shape.version - 1);                                       // older version (iws 15)
+        patch(4, shape.version + 1);                                       // newer version
+        patch(firstBlock + 4, 0xFFFFFFF0u);                                // first block longer than the file
+        patch(firstBlock, 0x00010002u);                                    // block type out of order, flavour 1
+        damaged.emplace_back(good.begin(), good.begin() + 6);              // cut in the file header
         damaged.emplace_back(good.begin(), good.begin() + firstBlock - 1); // cut in the object header
         damaged.emplace_back(good.begin(), good.begin() + firstBlock + 5); // cut in a block header
-        damaged.emplace_back(good.begin(), good.end() - 1);               // last block one byte short
-        damaged.emplace_back();                                          // empty
+        damaged.emplace_back(good.begin(), good.end() - 1);                // last block one byte short
+        damaged.emplace_back();                                            // empty
         for (size_t i = 0; i < damaged.size(); ++i)
         {
             GIDataObject* object = ReadKind(shape, damaged[i], 0xFFFFFFFFu);
@@ -212,8 +219,8 @@ TEST(GIFramedReaders, TheVisibilityBlobIsLengthPrefixed)
     EXPECT_EQ(none->blocks[0].data, nullptr);
     DestroyGIDataObject(none);
 
-    for (const std::vector<uint8_t>& bad : {FileBytes().U32(6).Fill(5, 9).bytes, FileBytes().U16(1).bytes,
-                                            FileBytes().U32(0xFFFFFFFFu).bytes})
+    for (const std::vector<uint8_t>& bad :
+         {FileBytes().U32(6).Fill(5, 9).bytes, FileBytes().U16(1).bytes, FileBytes().U32(0xFFFFFFFFu).bytes})
     {
         MemoryGIDataStream badStream(bad.data(), bad.size());
         EXPECT_EQ(ReadVisibilityData(badStream), nullptr);

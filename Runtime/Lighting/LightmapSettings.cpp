@@ -7,6 +7,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -49,6 +50,8 @@ const SceneLightmaps* CurrentSceneLightmaps()
 }
 
 bool g_CallbacksRegistered = false;
+// The instance holding the merged state of the loaded scenes.
+int32_t g_CurrentInstanceID = 0;
 
 template <class T>
 void AppendLightmapElements(dynamic_array<T>& to, const T* first, const T* last)
@@ -261,6 +264,35 @@ void LightmapSettings::ResetSceneRanges(int sceneHandle)
     ResetLightmapSceneRanges(m_SceneRanges, sceneHandle, static_cast<int32_t>(m_Lightmaps.size()));
 }
 
+void LightmapSettings::TakeOverCurrentState(const LightmapSettings& current)
+{
+    m_EnlightenSceneMapping = current.m_EnlightenSceneMapping;
+    m_LightProbes = current.m_LightProbes;
+    m_Lightmaps = current.m_Lightmaps;
+    m_LightmapsMode = current.m_LightmapsMode;
+    m_GISettings = current.m_GISettings;
+    m_RuntimeCPUUsage = current.m_RuntimeCPUUsage;
+    m_LightmapTextureIDs = current.m_LightmapTextureIDs;
+    m_RealtimeTextureIDs = current.m_RealtimeTextureIDs;
+    m_SceneRanges = current.m_SceneRanges;
+}
+
+LightmapSettings* LightmapSettings::SyncCurrentInstance()
+{
+    LightmapSettings* installed = GetLightmapSettings();
+    auto* holder =
+        g_CurrentInstanceID != 0 ? dynamic_cast<LightmapSettings*>(InstanceIDToObject(g_CurrentInstanceID)) : nullptr;
+    if (installed != nullptr && holder != nullptr && holder != installed)
+        installed->TakeOverCurrentState(*holder);
+    g_CurrentInstanceID = installed != nullptr ? installed->GetInstanceID() : 0;
+    return installed;
+}
+
+void LightmapSettings::OnActiveSceneChanged(int, int)
+{
+    SyncCurrentInstance();
+}
+
 void LightmapSettings::MergeLoadedScene(int sceneHandle, LightmapSettings& loaded, void* loadedObjects)
 {
     const bool contributes = !loaded.m_Lightmaps.empty() || loaded.m_EnlightenSceneMapping.GetSystemCount() > 0;
@@ -296,9 +328,13 @@ void LightmapSettings::MergeLoadedScene(int sceneHandle, LightmapSettings& loade
 
 void LightmapSettings::OnSceneLoaded(int sceneHandle, void* loadedObjects, int loadMode)
 {
-    if (LightmapSettings* current = GetLightmapSettings())
+    const bool additive = loadMode == kAdditiveLoad || loadMode == kAdditiveLoadAsync;
+    // A scene loaded alone brings the instance that becomes current.
+    if (!additive)
+        g_CurrentInstanceID = 0;
+    if (LightmapSettings* current = SyncCurrentInstance())
     {
-        if (loadMode == kAdditiveLoad || loadMode == kAdditiveLoadAsync)
+        if (additive)
         {
             LightmapSettings* loaded = loadedObjects != nullptr
                                            ? FindLoadedLightmapSettings(*static_cast<LoadedObjectQueue*>(loadedObjects))
@@ -315,7 +351,7 @@ void LightmapSettings::OnSceneLoaded(int sceneHandle, void* loadedObjects, int l
 
 void LightmapSettings::OnSceneUnloading(int sceneHandle)
 {
-    LightmapSettings* current = GetLightmapSettings();
+    LightmapSettings* current = SyncCurrentInstance();
     if (current == nullptr)
         return;
     EnlightenSceneMapping& mapping = current->m_EnlightenSceneMapping;
@@ -358,9 +394,12 @@ bool InitializeLightmapSettingsClass()
         GlobalCallbacks& callbacks = GetGlobalCallbacks();
         const bool loaded = callbacks.afterSceneObjectsAwake.Register(&LightmapSettings::OnSceneLoaded);
         const bool unloading = loaded && callbacks.sceneUnloaded.Register(&LightmapSettings::OnSceneUnloading);
-        if (loaded && !unloading)
+        const bool active = unloading && callbacks.activeSceneChanged.Register(&LightmapSettings::OnActiveSceneChanged);
+        if (unloading && !active)
+            callbacks.sceneUnloaded.Unregister(&LightmapSettings::OnSceneUnloading);
+        if (loaded && !active)
             callbacks.afterSceneObjectsAwake.Unregister(&LightmapSettings::OnSceneLoaded);
-        g_CallbacksRegistered = unloading;
+        g_CallbacksRegistered = active;
     }
     return g_CallbacksRegistered;
 }
@@ -371,7 +410,9 @@ void CleanupLightmapSettingsClass()
     {
         GetGlobalCallbacks().afterSceneObjectsAwake.Unregister(&LightmapSettings::OnSceneLoaded);
         GetGlobalCallbacks().sceneUnloaded.Unregister(&LightmapSettings::OnSceneUnloading);
+        GetGlobalCallbacks().activeSceneChanged.Unregister(&LightmapSettings::OnActiveSceneChanged);
     }
     g_CallbacksRegistered = false;
+    g_CurrentInstanceID = 0;
     SetSceneLightmapsSource(nullptr);
 }

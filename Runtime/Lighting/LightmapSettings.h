@@ -119,11 +119,20 @@ public:
     // and 5 merge into the current instance, every other resets the ranges.
     static void OnSceneLoaded(int sceneHandle, void* loadedObjects, int loadMode);
     static void OnSceneUnloading(int sceneHandle);
+    // Making another scene active installs that scene's own instance; the
+    // merged state stays current by moving into it.
+    static void OnActiveSceneChanged(int previousSceneHandle, int newSceneHandle);
 
 private:
     void RebuildLightmapTextureIDs();
     void MergeLoadedScene(int sceneHandle, LightmapSettings& loaded, void* loadedObjects);
     void ResetSceneRanges(int sceneHandle);
+    // Everything the current instance holds (lightmaps, scene ranges,
+    // mapping, realtime textures, mode and GI settings) taken from it.
+    void TakeOverCurrentState(const LightmapSettings& current);
+    // The installed instance after it took over from the one that held the
+    // merged state, when another was installed meanwhile.
+    static LightmapSettings* SyncCurrentInstance();
 
     EnlightenSceneMapping m_EnlightenSceneMapping;
     LightProbesReference m_LightProbes;

@@ -229,6 +229,36 @@ TEST_F(LightmapSettingsTest, UnloadingASceneWithSystemsMovesRealtimeIndicesAndTe
     EXPECT_EQ(GetLightmapSettings()->GetEnlightenSceneMapping().GetSystemAtlasCount(), 2);
 }
 
+TEST_F(LightmapSettingsTest, TheMergedStateStaysCurrentWhenAnotherSceneBecomesActive)
+{
+    LightmapSettings* first = LoadSingle(1, 2, 1);
+    first->GetGISettings().m_AlbedoBoost = 2.5f;
+    LightmapSettings* second = MakeSettings(1, 1);
+    const std::vector<MeshRenderer*> b = LoadAdditive(2, *second, {{0, 0}});
+    ASSERT_EQ(BakedIndices(b), std::vector<int>{2});
+    // Making scene 2 active installs its own settings; they take over what
+    // the first held, so scene 2's renderers still find their lightmaps.
+    SetGlobalManager(kLightmapSettings, second);
+    LightmapSettings::OnActiveSceneChanged(1, 2);
+    EXPECT_EQ(second->GetLightmaps().size(), 3u);
+    EXPECT_EQ(second->GetLightmapSceneRanges().size(), 2u);
+    EXPECT_EQ(second->GetEnlightenSceneMapping().GetSystemAtlasCount(), 2);
+    EXPECT_FLOAT_EQ(second->GetGISettings().m_AlbedoBoost, 2.5f);
+    EXPECT_EQ(GetSceneLightmaps()->bakedCount, 3);
+    // Unloading the first scene then removes its share and moves scene 2's
+    // renderers down.
+    LightmapSettings::OnSceneUnloading(1);
+    EXPECT_EQ(second->GetLightmaps().size(), 1u);
+    EXPECT_EQ(BakedIndices(b), std::vector<int>{0});
+    EXPECT_EQ(b[0]->GetDynamicLightmapIndex(), 0);
+    EXPECT_EQ(second->GetEnlightenSceneMapping().GetSystemAtlasCount(), 1);
+    // A later single load starts from the loaded scene's own settings.
+    LightmapSettings* third = LoadSingle(3, 4);
+    EXPECT_EQ(third->GetLightmaps().size(), 4u);
+    LightmapSettings::OnActiveSceneChanged(2, 3);
+    EXPECT_EQ(third->GetLightmaps().size(), 4u);
+}
+
 TEST_F(LightmapSettingsTest, ADifferentLightmapsModeIsReportedAndTheCurrentOneKept)
 {
     LightmapSettings* current = LoadSingle(1, 1);

@@ -11,7 +11,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptBufferManager.h"
 #include "Runtime/Audio/SoundManager.h"
-#include "Runtime/Audio/WWW.h"
+#include "Runtime/Networking/WebRequest/WWW.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -258,12 +258,12 @@ bool AudioClip::InitStream(WWW* download, void* movieProvider, bool stream, bool
     AudioClipStreamRecord& record = GetStreamRecord();
     if (download != nullptr)
     {
-        const int32_t type = soundType != kSoundTypeUnknown ? soundType : SoundTypeFromURL(download->GetURL().c_str());
+        const int32_t type = soundType != kSoundTypeUnknown ? soundType : SoundTypeFromURL(download->GetUrl());
         if (type == kSoundTypeUnknown)
         {
             ErrorStringObject(
                 FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
-                             download->GetURL().c_str()),
+                             download->GetUrl()),
                 this);
             return false;
         }
@@ -276,7 +276,7 @@ bool AudioClip::InitStream(WWW* download, void* movieProvider, bool stream, bool
         }
         if (type == kSoundTypeOggVorbis)
         {
-            const std::string& url = download->GetURL();
+            const std::string url = download->GetUrl();
             const size_t dot = url.find_last_of('.');
             std::string extension = dot == std::string::npos ? std::string() : url.substr(dot + 1);
             for (char& c : extension)
@@ -345,7 +345,7 @@ SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32
     SoundHandle::Instance* instance = nullptr;
     // The download's URL names the sound; the file callbacks reach the
     // download through their user data.
-    const FMOD_RESULT result = CreateFMODSoundInstance(&instance, download->GetURL().c_str(), mode, clip, 0, 0, &info);
+    const FMOD_RESULT result = CreateFMODSoundInstance(&instance, download->GetUrl(), mode, clip, 0, 0, &info);
     if (result != FMOD_OK)
     {
         m_LastErrorText = FMODResultText(result);
@@ -377,19 +377,21 @@ FMOD_RESULT WWWFileOpen(const char*, int, unsigned int* filesize, void** handle,
     WWW* download = userdata != nullptr ? static_cast<WWW*>(*userdata) : nullptr;
     if (download == nullptr || handle == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    download->Lock();
-    const size_t arrived = download->GetBytesArrived();
-    download->Unlock();
+    download->LockPartialData();
+    const size_t arrived = download->GetSize();
     if (arrived == 0)
+    {
+        download->UnlockPartialData();
         return FMOD_ERR_NOTREADY;
+    }
+    // The file is as long as the arrived share of the download says.
     const float progress = download->GetProgress();
-    // Without a known length the size cannot be told from the progress: the
-    // file is as long as what may still come.
     const double announced = progress > 0.0f ? static_cast<double>(arrived) / progress : 4294967295.0;
     WWWFileHandle* file = new WWWFileHandle{download, 0, static_cast<uint32_t>(std::min(announced, 4294967295.0))};
     if (filesize != nullptr)
         *filesize = file->size;
     *handle = file;
+    download->UnlockPartialData();
     return FMOD_OK;
 }
 
@@ -406,18 +408,18 @@ FMOD_RESULT WWWFileRead(void* handle, void* buffer, unsigned int sizebytes, unsi
     if (handle == nullptr || buffer == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     WWWFileHandle& file = *static_cast<WWWFileHandle*>(handle);
-    file.download->Lock();
-    const size_t arrived = file.download->GetBytesArrived();
+    file.download->LockPartialData();
+    const size_t arrived = file.download->GetSize();
     if (arrived < file.position)
     {
-        file.download->Unlock();
+        file.download->UnlockPartialData();
         return FMOD_ERR_NOTREADY;
     }
     const size_t count = std::min<size_t>(arrived - file.position, sizebytes);
     if (count > 0)
         std::memcpy(buffer, file.download->GetData() + file.position, count);
     file.position += static_cast<uint32_t>(count);
-    file.download->Unlock();
+    file.download->UnlockPartialData();
     if (bytesread != nullptr)
         *bytesread = static_cast<unsigned int>(count);
     return count < sizebytes ? FMOD_ERR_FILE_EOF : FMOD_OK;
@@ -428,11 +430,11 @@ FMOD_RESULT WWWFileSeek(void* handle, unsigned int pos, void*)
     if (handle == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     WWWFileHandle& file = *static_cast<WWWFileHandle*>(handle);
-    file.download->Lock();
-    const size_t arrived = file.download->GetBytesArrived();
+    file.download->LockPartialData();
+    const size_t arrived = file.download->GetSize();
     const bool beyond = pos > arrived || pos > file.size;
     if (!beyond)
         file.position = pos;
-    file.download->Unlock();
+    file.download->UnlockPartialData();
     return beyond ? 20 : FMOD_OK;
 }

@@ -4,7 +4,7 @@
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/SoundChannel.h"
 #include "Runtime/Audio/SoundManager.h"
-#include "Runtime/Audio/WWW.h"
+#include "Runtime/Networking/WebRequest/WWW.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 

@@ -47,6 +47,11 @@ void afterSeconds(double seconds, const std::shared_ptr<T>& target, std::functio
                    });
 }
 
+// How many times a download of the AR pack has finished or stopped, as any
+// base screen saw it (the indicator they share is one for the process).
+// Everything here runs on the main thread.
+unsigned packDownloadEnds = 0;
+
 }  // namespace
 
 BaseViewController::~BaseViewController() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
@@ -197,6 +202,7 @@ void BaseViewController::updateVideoDownloadProgress(const NSNotification& notif
     if (info["videoID"].stringValue() != kARResourceVideoCode) return;
     auto self = sharedAs<BaseViewController>();
     if (info["status"].stringValue() == "pause") {
+        ++packDownloadEnds;
         indicator_->removeFromSuperview();
         indicator_->setBegun(false);
         needrestart_ = true;
@@ -206,7 +212,12 @@ void BaseViewController::updateVideoDownloadProgress(const NSNotification& notif
     }
     if (!indicator_->isBegun()) {
         if (auto custom = rightBarCustomView()) custom->addSubview(indicator_);
-        afterSeconds<BaseViewController>(1, self, [](BaseViewController& s) {
+        // A pack that finishes or stops within this second has already
+        // cleared the flag and enabled the button: marking it begun then
+        // would leave every base screen's AR button disabled for good.
+        const unsigned endsSoFar = packDownloadEnds;
+        afterSeconds<BaseViewController>(1, self, [endsSoFar](BaseViewController& s) {
+            if (packDownloadEnds != endsSoFar) return;
             s.indicator_->setBegun(true);
             s.setRightBarButtonEnabled(false);
         });
@@ -220,6 +231,7 @@ void BaseViewController::updateVideoDownloadProgress(const NSNotification& notif
 
 void BaseViewController::kDownloadFinish(const NSNotification& notification) {
     if (notification.userInfo["videocode"].stringValue() != kARResourceVideoCode) return;
+    ++packDownloadEnds;
     indicator_->removeFromSuperview();
     indicator_->setBegun(false);
     showKeyWindowToast("下载完成", 2);

@@ -10,6 +10,8 @@
 // the object starts inside the rest.
 #pragma once
 
+#include "fuzz/support/QuietConsole.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -24,10 +26,7 @@
 
 namespace stored_object_fuzz
 {
-inline int Silence(int, const char*, va_list)
-{
-    return 0;
-}
+using fuzz_support::Silence;
 
 template <class T>
 std::unique_ptr<T> NewObject()

@@ -1,9 +1,10 @@
 // The managed heap on the conservative collector in its non-moving mode: the
 // engine holds raw and interior pointers into managed objects (string
 // characters, array elements, unboxed values), so nothing ever moves.
-// Native memory is not scanned: a managed reference kept there must go
-// through a handle. Finalisers run on a thread of their own, which the
-// collector wakes when finalisable objects are found.
+// Native memory other than the program's own statics is not scanned: a
+// managed reference kept there must go through a handle. Finalisers run on
+// a thread of their own, which the collector wakes when finalisable objects
+// are found.
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
@@ -12,6 +13,7 @@
 
 #include "platform/zarvik/Zarvik.h"
 
+#include <link.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -91,6 +93,23 @@ void heap_run_finalizer(void* object, void*) {
 constexpr unsigned kDefaultMarkerCount = 1;
 std::atomic<unsigned> heap_marker_setting{0};
 
+// The writable segments of the program itself, where the engine's statics
+// live (its libraries are linked in statically). The shared libraries'
+// data (the web engine, the GL driver, the codecs, ICU) never holds a
+// managed reference, as their heaps are never scanned either; scanning it
+// made every mark slow, and the collector, which lets more garbage pile up
+// between collections the larger its roots, let the heap grow to tens of
+// megabytes of garbage before it collected.
+int heap_add_program_data(dl_phdr_info* info, size_t, void*) {
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0) continue;
+        char* start = reinterpret_cast<char*>(info->dlpi_addr + segment.p_vaddr);
+        GC_add_roots(start, start + segment.p_memsz);
+    }
+    return 1;  // the program is listed first; the shared libraries after it are left out
+}
+
 }  // namespace
 
 unsigned heap_marker_count() {
@@ -106,9 +125,22 @@ void heap_start() {
     std::call_once(heap_once, [] {
         GC_set_markers_count(heap_marker_count());
         GC_set_all_interior_pointers(1);
+        // The program's own static data is a root; the shared libraries'
+        // is not (heap_add_program_data), except under ThreadSanitizer.
+        // That holds back a signal while its thread waits for a mutex, so a
+        // collection cannot stop a thread waiting for the collector's own
+        // lock, or for one held by the collecting thread, and the world-stop
+        // fails. With the larger roots the collector paces itself to
+        // collections rare enough that the threaded tests do not meet it.
+#if !defined(__SANITIZE_THREAD__)
+        GC_set_no_dls(1);
+#endif
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&heap_notify_finalizers);
         GC_INIT();
+#if !defined(__SANITIZE_THREAD__)
+        dl_iterate_phdr(&heap_add_program_data, nullptr);
+#endif
         GC_allow_register_threads();
         heap_running = true;
     });

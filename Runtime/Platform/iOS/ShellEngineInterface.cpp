@@ -15,6 +15,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Platform/iOS/HardwareReport.h"
+#include "Runtime/Platform/iOS/iPhoneWWW.h"
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
@@ -109,6 +110,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     g_AssetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
     GetFileSystem()->MountHandler(g_AssetCatalogHandler);
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
+    SetWWWBackend(&CreateIPhoneWWW);
     SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     GetPlayerLoopStepsStandin().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;

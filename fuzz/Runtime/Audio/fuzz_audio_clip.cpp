@@ -22,14 +22,10 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 AudioClip* NewClip()
 {
     return static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -69,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     RegisterSafeReadConversions();
     ObjectModelStartupHooks hooks;

@@ -22,14 +22,10 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 void SilenceListener(const char*, const char*, int, bool) {}
 
 std::vector<std::vector<uint8_t>>& Seeds()
@@ -162,7 +158,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RegisterLogListener(SilenceListener);
     CreateFileSystem();
     GetFileSystem()->MountMemoryFileSystem();

@@ -22,14 +22,10 @@
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/Platform/DataAssetCatalog.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 std::string g_Scratch; // the disk folder of this process
 
 void Check(bool condition)
@@ -270,7 +266,7 @@ void WriteFile(const std::string& path, const char* contents)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     CreateFileSystem();
     // Something that never goes keeps the memory handler mounted.
     GetFileSystem()->MountMemoryFileSystem();

@@ -36,14 +36,10 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 template <class T>
 T* NewObject()
 {
@@ -130,7 +126,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     RegisterSafeReadConversions();
     ObjectModelStartupHooks hooks;

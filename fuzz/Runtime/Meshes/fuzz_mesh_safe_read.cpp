@@ -22,14 +22,10 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/Runtime/Meshes/OldVertexArraysMesh.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 Mesh* NewSafeReadMesh()
 {
     return static_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -106,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     RegisterSafeReadConversions();
     ObjectModelStartupHooks hooks;

@@ -21,14 +21,10 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 template <class Reader, class T>
 void ReadAt(T& object, const dynamic_array<uint8_t>& buffer, size_t start)
 {
@@ -50,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     ObjectModelStartupHooks hooks;
     hooks.registerClassList = &RegisterAllClasses;

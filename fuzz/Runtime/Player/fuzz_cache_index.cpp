@@ -16,16 +16,12 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Player/Loop/Caching.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
 const char kCacheFolder[] = "mem:/sandbox/Library/KovexCache/fuzz";
 constexpr size_t kMostEntries = 8;
-
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
 
 void SilenceListener(const char*, const char*, int, bool) {}
 
@@ -52,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RegisterLogListener(SilenceListener);
     CreateFileSystem();
     GetFileSystem()->MountMemoryFileSystem();

@@ -21,6 +21,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
@@ -272,15 +273,11 @@ const TypeTree& OwnTree()
     return tree;
 }
 
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RegisterSafeReadConversions();
     g_EveryRole = RegisterClasses();
     OwnTree();

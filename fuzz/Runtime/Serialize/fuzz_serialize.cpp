@@ -15,14 +15,10 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 const TypeTree& OwnTree()
 {
     static const TypeTree tree = []
@@ -68,7 +64,7 @@ size_t SafeReadAt(T& object, const TypeTree& stored, const dynamic_array<uint8_t
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RegisterSafeReadConversions();
     OwnTree();
     return 0;

@@ -20,14 +20,10 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 const int kPlatforms[] = {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererMetal, 1};
 
 // Fresh registries now and then, so names collected from many inputs do not
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     ShaderKeywordMap::Initialize();
     InitShaderTags();

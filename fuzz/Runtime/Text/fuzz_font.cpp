@@ -21,14 +21,10 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 struct StoredFont
 {
     TypeTree tree;
@@ -124,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     RegisterSafeReadConversions();
     ObjectModelStartupHooks hooks;

@@ -22,14 +22,10 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Made on first use and destroyed at exit.
 Font* g_GridFont = nullptr;
 
@@ -70,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     ObjectModelStartupHooks hooks;
     hooks.registerClassList = &RegisterAllClasses;

@@ -26,14 +26,10 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 Texture2D* NewTexture()
 {
     return static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -88,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(&Silence);
+    fuzz_support::SilenceConsole();
     // Textures take their IDs from a device: one that draws nothing.
     static NullGfxDevice device;
     SetGfxDevice(&device);

@@ -18,14 +18,10 @@
 #include "Runtime/Textures/ImageEncoding.h"
 #include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/Textures/TexturePixelAccess.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 const int kBlockFormats[] = {
     kTexFormatDXT1,         kTexFormatDXT3,          kTexFormatDXT5,        kTexFormatPVRTC2RGB,  kTexFormatPVRTC2RGBA,
     kTexFormatPVRTC4RGB,    kTexFormatPVRTC4RGBA,    kTexFormatETC1RGB,     kTexFormatETC2RGB,    kTexFormatETC2RGBA1,
@@ -107,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     RunInitCallbacks();
     return 0;
 }

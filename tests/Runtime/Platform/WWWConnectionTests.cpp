@@ -1,5 +1,4 @@
 #include "Runtime/Platform/iOS/WWWConnection.h"
-#include "Runtime/Platform/iOS/WWWUploadHandler.h"
 
 #include "platform/foundation/Base64.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -315,15 +314,4 @@ TEST_F(WWWConnectionTest, MissingClassesAndBadAddressesFailCleanly)
     ASSERT_EQ(bridge.events.size(), 1u);
     EXPECT_EQ(bridge.events[0].rfind("status " + std::to_string(NSURLErrorBadURL), 0), 0u) << bridge.events[0];
     KovexDestroyWWWConnection(bad);
-}
-
-TEST(WWWUploadHandler, LastReleaseDestroysIt)
-{
-    iPhoneWWWUploadHandler* handler = iPhoneWWWUploadHandler::Create();
-    handler->Retain();
-    ASSERT_EQ(handler->RefCount(), 2);
-    iPhoneWWWUploadHandler::Release(handler);
-    EXPECT_EQ(handler->RefCount(), 1);
-    iPhoneWWWUploadHandler::Release(handler); // freed: ASan would see a second use
-    iPhoneWWWUploadHandler::Release(nullptr);
 }

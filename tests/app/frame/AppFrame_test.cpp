@@ -222,6 +222,53 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
 }
 
+// A pack that finishes (or stops) within a second of its first progress:
+// the indicator's delayed "begun" step must not run after the end, or every
+// base screen shown later keeps its AR button disabled under an empty
+// indicator.
+TEST_F(FrameTest, APackEndingWithinASecondOfItsFirstProgressLeavesTheARButtonEnabled) {
+    auto delegate = boot();
+    auto recommend = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
+    auto screen = std::dynamic_pointer_cast<PlainRecommendRoot>(recommend->viewControllers()[0]);
+    ASSERT_TRUE(screen);
+    auto centre = NSNotificationCenter::defaultCenter();
+    const auto progress = [&] {
+        centre->postNotificationName(
+            kDownloadTaskStatusChangeNotification, nullptr,
+            Value::dict({{"videoID", "ARRESOURCE"}, {"status", "download"}, {"progress", "0.5"}}));
+    };
+    struct Case {
+        const char* end;
+        std::function<void()> post;
+    };
+    const Case cases[] = {
+        {"finish",
+         [&] {
+             centre->postNotificationName(kDownloadFinishNotification, nullptr,
+                                          Value::dict({{"videocode", "ARRESOURCE"}}));
+         }},
+        {"pause",
+         [&] {
+             centre->postNotificationName(kDownloadTaskStatusChangeNotification, nullptr,
+                                          Value::dict({{"videoID", "ARRESOURCE"}, {"status", "pause"}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        progress();
+        clock_->advance(0.3);
+        c.post();
+        clock_->advance(1.5);
+        EXPECT_FALSE(screen->indicator()->isBegun()) << c.end;
+        EXPECT_TRUE(screen->arItem()->isEnabled()) << c.end;
+        EXPECT_FALSE(screen->indicator()->superview()) << c.end;
+    }
+    // A download still running a second later is marked begun as before.
+    progress();
+    clock_->advance(1.1);
+    EXPECT_TRUE(screen->indicator()->isBegun());
+    EXPECT_FALSE(screen->arItem()->isEnabled());
+}
+
 TEST(Sprite, SplashLoopTickSequence) {
     auto sprite = std::make_shared<XYSpriteView>(CGRectMake(0, 0, 44, 58));
     sprite->formatImgCountRepeatCount("img_splash_%d.png", 76, 0);

@@ -1,24 +1,16 @@
 // Reads a recorded command stream of arbitrary bytes through a read-only
 // view, the way a replay would: every request beyond the data must be
 // refused with an error, never read past the view.
-#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "fuzz/support/QuietConsole.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace
-{
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Quiet = (SetConsoleHook(&Silence), true);
+    static const bool s_Quiet = (fuzz_support::SilenceConsole(), true);
     (void)s_Quiet;
 
     // A copy the size of the input, so that reading one byte past it is caught.

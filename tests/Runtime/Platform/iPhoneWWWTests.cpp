@@ -1,0 +1,228 @@
+// The platform's web request over the shell's connection, against servers on
+// the loopback interface: GET or POST by the body, the version header, error
+// statuses with their bodies, a redirect that is not followed, a 304 that is
+// delivered, progress, an abort that drops what comes after it, a server
+// that announces far more than it sends, a destroy on the main thread while
+// the connection is open, and a bundle body whose transfer fails half way.
+#include "Runtime/Files/Archive/ArchiveStorageFormat.h"
+#include "Runtime/Platform/iOS/iPhoneWWW.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using nettest::LoopbackServer;
+using nettest::runMainLoopUntil;
+
+struct RequestRef
+{
+    explicit RequestRef(WWW* request) : www(static_cast<iPhoneWWW*>(request)) {}
+    ~RequestRef()
+    {
+        if (www != nullptr)
+            www->Release();
+    }
+    iPhoneWWW* www;
+};
+
+class IPhoneWWWTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetWWWBackend(&CreateIPhoneWWW); }
+    void TearDown() override
+    {
+        nettest::drainMainQueue();
+        SetWWWBackend(nullptr);
+    }
+    static WWW* Get(const std::string& url, const WWWHeaders& headers = WWWHeaders())
+    {
+        return WWW::Create(url, nullptr, 0, headers, true, false, Hash128(), 0);
+    }
+    static bool RunUntilDone(WWW& request)
+    {
+        const bool done = runMainLoopUntil([&] { return request.IsDone(); });
+        nettest::drainMainQueue();
+        return done;
+    }
+};
+
+TEST_F(IPhoneWWWTest, ABodyMakesItAPostAndEveryRequestCarriesTheVersion)
+{
+    std::string method, body, version, custom;
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            auto record = [&](const httplib::Request& request, httplib::Response& response)
+            {
+                method = request.method;
+                body = request.body;
+                version = request.get_header_value("X-Kovex-Version");
+                custom = request.get_header_value("x-custom");
+                response.set_content("ok", "text/plain");
+            };
+            s.Get("/echo", record);
+            s.Post("/echo", record);
+        });
+    {
+        RequestRef get(Get(server.url("/echo"), {{"X-Custom", "a"}, {"x-custom", "b"}}));
+        ASSERT_TRUE(RunUntilDone(*get.www));
+        EXPECT_EQ(method, "GET");
+        EXPECT_EQ(version, "5.3.1f1");
+        EXPECT_EQ(custom, "a") << "of names that differ in case the first in byte order";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(get.www->GetData()), get.www->GetSize()), "ok");
+        EXPECT_EQ(get.www->GetError(), nullptr);
+        EXPECT_FLOAT_EQ(get.www->GetProgress(), 1.0f);
+        EXPECT_FLOAT_EQ(get.www->GetUploadProgress(), 1.0f);
+        EXPECT_EQ(get.www->GetETA(), 0.0);
+        EXPECT_EQ(get.www->GetStatusCode(), 200);
+        EXPECT_NE(get.www->GetResponseHeaders().find("Content-Type: text/plain\r\n"), std::string::npos);
+    }
+    {
+        const char form[] = "a=1&b=2";
+        RequestRef post(WWW::Create(server.url("/echo"), form, 7, WWWHeaders(), true, false, Hash128(), 0));
+        ASSERT_TRUE(RunUntilDone(*post.www));
+        EXPECT_EQ(method, "POST");
+        EXPECT_EQ(body, "a=1&b=2");
+    }
+    {
+        RequestRef empty(WWW::Create(server.url("/echo"), "x", 0, WWWHeaders(), true, false, Hash128(), 0));
+        ASSERT_TRUE(RunUntilDone(*empty.www));
+        EXPECT_EQ(method, "GET") << "a body of length 0 is none";
+    }
+}
+
+TEST_F(IPhoneWWWTest, StatusesErrorsRedirectsAndNotModified)
+{
+    LoopbackServer server(
+        [](httplib::Server& s)
+        {
+            s.Get("/missing",
+                  [](const httplib::Request&, httplib::Response& r)
+                  {
+                      r.status = 404;
+                      r.set_content("no such page", "text/plain");
+                  });
+            s.Get("/moved",
+                  [](const httplib::Request&, httplib::Response& r)
+                  {
+                      r.status = 302;
+                      r.set_header("Location", "/elsewhere");
+                      r.set_content("moved body", "text/plain");
+                  });
+            s.Get("/same",
+                  [](const httplib::Request&, httplib::Response& r)
+                  {
+                      r.status = 304;
+                  });
+        });
+    {
+        RequestRef missing(Get(server.url("/missing")));
+        ASSERT_TRUE(RunUntilDone(*missing.www));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(missing.www->GetData()), missing.www->GetSize()),
+                  "no such page") << "the body is still delivered";
+        ASSERT_NE(missing.www->GetError(), nullptr);
+        EXPECT_STREQ(missing.www->GetError(), "not found");
+        EXPECT_EQ(missing.www->GetStatusCode(), 404);
+    }
+    {
+        RequestRef moved(Get(server.url("/moved")));
+        ASSERT_TRUE(RunUntilDone(*moved.www));
+        EXPECT_EQ(moved.www->GetSize(), 0u) << "a redirect delivers no body";
+        EXPECT_EQ(moved.www->GetStatusCode(), 302);
+        const ResponseHeaderMap& headers = moved.www->GetResponseHeaderMap();
+        ASSERT_TRUE(headers.count("location"));
+        EXPECT_EQ(headers.at("location").find("/elsewhere") != std::string::npos, true) << headers.at("location");
+        EXPECT_EQ(moved.www->GetError(), nullptr);
+    }
+    {
+        RequestRef same(Get(server.url("/same")));
+        ASSERT_TRUE(RunUntilDone(*same.www));
+        EXPECT_EQ(same.www->GetStatusCode(), 304) << "delivered, not a redirect";
+        EXPECT_EQ(same.www->GetError(), nullptr);
+    }
+}
+
+// Before any response progress is 0.5 and upload progress 0; an abort makes
+// the request done at once and drops what arrives after it.
+TEST_F(IPhoneWWWTest, AnAbortedRequestIsDoneAndKeepsNothingThatCameLater)
+{
+    nettest::Gate release;
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            s.Get("/slow",
+                  [&](const httplib::Request&, httplib::Response& r)
+                  {
+                      release.wait();
+                      r.set_content(std::string(4096, 'x'), "text/plain");
+                  });
+        });
+    RequestRef slow(Get(server.url("/slow")));
+    EXPECT_FLOAT_EQ(slow.www->GetProgress(), 0.5f);
+    EXPECT_FLOAT_EQ(slow.www->GetUploadProgress(), 0.0f);
+    EXPECT_FALSE(slow.www->IsDone());
+    nettest::drainMainQueue(); // the connection is made on the main queue
+    slow.www->Cancel();
+    EXPECT_TRUE(slow.www->IsDone()) << "done at once";
+    release.open();
+    runMainLoopUntil([&] { return slow.www->IsDownloadDone() && slow.www->GetSize() > 0; }, 1.0);
+    EXPECT_EQ(slow.www->GetSize(), 0u) << "data after the abort is dropped";
+}
+
+// A reply that announces 4 GiB - 1 and sends ten bytes before the server
+// closes: a bounded reservation, the ten bytes, and a failure.
+TEST_F(IPhoneWWWTest, AnAnnouncedLengthIsNotReservedWhole)
+{
+    nettest::FixedReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 4294967295\r\n\r\n0123456789");
+    RequestRef big(Get(server.url("/big")));
+    ASSERT_TRUE(RunUntilDone(*big.www));
+    EXPECT_EQ(big.www->GetSize(), 10u);
+    EXPECT_NE(big.www->GetError(), nullptr) << "the connection ended short";
+    EXPECT_EQ(big.www->GetExpectedLength(), 4294967295u);
+    EXPECT_LE(big.www->GetReservedBytes(), DownloadHandlerBuffer::kMaximumReserve);
+}
+
+// Destroying (the last release) on the main thread while the connection is
+// open cancels it instead of waiting for an end only the main thread brings.
+TEST_F(IPhoneWWWTest, ReleasingAnOpenRequestOnTheMainThreadCancelsIt)
+{
+    nettest::Gate release;
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            s.Get("/held",
+                  [&](const httplib::Request&, httplib::Response& r)
+                  {
+                      release.wait();
+                      r.set_content("late", "text/plain");
+                  });
+        });
+    WWW* held = Get(server.url("/held"));
+    nettest::drainMainQueue();
+    ASSERT_FALSE(held->IsDone());
+    held->Release(); // returns: the connection is cancelled
+    release.open();
+    nettest::drainMainQueue();
+}
+
+// A bundle body whose transfer fails after its signature was recognised:
+// the stream is told no more comes, so the request ends (with an error)
+// instead of waiting for ever.
+TEST_F(IPhoneWWWTest, ABundleTransferThatFailsHalfWayStillEnds)
+{
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+    reply += kArchiveSignatureFS;
+    reply += std::string(1, '\0') + std::string(200, 'z');
+    nettest::FixedReplyServer server(reply);
+    RequestRef bundle(Get(server.url("/scene.bundle")));
+    ASSERT_TRUE(runMainLoopUntil([&] { return bundle.www->IsDownloadDone(); }));
+    ASSERT_NE(bundle.www->GetAssetBundleStream(), nullptr) << "recognised as a bundle";
+    ASSERT_TRUE(RunUntilDone(*bundle.www));
+    EXPECT_NE(bundle.www->GetError(), nullptr);
+}
+} // namespace

@@ -5,7 +5,6 @@
 // is bound to (so that the file's end is not the buffer's end). Bad data
 // must give no object, never a crash, a read outside the buffer or an
 // allocation the file cannot describe.
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,14 +15,10 @@
 #include "Runtime/Lighting/GI/GIDataStream.h"
 #include "Runtime/Lighting/GI/GIFramedReaders.h"
 #include "Runtime/Lighting/GI/GIImage.h"
+#include "fuzz/support/QuietConsole.h"
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Touches every kept byte, so that a block claimed longer than what was
 // read shows as a read outside its allocation.
 uint32_t Checksum(const GIDataObject* object)
@@ -42,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    SetConsoleHook(Silence);
+    fuzz_support::SilenceConsole();
     return 0;
 }
 

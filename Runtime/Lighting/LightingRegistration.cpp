@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/CullLights.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
@@ -24,6 +25,16 @@ void InitializeRenderSettings()
 {
     InitializeRenderSettingsClass();
 }
+
+Object* ProduceLightmapSettings(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(LightmapSettings, label)(label);
+}
+
+void InitializeLightmapSettings()
+{
+    InitializeLightmapSettingsClass();
+}
 }
 
 void RegisterLightingClasses()
@@ -31,6 +42,9 @@ void RegisterLightingClasses()
     ProvideClassFactory(Light::kClassID, &ProduceLight, static_cast<int>(sizeof(Light)));
     ProvideClassFactory(RenderSettings::kClassID, &ProduceRenderSettings, static_cast<int>(sizeof(RenderSettings)));
     SetClassLifecycleCallbacks(kClassRenderSettings, &InitializeRenderSettings, &CleanupRenderSettingsClass);
+    ProvideClassFactory(LightmapSettings::kClassID, &ProduceLightmapSettings,
+                        static_cast<int>(sizeof(LightmapSettings)));
+    SetClassLifecycleCallbacks(kClassLightmapSettings, &InitializeLightmapSettings, &CleanupLightmapSettingsClass);
     InstallLightCullingHooks();
     InstallForwardLoopLighting();
     EnterLightInternalCalls();

@@ -143,11 +143,12 @@ typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
 
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
                       int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(),
-                      const std::vector<Object*>& assets = {}, bool withScene = false)
+                      const std::vector<Object*>& assets = {}, bool withScene = false, bool bakedFloor = false)
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
-    bool sceneSettings = false; // the scene brought the level's render settings
+    bool sceneSettings = false;         // the scene brought the level's render settings
+    bool sceneLightmapSettings = false; // and its lightmap settings
     if (gameObjects > 0 || !scripted.empty() || withScene)
     {
         std::vector<Object*> objects;
@@ -180,7 +181,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             addRoot(gameObject);
         }
         FirstLevelScene scene;
-        const bool made = !withScene || MakeFirstLevelScene(scene);
+        const bool made = !withScene || MakeFirstLevelScene(scene, bakedFloor);
         objects.insert(objects.end(), scene.assets.begin(), scene.assets.end());
         for (Kovex::GameObject* gameObject : scene.roots)
         {
@@ -192,6 +193,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         {
             objects.push_back(scene.renderSettings);
             sceneSettings = true;
+        }
+        if (scene.lightmapSettings != nullptr)
+        {
+            objects.push_back(scene.lightmapSettings);
+            sceneLightmapSettings = true;
         }
         const bool added = made && AddObjectsWithLocalReferences(writer, pathID, objects);
         DestroyFirstLevelScene(scene);
@@ -208,7 +214,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
     }
     for (int classID : classIDs)
     {
-        if (classID == kClassRenderSettings && sceneSettings)
+        if ((classID == kClassRenderSettings && sceneSettings) ||
+            (classID == kClassLightmapSettings && sceneLightmapSettings))
             continue;
         ObjectOwner object = MakeDefaultObject(classID);
         if (object && !AddObjectToSerializedFile(writer, pathID++, *object))
@@ -285,7 +292,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
         WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
         WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
                          description.firstLevelGameObjects, description.firstLevelScripts, {},
-                         description.firstLevelScene) &&
+                         description.firstLevelScene, description.bakedFloorLightmap) &&
         WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
         WriteBuiltinResourcesFile(resources, files, error) &&
         WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);

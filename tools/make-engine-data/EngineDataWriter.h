@@ -59,6 +59,9 @@ struct EngineDataDescription
     // above in the first level, and render settings whose skybox is a
     // gradient sky. Their classes must be registered.
     bool firstLevelScene = false;
+    // With the scene: its floor carries a baked lightmap the writer
+    // computes, held by the level's lightmap settings.
+    bool bakedFloorLightmap = false;
     // The font file the built-in font "Arial.ttf" carries; the font is
     // written only when the font and texture classes are registered.
     std::string builtinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tools/make-engine-data/BakedFloorLightmap.h"
 
 namespace
 {
@@ -56,6 +58,37 @@ const char* const kProgram =
     "  highp float lit = max(0.0, dot(normalize(worldNormal), normalize(_WorldSpaceLightPos0.xyz)));\n"
     "  mediump vec3 albedo = texture(_MainTex, texcoord).rgb * _Color.rgb;\n"
     "  fragColor = vec4(albedo * (0.3 + _LightColor0.rgb * lit), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+// The baked floor: texture times colour times the lightmap, which holds all
+// of the floor's light (the sun, the cube's shadow and the sky).
+const char* const kLightmappedProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 kovex_LightmapST;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "in highp vec2 in_TEXCOORD1;\n"
+    "out highp vec2 texcoord;\n"
+    "out highp vec2 lightmapcoord;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  texcoord = in_TEXCOORD0;\n"
+    "  lightmapcoord = in_TEXCOORD1 * kovex_LightmapST.xy + kovex_LightmapST.zw;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "uniform lowp sampler2D kovex_Lightmap;\n"
+    "uniform mediump vec4 _Color;\n"
+    "in highp vec2 texcoord;\n"
+    "in highp vec2 lightmapcoord;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  mediump vec3 albedo = texture(_MainTex, texcoord).rgb * _Color.rgb;\n"
+    "  fragColor = vec4(albedo * texture(kovex_Lightmap, lightmapcoord).rgb, 1.0);\n"
     "}\n"
     "#endif\n";
 
@@ -117,6 +150,15 @@ const char* const kSkyProgram =
     "}\n"
     "#endif\n";
 
+const OnePassShaderText kLightmappedShader{"Velora/Lightmapped Texture",
+                                           "Properties {\n"
+                                           " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
+                                           " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                                           "}\n",
+                                           " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n",
+                                           "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                                           "  Cull Off\n"};
+
 const OnePassShaderText kSkyShader{"Velora/Sky Gradient", "", "", "  ZWrite Off\n  Cull Off\n"};
 
 template <class T>
@@ -126,9 +168,9 @@ T* Produce(int classID)
 }
 
 // One vertex and one fragment program of the same text; the vector
-// parameters in both, the texture in the fragment program.
+// parameters in both, the textures (units 0, 1, ...) in the fragment program.
 Shader* MakeShader(const char* program, const OnePassShaderText& text, std::initializer_list<const char*> vectors,
-                   const char* texture)
+                   std::initializer_list<const char*> textures)
 {
     ShaderAssetBuilder programs;
     for (int stage = 0; stage < 2; ++stage)
@@ -139,8 +181,12 @@ Shader* MakeShader(const char* program, const OnePassShaderText& text, std::init
         uint32_t index = 0;
         for (const char* name : vectors)
             record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (stage == 1 && texture != nullptr)
-            record.Texture(texture, 0, 2, 0);
+        if (stage == 1)
+        {
+            int32_t unit = 0;
+            for (const char* texture : textures)
+                record.Texture(texture, uint32_t(unit), 2, unit), ++unit;
+        }
         programs.Add(record);
     }
     Shader* shader = Produce<Shader>(kClassShader);
@@ -181,9 +227,65 @@ Transform& TransformOf(Kovex::GameObject& gameObject)
 {
     return *dynamic_cast<Transform*>(gameObject.GetTransform());
 }
+
+const int kFloorLightmapSize = 64;
+
+// The floor's lightmap UVs (channel 1): its top face spread over the whole
+// lightmap by position, x to u and z to v.
+void SetFloorLightmapUVs(Mesh& slab, float floorSize)
+{
+    dynamic_array<Vector3f> positions(MemLabel::TempAlloc);
+    positions.resize_uninitialized(slab.GetVertexCount());
+    slab.GetVertices(positions.data());
+    std::vector<float> uvs;
+    for (const Vector3f& p : positions)
+    {
+        uvs.push_back(p.x / floorSize + 0.5f);
+        uvs.push_back(p.z / floorSize + 0.5f);
+    }
+    slab.SetUv(1, uvs.data(), 2, uint32_t(positions.size()));
+}
+
+// Computes the floor's lightmap, makes it lightmap 0 of the level's
+// lightmap settings and points the floor's renderer at it.
+bool BakeFloor(FirstLevelScene& scene, Mesh& slab, MeshRenderer& floor, const Quaternionf& sunRotation)
+{
+    FloorLightmapScene bake;
+    bake.floorSize = 6.0f;
+    bake.floorTop = 0.05f;
+    bake.cubeCentre = Vector3f(0, 0.6f, 0);
+    bake.cubeSize = 1.0f;
+    bake.cubeYawDegrees = 35.0f;
+    bake.towardSun = RotateVectorByQuat(sunRotation, Vector3f(0, 0, -1));
+    // The sun as the realtime light gives it (intensity 1 over a 0.3
+    // ambient in the lit shader), a little dimmer so the shadow reads.
+    bake.sunColour = ColorRGBAf(0.85f, 0.8f, 0.72f, 1);
+    bake.skyColour = ColorRGBAf(0.26f, 0.29f, 0.36f, 1);
+    const std::vector<ColorRGBAf> texels = ComputeFloorLightmap(kFloorLightmapSize, bake);
+    Texture2D* lightmap = Produce<Texture2D>(Texture2D::kClassID);
+    if (lightmap == nullptr || !lightmap->InitTexture(kFloorLightmapSize, kFloorLightmapSize, kTexFormatRGBA32, 0))
+        return false;
+    lightmap->SetName("Lightmap-0_comp_light");
+    lightmap->SetPixels(0, 0, kFloorLightmapSize, kFloorLightmapSize, int(texels.size()), texels.data(), 0, 0);
+    scene.assets.insert(scene.assets.begin(), lightmap);
+    SetFloorLightmapUVs(slab, bake.floorSize);
+    floor.SetLightmapIndices(0, kNoLightmap);
+    floor.SetLightmapST(Vector4f(1, 1, 0, 0));
+    LightmapSettings* settings = Produce<LightmapSettings>(LightmapSettings::kClassID);
+    if (settings == nullptr)
+        return false;
+    settings->Reset();
+    dynamic_array<LightmapData> lightmaps(MemLabel::TempAlloc);
+    LightmapData data;
+    data.m_Lightmap = PPtr<Texture2D>(lightmap);
+    lightmaps.push_back(data);
+    settings->SetLightmaps(lightmaps);
+    scene.lightmapSettings = settings;
+    return true;
+}
 } // namespace
 
-bool MakeFirstLevelScene(FirstLevelScene& scene)
+bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
 {
     if (!IsGfxDevice())
     {
@@ -197,8 +299,8 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     Mesh* slab = MakeBoxMesh(Vector3f(6, 0.1f, 6));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
-    Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, "_MainTex");
-    Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, nullptr);
+    Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {"_MainTex"});
+    Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, {});
     for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader, skyShader})
         if (asset != nullptr)
             scene.assets.push_back(asset);
@@ -210,7 +312,16 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     orange->SetName("Cube");
     orange->SetColor(colour, ColorRGBAf(0.95f, 0.5f, 0.15f, 1));
     orange->SetTexture(mainTex, white, white->GetInstanceID());
-    Kovex::Material* floor = Kovex::Material::CreateMaterial(*shader, 0);
+    Shader* floorShader = shader;
+    if (bakedFloor)
+    {
+        floorShader = MakeShader(kLightmappedProgram, kLightmappedShader, {"_Color", "kovex_LightmapST"},
+                                 {"_MainTex", "kovex_Lightmap"});
+        if (floorShader == nullptr)
+            return false;
+        scene.assets.push_back(floorShader);
+    }
+    Kovex::Material* floor = Kovex::Material::CreateMaterial(*floorShader, 0);
     floor->SetName("Floor");
     floor->SetTexture(mainTex, checker, checker->GetInstanceID());
     Kovex::Material* sky = Kovex::Material::CreateMaterial(*skyShader, 0);
@@ -237,7 +348,8 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
 
     Kovex::GameObject* sun = CreateGameObject("Directional Light", {"Light"});
     scene.roots.push_back(sun);
-    TransformOf(*sun).SetRotation(AxisAngle(Vector3f(0, 1, 0), -30.0f) * AxisAngle(Vector3f(1, 0, 0), 50.0f));
+    const Quaternionf sunRotation = AxisAngle(Vector3f(0, 1, 0), -30.0f) * AxisAngle(Vector3f(1, 0, 0), 50.0f);
+    TransformOf(*sun).SetRotation(sunRotation);
     if (Light* light = Get<Light>(*sun))
     {
         light->SetType(kLightDirectional);
@@ -258,7 +370,9 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     };
     Kovex::GameObject* cube = addRenderer("Cube", *box, *orange, Vector3f(0, 0.6f, 0));
     TransformOf(*cube).SetRotation(AxisAngle(Vector3f(0, 1, 0), 35.0f));
-    addRenderer("Floor", *slab, *floor, Vector3f(0, 0, 0));
+    Kovex::GameObject* floorObject = addRenderer("Floor", *slab, *floor, Vector3f(0, 0, 0));
+    if (bakedFloor && !BakeFloor(scene, *slab, *Get<MeshRenderer>(*floorObject), sunRotation))
+        return false;
     return true;
 }
 
@@ -270,7 +384,10 @@ void DestroyFirstLevelScene(FirstLevelScene& scene)
         DestroySingleObject(*it);
     if (scene.renderSettings != nullptr)
         DestroySingleObject(scene.renderSettings);
+    if (scene.lightmapSettings != nullptr)
+        DestroySingleObject(scene.lightmapSettings);
     scene.renderSettings = nullptr;
+    scene.lightmapSettings = nullptr;
     scene.roots.clear();
     scene.assets.clear();
     if (scene.device != nullptr)

@@ -26,6 +26,9 @@ struct FirstLevelScene
     // The level's render settings with the sky material; written in place
     // of the default ones.
     Object* renderSettings = nullptr;
+    // With a baked floor: the level's lightmap settings holding the floor's
+    // lightmap, written in place of the default ones.
+    Object* lightmapSettings = nullptr;
     // Textures need a device from birth to death: without graphics, a
     // device that draws nothing stands in while the scene exists.
     std::unique_ptr<NullGfxDevice> device;
@@ -34,8 +37,10 @@ struct FirstLevelScene
 // Registers the classes of the scene's objects (with the object model's
 // class registration, before it starts).
 void RegisterFirstLevelSceneClasses();
-// False when a class the scene needs is not registered.
-bool MakeFirstLevelScene(FirstLevelScene& scene);
+// False when a class the scene needs is not registered. With bakedFloor
+// the floor is drawn with a lightmap the writer computes (the sun's light
+// and the cube's shadow), lightmap 0 of the level's lightmap settings.
+bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor = false);
 void DestroyFirstLevelScene(FirstLevelScene& scene);
 
 // A box of the given size centred on the origin, four vertices a face so

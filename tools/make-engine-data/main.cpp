@@ -36,14 +36,15 @@ int main(int argc, char** argv)
     // The 2D physics and audio settings, the input axes and the scenes'
     // render settings and the built-in font are written as the player reads
     // them; the first level is the scene the engine's window opens on
-    // (camera, light, lit cube over a floor), so its objects' classes are
-    // registered too.
+    // (camera, light, lit cube over a floor with a baked lightmap), so its
+    // objects' classes are registered too.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
     std::string error;
     EngineDataDescription description;
     description.firstLevelScene = true;
+    description.bakedFloorLightmap = true;
     const bool written = WriteEngineDataFolder(argv[1], description, error);
     CleanupObjectModel();
     if (!written)

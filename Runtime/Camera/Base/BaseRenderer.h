@@ -81,6 +81,9 @@ public:
     }
     const Vector4f& GetLightmapST() const { return m_LightmapST; }
     const Vector4f& GetDynamicLightmapST() const { return m_DynamicLightmapST; }
+    // Scale (x, y) and offset (z, w) of the lightmap UVs inside the lightmap.
+    void SetLightmapST(const Vector4f& st) { m_LightmapST = st; }
+    void SetDynamicLightmapST(const Vector4f& st) { m_DynamicLightmapST = st; }
     int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     bool IsTransformInfoDirty() const { return m_TransformInfoDirty != 0 || m_BoundsDirty != 0; }
     void MarkTransformInfoDirty() { m_TransformInfoDirty = 1; }

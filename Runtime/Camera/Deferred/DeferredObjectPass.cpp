@@ -102,8 +102,9 @@ void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& se
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     DeferredStencilMarking* marking = setup.marking;
+    const SceneLightmaps* lightmaps = GetSceneLightmaps();
     if (setup.setupLightmaps)
-        SetLightmapDecodeValues(context);
+        SetLightmapDecodeValues(lightmaps, context);
     const bool probes = GetLightProbes() != nullptr;
     DrawBatcher batcher(nullptr);
 
@@ -180,7 +181,7 @@ void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& se
             if (apply)
             {
                 if (setup.setupLightmaps)
-                    SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                    SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
                 applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
                 if (marking != nullptr)
                     device.SetStencilState(marking->stencil, reference | device.GetStencilRef());

@@ -267,7 +267,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     if (reflectionHooks.beginList != nullptr)
         reflectionHooks.beginList();
 
-    SetLightmapDecodeValues(context);
+    const SceneLightmaps* lightmaps = GetSceneLightmaps();
+    SetLightmapDecodeValues(lightmaps, context);
     device.SetViewMatrix(loop.worldToCamera);
     int currentQueue = loop.queueStart;
     if (clearTarget)
@@ -369,7 +370,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
             if (lightMode >= kModeVertex && lightMode <= kModeVertexLMRGBM)
             {
                 device.SetWorldMatrix(Matrix4x4f::identity);
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
                 if (hooks.setupVertexLitLights != nullptr)
                     hooks.setupVertexLitLights(block, context);
             }
@@ -377,7 +378,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
             {
                 if (hooks.setupForwardBaseLights != nullptr && block != nullptr)
                     hooks.setupForwardBaseLights(block, context);
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
                 if (shadows != nullptr && shadowHooks.setupBaseShadows != nullptr)
                     shadowKeywordsSet = shadowHooks.setupBaseShadows(shadows, object, block, context);
                 if (reflectionsChanged && reflectionHooks.applyRendererValues != nullptr)
@@ -387,7 +388,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
             {
                 if (hooks.setupVertexLitLights != nullptr)
                     hooks.setupVertexLitLights(nullptr, context);
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                SetupObjectLightmaps(lightmaps, object.lightmapIndices, context);
             }
             applied = object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
             if (shadowKeywordsSet && shadowHooks.clearShadowKeywords != nullptr)

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Shaders/ShaderTexture.h"
 
 namespace
 {
@@ -52,30 +54,76 @@ void CheckTexturePropertyDimension(BuiltinTextureEntry& record, int32_t textureI
                                  propertyName));
 }
 
-void SetupObjectLightmaps(uint32_t lightmapIndices, int lightmapsMode, int lightmapKind, ShaderPassContext& context)
+namespace
+{
+SceneLightmapsSource g_SceneLightmapsSource = nullptr;
+
+void BindLightmapTexture(const char* name, TextureID texture)
+{
+    const int index = FindBuiltinTextureParam(name);
+    if (index < 0)
+        return;
+    BuiltinTextureEntry& entry = GetGfxDevice().GetBuiltinParamValues().textures[index];
+    CheckTexturePropertyDimension(entry, texture, kTexDim2D, name);
+}
+} // namespace
+
+void SetSceneLightmapsSource(SceneLightmapsSource source)
+{
+    g_SceneLightmapsSource = source;
+}
+
+const SceneLightmaps* GetSceneLightmaps()
+{
+    return g_SceneLightmapsSource != nullptr ? g_SceneLightmapsSource() : nullptr;
+}
+
+void SetupObjectLightmaps(const SceneLightmaps* lightmaps, uint32_t lightmapIndices, ShaderPassContext& context)
 {
     const uint32_t baked = lightmapIndices & 0xFFFF, realtime = lightmapIndices >> 16;
+    const int mode = lightmaps != nullptr ? lightmaps->lightmapsMode : 0;
     ShaderKeywordSet& keywords = context.keywords;
     int directional = kKeywordDirLightmapOff;
-    if (!((baked == 0xFFFE || baked == 0xFFFF) && realtime == 0xFFFF) && lightmapKind != 2)
-        directional = lightmapsMode == 2   ? kKeywordDirLightmapSeparate
-                      : lightmapsMode == 1 ? kKeywordDirLightmapCombined
-                                           : kKeywordDirLightmapOff;
+    if (!((baked == 0xFFFE || baked == 0xFFFF) && realtime == 0xFFFF) &&
+        (lightmaps == nullptr || lightmaps->lightmapKind != 2))
+        directional = mode == 2   ? kKeywordDirLightmapSeparate
+                      : mode == 1 ? kKeywordDirLightmapCombined
+                                  : kKeywordDirLightmapOff;
     SetExclusive(keywords, kKeywordDirLightmapOff, kKeywordDirLightmapSeparate, directional);
     SetExclusive(keywords, kKeywordLightmapOff, kKeywordLightmapOn,
                  baked > 0xFFFD ? kKeywordLightmapOff : kKeywordLightmapOn);
+    if (baked <= 0xFFFD && lightmaps != nullptr)
+    {
+        const bool known = baked < uint32_t(lightmaps->bakedCount);
+        BindLightmapTexture("kovex_Lightmap", known ? lightmaps->bakedPairs[baked * 2] : lightmaps->missing);
+        BindLightmapTexture("kovex_LightmapInd", known ? lightmaps->bakedPairs[baked * 2 + 1] : lightmaps->missing);
+    }
     SetExclusive(keywords, kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn,
                  realtime == 0xFFFF ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
+    if (realtime != 0xFFFF && lightmaps != nullptr)
+    {
+        const bool known = realtime < uint32_t(lightmaps->realtimeCount);
+        auto texture = [&](int k) { return known ? lightmaps->realtimeTriples[realtime * 3 + k] : lightmaps->missing; };
+        BindLightmapTexture("kovex_DynamicLightmap", texture(0));
+        if (mode != 0)
+            BindLightmapTexture("kovex_DynamicDirectionality", texture(1));
+        if (mode == 2)
+            BindLightmapTexture("kovex_DynamicNormal", texture(2));
+    }
 }
 
-void SetLightmapDecodeValues(ShaderPassContext& context)
+void SetLightmapDecodeValues(const SceneLightmaps* lightmaps, ShaderPassContext& context)
 {
     static const FastPropertyName baked(FastPropertyName::GetID("kovex_Lightmap_HDR"));
     static const FastPropertyName realtime(FastPropertyName::GetID("kovex_DynamicLightmap_HDR"));
-    // No baked lightmaps exist: their decode values are zeros.
-    context.properties.SetVector(baked, Vector4f(0, 0, 0, 0), false);
-    context.properties.SetVector(realtime, Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0, 0),
-                                 false);
+    // Without lightmap settings: zeros for the baked values, the realtime
+    // ones of the colour space.
+    const Vector4f bakedValues = lightmaps != nullptr ? lightmaps->bakedDecode : Vector4f(0, 0, 0, 0);
+    const Vector4f realtimeValues = lightmaps != nullptr
+                                        ? lightmaps->realtimeDecode
+                                        : Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0, 0);
+    context.properties.SetVector(baked, bakedValues, false);
+    context.properties.SetVector(realtime, realtimeValues, false);
 }
 
 int GetReplacementSubShaderIndex(const Shader* shader, const Shader* replacement, int32_t tagID, int32_t tagValue)

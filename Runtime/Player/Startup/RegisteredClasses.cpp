@@ -68,12 +68,6 @@ constexpr ClassEntry GlobalStandin(const char* name)
     return Built<StandinManager<kID, GlobalGameManager>>(kID, kClassGlobalGameManager, name);
 }
 
-template <int kID>
-constexpr ClassEntry LevelStandin(const char* name)
-{
-    return Built<StandinManager<kID, LevelGameManager>>(kID, kClassLevelGameManager, name);
-}
-
 constexpr ClassEntry kClasses[] = {
     Built<Kovex::GameObject>(1, 18, "GameObject"),
     Built<Kovex::Component>(2, 18, "Component"),
@@ -136,7 +130,7 @@ constexpr ClassEntry kClasses[] = {
     GlobalStandin<149>("NetworkManager"),
     Built<PreloadData>(150, 130, "PreloadData"),
     GlobalStandin<155>("MasterServerInterface"),
-    LevelStandin<157>("LightmapSettings"),
+    Listed(157, 3, "LightmapSettings"),
     Listed(158, 27, "WebCamTexture"),
     Abstract(180, 8, "AudioBehaviour"),
     Abstract(207, 130, "Motion"),

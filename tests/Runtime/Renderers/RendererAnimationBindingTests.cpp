@@ -24,6 +24,8 @@ public:
         calls.push_back({&renderer, color});
         return true;
     }
+    void LoadSceneData(int) override {}
+    void UpdateFromSceneMapping(const char*) override {}
     struct Call
     {
         Renderer* renderer;

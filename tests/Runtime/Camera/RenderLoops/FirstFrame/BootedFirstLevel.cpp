@@ -12,7 +12,7 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
-bool WriteAndBootFirstLevel(const std::string& app, std::string& output)
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor)
 {
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
@@ -22,6 +22,7 @@ bool WriteAndBootFirstLevel(const std::string& app, std::string& output)
         InitializeObjectModel(hooks);
         EngineDataDescription description;
         description.firstLevelScene = true;
+        description.bakedFloorLightmap = bakedFloor;
         const bool written = WriteEngineDataFolder(app + "/Data", description, output);
         CleanupObjectModel();
         if (!written)

@@ -7,8 +7,9 @@
 #include <string>
 
 // False when writing or booting failed; output holds the writer's error or
-// what the player printed while starting.
-bool WriteAndBootFirstLevel(const std::string& app, std::string& output);
+// what the player printed while starting. bakedFloor writes the scene's
+// floor with its baked lightmap.
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor = false);
 // The player's clean-up and the start-up state reset; false when the
 // player's own clean-up reported a failure.
 bool CleanupBootedPlayer();

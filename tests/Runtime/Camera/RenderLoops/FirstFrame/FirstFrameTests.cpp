@@ -1,7 +1,8 @@
 // The data writer's first level with its scene, booted as the shell boots
 // the player (graphics on the headless OpenGL ES layer), renders its first
 // frame: the lit cube over the checkered floor under the level's gradient
-// sky. The frame is written for `make screens`.
+// sky; with its floor baked, the floor shows the writer's lightmap. The
+// frames are written for `make screens`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/GameObject.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -48,13 +50,16 @@ Camera* TheLevelsCamera()
 // The headless player has no screen: the level's camera draws one frame on
 // the given rendering path into a target of the device instead of the back
 // buffer, read back; empty when it could not be drawn.
-std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath)
+// Points given in world are projected into viewport coordinates (0..1,
+// from the bottom left) while the camera draws into the target.
+std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath, int width = kWidth, int height = kHeight,
+                                           const std::vector<Vector3f>& world = {},
+                                           std::vector<Vector3f>* viewport = nullptr)
 {
     auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
     Camera* camera = TheLevelsCamera();
     if (device == nullptr || camera == nullptr)
         return {};
-    const int width = kWidth, height = kHeight;
     RenderSurfaceHandle colour =
         device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
     RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
@@ -63,6 +68,12 @@ std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath)
     camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
     camera->ResetAspect();
 
+    for (const Vector3f& point : world)
+    {
+        Vector3f projected(-1, -1, -1);
+        camera->WorldToViewportPoint(point, projected);
+        viewport->push_back(projected);
+    }
     device->BeginFrame();
     GetRenderManager().RenderCameras(0);
     device->EndFrame();
@@ -172,4 +183,54 @@ TEST(FirstFrameTest, TheLightPrePassFrameOfTheFirstLevelIsItsForwardFrame)
     EXPECT_EQ(differing, 0u) << "first at byte " << first << ": forward " << int(forward[first]) << ", pre-pass "
                              << int(prePass[std::min(first, prePass.size() - 1)]);
     EXPECT_TRUE(CleanupBootedPlayer());
+}
+
+// The same level with its floor baked: the floor draws with the lightmap the
+// writer computed (lightmap 0 of the level's lightmap settings, bound through
+// the renderer's index and scale-offset), so the cube's shadow lies on it
+// where the sun throws it (behind the cube and to its left), while the cube
+// itself, not lightmapped, draws exactly as before.
+TEST(FirstFrameTest, TheBakedFloorOfTheFirstLevelShowsItsLightmap)
+{
+    constexpr int kBigWidth = 480, kBigHeight = 320;
+    std::vector<uint8_t> plain, baked;
+    std::vector<Vector3f> viewport;
+    // On the floor: in the cube's shadow, in full sun, and the cube's front.
+    const std::vector<Vector3f> world = {Vector3f(-0.85f, 0.05f, 0.45f), Vector3f(1.6f, 0.05f, -1.4f),
+                                         Vector3f(0.0f, 0.6f, -0.55f)};
+    for (bool bakedFloor : {false, true})
+    {
+        TemporaryFolder folder("kovex-first-frame-baked");
+        ASSERT_FALSE(folder.path().empty());
+        std::string printed;
+        ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed, bakedFloor)) << printed;
+        const LightmapSettings* settings = GetLightmapSettings();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->GetLightmaps().size(), bakedFloor ? 1u : 0u);
+        viewport.clear();
+        (bakedFloor ? baked : plain) =
+            RenderFirstLevelFrame(kRenderPathForward, kBigWidth, kBigHeight, world, &viewport);
+        EXPECT_TRUE(CleanupBootedPlayer());
+    }
+    ASSERT_EQ(baked.size(), size_t(kBigWidth) * kBigHeight * 4);
+    ASSERT_EQ(plain.size(), baked.size());
+    WriteScreenPNG(baked, kBigWidth, kBigHeight, "lightmapped-scene.png");
+
+    ASSERT_EQ(viewport.size(), world.size());
+    // Brightness of a pixel (rows bottom first, as GL reads them) at a
+    // viewport point.
+    auto brightness = [&](const std::vector<uint8_t>& frame, const Vector3f& at)
+    {
+        const int x = std::clamp(int(at.x * kBigWidth), 0, kBigWidth - 1);
+        const int y = std::clamp(int(at.y * kBigHeight), 0, kBigHeight - 1);
+        const uint8_t* p = &frame[(size_t(y) * kBigWidth + x) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    const float shadowRatio = float(brightness(baked, viewport[0])) / float(brightness(plain, viewport[0]));
+    const float sunRatio = float(brightness(baked, viewport[1])) / float(brightness(plain, viewport[1]));
+    // In the sun the lightmap gives about what the realtime light gave; in
+    // the shadow only the sky's share is left.
+    EXPECT_GT(sunRatio, 0.7f);
+    EXPECT_LT(shadowRatio, 0.5f * sunRatio) << shadowRatio << " " << sunRatio;
+    EXPECT_EQ(brightness(baked, viewport[2]), brightness(plain, viewport[2]));
 }

@@ -1,0 +1,422 @@
+// The lightmap settings: the limit on appended lightmaps, additive scene
+// loads moving the loaded renderers' indices up and unloads moving the
+// remaining ones down, the scene callbacks reaching the realtime GI module,
+// the stored layout with its older versions, the decode values, and the
+// render loops' binding of a renderer's lightmaps by its index.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IEnlighten.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+class RecordingGI final : public IEnlighten
+{
+public:
+    bool SetRendererEmissiveColor(Renderer&, const ColorRGBAf&) override { return false; }
+    void LoadSceneData(int sceneHandle) override { loaded.push_back(sceneHandle); }
+    void UpdateFromSceneMapping(const char* folder) override { updated.push_back(folder); }
+    std::vector<int> loaded;
+    std::vector<std::string> updated;
+};
+
+int32_t g_ColorSpace = 0;
+int32_t TestColorSpace()
+{
+    return g_ColorSpace;
+}
+
+class LightmapSettingsTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&device);
+        SetIEnlighten(&gi);
+    }
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        for (auto it = settings.rbegin(); it != settings.rend(); ++it)
+            DestroySingleObject(*it);
+        SetGlobalManager(kLightmapSettings, nullptr);
+        SetIEnlighten(nullptr);
+        SetActiveColorSpaceSource(nullptr);
+        SetGfxDevice(nullptr);
+    }
+
+    LightmapSettings* MakeSettings(int lightmaps, int atlases = 0)
+    {
+        auto* made = dynamic_cast<LightmapSettings*>(
+            Object::Produce(LightmapSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made->Reset();
+        made->SetLightmaps(dynamic_array<LightmapData>(size_t(lightmaps), LightmapData()));
+        EnlightenSceneMapping& mapping = made->GetEnlightenSceneMapping();
+        for (int a = 0; a < atlases; ++a)
+        {
+            EnlightenSystemInformation system;
+            system.atlasIndex = a;
+            system.inputSystemHash = Hash128(uint64_t(settings.size() + 1), uint64_t(a));
+            mapping.m_Systems.push_back(system);
+            EnlightenSystemAtlasInformation atlas;
+            atlas.firstSystemId = a;
+            mapping.m_SystemAtlases.push_back(atlas);
+        }
+        mapping.RebuildRendererIndex();
+        settings.push_back(made);
+        return made;
+    }
+
+    // A single load makes the settings current for the scene.
+    LightmapSettings* LoadSingle(int sceneHandle, int lightmaps, int atlases = 0)
+    {
+        LightmapSettings* current = MakeSettings(lightmaps, atlases);
+        SetGlobalManager(kLightmapSettings, current);
+        LightmapSettings::OnSceneLoaded(sceneHandle, nullptr, 0);
+        return current;
+    }
+
+    // An additive load of a scene with its settings and renderers at the
+    // given (baked, realtime) indices.
+    std::vector<MeshRenderer*> LoadAdditive(int sceneHandle, LightmapSettings& loaded,
+                                            const std::vector<std::pair<uint16_t, uint16_t>>& indices)
+    {
+        LoadedObjectQueue queue(MemLabel::TempAlloc);
+        queue.Add(loaded);
+        std::vector<MeshRenderer*> renderers;
+        for (auto [baked, realtime] : indices)
+        {
+            MeshRenderer* renderer = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+            renderer->SetLightmapIndices(baked, realtime);
+            queue.Add(*renderer);
+            renderers.push_back(renderer);
+        }
+        LightmapSettings::OnSceneLoaded(sceneHandle, &queue, 1);
+        Renderer::ProcessPendingSceneUpdates(true);
+        return renderers;
+    }
+
+    Mesh& Cube()
+    {
+        if (cube == nullptr)
+            cube = MakeCube();
+        return *cube;
+    }
+    Kovex::Material& Material()
+    {
+        if (material == nullptr)
+            material = MakeMaterial(*MakeShader("Shader \"Test/Lightmapped\" { SubShader { Pass { } } }"));
+        return *material;
+    }
+
+    RecordingGfxDevice device;
+    RecordingGI gi;
+    std::vector<LightmapSettings*> settings;
+    Mesh* cube = nullptr;
+    Kovex::Material* material = nullptr;
+};
+
+std::vector<int> BakedIndices(const std::vector<MeshRenderer*>& renderers)
+{
+    std::vector<int> indices;
+    for (const MeshRenderer* renderer : renderers)
+        indices.push_back(renderer->GetLightmapIndex());
+    return indices;
+}
+} // namespace
+
+TEST_F(LightmapSettingsTest, AppendingStopsAtTheLightmapLimit)
+{
+    struct Case
+    {
+        int present, appended;
+        bool accepted;
+    };
+    for (const Case& c : {Case{65530, 10, false}, Case{65530, 3, true}, Case{65530, 4, false}, Case{0, 0, true}})
+    {
+        LightmapSettings* current = MakeSettings(c.present);
+        LogCapture capture;
+        EXPECT_EQ(current->AppendLightmaps(9, dynamic_array<LightmapData>(size_t(c.appended), LightmapData())),
+                  c.accepted);
+        EXPECT_EQ(current->GetLightmaps().size(), size_t(c.present + (c.accepted ? c.appended : 0)));
+        EXPECT_EQ(current->GetLightmapTextureIDs().size(), current->GetLightmaps().size() * 2);
+        if (c.accepted)
+            EXPECT_TRUE(capture.Messages().empty());
+        else
+            EXPECT_EQ(capture.Messages(), std::vector<std::string>{"Can't append " + std::to_string(c.appended) +
+                                                                   " lightmaps, since that would exceed the 65533 "
+                                                                   "lightmaps limit. "});
+        EXPECT_EQ(current->GetLightmapSceneRanges().size(), c.accepted && c.appended > 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(LightmapSettingsTest, AnAdditiveSceneMovesItsRenderersPastWhatWasLoaded)
+{
+    LightmapSettings* current = LoadSingle(1, 4, 2);
+    ASSERT_EQ(gi.loaded, std::vector<int>{1});
+    LightmapSettings* loaded = MakeSettings(3, 1);
+    const std::vector<MeshRenderer*> renderers = LoadAdditive(2, *loaded, {{1, 0}, {0xFFFF, 0xFFFE}, {0xFFFD, 3}});
+    EXPECT_EQ(renderers[0]->GetLightmapIndex(), 5);
+    EXPECT_EQ(renderers[0]->GetDynamicLightmapIndex(), 2);
+    EXPECT_EQ(renderers[1]->GetLightmapIndex(), 0xFFFF);
+    EXPECT_EQ(renderers[1]->GetDynamicLightmapIndex(), 0xFFFE);
+    // 0xFFFD is a lightmap index and moves (kept to 16 bits).
+    EXPECT_EQ(renderers[2]->GetLightmapIndex(), (0xFFFD + 4) & 0xFFFF);
+    EXPECT_EQ(renderers[2]->GetDynamicLightmapIndex(), 5);
+    EXPECT_EQ(current->GetLightmaps().size(), 7u);
+    EXPECT_EQ(current->GetEnlightenSceneMapping().GetSystemAtlasCount(), 3);
+    EXPECT_EQ(gi.loaded, (std::vector<int>{1, 2}));
+    // The loaded scene's own settings are left as they were.
+    EXPECT_EQ(loaded->GetLightmaps().size(), 3u);
+}
+
+TEST_F(LightmapSettingsTest, UnloadingAMiddleSceneMovesTheLaterRenderersDown)
+{
+    LightmapSettings* current = LoadSingle(1, 2);
+    const std::vector<MeshRenderer*> a = LoadAdditive(1, *MakeSettings(0), {});
+    const std::vector<MeshRenderer*> b = LoadAdditive(2, *MakeSettings(3), {{0, 0xFFFF}, {2, 0xFFFF}});
+    const std::vector<MeshRenderer*> c =
+        LoadAdditive(3, *MakeSettings(4), {{0, 0xFFFF}, {1, 0xFFFF}, {2, 0xFFFF}, {3, 0xFFFF}});
+    ASSERT_EQ(BakedIndices(c), (std::vector<int>{5, 6, 7, 8}));
+    ASSERT_EQ(current->GetLightmaps().size(), 9u);
+
+    LightmapSettings::OnSceneUnloading(2);
+    EXPECT_EQ(current->GetLightmaps().size(), 6u);
+    ASSERT_EQ(current->GetLightmapSceneRanges().size(), 2u);
+    EXPECT_EQ(current->GetLightmapSceneRanges()[1].sceneHandle, 3);
+    EXPECT_EQ(current->GetLightmapSceneRanges()[1].firstIndex, 2);
+    EXPECT_EQ(BakedIndices(c), (std::vector<int>{2, 3, 4, 5}));
+    // Scene 2's renderers lay below the shifted range; they go with the scene.
+    EXPECT_EQ(BakedIndices(b), (std::vector<int>{2, 4}));
+
+    // The last range: exactly its lightmaps go, nothing moves.
+    LightmapSettings::OnSceneUnloading(3);
+    EXPECT_EQ(current->GetLightmaps().size(), 2u);
+    EXPECT_EQ(BakedIndices(c), (std::vector<int>{2, 3, 4, 5}));
+    // A scene without a range changes nothing.
+    LightmapSettings::OnSceneUnloading(77);
+    EXPECT_EQ(current->GetLightmaps().size(), 2u);
+    EXPECT_TRUE(gi.updated.empty()) << "no realtime systems were mapped";
+}
+
+TEST_F(LightmapSettingsTest, UnloadingASceneWithSystemsMovesRealtimeIndicesAndTellsTheRuntime)
+{
+    LoadSingle(1, 0, 1);
+    const std::vector<MeshRenderer*> b = LoadAdditive(2, *MakeSettings(0, 2), {{0xFFFF, 0}, {0xFFFF, 1}});
+    const std::vector<MeshRenderer*> c = LoadAdditive(3, *MakeSettings(0, 1), {{0xFFFF, 0}});
+    EXPECT_EQ(c[0]->GetDynamicLightmapIndex(), 3);
+    LightmapSettings::OnSceneUnloading(2);
+    EXPECT_EQ(c[0]->GetDynamicLightmapIndex(), 1);
+    EXPECT_EQ(gi.updated, std::vector<std::string>{""});
+    EXPECT_EQ(GetLightmapSettings()->GetEnlightenSceneMapping().GetSystemAtlasCount(), 2);
+}
+
+TEST_F(LightmapSettingsTest, TheMergedStateStaysCurrentWhenAnotherSceneBecomesActive)
+{
+    LightmapSettings* first = LoadSingle(1, 2, 1);
+    first->GetGISettings().m_AlbedoBoost = 2.5f;
+    LightmapSettings* second = MakeSettings(1, 1);
+    const std::vector<MeshRenderer*> b = LoadAdditive(2, *second, {{0, 0}});
+    ASSERT_EQ(BakedIndices(b), std::vector<int>{2});
+    // Making scene 2 active installs its own settings; they take over what
+    // the first held, so scene 2's renderers still find their lightmaps.
+    SetGlobalManager(kLightmapSettings, second);
+    LightmapSettings::OnActiveSceneChanged(1, 2);
+    EXPECT_EQ(second->GetLightmaps().size(), 3u);
+    EXPECT_EQ(second->GetLightmapSceneRanges().size(), 2u);
+    EXPECT_EQ(second->GetEnlightenSceneMapping().GetSystemAtlasCount(), 2);
+    EXPECT_FLOAT_EQ(second->GetGISettings().m_AlbedoBoost, 2.5f);
+    EXPECT_EQ(GetSceneLightmaps()->bakedCount, 3);
+    // Unloading the first scene then removes its share and moves scene 2's
+    // renderers down.
+    LightmapSettings::OnSceneUnloading(1);
+    EXPECT_EQ(second->GetLightmaps().size(), 1u);
+    EXPECT_EQ(BakedIndices(b), std::vector<int>{0});
+    EXPECT_EQ(b[0]->GetDynamicLightmapIndex(), 0);
+    EXPECT_EQ(second->GetEnlightenSceneMapping().GetSystemAtlasCount(), 1);
+    // A later single load starts from the loaded scene's own settings.
+    LightmapSettings* third = LoadSingle(3, 4);
+    EXPECT_EQ(third->GetLightmaps().size(), 4u);
+    LightmapSettings::OnActiveSceneChanged(2, 3);
+    EXPECT_EQ(third->GetLightmaps().size(), 4u);
+}
+
+TEST_F(LightmapSettingsTest, ADifferentLightmapsModeIsReportedAndTheCurrentOneKept)
+{
+    LightmapSettings* current = LoadSingle(1, 1);
+    LightmapSettings* loaded = MakeSettings(1);
+    loaded->SetLightmapsMode(2);
+    LogCapture capture;
+    LoadAdditive(2, *loaded, {});
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"The loaded level has a different lightmaps mode than the "
+                                                           "current one. Current: 1. Loaded: 2. Will use: 1."});
+    EXPECT_EQ(current->GetLightmapsMode(), 1);
+    EXPECT_EQ(current->GetLightmaps().size(), 2u);
+}
+
+TEST_F(LightmapSettingsTest, OlderStoredVersionsAreUpgraded)
+{
+    LightmapSettings* stored = MakeSettings(2);
+    stored->SetLightmapsMode(2);
+    stored->GetGISettings().m_EnableBakedLightmaps = false;
+    const dynamic_array<uint8_t> bytes = WriteStream(*stored);
+    TypeTree tree;
+    BuildTypeTree(*stored, tree);
+    struct Case
+    {
+        int16_t version;
+        int mode;
+        bool baked, realtime;
+    };
+    for (const Case& c :
+         {Case{6, 2, false, true}, Case{4, 2, false, true}, Case{3, 1, false, true}, Case{1, 1, true, false}})
+    {
+        tree.GetNodes()[0].version = c.version;
+        LightmapSettings* read = MakeSettings(0);
+        EXPECT_EQ(SafeRead(*read, tree, bytes), bytes.size()) << c.version;
+        EXPECT_EQ(read->GetLightmapsMode(), c.mode) << c.version;
+        EXPECT_EQ(read->GetGISettings().m_EnableBakedLightmaps, c.baked) << c.version;
+        EXPECT_EQ(read->GetGISettings().m_EnableRealtimeLightmaps, c.realtime) << c.version;
+        EXPECT_EQ(read->GetLightmaps().size(), 2u);
+    }
+    // The binary form reads back as written.
+    LightmapSettings* plain = MakeSettings(0);
+    EXPECT_EQ(ReadStream(*plain, bytes), bytes.size());
+    EXPECT_EQ(plain->GetLightmapsMode(), 2);
+    EXPECT_EQ(plain->GetRuntimeCPUUsage(), 25);
+}
+
+namespace
+{
+// The GI settings as version 1 stored them: a bool for the environment.
+struct GISettingsVersion1
+{
+    float m_BounceScale = 2.0f, m_IndirectOutputScale = 1.0f, m_AlbedoBoost = 1.0f, m_TemporalCoherenceThreshold = 1.0f;
+    bool m_DynamicEnv = false;
+    static const char* GetTypeString() { return "GISettings"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_BounceScale);
+        TRANSFER(m_IndirectOutputScale);
+        TRANSFER(m_AlbedoBoost);
+        TRANSFER(m_TemporalCoherenceThreshold);
+        TRANSFER(m_DynamicEnv);
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST(GISettingsVersions, TheOldEnvironmentFlagBecomesTheLightingMode)
+{
+    for (bool dynamic : {false, true})
+    {
+        GISettingsVersion1 old;
+        old.m_DynamicEnv = dynamic;
+        TypeTree tree;
+        BuildTypeTree(old, tree);
+        const dynamic_array<uint8_t> bytes = WriteStream(old);
+        GISettings read;
+        read.m_EnvironmentLightingMode = 7;
+        SafeRead(read, tree, bytes);
+        EXPECT_EQ(read.m_EnvironmentLightingMode, dynamic ? 0u : 1u);
+        EXPECT_EQ(read.m_BounceScale, 2.0f);
+        EXPECT_TRUE(read.m_EnableBakedLightmaps) << "absent fields keep their values";
+    }
+}
+
+TEST_F(LightmapSettingsTest, DecodeValuesFollowTheColourSpaceAndTheFirstLightmap)
+{
+    SetActiveColorSpaceSource(&TestColorSpace);
+    g_ColorSpace = 0;
+    const Vector4f gamma = LightmapSettings::GetDynamicLightmapHDRDecodeValues();
+    EXPECT_EQ(gamma.x, 5.0f);
+    EXPECT_EQ(gamma.y, 0.45454547f);
+    g_ColorSpace = 1;
+    EXPECT_EQ(LightmapSettings::GetDynamicLightmapHDRDecodeValues().y, 1.0f);
+
+    LightmapSettings* current = MakeSettings(0);
+    const Vector4f none = current->GetLightmapHDRDecodeValues();
+    const Vector4f expected = GetTextureHDRDecodeValues(0, false);
+    EXPECT_EQ(none.x, expected.x);
+    EXPECT_EQ(none.y, expected.y);
+    // An unresolved lightmap binds the black texture.
+    LightmapSettings* unresolved = MakeSettings(1);
+    ASSERT_EQ(unresolved->GetLightmapTextureIDs().size(), 2u);
+    EXPECT_EQ(unresolved->GetLightmapTextureIDs()[0], GetBuiltinBlackTextureID());
+}
+
+TEST_F(LightmapSettingsTest, ARendererBindsTheLightmapsOfItsIndices)
+{
+    const ColorRGBAf grey[1] = {ColorRGBAf(0.5f, 0.5f, 0.5f, 1)};
+    Texture2D* lightmap = MakePointTexture(1, 1, grey);
+    Texture2D* indirect = MakePointTexture(1, 1, grey);
+    LightmapSettings* current = MakeSettings(0);
+    dynamic_array<LightmapData> lightmaps(MemLabel::TempAlloc);
+    LightmapData data;
+    data.m_Lightmap = PPtr<Texture2D>(lightmap);
+    data.m_IndirectLightmap = PPtr<Texture2D>(indirect);
+    lightmaps.push_back(data);
+    current->SetLightmaps(lightmaps);
+    current->SetLightmapsMode(2);
+    const TextureID realtime[1][3] = {{101, 102, 103}};
+    current->SetRealtimeLightmapTextureIDs(realtime, 1);
+    SetGlobalManager(kLightmapSettings, current);
+    ASSERT_TRUE(InitializeLightmapSettingsClass());
+    const SceneLightmaps* tables = GetSceneLightmaps();
+    ASSERT_NE(tables, nullptr);
+
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    auto bound = [&](const char* name) { return builtins.textures[FindBuiltinTextureParam(name)].texture; };
+    for (const char* name : {"kovex_Lightmap", "kovex_LightmapInd", "kovex_DynamicLightmap",
+                             "kovex_DynamicDirectionality", "kovex_DynamicNormal"})
+        builtins.textures[FindBuiltinTextureParam(name)].texture = 0;
+    ShaderPassContext context;
+    auto on = [&](int keyword) { return context.keywords.IsEnabled(keyword); };
+
+    // (0xFFFF, 0xFFFF): every group off, nothing bound.
+    SetupObjectLightmaps(tables, 0xFFFFFFFFu, context);
+    EXPECT_TRUE(on(13) && on(15) && on(18));
+    EXPECT_FALSE(on(14) || on(16) || on(17) || on(19));
+    EXPECT_EQ(bound("kovex_Lightmap"), 0);
+
+    // (0, 0xFFFF): lightmap 0's pair, separate directional in mode 2.
+    SetupObjectLightmaps(tables, 0xFFFF0000u, context);
+    EXPECT_TRUE(on(14) && on(17) && on(18));
+    EXPECT_FALSE(on(13) || on(15));
+    EXPECT_EQ(bound("kovex_Lightmap"), lightmap->GetTextureID());
+    EXPECT_EQ(bound("kovex_LightmapInd"), indirect->GetTextureID());
+
+    // (0xFFFE, 0): no baked lightmap, the realtime triple of atlas 0.
+    SetupObjectLightmaps(tables, 0x0000FFFEu, context);
+    EXPECT_TRUE(on(13) && on(17) && on(19));
+    EXPECT_EQ(bound("kovex_DynamicLightmap"), 101);
+    EXPECT_EQ(bound("kovex_DynamicDirectionality"), 102);
+    EXPECT_EQ(bound("kovex_DynamicNormal"), 103);
+
+    // Indices beyond the tables bind the black texture.
+    SetupObjectLightmaps(tables, 0x00030007u, context);
+    EXPECT_EQ(bound("kovex_Lightmap"), GetBuiltinBlackTextureID());
+    EXPECT_EQ(bound("kovex_DynamicLightmap"), GetBuiltinBlackTextureID());
+    CleanupLightmapSettingsClass();
+    EXPECT_EQ(GetSceneLightmaps(), nullptr);
+}

@@ -1,6 +1,7 @@
 // The engine assembly's smaller classes whose layouts the engine reads or
 // whose names it looks up: yield instructions, asynchronous operations,
-// script objects, the engine's exception, and the attribute classes.
+// script objects, the engine's exception, tracked references and the
+// attribute classes.
 #pragma once
 
 #include <functional>
@@ -39,6 +40,29 @@ void KovexException_ctor_inner(KovexException* self, ZarvikString* message, Zarv
                                const ZarvikMethod*);
 // A new KovexException with the message, as `new KovexException(message)`.
 KovexException* NewKovexException(const char* message);
+
+// TrackedReference: a native pointer without an instance ID; only
+// m_Pointer crosses to native code. Equal when the pointers are (a zero
+// pointer equals null).
+struct TrackedReference : ZarvikObject
+{
+    void* m_Pointer;
+    static inline ZarvikClass* zarvik_class;
+};
+bool TrackedReference_op_Equality(ZarvikObject*, TrackedReference* x, TrackedReference* y, const ZarvikMethod*);
+bool TrackedReference_Equals(TrackedReference* self, ZarvikObject* other, const ZarvikMethod*);
+int32_t TrackedReference_GetHashCode(TrackedReference* self, const ZarvikMethod*);
+
+// The default value of an optional API parameter, as text.
+struct DefaultValueAttribute : ZarvikObject
+{
+    ZarvikObject* DefaultValue;
+    static inline ZarvikClass* zarvik_class;
+};
+void DefaultValueAttribute_ctor(DefaultValueAttribute* self, ZarvikString* value, const ZarvikMethod*);
+ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const ZarvikMethod*);
+bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
+int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
 
 // The attributes the engine and the serializer ask for.
 struct RequireComponent : ZarvikObject
@@ -100,4 +124,5 @@ void RegisterScriptObjects(ZarvikImage* image);
 void RegisterKovexException(ZarvikImage* image);
 void RegisterAttributes(ZarvikImage* image);
 void RegisterStackTraceUtility(ZarvikImage* image);
+void RegisterTrackedReference(ZarvikImage* image);
 }

@@ -30,6 +30,7 @@ ZarvikImage* Register()
     RegisterKovexException(image);
     RegisterAttributes(image);
     RegisterStackTraceUtility(image);
+    RegisterTrackedReference(image);
     // The engine registers its catcher at start-up; the handler that turns
     // the domain's unhandled exceptions into log entries comes with the
     // logging classes.

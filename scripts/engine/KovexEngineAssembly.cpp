@@ -18,6 +18,7 @@ ZarvikImage* Register()
     ZarvikImage* image = zarvik::register_image("KovexEngine.dll");
     RegisterVector3(image);
     RegisterQuaternion(image);
+    RegisterMatrix4x4(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);

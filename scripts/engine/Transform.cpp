@@ -11,6 +11,7 @@ namespace
 using GetVector = void (*)(Transform*, Vector3*);
 using GetRotation = void (*)(Transform*, Quaternion*);
 using Convert = void (*)(Transform*, Vector3*, Vector3*);
+using GetMatrix = void (*)(Transform*, Matrix4x4*);
 
 KOVEX_ICALL(kGetPosition, TRANSFORM_KEY("INTERNAL_get_position", "KovexEngine.Vector3&"), GetVector);
 KOVEX_ICALL(kSetPosition, TRANSFORM_KEY("INTERNAL_set_position", "KovexEngine.Vector3&"), GetVector);
@@ -25,6 +26,10 @@ KOVEX_ICALL(kSetLocalRotation, TRANSFORM_KEY("INTERNAL_set_localRotation", "Kove
 KOVEX_ICALL(kGetLocalScale, TRANSFORM_KEY("INTERNAL_get_localScale", "KovexEngine.Vector3&"), GetVector);
 KOVEX_ICALL(kSetLocalScale, TRANSFORM_KEY("INTERNAL_set_localScale", "KovexEngine.Vector3&"), GetVector);
 KOVEX_ICALL(kGetLossyScale, TRANSFORM_KEY("INTERNAL_get_lossyScale", "KovexEngine.Vector3&"), GetVector);
+KOVEX_ICALL(kGetWorldToLocalMatrix, TRANSFORM_KEY("INTERNAL_get_worldToLocalMatrix", "KovexEngine.Matrix4x4&"),
+            GetMatrix);
+KOVEX_ICALL(kGetLocalToWorldMatrix, TRANSFORM_KEY("INTERNAL_get_localToWorldMatrix", "KovexEngine.Matrix4x4&"),
+            GetMatrix);
 KOVEX_ICALL(kTransformDirection,
             TRANSFORM_KEY("INTERNAL_CALL_TransformDirection",
                           "KovexEngine.Transform,KovexEngine.Vector3&,KovexEngine.Vector3&"),
@@ -149,6 +154,20 @@ Vector3 Transform_get_lossyScale(Transform* self, const ZarvikMethod*)
 {
     Vector3 value;
     kGetLossyScale.Get()(self, &value);
+    return value;
+}
+
+Matrix4x4 Transform_get_worldToLocalMatrix(Transform* self, const ZarvikMethod*)
+{
+    Matrix4x4 value;
+    kGetWorldToLocalMatrix.Get()(self, &value);
+    return value;
+}
+
+Matrix4x4 Transform_get_localToWorldMatrix(Transform* self, const ZarvikMethod*)
+{
+    Matrix4x4 value;
+    kGetLocalToWorldMatrix.Get()(self, &value);
     return value;
 }
 
@@ -334,6 +353,8 @@ void RegisterTransform(ZarvikImage* image)
         .method<&Transform_get_localScale>("get_localScale")
         .method<&Transform_set_localScale>("set_localScale")
         .method<&Transform_get_lossyScale>("get_lossyScale")
+        .method<&Transform_get_worldToLocalMatrix>("get_worldToLocalMatrix")
+        .method<&Transform_get_localToWorldMatrix>("get_localToWorldMatrix")
         .method<&Transform_get_forward>("get_forward")
         .method<&Transform_TransformDirection>("TransformDirection")
         .method<&Transform_InverseTransformDirection>("InverseTransformDirection")

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "scripts/engine/Component.h"
+#include "scripts/engine/Math/Matrix4x4.h"
 
 namespace KovexEngine
 {
@@ -40,6 +41,8 @@ void Transform_set_localRotation(Transform* self, Quaternion value, const Zarvik
 Vector3 Transform_get_localScale(Transform* self, const ZarvikMethod*);
 void Transform_set_localScale(Transform* self, Vector3 value, const ZarvikMethod*);
 Vector3 Transform_get_lossyScale(Transform* self, const ZarvikMethod*);
+Matrix4x4 Transform_get_worldToLocalMatrix(Transform* self, const ZarvikMethod*);
+Matrix4x4 Transform_get_localToWorldMatrix(Transform* self, const ZarvikMethod*);
 Vector3 Transform_get_forward(Transform* self, const ZarvikMethod*);
 Vector3 Transform_TransformDirection(Transform* self, Vector3 direction, const ZarvikMethod*);
 Vector3 Transform_InverseTransformDirection(Transform* self, Vector3 direction, const ZarvikMethod*);

@@ -3,9 +3,11 @@
 // and read them as the native type.
 #include <cstddef>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Math/Matrix4x4.h"
 #include "scripts/engine/Math/Quaternion.h"
 #include "scripts/engine/Math/Vector3.h"
 
@@ -20,6 +22,12 @@ static_assert(offsetof(Quaternion, x) == offsetof(Quaternionf, x));
 static_assert(offsetof(Quaternion, y) == offsetof(Quaternionf, y));
 static_assert(offsetof(Quaternion, z) == offsetof(Quaternionf, z));
 static_assert(offsetof(Quaternion, w) == offsetof(Quaternionf, w));
+static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f));
+// Element (row, column) at row + column * 4, as the native matrix keeps it.
+static_assert(offsetof(Matrix4x4, m10) == 1 * sizeof(float));
+static_assert(offsetof(Matrix4x4, m01) == 4 * sizeof(float));
+static_assert(offsetof(Matrix4x4, m23) == (2 + 3 * 4) * sizeof(float));
+static_assert(offsetof(Matrix4x4, m33) == 15 * sizeof(float));
 
 Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector3 point, const ZarvikMethod*)
 {
@@ -60,5 +68,19 @@ void RegisterQuaternion(ZarvikImage* image)
         .field("w", &Quaternion::w)
         .static_method<&Quaternion_op_Multiply>("op_Multiply")
         .done();
+}
+}
+
+namespace KovexEngine
+{
+void RegisterMatrix4x4(ZarvikImage* image)
+{
+    zarvik::ClassDef<Matrix4x4> matrix(image, "KovexEngine", "Matrix4x4");
+    matrix.field("m00", &Matrix4x4::m00).field("m10", &Matrix4x4::m10).field("m20", &Matrix4x4::m20);
+    matrix.field("m30", &Matrix4x4::m30).field("m01", &Matrix4x4::m01).field("m11", &Matrix4x4::m11);
+    matrix.field("m21", &Matrix4x4::m21).field("m31", &Matrix4x4::m31).field("m02", &Matrix4x4::m02);
+    matrix.field("m12", &Matrix4x4::m12).field("m22", &Matrix4x4::m22).field("m32", &Matrix4x4::m32);
+    matrix.field("m03", &Matrix4x4::m03).field("m13", &Matrix4x4::m13).field("m23", &Matrix4x4::m23);
+    matrix.field("m33", &Matrix4x4::m33).done();
 }
 }

@@ -53,6 +53,18 @@ TEST_F(TransformApiTest, PlacementThroughTheStructWrappers)
                "InverseTransformPoint");
     ExpectNear(Transform_TransformDirection(parent, Vector3{1, 0, 0}, nullptr), Vector3{0, 0, -1},
                "TransformDirection ignores scale");
+    // The matrices, column-major: the translation in the last column, local
+    // x (scaled by 2) as world -z in the first.
+    const Matrix4x4 toWorld = Transform_get_localToWorldMatrix(parent, nullptr);
+    EXPECT_NEAR(toWorld.m03, 10.0f, 1e-4f);
+    EXPECT_NEAR(toWorld.m13, 0.0f, 1e-4f);
+    EXPECT_NEAR(toWorld.m00, 0.0f, 1e-4f);
+    EXPECT_NEAR(toWorld.m20, -2.0f, 1e-4f);
+    EXPECT_NEAR(toWorld.m11, 2.0f, 1e-4f);
+    EXPECT_NEAR(toWorld.m33, 1.0f, 1e-6f);
+    const Matrix4x4 toLocal = Transform_get_worldToLocalMatrix(parent, nullptr);
+    EXPECT_NEAR(toLocal.m00 * 10.0f + toLocal.m02 * -2.0f + toLocal.m03, 1.0f, 1e-4f) << "(10, 0, -2) back to x = 1";
+    EXPECT_NEAR(toLocal.m20 * 10.0f + toLocal.m22 * -2.0f + toLocal.m23, 0.0f, 1e-4f) << "and z = 0";
     const Quaternion world = Transform_get_rotation(child, nullptr);
     EXPECT_NEAR(world.y, half, 1e-5f);
     const Quaternion local = Transform_get_localRotation(child, nullptr);

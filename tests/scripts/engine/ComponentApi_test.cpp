@@ -1,9 +1,10 @@
 // Components from script code: the searches with their flags, the fast path
 // of the generic getters, filling a list, adding and removing, game objects
-// made with components, and messages with and without receivers.
+// made with components, tags, and messages with and without receivers.
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/TagManager.h"
 #include "platform/zarvik/Registry.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -251,6 +252,42 @@ TEST_F(ComponentApiTest, MessagesReachTheirReceiversOnly)
     Component_SendMessage(childTransform, Text("Vanish"), nullptr, 0, nullptr);
     EXPECT_EQ(ApiTrace(), (std::vector<std::string>{"Child.Vanish"}));
     EXPECT_TRUE(Object_op_Equality(nullptr, childTransform, nullptr, nullptr));
+}
+
+TEST_F(ComponentApiTest, TagsAreNamedThroughTheTagManager)
+{
+    m_RootID = m_Root->GetInstanceID();
+    TagManager* made = nullptr;
+    if (GetTagManager() == nullptr)
+    {
+        made = MakeObject<TagManager>();
+        made->Reset();
+        SetGlobalManager(kTagManager, made);
+    }
+    GameObject* root = Wrap(m_Root);
+    Component* transform = GameObject_get_transform(root, nullptr);
+    EXPECT_EQ(FromText(GameObject_get_tag(root, nullptr)), "Untagged") << "a new game object's tag";
+    GameObject_set_tag(root, Text("Player"), nullptr);
+    EXPECT_EQ(FromText(Component_get_tag(transform, nullptr)), "Player") << "a component reads its game object's";
+    struct Case
+    {
+        const char* tag;
+        bool same;
+    };
+    for (const Case& c : {Case{"Player", true}, Case{"Untagged", false}, Case{"MainCamera", false}})
+        EXPECT_EQ(Component_CompareTag(transform, Text(c.tag), nullptr), c.same) << c.tag;
+    Component_set_tag(transform, Text("Respawn"), nullptr);
+    EXPECT_EQ(FromText(GameObject_get_tag(root, nullptr)), "Respawn");
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { GameObject_set_tag(root, Text("Nope"), nullptr); }),
+              "KovexException: Tag: Nope is not defined.");
+    EXPECT_EQ(FromText(GameObject_get_tag(root, nullptr)), "Respawn") << "an undefined tag changes nothing";
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Component_CompareTag(transform, nullptr, nullptr); }),
+              "NullReferenceException: Tag: tag name is null.");
+    if (made != nullptr)
+    {
+        SetGlobalManager(kTagManager, nullptr);
+        DestroySingleObject(made);
+    }
 }
 }
 }

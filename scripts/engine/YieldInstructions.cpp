@@ -7,12 +7,23 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/ICall.h"
 
 namespace KovexEngine
 {
 namespace
 {
 void YieldInstruction_ctor(ZarvikObject*, const ZarvikMethod*) {}
+
+KOVEX_ICALL(kReleaseCoroutine, "KovexEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*));
+
+// The native-handle finaliser: the release, then the base finaliser,
+// which for System.Object does nothing, so an exception the release raises
+// simply goes on.
+void Coroutine_Finalize(Coroutine* self, const ZarvikMethod*)
+{
+    kReleaseCoroutine.Get()(self);
+}
 
 void WaitForSeconds_ctor(WaitForSeconds* self, float seconds, const ZarvikMethod*)
 {
@@ -56,6 +67,7 @@ void RegisterYieldInstructions(ZarvikImage* image)
     zarvik::ClassDef<Coroutine>(image, "KovexEngine", "Coroutine", yield)
         .flags(kZarvikClassSealed)
         .field("m_Ptr", &Coroutine::m_Ptr, kZarvikFieldPrivate)
+        .virtual_method<&Coroutine_Finalize>("Finalize")
         .done();
     zarvik::ClassDef<WaitForSeconds>(image, "KovexEngine", "WaitForSeconds", yield)
         .flags(kZarvikClassSealed)

@@ -200,6 +200,12 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
     SelfMonoBehaviour(self).StopAllCoroutines();
 }
 
+void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
+{
+    // A null object passes a null record, which does nothing.
+    Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(self));
+}
+
 bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self)
 {
     return SelfMonoBehaviour(self).GetUseGUILayout();

@@ -143,6 +143,8 @@ void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingString
 void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator);
 void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr coroutine);
 void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self);
+// The managed Coroutine's finaliser: lets go of the record it holds.
+void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
 bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self);
 void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool value);
 

@@ -116,6 +116,25 @@ struct StoredScript : MonoBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// Routine: an enumerator that yields null once, then ends.
+struct RoutineObject : ZarvikObject
+{
+    int32_t state;
+    static inline ZarvikClass* zarvik_class;
+};
+bool Routine_MoveNext(RoutineObject* self, const ZarvikMethod*)
+{
+    return self->state++ == 0;
+}
+ZarvikObject* Routine_get_Current(RoutineObject*, const ZarvikMethod*)
+{
+    return nullptr;
+}
+void Routine_Reset(RoutineObject* self, const ZarvikMethod*)
+{
+    self->state = 0;
+}
+
 struct ListScript : ManagedList
 {
     static inline ZarvikClass* zarvik_class;
@@ -186,6 +205,14 @@ ApiTestScripts* BuildScripts()
                        .field("count", &StoredScript::count)
                        .method<&Receiver_ctor>(".ctor")
                        .done();
+    zarvik::ClassDef<RoutineObject> routine(image, "", "Routine");
+    routine.field("state", &RoutineObject::state).method<&Routine_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = routine.last_method();
+    routine.method<&Routine_get_Current>("get_Current");
+    const ZarvikMethod* current = routine.last_method();
+    routine.method<&Routine_Reset>("Reset");
+    routine.implements(zarvik::corlib().ienumerator, {moveNext, current, routine.last_method()});
+    made->routine = routine.done();
     made->list = zarvik::ClassDef<ListScript>(image, "System.Collections.Generic", "ComponentList")
                      .field("_items", &ListScript::items, kZarvikFieldPrivate)
                      .field("_size", &ListScript::size, kZarvikFieldPrivate)

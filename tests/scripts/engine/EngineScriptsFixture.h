@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Objects/GameObject.h"
+#include "platform/dispatch/VirtualClock.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Transform.h"
 #include "tests/support/Scripting/ScriptFrames.h"
@@ -20,7 +21,6 @@
 class MonoBehaviour;
 class TimeManager;
 class DelayedCallManager;
-class VirtualClock;
 
 struct ApiLogEntry
 {
@@ -47,6 +47,7 @@ struct ApiTestScripts
     ZarvikClass* guiTarget; // OnGUI with GUITargetAttribute(6)
     ZarvikClass* stored;    // stored fields: speed (float), label (string), count (int)
     ZarvikClass* list;      // List<Component>-shaped class
+    ZarvikClass* routine;   // an enumerator: yields null once, then ends
 };
 const ApiTestScripts& GetApiTestScripts();
 std::vector<std::string>& ApiTrace();

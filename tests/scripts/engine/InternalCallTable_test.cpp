@@ -17,9 +17,10 @@ class InternalCallTableTest : public EngineScriptsTest
 
 bool IsObjectClassCall(const std::string& name)
 {
-    for (const char* prefix : {"KovexEngine.Object::", "KovexEngine.Component::", "KovexEngine.GameObject::",
-                               "KovexEngine.Transform::", "KovexEngine.RectTransform::", "KovexEngine.Behaviour::",
-                               "KovexEngine.MonoBehaviour::", "KovexEngine.DebugLogHandler::"})
+    for (const char* prefix :
+         {"KovexEngine.Object::", "KovexEngine.Component::", "KovexEngine.GameObject::", "KovexEngine.Transform::",
+          "KovexEngine.RectTransform::", "KovexEngine.Behaviour::", "KovexEngine.MonoBehaviour::",
+          "KovexEngine.DebugLogHandler::", "KovexEngine.Coroutine::"})
         if (name.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -45,7 +46,7 @@ TEST_F(InternalCallTableTest, EveryObjectClassCallHasItsBody)
         else
             EXPECT_EQ(name, "KovexEngine.Object::DontDestroyOnLoad") << "only the scene module's call is null";
     }
-    EXPECT_EQ(checked, 15u + 9u + 17u + 31u + 11u + 3u + 14u + 2u);
+    EXPECT_EQ(checked, 15u + 9u + 17u + 31u + 11u + 3u + 14u + 2u + 1u);
 }
 
 TEST_F(InternalCallTableTest, AFullKeyResolvesThroughItsRegistrationName)

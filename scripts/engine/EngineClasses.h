@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/zarvik/DateTime.h"
 #include "scripts/engine/Object.h"
 
 namespace KovexEngine
@@ -63,6 +64,11 @@ void DefaultValueAttribute_ctor(DefaultValueAttribute* self, ZarvikString* value
 ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const ZarvikMethod*);
 bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
 int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
+
+// SystemClock: the current local time, and the epoch its static
+// constructor sets (1970-01-01 00:00 UTC).
+zarvik::DateTime SystemClock_get_now(ZarvikObject*, const ZarvikMethod*);
+zarvik::DateTime SystemClock_Epoch();
 
 // The attributes the engine and the serializer ask for.
 struct RequireComponent : ZarvikObject
@@ -125,4 +131,5 @@ void RegisterKovexException(ZarvikImage* image);
 void RegisterAttributes(ZarvikImage* image);
 void RegisterStackTraceUtility(ZarvikImage* image);
 void RegisterTrackedReference(ZarvikImage* image);
+void RegisterSystemClock(ZarvikImage* image);
 }

@@ -32,6 +32,7 @@ ZarvikImage* Register()
     RegisterAttributes(image);
     RegisterStackTraceUtility(image);
     RegisterTrackedReference(image);
+    RegisterSystemClock(image);
     // The engine registers its catcher at start-up; the handler that turns
     // the domain's unhandled exceptions into log entries comes with the
     // logging classes.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

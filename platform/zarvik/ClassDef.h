@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -29,7 +30,8 @@
 namespace zarvik {
 
 template <typename T>
-concept ManagedReference = std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> ||
+concept ManagedReference =
+    std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> || std::is_base_of_v<ZarvikException, T> ||
     std::is_same_v<T, ZarvikArray> || std::is_same_v<T, ZarvikException> || std::is_same_v<T, ZarvikDelegate>;
 
 template <typename T>
@@ -147,6 +149,11 @@ public:
         if constexpr (HasManagedClass<T>) T::zarvik_class = klass_;
     }
 
+    // More methods of a class registered and finished earlier, for methods
+    // whose types name classes registered after it. Non-virtual only: the
+    // finished class's vtable is fixed.
+    static ClassDef more() { return ClassDef(T::zarvik_class, 0); }
+
     template <typename M, typename Owner>
     ClassDef& field(const char* name, M Owner::*member, uint16_t flags = kZarvikFieldPublic) {
         int32_t offset = offset_of(member) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
@@ -182,17 +189,26 @@ public:
         return *this;
     }
 
-    // Attributes apply to the member declared last, or to the class.
-    ClassDef& attribute(ZarvikClass* attribute_class) {
+    // Attributes apply to the member declared last, or to the class. The
+    // init, when given, is what the attribute's constructor stores: it runs
+    // on each attribute object reflection makes.
+    ClassDef& attribute(ZarvikClass* attribute_class, std::function<void(ZarvikObject*)> init = {}) {
         klass_->attributes.push_back(attribute_class);
+        klass_->attribute_records.push_back({attribute_class, std::move(init)});
         return *this;
     }
     ClassDef& field_attribute(ZarvikClass* attribute_class) {
         last_field_->attributes.push_back(attribute_class);
         return *this;
     }
-    ClassDef& method_attribute(ZarvikClass* attribute_class) {
+    ClassDef& method_attribute(ZarvikClass* attribute_class, std::function<void(ZarvikObject*)> init = {}) {
         last_method_->attributes.push_back(attribute_class);
+        last_method_->attribute_records.push_back({attribute_class, std::move(init)});
+        return *this;
+    }
+    // An exception class whose constructors set their own result code.
+    ClassDef& exception_hresult(uint32_t code) {
+        klass_->exception_hresult = static_cast<int32_t>(code);
         return *this;
     }
     ClassDef& flags(uint32_t class_flags) {
@@ -220,6 +236,8 @@ public:
     }
 
 private:
+    ClassDef(ZarvikClass* existing, int) : klass_(existing) {}
+
     template <typename M, typename Owner>
     static int32_t offset_of(M Owner::*member) {
         alignas(Owner) static unsigned char storage[sizeof(Owner)];

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 namespace zarvik {
+ZarvikClass* register_date_time(ZarvikImage* image, const Corlib& c);
 namespace {
 
 void corlib_object_ctor(ZarvikObject*, const ZarvikMethod*) {}
@@ -75,6 +76,8 @@ Corlib* build_corlib() {
     c->double_class = corlib_primitive(image, c->value_type, "Double", 8, kZarvikTypeR8);
     c->intptr = corlib_primitive(image, c->value_type, "IntPtr", 8, kZarvikTypeI);
     c->uintptr = corlib_primitive(image, c->value_type, "UIntPtr", 8, kZarvikTypeU);
+
+    c->date_time = register_date_time(image, *c);
 
     c->enum_class = corlib_class(image, "System", "Enum", c->value_type, kHeader, kZarvikTypeClass);
     c->enum_class->flags |= kZarvikClassAbstract;

@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace zarvik {
+void note_raise_stack(ZarvikException* exception);
 namespace {
 
 int32_t exception_hresult(const ZarvikClass* klass) {
@@ -24,9 +25,11 @@ int32_t exception_hresult(const ZarvikClass* klass) {
         {c.system_exception, 0x80131501u}, {c.exception, 0x80131500u},
     };
     // The nearest class of the hierarchy with a code of its own.
-    for (const ZarvikClass* k = klass; k; k = k->parent)
+    for (const ZarvikClass* k = klass; k; k = k->parent) {
+        if (k->exception_hresult != 0) return k->exception_hresult;
         for (const auto& [code_class, code] : codes)
             if (code_class == k) return static_cast<int32_t>(code);
+    }
     return static_cast<int32_t>(0x80131500u);
 }
 
@@ -54,6 +57,7 @@ ZarvikException* zarvik_exception_from_name_msg(const ZarvikImage* image, const 
 
 void zarvik_raise_exception(ZarvikException* exception) {
     if (!exception) exception = zarvik::new_exception(zarvik::corlib().null_reference, nullptr);
+    zarvik::note_raise_stack(exception);
     throw zarvik::ManagedException(exception);
 }
 

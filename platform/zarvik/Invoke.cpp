@@ -12,6 +12,7 @@
 
 namespace zarvik {
 ZarvikException* new_exception(ZarvikClass* klass, const char* message);
+void record_caught_stack(ZarvikException* exception, size_t entry_depth);
 
 namespace {
 
@@ -65,8 +66,10 @@ extern "C" {
 ZarvikObject* zarvik_runtime_invoke(const ZarvikMethod* method, void* target, void** args,
                                     ZarvikException** exception) {
     if (exception) *exception = nullptr;
+    const size_t entry_depth = zarvik_stack_frame_count();
     try {
         if (!method) return nullptr;
+        zarvik::StackFrameScope frame(method);
         if (!method->code || !method->invoker) zarvik::invoke_raise_no_code(method);
         void* self = target;
         if (!(method->flags & kZarvikMethodStatic)) {
@@ -78,6 +81,7 @@ ZarvikObject* zarvik_runtime_invoke(const ZarvikMethod* method, void* target, vo
         }
         return method->invoker(method, self, args);
     } catch (const zarvik::ManagedException& raised) {
+        zarvik::record_caught_stack(raised.exception(), entry_depth);
         if (exception) *exception = raised.exception();
         return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,14 @@ struct ZarvikType {
 // Returns the result boxed for value types, the reference itself, or null.
 using ZarvikInvoker = ZarvikObject* (*)(const ZarvikMethod* method, void* target, void** args);
 
+// A custom attribute as the metadata records it: its class and what its
+// constructor stores, applied to a new attribute object each time
+// reflection asks for the attributes (no init: the class has no fields).
+struct ZarvikAttributeRecord {
+    ZarvikClass* klass = nullptr;
+    std::function<void(ZarvikObject* attribute)> init;
+};
+
 struct ZarvikField {
     std::string name;
     ZarvikType* type = nullptr;
@@ -77,6 +86,7 @@ struct ZarvikMethod {
     uint16_t flags = 0;  // 0x10 static, 0x40 virtual, 0x400 abstract
     int32_t slot = -1;   // vtable slot of a virtual method
     std::vector<ZarvikClass*> attributes;
+    std::vector<ZarvikAttributeRecord> attribute_records;  // by reflection, in declaration order
 };
 
 inline constexpr uint16_t kZarvikMethodStatic = 0x10;
@@ -125,6 +135,7 @@ struct ZarvikClass {
     std::vector<ZarvikField*> fields;    // declaration order, statics included
     std::vector<const ZarvikMethod*> vtable;
     std::vector<ZarvikClass*> attributes;
+    std::vector<ZarvikAttributeRecord> attribute_records;  // by reflection, in declaration order
     std::vector<ZarvikClass*> nested;
     std::vector<int32_t> reference_offsets;  // of instance references, for the heap walk
 
@@ -137,6 +148,10 @@ struct ZarvikClass {
     std::atomic<bool> cctor_finished{false};
     ZarvikCctorState cctor_state = ZarvikCctorState::kNotRun;
     uint32_t cctor_failure = 0;  // handle of the failure, raised on every later use
+
+    // Exceptions: the result code the class's constructors set (0: the
+    // nearest base class's).
+    int32_t exception_hresult = 0;
 
     const ZarvikMethod* finalizer = nullptr;  // null when only System.Object's
     const ZarvikMethod* default_ctor = nullptr;

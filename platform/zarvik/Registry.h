@@ -35,7 +35,7 @@ struct Corlib {
     ZarvikClass *object, *value_type, *enum_class, *string, *array, *type, *runtime_type;
     ZarvikClass *delegate, *multicast_delegate, *attribute, *void_class;
     ZarvikClass *boolean, *char_class, *sbyte, *byte, *int16, *uint16, *int32, *uint32, *int64, *uint64;
-    ZarvikClass *single, *double_class, *intptr, *uintptr;
+    ZarvikClass *single, *double_class, *intptr, *uintptr, *date_time;
     ZarvikClass *ienumerator, *idisposable;  // System.Collections.IEnumerator, System.IDisposable
     ZarvikClass *exception, *system_exception, *null_reference, *index_out_of_range, *invalid_cast,
         *array_type_mismatch, *overflow, *arithmetic, *missing_method, *missing_member, *member_access,

@@ -140,6 +140,32 @@ ZarvikException* zarvik_get_exception_not_supported(const char* message);
 ZarvikException* zarvik_get_exception_argument(const char* message);
 ZarvikException* zarvik_get_exception_execution_engine(const char* message);
 
+// Custom attributes, as reflection reads them: new attribute objects of the
+// records whose class is the filter or derives from it (every record for a
+// null filter), in declaration order, as an array of the filter's class
+// (System.Attribute's for none). A class's own records only; a method's
+// with inherit also those of the methods it overrides, nearest first.
+ZarvikArray* zarvik_class_get_custom_attributes(ZarvikClass* klass, ZarvikClass* filter);
+ZarvikArray* zarvik_method_get_custom_attributes(const ZarvikMethod* method, ZarvikClass* filter, bool inherit);
+
+// Stack frames. The runtime keeps one frame per managed method it entered
+// (zarvik_runtime_invoke, or generated code through zarvik::StackFrameScope);
+// generated code notes the line it is at with ZARVIK_SOURCE_LINE(). A raised
+// exception records the frames from the raise up to the invocation that
+// catches it as its stack-trace text, one line a frame, innermost first:
+//     "at Namespace.Class:Method(System.Int32,...) (0xCODE) in: file:line"
+// (" in: file:line" only where the frame knows its file).
+typedef struct ZarvikStackFrame {
+    const ZarvikMethod* method;
+    const char* file;  // null when unknown
+    int32_t line;
+} ZarvikStackFrame;
+void zarvik_stack_frame_set_location(const char* file, int32_t line);
+// Copies the current thread's frames, innermost first, after skipping the
+// innermost skip ones; returns how many were copied (at most capacity).
+size_t zarvik_stack_frames_capture(ZarvikStackFrame* frames, size_t capacity, size_t skip);
+size_t zarvik_stack_frame_count();
+
 // Strings.
 ZarvikString* zarvik_string_new(const char* utf8);
 ZarvikString* zarvik_string_new_len(const char* utf8, uint32_t byte_count);
@@ -213,4 +239,15 @@ private:
     uint32_t handle_;
 };
 
+// A managed method's frame on the runtime's stack while it runs.
+class StackFrameScope {
+public:
+    explicit StackFrameScope(const ZarvikMethod* method, const char* file = nullptr, int32_t line = 0);
+    StackFrameScope(const StackFrameScope&) = delete;
+    StackFrameScope& operator=(const StackFrameScope&) = delete;
+    ~StackFrameScope();
+};
+
 }  // namespace zarvik
+
+#define ZARVIK_SOURCE_LINE() zarvik_stack_frame_set_location(__FILE__, __LINE__)

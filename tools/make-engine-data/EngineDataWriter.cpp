@@ -154,6 +154,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
         std::vector<MonoScript*> scripts;
+        std::string unbound; // a script class whose stored fields could not be set
         auto addRoot = [&](Kovex::GameObject* gameObject)
         {
             roots.push_back(gameObject);
@@ -177,7 +178,18 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             std::string refused;
             if (MonoBehaviour* behaviour =
                     static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
+            {
                 behaviour->SetScriptReference(script->GetInstanceID());
+                if (entry.storedFields)
+                {
+                    script->RebuildCache();
+                    behaviour->SetScript(script);
+                    if (behaviour->GetInstance() != nullptr)
+                        entry.storedFields(*behaviour);
+                    else if (unbound.empty())
+                        unbound = entry.className;
+                }
+            }
             addRoot(gameObject);
         }
         FirstLevelScene scene;
@@ -199,7 +211,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             objects.push_back(scene.lightmapSettings);
             sceneLightmapSettings = true;
         }
-        const bool added = made && AddObjectsWithLocalReferences(writer, pathID, objects);
+        const bool added = unbound.empty() && made && AddObjectsWithLocalReferences(writer, pathID, objects);
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
@@ -207,7 +219,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             DestroySingleObject(script);
         if (!added)
         {
-            error = std::string("could not write the game objects of ") + name;
+            error = !unbound.empty() ? "the managed runtime does not know script class " + unbound + " of " + name
+                                     : std::string("could not write the game objects of ") + name;
             return false;
         }
         pathID += static_cast<int64_t>(objects.size());
@@ -261,13 +274,23 @@ bool WriteGlobalManagersFile(const EngineDataDescription& description, const Bui
     }
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
-        ObjectOwner manager = MakeDefaultObject(Object::StringToClassID(GetGlobalManagerSlotClassName(slot)));
-        if (!manager)
-            continue;
-        Describe(*manager, description);
-        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager.get()))
-            AddHiddenShadersToScriptMapper(resources.objects, *mapper);
-        if (!AddObjectsWithReferences(managers, {{slot + 1, manager.get()}}, builtin))
+        // A manager made to be written may take its slot; the one a caller
+        // runs (a scripting manager binding the scripts) keeps it.
+        GameManager* running = GetGlobalManager(slot);
+        bool added = true;
+        {
+            ObjectOwner manager = MakeDefaultObject(Object::StringToClassID(GetGlobalManagerSlotClassName(slot)));
+            if (manager)
+            {
+                Describe(*manager, description);
+                if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager.get()))
+                    AddHiddenShadersToScriptMapper(resources.objects, *mapper);
+                added = AddObjectsWithReferences(managers, {{slot + 1, manager.get()}}, builtin);
+            }
+        }
+        if (running != nullptr)
+            SetGlobalManager(slot, running);
+        if (!added)
         {
             error = std::string("could not write ") + GetGlobalManagerSlotClassName(slot);
             return false;

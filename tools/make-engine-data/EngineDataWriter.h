@@ -12,6 +12,7 @@
 // their factories).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 
+class MonoBehaviour;
 class Object;
 
 // What the data says about the build; everything else takes the managers'
@@ -48,6 +50,11 @@ struct EngineDataDescription
         std::string nameSpace;
         std::string className;
         std::string assembly;
+        // When set, the behaviour is bound to its class (the managed runtime
+        // and the scripting manager must know it) and this sets its stored
+        // fields on the behaviour's instance before the file is written, so
+        // the file holds them.
+        std::function<void(MonoBehaviour&)> storedFields;
     };
     std::vector<ScriptedObject> firstLevelScripts;
     // Assets the caller made (textures and the like), written into

@@ -602,24 +602,6 @@ void GUIStyle_Internal_CalcMinMaxWidth(intptr_t style, ScriptingObjectPtr conten
                                *maximum);
 }
 
-// ---- MonoBehaviour's layout flag, read by the dispatch ----
-MonoBehaviour& BehaviourOf(ScriptingObjectPtr self)
-{
-    auto* behaviour =
-        self != nullptr ? IsMonoBehaviour(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self))) : nullptr;
-    if (behaviour == nullptr)
-        RaiseNullExceptionForObject(self);
-    return *behaviour;
-}
-bool MonoBehaviour_get_useGUILayout(ScriptingObjectPtr self)
-{
-    return BehaviourOf(self).GetUseGUILayout();
-}
-void MonoBehaviour_set_useGUILayout(ScriptingObjectPtr self, bool use)
-{
-    BehaviourOf(self).SetUseGUILayout(use);
-}
-
 // A window's function through the managed GUI.CallWindowDelegate.
 void CallWindowDelegate(GUIWindow& window, GUIState& state)
 {
@@ -764,10 +746,6 @@ void RegisterIMGUIInternalCalls()
     SetGUIWindowFunctionCaller(&CallWindowDelegate);
     for (const IMGUIInternalCall& call : kIMGUIInternalCalls)
         scripting_add_internal_call(call.name, call.body);
-    scripting_add_internal_call("KovexEngine.MonoBehaviour::get_useGUILayout",
-                                reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout));
-    scripting_add_internal_call("KovexEngine.MonoBehaviour::set_useGUILayout",
-                                reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout));
 }
 
 const bool s_IMGUICallsEntered = AddInternalCallRegistrar(&RegisterIMGUIInternalCalls);

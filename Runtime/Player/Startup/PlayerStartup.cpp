@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Loading/Managed/AssetBundleBindings.h"
+#include "Runtime/Loading/Managed/SceneObjectBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -172,6 +173,7 @@ void RegisterClassesAboveObjectModel()
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
+    RegisterSceneObjectInternalCalls();
     RegisterAudioClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();

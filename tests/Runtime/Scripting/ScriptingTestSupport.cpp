@@ -14,6 +14,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/support/Scripting/TestScripts.h"
+#include "tests/support/Scripting/ScriptFrames.h"
 
 namespace
 {
@@ -68,19 +69,7 @@ void ScriptingFixture::TearDown()
 
 void ScriptingFixture::Frame(double seconds)
 {
-    m_Clock->advance(seconds);
-    m_Time->Update();
-    m_Calls->Update(kRunStartupFrame);
-    while (m_Time->StepFixedTime())
-    {
-        GetFixedBehaviourManager().Update();
-        m_Calls->Update(kRunFixedFrameRate);
-    }
-    GetBehaviourManager().Update();
-    m_Calls->Update(kRunDynamicFrameRate);
-    GetLateBehaviourManager().Update();
-    m_Calls->Update(kRunDynamicFrameRate);
-    m_Calls->Update(kEndOfFrame);
+    RunScriptFrame(*m_Clock, *m_Time, *m_Calls, seconds);
 }
 
 MonoBehaviour* ScriptingFixture::AddScript(Kovex::GameObject& gameObject, ZarvikClass* klass)

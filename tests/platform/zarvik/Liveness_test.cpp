@@ -3,6 +3,7 @@
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/Generated.h"
+#include "platform/zarvik/Registry.h"
 
 #include <set>
 

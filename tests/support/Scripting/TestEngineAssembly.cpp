@@ -276,18 +276,3 @@ void RaiseTestException(const char* nameSpace, const char* className, const char
     ZarvikImage* image = std::string(nameSpace) == "KovexEngine" ? GetTestEngineClasses().image : zarvik_get_corlib();
     ZarvikRaiseException(zarvik_exception_from_name_msg(image, nameSpace, className, message));
 }
-
-std::string ManagedExceptionRaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const zarvik::ManagedException& thrown)
-    {
-        ZarvikException* exception = thrown.exception();
-        return std::string(zarvik_class_get_name(exception->header.klass)) + ": " +
-               ScriptingStringToUTF8(exception->message).c_str();
-    }
-    return "";
-}

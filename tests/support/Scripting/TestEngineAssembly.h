@@ -11,6 +11,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Generated.h"
+#include "tests/support/Scripting/ScriptFrames.h"
 
 struct TestEngineObject : ZarvikObject
 {
@@ -84,7 +85,3 @@ ZarvikObject* NewWaitForEndOfFrame();
 ZarvikObject* NewWaitForFixedUpdate();
 // Raises a managed exception of the class with the message.
 [[noreturn]] void RaiseTestException(const char* nameSpace, const char* className, const char* message);
-
-// "Class: message" of the managed exception the call raised (an internal
-// call raising as scripts see it); empty when it returned.
-std::string ManagedExceptionRaisedBy(const std::function<void()>& call);

@@ -1,0 +1,232 @@
+// The attribute classes and the attribute queries the engine makes by name
+// (AttributeHelperEngine, GUITargetAttribute.GetGUITargetAttrValue). The
+// queries walk a script class and its bases up to, not including,
+// MonoBehaviour, reading each class's own attribute records through the
+// runtime's reflection.
+#include <vector>
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Behaviour.h"
+#include "scripts/engine/EngineClasses.h"
+
+namespace KovexEngine
+{
+namespace
+{
+AttributeClasses g_Attributes;
+
+// The walk's stop type: never examined.
+ZarvikClass* StopType()
+{
+    return MonoBehaviour::zarvik_class;
+}
+
+ZarvikClass* ClassOfType(ZarvikObject* type)
+{
+    return type != nullptr ? zarvik_class_from_system_type(type) : nullptr;
+}
+
+ZarvikArray* OwnAttributes(ZarvikClass* klass, ZarvikClass* attribute)
+{
+    return zarvik_class_get_custom_attributes(klass, attribute);
+}
+
+void Attribute_ctor(ZarvikObject*, const ZarvikMethod*) {}
+
+void RequireComponent_ctor(RequireComponent* self, ZarvikObject* type, const ZarvikMethod*)
+{
+    self->m_Type0 = type;
+}
+void RequireComponent_ctor2(RequireComponent* self, ZarvikObject* type0, ZarvikObject* type1, const ZarvikMethod*)
+{
+    self->m_Type0 = type0;
+    self->m_Type1 = type1;
+}
+void RequireComponent_ctor3(RequireComponent* self, ZarvikObject* type0, ZarvikObject* type1, ZarvikObject* type2,
+                            const ZarvikMethod*)
+{
+    self->m_Type0 = type0;
+    self->m_Type1 = type1;
+    self->m_Type2 = type2;
+}
+void GUITargetAttribute_ctor(GUITargetAttribute* self, int32_t displayMask, const ZarvikMethod*)
+{
+    self->m_DisplayMask = displayMask;
+}
+void FormerlySerializedAs_ctor(FormerlySerializedAsAttribute* self, ZarvikString* oldName, const ZarvikMethod*)
+{
+    self->m_oldName = oldName;
+}
+ZarvikString* FormerlySerializedAs_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
+{
+    return self->m_oldName;
+}
+
+ZarvikClass* PlainAttribute(ZarvikImage* image, const char* nameSpace, const char* name)
+{
+    return zarvik::ClassDef<ZarvikObject>(image, nameSpace, name, zarvik::corlib().attribute)
+        .flags(kZarvikClassSealed)
+        .method<&Attribute_ctor>(".ctor")
+        .done();
+}
+}
+
+const AttributeClasses& GetAttributeClasses()
+{
+    return g_Attributes;
+}
+
+std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, ZarvikClass* type1, ZarvikClass* type2)
+{
+    return [type0, type1, type2](ZarvikObject* attribute)
+    {
+        RequireComponent_ctor3(static_cast<RequireComponent*>(attribute), type0 ? TypeOf(type0) : nullptr,
+                               type1 ? TypeOf(type1) : nullptr, type2 ? TypeOf(type2) : nullptr, nullptr);
+    };
+}
+
+std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask)
+{
+    return [displayMask](ZarvikObject* attribute)
+    { GUITargetAttribute_ctor(static_cast<GUITargetAttribute*>(attribute), displayMask, nullptr); };
+}
+
+std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName)
+{
+    return [oldName](ZarvikObject* attribute)
+    {
+        FormerlySerializedAs_ctor(static_cast<FormerlySerializedAsAttribute*>(attribute), zarvik_string_new(oldName),
+                                  nullptr);
+    };
+}
+
+ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
+                                                                              const ZarvikMethod*)
+{
+    // The most basic class carrying the attribute wins: walk up, then test
+    // from the top down.
+    std::vector<ZarvikClass*> walk;
+    for (ZarvikClass* klass = ClassOfType(type); klass != nullptr && klass != StopType();
+         klass = zarvik_class_get_parent(klass))
+        walk.push_back(klass);
+    for (auto it = walk.rbegin(); it != walk.rend(); ++it)
+        if (zarvik_array_length32(OwnAttributes(*it, g_Attributes.disallowMultipleComponent)) > 0)
+            return TypeOf(*it);
+    return nullptr;
+}
+
+ZarvikArray* AttributeHelperEngine_GetRequiredComponents(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*)
+{
+    ZarvikClass* typeClass = zarvik::corlib().type;
+    std::vector<ZarvikObject*> list;
+    bool found = false;
+    for (ZarvikClass* klass = ClassOfType(type); klass != nullptr && klass != StopType();
+         klass = zarvik_class_get_parent(klass))
+    {
+        ZarvikArray* attributes = reinterpret_cast<ZarvikArray*>(
+            ZarvikCastClassOrThrow(reinterpret_cast<ZarvikObject*>(OwnAttributes(klass, g_Attributes.requireComponent)),
+                                   zarvik_array_class_get(g_Attributes.requireComponent, 1)));
+        ZarvikClass* base = zarvik_class_get_parent(klass);
+        const int32_t count = zarvik_array_length32(attributes);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* attribute = zarvik::ArrayAt<RequireComponent*>(attributes, i);
+            // A class right below the stop type with one attribute: its three
+            // slots as they are, nulls included.
+            if (!found && count == 1 && base == StopType())
+            {
+                ZarvikArray* result = zarvik_array_new(typeClass, 3);
+                zarvik::ArrayStore(result, 0, attribute->m_Type0);
+                zarvik::ArrayStore(result, 1, attribute->m_Type1);
+                zarvik::ArrayStore(result, 2, attribute->m_Type2);
+                return result;
+            }
+            found = true;
+            for (ZarvikObject* required : {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2})
+                if (required != nullptr)
+                    list.push_back(required);
+        }
+    }
+    if (!found)
+        return nullptr;
+    ZarvikArray* result = zarvik_array_new(typeClass, list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        zarvik::ArrayStore(result, static_cast<int64_t>(i), list[i]);
+    return result;
+}
+
+bool AttributeHelperEngine_CheckIsEditorScript(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*)
+{
+    for (ZarvikClass* klass = ClassOfType(type); klass != nullptr && klass != StopType();
+         klass = zarvik_class_get_parent(klass))
+        if (zarvik_array_length32(OwnAttributes(klass, g_Attributes.executeInEditMode)) > 0)
+            return true;
+    return false;
+}
+
+int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* type, ZarvikString* methodName,
+                                                 const ZarvikMethod*)
+{
+    ZarvikClass* klass = ClassOfType(zarvik::NullCheck(type));
+    char* name = zarvik_string_to_utf8(methodName);
+    const ZarvikMethod* method = zarvik_class_get_method_from_name(klass, name, -1);
+    zarvik_free_utf8(name);
+    // Binding flags 52: instance methods only.
+    if (method == nullptr || !zarvik_method_is_instance(method))
+        return -1;
+    ZarvikArray* attributes = zarvik_method_get_custom_attributes(method, nullptr, true);
+    const int32_t count = attributes != nullptr ? zarvik_array_length32(attributes) : 0;
+    if (count == 0)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZarvikObject* attribute = zarvik::ArrayAt<ZarvikObject*>(attributes, i);
+        if (attribute != nullptr && attribute->klass == g_Attributes.guiTarget)
+            return static_cast<GUITargetAttribute*>(attribute)->m_DisplayMask;
+    }
+    return -1;
+}
+
+void RegisterAttributes(ZarvikImage* image)
+{
+    const zarvik::Corlib& corlib = zarvik::corlib();
+    g_Attributes.requireComponent =
+        zarvik::ClassDef<RequireComponent>(image, "KovexEngine", "RequireComponent", corlib.attribute)
+            .flags(kZarvikClassSealed)
+            .field("m_Type0", &RequireComponent::m_Type0)
+            .field("m_Type1", &RequireComponent::m_Type1)
+            .field("m_Type2", &RequireComponent::m_Type2)
+            .method<&RequireComponent_ctor>(".ctor")
+            .method<&RequireComponent_ctor2>(".ctor")
+            .method<&RequireComponent_ctor3>(".ctor")
+            .done();
+    g_Attributes.disallowMultipleComponent = PlainAttribute(image, "KovexEngine", "DisallowMultipleComponent");
+    g_Attributes.executeInEditMode = PlainAttribute(image, "KovexEngine", "ExecuteInEditMode");
+    g_Attributes.guiTarget =
+        zarvik::ClassDef<GUITargetAttribute>(image, "KovexEngine", "GUITargetAttribute", corlib.attribute)
+            .field("m_DisplayMask", &GUITargetAttribute::m_DisplayMask, kZarvikFieldPrivate)
+            .method<&GUITargetAttribute_ctor>(".ctor")
+            .static_method<&GUITargetAttribute_GetGUITargetAttrValue>("GetGUITargetAttrValue")
+            .done();
+    g_Attributes.serializeField = PlainAttribute(image, "KovexEngine", "SerializeField");
+    g_Attributes.hideInInspector = PlainAttribute(image, "KovexEngine", "HideInInspector");
+    g_Attributes.serializePrivateVariables = PlainAttribute(image, "KovexEngine", "SerializePrivateVariables");
+    g_Attributes.formerlySerializedAs =
+        zarvik::ClassDef<FormerlySerializedAsAttribute>(image, "KovexEngine.Serialization",
+                                                        "FormerlySerializedAsAttribute", corlib.attribute)
+            .flags(kZarvikClassSealed)
+            .field("m_oldName", &FormerlySerializedAsAttribute::m_oldName, kZarvikFieldPrivate)
+            .method<&FormerlySerializedAs_ctor>(".ctor")
+            .method<&FormerlySerializedAs_get_oldName>("get_oldName")
+            .done();
+    g_Attributes.rpc = PlainAttribute(image, "KovexEngine", "RPC");
+    g_Attributes.sharedBetweenAnimators = PlainAttribute(image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "AttributeHelperEngine")
+        .flags(kZarvikClassSealed | kZarvikClassAbstract)
+        .static_method<&AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion>(
+            "GetParentTypeDisallowingMultipleInclusion")
+        .static_method<&AttributeHelperEngine_GetRequiredComponents>("GetRequiredComponents")
+        .static_method<&AttributeHelperEngine_CheckIsEditorScript>("CheckIsEditorScript")
+        .done();
+}
+}

@@ -1,0 +1,135 @@
+// The engine assembly's smaller classes whose layouts the engine reads or
+// whose names it looks up: yield instructions, asynchronous operations,
+// script objects, the engine's exception, tracked references and the
+// attribute classes.
+#pragma once
+
+#include <functional>
+
+#include "platform/zarvik/DateTime.h"
+#include "scripts/engine/Object.h"
+
+namespace KovexEngine
+{
+struct WaitForSeconds : ZarvikObject
+{
+    float m_Seconds;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct AsyncOperation : ZarvikObject
+{
+    void* m_Ptr;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ScriptableObject : Object
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+// KovexException: the engine's own exception (result code 0x80004003).
+struct KovexException : ZarvikException
+{
+    static inline ZarvikClass* zarvik_class;
+};
+inline constexpr uint32_t kKovexExceptionHResult = 0x80004003u;
+
+void KovexException_ctor(KovexException* self, const ZarvikMethod*);
+void KovexException_ctor_message(KovexException* self, ZarvikString* message, const ZarvikMethod*);
+void KovexException_ctor_inner(KovexException* self, ZarvikString* message, ZarvikException* inner,
+                               const ZarvikMethod*);
+// A new KovexException with the message, as `new KovexException(message)`.
+KovexException* NewKovexException(const char* message);
+
+// TrackedReference: a native pointer without an instance ID; only
+// m_Pointer crosses to native code. Equal when the pointers are (a zero
+// pointer equals null).
+struct TrackedReference : ZarvikObject
+{
+    void* m_Pointer;
+    static inline ZarvikClass* zarvik_class;
+};
+bool TrackedReference_op_Equality(ZarvikObject*, TrackedReference* x, TrackedReference* y, const ZarvikMethod*);
+bool TrackedReference_Equals(TrackedReference* self, ZarvikObject* other, const ZarvikMethod*);
+int32_t TrackedReference_GetHashCode(TrackedReference* self, const ZarvikMethod*);
+
+// The default value of an optional API parameter, as text.
+struct DefaultValueAttribute : ZarvikObject
+{
+    ZarvikObject* DefaultValue;
+    static inline ZarvikClass* zarvik_class;
+};
+void DefaultValueAttribute_ctor(DefaultValueAttribute* self, ZarvikString* value, const ZarvikMethod*);
+ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const ZarvikMethod*);
+bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
+int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
+
+// SystemClock: the current local time, and the epoch its static
+// constructor sets (1970-01-01 00:00 UTC).
+zarvik::DateTime SystemClock_get_now(ZarvikObject*, const ZarvikMethod*);
+zarvik::DateTime SystemClock_Epoch();
+
+// The attributes the engine and the serializer ask for.
+struct RequireComponent : ZarvikObject
+{
+    ZarvikObject* m_Type0;
+    ZarvikObject* m_Type1;
+    ZarvikObject* m_Type2;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GUITargetAttribute : ZarvikObject
+{
+    int32_t m_DisplayMask;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct FormerlySerializedAsAttribute : ZarvikObject
+{
+    ZarvikString* m_oldName;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct AttributeClasses
+{
+    ZarvikClass *requireComponent, *disallowMultipleComponent, *executeInEditMode, *guiTarget;
+    ZarvikClass *serializeField, *hideInInspector, *serializePrivateVariables, *formerlySerializedAs;
+    ZarvikClass *rpc, *sharedBetweenAnimators;
+};
+const AttributeClasses& GetAttributeClasses();
+
+// Attribute records for script classes (ClassDef's attribute with init).
+std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, ZarvikClass* type1 = nullptr,
+                                                        ZarvikClass* type2 = nullptr);
+std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask);
+std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName);
+
+// AttributeHelperEngine, asked by the engine by name.
+ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
+                                                                              const ZarvikMethod*);
+ZarvikArray* AttributeHelperEngine_GetRequiredComponents(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
+bool AttributeHelperEngine_CheckIsEditorScript(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
+int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* type, ZarvikString* methodName,
+                                                 const ZarvikMethod*);
+
+// StackTraceUtility, called by the engine by name when it logs.
+void StackTraceUtility_SetProjectFolder(ZarvikObject*, ZarvikString* folder, const ZarvikMethod*);
+ZarvikString* StackTraceUtility_ExtractStackTrace(ZarvikObject*, const ZarvikMethod*);
+void StackTraceUtility_ExtractStringFromExceptionInternal(ZarvikObject*, ZarvikObject* exception,
+                                                          ZarvikString** message, ZarvikString** stackTrace,
+                                                          const ZarvikMethod*);
+ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikString* oldString,
+                                                      bool stripEngineInternalInformation, const ZarvikMethod*);
+// Frames of a captured stack, formatted (innermost first).
+ZarvikString* StackTraceUtility_ExtractFormattedStackTrace(const ZarvikStackFrame* frames, size_t count);
+bool StackTraceUtility_IsSystemStacktraceType(ZarvikObject*, ZarvikObject* name, const ZarvikMethod*);
+
+void RegisterYieldInstructions(ZarvikImage* image);
+void RegisterScriptObjects(ZarvikImage* image);
+void RegisterKovexException(ZarvikImage* image);
+void RegisterAttributes(ZarvikImage* image);
+void RegisterStackTraceUtility(ZarvikImage* image);
+void RegisterTrackedReference(ZarvikImage* image);
+void RegisterSystemClock(ZarvikImage* image);
+}

@@ -1,0 +1,30 @@
+// Internal calls as the managed API's wrappers reach them: one cell per key,
+// shared by every wrapper of that key, resolved through the runtime on the
+// first call and read with one load afterwards. A key the runtime does not
+// know raises MissingMethodException and leaves the cell empty, so a body
+// registered later is found by the next call.
+//
+//     KOVEX_ICALL(kGetChild, "KovexEngine.Transform::GetChild(System.Int32)",
+//                 Transform* (*)(Transform*, int32_t));
+//     Transform* Transform_GetChild(Transform* self, int32_t index, const ZarvikMethod*)
+//     { return kGetChild.Get()(self, index); }
+#pragma once
+
+#include "platform/zarvik/Generated.h"
+
+namespace KovexEngine
+{
+template <class Fn>
+struct ICall
+{
+    zarvik::ICallCell cell;
+    const char* key;
+    Fn Get() { return zarvik::ResolveICall<Fn>(cell, key); }
+};
+}
+
+#define KOVEX_ICALL(name, key, ...)                                                                                    \
+    inline ::KovexEngine::ICall<__VA_ARGS__> name                                                                      \
+    {                                                                                                                  \
+        {}, key                                                                                                        \
+    }

@@ -1,0 +1,63 @@
+// KovexException and the script-object classes the engine looks up by name.
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/EngineClasses.h"
+
+namespace KovexEngine
+{
+namespace
+{
+// The fixed literal of the constructor without arguments.
+constexpr const char* kDefaultKovexExceptionMessage = "An engine error occurred.";
+}
+
+void KovexException_ctor(KovexException* self, const ZarvikMethod*)
+{
+    self->message = zarvik_string_new(kDefaultKovexExceptionMessage);
+    self->hresult = static_cast<int32_t>(kKovexExceptionHResult);
+}
+
+void KovexException_ctor_message(KovexException* self, ZarvikString* message, const ZarvikMethod*)
+{
+    self->message = message;
+    self->hresult = static_cast<int32_t>(kKovexExceptionHResult);
+}
+
+void KovexException_ctor_inner(KovexException* self, ZarvikString* message, ZarvikException* inner, const ZarvikMethod*)
+{
+    self->message = message;
+    self->inner = inner;
+    self->hresult = static_cast<int32_t>(kKovexExceptionHResult);
+}
+
+KovexException* NewKovexException(const char* message)
+{
+    auto* exception = reinterpret_cast<KovexException*>(zarvik_object_new(KovexException::zarvik_class));
+    KovexException_ctor_message(exception, zarvik_string_new(message), nullptr);
+    return exception;
+}
+
+void RegisterKovexException(ZarvikImage* image)
+{
+    // Exceptions the engine raises by name get the same code as those made
+    // through the constructors.
+    zarvik::ClassDef<KovexException>(image, "KovexEngine", "KovexException", zarvik::corlib().exception)
+        .exception_hresult(kKovexExceptionHResult)
+        .method<&KovexException_ctor>(".ctor")
+        .method<&KovexException_ctor_message>(".ctor")
+        .method<&KovexException_ctor_inner>(".ctor")
+        .done();
+}
+
+void RegisterScriptObjects(ZarvikImage* image)
+{
+    ZarvikClass* scriptableObject =
+        zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "ScriptableObject", Object::zarvik_class).done();
+    zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "StateMachineBehaviour", scriptableObject)
+        .flags(kZarvikClassAbstract)
+        .done();
+    ScriptableObject::zarvik_class = scriptableObject;
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "ISerializationCallbackReceiver")
+        .flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .done();
+}
+}

@@ -1,0 +1,90 @@
+// The attribute queries the engine makes by name, answered from the script
+// classes' attribute records.
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "scripts/engine/EngineClasses.h"
+#include "tests/scripts/engine/EngineScriptsFixture.h"
+
+namespace KovexEngine
+{
+namespace
+{
+class AttributesTest : public EngineScriptsTest
+{
+};
+
+std::vector<ZarvikClass*> Classes(ZarvikArray* types)
+{
+    std::vector<ZarvikClass*> classes;
+    for (int32_t i = 0; i < zarvik_array_length32(types); ++i)
+    {
+        ZarvikObject* type = zarvik::ArrayAt<ZarvikObject*>(types, i);
+        classes.push_back(type != nullptr ? zarvik_class_from_system_type(type) : nullptr);
+    }
+    return classes;
+}
+
+TEST_F(AttributesTest, RequiredComponents)
+{
+    const ApiTestScripts& s = GetApiTestScripts();
+    // Right below the stop type with one attribute: its three slots.
+    ZarvikArray* direct = AttributeHelperEngine_GetRequiredComponents(nullptr, TypeOf(s.required), nullptr);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(Classes(direct), (std::vector<ZarvikClass*>{s.receiver, nullptr, nullptr}));
+    // Two levels below: the non-null types of every level, nearest first.
+    ZarvikArray* deeper = AttributeHelperEngine_GetRequiredComponents(nullptr, TypeOf(s.requiredChild), nullptr);
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_EQ(Classes(deeper),
+              (std::vector<ZarvikClass*>{Transform::zarvik_class, RectTransform::zarvik_class, s.receiver}));
+    EXPECT_EQ(AttributeHelperEngine_GetRequiredComponents(nullptr, TypeOf(s.receiver), nullptr), nullptr)
+        << "none anywhere: null, not an empty array";
+
+    // The engine asks by name, as the bridge does when it adds a component.
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    ASSERT_NE(core.getRequiredComponents, nullptr);
+    void* arguments[1] = {TypeOf(s.required)};
+    ScriptingExceptionPtr thrown = nullptr;
+    ZarvikObject* byName = scripting_method_invoke(core.getRequiredComponents, nullptr, arguments, &thrown);
+    EXPECT_EQ(thrown, nullptr);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(zarvik_array_length32(reinterpret_cast<ZarvikArray*>(byName)), 3);
+}
+
+TEST_F(AttributesTest, SingleInstanceEditorRunAndGUITarget)
+{
+    const ApiTestScripts& s = GetApiTestScripts();
+    struct Case
+    {
+        ZarvikClass* klass;
+        ZarvikClass* disallowing;
+    };
+    // The most basic class carrying the attribute wins.
+    const Case cases[] = {
+        {s.single, s.single},
+        {s.singleChild, s.single},
+        {s.singleGrandchild, s.single},
+        {s.receiver, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ZarvikObject* found =
+            AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(nullptr, TypeOf(c.klass), nullptr);
+        EXPECT_EQ(found != nullptr ? zarvik_class_from_system_type(found) : nullptr, c.disallowing) << c.klass->name;
+    }
+    EXPECT_TRUE(AttributeHelperEngine_CheckIsEditorScript(nullptr, TypeOf(s.editorRun), nullptr));
+    EXPECT_TRUE(AttributeHelperEngine_CheckIsEditorScript(nullptr, TypeOf(s.editorRunChild), nullptr));
+    EXPECT_FALSE(AttributeHelperEngine_CheckIsEditorScript(nullptr, TypeOf(s.receiver), nullptr));
+
+    EXPECT_EQ(GUITargetAttribute_GetGUITargetAttrValue(nullptr, TypeOf(s.guiTarget), Text("OnGUI"), nullptr), 6);
+    EXPECT_EQ(GUITargetAttribute_GetGUITargetAttrValue(nullptr, TypeOf(s.guiTarget), Text("Missing"), nullptr), -1);
+    EXPECT_EQ(GUITargetAttribute_GetGUITargetAttrValue(nullptr, TypeOf(s.receiver), Text("Ping"), nullptr), -1)
+        << "a method without attributes";
+    EXPECT_EQ(ManagedExceptionRaisedBy(
+                  [] { GUITargetAttribute_GetGUITargetAttrValue(nullptr, nullptr, Text("OnGUI"), nullptr); }),
+              "NullReferenceException: ");
+}
+}
+}

@@ -1,0 +1,20 @@
+// Helpers of the tests that drive scripts, whichever engine assembly they
+// load: one frame of the player loop's script stages, and the managed
+// exception a call raised.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class DelayedCallManager;
+class TimeManager;
+class VirtualClock;
+
+// Moves the clock, then runs the script stages of one frame in the player
+// loop's order: start-up calls, the fixed steps with their delayed calls,
+// Update, LateUpdate and the end of the frame.
+void RunScriptFrame(VirtualClock& clock, TimeManager& time, DelayedCallManager& calls, double seconds);
+
+// "Class: message" of the managed exception the call raised (an internal
+// call raising as scripts see it); empty when it returned.
+std::string ManagedExceptionRaisedBy(const std::function<void()>& call);

@@ -245,6 +245,8 @@ private:
     bool ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height);
     void ReleaseSurfaceHolders(RenderSurfaceBase* surface);
     void RegisterSurfaceTexture(const RenderSurfaceBase& surface);
+    // False, with the reason reported, for a size no render texture has.
+    bool CheckSurfaceSize(const RenderSurfaceBase& surface) const;
 
     std::shared_ptr<MTLDevice> device_;
     std::shared_ptr<MTLCommandBuffer> commandBuffer_;

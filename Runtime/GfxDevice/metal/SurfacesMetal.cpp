@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 
 #include <algorithm>
 #include <string>
@@ -128,6 +130,15 @@ void GfxDeviceMetal::ReleaseSurfaceHolders(RenderSurfaceBase* surface)
     SetSurfaceTextures(surface, nullptr, nullptr);
 }
 
+bool GfxDeviceMetal::CheckSurfaceSize(const RenderSurfaceBase& surface) const
+{
+    if (IsValidRenderTextureSize(surface.width, surface.height))
+        return true;
+    ErrorString(FormatString("RenderTexture: cannot create a %dx%d render surface: the size must be 1 to %d",
+                             surface.width, surface.height, GetGraphicsCaps().maxRenderTextureSize));
+    return false;
+}
+
 void GfxDeviceMetal::RegisterSurfaceTexture(const RenderSurfaceBase& surface)
 {
     // Shaders sample a render texture by its ID.
@@ -142,10 +153,12 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
 {
     if (surface == nullptr || IsPlaceholder(surface))
         return true;
+    if (!CheckSurfaceSize(*surface))
+        return false;
     const unsigned long pixelFormat = RenderTextureFormatToMetal(format, (surface->flags & kSurfaceSRGB) != 0);
-    if (pixelFormat == MTLPixelFormatInvalid || !IsValidRenderTextureSize(surface->width, surface->height))
+    if (pixelFormat == MTLPixelFormatInvalid)
     {
-        ErrorString("Metal: render texture format or size is not supported");
+        ErrorString(FormatString("RenderTexture: render texture format %d is not supported on Metal", format));
         return false;
     }
     const MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, pixelFormat);
@@ -169,11 +182,8 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface
 {
     if (surface == nullptr || IsPlaceholder(surface) || depthFormat == 0)
         return true;
-    if (!IsValidRenderTextureSize(surface->width, surface->height))
-    {
-        ErrorString("Metal: render texture size is not supported");
+    if (!CheckSurfaceSize(*surface))
         return false;
-    }
     MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, MTLPixelFormatDepth32Float);
     descriptor.mipmapLevelCount = 1;
     std::shared_ptr<MTLTexture> depth = device_->newTextureWithDescriptor(descriptor);

@@ -219,20 +219,22 @@ public:
         buffer.insert(buffer.end(), bytes, bytes + count * 4);
     }
 
-    // Four positions (12 bytes each) and the six indices of a quad.
-    void buildMesh(uint8_t stride = 12)
+    // Eight positions (two quads) and the six indices of a quad, on the
+    // Metal device or the one given.
+    void buildMesh(uint8_t stride = 12, GfxDevice* on = nullptr)
     {
-        vertices_ = device_->CreateVertexBuffer();
+        GfxDevice& device = on != nullptr ? *on : *device_;
+        vertices_ = device.CreateVertexBuffer();
         std::vector<float> positions(static_cast<size_t>(stride) / 4 * 8, 0.5f);
-        device_->UpdateBuffer(vertices_, 0, 0, positions.size() * 4, positions.data(), 0);
+        device.UpdateBuffer(vertices_, 0, 0, positions.size() * 4, positions.data(), 0);
         const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-        indices_ = device_->CreateIndexBuffer();
-        device_->UpdateBuffer(indices_, 0, 0, sizeof(quad), quad, 0);
+        indices_ = device.CreateIndexBuffer();
+        device.UpdateBuffer(indices_, 0, 0, sizeof(quad), quad, 0);
         buffers_.push_back(vertices_);
         buffers_.push_back(indices_);
         VertexChannelsLayout layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        declaration_ = device_->GetVertexDeclaration(layout);
+        declaration_ = device.GetVertexDeclaration(layout);
         stride_ = stride;
     }
     void draw(const ProgramPair& pair, uint32_t baseVertex = 0)

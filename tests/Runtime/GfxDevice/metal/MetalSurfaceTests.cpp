@@ -161,7 +161,7 @@ TEST_F(MetalSurfaceTest, MultisampledAndCubeSurfacesGetTheirTextures)
     LogCapture log;
     RenderSurfaceHandle unsupported = colourSurface(8, 8, 1, 3);
     EXPECT_TRUE(unsupported.object->flags & kSurfaceCreateFailed);
-    EXPECT_TRUE(log.Contains("not supported"));
+    EXPECT_TRUE(log.Contains("render texture format 3 is not supported on Metal"));
 }
 
 TEST_F(MetalSurfaceTest, AResolvedSurfaceIsSampledThroughTheResolveTexture)

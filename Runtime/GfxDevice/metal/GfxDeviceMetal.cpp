@@ -307,7 +307,17 @@ void GfxDeviceMetal::StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* dep
     setup.colorCount = 1;
     setup.cubeFace = -1;
     SetRenderTargets(setup);
+    FitViewportToBackBuffer();
     ring_.Rotate();
+}
+
+void GfxDeviceMetal::FitViewportToBackBuffer()
+{
+    // The records are the same ones whatever size the shell's surfaces
+    // have, so setting them as targets changes nothing: the viewport and
+    // scissor of a pass not yet open follow their size here.
+    if (active_.color[0].object == backBufferColor && passState_ != PassState::Open)
+        ResetViewportToTarget();
 }
 
 void GfxDeviceMetal::BeginFrame()
@@ -326,6 +336,7 @@ void GfxDeviceMetal::BeginFrame()
             CopyRenderSurfaceDesc(backBufferDepth, depth);
         backBufferColor->backBuffer = backBufferDepth->backBuffer = true;
         lastRefreshedFrame_ = frame;
+        FitViewportToBackBuffer();
     }
     insideFrame = true;
     EnsureCommandBuffer();

@@ -233,6 +233,7 @@ private:
     void EnsureCommandBuffer();
     void NewCommandBufferAfterReadback();
     void ResetViewportToTarget();
+    void FitViewportToBackBuffer();
     RectInt FlippedForTarget(const RectInt& rect) const;
     void ApplyViewportAndScissor();
     void ApplyDirtyState(bool hasDepth, bool hasStencil);

@@ -296,7 +296,10 @@ void GfxDeviceMetal::ApplyDirtyState(bool hasDepth, bool hasStencil)
         std::shared_ptr<MTLDepthStencilState> state = depthStencils_.Get(*device_, key);
         if (hasDepth)
             encoder_->setDepthStencilState(state);
-        encoder_->setStencilReferenceValue(static_cast<uint32_t>(stencilReference_));
+        // The reference the caller set last: the one the device remembers
+        // sending is forgotten at every state invalidation.
+        encoder_->setStencilReferenceValue(static_cast<uint32_t>(stencilRef));
+        stencilReference_ = stencilRef;
     }
     if (rasterDirty_ && raster_ != nullptr)
     {

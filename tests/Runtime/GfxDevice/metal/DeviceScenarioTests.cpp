@@ -68,9 +68,9 @@ protected:
 
     RenderSurfaceHandle surface(int width, int height, bool colour = true)
     {
-        ownSurfaces_.push_back(colour ? device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1,
-                                                                         1, 2, 0, 0)
-                                      : device->CreateRenderDepthSurface(0, width, height, 1, 2, 2, 0));
+        ownSurfaces_.push_back(
+            colour ? device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0)
+                   : device->CreateRenderDepthSurface(0, width, height, 1, 2, 2, 0));
         return ownSurfaces_.back();
     }
     RenderSurfaceSetup setupOf(RenderSurfaceHandle colour)
@@ -94,8 +94,8 @@ protected:
         program_ = gles_->CreateGpuProgram(4, kSolidColourProgramES3, output_);
         EXPECT_NE(program_, nullptr);
         GpuProgram* stages[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
-        const uint8_t* values[kShaderTypeCount] = {nullptr, EmptyValues().data(), EmptyValues().data(),
-                                                   nullptr, nullptr,              nullptr};
+        const uint8_t* values[kShaderTypeCount] = {
+            nullptr, EmptyValues().data(), EmptyValues().data(), nullptr, nullptr, nullptr};
         gles_->SetShadersThreadable(stages, values);
         return output_.GetChannels();
     }
@@ -157,7 +157,8 @@ TEST_P(DeviceScenarioTest, BufferWritesOutsideTheBufferAreRefused)
     {
         size_t offset, size;
         bool mapped;
-    } cases[] = {{16, huge - 8, false}, {huge, 2, false}, {65, 0, false}, {60, 8, false}, {16, 48, true}, {64, 0, true}};
+    } cases[] = {{16, huge - 8, false}, {huge, 2, false}, {65, 0, false},
+                 {60, 8, false},        {16, 48, true},   {64, 0, true}};
     for (const auto& c : cases)
     {
         void* memory = device->BeginBufferWrite(buffer, c.offset, c.size);

@@ -221,3 +221,98 @@ TEST_F(MetalFrameTest, ATargetWithAutomaticMipsHasThemMadeWhenItsPassEnds)
 }
 
 } // namespace
+
+namespace
+{
+
+// A frame as the player renders a small scene into the back buffer: the
+// camera's targets, viewport and clear, two meshes drawn with one material
+// (back faces culled, depth tested), the present and the shell's commit.
+// Everything Metal is asked, in order.
+TEST_F(MetalFrameTest, AFrameOfASmallSceneAsksMetalForTheseCallsInThisOrder)
+{
+    buildMesh();
+    VertexBuffer* cube = vertices_;
+    IndexBuffer* cubeIndices = indices_;
+    buildMesh();
+    VertexBuffer* floor = vertices_;
+    ProgramPair pair = programs();
+    const DeviceRasterState* raster = device_->CreateRasterState(GfxRasterState());
+    const DeviceDepthState* depth = device_->CreateDepthState(GfxDepthState());
+    calls();
+
+    startFrame();
+    device_->SetRenderTargets(backBufferSetup());
+    device_->SetViewport(RectInt{0, 0, kScreenWidth, kScreenHeight});
+    const float sky[4] = {0.2f, 0.4f, 0.8f, 1};
+    device_->Clear(7, sky, 1.0f, 0);
+    device_->SetRasterState(raster);
+    device_->SetDepthState(depth);
+    bind(pair);
+    for (VertexBuffer* mesh : {cube, floor})
+    {
+        VertexStreamSource stream;
+        stream.buffer = mesh;
+        stream.stride = 12;
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        device_->DrawBuffers(cubeIndices, &stream, 1, &range, 1, declaration_, *pair.channels);
+    }
+    device_->EndFrame();
+    device_->PresentToScreen();
+    FinishMetalCommandBuffer()->commit();
+
+    const std::shared_ptr<MTLCommandBuffer>& buffer = queue_->madeBuffers().back();
+    auto name = [](GfxBuffer* b) { return StorageOfMetal(*b).Current()->name(); };
+    const std::string ring = device_->ConstantRing().CurrentBuffer()->name();
+    const std::string colour = GfxDeviceMetal::MainTexture(screenColor_)->name();
+    const std::string depthTexture = GfxDeviceMetal::MainTexture(screenDepth_)->name();
+    const std::string stencilTexture = GfxDeviceMetal::SecondTexture(screenDepth_)->name();
+    std::vector<std::string> recorded = calls();
+    // Object numbers of what the frame made are read from the lines.
+    auto made = [&](const std::string& call)
+    {
+        for (const std::string& line : recorded)
+            if (line.find(call) == 0)
+                return line.substr(line.rfind(' ') + 1);
+        return std::string("?");
+    };
+    const std::string pipeline = made("device.newRenderPipelineStateWithDescriptor");
+    const std::string depthStencil = made("device.newDepthStencilStateWithDescriptor");
+    const std::vector<std::string> expected = {
+        queue_->name() + ".commandBuffer() -> " + buffer->name(),
+        "device.newBufferWithLength(524288, 0) -> " + ring,
+        ring + ".setLabel(\"ConstBuffer_1\")",
+        buffer->name() + ".renderCommandEncoderWithDescriptor(colour0 " + colour +
+            " level 0 slice 0 load 2 store 1; depth " + depthTexture + " level 0 slice 0 load 2 store 1; stencil " +
+            stencilTexture + " level 0 slice 0 load 2 store 1; )",
+        "render.setViewport(0, 0, 800, 600, 0, 1)",
+        "render.setScissorRect(0, 0, 800, 600)",
+        "device.newRenderPipelineStateWithDescriptor(\"\") -> " + pipeline,
+        "render.setVertexBuffer(" + ring + ", 0, 0)",
+        "render.setFragmentBuffer(" + ring + ", 0, 0)",
+        "render.setRenderPipelineState(" + pipeline + ")",
+        "device.newDepthStencilStateWithDescriptor(\"DepthState_#0\") -> " + depthStencil,
+        "render.setDepthStencilState(" + depthStencil + ")",
+        "render.setStencilReferenceValue(0)",
+        "render.setFrontFacingWinding(0)",
+        "render.setCullMode(2)",
+        "render.setDepthBias(0, 0, 0)",
+        "render.setTriangleFillMode(0)",
+        "render.setVertexBuffer(" + name(cube) + ", 0, 1)",
+        "render.drawIndexedPrimitives(3, 6, 0, " + name(cubeIndices) + ", 0)",
+        "render.setVertexBuffer(" + ring + ", 0, 0)",
+        "render.setFragmentBuffer(" + ring + ", 0, 0)",
+        "render.setVertexBuffer(" + name(floor) + ", 0, 1)",
+        "render.drawIndexedPrimitives(3, 6, 0, " + name(cubeIndices) + ", 0)",
+        "render.endEncoding()",
+        buffer->name() + ".addCompletedHandler()",
+        buffer->name() + ".commit()",
+    };
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(device_->CompletedFrame(), 1);
+    EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, 2u);
+}
+
+} // namespace

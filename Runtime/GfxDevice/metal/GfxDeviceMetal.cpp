@@ -134,9 +134,7 @@ GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<MTLDevice> device) : device_(std:
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
-    if (encoder_ && !encoder_->ended())
-        encoder_->endEncoding();
-    encoder_.reset();
+    EndEncoder();
     ReleaseDynamicVBO();
     declarations_.Clear();
     ring_.Clear();

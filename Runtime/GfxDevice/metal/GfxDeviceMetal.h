@@ -207,6 +207,8 @@ public:
     void SetRenderTargetsDirect(const RenderSurfaceSetup& setup);
     void BeginRenderPass(uint32_t clearFlags, const float color[4], uint32_t stencil, float depth);
     void EndRenderPass();
+    // Ends the open encoder, if any, and forgets it; the pass state stays.
+    void EndEncoder();
     void EnsureRenderPass();
     PassState GetPassState() const { return passState_; }
     const std::shared_ptr<MTLRenderCommandEncoder>& Encoder() const { return encoder_; }

@@ -175,6 +175,13 @@ void GfxDeviceMetal::EnsureRenderPass()
     BeginRenderPass(0, none, 0, 1.0f);
 }
 
+void GfxDeviceMetal::EndEncoder()
+{
+    if (encoder_ && !encoder_->ended())
+        encoder_->endEncoding();
+    encoder_.reset();
+}
+
 void GfxDeviceMetal::EndRenderPass()
 {
     if (passState_ != PassState::Open)

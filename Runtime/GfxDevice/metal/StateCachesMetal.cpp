@@ -13,6 +13,17 @@ bool IsPlainBlend(const GfxBlendState& s)
 }
 } // namespace
 
+std::shared_ptr<MTLRenderPipelineState> NewPipelineStateMetal(MTLDevice& device,
+                                                              const MTLRenderPipelineDescriptor& descriptor)
+{
+    std::shared_ptr<NSError> error;
+    std::shared_ptr<MTLRenderPipelineState> state = device.newRenderPipelineStateWithDescriptor(descriptor, &error);
+    if (error)
+        ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
+                     error->localizedFailureReason.c_str());
+    return state;
+}
+
 unsigned long BlendFactorToMetal(int factor)
 {
     static const unsigned long kFactors[] = {
@@ -144,11 +155,7 @@ std::shared_ptr<MTLRenderPipelineState> PipelineCacheMetal::Get(MTLDevice& devic
     }
     descriptor.vertexDescriptor = vertexDescriptor;
 
-    std::shared_ptr<NSError> error;
-    std::shared_ptr<MTLRenderPipelineState> state = device.newRenderPipelineStateWithDescriptor(descriptor, &error);
-    if (error)
-        ConsolePrint("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription.c_str(),
-                     error->localizedFailureReason.c_str());
+    std::shared_ptr<MTLRenderPipelineState> state = NewPipelineStateMetal(device, descriptor);
     states_.emplace(key, state);
     return state;
 }

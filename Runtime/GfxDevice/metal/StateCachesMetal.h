@@ -105,6 +105,10 @@ private:
     std::map<MetalDepthStencilKey, std::shared_ptr<MTLDepthStencilState>, BytesLessMetal<MetalDepthStencilKey>> states_;
 };
 
+// The pipeline state of the descriptor, or none with Metal's error printed.
+std::shared_ptr<MTLRenderPipelineState> NewPipelineStateMetal(MTLDevice& device,
+                                                              const MTLRenderPipelineDescriptor& descriptor);
+
 // Engine values to Metal's.
 unsigned long BlendFactorToMetal(int factor);
 unsigned long BlendOperationToMetal(int operation);

@@ -276,9 +276,7 @@ void GfxDeviceMetal::ResetLoadActionsForReadback()
 bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height)
 {
     ResetLoadActionsForReadback();
-    if (encoder_ && !encoder_->ended())
-        encoder_->endEncoding();
-    encoder_.reset();
+    EndEncoder();
     std::shared_ptr<MTLTexture> source = SecondTexture(surface);
     if (!source || !surface->colorSurface)
         source = MainTexture(surface);

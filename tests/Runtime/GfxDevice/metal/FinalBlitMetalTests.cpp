@@ -101,7 +101,8 @@ TEST_F(FinalBlitMetalTest, TheBlitEndsTheOpenEncoderAndDrawsTheSourceOverTheTarg
     DoFinalBlitMetal(blit_, *device_, offscreen.object->textureID);
     const std::vector<std::string> expected = {
         "render.endEncoding()",
-        buffer->name() + ".renderCommandEncoderWithDescriptor(colour0 " + drawable + " level 0 slice 0 load 0 store 1; )",
+        buffer->name() + ".renderCommandEncoderWithDescriptor(colour0 " + drawable +
+            " level 0 slice 0 load 0 store 1; )",
         "render.setRenderPipelineState(" + blit_.pipeline->name() + ")",
         "render.setCullMode(0)",
         "render.setVertexBuffer(" + blit_.vertexBuffer->name() + ", 0, 0)",

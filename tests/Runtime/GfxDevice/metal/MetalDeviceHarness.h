@@ -1,8 +1,10 @@
 // The Metal device over the recording Metal layer, as the shell sets it up:
 // the shell's device and main-display queue through the device's shell
 // hooks, the main display's colour (BGRA8) and depth (depth and stencil)
-// surfaces, and a broken Metal rule failing the test. The helpers make
-// programs, meshes and targets and read the recorded calls back.
+// surfaces, and a broken Metal rule failing the test; the engine calls the
+// device itself or the client device over it. The helpers (on the device
+// itself) make programs, meshes and targets and read the recorded calls
+// back.
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -10,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramsMetal.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "platform/metal/Metal.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +33,15 @@ public:
     static constexpr int kScreenWidth = 800;
     static constexpr int kScreenHeight = 600;
 
-    void OpenDevice()
+    // The device itself, or (with a client mode) the client device over it,
+    // calling it directly or (threaded) from its render thread.
+    enum class Client
+    {
+        None,
+        Direct,
+        Threaded,
+    };
+    void OpenDevice(Client client = Client::None)
     {
         static const bool initialised = (RunInitCallbacks(), true);
         (void)initialised;
@@ -48,10 +59,26 @@ public:
         hooks.startDisplayFrameRendering = [] { ++s_Harness->displayFrameStarts_; };
         hooks.presentFrame = [] { ++s_Harness->presents_; };
         hooks.physicalMemoryMB = [] { return s_Harness->physicalMemoryMB_; };
-        device_ = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(device_, nullptr);
-        SetRealGfxDevice(device_);
-        SetGfxDevice(device_);
+        if (client == Client::None)
+        {
+            device_ = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+            ASSERT_NE(device_, nullptr);
+            SetRealGfxDevice(device_);
+            api_ = device_;
+        }
+        else
+        {
+            GetGfxDeviceEnvironment().createMetalDevice = [](bool) { return CreateGfxDeviceMetal(); };
+            client_ = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(
+                kGfxRendererMetal, client == Client::Threaded ? uint32_t(kGfxCreateThreaded) : 0u));
+            ASSERT_NE(client_, nullptr);
+            ASSERT_EQ(client_->IsThreaded(), client == Client::Threaded);
+            device_ = static_cast<GfxDeviceMetal*>(client_->GetWrappedDevice());
+            ASSERT_NE(device_, nullptr);
+            client_->FinishRendering();
+            api_ = client_;
+        }
+        SetGfxDevice(api_);
         MakeScreenSurfaces();
     }
 
@@ -71,15 +98,26 @@ public:
                 output->params = nullptr;
                 delete output;
             }
+            if (client_ != nullptr)
+                client_->FinishRendering();
             for (RenderSurfaceBase* surface : {screenColor_, screenDepth_})
             {
                 GfxDeviceMetal::SetSurfaceTextures(surface, nullptr, nullptr);
                 device_->DeallocRenderSurface(surface);
             }
             SetGfxDevice(nullptr);
+            if (client_ != nullptr)
+            {
+                // The client releases the device it wraps.
+                KOVEX_DELETE(client_, MemLabel::GfxDevice);
+                client_ = nullptr;
+                GetGfxDeviceEnvironment().createMetalDevice = nullptr;
+            }
+            else
+                KOVEX_DELETE(device_, MemLabel::GfxDevice);
             SetRealGfxDevice(nullptr);
-            KOVEX_DELETE(device_, MemLabel::GfxDevice);
             device_ = nullptr;
+            api_ = nullptr;
         }
         GetShellHooksMetal() = ShellHooksMetal();
         MTLSetValidationHandler(std::move(previousHandler_));
@@ -239,17 +277,27 @@ public:
     }
     void draw(const ProgramPair& pair, uint32_t baseVertex = 0)
     {
+        DrawQuad(*device_, vertices_, indices_, declaration_, *pair.channels, baseVertex, stride_);
+    }
+    // One quad's six indices over four vertices of the one stream.
+    static void DrawQuad(GfxDevice& device, VertexBuffer* vertices, IndexBuffer* indices,
+                         VertexDeclaration* declaration, const ChannelAssigns& channels, uint32_t baseVertex = 0,
+                         uint8_t stride = 12)
+    {
         VertexStreamSource stream;
-        stream.buffer = vertices_;
-        stream.stride = stride_;
+        stream.buffer = vertices;
+        stream.stride = stride;
         DrawBuffersRange range;
         range.indexCount = 6;
         range.baseVertex = baseVertex;
         range.vertexCount = 4;
-        device_->DrawBuffers(indices_, &stream, 1, &range, 1, declaration_, *pair.channels);
+        device.DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
     }
 
     GfxDeviceMetal* device_ = nullptr;
+    // What the engine calls: the client when there is one, else the device.
+    GfxDevice* api_ = nullptr;
+    GfxDeviceClient* client_ = nullptr;
     std::shared_ptr<MTLDevice> metal_;
     std::shared_ptr<MTLCommandQueue> queue_;
     RenderSurfaceBase* screenColor_ = nullptr;

@@ -250,15 +250,7 @@ TEST_F(MetalFrameTest, AFrameOfASmallSceneAsksMetalForTheseCallsInThisOrder)
     device_->SetDepthState(depth);
     bind(pair);
     for (VertexBuffer* mesh : {cube, floor})
-    {
-        VertexStreamSource stream;
-        stream.buffer = mesh;
-        stream.stride = 12;
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
-        device_->DrawBuffers(cubeIndices, &stream, 1, &range, 1, declaration_, *pair.channels);
-    }
+        DrawQuad(*device_, mesh, cubeIndices, declaration_, *pair.channels);
     device_->EndFrame();
     device_->PresentToScreen();
     FinishMetalCommandBuffer()->commit();

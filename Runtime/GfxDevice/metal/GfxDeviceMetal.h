@@ -219,6 +219,11 @@ public:
     const DepthStencilCacheMetal& DepthStencilStates() const { return depthStencils_; }
     size_t SamplerCount() const { return samplers_.size(); }
     const TextureEntryMetal* FindTexture(TextureID texture) const;
+    // The entry of the ID, made (no texture, sampling fields zero) when
+    // there is none.
+    TextureEntryMetal& TextureEntryFor(TextureID texture) { return textures_[texture]; }
+    // The 4x4 RGBA8 placeholder texture, made at the first ask.
+    const std::shared_ptr<MTLTexture>& PlaceholderTexture();
     // Binds the texture and its sampler on the current encoder; false when
     // the ID has no texture.
     bool BindTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture);
@@ -296,6 +301,7 @@ private:
              BytesLessMetal<TextureEntryMetal::SamplerKey>>
         samplers_;
     std::unordered_map<TextureID, TextureEntryMetal> textures_;
+    std::shared_ptr<MTLTexture> placeholderTexture_;
     std::shared_ptr<MTLBuffer> defaultChannelBuffer_;
     ChannelInfo defaultChannel_{4, 0, kChannelFormatFloat, 4};
     bool negativeScaleFlip_ = false;

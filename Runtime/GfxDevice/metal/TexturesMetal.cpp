@@ -3,6 +3,7 @@
 // conversions and software decompression of formats Metal lacks), the
 // sampler states shared by parameter combination, and binding to stages.
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/ShellSurfacesMetal.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -305,8 +306,15 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTex
     auto* native = reinterpret_cast<MTLTexture*>(nativeTexture);
     if (native == nullptr)
         return;
-    TextureEntryMetal& entry = textures_[texture];
-    entry.texture = std::shared_ptr<MTLTexture>(std::shared_ptr<MTLTexture>(), native);
+    RegisterTextureMetal(*this, texture, std::shared_ptr<MTLTexture>(std::shared_ptr<MTLTexture>(), native));
+}
+
+const std::shared_ptr<MTLTexture>& GfxDeviceMetal::PlaceholderTexture()
+{
+    if (!placeholderTexture_)
+        placeholderTexture_ = device_->newTextureWithDescriptor(
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 4, 4, false));
+    return placeholderTexture_;
 }
 
 void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)

@@ -1,5 +1,5 @@
-// What every real device must do alike, run on the OpenGL ES device (on
-// llvmpipe) and on the Metal device (over the recording Metal layer): state
+// What every real device must do alike, run on the OpenGL ES device at
+// both levels (on llvmpipe) and on the Metal device (over the recording Metal layer): state
 // objects interned, matrices, buffer writes kept inside their buffer,
 // render-surface sizes refused with a message, targets and draw
 // statistics. Nothing here reads pixels, which only the OpenGL ES device
@@ -18,7 +18,8 @@ namespace
 
 enum class DeviceKind
 {
-    GLES,
+    GLES2,
+    GLES3,
     Metal,
 };
 
@@ -37,7 +38,7 @@ protected:
         static const bool initialised = (RunInitCallbacks(), true);
         (void)initialised;
         gles_ = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles_->Init(2));
+        ASSERT_TRUE(gles_->Init(GetParam() == DeviceKind::GLES2 ? 1 : 2));
         SetRealGfxDevice(gles_.get());
         SetGfxDevice(gles_.get());
         device = gles_.get();
@@ -91,7 +92,8 @@ protected:
             bind(pair_);
             return *pair_.channels;
         }
-        program_ = gles_->CreateGpuProgram(4, kSolidColourProgramES3, output_);
+        const bool es2 = GetParam() == DeviceKind::GLES2;
+        program_ = gles_->CreateGpuProgram(es2 ? 5 : 4, es2 ? kDeviceProgramES2 : kSolidColourProgramES3, output_);
         EXPECT_NE(program_, nullptr);
         GpuProgram* stages[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
         const uint8_t* values[kShaderTypeCount] = {
@@ -224,10 +226,18 @@ TEST_P(DeviceScenarioTest, TargetsAreReportedAndDrawsCountedPerRange)
 
 std::string DeviceKindName(const ::testing::TestParamInfo<DeviceKind>& info)
 {
-    return info.param == DeviceKind::GLES ? "GLES3" : "Metal";
+    switch (info.param)
+    {
+    case DeviceKind::GLES2:
+        return std::string("GLES2");
+    case DeviceKind::GLES3:
+        return std::string("GLES3");
+    default:
+        return std::string("Metal");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceScenarioTest, ::testing::Values(DeviceKind::GLES, DeviceKind::Metal),
-                         DeviceKindName);
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceScenarioTest,
+                         ::testing::Values(DeviceKind::GLES2, DeviceKind::GLES3, DeviceKind::Metal), DeviceKindName);
 
 } // namespace

@@ -1,9 +1,9 @@
 // The final blit: when a frame was rendered into an off-screen main
-// surface, the shell has the device draw that surface's texture over the
-// target (the drawable's surface) with a full-screen quad of its own
-// program, pipeline and buffers, made at the first use. The shell keeps one
-// record for the process and asks PrepareFinalBlitMetal before each
-// DoFinalBlitMetal.
+// surface, the device draws that surface's texture over the target (the
+// drawable's surface) with a full-screen quad of its own program, pipeline
+// and buffers, made at the first use. The caller (the shell's present path,
+// which does not present through the Metal device yet) keeps one record for
+// the process and asks PrepareFinalBlitMetal before each DoFinalBlitMetal.
 #pragma once
 
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"

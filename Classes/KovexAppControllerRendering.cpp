@@ -17,7 +17,7 @@
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CADisplayLink.h"
-#include "platform/quartz/Metal.h"
+#include "platform/metal/Metal.h"
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 
 #include <cassert>

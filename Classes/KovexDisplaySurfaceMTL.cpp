@@ -6,7 +6,7 @@
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/quartz/CAMetalLayer.h"
-#include "platform/quartz/Metal.h"
+#include "platform/metal/Metal.h"
 #include "platform/uikit/UIColor.h"
 
 #include <cassert>

@@ -9,10 +9,16 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 
-// Surface flags.
+// Surface flags. A surface without storage (a placeholder whose texture
+// is given later) and one whose creation failed share the bit.
 enum : uint32_t
 {
+    kSurfaceHasMips = 2,
+    kSurfaceSRGB = 4,
+    kSurfaceDepthCompare = 8,
+    kSurfaceNoStorage = 0x40,
     kSurfaceCreateFailed = 0x40,
+    kSurfaceAutoMips = 0x80,
 };
 
 // The back ends extend this record; the base allocates GetRenderSurfaceStructSize

@@ -214,7 +214,7 @@ GpuProgram* CreateGpuProgram(int renderer, int programType, const char* source, 
         GpuProgramFactories& factories = GetGpuProgramFactories();
         if (renderer != kGfxRendererMetal || factories.createMetal == nullptr)
             return nullptr;
-        return factories.createMetal(programType, source);
+        return factories.createMetal(programType, source, output);
     }
     ErrorString("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled "
                 "shader asset from an old Kovex version.");
@@ -228,6 +228,29 @@ int CheckGpuProgramSupport(int programType)
     if (renderer == kGfxRendererNull || programType == 0 || programType > 24)
         return 0;
     return IsGpuProgramTypeUsable(renderer, programType) ? 0 : 1;
+}
+
+void ComputeBuiltinInstanceMatrices(const Matrix4x4f& projection, const Matrix4x4f& worldView, const Matrix4x4f& world,
+                                    uint32_t groups, Matrix4x4f out[kBuiltinInstanceMatrixCount])
+{
+    if (groups & kBuiltinMatrixGroupMVP)
+    {
+        out[kBuiltinInstanceMatrixMVP] = projection;
+        out[kBuiltinInstanceMatrixMVP] *= worldView;
+    }
+    if (groups & kBuiltinMatrixGroupWorldView)
+    {
+        out[kBuiltinInstanceMatrixMV] = worldView;
+        out[kBuiltinInstanceMatrixTransposeMV] = worldView;
+        out[kBuiltinInstanceMatrixTransposeMV].Transpose();
+        Matrix4x4f::InvertAffine(worldView, out[kBuiltinInstanceMatrixInverseTransposeMV]);
+        out[kBuiltinInstanceMatrixInverseTransposeMV].Transpose();
+    }
+    if (groups & kBuiltinMatrixGroupWorld)
+    {
+        out[kBuiltinInstanceMatrixObjectToWorld] = world;
+        Matrix4x4f::InvertAffine(world, out[kBuiltinInstanceMatrixWorldToObject]);
+    }
 }
 
 const uint8_t* ApplyTextureBlock(const uint8_t* block, GfxDevice& device, ShaderType stage)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
@@ -84,6 +85,20 @@ enum BuiltinInstanceMatrix : int
     kBuiltinInstanceMatrixTransposeMV = 4,
     kBuiltinInstanceMatrixInverseTransposeMV = 5,
 };
+
+// The groups of per-object matrices ComputeBuiltinInstanceMatrices fills:
+// a device computes only those whose inputs changed.
+enum : uint32_t
+{
+    kBuiltinMatrixGroupWorld = 1,     // object to world, world to object
+    kBuiltinMatrixGroupWorldView = 2, // MV, its transpose, its inverse transpose
+    kBuiltinMatrixGroupMVP = 4,
+    kBuiltinMatrixGroupAll = 7,
+};
+// The per-object matrices of a draw, indexed by BuiltinInstanceMatrix,
+// from the device projection, the world-view and the world matrix.
+void ComputeBuiltinInstanceMatrices(const Matrix4x4f& projection, const Matrix4x4f& worldView, const Matrix4x4f& world,
+                                    uint32_t groups, Matrix4x4f out[kBuiltinInstanceMatrixCount]);
 
 struct BuiltinMatrixParam
 {
@@ -191,7 +206,7 @@ struct CreatedGpuProgramData
 struct GpuProgramFactories
 {
     GpuProgram* (*createGLES)(int programType, const char* source, CreatedGpuProgramData& output) = nullptr;
-    GpuProgram* (*createMetal)(int programType, const char* source) = nullptr;
+    GpuProgram* (*createMetal)(int programType, const char* source, CreatedGpuProgramData& output) = nullptr;
 };
 GpuProgramFactories& GetGpuProgramFactories();
 
@@ -202,6 +217,31 @@ bool IsGpuProgramTypeUsable(int renderer, int programType);
 GpuProgram* CreateGpuProgram(int renderer, int programType, const char* source, CreatedGpuProgramData& output);
 // 0 usable, 1 not for the real device.
 int CheckGpuProgramSupport(int programType);
+
+// Reads one value block of a parameter buffer: find(index) gives the
+// parameter a record names (null when the block has none), apply(parameter,
+// values) takes its 4 or 16 floats. Returns the position after the block's
+// end mark, or null at a record naming no parameter of the block.
+template <class Find, class Apply>
+const uint8_t* ReadParameterValueBlock(const uint8_t* buffer, Find find, Apply apply)
+{
+    for (;;)
+    {
+        int32_t index;
+        std::memcpy(&index, buffer, sizeof(index));
+        buffer += sizeof(index);
+        if (index == -1)
+            return buffer;
+        const ValueParameter* parameter = find(index);
+        if (parameter == nullptr)
+            return nullptr;
+        const bool matrix = parameter->isMatrix || parameter->arraySize != 1;
+        float values[16];
+        std::memcpy(values, buffer, matrix ? 64 : 16);
+        buffer += matrix ? 64 : 16;
+        apply(*parameter, values);
+    }
+}
 
 // Calls SetTextures for a texture block and returns the position after it.
 const uint8_t* ApplyTextureBlock(const uint8_t* block, GfxDevice& device, ShaderType stage);

@@ -6,7 +6,7 @@
 // without a device did.
 #pragma once
 
-#include "platform/quartz/Metal.h"
+#include "platform/metal/Metal.h"
 #include "platform/uikit/CALayer.h"
 
 #include <functional>

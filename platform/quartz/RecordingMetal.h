@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/quartz/CAMetalLayer.h"
-#include "platform/quartz/Metal.h"
+#include "platform/metal/Metal.h"
 
 #include <cstddef>
 #include <memory>

@@ -785,26 +785,22 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             buffer->dirty = true;
         }
     };
-    if (dirty & 7)
-        send(kBuiltinInstanceMatrixMVP, MultiplyGLES(projection_, worldView_));
-    if (dirty & 3)
-    {
-        send(kBuiltinInstanceMatrixMV, worldView_);
-        Matrix4x4f transposed = worldView_;
-        transposed.Transpose();
-        send(kBuiltinInstanceMatrixTransposeMV, transposed);
-        Matrix4x4f inverse;
-        Matrix4x4f::InvertAffine(worldView_, inverse);
-        inverse.Transpose();
-        send(kBuiltinInstanceMatrixInverseTransposeMV, inverse);
-    }
-    if (dirty & 1)
-    {
-        send(kBuiltinInstanceMatrixObjectToWorld, world_);
-        Matrix4x4f inverse;
-        Matrix4x4f::InvertAffine(world_, inverse);
-        send(kBuiltinInstanceMatrixWorldToObject, inverse);
-    }
+    // The groups whose inputs changed: any matrix for the MVP, world or
+    // view for the world-view group, the world for its own.
+    const uint32_t groups = ((dirty & 7) ? kBuiltinMatrixGroupMVP : 0u) |
+                            ((dirty & 3) ? kBuiltinMatrixGroupWorldView : 0u) |
+                            ((dirty & 1) ? kBuiltinMatrixGroupWorld : 0u);
+    Matrix4x4f matrices[kBuiltinInstanceMatrixCount];
+    ComputeBuiltinInstanceMatrices(projection_, worldView_, world_, groups, matrices);
+    if (groups & kBuiltinMatrixGroupMVP)
+        send(kBuiltinInstanceMatrixMVP, matrices[kBuiltinInstanceMatrixMVP]);
+    if (groups & kBuiltinMatrixGroupWorldView)
+        for (int slot :
+             {kBuiltinInstanceMatrixMV, kBuiltinInstanceMatrixTransposeMV, kBuiltinInstanceMatrixInverseTransposeMV})
+            send(slot, matrices[slot]);
+    if (groups & kBuiltinMatrixGroupWorld)
+        for (int slot : {kBuiltinInstanceMatrixObjectToWorld, kBuiltinInstanceMatrixWorldToObject})
+            send(slot, matrices[slot]);
     matrixDirty_ &= ~7u;
 }
 

@@ -601,45 +601,37 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
     // global one to uniforms, the others into their constant buffers.
     for (size_t b = 0; b < blocks_.size(); ++b)
     {
-        for (;;)
+        const auto find = [&](int32_t index) -> const ValueParameter*
         {
-            int32_t index;
-            std::memcpy(&index, buffer, sizeof(index));
-            buffer += sizeof(index);
-            if (index == -1)
-                break;
             auto found = blocks_[b].find(index);
-            if (found == blocks_[b].end())
-                return nullptr; // a buffer these parameters did not write
-            const ValueParameter& p = found->second;
+            return found != blocks_[b].end() ? &found->second : nullptr;
+        };
+        const auto apply = [&](const ValueParameter& p, const float* values)
+        {
             const bool matrix = p.isMatrix || p.arraySize != 1;
-            float values[16];
-            std::memcpy(values, buffer, matrix ? 64 : 16);
-            buffer += matrix ? 64 : 16;
             if (b > 0)
             {
                 const size_t bytes = matrix ? (p.rowCount == 3 ? 48u : 64u) : 4u * p.colCount;
                 device.WriteConstantBuffer(blockNames_[b], static_cast<size_t>(p.index), values, bytes);
-                continue;
             }
-            if (matrix)
+            else if (matrix && p.rowCount == 3)
             {
-                if (p.rowCount == 3)
-                {
-                    const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
-                                         values[6], values[8], values[9], values[10]};
-                    layer.gl.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
-                }
-                else
-                {
-                    layer.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, values);
-                }
+                const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
+                                     values[6], values[8], values[9], values[10]};
+                layer.gl.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
+            }
+            else if (matrix)
+            {
+                layer.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, values);
             }
             else if (p.colCount >= 1 && p.colCount <= 4)
             {
                 cache_.SetUniform(layer, p.type != 0, p.index, p.colCount, values);
             }
-        }
+        };
+        buffer = ReadParameterValueBlock(buffer, find, apply);
+        if (buffer == nullptr)
+            return nullptr; // a buffer these parameters did not write
     }
     return ApplyTextureBlock(buffer, device, kShaderFragment);
 }

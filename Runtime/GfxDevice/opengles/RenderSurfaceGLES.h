@@ -15,15 +15,6 @@
 class GfxDeviceGLES;
 struct ContextGLES;
 
-// Surface flags this back end reads.
-enum : uint32_t
-{
-    kSurfaceHasMips = 2,
-    kSurfaceSRGB = 4,
-    kSurfaceDepthCompare = 8,
-    kSurfaceNoStorage = 0x40,
-};
-
 struct RenderSurfaceGLES : RenderSurfaceBase
 {
     GLuint renderbuffer;        // storage when the surface has no texture

@@ -4,7 +4,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Shaders/ShaderTexture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "platform/quartz/Metal.h"
+#include "platform/metal/Metal.h"
 
 #include <unordered_map>
 

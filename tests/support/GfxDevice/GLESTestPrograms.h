@@ -47,6 +47,19 @@
     "#ifdef VERTEX\n"                                                                                                  \
     "in highp vec4 in_POSITION0;\n"
 
+// The solid-colour program at ES 2.0: the fragment text names no
+// precision, the device adds it.
+inline const char* const kDeviceProgramES2 = "#version 100\n"
+                                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                                             "#ifdef VERTEX\n"
+                                             "attribute highp vec4 _glesVertex;\n"
+                                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                             "#endif\n"
+                                             "#ifdef FRAGMENT\n"
+                                             "uniform vec4 _Color;\n"
+                                             "void main() { gl_FragColor = _Color; }\n"
+                                             "#endif\n";
+
 inline const char* const kSolidColourProgramES3 = KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
                                                                               "uniform mediump vec4 _Color;\n"
                                                                               "out mediump vec4 fragColor;\n"

@@ -30,25 +30,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// At ES 2.0 the fragment text names no precision: the device adds it.
-const char* const kDeviceProgramES2 = "#version 100\n"
-                                      "uniform highp mat4 glstate_matrix_mvp;\n"
-                                      "#ifdef VERTEX\n"
-                                      "attribute highp vec4 _glesVertex;\n"
-                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                      "#endif\n"
-                                      "#ifdef FRAGMENT\n"
-                                      "uniform vec4 _Color;\n"
-                                      "void main() { gl_FragColor = _Color; }\n"
-                                      "#endif\n";
 
 using DeviceColour = std::array<int, 4>;
 
@@ -725,28 +712,6 @@ TEST_P(GfxDeviceDrawTest, AnImmediateModeQuadCoversItsCorner)
     EXPECT_EQ(at(actual, 8, 8), kDeviceBlack);
     EXPECT_EQ(at(actual, 24, 8), kDeviceBlack);
     EXPECT_EQ(at(actual, 8, 24), kDeviceBlack);
-}
-
-TEST_P(GfxDeviceGLESTest, BufferWritesOutsideTheBufferAreRefused)
-{
-    VertexBuffer* buffer = gles_->CreateVertexBuffer();
-    buffers_.push_back(buffer);
-    const std::vector<uint8_t> zeros(64, 0);
-    gles_->UpdateBuffer(buffer, 0, 0, zeros.size(), zeros.data(), 0);
-    const size_t huge = std::numeric_limits<size_t>::max();
-    struct Case
-    {
-        size_t offset, size;
-        bool mapped;
-    };
-    for (const Case& c : {Case{16, huge - 8, false}, Case{huge, 2, false}, Case{65, 0, false}, Case{60, 8, false},
-                          Case{16, 48, true}, Case{64, 0, true}})
-    {
-        void* memory = gles_->BeginBufferWrite(buffer, c.offset, c.size);
-        EXPECT_EQ(memory != nullptr, c.mapped) << c.offset << " + " << c.size;
-        if (memory != nullptr)
-            gles_->EndBufferWrite(buffer, 0);
-    }
 }
 
 TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)

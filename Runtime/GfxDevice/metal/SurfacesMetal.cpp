@@ -1,0 +1,361 @@
+// Render surfaces of the Metal device (render textures and the back
+// buffer), their copies and resolves, and reading pixels back. Read-back
+// commits the frame so far and waits, as on the device; the Metal here keeps
+// no pixels, so what it reads is an error the device reports.
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+unsigned long RenderTextureFormatToMetal(int format, bool sRGB)
+{
+    switch (format)
+    {
+    case 0:
+    case 20:
+        return sRGB ? MTLPixelFormatBGRA8Unorm_sRGB : MTLPixelFormatBGRA8Unorm;
+    case 2:
+        return MTLPixelFormatRGBA16Float;
+    case 4:
+        return MTLPixelFormatB5G6R5Unorm;
+    case 5:
+        return MTLPixelFormatABGR4Unorm;
+    case 6:
+        return MTLPixelFormatA1BGR5Unorm;
+    case 7:
+        return sRGB ? MTLPixelFormatRGBA8Unorm_sRGB : MTLPixelFormatRGBA8Unorm;
+    case 8:
+        return MTLPixelFormatRGB10A2Unorm;
+    case 9:
+        return MTLPixelFormatRG11B10Float;
+    case 11:
+        return MTLPixelFormatRGBA32Float;
+    case 12:
+        return MTLPixelFormatRG32Float;
+    case 13:
+        return MTLPixelFormatRG16Float;
+    case 14:
+        return MTLPixelFormatR32Float;
+    case 15:
+        return MTLPixelFormatR16Float;
+    case 16:
+        return sRGB ? MTLPixelFormatR8Unorm_sRGB : MTLPixelFormatR8Unorm;
+    case 17:
+        return MTLPixelFormatRGBA32Uint;
+    case 18:
+        return MTLPixelFormatRG32Uint;
+    case 19:
+        return MTLPixelFormatR32Uint;
+    default:
+        return MTLPixelFormatInvalid;
+    }
+}
+
+RenderSurfaceMetal& AsMetal(RenderSurfaceBase* surface)
+{
+    return *static_cast<RenderSurfaceMetal*>(surface);
+}
+const RenderSurfaceMetal& AsMetal(const RenderSurfaceBase* surface)
+{
+    return *static_cast<const RenderSurfaceMetal*>(surface);
+}
+
+bool IsPlaceholder(const RenderSurfaceBase* surface)
+{
+    return (surface->flags & kSurfaceNoStorage) != 0;
+}
+
+// The main texture of a surface: a cube, else 2D or multisampled 2D by its
+// samples (at most 4; a cube takes one), the full mip chain when it has
+// mips.
+MTLTextureDescriptor SurfaceTextureDescriptor(const RenderSurfaceBase& surface, unsigned long pixelFormat)
+{
+    const size_t samples = static_cast<size_t>(std::clamp(surface.samples, 1, 4));
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        pixelFormat, static_cast<size_t>(surface.width), static_cast<size_t>(surface.height),
+        (surface.flags & kSurfaceHasMips) != 0);
+    descriptor.textureType = surface.dimension == 4 ? MTLTextureTypeCube
+                             : samples == 1         ? MTLTextureType2D
+                                                    : MTLTextureType2DMultisample;
+    descriptor.sampleCount = descriptor.textureType == MTLTextureTypeCube ? 1 : samples;
+    return descriptor;
+}
+
+std::shared_ptr<MTLTexture> Held(std::shared_ptr<MTLTexture>* holder)
+{
+    return holder != nullptr ? *holder : std::shared_ptr<MTLTexture>();
+}
+
+void Hold(std::shared_ptr<MTLTexture>*& holder, std::shared_ptr<MTLTexture> texture)
+{
+    if (!texture)
+    {
+        delete holder;
+        holder = nullptr;
+        return;
+    }
+    if (holder == nullptr)
+        holder = new std::shared_ptr<MTLTexture>();
+    *holder = std::move(texture);
+}
+} // namespace
+
+std::shared_ptr<MTLTexture> GfxDeviceMetal::MainTexture(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? Held(AsMetal(surface).mainTexture) : nullptr;
+}
+
+std::shared_ptr<MTLTexture> GfxDeviceMetal::SecondTexture(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? Held(AsMetal(surface).secondTexture) : nullptr;
+}
+
+void GfxDeviceMetal::SetSurfaceTextures(RenderSurfaceBase* surface, std::shared_ptr<MTLTexture> main,
+                                        std::shared_ptr<MTLTexture> second)
+{
+    if (surface == nullptr)
+        return;
+    Hold(AsMetal(surface).mainTexture, std::move(main));
+    Hold(AsMetal(surface).secondTexture, std::move(second));
+}
+
+void GfxDeviceMetal::ReleaseSurfaceHolders(RenderSurfaceBase* surface)
+{
+    SetSurfaceTextures(surface, nullptr, nullptr);
+}
+
+bool GfxDeviceMetal::CheckSurfaceSize(const RenderSurfaceBase& surface) const
+{
+    if (IsValidRenderTextureSize(surface.width, surface.height))
+        return true;
+    ErrorString(FormatString("RenderTexture: cannot create a %dx%d render surface: the size must be 1 to %d",
+                             surface.width, surface.height, GetGraphicsCaps().maxRenderTextureSize));
+    return false;
+}
+
+void GfxDeviceMetal::RegisterSurfaceTexture(const RenderSurfaceBase& surface)
+{
+    // Shaders sample a render texture by its ID.
+    if (surface.textureID == 0)
+        return;
+    TextureEntryMetal& entry = textures_[surface.textureID];
+    entry = TextureEntryMetal();
+    entry.texture = MainTexture(&surface);
+}
+
+bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
+{
+    if (surface == nullptr || IsPlaceholder(surface))
+        return true;
+    if (!CheckSurfaceSize(*surface))
+        return false;
+    const unsigned long pixelFormat = RenderTextureFormatToMetal(format, (surface->flags & kSurfaceSRGB) != 0);
+    if (pixelFormat == MTLPixelFormatInvalid)
+    {
+        ErrorString(FormatString("RenderTexture: render texture format %d is not supported on Metal", format));
+        return false;
+    }
+    const MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, pixelFormat);
+    std::shared_ptr<MTLTexture> main = device_->newTextureWithDescriptor(descriptor);
+    if (!main)
+        return false;
+    std::shared_ptr<MTLTexture> resolve;
+    if (descriptor.sampleCount > 1)
+    {
+        MTLTextureDescriptor single = descriptor;
+        single.sampleCount = 1;
+        single.textureType = MTLTextureType2D;
+        resolve = device_->newTextureWithDescriptor(single);
+    }
+    SetSurfaceTextures(surface, main, resolve);
+    RegisterSurfaceTexture(*surface);
+    return true;
+}
+
+bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
+{
+    if (surface == nullptr || IsPlaceholder(surface) || depthFormat == 0)
+        return true;
+    if (!CheckSurfaceSize(*surface))
+        return false;
+    MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, MTLPixelFormatDepth32Float);
+    descriptor.mipmapLevelCount = 1;
+    std::shared_ptr<MTLTexture> depth = device_->newTextureWithDescriptor(descriptor);
+    if (!depth)
+        return false;
+    std::shared_ptr<MTLTexture> stencil;
+    if (depthFormat == 2)
+    {
+        descriptor.pixelFormat = MTLPixelFormatStencil8;
+        stencil = device_->newTextureWithDescriptor(descriptor);
+    }
+    SetSurfaceTextures(surface, depth, stencil);
+    RegisterSurfaceTexture(*surface);
+    return true;
+}
+
+void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    for (int i = 0; i < kMaxColorTargets; ++i)
+        if (active_.color[i].object == surface)
+            active_.color[i] = RenderSurfaceHandle();
+    if (active_.depth.object == surface)
+        active_.depth = RenderSurfaceHandle();
+    if (surface->textureID != 0)
+        DeleteTexture(surface->textureID);
+    ReleaseSurfaceHolders(surface);
+}
+
+void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    // The head as plain data; the textures by strong reference.
+    RenderSurfaceMetal& d = AsMetal(destination);
+    std::shared_ptr<MTLTexture>* mainHolder = d.mainTexture;
+    std::shared_ptr<MTLTexture>* secondHolder = d.secondTexture;
+    *static_cast<RenderSurfaceBase*>(destination) = *source;
+    d.mainTexture = mainHolder;
+    d.secondTexture = secondHolder;
+    SetSurfaceTextures(destination, MainTexture(source), SecondTexture(source));
+}
+
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!source.IsValid() || !destination.IsValid())
+        return;
+    // The resolve itself happened at the end of the source's pass.
+    std::shared_ptr<MTLTexture> resolved = SecondTexture(source.object);
+    if (!resolved)
+        resolved = MainTexture(source.object);
+    SetSurfaceTextures(destination.object, resolved, nullptr);
+    if (destination.object->textureID != 0 && resolved)
+    {
+        TextureEntryMetal& entry = textures_[destination.object->textureID];
+        entry.texture = resolved;
+    }
+}
+
+void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle& surface)
+{
+    if (surface.object != nullptr)
+        surface.object->loadAction = 2;
+}
+
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (surface == nullptr || name == nullptr || IsPlaceholder(surface))
+        return;
+    if (std::shared_ptr<MTLTexture> main = MainTexture(surface))
+        main->setLabel(name);
+    if (std::shared_ptr<MTLTexture> second = SecondTexture(surface))
+        second->setLabel(name);
+}
+
+// ---- read-back and copies ----
+
+void GfxDeviceMetal::ResetLoadActionsForReadback()
+{
+    // The next pass keeps what was drawn.
+    if (active_.color[0].object != nullptr)
+        active_.color[0].object->loadAction = 0;
+    if (active_.depth.object != nullptr)
+        active_.depth.object->loadAction = 0;
+    active_.colorLoadAction[0] = 0;
+    active_.depthLoadAction = 0;
+}
+
+bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height)
+{
+    ResetLoadActionsForReadback();
+    EndEncoder();
+    std::shared_ptr<MTLTexture> source = SecondTexture(surface);
+    if (!source || !surface->colorSurface)
+        source = MainTexture(surface);
+    if (commandBuffer_)
+    {
+        commandBuffer_->commit();
+        commandBuffer_->waitUntilCompleted();
+    }
+    if (!source || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > surface->width ||
+        y + height > surface->height)
+    {
+        ErrorString("Metal: read-back of a region outside the surface, or of a surface without a texture");
+        return false;
+    }
+    // y counts from the bottom of the surface.
+    const MTLRegion region =
+        MTLRegionMake3D(size_t(x), size_t(surface->height - y - height), 0, size_t(width), size_t(height), 1);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::shared_ptr<NSError> error = source->getBytes(pixels.data(), static_cast<size_t>(width) * 4, region, 0);
+    if (error)
+    {
+        ErrorString(
+            ("Metal: reading pixels back failed: " + error->localizedDescription + ". " + error->localizedFailureReason)
+                .c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    const bool read = rgba32 != nullptr && ReadbackSurface(backBufferColor, x, y, width, height);
+    NewCommandBufferAfterReadback();
+    return read;
+}
+
+bool GfxDeviceMetal::ReadbackImage(void* image, int x, int y, int width, int height, int, int)
+{
+    const RenderSurfaceBase* target = active_.color[0].object;
+    const bool read = image != nullptr && target != nullptr && ReadbackSurface(target, x, y, width, height);
+    NewCommandBufferAfterReadback();
+    return read;
+}
+
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                           int height)
+{
+    if (!encoder_ || passState_ != PassState::Open || !color.IsValid())
+        return;
+    const RenderSurfaceBase* target = active_.color[0].object;
+    std::shared_ptr<MTLTexture> source = SecondTexture(target);
+    if (!source)
+        source = MainTexture(target);
+    std::shared_ptr<MTLTexture> destination = MainTexture(color.object);
+    ResetLoadActionsForReadback();
+    if (!source || !destination)
+        return;
+    if (source->pixelFormat() == destination->pixelFormat())
+    {
+        encoder_->endEncoding();
+        encoder_.reset();
+        // The region is clipped to both textures.
+        const int w = std::min({width, int(source->width()) - x, int(destination->width())});
+        const int h = std::min({height, int(source->height()) - y, int(destination->height())});
+        if (commandBuffer_ && x >= 0 && y >= 0 && w > 0 && h > 0)
+            if (std::shared_ptr<MTLBlitCommandEncoder> blit = commandBuffer_->blitCommandEncoder())
+            {
+                blit->copyFromTexture(source, 0, 0, MTLOrigin{size_t(x), size_t(y), 0},
+                                      MTLSize{size_t(w), size_t(h), 1}, destination, 0, 0, MTLOrigin{});
+                blit->endEncoding();
+            }
+    }
+    else
+    {
+        // Different formats go through the CPU, which needs the pixels.
+        ReadbackSurface(target, x, y, width, height);
+        commandBuffer_.reset();
+        EnsureCommandBuffer();
+    }
+    passState_ = PassState::Pending;
+    InvalidateState();
+}

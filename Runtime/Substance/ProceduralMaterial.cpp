@@ -274,9 +274,9 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     copy->m_Data.m_Inputs = m_Data.m_Inputs;
     copy->m_Data.SetPackageData(m_Data.GetPackageData());
     copy->m_Data.m_LoadingBehavior = m_Data.m_LoadingBehavior;
-    copy->m_Data.m_Flags = (m_Data.m_Flags & ~uint32_t(kProceduralCloneTextures | kProceduralFixedOutputSize |
-                                                       kProceduralInstance)) |
-                           kProceduralCloneTextures | kProceduralInstance;
+    copy->m_Data.m_Flags =
+        (m_Data.m_Flags & ~uint32_t(kProceduralCloneTextures | kProceduralFixedOutputSize | kProceduralInstance)) |
+        kProceduralCloneTextures | kProceduralInstance;
     copy->RebindTextures();
     return copy;
 }

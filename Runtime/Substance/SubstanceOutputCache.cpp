@@ -108,8 +108,8 @@ bool ReadSubstanceCacheFile(const ProceduralMaterialData&, std::string& path,
     // The pixels must be what the description's chain holds: a size read
     // from the file is never trusted for the allocation alone.
     if (texture.width == 0 || texture.height == 0 ||
-        int64_t(uncompressed) !=
-            CalculateMipMapsSize(texture.width, texture.height, TextureFormat(output.textureFormat), MipCountOf(texture)))
+        int64_t(uncompressed) != CalculateMipMapsSize(texture.width, texture.height,
+                                                      TextureFormat(output.textureFormat), MipCountOf(texture)))
         return false;
     std::vector<uint8_t> block(compressed);
     if (!file.Read(compressed, block.data(), &read) || read != compressed)
@@ -180,8 +180,8 @@ bool WriteSubstanceCacheFile(const ProceduralMaterialData&, std::string& path, c
                              const SubstanceOutputInfo& output, const SubstanceOutputTexture& texture)
 {
     path = folder + "/" + GetSubstanceCacheFileName(output.PackageUID());
-    if (IsFileCreated(path.c_str()) && (output.uploadState == kProceduralBakedUploaded ||
-                                        output.uploadState == kProceduralGeneratedUploaded))
+    if (IsFileCreated(path.c_str()) &&
+        (output.uploadState == kProceduralBakedUploaded || output.uploadState == kProceduralGeneratedUploaded))
         return true;
     const int mips = MipCountOf(texture);
     const int64_t uncompressed =

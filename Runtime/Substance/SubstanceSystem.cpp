@@ -580,8 +580,8 @@ void SubstanceSystem::Generate(ProceduralMaterialData* snapshot)
     if (ran)
         for (auto& entry : m_CurrentOutputs)
         {
-            auto* texture = static_cast<SubstanceOutputTexture*>(
-                KOVEX_MALLOC(MemLabel::Substance, sizeof(SubstanceOutputTexture)));
+            auto* texture =
+                static_cast<SubstanceOutputTexture*>(KOVEX_MALLOC(MemLabel::Substance, sizeof(SubstanceOutputTexture)));
             *texture = entry.second;
             PostToMainThread(MakeCommand(kSubstanceStoreResult, uintptr_t(uint32_t(instanceID)),
                                          uintptr_t(uint32_t(entry.first)), reinterpret_cast<uintptr_t>(texture)),

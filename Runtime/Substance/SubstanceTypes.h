@@ -11,15 +11,15 @@
 // ProceduralMaterialData::m_Flags.
 enum ProceduralMaterialFlags : uint32_t
 {
-    kProceduralGenerateAtLoad = 0x1,  // legacy: becomes the loading behaviour's default on read
-    kProceduralAnimated = 0x4,        // on the system's animated list
-    kProceduralCloneTextures = 0x8,   // textures replaced by fresh clones before the next generation
+    kProceduralGenerateAtLoad = 0x1,   // legacy: becomes the loading behaviour's default on read
+    kProceduralAnimated = 0x4,         // on the system's animated list
+    kProceduralCloneTextures = 0x8,    // textures replaced by fresh clones before the next generation
     kProceduralFixedOutputSize = 0x20, // "$outputsize" and "$randomseed" fixed in the linked blob
-    kProceduralForceGenerate = 0x40,  // generated although the loading behaviour is 0 or 5
-    kProceduralInstance = 0x80,       // an instance of another material: its blob is the package's
-    kProceduralFailed = 0x800,        // linking or binding failed: neither linked nor generated
-    kProceduralReadable = 0x1000,     // RAW outputs keep a CPU copy
-    kProceduralHoldsUser = 0x8000,    // one user count on the linked data until the next upload
+    kProceduralForceGenerate = 0x40,   // generated although the loading behaviour is 0 or 5
+    kProceduralInstance = 0x80,        // an instance of another material: its blob is the package's
+    kProceduralFailed = 0x800,         // linking or binding failed: neither linked nor generated
+    kProceduralReadable = 0x1000,      // RAW outputs keep a CPU copy
+    kProceduralHoldsUser = 0x8000,     // one user count on the linked data until the next upload
     kProceduralCacheWritten = 0x10000,
     kProceduralCacheStale = 0x20000,
 };

@@ -8,13 +8,11 @@
 
 #include "platform/substance/PackageFormat.h"
 
-namespace substancekit
-{
-struct NodeImage
-{
+namespace substancekit {
+struct NodeImage {
     int width = 0;
     int height = 0;
-    std::vector<float> texels; // 4 a texel
+    std::vector<float> texels;  // 4 a texel
 
     float* At(int x, int y) { return &texels[(size_t(y) * width + x) * 4]; }
     const float* At(int x, int y) const { return &texels[(size_t(y) * width + x) * 4]; }
@@ -23,6 +21,6 @@ struct NodeImage
 
 // `parameters` holds ArityOf(kind).parameters values and `sources` as many
 // images as the node has sources.
-void EvaluateNode(NodeKind kind, const float* parameters, const NodeImage* const* sources, int sourceCount,
-                  int width, int height, NodeImage& out);
+void EvaluateNode(NodeKind kind, const float* parameters, const NodeImage* const* sources, int sourceCount, int width,
+                  int height, NodeImage& out);
 }

@@ -12,13 +12,11 @@
 #include "platform/substance/PackageFormat.h"
 #include "platform/substance/SubstanceKit.h"
 
-struct SubstanceLinkerContext
-{
+struct SubstanceLinkerContext {
     SubstanceLinkerUIDCollisionCallback collision = nullptr;
 };
 
-struct SubstanceLinkerHandle
-{
+struct SubstanceLinkerHandle {
     SubstanceLinkerContext* context = nullptr;
     // Every pushed package, renamed where its UIDs collided, one after the
     // other; its re-formatted outputs are the selected created ones.
@@ -31,30 +29,26 @@ struct SubstanceLinkerHandle
     std::vector<uint8_t> blob;
 };
 
-struct SubstanceContext
-{
+struct SubstanceContext {
     SubstanceOutputCallback callback = nullptr;
     void* userData = nullptr;
 };
 
-struct SubstanceHandle
-{
-    struct Rendered
-    {
+struct SubstanceHandle {
+    struct Rendered {
         uint32_t uid = 0;
         SubstanceRenderedTexture texture;
         std::vector<uint8_t> pixels;
     };
-    struct KeptNode
-    {
+    struct KeptNode {
         substancekit::NodeImage image;
         uint64_t lastUse = 0;
     };
 
     SubstanceContext* context = nullptr;
     substancekit::PackageGraph graph;
-    std::vector<uint32_t> visibleInputs; // graph input of each input index
-    std::vector<std::array<uint32_t, 4>> values; // per graph input
+    std::vector<uint32_t> visibleInputs;          // graph input of each input index
+    std::vector<std::array<uint32_t, 4>> values;  // per graph input
     std::map<uint32_t, size_t> formattedByUID, outputByUID;
     std::vector<uint32_t> pending;
     std::vector<Rendered> rendered;
@@ -63,12 +57,11 @@ struct SubstanceHandle
     size_t keptBytes = 0;
     uint64_t useClock = 0;
     uint64_t budget = uint64_t(64) << 20;
-    int coresAllowed = kSubstanceHardwareCoreCount; // until a record says
+    int coresAllowed = kSubstanceHardwareCoreCount;  // until a record says
     SubstanceHandleStats stats;
 };
 
-namespace substancekit
-{
+namespace substancekit {
 // Renders the pending outputs of a handle into its rendered list and
 // trims the kept node results to the budget.
 int RenderPending(SubstanceHandle& handle);

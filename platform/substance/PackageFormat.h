@@ -38,16 +38,14 @@
 #include <string>
 #include <vector>
 
-namespace substancekit
-{
-constexpr uint32_t kPackageMagic = 0x474B504B; // "KPKG"
+namespace substancekit {
+constexpr uint32_t kPackageMagic = 0x474B504B;  // "KPKG"
 constexpr uint16_t kPackageVersion = 1;
 constexpr uint16_t kLinkedVersion = 2;
 constexpr int kMaxLog2Size = 11;
 constexpr size_t kMaxElements = 4096;
 
-enum NodeKind : uint8_t
-{
+enum NodeKind : uint8_t {
     kNodeNoise = 0,
     kNodeGradient = 1,
     kNodeBlend = 2,
@@ -56,8 +54,7 @@ enum NodeKind : uint8_t
     kNodeKindCount = 5,
 };
 
-struct PackageInput
-{
+struct PackageInput {
     uint32_t uid = 0;
     uint8_t type = 0;
     bool constant = false;
@@ -65,16 +62,14 @@ struct PackageInput
     uint32_t value[4] = {};
 };
 
-struct NodeParameter
-{
+struct NodeParameter {
     bool fromInput = false;
     uint8_t component = 0;
     uint16_t input = 0;
     float constant = 0;
 };
 
-struct PackageNode
-{
+struct PackageNode {
     NodeKind kind = kNodeNoise;
     std::vector<uint16_t> sources;
     std::vector<NodeParameter> parameters;
@@ -82,23 +77,20 @@ struct PackageNode
 
 constexpr uint16_t kNoSizeInput = 0xFFFF;
 
-struct PackageOutput
-{
+struct PackageOutput {
     uint32_t uid = 0;
     uint16_t node = 0;
     uint16_t sizeInput = kNoSizeInput;
 };
 
-struct FormattedChannel
-{
+struct FormattedChannel {
     uint32_t sourceUID = 0;
     uint8_t channel = 0;
     float first = 0;
     float second = 1;
 };
 
-struct FormattedOutput
-{
+struct FormattedOutput {
     uint32_t uid = 0;
     uint8_t pixelFormat = 0;
     uint8_t mipmaps = 0;
@@ -106,21 +98,19 @@ struct FormattedOutput
     bool levelsUsed = false;
 };
 
-struct PackageGraph
-{
+struct PackageGraph {
     uint16_t version = kPackageVersion;
     uint8_t log2Width = 8;
     uint8_t log2Height = 8;
     std::vector<PackageInput> inputs;
     std::vector<PackageNode> nodes;
     std::vector<PackageOutput> outputs;
-    std::vector<FormattedOutput> formatted; // version 2 only
+    std::vector<FormattedOutput> formatted;  // version 2 only
 };
 
 // The sources and parameters a node kind takes: sources between min and
 // max, parameters exactly.
-struct NodeArity
-{
+struct NodeArity {
     int minSources;
     int maxSources;
     int parameters;

@@ -29,8 +29,7 @@ struct SubstanceLinkerHandle;
 struct SubstanceContext;
 struct SubstanceHandle;
 
-enum SubstanceKitResult : int
-{
+enum SubstanceKitResult : int {
     kSubstanceOK = 0,
     kSubstanceErrorInvalidArgument = 1,
     kSubstanceErrorBadData = 2,
@@ -58,22 +57,15 @@ constexpr int kSubstancePixelFormatRaw8 = 0;
 
 // Input types (the engine's internal types): 0-3 float with 1-4
 // components, 4 integer, 5 image, 8-10 integer with 2-4 components.
-inline bool IsSubstanceInputTypeKnown(int type)
-{
-    return (type >= 0 && type <= 5) || (type >= 8 && type <= 10);
-}
-inline bool IsSubstanceInputTypeInteger(int type)
-{
-    return type == 4 || (type >= 8 && type <= 10);
-}
+inline bool IsSubstanceInputTypeKnown(int type) { return (type >= 0 && type <= 5) || (type >= 8 && type <= 10); }
+inline bool IsSubstanceInputTypeInteger(int type) { return type == 4 || (type >= 8 && type <= 10); }
 
 typedef void (*SubstanceLinkerUIDCollisionCallback)(void* userData, int kind, uint32_t previousUID, uint32_t newUID);
 
 // One channel of a re-formatted output: taken from channel `channel` (0 red
 // to 3 alpha) of output `sourceUID`, mapped to first + v x (second - first)
 // when the description's levels are used.
-struct SubstanceChannelEntry
-{
+struct SubstanceChannelEntry {
     uint32_t sourceUID = 0;
     uint32_t channel = 0;
     float first = 0;
@@ -81,26 +73,23 @@ struct SubstanceChannelEntry
 };
 // The channels of a re-formatted output in memory order, then whether the
 // levels apply.
-struct SubstanceOutputFormatDesc
-{
+struct SubstanceOutputFormatDesc {
     SubstanceChannelEntry entries[4];
     uint32_t levelsUsed = 0;
 };
 static_assert(sizeof(SubstanceOutputFormatDesc) == 68, "four 16-byte entries and the levels flag");
 
 // What the handle tells of input `index`.
-struct SubstanceInputDesc
-{
+struct SubstanceInputDesc {
     uint32_t uid = 0;
     int type = 0;
-    const char* identifier = ""; // the input's name, owned by the handle
+    const char* identifier = "";  // the input's name, owned by the handle
 };
 
 // A rendered output as delivered: level 0 first, each level's rows top
 // first, 4 bytes a texel; the bytes belong to the kit and are valid during
 // the callback only.
-struct SubstanceRenderedTexture
-{
+struct SubstanceRenderedTexture {
     int width = 0;
     int height = 0;
     int pixelFormat = kSubstancePixelFormatRaw8;
@@ -120,11 +109,10 @@ constexpr int kSubstanceHardwareCoreCount = 32;
 constexpr size_t kSubstanceHardwareBudgetOffset = 72;
 
 // What a handle has done, for the engine's tests and diagnostics.
-struct SubstanceHandleStats
-{
+struct SubstanceHandleStats {
     uint64_t memoryBudget = 0;
-    size_t cachedBytes = 0;   // node results kept between renders
-    int coresAllowed = 0;     // cores marked 9 in the last record
+    size_t cachedBytes = 0;  // node results kept between renders
+    int coresAllowed = 0;    // cores marked 9 in the last record
     uint64_t outputsRendered = 0;
     uint64_t nodesEvaluated = 0;
     uint64_t starts = 0;

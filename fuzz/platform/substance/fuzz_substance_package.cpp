@@ -15,9 +15,7 @@
 
 namespace
 {
-void Ignore(void*, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture&)
-{
-}
+void Ignore(void*, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture&) {}
 
 void RenderEveryInput(SubstanceHandle* handle, const std::vector<uint32_t>& outputs)
 {

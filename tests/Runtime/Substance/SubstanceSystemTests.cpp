@@ -37,7 +37,8 @@ std::vector<uint8_t> KitReference(uint32_t outputUID, const float* bumpiness = n
     std::vector<uint8_t> pixels;
     SubstanceContext* context = nullptr;
     substanceContextInit(
-        &context, [](void* out, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture& texture)
+        &context,
+        [](void* out, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture& texture)
         { static_cast<std::vector<uint8_t>*>(out)->assign(texture.pixels, texture.pixels + texture.size); },
         &pixels);
     SubstanceHandle* handle = nullptr;

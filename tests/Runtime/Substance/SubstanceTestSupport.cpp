@@ -73,7 +73,7 @@ SubstanceInput MakeInput(const char* name, int internalType, int index, std::vec
     SubstanceInput input;
     input.name = name;
     input.internalType = internalType;
-    input.type = internalType;
+    input.type = 0; // numeric (7 would be an enumeration, 8 a texture)
     input.internalIndex = uint32_t(index);
     value.resize(4, 0.0f);
     std::copy(value.begin(), value.end(), input.value.scalar);

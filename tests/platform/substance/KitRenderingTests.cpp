@@ -14,41 +14,33 @@
 
 using namespace substancekit;
 
-namespace
-{
-struct Delivered
-{
+namespace {
+struct Delivered {
     SubstanceRenderedTexture texture;
     std::vector<uint8_t> pixels;
 };
 
-void Collect(void* userData, SubstanceHandle*, uint32_t uid, const SubstanceRenderedTexture& texture)
-{
+void Collect(void* userData, SubstanceHandle*, uint32_t uid, const SubstanceRenderedTexture& texture) {
     auto& delivered = *static_cast<std::map<uint32_t, Delivered>*>(userData);
     delivered[uid] = {texture, std::vector<uint8_t>(texture.pixels, texture.pixels + texture.size)};
 }
 
 std::vector<std::array<uint32_t, 3>> g_Collisions;
-void RecordCollision(void*, int kind, uint32_t previous, uint32_t renamed)
-{
+void RecordCollision(void*, int kind, uint32_t previous, uint32_t renamed) {
     g_Collisions.push_back({uint32_t(kind), previous, renamed});
 }
 
-SubstanceOutputFormatDesc Straight(uint32_t uid)
-{
+SubstanceOutputFormatDesc Straight(uint32_t uid) {
     SubstanceOutputFormatDesc description;
-    for (uint32_t c = 0; c < 4; ++c)
-        description.entries[c] = {uid, c, 0, 1};
+    for (uint32_t c = 0; c < 4; ++c) description.entries[c] = {uid, c, 0, 1};
     return description;
 }
 
 // One package linked with the given re-formatted outputs selected, and a
 // handle on the blob delivering into `delivered`.
-class KitFixture : public ::testing::Test
-{
+class KitFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(substanceLinkerContextInit(&linkerContext, kSubstanceLinkerAPIVersion, 27), kSubstanceOK);
         ASSERT_EQ(substanceLinkerContextSetCallback(linkerContext, kSubstanceLinkerCallbackUIDCollision,
                                                     reinterpret_cast<void*>(&RecordCollision)),
@@ -57,30 +49,26 @@ protected:
         ASSERT_EQ(substanceContextInit(&context, &Collect, &delivered), kSubstanceOK);
         g_Collisions.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         substanceHandleRelease(handle);
         substanceLinkerHandleRelease(linker);
         substanceLinkerContextRelease(linkerContext);
         substanceContextRelease(context);
     }
-    uint32_t Create(const SubstanceOutputFormatDesc& description, int mipmaps = 0)
-    {
+    uint32_t Create(const SubstanceOutputFormatDesc& description, int mipmaps = 0) {
         uint32_t uid = 0;
         EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &uid, kSubstancePixelFormatRaw8, mipmaps, 2, &description),
                   kSubstanceOK);
         EXPECT_EQ(substanceLinkerHandleSelectOutputs(linker, 1, uid), kSubstanceOK);
         return uid;
     }
-    void LinkAndOpen()
-    {
+    void LinkAndOpen() {
         const void* blob = nullptr;
         size_t size = 0;
         ASSERT_EQ(substanceLinkerHandleLink(linker, &blob, &size), kSubstanceOK);
         ASSERT_EQ(substanceHandleInit(&handle, context, blob, size, nullptr), kSubstanceOK);
     }
-    void Render(std::vector<uint32_t> uids)
-    {
+    void Render(std::vector<uint32_t> uids) {
         delivered.clear();
         ASSERT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsRender, uids.data(), uint32_t(uids.size()), 0),
                   kSubstanceOK);
@@ -88,8 +76,7 @@ protected:
         EXPECT_TRUE(delivered.empty()) << "nothing is delivered before completion";
         ASSERT_EQ(substanceHandleWaitForCompletion(handle), kSubstanceOK);
     }
-    SubstanceHandleStats Stats()
-    {
+    SubstanceHandleStats Stats() {
         SubstanceHandleStats stats;
         substanceHandleGetStats(handle, &stats);
         return stats;
@@ -103,23 +90,20 @@ protected:
 };
 }
 
-TEST(SubstanceGenerators, ValuesWorkedByHand)
-{
+TEST(SubstanceGenerators, ValuesWorkedByHand) {
     // A gradient at angle 0 from black to white over 4 texels: t = u + 0.5
     // at texel centres 1/8, 3/8, 5/8, 7/8.
     const float gradient[7] = {0, 0, 0, 0, 1, 1, 1};
     NodeImage ramp;
     EvaluateNode(kNodeGradient, gradient, nullptr, 0, 4, 1, ramp);
-    for (int x = 0; x < 4; ++x)
-        EXPECT_FLOAT_EQ(ramp.At(x, 0)[0], (2 * x + 1) / 8.0f) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_FLOAT_EQ(ramp.At(x, 0)[0], (2 * x + 1) / 8.0f) << x;
     // Levels 0.25-0.75 with gamma 1 onto 0-1: 1/8 -> 0, 3/8 -> 1/4, 5/8 -> 3/4, 7/8 -> 1.
     const float levels[5] = {0.25f, 0.75f, 1, 0, 1};
     const NodeImage* sources[3] = {&ramp};
     NodeImage levelled;
     EvaluateNode(kNodeLevels, levels, sources, 1, 4, 1, levelled);
     const float expected[4] = {0, 0.25f, 0.75f, 1};
-    for (int x = 0; x < 4; ++x)
-        EXPECT_NEAR(levelled.At(x, 0)[0], expected[x], 1e-6) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(levelled.At(x, 0)[0], expected[x], 1e-6) << x;
     // Blend at opacity 0.25: a quarter of the way from the ramp to the levelled ramp.
     const NodeImage* pair[3] = {&ramp, &levelled};
     const float quarter[1] = {0.25f};
@@ -140,8 +124,7 @@ TEST(SubstanceGenerators, ValuesWorkedByHand)
     EXPECT_FLOAT_EQ(normal.At(2, 2)[2], 1.0f);
 }
 
-TEST(SubstanceGenerators, NoiseStaysInRangeTilesAndFollowsItsSeed)
-{
+TEST(SubstanceGenerators, NoiseStaysInRangeTilesAndFollowsItsSeed) {
     const float first[3] = {4, 3, 7}, second[3] = {4, 3, 8};
     NodeImage a, b, again;
     EvaluateNode(kNodeNoise, first, nullptr, 0, 32, 32, a);
@@ -151,14 +134,12 @@ TEST(SubstanceGenerators, NoiseStaysInRangeTilesAndFollowsItsSeed)
     EXPECT_NE(a.texels, b.texels);
     float low = 1, high = 0, seam = 0, step = 0;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-        {
+        for (int x = 0; x < 32; ++x) {
             low = std::min(low, a.At(x, y)[0]);
             high = std::max(high, a.At(x, y)[0]);
             step = std::max(step, std::fabs(a.At(x, y)[0] - a.At((x + 1) % 32, y)[0]) * (x == 31 ? 0 : 1));
         }
-    for (int y = 0; y < 32; ++y)
-        seam = std::max(seam, std::fabs(a.At(31, y)[0] - a.At(0, y)[0]));
+    for (int y = 0; y < 32; ++y) seam = std::max(seam, std::fabs(a.At(31, y)[0] - a.At(0, y)[0]));
     EXPECT_GE(low, 0.0f);
     EXPECT_LE(high, 1.0f);
     EXPECT_GT(high - low, 0.2f) << "noise that varies";
@@ -166,8 +147,7 @@ TEST(SubstanceGenerators, NoiseStaysInRangeTilesAndFollowsItsSeed)
     EXPECT_LE(seam, step * 1.01f);
 }
 
-TEST_F(KitFixture, ASecondCopyOfAPackageGetsFreshUIDsAndTheCallbackHearsOfEach)
-{
+TEST_F(KitFixture, ASecondCopyOfAPackageGetsFreshUIDsAndTheCallbackHearsOfEach) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     EXPECT_TRUE(g_Collisions.empty());
@@ -175,13 +155,11 @@ TEST_F(KitFixture, ASecondCopyOfAPackageGetsFreshUIDsAndTheCallbackHearsOfEach)
     // Four inputs (kind 1), then three outputs (kind 0), renamed past every UID in use.
     ASSERT_EQ(g_Collisions.size(), 7u);
     const uint32_t previous[7] = {1, 2, 3, 4, 100, 101, 102};
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         EXPECT_EQ(g_Collisions[k][0], k < 4 ? 1u : 0u) << k;
         EXPECT_EQ(g_Collisions[k][1], previous[k]) << k;
         EXPECT_GT(g_Collisions[k][2], 102u) << k;
-        for (int j = 0; j < k; ++j)
-            EXPECT_NE(g_Collisions[k][2], g_Collisions[j][2]);
+        for (int j = 0; j < k; ++j) EXPECT_NE(g_Collisions[k][2], g_Collisions[j][2]);
     }
     // The renamed second copy renders by its new UIDs.
     const uint32_t uid = Create(Straight(g_Collisions[4][2]));
@@ -195,8 +173,7 @@ TEST_F(KitFixture, ASecondCopyOfAPackageGetsFreshUIDsAndTheCallbackHearsOfEach)
     EXPECT_EQ(delivered.count(uid), 1u);
 }
 
-TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains)
-{
+TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     const uint32_t diffuse = Create(Straight(100));
@@ -216,7 +193,8 @@ TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains)
     SubstanceOutputFormatDesc unknown = Straight(555);
     EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &refused, 0, 0, 2, &unknown), kSubstanceErrorUnknownUID);
     LinkAndOpen();
-    EXPECT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &notSelected, 1, 0), kSubstanceErrorUnknownUID);
+    EXPECT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &notSelected, 1, 0),
+              kSubstanceErrorUnknownUID);
     Render({diffuse, rotated});
 
     ASSERT_EQ(delivered.size(), 2u);
@@ -224,18 +202,16 @@ TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains)
     const Delivered& turned = delivered[rotated];
     EXPECT_EQ(straight.texture.width, 64);
     EXPECT_EQ(straight.texture.height, 64);
-    EXPECT_EQ(straight.texture.mipCount, 7); // 64 down to 1
+    EXPECT_EQ(straight.texture.mipCount, 7);  // 64 down to 1
     size_t chain = 0;
-    for (int size = 64; size >= 1; size /= 2)
-        chain += size_t(size) * size * 4;
+    for (int size = 64; size >= 1; size /= 2) chain += size_t(size) * size * 4;
     EXPECT_EQ(straight.pixels.size(), chain);
     EXPECT_EQ(turned.texture.mipCount, 3);
     EXPECT_EQ(turned.pixels.size(), size_t(64 * 64 + 32 * 32 + 16 * 16) * 4);
     // The rotated output holds the diffuse's red, green, blue one byte on,
     // and an alpha that rises where the height falls.
     int rising = 0, falling = 0;
-    for (size_t texel = 0; texel < 64 * 64; ++texel)
-    {
+    for (size_t texel = 0; texel < 64 * 64; ++texel) {
         for (int c = 0; c < 3; ++c)
             ASSERT_EQ(turned.pixels[texel * 4 + 1 + c], straight.pixels[texel * 4 + c]) << texel;
         EXPECT_EQ(straight.pixels[texel * 4 + 3], 255);
@@ -250,8 +226,7 @@ TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains)
     EXPECT_EQ(level1[0], (sum + 2) / 4);
 }
 
-TEST_F(KitFixture, ConstantInputsLeaveTheDescriptionsAndFixTheSize)
-{
+TEST_F(KitFixture, ConstantInputsLeaveTheDescriptionsAndFixTheSize) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     const int32_t size[4] = {4, 3, 0, 0};
@@ -270,8 +245,7 @@ TEST_F(KitFixture, ConstantInputsLeaveTheDescriptionsAndFixTheSize)
     EXPECT_EQ(delivered[uid].texture.mipCount, 1);
 }
 
-TEST_F(KitFixture, AnInputChangeRecomputesOnlyTheNodesThatDependOnIt)
-{
+TEST_F(KitFixture, AnInputChangeRecomputesOnlyTheNodesThatDependOnIt) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     const uint32_t diffuse = Create(Straight(100), 1), normal = Create(Straight(101), 1);
@@ -299,8 +273,7 @@ TEST_F(KitFixture, AnInputChangeRecomputesOnlyTheNodesThatDependOnIt)
     EXPECT_EQ(substanceHandleSetInput(handle, 0, 3, 0, notFinite, nullptr), kSubstanceErrorInvalidArgument);
 }
 
-TEST_F(KitFixture, TheBudgetBoundsWhatIsKeptOnceStarted)
-{
+TEST_F(KitFixture, TheBudgetBoundsWhatIsKeptOnceStarted) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     const uint32_t diffuse = Create(Straight(100), 1);
@@ -310,8 +283,7 @@ TEST_F(KitFixture, TheBudgetBoundsWhatIsKeptOnceStarted)
     EXPECT_EQ(Stats().cachedBytes, size_t(4) * 64 * 64 * 16);
 
     uint8_t record[kSubstanceHardwareRecordSize] = {};
-    for (int k = 0; k < 32; ++k)
-        record[kSubstanceHardwareCoresOffset + k] = k < 3 ? 9 : 1;
+    for (int k = 0; k < 32; ++k) record[kSubstanceHardwareCoresOffset + k] = k < 3 ? 9 : 1;
     const uint64_t oneByte = 1;
     std::memcpy(record + kSubstanceHardwareBudgetOffset, &oneByte, 8);
     ASSERT_EQ(substanceHandleSetHardwareResources(handle, 0, record, nullptr, 0), kSubstanceOK);
@@ -326,8 +298,7 @@ TEST_F(KitFixture, TheBudgetBoundsWhatIsKeptOnceStarted)
     EXPECT_EQ(Stats().cachedBytes, 0u);
 }
 
-TEST_F(KitFixture, BlobsTellTheirOwnSizeAndBadBlobsMakeNoHandle)
-{
+TEST_F(KitFixture, BlobsTellTheirOwnSizeAndBadBlobsMakeNoHandle) {
     const std::vector<uint8_t> package = WriteTestSubstancePackage();
     ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
     Create(Straight(100));

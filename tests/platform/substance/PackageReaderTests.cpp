@@ -11,27 +11,22 @@
 
 using namespace substancekit;
 
-namespace
-{
-bool Reads(const std::vector<uint8_t>& bytes, std::string* reason = nullptr)
-{
+namespace {
+bool Reads(const std::vector<uint8_t>& bytes, std::string* reason = nullptr) {
     PackageGraph graph;
     std::string error;
     const bool read = ReadPackage(bytes.data(), bytes.size(), false, graph, error);
-    if (reason != nullptr)
-        *reason = error;
+    if (reason != nullptr) *reason = error;
     return read;
 }
 
-void PutU16At(std::vector<uint8_t>& bytes, size_t at, uint16_t value)
-{
+void PutU16At(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
     bytes[at] = uint8_t(value);
     bytes[at + 1] = uint8_t(value >> 8);
 }
 }
 
-TEST(SubstancePackageReader, TheTestPackageReadsAsWritten)
-{
+TEST(SubstancePackageReader, TheTestPackageReadsAsWritten) {
     const std::vector<uint8_t> bytes = WriteTestSubstancePackage();
     PackageGraph graph;
     std::string error;
@@ -54,26 +49,21 @@ TEST(SubstancePackageReader, TheTestPackageReadsAsWritten)
     EXPECT_EQ(again, bytes);
 }
 
-TEST(SubstancePackageReader, EveryTruncationIsRefused)
-{
+TEST(SubstancePackageReader, EveryTruncationIsRefused) {
     const std::vector<uint8_t> bytes = WriteTestSubstancePackage();
-    for (size_t length = 0; length < bytes.size(); ++length)
-    {
+    for (size_t length = 0; length < bytes.size(); ++length) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
         if (cut.size() >= 12)
-            for (int k = 0; k < 4; ++k)
-                cut[8 + k] = uint8_t(length >> (8 * k)); // a recorded size that agrees
+            for (int k = 0; k < 4; ++k) cut[8 + k] = uint8_t(length >> (8 * k));  // a recorded size that agrees
         EXPECT_FALSE(Reads(cut)) << "length " << length;
     }
 }
 
-TEST(SubstancePackageReader, DamagedFieldsAreRefusedWithTheirReason)
-{
+TEST(SubstancePackageReader, DamagedFieldsAreRefusedWithTheirReason) {
     // Offsets in the test package: header 18 bytes; input 0 ("$outputsize",
     // 11 characters) is 7 + 11 + 16 = 34 bytes.
     constexpr size_t kFirstInput = 18, kFirstNode = 18 + 34 + 34 + 27 + 32;
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
         const char* reason;
@@ -93,12 +83,12 @@ TEST(SubstancePackageReader, DamagedFieldsAreRefusedWithTheirReason)
         {"node arity", [](auto& b) { b[kFirstNode + 2] = 2; }, "node sources or parameters do not fit its kind"},
         {"parameter input", [](auto& b) { PutU16At(b, kFirstNode + 3 + 16 + 2, 7); }, "node parameter names no input"},
         {"parameter not finite", [](auto& b) { std::memset(&b[kFirstNode + 3 + 4], 0xFF, 4); }, "bad node parameter"},
-        {"forward source", [](auto& b) { PutU16At(b, kFirstNode + 3 + 24 + 3, 1); }, "node source is not an earlier node"},
+        {"forward source", [](auto& b) { PutU16At(b, kFirstNode + 3 + 24 + 3, 1); },
+         "node source is not an earlier node"},
     };
     const std::vector<uint8_t> good = WriteTestSubstancePackage();
     ASSERT_TRUE(Reads(good));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         std::string reason;
@@ -107,8 +97,7 @@ TEST(SubstancePackageReader, DamagedFieldsAreRefusedWithTheirReason)
     }
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
-    for (int k = 0; k < 4; ++k)
-        longer[8 + k] = uint8_t(longer.size() >> (8 * k));
+    for (int k = 0; k < 4; ++k) longer[8 + k] = uint8_t(longer.size() >> (8 * k));
     std::string reason;
     EXPECT_FALSE(Reads(longer, &reason));
     EXPECT_EQ(reason, "bytes after the package");

@@ -23,9 +23,7 @@ struct KitParameter
 class SubstancePackageWriter
 {
 public:
-    SubstancePackageWriter(int log2Width = 6, int log2Height = 6) : m_Log2Width(log2Width), m_Log2Height(log2Height)
-    {
-    }
+    SubstancePackageWriter(int log2Width = 6, int log2Height = 6) : m_Log2Width(log2Width), m_Log2Height(log2Height) {}
 
     // Index of the new input; float types take the values as floats,
     // integer types truncate them.

@@ -23,50 +23,6 @@
 
 namespace
 {
-class SubstanceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ShaderKeywordMap::Initialize();
-        InitShaderTags();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = []
-        {
-            RegisterShaderRuntimeClasses();
-            RegisterTextureClasses();
-        };
-        InitializeObjectModel(hooks);
-        RegisterSubstanceClasses();
-        // The download cache lives in the sandbox's Library folder.
-        m_Sandbox = std::make_unique<TemporaryFolder>();
-        ::setenv("VELORA_SANDBOX", m_Sandbox->path().c_str(), 1);
-        if (GetFileSystem() == nullptr)
-            CreateFileSystem();
-    }
-    void TearDown() override
-    {
-        Kovex::Material::CleanupClass();
-        DestroyDefaultPassContext();
-        CleanupObjectModel();
-        CleanupShaderTags();
-        ShaderKeywordMap::Cleanup();
-        DestroyFileSystem();
-        RunCleanupCallbacks();
-        ::unsetenv("VELORA_SANDBOX");
-        m_Sandbox.reset();
-    }
-
-private:
-    std::unique_ptr<TemporaryFolder> m_Sandbox;
-};
-
-::testing::Environment* const g_SubstanceEnvironment = ::testing::AddGlobalTestEnvironment(new SubstanceEnvironment);
-
 SubstanceInput MakeInput(const char* name, int internalType, int index, std::vector<float> value,
                          std::set<uint32_t> altered)
 {
@@ -91,11 +47,14 @@ RecordingGfxDevice& SubstanceTest::SharedDevice()
 
 void SubstanceTest::SetUp()
 {
-    GetGraphicsCaps().npot = 2;
-    device.ClearCalls();
-    device.uploads.clear();
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
+    if (useRecordingDevice)
+    {
+        GetGraphicsCaps().npot = 2;
+        device.ClearCalls();
+        device.uploads.clear();
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
     system = CreateSubstanceSystem();
     package = MakePackage(WriteTestSubstancePackage());
 }
@@ -107,8 +66,11 @@ void SubstanceTest::TearDown()
     for (Object* object : made)
         DestroySingleObject(object);
     made.clear();
-    SetRealGfxDevice(nullptr);
-    SetGfxDevice(nullptr);
+    if (useRecordingDevice)
+    {
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+    }
 }
 
 SubstanceArchive* SubstanceTest::MakePackage(const std::vector<uint8_t>& bytes)

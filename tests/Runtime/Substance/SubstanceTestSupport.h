@@ -49,6 +49,8 @@ protected:
     void SetInput(ProceduralMaterial& material, const char* name, std::vector<float> value);
     void DestroyMaterial(ProceduralMaterial* material);
 
+    // Off for tests that draw through a real device of their own.
+    bool useRecordingDevice = true;
     RecordingGfxDevice& device = SharedDevice();
     SubstanceSystem* system = nullptr;
     SubstanceArchive* package = nullptr;

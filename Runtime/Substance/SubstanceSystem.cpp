@@ -250,6 +250,7 @@ void SubstanceSystem::ExecuteCommand(const SubstanceCommand& command)
         break;
     case kSubstanceQueueLinkSnapshot:
         m_PendingLinkList.push_back(Argument<ProceduralMaterialData>(command, 0));
+        m_PendingLinkListSize.store(int32_t(m_PendingLinkList.size()));
         break;
     case kSubstanceApplyAndGenerate:
         if (ProceduralMaterial* material = ApplyProceduralMaterialData(Argument<ProceduralMaterialData>(command, 0)))
@@ -373,7 +374,7 @@ void SubstanceSystem::UploadResults()
 void SubstanceSystem::WaitForAllProcessing(SubstanceProgress* progress)
 {
     m_Waiting = true;
-    size_t count = m_PendingLinkList.size();
+    size_t count = size_t(m_PendingLinkListSize.load());
     if (progress != nullptr)
         progress->total += float(count);
     while (IsProcessing())
@@ -382,7 +383,7 @@ void SubstanceSystem::WaitForAllProcessing(SubstanceProgress* progress)
             Update(false);
         if (progress != nullptr)
         {
-            const size_t now = m_PendingLinkList.size();
+            const size_t now = size_t(m_PendingLinkListSize.load());
             progress->done = std::min(progress->done + float(count > now ? count - now : 0), progress->total);
             if (progress->output != nullptr)
                 *progress->output = progress->total == 0 ? 1.0f : progress->done * progress->scale / progress->total;
@@ -562,6 +563,7 @@ void SubstanceSystem::LinkPending()
     if (generationWanted)
         PostToMainThread(MakeCommand(kSubstanceRequestGeneration, uintptr_t(uint32_t(last))), true);
     m_PendingLinkList.clear();
+    m_PendingLinkListSize.store(0);
 }
 
 void SubstanceSystem::Generate(ProceduralMaterialData* snapshot)

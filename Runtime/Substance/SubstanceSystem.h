@@ -163,6 +163,9 @@ private:
     std::atomic<int32_t> m_IntegrationWaiter{0};
     std::atomic<int32_t> m_PendingLinks{0};
     std::vector<ProceduralMaterialData*> m_PendingLinkList;
+    // Its size for the main thread's progress report: the list itself
+    // belongs to the processing thread.
+    std::atomic<int32_t> m_PendingLinkListSize{0};
     ProceduralMaterialData* m_Generating = nullptr;
     std::map<int32_t, SubstanceOutputTexture> m_CurrentOutputs;
     std::map<int32_t, std::vector<SubstanceResult>> m_Results;

@@ -19,6 +19,7 @@ class ProceduralMaterial : public Kovex::Material
 {
 public:
     static constexpr int kClassID = 185;
+    static constexpr int kBaseClassID = Kovex::Material::kClassID;
     explicit ProceduralMaterial(MemLabel label);
     ~ProceduralMaterial() override;
     int GetClassID() const override { return kClassID; }

@@ -29,6 +29,7 @@ class ProceduralTexture : public Texture
 {
 public:
     static constexpr int kClassID = 186;
+    static constexpr int kBaseClassID = Texture::kClassID;
     explicit ProceduralTexture(MemLabel label);
     ~ProceduralTexture() override;
     int GetClassID() const override { return kClassID; }

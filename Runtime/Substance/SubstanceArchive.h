@@ -44,6 +44,7 @@ class SubstanceArchive : public NamedObject
 {
 public:
     static constexpr int kClassID = 184;
+    static constexpr int kBaseClassID = kClassNamedObject;
     explicit SubstanceArchive(MemLabel label);
     ~SubstanceArchive() override;
     int GetClassID() const override { return kClassID; }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Loading/ProceduralLoadingHooks.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
@@ -19,19 +20,27 @@ Object* ProduceSubstanceObject(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW_ALIGNED(T, label, 16)(label);
 }
+
+// Run in class-ID order by the registry, after the bases (NamedObject,
+// Material, Texture) of the engine's own list.
+template <class T>
+void RegisterSubstanceClass()
+{
+    Object::RegisterClass(T::kClassID, T::kBaseClassID, T::GetClassStringStatic(), int(sizeof(T)),
+                          &ProduceSubstanceObject<T>, false);
+}
 }
 
 void RegisterSubstanceClasses()
 {
-    // After the engine's own classes, whose bases these are: NamedObject,
-    // Material and Texture.
-    Object::RegisterClass(SubstanceArchive::kClassID, kClassNamedObject, "SubstanceArchive",
-                          int(sizeof(SubstanceArchive)), &ProduceSubstanceObject<SubstanceArchive>, false);
-    Object::RegisterClass(ProceduralMaterial::kClassID, Kovex::Material::kClassID, "ProceduralMaterial",
-                          int(sizeof(ProceduralMaterial)), &ProduceSubstanceObject<ProceduralMaterial>, false);
-    Object::RegisterClass(ProceduralTexture::kClassID, Texture::kClassID, "ProceduralTexture",
-                          int(sizeof(ProceduralTexture)), &ProduceSubstanceObject<ProceduralTexture>, false);
+    RegisterClassCallbacks(SubstanceArchive::kClassID, &RegisterSubstanceClass<SubstanceArchive>, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(ProceduralMaterial::kClassID, &RegisterSubstanceClass<ProceduralMaterial>, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(ProceduralTexture::kClassID, &RegisterSubstanceClass<ProceduralTexture>, nullptr, nullptr,
+                           nullptr);
     GetPlayerLoopStepsStandin().updateProceduralTextures = [] { UpdateSubstanceSystemForFrame(); };
+    Texture::SetProceduralMaterialReloader(&ProceduralMaterial::ReloadAll);
     ProceduralLoadingHooks& loading = GetProceduralLoadingHooks();
     loading.isProcessing = &IsSubstanceProcessing;
     loading.update = [](bool skipAnimation)

@@ -1,7 +1,9 @@
-// What a program that uses procedural materials calls once: the factories
-// of SubstanceArchive (184), ProceduralMaterial (185) and ProceduralTexture
-// (186), and the player loop's procedural step (the system's Update, when a
-// system exists).
+// What a program that uses procedural materials calls once, from the
+// object model's class-registration hook (before the derivation matrix is
+// built): the classes SubstanceArchive (184), ProceduralMaterial (185) and
+// ProceduralTexture (186), the player loop's procedural step (the system's
+// Update, when a system exists), the loading operations' wait and the
+// master texture limit's regeneration.
 #pragma once
 
 void RegisterSubstanceClasses();

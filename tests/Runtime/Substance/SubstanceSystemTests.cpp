@@ -2,11 +2,17 @@
 // on the processing thread, uploaded on the main thread, regenerated only
 // where an input reaches, kept inside the memory budget, waited for, and
 // shut down with work in flight.
+#include <atomic>
+#include <cstring>
 #include <map>
+#include <thread>
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Substance/SubstanceClasses.h"
 #include "Runtime/Substance/SubstanceLinkedData.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/substance/SubstanceKit.h"
 #include "tests/Runtime/Substance/SubstanceTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -343,4 +349,106 @@ TEST_F(SubstanceTest, AnimatedMaterialsFollowTheirUpdateRateOnlyInPlayMode)
     DestroyMaterial(material);
     system->Update(false);
     EXPECT_TRUE(system->GetAnimatedList().empty() || !IsPlayModeActive());
+}
+
+TEST_F(SubstanceTest, TwoMaterialsOfOnePrototypeGetTheirOwnCopyAndBothRenderRight)
+{
+    // Linked in one pass: the second copy of the package is pushed with
+    // renamed UIDs, and each material renders through its own.
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    ProceduralMaterial* second = MakeMaterial({}, "Second");
+    Finish();
+    ASSERT_EQ(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+    EXPECT_NE(second->GetData().outputs[0].CurrentUID(), first->GetData().outputs[0].CurrentUID());
+    EXPECT_NE(second->GetData().m_Inputs[3].currentUID, first->GetData().m_Inputs[3].currentUID);
+    EXPECT_NE(second->GetData().m_Inputs[3].internalIndex, first->GetData().m_Inputs[3].internalIndex);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UploadsOf(*TextureOf(*second, i)).back(), UploadsOf(*TextureOf(*first, i)).back());
+
+    // An input of one reaches only its own outputs.
+    SetInput(*second, "bumpiness", {4});
+    second->RequestGeneration();
+    Finish();
+    const float four = 4;
+    EXPECT_EQ(UploadsOf(*TextureOf(*second, 1)).back(), KitReference(kNormalUID, &four));
+    EXPECT_EQ(UploadsOf(*TextureOf(*first, 1)).back(), KitReference(kNormalUID));
+}
+
+TEST_F(SubstanceTest, MaterialsOfTwoPrototypesShareOneCopyOfThePackage)
+{
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    MaterialOptions cobbles;
+    cobbles.prototype = "cobbles";
+    ProceduralMaterial* second = MakeMaterial(cobbles, "Second");
+    Finish();
+    ASSERT_EQ(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+    // One copy: the inputs keep their package UIDs and indices.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(second->GetData().m_Inputs[k].currentUID, first->GetData().m_Inputs[k].currentUID);
+        EXPECT_EQ(second->GetData().m_Inputs[k].internalIndex, uint32_t(k));
+    }
+    SubstanceInputDesc description;
+    EXPECT_NE(substanceHandleGetInputDesc(first->GetSubstanceHandle(), 4, &description), kSubstanceOK);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UploadsOf(*TextureOf(*second, i)).back(), UploadsOf(*TextureOf(*first, i)).back());
+}
+
+TEST_F(SubstanceTest, ANewMasterTextureLimitRegeneratesProceduralTextures)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    const size_t uploads = UploadsOf(*TextureOf(*material, 0)).size();
+    Texture::SetMasterTextureLimit(1);
+    ExpectIdle(*system);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).size(), uploads + 1);
+    EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    Texture::SetMasterTextureLimit(0);
+}
+
+TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
+{
+    auto* source =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(source);
+    ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGBA32, 0));
+    const uint8_t texels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::memcpy(source->GetTextureData()->GetLevel(0, 0), texels, sizeof texels);
+
+    struct Request
+    {
+        int32_t texture;
+        uint8_t pixels[16] = {};
+    };
+    for (int32_t id : {source->GetInstanceID(), int32_t(-424242)})
+    {
+        Request request{id};
+        ImageRef image(2, 2, 8, kTexFormatRGBA32, request.pixels);
+        std::atomic<bool> done{false};
+        std::thread processing(
+            [&]
+            {
+                system->RequestTextureInput(0, request.texture, image);
+                done.store(true);
+            });
+        for (int frames = 0; !done.load() && frames < 100000; ++frames)
+        {
+            system->Update(false);
+            std::this_thread::yield();
+        }
+        processing.join();
+        ASSERT_TRUE(done.load());
+        if (id == source->GetInstanceID())
+        {
+            // Rows flipped: the second row first.
+            const uint8_t flipped[16] = {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8};
+            EXPECT_EQ(0, std::memcmp(request.pixels, flipped, 16));
+        }
+        else
+            for (int texel = 0; texel < 4; ++texel)
+                EXPECT_EQ((std::vector<uint8_t>(request.pixels + texel * 4, request.pixels + texel * 4 + 4)),
+                          (std::vector<uint8_t>{255, 0, 0, 255}))
+                    << "a missing texture reads as opaque red";
+    }
 }

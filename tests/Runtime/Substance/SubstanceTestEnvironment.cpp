@@ -38,9 +38,9 @@ public:
         {
             RegisterShaderRuntimeClasses();
             RegisterTextureClasses();
+            RegisterSubstanceClasses();
         };
         InitializeObjectModel(hooks);
-        RegisterSubstanceClasses();
         // The download cache lives in the sandbox's Library folder.
         m_Sandbox = std::make_unique<TemporaryFolder>();
         ::setenv("VELORA_SANDBOX", m_Sandbox->path().c_str(), 1);

@@ -107,7 +107,7 @@ ProceduralMaterial* SubstanceTest::MakeMaterial(const MaterialOptions& options, 
     material->SetPackage(package);
     material->SetTextures(textures);
     ProceduralMaterialData& data = material->GetData();
-    data.m_PrototypeName = "bricks";
+    data.m_PrototypeName = options.prototype;
     data.m_LoadingBehavior = options.loadingBehavior;
     data.m_Flags = options.flags;
     data.m_Hash.hashData.bytes[0] = options.hashByte;

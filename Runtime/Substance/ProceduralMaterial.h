@@ -28,6 +28,10 @@ public:
     void AwakeAfterLoad(int mode) override;
     void AwakeAfterLoadThreaded() override {}
 
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // Allocated under the label, given a runtime ID, reset and woken with
     // the mode (4 when cloning).
     static ProceduralMaterial* Create(int mode, MemLabel label);
@@ -64,6 +68,8 @@ public:
         m_Width = width;
         m_Height = height;
     }
+    bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
+    void SetGenerateMipmaps(bool generate) { m_GenerateMipmaps = generate; }
     bool IsReadable() const { return m_Data.HasFlag(kProceduralReadable); }
     SubstanceInput* FindInput(const char* name);
 

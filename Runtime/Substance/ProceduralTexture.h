@@ -19,6 +19,16 @@ struct TextureParameters
     int32_t height = 0;
     int32_t mipLevels = 0;
     int32_t textureFormat = 62;
+
+    static const char* GetTypeString() { return "TextureParameters"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+        transfer.Transfer(mipLevels, "mipLevels");
+        transfer.Transfer(textureFormat, "textureFormat");
+    }
 };
 
 // Output format 0-3 to texture format: 33 PVRTC4RGBA, 4 RGBA32, 32
@@ -38,6 +48,10 @@ public:
     void AwakeAfterLoad(int mode) override;
     void AwakeAfterLoadThreaded() override { ResolveFormat(); }
     bool IsExcludedFromDependencyTracking() const override { return false; }
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     int GetDimension() const override { return 2; }
     int GetDataWidth() const override { return m_Current.width; }

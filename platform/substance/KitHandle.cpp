@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/substance/KitInternal.h"
+#include "platform/substance/PvrtcEncoder.h"
 
 using namespace substancekit;
 
@@ -64,6 +65,19 @@ int AppendMips(std::vector<uint8_t>& pixels, int width, int height, int wanted) 
         ++levels;
     }
     return levels;
+}
+
+// The RAW levels AppendMips made, each encoded as PVRTC.
+std::vector<uint8_t> ToPvrtc4(const std::vector<uint8_t>& raw, int width, int height, int levels) {
+    std::vector<uint8_t> encoded;
+    size_t level = 0;
+    for (int i = 0; i < levels; ++i) {
+        EncodePvrtc4Level(raw.data() + level, width, height, encoded);
+        level += size_t(width) * height * 4;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    return encoded;
 }
 
 class NodeEvaluation {
@@ -144,6 +158,8 @@ int RenderPending(SubstanceHandle& handle) {
         rendered.texture.height = height;
         rendered.texture.pixelFormat = output.pixelFormat;
         rendered.texture.mipCount = AppendMips(rendered.pixels, width, height, output.mipmaps);
+        if (output.pixelFormat == kSubstancePixelFormatPVRTC4)
+            rendered.pixels = ToPvrtc4(rendered.pixels, width, height, rendered.texture.mipCount);
         handle.rendered.push_back(std::move(rendered));
         ++handle.stats.outputsRendered;
     }

@@ -99,7 +99,7 @@ int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* linker, uint32_t* n
                                       int /*reserved*/, const SubstanceOutputFormatDesc* description) {
     if (linker == nullptr || newUID == nullptr || description == nullptr || mipmaps < 0 || mipmaps > 255)
         return kSubstanceErrorInvalidArgument;
-    if (pixelFormat != kSubstancePixelFormatRaw8) return kSubstanceErrorUnsupportedFormat;
+    if (!IsSubstancePixelFormatRendered(pixelFormat)) return kSubstanceErrorUnsupportedFormat;
     if (linker->created.size() >= kMaxElements) return kSubstanceErrorOutOfMemory;
     FormattedOutput output;
     output.pixelFormat = uint8_t(pixelFormat);

@@ -161,7 +161,8 @@ bool ReadFormatted(PackageReader& in, PackageGraph& graph, std::string& error) {
                 return Fail(error, "bad re-formatted channel");
         }
         const uint8_t levels = in.U8();
-        if (levels > 1 || output.pixelFormat != 0) return Fail(error, "bad re-formatted output");
+        if (levels > 1 || !IsSubstancePixelFormatRendered(output.pixelFormat))
+            return Fail(error, "bad re-formatted output");
         output.levelsUsed = levels != 0;
     }
     return true;

@@ -1,6 +1,7 @@
 // The procedural texture kit the engine's procedural materials call: a
 // linker that merges packages into one linked blob with re-formatted outputs,
-// and handles that render the blob's outputs into 8-bit pixels.
+// and handles that render the blob's outputs into 8-bit pixels or PVRTC
+// blocks.
 //
 // A package (the "assembly") is a small graph of generators (value noise,
 // linear gradient, blend, levels, normal from height) whose parameters are
@@ -51,9 +52,14 @@ constexpr uint32_t kSubstanceInputHint = 2048;
 constexpr uint32_t kSubstanceOutputsRender = 2;
 constexpr uint32_t kSubstanceOutputsHint = 2050;
 
-// The one pixel format the kit renders: four 8-bit channels in the order
-// of the re-formatting entries. Block-compressed codes are refused.
+// The pixel formats the kit renders: four 8-bit channels in the order of
+// the re-formatting entries, or those channels as PVRTC at 4 bits per pixel
+// (PvrtcEncoder.h). Other block-compressed codes are refused.
 constexpr int kSubstancePixelFormatRaw8 = 0;
+constexpr int kSubstancePixelFormatPVRTC4 = 7;
+inline bool IsSubstancePixelFormatRendered(int format) {
+    return format == kSubstancePixelFormatRaw8 || format == kSubstancePixelFormatPVRTC4;
+}
 
 // Input types (the engine's internal types): 0-3 float with 1-4
 // components, 4 integer, 5 image, 8-10 integer with 2-4 components.
@@ -87,7 +93,7 @@ struct SubstanceInputDesc {
 };
 
 // A rendered output as delivered: level 0 first, each level's rows top
-// first, 4 bytes a texel; the bytes belong to the kit and are valid during
+// first, 4 bytes a texel (RAW) or PVRTC blocks; the bytes belong to the kit and are valid during
 // the callback only.
 struct SubstanceRenderedTexture {
     int width = 0;

@@ -1,6 +1,13 @@
 // ProceduralMaterial's inputs (enumerations, clamping and rounding by
 // internal type, marks only on a real change) and ProceduralTexture's
-// placeholder, RAW pixel reads and their refusals, and clones.
+// placeholder, RAW pixel reads and their refusals, clones, and PVRTC
+// outputs against RAW ones.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/Textures/Formats/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Image.h"
 #include "tests/Runtime/Substance/SubstanceTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -209,4 +216,41 @@ TEST_F(SubstanceTest, AClonedMaterialClonesItsTexturesAtItsFirstGeneration)
     }
     EXPECT_EQ(copy->GetPendingGenerationCount(), 0);
     EXPECT_FALSE(system->IsProcessing());
+}
+
+TEST_F(SubstanceTest, PvrtcOutputsDecodeCloseToTheRawOnes)
+{
+    MaterialOptions pvrtc;
+    pvrtc.format = 0; // PVRTC4RGBA
+    ProceduralMaterial* compressed = MakeMaterial(pvrtc, "Compressed");
+    ProceduralMaterial* raw = MakeMaterial({}, "Raw");
+    Finish();
+    ASSERT_FALSE(compressed->GetData().HasFlag(kProceduralFailed));
+    const ProceduralTexture& blocks = *TextureOf(*compressed, 0);
+    const ProceduralTexture& texels = *TextureOf(*raw, 0);
+    EXPECT_EQ(blocks.GetOutputInfo().textureFormat, kTexFormatPVRTC4RGBA);
+    EXPECT_EQ(blocks.GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    const std::vector<std::vector<uint8_t>> compressedUploads = UploadsOf(blocks), rawUploads = UploadsOf(texels);
+    ASSERT_FALSE(compressedUploads.empty());
+    ASSERT_FALSE(rawUploads.empty());
+    const int size = blocks.GetDataWidth();
+    ASSERT_EQ(size, texels.GetDataWidth());
+    const std::vector<uint8_t>& data = compressedUploads.back();
+    ASSERT_EQ(int64_t(data.size()), CalculateMipMapsSize(size, size, kTexFormatPVRTC4RGBA, blocks.CountMipmaps()));
+
+    std::vector<uint8_t> decoded(size_t(size) * size * 4);
+    DecodePVRTCImage(false, size, size, data.data(), int64_t(data.size()), size, size, decoded.data());
+    const std::vector<uint8_t>& expected = rawUploads.back();
+    double total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < decoded.size(); ++i)
+    {
+        const int difference = std::abs(int(decoded[i]) - int(expected[i]));
+        total += difference;
+        worst = std::max(worst, difference);
+    }
+    const double mean = total / double(decoded.size());
+    std::printf("PVRTC against RAW, level 0 of %d x %d: mean difference %.2f, worst %d\n", size, size, mean, worst);
+    EXPECT_LT(mean, 4.0);
+    EXPECT_LT(worst, 96);
 }

@@ -140,9 +140,17 @@ TEST_F(ProceduralTransferTest, MaterialFieldsFollowTheMaterialsOwnInOrder)
     int version = 0;
     const std::vector<std::string> names = TopLevelFields(*material, &version);
     EXPECT_EQ(version, 3);
-    const std::vector<std::string> expected = {
-        "m_Width",    "m_Height",         "m_GenerateMipmaps", "m_Textures",           "m_Flags", "m_LoadingBehavior",
-        "m_SubstancePackage", "m_Inputs", "m_PrototypeName",   "m_AnimationUpdateRate", "m_Hash"};
+    const std::vector<std::string> expected = {"m_Width",
+                                               "m_Height",
+                                               "m_GenerateMipmaps",
+                                               "m_Textures",
+                                               "m_Flags",
+                                               "m_LoadingBehavior",
+                                               "m_SubstancePackage",
+                                               "m_Inputs",
+                                               "m_PrototypeName",
+                                               "m_AnimationUpdateRate",
+                                               "m_Hash"};
     ASSERT_GE(names.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - long(expected.size()), names.end()), expected);
     EXPECT_EQ(names.front(), "m_Name");

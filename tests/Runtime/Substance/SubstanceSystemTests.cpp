@@ -309,7 +309,7 @@ TEST_F(SubstanceTest, AKitFailureIsReportedAndTheMaterialIsNeverLinkedAgain)
 {
     LogCapture log;
     MaterialOptions compressed;
-    compressed.format = 0; // PVRTC, which the kit does not render
+    compressed.textureFormat = 10; // DXT1, which the kit does not render
     ProceduralMaterial* material = MakeMaterial(compressed, "Compressed");
     Finish();
     EXPECT_TRUE(material->GetData().HasFlag(kProceduralFailed));

@@ -98,6 +98,8 @@ ProceduralMaterial* SubstanceTest::MakeMaterial(const MaterialOptions& options, 
         output.usageType = i + 1;
         output.alphaIsGrayscale = false; // alpha from the output's own alpha
         texture->ResolveFormat();
+        if (options.textureFormat >= 0)
+            output.textureFormat = options.textureFormat;
         made.push_back(texture);
         textures.push_back(texture->GetInstanceID());
     }

@@ -28,6 +28,7 @@ struct MaterialOptions
     uint8_t hashByte = 1; // the hash's first byte: the cache folder
     int format = 1;       // output format of every texture (1 RAW RGBA)
     int mipmaps = 0;
+    int textureFormat = -1; // when set, replaces the texture format the output format gives
     const char* prototype = "bricks";
 };
 

@@ -4,11 +4,13 @@
 // memory budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
 #include "platform/substance/Generators.h"
+#include "platform/substance/PvrtcEncoder.h"
 #include "platform/substance/SubstanceKit.h"
 #include "tests/support/Substance/SubstancePackageWriter.h"
 
@@ -55,10 +57,10 @@ protected:
         substanceLinkerContextRelease(linkerContext);
         substanceContextRelease(context);
     }
-    uint32_t Create(const SubstanceOutputFormatDesc& description, int mipmaps = 0) {
+    uint32_t Create(const SubstanceOutputFormatDesc& description, int mipmaps = 0,
+                    int pixelFormat = kSubstancePixelFormatRaw8) {
         uint32_t uid = 0;
-        EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &uid, kSubstancePixelFormatRaw8, mipmaps, 2, &description),
-                  kSubstanceOK);
+        EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &uid, pixelFormat, mipmaps, 2, &description), kSubstanceOK);
         EXPECT_EQ(substanceLinkerHandleSelectOutputs(linker, 1, uid), kSubstanceOK);
         return uid;
     }
@@ -189,7 +191,7 @@ TEST_F(KitFixture, ReformattedChannelsLevelsAndMipChains) {
     uint32_t notSelected = 0;
     ASSERT_EQ(substanceLinkerHandleCreateOutput(linker, &notSelected, 0, 0, 2, &unused), kSubstanceOK);
     uint32_t refused = 0;
-    EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &refused, 7, 0, 2, &unused), kSubstanceErrorUnsupportedFormat);
+    EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &refused, 1, 0, 2, &unused), kSubstanceErrorUnsupportedFormat);
     SubstanceOutputFormatDesc unknown = Straight(555);
     EXPECT_EQ(substanceLinkerHandleCreateOutput(linker, &refused, 0, 0, 2, &unknown), kSubstanceErrorUnknownUID);
     LinkAndOpen();
@@ -313,4 +315,68 @@ TEST_F(KitFixture, BlobsTellTheirOwnSizeAndBadBlobsMakeNoHandle) {
     std::vector<uint8_t> bad = package;
     bad[0] = 0;
     EXPECT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, bad.data(), bad.size()), kSubstanceErrorBadData);
+}
+
+TEST(SubstancePvrtc, AFlatLevelEncodesItsColourInEveryBlock) {
+    // 8 x 8 of one opaque colour: four blocks in Morton order, each with A
+    // and B the colour at 5:5:4 and 5:5:5 bits and any modulation.
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 64; ++i) texels.insert(texels.end(), {200, 100, 48, 255});
+    std::vector<uint8_t> encoded = {0xEE};
+    EncodePvrtc4Level(texels.data(), 8, 8, encoded);
+    ASSERT_EQ(encoded.size(), 1 + Pvrtc4LevelSize(8, 8));
+    EXPECT_EQ(encoded[0], 0xEE) << "appended after what was there";
+    const uint32_t r5 = (200 * 31 + 127) / 255, g5 = (100 * 31 + 127) / 255, b4 = (48 * 15 + 127) / 255,
+                   b5 = (48 * 31 + 127) / 255;
+    const uint32_t expected = (0x8000u | r5 << 10 | g5 << 5 | b5) << 16 | 0x8000u | r5 << 10 | g5 << 5 | b4 << 1;
+    for (int block = 0; block < 4; ++block) {
+        const uint8_t* p = encoded.data() + 1 + block * 8;
+        const uint32_t color = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        EXPECT_EQ(color, expected) << block;
+    }
+    // Sizes: 4 bits a texel, never less than 2 x 2 blocks.
+    EXPECT_EQ(Pvrtc4LevelSize(64, 32), size_t(64 * 32 / 2));
+    EXPECT_EQ(Pvrtc4LevelSize(4, 4), size_t(32));
+    EXPECT_EQ(Pvrtc4LevelSize(1, 1), size_t(32));
+}
+
+TEST(SubstancePvrtc, ATranslucentBlockKeepsItsAlphaRange) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 64; ++i) texels.insert(texels.end(), {255, 255, 255, uint8_t(i < 32 ? 0 : 255)});
+    std::vector<uint8_t> encoded;
+    EncodePvrtc4Level(texels.data(), 8, 8, encoded);
+    ASSERT_EQ(encoded.size(), Pvrtc4LevelSize(8, 8));
+    // Block (0, 0) (first in Morton order) holds only transparent texels,
+    // block (0, 1) (second) only opaque ones.
+    const uint8_t* top = encoded.data();
+    const uint32_t topColor =
+        uint32_t(top[4]) | uint32_t(top[5]) << 8 | uint32_t(top[6]) << 16 | uint32_t(top[7]) << 24;
+    EXPECT_EQ(topColor & 0x8000u, 0u) << "translucent A";
+    EXPECT_EQ((topColor >> 12) & 7, 0u) << "alpha 0";
+    const uint8_t* bottom = encoded.data() + 8;
+    const uint32_t bottomColor =
+        uint32_t(bottom[4]) | uint32_t(bottom[5]) << 8 | uint32_t(bottom[6]) << 16 | uint32_t(bottom[7]) << 24;
+    EXPECT_NE(bottomColor & 0x8000u, 0u) << "opaque A";
+    EXPECT_NE(bottomColor & 0x80000000u, 0u) << "opaque B";
+}
+
+TEST_F(KitFixture, PvrtcOutputsCarryEveryLevelAsBlocks) {
+    const std::vector<uint8_t> package = WriteTestSubstancePackage();
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
+    const uint32_t raw = Create(Straight(100));
+    const uint32_t compressed = Create(Straight(100), 0, kSubstancePixelFormatPVRTC4);
+    LinkAndOpen();
+    Render({raw, compressed});
+    ASSERT_EQ(delivered.size(), 2u);
+    const Delivered& blocks = delivered[compressed];
+    EXPECT_EQ(blocks.texture.pixelFormat, kSubstancePixelFormatPVRTC4);
+    EXPECT_EQ(blocks.texture.width, 64);
+    EXPECT_EQ(blocks.texture.mipCount, 7);
+    size_t chain = 0;
+    for (int size = 64; size >= 1; size /= 2) chain += Pvrtc4LevelSize(size, size);
+    EXPECT_EQ(blocks.pixels.size(), chain);
+    // Level 0 is the encoding of the RAW output's level 0.
+    std::vector<uint8_t> expected;
+    EncodePvrtc4Level(delivered[raw].pixels.data(), 64, 64, expected);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), blocks.pixels.begin()));
 }

@@ -22,7 +22,7 @@ SubstanceInput Input(const char* name, int type, int internalType, float minimum
     input.internalType = internalType;
     input.minimum = minimum;
     input.maximum = maximum;
-    input.flags = clamp ? kSubstanceInputClamp : 0;
+    input.flags = clamp ? uint32_t(kSubstanceInputClamp) : 0u;
     return input;
 }
 }

@@ -2,7 +2,9 @@
 // processing thread, uploaded through the OpenGL ES device on llvmpipe,
 // sampled by the material's own shader on a quad that fills the target, and
 // the picture compared texel for texel with the generated pixels and
-// written to the screens folder.
+// written to the screens folder; a PVRTC output decoded by the device
+// against the RAW one.
+#include <cstdio>
 #include <cstdlib>
 
 #include "Runtime/Shaders/Materials/Material.h"
@@ -80,6 +82,26 @@ protected:
         return pixels;
     }
 
+    // The material with a shader sampling `texture` (point filtered) as
+    // _MainTex, drawn with DrawQuad.
+    std::vector<uint8_t> DrawTextured(ProceduralMaterial& material, ProceduralTexture& texture)
+    {
+        texture.SetFilterMode(0);
+        const ShaderAssetBuilder programs = BuildTestPrograms({{kTexturedProgramES3, {}, {"_MainTex"}}});
+        shader = MakeShader(TestShaderText("Test/Procedural", nullptr, "_MainTex (\"Base\", 2D) = \"white\" {}\n",
+                                           TestPassText(0, nullptr, "  Cull Off\n  ZTest Always\n"))
+                                .c_str(),
+                            &programs);
+        EXPECT_NE(shader, nullptr);
+        if (shader == nullptr)
+            return {};
+        material.SetShader(shader);
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        material.SetTexture(mainTex, &texture, texture.GetInstanceID());
+        return DrawQuad(material);
+    }
+
     GLESScene scene;
     GfxDeviceGLES* gles = nullptr;
     Shader* shader = nullptr;
@@ -101,24 +123,44 @@ TEST_F(ProceduralMaterialGLESTest, AQuadShowsTheGeneratedTexture)
     ProceduralTexture* diffuse = TextureOf(*material, 0);
     ASSERT_EQ(diffuse->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
     ASSERT_EQ(diffuse->GetDataWidth(), kSize);
-    diffuse->SetFilterMode(0);
-
-    const ShaderAssetBuilder programs = BuildTestPrograms({{kTexturedProgramES3, {}, {"_MainTex"}}});
-    shader = MakeShader(TestShaderText("Test/Procedural", nullptr, "_MainTex (\"Base\", 2D) = \"white\" {}\n",
-                                       TestPassText(0, nullptr, "  Cull Off\n  ZTest Always\n"))
-                            .c_str(),
-                        &programs);
-    ASSERT_NE(shader, nullptr);
-    material->SetShader(shader);
-    FastPropertyName mainTex;
-    mainTex.Init("_MainTex");
-    material->SetTexture(mainTex, diffuse, diffuse->GetInstanceID());
-
-    const std::vector<uint8_t> picture = DrawQuad(*material);
+    const std::vector<uint8_t> picture = DrawTextured(*material, *diffuse);
     ASSERT_EQ(picture.size(), size_t(kSize) * kSize * 4);
     WriteScreenPNG(picture, kSize, kSize, "procedural-material.png");
     // Row 0 of the texture is at v = 0, the bottom row GL reads first.
     std::vector<uint8_t> generated(size_t(kSize) * kSize * 4);
     ASSERT_TRUE(diffuse->ReadRawPixels(generated.data()));
     EXPECT_EQ(CountDifferingPixels(picture, generated, 1), 0);
+}
+
+TEST_F(ProceduralMaterialGLESTest, APvrtcOutputIsDecodedByTheDeviceAndLooksLikeTheRawOne)
+{
+    MaterialOptions readable;
+    readable.flags = kProceduralReadable;
+    readable.mipmaps = 1;
+    MaterialOptions compressed = readable;
+    compressed.flags = 0;
+    compressed.format = 0; // PVRTC4RGBA: llvmpipe has no PVRTC, the device decodes it
+    ProceduralMaterial* raw = MakeMaterial(readable, "Raw");
+    ProceduralMaterial* material = MakeMaterial(compressed, "Compressed");
+    for (ProceduralMaterial* each : {raw, material})
+    {
+        SetInput(*each, "$outputsize", {8, 8});
+        SetInput(*each, "tint", {0.95f, 0.55f, 0.15f});
+    }
+    Finish();
+    ProceduralTexture* diffuse = TextureOf(*material, 0);
+    ASSERT_EQ(diffuse->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    ASSERT_EQ(diffuse->GetOutputInfo().textureFormat, kTexFormatPVRTC4RGBA);
+    ASSERT_EQ(diffuse->GetDataWidth(), kSize);
+    const std::vector<uint8_t> picture = DrawTextured(*material, *diffuse);
+    ASSERT_EQ(picture.size(), size_t(kSize) * kSize * 4);
+    WriteScreenPNG(picture, kSize, kSize, "procedural-material-pvrtc.png");
+    std::vector<uint8_t> generated(size_t(kSize) * kSize * 4);
+    ASSERT_TRUE(TextureOf(*raw, 0)->ReadRawPixels(generated.data()));
+    double total = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        total += std::abs(int(picture[i]) - int(generated[i]));
+    const double mean = total / double(picture.size());
+    std::printf("PVRTC drawn against RAW generated, %d x %d: mean difference %.2f\n", kSize, kSize, mean);
+    EXPECT_LT(mean, 4.0);
 }

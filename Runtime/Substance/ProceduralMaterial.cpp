@@ -102,7 +102,7 @@ void ProceduralMaterial::RebindTextures()
             input.value.texture = 0;
         if (m_Data.inputImages.size() <= image)
             m_Data.inputImages.resize(image + 1);
-        m_Data.inputImages[image++].textureInstanceID = input.value.texture;
+        m_Data.inputImages[image++].Describe(input.value.texture, GetInstanceID());
     }
     m_Data.outputs.resize(m_Textures.size());
     for (size_t i = 0; i < m_Textures.size(); ++i)

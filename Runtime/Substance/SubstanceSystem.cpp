@@ -92,6 +92,8 @@ SubstanceSystem::SubstanceSystem()
     m_IntegrationSemaphore.Create();
     if (substanceContextInit(&m_RenderContext, &SubstanceSystem::DeliverOutput, this) != kSubstanceOK)
         ErrorString("Failed to initialize the substance render context");
+    else
+        substanceContextSetInputImageCallback(m_RenderContext, &SubstanceSystem::SupplyInputImage);
     m_Thread.SetName("SubstanceThread");
     m_Thread.Run(&SubstanceSystem::ProcessingThreadEntry, this);
 }

@@ -136,6 +136,10 @@ private:
     void ProcessingLoop();
     static void DeliverOutput(void* self, SubstanceHandle* handle, uint32_t outputUID,
                               const SubstanceRenderedTexture& texture);
+    // The kit's image-input callback: the picture of the texture the
+    // description names, through RequestTextureInput.
+    static bool SupplyInputImage(void* self, SubstanceHandle* handle, const uint8_t* description, int width, int height,
+                                 uint8_t* rgba);
 
     void PostToProcessingThread(const SubstanceCommand& command);
     void PostToMainThread(const SubstanceCommand& command, bool lock);

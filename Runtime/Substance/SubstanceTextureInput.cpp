@@ -1,7 +1,8 @@
 // The one synchronous round trip between the threads: the processing
 // thread asks for a texture's pixels as an image input and waits; the main
 // thread extracts them in Update (or fills the image with opaque red when
-// it cannot) and wakes it.
+// it cannot) and wakes it. The kit asks through its image-input callback,
+// which names the texture and the material in the input's description.
 #include <cstdio>
 
 #include "Runtime/Core/Log/Log.h"
@@ -20,6 +21,28 @@ void SubstanceSystem::RequestTextureInput(int32_t materialInstanceID, int32_t te
     m_TextureInputRequest.pending.store(1);
     while (m_TextureInputRequest.pending.load() != 0 || m_TextureInputServed.exchange(0) == 0)
         m_IntegrationSemaphore.WaitForSignal(10);
+}
+
+bool SubstanceSystem::SupplyInputImage(void* self, SubstanceHandle*, const uint8_t* description, int width, int height,
+                                       uint8_t* rgba)
+{
+    auto& system = *static_cast<SubstanceSystem*>(self);
+    ImageRef destination(width, height, width * 4, kTexFormatRGBA32, rgba);
+    const int32_t material = SubstanceInputImage::MaterialOf(description);
+    const int32_t texture = SubstanceInputImage::TextureOf(description);
+    if (Thread::IsMainThread())
+    {
+        // Nobody else would serve it: the request is answered here.
+        system.m_TextureInputRequest.materialInstanceID = material;
+        system.m_TextureInputRequest.textureInstanceID = texture;
+        system.m_TextureInputRequest.destination = &destination;
+        system.m_TextureInputRequest.pending.store(1);
+        system.ServeTextureInputRequest();
+        system.m_TextureInputServed.store(0);
+        return true;
+    }
+    system.RequestTextureInput(material, texture, destination);
+    return true;
 }
 
 void SubstanceSystem::ServeTextureInputRequest()

@@ -90,10 +90,17 @@ struct SubstanceInput
     std::set<uint32_t> alteredTexturesUID; // package UIDs of the outputs this input changes
 };
 
+// An image input as the kit is given it: the description names the
+// texture (bytes 0-3) and the material asking (bytes 4-7), so that the
+// kit's request for the picture can be served on the main thread.
 struct SubstanceInputImage
 {
     int32_t textureInstanceID = 0;
     uint8_t description[32] = {};
+
+    void Describe(int32_t textureID, int32_t materialID);
+    static int32_t TextureOf(const uint8_t* description);
+    static int32_t MaterialOf(const uint8_t* description);
 };
 
 // Upload states of a ProceduralTexture.

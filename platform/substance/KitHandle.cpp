@@ -80,6 +80,28 @@ std::vector<uint8_t> ToPvrtc4(const std::vector<uint8_t>& raw, int width, int he
     return encoded;
 }
 
+// The picture of an image input at a size, asked of the caller once per
+// render.
+const NodeImage& FetchImage(SubstanceHandle& handle, uint32_t input, int width, int height) {
+    const std::array<uint32_t, 3> key = {input, uint32_t(width), uint32_t(height)};
+    auto found = handle.fetchedImages.find(key);
+    if (found != handle.fetchedImages.end()) return found->second;
+    NodeImage& image = handle.fetchedImages[key];
+    image.width = width;
+    image.height = height;
+    image.texels.assign(size_t(width) * height * 4, 0.0f);
+    std::array<uint8_t, kSubstanceImageDescriptionSize> description{};
+    auto set = handle.imageDescriptions.find(input);
+    if (set != handle.imageDescriptions.end()) description = set->second;
+    std::vector<uint8_t> rgba(image.texels.size(), 0);
+    const SubstanceContext& context = *handle.context;
+    ++handle.stats.imagesRequested;
+    if (context.inputImage != nullptr &&
+        context.inputImage(context.userData, &handle, description.data(), width, height, rgba.data()))
+        for (size_t i = 0; i < rgba.size(); ++i) image.texels[i] = float(rgba[i]) / 255.0f;
+    return image;
+}
+
 class NodeEvaluation {
 public:
     explicit NodeEvaluation(SubstanceHandle& handle) : m_Handle(handle) {}
@@ -111,11 +133,23 @@ public:
                 sources[k] = images[node.sources[k]];
                 key = Mix(key, keys[node.sources[k]]);
             }
+            // An image node's result is the caller's picture: it is known
+            // by its texels.
+            const NodeImage* picture = nullptr;
+            if (node.kind == kNodeImage) {
+                picture = &FetchImage(m_Handle, node.parameters[0].input, width, height);
+                for (float texel : picture->texels) {
+                    uint32_t bits;
+                    std::memcpy(&bits, &texel, 4);
+                    key = Mix(key, bits);
+                }
+            }
             keys[index] = key;
             auto found = m_Handle.kept.find(key);
             if (found == m_Handle.kept.end()) {
                 SubstanceHandle::KeptNode made;
-                EvaluateNode(node.kind, parameters, sources, int(node.sources.size()), width, height, made.image);
+                if (picture != nullptr) made.image = *picture;
+                else EvaluateNode(node.kind, parameters, sources, int(node.sources.size()), width, height, made.image);
                 ++m_Handle.stats.nodesEvaluated;
                 m_Handle.keptBytes += made.image.Bytes();
                 found = m_Handle.kept.emplace(key, std::move(made)).first;
@@ -164,6 +198,7 @@ int RenderPending(SubstanceHandle& handle) {
         ++handle.stats.outputsRendered;
     }
     handle.pending.clear();
+    handle.fetchedImages.clear();
     TrimKeptNodes(handle);
     return kSubstanceOK;
 }
@@ -182,6 +217,12 @@ void TrimKeptNodes(SubstanceHandle& handle) {
 int substanceContextInit(SubstanceContext** context, SubstanceOutputCallback callback, void* userData) {
     if (context == nullptr) return kSubstanceErrorInvalidArgument;
     *context = new SubstanceContext{callback, userData};
+    return kSubstanceOK;
+}
+
+int substanceContextSetInputImageCallback(SubstanceContext* context, SubstanceInputImageCallback callback) {
+    if (context == nullptr) return kSubstanceErrorInvalidArgument;
+    context->inputImage = callback;
     return kSubstanceOK;
 }
 
@@ -233,7 +274,11 @@ int substanceHandleSetInput(SubstanceHandle* handle, uint32_t flags, uint32_t in
     if (flags != 0 || value == nullptr) return kSubstanceErrorInvalidArgument;
     const uint32_t graphInput = handle->visibleInputs[index];
     if (handle->graph.inputs[graphInput].type != type) return kSubstanceErrorTypeMismatch;
-    if (type == 5) return kSubstanceOK;
+    if (type == 5) {
+        auto& description = handle->imageDescriptions[graphInput];
+        std::memcpy(description.data(), value, description.size());
+        return kSubstanceOK;
+    }
     std::array<uint32_t, 4> words;
     std::memcpy(words.data(), value, sizeof words);
     if (!IsSubstanceInputTypeInteger(type))

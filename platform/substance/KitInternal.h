@@ -32,6 +32,7 @@ struct SubstanceLinkerHandle {
 struct SubstanceContext {
     SubstanceOutputCallback callback = nullptr;
     void* userData = nullptr;
+    SubstanceInputImageCallback inputImage = nullptr;
 };
 
 struct SubstanceHandle {
@@ -49,6 +50,10 @@ struct SubstanceHandle {
     substancekit::PackageGraph graph;
     std::vector<uint32_t> visibleInputs;          // graph input of each input index
     std::vector<std::array<uint32_t, 4>> values;  // per graph input
+    // The description each image input was last set to, by graph input.
+    std::map<uint32_t, std::array<uint8_t, kSubstanceImageDescriptionSize>> imageDescriptions;
+    // The pictures asked for in the current render, by graph input and size.
+    std::map<std::array<uint32_t, 3>, substancekit::NodeImage> fetchedImages;
     std::map<uint32_t, size_t> formattedByUID, outputByUID;
     std::vector<uint32_t> pending;
     std::vector<Rendered> rendered;

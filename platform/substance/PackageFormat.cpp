@@ -118,6 +118,9 @@ bool ReadNodes(PackageReader& in, size_t count, PackageGraph& graph, std::string
                 return Fail(error, "node parameter names no input");
             node.parameters.push_back(parameter);
         }
+        if (node.kind == kNodeImage &&
+            (!node.parameters[0].fromInput || graph.inputs[node.parameters[0].input].type != 5))
+            return Fail(error, "image node names no image input");
     }
     return true;
 }
@@ -198,6 +201,7 @@ NodeArity ArityOf(NodeKind kind) {
     case kNodeBlend: return {2, 3, 1};
     case kNodeLevels: return {1, 1, 5};
     case kNodeNormal: return {1, 1, 1};
+    case kNodeImage: return {0, 0, 1};
     default: return {0, 0, 0};
     }
 }

@@ -27,6 +27,8 @@
 //   2 blend     a, b[, mask] opacity (mask's red scales it)
 //   3 levels    a            in low, in high, gamma, out low, out high
 //   4 normal    height       strength
+//   5 image     -            the image input (an input of type 5) whose
+//                            picture the caller supplies at each render
 //
 // Every count is checked against the bytes left at its element's smallest
 // size before anything is made for it, sources point only backwards (no
@@ -51,7 +53,8 @@ enum NodeKind : uint8_t {
     kNodeBlend = 2,
     kNodeLevels = 3,
     kNodeNormal = 4,
-    kNodeKindCount = 5,
+    kNodeImage = 5,
+    kNodeKindCount = 6,
 };
 
 struct PackageInput {

@@ -4,7 +4,8 @@
 // blocks.
 //
 // A package (the "assembly") is a small graph of generators (value noise,
-// linear gradient, blend, levels, normal from height) whose parameters are
+// linear gradient, blend, levels, normal from height, and the picture of an
+// image input, which the caller supplies when asked) whose parameters are
 // constants or named inputs; its outputs are nodes of the graph
 // (PackageFormat.h gives the bytes). Linking pushes packages, renames UIDs
 // that collide with ones already pushed (reported through the collision
@@ -104,6 +105,10 @@ struct SubstanceRenderedTexture {
     const uint8_t* pixels = nullptr;
     size_t size = 0;
 };
+// What an image input is set to: the caller's own description of its
+// picture, which the kit hands back when it needs the texels.
+constexpr size_t kSubstanceImageDescriptionSize = 32;
+
 typedef void (*SubstanceOutputCallback)(void* userData, SubstanceHandle* handle, uint32_t outputUID,
                                         const SubstanceRenderedTexture& texture);
 
@@ -122,6 +127,7 @@ struct SubstanceHandleStats {
     uint64_t outputsRendered = 0;
     uint64_t nodesEvaluated = 0;
     uint64_t starts = 0;
+    uint64_t imagesRequested = 0;  // pictures asked of the image callback
 };
 
 // Linking.
@@ -142,6 +148,15 @@ int substanceLinkerHandleRelease(SubstanceLinkerHandle* handle);
 
 // Rendering.
 int substanceContextInit(SubstanceContext** context, SubstanceOutputCallback callback, void* userData);
+// The caller's pictures for image inputs: asked for while a handle renders
+// (on the rendering thread), once per image input and size in a render,
+// with the 32-byte description last set on the input; `rgba` takes width x
+// height 8-bit RGBA texels, rows top first. Without a callback, or when it
+// answers false, the image is transparent black.
+typedef bool (*SubstanceInputImageCallback)(void* userData, SubstanceHandle* handle,
+                                            const uint8_t description[kSubstanceImageDescriptionSize], int width,
+                                            int height, uint8_t* rgba);
+int substanceContextSetInputImageCallback(SubstanceContext* context, SubstanceInputImageCallback callback);
 int substanceContextRelease(SubstanceContext* context);
 // The blob must outlive the handle. A size of 0 reads the size the blob
 // itself records (a blob stored earlier and handed back without its size).

@@ -452,3 +452,74 @@ TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
                     << "a missing texture reads as opaque red";
     }
 }
+
+TEST_F(SubstanceTest, AnImageInputShowsItsTextureFetchedOnTheMainThread)
+{
+    auto* source =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(source);
+    ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    uint8_t* texels = source->GetTextureData()->GetLevel(0, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            uint8_t* texel = texels + (y * 4 + x) * 4;
+            texel[0] = uint8_t(10 * x);
+            texel[1] = uint8_t(10 * y);
+            texel[2] = 3;
+            texel[3] = 255;
+        }
+
+    SubstanceArchive* imagePackage = MakePackage(WriteImageSubstancePackage());
+    ProceduralTexture* output = ProceduralTexture::Create(0, MemLabel::BaseObject);
+    made.push_back(output);
+    output->SetName("picture");
+    output->GetOutputInfo().outputUID = uint64_t(200) << 32;
+    output->GetOutputInfo().format = 1;
+    output->GetOutputInfo().alphaIsGrayscale = false;
+    output->ResolveFormat();
+    auto* material = dynamic_cast<ProceduralMaterial*>(
+        Object::Produce(ProceduralMaterial::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(material);
+    material->SetName("Pictured");
+    material->SetPackage(imagePackage);
+    material->SetTextures({output->GetInstanceID()});
+    ProceduralMaterialData& data = material->GetData();
+    data.m_PrototypeName = "pictured";
+    data.m_Hash.hashData.bytes[0] = 3;
+    SubstanceInput size, pattern;
+    size.name = "$outputsize";
+    size.internalType = 8;
+    size.internalIndex = 0;
+    size.value.scalar[0] = size.value.scalar[1] = 2;
+    pattern.name = "pattern";
+    pattern.type = 8; // a texture
+    pattern.internalType = kSubstanceInternalTypeImage;
+    pattern.internalIndex = 1;
+    pattern.value.texture = source->GetInstanceID();
+    for (SubstanceInput* input : {&size, &pattern})
+    {
+        input->alteredTexturesUID = {200};
+        input->flags = kSubstanceInputDirty;
+    }
+    data.m_Inputs = {size, pattern};
+    material->AwakeAfterLoad(0);
+    Finish();
+
+    ASSERT_FALSE(data.HasFlag(kProceduralFailed));
+    ASSERT_EQ(output->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    ASSERT_EQ(output->GetDataWidth(), 4);
+    const std::vector<std::vector<uint8_t>> uploads = UploadsOf(*output);
+    ASSERT_FALSE(uploads.empty());
+    const std::vector<uint8_t>& pixels = uploads.back();
+    ASSERT_GE(pixels.size(), size_t(4 * 4 * 4));
+    // The texture's rows reach the kit flipped: its last row first.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* texel = pixels.data() + (y * 4 + x) * 4;
+            EXPECT_EQ(texel[0], 10 * x) << x << ", " << y;
+            EXPECT_EQ(texel[1], 10 * (3 - y)) << x << ", " << y;
+            EXPECT_EQ(texel[2], 3);
+        }
+}

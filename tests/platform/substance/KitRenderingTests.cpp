@@ -380,3 +380,92 @@ TEST_F(KitFixture, PvrtcOutputsCarryEveryLevelAsBlocks) {
     EncodePvrtc4Level(delivered[raw].pixels.data(), 64, 64, expected);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), blocks.pixels.begin()));
 }
+
+namespace {
+struct PictureRequests {
+    std::vector<std::array<uint8_t, kSubstanceImageDescriptionSize>> descriptions;
+    std::vector<std::pair<int, int>> sizes;
+    uint8_t blue = 7;
+};
+PictureRequests g_Pictures;
+
+// Texel (x, y) of the supplied picture: red 60 x, green 60 y.
+bool SupplyPicture(void*, SubstanceHandle*, const uint8_t* description, int width, int height, uint8_t* rgba) {
+    std::array<uint8_t, kSubstanceImageDescriptionSize> copy;
+    std::memcpy(copy.data(), description, copy.size());
+    g_Pictures.descriptions.push_back(copy);
+    g_Pictures.sizes.push_back({width, height});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* texel = rgba + (size_t(y) * width + x) * 4;
+            texel[0] = uint8_t(60 * x);
+            texel[1] = uint8_t(60 * y);
+            texel[2] = g_Pictures.blue;
+            texel[3] = 255;
+        }
+    return true;
+}
+}
+
+TEST_F(KitFixture, ImageNodesShowThePictureTheCallerSuppliesOncePerRender) {
+    g_Pictures = {};
+    const std::vector<uint8_t> package = WriteImageSubstancePackage();
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
+    const uint32_t picture = Create(Straight(200), 1);
+    const uint32_t half = Create(Straight(201), 1);
+    LinkAndOpen();
+    ASSERT_EQ(substanceContextSetInputImageCallback(context, &SupplyPicture), kSubstanceOK);
+    SubstanceInputDesc description;
+    ASSERT_EQ(substanceHandleGetInputDesc(handle, 1, &description), kSubstanceOK);
+    ASSERT_EQ(description.type, 5);
+    uint8_t mine[kSubstanceImageDescriptionSize] = {};
+    mine[0] = 42;
+    mine[31] = 9;
+    ASSERT_EQ(substanceHandleSetInput(handle, 0, 1, 5, mine, nullptr), kSubstanceOK);
+    const int32_t four[4] = {2, 2, 0, 0};
+    ASSERT_EQ(substanceHandleSetInput(handle, 0, 0, 8, four, nullptr), kSubstanceOK);
+    Render({picture, half});
+
+    ASSERT_EQ(g_Pictures.sizes.size(), 1u) << "one picture for both outputs";
+    EXPECT_EQ(g_Pictures.sizes[0], std::make_pair(4, 4));
+    EXPECT_EQ(g_Pictures.descriptions[0][0], 42);
+    EXPECT_EQ(g_Pictures.descriptions[0][31], 9);
+    const Delivered& straight = delivered[picture];
+    const Delivered& halved = delivered[half];
+    ASSERT_EQ(straight.pixels.size(), size_t(4 * 4 * 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* texel = straight.pixels.data() + (y * 4 + x) * 4;
+            EXPECT_EQ(texel[0], 60 * x);
+            EXPECT_EQ(texel[1], 60 * y);
+            EXPECT_EQ(texel[2], 7);
+            EXPECT_NEAR(halved.pixels[(y * 4 + x) * 4], 30 * x, 1);
+        }
+
+    // The same picture again: asked for, but nothing is recomputed; a
+    // changed one is.
+    const uint64_t evaluated = Stats().nodesEvaluated;
+    Render({picture});
+    EXPECT_EQ(Stats().imagesRequested, 2u);
+    EXPECT_EQ(Stats().nodesEvaluated, evaluated);
+    g_Pictures.blue = 99;
+    Render({picture});
+    EXPECT_EQ(delivered[picture].pixels[2], 99);
+    EXPECT_GT(Stats().nodesEvaluated, evaluated);
+
+    // Without a callback the picture is transparent black.
+    ASSERT_EQ(substanceContextSetInputImageCallback(context, nullptr), kSubstanceOK);
+    Render({picture});
+    EXPECT_EQ(delivered[picture].pixels, std::vector<uint8_t>(4 * 4 * 4, 0));
+}
+
+TEST(SubstancePackageReader, AnImageNodeMustNameAnImageInput) {
+    SubstancePackageWriter wrong(1, 1);
+    const int number = wrong.Input(1, 0, "number", {1});
+    wrong.Output(5, wrong.Image(number));
+    const std::vector<uint8_t> bytes = wrong.Bytes();
+    PackageGraph graph;
+    std::string error;
+    EXPECT_FALSE(ReadPackage(bytes.data(), bytes.size(), false, graph, error));
+    EXPECT_EQ(error, "image node names no image input");
+}

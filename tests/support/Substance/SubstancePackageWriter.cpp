@@ -76,6 +76,11 @@ int SubstancePackageWriter::Normal(int height, KitParameter strength)
     return AddNode(4, {height}, {strength});
 }
 
+int SubstancePackageWriter::Image(int input)
+{
+    return AddNode(5, {}, {KitParameter::From(input)});
+}
+
 void SubstancePackageWriter::Output(uint32_t uid, int node, int sizeInput)
 {
     m_OutputUIDs.push_back(uid);
@@ -149,5 +154,19 @@ std::vector<uint8_t> WriteTestSubstancePackage()
     package.Output(100, diffuse, size);
     package.Output(101, normal, size);
     package.Output(102, height, size);
+    return package.Bytes();
+}
+
+std::vector<uint8_t> WriteImageSubstancePackage()
+{
+    SubstancePackageWriter package(1, 1);
+    const int size = package.Input(11, 8, "$outputsize", {1, 1});
+    const int pattern = package.Input(12, 5, "pattern");
+    const int image = package.Image(pattern);
+    KitParameter black[3] = {KitParameter::Of(0), KitParameter::Of(0), KitParameter::Of(0)};
+    const int dark = package.Gradient(KitParameter::Of(0), black, black);
+    const int half = package.Blend(image, dark, -1, KitParameter::Of(0.5f));
+    package.Output(200, image, size);
+    package.Output(201, half, size);
     return package.Bytes();
 }

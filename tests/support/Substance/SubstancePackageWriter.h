@@ -33,6 +33,8 @@ public:
     int Blend(int a, int b, int mask, KitParameter opacity); // mask -1 for none
     int Levels(int source, float inLow, float inHigh, float gamma, float outLow, float outHigh);
     int Normal(int height, KitParameter strength);
+    // The picture of image input `input` (an input of type 5).
+    int Image(int input);
     // sizeInput -1 for the package's default size.
     void Output(uint32_t uid, int node, int sizeInput = -1);
 
@@ -68,3 +70,8 @@ private:
 // only it changes with bumpiness) and 102 height (the levelled noise).
 // Input UIDs 1-4, their indices 0-3.
 std::vector<uint8_t> WriteTestSubstancePackage();
+
+// A package with an image input: inputs "$outputsize" (default 2 x 2, log2
+// 1 x 1) and "pattern" (type 5); output 200 the pattern as given, 201 the
+// pattern blended half way over black. Input UIDs 11 and 12.
+std::vector<uint8_t> WriteImageSubstancePackage();

@@ -453,57 +453,84 @@ TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
     }
 }
 
-TEST_F(SubstanceTest, AnImageInputShowsItsTextureFetchedOnTheMainThread)
+namespace
 {
-    auto* source =
-        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.push_back(source);
-    ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
-    uint8_t* texels = source->GetTextureData()->GetLevel(0, 0);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            uint8_t* texel = texels + (y * 4 + x) * 4;
-            texel[0] = uint8_t(10 * x);
-            texel[1] = uint8_t(10 * y);
-            texel[2] = 3;
-            texel[3] = 255;
-        }
-
-    SubstanceArchive* imagePackage = MakePackage(WriteImageSubstancePackage());
-    ProceduralTexture* output = ProceduralTexture::Create(0, MemLabel::BaseObject);
-    made.push_back(output);
-    output->SetName("picture");
-    output->GetOutputInfo().outputUID = uint64_t(200) << 32;
-    output->GetOutputInfo().format = 1;
-    output->GetOutputInfo().alphaIsGrayscale = false;
-    output->ResolveFormat();
-    auto* material = dynamic_cast<ProceduralMaterial*>(
-        Object::Produce(ProceduralMaterial::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.push_back(material);
-    material->SetName("Pictured");
-    material->SetPackage(imagePackage);
-    material->SetTextures({output->GetInstanceID()});
-    ProceduralMaterialData& data = material->GetData();
-    data.m_PrototypeName = "pictured";
-    data.m_Hash.hashData.bytes[0] = 3;
-    SubstanceInput size, pattern;
-    size.name = "$outputsize";
-    size.internalType = 8;
-    size.internalIndex = 0;
-    size.value.scalar[0] = size.value.scalar[1] = 2;
-    pattern.name = "pattern";
-    pattern.type = 8; // a texture
-    pattern.internalType = kSubstanceInternalTypeImage;
-    pattern.internalIndex = 1;
-    pattern.value.texture = source->GetInstanceID();
-    for (SubstanceInput* input : {&size, &pattern})
+// Materials of the image package: output 200 (4 x 4) shows the picture of
+// a texture.
+class ImageInputTest : public SubstanceTest
+{
+protected:
+    // 4 x 4 RGBA32: red 10 x, green 10 y, blue 3.
+    Texture2D* MakePatternTexture()
     {
-        input->alteredTexturesUID = {200};
-        input->flags = kSubstanceInputDirty;
+        auto* source = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(source);
+        EXPECT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        uint8_t* texels = source->GetTextureData()->GetLevel(0, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* texel = texels + (y * 4 + x) * 4;
+                texel[0] = uint8_t(10 * x);
+                texel[1] = uint8_t(10 * y);
+                texel[2] = 3;
+                texel[3] = 255;
+            }
+        return source;
     }
-    data.m_Inputs = {size, pattern};
-    material->AwakeAfterLoad(0);
+
+    // Woken, which queues its generation.
+    ProceduralMaterial* MakePicturedMaterial(Texture2D* source, ProceduralTexture*& output)
+    {
+        if (imagePackage == nullptr)
+            imagePackage = MakePackage(WriteImageSubstancePackage());
+        output = ProceduralTexture::Create(0, MemLabel::BaseObject);
+        made.push_back(output);
+        output->SetName("picture");
+        output->GetOutputInfo().outputUID = uint64_t(200) << 32;
+        output->GetOutputInfo().format = 1;
+        output->GetOutputInfo().alphaIsGrayscale = false;
+        output->ResolveFormat();
+        auto* material = dynamic_cast<ProceduralMaterial*>(
+            Object::Produce(ProceduralMaterial::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(material);
+        material->SetName("Pictured");
+        material->SetPackage(imagePackage);
+        material->SetTextures({output->GetInstanceID()});
+        ProceduralMaterialData& data = material->GetData();
+        data.m_PrototypeName = "pictured";
+        data.m_Hash.hashData.bytes[0] = 3;
+        SubstanceInput size, pattern;
+        size.name = "$outputsize";
+        size.internalType = 8;
+        size.internalIndex = 0;
+        size.value.scalar[0] = size.value.scalar[1] = 2;
+        pattern.name = "pattern";
+        pattern.type = 8; // a texture
+        pattern.internalType = kSubstanceInternalTypeImage;
+        pattern.internalIndex = 1;
+        pattern.value.texture = source->GetInstanceID();
+        for (SubstanceInput* input : {&size, &pattern})
+        {
+            input->alteredTexturesUID = {200};
+            input->flags = kSubstanceInputDirty;
+        }
+        data.m_Inputs = {size, pattern};
+        material->AwakeAfterLoad(0);
+        return material;
+    }
+
+    SubstanceArchive* imagePackage = nullptr;
+};
+}
+
+TEST_F(ImageInputTest, AnImageInputShowsItsTextureFetchedOnTheMainThread)
+{
+    Texture2D* source = MakePatternTexture();
+    ProceduralTexture* output = nullptr;
+    ProceduralMaterial* material = MakePicturedMaterial(source, output);
+    const ProceduralMaterialData& data = material->GetData();
     Finish();
 
     ASSERT_FALSE(data.HasFlag(kProceduralFailed));
@@ -522,4 +549,23 @@ TEST_F(SubstanceTest, AnImageInputShowsItsTextureFetchedOnTheMainThread)
             EXPECT_EQ(texel[1], 10 * (3 - y)) << x << ", " << y;
             EXPECT_EQ(texel[2], 3);
         }
+}
+
+TEST_F(ImageInputTest, ShutdownWhileARenderWaitsForAPictureServesItFirst)
+{
+    Texture2D* source = MakePatternTexture();
+    std::vector<ProceduralTexture*> outputs(4);
+    for (ProceduralTexture*& output : outputs)
+        MakePicturedMaterial(source, output);
+    system->Update(false); // hands the work to the processing thread
+    DestroySubstanceSystem();
+    system = nullptr;
+    for (ProceduralTexture* output : outputs)
+    {
+        EXPECT_EQ(output->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+        const std::vector<std::vector<uint8_t>> uploads = UploadsOf(*output);
+        ASSERT_FALSE(uploads.empty());
+        EXPECT_EQ(uploads.back()[4], 10) << "texel (1, 0) red";
+    }
+    system = CreateSubstanceSystem();
 }

@@ -17,6 +17,14 @@ namespace
 {
 void Ignore(void*, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture&) {}
 
+// A picture for image inputs, from the description's first byte.
+bool Picture(void*, SubstanceHandle*, const uint8_t* description, int width, int height, uint8_t* rgba)
+{
+    for (size_t i = 0; i < size_t(width) * size_t(height) * 4; ++i)
+        rgba[i] = uint8_t(i * 7 + description[0]);
+    return true;
+}
+
 void RenderEveryInput(SubstanceHandle* handle, const std::vector<uint32_t>& outputs)
 {
     SubstanceInputDesc description;
@@ -46,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SubstanceContext* context = nullptr;
     substanceContextInit(&context, &Ignore, nullptr);
+    substanceContextSetInputImageCallback(context, &Picture);
     SubstanceHandle* handle = nullptr;
     if (substanceHandleInit(&handle, context, bytes, size, nullptr) == kSubstanceOK)
     {

@@ -1,5 +1,7 @@
 #include "Runtime/Loading/LoadOperation.h"
 
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
+
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -102,7 +104,11 @@ bool LoadOperation::IntegrateTimeSliced(int milliseconds)
     const int64_t start = DispatchClock::nowNanoseconds();
     if (!DrainQueue(m_IntegrationQueue, false, start, milliseconds))
         return false;
-    return DrainQueue(m_UploadQueue, true, start, milliseconds);
+    if (!DrainQueue(m_UploadQueue, true, start, milliseconds))
+        return false;
+    // Procedural textures the loaded materials asked for are part of the load.
+    const ProceduralLoadingHooks& procedural = GetProceduralLoadingHooks();
+    return procedural.isProcessing == nullptr || !procedural.isProcessing();
 }
 
 void LoadOperation::IntegrateMainThread()

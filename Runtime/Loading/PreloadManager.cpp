@@ -1,5 +1,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -157,6 +159,9 @@ void PreloadManager::StartThreadIfNeeded(int flags)
 bool PreloadManager::UpdatePreloadingSingleStep(int flags, int milliseconds)
 {
     StartThreadIfNeeded(flags);
+    const ProceduralLoadingHooks& procedural = GetProceduralLoadingHooks();
+    if (procedural.isProcessing != nullptr && procedural.isProcessing())
+        procedural.update((flags & 1) != 0);
     PreloadManagerOperation* operation = nullptr;
     {
         Mutex::AutoLock lock(m_QueueMutex);

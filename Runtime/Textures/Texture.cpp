@@ -24,6 +24,7 @@ struct TextureGlobals
     int userMinAniso = 1;
     int userMaxAniso = 16;
     std::map<TextureID, Texture*> registry;
+    void (*reloadProceduralMaterials)(bool unloadTextures, bool regenerate) = nullptr;
 };
 
 TextureGlobals& Globals()
@@ -148,7 +149,14 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
+    if (g.reloadProceduralMaterials != nullptr)
+        g.reloadProceduralMaterials(true, true);
     Sprite::MarkAllRenderDataDirty();
+}
+
+void Texture::SetProceduralMaterialReloader(void (*reload)(bool unloadTextures, bool regenerate))
+{
+    Globals().reloadProceduralMaterials = reload;
 }
 
 int Texture::GetMasterTextureLimit()

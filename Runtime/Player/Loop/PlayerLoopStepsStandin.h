@@ -1,5 +1,5 @@
 // Stand-in for the frame steps of engine parts that are not in this tree yet:
-// the renderer scene and render loops, procedural textures, skinning, the legacy
+// the renderer scene and render loops, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
 // shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its
@@ -19,7 +19,7 @@ struct PlayerLoopStepsStandin
     // Updates.
     void (*sendMouseEvents)(int argument) = nullptr; // SendMouseEvents.DoSendMouseEvents
     void (*updateNetworkManagers)() = nullptr;       // global managers 13 and 14
-    void (*updateProceduralTextures)() = nullptr;    // only while procedural textures exist
+    void (*updateProceduralTextures)() = nullptr;    // installed by the substance library
     void (*updateRenderers)() = nullptr;             // the renderers' per-frame update list
     void (*updateSkinnedMeshes)() = nullptr;         // UpdateAllSkinnedMeshes
 

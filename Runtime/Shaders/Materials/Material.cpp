@@ -773,3 +773,4 @@ void Material::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Kovex::Material)
+INSTANTIATE_OBJECT_TRANSFER(Kovex::Material)

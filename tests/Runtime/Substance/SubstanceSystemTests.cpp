@@ -1,0 +1,571 @@
+// Procedural materials through the substance system: linked and generated
+// on the processing thread, uploaded on the main thread, regenerated only
+// where an input reaches, kept inside the memory budget, waited for, and
+// shut down with work in flight.
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Substance/SubstanceClasses.h"
+#include "Runtime/Substance/SubstanceLinkedData.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "platform/substance/SubstanceKit.h"
+#include "tests/Runtime/Substance/SubstanceTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Substance/SubstancePackageWriter.h"
+
+namespace
+{
+// What the kit itself renders for a straight RGBA copy of one output of
+// the tests' package at its default inputs, full mip chain: the reference
+// the uploads are compared with.
+std::vector<uint8_t> KitReference(uint32_t outputUID, const float* bumpiness = nullptr)
+{
+    const std::vector<uint8_t> bytes = WriteTestSubstancePackage();
+    SubstanceLinkerContext* linkerContext = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    substanceLinkerContextInit(&linkerContext, kSubstanceLinkerAPIVersion, 27);
+    substanceLinkerHandleInit(&linker, linkerContext);
+    substanceLinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size());
+    SubstanceOutputFormatDesc description;
+    for (uint32_t c = 0; c < 4; ++c)
+        description.entries[c] = {outputUID, c, 0, 1};
+    uint32_t uid = 0;
+    substanceLinkerHandleCreateOutput(linker, &uid, 0, 0, 2, &description);
+    substanceLinkerHandleSelectOutputs(linker, 1, uid);
+    const void* blob = nullptr;
+    size_t size = 0;
+    substanceLinkerHandleLink(linker, &blob, &size);
+    std::vector<uint8_t> pixels;
+    SubstanceContext* context = nullptr;
+    substanceContextInit(
+        &context,
+        [](void* out, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture& texture)
+        { static_cast<std::vector<uint8_t>*>(out)->assign(texture.pixels, texture.pixels + texture.size); },
+        &pixels);
+    SubstanceHandle* handle = nullptr;
+    substanceHandleInit(&handle, context, blob, size, nullptr);
+    if (bumpiness != nullptr)
+    {
+        const float value[4] = {*bumpiness, 0, 0, 0};
+        substanceHandleSetInput(handle, 0, 3, 0, value, nullptr);
+    }
+    substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &uid, 1, 0);
+    substanceHandleStart(handle, 0);
+    substanceHandleWaitForCompletion(handle);
+    substanceHandleRelease(handle);
+    substanceContextRelease(context);
+    substanceLinkerHandleRelease(linker);
+    substanceLinkerContextRelease(linkerContext);
+    return pixels;
+}
+
+bool ListHolds(const SubstanceSystem& system, uint32_t opcode)
+{
+    for (const SubstanceCommand& command : system.GetCommandList())
+        if (command.opcode == opcode)
+            return true;
+    return false;
+}
+
+void ExpectIdle(const SubstanceSystem& system)
+{
+    EXPECT_FALSE(system.IsProcessing());
+    EXPECT_EQ(system.GetPendingCommandCount(), 0);
+    EXPECT_EQ(system.GetPendingResultCount(), 0);
+    EXPECT_EQ(system.GetPendingFenceCount(), 0);
+}
+}
+
+TEST_F(SubstanceTest, WithoutAnInstanceEveryCallerSkips)
+{
+    DestroySubstanceSystem();
+    system = nullptr;
+    EXPECT_EQ(GetSubstanceSystem(), nullptr);
+    UpdateSubstanceSystemForFrame();
+    WaitForSubstanceProcessingAfterLoad();
+    EXPECT_FALSE(IsSubstanceProcessing());
+    ProceduralMaterial* material = MakeMaterial();
+    ProceduralMaterial::ReloadAll(true, true);
+    EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().uploadState, kProceduralPlaceholderUploaded);
+    system = CreateSubstanceSystem();
+}
+
+TEST_F(SubstanceTest, AMaterialIsLinkedAndGeneratedOnTheProcessingThreadAndUploadedOnTheMainThread)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    // Woken: the placeholder is up, one generation is wanted, the link waits
+    // on the command list for the next Update.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(TextureOf(*material, i)->GetOutputInfo().uploadState, kProceduralPlaceholderUploaded);
+        EXPECT_EQ(TextureOf(*material, i)->GetDataWidth(), 0);
+    }
+    EXPECT_EQ(material->GetPendingGenerationCount(), 1);
+    EXPECT_TRUE(ListHolds(*system, kSubstanceQueueLinkSnapshot));
+    EXPECT_EQ(system->GetPendingCommandCount(), 1);
+    EXPECT_EQ(material->GetSubstanceHandle(), nullptr);
+
+    Finish();
+    ExpectIdle(*system);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr);
+    EXPECT_FALSE(material->GetData().HasFlag(kProceduralHoldsUser));
+    EXPECT_EQ(material->GetData().GetLinkedData()->userCount.load(), 0);
+    EXPECT_EQ(system->GetDeliveredOutputCount(), 3);
+    EXPECT_EQ(system->GetDeliveredOffMainThreadCount(), 3);
+    const uint32_t uids[3] = {kDiffuseUID, kNormalUID, kHeightUID};
+    for (int i = 0; i < 3; ++i)
+    {
+        ProceduralTexture* texture = TextureOf(*material, i);
+        EXPECT_EQ(texture->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+        EXPECT_EQ(texture->GetDataWidth(), 64);
+        EXPECT_EQ(texture->GetDataHeight(), 64);
+        EXPECT_EQ(texture->CountMipmaps(), 7);
+        const std::vector<std::vector<uint8_t>> uploads = UploadsOf(*texture);
+        ASSERT_EQ(uploads.size(), 2u) << "the placeholder, then the generated output";
+        EXPECT_EQ(uploads[0], (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+        EXPECT_EQ(uploads[1], KitReference(uids[i])) << "output " << uids[i];
+    }
+}
+
+TEST_F(SubstanceTest, ChangingAnInputRegeneratesOnlyTheOutputsItAlters)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    ASSERT_EQ(StatsOf(*material).outputsRendered, 3u);
+    const size_t diffuseUploads = UploadsOf(*TextureOf(*material, 0)).size();
+    const size_t heightUploads = UploadsOf(*TextureOf(*material, 2)).size();
+
+    SetInput(*material, "bumpiness", {4});
+    material->RequestGeneration();
+    Finish();
+    ExpectIdle(*system);
+    EXPECT_EQ(StatsOf(*material).outputsRendered, 4u) << "only the normal map again";
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).size(), diffuseUploads);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 2)).size(), heightUploads);
+    const float four = 4;
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 1)).back(), KitReference(kNormalUID, &four));
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+
+    // The present value again changes nothing: no computation, and the
+    // generation still counts as done.
+    SetInput(*material, "bumpiness", {4});
+    material->RequestGeneration();
+    Finish();
+    EXPECT_EQ(StatsOf(*material).outputsRendered, 4u);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    ExpectIdle(*system);
+}
+
+TEST_F(SubstanceTest, TwoRequestsInOneFrameLeaveOneGenerationQueued)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    const int32_t before = material->GetPendingGenerationCount();
+    material->RequestGeneration();
+    material->RequestGeneration();
+    int generations = 0;
+    for (const SubstanceCommand& command : system->GetCommandList())
+        generations += command.opcode == kSubstanceGenerate ? 1 : 0;
+    EXPECT_EQ(generations, 1);
+    EXPECT_EQ(material->GetPendingGenerationCount(), before + 1);
+    Finish();
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+}
+
+TEST_F(SubstanceTest, TheMemoryBudgetGoesToTheMaterialBeingGenerated)
+{
+    // Linked in separate passes: two handles.
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    Finish();
+    ProceduralMaterial* second = MakeMaterial({}, "Second");
+    Finish();
+    ASSERT_NE(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+    // A link pass ends by giving its handle the idle budget (one byte) once
+    // its first generation is done: nothing is kept.
+    for (ProceduralMaterial* material : {first, second})
+    {
+        EXPECT_EQ(StatsOf(*material).memoryBudget, 1u);
+        EXPECT_EQ(StatsOf(*material).cachedBytes, 0u);
+    }
+
+    SetInput(*first, "tint", {0.1f, 0.9f, 0.1f});
+    first->RequestGeneration();
+    Finish();
+    EXPECT_EQ(StatsOf(*first).memoryBudget, 64u << 20);
+    EXPECT_GT(StatsOf(*first).cachedBytes, 0u);
+    EXPECT_LE(StatsOf(*first).cachedBytes, size_t(64) << 20);
+    EXPECT_EQ(StatsOf(*first).coresAllowed, 32) << "CPU use mode 0: every core";
+    EXPECT_EQ(StatsOf(*second).memoryBudget, 1u);
+
+    // The budget moves with the generation: the first handle goes idle.
+    SetInput(*second, "tint", {0.1f, 0.9f, 0.1f});
+    second->RequestGeneration();
+    Finish();
+    EXPECT_EQ(StatsOf(*second).memoryBudget, 64u << 20);
+    EXPECT_GT(StatsOf(*second).cachedBytes, 0u);
+    EXPECT_EQ(StatsOf(*first).memoryBudget, 1u);
+    EXPECT_EQ(StatsOf(*first).cachedBytes, 0u);
+
+    system->SetCPUUseMode(1);
+    SetInput(*first, "tint", {0.5f, 0.5f, 0.1f});
+    first->RequestGeneration();
+    Finish();
+    EXPECT_EQ(StatsOf(*first).coresAllowed, 1);
+}
+
+TEST(SubstanceBudget, TheHardwareRecordByCpuModeAndLevel)
+{
+    struct Case
+    {
+        int mode, processors, usable;
+    };
+    const Case cases[] = {{0, 8, 32}, {1, 8, 1}, {2, 8, 4}, {2, 1, 1}, {2, 0, 1}, {2, 7, 3}, {5, 8, 32}};
+    for (const Case& c : cases)
+    {
+        uint8_t record[112];
+        SubstanceSystem::FillHardwareRecord(record, c.mode, c.processors, 0x0102030405060708ull);
+        for (int core = 0; core < 32; ++core)
+            EXPECT_EQ(record[4 + core], core < c.usable ? 9 : 1) << "mode " << c.mode << " core " << core;
+        EXPECT_EQ(record[0], 0);
+        EXPECT_EQ(record[72], 0x08);
+        EXPECT_EQ(record[79], 0x01);
+        EXPECT_EQ(record[80], 0);
+    }
+    const uint64_t levels[6] = {64u << 20, 128u << 20, 256u << 20, 0, 1, 1};
+    for (int level = 0; level < 6; ++level)
+        EXPECT_EQ(SubstanceSystem::BudgetOfLevel(level), levels[level]) << level;
+}
+
+TEST_F(SubstanceTest, WaitingFromTheLoadPathReturnsOnlyWhenEverythingIsUploaded)
+{
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    ProceduralMaterial* second = MakeMaterial({}, "Second");
+    EXPECT_TRUE(IsSubstanceProcessing());
+    WaitForSubstanceProcessingAfterLoad();
+    EXPECT_FALSE(IsSubstanceProcessing());
+    ExpectIdle(*system);
+    for (ProceduralMaterial* material : {first, second})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TextureOf(*material, i)->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    // Linked in one pass: one handle for both.
+    EXPECT_EQ(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+
+    // The progress record ends at its scale.
+    MakeMaterial({}, "Third");
+    float shown = -1;
+    SubstanceProgress progress;
+    progress.output = &shown;
+    progress.scale = 0.5f;
+    system->WaitForAllProcessing(&progress);
+    EXPECT_FLOAT_EQ(shown, 1.0f) << "no links were pending at the start: total 0 shows 1";
+}
+
+TEST_F(SubstanceTest, AMaterialDestroyedWhileItsGenerationRunsHasItsResultsFreed)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    ProceduralMaterial* other = MakeMaterial({}, "Other");
+    Finish();
+    SetInput(*material, "bumpiness", {3});
+    material->RequestGeneration();
+    SetInput(*other, "bumpiness", {3});
+    other->RequestGeneration();
+    system->Update(false); // handed to the processing thread
+    DestroyMaterial(material);
+    Finish();
+    ExpectIdle(*system);
+    EXPECT_EQ(other->GetPendingGenerationCount(), 0);
+}
+
+TEST_F(SubstanceTest, ShutdownWithWorkInFlightLosesNothing)
+{
+    const int threadsBefore = Thread::GetUnjoinedThreadCount();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 4; ++i)
+        materials.push_back(MakeMaterial({}, "InFlight"));
+    system->Update(false);
+    SetInput(*materials[0], "tint", {0, 0, 1});
+    materials[0]->RequestGeneration();
+    DestroySubstanceSystem();
+    system = nullptr;
+    EXPECT_EQ(GetSubstanceSystem(), nullptr);
+    EXPECT_LT(Thread::GetUnjoinedThreadCount(), threadsBefore) << "the processing thread is joined";
+    for (ProceduralMaterial* material : materials)
+    {
+        EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TextureOf(*material, i)->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    }
+    // The materials outlive the system; their linked data goes with them.
+    system = CreateSubstanceSystem();
+}
+
+TEST_F(SubstanceTest, AKitFailureIsReportedAndTheMaterialIsNeverLinkedAgain)
+{
+    LogCapture log;
+    MaterialOptions compressed;
+    compressed.textureFormat = 10; // DXT1, which the kit does not render
+    ProceduralMaterial* material = MakeMaterial(compressed, "Compressed");
+    Finish();
+    EXPECT_TRUE(material->GetData().HasFlag(kProceduralFailed));
+    EXPECT_EQ(log.CountExactly("Failed to pack substance (ShuffleOutputs, 4) Material(Compressed) Error Code (4)"), 1u)
+        << testing::PrintToString(log.Messages());
+    EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().uploadState, kProceduralPlaceholderUploaded);
+    material->RequestGeneration();
+    EXPECT_TRUE(system->GetCommandList().empty());
+    Finish();
+    ExpectIdle(*system);
+}
+
+TEST_F(SubstanceTest, AnimatedMaterialsFollowTheirUpdateRateOnlyInPlayMode)
+{
+    MaterialOptions animated;
+    animated.flags = kProceduralAnimated;
+    ProceduralMaterial* material = MakeMaterial(animated);
+    ProceduralMaterial* still = MakeMaterial();
+    Finish();
+    ASSERT_EQ(system->GetAnimatedList().size(), 1u);
+    EXPECT_EQ(system->GetAnimatedList()[0], material->GetInstanceID());
+    (void)still;
+    // "$time" is not an input of this package: the update asks for a
+    // generation that changes nothing, at most once per 42 ms of game time.
+    material->UpdateAnimation(0.01f);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    material->UpdateAnimation(0.05f);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 1);
+    material->UpdateAnimation(0.07f);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 1);
+    material->UpdateAnimation(0.01f); // time went back: asked again, still one generation queued
+    EXPECT_EQ(material->GetPendingGenerationCount(), 1);
+    Finish();
+    material->SetAnimationUpdateRate(0);
+    material->UpdateAnimation(10.0f);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    DestroyMaterial(material);
+    system->Update(false);
+    EXPECT_TRUE(system->GetAnimatedList().empty() || !IsPlayModeActive());
+}
+
+TEST_F(SubstanceTest, TwoMaterialsOfOnePrototypeGetTheirOwnCopyAndBothRenderRight)
+{
+    // Linked in one pass: the second copy of the package is pushed with
+    // renamed UIDs, and each material renders through its own.
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    ProceduralMaterial* second = MakeMaterial({}, "Second");
+    Finish();
+    ASSERT_EQ(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+    EXPECT_NE(second->GetData().outputs[0].CurrentUID(), first->GetData().outputs[0].CurrentUID());
+    EXPECT_NE(second->GetData().m_Inputs[3].currentUID, first->GetData().m_Inputs[3].currentUID);
+    EXPECT_NE(second->GetData().m_Inputs[3].internalIndex, first->GetData().m_Inputs[3].internalIndex);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UploadsOf(*TextureOf(*second, i)).back(), UploadsOf(*TextureOf(*first, i)).back());
+
+    // An input of one reaches only its own outputs.
+    SetInput(*second, "bumpiness", {4});
+    second->RequestGeneration();
+    Finish();
+    const float four = 4;
+    EXPECT_EQ(UploadsOf(*TextureOf(*second, 1)).back(), KitReference(kNormalUID, &four));
+    EXPECT_EQ(UploadsOf(*TextureOf(*first, 1)).back(), KitReference(kNormalUID));
+}
+
+TEST_F(SubstanceTest, MaterialsOfTwoPrototypesShareOneCopyOfThePackage)
+{
+    ProceduralMaterial* first = MakeMaterial({}, "First");
+    MaterialOptions cobbles;
+    cobbles.prototype = "cobbles";
+    ProceduralMaterial* second = MakeMaterial(cobbles, "Second");
+    Finish();
+    ASSERT_EQ(first->GetSubstanceHandle(), second->GetSubstanceHandle());
+    // One copy: the inputs keep their package UIDs and indices.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(second->GetData().m_Inputs[k].currentUID, first->GetData().m_Inputs[k].currentUID);
+        EXPECT_EQ(second->GetData().m_Inputs[k].internalIndex, uint32_t(k));
+    }
+    SubstanceInputDesc description;
+    EXPECT_NE(substanceHandleGetInputDesc(first->GetSubstanceHandle(), 4, &description), kSubstanceOK);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UploadsOf(*TextureOf(*second, i)).back(), UploadsOf(*TextureOf(*first, i)).back());
+}
+
+TEST_F(SubstanceTest, ANewMasterTextureLimitRegeneratesProceduralTextures)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    const size_t uploads = UploadsOf(*TextureOf(*material, 0)).size();
+    Texture::SetMasterTextureLimit(1);
+    ExpectIdle(*system);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).size(), uploads + 1);
+    EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    Texture::SetMasterTextureLimit(0);
+}
+
+TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
+{
+    auto* source =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(source);
+    ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGBA32, 0));
+    const uint8_t texels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::memcpy(source->GetTextureData()->GetLevel(0, 0), texels, sizeof texels);
+
+    struct Request
+    {
+        int32_t texture;
+        uint8_t pixels[16] = {};
+    };
+    for (int32_t id : {source->GetInstanceID(), int32_t(-424242)})
+    {
+        Request request{id};
+        ImageRef image(2, 2, 8, kTexFormatRGBA32, request.pixels);
+        std::atomic<bool> done{false};
+        std::thread processing(
+            [&]
+            {
+                system->RequestTextureInput(0, request.texture, image);
+                done.store(true);
+            });
+        for (int frames = 0; !done.load() && frames < 100000; ++frames)
+        {
+            system->Update(false);
+            std::this_thread::yield();
+        }
+        processing.join();
+        ASSERT_TRUE(done.load());
+        if (id == source->GetInstanceID())
+        {
+            // Rows flipped: the second row first.
+            const uint8_t flipped[16] = {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8};
+            EXPECT_EQ(0, std::memcmp(request.pixels, flipped, 16));
+        }
+        else
+            for (int texel = 0; texel < 4; ++texel)
+                EXPECT_EQ((std::vector<uint8_t>(request.pixels + texel * 4, request.pixels + texel * 4 + 4)),
+                          (std::vector<uint8_t>{255, 0, 0, 255}))
+                    << "a missing texture reads as opaque red";
+    }
+}
+
+namespace
+{
+// Materials of the image package: output 200 (4 x 4) shows the picture of
+// a texture.
+class ImageInputTest : public SubstanceTest
+{
+protected:
+    // 4 x 4 RGBA32: red 10 x, green 10 y, blue 3.
+    Texture2D* MakePatternTexture()
+    {
+        auto* source = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(source);
+        EXPECT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        uint8_t* texels = source->GetTextureData()->GetLevel(0, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* texel = texels + (y * 4 + x) * 4;
+                texel[0] = uint8_t(10 * x);
+                texel[1] = uint8_t(10 * y);
+                texel[2] = 3;
+                texel[3] = 255;
+            }
+        return source;
+    }
+
+    // Woken, which queues its generation.
+    ProceduralMaterial* MakePicturedMaterial(Texture2D* source, ProceduralTexture*& output)
+    {
+        if (imagePackage == nullptr)
+            imagePackage = MakePackage(WriteImageSubstancePackage());
+        output = ProceduralTexture::Create(0, MemLabel::BaseObject);
+        made.push_back(output);
+        output->SetName("picture");
+        output->GetOutputInfo().outputUID = uint64_t(200) << 32;
+        output->GetOutputInfo().format = 1;
+        output->GetOutputInfo().alphaIsGrayscale = false;
+        output->ResolveFormat();
+        auto* material = dynamic_cast<ProceduralMaterial*>(
+            Object::Produce(ProceduralMaterial::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(material);
+        material->SetName("Pictured");
+        material->SetPackage(imagePackage);
+        material->SetTextures({output->GetInstanceID()});
+        ProceduralMaterialData& data = material->GetData();
+        data.m_PrototypeName = "pictured";
+        data.m_Hash.hashData.bytes[0] = 3;
+        SubstanceInput size, pattern;
+        size.name = "$outputsize";
+        size.internalType = 8;
+        size.internalIndex = 0;
+        size.value.scalar[0] = size.value.scalar[1] = 2;
+        pattern.name = "pattern";
+        pattern.type = 8; // a texture
+        pattern.internalType = kSubstanceInternalTypeImage;
+        pattern.internalIndex = 1;
+        pattern.value.texture = source->GetInstanceID();
+        for (SubstanceInput* input : {&size, &pattern})
+        {
+            input->alteredTexturesUID = {200};
+            input->flags = kSubstanceInputDirty;
+        }
+        data.m_Inputs = {size, pattern};
+        material->AwakeAfterLoad(0);
+        return material;
+    }
+
+    SubstanceArchive* imagePackage = nullptr;
+};
+}
+
+TEST_F(ImageInputTest, AnImageInputShowsItsTextureFetchedOnTheMainThread)
+{
+    Texture2D* source = MakePatternTexture();
+    ProceduralTexture* output = nullptr;
+    ProceduralMaterial* material = MakePicturedMaterial(source, output);
+    const ProceduralMaterialData& data = material->GetData();
+    Finish();
+
+    ASSERT_FALSE(data.HasFlag(kProceduralFailed));
+    ASSERT_EQ(output->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    ASSERT_EQ(output->GetDataWidth(), 4);
+    const std::vector<std::vector<uint8_t>> uploads = UploadsOf(*output);
+    ASSERT_FALSE(uploads.empty());
+    const std::vector<uint8_t>& pixels = uploads.back();
+    ASSERT_GE(pixels.size(), size_t(4 * 4 * 4));
+    // The texture's rows reach the kit flipped: its last row first.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* texel = pixels.data() + (y * 4 + x) * 4;
+            EXPECT_EQ(texel[0], 10 * x) << x << ", " << y;
+            EXPECT_EQ(texel[1], 10 * (3 - y)) << x << ", " << y;
+            EXPECT_EQ(texel[2], 3);
+        }
+}
+
+TEST_F(ImageInputTest, ShutdownWhileARenderWaitsForAPictureServesItFirst)
+{
+    Texture2D* source = MakePatternTexture();
+    std::vector<ProceduralTexture*> outputs(4);
+    for (ProceduralTexture*& output : outputs)
+        MakePicturedMaterial(source, output);
+    system->Update(false); // hands the work to the processing thread
+    DestroySubstanceSystem();
+    system = nullptr;
+    for (ProceduralTexture* output : outputs)
+    {
+        EXPECT_EQ(output->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+        const std::vector<std::vector<uint8_t>> uploads = UploadsOf(*output);
+        ASSERT_FALSE(uploads.empty());
+        EXPECT_EQ(uploads.back()[4], 10) << "texel (1, 0) red";
+    }
+    system = CreateSubstanceSystem();
+}

@@ -168,7 +168,7 @@ struct ScreenshotRecord
 
 struct ReadbackRecord
 {
-    void* image;
+    const GfxReadbackImage* image; // the client waits for the reply, so the caller's record outlives the read
     int32_t x, y, width, height, destX, destY;
     bool* result;
 };

@@ -1075,13 +1075,14 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     return result;
 }
 
-bool GfxDeviceClient::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+bool GfxDeviceClient::ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destX,
+                                    int destY)
 {
     if (!UsesLiveStream())
         return wrappedDevice != nullptr && wrappedDevice->ReadbackImage(image, x, y, width, height, destX, destY);
     bool result = false;
     PutWord(LiveStream(), uint32_t(kGfxCmd_ReadbackImage));
-    PutRecordOf(LiveStream(), ReadbackRecord{image, x, y, width, height, destX, destY, &result}, true);
+    PutRecordOf(LiveStream(), ReadbackRecord{&image, x, y, width, height, destX, destY, &result}, true);
     SubmitAndWaitForReply();
     return result;
 }

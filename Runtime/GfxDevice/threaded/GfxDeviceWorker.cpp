@@ -645,7 +645,7 @@ void GfxDeviceWorker::RunCommand(ThreadedRingBuffer& reader)
     case kGfxCmd_ReadbackImage:
     {
         const ReadbackRecord r = GetRecordOf<ReadbackRecord>(reader, true);
-        *r.result = device.ReadbackImage(r.image, r.x, r.y, r.width, r.height, r.destX, r.destY);
+        *r.result = device.ReadbackImage(*r.image, r.x, r.y, r.width, r.height, r.destX, r.destY);
         reader.ReleaseReadData();
         Reply(replySemaphore);
         break;

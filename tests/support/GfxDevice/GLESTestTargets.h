@@ -25,8 +25,8 @@ inline RenderSurfaceHandle BindColourTargetGLES(GfxDeviceGLES& device, int size)
 inline std::vector<uint8_t> ReadColourTargetGLES(GfxDeviceGLES& device, int size, bool* read = nullptr)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
-    ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
-    const bool ok = device.ReadbackImage(&image, 0, 0, size, size, 0, 0);
+    GfxReadbackImage image{size, size, size * 4, 4, pixels.data()};
+    const bool ok = device.ReadbackImage(image, 0, 0, size, size, 0, 0);
     if (read != nullptr)
         *read = ok;
     return pixels;

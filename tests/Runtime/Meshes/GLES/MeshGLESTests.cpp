@@ -144,8 +144,8 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     DrawMeshRaw(output.GetChannels(), *mesh, 1);
 
     std::vector<uint8_t> actual(size_t(size) * size * 4);
-    ReadbackImageGLES image{size, size, size * 4, 4, actual.data()};
-    ASSERT_TRUE(gles->ReadbackImage(&image, 0, 0, size, size, 0, 0));
+    GfxReadbackImage image{size, size, size * 4, 4, actual.data()};
+    ASSERT_TRUE(gles->ReadbackImage(image, 0, 0, size, size, 0, 0));
     const std::vector<uint8_t> reference = Rasterise({{positions[0], positions[1], positions[2], kRed},
                                                       {positions[3], positions[4], positions[5], kGreen},
                                                       {positions[5], positions[4], positions[6], kGreen}},

@@ -32,8 +32,8 @@ constexpr int kWidth = 240, kHeight = 160;
 std::vector<uint8_t> ReadTarget(GfxDeviceGLES& device, int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    ReadbackImageGLES image{width, height, width * 4, 4, pixels.data()};
-    if (!device.ReadbackImage(&image, 0, 0, width, height, 0, 0))
+    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
+    if (!device.ReadbackImage(image, 0, 0, width, height, 0, 0))
         pixels.clear();
     return pixels;
 }

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -182,7 +182,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
     // Stopped time calls the physics hook for it before the application
     // events; the GUI flag turning on during the frame resets the input.
     static bool s_GUI = false;
-    GetPlayerLoopStepsStandin().getGUIFlag = [] { return s_GUI; };
+    GetPlayerLoopSteps().getGUIFlag = [] { return s_GUI; };
     SetPlayerLoopHook(kWindUpdateHook, [](int) { s_GUI = true; });
     GetTimeManager()->SetTimeScale(0.0f);
     FrameTrace().clear();

@@ -22,6 +22,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 TestCircleCollider2D::~TestCircleCollider2D()
 {
@@ -131,36 +132,8 @@ void RegisterPhysicsTestMessages2D()
                                                     &HandlesOnly2DMessages);
 }
 
-class Physics2DEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &EnterPhysicsTestClasses2D;
-        hooks.registerMessages = &RegisterPhysicsTestMessages2D;
-        InitializeObjectModel(hooks);
-        m_Time = dynamic_cast<TimeManager*>(
-            Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        GetGlobalManagerContext().managers[kTimeManager] = m_Time;
-    }
-    void TearDown() override
-    {
-        GetGlobalManagerContext().managers[kTimeManager] = nullptr;
-        DestroySingleObject(m_Time);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-    }
-
-private:
-    TimeManager* m_Time = nullptr;
-};
-
-::testing::Environment* const g_Physics2DEnvironment = ::testing::AddGlobalTestEnvironment(new Physics2DEnvironment);
+::testing::Environment* const g_Physics2DEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    kEngineModules | kTestTimeManager, &EnterPhysicsTestClasses2D, &RegisterPhysicsTestMessages2D));
 }
 
 TestCircleCollider2D* MakeCircle2D(const char* name, float x, float y, float z, float radius, bool isSensor,

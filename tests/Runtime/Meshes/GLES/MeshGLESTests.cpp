@@ -19,6 +19,7 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestDraw.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -56,7 +57,7 @@ std::vector<uint8_t> Rasterise(const std::vector<Triangle>& triangles, int size)
     return pixels;
 }
 
-class MeshGLESTest : public MeshTest
+class MeshGLESTest : public MeshTest, protected GLESTestDraw
 {
 protected:
     void SetUp() override
@@ -71,19 +72,7 @@ protected:
         for (Object* object : made)
             DestroySingleObject(object);
         made.clear();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            for (RenderSurfaceHandle& surface : surfaces)
-                gles->DestroyRenderSurface(surface);
-            if (program != nullptr)
-                gles->DestroyGpuProgram(program);
-            if (output.params != nullptr)
-            {
-                gles->DestroyGpuProgramParameters(output.params);
-                output.params = nullptr;
-            }
-        }
+        ReleaseGLESDraw();
         MeshTest::TearDown();
         scene.Close();
     }
@@ -92,27 +81,16 @@ protected:
         ShaderPropertySheet sheet(MemLabel::Default);
         sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
                         Vector4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f), false);
-        values.clear();
-        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-        gles->SetShadersThreadable(programs, buffers);
+        BindProgram(&sheet);
     }
 
     GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    std::vector<RenderSurfaceHandle> surfaces;
-    GpuProgram* program = nullptr;
-    CreatedGpuProgramData output;
-    dynamic_array<uint8_t> values;
 };
 
 TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
 {
     const int size = 64;
-    program = gles->CreateGpuProgram(4, kSolidColourProgramES3, output);
-    ASSERT_NE(program, nullptr);
-    ASSERT_TRUE(program->IsSupported());
+    UseProgram(kSolidColourProgramES3);
     surfaces.push_back(gles->CreateRenderColorSurface(gles->CreateTextureID(), size, size, 1, 1, 2, 0, 0));
     surfaces.push_back(gles->CreateRenderDepthSurface(0, size, size, 1, 2, 2, 0));
     RenderSurfaceSetup setup;

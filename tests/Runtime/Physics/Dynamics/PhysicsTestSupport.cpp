@@ -19,6 +19,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 std::vector<std::string>& MessageLog3D()
 {
@@ -83,40 +84,32 @@ void RegisterPhysicsTestMessages3D()
                                                     &HandlesPhysicsMessages3D);
 }
 
-class PhysicsEnvironment : public ::testing::Environment
+// The physics manager on top of the shared start-up, awake before the tests.
+class PhysicsEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    PhysicsEnvironment()
+        : EngineTestEnvironment(kEngineModules | kTestTimeManager, &EnterPhysicsTestClasses3D,
+                                &RegisterPhysicsTestMessages3D)
     {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &EnterPhysicsTestClasses3D;
-        hooks.registerMessages = &RegisterPhysicsTestMessages3D;
-        InitializeObjectModel(hooks);
-        m_Time = dynamic_cast<TimeManager*>(
-            Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        GetGlobalManagerContext().managers[kTimeManager] = m_Time;
+    }
+
+protected:
+    void SetUpLast() override
+    {
         m_Manager = dynamic_cast<PhysicsManager*>(
             Object::Produce(kClassPhysicsManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
         m_Manager->Reset();
         GetGlobalManagerContext().managers[kPhysicsManager] = m_Manager;
         m_Manager->AwakeAfterLoad(0);
     }
-    void TearDown() override
+    void TearDownFirst() override
     {
         GetGlobalManagerContext().managers[kPhysicsManager] = nullptr;
         DestroySingleObject(m_Manager);
-        GetGlobalManagerContext().managers[kTimeManager] = nullptr;
-        DestroySingleObject(m_Time);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
     }
 
 private:
-    TimeManager* m_Time = nullptr;
     PhysicsManager* m_Manager = nullptr;
 };
 

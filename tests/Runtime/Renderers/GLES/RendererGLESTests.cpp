@@ -27,6 +27,7 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Renderers/RendererTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestDraw.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -76,7 +77,7 @@ std::vector<uint8_t> Fill(const std::vector<Rect>& rects)
     return pixels;
 }
 
-class RendererGLESTest : public RendererTest
+class RendererGLESTest : public RendererTest, protected GLESTestDraw
 {
 protected:
     void SetUp() override
@@ -84,7 +85,7 @@ protected:
         RendererTest::SetUp();
         ASSERT_TRUE(scene.Open({}));
         gles = &scene.Device();
-        target = BindColourTargetGLES(*gles, kSize);
+        surfaces.push_back(BindColourTargetGLES(*gles, kSize));
         const float black[4] = {0, 0, 0, 1};
         gles->Clear(1, black, 1.0f, 0);
         gles->SetRasterState(gles->CreateRasterState(GfxRasterState{0, 0, 0}));
@@ -102,24 +103,9 @@ protected:
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             DestroyObjectImmediateChecked(*it, true);
         made.clear();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(target);
-            if (program != nullptr)
-                gles->DestroyGpuProgram(program);
-            if (output.params != nullptr)
-                gles->DestroyGpuProgramParameters(output.params);
-            output.params = nullptr;
-        }
+        ReleaseGLESDraw();
         Renderer::ProcessPendingSceneUpdates(true);
         scene.Close();
-    }
-    void UseProgram(const char* text)
-    {
-        program = gles->CreateGpuProgram(4, text, output);
-        ASSERT_NE(program, nullptr);
-        ASSERT_TRUE(program->IsSupported());
     }
     void Bind(const Colour* colour)
     {
@@ -129,11 +115,7 @@ protected:
                 FastPropertyName(FastPropertyName::GetID("_Color")),
                 Vector4f((*colour)[0] / 255.0f, (*colour)[1] / 255.0f, (*colour)[2] / 255.0f, (*colour)[3] / 255.0f),
                 false);
-        values.clear();
-        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-        gles->SetShadersThreadable(programs, buffers);
+        BindProgram(&sheet);
     }
     void ExpectPicture(const std::vector<Rect>& rects, const char* name)
     {
@@ -171,11 +153,6 @@ protected:
     }
 
     GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle target;
-    GpuProgram* program = nullptr;
-    CreatedGpuProgramData output;
-    dynamic_array<uint8_t> values;
 };
 
 TEST_F(RendererGLESTest, MeshRendererDrawsOneSubMeshPerMaterial)

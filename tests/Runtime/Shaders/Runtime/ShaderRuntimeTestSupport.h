@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 class TextGpuProgram : public GpuProgram
 {
@@ -77,39 +76,6 @@ public:
     static const char* Text(const GpuProgram* program)
     {
         return program != nullptr ? static_cast<const TextGpuProgram*>(program)->text.c_str() : "-";
-    }
-};
-
-// The console lines printed while alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        Lines().clear();
-        SetConsoleHook(&Capture);
-    }
-    ~ConsoleCapture() { SetConsoleHook(nullptr); }
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& line : Lines())
-            text += line;
-        return text;
-    }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static int Capture(int, const char* format, va_list args)
-    {
-        char text[2048];
-        vsnprintf(text, sizeof(text), format, args);
-        Lines().push_back(text);
-        return 0;
     }
 };
 

@@ -22,6 +22,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "tests/support/Objects/SceneObjects.h"
 #include "tests/support/Startup/EngineTestEnvironment.h"
 
 TestCircleCollider2D::~TestCircleCollider2D()
@@ -76,12 +77,6 @@ std::vector<std::string>& MessageLog2D()
 
 namespace
 {
-template <class T>
-Object* ProducePhysicsTest2D(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(T, label)(label);
-}
-
 const char* NameOfArgument2D(MessageData& data)
 {
     Kovex::Component* other = nullptr;
@@ -92,7 +87,7 @@ const char* NameOfArgument2D(MessageData& data)
         const auto* report = reinterpret_cast<const Collision2DReport*>(data.data);
         other = report->reversed ? report->colliderB : report->colliderA;
     }
-    return other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObjectPtr()->GetName() : "?";
+    return GameObjectNameOf(other);
 }
 
 void RecordMessage2D(Object* receiver, int messageID, MessageData& data)
@@ -114,9 +109,9 @@ bool HandlesOnly2DMessages(Object*, int messageID, MessageData&)
 void RegisterPhysicsTestClasses2D()
 {
     Object::RegisterClass(kClassTestCircleCollider2D, kClassCollider2D, "TestCircleCollider2D",
-                          sizeof(TestCircleCollider2D), &ProducePhysicsTest2D<TestCircleCollider2D>, false);
+                          sizeof(TestCircleCollider2D), &ProduceTestObject<TestCircleCollider2D>, false);
     Object::RegisterClass(kClassTestMessageRecorder2D, kClassComponent, "TestMessageRecorder2D",
-                          sizeof(TestMessageRecorder2D), &ProducePhysicsTest2D<TestMessageRecorder2D>, false);
+                          sizeof(TestMessageRecorder2D), &ProduceTestObject<TestMessageRecorder2D>, false);
 }
 
 void EnterPhysicsTestClasses2D()
@@ -164,16 +159,7 @@ TestCircleCollider2D* MakeCircle2D(const char* name, float x, float y, float z, 
 
 void DestroyCircle2D(TestCircleCollider2D* collider)
 {
-    Kovex::GameObject* gameObject = collider->GetGameObjectPtr();
-    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-    gameObject->GetComponentContainerInternal().clear();
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].component != nullptr)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-    DestroySingleObject(gameObject);
+    DestroyGameObject(collider->GetGameObjectPtr());
 }
 
 void StepPhysics2D(float deltaTime)

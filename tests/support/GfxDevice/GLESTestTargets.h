@@ -21,6 +21,17 @@ inline RenderSurfaceHandle BindColourTargetGLES(GfxDeviceGLES& device, int size)
     return colour;
 }
 
+// The device's own back buffer bound again, as a test leaves the device.
+inline void BindBackBuffer(GfxDevice& device)
+{
+    RenderSurfaceSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.depth = device.GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    back.cubeFace = -1;
+    device.SetRenderTargets(back);
+}
+
 // The RGBA bytes of the bound size x size target, the bottom row first.
 inline std::vector<uint8_t> ReadColourTargetGLES(GfxDeviceGLES& device, int size, bool* read = nullptr)
 {

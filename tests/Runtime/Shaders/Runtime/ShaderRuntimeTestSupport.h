@@ -115,10 +115,10 @@ inline Shader* MakeShader(const char* text, const ShaderAssetBuilder* compiled =
     return shader;
 }
 
-// One pass whose vertex and fragment programs are the given texts.
 // The error shader's local ID in the built-in resource file.
 constexpr int64_t kErrorShaderLocalID = 17;
 
+// One pass whose vertex and fragment programs are the given texts.
 inline std::string OnePassShader(const char* name, const char* vertex, const char* fragment, const char* extra = "")
 {
     return std::string("Shader \"") + name + "\" {\nSubShader {\n Pass {\n" + extra +

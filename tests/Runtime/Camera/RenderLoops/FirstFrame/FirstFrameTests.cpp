@@ -22,6 +22,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
@@ -74,12 +75,7 @@ std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath)
     device->SetRenderTargets(setup);
     std::vector<uint8_t> frame = ReadTarget(*device, width, height);
 
-    RenderSurfaceSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.depth = device->GetBackBufferDepthSurface();
-    back.colorCount = 1;
-    back.cubeFace = -1;
-    device->SetRenderTargets(back);
+    BindBackBuffer(*device);
     camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     camera->SetRenderingPath(path);
     device->DestroyRenderSurface(colour);

@@ -38,6 +38,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 #include "tools/make-engine-data/HiddenShaderTexts.h"
@@ -411,12 +412,7 @@ TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObj
         }
     WriteScreen(image, "player-depth-normals.png");
 
-    RenderSurfaceSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.depth = device->GetBackBufferDepthSurface();
-    back.colorCount = 1;
-    back.cubeFace = -1;
-    device->SetRenderTargets(back);
+    BindBackBuffer(*device);
     camera.SetDepthTextureMode(0);
     camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     device->DestroyRenderSurface(colour);

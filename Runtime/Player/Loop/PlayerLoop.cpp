@@ -275,7 +275,8 @@ void PlayerLoopGuarded(bool performRendering)
     }
 
     Step(steps.clearIntermediateRenderers);
-    if (steps.resolutionAppliedThisFrame != nullptr && steps.resolutionAppliedThisFrame())
+    // A resolution applied now makes the next frame a first one again.
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && screen->ApplyRequestedResolution())
     {
         g_Flags.frameRenderedNotPresented = false;
         g_Flags.presentedSinceReset = false;

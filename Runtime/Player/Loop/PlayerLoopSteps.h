@@ -8,8 +8,8 @@
 //
 // Left null in this tree, as no library provides them: the legacy network
 // managers, procedural textures, the renderers' per-frame update list, the
-// managed mouse-event dispatch, shader reloads and the per-frame resolution
-// change.
+// managed mouse-event dispatch and shader reloads. The screen manager is
+// below the loop, so the loop applies a requested resolution itself.
 #pragma once
 
 struct PlayerLoopSteps
@@ -45,7 +45,6 @@ struct PlayerLoopSteps
 
     // End of frame.
     void (*clearIntermediateRenderers)() = nullptr; // cameras: one-frame renderers dropped
-    bool (*resolutionAppliedThisFrame)() = nullptr;
     void (*processShaderReloads)() = nullptr;
     void (*deliverGameCenterCallback)() = nullptr; // the shell's one queued Game Center reply
 };

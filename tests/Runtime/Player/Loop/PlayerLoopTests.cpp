@@ -195,6 +195,27 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "hook AnimationSpareHook"), 0) << "set but never called";
 }
 
+// The loop applies a requested resolution at the end of the frame, and the
+// next frame presents as a first one.
+TEST_F(PlayerLoopTest, ARequestedResolutionIsAppliedOnceAndResetsThePresentFlags)
+{
+    ScreenWithRefresh screen;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    PlayerLoop(false, true, nullptr);
+    EXPECT_TRUE(GetPlayerLoopFlags().presentedSinceReset) << "no request: the flags stay";
+
+    screen.RequestResolution(320, -1, -1, -1);
+    PlayerLoop(false, true, nullptr);
+    EXPECT_FALSE(screen.HasResolutionRequest()) << "applied and cleared";
+    EXPECT_FALSE(GetPlayerLoopFlags().presentedSinceReset);
+    EXPECT_FALSE(GetPlayerLoopFlags().frameRenderedNotPresented);
+
+    PlayerLoop(false, true, nullptr);
+    EXPECT_TRUE(GetPlayerLoopFlags().presentedSinceReset) << "applied once only";
+    SetScreenManager(previous);
+}
+
 TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
 {
     LogCapture log(LogCapture::kPlainLinesAsMessages);

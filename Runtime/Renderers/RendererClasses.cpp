@@ -80,6 +80,11 @@ void RegisterRendererClasses()
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.updateSkinnedMeshes == nullptr)
         steps.updateSkinnedMeshes = [] { UpdateAllSkinnedMeshes(1, nullptr); };
+    // The frame's update list: every renderer that changed since the last
+    // frame, those deferred during a walk included, enters or leaves the
+    // scene once.
+    if (steps.updateRenderers == nullptr)
+        steps.updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
     // The terrain and wind start-up records are static objects; naming
     // their files keeps them in every program that registers the renderers.
     (void)GetTerrainShaderProperties();

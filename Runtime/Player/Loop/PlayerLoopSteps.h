@@ -7,8 +7,8 @@
 // signatures and are also called by screen capture.
 //
 // Left null in this tree, as no library provides them: the legacy network
-// managers, procedural textures, the renderers' per-frame update list, the
-// managed mouse-event dispatch and shader reloads. The screen manager is
+// managers, procedural textures, the managed mouse-event dispatch and shader
+// reloads. The screen manager is
 // below the loop, so the loop applies a requested resolution itself.
 #pragma once
 
@@ -24,7 +24,7 @@ struct PlayerLoopSteps
     void (*sendMouseEvents)(int argument) = nullptr; // the managed mouse-event dispatch
     void (*updateNetworkManagers)() = nullptr;       // the legacy network managers
     void (*updateProceduralTextures)() = nullptr;    // only while procedural textures exist
-    void (*updateRenderers)() = nullptr;             // the renderers' per-frame update list
+    void (*updateRenderers)() = nullptr;             // renderers: the per-frame update list
     void (*updateSkinnedMeshes)() = nullptr;         // renderers: skinning without cloth
 
     // Rendering.

@@ -167,6 +167,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
             {"collectRenderTextures", steps.collectRenderTextures != nullptr},
             {"getGUIFlag", steps.getGUIFlag != nullptr},
             {"updateSkinnedMeshes", steps.updateSkinnedMeshes != nullptr},
+            {"updateRenderers", steps.updateRenderers != nullptr},
             {"renderTextureCameras", steps.renderTextureCameras != nullptr},
             {"activateBackBuffer", steps.activateBackBuffer != nullptr},
             {"renderCameras", steps.renderCameras != nullptr},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
@@ -35,6 +36,14 @@ protected:
         GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
         gles->SetShadersThreadable(programs, buffers);
+    }
+    // The program with its _Color value set to the RGBA (0 to 255).
+    void BindColour(const std::array<int, 4>& rgba)
+    {
+        ShaderPropertySheet sheet(MemLabel::Default);
+        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
+                        Vector4f(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f), false);
+        BindProgram(&sheet);
     }
     // The back buffer bound again, then the surfaces, the program and its
     // parameters given back.

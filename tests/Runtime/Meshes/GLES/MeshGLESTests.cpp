@@ -21,6 +21,7 @@
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestDraw.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
@@ -37,24 +38,20 @@ struct Triangle
 // bottom to top, as GL reads them.
 std::vector<uint8_t> Rasterise(const std::vector<Triangle>& triangles, int size)
 {
-    std::vector<uint8_t> pixels(size_t(size) * size * 4);
-    for (int py = 0; py < size; ++py)
-        for (int px = 0; px < size; ++px)
-        {
-            Colour c = kBlack;
-            const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
-            for (const Triangle& t : triangles)
-            {
-                auto edge = [&](const Vector3f& p, const Vector3f& q)
-                { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
-                const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
-                if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
-                    c = t.colour;
-            }
-            for (int k = 0; k < 4; ++k)
-                pixels[(size_t(py) * size + px) * 4 + k] = uint8_t(c[k]);
-        }
-    return pixels;
+    return PaintReference(size,
+                          [&](float x, float y)
+                          {
+                              Colour c = kBlack;
+                              for (const Triangle& t : triangles)
+                              {
+                                  auto edge = [&](const Vector3f& p, const Vector3f& q)
+                                  { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+                                  const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
+                                  if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                                      c = t.colour;
+                              }
+                              return c;
+                          });
 }
 
 class MeshGLESTest : public MeshTest, protected GLESTestDraw
@@ -75,13 +72,6 @@ protected:
         ReleaseGLESDraw();
         MeshTest::TearDown();
         scene.Close();
-    }
-    void Bind(Colour c)
-    {
-        ShaderPropertySheet sheet(MemLabel::Default);
-        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
-                        Vector4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f), false);
-        BindProgram(&sheet);
     }
 
     GLESScene scene;
@@ -116,9 +106,9 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     const uint32_t strip[4] = {3, 4, 5, 6};
     ASSERT_TRUE(mesh->SetIndices(strip, 4, 1, kPrimitiveTriangleStrip, 0));
 
-    Bind(kRed);
+    BindColour(kRed);
     DrawMeshRaw(output.GetChannels(), *mesh, 0);
-    Bind(kGreen);
+    BindColour(kGreen);
     DrawMeshRaw(output.GetChannels(), *mesh, 1);
 
     std::vector<uint8_t> actual(size_t(size) * size * 4);

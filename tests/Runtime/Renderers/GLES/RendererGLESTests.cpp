@@ -62,19 +62,15 @@ struct Rect
 // bottom to top, as GL reads them.
 std::vector<uint8_t> Fill(const std::vector<Rect>& rects)
 {
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-    for (int py = 0; py < kSize; ++py)
-        for (int px = 0; px < kSize; ++px)
-        {
-            Colour c = kBlack;
-            const float x = (px + 0.5f) / kSize * 2 - 1, y = (py + 0.5f) / kSize * 2 - 1;
-            for (const Rect& r : rects)
-                if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
-                    c = r.colour;
-            for (int k = 0; k < 4; ++k)
-                pixels[(size_t(py) * kSize + px) * 4 + k] = uint8_t(c[k]);
-        }
-    return pixels;
+    return PaintReference(kSize,
+                          [&](float x, float y)
+                          {
+                              Colour c = kBlack;
+                              for (const Rect& r : rects)
+                                  if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
+                                      c = r.colour;
+                              return c;
+                          });
 }
 
 class RendererGLESTest : public RendererTest, protected GLESTestDraw
@@ -109,13 +105,13 @@ protected:
     }
     void Bind(const Colour* colour)
     {
-        ShaderPropertySheet sheet(MemLabel::Default);
         if (colour != nullptr)
-            sheet.SetVector(
-                FastPropertyName(FastPropertyName::GetID("_Color")),
-                Vector4f((*colour)[0] / 255.0f, (*colour)[1] / 255.0f, (*colour)[2] / 255.0f, (*colour)[3] / 255.0f),
-                false);
-        BindProgram(&sheet);
+        {
+            BindColour(*colour);
+            return;
+        }
+        ShaderPropertySheet defaults(MemLabel::Default);
+        BindProgram(&defaults);
     }
     void ExpectPicture(const std::vector<Rect>& rects, const char* name)
     {

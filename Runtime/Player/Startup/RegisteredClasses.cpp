@@ -159,7 +159,7 @@ constexpr ClassEntry kClasses[] = {
     Unbuilt(223, 8, "Canvas"),
     Built<UI::RectTransform>(224, 4, "RectTransform"),
     Unbuilt(225, 8, "CanvasGroup"),
-    Unbuilt(271, 130, "SampleClip"),
+    Abstract(271, 130, "SampleClip"),
     Built<RuntimeInitializeOnLoadManager>(300, 6, "RuntimeInitializeOnLoadManager"),
     Abstract(320, 8, "DirectorPlayer"),
 };

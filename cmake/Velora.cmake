@@ -211,7 +211,7 @@ function(velora_add_library name)
     _velora_unity(${name})
     _velora_library_pch(${name})
   else()
-    # A room whose code is all in headers, or not written yet.
+    # A library whose code is all in headers, or that has no sources.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${A_DEPS} Threads::Threads)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CaptureProjectionOffsets.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -9,7 +10,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/QualityLODTargets.h"
 #include "Runtime/Textures/RenderTextureCameraHooks.h"
 
@@ -97,7 +98,7 @@ void RegisterCameraClasses()
     lod.setLODBias = &SetQualityLODBias;
     lod.setMaximumLODLevel = &SetQualityMaximumLODLevel;
     // Entries already set (by a test, or a host of its own) are kept.
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.updateVisibilityStates == nullptr)
         steps.updateVisibilityStates = &UpdateVisibilityStates;
     if (steps.renderTextureCameras == nullptr)
@@ -106,6 +107,10 @@ void RegisterCameraClasses()
         steps.renderCameras = &RenderCameras;
     if (steps.clearIntermediateRenderers == nullptr)
         steps.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
+    if (steps.offsetCameraProjections == nullptr)
+        steps.offsetCameraProjections = &OffsetCameraProjectionsForCapture;
+    if (steps.restoreCameraProjections == nullptr)
+        steps.restoreCameraProjections = &RestoreCameraProjectionsAfterCapture;
 }
 
 void RegisterCameraMessages()

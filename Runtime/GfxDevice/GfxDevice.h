@@ -267,7 +267,11 @@ public:
 
     // 138: readback and per-draw hooks
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
-    virtual bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) = 0;
+    // Reads the rectangle (x, y, width, height) of the current render target
+    // into the image at (destX, destY); false, the image untouched, when the
+    // image's format, size or place does not fit or the device cannot read.
+    virtual bool ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destX,
+                               int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                        int height) = 0;
     virtual void BeforeDrawCall() = 0;

@@ -9,6 +9,20 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 
+// The image ReadbackImage writes into, whatever the device: `width` by
+// `height` pixels of TextureFormat `format`, `rowBytes` apart, at `pixels`.
+// Rows come in the order the device reads them: row 0 is the render
+// target's bottom row. A device converts to the formats it can and refuses
+// the others (a null device refuses all).
+struct GfxReadbackImage
+{
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+    int format = 4;
+    uint8_t* pixels = nullptr;
+};
+
 // Surface flags. A surface without storage (a placeholder whose texture
 // is given later) and one whose creation failed share the bit.
 enum : uint32_t

@@ -84,7 +84,7 @@ public:
     void FinishRendering() override {}
 
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(void*, int, int, int, int, int, int) override { return false; }
+    bool ReadbackImage(const GfxReadbackImage&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void BeforeDrawCall() override {}
     void RecreateDeviceResources() override {}

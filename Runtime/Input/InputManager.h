@@ -86,6 +86,10 @@ public:
     std::string m_CompositionText;
     Vector2f m_CompositionCursor;
     int32_t m_CompositionMode = 0;
+    // Set while the immediate-mode GUI takes the input; the player loop
+    // resets the axes when it turns on during a frame, and the GUI's redraw
+    // clears it.
+    bool m_GUIFlag = false;
 
 private:
     static bool InTable(int key) { return key >= 0 && key < kKeyCodeCount; }

@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 
 namespace
 {
@@ -68,6 +69,13 @@ void RegisterInputClasses()
     SetClassLifecycleCallbacks(kClassInputManager, &InputManager::InitializeClass, &InputManager::CleanupClass);
     // The scripts' input calls come with the class.
     (void)InputInternalCallsEntered();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    if (steps.getGUIFlag == nullptr)
+        steps.getGUIFlag = []
+        {
+            const InputManager* input = GetInputManagerPtr();
+            return input != nullptr && input->m_GUIFlag;
+        };
 }
 
 void InstallInputModule()

@@ -167,8 +167,9 @@ bool GameObject::EnsureSingleTransform(bool preferLater, bool force)
     {
         ReportDebugMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
                            kLogError, GetInstanceID());
-        // The AddComponent rules are not built yet: the Transform is made
-        // and attached directly.
+        // The Transform is made and attached directly, past the AddComponent
+        // rules (Lifecycle/AddComponent): the object is being mended while
+        // it loads, not edited.
         Object* made = Object::Produce(kClassTransform, 0, GetMemoryLabel(), kCreateObjectDefault);
         kept = dynamic_cast<Transform*>(made);
         if (kept == nullptr)

@@ -4,8 +4,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Objects/RendererLinks.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Skinning.h"
 #include "Runtime/Renderers/SpeedTreeWindManager.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TerrainShaderProperties.h"
@@ -73,6 +75,16 @@ void RegisterRendererClasses()
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);
     SetRendererLinks(&kLinks);
+    // The frame's skinning pass: the renderers without cloth (cloth skins
+    // its own in the physics step).
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    if (steps.updateSkinnedMeshes == nullptr)
+        steps.updateSkinnedMeshes = [] { UpdateAllSkinnedMeshes(1, nullptr); };
+    // The frame's update list: every renderer that changed since the last
+    // frame, those deferred during a walk included, enters or leaves the
+    // scene once.
+    if (steps.updateRenderers == nullptr)
+        steps.updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
     // The terrain and wind start-up records are static objects; naming
     // their files keeps them in every program that registers the renderers.
     (void)GetTerrainShaderProperties();

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
@@ -39,7 +39,9 @@ void RegisterSubstanceClasses()
                            nullptr);
     RegisterClassCallbacks(ProceduralTexture::kClassID, &RegisterSubstanceClass<ProceduralTexture>, nullptr, nullptr,
                            nullptr);
-    GetPlayerLoopStepsStandin().updateProceduralTextures = [] { UpdateSubstanceSystemForFrame(); };
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    if (steps.updateProceduralTextures == nullptr)
+        steps.updateProceduralTextures = [] { UpdateSubstanceSystemForFrame(); };
     Texture::SetProceduralMaterialReloader(&ProceduralMaterial::ReloadAll);
     ProceduralLoadingHooks& loading = GetProceduralLoadingHooks();
     loading.isProcessing = &IsSubstanceProcessing;

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Formats/TextureDecompression.h"
@@ -235,9 +234,9 @@ void Texture2D::ReadPixels(int imageIndex, int sourceX, int sourceY, int width, 
     height = std::min(height, GetDataHeight() - destY);
     if (width <= 0 || height <= 0)
         return;
-    ReadbackImageGLES target{image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(),
-                             image.GetImageData()};
-    device.ReadbackImage(&target, sourceX, sourceY, width, height, destX, destY);
+    const GfxReadbackImage target{image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(),
+                                  image.GetImageData()};
+    device.ReadbackImage(target, sourceX, sourceY, width, height, destX, destY);
     if ((flags & 0xff) != 0)
         image.ClipRect(destX, destY, width, height).FlipImageY();
     if ((flags & 0xff00) != 0 && HasMipMap())

@@ -1,9 +1,10 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/QualityTextureTargets.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/CaptureTextureSharpening.h"
 #include "Runtime/Textures/CapturedImagePNG.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
@@ -32,11 +33,18 @@ void InstallTextureHooks()
     quality.setAnisoFilterMode = [](int mode) { Texture::SetGlobalAnisoMode(mode); };
     quality.getMasterTextureLimit = [] { return Texture::GetMasterTextureLimit(); };
     quality.setMasterTextureLimit = [](int limit) { Texture::SetMasterTextureLimit(limit); };
-    GetPlayerLoopStepsStandin().collectRenderTextures = [](int frames)
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.collectRenderTextures = [](int frames)
     {
         if (RenderBufferManager* pool = GetRenderBufferManager())
             pool->GarbageCollect(frames);
     };
+    if (steps.activateBackBuffer == nullptr)
+        steps.activateBackBuffer = [] { RenderTexture::SetActive(nullptr); };
+    if (steps.sharpenTextures == nullptr)
+        steps.sharpenTextures = &SharpenTexturesForCapture;
+    if (steps.restoreTextures == nullptr)
+        steps.restoreTextures = &RestoreTexturesAfterCapture;
     SetLowerResBlitTextureMaker(&CreateLowerResBlitTexture);
     SetCapturedImagePNGWriter(&WriteCapturedImageAsPNG);
     // Keeps the bindings' registrar linked in.

@@ -1,4 +1,4 @@
-// Hands the frame the account room's screens (the mine tab's root and the
+// Hands the frame the account library's screens (the mine tab's root and the
 // sign-in container). The program and the tests that boot the application
 // call it before the application launches.
 #pragma once

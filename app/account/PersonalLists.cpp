@@ -420,7 +420,7 @@ void HoldlookVC::allSee() {
     auto files = NSFileManager::defaultManager();
     auto manager = DownloadManager::sharedDownloadManager();
     for (const auto& record : arrayList_) {
-        // Where the downloads room puts the finished file of this record.
+        // Where the downloads library puts the finished file of this record.
         const std::string downloaded = manager->downloadedFilePath(record);
         if (!record->videoUrl().empty() && files->fileExistsAtPath(downloaded))
             videoUrlArray_.push_back(NSString::stringWithFormat("file://%@", downloaded));

@@ -2,7 +2,7 @@
 // (HostoryVC) and followed stars (GuanzhuVC), kept by the service, and the
 // watch-later list (HoldlookVC), kept on the device in the "holdlook"
 // archive: a keyed archive of download records by key, the form the
-// downloads room and the detail screens' watch-later button write.
+// downloads library and the detail screens' watch-later button write.
 //
 // The favourites and the watch-later list share one edit mode: the edit
 // button shows the toolbar ("全部删除", "删除"), rows are chosen and

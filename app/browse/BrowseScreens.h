@@ -1,4 +1,4 @@
-// The browsing room's tab roots, installed into the frame before the
+// The browsing library's tab roots, installed into the frame before the
 // application starts.
 #pragma once
 

@@ -1,7 +1,7 @@
-// The two screens of the account room that the frame opens itself: the
+// The two screens of the account library that the frame opens itself: the
 // mine tab's root, which the delegate keeps and tells of new messages, and
 // the sign-in container, which the base screen's sign-in alert presents.
-// The account room sits above the frame, so it hands the frame its makers
+// The account library sits above the frame, so it hands the frame its makers
 // (installAccountScreens of app/account) before the application launches.
 #pragma once
 
@@ -27,7 +27,7 @@ struct AccountScreens {
 
     static AccountScreens& shared();
     // The makers' screens; a clear log line and nothing when the account
-    // room was not installed.
+    // library was not installed.
     static std::shared_ptr<MineTabRoot> makeMineRoot();
     static std::shared_ptr<UIViewController> makeSignIn(unsigned long type);
 };

@@ -1,6 +1,6 @@
 // The tab roots the frame builds at start-up.
 //
-// The browsing and account rooms build the real roots on top of the frame,
+// The browsing and account libraries build the real roots on top of the frame,
 // so the frame cannot name them: the application installs makers for them
 // (AppDelegate::setTabRootMakers for the browsing tabs, AccountScreens for
 // the mine tab) before it starts; a tab without a maker gets a plain screen

@@ -1,4 +1,4 @@
-// Small helpers shared by the files of this room; not for callers outside it.
+// Small helpers shared by the files of this library; not for callers outside it.
 #pragma once
 
 namespace dispatch_internal {

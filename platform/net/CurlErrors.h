@@ -1,4 +1,4 @@
-// curl's result codes as the device's URL-loading errors. Internal to this room.
+// curl's result codes as the device's URL-loading errors. Internal to this library.
 #pragma once
 
 #include "platform/net/HTTPError.h"

@@ -1,4 +1,4 @@
-// The request's method and body on a curl transfer. Internal to this room.
+// The request's method and body on a curl transfer. Internal to this library.
 #pragma once
 
 #include <curl/curl.h>

@@ -6,7 +6,7 @@
 // until its completion is queued, so a test on the virtual clock that
 // settles also waits for its requests.
 //
-// Not for callers outside this room: HTTPOperation::start() and cancel()
+// Not for callers outside this library: HTTPOperation::start() and cancel()
 // are the way in.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Cairo helpers shared by the drawing code of the UIKit room (images,
-// texts, colours, rounded rectangles). Internal to the room.
+// Cairo helpers shared by the drawing code of the UIKit library (images,
+// texts, colours, rounded rectangles). Internal to the library.
 #pragma once
 
 #include "platform/uikit/DrawingContext.h"

@@ -1,5 +1,5 @@
 // The one font face behind every UIFont: the FreeType face of the font file
-// and its Cairo counterparts for drawing. Internal to the UIKit room.
+// and its Cairo counterparts for drawing. Internal to the UIKit library.
 //
 // Faces are made once per font file and never freed: a Cairo font face
 // handed to a drawing may outlive any owner we could name, and the process

@@ -1,5 +1,5 @@
 // PNG and JPEG decoding and encoding for UIImage, over libpng's simplified
-// interface and libjpeg. Internal to the UIKit room.
+// interface and libjpeg. Internal to the UIKit library.
 //
 // Pixels go in and out as premultiplied native ARGB words (Cairo's layout).
 // Nothing here throws or ends the process: a broken stream answers false

@@ -20,7 +20,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/KovexStartup.h"
@@ -232,7 +232,7 @@ TEST_F(EngineViewTest, TheScreenShowsTheFrameTheDeviceRendered)
     EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface().object->width, 750);
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());
     ASSERT_TRUE(layer);
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     const auto kept = steps.renderCameras;
     steps.renderCameras = &ClearToFrameColor;
 

@@ -8,7 +8,7 @@
 #include "Classes/UI/KovexView.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "platform/gles/RGBAImage.h"
 #include "platform/quartz/CAEAGLLayer.h"
@@ -51,7 +51,7 @@ TEST_F(LowerResBlitTest, HalfSizeRenderingIsDrawnIntoTheDrawableThroughTheBlitTe
     ASSERT_NE(surface, nullptr);
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());
     ASSERT_TRUE(layer);
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     const auto kept = steps.renderCameras;
     steps.renderCameras = &DrawBandAndSquare;
 

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "platform/gles/RGBAImage.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -59,14 +59,14 @@ protected:
         UIScreen::setMainScreenSize({40, 30}, 2);
         ControllerTest::SetUp();
         GetGfxDeviceEnvironment().wantsClientDevice = [] { return true; };
-        PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+        PlayerLoopSteps& steps = GetPlayerLoopSteps();
         m_KeptRenderCameras = steps.renderCameras;
         steps.renderCameras = &DrawShadeAndSquare;
         g_FramesDrawn = 0;
     }
     void TearDown() override
     {
-        GetPlayerLoopStepsStandin().renderCameras = m_KeptRenderCameras;
+        GetPlayerLoopSteps().renderCameras = m_KeptRenderCameras;
         ControllerTest::TearDown();
         GetGfxDeviceEnvironment().wantsClientDevice = nullptr;
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);

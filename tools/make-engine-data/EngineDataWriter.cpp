@@ -38,7 +38,7 @@ struct DestroyObject
 typedef std::unique_ptr<Object, DestroyObject> ObjectOwner;
 
 // A fresh object of the class with its defaults; null when the class has no
-// factory (its subsystem is not built yet).
+// factory (the class list names no library that makes it).
 ObjectOwner MakeDefaultObject(int classID)
 {
     const RTTI* rtti = Object::ClassIDToRTTI(classID);

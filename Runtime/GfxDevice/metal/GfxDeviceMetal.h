@@ -178,7 +178,8 @@ public:
     void FinishRendering() override {}
 
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall() override;

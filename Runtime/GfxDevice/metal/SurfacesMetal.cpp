@@ -313,10 +313,10 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
     return read;
 }
 
-bool GfxDeviceMetal::ReadbackImage(void* image, int x, int y, int width, int height, int, int)
+bool GfxDeviceMetal::ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int, int)
 {
     const RenderSurfaceBase* target = active_.color[0].object;
-    const bool read = image != nullptr && target != nullptr && ReadbackSurface(target, x, y, width, height);
+    const bool read = image.pixels != nullptr && target != nullptr && ReadbackSurface(target, x, y, width, height);
     NewCommandBufferAfterReadback();
     return read;
 }

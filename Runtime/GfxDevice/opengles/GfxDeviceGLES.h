@@ -269,7 +269,8 @@ public:
     void ReleaseThreadOwnership() override;
 
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall() override;
@@ -419,19 +420,6 @@ private:
     std::unordered_map<ByteKeyGLES<VertexChannelsLayout>, std::unique_ptr<VertexDeclaration>,
                        ByteKeyGLES<VertexChannelsLayout>::Hash>
         declarations_;
-};
-
-// The image GfxDevice::ReadbackImage writes into: rows in the order GL
-// reads them (row 0 is the target's bottom row), in TextureFormat 1
-// (Alpha8), 3 (RGB24), 4 (RGBA32), 5 (ARGB32), 6 (ARGBFloat), 7 (RGB565),
-// 17 (RGBAHalf) or 20 (RGBAFloat).
-struct ReadbackImageGLES
-{
-    int width = 0;
-    int height = 0;
-    int rowBytes = 0;
-    int format = 4;
-    uint8_t* pixels = nullptr;
 };
 
 // Gives the surface its GL storage of the format row: a renderbuffer (with

@@ -323,7 +323,7 @@ void DiscardPendingErrorsGLES(CallLayerGLES& layer)
     }
 }
 
-bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, ReadbackImageGLES& image, int x, int y, int width, int height,
+bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, const GfxReadbackImage& image, int x, int y, int width, int height,
                              int destX, int destY)
 {
     auto& gl = layer.gl;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class CallLayerGLES;
-struct ReadbackImageGLES;
+struct GfxReadbackImage;
 
 // Bytes per pixel of an image format the device reads back into: 1
 // (Alpha8), 3 (RGB24), 4 (RGBA32), 5 (ARGB32), 6 (ARGBFloat), 7 (RGB565),
@@ -31,5 +31,5 @@ void DiscardPendingErrorsGLES(CallLayerGLES& layer);
 // the context reports one, else in RGBA of bytes (half floats for float
 // images). False, with the image untouched, when GL refuses the read (an
 // incomplete framebuffer, no drawable, a format it cannot read).
-bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, ReadbackImageGLES& image, int x, int y, int width, int height,
+bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, const GfxReadbackImage& image, int x, int y, int width, int height,
                              int destX, int destY);

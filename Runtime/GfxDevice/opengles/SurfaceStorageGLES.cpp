@@ -316,13 +316,13 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     DropTemporaryGLES(layer_, temporary);
 }
 
-bool GfxDeviceGLES::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, int width, int height, int destX,
+                                  int destY)
 {
-    auto* target = static_cast<ReadbackImageGLES*>(image);
-    const int bytesPerPixel = target != nullptr ? ReadbackImageBytesPerPixelGLES(target->format) : 0;
-    if (bytesPerPixel == 0 || target->pixels == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
-        destX > target->width - width || destY > target->height - height ||
-        target->rowBytes < target->width * bytesPerPixel)
+    const int bytesPerPixel = ReadbackImageBytesPerPixelGLES(target.format);
+    if (bytesPerPixel == 0 || target.pixels == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
+        destX > target.width - width || destY > target.height - height ||
+        target.rowBytes < target.width * bytesPerPixel)
         return false;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.Prepare();
@@ -340,7 +340,7 @@ bool GfxDeviceGLES::ReadbackImage(void* image, int x, int y, int width, int heig
         readFrom = temporary.framebuffer;
     }
     layer_.BindFramebuffer(1, readFrom);
-    const bool read = ReadPixelsIntoImageGLES(layer_, *target, x, y, width, height, destX, destY);
+    const bool read = ReadPixelsIntoImageGLES(layer_, target, x, y, width, height, destX, destY);
     layer_.BindFramebuffer(1, previousRead);
     DropTemporaryGLES(layer_, temporary);
     return read;
@@ -350,6 +350,6 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 {
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
-    ReadbackImageGLES image{width, height, width * 4, 4, rgba32};
-    return ReadbackImage(&image, x, y, width, height, 0, 0);
+    const GfxReadbackImage image{width, height, width * 4, 4, rgba32};
+    return ReadbackImage(image, x, y, width, height, 0, 0);
 }

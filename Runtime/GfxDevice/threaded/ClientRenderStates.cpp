@@ -92,11 +92,7 @@ DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-    {
-        PutWord(LiveStream(), uint32_t(kGfxCmd_CreateBlendState));
-        PutCell(LiveStream(), record);
-        LiveStream().SubmitWriteData();
-    }
+        SendLiveAndSubmit(CreateBlendStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateBlendState(state);
     return record;
@@ -113,11 +109,7 @@ DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-    {
-        PutWord(LiveStream(), uint32_t(kGfxCmd_CreateDepthState));
-        PutCell(LiveStream(), record);
-        LiveStream().SubmitWriteData();
-    }
+        SendLiveAndSubmit(CreateDepthStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateDepthState(state);
     return record;
@@ -130,11 +122,7 @@ DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& s
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-    {
-        PutWord(LiveStream(), uint32_t(kGfxCmd_CreateStencilState));
-        PutCell(LiveStream(), record);
-        LiveStream().SubmitWriteData();
-    }
+        SendLiveAndSubmit(CreateStencilStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateStencilState(state);
     return record;
@@ -149,11 +137,7 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-    {
-        PutWord(LiveStream(), uint32_t(kGfxCmd_CreateRasterState));
-        PutCell(LiveStream(), record);
-        LiveStream().SubmitWriteData();
-    }
+        SendLiveAndSubmit(CreateRasterStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateRasterState(state);
     return record;
@@ -161,34 +145,25 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetBlendState);
-        PutCell(Stream(), state);
-    }
-    else if (wrappedDevice != nullptr && state != nullptr)
+    if (Send(SetBlendStateCmd{static_cast<const ClientBlendState*>(state)}))
+        return;
+    if (wrappedDevice != nullptr && state != nullptr)
         wrappedDevice->SetBlendState(static_cast<const ClientBlendState*>(state)->real);
 }
 
 void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetDepthState);
-        PutCell(Stream(), state);
-    }
-    else if (wrappedDevice != nullptr && state != nullptr)
+    if (Send(SetDepthStateCmd{static_cast<const ClientDepthState*>(state)}))
+        return;
+    if (wrappedDevice != nullptr && state != nullptr)
         wrappedDevice->SetDepthState(static_cast<const ClientDepthState*>(state)->real);
 }
 
 void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetRasterState);
-        PutCell(Stream(), state);
-    }
-    else if (wrappedDevice != nullptr && state != nullptr)
+    if (Send(SetRasterStateCmd{static_cast<const ClientRasterState*>(state)}))
+        return;
+    if (wrappedDevice != nullptr && state != nullptr)
         wrappedDevice->SetRasterState(static_cast<const ClientRasterState*>(state)->real);
 }
 
@@ -196,13 +171,9 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int ref)
 {
     stencilRef = ref;
     currentRecordingState->stencilRef = ref;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetStencilState);
-        PutCell(Stream(), state);
-        PutWord(Stream(), ref);
-    }
-    else if (wrappedDevice != nullptr && state != nullptr)
+    if (Send(SetStencilStateCmd{static_cast<const ClientStencilState*>(state), ref}))
+        return;
+    if (wrappedDevice != nullptr && state != nullptr)
         wrappedDevice->SetStencilState(static_cast<const ClientStencilState*>(state)->real, ref);
 }
 

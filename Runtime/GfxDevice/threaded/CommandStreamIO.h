@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
@@ -163,5 +164,27 @@ inline const void* GetDataBlock(ThreadedRingBuffer& stream, size_t size, bool by
     if (size == 0)
         return nullptr;
     return stream.GetReadDataPointer(RoundUp4(size), 4);
+}
+
+// A command: its id word, then its record (CommandRecords.h) copied whole,
+// started at 8 when it holds 8-byte values; a record without fields is its
+// id alone. The one form both ends use.
+template <class Command>
+inline void PutCommand(ThreadedRingBuffer& stream, const Command& command)
+{
+    static_assert(std::is_trivially_copyable_v<Command>, "a command record is copied as bytes");
+    PutWord(stream, uint32_t(Command::kId));
+    if constexpr (!std::is_empty_v<Command>)
+        PutRecord(stream, &command, sizeof(Command), alignof(Command) >= 8);
+}
+
+// The record of a command whose id the reader has taken.
+template <class Command>
+inline Command GetCommand(ThreadedRingBuffer& stream)
+{
+    if constexpr (std::is_empty_v<Command>)
+        return Command{};
+    else
+        return GetRecordOf<Command>(stream, alignof(Command) >= 8);
 }
 }

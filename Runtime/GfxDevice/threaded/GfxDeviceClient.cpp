@@ -102,7 +102,7 @@ GfxDeviceClient::~GfxDeviceClient()
         while (ownershipDepth > 0)
             ReleaseThreadOwnership();
         ThreadedRingBuffer& live = *recordingStates[0].stream;
-        PutWord(live, uint32_t(kGfxCmd_Quit));
+        PutCommand(live, QuitCmd{});
         live.SubmitWriteData();
         if ((creationFlags & kGfxClientNoWorker) == 0)
             worker->WaitForReply();
@@ -175,20 +175,6 @@ ClientRenderSurface* GfxDeviceClient::NewClientSurface(bool color)
     return surface;
 }
 
-void GfxDeviceClient::WriteCommand(uint32_t id)
-{
-    PutWord(*currentStream, id);
-}
-
-bool GfxDeviceClient::SendWord(uint32_t id, int32_t word)
-{
-    if (!serializeCommands)
-        return false;
-    WriteCommand(id);
-    PutWord(*currentStream, word);
-    return true;
-}
-
 void GfxDeviceClient::Submit()
 {
     currentStream->SubmitWriteData();
@@ -230,10 +216,7 @@ void GfxDeviceClient::InvalidateState()
     for (int i = 0; i < 3; ++i)
         builtinParams.matrices[i].SetIdentity();
     matrixDirtyFlags = 7;
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_InvalidateState);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->InvalidateState();
+    SendOrForward(InvalidateStateCmd{}, [](GfxDevice& real) { real.InvalidateState(); });
 }
 
 int GfxDeviceClient::GetAPILevel() const
@@ -244,13 +227,7 @@ int GfxDeviceClient::GetAPILevel() const
 void GfxDeviceClient::SetDeviceSetting(int setting)
 {
     deviceSetting = setting;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetDeviceSetting);
-        PutWord(Stream(), setting);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetDeviceSetting(setting);
+    SendOrForward(SetDeviceSettingCmd{setting}, [&](GfxDevice& real) { real.SetDeviceSetting(setting); });
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil)
@@ -264,13 +241,8 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float dep
         if ((clearFlags & 6) != 0 && activeDepthSurface != nullptr)
             activeDepthSurface->usageState = 1;
     }
-    if (serializeCommands)
-    {
-        ClearRecord record{clearFlags, {color[0], color[1], color[2], color[3]}, depth, static_cast<int32_t>(stencil)};
-        WriteCommand(kGfxCmd_Clear);
-        PutRecordOf(Stream(), record, false);
+    if (Send(ClearCmd{clearFlags, {color[0], color[1], color[2], color[3]}, depth, static_cast<int32_t>(stencil)}))
         Submit();
-    }
     else if (wrappedDevice != nullptr)
         wrappedDevice->Clear(clearFlags, color, depth, stencil);
 }
@@ -280,82 +252,43 @@ void GfxDeviceClient::SetFlipProjection(bool flip)
     if (flip == invertProjectionMatrix)
         return;
     GfxDevice::SetFlipProjection(flip);
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetFlipProjection);
-        PutWord(Stream(), flip);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetFlipProjection(flip);
+    SendOrForward(SetFlipProjectionCmd{flip ? 1u : 0u}, [&](GfxDevice& real) { real.SetFlipProjection(flip); });
 }
 
 void GfxDeviceClient::BlendBarrier()
 {
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_BlendBarrier);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->BlendBarrier();
+    SendOrForward(BlendBarrierCmd{}, [](GfxDevice& real) { real.BlendBarrier(); });
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     sRGBWrite = enable;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetSRGBWrite);
-        PutWord(Stream(), enable);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetSRGBWrite(enable);
+    SendOrForward(SetSRGBWriteCmd{enable ? 1u : 0u}, [&](GfxDevice& real) { real.SetSRGBWrite(enable); });
 }
 
 void GfxDeviceClient::SetUserBackfaceMode(bool enable)
 {
     userBackfaceMode = enable;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetUserBackfaceMode);
-        PutWord(Stream(), enable);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetUserBackfaceMode(enable);
+    SendOrForward(SetUserBackfaceModeCmd{enable ? 1u : 0u}, [&](GfxDevice& real) { real.SetUserBackfaceMode(enable); });
 }
 
 void GfxDeviceClient::SetForceCullMode(int cullMode)
 {
     forceCullMode = cullMode;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetForceCullMode);
-        PutWord(Stream(), cullMode);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetForceCullMode(cullMode);
+    SendOrForward(SetForceCullModeCmd{cullMode}, [&](GfxDevice& real) { real.SetForceCullMode(cullMode); });
 }
 
 void GfxDeviceClient::SetWireframe(bool wire)
 {
     wireframe = wire;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetWireframe);
-        PutWord(Stream(), wire);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetWireframe(wire);
+    SendOrForward(SetWireframeCmd{wire ? 1u : 0u}, [&](GfxDevice& real) { real.SetWireframe(wire); });
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     worldMatrix = matrix;
     matrixDirtyFlags |= 1;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetWorldMatrix);
-        PutRecordOf(Stream(), matrix, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetWorldMatrix(matrix);
+    SendOrForward(SetWorldMatrixCmd{matrix}, [&](GfxDevice& real) { real.SetWorldMatrix(matrix); });
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
@@ -366,13 +299,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     builtinParams.matrices[2] = viewProjection;
     worldMatrix.SetIdentity();
     matrixDirtyFlags |= 3;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetViewMatrix);
-        PutRecordOf(Stream(), matrix, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetViewMatrix(matrix);
+    SendOrForward(SetViewMatrixCmd{matrix}, [&](GfxDevice& real) { real.SetViewMatrix(matrix); });
 }
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -380,13 +307,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     projectionMatrix = matrix;
     builtinParams.matrices[kBuiltinMatrixProjection] = matrix;
     matrixDirtyFlags |= 4;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetProjectionMatrix);
-        PutRecordOf(Stream(), matrix, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetProjectionMatrix(matrix);
+    SendOrForward(SetProjectionMatrixCmd{matrix}, [&](GfxDevice& real) { real.SetProjectionMatrix(matrix); });
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -413,72 +334,40 @@ const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
 void GfxDeviceClient::SetLODFade(float fade)
 {
     GfxDevice::SetLODFade(fade);
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetLODFade);
-        PutWord(Stream(), fade);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetLODFade(fade);
+    SendOrForward(SetLODFadeCmd{fade}, [&](GfxDevice& real) { real.SetLODFade(fade); });
 }
 
 void GfxDeviceClient::SetNegativeScaleFaceFlip(bool enable)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetNegativeScaleFaceFlip);
-        PutWord(Stream(), enable);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetNegativeScaleFaceFlip(enable);
+    SendOrForward(SetNegativeScaleFaceFlipCmd{enable ? 1u : 0u},
+                  [&](GfxDevice& real) { real.SetNegativeScaleFaceFlip(enable); });
 }
 
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     viewport = rect;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetViewport);
-        PutRecordOf(Stream(), rect, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetViewport(rect);
+    SendOrForward(SetViewportCmd{rect}, [&](GfxDevice& real) { real.SetViewport(rect); });
 }
 
 void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 {
     scissorRect = rect;
     scissorState = 1;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetScissorRect);
-        PutRecordOf(Stream(), rect, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetScissorRect(rect);
+    SendOrForward(SetScissorRectCmd{rect}, [&](GfxDevice& real) { real.SetScissorRect(rect); });
 }
 
 void GfxDeviceClient::DisableScissor()
 {
     scissorState = 0;
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_DisableScissor);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->DisableScissor();
+    SendOrForward(DisableScissorCmd{}, [](GfxDevice& real) { real.DisableScissor(); });
 }
 
 void GfxDeviceClient::SetGlobalDepthBias(float factor, float units)
 {
     globalDepthBiasFactor = factor;
     globalDepthBiasUnits = units;
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetGlobalDepthBias);
-        PutWord(Stream(), factor);
-        PutWord(Stream(), units);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SetGlobalDepthBias(factor, units);
+    SendOrForward(SetGlobalDepthBiasCmd{factor, units},
+                  [&](GfxDevice& real) { real.SetGlobalDepthBias(factor, units); });
 }
 
 bool GfxDeviceClient::IsReadyToBeginFrame()
@@ -496,7 +385,7 @@ void GfxDeviceClient::BeginFrame()
         if (presentPending && worker != nullptr && UsesLiveStream())
             worker->WaitForPresent();
         presentPending = false;
-        WriteCommand(kGfxCmd_BeginFrame);
+        Send(BeginFrameCmd{});
     }
     else if (wrappedDevice != nullptr)
     {
@@ -510,10 +399,7 @@ void GfxDeviceClient::EndFrame()
     if (!insideFrame)
         return;
     insideFrame = false;
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_EndFrame);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->EndFrame();
+    SendOrForward(EndFrameCmd{}, [](GfxDevice& real) { real.EndFrame(); });
 }
 
 void GfxDeviceClient::SetBackBufferUsage(int state)
@@ -527,12 +413,11 @@ namespace
 {
 void WritePresent(ThreadedRingBuffer& stream, bool signal, uint32_t number, const int* frameInfo)
 {
-    PresentRecord record{};
-    record.signalWhenDone = signal ? 1 : 0;
-    record.hasArguments = frameInfo != nullptr ? 1 : 0;
-    record.presentNumber = number;
-    PutWord(stream, uint32_t(kGfxCmd_Present));
-    PutRecordOf(stream, record, false);
+    PresentCmd command{};
+    command.signalWhenDone = signal ? 1 : 0;
+    command.hasArguments = frameInfo != nullptr ? 1 : 0;
+    command.presentNumber = number;
+    PutCommand(stream, command);
     if (frameInfo != nullptr)
     {
         PresentArguments arguments{};
@@ -576,8 +461,7 @@ void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
     GfxDevice::AdvanceDynamicVBOFrame(frameIndex);
     if (serializeCommands && threaded)
     {
-        WriteCommand(kGfxCmd_AdvanceDynamicVBOFrame);
-        PutWord(Stream(), frameIndex);
+        PutCommand(Stream(), AdvanceDynamicVBOFrameCmd{frameIndex});
         Submit();
     }
     else if (wrappedDevice != nullptr)
@@ -615,7 +499,7 @@ void GfxDeviceClient::FinishRendering()
 {
     if (UsesLiveStream())
     {
-        PutWord(LiveStream(), uint32_t(kGfxCmd_FinishRendering));
+        SendLive(FinishRenderingCmd{});
         SubmitAndWaitForReply();
     }
     else if (wrappedDevice != nullptr)
@@ -627,7 +511,7 @@ uint32_t GfxDeviceClient::InsertCPUFence()
     if (!UsesLiveStream())
         return 0;
     ThreadedRingBuffer& live = LiveStream();
-    PutWord(live, uint32_t(kGfxCmd_InsertCPUFence));
+    PutCommand(live, InsertCPUFenceCmd{});
     live.SubmitWriteData();
     return ++fenceCount;
 }
@@ -649,7 +533,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
     if (++ownershipDepth != 1)
         return;
     ThreadedRingBuffer& live = *recordingStates[0].stream;
-    PutWord(live, uint32_t(kGfxCmd_GiveDeviceBack));
+    PutCommand(live, GiveDeviceBackCmd{});
     if ((creationFlags & kGfxClientNoWorker) == 0)
         SubmitAndWaitForReply();
     wrappedDevice->AcquireThreadOwnership();
@@ -666,7 +550,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     wrappedDevice->ReleaseThreadOwnership();
     serializeCommands = true;
     ThreadedRingBuffer& live = *recordingStates[0].stream;
-    PutWord(live, uint32_t(kGfxCmd_TakeDevice));
+    PutCommand(live, TakeDeviceCmd{});
     if ((creationFlags & kGfxClientNoWorker) == 0)
         SubmitAndWaitForReply();
 }
@@ -676,10 +560,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
 void GfxDeviceClient::ResetFrameStats()
 {
     stats.ResetFrameStats();
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_ResetFrameStats);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->ResetFrameStats();
+    SendOrForward(ResetFrameStatsCmd{}, [](GfxDevice& real) { real.ResetFrameStats(); });
 }
 
 void GfxDeviceClient::BeginFrameStats()
@@ -689,7 +570,7 @@ void GfxDeviceClient::BeginFrameStats()
     if (serializeCommands)
     {
         recordingStates[0].stream->SetWriterWaitSeconds(0);
-        WriteCommand(kGfxCmd_BeginFrameStats);
+        Send(BeginFrameStatsCmd{});
     }
     else if (wrappedDevice != nullptr)
         wrappedDevice->BeginFrameStats();
@@ -702,7 +583,7 @@ void GfxDeviceClient::EndFrameStats()
     {
         // Time blocked on a full stream is not main-thread work.
         stats.frameTime -= static_cast<float>(recordingStates[0].stream->GetWriterWaitSeconds());
-        WriteCommand(kGfxCmd_EndFrameStats);
+        Send(EndFrameStatsCmd{});
     }
     else if (wrappedDevice != nullptr)
         wrappedDevice->EndFrameStats();
@@ -711,19 +592,13 @@ void GfxDeviceClient::EndFrameStats()
 void GfxDeviceClient::SaveStats()
 {
     savedStats.CopyCountersFrom(stats);
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_SaveStats);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->SaveStats();
+    SendOrForward(SaveStatsCmd{}, [](GfxDevice& real) { real.SaveStats(); });
 }
 
 void GfxDeviceClient::RestoreStats()
 {
     stats.CopyCountersFrom(savedStats);
-    if (serializeCommands)
-        WriteCommand(kGfxCmd_RestoreStats);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->RestoreStats();
+    SendOrForward(RestoreStatsCmd{}, [](GfxDevice& real) { real.RestoreStats(); });
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -732,7 +607,7 @@ void GfxDeviceClient::SynchronizeStats()
     {
         worker->CopyPublishedStats(stats);
         ThreadedRingBuffer& live = LiveStream();
-        PutWord(live, uint32_t(kGfxCmd_SynchronizeStats));
+        PutCommand(live, SynchronizeStatsCmd{});
         live.SubmitWriteData();
     }
     else if (wrappedDevice != nullptr)
@@ -741,32 +616,19 @@ void GfxDeviceClient::SynchronizeStats()
 
 void GfxDeviceClient::AddStaticBatchStats(int primitives, int vertices, int objects)
 {
-    if (serializeCommands && threaded)
-    {
-        WriteCommand(kGfxCmd_AddStaticBatchStats);
-        PutRecordOf(Stream(), StatsRecord{primitives, vertices, objects}, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->AddStaticBatchStats(primitives, vertices, objects);
+    SendToThreadOrForward(AddStaticBatchStatsCmd{{primitives, vertices, objects}},
+                          [&](GfxDevice& real) { real.AddStaticBatchStats(primitives, vertices, objects); });
 }
 
 void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects)
 {
-    if (serializeCommands && threaded)
-    {
-        WriteCommand(kGfxCmd_AddDrawCallStats);
-        PutRecordOf(Stream(), StatsRecord{primitives, vertices, objects}, false);
-    }
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->AddDrawCallStats(primitives, vertices, objects);
+    SendToThreadOrForward(AddDrawCallStatsCmd{{primitives, vertices, objects}},
+                          [&](GfxDevice& real) { real.AddDrawCallStats(primitives, vertices, objects); });
 }
 
 void GfxDeviceClient::RecordSetPassCall()
 {
-    if (serializeCommands && threaded)
-        WriteCommand(kGfxCmd_RecordSetPassCall);
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->RecordSetPassCall();
+    SendToThreadOrForward(RecordSetPassCallCmd{}, [](GfxDevice& real) { real.RecordSetPassCall(); });
 }
 
 // ---- recording ----
@@ -797,7 +659,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const DisplayList
     if (recordingDepth == 0)
         return false;
     RecordingState& state = recordingStates[1];
-    PutWord(*state.stream, uint32_t(kGfxCmd_EndOfDisplayList));
+    PutCommand(*state.stream, EndOfDisplayListCmd{});
     ThreadedDisplayList* recorded = KOVEX_NEW(ThreadedDisplayList, MemLabel::GfxThread)(
         *this, state.stream->GetBuffer(), state.stream->GetCurrentSize(), state);
     const bool failed = state.recordFailed;

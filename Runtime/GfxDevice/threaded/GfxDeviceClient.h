@@ -13,6 +13,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientProxies.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
+#include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 
 class DisplayListValueSource;
 class GfxDeviceWorker;
@@ -229,7 +231,8 @@ public:
 
     // 138
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destX,
+                       int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall() override;
@@ -295,13 +298,54 @@ private:
     friend class ThreadedDynamicVBO;
 
     ThreadedRingBuffer& Stream() { return *currentStream; }
-    void WriteCommand(uint32_t id);
-    // Writes a command of one word when serializing; false when the call
-    // is the real device's to make.
-    bool SendWord(uint32_t id, int32_t word);
-    // The same for the release of an object shared with the render thread,
-    // which goes to the worker only when there is one.
-    bool SendSharedRelease(uint32_t id, ThreadSharedObject* object);
+    // Writes the command into the current stream when serializing; false
+    // when the call is the real device's to make.
+    template <class Command>
+    bool Send(const Command& command)
+    {
+        if (!serializeCommands)
+            return false;
+        gfxstream::PutCommand(*currentStream, command);
+        return true;
+    }
+    // The client's one encode-or-forward body: the command when serializing,
+    // else forward(real device) when there is one.
+    template <class Command, class Forward>
+    void SendOrForward(const Command& command, Forward forward)
+    {
+        if (!Send(command) && wrappedDevice != nullptr)
+            forward(*wrappedDevice);
+    }
+    // The same for what only a render thread needs to hear of (statistics,
+    // shared releases, draws): without one the real device is called.
+    template <class Command, class Forward>
+    void SendToThreadOrForward(const Command& command, Forward forward)
+    {
+        if (serializeCommands && threaded)
+            gfxstream::PutCommand(*currentStream, command);
+        else if (wrappedDevice != nullptr)
+            forward(*wrappedDevice);
+    }
+    // A command into the live stream (UsesLiveStream says when).
+    template <class Command>
+    void SendLive(const Command& command)
+    {
+        gfxstream::PutCommand(LiveStream(), command);
+    }
+    template <class Command>
+    void SendLiveAndSubmit(const Command& command)
+    {
+        SendLive(command);
+        LiveStream().SubmitWriteData();
+    }
+    // The shapes several calls share (ClientBuffers.cpp, ClientPrograms.cpp,
+    // ClientRenderSurfaces.cpp).
+    template <class Proxy, class Command, class Create>
+    Proxy* CreateBufferProxy(Create create);
+    template <class Command>
+    bool SendParameterValues(const uint8_t* values);
+    template <class Command, class Create>
+    bool CreateSurfacePlatform(RenderSurfaceBase* surface, int format, Create create);
     void Submit();
     // Submits, then waits until the worker has run what was written.
     void SubmitAndWaitForReply();

@@ -61,6 +61,35 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
+    // One handler per command group (CommandRecords.h); each reads the
+    // command's record and tail and performs it on the real device.
+    void RunRenderStateCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunTransformCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunProgramCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunStatsCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunSharedDataCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunSurfaceCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunSurfaceRecordCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunTextureCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunFrameCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunImmediateCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunBufferCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunDisplayListCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunComputeCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunSetShaders(ThreadedRingBuffer& reader);
+    void RunComputeProgramCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunCreateSurfacePlatform(uint32_t id, ThreadedRingBuffer& reader);
+    void RunUpload(uint32_t id, ThreadedRingBuffer& reader);
+    void RunDrawBuffers(ThreadedRingBuffer& reader);
+    void RunEndBufferWrite(ThreadedRingBuffer& reader);
+    void RunPresent(ThreadedRingBuffer& reader);
+    // The arguments of an answered command are used: their room goes back
+    // and the waiting client goes on.
+    void Answer(ThreadedRingBuffer& reader);
+    // A data block of the command (GetDataBlock) into temporaryData when it
+    // was streamed.
+    const void* ReadBlock(ThreadedRingBuffer& reader, size_t size, bool byReference);
+    void DropTemporaryData();
     // A list called from the main stream brings the reference its caller
     // added; one called from inside a list takes one of its own.
     void PushDisplayList(ThreadedDisplayList* list, bool calledFromList);

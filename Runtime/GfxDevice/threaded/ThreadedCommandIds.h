@@ -1,6 +1,7 @@
 // The command ids of the threaded device's stream. Each command is one word
-// holding its id, then its payload; the client writes it and the worker reads
-// it with the same layout, so the two must change together.
+// holding its id, then its record (CommandRecords.h). Ids missing from the
+// list (10002, 10036 ...) are not used; an id that no command group of
+// CommandRecords.h holds is reported by the worker as not handled.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,6 @@ enum GfxCommand : uint32_t
     kGfxCmd_SetShaders = 10031,
     kGfxCmd_DestroyGpuProgramParameters = 10032,
     kGfxCmd_SetConstantBufferInfo = 10033,
-    kGfxCmd_FinishAllGeometryJobs = 10034,
-    kGfxCmd_FinishGeometryJob = 10035,
     kGfxCmd_AddStaticBatchStats = 10039,
     kGfxCmd_AddDrawCallStats = 10042,
     kGfxCmd_RecordSetPassCall = 10043,
@@ -144,46 +143,3 @@ enum GfxCommand : uint32_t
     kGfxCmd_First = 10001,
     kGfxCmd_Count = 163,
 };
-
-// Ids inside the range that no sender writes: the worker reports them.
-inline bool IsUnhandledGfxCommand(uint32_t id)
-{
-    if (id - kGfxCmd_First >= kGfxCmd_Count)
-        return true;
-    switch (id)
-    {
-    case 10002:
-    case 10036:
-    case 10037:
-    case 10038:
-    case 10040:
-    case 10041:
-    case 10071:
-    case 10092:
-    case 10107:
-    case 10108:
-    case 10109:
-    case 10110:
-    case 10111:
-    case 10112:
-    case 10118:
-    case 10119:
-    case 10120:
-    case 10121:
-    case 10122:
-    case 10123:
-    case 10124:
-    case 10125:
-    case 10126:
-    case 10138:
-    case 10139:
-    case 10142:
-    case 10144:
-    case 10148:
-    case 10154:
-    case 10155:
-        return true;
-    default:
-        return false;
-    }
-}

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedCommandIds.h"
@@ -100,8 +101,7 @@ void ThreadedDisplayList::Call(const DisplayListValueSource* values)
         if (client.IsRecording())
             client.GetCurrentRecordingState().calledLists.push_back(this);
         ThreadedRingBuffer& stream = client.GetCurrentStream();
-        PutWord(stream, uint32_t(kGfxCmd_CallDisplayList));
-        PutCell(stream, this);
+        PutCommand(stream, CallDisplayListCmd{this});
         for (int kind = 0; kind < GpuProgramPatchInfo::kKindCount; ++kind)
         {
             const size_t count = patches.records[kind].size();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientProxies.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedCommandIds.h"
@@ -13,29 +14,6 @@ using namespace gfxstream;
 
 namespace
 {
-struct ChunkRecord
-{
-    uint32_t stride, vertices, indices, topology;
-    DynamicVBOChunkHandle chunk;
-};
-static_assert(sizeof(ChunkRecord) == 40, "");
-
-struct ChunkDrawRange
-{
-    uint32_t stride, firstVertex, vertexCount, firstIndex, indexCount;
-};
-
-struct DrawRecord
-{
-    ChannelAssigns channels;
-    uint32_t channelMask;
-    VertexDeclaration* declaration;
-    DynamicVBOChunkHandle chunk;
-    ChunkDrawRange range;
-    uint8_t hasRange, pad[3];
-};
-static_assert(sizeof(DrawRecord) == 96, "");
-
 // The real chunk the last released client chunk became: a draw names the
 // client's handle. Only the thread running commands touches it.
 struct ReleasedChunk
@@ -102,9 +80,7 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
     {
         ThreadedRingBuffer& stream = client.GetCurrentStream();
-        ChunkRecord record{vertexStride, verticesWritten, indicesWritten, topology, chunk};
-        PutWord(stream, uint32_t(kGfxCmd_DynamicVBOChunk));
-        PutRecordOf(stream, record, true);
+        PutCommand(stream, DynamicVBOChunkCmd{vertexStride, verticesWritten, indicesWritten, topology, chunk});
         stream.WriteStreamingData(vertexScratch.data(), vertexStride * verticesWritten, 4, kStreamPieceSize);
         if (indicesWritten != 0)
             stream.WriteStreamingData(indexScratch.data(), indicesWritten * 2, 4, kStreamPieceSize);
@@ -129,7 +105,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
         return;
     }
     client.BeforeDrawCall();
-    DrawRecord record{};
+    DynamicVBODrawCmd record{};
     record.channels = channels;
     record.channelMask = channelMask;
     record.declaration = declaration;
@@ -145,14 +121,13 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
     if (record.range.vertexCount == 0)
         return;
     ThreadedRingBuffer& stream = client.GetCurrentStream();
-    PutWord(stream, uint32_t(kGfxCmd_DynamicVBODraw));
-    PutRecordOf(stream, record, true);
+    PutCommand(stream, record);
     stream.SubmitWriteData();
 }
 
 void ThreadedDynamicVBO::RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& reader)
 {
-    ChunkRecord record = GetRecordOf<ChunkRecord>(reader, true);
+    DynamicVBOChunkCmd record = GetCommand<DynamicVBOChunkCmd>(reader);
     g_ReleasedChunk.clientID = record.chunk.id;
     g_ReleasedChunk.clientFrame = record.chunk.frame;
     DynamicVBO& vbo = real.GetDynamicVBO();
@@ -171,7 +146,7 @@ void ThreadedDynamicVBO::RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& re
 
 void ThreadedDynamicVBO::RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& reader)
 {
-    const DrawRecord record = GetRecordOf<DrawRecord>(reader, true);
+    const DynamicVBODrawCmd record = GetCommand<DynamicVBODrawCmd>(reader);
     DrawBuffersRange range;
     range.firstVertex = record.range.firstVertex;
     range.vertexCount = record.range.vertexCount;

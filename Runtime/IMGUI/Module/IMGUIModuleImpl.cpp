@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/Module/GUIManager.h"
 #include "Runtime/IMGUI/Module/IMGUIBindings.h"
 #include "Runtime/IMGUI/Module/IMGUIScriptingClasses.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -133,8 +134,12 @@ public:
 
 IMGUIModule* g_Module = nullptr;
 
+// The redraw takes the input back from the GUI: the flag is clear until the
+// GUI sets it again.
 void RenderHook(int display)
 {
+    if (InputManager* input = GetInputManagerPtr())
+        input->m_GUIFlag = false;
     GUIManagerCalls::RenderDisplayGUI(display);
 }
 

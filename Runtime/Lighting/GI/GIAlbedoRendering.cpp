@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Lighting/GI/GIInputHashes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -216,8 +215,8 @@ bool RenderGIToImage(GIRenderMode mode, int width, int height, const GIAlbedoReq
     device.SetWireframe(true);
     RenderAlbedoAndEmission(flags, entries, count, mode);
     device.SetWireframe(wireframe);
-    ReadbackImageGLES readback{width, height, width * 4, kTextureFormatARGB32, image.data()};
-    const bool read = device.ReadbackImage(&readback, 0, 0, width, height, 0, 0);
+    const GfxReadbackImage readback{width, height, width * 4, kTextureFormatARGB32, image.data()};
+    const bool read = device.ReadbackImage(readback, 0, 0, width, height, 0, 0);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
     device.SetProjectionMatrix(projection);

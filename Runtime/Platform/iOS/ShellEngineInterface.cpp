@@ -21,7 +21,7 @@
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/RenderingPlugins.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -112,8 +112,8 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
     SetWWWBackend(&CreateIPhoneWWW);
     SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
-    GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
-    GetPlayerLoopStepsStandin().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
+    GetPlayerLoopSteps().deliverApplicationEvents = &DeliverPendingApplicationEvents;
+    GetPlayerLoopSteps().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartUp("engine intialization failed");
     ScreenManager* screen = GetScreenManagerPtr();
@@ -155,10 +155,10 @@ void KovexCleanupPlayer()
     PlayerCleanup(true);
     ReleaseHardwareStatsRequest();
     PlayerFinalCleanup();
-    if (GetPlayerLoopStepsStandin().deliverApplicationEvents == &DeliverPendingApplicationEvents)
-        GetPlayerLoopStepsStandin().deliverApplicationEvents = nullptr;
-    if (GetPlayerLoopStepsStandin().deliverGameCenterCallback == &DeliverPendingGameCenterCallback)
-        GetPlayerLoopStepsStandin().deliverGameCenterCallback = nullptr;
+    if (GetPlayerLoopSteps().deliverApplicationEvents == &DeliverPendingApplicationEvents)
+        GetPlayerLoopSteps().deliverApplicationEvents = nullptr;
+    if (GetPlayerLoopSteps().deliverGameCenterCallback == &DeliverPendingGameCenterCallback)
+        GetPlayerLoopSteps().deliverGameCenterCallback = nullptr;
     Pending() = PendingApplicationEvents();
 }
 

@@ -1,5 +1,5 @@
 // The frame, step by step. Optional parts are reached through nullable
-// pointers (hooks, managers, the device, the stand-in steps) and skipped when
+// pointers (hooks, managers, the device, the registered steps) and skipped when
 // absent, so a frame costs one null test per unused part.
 #include "Runtime/Player/Loop/PlayerLoop.h"
 
@@ -17,7 +17,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -117,7 +117,7 @@ inline void Step(Function* function, Arguments... arguments)
 
 bool GUIFlag()
 {
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     return steps.getGUIFlag != nullptr && steps.getGUIFlag();
 }
 
@@ -173,7 +173,7 @@ void PlayerLoopGuarded(bool performRendering)
     Hook(kBeginFrameHook1);
     Hook(kBeginFrameHook2);
 
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (BackgroundJobQueue* background = GetBackgroundJobQueue())
         background->RunMainThreadCallbacks();
     UpdateCursorInsideScreen();
@@ -275,7 +275,8 @@ void PlayerLoopGuarded(bool performRendering)
     }
 
     Step(steps.clearIntermediateRenderers);
-    if (steps.resolutionAppliedThisFrame != nullptr && steps.resolutionAppliedThisFrame())
+    // A resolution applied now makes the next frame a first one again.
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && screen->ApplyRequestedResolution())
     {
         g_Flags.frameRenderedNotPresented = false;
         g_Flags.presentedSinceReset = false;
@@ -294,9 +295,9 @@ void PlayerLoopGuarded(bool performRendering)
 }
 }
 
-PlayerLoopStepsStandin& GetPlayerLoopStepsStandin()
+PlayerLoopSteps& GetPlayerLoopSteps()
 {
-    static PlayerLoopStepsStandin steps;
+    static PlayerLoopSteps steps;
     return steps;
 }
 
@@ -405,7 +406,7 @@ void PlayerRender()
             return;
         }
     }
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     Step(steps.renderTextureCameras);
     Step(steps.activateBackBuffer);
     if (!device->IsInsideFrame())

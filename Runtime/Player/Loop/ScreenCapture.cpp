@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -85,7 +85,7 @@ void GUIPass(GfxDevice& device)
 // row i the vertical one, so every tile lands where its offset put it.
 bool CaptureSuperSized(GfxDevice& device, const RectInt& rect, int n, CapturedImage& image)
 {
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     image = MakeImage(rect.width * n, rect.height * n);
     CapturedImage tile = MakeImage(rect.width, rect.height);
     const bool srgb = device.GetSRGBWrite();

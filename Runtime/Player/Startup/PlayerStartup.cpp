@@ -47,7 +47,7 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/BuiltinTimeParams.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/Effects/CameraEffectsRegistration.h"
@@ -89,7 +89,7 @@ int StartupRenderingAPI()
 
 void ClearIntermediateRenderersOnExitPlayMode()
 {
-    if (void (*clear)() = GetPlayerLoopStepsStandin().clearIntermediateRenderers)
+    if (void (*clear)() = GetPlayerLoopSteps().clearIntermediateRenderers)
         clear();
 }
 

@@ -1,3 +1,6 @@
+// The engine's class list: every class the player knows by ID, name and
+// base, registered bases first at start-up. The classes built here get their
+// factories from this list; the others from their own libraries.
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 
 #include <utility>
@@ -8,10 +11,10 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/EmptyManagers.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Objects/Standins/StandinManagers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -55,17 +58,27 @@ constexpr ClassEntry Abstract(int id, int base, const char* name, int size = 0)
     return ClassEntry{id, base, name, true, nullptr, size};
 }
 
-// Classes whose own subsystem is not built yet: registered by ID, name and
-// base so that derivation tests and lookups by name work; no factory.
-constexpr ClassEntry Listed(int id, int base, const char* name)
+// A class its own library builds: that library's registration provides the
+// factory and size (ProvideClassFactory); a program without the library
+// knows the class by ID, name and base only.
+constexpr ClassEntry Provided(int id, int base, const char* name)
 {
     return ClassEntry{id, base, name, false, nullptr, 0};
 }
 
-template <int kID>
-constexpr ClassEntry GlobalStandin(const char* name)
+// A class no library of this tree builds yet: known by ID, name and base,
+// so that derivation tests and lookups by name work; no factory.
+constexpr ClassEntry Unbuilt(int id, int base, const char* name)
 {
-    return Built<StandinManager<kID, GlobalGameManager>>(kID, kClassGlobalGameManager, name);
+    return ClassEntry{id, base, name, false, nullptr, 0};
+}
+
+// A global or level manager: its library's factory where one is linked (or
+// built at all), else an empty manager of the class ID (EmptyManagers.h).
+template <int kID>
+constexpr ClassEntry GlobalManager(const char* name)
+{
+    return Built<EmptyManager<kID, GlobalGameManager>>(kID, kClassGlobalGameManager, name);
 }
 
 constexpr ClassEntry kClasses[] = {
@@ -77,70 +90,70 @@ constexpr ClassEntry kClasses[] = {
     Abstract(6, 9, "GlobalGameManager", sizeof(GlobalGameManager)),
     Abstract(8, 2, "Behaviour", sizeof(Behaviour)),
     Abstract(9, 0, "GameManager", sizeof(GameManager)),
-    GlobalStandin<11>("AudioManager"),
-    GlobalStandin<13>("InputManager"),
+    GlobalManager<11>("AudioManager"),
+    GlobalManager<13>("InputManager"),
     Built<EditorExtension>(18, 0, "EditorExtension"),
-    GlobalStandin<19>("Physics2DSettings"),
-    Listed(20, 8, "Camera"),
-    Listed(21, 130, "Material"),
-    Listed(23, 25, "MeshRenderer"),
+    GlobalManager<19>("Physics2DSettings"),
+    Provided(20, 8, "Camera"),
+    Provided(21, 130, "Material"),
+    Provided(23, 25, "MeshRenderer"),
     Abstract(25, 2, "Renderer"),
     Abstract(27, 130, "Texture"),
-    Listed(28, 27, "Texture2D"),
-    GlobalStandin<30>("GraphicsSettings"),
-    Listed(33, 2, "MeshFilter"),
-    Listed(43, 130, "Mesh"),
+    Provided(28, 27, "Texture2D"),
+    GlobalManager<30>("GraphicsSettings"),
+    Provided(33, 2, "MeshFilter"),
+    Provided(43, 130, "Mesh"),
     Built<QualitySettings>(47, 6, "QualitySettings"),
-    Listed(48, 49, "Shader"),
+    Provided(48, 49, "Shader"),
     Built<TextAsset>(49, 130, "TextAsset"),
     Abstract(53, 8, "Collider2D"),
-    Listed(54, 2, "Rigidbody"),
-    Listed(55, 6, "PhysicsManager"),
+    Provided(54, 2, "Rigidbody"),
+    Provided(55, 6, "PhysicsManager"),
     Abstract(56, 2, "Collider"),
-    Listed(64, 56, "MeshCollider"),
-    Listed(65, 56, "BoxCollider"),
-    Listed(74, 207, "AnimationClip"),
+    Provided(64, 56, "MeshCollider"),
+    Provided(65, 56, "BoxCollider"),
+    Provided(74, 207, "AnimationClip"),
     Built<TagManager>(78, 6, "TagManager"),
-    Listed(81, 180, "AudioListener"),
-    Listed(82, 180, "AudioSource"),
-    Listed(83, 271, "AudioClip"),
-    Listed(84, 27, "RenderTexture"),
-    Listed(89, 28, "Cubemap"),
-    Listed(92, 8, "GUILayer"),
+    Provided(81, 180, "AudioListener"),
+    Provided(82, 180, "AudioSource"),
+    Provided(83, 271, "AudioClip"),
+    Provided(84, 27, "RenderTexture"),
+    Provided(89, 28, "Cubemap"),
+    Provided(92, 8, "GUILayer"),
     Abstract(93, 130, "RuntimeAnimatorController"),
     Built<ScriptMapper>(94, 6, "ScriptMapper"),
-    Listed(95, 320, "Animator"),
+    Unbuilt(95, 320, "Animator"),
     Built<DelayedCallManager>(98, 6, "DelayedCallManager"),
-    Listed(102, 2, "TextMesh"),
-    Listed(104, 3, "RenderSettings"),
-    Listed(108, 8, "Light"),
-    Listed(111, 8, "Animation"),
+    Provided(102, 2, "TextMesh"),
+    Provided(104, 3, "RenderSettings"),
+    Provided(108, 8, "Light"),
+    Provided(111, 8, "Animation"),
     Built<MonoBehaviour>(114, 8, "MonoBehaviour"),
     Built<MonoScript>(115, 49, "MonoScript"),
     Built<MonoManager>(116, 6, "MonoManager"),
-    Listed(117, 27, "Texture3D"),
-    Listed(124, 8, "FlareLayer"),
-    Listed(128, 130, "Font"),
+    Provided(117, 27, "Texture3D"),
+    Provided(124, 8, "FlareLayer"),
+    Provided(128, 130, "Font"),
     Built<PlayerSettings>(129, 6, "PlayerSettings"),
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
     Built<BuildSettings>(141, 6, "BuildSettings"),
     Built<AssetBundle>(142, 130, "AssetBundle"),
     Built<ResourceManager>(147, 6, "ResourceManager"),
-    Listed(148, 8, "NetworkView"),
-    GlobalStandin<149>("NetworkManager"),
+    Unbuilt(148, 8, "NetworkView"),
+    GlobalManager<149>("NetworkManager"),
     Built<PreloadData>(150, 130, "PreloadData"),
-    GlobalStandin<155>("MasterServerInterface"),
-    Listed(157, 3, "LightmapSettings"),
-    Listed(158, 27, "WebCamTexture"),
+    GlobalManager<155>("MasterServerInterface"),
+    Provided(157, 3, "LightmapSettings"),
+    Provided(158, 27, "WebCamTexture"),
     Abstract(180, 8, "AudioBehaviour"),
     Abstract(207, 130, "Motion"),
-    Listed(212, 25, "SpriteRenderer"),
-    Listed(213, 130, "Sprite"),
-    Listed(222, 2, "CanvasRenderer"),
-    Listed(223, 8, "Canvas"),
+    Provided(212, 25, "SpriteRenderer"),
+    Provided(213, 130, "Sprite"),
+    Unbuilt(222, 2, "CanvasRenderer"),
+    Unbuilt(223, 8, "Canvas"),
     Built<UI::RectTransform>(224, 4, "RectTransform"),
-    Listed(225, 8, "CanvasGroup"),
-    Listed(271, 130, "SampleClip"),
+    Unbuilt(225, 8, "CanvasGroup"),
+    Abstract(271, 130, "SampleClip"),
     Built<RuntimeInitializeOnLoadManager>(300, 6, "RuntimeInitializeOnLoadManager"),
     Abstract(320, 8, "DirectorPlayer"),
 };

@@ -213,8 +213,8 @@ public:
     std::vector<uint8_t> Pixels()
     {
         std::vector<uint8_t> pixels(kSize * kSize * 4);
-        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
-        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+        GfxReadbackImage image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0))
             pixels.clear();
         return pixels;
     }

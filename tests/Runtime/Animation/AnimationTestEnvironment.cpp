@@ -21,6 +21,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 template <class TransferFunction>
 void TestAnimatedComponent::Transfer(TransferFunction& transfer)
@@ -129,27 +130,6 @@ void RegisterAnimationTestMessages()
     GetMessageHandler().RegisterMessageCallback(kClassTestMotionUser, kOnDidDeleteMotion, &RecordMotionMessage, 0);
 }
 
-class AnimationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &EnterAnimationTestClasses;
-        hooks.registerMessages = &RegisterAnimationTestMessages;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        ShaderKeywordMap::Cleanup();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-    }
-};
-
-const auto* const s_Environment = ::testing::AddGlobalTestEnvironment(new AnimationEnvironment);
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    kEngineModules | kShaderKeywordMap, &EnterAnimationTestClasses, &RegisterAnimationTestMessages));
 }

@@ -14,21 +14,6 @@
 
 namespace
 {
-template <class Stored, class Target>
-void ReadStored(Target& target, Stored& stored)
-{
-    TypeTree tree;
-    BuildTypeTree(stored, tree);
-    const dynamic_array<uint8_t> bytes = WriteStream(stored);
-    MemoryCacheReader source(bytes);
-    SafeReadTransfer reader;
-    reader.SetupRead(tree.Root(), 0, bytes.size(), 0, MemLabel::DynamicArray);
-    reader.GetCachedReader().InitRead(source, 0, bytes.size());
-    target.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-    target.CheckConsistency();
-}
-
 TEST_F(AudioSceneTest, CreationModeFollowsTheClipsSettings)
 {
     AudioClip& clip = MakeClip("tone.wav", testsounds::Sine(440.0, 48000, 1, 480));
@@ -200,116 +185,135 @@ void Keys(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> 
         curve.AddKey(Keyframe(time, value));
 }
 
-AudioSource& FreshSource(std::vector<Object*>& owned)
+// Stored clips and sources read back, each stored form of a source (its
+// older versions, a clip without 3D, the current one) by a test of its own.
+class StoredAudioTest : public AudioSceneTest
 {
-    auto* source =
-        dynamic_cast<AudioSource*>(Object::Produce(kClassAudioSource, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    source->Reset();
-    owned.push_back(source);
-    return *source;
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Owned)
+            DestroySingleObject(object);
+        m_Owned.clear();
+        AudioSceneTest::TearDown();
+    }
+    AudioSource& FreshSource()
+    {
+        auto* source = dynamic_cast<AudioSource*>(
+            Object::Produce(kClassAudioSource, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        source->Reset();
+        m_Owned.push_back(source);
+        return *source;
+    }
+    // A one-channel clip whose stored form is not marked 3D.
+    AudioClip& FlatClip()
+    {
+        AudioClip& flat = MakeClip("flat.wav", testsounds::Sine(440.0, 48000, 1, 480));
+        flat.m_Legacy3D = false;
+        return flat;
+    }
+
+    std::vector<Object*> m_Owned;
+};
+
+TEST_F(StoredAudioTest, AClipLoadsEveryStoredField)
+{
+    auto* clip =
+        dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Clips.push_back(clip);
+    StoredClip stored;
+    stored.resource.m_Source = "archive:/sounds.resource";
+    stored.resource.m_Offset = 4096;
+    stored.resource.m_Size = 1000;
+    LoadStoredForm(*clip, stored);
+    EXPECT_STREQ(clip->GetName(), "clip");
+    EXPECT_EQ(clip->m_LoadType, 2);
+    EXPECT_EQ(clip->m_Channels, 2);
+    EXPECT_EQ(clip->m_Frequency, 22050);
+    EXPECT_EQ(clip->m_BitsPerSample, 16);
+    EXPECT_EQ(clip->m_Length, 3.5f);
+    EXPECT_EQ(clip->m_SubsoundIndex, 1);
+    EXPECT_FALSE(clip->m_PreloadAudioData);
+    EXPECT_TRUE(clip->m_LoadInBackground);
+    EXPECT_TRUE(clip->m_Legacy3D);
+    EXPECT_EQ(clip->m_Resource, stored.resource);
+    EXPECT_EQ(clip->m_CompressionFormat, 2);
 }
 
-TEST_F(AudioSceneTest, StoredClipsAndSourcesLoadWithTheirOlderVersions)
+TEST_F(StoredAudioTest, AVersion1SourceTurnsItsInverseDistanceLawIntoACustomCurve)
 {
-    {
-        auto* clip =
-            dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Clips.push_back(clip);
-        StoredClip stored;
-        stored.resource.m_Source = "archive:/sounds.resource";
-        stored.resource.m_Offset = 4096;
-        stored.resource.m_Size = 1000;
-        ReadStored(*clip, stored);
-        EXPECT_STREQ(clip->GetName(), "clip");
-        EXPECT_EQ(clip->m_LoadType, 2);
-        EXPECT_EQ(clip->m_Channels, 2);
-        EXPECT_EQ(clip->m_Frequency, 22050);
-        EXPECT_EQ(clip->m_BitsPerSample, 16);
-        EXPECT_EQ(clip->m_Length, 3.5f);
-        EXPECT_EQ(clip->m_SubsoundIndex, 1);
-        EXPECT_FALSE(clip->m_PreloadAudioData);
-        EXPECT_TRUE(clip->m_LoadInBackground);
-        EXPECT_TRUE(clip->m_Legacy3D);
-        EXPECT_EQ(clip->m_Resource, stored.resource);
-        EXPECT_EQ(clip->m_CompressionFormat, 2);
-    }
+    AudioSource& source = FreshSource();
+    StoredSource stored;
+    stored.version = 1;
+    LoadStoredForm(source, stored);
+    EXPECT_TRUE(source.NeedsUpgrade());
+    EXPECT_EQ(source.m_RolloffMode, kRolloffCustom);
+    EXPECT_EQ(source.GetVolume(), 0.5f);
+    EXPECT_EQ(source.GetPitch(), -3.0f) << "clamped";
+    EXPECT_TRUE(source.GetLoop());
+    const AnimationCurve& curve = source.m_RolloffCustomCurve;
+    ASSERT_GE(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(0).time, 0.0f);
+    EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.1f);
+    EXPECT_FLOAT_EQ(curve.GetKey(2).time, 0.2f);
+    EXPECT_FLOAT_EQ(curve.GetKey(curve.GetKeyCount() - 1).time, 500.0f);
+    EXPECT_LT(curve.GetKey(curve.GetKeyCount() - 2).time, 500.0f);
+    // g(d) = 0.5 / ((d - 1) * 0.5 + 1) = 1 / (d + 1), within [0, 1].
+    EXPECT_FLOAT_EQ(curve.GetKey(0).value, 1.0f);
+    EXPECT_FLOAT_EQ(curve.GetKey(2).value, 1.0f / 1.2f);
+    EXPECT_FLOAT_EQ(curve.GetKey(curve.GetKeyCount() - 1).value, 1.0f / 501.0f);
+}
 
-    AudioClip& flat = MakeClip("flat.wav", testsounds::Sine(440.0, 48000, 1, 480));
-    flat.m_Legacy3D = false;
-    std::vector<Object*> owned;
-    {
-        // Version 1: an inverse-distance law becomes a custom curve.
-        AudioSource& source = FreshSource(owned);
-        StoredSource stored;
-        stored.version = 1;
-        ReadStored(source, stored);
-        EXPECT_TRUE(source.NeedsUpgrade());
-        EXPECT_EQ(source.m_RolloffMode, kRolloffCustom);
-        EXPECT_EQ(source.GetVolume(), 0.5f);
-        EXPECT_EQ(source.GetPitch(), -3.0f) << "clamped";
-        EXPECT_TRUE(source.GetLoop());
-        const AnimationCurve& curve = source.m_RolloffCustomCurve;
-        ASSERT_GE(curve.GetKeyCount(), 3);
-        EXPECT_EQ(curve.GetKey(0).time, 0.0f);
-        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.1f);
-        EXPECT_FLOAT_EQ(curve.GetKey(2).time, 0.2f);
-        EXPECT_FLOAT_EQ(curve.GetKey(curve.GetKeyCount() - 1).time, 500.0f);
-        EXPECT_LT(curve.GetKey(curve.GetKeyCount() - 2).time, 500.0f);
-        // g(d) = 0.5 / ((d - 1) * 0.5 + 1) = 1 / (d + 1), within [0, 1].
-        EXPECT_FLOAT_EQ(curve.GetKey(0).value, 1.0f);
-        EXPECT_FLOAT_EQ(curve.GetKey(2).value, 1.0f / 1.2f);
-        EXPECT_FLOAT_EQ(curve.GetKey(curve.GetKeyCount() - 1).value, 1.0f / 501.0f);
-    }
-    {
-        // Version 2: curves over distance become curves over distance / max.
-        AudioSource& source = FreshSource(owned);
-        StoredSource stored;
-        stored.version = 2;
-        stored.minDistance = 1.0f;
-        stored.maxDistance = 500.0f;
-        Keys(stored.rolloff, {{0.0f, 1.0f}, {250.0f, 0.5f}, {500.0f, 0.0f}});
-        Keys(stored.panLevel, {{0.0f, 1.0f}});
-        Keys(stored.spread, {{0.0f, 0.0f}});
-        Keys(stored.reverbMix, {{0.0f, 1.0f}, {100.0f, 0.2f}});
-        ReadStored(source, stored);
-        EXPECT_FLOAT_EQ(source.m_RolloffCustomCurve.GetKey(1).time, 0.5f);
-        EXPECT_FLOAT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(1).time, 100.0f) << "the reverb mix is not scaled";
-        EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 1.0f) << "no clip: left 3D";
-    }
-    {
-        // An older source whose clip is not marked 3D becomes 2D without a
-        // reverb send.
-        AudioSource& source = FreshSource(owned);
-        StoredSource stored;
-        stored.version = 3;
-        stored.clip = &flat;
-        stored.minDistance = 1.0f;
-        stored.maxDistance = 100.0f;
-        Keys(stored.panLevel, {{0.0f, 1.0f}});
-        Keys(stored.reverbMix, {{0.0f, 1.0f}});
-        ReadStored(source, stored);
-        EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 0.0f);
-        EXPECT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(0).value, 0.0f);
-    }
-    {
-        // The current version: read as stored, then clamped.
-        AudioSource& source = FreshSource(owned);
-        StoredSource stored;
-        stored.clip = &flat;
-        Keys(stored.panLevel, {{0.0f, 3.0f}});
-        ReadStored(source, stored);
-        EXPECT_FALSE(source.NeedsUpgrade());
-        EXPECT_EQ(source.GetClip(), &flat);
-        EXPECT_EQ(source.GetMinDistance(), 2.0f);
-        EXPECT_FLOAT_EQ(source.GetMaxDistance(), 2.000001f) << "raised above the minimum";
-        EXPECT_EQ(source.GetPriority(), 256);
-        EXPECT_EQ(source.m_RolloffMode, kRolloffLinear);
-        EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 1.0f) << "a single key is clamped";
-        ASSERT_EQ(source.m_RolloffCustomCurve.GetKeyCount(), 2) << "an empty curve gets its default keys";
-        EXPECT_EQ(source.m_SpreadCustomCurve.GetKeyCount(), 1);
-        EXPECT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(0).value, 1.0f);
-    }
-    for (Object* object : owned)
-        DestroySingleObject(object);
+TEST_F(StoredAudioTest, AVersion2SourceScalesItsDistanceCurvesByTheMaximum)
+{
+    AudioSource& source = FreshSource();
+    StoredSource stored;
+    stored.version = 2;
+    stored.minDistance = 1.0f;
+    stored.maxDistance = 500.0f;
+    Keys(stored.rolloff, {{0.0f, 1.0f}, {250.0f, 0.5f}, {500.0f, 0.0f}});
+    Keys(stored.panLevel, {{0.0f, 1.0f}});
+    Keys(stored.spread, {{0.0f, 0.0f}});
+    Keys(stored.reverbMix, {{0.0f, 1.0f}, {100.0f, 0.2f}});
+    LoadStoredForm(source, stored);
+    EXPECT_FLOAT_EQ(source.m_RolloffCustomCurve.GetKey(1).time, 0.5f);
+    EXPECT_FLOAT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(1).time, 100.0f) << "the reverb mix is not scaled";
+    EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 1.0f) << "no clip: left 3D";
+}
+
+TEST_F(StoredAudioTest, AnOlderSourceWhoseClipIsNot3DBecomes2DWithoutAReverbSend)
+{
+    AudioClip& flat = FlatClip();
+    AudioSource& source = FreshSource();
+    StoredSource stored;
+    stored.version = 3;
+    stored.clip = &flat;
+    stored.minDistance = 1.0f;
+    stored.maxDistance = 100.0f;
+    Keys(stored.panLevel, {{0.0f, 1.0f}});
+    Keys(stored.reverbMix, {{0.0f, 1.0f}});
+    LoadStoredForm(source, stored);
+    EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 0.0f);
+    EXPECT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(0).value, 0.0f);
+}
+
+TEST_F(StoredAudioTest, ACurrentSourceIsReadAsStoredThenClamped)
+{
+    AudioClip& flat = FlatClip();
+    AudioSource& source = FreshSource();
+    StoredSource stored;
+    stored.clip = &flat;
+    Keys(stored.panLevel, {{0.0f, 3.0f}});
+    LoadStoredForm(source, stored);
+    EXPECT_FALSE(source.NeedsUpgrade());
+    EXPECT_EQ(source.GetClip(), &flat);
+    EXPECT_EQ(source.GetMinDistance(), 2.0f);
+    EXPECT_FLOAT_EQ(source.GetMaxDistance(), 2.000001f) << "raised above the minimum";
+    EXPECT_EQ(source.GetPriority(), 256);
+    EXPECT_EQ(source.m_RolloffMode, kRolloffLinear);
+    EXPECT_EQ(source.m_PanLevelCustomCurve.GetKey(0).value, 1.0f) << "a single key is clamped";
+    ASSERT_EQ(source.m_RolloffCustomCurve.GetKeyCount(), 2) << "an empty curve gets its default keys";
+    EXPECT_EQ(source.m_SpreadCustomCurve.GetKeyCount(), 1);
+    EXPECT_EQ(source.m_ReverbZoneMixCustomCurve.GetKey(0).value, 1.0f);
 }
 } // namespace

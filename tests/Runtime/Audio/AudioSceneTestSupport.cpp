@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "Runtime/Objects/GameManager.h"
+#include "tests/support/Objects/SceneObjects.h"
 
 void AudioSceneTest::SetUp()
 {
@@ -18,23 +19,9 @@ void AudioSceneTest::SetUp()
 void AudioSceneTest::TearDown()
 {
     for (Kovex::GameObject* gameObject : m_Objects)
-        for (int i = gameObject->GetComponentCount() - 1; i >= 0; --i)
-        {
-            Kovex::Component& component = gameObject->GetComponentAtIndex(i);
-            if (component.GetClassID() != kClassTransform)
-                component.Deactivate(1);
-        }
+        DeactivateComponents(*gameObject);
     for (Kovex::GameObject* gameObject : m_Objects)
-    {
-        dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-        gameObject->GetComponentContainerInternal().clear();
-        for (size_t i = 0; i < components.size(); ++i)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-        DestroySingleObject(gameObject);
-    }
+        DestroyGameObject(gameObject);
     for (AudioClip* clip : m_Clips)
         DestroySingleObject(clip);
     SetGlobalManager(kTimeManager, nullptr);

@@ -10,28 +10,18 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tests/support/audio/TestSounds.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class AudioEnvironment : public ::testing::Environment
+// The file system first: the audio module reads through it.
+class AudioEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        CreateFileSystem();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterAudioClasses;
-        hooks.registerMessages = &RegisterAudioMessages;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-    }
+    AudioEnvironment() : EngineTestEnvironment(kEngineModules, &RegisterAudioClasses, &RegisterAudioMessages) {}
+
+protected:
+    void SetUpFirst() override { CreateFileSystem(); }
 };
 
 ::testing::Environment* const g_AudioEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEnvironment);

@@ -12,51 +12,16 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class TestScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 1024; }
-    int GetHeight() const override { return 768; }
-};
-
 void RegisterClassesForCameraTests()
 {
     RegisterTextureClasses();
     RegisterCameraClasses();
 }
 
-class CameraEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterClassesForCameraTests;
-        hooks.registerMessages = &RegisterCameraMessages;
-        m_Device = new RecordingGfxDevice();
-        SetGfxDevice(m_Device);
-        InitializeObjectModel(hooks);
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(nullptr);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-        SetGfxDevice(nullptr);
-        delete m_Device;
-    }
-
-private:
-    TestScreen m_Screen;
-    RecordingGfxDevice* m_Device = nullptr;
-};
-
-::testing::Environment* const g_CameraEnvironment = ::testing::AddGlobalTestEnvironment(new CameraEnvironment);
+::testing::Environment* const g_CameraEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    kEngineModules | kRecordingDevice | kTestScreen, &RegisterClassesForCameraTests, &RegisterCameraMessages));
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CaptureProjectionOffsets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -261,6 +263,46 @@ TEST(RenderManager, CamerasRenderInDepthOrderAndChangesWaitForTheLoop)
     manager.RenderCameras(1);
     EXPECT_TRUE(rendered.empty()) << "no camera targets display 1";
     manager.SetCameraRenderFunctions(CameraRenderFunctions());
+}
+
+// A super-sized capture moves each camera from the projection it had before
+// the first tile: an orthographic one by its translation terms (minus), a
+// perspective one by its off-centre terms (plus); the offsets of two tiles
+// do not add up, and the restore gives back the implicit projection that
+// follows later changes of the camera.
+TEST(RenderManager, CaptureOffsetsMoveEveryCameraFromItsOwnProjection)
+{
+    EXPECT_EQ(GetPlayerLoopSteps().offsetCameraProjections, &OffsetCameraProjectionsForCapture);
+    EXPECT_EQ(GetPlayerLoopSteps().restoreCameraProjections, &RestoreCameraProjectionsAfterCapture);
+    CameraObject perspective, orthographic;
+    orthographic.camera->SetOrthographic(true);
+    for (CameraObject* object : {&perspective, &orthographic})
+        object->gameObject->Activate();
+    GetRenderManager().RenderCameras(0); // takes the cameras in
+    const Matrix4x4f perspectiveBefore = perspective.camera->GetProjectionMatrix();
+    const Matrix4x4f orthographicBefore = orthographic.camera->GetProjectionMatrix();
+
+    OffsetCameraProjectionsForCapture(0.25f, -0.125f);
+    OffsetCameraProjectionsForCapture(0.5f, 0.0625f);
+    Matrix4x4f expected = perspectiveBefore;
+    expected.Get(0, 2) += 0.5f;
+    expected.Get(1, 2) += 0.0625f;
+    EXPECT_TRUE(CompareApproximately(perspective.camera->GetProjectionMatrix(), expected));
+    expected = orthographicBefore;
+    expected.Get(0, 3) -= 0.5f;
+    expected.Get(1, 3) -= 0.0625f;
+    EXPECT_TRUE(CompareApproximately(orthographic.camera->GetProjectionMatrix(), expected));
+
+    RestoreCameraProjectionsAfterCapture();
+    EXPECT_TRUE(CompareApproximately(perspective.camera->GetProjectionMatrix(), perspectiveBefore));
+    EXPECT_TRUE(CompareApproximately(orthographic.camera->GetProjectionMatrix(), orthographicBefore));
+    orthographic.camera->SetOrthographicSize(2.5f);
+    expected.SetOrtho(-2.5f * orthographic.camera->GetAspect(), 2.5f * orthographic.camera->GetAspect(), -2.5f, 2.5f,
+                      orthographic.camera->GetNear(), orthographic.camera->GetFar());
+    EXPECT_TRUE(CompareApproximately(orthographic.camera->GetProjectionMatrix(), expected))
+        << "the projection is implicit again";
+    RestoreCameraProjectionsAfterCapture(); // nothing saved: changes nothing
+    EXPECT_TRUE(CompareApproximately(orthographic.camera->GetProjectionMatrix(), expected));
 }
 
 TEST(RenderManager, TargetTexturesMoveCamerasBetweenLists)

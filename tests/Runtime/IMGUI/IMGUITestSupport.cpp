@@ -31,6 +31,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Scripting/TestScripts.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
@@ -89,32 +90,20 @@ void RegisterClassesForGUI()
     RegisterTextClasses();
 }
 
-class IMGUIEnvironment : public ::testing::Environment
+// The scripts made for the test classes are kept for reuse until the end.
+class IMGUIEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    IMGUIEnvironment() : EngineTestEnvironment(kInitCallbacks | kEngineModulesAfterClasses, &RegisterClassesForGUI) {}
+
+protected:
+    void SetUpFirst() override { RegisterIMGUIModule(); }
+    void TearDownFirst() override
     {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterClassesForGUI;
-        InitializeObjectModel(hooks);
-        RegisterIMGUIModule();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-    }
-    void TearDown() override
-    {
-        // The scripts made for the test classes are kept for reuse until here.
         dynamic_array<Object*> scripts(MemLabel::TempLabels);
         Object::FindObjectsOfType(kClassMonoScript, scripts);
         for (Object* script : scripts)
             DestroySingleObject(script);
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-        CleanupObjectModel();
-        RunCleanupCallbacks();
     }
 };
 

@@ -12,23 +12,12 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class InputEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterInputClasses;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override { CleanupObjectModel(); }
-};
-
-::testing::Environment* const g_InputEnvironment = ::testing::AddGlobalTestEnvironment(new InputEnvironment);
+::testing::Environment* const g_InputEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(0, &RegisterInputClasses));
 
 class FixedScreen : public ScreenManager
 {

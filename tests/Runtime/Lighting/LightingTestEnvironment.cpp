@@ -19,6 +19,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
@@ -29,13 +30,6 @@ T* Make(int classID)
     object->Reset();
     return object;
 }
-
-class TestScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 1024; }
-    int GetHeight() const override { return 768; }
-};
 
 void RegisterClassesForLightingTests()
 {
@@ -50,39 +44,20 @@ void RegisterMessagesForLightingTests()
     RegisterLightingMessages();
 }
 
-RecordingGfxDevice* g_Device = nullptr;
-
-class LightingEnvironment : public ::testing::Environment
+// The job queue around the shared start-up, the built-in textures after it.
+class LightingEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    LightingEnvironment()
+        : EngineTestEnvironment(kEngineModules | kRecordingDevice | kTestScreen, &RegisterClassesForLightingTests,
+                                &RegisterMessagesForLightingTests)
     {
-        Thread::SetMainThreadID();
-        CreateJobQueue("Lighting tests", "Worker");
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterClassesForLightingTests;
-        hooks.registerMessages = &RegisterMessagesForLightingTests;
-        g_Device = new RecordingGfxDevice();
-        SetGfxDevice(g_Device);
-        InitializeObjectModel(hooks);
-        InitBuiltinTextures();
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(nullptr);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-        SetGfxDevice(nullptr);
-        delete g_Device;
-        g_Device = nullptr;
-        DestroyJobQueue();
     }
 
-private:
-    TestScreen m_Screen;
+protected:
+    void SetUpFirst() override { CreateJobQueue("Lighting tests", "Worker"); }
+    void SetUpLast() override { InitBuiltinTextures(); }
+    void TearDownLast() override { DestroyJobQueue(); }
 };
 
 ::testing::Environment* const g_LightingEnvironment = ::testing::AddGlobalTestEnvironment(new LightingEnvironment);
@@ -90,7 +65,7 @@ private:
 
 RecordingGfxDevice& GetLightingTestDevice()
 {
-    return *g_Device;
+    return EngineTestEnvironment::Device();
 }
 
 LightObject::LightObject(int type, const Vector3f& position, bool active)

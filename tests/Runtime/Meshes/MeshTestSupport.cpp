@@ -8,32 +8,12 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class MeshEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterMeshClasses;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        ShaderKeywordMap::Cleanup();
-        RunCleanupCallbacks();
-    }
-};
-
-::testing::Environment* const g_MeshEnvironment = ::testing::AddGlobalTestEnvironment(new MeshEnvironment);
+::testing::Environment* const g_MeshEnvironment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment(kInitCallbacks | kShaderKeywordMap, &RegisterMeshClasses));
 }
 
 void* PassThroughPhysics::CreateSharedMesh(Mesh&, bool convex, const Matrix4x4f&, int)

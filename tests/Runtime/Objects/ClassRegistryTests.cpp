@@ -95,6 +95,10 @@ TEST(ClassRegistry, NamesAndIDs)
     EXPECT_EQ(Object::ClassIDToRTTI(7), nullptr);
     EXPECT_TRUE(Object::ClassIDToRTTI(kClassNamedObject)->isAbstract);
     EXPECT_EQ(Object::ClassIDToRTTI(kClassNamedObject)->factory, nullptr);
+    // The audio library's clip base is abstract, not a class left unbuilt.
+    ASSERT_NE(Object::ClassIDToRTTI(kClassSampleClip), nullptr);
+    EXPECT_TRUE(Object::ClassIDToRTTI(kClassSampleClip)->isAbstract);
+    EXPECT_TRUE(IsDerivedFrom(kClassAudioClip, kClassSampleClip));
 }
 
 TEST(ClassRegistry, FirstRegistrationWinsAndDuplicateCallbacksAreReported)

@@ -75,27 +75,8 @@ Transform* TransformOf(Kovex::GameObject& gameObject)
     return static_cast<Transform*>(gameObject.GetTransform());
 }
 
-void DestroyGameObject(Kovex::GameObject* gameObject)
-{
-    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-    gameObject->GetComponentContainerInternal().clear();
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].component != nullptr)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-    DestroySingleObject(gameObject);
-}
-
 namespace
 {
-template <class T>
-Object* ProduceTest(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(T, label)(label);
-}
-
 void RecordMessage(Object* receiver, int messageID, MessageData&)
 {
     TestComponent* component = dynamic_cast<TestComponent*>(receiver);
@@ -137,17 +118,17 @@ bool ScriptCanHandle(Object* receiver, int messageID, MessageData&)
 void RegisterTestClasses()
 {
     Object::RegisterClass(kClassTestBehaviour, kClassBehaviour, "TestBehaviour", sizeof(TestBehaviour),
-                          &ProduceTest<TestBehaviour>, false);
+                          &ProduceTestObject<TestBehaviour>, false);
     Object::RegisterClass(kClassTestComponent, kClassComponent, "TestComponent", sizeof(TestComponent),
-                          &ProduceTest<TestComponent>, false);
+                          &ProduceTestObject<TestComponent>, false);
     Object::RegisterClass(kClassTestDerivedComponent, kClassTestComponent, "TestDerivedComponent",
-                          sizeof(TestDerivedComponent), &ProduceTest<TestDerivedComponent>, false);
+                          sizeof(TestDerivedComponent), &ProduceTestObject<TestDerivedComponent>, false);
     Object::RegisterClass(kClassTestScriptComponent, kClassComponent, "TestScriptComponent",
-                          sizeof(TestScriptComponent), &ProduceTest<TestScriptComponent>, false);
+                          sizeof(TestScriptComponent), &ProduceTestObject<TestScriptComponent>, false);
     Object::RegisterClass(kClassTestTransformListener, kClassComponent, "TestTransformListener",
-                          sizeof(TestTransformListener), &ProduceTest<TestTransformListener>, false);
+                          sizeof(TestTransformListener), &ProduceTestObject<TestTransformListener>, false);
     Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent", sizeof(TestComponent),
-                          &ProduceTest<TestComponent>, false);
+                          &ProduceTestObject<TestComponent>, false);
 }
 
 // Entered like an engine class's register function: it runs in class-ID

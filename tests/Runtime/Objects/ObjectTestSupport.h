@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "tests/support/Objects/SceneObjects.h"
 #include "tests/support/Log/LogCapture.h"
 
 // Class IDs no engine class uses.
@@ -113,8 +114,7 @@ T* MakeObject(int classID = T::kClassID)
 // A GameObject with a Transform in entry 0, awake, named.
 Kovex::GameObject* MakeGameObject(const char* name, bool active = true);
 Transform* TransformOf(Kovex::GameObject& gameObject);
-// Destroys the GameObject and every component it lists.
-void DestroyGameObject(Kovex::GameObject* gameObject);
+// DestroyGameObject (tests/support/Objects) frees one with its components.
 
 const std::vector<std::string>& StartupMessages();
 

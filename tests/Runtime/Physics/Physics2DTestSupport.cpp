@@ -22,6 +22,8 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "tests/support/Objects/SceneObjects.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 TestCircleCollider2D::~TestCircleCollider2D()
 {
@@ -75,12 +77,6 @@ std::vector<std::string>& MessageLog2D()
 
 namespace
 {
-template <class T>
-Object* ProducePhysicsTest2D(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(T, label)(label);
-}
-
 const char* NameOfArgument2D(MessageData& data)
 {
     Kovex::Component* other = nullptr;
@@ -91,7 +87,7 @@ const char* NameOfArgument2D(MessageData& data)
         const auto* report = reinterpret_cast<const Collision2DReport*>(data.data);
         other = report->reversed ? report->colliderB : report->colliderA;
     }
-    return other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObjectPtr()->GetName() : "?";
+    return GameObjectNameOf(other);
 }
 
 void RecordMessage2D(Object* receiver, int messageID, MessageData& data)
@@ -113,9 +109,9 @@ bool HandlesOnly2DMessages(Object*, int messageID, MessageData&)
 void RegisterPhysicsTestClasses2D()
 {
     Object::RegisterClass(kClassTestCircleCollider2D, kClassCollider2D, "TestCircleCollider2D",
-                          sizeof(TestCircleCollider2D), &ProducePhysicsTest2D<TestCircleCollider2D>, false);
+                          sizeof(TestCircleCollider2D), &ProduceTestObject<TestCircleCollider2D>, false);
     Object::RegisterClass(kClassTestMessageRecorder2D, kClassComponent, "TestMessageRecorder2D",
-                          sizeof(TestMessageRecorder2D), &ProducePhysicsTest2D<TestMessageRecorder2D>, false);
+                          sizeof(TestMessageRecorder2D), &ProduceTestObject<TestMessageRecorder2D>, false);
 }
 
 void EnterPhysicsTestClasses2D()
@@ -131,36 +127,8 @@ void RegisterPhysicsTestMessages2D()
                                                     &HandlesOnly2DMessages);
 }
 
-class Physics2DEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &EnterPhysicsTestClasses2D;
-        hooks.registerMessages = &RegisterPhysicsTestMessages2D;
-        InitializeObjectModel(hooks);
-        m_Time = dynamic_cast<TimeManager*>(
-            Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        GetGlobalManagerContext().managers[kTimeManager] = m_Time;
-    }
-    void TearDown() override
-    {
-        GetGlobalManagerContext().managers[kTimeManager] = nullptr;
-        DestroySingleObject(m_Time);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-    }
-
-private:
-    TimeManager* m_Time = nullptr;
-};
-
-::testing::Environment* const g_Physics2DEnvironment = ::testing::AddGlobalTestEnvironment(new Physics2DEnvironment);
+::testing::Environment* const g_Physics2DEnvironment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    kEngineModules | kTestTimeManager, &EnterPhysicsTestClasses2D, &RegisterPhysicsTestMessages2D));
 }
 
 TestCircleCollider2D* MakeCircle2D(const char* name, float x, float y, float z, float radius, bool isSensor,
@@ -191,16 +159,7 @@ TestCircleCollider2D* MakeCircle2D(const char* name, float x, float y, float z, 
 
 void DestroyCircle2D(TestCircleCollider2D* collider)
 {
-    Kovex::GameObject* gameObject = collider->GetGameObjectPtr();
-    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-    gameObject->GetComponentContainerInternal().clear();
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].component != nullptr)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-    DestroySingleObject(gameObject);
+    DestroyGameObject(collider->GetGameObjectPtr());
 }
 
 void StepPhysics2D(float deltaTime)

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/Physics/Physics2DTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -68,20 +69,6 @@ Physics2DSettings* MakeSettings2D()
         Object::Produce(kClassPhysics2DSettings, 0, MemLabel::BaseObject, kCreateObjectDefault));
     settings->Reset();
     return settings;
-}
-
-void LoadStored2D(Physics2DSettings& settings, StoredSettings2D& stored)
-{
-    TypeTree tree;
-    BuildTypeTree(stored, tree);
-    const dynamic_array<uint8_t> bytes = WriteStream(stored);
-    MemoryCacheReader source(bytes);
-    SafeReadTransfer reader;
-    reader.SetupRead(tree.Root(), 0, bytes.size(), 0, MemLabel::DynamicArray);
-    reader.GetCachedReader().InitRead(source, 0, bytes.size());
-    settings.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-    settings.CheckConsistency();
 }
 
 std::vector<std::string> Sorted2D(std::vector<std::string> entries)
@@ -156,7 +143,7 @@ TEST(Physics2DSettings, OlderDataLoadsRenamedAndClamped)
         Physics2DSettings* settings = MakeSettings2D();
         StoredSettings2D stored;
         stored.version = version;
-        LoadStored2D(*settings, stored);
+        LoadStoredForm(*settings, stored);
         EXPECT_EQ(settings->m_Gravity.x, 1.0f) << version;
         EXPECT_EQ(settings->m_VelocityIterations, 1) << version;
         EXPECT_EQ(settings->m_PositionIterations, 1) << version;
@@ -177,13 +164,10 @@ TEST(Physics2DSettings, OlderDataLoadsRenamedAndClamped)
 TEST(Physics2DSettings, LayerOutOfRangeLogsAndAnswersFalse)
 {
     Physics2DSettings* settings = MakeSettings2D();
-    static std::vector<std::string> messages;
-    const LogListener capture = [](const char* message, const char*, int, bool) { messages.push_back(message); };
-    RegisterLogListener(capture);
+    LogCapture log;
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(3, 32));
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(-1, 3));
-    UnregisterLogListener(capture);
-    EXPECT_EQ(messages,
+    EXPECT_EQ(log.Messages(),
               std::vector<std::string>(2, "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31"));
     DestroySingleObject(settings);
 }

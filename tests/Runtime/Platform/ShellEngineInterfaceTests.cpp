@@ -11,7 +11,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "platform/dispatch/VirtualClock.h"
@@ -90,7 +90,7 @@ protected:
 TEST_F(ShellSeamTest, StartUpInstallsThePlatformScreenAndTheSettingsOrientations)
 {
     ASSERT_NE(dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr()), nullptr);
-    EXPECT_EQ(GetPlayerLoopStepsStandin().deliverApplicationEvents, &DeliverPendingApplicationEvents);
+    EXPECT_EQ(GetPlayerLoopSteps().deliverApplicationEvents, &DeliverPendingApplicationEvents);
     // The written settings allow portrait and upside down only.
     const bool allowed[] = {true, true, false, false};
     for (int orientation = 1; orientation <= 4; ++orientation)
@@ -148,7 +148,7 @@ TEST_F(ShellSeamTest, AQuitRequestCleansTheEngineUpAndRunsTheShellsQuitPath)
     EXPECT_EQ(g_QuitHandlerRuns, 1);
     EXPECT_FALSE(IsQuitRequested());
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
-    EXPECT_EQ(GetPlayerLoopStepsStandin().deliverApplicationEvents, nullptr);
+    EXPECT_EQ(GetPlayerLoopSteps().deliverApplicationEvents, nullptr);
 }
 
 TEST(RenderingAPISelection, BuildSettingsListsToShellCodes)

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
@@ -24,29 +25,8 @@ void RegisterClassesForRendererTests()
     RegisterRendererClasses();
 }
 
-class RendererEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterClassesForRendererTests;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        ShaderKeywordMap::Cleanup();
-        RunCleanupCallbacks();
-    }
-};
-
-::testing::Environment* const g_RendererEnvironment = ::testing::AddGlobalTestEnvironment(new RendererEnvironment);
+::testing::Environment* const g_RendererEnvironment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment(kInitCallbacks | kShaderKeywordMap, &RegisterClassesForRendererTests));
 } // namespace
 
 RecordingGfxDevice& RendererTest::SharedDevice()

@@ -3,6 +3,7 @@
 // sorting key and the stored settings.
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererTransfer.h"
@@ -39,6 +40,24 @@ TEST_F(RendererBaseTest, AdditionWaitsForProcessingRemovalIsImmediate)
     EXPECT_FALSE(InScene(*renderer));
     renderer->GetGameObject().SetActive(true);
     Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_TRUE(InScene(*renderer));
+}
+
+// The player loop's per-frame update list is the renderers' pending walk
+// with the deferred ones flushed.
+TEST_F(RendererBaseTest, TheLoopsUpdateListProcessesEveryPendingRenderer)
+{
+    void (*update)() = GetPlayerLoopSteps().updateRenderers;
+    ASSERT_NE(update, nullptr) << "installed with the renderer classes";
+    MeshRenderer* renderer = MakeRenderer();
+    EXPECT_FALSE(InScene(*renderer));
+    update();
+    EXPECT_TRUE(InScene(*renderer));
+    renderer->GetGameObject().SetActive(false);
+    renderer->GetGameObject().SetActive(true);
+    renderer->SetEnabled(false);
+    renderer->SetEnabled(true);
+    update();
     EXPECT_TRUE(InScene(*renderer));
 }
 

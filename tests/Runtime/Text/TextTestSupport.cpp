@@ -20,6 +20,7 @@
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 const char* const kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kDejaVuSansMonoPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -34,30 +35,8 @@ void RegisterClassesForText()
     RegisterTextClasses();
 }
 
-class TextEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterClassesForText;
-        InitializeObjectModel(hooks);
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-    }
-    void TearDown() override
-    {
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-        CleanupObjectModel();
-        RunCleanupCallbacks();
-    }
-};
-
-::testing::Environment* const g_TextEnvironment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
+::testing::Environment* const g_TextEnvironment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment(kInitCallbacks | kEngineModulesAfterClasses, &RegisterClassesForText));
 } // namespace
 
 std::vector<uint16_t> U16(const std::string& utf8)

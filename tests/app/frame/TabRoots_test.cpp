@@ -77,7 +77,7 @@ TEST_F(TabRootsTest, BarItemsStayPutOverRepeatedLayouts) {
         SCOPED_TRACE(c.title);
         auto navigation = showTab(i);
         ASSERT_TRUE(navigation);
-        // The mine tab's root is the account room's screen, not a stand-in:
+        // The mine tab's root is the account library's screen, not a stand-in:
         // its items are read from the navigation item.
         auto root = std::dynamic_pointer_cast<BaseViewController>(navigation->viewControllers().front());
         ASSERT_TRUE(root);

@@ -2,6 +2,7 @@
 // and read the pixels back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,12 +22,41 @@ inline RenderSurfaceHandle BindColourTargetGLES(GfxDeviceGLES& device, int size)
     return colour;
 }
 
+// A size x size picture worked out on the CPU for a test to compare with
+// what it read back: colourAt(x, y) is the RGBA (0 to 255) of the pixel
+// whose centre is at clip-space (x, y). Rows bottom to top, as GL reads them.
+template <class ColourAt>
+std::vector<uint8_t> PaintReference(int size, ColourAt colourAt)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px)
+        {
+            const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
+            const std::array<int, 4> colour = colourAt(x, y);
+            for (int k = 0; k < 4; ++k)
+                pixels[(static_cast<size_t>(py) * size + px) * 4 + k] = static_cast<uint8_t>(colour[k]);
+        }
+    return pixels;
+}
+
+// The device's own back buffer bound again, as a test leaves the device.
+inline void BindBackBuffer(GfxDevice& device)
+{
+    RenderSurfaceSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.depth = device.GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    back.cubeFace = -1;
+    device.SetRenderTargets(back);
+}
+
 // The RGBA bytes of the bound size x size target, the bottom row first.
 inline std::vector<uint8_t> ReadColourTargetGLES(GfxDeviceGLES& device, int size, bool* read = nullptr)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
-    ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
-    const bool ok = device.ReadbackImage(&image, 0, 0, size, size, 0, 0);
+    GfxReadbackImage image{size, size, size * 4, 4, pixels.data()};
+    const bool ok = device.ReadbackImage(image, 0, 0, size, size, 0, 0);
     if (read != nullptr)
         *read = ok;
     return pixels;

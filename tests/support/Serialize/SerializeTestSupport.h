@@ -94,3 +94,22 @@ size_t SafeRead(T& object, const TypeTree& stored, const dynamic_array<uint8_t>&
     reader.TransferWithTypeString(object, KOVEX_COMMON_STRING("Base"), T::GetTypeString());
     return reader.GetCachedReader().End();
 }
+
+// Loads an object from a stored form of another shape (an older version, a
+// record written field by field): the stored record is written, its type
+// tree made, and the object reads it through the safe reader's conversions,
+// then checks its consistency as a load does.
+template <class Stored, class Target>
+void LoadStoredForm(Target& target, Stored& stored)
+{
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    MemoryCacheReader source(bytes);
+    SafeReadTransfer reader;
+    reader.SetupRead(tree.Root(), 0, bytes.size(), 0, MemLabel::DynamicArray);
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    target.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    target.CheckConsistency();
+}

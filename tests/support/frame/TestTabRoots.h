@@ -1,7 +1,7 @@
-// Tab roots for the tests of the frame and the rooms booted on it: a plain
+// Tab roots for the tests of the frame and the libraries booted on it: a plain
 // recommend root and a channel root that keeps the list the side menu fills
 // and records where it was asked to scroll. A test that wants the browsing
-// room's real roots installs them after these.
+// library's real roots installs them after these.
 #pragma once
 
 #include "app/frame/AppDelegate.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/check-layering on small trees: one whose libraries go one way, and
-one each with an upward include, a cycle of links and an include of a
-library that is not linked."""
+one each with an upward include, a cycle of links, an include of a
+library that is not linked and a lower library that links a higher one
+(declared so by the fixture's tools/layering-levels) without a cycle."""
 
 import os
 import subprocess
@@ -30,6 +31,8 @@ class CheckLayeringTest(unittest.TestCase):
             ("upward", 1, "low/Low.cpp:1: fixture_low includes high/High.h: upward include of fixture_high"),
             ("cycle", 1, "cycle among declared links: fixture_high <-> fixture_low"),
             ("undeclared", 1, "high/High.cpp:1: fixture_high includes low/Low.h: fixture_low is not among the links"),
+            ("wrongway", 1, "declared link fixture_low -> fixture_high goes up: fixture_low stands on level low, "
+                            "fixture_high on level high"),
         ]
         for fixture, code, message in cases:
             with self.subTest(fixture=fixture):

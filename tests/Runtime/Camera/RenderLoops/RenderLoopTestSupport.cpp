@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
@@ -40,27 +41,18 @@ void RegisterMessagesForRenderLoopTests()
     RegisterLightingMessages();
 }
 
-class RenderLoopEnvironment : public ::testing::Environment
+// Camera rendering installed on top of the shared start-up.
+class RenderLoopEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    RenderLoopEnvironment()
+        : EngineTestEnvironment(kEngineModules | kShaderKeywordMap, &RegisterClassesForRenderLoopTests,
+                                &RegisterMessagesForRenderLoopTests)
     {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterClassesForRenderLoopTests;
-        hooks.registerMessages = &RegisterMessagesForRenderLoopTests;
-        InitializeObjectModel(hooks);
-        InstallCameraRendering();
     }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        ShaderKeywordMap::Cleanup();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
-    }
+
+protected:
+    void SetUpLast() override { InstallCameraRendering(); }
 };
 
 Quaternionf TurnAboutAxisForScene(const Vector3f& axis, float degrees)

@@ -1,5 +1,5 @@
 #include "Runtime/Core/Log/Log.h"
-#include "tests/Runtime/Core/Log/ConsoleCapture.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 

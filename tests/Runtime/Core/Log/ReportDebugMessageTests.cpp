@@ -1,7 +1,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "tests/Runtime/Core/Log/ConsoleCapture.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 

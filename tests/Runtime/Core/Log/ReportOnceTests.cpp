@@ -1,6 +1,6 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
-#include "tests/Runtime/Core/Log/ConsoleCapture.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 

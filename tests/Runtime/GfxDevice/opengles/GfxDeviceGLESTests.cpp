@@ -198,8 +198,8 @@ protected:
         RGBAImage image;
         image.width = image.height = size;
         image.pixels.resize(static_cast<size_t>(size) * size * 4);
-        ReadbackImageGLES out{size, size, size * 4, 4, image.pixels.data()};
-        EXPECT_TRUE(device_->ReadbackImage(&out, 0, 0, size, size, 0, 0));
+        GfxReadbackImage out{size, size, size * 4, 4, image.pixels.data()};
+        EXPECT_TRUE(device_->ReadbackImage(out, 0, 0, size, size, 0, 0));
         return image;
     }
     // (x, y) from the bottom-left corner.
@@ -515,8 +515,8 @@ TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)
     {
         std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 7);
         const int bytes = static_cast<int>(c.expected.size());
-        ReadbackImageGLES image{size, size, size * bytes, c.format, pixels.data()};
-        ASSERT_TRUE(device_->ReadbackImage(&image, 2, 2, 4, 4, 1, 1)) << c.format;
+        GfxReadbackImage image{size, size, size * bytes, c.format, pixels.data()};
+        ASSERT_TRUE(device_->ReadbackImage(image, 2, 2, 4, 4, 1, 1)) << c.format;
         // Inside the destination rectangle the pixel, outside untouched.
         for (int k = 0; k < bytes; ++k)
         {
@@ -525,10 +525,10 @@ TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)
         }
     }
     std::vector<uint8_t> pixels(16);
-    ReadbackImageGLES unsupported{2, 2, 8, 13, pixels.data()};
-    EXPECT_FALSE(device_->ReadbackImage(&unsupported, 0, 0, 2, 2, 0, 0));
-    ReadbackImageGLES outside{2, 2, 8, 4, pixels.data()};
-    EXPECT_FALSE(device_->ReadbackImage(&outside, 0, 0, 2, 2, 1, 0));
+    GfxReadbackImage unsupported{2, 2, 8, 13, pixels.data()};
+    EXPECT_FALSE(device_->ReadbackImage(unsupported, 0, 0, 2, 2, 0, 0));
+    GfxReadbackImage outside{2, 2, 8, 4, pixels.data()};
+    EXPECT_FALSE(device_->ReadbackImage(outside, 0, 0, 2, 2, 1, 0));
 }
 
 TEST_P(GfxDeviceGLESTest, SeparateStencilRenderbufferIsDeletedWithItsSurface)
@@ -631,8 +631,8 @@ TEST_P(GfxDeviceDrawTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
         device_->SetViewport(RectInt{0, 0, 4, 4});
         clear(kDeviceRed);
         std::vector<uint8_t> pixels(16, 7);
-        ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
-        EXPECT_FALSE(device_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
+        GfxReadbackImage image{2, 2, 8, 4, pixels.data()};
+        EXPECT_FALSE(device_->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
         EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
         // The read-back was answered, so the creation has run by now.
         EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
@@ -655,8 +655,8 @@ TEST_P(GfxDeviceGLESTest, ReadbackOfTheSurfacelessBackBufferFails)
     // The headless context has no drawable: GL refuses the read.
     gles_->SetRenderTargets(gles_->CurrentFramebuffer().BackBufferSetup());
     std::vector<uint8_t> pixels(16, 7);
-    ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
-    EXPECT_FALSE(gles_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
+    GfxReadbackImage image{2, 2, 8, 4, pixels.data()};
+    EXPECT_FALSE(gles_->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
     EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
     EXPECT_FALSE(gles_->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
 }
@@ -746,8 +746,8 @@ TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)
         {
             const int bytes = static_cast<int>(c.expected.size());
             std::vector<uint8_t> pixels(static_cast<size_t>(size * size * bytes), 7);
-            ReadbackImageGLES image{size, size, size * bytes, c.imageFormat, pixels.data()};
-            ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
+            GfxReadbackImage image{size, size, size * bytes, c.imageFormat, pixels.data()};
+            ASSERT_TRUE(device_->ReadbackImage(image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
             const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
             for (int k = 0; k < bytes; ++k)
                 EXPECT_NEAR(last[k], c.expected[k], 1)

@@ -473,7 +473,7 @@ TEST(GfxDeviceWorkerTest, UnknownCommandsAreReportedWithTheLastOneRun)
     {
         GfxDeviceWorker worker(GfxDeviceWorker::kMaxDisplayListDepth, nullptr);
         ASSERT_NE(worker.Startup(kGfxRendererOpenGLES3x, false, false), nullptr);
-        for (uint32_t id : {10000u, 10002u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u})
+        for (uint32_t id : {10000u, 10002u, 10034u, 10035u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u})
         {
             const uint32_t words[] = {10025, id};
             ThreadedRingBuffer reader;

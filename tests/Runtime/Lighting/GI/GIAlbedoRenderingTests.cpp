@@ -70,13 +70,12 @@ public:
         Record("Draw wire=%d", GetWireframe() ? 1 : 0);
         RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
-    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override
+    bool ReadbackImage(const GfxReadbackImage& target, int, int, int width, int height, int, int) override
     {
-        auto* target = static_cast<ReadbackImageGLES*>(image);
-        Record("Readback %dx%d format=%d", width, height, target->format);
-        for (int i = 0; i < target->width * target->height; ++i)
+        Record("Readback %dx%d format=%d", width, height, target.format);
+        for (int i = 0; i < target.width * target.height; ++i)
         {
-            uint8_t* texel = target->pixels + i * 4;
+            uint8_t* texel = target.pixels + i * 4;
             texel[0] = uint8_t(4 + i);
             texel[1] = uint8_t(1 + i);
             texel[2] = uint8_t(2 + i);

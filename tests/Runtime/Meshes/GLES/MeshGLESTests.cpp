@@ -19,7 +19,9 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestDraw.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
@@ -36,27 +38,23 @@ struct Triangle
 // bottom to top, as GL reads them.
 std::vector<uint8_t> Rasterise(const std::vector<Triangle>& triangles, int size)
 {
-    std::vector<uint8_t> pixels(size_t(size) * size * 4);
-    for (int py = 0; py < size; ++py)
-        for (int px = 0; px < size; ++px)
-        {
-            Colour c = kBlack;
-            const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
-            for (const Triangle& t : triangles)
-            {
-                auto edge = [&](const Vector3f& p, const Vector3f& q)
-                { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
-                const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
-                if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
-                    c = t.colour;
-            }
-            for (int k = 0; k < 4; ++k)
-                pixels[(size_t(py) * size + px) * 4 + k] = uint8_t(c[k]);
-        }
-    return pixels;
+    return PaintReference(size,
+                          [&](float x, float y)
+                          {
+                              Colour c = kBlack;
+                              for (const Triangle& t : triangles)
+                              {
+                                  auto edge = [&](const Vector3f& p, const Vector3f& q)
+                                  { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+                                  const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
+                                  if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                                      c = t.colour;
+                              }
+                              return c;
+                          });
 }
 
-class MeshGLESTest : public MeshTest
+class MeshGLESTest : public MeshTest, protected GLESTestDraw
 {
 protected:
     void SetUp() override
@@ -71,48 +69,18 @@ protected:
         for (Object* object : made)
             DestroySingleObject(object);
         made.clear();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            for (RenderSurfaceHandle& surface : surfaces)
-                gles->DestroyRenderSurface(surface);
-            if (program != nullptr)
-                gles->DestroyGpuProgram(program);
-            if (output.params != nullptr)
-            {
-                gles->DestroyGpuProgramParameters(output.params);
-                output.params = nullptr;
-            }
-        }
+        ReleaseGLESDraw();
         MeshTest::TearDown();
         scene.Close();
     }
-    void Bind(Colour c)
-    {
-        ShaderPropertySheet sheet(MemLabel::Default);
-        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
-                        Vector4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f), false);
-        values.clear();
-        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-        gles->SetShadersThreadable(programs, buffers);
-    }
 
     GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    std::vector<RenderSurfaceHandle> surfaces;
-    GpuProgram* program = nullptr;
-    CreatedGpuProgramData output;
-    dynamic_array<uint8_t> values;
 };
 
 TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
 {
     const int size = 64;
-    program = gles->CreateGpuProgram(4, kSolidColourProgramES3, output);
-    ASSERT_NE(program, nullptr);
-    ASSERT_TRUE(program->IsSupported());
+    UseProgram(kSolidColourProgramES3);
     surfaces.push_back(gles->CreateRenderColorSurface(gles->CreateTextureID(), size, size, 1, 1, 2, 0, 0));
     surfaces.push_back(gles->CreateRenderDepthSurface(0, size, size, 1, 2, 2, 0));
     RenderSurfaceSetup setup;
@@ -138,14 +106,14 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     const uint32_t strip[4] = {3, 4, 5, 6};
     ASSERT_TRUE(mesh->SetIndices(strip, 4, 1, kPrimitiveTriangleStrip, 0));
 
-    Bind(kRed);
+    BindColour(kRed);
     DrawMeshRaw(output.GetChannels(), *mesh, 0);
-    Bind(kGreen);
+    BindColour(kGreen);
     DrawMeshRaw(output.GetChannels(), *mesh, 1);
 
     std::vector<uint8_t> actual(size_t(size) * size * 4);
-    ReadbackImageGLES image{size, size, size * 4, 4, actual.data()};
-    ASSERT_TRUE(gles->ReadbackImage(&image, 0, 0, size, size, 0, 0));
+    GfxReadbackImage image{size, size, size * 4, 4, actual.data()};
+    ASSERT_TRUE(gles->ReadbackImage(image, 0, 0, size, size, 0, 0));
     const std::vector<uint8_t> reference = Rasterise({{positions[0], positions[1], positions[2], kRed},
                                                       {positions[3], positions[4], positions[5], kGreen},
                                                       {positions[5], positions[4], positions[6], kGreen}},

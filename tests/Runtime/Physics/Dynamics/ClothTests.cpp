@@ -10,22 +10,12 @@
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Renderers/Skinning.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
 constexpr int kClothSide = 5;
 constexpr float kClothFrame = 1.0f / 60.0f;
-
-std::vector<std::string>& ClothLog()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-void ListenCloth(const char* message, const char*, int, bool)
-{
-    ClothLog().push_back(message);
-}
 
 // A flat 5 x 5 sheet in the x-z plane, 0.25 apart, with its triangles and
 // the extra ones given.
@@ -53,17 +43,16 @@ Mesh* MakeSheetMesh(const std::vector<uint32_t>& extraTriangles = {})
 class ClothTests3D : public ::testing::Test
 {
 protected:
+    LogCapture log;
     void SetUp() override
     {
-        ClothLog().clear();
-        RegisterLogListener(&ListenCloth);
+        log.Clear();
         root = MakeBox("ClothRoot", Vector3f(0, 0, 0), Vector3f(1, 1, 1), false);
         renderer.ownTransform = root.transform;
     }
     void TearDown() override
     {
         cloth.ReleaseCloth();
-        UnregisterLogListener(&ListenCloth);
         DestroyBody(root);
         if (mesh != nullptr)
             DestroySingleObject(mesh);
@@ -114,10 +103,10 @@ TEST_F(ClothTests3D, SettersReportAndClampOutOfRangeValues)
     };
     for (const Case& c : cases)
     {
-        ClothLog().clear();
+        log.Clear();
         Cloth subject;
         c.set(subject);
-        EXPECT_EQ(ClothLog(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(c.get(subject), c.stored) << c.name;
     }
 }
@@ -126,7 +115,8 @@ TEST_F(ClothTests3D, InitialisationRefusesMissingRendererAndAllFixedParticles)
 {
     Cloth alone;
     alone.InitCloth();
-    EXPECT_EQ(ClothLog(), std::vector<std::string>{"Cannot initialize Cloth: Missing SkinnedMeshRenderer component"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Cannot initialize Cloth: Missing SkinnedMeshRenderer component"});
 
     mesh = MakeSheetMesh();
     renderer.mesh = mesh;
@@ -137,9 +127,9 @@ TEST_F(ClothTests3D, InitialisationRefusesMissingRendererAndAllFixedParticles)
     ASSERT_EQ(cloth.GetCoefficients().size(), size_t(kClothSide * kClothSide));
     for (ClothConstrainCoefficients& c : cloth.GetCoefficients())
         c.maxDistance = 0;
-    ClothLog().clear();
+    log.Clear();
     cloth.InitCloth();
-    EXPECT_EQ(ClothLog(),
+    EXPECT_EQ(log.Messages(),
               std::vector<std::string>{"All cloth particles are fixed so the Cloth component is not initialized"});
     EXPECT_EQ(cloth.GetKitCloth(), nullptr);
 }

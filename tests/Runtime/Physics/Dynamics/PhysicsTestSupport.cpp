@@ -19,6 +19,8 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "tests/support/Objects/SceneObjects.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 std::vector<std::string>& MessageLog3D()
 {
@@ -28,12 +30,6 @@ std::vector<std::string>& MessageLog3D()
 
 namespace
 {
-template <class T>
-Object* ProducePhysicsTest3D(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(T, label)(label);
-}
-
 const char* NameOfArgument3D(MessageData& data)
 {
     Kovex::Component* other = nullptr;
@@ -44,7 +40,7 @@ const char* NameOfArgument3D(MessageData& data)
         const auto* record = reinterpret_cast<const ContactRecord*>(data.data);
         other = record->collider[record->reversed ? 0 : 1];
     }
-    return other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObjectPtr()->GetName() : "?";
+    return GameObjectNameOf(other);
 }
 
 void RecordMessage3D(Object* receiver, int messageID, MessageData& data)
@@ -66,7 +62,7 @@ bool HandlesPhysicsMessages3D(Object* receiver, int messageID, MessageData&)
 void RegisterPhysicsTestClasses3D()
 {
     Object::RegisterClass(kClassTestMessageRecorder3D, kClassComponent, "TestMessageRecorder3D",
-                          sizeof(TestMessageRecorder3D), &ProducePhysicsTest3D<TestMessageRecorder3D>, false);
+                          sizeof(TestMessageRecorder3D), &ProduceTestObject<TestMessageRecorder3D>, false);
 }
 
 void EnterPhysicsTestClasses3D()
@@ -83,40 +79,32 @@ void RegisterPhysicsTestMessages3D()
                                                     &HandlesPhysicsMessages3D);
 }
 
-class PhysicsEnvironment : public ::testing::Environment
+// The physics manager on top of the shared start-up, awake before the tests.
+class PhysicsEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    PhysicsEnvironment()
+        : EngineTestEnvironment(kEngineModules | kTestTimeManager, &EnterPhysicsTestClasses3D,
+                                &RegisterPhysicsTestMessages3D)
     {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &EnterPhysicsTestClasses3D;
-        hooks.registerMessages = &RegisterPhysicsTestMessages3D;
-        InitializeObjectModel(hooks);
-        m_Time = dynamic_cast<TimeManager*>(
-            Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        GetGlobalManagerContext().managers[kTimeManager] = m_Time;
+    }
+
+protected:
+    void SetUpLast() override
+    {
         m_Manager = dynamic_cast<PhysicsManager*>(
             Object::Produce(kClassPhysicsManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
         m_Manager->Reset();
         GetGlobalManagerContext().managers[kPhysicsManager] = m_Manager;
         m_Manager->AwakeAfterLoad(0);
     }
-    void TearDown() override
+    void TearDownFirst() override
     {
         GetGlobalManagerContext().managers[kPhysicsManager] = nullptr;
         DestroySingleObject(m_Manager);
-        GetGlobalManagerContext().managers[kTimeManager] = nullptr;
-        DestroySingleObject(m_Time);
-        CleanupObjectModel();
-        GetModuleLifecycleCallbacks().cleanup.Invoke();
     }
 
 private:
-    TimeManager* m_Time = nullptr;
     PhysicsManager* m_Manager = nullptr;
 };
 
@@ -164,24 +152,10 @@ PhysicsBox MakeBox(const char* name, const Vector3f& position, const Vector3f& s
 
 void DestroyBody(PhysicsBox& body)
 {
-    Kovex::GameObject* gameObject = body.gameObject;
-    if (gameObject == nullptr)
+    if (body.gameObject == nullptr)
         return;
-    for (int i = gameObject->GetComponentCount() - 1; i >= 0; --i)
-    {
-        Kovex::Component& component = gameObject->GetComponentAtIndex(i);
-        if (component.GetClassID() != kClassTransform)
-            component.Deactivate(1);
-    }
-    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-    gameObject->GetComponentContainerInternal().clear();
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].component != nullptr)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-    DestroySingleObject(gameObject);
+    DeactivateComponents(*body.gameObject);
+    DestroyGameObject(body.gameObject);
     body = PhysicsBox();
 }
 

@@ -21,41 +21,11 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
 constexpr uint32_t kCollisionStayBit = 1, kCollisionEnterExitBit = 2, kTriggerStayBit = 0x200;
-
-struct LogRecorder
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Listen(const char* message, const char*, int, bool) { Messages().push_back(message); }
-    LogRecorder()
-    {
-        Messages().clear();
-        RegisterLogListener(&Listen);
-    }
-    ~LogRecorder() { UnregisterLogListener(&Listen); }
-};
-
-template <class Stored, class Target>
-void LoadStored(Target& target, Stored& stored)
-{
-    TypeTree tree;
-    BuildTypeTree(stored, tree);
-    const dynamic_array<uint8_t> bytes = WriteStream(stored);
-    MemoryCacheReader source(bytes);
-    SafeReadTransfer reader;
-    reader.SetupRead(tree.Root(), 0, bytes.size(), 0, MemLabel::DynamicArray);
-    reader.GetCachedReader().InitRead(source, 0, bytes.size());
-    target.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-    target.CheckConsistency();
-}
 
 PhysicsManager& Manager()
 {
@@ -230,7 +200,7 @@ TEST_F(PhysicsScene3D, RigidbodyValuesAreClampedAndRefused)
         body.SetMass(c.set);
         EXPECT_EQ(body.GetMass(), c.stored) << c.set;
     }
-    LogRecorder log;
+    LogCapture log;
     const Quaternionf before = body.GetRotation();
     body.SetRotation(Quaternionf(0, 0, 0, 2));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Rotation quaternions must be unit length."});
@@ -278,7 +248,7 @@ TEST_F(PhysicsScene3D, BoxExtentsFollowScaleAndNeverVanish)
 TEST(PhysicsManagerSettings, RefusesBadValuesWithTheirMessages)
 {
     PhysicsManager& manager = Manager();
-    LogRecorder log;
+    LogCapture log;
     EXPECT_FALSE(manager.GetIgnoreLayerCollision(3, 40));
     EXPECT_FALSE(manager.GetIgnoreLayerCollision(-1, 0));
     manager.SetDefaultContactOffset(0.05f);
@@ -397,8 +367,8 @@ TEST(PhysicsStoredForms, ManagerLoadsOldNamesAndClamps)
         manager->Reset();
         StoredPhysicsManager stored;
         stored.version = version;
-        LogRecorder log;
-        LoadStored(*manager, stored);
+        LogCapture log;
+        LoadStoredForm(*manager, stored);
         EXPECT_EQ(manager->GetGravity(), Vector3f(0, -20, 0)) << version;
         EXPECT_EQ(manager->GetBounceThreshold(), 3.0f) << version;
         EXPECT_EQ(manager->GetSleepThreshold(), 0.1f) << version;
@@ -425,7 +395,7 @@ TEST(PhysicsStoredForms, RigidbodyAndBoxColliderLoadBothVersions)
         auto* body = Produce<Rigidbody>(kClassRigidbody);
         StoredRigidbody stored;
         stored.version = c.version;
-        LoadStored(*body, stored);
+        LoadStoredForm(*body, stored);
         EXPECT_EQ(body->GetMass(), 1e-7f) << c.version;
         EXPECT_EQ(body->GetDrag(), 0.5f);
         EXPECT_EQ(body->GetAngularDrag(), 0.1f);
@@ -441,7 +411,7 @@ TEST(PhysicsStoredForms, RigidbodyAndBoxColliderLoadBothVersions)
         auto* box = Produce<BoxCollider>(kClassBoxCollider);
         StoredBoxCollider stored;
         stored.version = version;
-        LoadStored(*box, stored);
+        LoadStoredForm(*box, stored);
         EXPECT_EQ(box->GetSize(), size) << version;
         EXPECT_EQ(box->GetCenter(), Vector3f(4, 5, 6));
         EXPECT_TRUE(box->GetIsTrigger());

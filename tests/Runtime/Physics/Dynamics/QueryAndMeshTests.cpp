@@ -21,19 +21,10 @@
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> messages;
-    return messages;
-}
-void ListenQueries(const char* message, const char*, int, bool)
-{
-    Logged().push_back(message);
-}
-
 // A flat square of two triangles, 10 wide, at y = 0.
 Mesh* MakeGroundMesh(int topology = kPrimitiveTriangles)
 {
@@ -54,15 +45,14 @@ Mesh* MakeGroundMesh(int topology = kPrimitiveTriangles)
 class PhysicsQueries3D : public ::testing::Test
 {
 protected:
+    LogCapture log;
     void SetUp() override
     {
         ASSERT_NE(GetPhysicsWorld(), nullptr);
-        Logged().clear();
-        RegisterLogListener(&ListenQueries);
+        log.Clear();
     }
     void TearDown() override
     {
-        UnregisterLogListener(&ListenQueries);
         for (PhysicsBox& body : bodies)
             DestroyBody(body);
         for (Object* object : objects)
@@ -194,20 +184,21 @@ TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)
     objects.push_back(mesh);
     MeshCollider* moving = MeshColliderOn(mesh, false, 1);
     EXPECT_EQ(moving->GetShape(), nullptr);
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(log.Empty());
     StepPhysics(1);
-    ASSERT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Logged()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported", 0), 0u);
-    EXPECT_NE(Logged()[0].find("Mesh name \"ground mesh\""), std::string::npos);
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported", 0),
+              0u);
+    EXPECT_NE(log.Messages()[0].find("Mesh name \"ground mesh\""), std::string::npos);
     StepPhysics(1);
-    EXPECT_EQ(Logged().size(), 1u) << "reported once";
+    EXPECT_EQ(log.Size(), 1u) << "reported once";
 
     MeshCollider* kinematic = MeshColliderOn(mesh, false, 2);
     EXPECT_NE(kinematic->GetShape(), nullptr);
-    Logged().clear();
+    log.Clear();
     kinematic->SetIsTrigger(true);
     EXPECT_FALSE(kinematic->GetIsTrigger());
-    EXPECT_EQ(Logged(), std::vector<std::string>{"Triggers on concave MeshColliders are not supported"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Triggers on concave MeshColliders are not supported"});
 
     MeshCollider* convex = MeshColliderOn(mesh, true, 1);
     ASSERT_NE(convex->GetShape(), nullptr);
@@ -225,10 +216,10 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
     ASSERT_NE(physics, nullptr);
 
     EXPECT_EQ(physics->CreateSharedMesh(*empty, false, Matrix4x4f(), 0), nullptr);
-    EXPECT_TRUE(Logged().empty()) << "an empty mesh fails silently";
+    EXPECT_TRUE(log.Empty()) << "an empty mesh fails silently";
     EXPECT_EQ(physics->CreateSharedMesh(*quads, false, Matrix4x4f(), 0), nullptr);
-    ASSERT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Logged()[0],
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(log.Messages()[0],
               "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please use "
               "either \"TriangleStrip\" or \"Triangles\". Please make sure you have unchecked \"Keep Quads\" on "
               "your model's Import Settings. Mesh asset path \"\" Mesh name \"ground mesh\"");

@@ -14,7 +14,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -194,7 +194,7 @@ void InstallTraceProbes()
     SetIAudio(&g_TraceAudio);
     SetIInput(&g_TraceInput);
     InstallHookProbes(std::make_integer_sequence<int, kPlayerLoopHookCount>());
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.updateVisibilityStates = [] { Trace("step updateVisibilityStates"); };
     steps.collectRenderTextures = [](int frames) { Trace("step collectRenderTextures " + std::to_string(frames)); };
     steps.deliverApplicationEvents = [] { Trace("step deliverApplicationEvents"); };
@@ -215,7 +215,7 @@ void RemoveTraceProbes()
 {
     for (int i = 0; i < kPlayerLoopHookCount; ++i)
         SetPlayerLoopHook(i, nullptr);
-    GetPlayerLoopStepsStandin() = PlayerLoopStepsStandin();
+    GetPlayerLoopSteps() = PlayerLoopSteps();
     if (g_TraceAudioInstalled)
     {
         SetIAudio(g_AudioBeforeProbes);

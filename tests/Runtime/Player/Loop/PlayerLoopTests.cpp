@@ -10,7 +10,7 @@
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -182,7 +182,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
     // Stopped time calls the physics hook for it before the application
     // events; the GUI flag turning on during the frame resets the input.
     static bool s_GUI = false;
-    GetPlayerLoopStepsStandin().getGUIFlag = [] { return s_GUI; };
+    GetPlayerLoopSteps().getGUIFlag = [] { return s_GUI; };
     SetPlayerLoopHook(kWindUpdateHook, [](int) { s_GUI = true; });
     GetTimeManager()->SetTimeScale(0.0f);
     FrameTrace().clear();
@@ -193,6 +193,27 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
     EXPECT_EQ(at("hook PhysicsTimeStoppedHook") + 1, at("step deliverApplicationEvents"));
     EXPECT_EQ(at("step resetInputAxes"), at("step processShaderReloads") + 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "hook AnimationSpareHook"), 0) << "set but never called";
+}
+
+// The loop applies a requested resolution at the end of the frame, and the
+// next frame presents as a first one.
+TEST_F(PlayerLoopTest, ARequestedResolutionIsAppliedOnceAndResetsThePresentFlags)
+{
+    ScreenWithRefresh screen;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    PlayerLoop(false, true, nullptr);
+    EXPECT_TRUE(GetPlayerLoopFlags().presentedSinceReset) << "no request: the flags stay";
+
+    screen.RequestResolution(320, -1, -1, -1);
+    PlayerLoop(false, true, nullptr);
+    EXPECT_FALSE(screen.HasResolutionRequest()) << "applied and cleared";
+    EXPECT_FALSE(GetPlayerLoopFlags().presentedSinceReset);
+    EXPECT_FALSE(GetPlayerLoopFlags().frameRenderedNotPresented);
+
+    PlayerLoop(false, true, nullptr);
+    EXPECT_TRUE(GetPlayerLoopFlags().presentedSinceReset) << "applied once only";
+    SetScreenManager(previous);
 }
 
 TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Textures/CapturedImagePNG.h"
@@ -109,7 +109,7 @@ protected:
         WaitForScreenCaptureSave();
         SetGfxDevice(nullptr);
         SetScreenManager(m_PreviousScreen);
-        GetPlayerLoopStepsStandin() = PlayerLoopStepsStandin();
+        GetPlayerLoopSteps() = PlayerLoopSteps();
         for (int i = 0; i < kPlayerLoopHookCount; ++i)
             SetPlayerLoopHook(i, nullptr);
     }
@@ -152,7 +152,7 @@ TEST_F(ScreenCaptureTest, FactorTwoRendersFourOffsetTilesAndInterleavesThem)
 {
     static std::vector<std::pair<float, float>> s_Offsets;
     s_Offsets.clear();
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.sharpenTextures = [](int factor) { g_CaptureTrace.push_back("sharpen " + std::to_string(factor)); };
     steps.restoreTextures = [] { g_CaptureTrace.push_back("restore textures"); };
     steps.offsetCameraProjections = [](float x, float y) { s_Offsets.push_back({x, y}); };

@@ -29,7 +29,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
@@ -156,6 +157,40 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         const std::string banner = std::string("Initialize engine version: ") + GetEngineVersionBanner() + "\n";
         EXPECT_NE(printed.find(banner), std::string::npos) << printed;
         EXPECT_EQ(printed.find(banner), printed.rfind(banner)) << "printed once: " << printed;
+
+        // Every frame step whose library the player links is installed; the
+        // shell's two (application events, Game Center replies) come with
+        // the shell's interface, the rest with no library of this tree.
+        const PlayerLoopSteps& steps = GetPlayerLoopSteps();
+        const std::pair<const char*, bool> installed[] = {
+            {"updateVisibilityStates", steps.updateVisibilityStates != nullptr},
+            {"collectRenderTextures", steps.collectRenderTextures != nullptr},
+            {"getGUIFlag", steps.getGUIFlag != nullptr},
+            {"updateSkinnedMeshes", steps.updateSkinnedMeshes != nullptr},
+            {"updateRenderers", steps.updateRenderers != nullptr},
+            {"renderTextureCameras", steps.renderTextureCameras != nullptr},
+            {"activateBackBuffer", steps.activateBackBuffer != nullptr},
+            {"renderCameras", steps.renderCameras != nullptr},
+            {"offsetCameraProjections", steps.offsetCameraProjections != nullptr},
+            {"restoreCameraProjections", steps.restoreCameraProjections != nullptr},
+            {"sharpenTextures", steps.sharpenTextures != nullptr},
+            {"restoreTextures", steps.restoreTextures != nullptr},
+            {"clearIntermediateRenderers", steps.clearIntermediateRenderers != nullptr},
+        };
+        for (const auto& [name, set] : installed)
+            EXPECT_TRUE(set) << name;
+        // The GUI flag is the input manager's.
+        if (InputManager* input = GetInputManagerPtr())
+        {
+            EXPECT_FALSE(steps.getGUIFlag());
+            input->m_GUIFlag = true;
+            EXPECT_TRUE(steps.getGUIFlag());
+            input->m_GUIFlag = false;
+        }
+        else
+        {
+            ADD_FAILURE() << "the boot loads the input manager";
+        }
 
         RuntimeSceneManager& scenes = GetRuntimeSceneManager();
         ASSERT_EQ(scenes.GetScenes().size(), 1u) << "the initial empty scene went with the old world";
@@ -474,7 +509,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     std::vector<std::string> events;
     StartupEventRecorder recorder(events);
     ASSERT_TRUE(RegisterGraphicsStartupCallback(&OnGraphicsStartup));
-    GetPlayerLoopStepsStandin().clearIntermediateRenderers = &OnClearIntermediateRenderers;
+    GetPlayerLoopSteps().clearIntermediateRenderers = &OnClearIntermediateRenderers;
     // The EGL display and its rasteriser threads live as long as the
     // process: a device made and deleted first opens them.
     KOVEX_DELETE(CreateGfxDeviceGLES(3), MemLabel::GfxDevice);
@@ -523,7 +558,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     PlayerFinalCleanup();
     GetPlayerState() = PlayerState();
     ClearGraphicsStartupCallbacks();
-    GetPlayerLoopStepsStandin().clearIntermediateRenderers = nullptr;
+    GetPlayerLoopSteps().clearIntermediateRenderers = nullptr;
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
     EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
 

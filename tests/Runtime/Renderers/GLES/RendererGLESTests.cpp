@@ -27,6 +27,7 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Renderers/RendererTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestDraw.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -61,22 +62,18 @@ struct Rect
 // bottom to top, as GL reads them.
 std::vector<uint8_t> Fill(const std::vector<Rect>& rects)
 {
-    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-    for (int py = 0; py < kSize; ++py)
-        for (int px = 0; px < kSize; ++px)
-        {
-            Colour c = kBlack;
-            const float x = (px + 0.5f) / kSize * 2 - 1, y = (py + 0.5f) / kSize * 2 - 1;
-            for (const Rect& r : rects)
-                if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
-                    c = r.colour;
-            for (int k = 0; k < 4; ++k)
-                pixels[(size_t(py) * kSize + px) * 4 + k] = uint8_t(c[k]);
-        }
-    return pixels;
+    return PaintReference(kSize,
+                          [&](float x, float y)
+                          {
+                              Colour c = kBlack;
+                              for (const Rect& r : rects)
+                                  if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
+                                      c = r.colour;
+                              return c;
+                          });
 }
 
-class RendererGLESTest : public RendererTest
+class RendererGLESTest : public RendererTest, protected GLESTestDraw
 {
 protected:
     void SetUp() override
@@ -84,7 +81,7 @@ protected:
         RendererTest::SetUp();
         ASSERT_TRUE(scene.Open({}));
         gles = &scene.Device();
-        target = BindColourTargetGLES(*gles, kSize);
+        surfaces.push_back(BindColourTargetGLES(*gles, kSize));
         const float black[4] = {0, 0, 0, 1};
         gles->Clear(1, black, 1.0f, 0);
         gles->SetRasterState(gles->CreateRasterState(GfxRasterState{0, 0, 0}));
@@ -102,38 +99,19 @@ protected:
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             DestroyObjectImmediateChecked(*it, true);
         made.clear();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(target);
-            if (program != nullptr)
-                gles->DestroyGpuProgram(program);
-            if (output.params != nullptr)
-                gles->DestroyGpuProgramParameters(output.params);
-            output.params = nullptr;
-        }
+        ReleaseGLESDraw();
         Renderer::ProcessPendingSceneUpdates(true);
         scene.Close();
     }
-    void UseProgram(const char* text)
-    {
-        program = gles->CreateGpuProgram(4, text, output);
-        ASSERT_NE(program, nullptr);
-        ASSERT_TRUE(program->IsSupported());
-    }
     void Bind(const Colour* colour)
     {
-        ShaderPropertySheet sheet(MemLabel::Default);
         if (colour != nullptr)
-            sheet.SetVector(
-                FastPropertyName(FastPropertyName::GetID("_Color")),
-                Vector4f((*colour)[0] / 255.0f, (*colour)[1] / 255.0f, (*colour)[2] / 255.0f, (*colour)[3] / 255.0f),
-                false);
-        values.clear();
-        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-        gles->SetShadersThreadable(programs, buffers);
+        {
+            BindColour(*colour);
+            return;
+        }
+        ShaderPropertySheet defaults(MemLabel::Default);
+        BindProgram(&defaults);
     }
     void ExpectPicture(const std::vector<Rect>& rects, const char* name)
     {
@@ -171,11 +149,6 @@ protected:
     }
 
     GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle target;
-    GpuProgram* program = nullptr;
-    CreatedGpuProgramData output;
-    dynamic_array<uint8_t> values;
 };
 
 TEST_F(RendererGLESTest, MeshRendererDrawsOneSubMeshPerMaterial)

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 std::vector<AwakeRecord>& AwakeLog()
 {
@@ -41,27 +42,23 @@ void EnterPersistentTestClasses()
     RegisterClassCallbacks(kClassPersistentTestAsset, &RegisterPersistentTestClasses, nullptr, nullptr, nullptr);
 }
 
-class PersistentEnvironment : public ::testing::Environment
+// The safe-read conversions the persistent reads use, around the shared
+// start-up (without the init callbacks).
+class PersistentEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    PersistentEnvironment() : EngineTestEnvironment(0, &EnterPersistentTestClasses) {}
+
+protected:
+    void SetUpFirst() override
     {
-        Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
         RegisterSafeReadConversions();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &EnterPersistentTestClasses;
-        InitializeObjectModel(hooks);
     }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        ClearConversionFunctions();
-    }
+    void TearDownLast() override { ClearConversionFunctions(); }
 };
 
-::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new PersistentEnvironment);
+::testing::Environment* const g_PersistentEnvironment = ::testing::AddGlobalTestEnvironment(new PersistentEnvironment);
 }
 
 template <class TransferFunction>

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 class TextGpuProgram : public GpuProgram
 {
@@ -80,39 +79,6 @@ public:
     }
 };
 
-// The console lines printed while alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        Lines().clear();
-        SetConsoleHook(&Capture);
-    }
-    ~ConsoleCapture() { SetConsoleHook(nullptr); }
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& line : Lines())
-            text += line;
-        return text;
-    }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static int Capture(int, const char* format, va_list args)
-    {
-        char text[2048];
-        vsnprintf(text, sizeof(text), format, args);
-        Lines().push_back(text);
-        return 0;
-    }
-};
-
 // An object's stream form, and reading one back; the reader's end position.
 inline dynamic_array<uint8_t> WriteObjectStream(Object& object, uint32_t flags = 0)
 {
@@ -149,10 +115,10 @@ inline Shader* MakeShader(const char* text, const ShaderAssetBuilder* compiled =
     return shader;
 }
 
-// One pass whose vertex and fragment programs are the given texts.
 // The error shader's local ID in the built-in resource file.
 constexpr int64_t kErrorShaderLocalID = 17;
 
+// One pass whose vertex and fragment programs are the given texts.
 inline std::string OnePassShader(const char* name, const char* vertex, const char* fragment, const char* extra = "")
 {
     return std::string("Shader \"") + name + "\" {\nSubShader {\n Pass {\n" + extra +

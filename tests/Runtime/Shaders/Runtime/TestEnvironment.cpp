@@ -11,32 +11,24 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class ShaderRuntimeEnvironment : public ::testing::Environment
+// Materials and the default pass context go before the classes.
+class ShaderRuntimeEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    ShaderRuntimeEnvironment()
+        : EngineTestEnvironment(kInitCallbacks | kShaderKeywordMap | kShaderTags, &RegisterShaderRuntimeClasses)
     {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ShaderKeywordMap::Initialize();
-        InitShaderTags();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterShaderRuntimeClasses;
-        InitializeObjectModel(hooks);
     }
-    void TearDown() override
+
+protected:
+    void TearDownFirst() override
     {
         Kovex::Material::CleanupClass();
         DestroyDefaultPassContext();
-        CleanupObjectModel();
-        CleanupShaderTags();
-        ShaderKeywordMap::Cleanup();
-        RunCleanupCallbacks();
     }
 };
 

@@ -31,6 +31,7 @@
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/GfxDevice/GLESTestDraw.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ std::vector<uint8_t> RenderWithFreeType(const std::u32string& text, float ascent
     return coverage;
 }
 
-class TextGLESTest : public TextTest
+class TextGLESTest : public TextTest, protected GLESTestDraw
 {
 protected:
     void SetUp() override
@@ -98,17 +99,7 @@ protected:
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             DestroySingleObject(*it);
         made.clear();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            for (RenderSurfaceHandle& surface : surfaces)
-                gles->DestroyRenderSurface(surface);
-            if (program != nullptr)
-                gles->DestroyGpuProgram(program);
-            if (output.params != nullptr)
-                gles->DestroyGpuProgramParameters(output.params);
-            output.params = nullptr;
-        }
+        ReleaseGLESDraw();
         TextTest::TearDown();
         scene.Close();
     }
@@ -118,10 +109,7 @@ protected:
     // gives its top kHeight rows.
     void Draw(Font& font, Mesh& mesh, const Matrix4x4f& world, const char* pictureName, std::vector<uint8_t>& drawn)
     {
-        if (program == nullptr)
-            program = gles->CreateGpuProgram(4, kCoverageProgram, output);
-        ASSERT_NE(program, nullptr);
-        ASSERT_TRUE(program->IsSupported());
+        UseProgram(kCoverageProgram);
         const int size = kWidth;
         surfaces.push_back(BindColourTargetGLES(*gles, size));
         const float black[4] = {0, 0, 0, 1};
@@ -137,11 +125,7 @@ protected:
         ASSERT_NE(atlas, nullptr);
         ShaderPropertySheet sheet(MemLabel::Default);
         sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), atlas->GetTextureID(), 2);
-        dynamic_array<uint8_t> values;
-        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-        gles->SetShadersThreadable(programs, buffers);
+        BindProgram(&sheet);
         DrawMeshRaw(output.GetChannels(), mesh, 0);
 
         bool read = false;
@@ -180,10 +164,6 @@ protected:
     }
 
     GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    std::vector<RenderSurfaceHandle> surfaces;
-    GpuProgram* program = nullptr;
-    CreatedGpuProgramData output;
 };
 
 TEST_F(TextGLESTest, DrawnTextMeshMatchesFreeTypesOwnRendering)

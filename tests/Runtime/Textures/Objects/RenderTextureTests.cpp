@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
@@ -227,8 +227,8 @@ TEST_F(TemporaryPoolTest, ThePlayerLoopsFrameStartAgesThePool)
     ASSERT_NE(texture, nullptr);
     const int32_t id = texture->GetInstanceID();
     pool.ReleaseTempBuffer(texture);
-    ASSERT_NE(GetPlayerLoopStepsStandin().collectRenderTextures, nullptr);
-    GetPlayerLoopStepsStandin().collectRenderTextures(0);
+    ASSERT_NE(GetPlayerLoopSteps().collectRenderTextures, nullptr);
+    GetPlayerLoopSteps().collectRenderTextures(0);
     EXPECT_EQ(InstanceIDToObject(id), nullptr);
     EXPECT_EQ(pool.GetFreeCount(), 0u);
 }

@@ -7,7 +7,6 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Textures/Texture2DBindings.h"
 #include "platform/zarvik/Zarvik.h"
@@ -129,14 +128,14 @@ TEST_F(Texture2DPixelTest, CompressedLevelsReadAtTheirMinimumSize)
 class ReadbackDevice : public RecordingGfxDevice
 {
 public:
-    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override
+    bool ReadbackImage(const GfxReadbackImage& target, int x, int y, int width, int height, int destX,
+                       int destY) override
     {
         Record("Readback %d,%d %dx%d to %d,%d", x, y, width, height, destX, destY);
-        auto* target = static_cast<ReadbackImageGLES*>(image);
         for (int row = 0; row < height; ++row)
             for (int column = 0; column < width; ++column)
             {
-                uint8_t* pixel = target->pixels + (destY + row) * target->rowBytes + (destX + column) * 4;
+                uint8_t* pixel = target.pixels + (destY + row) * target.rowBytes + (destX + column) * 4;
                 pixel[1] = static_cast<uint8_t>(x + column);
                 pixel[2] = static_cast<uint8_t>(y + row);
             }

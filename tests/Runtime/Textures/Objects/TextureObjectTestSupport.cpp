@@ -7,31 +7,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class TextureObjectEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = &RegisterTextureClasses;
-        InitializeObjectModel(hooks);
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        RunCleanupCallbacks();
-    }
-};
-
 ::testing::Environment* const g_TextureObjectEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TextureObjectEnvironment);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(kInitCallbacks, &RegisterTextureClasses));
 }
 
 RecordingGfxDevice& TextureObjectTest::SharedDevice()

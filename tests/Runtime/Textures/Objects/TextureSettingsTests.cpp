@@ -3,6 +3,8 @@
 // settings reaching the device.
 #include <string>
 
+#include "Runtime/Player/Loop/PlayerLoopSteps.h"
+#include "Runtime/Textures/CaptureTextureSharpening.h"
 #include "Runtime/Textures/Texture.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -66,6 +68,45 @@ TEST_F(TextureSettingsTest, ChangingTheModeReappliesEveryTexturesSettings)
     device.ClearCalls();
     Texture::SetGlobalAnisoMode(2);
     EXPECT_TRUE(device.CallsNamed("SetTextureParams").empty());
+}
+
+// A capture at 4 times the screen's size samples mip-mapped 2D textures 1 +
+// log2(4) = 3 levels sharper, with anisotropy pinned at 16, and puts back
+// every bias (a texture without mips and a cubemap keep theirs) and the
+// limits.
+TEST_F(TextureSettingsTest, CaptureSharpeningLowersMippedBiasesAndPutsEverythingBack)
+{
+    EXPECT_EQ(GetPlayerLoopSteps().sharpenTextures, &SharpenTexturesForCapture);
+    EXPECT_EQ(GetPlayerLoopSteps().restoreTextures, &RestoreTexturesAfterCapture);
+    Texture2D* mipped = MakeTexture2D();
+    ASSERT_TRUE(mipped->InitTexture(8, 8, kTexFormatRGBA32, kTextureCreateMipMaps));
+    mipped->GetSettings().m_MipBias = 0.5f;
+    Texture2D* flat = MakeTexture2D();
+    ASSERT_TRUE(flat->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    flat->GetSettings().m_MipBias = 0.25f;
+    Texture::SetAnisoLimits(1, 8);
+
+    device.ClearCalls();
+    SharpenTexturesForCapture(4);
+    EXPECT_FLOAT_EQ(mipped->GetSettings().m_MipBias, -2.5f);
+    EXPECT_FLOAT_EQ(flat->GetSettings().m_MipBias, 0.25f);
+    int minimum = 0, maximum = 0;
+    Texture::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(minimum, 16);
+    EXPECT_EQ(maximum, 16);
+    const std::vector<std::string> sharpened = device.CallsNamed("SetTextureParams");
+    ASSERT_EQ(sharpened.size(), 1u) << "only the changed texture goes to the device";
+    EXPECT_NE(sharpened[0].find("bias=-2.5"), std::string::npos) << sharpened[0];
+
+    SharpenTexturesForCapture(4); // a second call while sharpened changes nothing
+    EXPECT_FLOAT_EQ(mipped->GetSettings().m_MipBias, -2.5f);
+
+    RestoreTexturesAfterCapture();
+    EXPECT_FLOAT_EQ(mipped->GetSettings().m_MipBias, 0.5f);
+    EXPECT_FLOAT_EQ(flat->GetSettings().m_MipBias, 0.25f);
+    Texture::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, 8);
 }
 
 TEST_F(TextureSettingsTest, MasterLimitDropsLevelsWhileTheFirstStaysAtLeastEight)

@@ -11,36 +11,30 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
 {
-class ShadedTextureEnvironment : public ::testing::Environment
+void RegisterShadedTextureClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+}
+
+// Materials and the default pass context go before the classes.
+class ShadedTextureEnvironment : public EngineTestEnvironment
 {
 public:
-    void SetUp() override
+    ShadedTextureEnvironment()
+        : EngineTestEnvironment(kInitCallbacks | kShaderKeywordMap | kShaderTags, &RegisterShadedTextureClasses)
     {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        ShaderKeywordMap::Initialize();
-        InitShaderTags();
-        ObjectModelStartupHooks hooks;
-        hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = []
-        {
-            RegisterShaderRuntimeClasses();
-            RegisterTextureClasses();
-        };
-        InitializeObjectModel(hooks);
     }
-    void TearDown() override
+
+protected:
+    void TearDownFirst() override
     {
         Kovex::Material::CleanupClass();
         DestroyDefaultPassContext();
-        CleanupObjectModel();
-        CleanupShaderTags();
-        ShaderKeywordMap::Cleanup();
-        RunCleanupCallbacks();
     }
 };
 

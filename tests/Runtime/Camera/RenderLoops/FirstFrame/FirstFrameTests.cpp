@@ -24,6 +24,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
@@ -34,8 +35,8 @@ constexpr int kWidth = 240, kHeight = 160;
 std::vector<uint8_t> ReadTarget(GfxDeviceGLES& device, int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    ReadbackImageGLES image{width, height, width * 4, 4, pixels.data()};
-    if (!device.ReadbackImage(&image, 0, 0, width, height, 0, 0))
+    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
+    if (!device.ReadbackImage(image, 0, 0, width, height, 0, 0))
         pixels.clear();
     return pixels;
 }
@@ -85,12 +86,7 @@ std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath, int width = kWidth
     device->SetRenderTargets(setup);
     std::vector<uint8_t> frame = ReadTarget(*device, width, height);
 
-    RenderSurfaceSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.depth = device->GetBackBufferDepthSurface();
-    back.colorCount = 1;
-    back.cubeFace = -1;
-    device->SetRenderTargets(back);
+    BindBackBuffer(*device);
     camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     camera->SetRenderingPath(path);
     device->DestroyRenderSurface(colour);

@@ -38,6 +38,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 #include "tools/make-engine-data/HiddenShaderTexts.h"
@@ -182,8 +183,8 @@ protected:
         const int size = std::max(kCubeSize >> mip, 1);
         RenderTexture::SetActive(texture, mip, face, 0);
         std::vector<uint8_t> pixels(size_t(size) * size * 4);
-        ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
-        EXPECT_TRUE(device->ReadbackImage(&image, 0, 0, size, size, 0, 0));
+        GfxReadbackImage image{size, size, size * 4, 4, pixels.data()};
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, size, size, 0, 0));
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         return pixels;
     }
@@ -238,8 +239,8 @@ void CaptureDepthNormals(int)
     g_Capture.height = texture->GetDataHeight();
     g_Capture.pixels.assign(size_t(g_Capture.width) * g_Capture.height * 4, 0);
     RenderTexture::SetActive(texture, 0, -1, 0);
-    ReadbackImageGLES image{g_Capture.width, g_Capture.height, g_Capture.width * 4, 4, g_Capture.pixels.data()};
-    if (!device->ReadbackImage(&image, 0, 0, g_Capture.width, g_Capture.height, 0, 0))
+    GfxReadbackImage image{g_Capture.width, g_Capture.height, g_Capture.width * 4, 4, g_Capture.pixels.data()};
+    if (!device->ReadbackImage(image, 0, 0, g_Capture.width, g_Capture.height, 0, 0))
         g_Capture.pixels.clear();
 }
 
@@ -411,12 +412,7 @@ TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObj
         }
     WriteScreen(image, "player-depth-normals.png");
 
-    RenderSurfaceSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.depth = device->GetBackBufferDepthSurface();
-    back.colorCount = 1;
-    back.cubeFace = -1;
-    device->SetRenderTargets(back);
+    BindBackBuffer(*device);
     camera.SetDepthTextureMode(0);
     camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     device->DestroyRenderSurface(colour);

@@ -239,8 +239,8 @@ protected:
         const int size = std::max(texture->GetDataWidth() >> mip, 1);
         RenderTexture::SetActive(texture, mip, face, 0);
         std::vector<uint8_t> pixels(size_t(size) * size * 4);
-        ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
-        EXPECT_TRUE(gles->ReadbackImage(&image, 0, 0, size, size, 0, 0));
+        GfxReadbackImage image{size, size, size * 4, 4, pixels.data()};
+        EXPECT_TRUE(gles->ReadbackImage(image, 0, 0, size, size, 0, 0));
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         const uint8_t* p = &pixels[(size_t(size / 2) * size + size / 2) * 4];
         return {p[0], p[1], p[2]};

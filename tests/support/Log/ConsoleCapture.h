@@ -1,5 +1,6 @@
 // Captures what reaches the console through the console hook, so tests see
-// the exact text and level of every print.
+// the exact text and level of every print (LogCapture, beside it, collects
+// what goes through the log entry as well). One capture at a time.
 #pragma once
 
 #include "Runtime/Core/Log/Log.h"
@@ -24,6 +25,8 @@ public:
 
     std::vector<CapturedPrint> Prints() const;
     std::vector<std::string> Texts() const;
+    // Every print's text, one after another.
+    std::string Text() const;
     size_t Count() const;
     void Clear();
 

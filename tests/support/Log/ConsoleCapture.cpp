@@ -1,4 +1,4 @@
-#include "tests/Runtime/Core/Log/ConsoleCapture.h"
+#include "tests/support/Log/ConsoleCapture.h"
 
 #include <cstdio>
 
@@ -43,6 +43,14 @@ std::vector<std::string> ConsoleCapture::Texts() const
     for (const CapturedPrint& print : Prints())
         texts.push_back(print.text);
     return texts;
+}
+
+std::string ConsoleCapture::Text() const
+{
+    std::string text;
+    for (const CapturedPrint& print : Prints())
+        text += print.text;
+    return text;
 }
 
 size_t ConsoleCapture::Count() const

@@ -1,0 +1,156 @@
+// The client's programs and what they read: texture bindings and sampler
+// settings, parameter values, shader stages, program creation (answered)
+// and release.
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
+#include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ParameterBufferSize.h"
+
+using namespace gfxstream;
+
+// ---- textures, parameters and programs ----
+
+void GfxDeviceClient::SetTextures(ShaderType stage, int count, const TextureBinding* bindings)
+{
+    if (count < 0)
+        count = 0;
+    if (Send(SetTexturesCmd{int32_t(stage), int32_t(count)}))
+        PutRecord(Stream(), bindings, sizeof(TextureBinding) * static_cast<size_t>(count), false);
+    else if (wrappedDevice != nullptr)
+        wrappedDevice->SetTextures(stage, count, bindings);
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                                       float mipBias, bool hasMipMap, int colorSpace)
+{
+    if (Send(SetTextureParamsCmd{texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMap ? 1u : 0u,
+                                 colorSpace}))
+        Submit();
+    else if (wrappedDevice != nullptr)
+        wrappedDevice->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMap, colorSpace);
+}
+
+// The values are copied into the stream: the caller may change them before
+// the render thread reaches the command.
+template <class Command>
+bool GfxDeviceClient::SendParameterValues(const uint8_t* values)
+{
+    if (!serializeCommands)
+        return false;
+    if (values == nullptr || activeParameters == nullptr)
+        return true;
+    const uint64_t size = GetParameterBufferSize(*activeParameters, values);
+    PutCommand(Stream(), Command{size});
+    PutRecord(Stream(), values, size, false);
+    return true;
+}
+
+void GfxDeviceClient::ApplyParameterValues(const uint8_t* values)
+{
+    if (!SendParameterValues<ApplyParameterValuesCmd>(values) && wrappedDevice != nullptr)
+        wrappedDevice->ApplyParameterValues(values);
+}
+
+void GfxDeviceClient::ApplySharedParameterValues(const uint8_t* values)
+{
+    if (!SendParameterValues<ApplySharedParameterValuesCmd>(values) && wrappedDevice != nullptr)
+        wrappedDevice->ApplySharedParameterValues(values);
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const char* source, CreatedGpuProgramData& output)
+{
+    if (!UsesLiveStream())
+        return wrappedDevice != nullptr ? wrappedDevice->CreateGpuProgram(programType, source, output) : nullptr;
+    GpuProgram* result = nullptr;
+    PutCommand(*recordingStates[0].stream,
+               CreateGpuProgramCmd{programType, static_cast<uint32_t>(source != nullptr ? strlen(source) : 0), source,
+                                   &output, &result});
+    SubmitAndWaitForReply();
+    return result;
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra)
+{
+    RecordingState& state = *currentRecordingState;
+    activeParameters = nullptr;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        state.shaderStageActive[stage] = stages[stage].program != nullptr;
+        if (stages[stage].program != nullptr && activeParameters == nullptr)
+            activeParameters = stages[stage].parameters;
+    }
+    state.hasSetShaders = true;
+
+    if (serializeCommands)
+    {
+        SetShadersCmd command{};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            command.programs[stage] = stages[stage].program;
+            command.parameters[stage] = stages[stage].program != nullptr ? stages[stage].parameters : nullptr;
+        }
+        PutCommand(Stream(), command);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            if (stages[stage].program == nullptr)
+                continue;
+            const uint32_t size =
+                stages[stage].parameters != nullptr
+                    ? static_cast<uint32_t>(GetParameterBufferSize(*stages[stage].parameters, stages[stage].values))
+                    : 0;
+            PutWord(Stream(), size);
+            PutRecord(Stream(), stages[stage].values, size, false);
+        }
+        return;
+    }
+    if (wrappedDevice == nullptr)
+        return;
+    if (wrappedDevice->IsThreadable())
+    {
+        GpuProgram* programs[kShaderTypeCount];
+        const uint8_t* buffers[kShaderTypeCount];
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            programs[stage] = stages[stage].program;
+            buffers[stage] = stages[stage].program != nullptr ? stages[stage].values : nullptr;
+        }
+        static_cast<GfxThreadableDevice*>(wrappedDevice)->SetShadersThreadable(programs, buffers);
+    }
+    else
+        wrappedDevice->SetShadersMainThread(stages, extra);
+}
+
+bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
+{
+    return stage >= 0 && stage < kShaderTypeCount && currentRecordingState->shaderStageActive[stage];
+}
+
+void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    currentRecordingState->recordFailed = true;
+    if (parameters == activeParameters)
+        activeParameters = nullptr;
+    if (UsesLiveStream())
+        SendLive(DestroyGpuProgramParametersCmd{parameters});
+    else if (wrappedDevice != nullptr)
+        wrappedDevice->DestroyGpuProgramParameters(parameters);
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (UsesLiveStream() && !IsRealGfxDeviceThreadOwner())
+        SendLive(DestroyGpuProgramCmd{program});
+    else if (wrappedDevice != nullptr)
+        wrappedDevice->DestroyGpuProgram(program);
+}
+
+void GfxDeviceClient::SetConstantBufferInfo(int nameID, int size)
+{
+    SendOrForward(SetConstantBufferInfoCmd{nameID, size},
+                  [&](GfxDevice& real) { real.SetConstantBufferInfo(nameID, size); });
+}

@@ -42,6 +42,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "Runtime/UI/UIRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -182,6 +183,7 @@ void RegisterClassesAboveObjectModel()
     RegisterReflectionProbes();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
+    RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
 }

@@ -214,8 +214,8 @@ TEST_F(CanvasBatchTest, InvisibleElementsMakeNoInstruction)
     };
     const Case cases[] = {
         {"plain", [](UI::CanvasElementRecord&) {}, true, true},
-        {"zero width on the screen",
-         [](UI::CanvasElementRecord& r) { r.canvasBounds.max.x = r.canvasBounds.min.x; }, true, false},
+        {"zero width on the screen", [](UI::CanvasElementRecord& r) { r.canvasBounds.max.x = r.canvasBounds.min.x; },
+         true, false},
         {"zero width in the world", [](UI::CanvasElementRecord& r) { r.canvasBounds.max.x = r.canvasBounds.min.x; },
          false, true},
         {"zero alpha", [](UI::CanvasElementRecord& r) { r.color.a = 0; }, true, false},

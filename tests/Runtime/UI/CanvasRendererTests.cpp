@@ -60,7 +60,8 @@ TEST_F(CanvasRendererTest, TheChangesReachTheRecordsAtTheNextFrame)
     };
     const Change changes[] = {
         {"colour", [](UI::CanvasRenderer& r, Kovex::Material*) { r.SetColor(ColorRGBAf(0.5f, 0.25f, 1, 0.75f)); },
-         [](const UI::CanvasElementRecord& c, Kovex::Material*) { return c.color == ColorRGBAf(0.5f, 0.25f, 1, 0.75f); }},
+         [](const UI::CanvasElementRecord& c, Kovex::Material*)
+         { return c.color == ColorRGBAf(0.5f, 0.25f, 1, 0.75f); }},
         {"clip", [](UI::CanvasRenderer& r, Kovex::Material*) { r.EnableRectClipping(Rectf(1, 2, 3, 4)); },
          [](const UI::CanvasElementRecord& c, Kovex::Material*)
          { return c.clipEnabled == 1 && c.clipRect == Rectf(1, 2, 3, 4); }},
@@ -173,8 +174,8 @@ TEST_F(CanvasRendererTest, GroupsMultiplyTheirAlphasUnlessOneIgnoresItsParents)
     outerTransform->SetParent(&TransformOf(*canvas), kLocalPositionStays);
     auto* outer = static_cast<UI::CanvasGroup*>(outerObject.QueryComponentExactClassID(UI::CanvasGroup::kClassID));
     UI::CanvasRenderer* image = MakeImage(*outerTransform, Rectf(0, 0, 5, 5), material);
-    auto* inner =
-        static_cast<UI::CanvasGroup*>(AddComponent(image->GetGameObject(), UI::CanvasGroup::kClassID, nullptr, nullptr));
+    auto* inner = static_cast<UI::CanvasGroup*>(
+        AddComponent(image->GetGameObject(), UI::CanvasGroup::kClassID, nullptr, nullptr));
     outer->SetAlpha(0.5f);
     inner->SetAlpha(0.5f);
     Frame();

@@ -63,8 +63,8 @@ Mesh* UITest::MakeQuadMesh(const Rectf& rect, const ColorRGBAf& vertexColour)
     return mesh;
 }
 
-UI::CanvasRenderer* UITest::MakeImage(Transform& parent, const Rectf& rect, Kovex::Material* material,
-                                      Texture* texture, const ColorRGBAf& vertexColour)
+UI::CanvasRenderer* UITest::MakeImage(Transform& parent, const Rectf& rect, Kovex::Material* material, Texture* texture,
+                                      const ColorRGBAf& vertexColour)
 {
     Kovex::GameObject* gameObject = CreateGameObject("Image", {"RectTransform", "CanvasRenderer"});
     auto* transform = static_cast<Transform*>(gameObject->GetTransform());

@@ -94,8 +94,7 @@ void CombineJob(void* userData)
     int count = 0;
     for (int r = 0; r < context.rangeCount; ++r)
     {
-        const UI::RenderInstruction* from =
-            context.instructions + context.ranges[r].start * UI::kMaxCanvasDrawEntries;
+        const UI::RenderInstruction* from = context.instructions + context.ranges[r].start * UI::kMaxCanvasDrawEntries;
         if (context.instructions + count != from)
             std::memmove(context.instructions + count, from, sizeof(UI::RenderInstruction) * context.rangeValid[r]);
         count += context.rangeValid[r];
@@ -190,8 +189,8 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     context->linear = GetActiveColorSpace() == 1;
     const float alpha8 = std::floor(canvasAlpha * 255.0f + 0.5f);
     context->tint = ColorRGBAf(1, 1, 1, std::clamp(alpha8, 0.0f, 255.0f) / 255.0f);
-    context->instructions = static_cast<RenderInstruction*>(KOVEX_MALLOC(
-        MemLabel::TempJobAlloc, sizeof(RenderInstruction) * size_t(recordCount) * kMaxCanvasDrawEntries));
+    context->instructions = static_cast<RenderInstruction*>(
+        KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(RenderInstruction) * size_t(recordCount) * kMaxCanvasDrawEntries));
     context->rangeCount = SplitBlockRangesMinSize(context->ranges, recordCount, kMinimumRecordsPerRange);
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
 

@@ -116,8 +116,8 @@ bool ClipRectsMatch(const Rectf& a, const Rectf& b);
 bool CanShareDepth(const RenderInstruction& below, const RenderInstruction& above);
 // Groups and batches (sheets filled) of the sorted instructions, and their
 // geometry items; answers the union of the batched bounds.
-CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* sorted, int count,
-                              const ColorRGBAf& tint, bool linear, dynamic_array<GeometryItem>& items);
+CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* sorted, int count, const ColorRGBAf& tint,
+                              bool linear, dynamic_array<GeometryItem>& items);
 // The canvas vertex layout: 60 bytes.
 struct CanvasVertex
 {

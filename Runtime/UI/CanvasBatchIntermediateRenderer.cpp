@@ -10,8 +10,8 @@ namespace UI
 CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer(VertexBuffer* vertexBuffer,
                                                                  VertexDeclaration* declaration, uint32_t stride,
                                                                  IndexBuffer* indexBuffer, const Matrix4x4f& matrix,
-                                                                 int sortingIndex, const AABB& bounds,
-                                                                 int32_t material, int layer)
+                                                                 int sortingIndex, const AABB& bounds, int32_t material,
+                                                                 int layer)
     : m_VertexBuffer(vertexBuffer), m_Declaration(declaration), m_Stride(stride), m_IndexBuffer(indexBuffer),
       m_SortingIndex(uint16_t(sortingIndex))
 {

@@ -421,8 +421,8 @@ void CreateUIVertexStreamInternal(ScriptingObjectPtr verts, ScriptingObjectPtr p
                                   ScriptingObjectPtr uv0S, ScriptingObjectPtr uv1S, ScriptingObjectPtr normals,
                                   ScriptingObjectPtr tangents, ScriptingObjectPtr indices)
 {
-    const ManagedList indexList(indices), positionList(positions), colorList(colors), uv0List(uv0S),
-        uv1List(uv1S), normalList(normals), tangentList(tangents);
+    const ManagedList indexList(indices), positionList(positions), colorList(colors), uv0List(uv0S), uv1List(uv1S),
+        normalList(normals), tangentList(tangents);
     const int32_t n = indexList.Count();
     const int32_t* index = indexList.Elements<int32_t>(n);
     const Vector3f* p = positionList.Elements<Vector3f>(positionList.Count());

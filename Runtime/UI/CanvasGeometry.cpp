@@ -58,9 +58,9 @@ void FillSheet(ShaderPropertySheet& sheet, const UI::RenderInstruction& first)
     sheet.SetFloat(names.useClipRect, first.clipEnabled ? 1.0f : 0.0f, false);
     const float inf = std::numeric_limits<float>::infinity();
     const Rectf& r = first.clipRect;
-    sheet.SetVector(names.clipRect,
-                    first.clipEnabled ? Vector4f(r.x, r.y, r.x + r.width, r.y + r.height) : Vector4f(-inf, -inf, inf, inf),
-                    false);
+    sheet.SetVector(
+        names.clipRect,
+        first.clipEnabled ? Vector4f(r.x, r.y, r.x + r.width, r.y + r.height) : Vector4f(-inf, -inf, inf, inf), false);
 }
 
 ColorRGBAf ColorMultiplier(const ColorRGBAf& tint8, const UI::RenderInstruction& instruction, bool linear)
@@ -147,8 +147,8 @@ void WriteItemVertices(const UI::GeometryItem& item, bool linear, UI::CanvasVert
             c = ColorRGBAf(f[0], f[1], f[2], f[3]);
         }
         if (linear)
-            c = ColorRGBAf(UI::GammaToLinearChannel(c.r), UI::GammaToLinearChannel(c.g),
-                           UI::GammaToLinearChannel(c.b), c.a);
+            c = ColorRGBAf(UI::GammaToLinearChannel(c.r), UI::GammaToLinearChannel(c.g), UI::GammaToLinearChannel(c.b),
+                           c.a);
         v.color = ColorRGBA32(ToByte(c.r * k.r), ToByte(c.g * k.g), ToByte(c.b * k.b), ToByte(c.a * k.a));
         v.uv0[0] = v.uv0[1] = v.uv1[0] = v.uv1[1] = 0;
         if (uv0.at != nullptr)
@@ -185,8 +185,8 @@ void InitializeCanvasBatchPropertyNames()
     PropertyNames();
 }
 
-CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* sorted, int count,
-                              const ColorRGBAf& tint, bool linear, dynamic_array<GeometryItem>& items)
+CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* sorted, int count, const ColorRGBAf& tint,
+                              bool linear, dynamic_array<GeometryItem>& items)
 {
     data.groups.clear();
     data.usedBatches = 0;

@@ -41,8 +41,7 @@ struct CellEntry
 // and -minY > -o.maxY in one lane-wise compare.
 bool Overlaps(const Vector4f& rectMax4, const Vector4f& otherMin4)
 {
-    return rectMax4.x > otherMin4.x && rectMax4.y > otherMin4.y && rectMax4.z > otherMin4.z &&
-           rectMax4.w > otherMin4.w;
+    return rectMax4.x > otherMin4.x && rectMax4.y > otherMin4.y && rectMax4.z > otherMin4.z && rectMax4.w > otherMin4.w;
 }
 
 class DepthGrid

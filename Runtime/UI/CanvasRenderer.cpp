@@ -379,8 +379,8 @@ void CanvasRenderer::SyncDirtyFlags()
     }
     // Transform, world bounds and clipping alone move vertices or clip only
     // when the setter asked for a rebuild.
-    const uint16_t alwaysRebuild = kDirtyRecord | kDirtyCull | kDirtyMesh | kDirtyLocalBounds | kDirtyColor |
-                                   kDirtyGroupAlpha | kDirtyMaterials;
+    const uint16_t alwaysRebuild =
+        kDirtyRecord | kDirtyCull | kDirtyMesh | kDirtyLocalBounds | kDirtyColor | kDirtyGroupAlpha | kDirtyMaterials;
     const uint16_t rebuildOnRequest = kDirtyTransform | kDirtyWorldBounds | kDirtyClipping;
     if ((flags & alwaysRebuild) != 0 || ((flags & kRebuildBatches) != 0 && (flags & rebuildOnRequest) != 0))
         m_MainSlot.owner->SetFlags(kCanvasRebuildBatches);

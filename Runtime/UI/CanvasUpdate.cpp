@@ -73,9 +73,10 @@ void AppendNestedPlaceholder(UI::Canvas& self, UI::Canvas& nested)
 void CollectElements(Transform& node, UI::Canvas& self, int& counter)
 {
     Kovex::GameObject* gameObject = node.GetGameObjectPtr();
-    auto* renderer = gameObject != nullptr ? static_cast<UI::CanvasRenderer*>(
-                                                 gameObject->QueryComponentExactClassID(UI::CanvasRenderer::kClassID))
-                                           : nullptr;
+    auto* renderer =
+        gameObject != nullptr
+            ? static_cast<UI::CanvasRenderer*>(gameObject->QueryComponentExactClassID(UI::CanvasRenderer::kClassID))
+            : nullptr;
     if (renderer != nullptr)
     {
         UI::Canvas* found = UI::FindCanvasInParents(gameObject);

@@ -379,9 +379,9 @@ void EmitIntermediateRenderers(UI::Canvas& canvas, Camera* camera, uint16_t& cou
         if (bounds.IsEmpty())
             continue;
         const AABB box((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f);
-        auto* renderer = KOVEX_NEW(UI::CanvasBatchIntermediateRenderer, MemLabel::Renderer)(
-            data.vertexBuffer, data.vertexDeclaration, data.vertexStride, data.indexBuffer, matrix, counter, box,
-            group.material, layer);
+        auto* renderer = KOVEX_NEW(UI::CanvasBatchIntermediateRenderer,
+                                   MemLabel::Renderer)(data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
+                                                       data.indexBuffer, matrix, counter, box, group.material, layer);
         renderer->SetSortingKey(CanvasSortingKey(canvas));
         for (int b = group.firstBatch; b < group.firstBatch + group.batchCount; ++b)
             renderer->AddBatch(data.batches[size_t(b)].range, data.batches[size_t(b)].sheet);

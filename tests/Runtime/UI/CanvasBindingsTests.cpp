@@ -143,8 +143,8 @@ T* Items(ListObject* list)
 
 UIVertex Vertex(float i)
 {
-    return UIVertex{Vector3f(i, 2 * i, 3 * i), Vector3f(0, 0, -i), ColorRGBA32(uint8_t(i), 1, 2, 3), Vector2f(i, -i),
-                    Vector2f(-i, i), Vector4f(i, i, i, -1)};
+    return UIVertex{Vector3f(i, 2 * i, 3 * i), Vector3f(0, 0, -i), ColorRGBA32(uint8_t(i), 1, 2, 3),
+                    Vector2f(i, -i),           Vector2f(-i, i),    Vector4f(i, i, i, -1)};
 }
 
 struct Streams
@@ -252,8 +252,8 @@ TEST(CanvasBindings, AJoinIndexOutsideAChannelListIsRefused)
         Items<int32_t>(s.indices)[0] = 0;
         Items<int32_t>(s.indices)[1] = c.index;
         ListObject* verts = NewList(Classes().vertex, 4, 0);
-        EXPECT_THROW(UI::CreateUIVertexStreamInternal(verts, s.positions, s.colors, s.uv0, s.uv1, s.normals,
-                                                      s.tangents, s.indices),
+        EXPECT_THROW(UI::CreateUIVertexStreamInternal(verts, s.positions, s.colors, s.uv0, s.uv1, s.normals, s.tangents,
+                                                      s.indices),
                      zarvik::ManagedException)
             << c.what;
         // The vertex list is left as it was.

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -13,20 +15,35 @@
 namespace
 {
 const bool g_UIClassesAdded = (AddRenderLoopTestClasses(&RegisterUIClasses), true);
+
+class AnyProgram : public GpuProgram
+{
+};
+} // namespace
+
+GpuProgram* UIRecordingDevice::CreateGpuProgram(int, const char*, CreatedGpuProgramData&)
+{
+    return KOVEX_NEW(AnyProgram, MemLabel::GfxDevice)();
 }
 
 void UITest::SetUp()
 {
     SetScreenManager(&screen);
     if (useRecordingDevice)
+    {
         SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
 }
 
 void UITest::TearDown()
 {
     RenderLoopTest::TearDown();
     if (useRecordingDevice)
+    {
+        SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
+    }
     SetScreenManager(nullptr);
 }
 
@@ -87,7 +104,9 @@ UI::CanvasRenderer* UITest::MakeImage(Transform& parent, const Rectf& rect, Kove
 Kovex::Material* UITest::MakeUIMaterial(const char* name)
 {
     const std::string text = std::string("Shader \"") + name +
-                             "\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n }\n}\n}\n";
+                             "\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n"
+                             "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"FS\" } }\n"
+                             " }\n}\n}\n";
     // The recording device draws no programs: the shader's warnings about
     // them are not what these tests look at.
     LogCapture quiet;

@@ -24,6 +24,14 @@ public:
     int height = 768;
 };
 
+// A recording device that accepts any program text, so that UI materials
+// set their passes and their draws are recorded.
+class UIRecordingDevice : public RecordingGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override;
+};
+
 class UITest : public RenderLoopTest
 {
 protected:
@@ -42,6 +50,6 @@ protected:
     static Transform& TransformOf(Kovex::Component& component);
 
     FixedScreen screen;
-    RecordingGfxDevice device;
+    UIRecordingDevice device;
     bool useRecordingDevice = true;
 };

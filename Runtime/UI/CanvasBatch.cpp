@@ -36,30 +36,36 @@ struct BatchBuildContext
     bool writeOnDevice = false;
     ColorRGBAf tint;
     BlockRange ranges[kMaxInstructionRanges];
+    // Where each range's instructions start: one place per draw entry.
+    int64_t rangeFirstSlot[kMaxInstructionRanges] = {};
     int rangeCount = 0;
     int rangeValid[kMaxInstructionRanges] = {};
     uint32_t rangeVertices[kMaxInstructionRanges] = {};
     uint32_t rangeIndices[kMaxInstructionRanges] = {};
-    UI::RenderInstruction* instructions = nullptr; // records x 8 slots
+    UI::RenderInstruction* instructions = nullptr; // the canvas's pools
     int instructionCount = 0;
     uint32_t totalVertices = 0, totalIndices = 0;
     UI::RenderInstruction* sorted = nullptr;
-    dynamic_array<UI::GeometryItem> items{MemLabel::TempJobAlloc};
+    dynamic_array<UI::GeometryItem>* items = nullptr;
 };
+
+// Draw entries a record can make (at least one: a nested-canvas place).
+int SlotsOf(const UI::CanvasElementRecord& record)
+{
+    return std::min(std::max(record.drawCount, 1), UI::kMaxCanvasDrawEntries);
+}
 
 void ReleaseItems(BatchBuildContext& context)
 {
-    for (UI::GeometryItem& item : context.items)
+    for (UI::GeometryItem& item : *context.items)
         if (item.meshData != nullptr)
             item.meshData->Release(MemLabel::VertexData);
-    context.items.clear();
+    context.items->clear();
 }
 
 void FreeContext(BatchBuildContext* context)
 {
     ReleaseItems(*context);
-    KOVEX_FREE(MemLabel::TempJobAlloc, context->instructions);
-    KOVEX_FREE(MemLabel::TempJobAlloc, context->sorted);
     KOVEX_DELETE(context, MemLabel::TempJobAlloc);
 }
 
@@ -67,13 +73,13 @@ void InstructionJob(void* userData, unsigned rangeIndex)
 {
     auto& context = *static_cast<BatchBuildContext*>(userData);
     const BlockRange& range = context.ranges[rangeIndex];
-    UI::RenderInstruction* out = context.instructions + range.start * UI::kMaxCanvasDrawEntries;
+    UI::RenderInstruction* out = context.instructions + context.rangeFirstSlot[rangeIndex];
     int valid = 0;
     uint32_t vertices = 0, indices = 0;
     for (int64_t r = range.start; r < range.start + range.count; ++r)
     {
         const UI::CanvasElementRecord& record = context.records[r];
-        for (int k = 0; k < std::max(record.drawCount, 1) && k < UI::kMaxCanvasDrawEntries; ++k)
+        for (int k = 0; k < SlotsOf(record); ++k)
         {
             UI::RenderInstruction& instruction = out[valid];
             if (!UI::BuildInstruction(record, k, context.screenSpace, instruction))
@@ -94,7 +100,7 @@ void CombineJob(void* userData)
     int count = 0;
     for (int r = 0; r < context.rangeCount; ++r)
     {
-        const UI::RenderInstruction* from = context.instructions + context.ranges[r].start * UI::kMaxCanvasDrawEntries;
+        const UI::RenderInstruction* from = context.instructions + context.rangeFirstSlot[r];
         if (context.instructions + count != from)
             std::memmove(context.instructions + count, from, sizeof(UI::RenderInstruction) * context.rangeValid[r]);
         count += context.rangeValid[r];
@@ -109,18 +115,14 @@ void CombineJob(void* userData)
 void SortJob(void* userData)
 {
     auto& context = *static_cast<BatchBuildContext*>(userData);
-    context.sorted = static_cast<UI::RenderInstruction*>(KOVEX_MALLOC(
-        MemLabel::TempJobAlloc, sizeof(UI::RenderInstruction) * size_t(std::max(context.instructionCount, 1))));
     UI::SortInstructions(context.instructions, context.instructionCount, context.sorted);
-    KOVEX_FREE(MemLabel::TempJobAlloc, context.instructions);
-    context.instructions = nullptr;
 }
 
 void GeometryItemJob(void* userData)
 {
     auto* context = static_cast<BatchBuildContext*>(userData);
     context->data->bounds = UI::GenerateGeometry(*context->data, context->sorted, context->instructionCount,
-                                                 context->tint, context->linear, context->items);
+                                                 context->tint, context->linear, *context->items);
     if (!context->writeOnDevice)
         FreeContext(context);
 }
@@ -129,7 +131,7 @@ void WriteGeometryJob(void* output)
 {
     auto* context = static_cast<BatchBuildContext*>(output);
     const GeometryJobOutput& mapped = context->output;
-    UI::WriteGeometry(context->items.data(), int(context->items.size()), context->linear, mapped.vertexPointer,
+    UI::WriteGeometry(context->items->data(), int(context->items->size()), context->linear, mapped.vertexPointer,
                       mapped.vertexSize, mapped.indexPointer, mapped.indexSize);
     FreeContext(context);
 }
@@ -189,9 +191,24 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     context->linear = GetActiveColorSpace() == 1;
     const float alpha8 = std::floor(canvasAlpha * 255.0f + 0.5f);
     context->tint = ColorRGBAf(1, 1, 1, std::clamp(alpha8, 0.0f, 255.0f) / 255.0f);
-    context->instructions = static_cast<RenderInstruction*>(
-        KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(RenderInstruction) * size_t(recordCount) * kMaxCanvasDrawEntries));
     context->rangeCount = SplitBlockRangesMinSize(context->ranges, recordCount, kMinimumRecordsPerRange);
+    int64_t slots = 0;
+    for (int r = 0; r < context->rangeCount; ++r)
+    {
+        context->rangeFirstSlot[r] = slots;
+        const BlockRange& range = context->ranges[r];
+        for (int64_t i = range.start; i < range.start + range.count; ++i)
+            slots += SlotsOf(records[i]);
+    }
+    if (data.instructionPool.size() < size_t(slots))
+    {
+        data.instructionPool.resize_uninitialized(size_t(slots));
+        data.sortedPool.resize_uninitialized(size_t(slots));
+    }
+    context->instructions = data.instructionPool.data();
+    context->sorted = data.sortedPool.data();
+    data.itemPool.clear();
+    context->items = &data.itemPool;
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
 
     JobFence instructionsDone, sortDone;

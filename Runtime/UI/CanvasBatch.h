@@ -44,22 +44,6 @@ struct CanvasBatch
     DrawBuffersRange range;
 };
 
-struct CanvasBatchData
-{
-    dynamic_array<CanvasBatchGroup> groups{MemLabel::DynamicArray};
-    dynamic_array<CanvasBatch> batches{MemLabel::DynamicArray};
-    int usedBatches = 0;
-    CanvasBounds bounds;
-    VertexBuffer* vertexBuffer = nullptr;
-    IndexBuffer* indexBuffer = nullptr;
-    uint32_t vertexBufferBytes = 0;
-    uint32_t indexBufferBytes = 0;
-    uint32_t vertexStride = 0;
-    VertexDeclaration* vertexDeclaration = nullptr;
-    JobFence fence;
-    uint32_t geometryJobHandle = 0;
-};
-
 struct RenderInstruction
 {
     int32_t material = 0;
@@ -92,6 +76,27 @@ struct GeometryItem
     ColorRGBAf colorMultiplier;
     int32_t baseVertex = 0;
     uint8_t hasGeometry = 0;
+};
+
+struct CanvasBatchData
+{
+    dynamic_array<CanvasBatchGroup> groups{MemLabel::DynamicArray};
+    dynamic_array<CanvasBatch> batches{MemLabel::DynamicArray};
+    int usedBatches = 0;
+    CanvasBounds bounds;
+    VertexBuffer* vertexBuffer = nullptr;
+    IndexBuffer* indexBuffer = nullptr;
+    uint32_t vertexBufferBytes = 0;
+    uint32_t indexBufferBytes = 0;
+    uint32_t vertexStride = 0;
+    VertexDeclaration* vertexDeclaration = nullptr;
+    JobFence fence;
+    uint32_t geometryJobHandle = 0;
+    // The build's working memory, kept across builds and only grown: the
+    // instruction jobs' output, the sorted instructions, the geometry items.
+    dynamic_array<RenderInstruction> instructionPool{MemLabel::DynamicArray};
+    dynamic_array<RenderInstruction> sortedPool{MemLabel::DynamicArray};
+    dynamic_array<GeometryItem> itemPool{MemLabel::DynamicArray};
 };
 
 namespace CanvasBatchBuilder

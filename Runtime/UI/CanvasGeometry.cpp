@@ -130,7 +130,7 @@ void WriteItemVertices(const UI::GeometryItem& item, bool linear, UI::CanvasVert
         Vector3f p(0, 0, 0);
         if (position.at != nullptr)
             p = Vector3At(position.Floats(j));
-        v.position = m.MultiplyPoint3(p);
+        v.position = UI::TransformPoint(m, p);
         Vector3f nrm(0, 0, -1);
         if (normal.at != nullptr)
             nrm = Vector3At(normal.Floats(j));

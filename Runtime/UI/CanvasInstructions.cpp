@@ -8,6 +8,7 @@
 // hierarchy order, and later flat elements draw above them.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,26 +29,119 @@ struct SortKey
     uint32_t texture;
 };
 
-// One rectangle of a cell, with what the depth rule needs of its element.
-struct CellEntry
+// The overlap test is the four strict inequalities maxX > o.minX,
+// maxY > o.minY, -minX > -o.maxX and -minY > -o.maxY; a cell keeps each of
+// the four values of its rectangles in a list of its own, so that four
+// rectangles are tested at once, lane by lane.
+#if defined(__GNUC__) || defined(__clang__)
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Masks4 __attribute__((vector_size(16)));
+
+Lanes4 Load4(const float* at)
 {
-    Vector4f rectMin4;
-    Vector4f rectMax4;
-    int32_t index;
-    int32_t depth;
+    Lanes4 v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
+}
+Lanes4 Splat4(float value)
+{
+    return Lanes4{value, value, value, value};
+}
+// Lane j set when rectangle j of the four overlaps.
+Masks4 Overlap4(const Lanes4 bound[4], const float* const lists[4], size_t at)
+{
+    return (bound[0] > Load4(lists[0] + at)) & (bound[1] > Load4(lists[1] + at)) & (bound[2] > Load4(lists[2] + at)) &
+           (bound[3] > Load4(lists[3] + at));
+}
+bool AnyLane(const Masks4& m)
+{
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+#define KOVEX_UI_LANES 1
+#endif
+
+// The rectangles of a cell and the index and depth of each one's
+// instruction, in the order they came.
+struct Cell
+{
+    std::vector<float> lists[4]; // minX, minY, -maxX, -maxY
+    std::vector<int32_t> index;
+    std::vector<int32_t> depth;
+    int32_t maxDepth = -1;
+
+    void Clear()
+    {
+        for (std::vector<float>& list : lists)
+            list.clear();
+        index.clear();
+        depth.clear();
+        maxDepth = -1;
+    }
+    // The first overlapped rectangle of the greatest depth, or -1: once one
+    // reaches the cell's greatest depth no later one can win.
+    int Top(const Vector4f& rectMax4) const
+    {
+        const float bound[4] = {rectMax4.x, rectMax4.y, rectMax4.z, rectMax4.w};
+        const float* const at[4] = {lists[0].data(), lists[1].data(), lists[2].data(), lists[3].data()};
+        const size_t count = index.size();
+        int top = -1;
+        int32_t topDepth = -1;
+        auto consider = [&](size_t e)
+        {
+            if (depth[e] > topDepth && bound[0] > at[0][e] && bound[1] > at[1][e] && bound[2] > at[2][e] &&
+                bound[3] > at[3][e])
+            {
+                top = int(e);
+                topDepth = depth[e];
+            }
+            return topDepth == maxDepth;
+        };
+        size_t e = 0;
+#ifdef KOVEX_UI_LANES
+        const Lanes4 bounds[4] = {Splat4(bound[0]), Splat4(bound[1]), Splat4(bound[2]), Splat4(bound[3])};
+        for (; e + 4 <= count; e += 4)
+        {
+            if (!AnyLane(Overlap4(bounds, at, e)))
+                continue;
+            for (size_t j = e; j < e + 4; ++j)
+                if (consider(j))
+                    return top;
+        }
+#endif
+        for (; e < count; ++e)
+            if (consider(e))
+                return top;
+        return top;
+    }
+    void Add(const Vector4f& rectMin4, int32_t instruction, int32_t instructionDepth)
+    {
+        lists[0].push_back(rectMin4.x);
+        lists[1].push_back(rectMin4.y);
+        lists[2].push_back(rectMin4.z);
+        lists[3].push_back(rectMin4.w);
+        index.push_back(instruction);
+        depth.push_back(instructionDepth);
+        maxDepth = std::max(maxDepth, instructionDepth);
+    }
 };
 
-// The four strict inequalities maxX > o.minX, maxY > o.minY, -minX > -o.maxX
-// and -minY > -o.maxY in one lane-wise compare.
-bool Overlaps(const Vector4f& rectMax4, const Vector4f& otherMin4)
-{
-    return rectMax4.x > otherMin4.x && rectMax4.y > otherMin4.y && rectMax4.z > otherMin4.z && rectMax4.w > otherMin4.w;
-}
-
+// Kept per thread across sorts: emptying keeps the cells' memory (up to a
+// bound on how many cells are remembered).
 class DepthGrid
 {
 public:
-    void Clear() { m_Cells.clear(); }
+    void Clear()
+    {
+        if (m_Cells.size() > kRememberedCells)
+        {
+            m_Cells.clear();
+            return;
+        }
+        for (auto& [key, cell] : m_Cells)
+            cell.Clear();
+    }
 
     int ComputeDepth(const UI::RenderInstruction* instructions, int index)
     {
@@ -60,25 +154,24 @@ public:
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
             {
-                std::vector<CellEntry>& cell = m_Cells[{x, y}];
+                Cell& cell = m_Cells[{x, y}];
                 m_Visited.push_back(&cell);
-                const CellEntry* top = nullptr;
-                for (const CellEntry& entry : cell)
-                    if (Overlaps(instruction.rectMax4, entry.rectMin4) && (top == nullptr || entry.depth > top->depth))
-                        top = &entry;
-                if (top == nullptr)
+                const int top = cell.Top(instruction.rectMax4);
+                if (top < 0)
                     continue;
-                const bool share = UI::CanShareDepth(instructions[top->index], instruction);
-                depth = std::max(depth, share ? top->depth : top->depth + 1);
+                const int32_t topDepth = cell.depth[size_t(top)];
+                const bool share = UI::CanShareDepth(instructions[cell.index[size_t(top)]], instruction);
+                depth = std::max(depth, share ? topDepth : topDepth + 1);
             }
-        for (std::vector<CellEntry>* cell : m_Visited)
-            cell->push_back(CellEntry{instruction.rectMin4, instruction.rectMax4, index, depth});
+        for (Cell* cell : m_Visited)
+            cell->Add(instruction.rectMin4, index, depth);
         return depth;
     }
 
 private:
-    std::map<std::pair<int, int>, std::vector<CellEntry>> m_Cells;
-    std::vector<std::vector<CellEntry>*> m_Visited;
+    static constexpr size_t kRememberedCells = 4096;
+    std::map<std::pair<int, int>, Cell> m_Cells;
+    std::vector<Cell*> m_Visited;
 };
 
 } // namespace
@@ -149,8 +242,10 @@ bool CanShareDepth(const RenderInstruction& below, const RenderInstruction& abov
 
 void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted)
 {
-    std::vector<SortKey> keys(size_t(std::max(count, 0)));
-    DepthGrid grid;
+    thread_local std::vector<SortKey> keys;
+    thread_local DepthGrid grid;
+    keys.resize(size_t(std::max(count, 0)));
+    grid.Clear();
     int depthBase = 0, maxDepth = 0;
     for (int i = 0; i < count;)
     {

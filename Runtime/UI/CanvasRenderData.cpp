@@ -14,7 +14,7 @@ CanvasBounds TransformCanvasBounds(const CanvasBounds& local, const Matrix4x4f& 
         const Vector3f p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
                          (corner & 4) ? local.max.z : local.min.z);
         CanvasBounds point;
-        point.min = point.max = matrix.MultiplyPoint3(p);
+        point.min = point.max = TransformPoint(matrix, p);
         out.Encapsulate(point);
     }
     return out;

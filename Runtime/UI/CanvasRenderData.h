@@ -29,15 +29,26 @@ struct CanvasBounds
                  -std::numeric_limits<float>::infinity()};
 
     bool IsEmpty() const { return !(min.x <= max.x && min.y <= max.y && min.z <= max.z); }
+    // fmin and fmax (a NaN gives way to the other value), inline.
+    static float Min(float a, float b) { return (b < a || a != a) ? b : a; }
+    static float Max(float a, float b) { return (b > a || a != a) ? b : a; }
     void Encapsulate(const CanvasBounds& other)
     {
-        min = Vector3f(std::fmin(min.x, other.min.x), std::fmin(min.y, other.min.y), std::fmin(min.z, other.min.z));
-        max = Vector3f(std::fmax(max.x, other.max.x), std::fmax(max.y, other.max.y), std::fmax(max.z, other.max.z));
+        min = Vector3f(Min(min.x, other.min.x), Min(min.y, other.min.y), Min(min.z, other.min.z));
+        max = Vector3f(Max(max.x, other.max.x), Max(max.y, other.max.y), Max(max.z, other.max.z));
     }
 };
 
 // The box around the eight corners of local carried through matrix; empty
 // stays empty.
+// Matrix4x4f::MultiplyPoint3, the same sums in the same order, inline: the
+// per-vertex and per-corner loops call it.
+inline Vector3f TransformPoint(const Matrix4x4f& matrix, const Vector3f& p)
+{
+    const float* m = matrix.GetPtr();
+    return Vector3f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
 CanvasBounds TransformCanvasBounds(const CanvasBounds& local, const Matrix4x4f& matrix);
 
 constexpr int kMaxCanvasDrawEntries = 8;

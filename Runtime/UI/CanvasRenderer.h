@@ -129,5 +129,10 @@ private:
     bool m_FirstChangePending = false;
     CanvasRendererSlot m_MainSlot;
     CanvasRendererSlot m_PopSlot;
+    // The canvas whose dirty list holds this renderer, and its place there
+    // (kept by the UI system).
+    Canvas* m_DirtyListCanvas = nullptr;
+    size_t m_DirtyListIndex = 0;
+    friend class UISystem;
 };
 } // namespace UI

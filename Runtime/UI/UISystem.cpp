@@ -96,6 +96,9 @@ void UISystem::Initialize()
 void UISystem::Cleanup()
 {
     GetGlobalCallbacks().beforeStandaloneRender.Unregister(&OnStandaloneCameraRender);
+    if (g_UISystem != nullptr)
+        for (auto& [canvas, list] : g_UISystem->m_DirtyRenderers)
+            g_UISystem->ForgetDirtyList(list);
     KOVEX_DELETE(g_UISystem, MemLabel::Renderer);
     g_UISystem = nullptr;
 }
@@ -118,7 +121,21 @@ void UISystem::RemoveCanvas(Canvas* canvas)
     auto it = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
     if (it != m_Canvases.end())
         m_Canvases.erase(it);
-    m_DirtyRenderers.erase(canvas);
+    auto dirty = m_DirtyRenderers.find(canvas);
+    if (dirty != m_DirtyRenderers.end())
+    {
+        ForgetDirtyList(dirty->second);
+        m_DirtyRenderers.erase(dirty);
+    }
+}
+
+void UISystem::ForgetDirtyList(DirtyList& list)
+{
+    for (CanvasRenderer* renderer : list.renderers)
+        if (renderer != nullptr)
+            renderer->m_DirtyListCanvas = nullptr;
+    list.renderers.clear();
+    list.count = 0;
 }
 
 bool UISystem::Contains(const Canvas* canvas) const
@@ -165,23 +182,37 @@ void UISystem::MarkAllHierarchiesDirty()
 
 void UISystem::MarkDirty(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas != nullptr)
-        m_DirtyRenderers[canvas].insert(renderer);
+    if (canvas == nullptr || renderer->m_DirtyListCanvas == canvas)
+        return;
+    UnmarkDirty(nullptr, renderer);
+    DirtyList& list = m_DirtyRenderers[canvas];
+    renderer->m_DirtyListCanvas = canvas;
+    renderer->m_DirtyListIndex = list.renderers.size();
+    list.renderers.push_back(renderer);
+    ++list.count;
 }
 
-void UISystem::UnmarkDirty(Canvas* canvas, CanvasRenderer* renderer)
+void UISystem::UnmarkDirty(Canvas*, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr)
+    if (renderer->m_DirtyListCanvas == nullptr)
         return;
-    auto it = m_DirtyRenderers.find(canvas);
-    if (it != m_DirtyRenderers.end())
-        it->second.erase(renderer);
+    auto it = m_DirtyRenderers.find(renderer->m_DirtyListCanvas);
+    renderer->m_DirtyListCanvas = nullptr;
+    if (it == m_DirtyRenderers.end())
+        return;
+    DirtyList& list = it->second;
+    const size_t at = renderer->m_DirtyListIndex;
+    if (at < list.renderers.size() && list.renderers[at] == renderer)
+    {
+        list.renderers[at] = nullptr;
+        --list.count;
+    }
 }
 
 size_t UISystem::GetDirtyCount(Canvas* canvas) const
 {
     auto it = m_DirtyRenderers.find(canvas);
-    return it != m_DirtyRenderers.end() ? it->second.size() : 0;
+    return it != m_DirtyRenderers.end() ? it->second.count : 0;
 }
 
 void UISystem::SyncDirtyRenderers(Canvas* canvas)
@@ -190,11 +221,20 @@ void UISystem::SyncDirtyRenderers(Canvas* canvas)
     if (it == m_DirtyRenderers.end())
         return;
     // A sync may mark again (through the renderer's own setters): work on
-    // the set as it was.
-    std::set<CanvasRenderer*> renderers;
-    renderers.swap(it->second);
+    // the list as it was; the new marks start a new one.
+    std::vector<CanvasRenderer*> renderers;
+    renderers.swap(it->second.renderers);
+    it->second.count = 0;
     for (CanvasRenderer* renderer : renderers)
-        renderer->SyncDirtyFlags();
+        if (renderer != nullptr)
+            renderer->m_DirtyListCanvas = nullptr;
+    for (CanvasRenderer* renderer : renderers)
+        if (renderer != nullptr)
+            renderer->SyncDirtyFlags();
+    // Keeps the list's memory for the next frame.
+    renderers.clear();
+    if (it->second.renderers.empty())
+        it->second.renderers.swap(renderers);
 }
 
 void UISystem::UpdateCanvasRectTransforms(int)

@@ -10,7 +10,7 @@
 #pragma once
 
 #include <map>
-#include <set>
+#include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 
@@ -33,6 +33,7 @@ public:
     int GetRenderOrder(const Canvas* canvas) const;
     void MarkAllHierarchiesDirty();
     void MarkDirty(Canvas* canvas, CanvasRenderer* renderer);
+    // Takes the renderer off whichever dirty list holds it.
     void UnmarkDirty(Canvas* canvas, CanvasRenderer* renderer);
     void SyncDirtyRenderers(Canvas* canvas);
     const dynamic_array<Canvas*>& GetCanvases() const { return m_Canvases; }
@@ -51,8 +52,17 @@ public:
 private:
     static void EmitCanvasesToCameras(Camera* standaloneCamera, bool cameraSpace);
 
+    // A canvas's renderers with pending changes: each once (the renderer
+    // knows its place), a removed one left as a null entry.
+    struct DirtyList
+    {
+        std::vector<CanvasRenderer*> renderers;
+        size_t count = 0;
+    };
+    void ForgetDirtyList(DirtyList& list);
+
     dynamic_array<Canvas*> m_Canvases{MemLabel::DynamicArray};
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
+    std::map<Canvas*, DirtyList> m_DirtyRenderers;
 };
 
 // Null before the Canvas class initialised it and after its clean-up.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <random>
+#include <vector>
 
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasBatch.h"
@@ -299,5 +302,138 @@ TEST_F(CanvasBatchTest, ANestedCanvasPlaceholderMakesAGroupOfItsOwn)
     EXPECT_EQ(data.groups[0].isNestedCanvas, 0);
     EXPECT_EQ(data.groups[1].isNestedCanvas, 1);
     EXPECT_EQ(data.groups[2].isNestedCanvas, 0);
+}
+
+// The depth rule written out plainly, cell by cell and entry by entry:
+// what the sort's grid must give, however it gets there.
+std::vector<int> PlainDrawOrder(const std::vector<UI::RenderInstruction>& instructions)
+{
+    struct Entry
+    {
+        int index, depth;
+    };
+    struct Key
+    {
+        int index, depth, material;
+        uint32_t texture;
+    };
+    const auto overlaps = [](const UI::RenderInstruction& a, const UI::RenderInstruction& b)
+    {
+        const UI::CanvasBounds &p = a.canvasBounds, &q = b.canvasBounds;
+        return p.max.x > q.min.x && p.max.y > q.min.y && p.min.x < q.max.x && p.min.y < q.max.y;
+    };
+    std::map<std::pair<int, int>, std::vector<Entry>> grid;
+    std::vector<Key> keys;
+    const int count = int(instructions.size());
+    int depthBase = 0, maxDepth = 0;
+    for (int i = 0; i < count;)
+    {
+        const UI::RenderInstruction& ins = instructions[size_t(i)];
+        if (ins.isFlat && !ins.isNestedCanvas)
+        {
+            const UI::CanvasBounds& b = ins.canvasBounds;
+            std::vector<std::pair<int, int>> cells;
+            for (int x = int(std::floor(b.min.x / 120)); x <= int(std::ceil(b.max.x / 120)) - 1; ++x)
+                for (int y = int(std::floor(b.min.y / 120)); y <= int(std::ceil(b.max.y / 120)) - 1; ++y)
+                    cells.push_back({x, y});
+            int local = 0;
+            for (const auto& cell : cells)
+            {
+                const Entry* top = nullptr;
+                for (const Entry& entry : grid[cell])
+                    if (overlaps(ins, instructions[size_t(entry.index)]) &&
+                        (top == nullptr || entry.depth > top->depth))
+                        top = &entry;
+                if (top != nullptr)
+                    local = std::max(local, UI::CanShareDepth(instructions[size_t(top->index)], ins) ? top->depth
+                                                                                                     : top->depth + 1);
+            }
+            for (const auto& cell : cells)
+                grid[cell].push_back(Entry{i, local});
+            maxDepth = std::max(maxDepth, local + depthBase);
+            keys.push_back(Key{i, local + depthBase, ins.material, uint32_t(ins.texture)});
+            ++i;
+            continue;
+        }
+        int depth = maxDepth;
+        for (; i < count && !(instructions[size_t(i)].isFlat && !instructions[size_t(i)].isNestedCanvas); ++i)
+            keys.push_back(
+                Key{i, ++depth, instructions[size_t(i)].material, uint32_t(instructions[size_t(i)].texture)});
+        maxDepth = depth;
+        if (i < count)
+        {
+            grid.clear();
+            depthBase = depth + 1;
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b)
+                     {
+                         if (a.depth != b.depth)
+                             return a.depth < b.depth;
+                         if (a.material != b.material)
+                             return a.material < b.material;
+                         return a.texture < b.texture;
+                     });
+    std::vector<int> order;
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    return order;
+}
+
+// Rectangles on whole units (many touching, many overlapping, some over
+// several cells), two materials and two textures, now and then a rotated
+// element; several sorts in a row, so that the grid kept between them
+// starts empty each time.
+TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrder)
+{
+    std::mt19937 random(105);
+    for (int round = 0; round < 6; ++round)
+    {
+        const int count = 50 + 97 * round;
+        std::vector<UI::RenderInstruction> instructions(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            UI::RenderInstruction& ins = instructions[size_t(i)];
+            const float x = float(int(random() % 600) - 300), y = float(int(random() % 600) - 300);
+            const float w = float(1 + random() % (round % 2 == 0 ? 40 : 260)), h = float(1 + random() % 60);
+            UI::CanvasElementRecord record;
+            record.localBounds.min = Vector3f(x, y, 0);
+            record.localBounds.max = Vector3f(x + w, y + h, 0);
+            record.UpdateCanvasBounds();
+            ins.canvasBounds = record.canvasBounds;
+            ins.rectMin4 = record.rectMin4;
+            ins.rectMax4 = record.rectMax4;
+            ins.material = 1 + int(random() % 2);
+            ins.texture = TextureID(random() % 2);
+            ins.isFlat = random() % 40 != 0 ? 1 : 0;
+            ins.index = i;
+        }
+        std::vector<UI::RenderInstruction> sorted(instructions.size());
+        UI::SortInstructions(instructions.data(), count, sorted.data());
+        std::vector<int> order;
+        for (const UI::RenderInstruction& ins : sorted)
+            order.push_back(ins.index);
+        EXPECT_EQ(order, PlainDrawOrder(instructions)) << "round " << round;
+    }
+}
+
+// Pooled build memory: a build of fewer records after a larger one gives
+// just its own batches and vertices.
+TEST_F(CanvasBatchTest, ASmallerBuildAfterALargerOneUsesOnlyItsOwnRecords)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    std::vector<UI::CanvasRenderer*> images;
+    for (int i = 0; i < 6; ++i)
+        images.push_back(MakeImage(TransformOf(*canvas), Rectf(float(20 * i), 0, 10, 10), material));
+    Frame();
+    EXPECT_EQ(canvas->GetBatchData().usedBatches, 1);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.vertexCount, 24u);
+    for (int i = 1; i < 6; ++i)
+        images[size_t(i)]->SetMesh(nullptr);
+    Frame();
+    ASSERT_EQ(canvas->GetBatchData().usedBatches, 1);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.vertexCount, 4u);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.indexCount, 6u);
 }
 } // namespace

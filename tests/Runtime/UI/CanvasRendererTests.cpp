@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/UISystem.h"
@@ -82,6 +83,39 @@ TEST_F(CanvasRendererTest, TheChangesReachTheRecordsAtTheNextFrame)
     }
     // Culled: it adds no vertices.
     EXPECT_EQ(canvas->GetRenderData().vertexTotal, 0u);
+}
+
+// The dirty list: each renderer once however often it changed, taken off
+// when it is destroyed, and listed under its new canvas after a move.
+TEST_F(CanvasRendererTest, ARendererIsListedOnceAndLeavesTheListWhenDestroyedOrMoved)
+{
+    UI::CanvasRenderer* first = MakeImage(TransformOf(*canvas), Rectf(0, 0, 5, 5), material);
+    UI::CanvasRenderer* second = MakeImage(TransformOf(*canvas), Rectf(10, 0, 5, 5), material);
+    Frame();
+    UI::UISystem& system = *UI::GetUISystem();
+    first->SetColor(ColorRGBAf(1, 0, 0, 1));
+    first->SetColor(ColorRGBAf(0, 1, 0, 1));
+    first->SetCull(true);
+    second->SetColor(ColorRGBAf(0, 0, 1, 1));
+    EXPECT_EQ(system.GetDirtyCount(canvas), 2u);
+
+    DestroyObjectImmediateChecked(&second->GetGameObject(), true);
+    EXPECT_EQ(system.GetDirtyCount(canvas), 1u);
+    Frame();
+    EXPECT_EQ(system.GetDirtyCount(canvas), 0u);
+    EXPECT_EQ(RecordOf(*first).color, ColorRGBAf(0, 1, 0, 1));
+
+    UI::Canvas* elsewhere = MakeCanvas(UI::kScreenSpaceOverlay);
+    first->SetColor(ColorRGBAf(1, 1, 0, 1));
+    static_cast<Transform*>(first->GetGameObject().GetTransform())
+        ->SetParent(&TransformOf(*elsewhere), kLocalPositionStays);
+    first->SetColor(ColorRGBAf(1, 1, 1, 1));
+    Frame();
+    EXPECT_EQ(system.GetDirtyCount(canvas), 0u);
+    EXPECT_EQ(system.GetDirtyCount(elsewhere), 0u);
+    ASSERT_EQ(elsewhere->GetRenderData().records.size(), 1u);
+    EXPECT_EQ(elsewhere->GetRenderData().records[0].color, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_TRUE(canvas->GetRenderData().records.empty());
 }
 
 TEST_F(CanvasRendererTest, SettingTheSameColourStillMarksTheRenderer)

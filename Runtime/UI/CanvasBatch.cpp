@@ -127,6 +127,14 @@ void GeometryItemJob(void* userData)
         FreeContext(context);
 }
 
+void WholeBuildJob(void* userData)
+{
+    InstructionJob(userData, 0);
+    CombineJob(userData);
+    SortJob(userData);
+    GeometryItemJob(userData);
+}
+
 void WriteGeometryJob(void* output)
 {
     auto* context = static_cast<BatchBuildContext*>(output);
@@ -212,9 +220,16 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
 
     JobFence instructionsDone, sortDone;
-    ScheduleJobForEach(instructionsDone, &InstructionJob, context, context->rangeCount, &CombineJob);
-    ScheduleJobDepends(sortDone, &SortJob, context, instructionsDone);
-    ScheduleJobDepends(data.fence, &GeometryItemJob, context, sortDone);
+    if (context->rangeCount == 1)
+        // One range: the stages run one after the other anyway; one job
+        // saves the hand-overs between workers.
+        ScheduleJob(data.fence, &WholeBuildJob, context);
+    else
+    {
+        ScheduleJobForEach(instructionsDone, &InstructionJob, context, context->rangeCount, &CombineJob);
+        ScheduleJobDepends(sortDone, &SortJob, context, instructionsDone);
+        ScheduleJobDepends(data.fence, &GeometryItemJob, context, sortDone);
+    }
     if (!context->writeOnDevice)
         return;
     data.geometryJobHandle = device->AllocateGeometryJobHandle();

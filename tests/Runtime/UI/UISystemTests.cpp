@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
@@ -133,5 +134,47 @@ TEST_F(UISystemTest, ACanvasWithZeroGroupAlphaKeepsItsRecordsButDrawsNothing)
     canvas->GetRenderData().SetFlags(UI::kCanvasRebuildBatches);
     Frame();
     EXPECT_EQ(canvas->GetBatchData().groups.size(), 1u);
+}
+// 2,100 elements make three instruction ranges once there are workers;
+// every seventh is invisible, so the ranges leave gaps. The ranges'
+// instructions are packed in order: the draws and their vertices are those
+// of the build that ran inline.
+TEST_F(UISystemTest, ABuildOverSeveralRangesOnWorkersDrawsWhatTheInlineBuildDraws)
+{
+    Kovex::Material* second = MakeUIMaterial("UI/Second");
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    std::vector<UI::CanvasRenderer*> images;
+    for (int i = 0; i < 2100; ++i)
+        images.push_back(MakeImage(TransformOf(*canvas), Rectf(float(6 * (i % 70)), float(6 * (i / 70)), 5, 5),
+                                   (i / 500) % 2 == 0 ? material : second));
+    const auto draw = [&]
+    {
+        for (size_t i = 0; i < images.size(); ++i)
+            images[i]->SetColor(ColorRGBAf(float(i % 5) / 4, 1, 1, i % 7 == 0 ? 0.0f : 1.0f));
+        Frame();
+        device.ClearDraws();
+        CallPlayerLoopHook(kUIDisplayHook, 0);
+        return device.Draws();
+    };
+    const std::vector<RecordedDraw> inline_ = draw();
+    CreateJobQueue("UI test jobs", "UI test worker");
+    if (GetJobQueueThreadCount() == 0)
+    {
+        DestroyJobQueue();
+        GTEST_SKIP() << "no workers on one processor";
+    }
+    const std::vector<RecordedDraw> workers = draw();
+    DestroyJobQueue();
+    ASSERT_EQ(inline_.size(), 2u); // none overlap: one draw per material
+    ASSERT_EQ(workers.size(), inline_.size());
+    for (size_t d = 0; d < inline_.size(); ++d)
+    {
+        ASSERT_EQ(workers[d].ranges.size(), 1u);
+        EXPECT_EQ(workers[d].ranges[0].baseVertex, inline_[d].ranges[0].baseVertex) << d;
+        EXPECT_EQ(workers[d].ranges[0].indexCount, inline_[d].ranges[0].indexCount) << d;
+        EXPECT_FALSE(inline_[d].vertices.empty()) << d;
+        EXPECT_TRUE(workers[d].vertices == inline_[d].vertices) << d;
+        EXPECT_TRUE(workers[d].indices == inline_[d].indices) << d;
+    }
 }
 } // namespace

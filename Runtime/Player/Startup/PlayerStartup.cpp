@@ -43,6 +43,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "Runtime/UI/UIRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -184,6 +185,7 @@ void RegisterClassesAboveObjectModel()
     RegisterReflectionProbes();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
+    RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
 }

@@ -89,3 +89,36 @@ inline const char* const kTexturedProgramES3 =
                                    "out mediump vec4 fragColor;\n"
                                    "void main() { fragColor = texture(_MainTex, uv); }\n"
                                    "#endif\n";
+
+// The UI's: canvas-space position tested against _ClipRect (min x, min y,
+// max x, max y; outside is discarded), then the texture plus the alpha-only
+// addition, times the vertex colour.
+inline const char* const kUIProgramES3 =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out highp vec2 uv;\n"
+    "out lowp vec4 colour;\n"
+    "out highp vec2 canvasPosition;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  uv = in_TEXCOORD0; colour = in_COLOR0; canvasPosition = in_POSITION0.xy;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "uniform highp vec4 _TextureSampleAdd;\n"
+    "uniform highp vec4 _ClipRect;\n"
+    "in highp vec2 uv;\n"
+    "in lowp vec4 colour;\n"
+    "in highp vec2 canvasPosition;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  if (canvasPosition.x < _ClipRect.x || canvasPosition.y < _ClipRect.y ||\n"
+    "      canvasPosition.x >= _ClipRect.z || canvasPosition.y >= _ClipRect.w) discard;\n"
+    "  fragColor = (texture(_MainTex, uv) + _TextureSampleAdd) * colour;\n"
+    "}\n"
+    "#endif\n";

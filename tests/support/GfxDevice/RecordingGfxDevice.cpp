@@ -288,7 +288,9 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
         line += " [topology=" + std::to_string(ranges[i].topology) + " first=" + std::to_string(ranges[i].firstIndex) +
                 " indices=" + std::to_string(ranges[i].indexCount) +
                 " vertices=" + std::to_string(ranges[i].vertexCount) + "]";
-        const uint32_t end = ranges[i].firstVertex + ranges[i].vertexCount;
+        // Indexed draws read their vertices from baseVertex on.
+        const uint32_t base = indexBuffer != nullptr ? ranges[i].baseVertex : 0;
+        const uint32_t end = base + ranges[i].firstVertex + ranges[i].vertexCount;
         if (end > vertexEnd)
             vertexEnd = end;
     }

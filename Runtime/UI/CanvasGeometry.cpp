@@ -1,0 +1,287 @@
+// From sorted instructions to draws: runs of instructions that share a
+// material form a group; inside it, runs that also share texture, clipping
+// and the alpha-only flag (and fit 65,535 vertices) form a batch with one
+// property sheet. The writer then carries every element's vertices into
+// canvas space as 60-byte canvas vertices with their colour multiplied, and
+// rebases their 16-bit indices onto the batch's base vertex.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/UI/CanvasBatch.h"
+
+namespace
+{
+struct BatchPropertyNames
+{
+    FastPropertyName mainTex{FastPropertyName::GetID("_MainTex")};
+    FastPropertyName textureSampleAdd{FastPropertyName::GetID("_TextureSampleAdd")};
+    FastPropertyName useClipRect{FastPropertyName::GetID("_UseClipRect")};
+    FastPropertyName clipRect{FastPropertyName::GetID("_ClipRect")};
+};
+
+const BatchPropertyNames& PropertyNames()
+{
+    static const BatchPropertyNames names;
+    return names;
+}
+
+bool JoinsBatch(const UI::RenderInstruction& first, const UI::RenderInstruction& next, uint32_t batchVertices)
+{
+    return !next.isNestedCanvas && next.material == first.material && next.clipEnabled == first.clipEnabled &&
+           next.texture == first.texture && next.textureIsAlphaOnly == first.textureIsAlphaOnly &&
+           (!first.clipEnabled || UI::ClipRectsMatch(first.clipRect, next.clipRect)) &&
+           uint64_t(batchVertices) + next.subMesh.vertexCount <= UI::kMaxCanvasBatchVertices;
+}
+
+UI::CanvasBatch& NextPooledBatch(UI::CanvasBatchData& data)
+{
+    if (size_t(data.usedBatches) == data.batches.size())
+    {
+        UI::CanvasBatch fresh;
+        fresh.range.topology = -1;
+        fresh.sheet = KOVEX_NEW(ShaderPropertySheet, MemLabel::Shader)(MemLabel::Shader);
+        fresh.sheet->Reserve(4);
+        data.batches.push_back(fresh);
+    }
+    return data.batches[size_t(data.usedBatches++)];
+}
+
+void FillSheet(ShaderPropertySheet& sheet, const UI::RenderInstruction& first)
+{
+    const BatchPropertyNames& names = PropertyNames();
+    sheet.SetTextureID(names.mainTex, first.texture, 2);
+    const float add = first.textureIsAlphaOnly ? 1.0f : 0.0f;
+    sheet.SetVector(names.textureSampleAdd, Vector4f(add, add, add, 0), false);
+    sheet.SetFloat(names.useClipRect, first.clipEnabled ? 1.0f : 0.0f, false);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Rectf& r = first.clipRect;
+    sheet.SetVector(
+        names.clipRect,
+        first.clipEnabled ? Vector4f(r.x, r.y, r.x + r.width, r.y + r.height) : Vector4f(-inf, -inf, inf, inf), false);
+}
+
+ColorRGBAf ColorMultiplier(const ColorRGBAf& tint8, const UI::RenderInstruction& instruction, bool linear)
+{
+    auto space = [linear](float v) { return linear ? UI::GammaToLinearChannel(v) : v; };
+    const ColorRGBAf& c = instruction.color;
+    return ColorRGBAf(space(tint8.r) * space(c.r), space(tint8.g) * space(c.g), space(tint8.b) * space(c.b),
+                      tint8.a * c.a * instruction.groupAlpha);
+}
+
+uint8_t ToByte(float v)
+{
+    const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+
+// One channel of the source mesh: pointer, stride and format; null when
+// the mesh has none.
+struct SourceChannel
+{
+    const uint8_t* at = nullptr;
+    uint32_t stride = 0;
+    int format = 0;
+
+    SourceChannel(const VertexData& data, int channel, uint32_t firstVertex)
+    {
+        if (!data.HasChannel(channel))
+            return;
+        at = data.GetChannelIterator(channel, firstVertex, stride);
+        format = data.GetChannel(channel).format;
+        if (format != kChannelFormatFloat && !(channel == kShaderChannelColor && format == kChannelFormatColor))
+            at = nullptr;
+    }
+    const float* Floats(uint32_t vertex) const { return reinterpret_cast<const float*>(at + size_t(vertex) * stride); }
+};
+
+Vector3f Vector3At(const float* f)
+{
+    return Vector3f(f[0], f[1], f[2]);
+}
+
+Vector3f MultiplyDirection(const float n[9], const Vector3f& v)
+{
+    return Vector3f(n[0] * v.x + n[3] * v.y + n[6] * v.z, n[1] * v.x + n[4] * v.y + n[7] * v.z,
+                    n[2] * v.x + n[5] * v.y + n[8] * v.z);
+}
+
+void WriteItemVertices(const UI::GeometryItem& item, bool linear, UI::CanvasVertex* out)
+{
+    const VertexData& data = item.meshData->m_VertexData;
+    const uint32_t first = uint32_t(item.firstVertex);
+    const SourceChannel position(data, kShaderChannelVertex, first), normal(data, kShaderChannelNormal, first),
+        color(data, kShaderChannelColor, first), uv0(data, kShaderChannelTexCoord0, first),
+        uv1(data, kShaderChannelTexCoord1, first), tangent(data, kShaderChannelTangent, first);
+    const Matrix4x4f& m = item.matrix;
+    // The rotation part, scale removed through the first column's length.
+    float n[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
+                  m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 1e-6f)
+        for (float& value : n)
+            value /= length;
+    const ColorRGBAf& k = item.colorMultiplier;
+    for (uint32_t j = 0; j < uint32_t(item.vertexCount); ++j)
+    {
+        UI::CanvasVertex& v = out[j];
+        Vector3f p(0, 0, 0);
+        if (position.at != nullptr)
+            p = Vector3At(position.Floats(j));
+        v.position = UI::TransformPoint(m, p);
+        Vector3f nrm(0, 0, -1);
+        if (normal.at != nullptr)
+            nrm = Vector3At(normal.Floats(j));
+        v.normal = MultiplyDirection(n, nrm);
+        ColorRGBAf c(1, 1, 1, 1);
+        if (color.at != nullptr && color.format == kChannelFormatColor)
+        {
+            const uint8_t* b = color.at + size_t(j) * color.stride;
+            c = ColorRGBAf(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+        }
+        else if (color.at != nullptr)
+        {
+            const float* f = color.Floats(j);
+            c = ColorRGBAf(f[0], f[1], f[2], f[3]);
+        }
+        if (linear)
+            c = ColorRGBAf(UI::GammaToLinearChannel(c.r), UI::GammaToLinearChannel(c.g), UI::GammaToLinearChannel(c.b),
+                           c.a);
+        v.color = ColorRGBA32(ToByte(c.r * k.r), ToByte(c.g * k.g), ToByte(c.b * k.b), ToByte(c.a * k.a));
+        v.uv0[0] = v.uv0[1] = v.uv1[0] = v.uv1[1] = 0;
+        if (uv0.at != nullptr)
+            std::memcpy(v.uv0, uv0.Floats(j), sizeof(v.uv0));
+        if (uv1.at != nullptr)
+            std::memcpy(v.uv1, uv1.Floats(j), sizeof(v.uv1));
+        Vector4f t(1, 0, 0, -1);
+        if (tangent.at != nullptr)
+        {
+            const float* f = tangent.Floats(j);
+            t = Vector4f(f[0], f[1], f[2], f[3]);
+        }
+        const Vector3f tt = MultiplyDirection(n, Vector3f(t.x, t.y, t.z));
+        v.tangent = Vector4f(tt.x, tt.y, tt.z, t.w);
+    }
+}
+} // namespace
+
+namespace UI
+{
+float GammaToLinearChannel(float value)
+{
+    if (value <= 0.04045f)
+        return value / 12.92f;
+    if (value < 1.0f)
+        return std::pow((value + 0.055f) / 1.055f, 2.4f);
+    if (value == 1.0f)
+        return 1.0f;
+    return std::pow(value, 2.2f);
+}
+
+void InitializeCanvasBatchPropertyNames()
+{
+    PropertyNames();
+}
+
+CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* sorted, int count, const ColorRGBAf& tint,
+                              bool linear, dynamic_array<GeometryItem>& items)
+{
+    data.groups.clear();
+    data.usedBatches = 0;
+    const ColorRGBAf tint8 = tint.ToColorRGBA32().ToColorRGBAf();
+    CanvasBounds bounds;
+    uint32_t emittedVertices = 0, emittedIndices = 0;
+    int nestedPlaces = 0;
+    for (int i = 0; i < count;)
+    {
+        CanvasBatchGroup group;
+        if (sorted[i].isNestedCanvas)
+        {
+            group.isNestedCanvas = ++nestedPlaces;
+            data.groups.push_back(group);
+            items.emplace_back();
+            ++i;
+            continue;
+        }
+        group.material = sorted[i].material;
+        group.firstBatch = data.usedBatches;
+        while (i < count && !sorted[i].isNestedCanvas && sorted[i].material == group.material)
+        {
+            const RenderInstruction& first = sorted[i];
+            if (first.subMesh.vertexCount > kMaxCanvasBatchVertices)
+            {
+                // 16-bit indices cannot reach past one batch: such an element
+                // is not drawn (and must not stall the loop).
+                if (first.meshData != nullptr)
+                    first.meshData->Release(MemLabel::VertexData);
+                ++i;
+                continue;
+            }
+            CanvasBatch& batch = NextPooledBatch(data);
+            FillSheet(*batch.sheet, first);
+            batch.range = DrawBuffersRange();
+            batch.range.topology = 0;
+            batch.range.firstIndex = emittedIndices; // the device counts indices, not bytes
+            batch.range.baseVertex = emittedVertices;
+            uint32_t batchVertices = 0, batchIndices = 0;
+            while (i < count && JoinsBatch(first, sorted[i], batchVertices))
+            {
+                const RenderInstruction& ins = sorted[i];
+                GeometryItem& item = *items.emplace_back();
+                item.meshData = ins.meshData;
+                item.firstVertex = int32_t(ins.subMesh.firstVertex);
+                item.vertexCount = int32_t(ins.subMesh.vertexCount);
+                item.firstIndexByte = int32_t(ins.subMesh.firstByte);
+                item.indexCount = int32_t(ins.subMesh.indexCount);
+                item.matrix = ins.matrix;
+                item.colorMultiplier = ColorMultiplier(tint8, ins, linear);
+                item.baseVertex = int32_t(emittedVertices);
+                item.hasGeometry = 1;
+                batchVertices += ins.subMesh.vertexCount;
+                batchIndices += ins.subMesh.indexCount;
+                bounds.Encapsulate(ins.canvasBounds);
+                ++i;
+            }
+            batch.range.vertexCount = batchVertices;
+            batch.range.indexCount = batchIndices;
+            emittedVertices += batchVertices;
+            emittedIndices += batchIndices;
+            ++group.batchCount;
+        }
+        if (group.batchCount > 0)
+            data.groups.push_back(group);
+    }
+    return bounds;
+}
+
+bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vertices, uint32_t vertexBytes,
+                   void* indices, uint32_t indexBytes)
+{
+    auto* vertexOut = static_cast<CanvasVertex*>(vertices);
+    auto* indexOut = static_cast<uint16_t*>(indices);
+    uint64_t v = 0, i = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const GeometryItem& item = items[n];
+        if (!item.hasGeometry || item.meshData == nullptr)
+            continue;
+        const uint64_t vc = uint64_t(item.vertexCount), ic = uint64_t(item.indexCount);
+        const dynamic_array<uint8_t>& source = item.meshData->m_IndexBuffer;
+        const uint64_t sourceEnd = uint64_t(item.firstIndexByte) + ic * 2;
+        if (vertexOut == nullptr || indexOut == nullptr || (v + vc) * sizeof(CanvasVertex) > vertexBytes ||
+            (i + ic) * 2 > indexBytes || sourceEnd > source.size() ||
+            uint64_t(item.firstVertex) + vc > item.meshData->m_VertexData.GetVertexCount())
+            return false;
+        WriteItemVertices(item, linear, vertexOut + v);
+        const uint16_t* from = reinterpret_cast<const uint16_t*>(source.data() + item.firstIndexByte);
+        const int64_t shift = int64_t(v) - item.baseVertex - item.firstVertex;
+        for (uint64_t k = 0; k < ic; ++k)
+            indexOut[i + k] = uint16_t(int64_t(from[k]) + shift);
+        v += vc;
+        i += ic;
+    }
+    return true;
+}
+} // namespace UI

@@ -1,0 +1,52 @@
+#include "Runtime/UI/CanvasRenderData.h"
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+
+namespace UI
+{
+CanvasBounds TransformCanvasBounds(const CanvasBounds& local, const Matrix4x4f& matrix)
+{
+    CanvasBounds out;
+    if (local.IsEmpty())
+        return out;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
+                         (corner & 4) ? local.max.z : local.min.z);
+        CanvasBounds point;
+        point.min = point.max = TransformPoint(matrix, p);
+        out.Encapsulate(point);
+    }
+    return out;
+}
+
+void CanvasElementRecord::UpdateCanvasBounds()
+{
+    canvasBounds = TransformCanvasBounds(localBounds, matrix);
+    const Vector3f& lo = canvasBounds.min;
+    const Vector3f& hi = canvasBounds.max;
+    rectMin4 = Vector4f(lo.x, lo.y, -hi.x, -hi.y);
+    rectMax4 = Vector4f(hi.x, hi.y, -lo.x, -lo.y);
+    isFlat = std::fabs(lo.z) <= 0.001f && std::fabs(hi.z) <= 0.001f ? 1 : 0;
+}
+
+void CanvasElementRecord::ReleaseMesh()
+{
+    if (meshData != nullptr)
+        meshData->Release(MemLabel::VertexData);
+    meshData = nullptr;
+}
+
+void CanvasRenderData::Clear()
+{
+    for (CanvasRendererSlot* slot : slots)
+        if (slot != nullptr && slot->owner == this)
+            slot->Reset();
+    for (CanvasElementRecord& record : records)
+        record.ReleaseMesh();
+    slots.clear();
+    records.clear();
+    vertexTotal = 0;
+    indexTotal = 0;
+}
+} // namespace UI

@@ -1,0 +1,382 @@
+// A frame of an overlay canvas of 2,000 image quads (each its own
+// RectTransform, canvas renderer, quad mesh and colour; one material, one
+// texture) into a 256x256 target on llvmpipe. Ours rebuilds the canvas every
+// frame (every element's mesh set again, as a managed Graphic does when it
+// regenerates: records, instruction jobs, depth grid and batching, the
+// 60-byte vertex writer on the device's geometry jobs) and draws it through
+// the UI system's display step. The peer draws the same quads from one
+// vertex and index buffer built by hand once, in the same 60-byte layout,
+// with the same material, through the same device, in one call. Both sides
+// draw one frame first: the read-backs must be the same pixels, with quads
+// in them, and both must have drawn 8,000 vertices and 4,000 triangles, or
+// there is no ratio. Both are timed with the job system's workers and
+// with the jobs run inline.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexFormat.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatch.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/UIRegistration.h"
+#include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace
+{
+constexpr int kQuads = 2000;
+constexpr int kSize = 256;
+constexpr int kColumns = 50;
+
+class BenchScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kSize; }
+    int GetHeight() const override { return kSize; }
+};
+
+void RegisterBenchClasses()
+{
+    RegisterFirstLevelSceneClasses();
+    RegisterUIClasses();
+}
+
+// No camera draws here: neither the camera's messages nor its render loop
+// are installed.
+void StartEngine()
+{
+    static const bool started = []
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterBenchClasses;
+        InitializeObjectModel(hooks);
+        return true;
+    }();
+    (void)started;
+}
+
+// Quad i: 4 x 4 pixels on a 50 x 40 grid of 5-pixel cells, its edges on
+// whole pixels; canvas x = pixel x - 128 (the canvas's origin is the
+// screen's centre).
+Rectf RectOf(int i)
+{
+    return Rectf(float(3 + 5 * (i % kColumns)) - 128, float(28 + 5 * (i / kColumns)) - 128, 4, 4);
+}
+ColorRGBA32 ColourOf(int i)
+{
+    return ColorRGBA32(uint8_t(40 + (i * 37) % 216), uint8_t(40 + (i * 11) % 216), uint8_t(40 + (i * 5) % 216), 255);
+}
+
+class BenchScene
+{
+public:
+    bool Open()
+    {
+        StartEngine();
+        SetScreenManager(&screen_);
+        if (!scene_.Open({.targetSize = kSize}))
+            return false;
+        device_ = &scene_.Device();
+
+        programs_ = BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
+        shader_ = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        shader_->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
+        shader_->SetScript(TestShaderText("UI/Bench", "Transparent", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
+                                          TestPassText(0, nullptr,
+                                                       "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
+                                                       "  Blend SrcAlpha OneMinusSrcAlpha\n"))
+                               .c_str());
+        material_ = Kovex::Material::CreateMaterial(*shader_, 0);
+        white_ = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        const ColorRGBAf whiteTexel(1, 1, 1, 1);
+        if (!white_->InitTexture(1, 1, kTexFormatRGBA32, 0))
+            return false;
+        white_->SetPixels(0, 0, 1, 1, 1, &whiteTexel, 0, 0);
+        white_->SetFilterMode(0);
+        white_->Apply(false, false);
+
+        MakeCanvas();
+        MakePeerBuffers();
+        return true;
+    }
+
+    // Every element's mesh set again, the UI's update steps, the display
+    // step drawing the overlay canvas.
+    void OursFrame()
+    {
+        BeginTarget();
+        for (size_t i = 0; i < renderers_.size(); ++i)
+            renderers_[i]->SetMesh(meshes_[i]);
+        CallPlayerLoopHook(kUIBatchUpdateHook);
+        CallPlayerLoopHook(kUIBatchSyncHook);
+        CallPlayerLoopHook(kUIWillRenderCanvasesHook);
+        CallPlayerLoopHook(kUIDisplayHook, 0);
+        EndTarget();
+    }
+
+    // The prebuilt buffers in one draw with the canvas's projection.
+    void PeerFrame()
+    {
+        BeginTarget();
+        device_->SetProjectionMatrix(canvas_->GetOverlayProjection());
+        device_->SetViewMatrix(Matrix4x4f::identity);
+        device_->SetWorldMatrix(Matrix4x4f::identity);
+        const ChannelAssigns* channels = material_->SetPass(0, GetDefaultPassContext(), 0);
+        if (channels != nullptr)
+        {
+            VertexStreamSource stream;
+            stream.buffer = vertexBuffer_;
+            stream.stride = UI::kCanvasVertexStride;
+            DrawBuffersRange range;
+            range.indexCount = 6 * kQuads;
+            range.vertexCount = 4 * kQuads;
+            device_->DrawBuffers(indexBuffer_, &stream, 1, &range, 1, declaration_, *channels);
+        }
+        EndTarget();
+    }
+
+    // Draws, vertices and triangles the frame of a side drew.
+    struct Work
+    {
+        uint64_t vertices = 0, triangles = 0;
+        int drawCalls = 0;
+    };
+    Work WorkOf(bool ours)
+    {
+        device_->GetFrameStats().ResetFrameStats();
+        ours ? OursFrame() : PeerFrame();
+        const auto& counters = device_->GetFrameStats().counters;
+        Work work;
+        work.drawCalls = counters.drawCalls.calls;
+        work.vertices = counters.drawCalls.vertices;
+        work.triangles = counters.drawCalls.primitives;
+        return work;
+    }
+
+    // A read-back that failed has nothing lit: the check refuses it.
+    std::vector<uint8_t> Pixels() { return scene_.ReadTargets(); }
+
+    int Batches() const { return canvas_->GetBatchData().usedBatches; }
+
+private:
+    void MakeCanvas()
+    {
+        Kovex::GameObject* canvasObject = CreateGameObject("Canvas", {"RectTransform"});
+        canvas_ = static_cast<UI::Canvas*>(AddComponent(*canvasObject, UI::Canvas::kClassID, nullptr, nullptr));
+        canvas_->SetEnabled(false);
+        canvas_->SetRenderMode(UI::kScreenSpaceOverlay);
+        canvas_->SetEnabled(true);
+        UI::Canvas::UpdateCanvasRectTransform(*canvas_, true);
+        auto* root = static_cast<Transform*>(canvasObject->GetTransform());
+        for (int i = 0; i < kQuads; ++i)
+        {
+            Kovex::GameObject* go = CreateGameObject("Image", {"RectTransform", "CanvasRenderer"});
+            auto* transform = static_cast<Transform*>(go->GetTransform());
+            transform->SetParent(root, kLocalPositionStays);
+            if (UI::RectTransform* rect = AsRectTransform(transform))
+            {
+                rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
+                rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
+                rect->SetAnchoredPosition(Vector2f(0, 0));
+            }
+            Mesh* mesh = MakeQuadMesh(RectOf(i), ColourOf(i));
+            auto* renderer =
+                static_cast<UI::CanvasRenderer*>(go->QueryComponentExactClassID(UI::CanvasRenderer::kClassID));
+            renderer->SetMesh(mesh);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material_, 0);
+            renderer->SetTexture(white_);
+            meshes_.push_back(mesh);
+            renderers_.push_back(renderer);
+        }
+    }
+
+    static Mesh* MakeQuadMesh(const Rectf& r, const ColorRGBA32& colour)
+    {
+        Mesh* mesh =
+            dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        const Vector3f positions[4] = {
+            {r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x, r.y + r.height, 0}};
+        const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        const ColorRGBA32 colours[4] = {colour, colour, colour, colour};
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetUv(0, uvs, 2, 4);
+        mesh->SetColors32(colours, 4);
+        mesh->SetSubMeshCount(1, false);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, 0);
+        return mesh;
+    }
+
+    // The same quads, placed and coloured, in the canvas's vertex layout.
+    void MakePeerBuffers()
+    {
+        std::vector<UI::CanvasVertex> vertices(size_t(4) * kQuads);
+        std::vector<uint16_t> indices(size_t(6) * kQuads);
+        for (int i = 0; i < kQuads; ++i)
+        {
+            const Rectf r = RectOf(i);
+            const float corners[4][2] = {
+                {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int c = 0; c < 4; ++c)
+            {
+                UI::CanvasVertex& v = vertices[size_t(4 * i + c)];
+                v = UI::CanvasVertex{};
+                v.position = Vector3f(corners[c][0], corners[c][1], 0);
+                v.color = ColourOf(i);
+                v.uv0[0] = uvs[c][0];
+                v.uv0[1] = uvs[c][1];
+            }
+            const uint16_t base = uint16_t(4 * i);
+            const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+            for (int k = 0; k < 6; ++k)
+                indices[size_t(6 * i + k)] = uint16_t(base + quad[k]);
+        }
+        vertexBuffer_ = device_->CreateVertexBuffer();
+        device_->UpdateBuffer(vertexBuffer_, 0, 0, vertices.size() * sizeof(UI::CanvasVertex), vertices.data(), 0);
+        indexBuffer_ = device_->CreateIndexBuffer();
+        device_->UpdateBuffer(indexBuffer_, 0, 0, indices.size() * 2, indices.data(), 0);
+        VertexFormat* format = GetMeshVertexFormatManager().GetDefaultVertexFormat(UI::kCanvasVertexChannels);
+        declaration_ = format != nullptr ? format->GetVertexDeclaration(UI::kCanvasVertexChannels, nullptr) : nullptr;
+        material_->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), white_, white_->GetInstanceID());
+        // No clipping, as the canvas's sheets say for unclipped elements.
+        const float inf = std::numeric_limits<float>::infinity();
+        material_->SetColor(FastPropertyName(FastPropertyName::GetID("_ClipRect")), ColorRGBAf(-inf, -inf, inf, inf));
+    }
+
+    void BeginTarget()
+    {
+        device_->BeginFrame();
+        RenderSurfaceSetup setup;
+        setup.color[0] = scene_.Colour();
+        setup.depth = scene_.Depth();
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        device_->SetViewport(RectInt{0, 0, kSize, kSize});
+        const float black[4] = {0, 0, 0, 1};
+        device_->Clear(7, black, 1.0f, 0);
+    }
+    void EndTarget()
+    {
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    BenchScreen screen_;
+    GLESScene scene_;
+    GfxDeviceGLES* device_ = nullptr;
+    ShaderAssetBuilder programs_;
+    Shader* shader_ = nullptr;
+    Kovex::Material* material_ = nullptr;
+    Texture2D* white_ = nullptr;
+    UI::Canvas* canvas_ = nullptr;
+    std::vector<Mesh*> meshes_;
+    std::vector<UI::CanvasRenderer*> renderers_;
+    VertexBuffer* vertexBuffer_ = nullptr;
+    IndexBuffer* indexBuffer_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+};
+
+// Opened once by main, for every case; left for the process's end.
+BenchScene* g_Scene = nullptr;
+
+bool g_SameWork = false;
+
+// With workers the batch builds run on the job system's workers, as the
+// player starts it; inline (no job queue) every job runs at once on the
+// main thread, which on a crowded machine can be the quicker.
+void UseWorkers(bool workers)
+{
+    if (workers)
+        CreateJobQueue("Kovex Job System", "Worker Thread");
+    else
+        DestroyJobQueue();
+}
+
+void Frames(benchmark::State& state, bool ours, bool workers)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not draw the same picture");
+        return;
+    }
+    UseWorkers(workers);
+    BenchScene& scene = *g_Scene;
+    for (auto _ : state)
+        ours ? scene.OursFrame() : scene.PeerFrame();
+    state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+BENCHMARK_CAPTURE(Frames, ours, true, true)->Name("CanvasFrame2000/ours/workers")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, prebuilt, false, true)
+    ->Name("CanvasFrame2000/prebuilt/workers")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, ours, true, false)->Name("CanvasFrame2000/ours/inline")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, prebuilt, false, false)
+    ->Name("CanvasFrame2000/prebuilt/inline")
+    ->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    auto* opened = new BenchScene();
+    if (!opened->Open())
+    {
+        std::printf("no OpenGL ES device\n");
+        return 1;
+    }
+    g_Scene = opened;
+    BenchScene& scene = *opened;
+    UseWorkers(true);
+    // Ours first: the peer draws with the projection the canvas worked out.
+    scene.OursFrame();
+    const std::vector<uint8_t> ours = scene.Pixels();
+    scene.PeerFrame();
+    const std::vector<uint8_t> peer = scene.Pixels();
+    const BenchScene::Work oursWork = scene.WorkOf(true);
+    const BenchScene::Work peerWork = scene.WorkOf(false);
+    std::printf("ours: %d draws, %llu vertices, %llu triangles (%d batches); prebuilt: %d draws, %llu vertices, %llu "
+                "triangles\n",
+                oursWork.drawCalls, (unsigned long long)oursWork.vertices, (unsigned long long)oursWork.triangles,
+                scene.Batches(), peerWork.drawCalls, (unsigned long long)peerWork.vertices,
+                (unsigned long long)peerWork.triangles);
+    g_SameWork = SamePixelsLit(ours, peer, "by the canvas", "the prebuilt buffer's") &&
+                 oursWork.vertices == 4u * kQuads && oursWork.triangles == 2u * kQuads &&
+                 peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    DestroyJobQueue();
+    return g_SameWork ? 0 : 1;
+}

@@ -1,0 +1,439 @@
+// The canvas batch build: which records become instructions, the depth
+// order that lets elements share draws, the batches and their sheets, and
+// the vertices and indices written into the canvas buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/UI/CanvasBatch.h"
+#include "tests/Runtime/UI/UITestSupport.h"
+
+namespace
+{
+class CanvasBatchTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        material = MakeUIMaterial("UI/Test");
+        other = MakeUIMaterial("UI/Other");
+    }
+    void TearDown() override
+    {
+        for (UI::CanvasElementRecord& record : records)
+            record.ReleaseMesh();
+        UI::CanvasBatchBuilder::Release(data);
+        UITest::TearDown();
+    }
+
+    // An element record of a quad over rect at depth z, with its own mesh of
+    // vertexCount vertices (the quad's four first).
+    UI::CanvasElementRecord& Add(const Rectf& rect, Kovex::Material* m, TextureID texture, float z = 0,
+                                 int vertexCount = 4)
+    {
+        Mesh* mesh = MakeQuadMesh(rect, ColorRGBAf(1, 1, 1, 1));
+        if (vertexCount > 4)
+        {
+            std::vector<Vector3f> positions(size_t(vertexCount), Vector3f(rect.x, rect.y, 0));
+            mesh = MakeMesh(positions, {0, 1, uint32_t(vertexCount - 1)});
+        }
+        UI::CanvasElementRecord record;
+        record.meshData = mesh->AcquireSharedMeshData();
+        record.subMeshes[0] = mesh->GetSubMesh(0);
+        record.drawCount = 1;
+        record.materials[0] = m->GetInstanceID();
+        record.texture = texture;
+        record.localBounds.min = Vector3f(rect.x, rect.y, z);
+        record.localBounds.max = Vector3f(rect.x + rect.width, rect.y + rect.height, z);
+        record.UpdateCanvasBounds();
+        records.push_back(record);
+        return records.back();
+    }
+
+    // The three stages on the records, as one build runs them.
+    void Batch(bool screenSpace = true)
+    {
+        std::vector<UI::RenderInstruction> instructions;
+        for (const UI::CanvasElementRecord& record : records)
+        {
+            UI::RenderInstruction instruction;
+            if (UI::BuildInstruction(record, 0, screenSpace, instruction))
+            {
+                instruction.index = int(instructions.size());
+                instructions.push_back(instruction);
+            }
+        }
+        sorted.assign(instructions.size(), UI::RenderInstruction());
+        UI::SortInstructions(instructions.data(), int(instructions.size()), sorted.data());
+        for (UI::GeometryItem& item : items)
+            if (item.meshData != nullptr)
+                item.meshData->Release(MemLabel::VertexData);
+        items.clear();
+        bounds = UI::GenerateGeometry(data, sorted.data(), int(sorted.size()), ColorRGBAf(1, 1, 1, 1), false, items);
+    }
+    // The textures of the batches, in draw order.
+    std::vector<TextureID> BatchTextures() const
+    {
+        std::vector<TextureID> textures;
+        for (int b = 0; b < data.usedBatches; ++b)
+        {
+            const ShaderPropertySheet& sheet = *data.batches[size_t(b)].sheet;
+            const int offset = sheet.FindTextureProperty(FastPropertyName(FastPropertyName::GetID("_MainTex")));
+            textures.push_back(offset >= 0 ? sheet.GetTextureRecordAt(offset).texture : -1);
+        }
+        return textures;
+    }
+    Vector4f SheetVector(int batch, const char* name) const
+    {
+        const ShaderPropertySheet& sheet = *data.batches[size_t(batch)].sheet;
+        const int offset = sheet.FindVectorOffset(FastPropertyName(FastPropertyName::GetID(name)));
+        Vector4f value;
+        if (offset >= 0)
+            std::memcpy(&value.x, sheet.GetValueBuffer() + offset, sizeof(float) * 4);
+        return value;
+    }
+
+    Kovex::Material* material = nullptr;
+    Kovex::Material* other = nullptr;
+    std::vector<UI::CanvasElementRecord> records;
+    std::vector<UI::RenderInstruction> sorted;
+    dynamic_array<UI::GeometryItem> items{MemLabel::TempAlloc};
+    UI::CanvasBatchData data;
+    UI::CanvasBounds bounds;
+};
+
+TEST_F(CanvasBatchTest, NonOverlappingImagesShareOneBatchAcrossADifferentTextureBetweenThem)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    Add(Rectf(20, 0, 10, 10), material, 2);
+    Add(Rectf(40, 0, 10, 10), material, 1);
+    Batch();
+    ASSERT_EQ(data.groups.size(), 1u);
+    EXPECT_EQ(data.groups[0].batchCount, 2);
+    EXPECT_EQ(BatchTextures(), (std::vector<TextureID>{1, 2}));
+    EXPECT_EQ(data.batches[0].range.vertexCount, 8u);
+    EXPECT_EQ(data.batches[0].range.indexCount, 12u);
+    EXPECT_EQ(data.batches[1].range.baseVertex, 8u);
+    EXPECT_EQ(data.batches[1].range.firstIndex, 12u);
+    EXPECT_FLOAT_EQ(bounds.min.x, 0);
+    EXPECT_FLOAT_EQ(bounds.max.x, 50);
+}
+
+TEST_F(CanvasBatchTest, OverlappingImagesKeepTheirHierarchyOrder)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    Add(Rectf(5, 5, 10, 10), material, 2);
+    Add(Rectf(8, 8, 4, 4), material, 1);
+    Batch();
+    EXPECT_EQ(BatchTextures(), (std::vector<TextureID>{1, 2, 1}));
+}
+
+TEST_F(CanvasBatchTest, AnOverlappingImageThatCanShareADrawSharesItsDepth)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    Add(Rectf(5, 5, 10, 10), material, 1);
+    Add(Rectf(200, 200, 10, 10), other, 3);
+    Batch();
+    ASSERT_EQ(data.usedBatches, 2);
+    ASSERT_EQ(data.groups.size(), 2u);
+    // Groups follow the material order; the shared one holds both quads.
+    const UI::CanvasBatchGroup& shared =
+        data.groups[0].material == material->GetInstanceID() ? data.groups[0] : data.groups[1];
+    ASSERT_EQ(shared.batchCount, 1);
+    EXPECT_EQ(data.batches[size_t(shared.firstBatch)].range.vertexCount, 8u);
+}
+
+TEST_F(CanvasBatchTest, ARotatedElementAndWhatFollowsDrawInHierarchyOrder)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    Add(Rectf(500, 500, 10, 10), material, 2, 5.0f); // not flat
+    Add(Rectf(300, 0, 10, 10), material, 1);
+    Batch();
+    // The flat one after the rotated one draws above it, in its own batch.
+    EXPECT_EQ(BatchTextures(), (std::vector<TextureID>{1, 2, 1}));
+}
+
+TEST_F(CanvasBatchTest, ABatchNeverHoldsMoreThan65535Vertices)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(Rectf(float(i) * 20, 0, 10, 10), material, 1, 0, 30000);
+    Batch();
+    ASSERT_EQ(data.usedBatches, 2);
+    EXPECT_EQ(data.batches[0].range.vertexCount, 60000u);
+    EXPECT_EQ(data.batches[1].range.vertexCount, 30000u);
+    EXPECT_EQ(data.batches[1].range.baseVertex, 60000u);
+    EXPECT_EQ(BatchTextures(), (std::vector<TextureID>{1, 1}));
+}
+
+TEST_F(CanvasBatchTest, ClipRectsSplitBatchesBeyondTheirTolerance)
+{
+    struct Case
+    {
+        float offset;
+        int batches;
+    };
+    for (const Case c : {Case{2e-6f, 2}, Case{5e-7f, 1}, Case{0.0f, 1}})
+    {
+        for (UI::CanvasElementRecord& record : records)
+            record.ReleaseMesh();
+        records.clear();
+        for (int i = 0; i < 2; ++i)
+        {
+            UI::CanvasElementRecord& record = Add(Rectf(float(i) * 20, 0, 10, 10), material, 1);
+            record.clipEnabled = 1;
+            record.clipRect = Rectf(i == 1 ? c.offset : 0.0f, 0, 50, 50);
+        }
+        Batch();
+        EXPECT_EQ(data.usedBatches, c.batches) << c.offset;
+        EXPECT_EQ(SheetVector(0, "_ClipRect"), Vector4f(0, 0, 50, 50));
+    }
+}
+
+TEST_F(CanvasBatchTest, TheSheetCarriesTextureAlphaOnlyAndNoClipping)
+{
+    Add(Rectf(0, 0, 10, 10), material, 7).textureIsAlphaOnly = 1;
+    Batch();
+    ASSERT_EQ(data.usedBatches, 1);
+    EXPECT_EQ(SheetVector(0, "_TextureSampleAdd"), Vector4f(1, 1, 1, 0));
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(SheetVector(0, "_ClipRect"), Vector4f(-inf, -inf, inf, inf));
+}
+
+TEST_F(CanvasBatchTest, InvisibleElementsMakeNoInstruction)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(UI::CanvasElementRecord&);
+        bool screenSpace;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"plain", [](UI::CanvasElementRecord&) {}, true, true},
+        {"zero width on the screen", [](UI::CanvasElementRecord& r) { r.canvasBounds.max.x = r.canvasBounds.min.x; },
+         true, false},
+        {"zero width in the world", [](UI::CanvasElementRecord& r) { r.canvasBounds.max.x = r.canvasBounds.min.x; },
+         false, true},
+        {"zero alpha", [](UI::CanvasElementRecord& r) { r.color.a = 0; }, true, false},
+        {"zero group alpha", [](UI::CanvasElementRecord& r) { r.groupAlpha = 0; }, true, false},
+        {"culled", [](UI::CanvasElementRecord& r) { r.cull = 1; }, true, false},
+        {"material not loaded", [](UI::CanvasElementRecord& r) { r.materials[0] = 0x7ffffff0; }, true, false},
+        {"no material", [](UI::CanvasElementRecord& r) { r.materials[0] = 0; }, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        UI::CanvasElementRecord record = Add(Rectf(0, 0, 10, 10), material, 1);
+        c.change(record);
+        UI::RenderInstruction instruction;
+        EXPECT_EQ(UI::BuildInstruction(record, 0, c.screenSpace, instruction), c.valid) << c.what;
+        if (instruction.meshData != nullptr)
+            instruction.meshData->Release(MemLabel::VertexData);
+    }
+}
+
+TEST_F(CanvasBatchTest, ACanvasWithoutIndicesBuildsNothing)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    UI::CanvasBatchBuilder::Build(data, records.data(), int(records.size()), 4, 0, true, 1.0f);
+    UI::CanvasBatchBuilder::Wait(data);
+    EXPECT_TRUE(data.groups.empty());
+    EXPECT_TRUE(data.bounds.IsEmpty());
+}
+
+TEST_F(CanvasBatchTest, TheBuildWritesCanvasVerticesAndRebasedIndices)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    UI::CanvasElementRecord& moved = Add(Rectf(0, 0, 10, 10), material, 1);
+    moved.matrix.SetTranslate(Vector3f(100, 50, 0));
+    moved.UpdateCanvasBounds();
+    moved.color = ColorRGBAf(1, 0.5f, 0, 1);
+    UI::CanvasBatchBuilder::Build(data, records.data(), int(records.size()), 8, 12, true, 0.5f);
+    UI::CanvasBatchBuilder::Wait(data);
+    ASSERT_EQ(data.usedBatches, 1);
+    ASSERT_NE(data.vertexBuffer, nullptr);
+    const std::vector<uint8_t>& bytes = RecordedBufferBytes(data.vertexBuffer);
+    ASSERT_GE(bytes.size(), 8u * 60u);
+    UI::CanvasVertex v[8];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    EXPECT_EQ(v[4].position, Vector3f(100, 50, 0));
+    EXPECT_EQ(v[6].position, Vector3f(110, 60, 0));
+    EXPECT_EQ(v[0].normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(v[0].tangent, Vector4f(1, 0, 0, -1));
+    // Canvas alpha 0.5 becomes 128/255; red x 1, green x 0.5.
+    EXPECT_EQ(v[0].color, ColorRGBA32(255, 255, 255, 128));
+    EXPECT_EQ(v[4].color, ColorRGBA32(255, 128, 0, 128));
+    EXPECT_EQ(v[2].uv0[0], 1.0f);
+    const std::vector<uint8_t>& indexBytes = RecordedBufferBytes(data.indexBuffer);
+    ASSERT_GE(indexBytes.size(), 24u);
+    uint16_t indices[12];
+    std::memcpy(indices, indexBytes.data(), sizeof(indices));
+    const uint16_t expected[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(indices[i], expected[i]) << i;
+}
+
+TEST_F(CanvasBatchTest, GammaToLinearFollowsTheFourRanges)
+{
+    EXPECT_FLOAT_EQ(UI::GammaToLinearChannel(0.04f), 0.04f / 12.92f);
+    EXPECT_FLOAT_EQ(UI::GammaToLinearChannel(0.5f), std::pow((0.5f + 0.055f) / 1.055f, 2.4f));
+    EXPECT_EQ(UI::GammaToLinearChannel(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(UI::GammaToLinearChannel(2.0f), std::pow(2.0f, 2.2f));
+}
+
+TEST_F(CanvasBatchTest, ANestedCanvasPlaceholderMakesAGroupOfItsOwn)
+{
+    Add(Rectf(0, 0, 10, 10), material, 1);
+    UI::CanvasElementRecord placeholder;
+    placeholder.isNestedCanvas = 1;
+    placeholder.localBounds.min = Vector3f(0, 0, 0);
+    placeholder.localBounds.max = Vector3f(5, 5, 0);
+    placeholder.UpdateCanvasBounds();
+    records.push_back(placeholder);
+    Add(Rectf(2, 2, 10, 10), material, 1);
+    Batch();
+    ASSERT_EQ(data.groups.size(), 3u);
+    EXPECT_EQ(data.groups[0].isNestedCanvas, 0);
+    EXPECT_EQ(data.groups[1].isNestedCanvas, 1);
+    EXPECT_EQ(data.groups[2].isNestedCanvas, 0);
+}
+
+// The depth rule written out plainly, cell by cell and entry by entry:
+// what the sort's grid must give, however it gets there.
+std::vector<int> PlainDrawOrder(const std::vector<UI::RenderInstruction>& instructions)
+{
+    struct Entry
+    {
+        int index, depth;
+    };
+    struct Key
+    {
+        int index, depth, material;
+        uint32_t texture;
+    };
+    const auto overlaps = [](const UI::RenderInstruction& a, const UI::RenderInstruction& b)
+    {
+        const UI::CanvasBounds &p = a.canvasBounds, &q = b.canvasBounds;
+        return p.max.x > q.min.x && p.max.y > q.min.y && p.min.x < q.max.x && p.min.y < q.max.y;
+    };
+    std::map<std::pair<int, int>, std::vector<Entry>> grid;
+    std::vector<Key> keys;
+    const int count = int(instructions.size());
+    int depthBase = 0, maxDepth = 0;
+    for (int i = 0; i < count;)
+    {
+        const UI::RenderInstruction& ins = instructions[size_t(i)];
+        if (ins.isFlat && !ins.isNestedCanvas)
+        {
+            const UI::CanvasBounds& b = ins.canvasBounds;
+            std::vector<std::pair<int, int>> cells;
+            for (int x = int(std::floor(b.min.x / 120)); x <= int(std::ceil(b.max.x / 120)) - 1; ++x)
+                for (int y = int(std::floor(b.min.y / 120)); y <= int(std::ceil(b.max.y / 120)) - 1; ++y)
+                    cells.push_back({x, y});
+            int local = 0;
+            for (const auto& cell : cells)
+            {
+                const Entry* top = nullptr;
+                for (const Entry& entry : grid[cell])
+                    if (overlaps(ins, instructions[size_t(entry.index)]) &&
+                        (top == nullptr || entry.depth > top->depth))
+                        top = &entry;
+                if (top != nullptr)
+                    local = std::max(local, UI::CanShareDepth(instructions[size_t(top->index)], ins) ? top->depth
+                                                                                                     : top->depth + 1);
+            }
+            for (const auto& cell : cells)
+                grid[cell].push_back(Entry{i, local});
+            maxDepth = std::max(maxDepth, local + depthBase);
+            keys.push_back(Key{i, local + depthBase, ins.material, uint32_t(ins.texture)});
+            ++i;
+            continue;
+        }
+        int depth = maxDepth;
+        for (; i < count && !(instructions[size_t(i)].isFlat && !instructions[size_t(i)].isNestedCanvas); ++i)
+            keys.push_back(
+                Key{i, ++depth, instructions[size_t(i)].material, uint32_t(instructions[size_t(i)].texture)});
+        maxDepth = depth;
+        if (i < count)
+        {
+            grid.clear();
+            depthBase = depth + 1;
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b)
+                     {
+                         if (a.depth != b.depth)
+                             return a.depth < b.depth;
+                         if (a.material != b.material)
+                             return a.material < b.material;
+                         return a.texture < b.texture;
+                     });
+    std::vector<int> order;
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    return order;
+}
+
+// Rectangles on whole units (many touching, many overlapping, some over
+// several cells), two materials and two textures, now and then a rotated
+// element; several sorts in a row, so that the grid kept between them
+// starts empty each time.
+TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrder)
+{
+    std::mt19937 random(105);
+    for (int round = 0; round < 6; ++round)
+    {
+        const int count = 50 + 97 * round;
+        std::vector<UI::RenderInstruction> instructions(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            UI::RenderInstruction& ins = instructions[size_t(i)];
+            const float x = float(int(random() % 600) - 300), y = float(int(random() % 600) - 300);
+            const float w = float(1 + random() % (round % 2 == 0 ? 40 : 260)), h = float(1 + random() % 60);
+            UI::CanvasElementRecord record;
+            record.localBounds.min = Vector3f(x, y, 0);
+            record.localBounds.max = Vector3f(x + w, y + h, 0);
+            record.UpdateCanvasBounds();
+            ins.canvasBounds = record.canvasBounds;
+            ins.rectMin4 = record.rectMin4;
+            ins.rectMax4 = record.rectMax4;
+            ins.material = 1 + int(random() % 2);
+            ins.texture = TextureID(random() % 2);
+            ins.isFlat = random() % 40 != 0 ? 1 : 0;
+            ins.index = i;
+        }
+        std::vector<UI::RenderInstruction> sorted(instructions.size());
+        UI::SortInstructions(instructions.data(), count, sorted.data());
+        std::vector<int> order;
+        for (const UI::RenderInstruction& ins : sorted)
+            order.push_back(ins.index);
+        EXPECT_EQ(order, PlainDrawOrder(instructions)) << "round " << round;
+    }
+}
+
+// Pooled build memory: a build of fewer records after a larger one gives
+// just its own batches and vertices.
+TEST_F(CanvasBatchTest, ASmallerBuildAfterALargerOneUsesOnlyItsOwnRecords)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    std::vector<UI::CanvasRenderer*> images;
+    for (int i = 0; i < 6; ++i)
+        images.push_back(MakeImage(TransformOf(*canvas), Rectf(float(20 * i), 0, 10, 10), material));
+    Frame();
+    EXPECT_EQ(canvas->GetBatchData().usedBatches, 1);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.vertexCount, 24u);
+    for (int i = 1; i < 6; ++i)
+        images[size_t(i)]->SetMesh(nullptr);
+    Frame();
+    ASSERT_EQ(canvas->GetBatchData().usedBatches, 1);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.vertexCount, 4u);
+    EXPECT_EQ(canvas->GetBatchData().batches[0].range.indexCount, 6u);
+}
+} // namespace

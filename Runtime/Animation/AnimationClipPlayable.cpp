@@ -1,0 +1,351 @@
+#include "Runtime/Animation/AnimationClipPlayable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/TransformBinding.h"
+#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Kinetra/Values/QuaternionMath.h"
+
+namespace
+{
+constexpr float kDegreesToRadians = 0.0174532924f;
+
+float TimeOfNormalized(bool loop, float normalized, float start, float stop, float cycleOffset, int32_t* loops)
+{
+    const float t = normalized + cycleOffset;
+    const float length = stop - start;
+    if (loop)
+    {
+        const float whole = std::floor(t);
+        if (loops != nullptr)
+            *loops = int32_t(whole);
+        return start + (t - whole) * length;
+    }
+    if (loops != nullptr)
+        *loops = 0;
+    return start + std::clamp(t, 0.0f, 1.0f) * length;
+}
+
+float Sample(const float* samples, uint32_t count, int32_t index)
+{
+    return index >= 0 && uint32_t(index) < count ? samples[index] : 0.0f;
+}
+
+// The clip's samples into the values its curve tables name; a value it
+// does not animate gets the default when defaults are written, and is
+// left out of the mask otherwise.
+void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_t n, kinetra::ValueArray& values,
+                          kinetra::ValueArrayMask& mask, const kinetra::ValueArray* defaults)
+{
+    const uint32_t positions = std::min({values.m_PositionCount, mask.m_PositionCount});
+    for (uint32_t i = 0; i < positions; ++i)
+    {
+        const int32_t c = i < tables.positions.size() ? tables.positions[i] : -1;
+        uint8_t& flag = mask.m_PositionValues.Get()[i];
+        kinetra::float4& value = values.m_PositionValues.Get()[i];
+        if (c >= 0)
+            value = kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2), 0};
+        else if (defaults != nullptr && i < defaults->m_PositionCount)
+            value = defaults->m_PositionValues.Get()[i];
+        flag = c >= 0 || defaults != nullptr ? 1 : 0;
+    }
+    const uint32_t rotations = std::min(values.m_QuaternionCount, mask.m_QuaternionCount);
+    for (uint32_t i = 0; i < rotations; ++i)
+    {
+        const int32_t c = i < tables.rotations.size() ? tables.rotations[i] : -1;
+        const int32_t e = i < tables.eulerRotations.size() ? tables.eulerRotations[i] : -1;
+        uint8_t& flag = mask.m_QuaternionValues.Get()[i];
+        kinetra::float4& value = values.m_QuaternionValues.Get()[i];
+        if (c >= 0)
+            value = kinetra::QuatNormalize(kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2),
+                                                           Sample(s, n, c + 3)});
+        else if (e >= 0)
+        {
+            const int32_t order = tables.eulerOrders[i];
+            const Vector3f angles(Sample(s, n, e), Sample(s, n, e + 1), Sample(s, n, e + 2));
+            const Quaternionf q =
+                EulerToQuaternion(angles * kDegreesToRadians,
+                                  RotationOrder(order >= 0 && order < kRotationOrderCount ? order : kRotationOrderZXY));
+            value = kinetra::float4{q.x, q.y, q.z, q.w};
+        }
+        else if (defaults != nullptr && i < defaults->m_QuaternionCount)
+            value = defaults->m_QuaternionValues.Get()[i];
+        flag = c >= 0 || e >= 0 || defaults != nullptr ? 1 : 0;
+    }
+    const uint32_t scales = std::min(values.m_ScaleCount, mask.m_ScaleCount);
+    for (uint32_t i = 0; i < scales; ++i)
+    {
+        const int32_t c = i < tables.scales.size() ? tables.scales[i] : -1;
+        kinetra::float4& value = values.m_ScaleValues.Get()[i];
+        if (c >= 0)
+            value = kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2), 1};
+        else if (defaults != nullptr && i < defaults->m_ScaleCount)
+            value = defaults->m_ScaleValues.Get()[i];
+        mask.m_ScaleValues.Get()[i] = c >= 0 || defaults != nullptr ? 1 : 0;
+    }
+    const uint32_t floats = std::min(values.m_FloatCount, mask.m_FloatCount);
+    for (uint32_t i = 0; i < floats; ++i)
+    {
+        const int32_t c = i < tables.floats.size() ? tables.floats[i] : -1;
+        float& value = values.m_FloatValues.Get()[i];
+        if (c >= 0)
+            value = Sample(s, n, c);
+        else if (defaults != nullptr && i < defaults->m_FloatCount)
+            value = defaults->m_FloatValues.Get()[i];
+        mask.m_FloatValues.Get()[i] = c >= 0 || defaults != nullptr ? 1 : 0;
+    }
+    // Object-reference curves sample an index into the clip's object list;
+    // the value is the instance ID of that object (0 outside the list).
+    const uint32_t ints = std::min(values.m_IntCount, mask.m_IntCount);
+    for (uint32_t i = 0; i < ints; ++i)
+    {
+        const int32_t c = i < tables.ints.size() ? tables.ints[i] : -1;
+        int32_t& value = values.m_IntValues.Get()[i];
+        if (c >= 0)
+        {
+            const int32_t index = int32_t(Sample(s, n, c));
+            value = index >= 0 && size_t(index) < tables.objects.size() ? tables.objects[size_t(index)].GetInstanceID()
+                                                                         : 0;
+        }
+        else if (defaults != nullptr && i < defaults->m_IntCount)
+            value = defaults->m_IntValues.Get()[i];
+        mask.m_IntValues.Get()[i] = c >= 0 || defaults != nullptr ? 1 : 0;
+    }
+}
+
+struct MotionSample
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+MotionSample SampleMotion(const kinetra::ClipMuscleConstant& muscle, const float* s, uint32_t n)
+{
+    const int32_t* index = muscle.m_IndexArray;
+    MotionSample sample;
+    sample.position = Vector3f(Sample(s, n, index[0]), Sample(s, n, index[1]), Sample(s, n, index[2]));
+    if (index[3] >= 0 || index[4] >= 0 || index[5] >= 0 || index[6] >= 0)
+        sample.rotation = NormalizeForWrite(
+            Quaternionf(Sample(s, n, index[3]), Sample(s, n, index[4]), Sample(s, n, index[5]), Sample(s, n, index[6])));
+    else
+        sample.rotation = Quaternionf(0, 0, 0, 1);
+    return sample;
+}
+
+// The rotation vector (axis times angle) of a unit quaternion.
+Vector3f RotationVector(Quaternionf q)
+{
+    if (q.w < 0)
+        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
+    const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (s < 1e-7f)
+        return Vector3f(2 * q.x, 2 * q.y, 2 * q.z);
+    const float angle = 2 * std::atan2(s, q.w);
+    return Vector3f(q.x, q.y, q.z) * (angle / s);
+}
+} // namespace
+
+AnimationClipPlayable::AnimationClipPlayable() = default;
+
+void AnimationClipPlayable::PrepareFrame(const DirectorFrameData& frame)
+{
+    if (GetPlayState() == kPaused)
+        return;
+    if (frame.frameID == m_LastPreparedFrame)
+        return;
+    m_Instance.previousTime = m_Instance.time;
+    m_Instance.time += m_Speed * float(frame.time - frame.previousTime);
+    m_LastPreparedFrame = frame.frameID;
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_Instance.previousTime = m_Instance.time;
+    m_Instance.time = float(time);
+}
+
+void AnimationClipPlayable::FreeClipMemory()
+{
+    kinetra::FreeClipCache(m_ClipMemory, m_Allocator);
+    m_ClipMemory = nullptr;
+    m_MuscleClip = nullptr;
+    m_Binding = nullptr;
+}
+
+void AnimationClipPlayable::ReleaseGCHandle()
+{
+    if (m_Bound)
+        FreeClipMemory();
+    AnimationPlayable::ReleaseGCHandle();
+}
+
+void AnimationClipPlayable::ReleaseEvaluationMemory()
+{
+    if (m_Bound)
+        FreeClipMemory();
+    m_Bound = false;
+}
+
+void AnimationClipPlayable::BindEvaluationMemory(const AnimationBindingConstant& constant)
+{
+    if (m_Bound)
+        return;
+    for (uint32_t i = 0; m_Clip != nullptr && i < constant.clipCount; ++i)
+    {
+        const AnimationClipBinding& binding = constant.clipBindings[i];
+        if (binding.clip != m_Clip)
+            continue;
+        const kinetra::ClipMuscleConstant* muscle = m_Clip->GetMuscleClip();
+        if (muscle == nullptr || muscle->m_Clip.IsNull() || binding.tables == nullptr)
+            continue;
+        const kinetra::Clip& clip = *muscle->m_Clip.Get();
+        const uint32_t curves =
+            constant.useStoredCurveCounts ? binding.storedCurveCount : kinetra::GetClipCurveCount(clip);
+        m_Binding = &binding;
+        m_MuscleClip = muscle;
+        m_ClipMemory = kinetra::AllocClipCache(clip, curves, m_Allocator);
+        break;
+    }
+    m_Bound = true;
+}
+
+void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
+                                     EvaluationOutput* output)
+{
+    const bool rootMotion = constant->rootMotion || constant->humanoid;
+    const bool skipDefaults = !m_Instance.writeDefaultValues;
+    if (m_MuscleClip == nullptr || m_ClipMemory == nullptr)
+    {
+        if (skipDefaults)
+            kinetra::FillValueArrayMask(*output->mask, false);
+        else
+        {
+            kinetra::FillValueArrayMask(*output->mask, true);
+            const kinetra::ValueArray* defaults =
+                input->defaultValues != nullptr ? input->defaultValues : constant->defaultValues;
+            if (defaults != nullptr)
+                kinetra::CopyValueArray(*defaults, *output->values);
+        }
+        if (rootMotion && output->motion != nullptr)
+            ResetRootMotion(*output->motion);
+        return;
+    }
+    const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
+    const kinetra::Clip& clip = *muscle.m_Clip.Get();
+    const float duration = m_Clip->GetDuration();
+    const float normalized = duration != 0 ? m_Instance.time / duration : 0.0f;
+    const float normalizedPrevious = duration != 0 ? m_Instance.previousTime / duration : 0.0f;
+    const float offset = muscle.m_CycleOffset + m_Instance.cycleOffset;
+    int32_t loops = 0, previousLoops = 0;
+    const float time =
+        TimeOfNormalized(muscle.m_LoopTime, normalized, muscle.m_StartTime, muscle.m_StopTime, offset, &loops);
+
+    kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
+    kinetra::ClipSampleBuffer* buffer = kinetra::AllocClipSampleBuffer(clip, temporary);
+    if (buffer == nullptr)
+        return;
+    kinetra::SampleClipCurves(clip, time, *m_ClipMemory, *buffer);
+    const kinetra::ValueArray* defaults = nullptr;
+    if (!skipDefaults)
+        defaults = input->defaultValues != nullptr ? input->defaultValues : constant->defaultValues;
+    WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values, *output->mask,
+                         defaults);
+
+    if (rootMotion && output->motion != nullptr)
+    {
+        RootMotionRecord& motion = *output->motion;
+        ResetRootMotion(motion);
+        motion.gravityWeight = 1.0f;
+        if (constant->rootMotion && kinetra::ClipHasMotionCurves(muscle) && !input->additive)
+        {
+            // The root's displacement from the previous clip time to this
+            // one, with the whole clip's displacement for each loop crossed.
+            const MotionSample now = SampleMotion(muscle, buffer->m_Values.Get(), buffer->m_Count);
+            const float previousTime = TimeOfNormalized(muscle.m_LoopTime, normalizedPrevious, muscle.m_StartTime,
+                                                        muscle.m_StopTime, offset, &previousLoops);
+            kinetra::ClipSampleBuffer* other = kinetra::AllocClipSampleBuffer(clip, temporary);
+            if (other != nullptr)
+            {
+                kinetra::ClipCache* cache = kinetra::AllocClipCache(clip, kinetra::GetClipCurveCount(clip), temporary);
+                auto sampleAt = [&](float t)
+                {
+                    kinetra::SampleClipCurves(clip, t, *cache, *other);
+                    return SampleMotion(muscle, other->m_Values.Get(), other->m_Count);
+                };
+                if (cache != nullptr)
+                {
+                    const MotionSample before = sampleAt(previousTime);
+                    Vector3f linear = now.position - before.position;
+                    Quaternionf turn = now.rotation * Inverse(before.rotation);
+                    const int32_t crossed = loops - previousLoops;
+                    if (crossed != 0)
+                    {
+                        const MotionSample start = sampleAt(muscle.m_StartTime);
+                        const MotionSample stop = sampleAt(muscle.m_StopTime);
+                        linear += (stop.position - start.position) * float(crossed);
+                        const Quaternionf whole = stop.rotation * Inverse(start.rotation);
+                        for (int32_t k = 0; k < std::abs(crossed); ++k)
+                            turn = (crossed > 0 ? whole : Inverse(whole)) * turn;
+                    }
+                    motion.linear = linear;
+                    motion.angular = RotationVector(NormalizeForWrite(turn));
+                }
+                kinetra::FreeClipCache(cache, temporary);
+            }
+            kinetra::FreeClipSampleBuffer(other, temporary);
+        }
+        if (constant->gravityWeightIndex >= 0 && uint32_t(constant->gravityWeightIndex) < output->mask->m_FloatCount &&
+            output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
+            motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];
+    }
+    kinetra::FreeClipSampleBuffer(buffer, temporary);
+}
+
+void AnimationClipPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Clip != nullptr)
+        clips.push_back(m_Clip);
+    AnimationPlayable::CollectAnimationClips(clips);
+}
+
+void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& infos, float weight)
+{
+    if (m_Clip != nullptr && !m_Clip->GetEvents().empty() && (weight > 0 || (m_ClipFlags & 3) != 0))
+    {
+        AnimationClipInfo info;
+        info.clip = m_Clip;
+        info.layer = 0;
+        info.clipInstanceID = m_Clip->GetInstanceID();
+        info.weight = weight;
+        info.cycleSpeed = m_Instance.speed;
+        const kinetra::ClipMuscleConstant* muscle = m_Clip->GetMuscleClip();
+        float d = m_Clip->GetDuration();
+        if (d == 0)
+            d = 1;
+        const bool loop = muscle != nullptr && muscle->m_LoopTime;
+        const float start = muscle != nullptr ? muscle->m_StartTime : 0.0f;
+        const float stop = muscle != nullptr ? muscle->m_StopTime : d;
+        const float offset = (muscle != nullptr ? muscle->m_CycleOffset : 0.0f) + m_Instance.cycleOffset;
+        // Unwrapped clip times, so that a loop crossed between the two is
+        // seen by the event dispatch.
+        int32_t loops = 0, previousLoops = 0;
+        info.previousTime = TimeOfNormalized(loop, m_Instance.previousTime / d, start, stop, offset, &previousLoops);
+        info.time = TimeOfNormalized(loop, m_Instance.time / d, start, stop, offset, &loops);
+        info.time += float(loops - previousLoops) * (stop - start);
+        if ((m_ClipFlags & 1) != 0)
+        {
+            if (info.time == 0 || info.previousTime == 0)
+                info.previousTime = -0.000001f;
+        }
+        infos.push_back(info);
+    }
+    AnimationPlayable::GatherClipInfos(infos, weight);
+}
+
+Object* AnimationClipPlayable::GetAsset() const
+{
+    return m_Clip;
+}

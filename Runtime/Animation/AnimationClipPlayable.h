@@ -1,0 +1,55 @@
+// The leaf of an Animator's playable tree: one AnimationClip evaluated at
+// the node's own time into the evaluation output, with the clip's root
+// motion. The state machines create one per clip of a state, keep it paused
+// and write its time; a playing node advances its own time with the graph.
+#pragma once
+
+#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Kinetra/Clip/ClipSampling.h"
+#include "Runtime/Kinetra/StateMachine/StatePlayables.h"
+
+namespace kinetra
+{
+struct ClipMuscleConstant;
+}
+
+class AnimationClipPlayable final : public AnimationPlayable
+{
+public:
+    AnimationClipPlayable();
+
+    void PrepareFrame(const DirectorFrameData& frame) override;
+    void SetTime(double time) override;
+    double GetTime() const override { return m_Instance.time; }
+    void ReleaseGCHandle() override;
+
+    void BindEvaluationMemory(const AnimationBindingConstant& constant) override;
+    void Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
+                  EvaluationOutput* output) override;
+    void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
+    void GatherClipInfos(dynamic_array<AnimationClipInfo>& infos, float weight) override;
+    void ReleaseEvaluationMemory() override;
+    Object* GetAsset() const override;
+    void SetClipFlags(int32_t flags) override { m_ClipFlags = flags; }
+
+    void SetClip(AnimationClip* clip) { m_Clip = clip; }
+    AnimationClip* GetClip() const { return m_Clip; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetPreviousTime() const { return m_Instance.previousTime; }
+    // What the state machines write: time, cycle speed, mirror, offsets,
+    // the state's identity and whether defaults are written.
+    kinetra::ClipInstance& GetInstance() { return m_Instance; }
+    bool IsClipMemoryBound() const { return m_ClipMemory != nullptr; }
+
+private:
+    void FreeClipMemory();
+
+    const kinetra::ClipMuscleConstant* m_MuscleClip = nullptr;
+    const AnimationClipBinding* m_Binding = nullptr;
+    kinetra::ClipCache* m_ClipMemory = nullptr;
+    kinetra::ClipInstance m_Instance;
+    int32_t m_ClipFlags = 128;
+    AnimationClip* m_Clip = nullptr;
+    float m_Speed = 1;
+    int32_t m_LastPreparedFrame = -1;
+};

@@ -60,8 +60,8 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
         uint8_t& flag = mask.m_QuaternionValues.Get()[i];
         kinetra::float4& value = values.m_QuaternionValues.Get()[i];
         if (c >= 0)
-            value = kinetra::QuatNormalize(kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2),
-                                                           Sample(s, n, c + 3)});
+            value = kinetra::QuatNormalize(
+                kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2), Sample(s, n, c + 3)});
         else if (e >= 0)
         {
             const int32_t order = tables.eulerOrders[i];
@@ -107,8 +107,8 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
         if (c >= 0)
         {
             const int32_t index = int32_t(Sample(s, n, c));
-            value = index >= 0 && size_t(index) < tables.objects.size() ? tables.objects[size_t(index)].GetInstanceID()
-                                                                         : 0;
+            value =
+                index >= 0 && size_t(index) < tables.objects.size() ? tables.objects[size_t(index)].GetInstanceID() : 0;
         }
         else if (defaults != nullptr && i < defaults->m_IntCount)
             value = defaults->m_IntValues.Get()[i];
@@ -128,8 +128,8 @@ MotionSample SampleMotion(const kinetra::ClipMuscleConstant& muscle, const float
     MotionSample sample;
     sample.position = Vector3f(Sample(s, n, index[0]), Sample(s, n, index[1]), Sample(s, n, index[2]));
     if (index[3] >= 0 || index[4] >= 0 || index[5] >= 0 || index[6] >= 0)
-        sample.rotation = NormalizeForWrite(
-            Quaternionf(Sample(s, n, index[3]), Sample(s, n, index[4]), Sample(s, n, index[5]), Sample(s, n, index[6])));
+        sample.rotation = NormalizeForWrite(Quaternionf(Sample(s, n, index[3]), Sample(s, n, index[4]),
+                                                        Sample(s, n, index[5]), Sample(s, n, index[6])));
     else
         sample.rotation = Quaternionf(0, 0, 0, 1);
     return sample;

@@ -39,6 +39,14 @@ void AnimationLayerMixerPlayable::ReleaseGCHandle()
     AnimationPlayable::ReleaseGCHandle();
 }
 
+void AnimationLayerMixerPlayable::ReleaseEvaluationMemory()
+{
+    if (m_Bound)
+        FreeLayerOutputs();
+    m_Bound = false;
+    AnimationPlayable::ReleaseEvaluationMemory();
+}
+
 void AnimationLayerMixerPlayable::BindEvaluationMemory(const AnimationBindingConstant& constant)
 {
     if (m_KeepLayerOutputs && !m_Bound && constant.values != nullptr)

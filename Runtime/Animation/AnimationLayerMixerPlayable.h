@@ -22,6 +22,8 @@ public:
 
     bool SetInputConnection(Playable* source, int port) override;
     void ReleaseGCHandle() override;
+    // The layer outputs follow the value layout, so a rebind makes them anew.
+    void ReleaseEvaluationMemory() override;
     void BindEvaluationMemory(const AnimationBindingConstant& constant) override;
     void Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                   EvaluationOutput* output) override;

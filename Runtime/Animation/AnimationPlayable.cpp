@@ -31,8 +31,7 @@ void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravit
     Quaternionf& q = output.bodyRotation;
     q.w += missing;
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    q = length > 1e-12f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length)
-                        : Quaternionf(0, 0, 0, 1);
+    q = length > 1e-12f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
     if (divideGravity && totalWeight > 0)
         output.gravityWeight /= totalWeight;
 }
@@ -117,9 +116,7 @@ void AnimationPlayable::BindEvaluationMemory(const AnimationBindingConstant&)
     m_Bound = true;
 }
 
-void AnimationPlayable::Evaluate(const AnimationBindingConstant*, const AnimationEvaluationInput*, EvaluationOutput*)
-{
-}
+void AnimationPlayable::Evaluate(const AnimationBindingConstant*, const AnimationEvaluationInput*, EvaluationOutput*) {}
 
 void AnimationPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
 {
@@ -332,4 +329,15 @@ void AnimationPosePlayable::ReleaseGCHandle()
         m_Pose = nullptr;
     }
     AnimationPlayable::ReleaseGCHandle();
+}
+
+void AnimationPosePlayable::ReleaseEvaluationMemory()
+{
+    if (m_Bound)
+    {
+        FreeEvaluationOutput(m_Pose, m_Allocator);
+        m_Pose = nullptr;
+    }
+    m_Bound = false;
+    AnimationPlayable::ReleaseEvaluationMemory();
 }

@@ -188,6 +188,8 @@ public:
                   EvaluationOutput* output) override;
     void PrepareEvaluation(const AnimationBindingConstant* constant, EvaluationOutput* layerOutput) override;
     void ReleaseGCHandle() override;
+    // The stored pose follows the value layout, so a rebind makes it anew.
+    void ReleaseEvaluationMemory() override;
 
     void SetCapture(bool capture) { m_Capture = capture; }
     const EvaluationOutput* GetStoredPose() const { return m_Pose; }

@@ -549,7 +549,8 @@ bool AnimatorControllerPlayable::FillStateInfo(int32_t layer, uint32_t state, An
     if (constant == nullptr || constant->m_StateMachineIndex >= m_Constant->m_StateMachineArray.count ||
         constant->m_StateMachineIndex >= m_ControllerMemory->m_StateMachineMemory.count)
         return false;
-    const kinetra::StateMachineConstant& machine = *m_Constant->m_StateMachineArray[constant->m_StateMachineIndex].Get();
+    const kinetra::StateMachineConstant& machine =
+        *m_Constant->m_StateMachineArray[constant->m_StateMachineIndex].Get();
     if (state >= machine.m_States.count)
         return false;
     const kinetra::StateConstant& stateConstant = *machine.m_States[state].Get();

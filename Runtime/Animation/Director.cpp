@@ -379,6 +379,7 @@ void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
     m_Graph = new DirectorGraph();
     m_Graph->SetTimeUpdateMode(GetTimeUpdateMode());
     m_Graph->SetUpdateStage(kStageUpdate);
+    ApplyUpdateStage();
     m_Graph->Bind(root, this, -1, playerData);
     m_Graph->Start();
 }

@@ -36,9 +36,7 @@ void OnDidAddComponentMessage(Object* receiver, int, MessageData& data)
 }
 } // namespace
 
-Animator::Animator(MemLabel label) : DirectorPlayer(label), m_AvatarLink(this), m_AssetLinks(this)
-{
-}
+Animator::Animator(MemLabel label) : DirectorPlayer(label), m_AvatarLink(this), m_AssetLinks(this) {}
 
 Animator::~Animator() = default;
 
@@ -79,9 +77,7 @@ void Animator::InitializeClass()
     handler.RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnDidAddComponentMessage, 2);
 }
 
-void Animator::CleanupClass()
-{
-}
+void Animator::CleanupClass() {}
 
 void Animator::Reset()
 {
@@ -112,6 +108,7 @@ void Animator::CleanupBeforeDestroy()
         if (m_CurrentRoot == m_ControllerPlayable)
             m_CurrentRoot = nullptr;
         m_ControllerPlayable = nullptr;
+        m_PlayedRoot = nullptr;
     }
     StopTrackingRenderers();
     DirectorPlayer::CleanupBeforeDestroy();
@@ -129,9 +126,17 @@ void Animator::AddToManager()
 {
     DirectorPlayer::AddToManager();
     if (IsInUpdateManager() && m_ControllerPlayable != nullptr)
-        Play(m_ControllerPlayable);
+        PlayOwnController();
     if (m_CurrentRoot != nullptr)
         BindingWalk();
+}
+
+void Animator::PlayOwnController()
+{
+    if (GetGraph() != nullptr && m_PlayedRoot == m_ControllerPlayable)
+        return;
+    Play(m_ControllerPlayable);
+    m_PlayedRoot = m_ControllerPlayable;
 }
 
 void Animator::RemoveFromManager()

@@ -220,6 +220,8 @@ private:
     void BindingWalk();
     void CollectControllerPlayables();
     bool IsInUpdateManager() const { return IsAddedToManager(); }
+    // Plays the own controller playable unless the graph already does.
+    void PlayOwnController();
     // Evaluation steps.
     void EvaluatePose();
     void MatchTargetStep();
@@ -284,4 +286,5 @@ private:
     dynamic_array<AnimationClip*> m_Clips{MemLabel::DynamicArray};
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     Playable* m_CurrentRoot = nullptr;
+    Playable* m_PlayedRoot = nullptr;
 };

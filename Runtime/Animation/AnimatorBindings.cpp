@@ -255,8 +255,8 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
     if (m_HasTransformHierarchy || set.skeleton == nullptr)
         m_BoundSet = BindClipSetToHierarchy(clipSet, root, set.avatar, m_AllowConstantClipSamplingOptimization);
     else
-        m_BoundSet = BindClipSetToSkeleton(clipSet, root, *set.avatar, *set.skeleton,
-                                           m_AllowConstantClipSamplingOptimization);
+        m_BoundSet =
+            BindClipSetToSkeleton(clipSet, root, *set.avatar, *set.skeleton, m_AllowConstantClipSamplingOptimization);
     if (m_BoundSet == nullptr || m_BoundSet->defaults == nullptr)
         return;
     AvatarEvaluationMemory& memory = set.memory;
@@ -322,8 +322,7 @@ void Animator::FillBindingConstant()
     constant.useStoredCurveCounts = m_BoundSet->allConstantsDropped;
     Avatar* avatar = m_Avatar;
     constant.humanoid = avatar != nullptr && avatar->IsHuman();
-    constant.rootMotion =
-        !constant.humanoid && (set.avatar->rootMotionNodeIndex != -1 || m_ClipSet->hasRootMotion);
+    constant.rootMotion = !constant.humanoid && (set.avatar->rootMotionNodeIndex != -1 || m_ClipSet->hasRootMotion);
     constant.singleHumanPose = set.input.singleHumanPose;
 }
 
@@ -338,7 +337,7 @@ void Animator::CreateControllerGraph()
         m_ControllerPlayable->SetController(controller);
         m_CurrentRoot = m_ControllerPlayable;
         if (IsInUpdateManager())
-            Play(m_ControllerPlayable);
+            PlayOwnController();
         if (AnimationLayerMixerPlayable* layers = m_ControllerPlayable->GetLayerMixer())
             for (unsigned i = 0; i < unsigned(layers->GetInputCount()); ++i)
                 layers->GetLayer(i)->flags = m_ClipSet != nullptr && m_ClipSet->hasRootMotion ? 1 : 0;
@@ -442,6 +441,7 @@ void Animator::SyncRootPlayable(Playable* root)
         ReleaseAnimationTree(m_ControllerPlayable);
         m_ControllerPlayable->Teardown(m_ControllerAllocator);
         m_ControllerPlayable = nullptr;
+        m_PlayedRoot = nullptr;
     }
     m_CurrentRoot = root;
 }

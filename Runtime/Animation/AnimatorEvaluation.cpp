@@ -88,8 +88,11 @@ float Animator::GetFrameDeltaFor(float graphDelta, float unscaledDelta) const
     return m_UpdateMode == kUpdateUnscaled && PlayModeActive() ? unscaledDelta : graphDelta;
 }
 
-void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& entries, bool prepare, bool process, bool force)
+void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, bool prepare, bool process, bool force)
 {
+    // A rebind inside the batch may start a graph, which joins the stage's
+    // list: the batch works on the list as it was when it began.
+    std::vector<DirectorGraphEntry> entries = stageEntries;
     float graphDelta = 0;
     if (!entries.empty() && entries[0].graph != nullptr)
     {
@@ -255,8 +258,8 @@ void Animator::EvaluateJob(void* pointer)
     dynamic_array<AnimationClipInfo> infos(MemLabel::TempJobAlloc);
     root->GatherClipInfos(infos, 1.0f);
     for (const AnimationClipInfo& info : infos)
-        animator.m_PendingEvents.push_back(
-            PendingClipEvent{info.clip, info.previousTime, info.time, info.clipInstanceID, info.weight, info.cycleSpeed});
+        animator.m_PendingEvents.push_back(PendingClipEvent{info.clip, info.previousTime, info.time,
+                                                            info.clipInstanceID, info.weight, info.cycleSpeed});
 }
 
 void Animator::EvaluatePose()
@@ -275,8 +278,8 @@ void Animator::EvaluatePose()
             frame.controllerFootFlag = frame.controllerFootFlag || workspace.outputs[i]->ikOnFeet;
     }
     EvaluationOutput* output = set.memory.output;
-    AnimationPlayable* tree = m_ControllerPlayable != nullptr ? m_ControllerPlayable
-                                                              : dynamic_cast<AnimationPlayable*>(m_CurrentRoot);
+    AnimationPlayable* tree =
+        m_ControllerPlayable != nullptr ? m_ControllerPlayable : dynamic_cast<AnimationPlayable*>(m_CurrentRoot);
     if (output == nullptr || tree == nullptr)
         return;
     const AnimationBindingConstant& constant = m_BindingConstant;
@@ -356,13 +359,9 @@ void Animator::MatchTargetStep()
     }
 }
 
-void Animator::HumanPoseJob(void*)
-{
-}
+void Animator::HumanPoseJob(void*) {}
 
-void Animator::IKJob(void*)
-{
-}
+void Animator::IKJob(void*) {}
 
 void Animator::WriteBackJob(void* pointer)
 {

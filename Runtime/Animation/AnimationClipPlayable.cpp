@@ -148,7 +148,12 @@ Vector3f RotationVector(Quaternionf q)
 }
 } // namespace
 
-AnimationClipPlayable::AnimationClipPlayable() = default;
+AnimationClipPlayable::AnimationClipPlayable()
+{
+    // Unanimated values are left to the layers below until a state asks
+    // for its defaults.
+    m_Instance.writeDefaultValues = false;
+}
 
 void AnimationClipPlayable::PrepareFrame(const DirectorFrameData& frame)
 {

@@ -135,9 +135,9 @@ ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, 
         const auto& keys = all[c]->keys;
         for (size_t k = 0; k < keys.size(); ++k)
         {
-            const float slope = k + 1 < keys.size() ? (keys[k + 1].second - keys[k].second) /
-                                                          (keys[k + 1].first - keys[k].first)
-                                                    : 0.0f;
+            const float slope = k + 1 < keys.size()
+                                    ? (keys[k + 1].second - keys[k].second) / (keys[k + 1].first - keys[k].first)
+                                    : 0.0f;
             frames[keys[k].first].push_back(kinetra_test::StreamedKey{uint32_t(c), 0, 0, slope, keys[k].second});
         }
     }

@@ -1,0 +1,302 @@
+// An Animator playing a script tree of clips under a mixer and a layer
+// mixer, frame by frame through the director's stages, against poses worked
+// out from the clips' straight-line curves; culling and catch-up; root motion.
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/AnimatorBoundSet.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "tests/Runtime/Animator/AnimatorTestSupport.h"
+
+namespace
+{
+constexpr float kFrame = 0.125f; // exact in binary, so clip times are exact
+
+void ExpectPosition(const Transform* transform, Vector3f expected, const char* what, int frame)
+{
+    const Vector3f p = transform->GetLocalPosition();
+    EXPECT_NEAR(p.x, expected.x, 1e-5f) << what << " frame " << frame;
+    EXPECT_NEAR(p.y, expected.y, 1e-5f) << what << " frame " << frame;
+    EXPECT_NEAR(p.z, expected.z, 1e-5f) << what << " frame " << frame;
+}
+
+// Root with Arm and Leg; clips A and B in a mixer (0.25, 0.75) as layer 0,
+// clip C over it as layer 1 with weight 0.5.
+struct ScriptTree : ::testing::Test
+{
+    Transform* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* leg = nullptr;
+    ClipPtr a, b, c;
+    kinetra::memory::KinetraAllocator allocator;
+    AnimationLayerMixerPlayable* layers = nullptr;
+    AnimationMixerPlayable* mixer = nullptr;
+    AnimationClipPlayable *clipA = nullptr, *clipB = nullptr, *clipC = nullptr;
+    Animator* animator = nullptr;
+
+    void SetUp() override
+    {
+        root = MakeNode("Root", nullptr);
+        arm = MakeNode("Arm", root);
+        leg = MakeNode("Leg", root);
+        leg->SetLocalPosition(Vector3f(7, 0, 0));
+        a = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+        b = MakeLinearClip("B", {PositionCurve("Arm", {4, 0, 0}, {0, 0, 0}, 2), PositionCurve("Leg", {0, 1, 0}, {0, 3, 0}, 2)},
+                           2, true);
+        c = MakeLinearClip("C", {PositionCurve("Arm", {0, 0, 0}, {0, 0, 4}, 2)}, 2, true);
+        layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        mixer = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+        clipA = Clip(a.get());
+        clipB = Clip(b.get());
+        clipC = Clip(c.get());
+        Playable::Connect(clipA, mixer, -1, -1);
+        Playable::Connect(clipB, mixer, -1, -1);
+        Playable::SetInputWeight(mixer, 0, 0.25f);
+        Playable::SetInputWeight(mixer, 1, 0.75f);
+        Playable::Connect(mixer, layers, -1, -1);
+        Playable::Connect(clipC, layers, -1, -1);
+        Playable::SetInputWeight(layers, 1, 0.5f);
+        animator = AddAnimator(root);
+        animator->Play(layers);
+    }
+    AnimationClipPlayable* Clip(AnimationClip* clip)
+    {
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(clip);
+        return node;
+    }
+    void TearDown() override
+    {
+        DestroyNodes(root);
+        ReleaseAnimationTree(layers);
+        layers->Teardown(allocator);
+    }
+    // The clips' values at clip time t (looping every 2 s).
+    static Vector3f ArmOf(float t, int clip)
+    {
+        t = std::fmod(t, 2.0f);
+        return clip == 0 ? Vector3f(t, 0, 0) : clip == 1 ? Vector3f(4 - 2 * t, 0, 0) : Vector3f(0, 0, 2 * t);
+    }
+};
+
+TEST_F(ScriptTree, ClipsAnimateTheHierarchyWithExactWeightsFrameByFrame)
+{
+    for (int frame = 1; frame <= 20; ++frame)
+    {
+        StepFrame(kFrame);
+        const float t = kFrame * float(frame);
+        const Vector3f layer0 = ArmOf(t, 0) * 0.25f + ArmOf(t, 1) * 0.75f;
+        const Vector3f arm = layer0 + (ArmOf(t, 2) - layer0) * 0.5f;
+        ExpectPosition(this->arm, arm, "arm", frame);
+        // Only B animates the leg: the missing quarter is the scene's pose.
+        const float legY = 1 + std::fmod(t, 2.0f);
+        ExpectPosition(leg, Vector3f(0.25f * 7, 0.75f * legY, 0), "leg", frame);
+        EXPECT_FLOAT_EQ(float(clipA->GetTime()), t);
+    }
+    EXPECT_TRUE(animator->IsBound());
+    EXPECT_EQ(animator->GetCurrentRoot(), layers);
+}
+
+TEST_F(ScriptTree, ChangedWeightsTakeEffectInTheNextFrame)
+{
+    StepFrame(kFrame);
+    Playable::SetInputWeight(mixer, 0, 1.0f);
+    Playable::SetInputWeight(mixer, 1, 0.0f);
+    Playable::SetInputWeight(layers, 1, 0.0f);
+    StepFrame(kFrame);
+    // Layer 0 is clip A alone; the leg returns to the scene's pose.
+    ExpectPosition(arm, ArmOf(2 * kFrame, 0), "arm", 2);
+    ExpectPosition(leg, Vector3f(7, 0, 0), "leg", 2);
+}
+
+TEST_F(ScriptTree, ATriggerWithoutAControllerInTheTreeReportsNoControllerPlayable)
+{
+    StepFrame(kFrame);
+    EXPECT_EQ(animator->SetTrigger(Crc("Jump")), kParameterNoControllerPlayable);
+    EXPECT_EQ(animator->ResetTrigger(Crc("Jump")), kParameterNoControllerPlayable);
+}
+
+TEST_F(ScriptTree, APausedClipKeepsItsTimeAndSetTimeKeepsThePreviousOne)
+{
+    StepFrame(kFrame);
+    clipA->SetPlayState(Playable::kPaused);
+    StepFrame(kFrame);
+    EXPECT_FLOAT_EQ(float(clipA->GetTime()), kFrame);
+    clipA->SetTime(1.5);
+    EXPECT_FLOAT_EQ(clipA->GetPreviousTime(), kFrame);
+    clipB->SetSpeed(2);
+    StepFrame(kFrame);
+    EXPECT_FLOAT_EQ(float(clipB->GetTime()), 3 * kFrame + 2 * kFrame - kFrame);
+    EXPECT_FLOAT_EQ(clipB->GetPreviousTime(), 2 * kFrame);
+}
+
+// Culling: an Animator without renderers below it.
+struct Culling : ::testing::TestWithParam<AnimatorCullingMode>
+{
+};
+
+TEST_P(Culling, InvisibleAnimatorsKeepTheirPoseButCullNoneWrites)
+{
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    ClipPtr clip = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root, nullptr, nullptr, GetParam());
+    animator->Play(node);
+    EXPECT_EQ(animator->IsVisible(), GetParam() == kCullNone);
+    for (int frame = 1; frame <= 3; ++frame)
+        StepFrame(kFrame);
+    const float written = GetParam() == kCullNone ? 3 * kFrame : 0.0f;
+    EXPECT_NEAR(arm->GetLocalPosition().x, written, 1e-6f);
+    // Never processed with a delta, so the workspace still asks for
+    // evaluation: even with culling mode 2 the Animator is prepared.
+    EXPECT_EQ(animator->GetEvaluationSet().workspace.forceEvaluation, GetParam() != kCullNone);
+    DestroyNodes(root);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Culling, ::testing::Values(kCullNone, kCullPoseWrites, kCullAll));
+
+struct RendererCulling : ::testing::Test
+{
+    Transform* root = nullptr;
+    Transform* arm = nullptr;
+    Renderer* renderer = nullptr;
+    ClipPtr clip;
+    kinetra::memory::KinetraAllocator allocator;
+    AnimationClipPlayable* node = nullptr;
+    Animator* animator = nullptr;
+
+    void SetUp() override
+    {
+        root = MakeNode("Root", nullptr);
+        arm = MakeNode("Arm", root);
+        renderer = dynamic_cast<Renderer*>(
+            Object::Produce(kClassMeshRenderer, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        renderer->Reset();
+        arm->GetGameObject().AddComponentInternal(renderer);
+        clip = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+        node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(clip.get());
+        animator = AddAnimator(root, nullptr, nullptr, kCullAll);
+        animator->Play(node);
+    }
+    void TearDown() override
+    {
+        DestroyNodes(root);
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+};
+
+TEST_F(RendererCulling, CullAllSkipsWhileInvisibleAndResumesWhenSeen)
+{
+    ASSERT_EQ(animator->GetTrackedRendererCount(), 1u);
+    EXPECT_TRUE(animator->IsVisible());
+    StepFrame(kFrame);
+    EXPECT_NEAR(arm->GetLocalPosition().x, kFrame, 1e-6f);
+    EXPECT_FALSE(animator->GetEvaluationSet().workspace.forceEvaluation);
+
+    Object::InvokeEvent(renderer, kObjectEventBecameInvisible);
+    EXPECT_FALSE(animator->IsVisible());
+    StepFrame(kFrame);
+    StepFrame(kFrame);
+    EXPECT_NEAR(arm->GetLocalPosition().x, kFrame, 1e-6f);
+
+    // Seen again: a script tree has no controller to catch up, so the
+    // pose follows with the next frame.
+    GetTimeManager()->m_ActiveTime.m_DeltaTime = kFrame;
+    Object::InvokeEvent(renderer, kObjectEventBecameVisible);
+    GetTimeManager()->m_ActiveTime.m_DeltaTime = 0;
+    EXPECT_TRUE(animator->IsVisible());
+    EXPECT_NEAR(arm->GetLocalPosition().x, kFrame, 1e-6f);
+    StepFrame(kFrame);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 4 * kFrame, 1e-6f);
+}
+
+TEST_F(RendererCulling, ADisabledAnimatorIsNotEvaluated)
+{
+    animator->SetEnabled(false);
+    StepFrame(kFrame);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 0, 1e-6f);
+}
+
+// Root motion: the clip's motion curves move the root 1.5 units per second
+// along x and turn it about y.
+struct RootMotion : ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(RootMotion, TheRootMovesByTheClipsMotionInWorldSpace)
+{
+    const bool apply = GetParam();
+    Transform* root = MakeNode("Root", nullptr);
+    MakeNode("Arm", root);
+    const float s = 0.70710678f;
+    root->SetPosition(Vector3f(1, 2, 3));
+    root->SetRotation(Quaternionf(0, s, 0, s)); // x turns to -z
+    std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {2, 3}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                      LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                      LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 0}}},
+                                      LinearKeys{{{0, 1}, {2, 1}}}};
+    ClipPtr clip = MakeLinearClip("Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true, motion);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root);
+    animator->SetApplyRootMotion(apply);
+    animator->Play(node);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        StepFrame(kFrame);
+        // 1.5 x 0.125 along the root's x axis, which points along -z.
+        const Vector3f delta = animator->GetDeltaPosition();
+        EXPECT_NEAR(delta.x, 0, 1e-5f);
+        EXPECT_NEAR(delta.z, -1.5f * kFrame, 1e-5f);
+        EXPECT_NEAR(animator->GetVelocity().z, -1.5f, 1e-4f);
+        const Vector3f position = root->GetPosition();
+        const float moved = apply ? 1.5f * kFrame * float(frame) : 0.0f;
+        EXPECT_NEAR(position.x, 1, 1e-5f) << frame;
+        EXPECT_NEAR(position.z, 3 - moved, 1e-5f) << frame;
+    }
+    DestroyNodes(root);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Apply, RootMotion, ::testing::Values(false, true));
+
+TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotion)
+{
+    Transform* root = MakeNode("Root", nullptr);
+    MakeNode("Arm", root);
+    std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {1, 2}}}};
+    for (int i = 0; i < 5; ++i)
+        motion.push_back(LinearKeys{{{0, 0}, {1, 0}}});
+    motion.push_back(LinearKeys{{{0, 1}, {1, 1}}});
+    ClipPtr clip = MakeLinearClip("Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 1)}, 1, true, motion);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root);
+    animator->SetApplyRootMotion(true);
+    animator->Play(node);
+    StepFrame(0);
+    EXPECT_EQ(animator->GetVelocity(), Vector3f(0, 0, 0));
+    EXPECT_EQ(animator->GetAngularVelocity(), Vector3f(0, 0, 0));
+    // 0.75 s then 0.5 s: the second frame crosses the loop (0.75 -> 1.25).
+    StepFrame(0.75f);
+    StepFrame(0.5f);
+    EXPECT_NEAR(animator->GetDeltaPosition().x, 2 * 0.5f, 1e-4f);
+    EXPECT_NEAR(root->GetPosition().x, 2 * 1.25f, 1e-4f);
+    DestroyNodes(root);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+} // namespace

@@ -59,10 +59,7 @@ void AnimatorControllerPlayable::ReleaseMemory()
     m_Workspace = nullptr;
     m_Constant = nullptr;
     for (uint32_t i = 0; i < m_StateTableCount; ++i)
-    {
-        m_Allocator.Deallocate(m_StateTables[i].mixers);
         m_StateTables[i] = StateTable();
-    }
     m_StateTableCount = 0;
 }
 
@@ -148,21 +145,17 @@ void AnimatorControllerPlayable::BuildGraph()
         std::memset(static_cast<void*>(m_StateTables), 0, sizeof(StateTable) * machines);
     }
     m_StateTableCount = machines;
+    // The mixers of a state machine are its workspace's machine playables.
     for (uint32_t i = 0; i < machines; ++i)
     {
-        const uint32_t sets = m_Constant->m_StateMachineArray[i]->m_MotionSetCount;
-        m_StateTables[i].count = sets;
-        m_StateTables[i].mixers =
-            sets != 0 ? static_cast<::Playable**>(m_Allocator.Allocate(sizeof(::Playable*) * sets, 8)) : nullptr;
-        if (m_StateTables[i].mixers != nullptr)
-            std::memset(static_cast<void*>(m_StateTables[i].mixers), 0, sizeof(::Playable*) * sets);
-        else
-            m_StateTables[i].count = 0;
-        if (m_Workspace != nullptr && i < m_Workspace->stateMachineCount && m_Workspace->outputs[i] != nullptr)
-        {
-            m_Workspace->outputs[i]->machinePlayables = reinterpret_cast<kinetra::Playable**>(m_StateTables[i].mixers);
-            m_Workspace->outputs[i]->motionSetCount = m_StateTables[i].count;
-        }
+        m_StateTables[i] = StateTable();
+        if (m_Workspace == nullptr || i >= m_Workspace->stateMachineCount || m_Workspace->outputs[i] == nullptr)
+            continue;
+        kinetra::StateMachineOutput& output = *m_Workspace->outputs[i];
+        m_StateTables[i].mixers = reinterpret_cast<::Playable**>(output.machinePlayables);
+        m_StateTables[i].count = output.machinePlayables != nullptr ? output.motionSetCount : 0;
+        for (uint32_t set = 0; set < m_StateTables[i].count; ++set)
+            m_StateTables[i].mixers[set] = nullptr;
     }
     for (uint32_t layer = 0; layer < m_Constant->m_LayerArray.count; ++layer)
     {

@@ -44,8 +44,9 @@ struct ScriptTree : ::testing::Test
         leg = MakeNode("Leg", root);
         leg->SetLocalPosition(Vector3f(7, 0, 0));
         a = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
-        b = MakeLinearClip("B", {PositionCurve("Arm", {4, 0, 0}, {0, 0, 0}, 2), PositionCurve("Leg", {0, 1, 0}, {0, 3, 0}, 2)},
-                           2, true);
+        b = MakeLinearClip(
+            "B", {PositionCurve("Arm", {4, 0, 0}, {0, 0, 0}, 2), PositionCurve("Leg", {0, 1, 0}, {0, 3, 0}, 2)}, 2,
+            true);
         c = MakeLinearClip("C", {PositionCurve("Arm", {0, 0, 0}, {0, 0, 4}, 2)}, 2, true);
         layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
         mixer = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
@@ -177,8 +178,8 @@ struct RendererCulling : ::testing::Test
     {
         root = MakeNode("Root", nullptr);
         arm = MakeNode("Arm", root);
-        renderer = dynamic_cast<Renderer*>(
-            Object::Produce(kClassMeshRenderer, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        renderer =
+            dynamic_cast<Renderer*>(Object::Produce(kClassMeshRenderer, 0, MemLabel::BaseObject, kCreateObjectDefault));
         renderer->Reset();
         arm->GetGameObject().AddComponentInternal(renderer);
         clip = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);

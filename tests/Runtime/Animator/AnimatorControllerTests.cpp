@@ -10,6 +10,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -222,7 +223,9 @@ TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)
     EXPECT_NEAR(p.x, 0.5f * kStep, 1e-5f);
     EXPECT_NEAR(p.y, 2.0f, 1e-5f);
     EXPECT_EQ(animator->GetOwnControllerPlayable()->GetLayerCount(), 2);
+    LogCapture capture;
     EXPECT_FALSE(animator->GetOwnControllerPlayable()->ValidateLayerIndex(-1));
+    EXPECT_TRUE(capture.Contains("Invalid Layer Index '-1'"));
 }
 
 TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBindingSet.h"
@@ -155,6 +156,11 @@ AnimationClipPlayable::AnimationClipPlayable()
     m_Instance.writeDefaultValues = false;
 }
 
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    FreeClipMemory();
+}
+
 void AnimationClipPlayable::PrepareFrame(const DirectorFrameData& frame)
 {
     if (GetPlayState() == kPaused)
@@ -175,7 +181,10 @@ void AnimationClipPlayable::SetTime(double time)
 void AnimationClipPlayable::FreeClipMemory()
 {
     kinetra::FreeClipCache(m_ClipMemory, m_Allocator);
+    kinetra::FreeClipSampleBuffer(m_Samples, m_Allocator);
     m_ClipMemory = nullptr;
+    m_Samples = nullptr;
+    m_Map.tables = nullptr;
     m_MuscleClip = nullptr;
     m_Binding = nullptr;
 }
@@ -212,9 +221,117 @@ void AnimationClipPlayable::BindEvaluationMemory(const AnimationBindingConstant&
         m_Binding = &binding;
         m_MuscleClip = muscle;
         m_ClipMemory = kinetra::AllocClipCache(clip, curves, m_Allocator);
+        m_Samples = kinetra::AllocClipSampleBuffer(clip, m_Allocator);
         break;
     }
     m_Bound = true;
+}
+
+void AnimationClipPlayable::BuildSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask,
+                                           uint32_t samples)
+{
+    SampleMap& map = m_Map;
+    const ClipCurveTables& tables = *m_Binding->tables;
+    map.tables = &tables;
+    const uint32_t counts[6] = {values.m_PositionCount, values.m_QuaternionCount, values.m_ScaleCount,
+                                values.m_FloatCount,    values.m_IntCount,        samples};
+    std::copy(counts, counts + 6, map.counts);
+    map.positions.clear();
+    map.rotations.clear();
+    map.scales.clear();
+    map.floats.clear();
+    map.masks.clear();
+    map.valid = mask.m_PositionCount == values.m_PositionCount && mask.m_QuaternionCount == values.m_QuaternionCount &&
+                mask.m_ScaleCount == values.m_ScaleCount && mask.m_FloatCount == values.m_FloatCount &&
+                mask.m_IntCount == values.m_IntCount;
+    map.masks.resize_initialized(values.m_PositionCount + values.m_QuaternionCount + values.m_ScaleCount +
+                                     values.m_FloatCount + values.m_IntCount,
+                                 0);
+    uint8_t* flags = map.masks.data();
+    auto add = [&](const dynamic_array<int16_t>& table, uint32_t count, uint32_t width, dynamic_array<uint32_t>& out)
+    {
+        for (uint32_t i = 0; i < count && i < table.size(); ++i)
+        {
+            const int32_t c = table[i];
+            if (c < 0)
+                continue;
+            if (uint32_t(c) + width > samples)
+                map.valid = false;
+            out.push_back(i);
+            out.push_back(uint32_t(c));
+            flags[i] = 1;
+        }
+        flags += count;
+    };
+    add(tables.positions, values.m_PositionCount, 3, map.positions);
+    add(tables.rotations, values.m_QuaternionCount, 4, map.rotations);
+    add(tables.scales, values.m_ScaleCount, 3, map.scales);
+    add(tables.floats, values.m_FloatCount, 1, map.floats);
+    for (uint32_t i = 0; i < values.m_QuaternionCount && i < tables.eulerRotations.size(); ++i)
+        map.valid = map.valid && tables.eulerRotations[i] < 0;
+    for (uint32_t i = 0; i < values.m_IntCount && i < tables.ints.size(); ++i)
+        map.valid = map.valid && tables.ints[i] < 0;
+}
+
+bool AnimationClipPlayable::EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask)
+{
+    const uint32_t counts[6] = {values.m_PositionCount, values.m_QuaternionCount, values.m_ScaleCount,
+                                values.m_FloatCount,    values.m_IntCount,        m_Samples->m_Count};
+    if (m_Map.tables != m_Binding->tables || !std::equal(counts, counts + 6, m_Map.counts))
+        BuildSampleMap(values, mask, m_Samples->m_Count);
+    return m_Map.valid;
+}
+
+// The mapped form of the writer above: the same values and mask, without
+// per-value look-ups. False when the map does not serve this layout.
+bool AnimationClipPlayable::WriteMappedSamples(const float* s, kinetra::ValueArray& values,
+                                               kinetra::ValueArrayMask& mask, const kinetra::ValueArray* defaults)
+{
+    const SampleMap& map = m_Map;
+    if (!EnsureSampleMap(values, mask))
+        return false;
+    if (defaults != nullptr)
+    {
+        kinetra::FillValueArrayMask(mask, true);
+        kinetra::CopyValueArray(*defaults, values);
+    }
+    else
+    {
+        const uint8_t* flags = map.masks.data();
+        auto copy = [&](uint8_t* to, uint32_t count)
+        {
+            if (count != 0)
+                std::memcpy(to, flags, count);
+            flags += count;
+        };
+        copy(mask.m_PositionValues.Get(), values.m_PositionCount);
+        copy(mask.m_QuaternionValues.Get(), values.m_QuaternionCount);
+        copy(mask.m_ScaleValues.Get(), values.m_ScaleCount);
+        copy(mask.m_FloatValues.Get(), values.m_FloatCount);
+        copy(mask.m_IntValues.Get(), values.m_IntCount);
+    }
+    kinetra::float4* positions = values.m_PositionValues.Get();
+    for (size_t k = 0; k < map.positions.size(); k += 2)
+    {
+        const float* c = s + map.positions[k + 1];
+        positions[map.positions[k]] = kinetra::float4{c[0], c[1], c[2], 0};
+    }
+    kinetra::float4* rotations = values.m_QuaternionValues.Get();
+    for (size_t k = 0; k < map.rotations.size(); k += 2)
+    {
+        const float* c = s + map.rotations[k + 1];
+        rotations[map.rotations[k]] = kinetra::QuatNormalize(kinetra::float4{c[0], c[1], c[2], c[3]});
+    }
+    kinetra::float4* scales = values.m_ScaleValues.Get();
+    for (size_t k = 0; k < map.scales.size(); k += 2)
+    {
+        const float* c = s + map.scales[k + 1];
+        scales[map.scales[k]] = kinetra::float4{c[0], c[1], c[2], 1};
+    }
+    float* floats = values.m_FloatValues.Get();
+    for (size_t k = 0; k < map.floats.size(); k += 2)
+        floats[map.floats[k]] = s[map.floats[k + 1]];
+    return true;
 }
 
 void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
@@ -222,7 +339,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
 {
     const bool rootMotion = constant->rootMotion || constant->humanoid;
     const bool skipDefaults = !m_Instance.writeDefaultValues;
-    if (m_MuscleClip == nullptr || m_ClipMemory == nullptr)
+    if (m_MuscleClip == nullptr || m_ClipMemory == nullptr || m_Samples == nullptr)
     {
         if (skipDefaults)
             kinetra::FillValueArrayMask(*output->mask, false);
@@ -249,15 +366,14 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         TimeOfNormalized(muscle.m_LoopTime, normalized, muscle.m_StartTime, muscle.m_StopTime, offset, &loops);
 
     kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
-    kinetra::ClipSampleBuffer* buffer = kinetra::AllocClipSampleBuffer(clip, temporary);
-    if (buffer == nullptr)
-        return;
+    kinetra::ClipSampleBuffer* buffer = m_Samples;
     kinetra::SampleClipCurves(clip, time, *m_ClipMemory, *buffer);
     const kinetra::ValueArray* defaults = nullptr;
     if (!skipDefaults)
         defaults = input->defaultValues != nullptr ? input->defaultValues : constant->defaultValues;
-    WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values, *output->mask,
-                         defaults);
+    if (!WriteMappedSamples(buffer->m_Values.Get(), *output->values, *output->mask, defaults))
+        WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values,
+                             *output->mask, defaults);
 
     if (rootMotion && output->motion != nullptr)
     {
@@ -306,7 +422,6 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
             motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];
     }
-    kinetra::FreeClipSampleBuffer(buffer, temporary);
 }
 
 void AnimationClipPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)

@@ -17,6 +17,7 @@ class AnimationClipPlayable final : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
+    ~AnimationClipPlayable() override;
 
     void PrepareFrame(const DirectorFrameData& frame) override;
     void SetTime(double time) override;
@@ -41,15 +42,37 @@ public:
     kinetra::ClipInstance& GetInstance() { return m_Instance; }
     bool IsClipMemoryBound() const { return m_ClipMemory != nullptr; }
 
+    // Per kind, (value, first sample) pairs of the animated values and the
+    // mask they make, built for one value layout and sample count.
+    struct SampleMap
+    {
+        dynamic_array<uint32_t> positions{MemLabel::Animation};
+        dynamic_array<uint32_t> rotations{MemLabel::Animation};
+        dynamic_array<uint32_t> scales{MemLabel::Animation};
+        dynamic_array<uint32_t> floats{MemLabel::Animation};
+        dynamic_array<uint8_t> masks{MemLabel::Animation};
+        const ClipCurveTables* tables = nullptr;
+        uint32_t counts[6] = {};
+        // Whether every animated value reads samples inside the buffer and
+        // no value needs the full writer (Euler rotations, object curves).
+        bool valid = false;
+    };
+
 private:
     void FreeClipMemory();
+    bool EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask);
+    void BuildSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask, uint32_t samples);
+    bool WriteMappedSamples(const float* samples, kinetra::ValueArray& values, kinetra::ValueArrayMask& mask,
+                            const kinetra::ValueArray* defaults);
 
     const kinetra::ClipMuscleConstant* m_MuscleClip = nullptr;
     const AnimationClipBinding* m_Binding = nullptr;
     kinetra::ClipCache* m_ClipMemory = nullptr;
+    kinetra::ClipSampleBuffer* m_Samples = nullptr;
     kinetra::ClipInstance m_Instance;
     int32_t m_ClipFlags = 128;
     AnimationClip* m_Clip = nullptr;
     float m_Speed = 1;
     int32_t m_LastPreparedFrame = -1;
+    SampleMap m_Map;
 };

@@ -15,7 +15,10 @@ void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float 
 }
 } // namespace
 
-AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable() = default;
+AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()
+{
+    FreeLayerOutputs();
+}
 
 bool AnimationLayerMixerPlayable::SetInputConnection(Playable* source, int port)
 {

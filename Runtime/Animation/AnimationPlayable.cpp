@@ -266,34 +266,66 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
     if (count == 0 || constant->values == nullptr)
         return;
 
-    kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
     if (rootMotion && output->motion != nullptr)
     {
         *output->motion = RootMotionRecord();
         output->motion->bodyRotation = Quaternionf(0, 0, 0, 0);
     }
-    kinetra::ValueArrayWeight* weights = kinetra::AllocValueArrayWeight(*constant->values, temporary);
-    EvaluationOutput* scratch = AllocEvaluationOutput(*constant->values, rootMotion, temporary);
-    if (weights != nullptr && scratch != nullptr)
+    if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr))
     {
-        float total = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            const float w = active[k].weight;
-            total += w;
-            ClearEvaluationOutput(*scratch, rootMotion);
-            active[k].node->Evaluate(constant, input, scratch);
-            kinetra::AccumulateValueArray(*output->values, *weights, *output->mask, *scratch->values, *scratch->mask,
-                                          w);
-            if (rootMotion && output->motion != nullptr && scratch->motion != nullptr)
-                AccumulateMotion(*output->motion, *scratch->motion, w);
-        }
-        kinetra::FinishValueArrayBlend(*output->values, *output->mask, *weights, constant->defaultValues);
-        if (rootMotion && output->motion != nullptr)
-            FinishMotion(*output->motion, total, constant->rootMotion);
+        FreeScratch();
+        m_Weights = kinetra::AllocValueArrayWeight(*constant->values, m_Allocator);
+        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator);
+        m_ScratchLayout = constant->values;
     }
-    kinetra::FreeValueArrayWeight(weights, temporary);
-    FreeEvaluationOutput(scratch, temporary);
+    if (m_Weights == nullptr || m_Scratch == nullptr)
+        return;
+    float total = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const float w = active[k].weight;
+        total += w;
+        ClearEvaluationOutput(*m_Scratch, rootMotion);
+        active[k].node->Evaluate(constant, input, m_Scratch);
+        kinetra::AccumulateValueArray(*output->values, *m_Weights, *output->mask, *m_Scratch->values, *m_Scratch->mask,
+                                      w);
+        if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
+            AccumulateMotion(*output->motion, *m_Scratch->motion, w);
+    }
+    kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
+    if (rootMotion && output->motion != nullptr)
+        FinishMotion(*output->motion, total, constant->rootMotion);
+}
+
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    FreeScratch();
+}
+
+void AnimationMixerPlayable::FreeScratch()
+{
+    kinetra::FreeValueArrayWeight(m_Weights, m_Allocator);
+    FreeEvaluationOutput(m_Scratch, m_Allocator);
+    m_Weights = nullptr;
+    m_Scratch = nullptr;
+    m_ScratchLayout = nullptr;
+}
+
+void AnimationMixerPlayable::ReleaseGCHandle()
+{
+    FreeScratch();
+    AnimationPlayable::ReleaseGCHandle();
+}
+
+void AnimationMixerPlayable::ReleaseEvaluationMemory()
+{
+    FreeScratch();
+    AnimationPlayable::ReleaseEvaluationMemory();
+}
+
+AnimationPosePlayable::~AnimationPosePlayable()
+{
+    FreeEvaluationOutput(m_Pose, m_Allocator);
 }
 
 void AnimationPosePlayable::BindEvaluationMemory(const AnimationBindingConstant& constant)

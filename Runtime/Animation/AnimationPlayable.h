@@ -176,13 +176,26 @@ void BindAnimationTree(AnimationPlayable* node, const AnimationBindingConstant& 
 class AnimationMixerPlayable final : public AnimationPlayable
 {
 public:
+    ~AnimationMixerPlayable() override;
     void Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                   EvaluationOutput* output) override;
+    void ReleaseGCHandle() override;
+    void ReleaseEvaluationMemory() override;
+
+private:
+    void FreeScratch();
+
+    // The blend's per-value weight sums and the inputs' output, kept from
+    // one evaluation to the next for the value layout they were made for.
+    const kinetra::ValueArrayConstant* m_ScratchLayout = nullptr;
+    kinetra::ValueArrayWeight* m_Weights = nullptr;
+    EvaluationOutput* m_Scratch = nullptr;
 };
 
 class AnimationPosePlayable final : public AnimationPlayable
 {
 public:
+    ~AnimationPosePlayable() override;
     void BindEvaluationMemory(const AnimationBindingConstant& constant) override;
     void Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                   EvaluationOutput* output) override;

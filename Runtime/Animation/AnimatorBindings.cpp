@@ -443,6 +443,16 @@ void Animator::SyncRootPlayable(Playable* root)
         m_ControllerPlayable = nullptr;
         m_PlayedRoot = nullptr;
     }
+    else if (m_CurrentRoot != nullptr)
+    {
+        // Another script tree: the scene gets its values back and the old
+        // tree lets go of the bindings before the new one binds its clips.
+        SyncFence(m_JobFence);
+        WriteDefaultValues();
+        ReleaseControllerGraph();
+        m_Clips.clear();
+        FreeBoundSet();
+    }
     m_CurrentRoot = root;
 }
 

@@ -408,3 +408,4 @@ void DirectorPlayer::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(DirectorPlayer)
+INSTANTIATE_OBJECT_TRANSFER(DirectorPlayer)

@@ -73,7 +73,6 @@ struct ChainAvatar
     kinetra::Human human;
     ChainAvatar()
     {
-        constant.skeleton.parents = {};
         for (int32_t parent : {-1, 0, 1})
             constant.skeleton.parents.push_back(parent);
         for (uint32_t id : {0u, Crc("Hip"), Crc("Hip/Knee")})
@@ -110,8 +109,8 @@ struct AvatarFixture : ::testing::Test
     Transform* root = nullptr;
     void SetUp() override
     {
-        avatar = dynamic_cast<TestAvatar*>(
-            Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        avatar =
+            dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         avatar->SetName("Chain");
         avatar->SetConstant(&chain.constant);
         root = MakeNode("Root", nullptr);
@@ -222,8 +221,8 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
     // At one second the sampled rotation is half way, normalised.
     const Quaternionf half = NormalizeForWrite(Quaternionf(end.x * 0.5f, 0, 0, 0.5f + end.w * 0.5f));
     const Mat rootMatrix = Trs(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-    const Mat hip = Multiply(rootMatrix, Trs(chain.constant.defaultPose[1].position, half,
-                                              chain.constant.defaultPose[1].scale));
+    const Mat hip =
+        Multiply(rootMatrix, Trs(chain.constant.defaultPose[1].position, half, chain.constant.defaultPose[1].scale));
     const Mat knee = Multiply(hip, Trs(chain.constant.defaultPose[2].position, chain.constant.defaultPose[2].rotation,
                                        chain.constant.defaultPose[2].scale));
     const int32_t bones[] = {1, 2};
@@ -293,8 +292,8 @@ TEST(AvatarQueries, IsHumanNeedsAHumanDescriptionWithBones)
     } cases[] = {{nullptr, false}, {&generic, false}, {&withEmpty, false}, {&humanoid, true}};
     for (const Case& c : cases)
     {
-        auto* avatar = dynamic_cast<TestAvatar*>(
-            Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* avatar =
+            dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         avatar->SetConstant(c.constant);
         EXPECT_EQ(avatar->IsHuman(), c.human);
         EXPECT_EQ(avatar->GetAsset(), c.constant);
@@ -304,7 +303,10 @@ TEST(AvatarQueries, IsHumanNeedsAHumanDescriptionWithBones)
 
 TEST(AnimatorHashes, NamesHashAsZlibsCrc32)
 {
-    for (const char* text : {"", "Jump", "Base Layer.Idle", "\xc3\x9cbung", "Hip/Knee"})
+    for (const char* text : {"", "Jump", "Base Layer.Idle",
+                             "\xc3\x9c"
+                             "bung",
+                             "Hip/Knee"})
         EXPECT_EQ(StringToHash(text), int32_t(Crc(text))) << text;
     EXPECT_EQ(StringToHash(nullptr), 0);
     EXPECT_EQ(StringToHash(""), 0);

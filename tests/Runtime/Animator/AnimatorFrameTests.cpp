@@ -14,6 +14,7 @@
 namespace
 {
 constexpr float kFrame = 0.125f; // exact in binary, so clip times are exact
+constexpr float kDegToRad = 0.0174532924f;
 
 void ExpectPosition(const Transform* transform, Vector3f expected, const char* what, int frame)
 {
@@ -299,5 +300,65 @@ TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotio
     DestroyNodes(root);
     ReleaseAnimationTree(node);
     node->Teardown(allocator);
+}
+
+// An Euler curve needs the full writer; playing another tree binds its
+// clips; a state that writes defaults sets what it does not animate.
+TEST(ClipWriters, EulerCurvesAndWrittenDefaultsOverTheLayerBelow)
+{
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    Transform* leg = MakeNode("Leg", root);
+    leg->SetLocalPosition(Vector3f(7, 0, 0));
+    BoundCurve euler{PositionBinding("Leg"), {}};
+    euler.binding.attribute = kBindTransformEuler;
+    euler.components = {LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 90}}}, LinearKeys{{{0, 0}, {2, 0}}}};
+    ClipPtr turn = MakeLinearClip("Turn", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2), euler}, 2, true);
+    ClipPtr lift = MakeLinearClip("Lift", {PositionCurve("Leg", {0, 1, 0}, {0, 3, 0}, 2)}, 2, true);
+    ClipPtr reach = MakeLinearClip("Reach", {PositionCurve("Arm", {0, 0, 0}, {0, 0, 4}, 2)}, 2, true);
+    kinetra::memory::KinetraAllocator allocator;
+    auto clip = [&](AnimationClip* c)
+    {
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(c);
+        return node;
+    };
+    AnimationClipPlayable* turning = clip(turn.get());
+    Animator* animator = AddAnimator(root);
+    animator->Play(turning);
+    for (int frame = 0; frame < 8; ++frame)
+        StepFrame(kFrame);
+    ExpectPosition(arm, Vector3f(1, 0, 0), "arm", 8);
+    const Quaternionf q = leg->GetLocalRotation();
+    EXPECT_NEAR(std::fabs(q.y), std::sin(0.5f * 45 * kDegToRad), 1e-4f);
+    EXPECT_NEAR(std::fabs(q.w), std::cos(0.5f * 45 * kDegToRad), 1e-4f);
+    ExpectPosition(leg, Vector3f(7, 0, 0), "leg", 8);
+
+    auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+    AnimationClipPlayable* lifting = clip(lift.get());
+    AnimationClipPlayable* reaching = clip(reach.get());
+    Playable::Connect(lifting, layers, -1, -1);
+    Playable::Connect(reaching, layers, -1, -1);
+    Playable::SetInputWeight(layers, 1, 1.0f);
+    animator->Play(layers);
+    StepFrame(kFrame);
+    ExpectPosition(leg, Vector3f(0, 1 + kFrame, 0), "lifted leg", 1);
+    ExpectPosition(arm, Vector3f(0, 0, 2 * kFrame), "reaching arm", 1);
+    // Over kept layer outputs a state's defaults are the layer below's
+    // values; without them, the scene's.
+    reaching->GetInstance().writeDefaultValues = true;
+    StepFrame(kFrame);
+    ExpectPosition(leg, Vector3f(0, 1 + 2 * kFrame, 0), "leg under the layer's defaults", 2);
+    ExpectPosition(arm, Vector3f(0, 0, 4 * kFrame), "reaching arm", 2);
+    layers->SetKeepLayerOutputs(false);
+    StepFrame(kFrame);
+    ExpectPosition(leg, Vector3f(7, 0, 0), "leg under the scene's defaults", 3);
+    ExpectPosition(arm, Vector3f(0, 0, 6 * kFrame), "reaching arm", 3);
+    DestroyNodes(root);
+    for (AnimationPlayable* node : {static_cast<AnimationPlayable*>(turning), static_cast<AnimationPlayable*>(layers)})
+    {
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/support/Animation/ClipTestData.h"
+#include "tests/support/Animation/SkeletonScene.h"
 #include "tests/support/Startup/EngineTestEnvironment.h"
 
 TestController::~TestController()
@@ -158,18 +159,7 @@ ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, 
 
 Transform* MakeNode(const char* name, Transform* parent)
 {
-    auto* gameObject = dynamic_cast<Kovex::GameObject*>(
-        Object::Produce(kClassGameObject, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    auto* transform =
-        dynamic_cast<Transform*>(Object::Produce(kClassTransform, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    transform->Reset();
-    gameObject->AddComponentInternal(transform);
-    if (parent != nullptr)
-        transform->SetParent(parent, 0);
-    gameObject->Activate();
-    return transform;
+    return skeleton_scene::MakeNode(name, parent);
 }
 
 void DestroyNodes(Transform* root)

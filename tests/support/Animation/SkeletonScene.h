@@ -49,14 +49,19 @@ struct Skeleton
 
     explicit Skeleton(int index)
     {
-        root = skeleton_scene::MakeNode(("Root" + std::to_string(index)).c_str(), nullptr);
+        std::string rootName = "Root";
+        rootName += std::to_string(index);
+        root = skeleton_scene::MakeNode(rootName.c_str(), nullptr);
         for (int chain = 0; chain < kChains; ++chain)
         {
             Transform* parent = root;
             std::string path;
             for (int link = 0; link < kChainLength; ++link)
             {
-                const std::string name = "c" + std::to_string(chain) + "b" + std::to_string(link);
+                std::string name = "c";
+                name += std::to_string(chain);
+                name += 'b';
+                name += std::to_string(link);
                 path = path.empty() ? name : path + "/" + name;
                 parent = skeleton_scene::MakeNode(name.c_str(), parent);
                 bones.push_back({path, parent});

@@ -46,12 +46,19 @@ Quaternionf QuaternionOfRotationVector(const Vector3f& v)
 }
 
 // Runs one job per Animator of the list and waits for them all.
-void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound)
+// The group runs in any order; `lastFirst` lists the animators from the
+// end, so that where the jobs run one after another the first animator's
+// work is the most recent when the main thread goes through them in order.
+void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound,
+                 bool lastFirst = false)
 {
     int count = 0;
-    for (Animator* animator : animators)
+    for (size_t i = 0; i < animators.size(); ++i)
+    {
+        Animator* animator = animators[lastFirst ? animators.size() - 1 - i : i];
         if (!onlyBound || animator->IsBound())
             jobs[count++] = JobFunctionAndData{function, animator};
+    }
     if (count == 0)
         return;
     JobFence fence;
@@ -203,7 +210,7 @@ void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, b
                 RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
             }
         }
-        RunJobGroup(jobs, selected, &Animator::WriteBackJob, true);
+        RunJobGroup(jobs, selected, &Animator::WriteBackJob, true, true);
         DisallowImmediateDestruction scope;
         for (Animator* animator : selected)
         {

@@ -181,8 +181,8 @@ struct AnimatorScene
             }
             Playable::SetInputWeight(mixer, 0, kWeightA);
             Playable::SetInputWeight(mixer, 1, kWeightB);
-            auto* animator = dynamic_cast<Animator*>(
-                Object::Produce(kClassAnimator, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            auto* animator =
+                dynamic_cast<Animator*>(Object::Produce(kClassAnimator, 0, MemLabel::BaseObject, kCreateObjectDefault));
             animator->Reset();
             skeletons.back()->root->GetGameObject().AddComponentInternal(animator);
             animator->Play(mixer);

@@ -3,6 +3,8 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Transform.h"
 
 namespace KovexEngine
@@ -16,9 +18,14 @@ void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMeth
 ZarvikImage* Register()
 {
     ZarvikImage* image = zarvik::register_image("KovexEngine.dll");
+    RegisterMathf(image);
     RegisterVector3(image);
+    RegisterVector2(image);
+    RegisterVector4(image);
     RegisterQuaternion(image);
     RegisterMatrix4x4(image);
+    RegisterRect(image);
+    RegisterColor(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);

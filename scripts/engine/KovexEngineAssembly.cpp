@@ -3,7 +3,9 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Transform.h"
 
@@ -26,6 +28,8 @@ ZarvikImage* Register()
     RegisterMatrix4x4(image);
     RegisterRect(image);
     RegisterColor(image);
+    RegisterBounds(image);
+    RegisterCurves(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);

@@ -91,7 +91,7 @@ std::string format_fixed(double value, int decimals, int significant) {
                                                                            : '0';
     };
     std::string text;
-    if (exponent < 0) text = "0";
+    if (exponent < 0) text.push_back('0');
     else
         for (int i = 0; i <= exponent; ++i) text.push_back(digit_at(i));
     if (decimals > 0) {
@@ -131,7 +131,10 @@ std::string format_integer(int64_t value, bool is_unsigned, FormatSpec spec) {
             text.insert(negative ? 1 : 0, static_cast<size_t>(spec.precision) - digits, '0');
     } else if (spec.letter == 'F') {
         const int decimals = spec.precision < 0 ? 2 : spec.precision;
-        if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+        if (decimals > 0) {
+            text.push_back('.');
+            text.append(static_cast<size_t>(decimals), '0');
+        }
     }
     return text;
 }

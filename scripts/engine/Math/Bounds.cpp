@@ -87,8 +87,7 @@ void Bounds_EncapsulatePoint(Bounds* self, Vector3 point, const ZarvikMethod*)
 
 void Bounds_EncapsulateBounds(Bounds* self, Bounds bounds, const ZarvikMethod*)
 {
-    Bounds_EncapsulatePoint(self, Vector3_op_Subtraction(nullptr, bounds.m_Center, bounds.m_Extents, nullptr),
-                            nullptr);
+    Bounds_EncapsulatePoint(self, Vector3_op_Subtraction(nullptr, bounds.m_Center, bounds.m_Extents, nullptr), nullptr);
     Bounds_EncapsulatePoint(self, Vector3_op_Addition(nullptr, bounds.m_Center, bounds.m_Extents, nullptr), nullptr);
 }
 
@@ -128,8 +127,8 @@ Vector3 Ray_get_direction(Ray* self, const ZarvikMethod*)
 
 Vector3 Ray_GetPoint(Ray* self, float distance, const ZarvikMethod*)
 {
-    return Vector3_op_Addition(nullptr, self->m_Origin, Vector3_op_Multiply(nullptr, self->m_Direction, distance, nullptr),
-                               nullptr);
+    return Vector3_op_Addition(nullptr, self->m_Origin,
+                               Vector3_op_Multiply(nullptr, self->m_Direction, distance, nullptr), nullptr);
 }
 
 ZarvikString* Ray_ToString(Ray* self, const ZarvikMethod*)

@@ -33,8 +33,7 @@ struct AnimationCurve : ZarvikObject
 };
 
 void Keyframe_ctor(Keyframe* self, float time, float value, const ZarvikMethod*);
-void Keyframe_ctorSlopes(Keyframe* self, float time, float value, float inSlope, float outSlope,
-                         const ZarvikMethod*);
+void Keyframe_ctorSlopes(Keyframe* self, float time, float value, float inSlope, float outSlope, const ZarvikMethod*);
 float Keyframe_get_time(Keyframe* self, const ZarvikMethod*);
 void Keyframe_set_time(Keyframe* self, float value, const ZarvikMethod*);
 float Keyframe_get_value(Keyframe* self, const ZarvikMethod*);

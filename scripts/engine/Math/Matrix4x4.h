@@ -108,10 +108,12 @@ inline Matrix4x4 Matrix4x4_op_Multiply(ZarvikObject*, Matrix4x4 lhs, Matrix4x4 r
     const __m128 a3 = _mm_loadu_ps(a + 12);
     for (int c = 0; c < 4; ++c)
     {
-        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(b[c * 4]));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(b[c * 4 + 1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[c * 4 + 2])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[c * 4 + 3])));
+        // Broadcasts of b's column by pshufd: one shuffle each, no reload.
+        const __m128i column = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c * 4));
+        __m128 sum = _mm_mul_ps(a0, _mm_castsi128_ps(_mm_shuffle_epi32(column, _MM_SHUFFLE(0, 0, 0, 0))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_castsi128_ps(_mm_shuffle_epi32(column, _MM_SHUFFLE(1, 1, 1, 1)))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_castsi128_ps(_mm_shuffle_epi32(column, _MM_SHUFFLE(2, 2, 2, 2)))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_castsi128_ps(_mm_shuffle_epi32(column, _MM_SHUFFLE(3, 3, 3, 3)))));
         _mm_storeu_ps(r + c * 4, sum);
     }
 #else

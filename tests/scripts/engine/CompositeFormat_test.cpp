@@ -55,22 +55,14 @@ TEST_F(CompositeFormatTest, ItemsAlignmentAndEscapes)
         const char* expected;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"{0}", "2.5"},
-        {"{0:F3}", "2.500"},
-        {"{0:F0}", "3"}, // half away from zero
-        {"{0:f}", "2.50"},
-        {"{1}|{2}|{3}|{4}|{7}", "7|-42|text||True"},
-        {"{2:D5}", "-00042"},
-        {"{1:F1}", "7.0"},
-        {"{5}", "(1.0, 2.0, 3.0)"},
-        {"{6}", "0.333333333333333"},
-        {"{6:F4}", "0.3333"},
-        {"{{{0}}}", "{2.5}"},
-        {"[{3,6}]", "[  text]"},
-        {"[{3,-6}]", "[text  ]"},
-        {"[{0, 5:F1}]", "[  2.5]"},
-        {"{0}{0}", "2.52.5"},
+        {"plain", "plain"},         {"{0}", "2.5"},
+        {"{0:F3}", "2.500"},        {"{0:F0}", "3"}, // half away from zero
+        {"{0:f}", "2.50"},          {"{1}|{2}|{3}|{4}|{7}", "7|-42|text||True"},
+        {"{2:D5}", "-00042"},       {"{1:F1}", "7.0"},
+        {"{5}", "(1.0, 2.0, 3.0)"}, {"{6}", "0.333333333333333"},
+        {"{6:F4}", "0.3333"},       {"{{{0}}}", "{2.5}"},
+        {"[{3,6}]", "[  text]"},    {"[{3,-6}]", "[text  ]"},
+        {"[{0, 5:F1}]", "[  2.5]"}, {"{0}{0}", "2.52.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Format(c.format), c.expected) << c.format;
@@ -119,9 +111,20 @@ TEST_F(CompositeFormatTest, MalformedFormatsRaiseFormatException)
         std::string raised;
     };
     const Case cases[] = {
-        {"{", bad},          {"}", bad},           {"{0", bad},         {"{x}", bad},       {"{-1}", bad},
-        {"{0,}", bad},       {"{0:F1", bad},       {"{0{}", bad},       {"{8}", index},     {"{99999999999}", bad},
-        {"{3,1000000}", bad}, {"{0:X}", specifier}, {"{0:F1000}", specifier}, {"{2:Q}", specifier},
+        {"{", bad},
+        {"}", bad},
+        {"{0", bad},
+        {"{x}", bad},
+        {"{-1}", bad},
+        {"{0,}", bad},
+        {"{0:F1", bad},
+        {"{0{}", bad},
+        {"{8}", index},
+        {"{99999999999}", bad},
+        {"{3,1000000}", bad},
+        {"{0:X}", specifier},
+        {"{0:F1000}", specifier},
+        {"{2:Q}", specifier},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaisedBy([&] { Format(c.format); }), c.raised) << c.format;

@@ -184,8 +184,8 @@ TEST_F(MatrixAndGeometryTest, MatrixEqualsHashAndText)
         Vector4 c = Matrix4x4_GetColumn(&m, i, nullptr);
         columns[i] = Vector4_GetHashCode(&c, nullptr);
     }
-    EXPECT_EQ(Matrix4x4_GetHashCode(&m, nullptr), columns[0] ^ static_cast<int32_t>(static_cast<uint32_t>(columns[1])
-                                                                                     << 2) ^
+    EXPECT_EQ(Matrix4x4_GetHashCode(&m, nullptr), columns[0] ^
+                                                      static_cast<int32_t>(static_cast<uint32_t>(columns[1]) << 2) ^
                                                       (columns[2] >> 2) ^ (columns[3] >> 1));
     Matrix4x4 identity = Matrix4x4_get_identity(nullptr, nullptr);
     identity.m03 = 2.5f;

@@ -149,7 +149,7 @@ void RotateGlm(benchmark::State& state)
     std::vector<KovexEngine::Vector3> ours;
     for (int i = 0; i < kPairs; ++i)
         ours.push_back(KovexEngine::Quaternion_op_Multiply(nullptr, GetInputs().rotations[size_t(i)],
-                                                          GetInputs().points[size_t(i)], nullptr));
+                                                           GetInputs().points[size_t(i)], nullptr));
     if (!RotationsMatch(&out[0].x, ours))
         state.SkipWithError("the rotations differ from ours");
     state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
@@ -168,7 +168,8 @@ void RotateSharedOurs(benchmark::State& state)
         for (int round = 0; round < rounds; ++round)
         {
             for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = KovexEngine::Quaternion_op_Multiply(nullptr, rotation, inputs.points[size_t(i)], nullptr);
+                out[size_t(i)] =
+                    KovexEngine::Quaternion_op_Multiply(nullptr, rotation, inputs.points[size_t(i)], nullptr);
             benchmark::ClobberMemory();
         }
         benchmark::DoNotOptimize(out.data());
@@ -205,7 +206,7 @@ void RotateSharedGlm(benchmark::State& state)
     std::vector<KovexEngine::Vector3> ours;
     for (int i = 0; i < kPairs; ++i)
         ours.push_back(KovexEngine::Quaternion_op_Multiply(nullptr, GetInputs().rotations[0],
-                                                          GetInputs().points[size_t(i)], nullptr));
+                                                           GetInputs().points[size_t(i)], nullptr));
     if (!RotationsMatch(&out[0].x, ours))
         state.SkipWithError("the rotations differ from ours");
     state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Generated.h"
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Math/Curves.h"
@@ -206,6 +207,75 @@ TEST_F(MathBindingsTest, GradientsStartWhiteAndOpaque)
     EXPECT_EQ(bare->m_NativeGradient, nullptr);
 }
 
+// An object of a test class whose first field holds a native block, as the
+// managed RectOffset keeps its record.
+struct NativeBlockHolder : ZarvikObject
+{
+    void* m_Ptr;
+    static inline ZarvikClass* zarvik_class;
+};
+
+NativeBlockHolder* NewHolder()
+{
+    static ZarvikClass* klass = []
+    {
+        ZarvikImage* image = zarvik::register_image("ValueBindingsTest.dll");
+        return zarvik::ClassDef<NativeBlockHolder>(image, "", "NativeBlockHolder")
+            .field("m_Ptr", &NativeBlockHolder::m_Ptr)
+            .done();
+    }();
+    return reinterpret_cast<NativeBlockHolder*>(zarvik_object_new(klass));
+}
+
+template <class Fn>
+Fn Body(const char* name)
+{
+    void* body = zarvik_resolve_icall(name);
+    EXPECT_NE(body, nullptr) << name;
+    return reinterpret_cast<Fn>(body);
+}
+
+TEST_F(MathBindingsTest, RectOffsetsKeepFourIntsAndSumThem)
+{
+    using Get = int32_t (*)(ZarvikObject*);
+    using Set = void (*)(ZarvikObject*, int32_t);
+    using Life = void (*)(ZarvikObject*);
+    NativeBlockHolder* holder = NewHolder();
+    Body<Life>("KovexEngine.RectOffset::Init")(holder);
+    ASSERT_NE(holder->m_Ptr, nullptr);
+    struct Side
+    {
+        const char* get;
+        const char* set;
+        int32_t value;
+    };
+    const Side sides[] = {
+        {"KovexEngine.RectOffset::get_left", "KovexEngine.RectOffset::set_left", 3},
+        {"KovexEngine.RectOffset::get_right", "KovexEngine.RectOffset::set_right", 5},
+        {"KovexEngine.RectOffset::get_top", "KovexEngine.RectOffset::set_top", 7},
+        {"KovexEngine.RectOffset::get_bottom", "KovexEngine.RectOffset::set_bottom", 11},
+    };
+    for (const Side& side : sides)
+        EXPECT_EQ(Body<Get>(side.get)(holder), 0) << "a new offset is all zeros: " << side.get;
+    for (const Side& side : sides)
+        Body<Set>(side.set)(holder, side.value);
+    for (const Side& side : sides)
+        EXPECT_EQ(Body<Get>(side.get)(holder), side.value) << side.get;
+    EXPECT_EQ(Body<Get>("KovexEngine.RectOffset::get_horizontal")(holder), 3 + 5);
+    EXPECT_EQ(Body<Get>("KovexEngine.RectOffset::get_vertical")(holder), 7 + 11) << "top + bottom, not left + right";
+    Body<Set>("KovexEngine.RectOffset::set_left")(holder, INT32_MAX);
+    EXPECT_EQ(Body<Get>("KovexEngine.RectOffset::get_horizontal")(holder), INT32_MIN + 4) << "wraps";
+    void* block = holder->m_Ptr;
+    Body<Life>("KovexEngine.RectOffset::Cleanup")(holder);
+    EXPECT_EQ(holder->m_Ptr, block) << "the field is not cleared";
+
+    NativeBlockHolder* empty = NewHolder();
+    EXPECT_EQ(RaisedBy([&] { Body<Get>("KovexEngine.RectOffset::get_top")(empty); }), "NullReferenceException: GetRef");
+    EXPECT_EQ(RaisedBy([&] { Body<Set>("KovexEngine.RectOffset::set_top")(empty, 1); }),
+              "NullReferenceException: GetRef");
+    Body<Life>("KovexEngine.RectOffset::Cleanup")(empty);
+}
+
 TEST_F(MathBindingsTest, EveryValueTypeCallHasItsBody)
 {
     size_t count = 0;
@@ -215,8 +285,9 @@ TEST_F(MathBindingsTest, EveryValueTypeCallHasItsBody)
     {
         const std::string name = table[i].name;
         bool mine = false;
-        for (const char* prefix : {"KovexEngine.Quaternion::", "KovexEngine.Matrix4x4::",
-                                   "KovexEngine.AnimationCurve::", "KovexEngine.Gradient::"})
+        for (const char* prefix :
+             {"KovexEngine.Quaternion::", "KovexEngine.Matrix4x4::", "KovexEngine.AnimationCurve::",
+              "KovexEngine.Gradient::", "KovexEngine.RectOffset::"})
             mine = mine || name.rfind(prefix, 0) == 0;
         if (!mine)
             continue;
@@ -224,7 +295,7 @@ TEST_F(MathBindingsTest, EveryValueTypeCallHasItsBody)
         EXPECT_NE(table[i].function, nullptr) << name;
         EXPECT_EQ(zarvik_resolve_icall(name.c_str()), table[i].function) << name;
     }
-    EXPECT_EQ(checked, 7u + 2u + 3u + 2u);
+    EXPECT_EQ(checked, 7u + 2u + 3u + 2u + 12u);
     // The managed wrappers' full keys reach the same bodies.
     EXPECT_NE(zarvik_resolve_icall("KovexEngine.Quaternion::INTERNAL_CALL_Slerp(KovexEngine.Quaternion&,KovexEngine."
                                    "Quaternion&,System.Single,KovexEngine.Quaternion&)"),

@@ -179,7 +179,11 @@ TEST_F(MathBindingsTest, CurvesDropInvalidKeysSortByTimeAndEvaluate)
     AnimationCurve* nullKeys = NewCurve(nullptr);
     EXPECT_EQ(static_cast<::AnimationCurve*>(nullKeys->m_NativeCurve)->GetKeyCount(), 0);
 
-    // The finaliser's clean-up frees the native curve and leaves the field.
+    // The collector runs the finaliser of either class; its clean-up frees
+    // the native curve and leaves the field.
+    ASSERT_NE(AnimationCurve::zarvik_class->finalizer, nullptr);
+    ASSERT_NE(Gradient::zarvik_class->finalizer, nullptr);
+    EXPECT_EQ(AnimationCurve::zarvik_class->finalizer->code, reinterpret_cast<void*>(&AnimationCurve_Finalize));
     void* before = curve->m_NativeCurve;
     AnimationCurve_Finalize(curve, nullptr);
     EXPECT_EQ(curve->m_NativeCurve, before) << "the field is not cleared";

@@ -8,7 +8,7 @@
 #include "scripts/engine/Math/Vector3.h"
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace KovexEngine
@@ -82,6 +82,15 @@ inline Quaternion Quaternion_op_MultiplyRotations(ZarvikObject*, Quaternion lhs,
             lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z};
 }
 
+#if defined(__SSE2__)
+// One source's lanes rearranged by pshufd, which needs no register copy.
+template <int Lanes>
+inline __m128 QuaternionLanes(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lanes));
+}
+#endif
+
 // The vector rotated by the quaternion (op_Multiply(Quaternion, Vector3)),
 // for any quaternion: no normalisation, each product of two components
 // taken once with the doubled factor.
@@ -93,15 +102,15 @@ inline Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector
     const __m128 q = _mm_loadu_ps(&rotation.x);
     const __m128 q2 = _mm_add_ps(q, q); // 2x 2y 2z 2w, exact
     const __m128 squares = _mm_mul_ps(q, q2);
-    const __m128 mixed = _mm_mul_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 0, 0)),
-                                    _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1))); // xy xz yz
-    const __m128 scalar = _mm_mul_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)),
-                                     _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2))); // wz wy wx
-    const __m128 plus = _mm_add_ps(mixed, scalar);                                     // xy+wz xz+wy yz+wx
-    const __m128 minus = _mm_sub_ps(mixed, scalar);                                    // xy-wz xz-wy yz-wx
+    const __m128 mixed = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 1, 0, 0)>(q),
+                                    QuaternionLanes<_MM_SHUFFLE(3, 2, 2, 1)>(q2)); // xy xz yz
+    const __m128 scalar = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 3, 3, 3)>(q),
+                                     QuaternionLanes<_MM_SHUFFLE(3, 0, 1, 2)>(q2)); // wz wy wx
+    const __m128 plus = _mm_add_ps(mixed, scalar);                                  // xy+wz xz+wy yz+wx
+    const __m128 minus = _mm_sub_ps(mixed, scalar);                                 // xy-wz xz-wy yz-wx
     const __m128 diagonal =
-        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1)),
-                                                 _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2))));
+        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QuaternionLanes<_MM_SHUFFLE(3, 0, 0, 1)>(squares),
+                                                 QuaternionLanes<_MM_SHUFFLE(3, 1, 2, 2)>(squares)));
     const __m128 column0 = _mm_shuffle_ps(_mm_unpacklo_ps(diagonal, plus), minus, _MM_SHUFFLE(3, 1, 1, 0));
     const __m128 column1 =
         _mm_shuffle_ps(_mm_shuffle_ps(minus, diagonal, _MM_SHUFFLE(1, 1, 0, 0)), plus, _MM_SHUFFLE(2, 2, 2, 0));

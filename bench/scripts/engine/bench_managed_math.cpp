@@ -101,6 +101,25 @@ std::vector<KovexEngine::Vector3> ReferenceRotations()
     return out;
 }
 
+// The timed part of every case: out[i] = operation(i) for all pairs, round
+// after round, the memory clobbered between rounds so that none is skipped.
+template <class Out, class Operation>
+void RunRounds(benchmark::State& state, std::vector<Out>& out, Operation operation)
+{
+    const int rounds = Rounds();
+    for (auto _ : state)
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (int i = 0; i < kPairs; ++i)
+                out[size_t(i)] = operation(size_t(i));
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
+}
+
 bool RotationsMatch(const float* got, const std::vector<KovexEngine::Vector3>& reference)
 {
     for (int i = 0; i < kPairs * 3; ++i)
@@ -113,21 +132,11 @@ void RotateOurs(benchmark::State& state)
 {
     const Inputs& inputs = GetInputs();
     std::vector<KovexEngine::Vector3> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = KovexEngine::Quaternion_op_Multiply(nullptr, inputs.rotations[size_t(i)],
-                                                                     inputs.points[size_t(i)], nullptr);
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out,
+              [&](size_t i)
+              { return KovexEngine::Quaternion_op_Multiply(nullptr, inputs.rotations[i], inputs.points[i], nullptr); });
     if (!RotationsMatch(&out[0].x, ReferenceRotations()))
         state.SkipWithError("the rotations differ from glm's");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 
 void RotateGlm(benchmark::State& state)
@@ -135,24 +144,13 @@ void RotateGlm(benchmark::State& state)
     const std::vector<glm::quat> q = GlmRotations();
     const std::vector<glm::vec3> v = GlmPoints();
     std::vector<glm::vec3> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = q[size_t(i)] * v[size_t(i)];
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out, [&](size_t i) { return q[i] * v[i]; });
     std::vector<KovexEngine::Vector3> ours;
     for (int i = 0; i < kPairs; ++i)
         ours.push_back(KovexEngine::Quaternion_op_Multiply(nullptr, GetInputs().rotations[size_t(i)],
                                                            GetInputs().points[size_t(i)], nullptr));
     if (!RotationsMatch(&out[0].x, ours))
         state.SkipWithError("the rotations differ from ours");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 
 // One rotation over every point, as a transform's rotation turns a set of
@@ -162,18 +160,9 @@ void RotateSharedOurs(benchmark::State& state)
     const Inputs& inputs = GetInputs();
     const KovexEngine::Quaternion rotation = inputs.rotations[0];
     std::vector<KovexEngine::Vector3> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] =
-                    KovexEngine::Quaternion_op_Multiply(nullptr, rotation, inputs.points[size_t(i)], nullptr);
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out,
+              [&](size_t i)
+              { return KovexEngine::Quaternion_op_Multiply(nullptr, rotation, inputs.points[i], nullptr); });
     const glm::quat q = GlmRotations()[0];
     const std::vector<glm::vec3> v = GlmPoints();
     std::vector<KovexEngine::Vector3> reference;
@@ -184,7 +173,6 @@ void RotateSharedOurs(benchmark::State& state)
     }
     if (!RotationsMatch(&out[0].x, reference))
         state.SkipWithError("the rotations differ from glm's");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 
 void RotateSharedGlm(benchmark::State& state)
@@ -192,42 +180,22 @@ void RotateSharedGlm(benchmark::State& state)
     const glm::quat q = GlmRotations()[0];
     const std::vector<glm::vec3> v = GlmPoints();
     std::vector<glm::vec3> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = q * v[size_t(i)];
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out, [&](size_t i) { return q * v[i]; });
     std::vector<KovexEngine::Vector3> ours;
     for (int i = 0; i < kPairs; ++i)
         ours.push_back(KovexEngine::Quaternion_op_Multiply(nullptr, GetInputs().rotations[0],
                                                            GetInputs().points[size_t(i)], nullptr));
     if (!RotationsMatch(&out[0].x, ours))
         state.SkipWithError("the rotations differ from ours");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 
 void MultiplyOurs(benchmark::State& state)
 {
     const Inputs& inputs = GetInputs();
     std::vector<KovexEngine::Matrix4x4> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = KovexEngine::Matrix4x4_op_Multiply(nullptr, inputs.left[size_t(i)],
-                                                                    inputs.right[size_t(i)], nullptr);
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out,
+              [&](size_t i)
+              { return KovexEngine::Matrix4x4_op_Multiply(nullptr, inputs.left[i], inputs.right[i], nullptr); });
     const std::vector<glm::mat4> a = GlmMatrices(inputs.left), b = GlmMatrices(inputs.right);
     for (int i = 0; i < kPairs; ++i)
     {
@@ -238,7 +206,6 @@ void MultiplyOurs(benchmark::State& state)
             break;
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 
 void MultiplyGlm(benchmark::State& state)
@@ -246,17 +213,7 @@ void MultiplyGlm(benchmark::State& state)
     const Inputs& inputs = GetInputs();
     const std::vector<glm::mat4> a = GlmMatrices(inputs.left), b = GlmMatrices(inputs.right);
     std::vector<glm::mat4> out(kPairs);
-    const int rounds = Rounds();
-    for (auto _ : state)
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            for (int i = 0; i < kPairs; ++i)
-                out[size_t(i)] = a[size_t(i)] * b[size_t(i)];
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    RunRounds(state, out, [&](size_t i) { return a[i] * b[i]; });
     for (int i = 0; i < kPairs; ++i)
     {
         const KovexEngine::Matrix4x4 ours =
@@ -267,7 +224,6 @@ void MultiplyGlm(benchmark::State& state)
             break;
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs * rounds);
 }
 }
 

@@ -43,10 +43,6 @@ inline bool FloatEquals(float a, float b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-// Equals(object) of a value type of count consecutive float components.
-template <class T>
-inline bool BoxedFloatsEqual(const T* self, ZarvikObject* other, int count);
-
 // IndexOutOfRangeException carrying the type's fixed message.
 [[noreturn]] inline void RaiseValueIndexError(const char* message)
 {
@@ -73,6 +69,7 @@ inline const T* UnboxExactly(ZarvikObject* other)
     return static_cast<const T*>(zarvik_object_unbox(other));
 }
 
+// Equals(object) of a value type of count consecutive float components.
 template <class T>
 inline bool BoxedFloatsEqual(const T* self, ZarvikObject* other, int count)
 {

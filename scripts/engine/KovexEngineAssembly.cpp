@@ -4,6 +4,7 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Transform.h"
+#include "scripts/engine/WWW.h"
 
 namespace KovexEngine
 {
@@ -33,6 +34,7 @@ ZarvikImage* Register()
     RegisterStackTraceUtility(image);
     RegisterTrackedReference(image);
     RegisterSystemClock(image);
+    RegisterWWW(image);
     // The engine registers its catcher at start-up; the handler that turns
     // the domain's unhandled exceptions into log entries comes with the
     // logging classes.

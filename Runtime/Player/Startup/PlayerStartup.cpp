@@ -27,6 +27,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -175,6 +176,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterSceneObjectInternalCalls();
+    RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();

@@ -43,7 +43,8 @@ void list_ctor(ListBase* self, ZarvikClass* element) {
 void list_add(ListBase* self, ZarvikObject* item, ZarvikClass* element) {
     NullCheck(self);
     const int32_t capacity = self->_items ? zarvik_array_length32(self->_items) : 0;
-    if (self->_size == capacity) self->_items = copied_into(element, self->_items, self->_size, grown_capacity(capacity));
+    if (self->_size == capacity)
+        self->_items = copied_into(element, self->_items, self->_size, grown_capacity(capacity));
     reinterpret_cast<ZarvikObject**>(zarvik_array_data(self->_items))[self->_size++] = item;
     ++self->_version;
 }
@@ -274,8 +275,7 @@ ZarvikString* StringPair_get_Key(StringPair* self, const ZarvikMethod*) { return
 ZarvikString* StringPair_get_Value(StringPair* self, const ZarvikMethod*) { return self->value; }
 
 StringDictionary* new_string_dictionary() {
-    auto* dictionary =
-        reinterpret_cast<StringDictionary*>(zarvik_object_new(collection_classes().string_dictionary));
+    auto* dictionary = reinterpret_cast<StringDictionary*>(zarvik_object_new(collection_classes().string_dictionary));
     StringDictionary_ctor(dictionary);
     return dictionary;
 }

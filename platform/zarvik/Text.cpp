@@ -53,8 +53,7 @@ ZarvikArray* ascii_get_bytes(Encoding*, ZarvikString* text, const ZarvikMethod*)
     for (int32_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         // A whole surrogate pair is one character, replaced once.
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            ++i;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) ++i;
         bytes.push_back(unit < 0x80 ? static_cast<uint8_t>(unit) : static_cast<uint8_t>('?'));
     }
     return new_byte_array(bytes.data(), bytes.size());

@@ -210,11 +210,10 @@ zarvik::StringDictionary* WWWForm_get_headers(WWWForm* self, const ZarvikMethod*
 {
     zarvik::NullCheck(self);
     zarvik::StringDictionary* headers = zarvik::new_string_dictionary();
-    ZarvikString* type =
-        self->m_ContainsFiles
-            ? Concat({zarvik_string_new("multipart/form-data; boundary=\""),
-                      zarvik::Encoding_GetString(UTF8(), self->m_Boundary), zarvik_string_new("\"")})
-            : zarvik_string_new("application/x-www-form-urlencoded");
+    ZarvikString* type = self->m_ContainsFiles
+                             ? Concat({zarvik_string_new("multipart/form-data; boundary=\""),
+                                       zarvik::Encoding_GetString(UTF8(), self->m_Boundary), zarvik_string_new("\"")})
+                             : zarvik_string_new("application/x-www-form-urlencoded");
     zarvik::StringDictionary_set_Item(headers, zarvik_string_new("Content-Type"), type);
     return headers;
 }
@@ -254,8 +253,9 @@ ZarvikString* WWWTextEncoder_QPEncode(ZarvikObject*, ZarvikString* toEncode, zar
                                       const ZarvikMethod*)
 {
     const WWWTextEncoderTables& tables = WWWTextEncoder_Tables();
-    ZarvikArray* encoded = WWWTextEncoder_Encode(nullptr, zarvik::Encoding_GetBytes(encoding, toEncode),
-                                                 tables.qpEscapeChar, tables.qpSpace, tables.qpForbidden, true, nullptr);
+    ZarvikArray* encoded =
+        WWWTextEncoder_Encode(nullptr, zarvik::Encoding_GetBytes(encoding, toEncode), tables.qpEscapeChar,
+                              tables.qpSpace, tables.qpForbidden, true, nullptr);
     return zarvik::Encoding_GetString(WWW_get_DefaultEncoding(nullptr, nullptr), encoded);
 }
 
@@ -317,18 +317,7 @@ void RegisterWWW(ZarvikImage* image)
 {
     zarvik::text_classes();
     zarvik::collection_classes();
-    zarvik::ClassDef<WWW> www(image, "KovexEngine", "WWW");
-    www.flags(kZarvikClassSealed)
-        .field("m_Ptr", &WWW::m_Ptr, kZarvikFieldPrivate)
-        .method<&WWW_ctor>(".ctor")
-        .method<&WWW_ctor_form>(".ctor")
-        .virtual_method<&WWW_Dispose>("Dispose");
-    www.implements(zarvik::corlib().idisposable, {www.last_method()})
-        .virtual_method<&WWW_Finalize>("Finalize")
-        .method<&WWW_get_bytes>("get_bytes")
-        .method<&WWW_get_error>("get_error")
-        .static_method<&WWW_get_DefaultEncoding>("get_DefaultEncoding")
-        .done();
+    // The form before WWW, whose constructor names it.
     zarvik::ClassDef<WWWForm>(image, "KovexEngine", "WWWForm")
         .flags(kZarvikClassSealed)
         .field("m_FormData", &WWWForm::m_FormData, kZarvikFieldPrivate)
@@ -360,5 +349,17 @@ void RegisterWWW(ZarvikImage* image)
                         .static_method<&WWWTextEncoder_ByteArrayContains>("ByteArrayContains")
                         .static_method<&WWWTextEncoder_Byte2Hex>("Byte2Hex")
                         .done();
+    zarvik::ClassDef<WWW> www(image, "KovexEngine", "WWW");
+    www.flags(kZarvikClassSealed)
+        .field("m_Ptr", &WWW::m_Ptr, kZarvikFieldPrivate)
+        .method<&WWW_ctor>(".ctor")
+        .method<&WWW_ctor_form>(".ctor")
+        .virtual_method<&WWW_Dispose>("Dispose");
+    www.implements(zarvik::corlib().idisposable, {www.last_method()})
+        .virtual_method<&WWW_Finalize>("Finalize")
+        .method<&WWW_get_bytes>("get_bytes")
+        .method<&WWW_get_error>("get_error")
+        .static_method<&WWW_get_DefaultEncoding>("get_DefaultEncoding")
+        .done();
 }
 }

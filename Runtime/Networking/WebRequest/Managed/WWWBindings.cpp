@@ -130,8 +130,7 @@ bool WaitForRequest(Coroutine* record, ScriptingObjectPtr yielded)
     if (request == nullptr)
         return false; // disposed: on with the next frame
     ++record->refCount;
-    WWW::CallWhenDone(request, &ContinueAfterRequest, static_cast<Object*>(record->owner), record,
-                      &Coroutine::Release);
+    WWW::CallWhenDone(request, &ContinueAfterRequest, static_cast<Object*>(record->owner), record, &Coroutine::Release);
     return true;
 }
 

@@ -205,6 +205,79 @@ public:
     return KOVEX_NEW(CountedWWW, MemLabel::WebRequest)();
 }
 
+// What the request was made with.
+struct Captured
+{
+    std::string url, body;
+    int32_t bodyLength = 0;
+    bool hasBody = false;
+    WWWHeaders headers;
+} g_Captured;
+
+::WWW* CapturingRequest(const std::string& url, const void* body, int32_t bodyLength, const WWWHeaders& headers, bool,
+                        const Hash128&, uint32_t)
+{
+    g_Captured.url = url;
+    g_Captured.hasBody = body != nullptr;
+    g_Captured.bodyLength = bodyLength;
+    g_Captured.body = body != nullptr && bodyLength > 0 ? std::string(static_cast<const char*>(body), bodyLength) : "";
+    g_Captured.headers = headers;
+    return KOVEX_NEW(CountedWWW, MemLabel::WebRequest)();
+}
+
+ZarvikArray* Texts(std::initializer_list<const char*> texts)
+{
+    ZarvikArray* array = zarvik_array_new(zarvik::corlib().string, texts.size());
+    int64_t at = 0;
+    for (const char* text : texts)
+        zarvik::ArrayStore(array, at++, reinterpret_cast<ZarvikObject*>(Text(text)));
+    return array;
+}
+
+TEST_F(WWWDownloadTest, InitWWWReadsHeaderPairsAndTheBody)
+{
+    SetWWWBackend(&CapturingRequest);
+    using Init = void (*)(WWW*, ZarvikString*, ZarvikArray*, ZarvikArray*);
+    auto init = reinterpret_cast<Init>(
+        zarvik_resolve_icall("KovexEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])"));
+    ASSERT_NE(init, nullptr);
+    struct Case
+    {
+        const char* url;
+        ZarvikArray* data;
+        ZarvikArray* headers;
+        int32_t bodyLength;
+        WWWHeaders sent;
+    };
+    const Case cases[] = {
+        {"http://h/",
+         webtest::ByteArray("xyz"),
+         Texts({"A", "1", "B", "2", "A", "3", "odd"}),
+         3,
+         {{"A", "3"}, {"B", "2"}, {"X-Kovex-Version", "5.3.1f1"}}},
+        {"HTTP://h/", nullptr, nullptr, -1, {}},
+        {"https://h/", webtest::ByteArray(""), Texts({"X-Kovex-Version", "9"}), 0, {{"X-Kovex-Version", "5.3.1f1"}}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* www = reinterpret_cast<WWW*>(zarvik_object_new(WWW::zarvik_class));
+        init(www, Text(c.url), c.data, c.headers);
+        EXPECT_NE(www->m_Ptr, nullptr);
+        EXPECT_EQ(g_Captured.url, c.url);
+        EXPECT_EQ(g_Captured.bodyLength, c.bodyLength) << c.url;
+        EXPECT_EQ(g_Captured.hasBody, c.data != nullptr);
+        EXPECT_EQ(g_Captured.headers, c.sent) << c.url;
+        WWW_Dispose(www, nullptr);
+    }
+    WWWForm* form = webtest::NewForm("", false, {{"a", "1", nullptr, "text/plain"}});
+    WWW* posted = Open("http://h/form", form);
+    EXPECT_EQ(g_Captured.body, "a=1");
+    const WWWHeaders formHeaders = {{"Content-Type", "application/x-www-form-urlencoded"},
+                                    {"X-Kovex-Version", "5.3.1f1"}};
+    EXPECT_EQ(g_Captured.headers, formHeaders);
+    WWW_Dispose(posted, nullptr);
+}
+
 TEST_F(WWWDownloadTest, DisposeCancelsAndReleasesFinalisingOnlyReleases)
 {
     SetWWWBackend(&CountedRequest);
@@ -270,7 +343,10 @@ bool Fetch_MoveNext(FetchRoutine* self, const ZarvikMethod*)
     if (self->state++ == 0)
         return true;
     g_Resumed.resumed = true;
-    g_Resumed.wasDone = ScriptingWWWRecord(self->request)->IsDone();
+    ::WWW* request = ScriptingWWWRecord(self->request);
+    if (request == nullptr)
+        return false;
+    g_Resumed.wasDone = request->IsDone();
     g_Resumed.bytes = BytesOf(WWW_get_bytes(self->request, nullptr));
     return false;
 }
@@ -343,6 +419,28 @@ TEST_F(WWWDownloadTest, ACoroutineYieldingTheRequestResumesWhenItIsDone)
     DestroyObjectImmediateChecked(native, false);
 }
 
+TEST_F(WWWDownloadTest, ACoroutineYieldingADisposedRequestGoesOnNextFrame)
+{
+    SetWWWBackend(&CountedRequest);
+    Kovex::GameObject* native = MakeGameObject("Fetcher");
+    auto* self =
+        reinterpret_cast<MonoBehaviour*>(GetOrCreateScriptingWrapper(AddScript(*native, GetApiTestScripts().receiver)));
+    g_Resumed = Resumed();
+    auto* routine = reinterpret_cast<FetchRoutine*>(zarvik_object_new(FetchClass()));
+    routine->request = Open("http://127.0.0.1/");
+    WWW_Dispose(routine->request, nullptr);
+    Coroutine* started = MonoBehaviour_StartCoroutine(self, routine, nullptr);
+    ASSERT_NE(started, nullptr);
+    EXPECT_FALSE(g_Resumed.resumed) << "not before the next frame";
+    RunScriptStages(*m_Time, *m_Calls);
+    RunScriptStages(*m_Time, *m_Calls);
+    EXPECT_TRUE(g_Resumed.resumed);
+    ZarvikException* thrown = nullptr;
+    zarvik_runtime_invoke(Coroutine::zarvik_class->finalizer, started, nullptr, &thrown);
+    started->m_Ptr = nullptr;
+    DestroyObjectImmediateChecked(native, false);
+}
+
 TEST_F(WWWDownloadTest, FormsArePostedAndReadBackByTheServersParser)
 {
     TestServer server;
@@ -362,10 +460,9 @@ TEST_F(WWWDownloadTest, FormsArePostedAndReadBackByTheServersParser)
     WWW_Dispose(plain, nullptr);
 
     const std::string binary = webtest::PatternedBytes(5000);
-    WWW* multipart = Open(server.url("/form"),
-                          webtest::NewForm("Kovex-b0undary-1234", true,
-                                           {{"greeting", "hello there", nullptr, "text/plain"},
-                                            {"upload", binary, "photo.jpg", "image/jpeg"}}));
+    WWW* multipart = Open(server.url("/form"), webtest::NewForm("Kovex-b0undary-1234", true,
+                                                                {{"greeting", "hello there", nullptr, "text/plain"},
+                                                                 {"upload", binary, "photo.jpg", "image/jpeg"}}));
     ASSERT_TRUE(RunUntilDone(multipart));
     const webtest::SeenRequest multipartSeen = server.seen();
     EXPECT_EQ(multipartSeen.contentType, "multipart/form-data; boundary=\"Kovex-b0undary-1234\"");

@@ -14,8 +14,8 @@ namespace KovexEngine
 {
 namespace
 {
-using webtest::BytesOf;
 using webtest::ByteArray;
+using webtest::BytesOf;
 
 class WWWFormTest : public EngineScriptsTest
 {
@@ -44,7 +44,9 @@ TEST_F(WWWFormTest, TheEncodingsOfTheCoreLibrary)
     const Case cases[] = {
         {u"plain ~", "plain ~", "plain ~"},
         {u"\u00e9", "?", "\xC3\xA9"},
-        {u"\u20ac1", "?1", "\xE2\x82\xAC" "1"},
+        {u"\u20ac1", "?1",
+         "\xE2\x82\xAC"
+         "1"},
         {u"\U0001F600", "?", "\xF0\x9F\x98\x80"}, // one character, one "?"
         {u"a\xD800z", "a?z", "a\xEF\xBF\xBDz"},   // a lone surrogate
         {u"", "", ""},
@@ -57,8 +59,7 @@ TEST_F(WWWFormTest, TheEncodingsOfTheCoreLibrary)
     }
     EXPECT_EQ(FromText(zarvik::Encoding_GetString(ASCII(), ByteArray("A\xC3\x7F"))), "A?\x7F");
     EXPECT_EQ(FromText(zarvik::Encoding_GetString(UTF8(), ByteArray("Z\xC3\xBC\xC3"))), "Z\u00fc\uFFFD");
-    EXPECT_EQ(ManagedExceptionRaisedBy([] { zarvik::Encoding_GetBytes(UTF8(), nullptr); }),
-              "ArgumentNullException: s");
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { zarvik::Encoding_GetBytes(UTF8(), nullptr); }), "ArgumentNullException: s");
     EXPECT_EQ(ManagedExceptionRaisedBy([] { zarvik::Encoding_GetBytes(nullptr, Text("x")); }),
               "NullReferenceException: ");
 }
@@ -173,12 +174,11 @@ TEST_F(WWWFormTest, AFormWithFilesIsMultipartTypeLineFirst)
 TEST_F(WWWFormTest, AFormWithMismatchedListsOrNoListsRaises)
 {
     WWWForm* bare = reinterpret_cast<WWWForm*>(zarvik_object_new(WWWForm::zarvik_class));
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { WWWForm_get_data(bare, nullptr); }),
-              "NullReferenceException: ");
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { WWWForm_get_data(bare, nullptr); }), "NullReferenceException: ");
     WWWForm* form = webtest::NewForm("", false, {{"a", "1", nullptr, "text/plain"}});
     zarvik::ByteArrayList_Add(form->m_FormData, ByteArray("2"));
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { WWWForm_get_data(form, nullptr); }).rfind("ArgumentOutOfRangeException", 0),
-              0u);
+    EXPECT_EQ(
+        ManagedExceptionRaisedBy([&] { WWWForm_get_data(form, nullptr); }).rfind("ArgumentOutOfRangeException", 0), 0u);
     auto* www = reinterpret_cast<WWW*>(zarvik_object_new(WWW::zarvik_class));
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { WWW_ctor_form(www, Text("http://127.0.0.1/"), nullptr, nullptr); }),
               "NullReferenceException: ");

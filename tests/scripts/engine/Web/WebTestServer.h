@@ -27,7 +27,7 @@ struct SeenRequest
     };
     std::string method, version, contentType, body;
     std::vector<std::pair<std::string, std::string>> params; // sorted by name
-    std::vector<Part> parts;                                  // sorted by name
+    std::vector<Part> parts;                                 // sorted by name
 };
 
 class TestServer

@@ -45,7 +45,8 @@ inline KovexEngine::WWWForm* NewForm(const std::string& boundary, bool containsF
     {
         zarvik::ByteArrayList_Add(form->m_FormData, ByteArray(field.data));
         zarvik::StringList_Add(form->m_FieldNames, zarvik_string_new_len(field.name.data(), field.name.size()));
-        zarvik::StringList_Add(form->m_FileNames, field.fileName != nullptr ? zarvik_string_new(field.fileName) : nullptr);
+        zarvik::StringList_Add(form->m_FileNames,
+                               field.fileName != nullptr ? zarvik_string_new(field.fileName) : nullptr);
         zarvik::StringList_Add(form->m_Types, zarvik_string_new(field.type.c_str()));
     }
     return form;

@@ -142,7 +142,7 @@ void ScriptDownload(benchmark::State& state)
         KovexEngine::WWW_ctor(www, url, nullptr);
         ::WWW* request = ScriptingWWWRecord(www);
         while (request != nullptr && !request->IsDone())
-            NSRunLoop::mainRunLoop()->runUntilDate(DispatchClock::now() + 0.01);
+            NSRunLoop::mainRunLoop()->runUntilDate(DispatchClock::now() + 0.001);
         ZarvikArray* bytes = KovexEngine::WWW_get_bytes(www, nullptr);
         state.PauseTiming();
         if (error.empty() && (zarvik_array_length(bytes) != kBodyBytes ||

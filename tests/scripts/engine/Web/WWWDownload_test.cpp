@@ -172,13 +172,14 @@ struct CountedRecord
     std::atomic<int> destroyed{0}, cancelled{0};
     std::atomic<bool> onFinalizer{false};
     std::thread::id on;
+    int type = 1, securityPolicy = 1; // of the requests made from now on
 };
 CountedRecord g_Counted;
 
 class CountedWWW : public ::WWW
 {
 public:
-    CountedWWW() : ::WWW(false, Hash128(), 0) {}
+    CountedWWW() : ::WWW(false, Hash128(), 0), m_Type(g_Counted.type), m_SecurityPolicy(g_Counted.securityPolicy) {}
     ~CountedWWW() override
     {
         g_Counted.on = std::this_thread::get_id();
@@ -196,8 +197,12 @@ public:
     const char* GetUrl() override { return ""; }
     bool IsDownloadComplete() override { return true; }
     void BlockUntilDone() override {}
-    int GetType() override { return 1; }
+    int GetType() override { return m_Type; }
+    int GetSecurityPolicy() override { return m_SecurityPolicy; }
     bool IsDownloadDone() override { return true; }
+
+private:
+    int m_Type, m_SecurityPolicy;
 };
 
 ::WWW* CountedRequest(const std::string&, const void*, int32_t, const WWWHeaders&, bool, const Hash128&, uint32_t)
@@ -295,6 +300,40 @@ TEST_F(WWWDownloadTest, DisposeCancelsAndReleasesFinalisingOnlyReleases)
     EXPECT_EQ(g_Counted.cancelled, cancelled + 1) << "a finaliser does not cancel";
     zarvik_runtime_invoke(WWW::zarvik_class->finalizer, finalised, nullptr, &thrown);
     EXPECT_EQ(g_Counted.destroyed, destroyed + 2) << "once only";
+}
+
+TEST_F(WWWDownloadTest, CachedRequestsAndRefusedPoliciesGiveNoBytes)
+{
+    SetWWWBackend(&CountedRequest);
+    struct Case
+    {
+        int type, securityPolicy;
+        const char* raised; // empty: returns null after logging
+        const char* logged;
+    };
+    const Case cases[] = {
+        {2, 1, "", "WWWCached data can only be accessed using the assetBundle property!"},
+        {2, 0, "", "WWWCached data can only be accessed using the assetBundle property!"},
+        {1, 0, "SecurityException: No valid crossdomain policy available to allow access", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        g_Counted.type = c.type;
+        g_Counted.securityPolicy = c.securityPolicy;
+        WWW* www = Open("http://127.0.0.1/");
+        const size_t before = Entries().size();
+        ZarvikArray* bytes = reinterpret_cast<ZarvikArray*>(1);
+        EXPECT_EQ(ManagedExceptionRaisedBy([&] { bytes = WWW_get_bytes(www, nullptr); }), c.raised);
+        if (*c.raised == '\0')
+            EXPECT_EQ(bytes, nullptr);
+        const std::vector<ApiLogEntry> entries = Entries();
+        ASSERT_EQ(entries.size(), before + (c.logged != nullptr ? 1 : 0));
+        if (c.logged != nullptr)
+            EXPECT_EQ(entries.back().message, c.logged);
+        WWW_Dispose(www, nullptr);
+    }
+    g_Counted.type = 1;
+    g_Counted.securityPolicy = 1;
 }
 
 TEST_F(WWWDownloadTest, TheFinaliserThreadHandsTheReleaseToTheMainThread)

@@ -65,8 +65,7 @@ bool CheckPose(const SkeletonPose* pose, const Skeleton* skeleton, const char* n
 }
 
 // Empty, or one entry per node of `from`, each -1 or a node of `to`.
-bool CheckMap(const BlobArray<int32_t>& map, uint32_t fromCount, uint32_t toCount, const char* name,
-              std::string& error)
+bool CheckMap(const BlobArray<int32_t>& map, uint32_t fromCount, uint32_t toCount, const char* name, std::string& error)
 {
     if (map.count == 0)
         return true;
@@ -89,8 +88,7 @@ bool CheckHuman(const Human& human, std::string& error)
 {
     const Skeleton* skeleton = human.m_HumanSkeleton.Get();
     if (!CheckSkeleton(skeleton, "the human skeleton has a node before its parent", error) ||
-        !CheckPose(human.m_ReferencePose.Get(), skeleton, "the human reference pose does not fit its skeleton",
-                   error))
+        !CheckPose(human.m_ReferencePose.Get(), skeleton, "the human reference pose does not fit its skeleton", error))
         return false;
     const uint32_t count = NodeCountOf(skeleton);
     for (int32_t index : human.m_BoneNodeIndex)
@@ -198,8 +196,7 @@ bool ValidateBlobContent(const AvatarConstant& constant, std::string& error)
         !CheckSkeleton(chain, "the root-motion chain has a node before its parent", error) ||
         !CheckPose(constant.m_AvatarSkeletonPose.Get(), avatar, "the avatar pose does not fit its skeleton", error) ||
         !CheckPose(constant.m_AlternatePose.Get(), avatar, "the alternate pose does not fit its skeleton", error) ||
-        !CheckPose(constant.m_RootMotionChainPose.Get(), chain, "the root-motion pose does not fit its chain",
-                   error) ||
+        !CheckPose(constant.m_RootMotionChainPose.Get(), chain, "the root-motion pose does not fit its chain", error) ||
         !CheckNodeIndex(constant.m_RootMotionNodeIndex, avatarCount, "the root-motion node is not in the avatar",
                         error))
         return false;

@@ -63,8 +63,8 @@ float ReferenceValue(const ClipMuscleConstant& constant, int32_t curve)
 }
 
 // `count` consecutive curves from `first` into the three arrays' slot.
-void WriteStartStop(const ClipMuscleConstant& constant, int32_t first, int count, float w, float4* start,
-                    float4* stop, float4* reference)
+void WriteStartStop(const ClipMuscleConstant& constant, int32_t first, int count, float w, float4* start, float4* stop,
+                    float4* reference)
 {
     float values[3][4] = {{0, 0, 0, w}, {0, 0, 0, w}, {0, 0, 0, w}};
     for (int c = 0; c < count; ++c)
@@ -83,13 +83,12 @@ bool SlotIn(int32_t slot, uint32_t count)
     return slot >= 0 && uint32_t(slot) < count;
 }
 
-void WriteNodeFromValues(const SkeletonPose& defaultPose, const ValueArray& values, const SkeletonValueBinding* bindings,
-                         int32_t bindingIndex, xform& out)
+void WriteNodeFromValues(const SkeletonPose& defaultPose, const ValueArray& values,
+                         const SkeletonValueBinding* bindings, int32_t bindingIndex, xform& out)
 {
     const SkeletonValueBinding& binding = bindings[bindingIndex];
-    const xform* fallback = uint32_t(bindingIndex) < defaultPose.m_Count
-                                ? &defaultPose.m_Transforms.Get()[bindingIndex]
-                                : nullptr;
+    const xform* fallback =
+        uint32_t(bindingIndex) < defaultPose.m_Count ? &defaultPose.m_Transforms.Get()[bindingIndex] : nullptr;
     if (SlotIn(binding.m_PositionIndex, values.m_PositionCount))
         out.t = values.m_PositionValues.Get()[binding.m_PositionIndex];
     else if (fallback != nullptr)
@@ -280,14 +279,12 @@ void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, co
         WriteValuesFromNode(pose.m_Transforms.Get()[i], bindings[i], values);
 }
 
-void SkeletonPoseChainToValues(const Skeleton& skeleton, const SkeletonPose& pose,
-                               const SkeletonValueBinding* bindings, const int32_t* nodeToBinding, ValueArray& values,
-                               int32_t node, int32_t stopNode)
+void SkeletonPoseChainToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueBinding* bindings,
+                               const int32_t* nodeToBinding, ValueArray& values, int32_t node, int32_t stopNode)
 {
     if (!InChain(skeleton, node, stopNode))
         return;
-    SkeletonPoseChainToValues(skeleton, pose, bindings, nodeToBinding, values, ParentBefore(skeleton, node),
-                              stopNode);
+    SkeletonPoseChainToValues(skeleton, pose, bindings, nodeToBinding, values, ParentBefore(skeleton, node), stopNode);
     const int32_t binding = nodeToBinding[node];
     if (binding >= 0 && uint32_t(node) < pose.m_Count)
         WriteValuesFromNode(pose.m_Transforms.Get()[node], bindings[binding], values);

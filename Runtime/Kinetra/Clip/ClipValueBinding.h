@@ -72,7 +72,6 @@ void ValuesToSkeletonPoseChain(const Skeleton& skeleton, const SkeletonPose& def
 // Every node's transform into its slots (bindings per node).
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueBinding* bindings,
                           ValueArray& values);
-void SkeletonPoseChainToValues(const Skeleton& skeleton, const SkeletonPose& pose,
-                               const SkeletonValueBinding* bindings, const int32_t* nodeToBinding, ValueArray& values,
-                               int32_t node, int32_t stopNode);
+void SkeletonPoseChainToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonValueBinding* bindings,
+                               const int32_t* nodeToBinding, ValueArray& values, int32_t node, int32_t stopNode);
 }

@@ -45,10 +45,12 @@ xform RepeatCycleX(const xform& cycle, int32_t count)
         return xform();
     if (count == 1)
         return cycle;
-    xform result = cycle;
+    // Whole cycles move and turn; their scale is not compounded.
+    xform step = cycle;
+    step.s = {1, 1, 1, 1};
+    xform result = step;
     for (int32_t i = 1; i < count; ++i)
-        result = ComposeX(result, cycle);
-    result.s = {1, 1, 1, 1};
+        result = ComposeX(result, step);
     return result;
 }
 

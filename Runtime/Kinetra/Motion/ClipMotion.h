@@ -37,7 +37,7 @@ struct ClipMotionInput
 float ClipTimeFromNormalized(bool loop, float& normalized, float& cycles, bool negative, float time, float start,
                              float stop, float cycleOffset, float speed);
 // The identity below 1; the cycle itself for 1 (scale included); else the
-// cycle composed with itself `count` times, scale 1.
+// cycle's translation and rotation composed `count` times, scale 1.
 xform RepeatCycleX(const xform& cycle, int32_t count);
 // The motion from `previous` to `current` across `boundaries` loop ends of
 // the cycle from `start` to `stop`.

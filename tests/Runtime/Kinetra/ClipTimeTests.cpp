@@ -9,22 +9,11 @@
 using namespace kinetra;
 using kinetra_test::MakeX;
 using kinetra_test::MuscleClipFixture;
+using kinetra_test::RotY;
+using kinetra_test::Times;
 
 namespace
 {
-float4 RotY(float radians)
-{
-    return QuatFromAxisAngle(0, 1, 0, radians);
-}
-
-ClipMotionInput Times(float previous, float time, float speed = 1)
-{
-    ClipMotionInput input;
-    input.previousTime = previous;
-    input.time = time;
-    input.speed = speed;
-    return input;
-}
 
 // A motion (or root) translation along z from 0 to 2 over a clip of 1 s.
 std::map<int, std::pair<float, float>> ForwardCurves(int first)
@@ -58,7 +47,8 @@ TEST(ClipTime, NormalizedToClipTime)
     {
         SCOPED_TRACE(c.name);
         float phase = -9, cycles = -9;
-        const float clipTime = ClipTimeFromNormalized(c.loop, phase, cycles, c.negative, c.time, 0, 2, c.offset, c.speed);
+        const float clipTime =
+            ClipTimeFromNormalized(c.loop, phase, cycles, c.negative, c.time, 0, 2, c.offset, c.speed);
         EXPECT_FLOAT_EQ(phase, c.phase);
         EXPECT_FLOAT_EQ(clipTime, c.clipTime);
         EXPECT_FLOAT_EQ(cycles, c.cycles);
@@ -100,7 +90,8 @@ TEST(ClipTime, RepeatedCyclesAndLoopedDeltas)
     };
     for (const Case& c : {Case{0.5f, 1.5f, 0, 1}, Case{1.5f, 0.5f, 1, 1}, Case{1.5f, 0.5f, 2, 3}})
     {
-        const xform delta = LoopedMotionDelta(MakeX(0, 0, c.current), MakeX(0, 0, c.previous), start, stop, c.boundaries);
+        const xform delta =
+            LoopedMotionDelta(MakeX(0, 0, c.current), MakeX(0, 0, c.previous), start, stop, c.boundaries);
         EXPECT_FLOAT_EQ(delta.t.z, c.z) << c.boundaries;
     }
 }

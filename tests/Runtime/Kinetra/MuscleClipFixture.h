@@ -11,6 +11,7 @@
 #include "Runtime/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Kinetra/Memory/Allocator.h"
+#include "Runtime/Kinetra/Motion/ClipMotion.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
 
 namespace kinetra_test
@@ -91,6 +92,20 @@ inline void AddMovingX(std::map<int, std::pair<float, float>>& curves, int first
     const float to[7] = {b.t.x, b.t.y, b.t.z, b.q.x, b.q.y, b.q.z, b.q.w};
     for (int i = 0; i < 7; ++i)
         curves[first + i] = {from[i], to[i]};
+}
+
+inline kinetra::float4 RotY(float radians)
+{
+    return kinetra::QuatFromAxisAngle(0, 1, 0, radians);
+}
+
+inline kinetra::ClipMotionInput Times(float previous, float time, float speed = 1)
+{
+    kinetra::ClipMotionInput input;
+    input.previousTime = previous;
+    input.time = time;
+    input.speed = speed;
+    return input;
 }
 
 inline kinetra::xform MakeX(float x, float y, float z, const kinetra::float4& q = {0, 0, 0, 1})

@@ -9,7 +9,7 @@ using namespace kinetra;
 
 namespace
 {
-float4 RotY(float radians)
+float4 TurnY(float radians)
 {
     return QuatFromAxisAngle(0, 1, 0, radians);
 }
@@ -25,7 +25,7 @@ RootMotionFrame FilledFrame(float v)
                      &frame.previousRootX, &frame.leftFootX, &frame.rightFootX, &frame.targetX})
     {
         x->t = {v, v, v, 0};
-        x->q = RotY(v);
+        x->q = TurnY(v);
     }
     frame.verticalWeight = v;
     frame.horizontalWeight = v;
@@ -53,16 +53,16 @@ TEST(RootMotionFrame, AccumulateAndFinishTakeTheShortArc)
     EXPECT_EQ(frame.deltaTime, 9); // kept
     RootMotionFrame a, b;
     a.motionX.t = {1, 2, 3, 0};
-    a.motionX.q = RotY(0.5f);
+    a.motionX.q = TurnY(0.5f);
     b.motionX.t = {1, 2, 3, 0};
-    b.motionX.q = Scale4(RotY(1.0f), -1);
+    b.motionX.q = Scale4(TurnY(1.0f), -1);
     const HumanPoseMask none;
     AccumulateRootMotionFrame(frame, a, true, false, none, 0.25f);
     AccumulateRootMotionFrame(frame, b, true, false, none, 0.5f);
     EXPECT_FLOAT_EQ(frame.motionX.t.x, 0.75f);
     EXPECT_FLOAT_EQ(frame.motionX.t.y, 1.5f);
     EXPECT_FLOAT_EQ(frame.motionX.t.z, 2.25f);
-    const float4 sum = Add4(Scale4(RotY(0.5f), 0.25f), Scale4(RotY(1.0f), 0.5f));
+    const float4 sum = Add4(Scale4(TurnY(0.5f), 0.25f), Scale4(TurnY(1.0f), 0.5f));
     EXPECT_NEAR(frame.motionX.q.y, sum.y, 1e-6f);
     EXPECT_NEAR(frame.motionX.q.w, sum.w, 1e-6f);
     EXPECT_EQ(frame.motionX.s.x, 1); // scales are not accumulated
@@ -188,7 +188,7 @@ TEST(RootMotionFrame, DeltasAndVelocities)
     EXPECT_EQ(RootMotionDeltaQ(frame).w, 1);
 
     // Back from a delta: angle 0.6 about y over 0.5 s.
-    SetRootMotionFromDelta(frame, xform{{1, 0, 0, 0}, RotY(0.6f), {1, 1, 1, 1}});
+    SetRootMotionFromDelta(frame, xform{{1, 0, 0, 0}, TurnY(0.6f), {1, 1, 1, 1}});
     EXPECT_FLOAT_EQ(frame.velocity.x, 2);
     // The arcsine polynomial is good to about 1e-3 radians.
     EXPECT_NEAR(frame.angularVelocity.y, 1.2f, 4e-3f);
@@ -196,7 +196,7 @@ TEST(RootMotionFrame, DeltasAndVelocities)
 
     frame.deltaTime = 0;
     SetRootMotionVelocity(frame, {1, 1, 1, 0});
-    SetRootMotionAngularVelocity(frame, RotY(0.6f));
+    SetRootMotionAngularVelocity(frame, TurnY(0.6f));
     EXPECT_EQ(frame.velocity.x, 0);
     EXPECT_EQ(frame.angularVelocity.y, 0);
 }

@@ -8,14 +8,13 @@
 
 using namespace kinetra;
 using kinetra_test::MakeX;
+using kinetra_test::MuscleClipFixture;
 using kinetra_test::RotY;
 using kinetra_test::Times;
-using kinetra_test::MuscleClipFixture;
 
 namespace
 {
 typedef std::map<int, std::pair<float, float>> Curves;
-
 
 // What the clip playable does: the previous samples, the current samples,
 // then the evaluation.
@@ -203,8 +202,9 @@ TEST(HumanClip, MatchTargetAtTheEndIsTheStopRelativeToTheMotion)
         else if (c.index == 1)
             target = ComposeX(fixture.constant.m_StartX, InverseX(fixture.constant.m_DeltaPose.m_RootX));
         else
-            target = ComposeX(MakeX(fixture.ValueAt(kRootCurveSlot, 0.5f), 1, fixture.ValueAt(kRootCurveSlot + 2, 0.5f)),
-                              MakeX(0.4f, 0.2f, 0.1f));
+            target =
+                ComposeX(MakeX(fixture.ValueAt(kRootCurveSlot, 0.5f), 1, fixture.ValueAt(kRootCurveSlot + 2, 0.5f)),
+                         MakeX(0.4f, 0.2f, 0.1f));
         ExpectNearX(frame.targetX, InverseMulX(frame.motionX, target), 1e-4f);
     }
 }

@@ -91,7 +91,8 @@ void PutInt32(dynamic_array<uint8_t>& bytes, size_t at, int32_t value)
 TEST(AvatarConstant, TheDefaultConstantHasNothing)
 {
     memory::KinetraAllocator allocator;
-    AvatarConstant* constant = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+    AvatarConstant* constant =
+        CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_TRUE(constant->m_AvatarSkeleton.IsNull());
     EXPECT_TRUE(constant->m_AvatarSkeletonPose.IsNull());
@@ -264,8 +265,8 @@ TEST(AvatarConstant, DamagedBlobsAreRefused)
         dynamic_array<uint8_t> bytes = good;
         PutInt32(bytes, c.at, c.value);
         error.clear();
-        AvatarConstant* loaded = LoadBlob<AvatarConstant>(bytes.data(), bytes.size(), NativeByteOrder(), allocator,
-                                                          &error);
+        AvatarConstant* loaded =
+            LoadBlob<AvatarConstant>(bytes.data(), bytes.size(), NativeByteOrder(), allocator, &error);
         EXPECT_EQ(loaded, nullptr);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         allocator.Deallocate(loaded);
@@ -280,8 +281,7 @@ TEST(AvatarConstant, DamagedBlobsAreRefused)
 TEST(AvatarRecords, EvaluationOutputsHoldWhatTheyAreAskedFor)
 {
     RecordArena arena;
-    ValueArrayConstant* layout =
-        kinetra_test::MakeLayout(arena, {{1, 0, kFloatValue, 0}, {2, 0, kPositionValue, 0}});
+    ValueArrayConstant* layout = kinetra_test::MakeLayout(arena, {{1, 0, kFloatValue, 0}, {2, 0, kPositionValue, 0}});
     memory::KinetraAllocator allocator;
     struct Case
     {
@@ -291,7 +291,7 @@ TEST(AvatarRecords, EvaluationOutputsHoldWhatTheyAreAskedFor)
         bool hasMotion, hasPose, hasBodyPose;
     };
     const Case cases[] = {
-        {0, false, 0, false, false, false}, {1, false, 0, true, false, false}, {0, true, 1, true, true, false},
+        {0, false, 0, false, false, false}, {1, false, 0, true, false, false},  {0, true, 1, true, true, false},
         {2, true, 0, true, true, true},     {2, false, 0, false, false, false},
     };
     for (const Case& c : cases)

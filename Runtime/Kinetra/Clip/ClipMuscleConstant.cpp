@@ -256,7 +256,11 @@ xform RootStopX(const ClipMuscleConstant& constant)
 
 void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose)
 {
-    const uint32_t count = ClipCurveCount(constant);
+    HumanPoseFromValues(constant, values, ClipCurveCount(constant), pose);
+}
+
+void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, uint32_t count, HumanPose& pose)
+{
     PoseFromReader(constant, pose, [values, count](uint32_t index) { return index < count ? values[index] : 0.0f; });
 }
 

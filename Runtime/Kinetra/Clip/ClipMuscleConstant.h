@@ -106,8 +106,10 @@ xform RootStopX(const ClipMuscleConstant& constant);
 
 // Fills the root, the goals' transforms (their scale kept), the muscles,
 // fingers and offsets (w 0) from values indexed by clip curve; unmapped
-// values 0. `values` holds ClipCurveCount values.
+// values 0. `values` holds ClipCurveCount values (or `count`; a curve past
+// them reads 0).
 void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose);
+void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, uint32_t count, HumanPose& pose);
 // The same from the m_Start member of each entry.
 void HumanPoseFromStartValues(const ClipMuscleConstant& constant, const ValueDelta* deltas, HumanPose& pose);
 }

@@ -45,12 +45,18 @@ xform RepeatCycleX(const xform& cycle, int32_t count)
         return xform();
     if (count == 1)
         return cycle;
-    // Whole cycles move and turn; their scale is not compounded.
-    xform step = cycle;
-    step.s = {1, 1, 1, 1};
-    xform result = step;
-    for (int32_t i = 1; i < count; ++i)
-        result = ComposeX(result, step);
+    // Whole cycles move and turn; their scale is not compounded. Composed
+    // by squaring, so a jump over many cycles costs a few steps, not one
+    // per cycle.
+    xform power = cycle;
+    power.s = {1, 1, 1, 1};
+    xform result;
+    for (uint32_t n = uint32_t(count); n != 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+            result = ComposeX(result, power);
+        power = ComposeX(power, power);
+    }
     return result;
 }
 
@@ -78,7 +84,9 @@ ClipTimes MapClipTimes(const ClipMuscleConstant& constant, const ClipMotionInput
     times.previousClipTime =
         ClipTimeFromNormalized(constant.m_LoopTime, times.previousPhase, previousCycles, negative, input.previousTime,
                                constant.m_StartTime, constant.m_StopTime, offset, input.speed);
-    times.boundaries = int32_t(cycles - previousCycles);
+    // Held inside int32 for times far apart (the cycles themselves may not
+    // fit one).
+    times.boundaries = int32_t(std::clamp(cycles - previousCycles, -1e9f, 1e9f));
     return times;
 }
 

@@ -81,6 +81,17 @@ TEST(ClipTime, RepeatedCyclesAndLoopedDeltas)
     EXPECT_NEAR(three.t.x, std::sin(0.2f) + std::sin(0.4f), 1e-5f);
     EXPECT_NEAR(three.q.y, std::sin(0.3f), 1e-6f);
 
+    // Five turning steps composed one by one, and a jump over a million
+    // cycles that must not take a million steps.
+    xform byHand;
+    for (int i = 0; i < 5; ++i)
+        byHand = ComposeX(byHand, cycle);
+    const xform five = RepeatCycleX(cycle, 5);
+    EXPECT_NEAR(five.t.x, byHand.t.x, 1e-5f);
+    EXPECT_NEAR(five.t.z, byHand.t.z, 1e-5f);
+    EXPECT_NEAR(five.q.y, byHand.q.y, 1e-6f);
+    EXPECT_FLOAT_EQ(RepeatCycleX(MakeX(0, 0, 1), 1000000).t.z, 1e6f);
+
     const xform start = MakeX(0, 0, 0), stop = MakeX(0, 0, 2);
     struct Case
     {
@@ -124,6 +135,20 @@ TEST(GenericRootMotion, LoopBoundariesRunThroughTheStopAndStart)
         EXPECT_FLOAT_EQ(frame.motionStopX.t.z, 2);
         EXPECT_FLOAT_EQ(frame.motionX.t.z, fixture.ValueAt(kMotionCurveSlot + 2, c.time - std::floor(c.time)));
     }
+}
+
+TEST(GenericRootMotion, AJumpOverManyCyclesEnds)
+{
+    MuscleClipFixture fixture(ForwardCurves(kMotionCurveSlot));
+    fixture.constant.m_LoopTime = true;
+    RootMotionFrame frame;
+    // 2^20 cycles, all exactly representable: 2 per cycle.
+    EvaluateGenericRootMotion(fixture.constant, Times(0.5f, 1048576.5f), frame, *fixture.cache);
+    EXPECT_FLOAT_EQ(frame.deltaTime, 1048576);
+    EXPECT_NEAR(frame.velocity.z, 2, 1e-3f);
+    // Times too far apart for the cycle count still give a finite answer.
+    EvaluateGenericRootMotion(fixture.constant, Times(-3e38f, 3e38f), frame, *fixture.cache);
+    EXPECT_TRUE(std::isfinite(frame.motionX.t.z));
 }
 
 TEST(GenericRootMotion, RootCurvesGiveYawOnlyMotion)
@@ -258,6 +283,10 @@ TEST(MuscleClipConstant, SlotGroupsAndSevenSlotTransforms)
     EXPECT_EQ(pose.m_DoFArray[4], 0);
     // A goal's scale is left as the pose had it.
     EXPECT_EQ(pose.m_GoalArray[kGoalLeftHand].m_X.s.x, 2);
+    // Fewer values than curves: the ones past them read 0.
+    HumanPoseFromValues(fixture.constant, values.data(), 1, pose);
+    EXPECT_FLOAT_EQ(pose.m_RootX.t.y, 2);
+    EXPECT_EQ(pose.m_DoFArray[5], 0);
     HumanPoseFromStartValues(fixture.constant, fixture.constant.m_ValueArrayDelta.begin(), pose);
     EXPECT_FLOAT_EQ(pose.m_RootX.t.y, 1);
     EXPECT_FLOAT_EQ(pose.m_RootX.q.w, 1);

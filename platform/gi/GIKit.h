@@ -93,16 +93,13 @@ void GeoFree(void* pointer, const char* file, int line, const char* description)
 
 // Constructs T in kit memory; GeoDelete destroys and frees it.
 template <class T, class... Args>
-T* GeoNew(const char* file, const char* description, Args&&... args)
-{
+T* GeoNew(const char* file, const char* description, Args&&... args) {
     void* memory = GeoAlloc(sizeof(T), alignof(T) < 8 ? 8 : alignof(T), file, 0, description);
     return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
 }
 template <class T>
-void GeoDelete(T* object, const char* description)
-{
-    if (object == nullptr)
-        return;
+void GeoDelete(T* object, const char* description) {
+    if (object == nullptr) return;
     object->~T();
     GeoFree(object, __FILE__, __LINE__, description);
 }
@@ -125,7 +122,7 @@ private:
     std::vector<uint8_t> m_Texels;
 };
 
-} // namespace Geo
+}  // namespace Geo
 
 namespace Enlighten {
 
@@ -148,7 +145,7 @@ struct RadSystemCore {
 // points, 24 bytes each (position x, y, z, normal x, y, z as floats).
 struct InputWorkspace {
     GeoGuid systemId;
-    std::vector<float> points; // 6 floats per point
+    std::vector<float> points;  // 6 floats per point
 };
 // Cluster albedo workspace material data: header bytes 0-15 the GUID.
 struct ClusterAlbedoWorkspaceMaterialData {
@@ -167,8 +164,7 @@ struct PrecomputedVisibilityData {
 // Null for a header too short or values out of range.
 RadSystemCore* CreateRadSystemCore(const uint8_t* header, int headerSize);
 InputWorkspace* CreateInputWorkspace(const uint8_t* header, int headerSize, DataBlock points);
-ClusterAlbedoWorkspaceMaterialData* CreateClusterAlbedoWorkspaceMaterialData(const uint8_t* header,
-                                                                             int headerSize);
+ClusterAlbedoWorkspaceMaterialData* CreateClusterAlbedoWorkspaceMaterialData(const uint8_t* header, int headerSize);
 RadProbeSetCore* CreateRadProbeSetCore(const uint8_t* header, int headerSize);
 PrecomputedVisibilityData* CreatePrecomputedVisibilityData(const uint8_t* bytes, uint32_t length);
 void ReleaseRadSystemCore(RadSystemCore* core);
@@ -438,7 +434,7 @@ struct UpdateManagerProperties {
     IGpuTextureAllocator* textureAllocator = nullptr;
     void* reserved = nullptr;
     int32_t values[5] = {6, 6, 1, 1, 4};
-    IThreadGroup* threadGroup = nullptr; // null: no update thread, commands run at once
+    IThreadGroup* threadGroup = nullptr;  // null: no update thread, commands run at once
     int32_t zero = 0;
     int64_t allMinusOne = -1;
     int32_t zero2 = 0;
@@ -448,7 +444,7 @@ struct UpdateManagerProperties {
 struct UpdateEnvironmentInfo {
     GeoGuid id;
     int32_t resolution = 0;
-    const float* texels = nullptr; // resolution^2 x 6 x 4 floats, copied at enqueue
+    const float* texels = nullptr;  // resolution^2 x 6 x 4 floats, copied at enqueue
 };
 
 class Command {
@@ -484,9 +480,7 @@ class SetParameterCommand final : public Command {
 public:
     typedef void (T::*Setter)(const V&);
     SetParameterCommand(const GeoGuid& target, Setter setter, const V& value)
-        : m_Target(target), m_Setter(setter), m_Value(value)
-    {
-    }
+        : m_Target(target), m_Setter(setter), m_Value(value) {}
     void Execute(IUpdateManagerWorker* worker) override;
     const char* GetName() const override;
     GeoGuid GetTarget() const override { return m_Target; }
@@ -510,10 +504,8 @@ template <class Info>
 class WorkerFunctionParameterCommand final : public Command {
 public:
     WorkerFunctionParameterCommand(const GeoGuid& target, const Info& info) : m_Target(target), m_Info(info) {}
-    void Execute(IUpdateManagerWorker* worker) override
-    {
-        if (BaseSystem* system = worker->FindSystem(m_Target))
-            Info::Run(*system, m_Info);
+    void Execute(IUpdateManagerWorker* worker) override {
+        if (BaseSystem* system = worker->FindSystem(m_Target)) Info::Run(*system, m_Info);
     }
     const char* GetName() const override { return "WorkerFunction"; }
     GeoGuid GetTarget() const override { return m_Target; }
@@ -570,6 +562,9 @@ public:
     void Enqueue(std::unique_ptr<Command> command) { EnqueueCommand(std::move(command)); }
 
     IUpdateManagerWorker* GetWorker() { return this; }
+    // Held by the solver while it writes outputs (texture pixels, probe
+    // records); a reader of those outputs on another thread holds it too.
+    std::mutex& GetOutputMutex() { return m_OutputMutex; }
     void SetCommandListener(ICommandListener* listener) { m_Listener = listener; }
 
     // What the worker holds (for the engine's checks and tests; call after a
@@ -622,6 +617,7 @@ private:
 
     // The ring between the enqueuing thread and the update thread.
     mutable std::mutex m_Mutex;
+    std::mutex m_OutputMutex;
     std::condition_variable m_Wake, m_Done;
     std::deque<std::unique_ptr<Command>> m_Queue;
     uint64_t m_Enqueued = 0, m_Executed = 0;
@@ -661,26 +657,21 @@ void ComputeEnvironmentIrradianceSH(const float* texels, int resolution, ProbeRe
 // gamma, 1 linear).
 void EncodeRGBM(const float linear[3], int colourSpace, uint8_t out[4]);
 
-inline BaseSystem* FindParameterTarget(IUpdateManagerWorker* worker, const GeoGuid& id, BaseSystem*)
-{
+inline BaseSystem* FindParameterTarget(IUpdateManagerWorker* worker, const GeoGuid& id, BaseSystem*) {
     return worker->FindSystem(id);
 }
-inline BaseProbeSet* FindParameterTarget(IUpdateManagerWorker* worker, const GeoGuid& id, BaseProbeSet*)
-{
+inline BaseProbeSet* FindParameterTarget(IUpdateManagerWorker* worker, const GeoGuid& id, BaseProbeSet*) {
     return worker->FindProbeSet(id);
 }
 
 template <class T, class V>
-void SetParameterCommand<T, V>::Execute(IUpdateManagerWorker* worker)
-{
-    if (T* target = FindParameterTarget(worker, m_Target, static_cast<T*>(nullptr)))
-        (target->*m_Setter)(m_Value);
+void SetParameterCommand<T, V>::Execute(IUpdateManagerWorker* worker) {
+    if (T* target = FindParameterTarget(worker, m_Target, static_cast<T*>(nullptr))) (target->*m_Setter)(m_Value);
 }
 
 template <class T, class V>
-const char* SetParameterCommand<T, V>::GetName() const
-{
+const char* SetParameterCommand<T, V>::GetName() const {
     return "SetParameter";
 }
 
-} // namespace Enlighten
+}  // namespace Enlighten

@@ -127,7 +127,8 @@ std::string GetSceneGIFolder(const std::string& scenePath)
     const size_t dot = file.rfind('.');
     if (dot != std::string::npos)
         file = file.substr(0, dot);
-    auto append = [](std::string& base, const std::string& part) {
+    auto append = [](std::string& base, const std::string& part)
+    {
         if (!base.empty() && base.back() != '/')
             base += '/';
         base += part;
@@ -347,8 +348,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& radiosityHash)
         ReportError("Error adding system: Failed to add system to manager.");
         return false;
     }
-    m_UpdateManager->Enqueue(std::unique_ptr<Enlighten::Command>(
-        new Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
+    m_UpdateManager->Enqueue(
+        std::unique_ptr<Enlighten::Command>(new Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
             ToGeoGuid(inputHash), &Enlighten::BaseSystem::SetEnvironmentId, ToGeoGuid(m_EnvironmentGUID))));
     m_SystemSet.Insert({radiosityHash, inputHash});
     m_Systems[inputHash] = system;
@@ -423,8 +424,8 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& probeSetHash, ProbeSetD
         ReportError("Error adding probe set: Failed to add probe set to manager.");
         return false;
     }
-    m_UpdateManager->Enqueue(std::unique_ptr<Enlighten::Command>(
-        new Enlighten::SetParameterCommand<Enlighten::BaseProbeSet, Geo::GeoGuid>(
+    m_UpdateManager->Enqueue(
+        std::unique_ptr<Enlighten::Command>(new Enlighten::SetParameterCommand<Enlighten::BaseProbeSet, Geo::GeoGuid>(
             guid, &Enlighten::BaseProbeSet::SetEnvironmentId, ToGeoGuid(m_EnvironmentGUID))));
     m_ProbeSetsByGuid[ToHash128(guid)] = probeSet;
     m_SystemToData[ToHash128(guid)] = probeSetHash;
@@ -449,7 +450,8 @@ void EnlightenRuntimeManager::ResizeProbeOutput(int probeCount)
         std::memset(m_ProbeOutput.data(), 0, m_ProbeOutput.size() * sizeof(RealtimeProbeCoefficients));
     m_PublishedProbeOutput.resize_uninitialized(m_ProbeOutput.size());
     if (!m_PublishedProbeOutput.empty())
-        std::memset(m_PublishedProbeOutput.data(), 0, m_PublishedProbeOutput.size() * sizeof(RealtimeProbeCoefficients));
+        std::memset(m_PublishedProbeOutput.data(), 0,
+                    m_PublishedProbeOutput.size() * sizeof(RealtimeProbeCoefficients));
 }
 
 void EnlightenRuntimeManager::PublishProbeOutput()
@@ -666,8 +668,7 @@ const Enlighten::LightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTabl
 const EnlightenSystemInformation* EnlightenRuntimeManager::FindSystemInfo(const Hash128& inputSystemHash) const
 {
     const LightmapSettings* settings = GetLightmapSettings();
-    return settings != nullptr ? settings->GetEnlightenSceneMapping().FindSystemInformation(inputSystemHash)
-                               : nullptr;
+    return settings != nullptr ? settings->GetEnlightenSceneMapping().FindSystemInformation(inputSystemHash) : nullptr;
 }
 
 int EnlightenRuntimeManager::GetSystemAtlasRowBytes(const Hash128& inputSystemHash) const

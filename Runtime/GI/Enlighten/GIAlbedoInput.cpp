@@ -107,8 +107,8 @@ bool SetSystemEmissiveColour(const Hash128& instanceHash, RadiosityData& record,
     Geo::GeoGuid all;
     all.a = all.b = ~0ull;
     const Geo::GeoGuid instance = ToGeoGuid(instanceHash);
-    const bool dynamic = Enlighten::InitialiseMaterialEmissiveAsDynamic(workspace, record.albedoMaterial, instance,
-                                                                        all, all, lookup);
+    const bool dynamic =
+        Enlighten::InitialiseMaterialEmissiveAsDynamic(workspace, record.albedoMaterial, instance, all, all, lookup);
     const bool set = dynamic && Enlighten::SetMaterialEmissiveColour(workspace, record.albedoMaterial, instance, all,
                                                                      all, linear, lookup);
     Geo::GeoFree(lookup, __FILE__, __LINE__, "MaterialGuidsLookupWorkspace");

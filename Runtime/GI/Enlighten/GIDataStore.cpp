@@ -150,17 +150,19 @@ bool ReadKind(const std::string& folder, const Hash128& hash, const char* kind, 
 
 // A framed object, converted into the kit's object and freed.
 template <class T, class Convert>
-bool ReadFramedKind(const std::string& folder, const Hash128& hash, const char* kind, GIDataObject* (*reader)(GIDataStream&),
-                    Convert convert, T*& out)
+bool ReadFramedKind(const std::string& folder, const Hash128& hash, const char* kind,
+                    GIDataObject* (*reader)(GIDataStream&), Convert convert, T*& out)
 {
-    return ReadKind(folder, hash, kind, [&](KovexGeoStream&, GeoDataStream& data) {
-        GIDataObject* object = reader(data);
-        if (object == nullptr)
-            return false;
-        out = convert(*object);
-        DestroyGIDataObject(object);
-        return out != nullptr;
-    });
+    return ReadKind(folder, hash, kind,
+                    [&](KovexGeoStream&, GeoDataStream& data)
+                    {
+                        GIDataObject* object = reader(data);
+                        if (object == nullptr)
+                            return false;
+                        out = convert(*object);
+                        DestroyGIDataObject(object);
+                        return out != nullptr;
+                    });
 }
 
 GIDataObject* ReadIWS(GIDataStream& s)
@@ -198,7 +200,8 @@ bool ReadVisibilityFile(const std::string& folder, const Hash128& hash, Enlighte
 {
     return ReadFramedKind(
         folder, hash, "vis", &ReadVisibilityData,
-        [](const GIDataObject& o) {
+        [](const GIDataObject& o)
+        {
             const Enlighten::DataBlock block = FirstBlock(o);
             return Enlighten::CreatePrecomputedVisibilityData(block.data, block.length);
         },
@@ -209,7 +212,8 @@ bool ReadAlbedoMaterialFile(const std::string& folder, const Hash128& hash,
 {
     return ReadFramedKind(
         folder, hash, "caw", &ReadClusterAlbedoWorkspaceMaterialData,
-        [](const GIDataObject& o) { return Enlighten::CreateClusterAlbedoWorkspaceMaterialData(o.header, o.headerSize); },
+        [](const GIDataObject& o)
+        { return Enlighten::CreateClusterAlbedoWorkspaceMaterialData(o.header, o.headerSize); },
         out);
 }
 bool ReadRadiosityCoreFile(const std::string& folder, const Hash128& hash, Enlighten::RadSystemCore*& out)
@@ -226,52 +230,58 @@ bool ReadProbeSetCoreFile(const std::string& folder, const Hash128& hash, Enligh
 }
 bool ReadRGBXFile(const std::string& folder, const Hash128& hash, Geo::GeoRGBXTexture*& out)
 {
-    return ReadKind(folder, hash, "rgb", [&](KovexGeoStream& stream, GeoDataStream&) {
-        Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create();
-        if (texture == nullptr)
-            return false;
-        if (!texture->Load(stream))
-        {
-            texture->Release();
-            return false;
-        }
-        out = texture;
-        return true;
-    });
+    return ReadKind(folder, hash, "rgb",
+                    [&](KovexGeoStream& stream, GeoDataStream&)
+                    {
+                        Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create();
+                        if (texture == nullptr)
+                            return false;
+                        if (!texture->Load(stream))
+                        {
+                            texture->Release();
+                            return false;
+                        }
+                        out = texture;
+                        return true;
+                    });
 }
 bool ReadValueMapFile(const std::string& folder, const Hash128& hash, GIImage*& out)
 {
-    return ReadKind(folder, hash, "ecm", [&](KovexGeoStream&, GeoDataStream& data) {
-        GIImage* image = CreateGIImage(0, 0);
-        if (image == nullptr)
-            return false;
-        if (!ReadGIImage(*image, data))
-        {
-            DestroyGIImage(image);
-            return false;
-        }
-        out = image;
-        return true;
-    });
+    return ReadKind(folder, hash, "ecm",
+                    [&](KovexGeoStream&, GeoDataStream& data)
+                    {
+                        GIImage* image = CreateGIImage(0, 0);
+                        if (image == nullptr)
+                            return false;
+                        if (!ReadGIImage(*image, data))
+                        {
+                            DestroyGIImage(image);
+                            return false;
+                        }
+                        out = image;
+                        return true;
+                    });
 }
 bool ReadPositionsFile(const std::string& folder, const Hash128& hash, ProbeSetPositions*& out)
 {
-    return ReadKind(folder, hash, "pos", [&](KovexGeoStream& stream, GeoDataStream& data) {
-        uint32_t count = 0;
-        if (stream.Read(&count, 4, 1) != 1 || uint64_t(count) * 16 > data.GetRemaining())
-            return false;
-        ProbeSetPositions* positions = Geo::GeoNew<ProbeSetPositions>(__FILE__, "ProbeSetPositions");
-        if (positions == nullptr)
-            return false;
-        positions->positions.resize_uninitialized(count);
-        if (count > 0 && stream.Read(positions->positions.data(), 16, count) != count)
-        {
-            Geo::GeoDelete(positions, "ProbeSetPositions ptr");
-            return false;
-        }
-        out = positions;
-        return true;
-    });
+    return ReadKind(folder, hash, "pos",
+                    [&](KovexGeoStream& stream, GeoDataStream& data)
+                    {
+                        uint32_t count = 0;
+                        if (stream.Read(&count, 4, 1) != 1 || uint64_t(count) * 16 > data.GetRemaining())
+                            return false;
+                        ProbeSetPositions* positions = Geo::GeoNew<ProbeSetPositions>(__FILE__, "ProbeSetPositions");
+                        if (positions == nullptr)
+                            return false;
+                        positions->positions.resize_uninitialized(count);
+                        if (count > 0 && stream.Read(positions->positions.data(), 16, count) != count)
+                        {
+                            Geo::GeoDelete(positions, "ProbeSetPositions ptr");
+                            return false;
+                        }
+                        out = positions;
+                        return true;
+                    });
 }
 
 void* AllocateWorking(size_t size, const char* description)
@@ -300,8 +310,7 @@ bool RadiosityData::AllocateWorkingBuffers()
                                             "dynamicMaterialWorkspaceSize 16"));
     if (albedoBuffer == nullptr)
         albedoBuffer = Enlighten::CreateAlbedoBuffer(
-            inputWorkspace,
-            AllocateWorking(Enlighten::CalcAlbedoBufferSize(inputWorkspace), "albedoBuffersSize 16"));
+            inputWorkspace, AllocateWorking(Enlighten::CalcAlbedoBufferSize(inputWorkspace), "albedoBuffersSize 16"));
     if (emissiveBuffer == nullptr)
         emissiveBuffer = Enlighten::CreateEmissiveBuffer(
             inputWorkspace,

@@ -76,8 +76,8 @@ void FillPoint(Record& record, const Light& light)
     record.position[2] = p.z;
     record.position[3] = 1.0f;
     record.range = light.GetRange();
-    record.falloff = EnlightenRuntimeManager::Exists() ? EnlightenRuntimeManager::Get()->GetLightFalloffTable()
-                                                       : nullptr;
+    record.falloff =
+        EnlightenRuntimeManager::Exists() ? EnlightenRuntimeManager::Get()->GetLightFalloffTable() : nullptr;
 }
 
 void FillDirection(float direction[4], const Light& light)

@@ -212,8 +212,8 @@ void AtlasedSystem::OnOutputWritten(int index)
 
 HLRTManager* HLRTManager::Create(const Enlighten::UpdateManagerProperties& properties)
 {
-    void* memory = Geo::GeoAlloc(sizeof(HLRTManager), 8, "Runtime/GI/Enlighten/HLRTManager", __LINE__,
-                                 "HLRTManager (properties)");
+    void* memory =
+        Geo::GeoAlloc(sizeof(HLRTManager), 8, "Runtime/GI/Enlighten/HLRTManager", __LINE__, "HLRTManager (properties)");
     return memory != nullptr ? new (memory) HLRTManager(properties) : nullptr;
 }
 

@@ -37,8 +37,8 @@ public:
     {
         Sort();
         Record* end = m_Records.data() + m_Records.size();
-        Record* at = std::lower_bound(m_Records.data(), end, key,
-                                      [](const Record& r, const Hash128& k) { return r.key < k; });
+        Record* at =
+            std::lower_bound(m_Records.data(), end, key, [](const Record& r, const Hash128& k) { return r.key < k; });
         return at != end && at->key == key ? at : nullptr;
     }
     bool Contains(const Hash128& key) { return Find(key) != nullptr; }

@@ -44,8 +44,8 @@ KovexGPUTexture* CreateGpuTexture(Enlighten::IGpuTextureUpdater* updater)
 {
     if (updater == nullptr)
         return nullptr;
-    void* memory = Geo::GeoAlloc(sizeof(KovexGPUTexture), 8, "Runtime/GI/Enlighten/KovexGPUTexture", __LINE__,
-                                 "KovexGPUTexture");
+    void* memory =
+        Geo::GeoAlloc(sizeof(KovexGPUTexture), 8, "Runtime/GI/Enlighten/KovexGPUTexture", __LINE__, "KovexGPUTexture");
     return memory != nullptr ? new (memory) KovexGPUTexture(updater) : nullptr;
 }
 
@@ -54,7 +54,8 @@ KovexGPUTextureUpdater* CreateGpuTextureUpdater(int format, int rowPitch, void* 
 {
     void* memory = Geo::GeoAlloc(sizeof(KovexGPUTextureUpdater), 8, "Runtime/GI/Enlighten/KovexGPUTextureUpdater",
                                  __LINE__, "KovexGPUTextureUpdater");
-    return memory != nullptr ? new (memory) KovexGPUTextureUpdater(format, rowPitch, pixels, width, height,
-                                                                   colourSpace, constant, outputIndex)
-                             : nullptr;
+    return memory != nullptr
+               ? new (memory)
+                     KovexGPUTextureUpdater(format, rowPitch, pixels, width, height, colourSpace, constant, outputIndex)
+               : nullptr;
 }

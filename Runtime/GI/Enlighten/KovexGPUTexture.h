@@ -10,8 +10,8 @@
 class KovexGPUTextureUpdater final : public Enlighten::IGpuTextureUpdater
 {
 public:
-    KovexGPUTextureUpdater(int format, int rowPitch, void* pixels, int width, int height, int colourSpace,
-                           int constant, int outputIndex);
+    KovexGPUTextureUpdater(int format, int rowPitch, void* pixels, int width, int height, int colourSpace, int constant,
+                           int outputIndex);
     void Release() override;
     void* GetTextureData() override { return m_Pixels; }
     int GetRowPitch() const override { return m_RowPitch; }

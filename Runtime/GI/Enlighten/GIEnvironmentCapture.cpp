@@ -70,7 +70,7 @@ const int kFacePass[6] = {2, 3, 4, 5, 0, 1};
 
 bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int n, float* output)
 {
-    if (!IsGfxDevice())
+    if (!IsGfxDevice() || !GetGraphicsCaps().hasRenderToTexture)
         return false;
     GfxDevice& device = GetGfxDevice();
     const bool beginFrame = !device.IsInsideFrame();

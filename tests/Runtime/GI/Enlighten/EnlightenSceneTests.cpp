@@ -299,7 +299,8 @@ TEST_F(EnlightenSceneTest, TheEnvironmentIsSentAgainOnlyWhenTheAmbientLightChang
     ambient->m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
     manager->LoadGIData("");
     commands.Take();
-    auto environmentCommands = [&] {
+    auto environmentCommands = [&]
+    {
         std::vector<std::string> kept;
         for (const std::string& name : commands.Take())
             if (name == "SetEnvironment" || name == "RemoveEnvironment" || name == "InvalidateAll")

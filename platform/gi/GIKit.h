@@ -177,6 +177,12 @@ void ReleasePrecomputedVisibilityData(PrecomputedVisibilityData* data);
 // output); false without a core.
 bool GetTextureSize(const RadSystemCore* core, int shift, int& width, int& height);
 int GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+// Point i's position and normal; false outside the points.
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int i, float position[3], float normal[3]);
+// Point i's lit colour (linear RGBA) from a copy of the system's input
+// lighting (4 floats per point); false outside the copy.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int i, const float* inputLighting, int count,
+                                    float colour[4]);
 
 // ---- Albedo and emission input -------------------------------------------
 

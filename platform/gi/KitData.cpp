@@ -182,6 +182,22 @@ int GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace) {
     return workspace != nullptr ? int(workspace->points.size() / 6) : 0;
 }
 
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int i, float position[3], float normal[3]) {
+    if (i < 0 || i >= GetNumberOfPointsInInputWorkspace(workspace)) return false;
+    const float* point = workspace->points.data() + size_t(i) * 6;
+    std::memcpy(position, point, 3 * sizeof(float));
+    std::memcpy(normal, point + 3, 3 * sizeof(float));
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, int i, const float* inputLighting, int count,
+                                    float colour[4]) {
+    if (i < 0 || i >= GetNumberOfPointsInInputWorkspace(workspace) || i >= count || inputLighting == nullptr)
+        return false;
+    std::memcpy(colour, inputLighting + size_t(i) * 4, 4 * sizeof(float));
+    return true;
+}
+
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* data) {
     return data != nullptr ? sizeof(DynamicMaterialWorkspace) : 0;
 }

@@ -1,6 +1,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/Hash/SpookyHash.h"
@@ -835,14 +837,42 @@ void EnlightenRuntimeManager::PublishAtlasTextures()
     settings->SetRealtimeLightmapTextureIDs(reinterpret_cast<const TextureID(*)[3]>(ids.data()), int(ids.size() / 3));
 }
 
+bool EnlightenRuntimeManager::GetInputLightingSamples(const Hash128& inputSystemHash, std::vector<ColorRGBAf>& colours)
+{
+    colours.clear();
+    RadiosityData* data = m_DataStore.FindSystemData(GetRadiosityHash(inputSystemHash));
+    if (m_UpdateManager == nullptr || data == nullptr || data->inputWorkspace == nullptr)
+        return false;
+    float* copy = nullptr;
+    int32_t count = 0;
+    Enlighten::CopyInputLightingBufferInfo info;
+    info.destination = &copy;
+    info.count = &count;
+    m_UpdateManager->Enqueue(
+        std::make_unique<Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>>(
+            ToGeoGuid(inputSystemHash), info));
+    m_UpdateManager->FlushAndWait();
+    const int points = Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace);
+    for (int i = 0; i < points; ++i)
+    {
+        float position[3], normal[3], colour[4] = {0, 0, 0, 0};
+        Enlighten::GetInputWorkspaceDebugPoint(data->inputWorkspace, i, position, normal);
+        Enlighten::GetInputWorkspaceLitDebugPoint(data->inputWorkspace, i, copy, count, colour);
+        colours.push_back(ColorRGBAf(colour[0], colour[1], colour[2], colour[3]));
+    }
+    Geo::GeoFree(copy, __FILE__, __LINE__, "InputLightingBuffer copy");
+    return true;
+}
+
 Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSystemHash, int type)
 {
-    // Kinds 1 and 2 (the rendered albedo and emission) and 3 and 4 (the
-    // atlas rectangles), without terrain chunk grids.
+    // Kinds 1 and 2 (the rendered albedo and emission), 3 and 4 (the atlas
+    // rectangles) and 7 (the lit input points), without terrain chunk grids
+    // (no terrain exists in this engine).
     auto radiosity = m_SystemToData.find(inputSystemHash);
     RadiosityData* data = radiosity != m_SystemToData.end() ? m_DataStore.FindSystemData(radiosity->second) : nullptr;
     const EnlightenSystemInformation* system = FindSystemInfo(inputSystemHash);
-    if (data == nullptr || data->radiosityCore == nullptr || system == nullptr)
+    if (type == kGITextureNone || data == nullptr || data->radiosityCore == nullptr || system == nullptr)
         return nullptr;
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
@@ -868,6 +898,22 @@ Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSys
             pixels.insert(pixels.end(), row, row + size_t(w) * 4);
         }
     }
+    else if (type == kGITextureInputLighting)
+    {
+        std::vector<ColorRGBAf> colours;
+        if (!GetInputLightingSamples(inputSystemHash, colours) || colours.empty())
+            return nullptr;
+        const int n = int(colours.size());
+        w = std::max(1, int(std::sqrt(double(n))));
+        h = int(double(n) / double(w) + 1.0);
+        pixels.assign(size_t(w) * size_t(h) * 4, 0);
+        for (int i = 0; i < n; ++i)
+        {
+            const ColorRGBA32 c =
+                ColorRGBAf(colours[size_t(i)].r, colours[size_t(i)].g, colours[size_t(i)].b, 1.0f).ToColorRGBA32();
+            std::memcpy(&pixels[size_t(i) * 4], &c, 4);
+        }
+    }
     else
         return nullptr;
     if (w <= 0 || h <= 0)
@@ -878,8 +924,12 @@ Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSys
     Texture2D* texture = CreateGITexture2D(w, h, kTexFormatRGBA32, usage, name);
     if (texture == nullptr)
         return nullptr;
+    if (type != kGITextureEmissive && type != kGITextureIrradiance)
+        texture->SetColorSpaceNoApply(1);
     texture->SetPixels32(0, reinterpret_cast<const ColorRGBA32*>(pixels.data()), w * h);
     texture->Apply(false, false);
+    if (type == kGITextureAlbedo || type == kGITextureEmissive || type == kGITextureInputLighting)
+        texture->SetFilterMode(0);
     return texture;
 }
 

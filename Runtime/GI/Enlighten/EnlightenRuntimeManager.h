@@ -77,6 +77,9 @@ public:
     Texture2D* GetAtlasTexture(const Hash128& radiositySystemHash, int index);
     Texture2D* CreateOutputTextures(const Hash128& inputSystemHash, int type);
     Hash128 GetOutputTextureVersion(const Hash128& inputSystemHash, int type) const;
+    // The lit colour of every input point of the system (waits for the
+    // kit); false without the system's input workspace.
+    bool GetInputLightingSamples(const Hash128& inputSystemHash, std::vector<ColorRGBAf>& colours);
     void PublishAtlasTextures();
     void UploadChangedTextures();
     void ReleaseUnusedAtlasTextures();

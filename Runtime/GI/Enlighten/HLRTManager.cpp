@@ -65,6 +65,10 @@ void HLRTThreadGroup::StartThreads()
         worker.start.Reset();
         worker.done.Reset();
         worker.thread->SetName("EnlightenWorker");
+        // The below-normal priority is set before the thread runs: the
+        // thread record is not safe to change from both sides while Run
+        // finishes, so the worker's own request then changes nothing.
+        worker.thread->SetPriority(1);
         worker.thread->Run(&WorkerMain, &worker, 0, -1);
     }
 }

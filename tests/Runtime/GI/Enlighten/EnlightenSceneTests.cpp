@@ -28,6 +28,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
@@ -443,4 +444,47 @@ TEST_F(EnlightenSceneTest, ASceneWithoutGIDataCostsOneCaptureAfterEachLoad)
     Frame();
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"RemoveEnvironment", "InvalidateAll"}));
     caps = saved;
+}
+
+// The GI textures made on request: none for the kinds without content, the
+// lit input points one per pixel (10 points: 3 x 4, the last two black and
+// clear), the atlas rectangle of the system, and a version that changes with
+// the uploads.
+TEST_F(EnlightenSceneTest, GITexturesByTypeHoldTheirContentAtTheirSize)
+{
+    MakeRenderSettings();
+    WriteSystem(kR1, kI1);
+    // Ten points for the first system.
+    Bytes iws;
+    iws.U32(0xAD105174u).U32(16);
+    const std::vector<uint8_t> header = Header(kI1, 16);
+    iws.Raw(header.data(), header.size()).U16(1).U16(0xFFFF).U32(10 * 24).Zeros(10 * 24);
+    for (int i = 2; i <= 5; ++i)
+        iws.U16(uint16_t(i)).U16(0xFFFF).U32(0);
+    Write(kR1, "iws.neo", iws);
+    SetMapping({{kR1, kI1, 0}}, 1);
+    manager->LoadGIData(folder.path().c_str());
+    Frame();
+    Frame();
+    for (int type : {0, 5, 6})
+        EXPECT_EQ(manager->CreateOutputTextures(kI1, type), nullptr) << type;
+    Texture2D* points = manager->CreateOutputTextures(kI1, 7);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetDataWidth(), 3);
+    EXPECT_EQ(points->GetDataHeight(), 4);
+    EXPECT_EQ(points->GetName(), std::string("Kovex GI textype:7 (3x4)"));
+    std::vector<ColorRGBA32> texels(12);
+    ASSERT_TRUE(points->GetPixels32(0, texels.data(), 12));
+    EXPECT_EQ(texels[9].a, 255);
+    EXPECT_EQ(texels[10].a, 0);
+    EXPECT_EQ(texels[11].r, 0);
+    Texture2D* irradiance = manager->CreateOutputTextures(kI1, 3);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(irradiance->GetDataWidth(), 8);
+    const Hash128 version = manager->GetOutputTextureVersion(kI1, 3);
+    EXPECT_EQ(version, manager->GetOutputTextureVersion(kI1, 3));
+    EXPECT_NE(version, manager->GetOutputTextureVersion(kI1, 4));
+    EXPECT_NE(version, manager->GetOutputTextureVersion(kI2, 3));
+    DestroySingleObject(points);
+    DestroySingleObject(irradiance);
 }

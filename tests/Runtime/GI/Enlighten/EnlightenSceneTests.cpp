@@ -488,3 +488,62 @@ TEST_F(EnlightenSceneTest, GITexturesByTypeHoldTheirContentAtTheirSize)
     DestroySingleObject(points);
     DestroySingleObject(irradiance);
 }
+
+namespace
+{
+LightProbes* g_TestProbes = nullptr;
+LightProbes* TestProbes()
+{
+    return g_TestProbes;
+}
+} // namespace
+
+// Sixteen probes in two probe sets whose first probes are 0 and 10, under a
+// flat sky of 0.5: every probe's realtime output is the sky's linear colour
+// (0.214041) as irradiance, within 1 %, and the light probes add it to what
+// they blend.
+TEST_F(EnlightenSceneTest, ProbesUnderAUniformSkyGetTheSkysColour)
+{
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientFlat;
+    ambient->m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    LightProbes probes;
+    probes.m_Positions.resize_initialized(16, Vector3f(0, 0, 0));
+    const Hash128 setA(7, 1), setB(7, 2), guidA(8, 1), guidB(8, 2);
+    ProbeSetRecord a, b;
+    a.hash = setA;
+    a.firstProbe = 0;
+    a.probeCount = 10;
+    b.hash = setB;
+    b.firstProbe = 10;
+    b.probeCount = 6;
+    probes.m_ProbeSets.push_back(a);
+    probes.m_ProbeSets.push_back(b);
+    for (const auto& [hash, guid, count] : {std::tuple{setA, guidA, 10}, std::tuple{setB, guidB, 6}})
+    {
+        Write(hash, "rpc.neo", Bytes().Framed(29, Header(guid, 128, count), 6));
+        Write(hash, "pos", Bytes().U32(uint32_t(count)).Zeros(size_t(count) * 16));
+    }
+    g_TestProbes = &probes;
+    EnlightenRuntimeManager::SetLightProbesSource(&TestProbes);
+    manager->LoadGIData(folder.path().c_str());
+    EXPECT_EQ(manager->GetProbeSetCount(), 2u);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    const dynamic_array<RealtimeProbeCoefficients>& output = manager->GetProbeOutput();
+    ASSERT_EQ(output.size(), 16u);
+    for (size_t i = 0; i < output.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(output[i].rows[c][0], 0.214041f, 0.214041f * 0.01f) << i << " " << c;
+            EXPECT_NEAR(output[i].rows[c][1], 0.0f, 1e-4f);
+        }
+    SphericalHarmonicsL2 sh;
+    probes.GetProbeCoefficients(12, sh, 1.0f);
+    EXPECT_NEAR(sh.GetCoefficient(0, 0), 0.214041f, 0.214041f * 0.01f);
+    manager->LoadGIData("");
+    SetGlobalManager(kLightmapSettings, nullptr);
+    DestroyEnlightenModule();
+    EnlightenRuntimeManager::SetLightProbesSource(nullptr);
+    g_TestProbes = nullptr;
+}

@@ -547,3 +547,74 @@ TEST_F(EnlightenSceneTest, ProbesUnderAUniformSkyGetTheSkysColour)
     EnlightenRuntimeManager::SetLightProbesSource(nullptr);
     g_TestProbes = nullptr;
 }
+
+// A new worker count (here: more processors) rebuilds the update manager on
+// the next frame: every system leaves the old one and enters the new one
+// from the data still in the store, and the atlas record carries on.
+TEST_F(EnlightenSceneTest, ANewWorkerCountRebuildsTheUpdateManagerAndReaddsEverySystem)
+{
+    WriteSystem(kR1, kI1);
+    WriteSystem(kR2, kI2);
+    SetMapping({{kR1, kI1, 0}, {kR2, kI2, 0}}, 1);
+    manager->LoadGIData(folder.path().c_str());
+    Frame();
+    commands.Take();
+    const HLRTManager* before = manager->GetUpdateManager();
+    Texture2D* atlas = manager->GetAtlasTexture(kR1, 0);
+    manager->SetProcessorCount(16);
+    Frame();
+    EXPECT_EQ(commands.Take(),
+              (std::vector<std::string>{"RemoveSystem", "RemoveSystem", "SetUpdateCounters", "SetWorkerProperties",
+                                        "SetUpdateCounters", "AddSystem", "SetParameter", "AddSystem", "SetParameter",
+                                        "SetUpdateCounters"}));
+    EXPECT_NE(manager->GetUpdateManager(), before);
+    EXPECT_EQ(manager->GetWorkerThreadCountInUse(), 4);
+    EXPECT_EQ(manager->GetSystemCount(), 2u);
+    ASSERT_EQ(manager->GetAtlasTextureRecords().size(), 1u);
+    EXPECT_EQ(manager->GetAtlasTextureRecords().begin()->second->useCount.load(), 2);
+    EXPECT_EQ(manager->GetAtlasTexture(kR1, 0), atlas);
+    Frame();
+    EXPECT_TRUE(commands.Take().empty());
+}
+
+// Albedo sent to the kit for a system with its data, refused for one the
+// kit does not hold; renderers without a realtime-GI entry queue nothing.
+TEST_F(EnlightenSceneTest, AlbedoUpdatesGoToTheSystemsTheKitHolds)
+{
+    WriteSystem(kR1, kI1);
+    SetMapping({{kR1, kI1, 0}}, 1);
+    manager->LoadGIData(folder.path().c_str());
+    Frame();
+    commands.Take();
+    EXPECT_TRUE(manager->IssueAlbedoUpdate(kI1));
+    EXPECT_EQ(commands.entries, std::vector<std::string>{"SetParameter"});
+    EXPECT_EQ(commands.targets[0], kI1);
+    commands.Take();
+    EXPECT_FALSE(manager->IssueAlbedoUpdate(kI2));
+    EXPECT_TRUE(commands.Take().empty());
+    MeshRenderer* renderer = MakeMeshRenderer(
+        *MakeCube(), *MakeMaterial(*MakeShader("Shader \"T\" { SubShader { Pass { } } }")), Vector3f(0, 0, 0));
+    EXPECT_FALSE(manager->MarkRendererAlbedoDirty(renderer->GetInstanceID()));
+    EXPECT_FALSE(manager->SetRendererEmissiveColor(*renderer, ColorRGBAf(1, 1, 1, 1)));
+    EXPECT_TRUE(manager->GetAlbedoReady().empty());
+    // The fast emissive path on the system's data: the kit's dynamic colour
+    // is the linear form of the gamma colour.
+    RadiosityData* data = manager->GetDataStore().FindSystemData(kR1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(SetSystemEmissiveColour(Hash128(5, 5), *data, ColorRGBAf(0.5f, 1, 0, 0.5f)));
+    ASSERT_EQ(data->dynamicMaterialWorkspace->dynamicCount, 1);
+    EXPECT_NEAR(data->dynamicMaterialWorkspace->dynamic[0].colour[0], 0.214041f, 1e-5f);
+    EXPECT_EQ(data->dynamicMaterialWorkspace->dynamic[0].colour[1], 1.0f);
+    EXPECT_EQ(data->dynamicMaterialWorkspace->dynamic[0].colour[3], 0.5f);
+}
+
+// The texture allocator gives the kit no cube map, whether or not the
+// engine's could be made.
+TEST_F(EnlightenSceneTest, TheTextureAllocatorGivesTheKitNoCubeMap)
+{
+    KovexGPUTextureAllocator allocator;
+    LogCapture log;
+    EXPECT_EQ(allocator.CreateCubeMapTexture(8, 5), nullptr);
+    EXPECT_EQ(allocator.CreateSystemTexture(8, 8, 5), nullptr);
+    EXPECT_EQ(log.Count("Error allocating texture for dynamic cubemap."), 0u);
+}

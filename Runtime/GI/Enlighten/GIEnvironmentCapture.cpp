@@ -5,9 +5,11 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/LightingBuiltins.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -50,10 +52,24 @@ void ConvertEnvironmentFace(float* output, float scale, const uint8_t* argb, int
     }
 }
 
+void ConvertEnvironmentFaceFloat(float* output, float scale, const float* argb, int n, int face, bool linearColourSpace)
+{
+    float* texel = output + size_t(face) * size_t(n) * size_t(n) * 4;
+    for (int i = 0; i < n * n; ++i, texel += 4)
+    {
+        const float* p = argb + size_t(i) * 4;
+        for (int c = 0; c < 3; ++c)
+            texel[c] = GIGammaToLinear(scale * (linearColourSpace ? GILinearToGamma(p[c + 1]) : p[c + 1]));
+        texel[3] = 1.0f;
+    }
+}
+
 namespace
 {
 constexpr uint32_t kClearColorDepthStencil = 7;
 constexpr int kTextureFormatARGB32 = 5;
+constexpr int kTextureFormatARGBFloat = 6;
+constexpr int kRTFormatARGBHalf = 2;
 
 uint8_t ToByte(float v)
 {
@@ -84,11 +100,24 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
         }
     }
     RenderBufferManager* pool = GetRenderBufferManager();
-    RenderTexture* target = pool != nullptr ? pool->GetTempBuffer(n, n, 1, kRTFormatDefault, 0, 0, 1) : nullptr;
-    if (target != nullptr && !target->IsCreated() && !target->Create())
+    // Half-float targets read back as four floats where the device has
+    // them, else 8-bit ones.
+    auto takeTarget = [&](int format) -> RenderTexture*
     {
-        pool->ReleaseTempBuffer(target);
-        target = nullptr;
+        RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(n, n, 1, format, 0, 1, 1) : nullptr;
+        if (texture != nullptr && !texture->IsCreated() && !texture->Create())
+        {
+            pool->ReleaseTempBuffer(texture);
+            texture = nullptr;
+        }
+        return texture;
+    };
+    bool floatReadback = GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf];
+    RenderTexture* target = floatReadback ? takeTarget(kRTFormatARGBHalf) : nullptr;
+    if (target == nullptr)
+    {
+        floatReadback = false;
+        target = takeTarget(kRTFormatDefault);
     }
     if (target == nullptr)
     {
@@ -103,7 +132,13 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
     Matrix4x4f perspective;
     perspective.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
     device.SetProjectionMatrix(perspective);
+    // The skybox shader's sun: its direction ((0, 0, -1) turned by the sun,
+    // or that itself without one), and no colour.
+    SetupSkyboxLighting(device);
+    BuiltinVector(GetLightingBuiltins().lightColor0) = Vector4f(0, 0, 0, 0);
     std::vector<uint8_t> face(size_t(n) * size_t(n) * 4);
+    std::vector<float> floatFace(size_t(n) * size_t(n) * 4);
+    const bool linear = GetActiveColorSpace() == 1;
     bool read = true;
     const bool sixSided = skybox.GetPassCount() == 6;
     for (int f = 0; f < 6; ++f)
@@ -120,9 +155,19 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
             DrawSkyboxFace(skybox, kFacePass[f]);
         else
             DrawSkyboxMesh(skybox);
-        const GfxReadbackImage image{n, n, n * 4, kTextureFormatARGB32, face.data()};
-        read = device.ReadbackImage(image, 0, 0, n, n, 0, 0) && read;
-        ConvertEnvironmentFace(output, settings.m_AmbientIntensity, face.data(), n, f);
+        if (floatReadback)
+        {
+            const GfxReadbackImage image{n, n, n * 16, kTextureFormatARGBFloat,
+                                         reinterpret_cast<uint8_t*>(floatFace.data())};
+            read = device.ReadbackImage(image, 0, 0, n, n, 0, 0) && read;
+            ConvertEnvironmentFaceFloat(output, settings.m_AmbientIntensity, floatFace.data(), n, f, linear);
+        }
+        else
+        {
+            const GfxReadbackImage image{n, n, n * 4, kTextureFormatARGB32, face.data()};
+            read = device.ReadbackImage(image, 0, 0, n, n, 0, 0) && read;
+            ConvertEnvironmentFace(output, settings.m_AmbientIntensity, face.data(), n, f);
+        }
     }
     device.SetUserBackfaceMode(false);
     device.SetViewMatrix(view);

@@ -16,6 +16,11 @@ bool CaptureGIEnvironment(int resolution, float* output);
 // linear space; alpha 1.
 void ConvertEnvironmentFace(float* output, float scale, const uint8_t* argb, int resolution, int face);
 
+// The same from a 4-float read-back (floats A, R, G, B): in linear colour
+// space each value goes through the gamma curve first.
+void ConvertEnvironmentFaceFloat(float* output, float scale, const float* argb, int resolution, int face,
+                                 bool linearColourSpace);
+
 // The sRGB curves of the GI inputs.
 float GIGammaToLinear(float x);
 float GILinearToGamma(float x);

@@ -280,6 +280,17 @@ TEST(GIEnvironmentCaptureTest, FaceConversionAndTheColourCurves)
     EXPECT_NEAR(texel[2], std::pow((128.0 / 255.0 + 0.055) / 1.055, 2.4), 1e-6);
     EXPECT_FLOAT_EQ(texel[3], 1.0f);
     EXPECT_FLOAT_EQ(output[0], -1.0f); // face 0 untouched
+    // Four floats: in linear space through the gamma curve and back, so a
+    // scale of 1 keeps the value; in gamma space taken as gamma.
+    const float floats[] = {1, 0.214041f, 1.0f, 0.5f, 1, 0.214041f, 1.0f, 0.5f,
+                            1, 0.214041f, 1.0f, 0.5f, 1, 0.214041f, 1.0f, 0.5f};
+    ConvertEnvironmentFaceFloat(output.data(), 1.0f, floats, n, 2, true);
+    EXPECT_NEAR(output[size_t(2) * n * n * 4], 0.214041f, 1e-5f);
+    EXPECT_FLOAT_EQ(output[size_t(2) * n * n * 4 + 1], 1.0f);
+    ConvertEnvironmentFaceFloat(output.data(), 1.0f, floats, n, 3, false);
+    EXPECT_NEAR(output[size_t(3) * n * n * 4 + 2], 0.214041f, 1e-5f);
+    ConvertEnvironmentFaceFloat(output.data(), 2.0f, floats, n, 3, false);
+    EXPECT_NEAR(output[size_t(3) * n * n * 4 + 2], 1.0f, 1e-6f);
     EXPECT_NEAR(GIGammaToLinear(0.5f), 0.214041f, 1e-5f);
     EXPECT_FLOAT_EQ(GIGammaToLinear(0.04f), 0.04f / 12.92f);
     EXPECT_NEAR(GIGammaToLinear(2.0f), std::pow(2.0f, 2.2f), 1e-5f);

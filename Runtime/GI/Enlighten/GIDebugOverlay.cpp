@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/Objects/BaseObject.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ void GIDebugOverlay::Destroy()
 
 void GIDebugOverlay::Draw(GIDebugOverlay& overlay)
 {
-    if (!EnlightenRuntimeManager::Exists())
+    if (!IsPlayModeActive() || !EnlightenRuntimeManager::Exists())
         return;
     if (FindLiveObject(overlay.target) == nullptr)
         return;

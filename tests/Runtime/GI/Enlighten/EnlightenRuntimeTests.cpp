@@ -13,12 +13,15 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDebugOverlay.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HashKeyedSet.h"
 #include "Runtime/GI/Enlighten/KovexGPUTexture.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -382,4 +385,69 @@ TEST(GPUTextureAdaptersTest, UpdatersAnswerTheirValuesAndTexturesOwnThem)
     KovexGPUTexture* empty = CreateGpuTexture(CreateGpuTextureUpdater(5, 4, pixels, 1, 1, 0, 5, 0));
     empty->TakeUpdater()->Release();
     empty->Release();
+}
+
+TEST(GIDebugOverlayTest, ExistsWithTheModuleAndDrawsNothingWithoutATarget)
+{
+    EXPECT_FALSE(GIDebugOverlay::Exists());
+    CreateEnlightenModule();
+    ASSERT_TRUE(GIDebugOverlay::Exists());
+    GIDebugOverlay& overlay = *GIDebugOverlay::Get();
+    EXPECT_EQ(overlay.target, 0);
+    EXPECT_EQ(overlay.textureType, 3);
+    EXPECT_EQ(overlay.interval, 2.0f);
+    EXPECT_FALSE(overlay.autoCycle);
+    GIDebugOverlay::Draw(overlay);
+    EXPECT_EQ(overlay.texture, nullptr);
+    DestroyEnlightenModule();
+    EXPECT_FALSE(GIDebugOverlay::Exists());
+}
+
+// The GI stream over a file of 8192 bytes (byte i holds i mod 251): reads
+// inside one 4096-byte page come from the window, a read across a page
+// boundary goes to the file directly, a short read clears the ok flag.
+TEST(KovexGeoStreamTest, ReadsWithinAPageUseTheWindowAndOthersGoDirect)
+{
+    TemporaryFolder folder("kovex-gi-stream");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.path() + "/data.bin";
+    std::vector<uint8_t> bytes(8192);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i % 251);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    const bool created = GetFileSystem() == nullptr;
+    if (created)
+        CreateFileSystem();
+    {
+        FileAccessor accessor;
+        ASSERT_TRUE(accessor.Open(path.c_str(), 0, 3));
+        KovexGeoStream stream(accessor);
+        uint8_t out[16];
+        // 10 bytes at 4090 cross the page: read directly, the window stays empty.
+        stream.SetPosition(4090);
+        ASSERT_EQ(stream.Read(out, 10, 1), 1u);
+        EXPECT_EQ(out[0], uint8_t(4090 % 251));
+        EXPECT_EQ(stream.GetWindowLength(), 0u);
+        // 10 bytes at 4100: the page from 4096 fills the window.
+        stream.SetPosition(4100);
+        ASSERT_EQ(stream.Read(out, 2, 5), 5u);
+        EXPECT_EQ(out[9], uint8_t(4109 % 251));
+        EXPECT_EQ(stream.GetWindowStart(), 4096u);
+        EXPECT_EQ(stream.GetWindowLength(), 4096u);
+        EXPECT_EQ(stream.GetPosition(), 4110u);
+        // Nothing asked: nothing read and still fine.
+        EXPECT_EQ(stream.Read(out, 4, 0), 0u);
+        EXPECT_TRUE(stream.IsOk());
+        EXPECT_FALSE(stream.IsAtEnd());
+        // Beyond the end: positioning succeeds, the read fails.
+        EXPECT_TRUE(stream.SetPosition(9000));
+        EXPECT_EQ(stream.Read(out, 4, 1), 0u);
+        EXPECT_FALSE(stream.IsOk());
+        accessor.Close();
+    }
+    if (created)
+        DestroyFileSystem();
 }

@@ -618,3 +618,71 @@ TEST_F(EnlightenSceneTest, TheTextureAllocatorGivesTheKitNoCubeMap)
     EXPECT_EQ(allocator.CreateSystemTexture(8, 8, 5), nullptr);
     EXPECT_EQ(log.Count("Error allocating texture for dynamic cubemap."), 0u);
 }
+
+// The data store by kind: a missing "rgb" takes the whole record with it, a
+// probe set's "pos" of no probes is fine and one promising more than the
+// file holds is refused, commits keep each hash once and unloading keeps
+// what is wanted.
+TEST_F(EnlightenSceneTest, TheDataStoreLoadsByKindAndRollsFailedGroupsBack)
+{
+    const std::string root = folder.path();
+    GIDataStore store;
+    WriteSystem(kR1, kI1);
+    WriteSystem(kR2, kI2);
+    const std::string digits = Hash128ToString(kR2).c_str();
+    std::filesystem::remove(std::filesystem::path(root) / digits.substr(0, 2) / (digits + ".rgb"));
+    LogCapture log;
+    EXPECT_TRUE(store.LoadSystemInputWorkspace(root, kR2));
+    EXPECT_TRUE(store.LoadSystemVisibility(root, kR2));
+    EXPECT_FALSE(store.LoadSystemCore(root, kR2));
+    EXPECT_EQ(store.FindSystemData(kR2), nullptr);
+    EXPECT_EQ(store.GetNewlyLoadedSystems().Size(), 0u);
+    EXPECT_EQ(log.Count("Failed opening GI file"), 1u);
+    EXPECT_EQ(log.Count(".ecm"), 0u);
+
+    ASSERT_TRUE(store.LoadSystemInputWorkspace(root, kR1));
+    ASSERT_TRUE(store.LoadSystemCore(root, kR1));
+    ASSERT_TRUE(store.LoadSystemCore(root, kR1));
+    store.CommitLoaded();
+    EXPECT_EQ(store.GetLoadedSystems().Size(), 1u);
+    RadiosityData* data = store.FindSystemData(kR1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->rgbxTexture, nullptr);
+    EXPECT_EQ(data->rgbxTexture->GetWidth(), 2);
+    // Without albedo material data the working buffers are not made.
+    EXPECT_EQ(data->GetAlbedoBuffer(), nullptr);
+    ASSERT_TRUE(store.LoadSystemAlbedoWorkspace(root, kR1));
+    EXPECT_NE(data->GetAlbedoBuffer(), nullptr);
+    int w = 0, h = 0;
+    ASSERT_TRUE(data->GetAlbedoTextureSize(w, h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+
+    const Hash128 empty(9, 1), promising(9, 2);
+    Write(empty, "rpc.neo", Bytes().Framed(29, Header(empty, 128, 0), 6));
+    Write(empty, "pos", Bytes().U32(0));
+    Write(promising, "rpc.neo", Bytes().Framed(29, Header(promising, 128, 3), 6));
+    Write(promising, "pos", Bytes().U32(3).Zeros(16));
+    log.Clear();
+    EXPECT_TRUE(store.LoadProbeSet(root, empty));
+    ASSERT_NE(store.FindProbeSetData(empty), nullptr);
+    EXPECT_EQ(store.FindProbeSetData(empty)->positions->positions.size(), 0u);
+    EXPECT_FALSE(store.LoadProbeSet(root, promising));
+    EXPECT_EQ(store.FindProbeSetData(promising), nullptr);
+    EXPECT_EQ(log.Count("Failed reading from: '"), 1u);
+
+    Hash128Set wanted;
+    wanted.Insert({kR1});
+    store.UnloadSystemsNotIn(wanted);
+    EXPECT_NE(store.FindSystemData(kR1), nullptr);
+    Hash128Set none;
+    store.UnloadSystemsNotIn(none);
+    store.CommitLoaded();
+    store.UnloadProbeSetsNotIn(none);
+    EXPECT_EQ(store.GetSystemRecordCount(), 0u);
+    EXPECT_EQ(store.GetProbeSetRecordCount(), 0u);
+    EXPECT_EQ(MakeGIKindFileName(Hash128(0x7766554433221100ull, 0xffeeddccbbaa9988ull), "iws", -1),
+              "00/00112233445566778899aabbccddeeff.iws.neo");
+    EXPECT_EQ(MakeGIKindFileName(Hash128(0x7766554433221100ull, 0xffeeddccbbaa9988ull), "vis", -1),
+              "00/00112233445566778899aabbccddeeff.vis");
+}

@@ -37,6 +37,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
@@ -188,6 +189,7 @@ void RegisterClassesAboveObjectModel()
     RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
+    RegisterEnlightenModule();
 }
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/ApplicationBindings.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Platform/iOS/HardwareReport.h"
 #include "Runtime/Platform/iOS/iPhoneWWW.h"
@@ -112,6 +113,10 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
     SetWWWBackend(&CreateIPhoneWWW);
     SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
+    // The scripts' application, device and preference calls come with the
+    // shell's engine.
+    (void)ApplicationInternalCallsEntered();
+    (void)PlayerPrefsInternalCallsEntered();
     GetPlayerLoopSteps().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     GetPlayerLoopSteps().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))

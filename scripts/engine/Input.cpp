@@ -36,8 +36,7 @@ KOVEX_ICALL(kKeyboardConstructorHelper,
                      ZarvikString*));
 KOVEX_ICALL(kKeyboardDestroy, KEYBOARD_KEY("Destroy", ""), void (*)(TouchScreenKeyboard*));
 KOVEX_ICALL(kKeyboardGetText, KEYBOARD_KEY("get_text", ""), ZarvikString* (*)(TouchScreenKeyboard*));
-KOVEX_ICALL(kKeyboardSetText, KEYBOARD_KEY("set_text", "System.String"),
-            void (*)(TouchScreenKeyboard*, ZarvikString*));
+KOVEX_ICALL(kKeyboardSetText, KEYBOARD_KEY("set_text", "System.String"), void (*)(TouchScreenKeyboard*, ZarvikString*));
 KOVEX_ICALL(kKeyboardGetActive, KEYBOARD_KEY("get_active", ""), bool (*)(TouchScreenKeyboard*));
 KOVEX_ICALL(kKeyboardSetActive, KEYBOARD_KEY("set_active", "System.Boolean"), void (*)(TouchScreenKeyboard*, bool));
 KOVEX_ICALL(kKeyboardGetDone, KEYBOARD_KEY("get_done", ""), bool (*)(TouchScreenKeyboard*));
@@ -159,9 +158,8 @@ bool Input_get_touchSupported(ZarvikObject*, const ZarvikMethod*)
     return true;
 }
 
-void TouchScreenKeyboard_ctor(TouchScreenKeyboard* self, ZarvikString* text, int32_t keyboardType,
-                              bool autocorrection, bool multiline, bool secure, bool alert, ZarvikString* placeholder,
-                              const ZarvikMethod*)
+void TouchScreenKeyboard_ctor(TouchScreenKeyboard* self, ZarvikString* text, int32_t keyboardType, bool autocorrection,
+                              bool multiline, bool secure, bool alert, ZarvikString* placeholder, const ZarvikMethod*)
 {
     TouchScreenKeyboard_InternalConstructorHelperArguments arguments = {};
     arguments.keyboardType = static_cast<uint32_t>(keyboardType);

@@ -73,9 +73,8 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
     static inline ZarvikClass* zarvik_class;
 };
 
-void TouchScreenKeyboard_ctor(TouchScreenKeyboard* self, ZarvikString* text, int32_t keyboardType,
-                              bool autocorrection, bool multiline, bool secure, bool alert, ZarvikString* placeholder,
-                              const ZarvikMethod*);
+void TouchScreenKeyboard_ctor(TouchScreenKeyboard* self, ZarvikString* text, int32_t keyboardType, bool autocorrection,
+                              bool multiline, bool secure, bool alert, ZarvikString* placeholder, const ZarvikMethod*);
 TouchScreenKeyboard* TouchScreenKeyboard_Open(ZarvikObject*, ZarvikString* text, int32_t keyboardType,
                                               bool autocorrection, bool multiline, bool secure, bool alert,
                                               ZarvikString* placeholder, const ZarvikMethod*);

@@ -312,14 +312,13 @@ void Logger_LogException(Logger* self, ZarvikException* exception, Object* conte
         CallLogException(Logger_get_logHandler(self, nullptr), exception, context);
 }
 
-void DebugLogHandler_LogFormat(DebugLogHandler*, int32_t type, Object* context, ZarvikString* format,
-                               ZarvikArray* args, const ZarvikMethod*)
+void DebugLogHandler_LogFormat(DebugLogHandler*, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args,
+                               const ZarvikMethod*)
 {
     kInternalLog.Get()(type, zarvik_string_format(format, args), context);
 }
 
-void DebugLogHandler_LogException(DebugLogHandler*, ZarvikException* exception, Object* context,
-                                  const ZarvikMethod*)
+void DebugLogHandler_LogException(DebugLogHandler*, ZarvikException* exception, Object* context, const ZarvikMethod*)
 {
     kInternalLogException.Get()(exception, context);
 }
@@ -329,17 +328,18 @@ void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMeth
     const ZarvikMethod* current = zarvik_class_get_method_from_name(zarvik::app_domain_class(), "get_CurrentDomain", 0);
     ZarvikObject* domain =
         reinterpret_cast<ZarvikObject* (*)(ZarvikObject*, const ZarvikMethod*)>(current->code)(nullptr, current);
-    ZarvikDelegate* handler = zarvik::NewDelegate(zarvik::unhandled_exception_event_handler_class(), nullptr,
-                                                  g_HandleUnhandledException);
-    const ZarvikMethod* add = zarvik_class_get_method_from_name(zarvik::app_domain_class(), "add_UnhandledException", 1);
+    ZarvikDelegate* handler =
+        zarvik::NewDelegate(zarvik::unhandled_exception_event_handler_class(), nullptr, g_HandleUnhandledException);
+    const ZarvikMethod* add =
+        zarvik_class_get_method_from_name(zarvik::app_domain_class(), "add_UnhandledException", 1);
     reinterpret_cast<void (*)(ZarvikObject*, ZarvikDelegate*, const ZarvikMethod*)>(add->code)(domain, handler, add);
 }
 
 void UnhandledExceptionHandler_HandleUnhandledException(ZarvikObject*, ZarvikObject*, ZarvikObject* args,
                                                         const ZarvikMethod*)
 {
-    const ZarvikMethod* get = zarvik_class_get_method_from_name(zarvik::unhandled_exception_event_args_class(),
-                                                                "get_ExceptionObject", 0);
+    const ZarvikMethod* get =
+        zarvik_class_get_method_from_name(zarvik::unhandled_exception_event_args_class(), "get_ExceptionObject", 0);
     ZarvikObject* thrown = reinterpret_cast<ZarvikObject* (*)(ZarvikObject*, const ZarvikMethod*)>(get->code)(
         zarvik::NullCheck(args), get);
     if (ZarvikIsInstClass(thrown, zarvik::corlib().exception) != nullptr)

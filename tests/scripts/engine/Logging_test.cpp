@@ -228,8 +228,8 @@ TEST_F(LoggingTest, MessagesAreLoggedAsTheirTextFormAndNullAsTheNullText)
     EXPECT_EQ(entries[2].mode, 0x4200);
 
     // A format the class library refuses raises in the script; nothing is logged.
-    EXPECT_EQ(ManagedExceptionRaisedBy([&]
-                                       { Logger_LogFormat(DebugLogger(), kLogTypeLog, nullptr, Text("{2}"), args, nullptr); })
+    EXPECT_EQ(ManagedExceptionRaisedBy(
+                  [&] { Logger_LogFormat(DebugLogger(), kLogTypeLog, nullptr, Text("{2}"), args, nullptr); })
                   .substr(0, 15),
               "FormatException");
     EXPECT_EQ(Entries().size(), 3u);

@@ -1,5 +1,6 @@
 #include "scripts/engine/Logging.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -323,8 +324,13 @@ void DebugLogHandler_LogException(DebugLogHandler*, ZarvikException* exception, 
     kInternalLogException.Get()(exception, context);
 }
 
+// Once per process: the engine calls it each time it opens the assemblies,
+// and a second subscription would log every unhandled exception twice.
 void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMethod*)
 {
+    static std::atomic<bool> subscribed{false};
+    if (subscribed.exchange(true))
+        return;
     const ZarvikMethod* current = zarvik_class_get_method_from_name(zarvik::app_domain_class(), "get_CurrentDomain", 0);
     ZarvikObject* domain =
         reinterpret_cast<ZarvikObject* (*)(ZarvikObject*, const ZarvikMethod*)>(current->code)(nullptr, current);

@@ -146,11 +146,10 @@ TEST_F(ServicesTest, RandomSequencesOfKnownSeeds)
         {
             const uint32_t w = reference.Next();
             const int32_t expected =
-                c.min < c.max
-                    ? static_cast<int32_t>(static_cast<uint32_t>(c.min) +
-                                           w % (static_cast<uint32_t>(c.max) - static_cast<uint32_t>(c.min)))
-                    : static_cast<int32_t>(static_cast<uint32_t>(c.min) -
-                                           w % (static_cast<uint32_t>(c.min) - static_cast<uint32_t>(c.max)));
+                c.min < c.max ? static_cast<int32_t>(static_cast<uint32_t>(c.min) +
+                                                     w % (static_cast<uint32_t>(c.max) - static_cast<uint32_t>(c.min)))
+                              : static_cast<int32_t>(static_cast<uint32_t>(c.min) -
+                                                     w % (static_cast<uint32_t>(c.min) - static_cast<uint32_t>(c.max)));
             const int32_t got = Random_RangeInt(nullptr, c.min, c.max, nullptr);
             ASSERT_EQ(got, expected) << "seed " << c.seed << " call " << i;
             if (c.min < c.max)
@@ -320,10 +319,13 @@ TEST_F(PlayerPrefsScriptTest, RefusedWritesRaiseAndLeaveWhatIsStored)
         std::function<void()> write;
     };
     const Case cases[] = {
-        {"a value as large as the store", [&] { PlayerPrefs_SetString(nullptr, Text("profile"), Text(huge.c_str()), nullptr); }},
+        {"a value as large as the store",
+         [&] { PlayerPrefs_SetString(nullptr, Text("profile"), Text(huge.c_str()), nullptr); }},
         {"a key beyond the limit", [&] { PlayerPrefs_SetInt(nullptr, Text(longKey.c_str()), 1, nullptr); }},
-        {"a float under a key beyond the limit", [&] { PlayerPrefs_SetFloat(nullptr, Text(longKey.c_str()), 1, nullptr); }},
-        {"a second half of the store", [&] { PlayerPrefs_SetString(nullptr, Text("half-b"), Text(half.c_str()), nullptr); }},
+        {"a float under a key beyond the limit",
+         [&] { PlayerPrefs_SetFloat(nullptr, Text(longKey.c_str()), 1, nullptr); }},
+        {"a second half of the store",
+         [&] { PlayerPrefs_SetString(nullptr, Text("half-b"), Text(half.c_str()), nullptr); }},
     };
     for (const Case& c : cases)
     {

@@ -175,6 +175,15 @@ char16_t* zarvik_string_chars(ZarvikString* string);
 ZarvikString* zarvik_string_intern(ZarvikString* string);
 ZarvikString* zarvik_string_is_interned(ZarvikString* string);
 ZarvikString* zarvik_string_literal_from_index(int32_t index);
+// String.Format(format, args): composite formatting, "{index[,alignment]
+// [:format]}" with "{{" and "}}" for braces, no format provider (invariant
+// digits). Floats and doubles take "F<n>" and "G<n>" (default "G": 7 and 15
+// significant digits), integers "D<n>", "F<n>" and "G"; strings, booleans
+// and objects (through their ToString, else the type's full name) ignore the
+// format; null is empty. Raises ArgumentNullException for a null format and
+// FormatException for a malformed one, an index past the arguments, an
+// unknown format specifier or an alignment of a million or more.
+ZarvikString* zarvik_string_format(const ZarvikString* format, ZarvikArray* args);
 char* zarvik_string_to_utf8(const ZarvikString* string);  // zarvik_free_utf8
 void zarvik_free_utf8(char* text);
 
@@ -189,9 +198,6 @@ int32_t zarvik_array_element_size(const ZarvikClass* array_class);
 // the empty text), as UTF-8 to free with free(), or as a new string.
 char* zarvik_object_text(ZarvikObject* object);
 ZarvikString* zarvik_object_to_string(ZarvikObject* object);
-// String.Format(format, args): raises ArgumentNullException for a null
-// format and FormatException for a malformed one or an index beyond args.
-ZarvikString* zarvik_string_format(ZarvikString* format, ZarvikArray* args);
 
 // The domain's UnhandledException event (System.AppDomain's
 // add_UnhandledException): a thread's entry point hands an exception that
@@ -263,7 +269,6 @@ public:
 };
 
 // Classes of the class library made on first use.
-ZarvikClass* format_exception_class();
 ZarvikClass* app_domain_class();                         // System.AppDomain
 ZarvikClass* unhandled_exception_event_args_class();     // System.UnhandledExceptionEventArgs
 ZarvikClass* unhandled_exception_event_handler_class();  // System.UnhandledExceptionEventHandler

@@ -5,6 +5,8 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 
@@ -17,9 +19,14 @@ namespace
 ZarvikImage* Register()
 {
     ZarvikImage* image = zarvik::register_image("KovexEngine.dll");
+    RegisterMathf(image);
     RegisterVector3(image);
+    RegisterVector2(image);
+    RegisterVector4(image);
     RegisterQuaternion(image);
     RegisterMatrix4x4(image);
+    RegisterRect(image);
+    RegisterColor(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);

@@ -212,7 +212,9 @@ TEST_F(ServicesTest, TheApplicationReportsThePlayersStateAndPaths)
     const std::string documents = sandbox.documents();
     struct stat info;
     if (stat(documents.c_str(), &info) == 0)
+    {
         ASSERT_EQ(rmdir(documents.c_str()), 0);
+    }
     EXPECT_EQ(FromText(Application_get_persistentDataPath(nullptr, nullptr)), documents);
     EXPECT_EQ(stat(documents.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

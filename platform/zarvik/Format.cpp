@@ -170,7 +170,8 @@ void format_append_argument(std::u16string& out, ZarvikObject* argument, const s
             number = kind.is_unsigned ? *static_cast<const uint16_t*>(value) : *static_cast<const int16_t*>(value);
             break;
         case 4:
-            number = kind.is_unsigned ? *static_cast<const uint32_t*>(value) : *static_cast<const int32_t*>(value);
+            number = kind.is_unsigned ? int64_t{*static_cast<const uint32_t*>(value)}
+                                      : int64_t{*static_cast<const int32_t*>(value)};
             break;
         default: std::memcpy(&number, value, sizeof number); break;
         }

@@ -19,10 +19,13 @@ KOVEX_ICALL(kGetMouseButtonDown, INPUT_KEY("GetMouseButtonDown", "System.Int32")
 KOVEX_ICALL(kGetMouseButtonUp, INPUT_KEY("GetMouseButtonUp", "System.Int32"), bool (*)(int32_t));
 KOVEX_ICALL(kMousePresent, INPUT_KEY("get_mousePresent", ""), bool (*)());
 KOVEX_ICALL(kMousePosition, INPUT_KEY("INTERNAL_get_mousePosition", "KovexEngine.Vector3&"), void (*)(Vector3*));
+KOVEX_ICALL(kMouseScrollDelta, INPUT_KEY("INTERNAL_get_mouseScrollDelta", "KovexEngine.Vector2&"), void (*)(Vector2*));
 KOVEX_ICALL(kInputString, INPUT_KEY("get_inputString", ""), ZarvikString* (*)());
 KOVEX_ICALL(kSetImeCompositionMode, INPUT_KEY("set_imeCompositionMode", "KovexEngine.IMECompositionMode"),
             void (*)(int32_t));
 KOVEX_ICALL(kCompositionString, INPUT_KEY("get_compositionString", ""), ZarvikString* (*)());
+KOVEX_ICALL(kSetCompositionCursorPos, INPUT_KEY("INTERNAL_set_compositionCursorPos", "KovexEngine.Vector2&"),
+            void (*)(Vector2*));
 KOVEX_ICALL(kTouchCount, INPUT_KEY("get_touchCount", ""), int32_t (*)());
 KOVEX_ICALL(kGetTouch, INPUT_KEY("GetTouch", "System.Int32"), Touch (*)(int32_t));
 #undef INPUT_KEY
@@ -59,6 +62,14 @@ TouchScreenKeyboard* NewKeyboard(ZarvikString* text, int32_t keyboardType, bool 
 int32_t Touch_get_fingerId(Touch* self, const ZarvikMethod*)
 {
     return self->m_FingerId;
+}
+Vector2 Touch_get_position(Touch* self, const ZarvikMethod*)
+{
+    return self->m_Position;
+}
+Vector2 Touch_get_deltaPosition(Touch* self, const ZarvikMethod*)
+{
+    return self->m_PositionDelta;
 }
 int32_t Touch_get_tapCount(Touch* self, const ZarvikMethod*)
 {
@@ -122,6 +133,12 @@ Vector3 Input_get_mousePosition(ZarvikObject*, const ZarvikMethod*)
     kMousePosition.Get()(&position);
     return position;
 }
+Vector2 Input_get_mouseScrollDelta(ZarvikObject*, const ZarvikMethod*)
+{
+    Vector2 delta = {0.0f, 0.0f};
+    kMouseScrollDelta.Get()(&delta);
+    return delta;
+}
 ZarvikString* Input_get_inputString(ZarvikObject*, const ZarvikMethod*)
 {
     return kInputString.Get()();
@@ -133,6 +150,10 @@ void Input_set_imeCompositionMode(ZarvikObject*, int32_t mode, const ZarvikMetho
 ZarvikString* Input_get_compositionString(ZarvikObject*, const ZarvikMethod*)
 {
     return kCompositionString.Get()();
+}
+void Input_set_compositionCursorPos(ZarvikObject*, Vector2 position, const ZarvikMethod*)
+{
+    kSetCompositionCursorPos.Get()(&position);
 }
 int32_t Input_get_touchCount(ZarvikObject*, const ZarvikMethod*)
 {
@@ -238,6 +259,9 @@ void RegisterInput(ZarvikImage* image)
     zarvik::ClassDef<Touch>(image, "KovexEngine", "Touch")
         .flags(kZarvikClassSealed)
         .field("m_FingerId", &Touch::m_FingerId, kZarvikFieldPrivate)
+        .field("m_Position", &Touch::m_Position, kZarvikFieldPrivate)
+        .field("m_RawPosition", &Touch::m_RawPosition, kZarvikFieldPrivate)
+        .field("m_PositionDelta", &Touch::m_PositionDelta, kZarvikFieldPrivate)
         .field("m_TimeDelta", &Touch::m_TimeDelta, kZarvikFieldPrivate)
         .field("m_TapCount", &Touch::m_TapCount, kZarvikFieldPrivate)
         .field("m_Phase", &Touch::m_Phase, kZarvikFieldPrivate)
@@ -249,6 +273,8 @@ void RegisterInput(ZarvikImage* image)
         .field("m_AltitudeAngle", &Touch::m_AltitudeAngle, kZarvikFieldPrivate)
         .field("m_AzimuthAngle", &Touch::m_AzimuthAngle, kZarvikFieldPrivate)
         .method<&Touch_get_fingerId>("get_fingerId")
+        .method<&Touch_get_position>("get_position")
+        .method<&Touch_get_deltaPosition>("get_deltaPosition")
         .method<&Touch_get_tapCount>("get_tapCount")
         .method<&Touch_get_phase>("get_phase")
         .method<&Touch_get_type>("get_type")
@@ -266,9 +292,11 @@ void RegisterInput(ZarvikImage* image)
                   .static_method<&Input_GetMouseButtonUp>("GetMouseButtonUp")
                   .static_method<&Input_get_mousePresent>("get_mousePresent")
                   .static_method<&Input_get_mousePosition>("get_mousePosition")
+                  .static_method<&Input_get_mouseScrollDelta>("get_mouseScrollDelta")
                   .static_method<&Input_get_inputString>("get_inputString")
                   .static_method<&Input_set_imeCompositionMode>("set_imeCompositionMode")
                   .static_method<&Input_get_compositionString>("get_compositionString")
+                  .static_method<&Input_set_compositionCursorPos>("set_compositionCursorPos")
                   .static_method<&Input_get_touchCount>("get_touchCount")
                   .static_method<&Input_GetTouch>("GetTouch")
                   .static_method<&Input_get_touches>("get_touches")

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/zarvik/Generated.h"
+#include "scripts/engine/Math/Vector2.h"
 #include "scripts/engine/Math/Vector3.h"
 
 namespace KovexEngine
@@ -15,9 +16,9 @@ namespace KovexEngine
 struct Touch
 {
     int32_t m_FingerId;
-    float m_Position[2];
-    float m_RawPosition[2];
-    float m_PositionDelta[2];
+    Vector2 m_Position;
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta;
     float m_TimeDelta;
     int32_t m_TapCount;
     int32_t m_Phase;
@@ -33,6 +34,8 @@ struct Touch
 static_assert(sizeof(Touch) == 68, "a Touch is copied whole from the engine's 68-byte record");
 
 int32_t Touch_get_fingerId(Touch* self, const ZarvikMethod*);
+Vector2 Touch_get_position(Touch* self, const ZarvikMethod*);
+Vector2 Touch_get_deltaPosition(Touch* self, const ZarvikMethod*);
 int32_t Touch_get_tapCount(Touch* self, const ZarvikMethod*);
 int32_t Touch_get_phase(Touch* self, const ZarvikMethod*);
 int32_t Touch_get_type(Touch* self, const ZarvikMethod*);
@@ -48,9 +51,11 @@ bool Input_GetMouseButtonDown(ZarvikObject*, int32_t button, const ZarvikMethod*
 bool Input_GetMouseButtonUp(ZarvikObject*, int32_t button, const ZarvikMethod*);
 bool Input_get_mousePresent(ZarvikObject*, const ZarvikMethod*);
 Vector3 Input_get_mousePosition(ZarvikObject*, const ZarvikMethod*);
+Vector2 Input_get_mouseScrollDelta(ZarvikObject*, const ZarvikMethod*);
 ZarvikString* Input_get_inputString(ZarvikObject*, const ZarvikMethod*);
 void Input_set_imeCompositionMode(ZarvikObject*, int32_t mode, const ZarvikMethod*);
 ZarvikString* Input_get_compositionString(ZarvikObject*, const ZarvikMethod*);
+void Input_set_compositionCursorPos(ZarvikObject*, Vector2 position, const ZarvikMethod*);
 int32_t Input_get_touchCount(ZarvikObject*, const ZarvikMethod*);
 Touch Input_GetTouch(ZarvikObject*, int32_t index, const ZarvikMethod*);
 ZarvikArray* Input_get_touches(ZarvikObject*, const ZarvikMethod*);

@@ -23,6 +23,10 @@ KOVEX_ICALL(kStreamingAssetsPath, APP_KEY("get_streamingAssetsPath", ""), Zarvik
 KOVEX_ICALL(kPersistentDataPath, APP_KEY("get_persistentDataPath", ""), ZarvikString* (*)());
 KOVEX_ICALL(kKovexVersion, APP_KEY("get_kovexVersion", ""), ZarvikString* (*)());
 #undef APP_KEY
+KOVEX_ICALL(kDrawLine,
+            "KovexEngine.Debug::INTERNAL_CALL_DrawLine(KovexEngine.Vector3&,KovexEngine.Vector3&,KovexEngine.Color&,"
+            "System.Single,System.Boolean)",
+            void (*)(Vector3*, Vector3*, Color*, float, bool));
 KOVEX_ICALL(kInternalLog,
             "KovexEngine.DebugLogHandler::Internal_Log(KovexEngine.LogType,System.String,KovexEngine.Object)",
             void (*)(int32_t, ZarvikString*, Object*));
@@ -206,6 +210,11 @@ ZarvikObject* Debug_get_logger(ZarvikObject*, const ZarvikMethod*)
     return LoggerOrNull();
 }
 
+// A line drawn for this frame only, depth-tested.
+void Debug_DrawLine(ZarvikObject*, Vector3 start, Vector3 end, Color color, const ZarvikMethod*)
+{
+    kDrawLine.Get()(&start, &end, &color, 0.0f, true);
+}
 void Debug_Log(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
 {
     CallLog(zarvik::NullCheck(LoggerOrNull()), kLogTypeLog, message);
@@ -424,6 +433,7 @@ void RegisterLogging(ZarvikImage* image)
                   .static_field("s_Logger", &DebugStatics::s_Logger, kZarvikFieldPrivate)
                   .static_method<&Debug_cctor>(".cctor")
                   .static_method<&Debug_get_logger>("get_logger")
+                  .static_method<&Debug_DrawLine>("DrawLine")
                   .static_method<&Debug_Log>("Log")
                   .static_method<&Debug_LogError>("LogError")
                   .static_method<&Debug_LogErrorContext>("LogError")

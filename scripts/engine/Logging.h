@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Vector3.h"
 #include "scripts/engine/Object.h"
 
 namespace KovexEngine
@@ -73,6 +75,7 @@ LogCallback*& Application_LogCallbackHandlerThreaded();
 
 // Debug.
 ZarvikObject* Debug_get_logger(ZarvikObject*, const ZarvikMethod*);
+void Debug_DrawLine(ZarvikObject*, Vector3 start, Vector3 end, Color color, const ZarvikMethod*);
 void Debug_Log(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
 void Debug_LogError(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
 void Debug_LogErrorContext(ZarvikObject*, ZarvikObject* message, Object* context, const ZarvikMethod*);

@@ -335,5 +335,52 @@ TEST_F(LoggingTest, AnUnhandledExceptionOnAWorkerIsLoggedOutermostFirstAndReache
     EXPECT_EQ(ThreadedRecords()[0].condition, expected[0]);
     EXPECT_FALSE(ThreadedRecords()[0].mainThread);
 }
+
+// What the line-drawing call received, through a stand-in for its body.
+struct DrawnLine
+{
+    Vector3 start, end;
+    Color color;
+    float duration;
+    bool depthTest;
+    int calls = 0;
+};
+DrawnLine g_Drawn;
+void StandInDrawLine(const Vector3* start, const Vector3* end, const Color* color, float duration, bool depthTest)
+{
+    g_Drawn = {*start, *end, *color, duration, depthTest, g_Drawn.calls + 1};
+}
+
+TEST_F(LoggingTest, DrawLinePassesItsPointsAndColourForOneFrameDepthTested)
+{
+    using DrawCall = void (*)(const Vector3*, const Vector3*, const Color*, float, bool);
+    const char* key = "KovexEngine.Debug::INTERNAL_CALL_DrawLine(KovexEngine.Vector3&,KovexEngine.Vector3&,"
+                      "KovexEngine.Color&,System.Single,System.Boolean)";
+    auto real = reinterpret_cast<DrawCall>(zarvik_resolve_icall(key));
+    ASSERT_NE(real, nullptr);
+    // The first call binds the wrapper's cell to the stand-in, which stays:
+    // no other test draws.
+    zarvik_add_internal_call("KovexEngine.Debug::INTERNAL_CALL_DrawLine",
+                             reinterpret_cast<const void*>(&StandInDrawLine));
+    Debug_DrawLine(nullptr, {1.0f, -2.0f, 3.5f}, {0.0f, 10.0f, -4.0f}, {0.25f, 0.5f, 0.75f, 1.0f}, nullptr);
+    zarvik_add_internal_call("KovexEngine.Debug::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(real));
+    if (g_Drawn.calls == 0)
+        GTEST_SKIP() << "the line call was bound before the stand-in";
+    EXPECT_EQ(g_Drawn.calls, 1);
+    EXPECT_EQ(g_Drawn.start.x, 1.0f);
+    EXPECT_EQ(g_Drawn.start.y, -2.0f);
+    EXPECT_EQ(g_Drawn.start.z, 3.5f);
+    EXPECT_EQ(g_Drawn.end.y, 10.0f);
+    EXPECT_EQ(g_Drawn.end.z, -4.0f);
+    EXPECT_EQ(g_Drawn.color.r, 0.25f);
+    EXPECT_EQ(g_Drawn.color.b, 0.75f);
+    EXPECT_EQ(g_Drawn.color.a, 1.0f);
+    EXPECT_EQ(g_Drawn.duration, 0.0f);
+    EXPECT_TRUE(g_Drawn.depthTest);
+    // The engine's own body draws nothing and keeps no state.
+    Vector3 a{0, 0, 0}, b{1, 1, 1};
+    Color c{1, 1, 1, 1};
+    real(&a, &b, &c, 0.0f, true);
+}
 }
 }

@@ -18,11 +18,13 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Platform/iOS/ApplicationBindings.h"
 #include "Runtime/Platform/iOS/DeviceQueries.h"
+#include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIScreen.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Services.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
@@ -236,6 +238,72 @@ TEST_F(ServicesTest, SystemInfoReportsTheShaderLevelAndTheDeviceModel)
     GetGraphicsCaps().shaderCaps = 30;
     EXPECT_EQ(SystemInfo_get_graphicsShaderLevel(nullptr, nullptr), 30);
     GetGraphicsCaps().shaderCaps = kept;
+}
+
+// The shell's answer for a screen: its pixel size, counted per call.
+int g_ResolutionCalls = 0;
+void StandInResolution(const UIScreen* screen, int* width, int* height)
+{
+    ++g_ResolutionCalls;
+    *width = static_cast<int>(screen->portraitSize().width * screen->scale());
+    *height = static_cast<int>(screen->portraitSize().height * screen->scale());
+}
+
+TEST_F(ServicesTest, DisplaySizesComeFromTheShellForKnownScreensOnly)
+{
+    (void)DisplayInternalCallsEntered();
+    using SizeCall = void (*)(void*, int*, int*);
+    auto system = reinterpret_cast<SizeCall>(zarvik_resolve_icall("KovexEngine.Display::GetSystemExtImpl"));
+    auto rendering = reinterpret_cast<SizeCall>(zarvik_resolve_icall("KovexEngine.Display::GetRenderingExtImpl"));
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(rendering, nullptr);
+    ShellDisplayQueries queries;
+    queries.displayCount = [] { return static_cast<int>(UIScreen::screens().size()); };
+    queries.displayAvailable = [](const UIScreen*) { return true; };
+    queries.renderingResolution = &StandInResolution;
+    SetShellDisplayQueries(queries);
+    auto external = std::make_shared<UIScreen>(CGSize{640, 360}, 1);
+    UIScreen::connectScreen(external);
+    g_ResolutionCalls = 0;
+
+    struct Case
+    {
+        const char* what;
+        void* handle;
+        int width, height; // worked by hand: points times scale
+    };
+    int unrelated = 0;
+    const UIScreen& main = *UIScreen::mainScreen();
+    const Case cases[] = {
+        {"main", UIScreen::mainScreen().get(), static_cast<int>(main.portraitSize().width * main.scale()),
+         static_cast<int>(main.portraitSize().height * main.scale())},
+        {"external", external.get(), 640, 360},
+        {"null", nullptr, 0, 0},
+        {"not a screen", &unrelated, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (SizeCall call : {system, rendering})
+        {
+            int width = -1, height = -1;
+            call(c.handle, &width, &height);
+            EXPECT_EQ(width, c.width) << c.what;
+            EXPECT_EQ(height, c.height) << c.what;
+        }
+    EXPECT_EQ(g_ResolutionCalls, 4) << "the shell is asked only about its own screens";
+    EXPECT_EQ(unrelated, 0);
+
+    // A screen pulled out is no longer asked about.
+    UIScreen::disconnectScreen(external);
+    int width = -1, height = -1;
+    system(external.get(), &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    system(UIScreen::mainScreen().get(), nullptr, nullptr);
+    SetShellDisplayQueries(ShellDisplayQueries());
+    // Without the shell's queries every size is 0 x 0.
+    system(UIScreen::mainScreen().get(), &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(g_ResolutionCalls, 5);
 }
 
 class PlayerPrefsScriptTest : public EngineScriptsTest

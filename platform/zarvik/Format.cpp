@@ -91,7 +91,7 @@ std::string format_fixed(double value, int decimals, int significant) {
                                                                            : '0';
     };
     std::string text;
-    if (exponent < 0) text = "0";
+    if (exponent < 0) text.push_back('0');
     else
         for (int i = 0; i <= exponent; ++i) text.push_back(digit_at(i));
     if (decimals > 0) {
@@ -131,7 +131,10 @@ std::string format_integer(int64_t value, bool is_unsigned, FormatSpec spec) {
             text.insert(negative ? 1 : 0, static_cast<size_t>(spec.precision) - digits, '0');
     } else if (spec.letter == 'F') {
         const int decimals = spec.precision < 0 ? 2 : spec.precision;
-        if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+        if (decimals > 0) {
+            text.push_back('.');
+            text.append(static_cast<size_t>(decimals), '0');
+        }
     }
     return text;
 }
@@ -162,19 +165,15 @@ void format_append_argument(std::u16string& out, ZarvikObject* argument, const s
     for (const IntegerKind& kind : kinds) {
         if (klass != kind.klass) continue;
         int64_t number = 0;
-        switch (kind.size) {
-        case 1:
-            number = kind.is_unsigned ? *static_cast<const uint8_t*>(value) : *static_cast<const int8_t*>(value);
-            break;
-        case 2:
-            number = kind.is_unsigned ? *static_cast<const uint16_t*>(value) : *static_cast<const int16_t*>(value);
-            break;
-        case 4:
-            number = kind.is_unsigned ? int64_t{*static_cast<const uint32_t*>(value)}
-                                      : int64_t{*static_cast<const int32_t*>(value)};
-            break;
-        default: std::memcpy(&number, value, sizeof number); break;
-        }
+        // Each branch widened on its own: a conditional between a signed and
+        // an unsigned type would convert the signed one first.
+        if (kind.size == 8) std::memcpy(&number, value, sizeof number);
+        else if (kind.is_unsigned && kind.size == 1) number = *static_cast<const uint8_t*>(value);
+        else if (kind.is_unsigned && kind.size == 2) number = *static_cast<const uint16_t*>(value);
+        else if (kind.is_unsigned) number = *static_cast<const uint32_t*>(value);
+        else if (kind.size == 1) number = *static_cast<const int8_t*>(value);
+        else if (kind.size == 2) number = *static_cast<const int16_t*>(value);
+        else number = *static_cast<const int32_t*>(value);
         const FormatSpec spec = format_parse_spec(spec_text);
         format_append_ascii(out, format_integer(number, kind.is_unsigned, spec).c_str());
         return;

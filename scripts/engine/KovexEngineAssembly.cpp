@@ -5,7 +5,9 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
@@ -27,6 +29,8 @@ ZarvikImage* Register()
     RegisterMatrix4x4(image);
     RegisterRect(image);
     RegisterColor(image);
+    RegisterBounds(image);
+    RegisterCurves(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "platform/zarvik/Layout.h"
 
@@ -173,4 +174,69 @@ void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
     Gradient* gradient = NativeBlockField<Gradient>(self);
     if (gradient != nullptr)
         KOVEX_DELETE(gradient, MemLabel::ScriptingNativeRuntime);
+}
+
+void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
+{
+    NativeBlockField<RectOffset>(self) = KOVEX_NEW(RectOffset, MemLabel::ScriptingNativeRuntime)();
+}
+
+void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+    RectOffset* offset = NativeBlockField<RectOffset>(self);
+    if (offset != nullptr)
+        KOVEX_DELETE(offset, MemLabel::ScriptingNativeRuntime);
+}
+
+int32_t RectOffset_Get_Custom_PropLeft(ScriptingObjectPtr self)
+{
+    return NativeBlock<RectOffset>(self).left;
+}
+
+void RectOffset_Set_Custom_PropLeft(ScriptingObjectPtr self, int32_t value)
+{
+    NativeBlock<RectOffset>(self).left = value;
+}
+
+int32_t RectOffset_Get_Custom_PropRight(ScriptingObjectPtr self)
+{
+    return NativeBlock<RectOffset>(self).right;
+}
+
+void RectOffset_Set_Custom_PropRight(ScriptingObjectPtr self, int32_t value)
+{
+    NativeBlock<RectOffset>(self).right = value;
+}
+
+int32_t RectOffset_Get_Custom_PropTop(ScriptingObjectPtr self)
+{
+    return NativeBlock<RectOffset>(self).top;
+}
+
+void RectOffset_Set_Custom_PropTop(ScriptingObjectPtr self, int32_t value)
+{
+    NativeBlock<RectOffset>(self).top = value;
+}
+
+int32_t RectOffset_Get_Custom_PropBottom(ScriptingObjectPtr self)
+{
+    return NativeBlock<RectOffset>(self).bottom;
+}
+
+void RectOffset_Set_Custom_PropBottom(ScriptingObjectPtr self, int32_t value)
+{
+    NativeBlock<RectOffset>(self).bottom = value;
+}
+
+// The sums wrap as the managed int arithmetic does.
+int32_t RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = NativeBlock<RectOffset>(self);
+    return static_cast<int32_t>(static_cast<uint32_t>(offset.left) + static_cast<uint32_t>(offset.right));
+}
+
+int32_t RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
+{
+    const RectOffset& offset = NativeBlock<RectOffset>(self);
+    return static_cast<int32_t>(static_cast<uint32_t>(offset.top) + static_cast<uint32_t>(offset.bottom));
 }

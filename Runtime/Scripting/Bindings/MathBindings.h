@@ -1,9 +1,12 @@
 // The native bodies of the internal calls of the managed math value types
 // (Quaternion and Matrix4x4) and of the small managed classes that own a
-// native block in their one pointer field (AnimationCurve, Gradient). The
+// native block in their one pointer field (AnimationCurve, Gradient,
+// RectOffset). The
 // values arrive by address in the engine's own layouts; the math belongs to
 // Runtime/Core/Math.
 #pragma once
+
+#include <cstdint>
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -33,3 +36,17 @@ float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time);
 // KovexEngine.Gradient
 void Gradient_CUSTOM_Init(ScriptingObjectPtr self);
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self);
+
+// KovexEngine.RectOffset: four ints, left, right, top and bottom.
+void RectOffset_CUSTOM_Init(ScriptingObjectPtr self);
+void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self);
+int32_t RectOffset_Get_Custom_PropLeft(ScriptingObjectPtr self);
+void RectOffset_Set_Custom_PropLeft(ScriptingObjectPtr self, int32_t value);
+int32_t RectOffset_Get_Custom_PropRight(ScriptingObjectPtr self);
+void RectOffset_Set_Custom_PropRight(ScriptingObjectPtr self, int32_t value);
+int32_t RectOffset_Get_Custom_PropTop(ScriptingObjectPtr self);
+void RectOffset_Set_Custom_PropTop(ScriptingObjectPtr self, int32_t value);
+int32_t RectOffset_Get_Custom_PropBottom(ScriptingObjectPtr self);
+void RectOffset_Set_Custom_PropBottom(ScriptingObjectPtr self, int32_t value);
+int32_t RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self);
+int32_t RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self);

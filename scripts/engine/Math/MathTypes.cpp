@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -11,8 +12,9 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Matrix4x4.h"
 #include "scripts/engine/Math/Quaternion.h"
 #include "scripts/engine/Math/Rect.h"
@@ -58,15 +60,13 @@ static_assert(offsetof(Color32, r) == offsetof(ColorRGBA32, r));
 static_assert(offsetof(Color32, g) == offsetof(ColorRGBA32, g));
 static_assert(offsetof(Color32, b) == offsetof(ColorRGBA32, b));
 static_assert(offsetof(Color32, a) == offsetof(ColorRGBA32, a));
-
-void RegisterMatrix4x4(ZarvikImage* image)
-{
-    zarvik::ClassDef<Matrix4x4> matrix(image, "KovexEngine", "Matrix4x4");
-    matrix.field("m00", &Matrix4x4::m00).field("m10", &Matrix4x4::m10).field("m20", &Matrix4x4::m20);
-    matrix.field("m30", &Matrix4x4::m30).field("m01", &Matrix4x4::m01).field("m11", &Matrix4x4::m11);
-    matrix.field("m21", &Matrix4x4::m21).field("m31", &Matrix4x4::m31).field("m02", &Matrix4x4::m02);
-    matrix.field("m12", &Matrix4x4::m12).field("m22", &Matrix4x4::m22).field("m32", &Matrix4x4::m32);
-    matrix.field("m03", &Matrix4x4::m03).field("m13", &Matrix4x4::m13).field("m23", &Matrix4x4::m23);
-    matrix.field("m33", &Matrix4x4::m33).done();
-}
+static_assert(sizeof(Bounds) == sizeof(AABB));
+static_assert(offsetof(Bounds, m_Center) == offsetof(AABB, m_Center));
+static_assert(offsetof(Bounds, m_Extents) == offsetof(AABB, m_Extent));
+// The key array goes to the native curve as it stands.
+static_assert(sizeof(Keyframe) == sizeof(::Keyframe));
+static_assert(offsetof(Keyframe, m_Time) == offsetof(::Keyframe, time));
+static_assert(offsetof(Keyframe, m_Value) == offsetof(::Keyframe, value));
+static_assert(offsetof(Keyframe, m_InSlope) == offsetof(::Keyframe, inSlope));
+static_assert(offsetof(Keyframe, m_OutSlope) == offsetof(::Keyframe, outSlope));
 }

@@ -7,6 +7,10 @@
 
 #include "scripts/engine/Math/Vector3.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace KovexEngine
 {
 struct Quaternion
@@ -83,6 +87,34 @@ inline Quaternion Quaternion_op_MultiplyRotations(ZarvikObject*, Quaternion lhs,
 // taken once with the doubled factor.
 inline Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector3 point, const ZarvikMethod*)
 {
+#if defined(__SSE2__)
+    // The same products and sums, lane by lane: the columns of the rotation
+    // matrix, scaled by the point's components and added left to right.
+    const __m128 q = _mm_loadu_ps(&rotation.x);
+    const __m128 q2 = _mm_add_ps(q, q); // 2x 2y 2z 2w, exact
+    const __m128 squares = _mm_mul_ps(q, q2);
+    const __m128 mixed = _mm_mul_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 0, 0)),
+                                    _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1))); // xy xz yz
+    const __m128 scalar = _mm_mul_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)),
+                                     _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2))); // wz wy wx
+    const __m128 plus = _mm_add_ps(mixed, scalar);                                     // xy+wz xz+wy yz+wx
+    const __m128 minus = _mm_sub_ps(mixed, scalar);                                    // xy-wz xz-wy yz-wx
+    const __m128 diagonal =
+        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1)),
+                                                 _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2))));
+    const __m128 column0 = _mm_shuffle_ps(_mm_unpacklo_ps(diagonal, plus), minus, _MM_SHUFFLE(3, 1, 1, 0));
+    const __m128 column1 =
+        _mm_shuffle_ps(_mm_shuffle_ps(minus, diagonal, _MM_SHUFFLE(1, 1, 0, 0)), plus, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 column2 =
+        _mm_shuffle_ps(_mm_shuffle_ps(plus, minus, _MM_SHUFFLE(2, 2, 1, 1)), diagonal, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(point.x)), _mm_mul_ps(column1, _mm_set1_ps(point.y))),
+                   _mm_mul_ps(column2, _mm_set1_ps(point.z)));
+    Vector3 result;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&result.x), sum);
+    result.z = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(2, 2, 2, 2)));
+    return result;
+#else
     const float x = rotation.x * 2.0f;
     const float y = rotation.y * 2.0f;
     const float z = rotation.z * 2.0f;
@@ -100,6 +132,7 @@ inline Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector
     result.y = (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z;
     result.z = (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z;
     return result;
+#endif
 }
 
 // There is no == for Quaternion; a quaternion and its negation are unequal.

@@ -373,6 +373,23 @@ TEST_F(VectorTypesTest, QuaternionProductsMatchHandValuesAndGlm)
 
     std::mt19937 random(97);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    // Bit for bit the formula scripts rely on, for any quaternion: each
+    // product of two components once, with the doubled factor.
+    for (int i = 0; i < 1000; ++i)
+    {
+        const Quaternion q = {unit(random) * 3, unit(random) * 3, unit(random) * 3, unit(random) * 3};
+        const Vector3 v = {unit(random) * 100, unit(random) * 100, unit(random) * 100};
+        const float x2 = q.x * 2, y2 = q.y * 2, z2 = q.z * 2;
+        const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2, xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+        const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+        const float ex = (1 - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z;
+        const float ey = (xy + wz) * v.x + (1 - (xx + zz)) * v.y + (yz - wx) * v.z;
+        const float ez = (xz - wy) * v.x + (yz + wx) * v.y + (1 - (xx + yy)) * v.z;
+        const Vector3 got = Quaternion_op_Multiply(nullptr, q, v, nullptr);
+        ASSERT_EQ(Bits(got.x), Bits(ex)) << i;
+        ASSERT_EQ(Bits(got.y), Bits(ey)) << i;
+        ASSERT_EQ(Bits(got.z), Bits(ez)) << i;
+    }
     for (int i = 0; i < 200; ++i)
     {
         glm::quat a(unit(random), unit(random), unit(random), unit(random));

@@ -38,6 +38,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
@@ -190,6 +191,7 @@ void RegisterClassesAboveObjectModel()
     RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
+    RegisterEnlightenModule();
 }
 }
 

@@ -194,6 +194,17 @@ ZarvikArray* zarvik_array_new_specific(ZarvikClass* array_class, intptr_t length
 uint32_t zarvik_array_length(const ZarvikArray* array);
 int32_t zarvik_array_element_size(const ZarvikClass* array_class);
 
+// The class library's text form of an object (Object.ToString; null gives
+// the empty text), as UTF-8 to free with free(), or as a new string.
+char* zarvik_object_text(ZarvikObject* object);
+ZarvikString* zarvik_object_to_string(ZarvikObject* object);
+
+// The domain's UnhandledException event (System.AppDomain's
+// add_UnhandledException): a thread's entry point hands an exception that
+// escaped it here, and every registered handler receives (the domain,
+// UnhandledExceptionEventArgs). False when no handler is registered.
+bool zarvik_domain_raise_unhandled_exception(ZarvikObject* exception);
+
 // Delegates.
 ZarvikDelegate* zarvik_delegate_combine(ZarvikDelegate* a, ZarvikDelegate* b);
 ZarvikDelegate* zarvik_delegate_remove(ZarvikDelegate* source, ZarvikDelegate* value);
@@ -256,6 +267,11 @@ public:
     StackFrameScope& operator=(const StackFrameScope&) = delete;
     ~StackFrameScope();
 };
+
+// Classes of the class library made on first use.
+ZarvikClass* app_domain_class();                         // System.AppDomain
+ZarvikClass* unhandled_exception_event_args_class();     // System.UnhandledExceptionEventArgs
+ZarvikClass* unhandled_exception_event_handler_class();  // System.UnhandledExceptionEventHandler
 
 }  // namespace zarvik
 

@@ -101,7 +101,7 @@ bool AnimationClip::AnimatesHumanoid() const
 {
     for (const FloatCurve& curve : m_FloatCurves)
         if (curve.classID == kClassAnimator &&
-            GetHumanoidCurveIndex(HashName(curve.attribute.c_str(), curve.attribute.size())) >=
+            kinetra::MuscleCurveIndexFromId(HashName(curve.attribute.c_str(), curve.attribute.size())) >=
                 kFirstNonRootHumanoidCurve)
             return true;
     if (m_MuscleClip != nullptr)

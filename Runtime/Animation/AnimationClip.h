@@ -10,7 +10,7 @@
 #include "Runtime/Animation/AnimationCurveRecords.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/ChainedAllocator.h"
-#include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Core/Math/AABB.h"

@@ -1,12 +1,13 @@
 // The value records the binding code shares with the evaluation core: the
 // description that numbers a set of blended values, the values themselves,
-// and the avatar's skeleton with its default pose. They are plain arrays
+// and what the binding code reads of an avatar. The values are plain arrays
 // here; the evaluation core fills and blends them.
 #pragma once
 
 #include <cstdint>
 
-#include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Kinetra/Avatar/AvatarConstant.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -41,38 +42,16 @@ struct SkeletonNodePose
     Vector3f scale = Vector3f(1, 1, 1);
 };
 
-struct Skeleton
-{
-    dynamic_array<int32_t> parents{MemLabel::Animation};
-    dynamic_array<uint32_t> nodeIDs{MemLabel::Animation};
-    size_t NodeCount() const { return nodeIDs.size(); }
-};
-// The node with that ID, -1 when absent.
-int IndexOfSkeletonNode(const Skeleton* skeleton, uint32_t id);
-
-struct Human
-{
-    // Per human bone the avatar skeleton node, -1 for none.
-    dynamic_array<int32_t> boneToSkeletonNode{MemLabel::Animation};
-    // Per avatar skeleton node its human bone, -1 for none.
-    dynamic_array<int32_t> skeletonNodeToBone{MemLabel::Animation};
-};
-
-struct AvatarConstant
-{
-    Skeleton skeleton;
-    dynamic_array<SkeletonNodePose> defaultPose{MemLabel::Animation};
-    // Path hashes of the exposed transforms' names.
-    dynamic_array<uint32_t> nodeNames{MemLabel::Animation};
-    // Null for a generic avatar.
-    const Human* human = nullptr;
-    int32_t rootMotionNodeIndex = -1;
-
-    bool IsHumanoid() const { return human != nullptr && !human->boneToSkeletonNode.empty(); }
-    bool IsHumanBone(int node) const
-    {
-        return IsHumanoid() && node >= 0 && size_t(node) < human->skeletonNodeToBone.size() &&
-               human->skeletonNodeToBone[size_t(node)] != -1;
-    }
-};
+// What the binding code asks of an avatar constant. A constant without an
+// avatar skeleton has no nodes.
+size_t AvatarNodeCount(const AvatarConstant& avatar);
+int32_t AvatarParentOf(const AvatarConstant& avatar, size_t node);
+// The avatar node with that identifier, -1 when absent.
+int IndexOfAvatarNode(const AvatarConstant& avatar, uint32_t id);
+// The avatar node a human bone sits on, -1 for none.
+int AvatarNodeOfHumanBone(const AvatarConstant& avatar, int bone);
+// Whether the node carries one of the human bones.
+bool IsAvatarHumanBone(const AvatarConstant& avatar, int node);
+// The node's pose in the avatar's reference pose; false past it.
+bool AvatarDefaultNodePose(const AvatarConstant& avatar, size_t node, SkeletonNodePose& out);
 }

@@ -80,7 +80,7 @@ AnimatorDefaultValues* CreateDefaultValues(const ClipBindingSet& set, size_t dro
     defaults->description.entries.assign(set.values.entries.begin(), set.values.entries.begin() + count);
     kinetra::AllocateValues(defaults->description, defaults->values);
     if (avatar != nullptr)
-        defaults->nodeValueMap.resize_initialized(avatar->skeleton.NodeCount() * 3, -1);
+        defaults->nodeValueMap.resize_initialized(kinetra::AvatarNodeCount(*avatar) * 3, -1);
     defaults->avatar = avatar;
     return defaults;
 }
@@ -151,7 +151,7 @@ struct SkeletonContext
 Transform* FindBySkeletonNode(const void* context, uint32_t path)
 {
     const auto* skeleton = static_cast<const SkeletonContext*>(context);
-    const int node = kinetra::IndexOfSkeletonNode(&skeleton->avatar->skeleton, path);
+    const int node = kinetra::IndexOfAvatarNode(*skeleton->avatar, path);
     if (node < 0)
         return nullptr;
     for (const TransformPathEntry& entry : *skeleton->table)
@@ -181,11 +181,10 @@ size_t CountTransformBindingsToKeep(const ClipBindingSet& set, const TrimmingRef
         else
         {
             const int node = i < reference.nodes.size() ? reference.nodes[i] : -1;
-            if (node >= 0 && reference.avatar != nullptr && size_t(node) < reference.avatar->defaultPose.size())
-            {
-                const kinetra::SkeletonNodePose& pose = reference.avatar->defaultPose[size_t(node)];
+            kinetra::SkeletonNodePose pose;
+            if (node >= 0 && reference.avatar != nullptr &&
+                kinetra::AvatarDefaultNodePose(*reference.avatar, size_t(node), pose))
                 referenceCount = ReferenceValues(key.attribute, pose.position, pose.rotation, pose.scale, values);
-            }
         }
         if (referenceCount == count && cursor + size_t(count) <= set.constantValues.size())
             for (int c = 0; c < count; ++c)
@@ -215,7 +214,7 @@ AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* r
         if (entry == nullptr)
             continue;
         nodes[i] = entry->skeletonIndex;
-        if (avatar != nullptr && avatar->IsHumanBone(entry->skeletonIndex))
+        if (avatar != nullptr && kinetra::IsAvatarHumanBone(*avatar, entry->skeletonIndex))
             continue;
         reference.transforms[i] = entry->transform;
     }
@@ -297,12 +296,12 @@ AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* ro
     reference.avatar = &avatar;
     reference.nodes.resize_initialized(set.transformBindings.size(), -1);
     for (size_t i = 0; i < set.transformBindings.size(); ++i)
-        reference.nodes[i] = kinetra::IndexOfSkeletonNode(&avatar.skeleton, set.transformBindings[i].path);
+        reference.nodes[i] = kinetra::IndexOfAvatarNode(avatar, set.transformBindings[i].path);
     const size_t kept = allowTrimming ? CountTransformBindingsToKeep(set, reference) : set.transformBindings.size();
     bound->allConstantsDropped = allowTrimming && kept == set.animatedTransformCount;
 
     // Nodes that scale, and the non-human nodes below them.
-    const size_t nodeCount = avatar.skeleton.NodeCount();
+    const size_t nodeCount = kinetra::AvatarNodeCount(avatar);
     dynamic_array<uint8_t> scaled(nodeCount, 0, MemLabel::TempAlloc);
     for (size_t i = 0; i < set.transformBindings.size(); ++i)
         if (set.transformBindings[i].attribute == kBindTransformScale && reference.nodes[i] >= 0 &&
@@ -310,8 +309,8 @@ AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* ro
             scaled[size_t(reference.nodes[i])] = 1;
     for (size_t node = 1; node < nodeCount; ++node)
     {
-        const int parent = avatar.skeleton.parents[node];
-        if (avatar.IsHumanBone(int(node)))
+        const int parent = kinetra::AvatarParentOf(avatar, node);
+        if (kinetra::IsAvatarHumanBone(avatar, int(node)))
             scaled[node] = 0;
         else if (parent >= 0 && size_t(parent) < nodeCount && scaled[size_t(parent)])
             scaled[node] = 1;
@@ -341,9 +340,9 @@ AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* ro
     RegisterDestroyCallbacks(*bound);
 
     kinetra::BoundValueArray& values = bound->defaults->values;
-    for (size_t node = 0; node < nodeCount && node < avatar.defaultPose.size(); ++node)
+    kinetra::SkeletonNodePose pose;
+    for (size_t node = 0; node < nodeCount && kinetra::AvatarDefaultNodePose(avatar, node, pose); ++node)
     {
-        const kinetra::SkeletonNodePose& pose = avatar.defaultPose[node];
         const int32_t* slots = &bound->defaults->nodeValueMap[node * 3];
         if (slots[0] >= 0 && size_t(slots[0]) < values.positions.size())
             values.positions[size_t(slots[0])] = pose.position;

@@ -146,7 +146,7 @@ ClipBindingSet* BuildClipBindingSet(const dynamic_array<AnimationClip*>& clips, 
             continue;
         tables.counted = true;
         tables.objects = clips[c]->GetBindingConstant().pptrCurveMapping;
-        if (kinetra::ClipHasMotionCurves(*muscle))
+        if (kinetra::HasMotionCurves(*muscle))
             set->hasRootMotion = true;
     }
 

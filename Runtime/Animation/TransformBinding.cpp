@@ -52,9 +52,9 @@ int SkeletonIndexOf(const kinetra::AvatarConstant* avatar, bool useSkeleton, uin
     if (avatar == nullptr)
         return -1;
     if (useSkeleton)
-        return kinetra::IndexOfSkeletonNode(&avatar->skeleton, hash);
-    for (size_t i = 0; i < avatar->nodeNames.size(); ++i)
-        if (avatar->nodeNames[i] == hash)
+        return kinetra::IndexOfAvatarNode(*avatar, hash);
+    for (size_t i = 0; i < avatar->m_NodeNameIDs.size(); ++i)
+        if (avatar->m_NodeNameIDs[i] == hash)
             return int(i);
     return -1;
 }
@@ -115,20 +115,23 @@ SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetr
     TransformPathTable table(MemLabel::TempAlloc);
     BuildTransformPathTable(root, CRC32Begin(), table, &avatar, true);
     auto* binding = KOVEX_NEW(SkeletonTransformBinding, MemLabel::Animation)();
-    const size_t nodeCount = avatar.skeleton.NodeCount();
+    const size_t nodeCount = kinetra::AvatarNodeCount(avatar);
     binding->nodeTransforms.resize_initialized(nodeCount, nullptr);
     binding->pose.resize_initialized(nodeCount);
 
     dynamic_array<uint8_t> marked(nodeCount, 0, MemLabel::TempAlloc);
-    if (avatar.IsHumanoid())
+    if (kinetra::IsHuman(avatar))
     {
-        const auto& bones = avatar.human->boneToSkeletonNode;
         // The first bone and its ancestors, then every bone.
-        for (int node = bones[0]; node >= 0 && size_t(node) < nodeCount; node = avatar.skeleton.parents[size_t(node)])
+        for (int node = kinetra::AvatarNodeOfHumanBone(avatar, 0); node >= 0 && size_t(node) < nodeCount;
+             node = kinetra::AvatarParentOf(avatar, size_t(node)))
             marked[size_t(node)] = 1;
-        for (int32_t node : bones)
+        for (int bone = 0; bone < kinetra::kHumanBoneCount; ++bone)
+        {
+            const int node = kinetra::AvatarNodeOfHumanBone(avatar, bone);
             if (node >= 0 && size_t(node) < nodeCount)
                 marked[size_t(node)] = 1;
+        }
     }
     for (const TransformPathEntry& entry : table)
     {

@@ -346,7 +346,7 @@ void LightmapSettings::OnSceneLoaded(int sceneHandle, void* loadedObjects, int l
             current->ResetSceneRanges(sceneHandle);
     }
     if (IEnlighten* runtime = GetIEnlighten())
-        runtime->LoadSceneData(sceneHandle);
+        runtime->LoadSceneGI(sceneHandle);
 }
 
 void LightmapSettings::OnSceneUnloading(int sceneHandle)
@@ -361,7 +361,7 @@ void LightmapSettings::OnSceneUnloading(int sceneHandle)
     {
         atlases = mapping.RemoveScene(range);
         if (IEnlighten* runtime = GetIEnlighten())
-            runtime->UpdateFromSceneMapping("");
+            runtime->LoadGIData("");
     }
     const std::pair<int, int> lightmaps = current->RemoveSceneLightmaps(sceneHandle);
     if (atlases.second == 0 && lightmaps.second == 0)

@@ -30,6 +30,7 @@ public:
     int32_t GetHandle() const { return m_Handle; }
     const std::string& GetPath() const { return m_Path; }
     const std::string& GetName() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
     const std::string& GetSharedAssetsPath() const { return m_SharedAssetsPath; }
     int GetBuildIndex() const { return m_BuildIndex; }
     int GetLoadState() const { return m_LoadState; }

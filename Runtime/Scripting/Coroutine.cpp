@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -16,6 +17,7 @@
 namespace
 {
 std::atomic<int> g_LiveCoroutines{0};
+constinit CallbackArrayOf<CoroutineYieldWaiter> g_YieldWaiters;
 
 constexpr int kNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame; // 10
 
@@ -66,6 +68,11 @@ void StopWaiting(Coroutine* record)
     waitedFor->waiter = nullptr;
     record->waitingFor = nullptr;
 }
+}
+
+bool AddCoroutineYieldWaiter(CoroutineYieldWaiter waiter)
+{
+    return g_YieldWaiters.Register(waiter);
 }
 
 void CoroutineList::push_back(Coroutine& record)
@@ -246,8 +253,11 @@ void Coroutine::ProcessYieldValue(Coroutine* record, ScriptingObjectPtr yielded)
         record->waitingFor = other;
         return;
     }
-    // Downloads and asynchronous operations are not part of this player's
-    // scripting yet: anything else continues on the next frame.
+    for (uint32_t i = 0; i < g_YieldWaiters.GetCount(); ++i)
+        if (CoroutineYieldWaiter waiter = g_YieldWaiters.Get(i); waiter != nullptr && waiter(record, yielded))
+            return;
+    // Asynchronous operations are not part of this player's scripting yet:
+    // anything else continues on the next frame.
     ++record->refCount;
     QueueContinue(record, kNextFrameMode, 0.0f);
 }

@@ -55,5 +55,15 @@ struct CoroutineList
     static void Unlink(Coroutine& record);
 };
 
+// A module above the bridge whose objects a coroutine may yield (a web
+// request) takes such a yield through a waiter: given the record and the
+// yielded object, it answers whether it took the coroutine, and when it did
+// it holds one reference of the record (++refCount) until it lets go of it
+// through Coroutine::Release, after continuing it with Coroutine::Continue.
+// Waiters are asked in registration order, after the bridge's own kinds
+// and before the fallback of the next frame. Registered at start-up.
+typedef bool (*CoroutineYieldWaiter)(Coroutine* record, ScriptingObjectPtr yielded);
+bool AddCoroutineYieldWaiter(CoroutineYieldWaiter waiter);
+
 // The record a managed KovexEngine.Coroutine holds in its first field.
 Coroutine* ScriptingCoroutineRecord(ScriptingObjectPtr managed);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
+#include "Runtime/Scripting/Bindings/MathBindings.h"
+#include "Runtime/Scripting/Bindings/ServiceBindings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

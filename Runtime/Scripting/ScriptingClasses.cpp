@@ -95,6 +95,7 @@ const MethodEntry kMethodEntries[] = {
      "ExtractStringFromExceptionInternal", false},
     {&CoreScriptingClasses::setProjectFolder, kEngine, "StackTraceUtility", "SetProjectFolder", false},
     {&CoreScriptingClasses::registerUECatcher, kEngine, "UnhandledExceptionHandler", "RegisterUECatcher", false},
+    {&CoreScriptingClasses::callLogCallback, kEngine, "Application", "CallLogCallback", false},
 };
 
 void ForgetCoreScriptingClasses()

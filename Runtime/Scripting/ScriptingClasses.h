@@ -38,6 +38,7 @@ struct CoreScriptingClasses
     ScriptingMethodPtr extractStackTrace = nullptr, postprocessStacktrace = nullptr,
                        extractStringFromExceptionInternal = nullptr, setProjectFolder = nullptr;
     ScriptingMethodPtr registerUECatcher = nullptr;
+    ScriptingMethodPtr callLogCallback = nullptr; // Application.CallLogCallback
     ScriptingMethodPtr getRequiredComponents = nullptr;
     ScriptingClassPtr serializeField = nullptr;
     ScriptingClassPtr serializePrivateVariables = nullptr;

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLogCallbacks.h"
 
 ScriptingManager::~ScriptingManager()
 {
@@ -135,6 +136,7 @@ MonoManager::MonoManager(MemLabel label) : ScriptingManager(label)
 MonoManager::~MonoManager()
 {
     SetLogMessageHook(nullptr);
+    RemoveScriptLogCallbacks();
     if (GetGlobalManager(kMonoManager) == this)
         SetGlobalManager(kMonoManager, nullptr);
 }
@@ -159,6 +161,7 @@ void MonoManager::AwakeFromLoad(int)
     FillCoreLibraryScriptingClasses(m_CommonClasses);
     RebuildClassIDToScriptingClass();
     SetLogMessageHook(&ExtractStackTraceForLogMessage);
+    InstallScriptLogCallbacks();
 }
 
 int MonoManager::GetAssemblyIndex(ScriptingImagePtr image) const

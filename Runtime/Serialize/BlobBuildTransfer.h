@@ -28,6 +28,9 @@ public:
     void Align() {}
 
     void PushBlock(size_t size, const void* source, size_t alignment);
+    // Moves the cursor of the top block to the next multiple of alignment
+    // (a float4 member is aligned to 16).
+    void AlignTo(size_t alignment) { AlignCursor(alignment); }
     void PopBlock();
     // Aligns the cursor to 8 and writes the offset of the target that will
     // be reserved next (has target) or 0.

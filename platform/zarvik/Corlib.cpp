@@ -148,6 +148,7 @@ Corlib* build_corlib() {
     c->argument_null = corlib_exception(image, "System", "ArgumentNullException", c->argument);
     c->argument_out_of_range = corlib_exception(image, "System", "ArgumentOutOfRangeException", c->argument);
     c->invalid_operation = corlib_exception(image, "System", "InvalidOperationException", c->system_exception);
+    corlib_exception(image, "System", "FormatException", c->system_exception);
     c->security = corlib_exception(image, "System.Security", "SecurityException", c->system_exception);
     c->out_of_memory = corlib_exception(image, "System", "OutOfMemoryException", c->system_exception);
     return c;

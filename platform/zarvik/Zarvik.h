@@ -175,6 +175,15 @@ char16_t* zarvik_string_chars(ZarvikString* string);
 ZarvikString* zarvik_string_intern(ZarvikString* string);
 ZarvikString* zarvik_string_is_interned(ZarvikString* string);
 ZarvikString* zarvik_string_literal_from_index(int32_t index);
+// String.Format(format, args): composite formatting, "{index[,alignment]
+// [:format]}" with "{{" and "}}" for braces, no format provider (invariant
+// digits). Floats and doubles take "F<n>" and "G<n>" (default "G": 7 and 15
+// significant digits), integers "D<n>", "F<n>" and "G"; strings, booleans
+// and objects (through their ToString, else the type's full name) ignore the
+// format; null is empty. Raises ArgumentNullException for a null format and
+// FormatException for a malformed one, an index past the arguments, an
+// unknown format specifier or an alignment of a million or more.
+ZarvikString* zarvik_string_format(const ZarvikString* format, ZarvikArray* args);
 char* zarvik_string_to_utf8(const ZarvikString* string);  // zarvik_free_utf8
 void zarvik_free_utf8(char* text);
 
@@ -184,6 +193,17 @@ ZarvikArray* zarvik_array_new(ZarvikClass* element_class, uintptr_t length);
 ZarvikArray* zarvik_array_new_specific(ZarvikClass* array_class, intptr_t length);  // raises
 uint32_t zarvik_array_length(const ZarvikArray* array);
 int32_t zarvik_array_element_size(const ZarvikClass* array_class);
+
+// The class library's text form of an object (Object.ToString; null gives
+// the empty text), as UTF-8 to free with free(), or as a new string.
+char* zarvik_object_text(ZarvikObject* object);
+ZarvikString* zarvik_object_to_string(ZarvikObject* object);
+
+// The domain's UnhandledException event (System.AppDomain's
+// add_UnhandledException): a thread's entry point hands an exception that
+// escaped it here, and every registered handler receives (the domain,
+// UnhandledExceptionEventArgs). False when no handler is registered.
+bool zarvik_domain_raise_unhandled_exception(ZarvikObject* exception);
 
 // Delegates.
 ZarvikDelegate* zarvik_delegate_combine(ZarvikDelegate* a, ZarvikDelegate* b);
@@ -247,6 +267,11 @@ public:
     StackFrameScope& operator=(const StackFrameScope&) = delete;
     ~StackFrameScope();
 };
+
+// Classes of the class library made on first use.
+ZarvikClass* app_domain_class();                         // System.AppDomain
+ZarvikClass* unhandled_exception_event_args_class();     // System.UnhandledExceptionEventArgs
+ZarvikClass* unhandled_exception_event_handler_class();  // System.UnhandledExceptionEventHandler
 
 }  // namespace zarvik
 

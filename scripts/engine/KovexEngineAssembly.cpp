@@ -3,22 +3,35 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Input.h"
+#include "scripts/engine/Logging.h"
+#include "scripts/engine/Math/Bounds.h"
+#include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Curves.h"
+#include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
+#include "scripts/engine/WWW.h"
 
 namespace KovexEngine
 {
 namespace
 {
-void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMethod*) {}
-
 // Classes before the methods that name them: the object hierarchy first,
 // then the members that refer across it.
 ZarvikImage* Register()
 {
     ZarvikImage* image = zarvik::register_image("KovexEngine.dll");
+    RegisterMathf(image);
     RegisterVector3(image);
+    RegisterVector2(image);
+    RegisterVector4(image);
     RegisterQuaternion(image);
     RegisterMatrix4x4(image);
+    RegisterRect(image);
+    RegisterColor(image);
+    RegisterBounds(image);
+    RegisterCurves(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);
@@ -33,13 +46,10 @@ ZarvikImage* Register()
     RegisterStackTraceUtility(image);
     RegisterTrackedReference(image);
     RegisterSystemClock(image);
-    // The engine registers its catcher at start-up; the handler that turns
-    // the domain's unhandled exceptions into log entries comes with the
-    // logging classes.
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "UnhandledExceptionHandler")
-        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .static_method<&UnhandledExceptionHandler_RegisterUECatcher>("RegisterUECatcher")
-        .done();
+    RegisterWWW(image);
+    RegisterLogging(image);
+    RegisterServices(image);
+    RegisterInput(image);
     return image;
 }
 }

@@ -16,6 +16,7 @@ namespace
 void YieldInstruction_ctor(ZarvikObject*, const ZarvikMethod*) {}
 
 KOVEX_ICALL(kReleaseCoroutine, "KovexEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*));
+KOVEX_ICALL(kAsyncOperationDestroy, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(AsyncOperation*));
 
 // The native-handle finaliser: the release, then the base finaliser,
 // which for System.Object does nothing, so an exception the release raises
@@ -23,6 +24,11 @@ KOVEX_ICALL(kReleaseCoroutine, "KovexEngine.Coroutine::ReleaseCoroutine()", void
 void Coroutine_Finalize(Coroutine* self, const ZarvikMethod*)
 {
     kReleaseCoroutine.Get()(self);
+}
+
+void AsyncOperation_Finalize(AsyncOperation* self, const ZarvikMethod*)
+{
+    kAsyncOperationDestroy.Get()(self);
 }
 
 void WaitForSeconds_ctor(WaitForSeconds* self, float seconds, const ZarvikMethod*)
@@ -84,6 +90,7 @@ void RegisterYieldInstructions(ZarvikImage* image)
         .done();
     zarvik::ClassDef<AsyncOperation>(image, "KovexEngine", "AsyncOperation", yield)
         .field("m_Ptr", &AsyncOperation::m_Ptr, kZarvikFieldPrivate)
+        .virtual_method<&AsyncOperation_Finalize>("Finalize")
         .done();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SetupCoroutine")
         .flags(kZarvikClassSealed)

@@ -68,6 +68,11 @@ public:
         WriteOffset(OutPosition(&data), count == 0 ? nullptr : data.Get(), count);
     }
     template <class T>
+    void SharedArray(const uint32_t& count, const OffsetPtr<T>& data)
+    {
+        WriteOffset(OutPosition(&data), count == 0 ? nullptr : data.Get(), count);
+    }
+    template <class T>
     void Pointer(const OffsetPtr<T>& pointer)
     {
         WriteOffset(OutPosition(&pointer), pointer.Get(), 1);

@@ -80,6 +80,12 @@ public:
         Value(count);
         Follow(data, count);
     }
+    // A second array counted by a count already visited.
+    template <class T>
+    void SharedArray(const uint32_t& count, OffsetPtr<T>& data)
+    {
+        Follow(data, count);
+    }
     template <class T>
     void Pointer(OffsetPtr<T>& pointer)
     {

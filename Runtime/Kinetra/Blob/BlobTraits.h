@@ -3,7 +3,8 @@
 //     template <class Visitor> void VisitBlob(Visitor& v)
 // calling v.Value(x) for a scalar (uint8_t, bool, uint32_t, int32_t, float,
 // float4, xform), v.Array(a) for a BlobArray (v.ArrayPair(count, offset) for
-// a count and an offset declared apart), v.Pointer(p) for an OffsetPtr
+// a count and an offset declared apart; v.SharedArray(count, offset) for a
+// further array counted by a count visited before), v.Pointer(p) for an OffsetPtr
 // to one record and v.Record(r) for a record held by value. An array's
 // elements are scalars, records, or OffsetPtrs to records (a list).
 #pragma once

@@ -1,9 +1,13 @@
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
 
+#include <string>
+
+#include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
@@ -16,10 +20,60 @@ void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
         GetRuntimeSceneManager().DontDestroyOnLoad(*object);
 }
 
+// A managed AsyncOperation holds one reference of its operation in its
+// first field; null once released.
+struct ManagedAsyncOperation : ZarvikObject
+{
+    AsyncOperation* m_Ptr;
+};
+
+// Resolved by name (build index -1) or by build index; an unknown scene is
+// reported by the resolution and gives null.
+ScriptingObjectPtr SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal(ScriptingStringPtr sceneName, int buildIndex,
+                                                                       bool isAdditive, bool mustCompleteNextFrame)
+{
+    const std::string name = sceneName != nullptr ? std::string(ScriptingStringToUTF8(sceneName).c_str()) : "";
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    ResolvedScene resolved;
+    if (!scenes.ResolveScene(name, buildIndex, resolved))
+        return nullptr;
+    Scene* scene = nullptr;
+    LoadSceneOperation* operation =
+        scenes.LoadSceneAsync(resolved.path, resolved.levelFile, resolved.sharedAssetsPath, resolved.buildIndex,
+                              isAdditive ? LoadSceneOperation::kLoadAdditive : LoadSceneOperation::kLoadSingle,
+                              mustCompleteNextFrame, &scene);
+    if (buildIndex == -1 && scene != nullptr)
+        scene->SetName(name);
+    ScriptingClassPtr klass = GetCoreScriptingClasses().asyncOperation;
+    auto* managed = klass != nullptr ? static_cast<ManagedAsyncOperation*>(scripting_object_new(klass)) : nullptr;
+    if (managed == nullptr)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    managed->m_Ptr = operation;
+    return managed;
+}
+
+// The finaliser's release: once, the field cleared.
+void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
+{
+    auto* managed = static_cast<ManagedAsyncOperation*>(self);
+    if (managed == nullptr || managed->m_Ptr == nullptr)
+        return;
+    AsyncOperation* operation = managed->m_Ptr;
+    managed->m_Ptr = nullptr;
+    operation->Release();
+}
+
 void RegisterSceneObjectCalls()
 {
     scripting_add_internal_call("KovexEngine.Object::DontDestroyOnLoad",
                                 reinterpret_cast<const void*>(&Object_CUSTOM_DontDestroyOnLoad));
+    scripting_add_internal_call("KovexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+                                reinterpret_cast<const void*>(&SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal));
+    scripting_add_internal_call("KovexEngine.AsyncOperation::InternalDestroy",
+                                reinterpret_cast<const void*>(&AsyncOperation_CUSTOM_InternalDestroy));
 }
 }
 

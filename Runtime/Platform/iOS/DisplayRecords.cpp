@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -39,7 +40,47 @@ std::vector<UIScreen*> ConnectedScreens()
     return connected;
 }
 
+// The scripts' display size: the handle a script passes is one the display
+// list handed it, looked up among the screens before it is used; anything
+// else (a stale or made-up handle) reads as 0 x 0.
+void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (nativeDisplay != nullptr && g_Queries.renderingResolution != nullptr)
+        for (const auto& screen : UIScreen::screens())
+            if (screen.get() == nativeDisplay)
+            {
+                g_Queries.renderingResolution(screen.get(), &w, &h);
+                break;
+            }
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+}
+
+// The system size reported is the rendering size.
+void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int* width, int* height)
+{
+    Display_CUSTOM_GetRenderingExtImpl(nativeDisplay, width, height);
+}
+
+void RegisterDisplayInternalCalls()
+{
+    scripting_add_internal_call("KovexEngine.Display::GetSystemExtImpl",
+                                reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl));
+    scripting_add_internal_call("KovexEngine.Display::GetRenderingExtImpl",
+                                reinterpret_cast<const void*>(&Display_CUSTOM_GetRenderingExtImpl));
+}
+
+const bool s_DisplayCallsEntered = AddInternalCallRegistrar(&RegisterDisplayInternalCalls);
+
 } // namespace
+
+bool DisplayInternalCallsEntered()
+{
+    return s_DisplayCallsEntered;
+}
 
 void SetShellDisplayQueries(const ShellDisplayQueries& queries)
 {

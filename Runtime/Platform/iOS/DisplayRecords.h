@@ -1,7 +1,8 @@
 // The engine's side of the shell's displays: the per-display records that
 // cameras rendering to a further display size their viewport from, the
-// display count the camera registration and the render loop ask for, and
-// the display list handed to scripts when screens come or go. The shell's
+// display count the camera registration and the render loop ask for, the
+// display list handed to scripts when screens come or go, and the scripts'
+// display size calls. The shell's
 // display manager installs the queries it answers. Main thread only.
 #pragma once
 
@@ -35,3 +36,6 @@ const KovexDisplayRecord* KovexGetDisplayRecord(int display);
 
 // Raises the display-list event and hands scripts the connected screens.
 void KovexUpdateDisplayList();
+
+// Whether the scripts' display size calls are entered for registration.
+bool DisplayInternalCallsEntered();

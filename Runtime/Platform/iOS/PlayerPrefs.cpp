@@ -25,6 +25,44 @@ NSUserDefaults& Defaults()
     return *NSUserDefaults::standardUserDefaults();
 }
 
+// What an entry costs the store: its key and its value's bytes (a number
+// as 8, collections as their parts).
+size_t ValueBytes(const Value& value)
+{
+    if (value.isText())
+        return value.text().size();
+    if (value.isData())
+        return value.bytes().size();
+    if (value.isArray())
+    {
+        size_t total = 0;
+        for (const Value& item : value.arrayValue())
+            total += ValueBytes(item);
+        return total;
+    }
+    if (value.isDictionary())
+    {
+        size_t total = 0;
+        for (const auto& [key, item] : value.dictionaryValue())
+            total += key.size() + ValueBytes(item);
+        return total;
+    }
+    return 8;
+}
+
+// A write is refused, and the store keeps what it had, when the key is
+// longer than the limit or the store would grow past its size with it.
+bool Accepts(const std::string& key, size_t valueBytes)
+{
+    if (key.size() > PlayerPrefs::kMaxKeyBytes || valueBytes > PlayerPrefs::kMaxStoreBytes)
+        return false;
+    NSUserDefaults& defaults = Defaults();
+    const size_t stored = ValueBytes(defaults.dictionaryRepresentation());
+    const Value old = defaults.objectForKey(key);
+    const size_t replaced = old.isNull() ? 0 : key.size() + ValueBytes(old);
+    return stored - replaced + key.size() + valueBytes <= PlayerPrefs::kMaxStoreBytes;
+}
+
 bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int value)
 {
     return PlayerPrefs::SetInt(ICallString(key).ToUTF8(), value);
@@ -87,24 +125,33 @@ bool PlayerPrefsInternalCallsEntered()
 
 bool PlayerPrefs::SetInt(const EngineString& key, int value)
 {
-    Defaults().setIntegerForKey(value, StoredKey(key));
+    const std::string stored = StoredKey(key);
+    if (!Accepts(stored, 8))
+        return false;
+    Defaults().setIntegerForKey(value, stored);
     return true;
 }
 
 bool PlayerPrefs::SetFloat(const EngineString& key, float value)
 {
-    Defaults().setFloatForKey(value, StoredKey(key));
+    const std::string stored = StoredKey(key);
+    if (!Accepts(stored, 8))
+        return false;
+    Defaults().setFloatForKey(value, stored);
     return true;
 }
 
 bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
 {
     // The platform string ends at the first NUL; bytes that are not UTF-8
-    // make none, and nothing is stored.
+    // make none: nothing is stored and the write is refused.
     std::string text = CStringToNSString(value.c_str());
-    if (!text.empty() || value.c_str()[0] == '\0')
-        Defaults().setObjectForKey(Value(std::move(text)), StoredKey(key));
-    return true;
+    if (text.empty() && value.c_str()[0] != '\0')
+        return false;
+    const std::string stored = StoredKey(key);
+    if (!Accepts(stored, text.size()))
+        return false;
+    return Defaults().setObjectForKey(Value(std::move(text)), stored);
 }
 
 int PlayerPrefs::GetInt(const EngineString& key, int defaultValue)

@@ -3,13 +3,23 @@
 // defaults (which write their file atomically, so a crash mid-write leaves
 // the previous file whole). Each '@' of a key is stored as '_'. A value
 // read as another kind than it was stored as gives the caller's default.
+//
+// A write answers false, and the store keeps what it had, for a key longer
+// than kMaxKeyBytes, a text that is not UTF-8, or when the store (every
+// entry's key and value bytes, numbers counting 8, the application's own
+// settings included) would grow past kMaxStoreBytes.
 #pragma once
+
+#include <cstddef>
 
 #include "Runtime/Core/Strings/EngineString.h"
 
 class PlayerPrefs
 {
 public:
+    static constexpr size_t kMaxKeyBytes = 4096;
+    static constexpr size_t kMaxStoreBytes = 1024 * 1024;
+
     static bool SetInt(const EngineString& key, int value);
     static bool SetFloat(const EngineString& key, float value);
     static bool SetString(const EngineString& key, const EngineString& value);

@@ -13,6 +13,8 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/ApplicationBindings.h"
+#include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Platform/iOS/HardwareReport.h"
 #include "Runtime/Platform/iOS/iPhoneWWW.h"
@@ -112,6 +114,11 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
     SetWWWBackend(&CreateIPhoneWWW);
     SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
+    // The scripts' application, device, display and preference calls come
+    // with the shell's engine.
+    (void)ApplicationInternalCallsEntered();
+    (void)DisplayInternalCallsEntered();
+    (void)PlayerPrefsInternalCallsEntered();
     GetPlayerLoopSteps().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     GetPlayerLoopSteps().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))

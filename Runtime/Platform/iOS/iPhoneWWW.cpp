@@ -107,8 +107,12 @@ const char* iPhoneWWW::GetError()
 void iPhoneWWW::BlockUntilDone()
 {
     // The main thread is the one that ends a connection: waiting there for an
-    // open one would never return, so it is cancelled instead.
-    if (NSRunLoop::currentRunLoop() != nullptr && !IsDownloadDone())
+    // open one would never return, so it is cancelled instead. An aborted
+    // request counts as done at once while its connection may still be open
+    // (the abort takes effect with the next data), so the test is whether
+    // the shell has finished with the connection, not whether the request
+    // is done.
+    if (NSRunLoop::currentRunLoop() != nullptr && !m_Bridge.RequestMissing())
         m_Bridge.CancelConnection();
     else
         m_Bridge.Wait();

@@ -27,6 +27,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
@@ -175,6 +177,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterSceneObjectInternalCalls();
+    RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
@@ -188,6 +191,7 @@ void RegisterClassesAboveObjectModel()
     RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
+    RegisterEnlightenModule();
 }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ void Mix_Ours(benchmark::State& state)
 
 void Mix_OpenAL(benchmark::State& state)
 {
+    // A loopback device needs no output; without this the library also
+    // probes the desktop's sound server, whose client leaves a folder in
+    // TMPDIR.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -3,19 +3,22 @@
 // curve; a controller gets its memory and workspace and steps every state
 // machine for a few frames with all parameters set; a saved controller
 // memory is restored into a small sample controller and stepped the same
-// way; a value layout is read as it is. Offsets, counts and
+// way; a value layout is read as it is; an avatar constant gets the
+// records of an Animator evaluating it. Offsets, counts and
 // indices come from the data: they must end as reported errors, never as a
 // read outside the block, a crash, a hang or a huge allocation.
 //
 // Input: byte 0 picks the record (bits 0-1: clip, controller, controller
-// memory, value layout) and the byte order (bit 2: the other one), bytes
-// 2-3 a 16-bit offset at which the blob starts inside the rest.
+// memory, value layout; bit 0 of byte 1 set: an avatar constant instead)
+// and the byte order (bit 2: the other one), bytes 2-3 a 16-bit offset at
+// which the blob starts inside the rest.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Kinetra/Avatar/AvatarRecords.h"
 #include "Runtime/Kinetra/Blob/BlobReader.h"
 #include "Runtime/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Kinetra/Controller/ControllerMemory.h"
@@ -110,6 +113,20 @@ const ControllerConstant* SampleController()
     return controller;
 }
 
+// The records an Animator makes for the avatar, both output forms.
+void UseAvatar(const AvatarConstant& avatar, memory::Allocator& allocator)
+{
+    DestroyAvatarWorkspace(CreateAvatarWorkspace(avatar, allocator), allocator);
+    for (bool hierarchy : {false, true})
+        if (AvatarOutput* output = CreateAvatarOutput(avatar, hierarchy, true, allocator))
+        {
+            if (output->m_AvatarPose != nullptr && !avatar.m_AvatarSkeletonPose.IsNull())
+                for (uint32_t i = 0; i < output->m_AvatarPose->m_Count; ++i)
+                    output->m_AvatarPose->m_Transforms.Get()[i] = avatar.m_AvatarSkeletonPose->m_Transforms.Get()[i];
+            DestroyAvatarOutput(output, allocator);
+        }
+}
+
 template <class R>
 R* Load(const uint8_t* bytes, size_t size, ByteOrder order, memory::Allocator& allocator)
 {
@@ -139,6 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* blob = data + 4 + start;
     const size_t blobSize = payloadSize - start;
     memory::KinetraAllocator allocator;
+    if ((data[1] & 1) != 0)
+    {
+        if (AvatarConstant* avatar = Load<AvatarConstant>(blob, blobSize, order, allocator))
+        {
+            UseAvatar(*avatar, allocator);
+            allocator.Deallocate(avatar);
+        }
+        return 0;
+    }
     switch (kind)
     {
     case 0:

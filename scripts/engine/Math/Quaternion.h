@@ -1,10 +1,15 @@
-// KovexEngine.Quaternion: x, y, z, w, laid out as the engine's Quaternionf.
-// Only the rotation of a vector, which Transform.forward needs, lives here
-// so far.
+// KovexEngine.Quaternion: x, y, z, w (w the scalar part), laid out as the
+// engine's Quaternionf. The products, the dot product, equality and hashing
+// are managed code (inline here: the rotation of a vector runs wherever a
+// script turns a direction); the rotation constructions go to seven internal
+// calls. Unit length is never enforced on this side.
 #pragma once
 
-#include "platform/zarvik/Metadata.h"
 #include "scripts/engine/Math/Vector3.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace KovexEngine
 {
@@ -15,9 +20,135 @@ struct Quaternion
 };
 
 inline constexpr Quaternion kQuaternionIdentity = {0.0f, 0.0f, 0.0f, 1.0f};
+// Quaternion != is true at or below this dot product.
+inline constexpr float kQuaternionEqualityLimit = 0.999999f;
 
-// The vector rotated by the quaternion (op_Multiply(Quaternion, Vector3)).
-Vector3 Quaternion_op_Multiply(ZarvikObject* unused, Quaternion rotation, Vector3 point, const ZarvikMethod*);
+inline void Quaternion_ctor(Quaternion* self, float x, float y, float z, float w, const ZarvikMethod*)
+{
+    *self = {x, y, z, w};
+}
+inline Quaternion Quaternion_get_identity(ZarvikObject*, const ZarvikMethod*)
+{
+    return kQuaternionIdentity;
+}
+inline float Quaternion_Dot(ZarvikObject*, Quaternion a, Quaternion b, const ZarvikMethod*)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+// The internal calls, as raw managed methods: inputs and the result by
+// address.
+void Quaternion_INTERNAL_CALL_AngleAxis(ZarvikObject*, float angle, Vector3* axis, Quaternion* value,
+                                        const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_Internal_ToAxisAngleRad(ZarvikObject*, Quaternion* q, Vector3* axis, float* angle,
+                                                      const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_LookRotation(ZarvikObject*, Vector3* forward, Vector3* upwards, Quaternion* value,
+                                           const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_Slerp(ZarvikObject*, Quaternion* a, Quaternion* b, float t, Quaternion* value,
+                                    const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_Inverse(ZarvikObject*, Quaternion* rotation, Quaternion* value, const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(ZarvikObject*, Quaternion* rotation, Vector3* value,
+                                                  const ZarvikMethod*);
+void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(ZarvikObject*, Vector3* euler, Quaternion* value,
+                                                    const ZarvikMethod*);
+
+Quaternion Quaternion_AngleAxis(ZarvikObject*, float angle, Vector3 axis, const ZarvikMethod*);
+// Angle in degrees.
+void Quaternion_ToAngleAxis(Quaternion* self, float* angle, Vector3* axis, const ZarvikMethod*);
+void Quaternion_Internal_ToAxisAngleRad(ZarvikObject*, Quaternion q, Vector3* axis, float* angle, const ZarvikMethod*);
+Quaternion Quaternion_LookRotation(ZarvikObject*, Vector3 forward, Vector3 upwards, const ZarvikMethod*);
+Quaternion Quaternion_LookRotationForward(ZarvikObject*, Vector3 forward, const ZarvikMethod*);
+Quaternion Quaternion_Slerp(ZarvikObject*, Quaternion a, Quaternion b, float t, const ZarvikMethod*);
+Quaternion Quaternion_Inverse(ZarvikObject*, Quaternion rotation, const ZarvikMethod*);
+ZarvikString* Quaternion_ToString(Quaternion* self, const ZarvikMethod*);
+Vector3 Quaternion_get_eulerAngles(Quaternion* self, const ZarvikMethod*);
+Quaternion Quaternion_Euler(ZarvikObject*, float x, float y, float z, const ZarvikMethod*);
+Quaternion Quaternion_EulerVector(ZarvikObject*, Vector3 euler, const ZarvikMethod*);
+Vector3 Quaternion_Internal_ToEulerRad(ZarvikObject*, Quaternion rotation, const ZarvikMethod*);
+Quaternion Quaternion_Internal_FromEulerRad(ZarvikObject*, Vector3 euler, const ZarvikMethod*);
+inline int32_t Quaternion_GetHashCode(Quaternion* self, const ZarvikMethod*)
+{
+    return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2) ^
+           (FloatHash(self->w) >> 1);
+}
+bool Quaternion_Equals(Quaternion* self, ZarvikObject* other, const ZarvikMethod*);
+
+// lhs x rhs: rhs applied first.
+inline Quaternion Quaternion_op_MultiplyRotations(ZarvikObject*, Quaternion lhs, Quaternion rhs, const ZarvikMethod*)
+{
+    return {lhs.w * rhs.x + lhs.x * rhs.w + lhs.y * rhs.z - lhs.z * rhs.y,
+            lhs.w * rhs.y + lhs.y * rhs.w + lhs.z * rhs.x - lhs.x * rhs.z,
+            lhs.w * rhs.z + lhs.z * rhs.w + lhs.x * rhs.y - lhs.y * rhs.x,
+            lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z};
+}
+
+#if defined(__SSE2__)
+// One source's lanes rearranged by pshufd, which needs no register copy.
+template <int Lanes>
+inline __m128 QuaternionLanes(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), Lanes));
+}
+#endif
+
+// The vector rotated by the quaternion (op_Multiply(Quaternion, Vector3)),
+// for any quaternion: no normalisation, each product of two components
+// taken once with the doubled factor.
+inline Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector3 point, const ZarvikMethod*)
+{
+#if defined(__SSE2__)
+    // The same products and sums, lane by lane: the columns of the rotation
+    // matrix, scaled by the point's components and added left to right.
+    const __m128 q = _mm_loadu_ps(&rotation.x);
+    const __m128 q2 = _mm_add_ps(q, q); // 2x 2y 2z 2w, exact
+    const __m128 squares = _mm_mul_ps(q, q2);
+    const __m128 mixed = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 1, 0, 0)>(q),
+                                    QuaternionLanes<_MM_SHUFFLE(3, 2, 2, 1)>(q2)); // xy xz yz
+    const __m128 scalar = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 3, 3, 3)>(q),
+                                     QuaternionLanes<_MM_SHUFFLE(3, 0, 1, 2)>(q2)); // wz wy wx
+    const __m128 plus = _mm_add_ps(mixed, scalar);                                  // xy+wz xz+wy yz+wx
+    const __m128 minus = _mm_sub_ps(mixed, scalar);                                 // xy-wz xz-wy yz-wx
+    const __m128 diagonal =
+        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QuaternionLanes<_MM_SHUFFLE(3, 0, 0, 1)>(squares),
+                                                 QuaternionLanes<_MM_SHUFFLE(3, 1, 2, 2)>(squares)));
+    const __m128 column0 = _mm_shuffle_ps(_mm_unpacklo_ps(diagonal, plus), minus, _MM_SHUFFLE(3, 1, 1, 0));
+    const __m128 column1 =
+        _mm_shuffle_ps(_mm_shuffle_ps(minus, diagonal, _MM_SHUFFLE(1, 1, 0, 0)), plus, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 column2 =
+        _mm_shuffle_ps(_mm_shuffle_ps(plus, minus, _MM_SHUFFLE(2, 2, 1, 1)), diagonal, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(point.x)), _mm_mul_ps(column1, _mm_set1_ps(point.y))),
+                   _mm_mul_ps(column2, _mm_set1_ps(point.z)));
+    Vector3 result;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&result.x), sum);
+    result.z = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(2, 2, 2, 2)));
+    return result;
+#else
+    const float x = rotation.x * 2.0f;
+    const float y = rotation.y * 2.0f;
+    const float z = rotation.z * 2.0f;
+    const float xx = rotation.x * x;
+    const float yy = rotation.y * y;
+    const float zz = rotation.z * z;
+    const float xy = rotation.x * y;
+    const float xz = rotation.x * z;
+    const float yz = rotation.y * z;
+    const float wx = rotation.w * x;
+    const float wy = rotation.w * y;
+    const float wz = rotation.w * z;
+    Vector3 result;
+    result.x = (1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z;
+    result.y = (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z;
+    result.z = (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z;
+    return result;
+#endif
+}
+
+// There is no == for Quaternion; a quaternion and its negation are unequal.
+inline bool Quaternion_op_Inequality(ZarvikObject*, Quaternion a, Quaternion b, const ZarvikMethod*)
+{
+    return Quaternion_Dot(nullptr, a, b, nullptr) <= kQuaternionEqualityLimit;
+}
 
 void RegisterQuaternion(ZarvikImage* image);
 }

@@ -106,6 +106,8 @@ TEST(AnimationClipQueries, MissingCompiledClipAndZeroStoredSize)
 
 TEST(AnimationClipQueries, HumanoidTestCountsMuscleCurvesNotRootCurves)
 {
+    // The Animator class's start-up builds the curve-name table.
+    kinetra::InitMuscleCurveNames();
     struct Case
     {
         const char* attribute;
@@ -140,12 +142,13 @@ TEST(AnimationClipQueries, HumanoidTestCountsMuscleCurvesNotRootCurves)
 
 TEST(HumanoidCurveNames, TableHasTheRootCurvesFirstAndMatchesZlib)
 {
-    EXPECT_EQ(GetHumanoidCurveIndex(HashName("MotionT.x")), 0);
-    EXPECT_EQ(GetHumanoidCurveIndex(HashName("RootQ.w")), 13);
-    EXPECT_EQ(GetHumanoidCurveIndex(HashName("LeftFootT.x")), 14);
-    EXPECT_EQ(GetHumanoidCurveIndex(HashName("RightShoulderTDOF.z")), 154);
-    EXPECT_EQ(GetHumanoidCurveIndex(HashName("Nothing")), -1);
-    EXPECT_STREQ(GetHumanoidCurveName(42), "Spine Front-Back");
+    kinetra::InitMuscleCurveNames();
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(HashName("MotionT.x")), 0);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(HashName("RootQ.w")), 13);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(HashName("LeftFootT.x")), 14);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(HashName("RightShoulderTDOF.z")), 154);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(HashName("Nothing")), -1);
+    EXPECT_STREQ(kinetra::MuscleCurveName(42), "Spine Front-Back");
 }
 
 TEST(MotionUsers, ModificationsRenamesAndDestructionReachEveryUser)

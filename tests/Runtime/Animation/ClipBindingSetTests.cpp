@@ -116,25 +116,52 @@ protected:
     Transform* b = nullptr;
 };
 
-// A skeleton of the root, A and A/B, with A as the one human bone.
-kinetra::AvatarConstant MakeAvatar(kinetra::Human* human)
+// A skeleton of the root, A and A/B, with A as the one human bone when
+// there is a human: the human skeleton's one node (the hips) is A.
+struct TestAvatar
 {
-    kinetra::AvatarConstant avatar;
-    for (const char* path : {"", "A", "A/B"})
+    explicit TestAvatar(bool withHuman)
     {
-        avatar.skeleton.nodeIDs.push_back(Zlib(path));
-        avatar.nodeNames.push_back(Zlib(path));
-        avatar.defaultPose.push_back(kinetra::SkeletonNodePose());
+        const char* paths[3] = {"", "A", "A/B"};
+        for (int i = 0; i < 3; ++i)
+        {
+            ids[i] = Zlib(paths[i]);
+            names[i] = ids[i];
+            nodes[i].m_ParentIndex = i - 1;
+        }
+        skeleton.m_NodeCount = 3;
+        skeleton.m_Nodes.Set(nodes);
+        skeleton.m_NodeIDs.Set(ids);
+        pose.m_Count = 3;
+        pose.m_Transforms.Set(transforms);
+        humanId = ids[1];
+        humanSkeleton.m_NodeCount = 1;
+        humanSkeleton.m_Nodes.Set(&humanNode);
+        humanSkeleton.m_NodeIDs.Set(&humanId);
+        human.m_HumanSkeleton.Set(&humanSkeleton);
+        human.m_BoneNodeIndex[kinetra::kBoneHips] = 0;
+        constant = kinetra::CreateAvatarConstant(&skeleton, &pose, nullptr, withHuman ? &human : nullptr, nullptr, -1,
+                                                 kinetra::xform(), allocator);
+        constant->m_NodeNameIDs.count = 3;
+        constant->m_NodeNameIDs.data.Set(names);
     }
-    avatar.skeleton.parents = {-1, 0, 1};
-    if (human != nullptr)
-    {
-        human->boneToSkeletonNode = {1};
-        human->skeletonNodeToBone = {-1, 0, -1};
-        avatar.human = human;
-    }
-    return avatar;
-}
+    ~TestAvatar() { kinetra::DestroyAvatarConstant(constant, allocator); }
+    TestAvatar(const TestAvatar&) = delete;
+    TestAvatar& operator=(const TestAvatar&) = delete;
+
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::SkeletonNode nodes[3];
+    uint32_t ids[3] = {};
+    uint32_t names[3] = {};
+    kinetra::Skeleton skeleton;
+    kinetra::xform transforms[3];
+    kinetra::SkeletonPose pose;
+    kinetra::SkeletonNode humanNode;
+    uint32_t humanId = 0;
+    kinetra::Skeleton humanSkeleton;
+    kinetra::Human human;
+    kinetra::AvatarConstant* constant = nullptr;
+};
 }
 
 TEST(ClipBindingMerge, TheSameBindingInTwoClipsIsOneValueWithEachClipsOwnCurve)
@@ -294,8 +321,9 @@ TEST_F(BoundHierarchy, EulerConstantsAreComparedInDegrees)
     const GenericBinding euler = TransformCurve("A", kBindTransformEuler, 10 + kRotationOrderZXY);
     a->SetLocalRotation(turned);
 
-    kinetra::AvatarConstant avatar = MakeAvatar(nullptr);
-    avatar.defaultPose[1].rotation = turned;
+    TestAvatar testAvatar(false);
+    testAvatar.transforms[1].q = {turned.x, turned.y, turned.z, turned.w};
+    const kinetra::AvatarConstant& avatar = *testAvatar.constant;
     SkeletonTransformBinding* exposed = BindSkeletonToExposedTransforms(root, avatar);
     ASSERT_NE(exposed, nullptr);
     struct Case
@@ -350,8 +378,8 @@ TEST_F(BoundHierarchy, RootCurvesRecordTheIndexOfTheirKind)
 
 TEST_F(BoundHierarchy, HumanBonesGetNoCurveOfTheirOwn)
 {
-    kinetra::Human human;
-    kinetra::AvatarConstant avatar = MakeAvatar(&human);
+    TestAvatar testAvatar(true);
+    const kinetra::AvatarConstant& avatar = *testAvatar.constant;
     ClipPtr clip =
         MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("A/B", kBindTransformPosition)});
     SetPtr set = BuildSet({clip.get()});
@@ -408,9 +436,10 @@ TEST_F(BoundHierarchy, ADestroyedTargetLeavesAnEmptyCurveThatWritesSkip)
 
 TEST_F(BoundHierarchy, SkeletonCurvesOffTheSkeletonStayUnbound)
 {
-    kinetra::AvatarConstant avatar = MakeAvatar(nullptr);
+    TestAvatar testAvatar(false);
     // B is not an exposed name: its path entry has no node.
-    avatar.nodeNames.pop_back();
+    testAvatar.constant->m_NodeNameIDs.count = 2;
+    const kinetra::AvatarConstant& avatar = *testAvatar.constant;
     SkeletonTransformBinding* exposed = BindSkeletonToExposedTransforms(root, avatar);
     ASSERT_NE(exposed, nullptr);
     ClipPtr clip = MakeBoundClip({FieldCurve("A", "m_Intensity"), FieldCurve("Gone", "m_Intensity")});
@@ -442,8 +471,8 @@ TEST_F(BoundHierarchy, SkeletonScaleMarksPassToNonHumanChildren)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        kinetra::Human human;
-        kinetra::AvatarConstant avatar = MakeAvatar(c.humanoid ? &human : nullptr);
+        TestAvatar testAvatar(c.humanoid);
+        const kinetra::AvatarConstant& avatar = *testAvatar.constant;
         SkeletonTransformBinding* exposed = BindSkeletonToExposedTransforms(root, avatar);
         ASSERT_NE(exposed, nullptr);
         ClipPtr clip = MakeBoundClip({TransformCurve("", kBindTransformScale)});

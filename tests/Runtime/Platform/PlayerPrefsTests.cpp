@@ -76,10 +76,10 @@ TEST_F(PlayerPrefsTest, BooleansAreYesAndNoExactly)
     EXPECT_TRUE(PlayerPrefs::GetBool(S("StatsDone"), true));
 }
 
-TEST_F(PlayerPrefsTest, TextsThatAreNotUTF8AreNotStored)
+TEST_F(PlayerPrefsTest, TextsThatAreNotUTF8AreRefusedAndNotStored)
 {
     PlayerPrefs::SetString(S("name"), S("kept"));
-    EXPECT_TRUE(PlayerPrefs::SetString(S("name"), EngineString("\xff\xfe", 2)));
+    EXPECT_FALSE(PlayerPrefs::SetString(S("name"), EngineString("\xff\xfe", 2)));
     EXPECT_STREQ(PlayerPrefs::GetString(S("name")).c_str(), "kept");
 }
 

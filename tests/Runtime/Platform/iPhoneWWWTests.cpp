@@ -185,26 +185,36 @@ TEST_F(IPhoneWWWTest, AnAnnouncedLengthIsNotReservedWhole)
 }
 
 // Destroying (the last release) on the main thread while the connection is
-// open cancels it instead of waiting for an end only the main thread brings.
+// open cancels it instead of waiting for an end only the main thread brings;
+// also after an abort (a script's Dispose), which makes the request done at
+// once while its connection is still open.
 TEST_F(IPhoneWWWTest, ReleasingAnOpenRequestOnTheMainThreadCancelsIt)
 {
-    nettest::Gate release;
-    LoopbackServer server(
-        [&](httplib::Server& s)
+    for (bool abortedFirst : {false, true})
+    {
+        nettest::Gate release;
+        LoopbackServer server(
+            [&](httplib::Server& s)
+            {
+                s.Get("/held",
+                      [&](const httplib::Request&, httplib::Response& r)
+                      {
+                          release.wait();
+                          r.set_content("late", "text/plain");
+                      });
+            });
+        WWW* held = Get(server.url("/held"));
+        nettest::drainMainQueue();
+        ASSERT_FALSE(held->IsDone());
+        if (abortedFirst)
         {
-            s.Get("/held",
-                  [&](const httplib::Request&, httplib::Response& r)
-                  {
-                      release.wait();
-                      r.set_content("late", "text/plain");
-                  });
-        });
-    WWW* held = Get(server.url("/held"));
-    nettest::drainMainQueue();
-    ASSERT_FALSE(held->IsDone());
-    held->Release(); // returns: the connection is cancelled
-    release.open();
-    nettest::drainMainQueue();
+            held->Cancel();
+            ASSERT_TRUE(held->IsDone());
+        }
+        held->Release(); // returns: the connection is cancelled
+        release.open();
+        nettest::drainMainQueue();
+    }
 }
 
 // A bundle body whose transfer fails after its signature was recognised:

@@ -24,8 +24,10 @@ public:
         calls.push_back({&renderer, color});
         return true;
     }
-    void LoadSceneData(int) override {}
-    void UpdateFromSceneMapping(const char*) override {}
+    bool MarkRendererAlbedoDirty(int32_t) override { return false; }
+    void LoadSceneGI(int) override {}
+    void LoadGIData(const char*) override {}
+    void MarkAllAlbedoDirty() override {}
     struct Call
     {
         Renderer* renderer;

@@ -16,6 +16,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+export VELORA_SOUND=off  # no sound from the tests on a desktop that has a device
 fail() { [ -n "${VELORA_KEEP:-}" ] && cp -r "$work" "$VELORA_KEEP"; echo "FAIL: $*"; echo "--- velora:"; tail -n 40 "$work/velora.err" 2>/dev/null; exit 1; }
 # Waits up to $1 seconds for a line matching $2 in file $3.
 wait_for_line() {

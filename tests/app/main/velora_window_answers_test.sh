@@ -11,6 +11,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+export VELORA_SOUND=off  # no sound from the tests on a desktop that has a device
 fail() {
   [ -n "${window:-}" ] && import -window "$window" "$work/at-failure.png" 2>/dev/null
   [ -n "${VELORA_KEEP:-}" ] && cp -r "$work" "$VELORA_KEEP"

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
+#include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -242,6 +243,7 @@ void EngineScriptsTest::SetUpTestSuite()
     KovexEngine::RegisterKovexEngineAssembly();
     GetApiTestScripts();
     RegisterSceneObjectInternalCalls();
+    RegisterWWWBindings();
     if (!zarvik_is_initialized())
     {
         const char* argv[] = {""};

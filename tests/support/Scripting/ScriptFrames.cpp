@@ -10,6 +10,11 @@
 void RunScriptFrame(VirtualClock& clock, TimeManager& time, DelayedCallManager& calls, double seconds)
 {
     clock.advance(seconds);
+    RunScriptStages(time, calls);
+}
+
+void RunScriptStages(TimeManager& time, DelayedCallManager& calls)
+{
     time.Update();
     calls.Update(kRunStartupFrame);
     while (time.StepFixedTime())

@@ -14,6 +14,9 @@ class VirtualClock;
 // loop's order: start-up calls, the fixed steps with their delayed calls,
 // Update, LateUpdate and the end of the frame.
 void RunScriptFrame(VirtualClock& clock, TimeManager& time, DelayedCallManager& calls, double seconds);
+// The same stages on whatever clock runs (tests that wait on real time for
+// a network peer).
+void RunScriptStages(TimeManager& time, DelayedCallManager& calls);
 
 // "Class: message" of the managed exception the call raised (an internal
 // call raising as scripts see it); empty when it returned.

@@ -218,7 +218,12 @@ TEST_F(MetalSurfaceTest, GrabbingBetweenFormatsAndReadingBackReportTheFailureAnd
     EXPECT_FALSE(device_->CaptureScreenshot(0, 0, 16, 16, pixels.data()));
     EXPECT_TRUE(log.Contains("reading pixels back failed"));
     log.Clear();
-    uint8_t image[64] = {};
+    uint8_t pixelStore[64] = {};
+    GfxReadbackImage image;
+    image.width = 4;
+    image.height = 4;
+    image.rowBytes = 16;
+    image.pixels = pixelStore;
     EXPECT_FALSE(device_->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
     EXPECT_TRUE(log.Contains("reading pixels back failed"));
     EXPECT_FALSE(device_->ReadbackImage(image, 790, 0, 20, 4, 0, 0)) << "a region outside the surface";

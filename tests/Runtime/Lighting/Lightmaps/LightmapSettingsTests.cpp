@@ -32,8 +32,10 @@ class RecordingGI final : public IEnlighten
 {
 public:
     bool SetRendererEmissiveColor(Renderer&, const ColorRGBAf&) override { return false; }
-    void LoadSceneData(int sceneHandle) override { loaded.push_back(sceneHandle); }
-    void UpdateFromSceneMapping(const char* folder) override { updated.push_back(folder); }
+    bool MarkRendererAlbedoDirty(int32_t) override { return false; }
+    void LoadSceneGI(int sceneHandle) override { loaded.push_back(sceneHandle); }
+    void LoadGIData(const char* folder) override { updated.push_back(folder); }
+    void MarkAllAlbedoDirty() override {}
     std::vector<int> loaded;
     std::vector<std::string> updated;
 };

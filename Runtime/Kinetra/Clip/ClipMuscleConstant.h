@@ -9,89 +9,14 @@
 
 #include "Runtime/Kinetra/Blob/BlobTransferViews.h"
 #include "Runtime/Kinetra/Clip/Clip.h"
+#include "Runtime/Kinetra/Clip/ClipSampling.h"
+#include "Runtime/Kinetra/Human/HumanPose.h"
 #include "Runtime/Kinetra/Math/Float4.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace kinetra
 {
-constexpr int kHumanGoalCount = 4;
-constexpr int kHandDoFCount = 20;
-constexpr int kBodyDoFCount = 52;
-constexpr int kBodyTDoFCount = 7;
 constexpr int kHumanoidCurveCount = 155;
-
-struct HumanGoal
-{
-    xform m_X;
-    float m_WeightT = 0;
-    float m_WeightR = 0;
-    float4 m_HintT;
-    float m_HintWeightT = 0;
-
-    static const char* GetTypeString() { return "HumanGoal"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_X);
-        TRANSFER(m_WeightT);
-        TRANSFER(m_WeightR);
-        TRANSFER(m_HintT);
-        TRANSFER(m_HintWeightT);
-    }
-};
-
-struct HandPose
-{
-    xform m_GrabX;
-    float m_DoFArray[kHandDoFCount] = {};
-    float m_Override = 0;
-    float m_CloseOpen = 0;
-    float m_InOut = 0;
-    float m_Grab = 0;
-
-    static const char* GetTypeString() { return "HandPose"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_GrabX);
-        StaticVectorView<float, kHandDoFCount> dof{m_DoFArray};
-        transfer.Transfer(dof, "m_DoFArray");
-        TRANSFER(m_Override);
-        TRANSFER(m_CloseOpen);
-        TRANSFER(m_InOut);
-        TRANSFER(m_Grab);
-    }
-};
-
-struct HumanPose
-{
-    xform m_RootX;
-    float4 m_LookAtPosition;
-    float4 m_LookAtWeight;
-    HumanGoal m_GoalArray[kHumanGoalCount];
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    float m_DoFArray[kBodyDoFCount] = {};
-    float4 m_TDoFArray[kBodyTDoFCount];
-
-    static const char* GetTypeString() { return "HumanPose"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(1);
-        TRANSFER(m_RootX);
-        TRANSFER(m_LookAtPosition);
-        TRANSFER(m_LookAtWeight);
-        StaticVectorView<HumanGoal, kHumanGoalCount> goals{m_GoalArray};
-        transfer.Transfer(goals, "m_GoalArray");
-        TRANSFER(m_LeftHandPose);
-        TRANSFER(m_RightHandPose);
-        StaticVectorView<float, kBodyDoFCount> dof{m_DoFArray};
-        transfer.Transfer(dof, "m_DoFArray");
-        StaticVectorView<float4, kBodyTDoFCount> tdof{m_TDoFArray};
-        transfer.Transfer(tdof, "m_TDoFArray");
-    }
-};
 
 struct ValueDelta
 {
@@ -142,8 +67,51 @@ struct ClipMuscleConstant
     void Transfer(TransferFunction& transfer);
 };
 
-// Whether any of the first seven humanoid curves (the motion curves) exist.
-bool ClipHasMotionCurves(const ClipMuscleConstant& clip);
+// The humanoid curve slots of m_IndexArray, by group.
+constexpr int kMotionCurveSlot = 0;
+constexpr int kRootCurveSlot = 7;
+constexpr int kGoalCurveSlot = 14;
+constexpr int kBodyMuscleCurveSlot = 42;
+constexpr int kLeftHandCurveSlot = 94;
+constexpr int kRightHandCurveSlot = 114;
+constexpr int kTDoFCurveSlot = 134;
+
+// The table of the 155 slot names and their CRC-32 identifiers. Built once
+// at start-up, before any clip is bound, and read without locking after;
+// until then every name is empty and no identifier is found.
+void InitMuscleCurveNames();
+// The slot whose name has this identifier, -1 for none.
+int32_t MuscleCurveIndexFromId(uint32_t id);
+// The slot's name ("" before the table is built), null outside 0..154.
+const char* MuscleCurveName(int32_t slot);
+
+// The clip's curve count: streamed + dense + constant; 0 without curves.
+uint32_t ClipCurveCount(const ClipMuscleConstant& constant);
+// Whether any of the motion slots (0-6) or the root slots (7-13) is mapped.
+bool HasMotionCurves(const ClipMuscleConstant& constant);
+bool HasRootCurves(const ClipMuscleConstant& constant);
+
+// Transforms from seven slots (T.x, T.y, T.z, Q.x, Q.y, Q.z, Q.w): an
+// unmapped component is 0, an unmapped Q.w 1; the rotation is normalised
+// and the scale 1. Sampled at a clip time with the caller's cache:
+xform SampleMotionX(const ClipMuscleConstant& constant, ClipCache& cache, float time);
+xform SampleRootX(const ClipMuscleConstant& constant, ClipCache& cache, float time);
+// Goal 0 left foot, 1 right foot, 2 left hand, 3 right hand.
+xform SampleGoalX(const ClipMuscleConstant& constant, ClipCache& cache, int goal, float time);
+// From the first or last frame values of m_ValueArrayDelta:
+xform MotionStartX(const ClipMuscleConstant& constant);
+xform MotionStopX(const ClipMuscleConstant& constant);
+xform RootStartX(const ClipMuscleConstant& constant);
+xform RootStopX(const ClipMuscleConstant& constant);
+
+// Fills the root, the goals' transforms (their scale kept), the muscles,
+// fingers and offsets (w 0) from values indexed by clip curve; unmapped
+// values 0. `values` holds ClipCurveCount values (or `count`; a curve past
+// them reads 0).
+void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose);
+void HumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, uint32_t count, HumanPose& pose);
+// The same from the m_Start member of each entry.
+void HumanPoseFromStartValues(const ClipMuscleConstant& constant, const ValueDelta* deltas, HumanPose& pose);
 }
 
 template <class TransferFunction>

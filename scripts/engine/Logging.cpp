@@ -1,0 +1,485 @@
+#include "scripts/engine/Logging.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/ICall.h"
+#include "scripts/engine/Services.h"
+
+namespace KovexEngine
+{
+namespace
+{
+#define APP_KEY(name, args) "KovexEngine.Application::" name "(" args ")"
+KOVEX_ICALL(kQuit, APP_KEY("Quit", ""), void (*)());
+KOVEX_ICALL(kIsPlaying, APP_KEY("get_isPlaying", ""), bool (*)());
+KOVEX_ICALL(kIsEditor, APP_KEY("get_isEditor", ""), bool (*)());
+KOVEX_ICALL(kPlatform, APP_KEY("get_platform", ""), int32_t (*)());
+KOVEX_ICALL(kSetRunInBackground, APP_KEY("set_runInBackground", "System.Boolean"), void (*)(bool));
+KOVEX_ICALL(kDataPath, APP_KEY("get_dataPath", ""), ZarvikString* (*)());
+KOVEX_ICALL(kStreamingAssetsPath, APP_KEY("get_streamingAssetsPath", ""), ZarvikString* (*)());
+KOVEX_ICALL(kPersistentDataPath, APP_KEY("get_persistentDataPath", ""), ZarvikString* (*)());
+KOVEX_ICALL(kKovexVersion, APP_KEY("get_kovexVersion", ""), ZarvikString* (*)());
+#undef APP_KEY
+KOVEX_ICALL(kDrawLine,
+            "KovexEngine.Debug::INTERNAL_CALL_DrawLine(KovexEngine.Vector3&,KovexEngine.Vector3&,KovexEngine.Color&,"
+            "System.Single,System.Boolean)",
+            void (*)(Vector3*, Vector3*, Color*, float, bool));
+KOVEX_ICALL(kInternalLog,
+            "KovexEngine.DebugLogHandler::Internal_Log(KovexEngine.LogType,System.String,KovexEngine.Object)",
+            void (*)(int32_t, ZarvikString*, Object*));
+KOVEX_ICALL(kInternalLogException,
+            "KovexEngine.DebugLogHandler::Internal_LogException(System.Exception,KovexEngine.Object)",
+            void (*)(ZarvikException*, Object*));
+KOVEX_ICALL(kNativeUnhandledExceptionHandler,
+            "KovexEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()", void (*)());
+
+struct ApplicationStatics
+{
+    LogCallback* s_LogCallbackHandler;
+    LogCallback* s_LogCallbackHandlerThreaded;
+};
+struct DebugStatics
+{
+    ZarvikObject* s_Logger;
+};
+
+ZarvikClass* g_Application = nullptr;
+ZarvikClass* g_Debug = nullptr;
+const ZarvikMethod* g_HandleUnhandledException = nullptr;
+LoggingInterfaces g_Interfaces{};
+
+// Interface calls by slot, as the generated code makes them.
+void CallLogFormat(ZarvikObject* handler, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args)
+{
+    const ZarvikMethod* method = zarvik_interface_method(g_Interfaces.logHandler, 0, handler);
+    reinterpret_cast<void (*)(ZarvikObject*, int32_t, Object*, ZarvikString*, ZarvikArray*, const ZarvikMethod*)>(
+        method->code)(handler, type, context, format, args, method);
+}
+void CallLogException(ZarvikObject* handler, ZarvikException* exception, Object* context)
+{
+    const ZarvikMethod* method = zarvik_interface_method(g_Interfaces.logHandler, 1, handler);
+    reinterpret_cast<void (*)(ZarvikObject*, ZarvikException*, Object*, const ZarvikMethod*)>(method->code)(
+        handler, exception, context, method);
+}
+void CallLog(ZarvikObject* logger, int32_t type, ZarvikObject* message)
+{
+    const ZarvikMethod* method = zarvik_interface_method(g_Interfaces.logger, 0, logger);
+    reinterpret_cast<void (*)(ZarvikObject*, int32_t, ZarvikObject*, const ZarvikMethod*)>(method->code)(
+        logger, type, message, method);
+}
+void CallLogWithContext(ZarvikObject* logger, int32_t type, ZarvikObject* message, Object* context)
+{
+    const ZarvikMethod* method = zarvik_interface_method(g_Interfaces.logger, 1, logger);
+    reinterpret_cast<void (*)(ZarvikObject*, int32_t, ZarvikObject*, Object*, const ZarvikMethod*)>(method->code)(
+        logger, type, message, context, method);
+}
+
+ApplicationStatics* AppStatics()
+{
+    return zarvik::Statics<ApplicationStatics>(g_Application);
+}
+
+ZarvikObject* LoggerOrNull()
+{
+    return zarvik::Statics<DebugStatics>(g_Debug)->s_Logger;
+}
+
+void Debug_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    // The block directly: asking for the statics here would wait for this
+    // very constructor.
+    auto* statics = static_cast<DebugStatics*>(g_Debug->static_fields);
+    auto* handler = reinterpret_cast<DebugLogHandler*>(zarvik_object_new(DebugLogHandler::zarvik_class));
+    statics->s_Logger = Logger_New(handler);
+}
+
+void DebugLogHandler_ctor(DebugLogHandler*, const ZarvikMethod*) {}
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ZarvikObject*, const ZarvikMethod*)
+{
+    kNativeUnhandledExceptionHandler.Get()();
+}
+}
+
+void LogCallback_ctor(LogCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*)
+{
+    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
+}
+
+void LogCallback_Invoke(LogCallback* self, ZarvikString* condition, ZarvikString* stackTrace, int32_t type,
+                        const ZarvikMethod*)
+{
+    zarvik::DelegateInvoke<void, ZarvikString*, ZarvikString*, int32_t>(self, condition, stackTrace, type);
+}
+
+const LoggingInterfaces& GetLoggingInterfaces()
+{
+    return g_Interfaces;
+}
+
+void Application_Quit(ZarvikObject*, const ZarvikMethod*)
+{
+    kQuit.Get()();
+}
+bool Application_get_isPlaying(ZarvikObject*, const ZarvikMethod*)
+{
+    return kIsPlaying.Get()();
+}
+bool Application_get_isEditor(ZarvikObject*, const ZarvikMethod*)
+{
+    return kIsEditor.Get()();
+}
+int32_t Application_get_platform(ZarvikObject*, const ZarvikMethod*)
+{
+    return kPlatform.Get()();
+}
+
+bool Application_get_isMobilePlatform(ZarvikObject*, const ZarvikMethod*)
+{
+    switch (Application_get_platform(nullptr, nullptr))
+    {
+    case 8:
+    case 11:
+    case 21:
+    case 22:
+    case 23:
+    case 26:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Application_set_runInBackground(ZarvikObject*, bool value, const ZarvikMethod*)
+{
+    kSetRunInBackground.Get()(value);
+}
+ZarvikString* Application_get_dataPath(ZarvikObject*, const ZarvikMethod*)
+{
+    return kDataPath.Get()();
+}
+ZarvikString* Application_get_streamingAssetsPath(ZarvikObject*, const ZarvikMethod*)
+{
+    return kStreamingAssetsPath.Get()();
+}
+ZarvikString* Application_get_persistentDataPath(ZarvikObject*, const ZarvikMethod*)
+{
+    return kPersistentDataPath.Get()();
+}
+ZarvikString* Application_get_kovexVersion(ZarvikObject*, const ZarvikMethod*)
+{
+    return kKovexVersion.Get()();
+}
+
+void Application_LoadLevel(ZarvikObject*, int32_t index, const ZarvikMethod*)
+{
+    SceneManager_LoadSceneByIndex(nullptr, index, 0, nullptr);
+}
+
+void Application_LoadLevelByName(ZarvikObject*, ZarvikString* name, const ZarvikMethod*)
+{
+    SceneManager_LoadScene(nullptr, name, 0, nullptr);
+}
+
+void Application_CallLogCallback(ZarvikObject*, ZarvikString* logString, ZarvikString* stackTrace, int32_t type,
+                                 bool invokedOnMainThread, const ZarvikMethod*)
+{
+    if (invokedOnMainThread)
+        if (LogCallback* handler = AppStatics()->s_LogCallbackHandler)
+            LogCallback_Invoke(handler, logString, stackTrace, type, nullptr);
+    if (LogCallback* threaded = AppStatics()->s_LogCallbackHandlerThreaded)
+        LogCallback_Invoke(threaded, logString, stackTrace, type, nullptr);
+}
+
+LogCallback*& Application_LogCallbackHandler()
+{
+    return AppStatics()->s_LogCallbackHandler;
+}
+
+LogCallback*& Application_LogCallbackHandlerThreaded()
+{
+    return AppStatics()->s_LogCallbackHandlerThreaded;
+}
+
+ZarvikObject* Debug_get_logger(ZarvikObject*, const ZarvikMethod*)
+{
+    return LoggerOrNull();
+}
+
+// A line drawn for this frame only, depth-tested.
+void Debug_DrawLine(ZarvikObject*, Vector3 start, Vector3 end, Color color, const ZarvikMethod*)
+{
+    kDrawLine.Get()(&start, &end, &color, 0.0f, true);
+}
+void Debug_Log(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
+{
+    CallLog(zarvik::NullCheck(LoggerOrNull()), kLogTypeLog, message);
+}
+void Debug_LogError(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
+{
+    CallLog(zarvik::NullCheck(LoggerOrNull()), kLogTypeError, message);
+}
+void Debug_LogErrorContext(ZarvikObject*, ZarvikObject* message, Object* context, const ZarvikMethod*)
+{
+    CallLogWithContext(zarvik::NullCheck(LoggerOrNull()), kLogTypeError, message, context);
+}
+void Debug_LogWarning(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
+{
+    CallLog(zarvik::NullCheck(LoggerOrNull()), kLogTypeWarning, message);
+}
+void Debug_LogWarningContext(ZarvikObject*, ZarvikObject* message, Object* context, const ZarvikMethod*)
+{
+    CallLogWithContext(zarvik::NullCheck(LoggerOrNull()), kLogTypeWarning, message, context);
+}
+void Debug_LogException(ZarvikObject*, ZarvikException* exception, const ZarvikMethod*)
+{
+    CallLogException(zarvik::NullCheck(LoggerOrNull()), exception, nullptr);
+}
+void Debug_LogExceptionContext(ZarvikObject*, ZarvikException* exception, Object* context, const ZarvikMethod*)
+{
+    CallLogException(zarvik::NullCheck(LoggerOrNull()), exception, context);
+}
+
+void Logger_ctor(Logger* self, ZarvikObject* logHandler, const ZarvikMethod*)
+{
+    Logger_set_logHandler(self, logHandler, nullptr);
+    Logger_set_logEnabled(self, true, nullptr);
+    Logger_set_filterLogType(self, kLogTypeLog, nullptr);
+}
+
+Logger* Logger_New(ZarvikObject* logHandler)
+{
+    auto* logger = reinterpret_cast<Logger*>(zarvik_object_new(Logger::zarvik_class));
+    Logger_ctor(logger, logHandler, nullptr);
+    return logger;
+}
+
+ZarvikObject* Logger_get_logHandler(Logger* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_LogHandler;
+}
+void Logger_set_logHandler(Logger* self, ZarvikObject* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_LogHandler = value;
+}
+bool Logger_get_logEnabled(Logger* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_LogEnabled;
+}
+void Logger_set_logEnabled(Logger* self, bool value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_LogEnabled = value;
+}
+int32_t Logger_get_filterLogType(Logger* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_FilterLogType;
+}
+void Logger_set_filterLogType(Logger* self, int32_t value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_FilterLogType = value;
+}
+
+bool Logger_IsLogTypeAllowed(Logger* self, int32_t type, const ZarvikMethod*)
+{
+    if (!Logger_get_logEnabled(self, nullptr))
+        return false;
+    return type <= Logger_get_filterLogType(self, nullptr) || type == kLogTypeException;
+}
+
+ZarvikString* Logger_GetString(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
+{
+    return message != nullptr ? zarvik_object_to_string(message) : zarvik_string_new(kLoggerNullText);
+}
+
+void Logger_LogContext(Logger* self, int32_t type, ZarvikObject* message, Object* context, const ZarvikMethod*)
+{
+    if (!Logger_IsLogTypeAllowed(self, type, nullptr))
+        return;
+    ZarvikArray* args = zarvik_array_new_specific(zarvik_array_class_get(zarvik::corlib().object, 1), 1);
+    zarvik::ArrayStore(args, 0, reinterpret_cast<ZarvikObject*>(Logger_GetString(nullptr, message, nullptr)));
+    CallLogFormat(Logger_get_logHandler(self, nullptr), type, context, zarvik_string_new(kLoggerFormat), args);
+}
+
+void Logger_Log(Logger* self, int32_t type, ZarvikObject* message, const ZarvikMethod*)
+{
+    Logger_LogContext(self, type, message, nullptr, nullptr);
+}
+
+void Logger_LogFormat(Logger* self, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args,
+                      const ZarvikMethod*)
+{
+    if (Logger_IsLogTypeAllowed(self, type, nullptr))
+        CallLogFormat(Logger_get_logHandler(self, nullptr), type, context, format, args);
+}
+
+void Logger_LogException(Logger* self, ZarvikException* exception, Object* context, const ZarvikMethod*)
+{
+    if (Logger_get_logEnabled(self, nullptr))
+        CallLogException(Logger_get_logHandler(self, nullptr), exception, context);
+}
+
+void DebugLogHandler_LogFormat(DebugLogHandler*, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args,
+                               const ZarvikMethod*)
+{
+    kInternalLog.Get()(type, zarvik_string_format(format, args), context);
+}
+
+void DebugLogHandler_LogException(DebugLogHandler*, ZarvikException* exception, Object* context, const ZarvikMethod*)
+{
+    kInternalLogException.Get()(exception, context);
+}
+
+// Once per process: the engine calls it each time it opens the assemblies,
+// and a second subscription would log every unhandled exception twice.
+void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMethod*)
+{
+    static std::atomic<bool> subscribed{false};
+    if (subscribed.exchange(true))
+        return;
+    const ZarvikMethod* current = zarvik_class_get_method_from_name(zarvik::app_domain_class(), "get_CurrentDomain", 0);
+    ZarvikObject* domain =
+        reinterpret_cast<ZarvikObject* (*)(ZarvikObject*, const ZarvikMethod*)>(current->code)(nullptr, current);
+    ZarvikDelegate* handler =
+        zarvik::NewDelegate(zarvik::unhandled_exception_event_handler_class(), nullptr, g_HandleUnhandledException);
+    const ZarvikMethod* add =
+        zarvik_class_get_method_from_name(zarvik::app_domain_class(), "add_UnhandledException", 1);
+    reinterpret_cast<void (*)(ZarvikObject*, ZarvikDelegate*, const ZarvikMethod*)>(add->code)(domain, handler, add);
+}
+
+void UnhandledExceptionHandler_HandleUnhandledException(ZarvikObject*, ZarvikObject*, ZarvikObject* args,
+                                                        const ZarvikMethod*)
+{
+    const ZarvikMethod* get =
+        zarvik_class_get_method_from_name(zarvik::unhandled_exception_event_args_class(), "get_ExceptionObject", 0);
+    ZarvikObject* thrown = reinterpret_cast<ZarvikObject* (*)(ZarvikObject*, const ZarvikMethod*)>(get->code)(
+        zarvik::NullCheck(args), get);
+    if (ZarvikIsInstClass(thrown, zarvik::corlib().exception) != nullptr)
+        UnhandledExceptionHandler_PrintException(nullptr, zarvik_string_new(kUnhandledExceptionTitle),
+                                                 reinterpret_cast<ZarvikException*>(thrown), nullptr);
+    UnhandledExceptionHandler_NativeUnhandledExceptionHandler(nullptr, nullptr);
+}
+
+void UnhandledExceptionHandler_PrintException(ZarvikObject*, ZarvikString* title, ZarvikException* exception,
+                                              const ZarvikMethod*)
+{
+    for (;;)
+    {
+        char* titleText = zarvik_string_to_utf8(title);
+        char* exceptionText = zarvik_object_text(reinterpret_cast<ZarvikObject*>(zarvik::NullCheck(exception)));
+        std::string joined = std::string(titleText != nullptr ? titleText : "") + exceptionText;
+        zarvik_free_utf8(titleText);
+        std::free(exceptionText);
+        Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(joined.c_str())), nullptr);
+        exception = exception->inner;
+        if (exception == nullptr)
+            return;
+        title = zarvik_string_new(kInnerExceptionTitle);
+    }
+}
+
+void RegisterLogging(ZarvikImage* image)
+{
+    zarvik::register_enum(image, "KovexEngine", "LogType", zarvik::corlib().int32);
+    zarvik::register_enum(image, "KovexEngine", "RuntimePlatform", zarvik::corlib().int32);
+
+    zarvik::ClassDef<ZarvikObject> logHandler(image, "KovexEngine", "ILogHandler");
+    logHandler.flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .method_without_code("LogFormat", kZarvikMethodAbstract)
+        .method_without_code("LogException", kZarvikMethodAbstract);
+    g_Interfaces.logHandler = logHandler.done();
+    zarvik::ClassDef<ZarvikObject> logger(image, "KovexEngine", "ILogger");
+    logger.flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .method_without_code("Log", kZarvikMethodAbstract)
+        .method_without_code("Log", kZarvikMethodAbstract);
+    g_Interfaces.logger = logger.done();
+
+    zarvik::ClassDef<Logger> loggerClass(image, "KovexEngine", "Logger");
+    loggerClass.field("m_LogHandler", &Logger::m_LogHandler, kZarvikFieldPrivate)
+        .field("m_LogEnabled", &Logger::m_LogEnabled, kZarvikFieldPrivate)
+        .field("m_FilterLogType", &Logger::m_FilterLogType, kZarvikFieldPrivate)
+        .method<&Logger_ctor>(".ctor")
+        .method<&Logger_get_logHandler>("get_logHandler")
+        .method<&Logger_set_logHandler>("set_logHandler")
+        .method<&Logger_get_logEnabled>("get_logEnabled")
+        .method<&Logger_set_logEnabled>("set_logEnabled")
+        .method<&Logger_get_filterLogType>("get_filterLogType")
+        .method<&Logger_set_filterLogType>("set_filterLogType")
+        .method<&Logger_IsLogTypeAllowed>("IsLogTypeAllowed")
+        .static_method<&Logger_GetString>("GetString")
+        .method<&Logger_LogFormat>("LogFormat");
+    const ZarvikMethod* logFormat = loggerClass.last_method();
+    loggerClass.method<&Logger_LogException>("LogException");
+    const ZarvikMethod* logException = loggerClass.last_method();
+    loggerClass.method<&Logger_Log>("Log");
+    const ZarvikMethod* log = loggerClass.last_method();
+    loggerClass.method<&Logger_LogContext>("Log");
+    loggerClass.implements(g_Interfaces.logHandler, {logFormat, logException})
+        .implements(g_Interfaces.logger, {log, loggerClass.last_method()});
+    loggerClass.done();
+
+    zarvik::ClassDef<DebugLogHandler> handler(image, "KovexEngine", "DebugLogHandler");
+    handler.method<&DebugLogHandler_ctor>(".ctor").method<&DebugLogHandler_LogFormat>("LogFormat");
+    const ZarvikMethod* handlerFormat = handler.last_method();
+    handler.method<&DebugLogHandler_LogException>("LogException");
+    handler.implements(g_Interfaces.logHandler, {handlerFormat, handler.last_method()});
+    handler.done();
+
+    g_Debug = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Debug")
+                  .flags(kZarvikClassSealed)
+                  .static_field("s_Logger", &DebugStatics::s_Logger, kZarvikFieldPrivate)
+                  .static_method<&Debug_cctor>(".cctor")
+                  .static_method<&Debug_get_logger>("get_logger")
+                  .static_method<&Debug_DrawLine>("DrawLine")
+                  .static_method<&Debug_Log>("Log")
+                  .static_method<&Debug_LogError>("LogError")
+                  .static_method<&Debug_LogErrorContext>("LogError")
+                  .static_method<&Debug_LogWarning>("LogWarning")
+                  .static_method<&Debug_LogWarningContext>("LogWarning")
+                  .static_method<&Debug_LogException>("LogException")
+                  .static_method<&Debug_LogExceptionContext>("LogException")
+                  .done();
+
+    // The delegate first: the handler fields name it.
+    ZarvikClass* callback =
+        zarvik::ClassDef<LogCallback>(image, "KovexEngine", "LogCallback", zarvik::corlib().multicast_delegate)
+            .flags(kZarvikClassSealed)
+            .method<&LogCallback_ctor>(".ctor")
+            .method<&LogCallback_Invoke>("Invoke")
+            .done();
+    g_Application =
+        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Application")
+            .flags(kZarvikClassSealed)
+            .static_field("s_LogCallbackHandler", &ApplicationStatics::s_LogCallbackHandler, kZarvikFieldPrivate)
+            .static_field("s_LogCallbackHandlerThreaded", &ApplicationStatics::s_LogCallbackHandlerThreaded,
+                          kZarvikFieldPrivate)
+            .static_method<&Application_Quit>("Quit")
+            .static_method<&Application_get_isPlaying>("get_isPlaying")
+            .static_method<&Application_get_isEditor>("get_isEditor")
+            .static_method<&Application_get_platform>("get_platform")
+            .static_method<&Application_get_isMobilePlatform>("get_isMobilePlatform")
+            .static_method<&Application_set_runInBackground>("set_runInBackground")
+            .static_method<&Application_get_dataPath>("get_dataPath")
+            .static_method<&Application_get_streamingAssetsPath>("get_streamingAssetsPath")
+            .static_method<&Application_get_persistentDataPath>("get_persistentDataPath")
+            .static_method<&Application_get_kovexVersion>("get_kovexVersion")
+            .static_method<&Application_LoadLevel>("LoadLevel")
+            .static_method<&Application_LoadLevelByName>("LoadLevel")
+            .static_method<&Application_CallLogCallback>("CallLogCallback")
+            .done();
+    callback->declaring_type = g_Application;
+    g_Application->nested.push_back(callback);
+
+    zarvik::ClassDef<ZarvikObject> catcher(image, "KovexEngine", "UnhandledExceptionHandler");
+    catcher.flags(kZarvikClassSealed | kZarvikClassAbstract)
+        .static_method<&UnhandledExceptionHandler_RegisterUECatcher>("RegisterUECatcher")
+        .static_method<&UnhandledExceptionHandler_HandleUnhandledException>("HandleUnhandledException");
+    g_HandleUnhandledException = catcher.last_method();
+    catcher.static_method<&UnhandledExceptionHandler_PrintException>("PrintException")
+        .static_method<&UnhandledExceptionHandler_NativeUnhandledExceptionHandler>("NativeUnhandledExceptionHandler")
+        .done();
+}
+}

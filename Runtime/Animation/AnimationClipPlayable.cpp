@@ -380,7 +380,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         RootMotionRecord& motion = *output->motion;
         ResetRootMotion(motion);
         motion.gravityWeight = 1.0f;
-        if (constant->rootMotion && kinetra::ClipHasMotionCurves(muscle) && !input->additive)
+        if (constant->rootMotion && kinetra::HasMotionCurves(muscle) && !input->additive)
         {
             // The root's displacement from the previous clip time to this
             // one, with the whole clip's displacement for each loop crossed.

@@ -8,6 +8,8 @@
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Kinetra/Avatar/AvatarConstant.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -68,6 +70,10 @@ IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 void Animator::InitializeClass()
 {
+    // Before any clip is bound or avatar read: the humanoid curve names
+    // that clip bindings look up, and the older field names of avatar data.
+    kinetra::InitMuscleCurveNames();
+    kinetra::RegisterAvatarConstantRenames();
     MessageHandler& handler = GetMessageHandler();
     handler.RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageDataInt);
     handler.RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ReleaseBindingsMessage, 0);

@@ -37,15 +37,17 @@ int ScoreHierarchy(const Transform& transform, uint32_t state, int32_t node, con
     int score = 0;
     int matched = 0;
     const int children = transform.GetChildrenCount();
-    for (size_t k = 0; k < skeleton.NodeCount(); ++k)
+    const kinetra::SkeletonNode* nodes = skeleton.m_Nodes.Get();
+    const uint32_t* ids = skeleton.m_NodeIDs.Get();
+    for (size_t k = 0; k < skeleton.m_NodeCount; ++k)
     {
-        if (skeleton.parents[k] != node || int32_t(k) == node || children == 0)
+        if (nodes[k].m_ParentIndex != node || int32_t(k) == node || children == 0)
             continue;
         for (int step = 0; step < children; ++step)
         {
             const Transform& child = transform.GetChild((matched + step) % children);
             const uint32_t childState = ContinueTransformPath(state, child.GetName());
-            if (CRC32End(childState) != skeleton.nodeIDs[k])
+            if (CRC32End(childState) != ids[k])
                 continue;
             ++matched;
             score += 1 + ScoreHierarchy(child, childState, int32_t(k), skeleton);
@@ -57,13 +59,21 @@ int ScoreHierarchy(const Transform& transform, uint32_t state, int32_t node, con
 
 int ScoreStripped(const Transform& transform, const kinetra::AvatarConstant& avatar)
 {
-    const dynamic_array<uint32_t>& names = avatar.nodeNames.empty() ? avatar.skeleton.nodeIDs : avatar.nodeNames;
+    // The exposed transforms' name hashes, or the skeleton's node identifiers
+    // when the avatar lists no names.
+    const uint32_t* names = avatar.m_NodeNameIDs.begin();
+    size_t count = avatar.m_NodeNameIDs.size();
+    if (count == 0)
+    {
+        names = avatar.m_AvatarSkeleton->m_NodeIDs.Get();
+        count = kinetra::AvatarNodeCount(avatar);
+    }
     int score = 0;
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         const uint32_t hash = HashOfName(transform.GetChild(i).GetName());
-        for (uint32_t name : names)
-            score += name == hash ? 1 : 0;
+        for (size_t k = 0; k < count; ++k)
+            score += names[k] == hash ? 1 : 0;
     }
     return score;
 }
@@ -150,14 +160,18 @@ void Animator::CreateAvatarEvaluationSet(const kinetra::AvatarConstant* constant
     AvatarEvaluationSet& set = m_EvaluationSet;
     if (constant == nullptr)
     {
-        constant = KOVEX_NEW(kinetra::AvatarConstant, MemLabel::Animation)();
+        // The default constant: no skeleton, no human, no root-motion node.
+        constant = kinetra::CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, kinetra::xform(),
+                                                 set.allocator);
+        if (constant == nullptr)
+            return;
         set.ownsConstant = true;
     }
     set.avatar = constant;
     set.input = AvatarFrameInput();
     set.workspace = AvatarPoseWorkspace();
     set.output = AvatarPoseOutput();
-    const size_t nodes = constant->skeleton.NodeCount();
+    const size_t nodes = kinetra::AvatarNodeCount(*constant);
     set.memory.hasSkeletonPose = !m_HasTransformHierarchy && nodes != 0;
     set.memory.skeletonPose.resize_initialized(set.memory.hasSkeletonPose ? nodes : 0, Matrix4x4f());
     Transform* root = FindAvatarRoot();
@@ -175,7 +189,7 @@ void Animator::FreeAvatarEvaluationSet()
     DestroySkeletonTransformBinding(set.skeleton);
     set.skeleton = nullptr;
     if (set.ownsConstant)
-        KOVEX_DELETE(const_cast<kinetra::AvatarConstant*>(set.avatar), MemLabel::Animation);
+        kinetra::DestroyAvatarConstant(const_cast<kinetra::AvatarConstant*>(set.avatar), set.allocator);
     set.avatar = nullptr;
     set.ownsConstant = false;
     set.initialized = false;
@@ -187,7 +201,7 @@ Transform* Animator::FindAvatarRoot() const
 {
     Transform& own = TransformOf(*this);
     const kinetra::AvatarConstant* avatar = m_EvaluationSet.avatar;
-    if (avatar == nullptr || avatar->skeleton.NodeCount() == 0)
+    if (avatar == nullptr || kinetra::AvatarNodeCount(*avatar) == 0)
         return &own;
     dynamic_array<Transform*> candidates(MemLabel::TempAlloc);
     CollectDepthFirst(own, candidates);
@@ -197,7 +211,7 @@ Transform* Animator::FindAvatarRoot() const
     for (int i = 0; i < count; ++i)
     {
         const int score = m_HasTransformHierarchy
-                              ? ScoreHierarchy(*candidates[size_t(i)], CRC32Begin(), 0, avatar->skeleton)
+                              ? ScoreHierarchy(*candidates[size_t(i)], CRC32Begin(), 0, *avatar->m_AvatarSkeleton.Get())
                               : ScoreStripped(*candidates[size_t(i)], *avatar);
         if (score > bestScore)
         {
@@ -322,7 +336,8 @@ void Animator::FillBindingConstant()
     constant.useStoredCurveCounts = m_BoundSet->allConstantsDropped;
     Avatar* avatar = m_Avatar;
     constant.humanoid = avatar != nullptr && avatar->IsHuman();
-    constant.rootMotion = !constant.humanoid && (set.avatar->rootMotionNodeIndex != -1 || m_ClipSet->hasRootMotion);
+    constant.rootMotion = !constant.humanoid && ((set.avatar != nullptr && set.avatar->m_RootMotionNodeIndex != -1) ||
+                                                 m_ClipSet->hasRootMotion);
     constant.singleHumanPose = set.input.singleHumanPose;
 }
 
@@ -424,7 +439,7 @@ void Animator::WriteDefaultValues()
     WriteFloatCurveValues(*m_BoundSet, m_EvaluationSet.memory.written);
     WriteObjectReferenceCurveValues(*m_BoundSet, m_EvaluationSet.memory.written);
     const kinetra::AvatarConstant* avatar = m_EvaluationSet.avatar;
-    if (avatar != nullptr && avatar->IsHumanoid() && m_EvaluationSet.skeleton != nullptr)
+    if (avatar != nullptr && kinetra::IsHuman(*avatar) && m_EvaluationSet.skeleton != nullptr)
         WriteSkeletonPoseToTransforms(*m_EvaluationSet.skeleton, m_EvaluationSet.skeleton->pose, 0);
     if (m_BoundSet->defaults != nullptr)
         WriteTransformValues(*m_BoundSet, m_BoundSet->defaults->values, nullptr);

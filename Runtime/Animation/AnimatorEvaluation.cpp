@@ -320,7 +320,7 @@ void Animator::EvaluatePose()
     const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
     const Vector3f s = set.workspace.rootScale;
     const bool human = constant.humanoid;
-    const bool generic = set.avatar != nullptr && set.avatar->rootMotionNodeIndex != -1;
+    const bool generic = set.avatar != nullptr && set.avatar->m_RootMotionNodeIndex != -1;
     const bool clipMotion = m_ClipSet != nullptr && m_ClipSet->hasRootMotion;
     if (human)
     {
@@ -390,7 +390,7 @@ void Animator::WriteBack()
         return;
     }
     const kinetra::AvatarConstant* avatar = set.avatar;
-    const size_t nodes = avatar != nullptr ? avatar->skeleton.NodeCount() : 0;
+    const size_t nodes = avatar != nullptr ? kinetra::AvatarNodeCount(*avatar) : 0;
     if (nodes == 0 || set.memory.skeletonPose.size() != nodes)
         return;
     // Local matrices from the animated values or the default pose, node 0
@@ -404,10 +404,10 @@ void Animator::WriteBack()
     };
     for (size_t i = 1; i < nodes; ++i)
     {
-        kinetra::SkeletonNodePose local =
-            i < avatar->defaultPose.size() ? avatar->defaultPose[i] : kinetra::SkeletonNodePose();
-        if (avatar->IsHumanBone(int(i)))
+        if (kinetra::IsAvatarHumanBone(*avatar, int(i)))
             continue;
+        kinetra::SkeletonNodePose local;
+        kinetra::AvatarDefaultNodePose(*avatar, i, local);
         const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
         if (p >= 0 && size_t(p) < values.positions.size())
             local.position = values.positions[size_t(p)];
@@ -417,12 +417,12 @@ void Animator::WriteBack()
             local.scale = values.scales[size_t(s)];
         pose[i].SetTRS(local.position, local.rotation, local.scale);
     }
-    if (!avatar->IsHumanoid())
+    if (!kinetra::IsHuman(*avatar))
         pose[0].SetTRS(set.workspace.rootPosition, NormalizeForWrite(set.workspace.rootRotation),
                        set.workspace.rootScale);
     for (size_t i = 1; i < nodes; ++i)
     {
-        const int32_t parent = avatar->skeleton.parents[i];
+        const int32_t parent = kinetra::AvatarParentOf(*avatar, i);
         if (parent >= 0 && size_t(parent) < i)
         {
             Matrix4x4f global;

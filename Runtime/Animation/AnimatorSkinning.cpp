@@ -36,15 +36,15 @@ Matrix4x4f InverseRootMatrix(const Matrix4x4f& root)
 // Local to global, parents first.
 void DefaultGlobalPose(const kinetra::AvatarConstant& avatar, dynamic_array<Matrix4x4f>& pose)
 {
-    const size_t nodes = avatar.skeleton.NodeCount();
+    const size_t nodes = kinetra::AvatarNodeCount(avatar);
     pose.resize_initialized(nodes, Matrix4x4f());
     for (size_t i = 0; i < nodes; ++i)
     {
-        const kinetra::SkeletonNodePose local =
-            i < avatar.defaultPose.size() ? avatar.defaultPose[i] : kinetra::SkeletonNodePose();
+        kinetra::SkeletonNodePose local;
+        kinetra::AvatarDefaultNodePose(avatar, i, local);
         Matrix4x4f matrix;
         matrix.SetTRS(local.position, local.rotation, local.scale);
-        const int32_t parent = avatar.skeleton.parents[i];
+        const int32_t parent = kinetra::AvatarParentOf(avatar, i);
         if (parent >= 0 && size_t(parent) < i)
             MultiplyMatrices3x4(pose[size_t(parent)], matrix, pose[i]);
         else
@@ -65,7 +65,7 @@ bool GetSkeletonNodeIndices(Animator& animator, const uint32_t* hashes, int coun
     int i = 0;
     for (; i < count; ++i)
     {
-        const int index = kinetra::IndexOfSkeletonNode(&avatar->skeleton, hashes[i]);
+        const int index = kinetra::IndexOfAvatarNode(*avatar, hashes[i]);
         if (index == -1)
             break;
         indices[i] = uint16_t(index);

@@ -19,7 +19,7 @@ public:
     // Null when the avatar has no constant.
     const kinetra::AvatarConstant* GetAsset() const { return m_Constant; }
     // A constant whose human description has a skeleton of at least one node.
-    bool IsHuman() const { return m_Constant != nullptr && m_Constant->IsHumanoid(); }
+    bool IsHuman() const { return m_Constant != nullptr && kinetra::IsHuman(*m_Constant); }
     // The Animators bound to this avatar.
     UserList& GetUserList() { return m_Users; }
     void CleanupBeforeDestroy() override

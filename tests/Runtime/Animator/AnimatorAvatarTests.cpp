@@ -66,38 +66,56 @@ Quaternionf About(Vector3f axis, float degrees)
     return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
 }
 
-// A chain of three nodes: the root, "Hip" below it and "Knee" below that.
+// A chain of three nodes: the root, "Hip" below it and "Knee" below that,
+// in a real avatar constant over records the chain owns.
 struct ChainAvatar
 {
-    kinetra::AvatarConstant constant;
-    kinetra::Human human;
+    kinetra::SkeletonNodePose defaultPose[3];
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::SkeletonNode nodes[3];
+    uint32_t ids[3] = {0u, Crc("Hip"), Crc("Hip/Knee")};
+    uint32_t names[3] = {0u, Crc("Hip"), Crc("Knee")};
+    kinetra::Skeleton skeleton;
+    kinetra::xform transforms[3];
+    kinetra::SkeletonPose pose;
+    kinetra::AvatarConstant* constant = nullptr;
+
     ChainAvatar()
     {
-        for (int32_t parent : {-1, 0, 1})
-            constant.skeleton.parents.push_back(parent);
-        for (uint32_t id : {0u, Crc("Hip"), Crc("Hip/Knee")})
-            constant.skeleton.nodeIDs.push_back(id);
-        for (uint32_t name : {0u, Crc("Hip"), Crc("Knee")})
-            constant.nodeNames.push_back(name);
-        kinetra::SkeletonNodePose pose;
-        pose.position = Vector3f(1, 0, 0);
-        pose.rotation = About(Vector3f(0, 0, 1), 90);
-        constant.defaultPose.push_back(pose);
-        pose.position = Vector3f(0, 2, 0);
-        pose.rotation = About(Vector3f(1, 0, 0), 30);
-        pose.scale = Vector3f(1, 2, 1);
-        constant.defaultPose.push_back(pose);
-        pose.position = Vector3f(0, 0, 3);
-        pose.rotation = About(Vector3f(0, 1, 0), -45);
-        pose.scale = Vector3f(1, 1, 1);
-        constant.defaultPose.push_back(pose);
+        defaultPose[0].position = Vector3f(1, 0, 0);
+        defaultPose[0].rotation = About(Vector3f(0, 0, 1), 90);
+        defaultPose[1].position = Vector3f(0, 2, 0);
+        defaultPose[1].rotation = About(Vector3f(1, 0, 0), 30);
+        defaultPose[1].scale = Vector3f(1, 2, 1);
+        defaultPose[2].position = Vector3f(0, 0, 3);
+        defaultPose[2].rotation = About(Vector3f(0, 1, 0), -45);
+        for (int i = 0; i < 3; ++i)
+        {
+            nodes[i].m_ParentIndex = i - 1;
+            const kinetra::SkeletonNodePose& p = defaultPose[i];
+            transforms[i].t = {p.position.x, p.position.y, p.position.z, 0};
+            transforms[i].q = {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w};
+            transforms[i].s = {p.scale.x, p.scale.y, p.scale.z, 1};
+        }
+        skeleton.m_NodeCount = 3;
+        skeleton.m_Nodes.Set(nodes);
+        skeleton.m_NodeIDs.Set(ids);
+        pose.m_Count = 3;
+        pose.m_Transforms.Set(transforms);
+        constant =
+            kinetra::CreateAvatarConstant(&skeleton, &pose, nullptr, nullptr, nullptr, -1, kinetra::xform(), allocator);
+        constant->m_NodeNameIDs.count = 3;
+        constant->m_NodeNameIDs.data.Set(names);
     }
+    ~ChainAvatar() { kinetra::DestroyAvatarConstant(constant, allocator); }
+    ChainAvatar(const ChainAvatar&) = delete;
+    ChainAvatar& operator=(const ChainAvatar&) = delete;
+
     Mat Global(size_t node) const
     {
-        Mat m = Trs(constant.defaultPose[0].position, constant.defaultPose[0].rotation, constant.defaultPose[0].scale);
+        Mat m = Trs(defaultPose[0].position, defaultPose[0].rotation, defaultPose[0].scale);
         for (size_t i = 1; i <= node; ++i)
-            m = Multiply(m, Trs(constant.defaultPose[i].position, constant.defaultPose[i].rotation,
-                                constant.defaultPose[i].scale));
+            m = Multiply(m, Trs(defaultPose[i].position, defaultPose[i].rotation, defaultPose[i].scale));
         return m;
     }
 };
@@ -112,7 +130,7 @@ struct AvatarFixture : ::testing::Test
         avatar =
             dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         avatar->SetName("Chain");
-        avatar->SetConstant(&chain.constant);
+        avatar->SetConstant(chain.constant);
         root = MakeNode("Root", nullptr);
     }
     void TearDown() override
@@ -221,10 +239,9 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
     // At one second the sampled rotation is half way, normalised.
     const Quaternionf half = NormalizeForWrite(Quaternionf(end.x * 0.5f, 0, 0, 0.5f + end.w * 0.5f));
     const Mat rootMatrix = Trs(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-    const Mat hip =
-        Multiply(rootMatrix, Trs(chain.constant.defaultPose[1].position, half, chain.constant.defaultPose[1].scale));
-    const Mat knee = Multiply(hip, Trs(chain.constant.defaultPose[2].position, chain.constant.defaultPose[2].rotation,
-                                       chain.constant.defaultPose[2].scale));
+    const Mat hip = Multiply(rootMatrix, Trs(chain.defaultPose[1].position, half, chain.defaultPose[1].scale));
+    const Mat knee =
+        Multiply(hip, Trs(chain.defaultPose[2].position, chain.defaultPose[2].rotation, chain.defaultPose[2].scale));
     const int32_t bones[] = {1, 2};
     Matrix4x4f output[2];
     SkinPoseJobRecord record;
@@ -275,21 +292,29 @@ TEST_F(AvatarFixture, ASkeletonThatMatchesAChildBetterRootsTheAvatarThere)
     node->Teardown(allocator);
 }
 
-TEST(AvatarQueries, IsHumanNeedsAHumanDescriptionWithBones)
+TEST(AvatarQueries, IsHumanNeedsAHumanWhoseSkeletonHasNodes)
 {
-    kinetra::AvatarConstant generic;
+    kinetra::memory::KinetraAllocator allocator;
     kinetra::Human emptyHuman;
+    kinetra::SkeletonNode humanNode;
+    uint32_t humanId = Crc("Hips");
+    kinetra::Skeleton humanSkeleton;
+    humanSkeleton.m_NodeCount = 1;
+    humanSkeleton.m_Nodes.Set(&humanNode);
+    humanSkeleton.m_NodeIDs.Set(&humanId);
     kinetra::Human human;
-    human.boneToSkeletonNode.push_back(0);
-    kinetra::AvatarConstant withEmpty;
-    withEmpty.human = &emptyHuman;
-    kinetra::AvatarConstant humanoid;
-    humanoid.human = &human;
+    human.m_HumanSkeleton.Set(&humanSkeleton);
+    human.m_BoneNodeIndex[kinetra::kBoneHips] = 0;
+    auto make = [&](const kinetra::Human* h)
+    { return kinetra::CreateAvatarConstant(nullptr, nullptr, nullptr, h, nullptr, -1, kinetra::xform(), allocator); };
+    kinetra::AvatarConstant* generic = make(nullptr);
+    kinetra::AvatarConstant* withEmpty = make(&emptyHuman);
+    kinetra::AvatarConstant* humanoid = make(&human);
     struct Case
     {
         const kinetra::AvatarConstant* constant;
         bool human;
-    } cases[] = {{nullptr, false}, {&generic, false}, {&withEmpty, false}, {&humanoid, true}};
+    } cases[] = {{nullptr, false}, {generic, false}, {withEmpty, false}, {humanoid, true}};
     for (const Case& c : cases)
     {
         auto* avatar =
@@ -299,6 +324,8 @@ TEST(AvatarQueries, IsHumanNeedsAHumanDescriptionWithBones)
         EXPECT_EQ(avatar->GetAsset(), c.constant);
         DestroySingleObject(avatar);
     }
+    for (kinetra::AvatarConstant* constant : {generic, withEmpty, humanoid})
+        kinetra::DestroyAvatarConstant(constant, allocator);
 }
 
 TEST(AnimatorHashes, NamesHashAsZlibsCrc32)

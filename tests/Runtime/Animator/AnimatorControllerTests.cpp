@@ -303,7 +303,9 @@ TEST_F(ControllerFixture, AnAnimatorWithoutAvatarAnimatesGenericCurvesAndOwnsAnE
     const AvatarEvaluationSet& set = animator->GetEvaluationSet();
     ASSERT_NE(set.avatar, nullptr);
     EXPECT_TRUE(set.ownsConstant);
-    EXPECT_EQ(set.avatar->skeleton.NodeCount(), 0u);
+    EXPECT_EQ(kinetra::AvatarNodeCount(*set.avatar), 0u);
+    EXPECT_EQ(set.avatar->m_HumanConstant.Get(), nullptr);
+    EXPECT_EQ(set.avatar->m_RootMotionNodeIndex, -1);
     EXPECT_FALSE(animator->GetBindingConstant().humanoid);
     EXPECT_FALSE(animator->GetBindingConstant().rootMotion);
 }

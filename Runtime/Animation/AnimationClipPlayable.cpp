@@ -8,26 +8,23 @@
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Kinetra/Motion/ClipMotion.h"
 #include "Runtime/Kinetra/Values/QuaternionMath.h"
 
 namespace
 {
 constexpr float kDegreesToRadians = 0.0174532924f;
 
-float TimeOfNormalized(bool loop, float normalized, float start, float stop, float cycleOffset, int32_t* loops)
+// The playable's times in cycles of the clip. Its time already runs
+// backwards for a negative speed, so the clip is mapped as played forwards.
+kinetra::ClipMotionInput MotionInputOf(const kinetra::ClipInstance& instance, float duration)
 {
-    const float t = normalized + cycleOffset;
-    const float length = stop - start;
-    if (loop)
-    {
-        const float whole = std::floor(t);
-        if (loops != nullptr)
-            *loops = int32_t(whole);
-        return start + (t - whole) * length;
-    }
-    if (loops != nullptr)
-        *loops = 0;
-    return start + std::clamp(t, 0.0f, 1.0f) * length;
+    kinetra::ClipMotionInput input;
+    input.time = duration != 0 ? instance.time / duration : 0.0f;
+    input.previousTime = duration != 0 ? instance.previousTime / duration : 0.0f;
+    input.cycleOffset = instance.cycleOffset;
+    input.speed = 1;
+    return input;
 }
 
 float Sample(const float* samples, uint32_t count, int32_t index)
@@ -117,36 +114,6 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
     }
 }
 
-struct MotionSample
-{
-    Vector3f position;
-    Quaternionf rotation;
-};
-
-MotionSample SampleMotion(const kinetra::ClipMuscleConstant& muscle, const float* s, uint32_t n)
-{
-    const int32_t* index = muscle.m_IndexArray;
-    MotionSample sample;
-    sample.position = Vector3f(Sample(s, n, index[0]), Sample(s, n, index[1]), Sample(s, n, index[2]));
-    if (index[3] >= 0 || index[4] >= 0 || index[5] >= 0 || index[6] >= 0)
-        sample.rotation = NormalizeForWrite(Quaternionf(Sample(s, n, index[3]), Sample(s, n, index[4]),
-                                                        Sample(s, n, index[5]), Sample(s, n, index[6])));
-    else
-        sample.rotation = Quaternionf(0, 0, 0, 1);
-    return sample;
-}
-
-// The rotation vector (axis times angle) of a unit quaternion.
-Vector3f RotationVector(Quaternionf q)
-{
-    if (q.w < 0)
-        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
-    const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
-    if (s < 1e-7f)
-        return Vector3f(2 * q.x, 2 * q.y, 2 * q.z);
-    const float angle = 2 * std::atan2(s, q.w);
-    return Vector3f(q.x, q.y, q.z) * (angle / s);
-}
 } // namespace
 
 AnimationClipPlayable::AnimationClipPlayable()
@@ -182,8 +149,10 @@ void AnimationClipPlayable::FreeClipMemory()
 {
     kinetra::FreeClipCache(m_ClipMemory, m_Allocator);
     kinetra::FreeClipSampleBuffer(m_Samples, m_Allocator);
+    kinetra::FreeClipCache(m_MotionCache, m_Allocator);
     m_ClipMemory = nullptr;
     m_Samples = nullptr;
+    m_MotionCache = nullptr;
     m_Map.tables = nullptr;
     m_MuscleClip = nullptr;
     m_Binding = nullptr;
@@ -222,6 +191,10 @@ void AnimationClipPlayable::BindEvaluationMemory(const AnimationBindingConstant&
         m_MuscleClip = muscle;
         m_ClipMemory = kinetra::AllocClipCache(clip, curves, m_Allocator);
         m_Samples = kinetra::AllocClipSampleBuffer(clip, m_Allocator);
+        // Root motion samples the motion curves at other times than the
+        // pose, through a cache of its own over every curve.
+        if (kinetra::HasMotionCurves(*muscle))
+            m_MotionCache = kinetra::AllocClipCache(clip, kinetra::GetClipCurveCount(clip), m_Allocator);
         break;
     }
     m_Bound = true;
@@ -357,15 +330,9 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     }
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
     const kinetra::Clip& clip = *muscle.m_Clip.Get();
-    const float duration = m_Clip->GetDuration();
-    const float normalized = duration != 0 ? m_Instance.time / duration : 0.0f;
-    const float normalizedPrevious = duration != 0 ? m_Instance.previousTime / duration : 0.0f;
-    const float offset = muscle.m_CycleOffset + m_Instance.cycleOffset;
-    int32_t loops = 0, previousLoops = 0;
-    const float time =
-        TimeOfNormalized(muscle.m_LoopTime, normalized, muscle.m_StartTime, muscle.m_StopTime, offset, &loops);
+    const kinetra::ClipMotionInput motionInput = MotionInputOf(m_Instance, m_Clip->GetDuration());
+    const float time = kinetra::MapClipTimes(muscle, motionInput).clipTime;
 
-    kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
     kinetra::ClipSampleBuffer* buffer = m_Samples;
     kinetra::SampleClipCurves(clip, time, *m_ClipMemory, *buffer);
     const kinetra::ValueArray* defaults = nullptr;
@@ -380,43 +347,15 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         RootMotionRecord& motion = *output->motion;
         ResetRootMotion(motion);
         motion.gravityWeight = 1.0f;
-        if (constant->rootMotion && kinetra::HasMotionCurves(muscle) && !input->additive)
+        if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
         {
             // The root's displacement from the previous clip time to this
             // one, with the whole clip's displacement for each loop crossed.
-            const MotionSample now = SampleMotion(muscle, buffer->m_Values.Get(), buffer->m_Count);
-            const float previousTime = TimeOfNormalized(muscle.m_LoopTime, normalizedPrevious, muscle.m_StartTime,
-                                                        muscle.m_StopTime, offset, &previousLoops);
-            kinetra::ClipSampleBuffer* other = kinetra::AllocClipSampleBuffer(clip, temporary);
-            if (other != nullptr)
-            {
-                kinetra::ClipCache* cache = kinetra::AllocClipCache(clip, kinetra::GetClipCurveCount(clip), temporary);
-                auto sampleAt = [&](float t)
-                {
-                    kinetra::SampleClipCurves(clip, t, *cache, *other);
-                    return SampleMotion(muscle, other->m_Values.Get(), other->m_Count);
-                };
-                if (cache != nullptr)
-                {
-                    const MotionSample before = sampleAt(previousTime);
-                    Vector3f linear = now.position - before.position;
-                    Quaternionf turn = now.rotation * Inverse(before.rotation);
-                    const int32_t crossed = loops - previousLoops;
-                    if (crossed != 0)
-                    {
-                        const MotionSample start = sampleAt(muscle.m_StartTime);
-                        const MotionSample stop = sampleAt(muscle.m_StopTime);
-                        linear += (stop.position - start.position) * float(crossed);
-                        const Quaternionf whole = stop.rotation * Inverse(start.rotation);
-                        for (int32_t k = 0; k < std::abs(crossed); ++k)
-                            turn = (crossed > 0 ? whole : Inverse(whole)) * turn;
-                    }
-                    motion.linear = linear;
-                    motion.angular = RotationVector(NormalizeForWrite(turn));
-                }
-                kinetra::FreeClipCache(cache, temporary);
-            }
-            kinetra::FreeClipSampleBuffer(other, temporary);
+            kinetra::RootMotionFrame frame;
+            kinetra::EvaluateGenericRootMotion(muscle, motionInput, frame, *m_MotionCache);
+            const float dt = frame.deltaTime;
+            motion.linear = Vector3f(frame.velocity.x, frame.velocity.y, frame.velocity.z) * dt;
+            motion.angular = Vector3f(frame.angularVelocity.x, frame.angularVelocity.y, frame.angularVelocity.z) * dt;
         }
         if (constant->gravityWeightIndex >= 0 && uint32_t(constant->gravityWeightIndex) < output->mask->m_FloatCount &&
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
@@ -451,10 +390,15 @@ void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& in
         const float offset = (muscle != nullptr ? muscle->m_CycleOffset : 0.0f) + m_Instance.cycleOffset;
         // Unwrapped clip times, so that a loop crossed between the two is
         // seen by the event dispatch.
-        int32_t loops = 0, previousLoops = 0;
-        info.previousTime = TimeOfNormalized(loop, m_Instance.previousTime / d, start, stop, offset, &previousLoops);
-        info.time = TimeOfNormalized(loop, m_Instance.time / d, start, stop, offset, &loops);
-        info.time += float(loops - previousLoops) * (stop - start);
+        const float normalized = m_Instance.time / d, previous = m_Instance.previousTime / d;
+        const bool negative = normalized < 0;
+        float phase = 0, cycles = 0, previousCycles = 0;
+        info.previousTime =
+            kinetra::ClipTimeFromNormalized(loop, phase, previousCycles, negative, previous, start, stop, offset, 1.0f);
+        info.time =
+            kinetra::ClipTimeFromNormalized(loop, phase, cycles, negative, normalized, start, stop, offset, 1.0f);
+        if (loop)
+            info.time += (cycles - previousCycles) * (stop - start);
         if ((m_ClipFlags & 1) != 0)
         {
             if (info.time == 0 || info.previousTime == 0)

@@ -69,6 +69,8 @@ private:
     const AnimationClipBinding* m_Binding = nullptr;
     kinetra::ClipCache* m_ClipMemory = nullptr;
     kinetra::ClipSampleBuffer* m_Samples = nullptr;
+    // Over every curve, for the motion curves at the previous time.
+    kinetra::ClipCache* m_MotionCache = nullptr;
     kinetra::ClipInstance m_Instance;
     int32_t m_ClipFlags = 128;
     AnimationClip* m_Clip = nullptr;

@@ -154,6 +154,13 @@ ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, 
     SerializeContainer<BlobVectorView<uint32_t>>::Resize(data, words.size(), MemLabel::Animation);
     for (size_t i = 0; i < words.size(); ++i)
         compiled.m_StreamedClip.data[i] = words[i];
+    // Every curve's values at the clip's first and last frame, as a stored
+    // clip carries them.
+    BlobVectorView<kinetra::ValueDelta> deltas{muscle->m_ValueArrayDelta};
+    SerializeContainer<BlobVectorView<kinetra::ValueDelta>>::Resize(deltas, all.size(), MemLabel::Animation);
+    for (size_t c = 0; c < all.size(); ++c)
+        muscle->m_ValueArrayDelta[c] = kinetra::ValueDelta{EvaluateLinear(*all[c], muscle->m_StartTime),
+                                                           EvaluateLinear(*all[c], muscle->m_StopTime)};
     return clip;
 }
 

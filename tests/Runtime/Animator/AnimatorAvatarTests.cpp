@@ -12,6 +12,8 @@
 #include "Runtime/Animation/AnimatorSkinning.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/support/Log/LogCapture.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
@@ -326,6 +328,19 @@ TEST(AvatarQueries, IsHumanNeedsAHumanWhoseSkeletonHasNodes)
     }
     for (kinetra::AvatarConstant* constant : {generic, withEmpty, humanoid})
         kinetra::DestroyAvatarConstant(constant, allocator);
+}
+
+TEST(AnimatorClass, StartUpBuildsTheHumanoidCurveNamesAndTheAvatarsOlderFieldNames)
+{
+    // The Animator class has started with the object model: clip bindings
+    // find the humanoid curves by their names' hashes, and stored avatars
+    // with the older skeleton field names still read.
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(Crc("MotionT.x")), 0);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(Crc("RootQ.w")), 13);
+    EXPECT_STREQ(kinetra::MuscleCurveName(7), "RootT.x");
+    EXPECT_TRUE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"));
+    EXPECT_TRUE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"));
+    EXPECT_FALSE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeleton", "m_SkeletonPose"));
 }
 
 TEST(AnimatorHashes, NamesHashAsZlibsCrc32)

@@ -274,6 +274,49 @@ TEST_P(RootMotion, TheRootMovesByTheClipsMotionInWorldSpace)
 
 INSTANTIATE_TEST_SUITE_P(Apply, RootMotion, ::testing::Values(false, true));
 
+// A clip that walks one unit along its z while turning a quarter about y:
+// each frame's motion is taken in the clip's heading of the frame before,
+// so the root follows the clip's motion transform itself, x staying 0
+// (taken in the clip's own space instead, the root would drift about 0.57
+// along x). The turn per frame goes through the core's polynomial
+// arcsine, which gives about 1% less for small turns, hence the margins.
+TEST(RootMotionEdges, ATurningClipTakesTheRootAlongItsMotionTransform)
+{
+    Transform* root = MakeNode("Root", nullptr);
+    MakeNode("Arm", root);
+    const float s = 0.70710678f;
+    std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {1, 0}}}, LinearKeys{{{0, 0}, {1, 0}}},
+                                      LinearKeys{{{0, 0}, {1, 1}}}, LinearKeys{{{0, 0}, {1, 0}}},
+                                      LinearKeys{{{0, 0}, {1, s}}}, LinearKeys{{{0, 0}, {1, 0}}},
+                                      LinearKeys{{{0, 1}, {1, s}}}};
+    ClipPtr clip = MakeLinearClip("Turn", {PositionCurve("Arm", {0, 0, 0}, {1, 0, 0}, 1)}, 1, false, motion);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root);
+    animator->SetApplyRootMotion(true);
+    animator->Play(node);
+    StepFrame(0);
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        StepFrame(kFrame);
+        // The clip's motion transform at this time: z linear, the rotation
+        // the normalised blend of its linear components.
+        const float t = kFrame * float(frame);
+        const float yaw = 2 * std::atan2(s * t, 1 + (s - 1) * t);
+        const Vector3f position = root->GetPosition();
+        EXPECT_NEAR(position.x, 0, 0.02f) << frame;
+        EXPECT_NEAR(position.z, t, 0.02f) << frame;
+        const Quaternionf q = root->GetRotation();
+        EXPECT_NEAR(q.x, 0, 1e-6f) << frame;
+        EXPECT_NEAR(q.z, 0, 1e-6f) << frame;
+        EXPECT_NEAR(2 * std::atan2(q.y, q.w), yaw, 0.02f * yaw + 1e-4f) << frame;
+    }
+    DestroyNodes(root);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
 TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotion)
 {
     Transform* root = MakeNode("Root", nullptr);

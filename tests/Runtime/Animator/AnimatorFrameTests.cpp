@@ -3,6 +3,8 @@
 // out from the clips' straight-line curves; culling and catch-up; root motion.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
@@ -235,11 +237,38 @@ struct RootMotion : ::testing::TestWithParam<bool>
 {
 };
 
+// A root with one animated child and a clip playable an Animator plays;
+// the clip goes last.
+struct RootMotionPlayer
+{
+    ClipPtr clip;
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    kinetra::memory::KinetraAllocator allocator;
+    AnimationClipPlayable* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    Animator* animator = nullptr;
+
+    void Play(ClipPtr played, bool applyRootMotion)
+    {
+        clip = std::move(played);
+        node->SetClip(clip.get());
+        animator = AddAnimator(root);
+        animator->SetApplyRootMotion(applyRootMotion);
+        animator->Play(node);
+    }
+    ~RootMotionPlayer()
+    {
+        DestroyNodes(root);
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+};
+
 TEST_P(RootMotion, TheRootMovesByTheClipsMotionInWorldSpace)
 {
     const bool apply = GetParam();
-    Transform* root = MakeNode("Root", nullptr);
-    MakeNode("Arm", root);
+    RootMotionPlayer player;
+    Transform* root = player.root;
     const float s = 0.70710678f;
     root->SetPosition(Vector3f(1, 2, 3));
     root->SetRotation(Quaternionf(0, s, 0, s)); // x turns to -z
@@ -248,12 +277,8 @@ TEST_P(RootMotion, TheRootMovesByTheClipsMotionInWorldSpace)
                                       LinearKeys{{{0, 0}, {2, 0}}}, LinearKeys{{{0, 0}, {2, 0}}},
                                       LinearKeys{{{0, 1}, {2, 1}}}};
     ClipPtr clip = MakeLinearClip("Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true, motion);
-    kinetra::memory::KinetraAllocator allocator;
-    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
-    Animator* animator = AddAnimator(root);
-    animator->SetApplyRootMotion(apply);
-    animator->Play(node);
+    player.Play(std::move(clip), apply);
+    Animator* animator = player.animator;
     for (int frame = 1; frame <= 4; ++frame)
     {
         StepFrame(kFrame);
@@ -267,9 +292,6 @@ TEST_P(RootMotion, TheRootMovesByTheClipsMotionInWorldSpace)
         EXPECT_NEAR(position.x, 1, 1e-5f) << frame;
         EXPECT_NEAR(position.z, 3 - moved, 1e-5f) << frame;
     }
-    DestroyNodes(root);
-    ReleaseAnimationTree(node);
-    node->Teardown(allocator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Apply, RootMotion, ::testing::Values(false, true));
@@ -282,20 +304,14 @@ INSTANTIATE_TEST_SUITE_P(Apply, RootMotion, ::testing::Values(false, true));
 // arcsine, which gives about 1% less for small turns, hence the margins.
 TEST(RootMotionEdges, ATurningClipTakesTheRootAlongItsMotionTransform)
 {
-    Transform* root = MakeNode("Root", nullptr);
-    MakeNode("Arm", root);
+    RootMotionPlayer player;
+    Transform* root = player.root;
     const float s = 0.70710678f;
     std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {1, 0}}}, LinearKeys{{{0, 0}, {1, 0}}},
                                       LinearKeys{{{0, 0}, {1, 1}}}, LinearKeys{{{0, 0}, {1, 0}}},
                                       LinearKeys{{{0, 0}, {1, s}}}, LinearKeys{{{0, 0}, {1, 0}}},
                                       LinearKeys{{{0, 1}, {1, s}}}};
-    ClipPtr clip = MakeLinearClip("Turn", {PositionCurve("Arm", {0, 0, 0}, {1, 0, 0}, 1)}, 1, false, motion);
-    kinetra::memory::KinetraAllocator allocator;
-    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
-    Animator* animator = AddAnimator(root);
-    animator->SetApplyRootMotion(true);
-    animator->Play(node);
+    player.Play(MakeLinearClip("Turn", {PositionCurve("Arm", {0, 0, 0}, {1, 0, 0}, 1)}, 1, false, motion), true);
     StepFrame(0);
     for (int frame = 1; frame <= 8; ++frame)
     {
@@ -312,26 +328,19 @@ TEST(RootMotionEdges, ATurningClipTakesTheRootAlongItsMotionTransform)
         EXPECT_NEAR(q.z, 0, 1e-6f) << frame;
         EXPECT_NEAR(2 * std::atan2(q.y, q.w), yaw, 0.02f * yaw + 1e-4f) << frame;
     }
-    DestroyNodes(root);
-    ReleaseAnimationTree(node);
-    node->Teardown(allocator);
 }
 
 TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotion)
 {
-    Transform* root = MakeNode("Root", nullptr);
-    MakeNode("Arm", root);
+    RootMotionPlayer player;
+    Transform* root = player.root;
     std::vector<LinearKeys> motion = {LinearKeys{{{0, 0}, {1, 2}}}};
     for (int i = 0; i < 5; ++i)
         motion.push_back(LinearKeys{{{0, 0}, {1, 0}}});
     motion.push_back(LinearKeys{{{0, 1}, {1, 1}}});
     ClipPtr clip = MakeLinearClip("Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 1)}, 1, true, motion);
-    kinetra::memory::KinetraAllocator allocator;
-    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
-    Animator* animator = AddAnimator(root);
-    animator->SetApplyRootMotion(true);
-    animator->Play(node);
+    player.Play(std::move(clip), true);
+    Animator* animator = player.animator;
     StepFrame(0);
     EXPECT_EQ(animator->GetVelocity(), Vector3f(0, 0, 0));
     EXPECT_EQ(animator->GetAngularVelocity(), Vector3f(0, 0, 0));
@@ -340,9 +349,6 @@ TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotio
     StepFrame(0.5f);
     EXPECT_NEAR(animator->GetDeltaPosition().x, 2 * 0.5f, 1e-4f);
     EXPECT_NEAR(root->GetPosition().x, 2 * 1.25f, 1e-4f);
-    DestroyNodes(root);
-    ReleaseAnimationTree(node);
-    node->Teardown(allocator);
 }
 
 // An Euler curve needs the full writer; playing another tree binds its

@@ -9,7 +9,6 @@
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Motion/ClipMotion.h"
-#include "Runtime/Kinetra/Values/QuaternionMath.h"
 
 namespace
 {
@@ -34,7 +33,9 @@ float Sample(const float* samples, uint32_t count, int32_t index)
 
 // The clip's samples into the values its curve tables name; a value it
 // does not animate gets the default when defaults are written, and is
-// left out of the mask otherwise.
+// left out of the mask otherwise. Quaternion samples are written as
+// sampled, not scaled to unit length: a blend weighs the raw samples and
+// normalises the sum once, and the transform writers normalise.
 void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_t n, kinetra::ValueArray& values,
                           kinetra::ValueArrayMask& mask, const kinetra::ValueArray* defaults)
 {
@@ -58,8 +59,7 @@ void WriteSamplesToValues(const ClipCurveTables& tables, const float* s, uint32_
         uint8_t& flag = mask.m_QuaternionValues.Get()[i];
         kinetra::float4& value = values.m_QuaternionValues.Get()[i];
         if (c >= 0)
-            value = kinetra::QuatNormalize(
-                kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2), Sample(s, n, c + 3)});
+            value = kinetra::float4{Sample(s, n, c), Sample(s, n, c + 1), Sample(s, n, c + 2), Sample(s, n, c + 3)};
         else if (e >= 0)
         {
             const int32_t order = tables.eulerOrders[i];
@@ -293,7 +293,7 @@ bool AnimationClipPlayable::WriteMappedSamples(const float* s, kinetra::ValueArr
     for (size_t k = 0; k < map.rotations.size(); k += 2)
     {
         const float* c = s + map.rotations[k + 1];
-        rotations[map.rotations[k]] = kinetra::QuatNormalize(kinetra::float4{c[0], c[1], c[2], c[3]});
+        rotations[map.rotations[k]] = kinetra::float4{c[0], c[1], c[2], c[3]};
     }
     kinetra::float4* scales = values.m_ScaleValues.Get();
     for (size_t k = 0; k < map.scales.size(); k += 2)

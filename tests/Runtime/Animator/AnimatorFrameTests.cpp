@@ -3,6 +3,7 @@
 // out from the clips' straight-line curves; culling and catch-up; root motion.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
@@ -353,6 +354,106 @@ TEST(RootMotionEdges, AZeroDeltaGivesNoVelocityAndALoopCarriesTheWholeClipsMotio
 
 // An Euler curve needs the full writer; playing another tree binds its
 // clips; a state that writes defaults sets what it does not animate.
+// Two clips turning one bone about x, keyed every 0.5 s over a 2 s loop as
+// the Animator benchmark keys its bone 11, blended 0.6 / 0.4 by a mixer and
+// stepped at 64 frames a second. Between keys each quaternion component runs
+// straight, so the samples are shorter than unit length. The mixer takes the
+// weighted sum of the raw samples and normalises it once, as the legacy
+// Animation component does.
+struct TurningBone
+{
+    static constexpr float kWeights[2] = {0.6f, 0.4f};
+    static constexpr float kShifts[2] = {0.0f, 2.1f};
+    LinearKeys components[2][4];
+
+    TurningBone()
+    {
+        for (int clip = 0; clip < 2; ++clip)
+            for (int k = 0; k < 5; ++k)
+            {
+                const float t = 0.5f * float(k);
+                const float angle = 0.4f * std::sin(0.37f * 11 + 1.3f * float(k % 4) + kShifts[clip]);
+                const float q[4] = {std::sin(angle), 0, 0, std::cos(angle)};
+                for (int i = 0; i < 4; ++i)
+                    components[clip][i].keys.push_back({t, q[i]});
+            }
+    }
+    BoundCurve Curve(int clip) const
+    {
+        BoundCurve curve{RotationBinding("Bone"), {}};
+        curve.components.assign(components[clip], components[clip] + 4);
+        return curve;
+    }
+    Quaternionf Sample(int clip, float t) const
+    {
+        t = std::fmod(t, 2.0f);
+        return Quaternionf(EvaluateLinear(components[clip][0], t), EvaluateLinear(components[clip][1], t),
+                           EvaluateLinear(components[clip][2], t), EvaluateLinear(components[clip][3], t));
+    }
+    // The blend of the two samples, each first scaled to unit length or not.
+    Quaternionf Blend(float t, bool unitSamples) const
+    {
+        Quaternionf sum(0, 0, 0, 0);
+        for (int clip = 0; clip < 2; ++clip)
+        {
+            Quaternionf q = Sample(clip, t);
+            if (unitSamples)
+                q = q / Magnitude(q);
+            if (Dot(q, sum) < 0)
+                q = -q;
+            sum = sum + q * kWeights[clip];
+        }
+        return sum / Magnitude(sum);
+    }
+};
+
+TEST(MixerBlend, RotationsAreTheNormalisedWeightedSumOfTheRawSamples)
+{
+    const TurningBone turning;
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* bone = MakeNode("Bone", root);
+    ClipPtr a = MakeLinearClip("A", {turning.Curve(0)}, 2, true);
+    ClipPtr b = MakeLinearClip("B", {turning.Curve(1)}, 2, true);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* mixer = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+    for (AnimationClip* clip : {a.get(), b.get()})
+    {
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(clip);
+        Playable::Connect(node, mixer, -1, -1);
+    }
+    Playable::SetInputWeight(mixer, 0, TurningBone::kWeights[0]);
+    Playable::SetInputWeight(mixer, 1, TurningBone::kWeights[1]);
+    AddAnimator(root)->Play(mixer);
+    constexpr float kStep = 1.0f / 64.0f;
+    int checked = 0;
+    for (int frame = 1; frame <= 128 + 108; ++frame)
+    {
+        StepFrame(kStep);
+        const int inLoop = frame % 128;
+        if (inLoop != 32 && inLoop != 48 && (inLoop < 106 || inLoop > 108))
+            continue;
+        const float t = kStep * float(frame);
+        const Quaternionf expected = turning.Blend(t, false);
+        const Quaternionf q = bone->GetLocalRotation();
+        SCOPED_TRACE(frame);
+        EXPECT_GT(std::fabs(Dot(q, expected)), 1.0f - 1e-6f);
+        EXPECT_NEAR(q.x, expected.x, 2e-5f);
+        EXPECT_NEAR(q.w, expected.w, 2e-5f);
+        EXPECT_NEAR(q.y, 0, 1e-6f);
+        EXPECT_NEAR(q.z, 0, 1e-6f);
+        // The fixture tells the two rules apart at these frames: unit
+        // samples would turn the bone about half a degree further.
+        if (inLoop >= 106)
+            EXPECT_LT(std::fabs(Dot(turning.Blend(t, true), expected)), 1.0f - 5e-6f);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
+    DestroyNodes(root);
+    ReleaseAnimationTree(mixer);
+    mixer->Teardown(allocator);
+}
+
 TEST(ClipWriters, EulerCurvesAndWrittenDefaultsOverTheLayerBelow)
 {
     Transform* root = MakeNode("Root", nullptr);

@@ -39,6 +39,9 @@ constexpr float kWeightA = 0.6f;
 constexpr float kWeightB = 0.4f;
 
 double g_Now = 0;
+// Set when a run's poses differ, so that the program fails (the reporter
+// alone would only mark the run).
+bool g_PosesDiffered = false;
 double Now()
 {
     return g_Now;
@@ -285,7 +288,10 @@ void BM_Animator_Ours(benchmark::State& state)
     GetAnimationManager()->UpdateList(false, g_Now);
     const std::string error = ComparePoses(scene.skeletons, peer.skeletons);
     if (!error.empty())
+    {
+        g_PosesDiffered = true;
         state.SkipWithError(error.c_str());
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -328,5 +334,7 @@ int main(int argc, char** argv)
     SetLegacyAnimationTimeSource(nullptr);
     CleanupObjectModel();
     GetModuleLifecycleCallbacks().cleanup.Invoke();
-    return 0;
+    if (g_PosesDiffered)
+        std::fprintf(stderr, "bench_animator: the Animator's poses differ from the legacy components'\n");
+    return g_PosesDiffered ? 1 : 0;
 }

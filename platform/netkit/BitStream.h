@@ -14,25 +14,21 @@
 
 #include "platform/netkit/NetTypes.h"
 
-namespace netkit
-{
+namespace netkit {
 
-class BitStream
-{
+class BitStream {
 public:
     BitStream() = default;
     // A copy of `length` bytes, ready to be read.
     BitStream(const uint8_t* data, size_t length) { SetData(data, length); }
 
-    void Reset()
-    {
+    void Reset() {
         m_Bits.clear();
         m_WriteBits = 0;
         m_ReadBits = 0;
     }
     void ResetReadPointer() { m_ReadBits = 0; }
-    void ResetWritePointer()
-    {
+    void ResetWritePointer() {
         m_WriteBits = 0;
         m_ReadBits = 0;
     }
@@ -50,15 +46,17 @@ public:
     void WriteBits(const uint8_t* data, size_t bitCount, bool rightAligned = true);
     void WriteBytes(const void* data, size_t byteCount) { WriteBits(static_cast<const uint8_t*>(data), byteCount * 8); }
     template <class T>
-    void Write(T value)
-    {
+    void Write(T value) {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
         WriteBitsValue(ToBits(value), sizeof(T) * 8);
     }
     void Write(const SystemAddress& address);
     // Another stream's unread bits (all of them when `bitCount` is -1).
     void Write(BitStream& other, int64_t bitCount = -1);
-    void AlignWriteToByteBoundary() { m_WriteBits = (m_WriteBits + 7) & ~size_t(7); Reserve(m_WriteBits); }
+    void AlignWriteToByteBoundary() {
+        m_WriteBits = (m_WriteBits + 7) & ~size_t(7);
+        Reserve(m_WriteBits);
+    }
     // The kit's string form: a 16-bit byte length, then the bytes. Texts
     // longer than `maxBytes` - 1 are cut.
     void EncodeString(const char* text, size_t maxBytes = 4096);
@@ -71,12 +69,10 @@ public:
     bool ReadBits(uint8_t* out, size_t bitCount, bool rightAligned = true);
     bool ReadBytes(void* out, size_t byteCount) { return ReadBits(static_cast<uint8_t*>(out), byteCount * 8); }
     template <class T>
-    bool Read(T& value)
-    {
+    bool Read(T& value) {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
         uint64_t bits = 0;
-        if (!ReadBitsValue(bits, sizeof(T) * 8))
-            return false;
+        if (!ReadBitsValue(bits, sizeof(T) * 8)) return false;
         value = FromBits<T>(bits);
         return true;
     }
@@ -97,38 +93,29 @@ public:
     uint8_t* GetData() { return m_Bits.data(); }
 
 private:
-    void Reserve(size_t bits)
-    {
+    void Reserve(size_t bits) {
         size_t bytes = (bits + 7) / 8;
         if (m_Bits.size() < bytes)
             m_Bits.resize(bytes < 64 ? 64 : (bytes > m_Bits.size() * 2 ? bytes : m_Bits.size() * 2), 0);
     }
     template <class T>
-    static uint64_t ToBits(T value)
-    {
-        if constexpr (std::is_floating_point_v<T>)
-        {
+    static uint64_t ToBits(T value) {
+        if constexpr (std::is_floating_point_v<T>) {
             using U = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
             U u;
             std::memcpy(&u, &value, sizeof(T));
             return u;
-        }
-        else
-            return static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+        } else return static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
     }
     template <class T>
-    static T FromBits(uint64_t bits)
-    {
-        if constexpr (std::is_floating_point_v<T>)
-        {
+    static T FromBits(uint64_t bits) {
+        if constexpr (std::is_floating_point_v<T>) {
             using U = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
             U u = static_cast<U>(bits);
             T value;
             std::memcpy(&value, &u, sizeof(T));
             return value;
-        }
-        else
-            return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+        } else return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
     }
 
     std::vector<uint8_t> m_Bits;
@@ -136,4 +123,4 @@ private:
     size_t m_ReadBits = 0;
 };
 
-} // namespace netkit
+}  // namespace netkit

@@ -9,31 +9,26 @@
 #include <string>
 #include <vector>
 
-namespace netkit
-{
+namespace netkit {
 
 // An IPv4 address in network byte order and a port in host order. The
 // unassigned address has every bit of both set.
-struct SystemAddress
-{
+struct SystemAddress {
     uint32_t binaryAddress = 0xFFFFFFFFu;
     uint16_t port = 0xFFFF;
 
     SystemAddress() = default;
-    SystemAddress(uint32_t networkOrderIP, uint16_t hostOrderPort) : binaryAddress(networkOrderIP), port(hostOrderPort)
-    {
-    }
+    SystemAddress(uint32_t networkOrderIP, uint16_t hostOrderPort)
+        : binaryAddress(networkOrderIP), port(hostOrderPort) {}
     // A dotted IPv4 text ("127.0.0.1") and a port; an unparsable text gives
     // the IP 0.
     static SystemAddress FromText(const char* dottedIP, uint16_t port);
 
-    bool operator==(const SystemAddress& other) const
-    {
+    bool operator==(const SystemAddress& other) const {
         return binaryAddress == other.binaryAddress && port == other.port;
     }
     bool operator!=(const SystemAddress& other) const { return !(*this == other); }
-    bool operator<(const SystemAddress& other) const
-    {
+    bool operator<(const SystemAddress& other) const {
         return binaryAddress != other.binaryAddress ? binaryAddress < other.binaryAddress : port < other.port;
     }
     bool IsUnassigned() const { return binaryAddress == 0xFFFFFFFFu && port == 0xFFFF; }
@@ -45,8 +40,7 @@ struct SystemAddress
 inline const SystemAddress kUnassignedSystemAddress{};
 
 // A peer's identity, chosen at random when the peer starts.
-struct NetGUID
-{
+struct NetGUID {
     uint64_t g = 0xFFFFFFFFFFFFFFFFull;
     bool operator==(const NetGUID& other) const { return g == other.g; }
     bool operator!=(const NetGUID& other) const { return g != other.g; }
@@ -57,16 +51,14 @@ struct NetGUID
 
 inline const NetGUID kUnassignedGUID{};
 
-enum PacketPriority
-{
+enum PacketPriority {
     kImmediatePriority = 0,
     kHighPriority = 1,
     kMediumPriority = 2,
     kLowPriority = 3,
 };
 
-enum PacketReliability
-{
+enum PacketReliability {
     kUnreliable = 0,
     kUnreliableSequenced = 1,
     kReliable = 2,
@@ -74,8 +66,7 @@ enum PacketReliability
 };
 
 // Message identifiers: the first byte of a packet's data.
-enum MessageID : uint8_t
-{
+enum MessageID : uint8_t {
     ID_INTERNAL_PING = 1,
     ID_RPC = 11,
     ID_CONNECTION_REQUEST_ACCEPTED = 14,
@@ -108,8 +99,7 @@ enum MessageID : uint8_t
 
 // One received message. `data` holds `length` bytes whose first is the
 // message identifier.
-struct Packet
-{
+struct Packet {
     SystemAddress systemAddress;
     NetGUID guid;
     uint32_t length = 0;
@@ -118,4 +108,4 @@ struct Packet
     std::vector<uint8_t> storage;
 };
 
-} // namespace netkit
+}  // namespace netkit

@@ -13,11 +13,9 @@
 #include <random>
 #include <thread>
 
-namespace netkit
-{
+namespace netkit {
 
-namespace
-{
+namespace {
 
 // ENet's disconnect data for a deliberate close; anything else is a loss.
 constexpr enet_uint32 kDisconnectNotify = 1;
@@ -33,41 +31,30 @@ constexpr uint8_t kPingMagic[8] = {0xFF, 'K', 'I', 'T', 'P', 'I', 'N', 'G'};
 
 thread_local RakPeerInterface* tl_PumpingPeer = nullptr;
 
-void InitializeENetOnce()
-{
+void InitializeENetOnce() {
     static std::once_flag once;
     std::call_once(once, [] { enet_initialize(); });
 }
 
-int ENET_CALLBACK InterceptCallback(ENetHost* host, ENetEvent*)
-{
-    if (!tl_PumpingPeer)
-        return 0;
+int ENET_CALLBACK InterceptCallback(ENetHost* host, ENetEvent*) {
+    if (!tl_PumpingPeer) return 0;
     SystemAddress from(host->receivedAddress.host, host->receivedAddress.port);
     return tl_PumpingPeer->InterceptDatagram(from, host->receivedData, host->receivedDataLength);
 }
 
-SystemAddress FromENet(const ENetAddress& address)
-{
-    return SystemAddress(address.host, address.port);
-}
+SystemAddress FromENet(const ENetAddress& address) { return SystemAddress(address.host, address.port); }
 
-ENetAddress ToENet(const SystemAddress& address)
-{
+ENetAddress ToENet(const SystemAddress& address) {
     ENetAddress result;
     result.host = address.binaryAddress;
     result.port = address.port;
     return result;
 }
 
-enet_uint32 PacketFlags(PacketReliability reliability)
-{
-    switch (reliability)
-    {
-    case kUnreliable:
-        return ENET_PACKET_FLAG_UNSEQUENCED;
-    case kUnreliableSequenced:
-        return 0;
+enet_uint32 PacketFlags(PacketReliability reliability) {
+    switch (reliability) {
+    case kUnreliable: return ENET_PACKET_FLAG_UNSEQUENCED;
+    case kUnreliableSequenced: return 0;
     default:
         // ENet's reliable packets are also ordered: the reliable form
         // without order is delivered in order too.
@@ -75,44 +62,33 @@ enet_uint32 PacketFlags(PacketReliability reliability)
     }
 }
 
-void WriteBigEndian64(uint8_t* out, uint64_t value)
-{
-    for (int i = 7; i >= 0; --i, value >>= 8)
-        out[i] = uint8_t(value);
+void WriteBigEndian64(uint8_t* out, uint64_t value) {
+    for (int i = 7; i >= 0; --i, value >>= 8) out[i] = uint8_t(value);
 }
 
-} // namespace
+}  // namespace
 
-std::string SystemAddress::ToString(bool withPort) const
-{
+std::string SystemAddress::ToString(bool withPort) const {
     char ip[INET_ADDRSTRLEN] = "0.0.0.0";
     in_addr in;
     in.s_addr = binaryAddress;
     inet_ntop(AF_INET, &in, ip, sizeof(ip));
-    if (!withPort)
-        return ip;
+    if (!withPort) return ip;
     return std::string(ip) + ":" + std::to_string(port);
 }
 
-SystemAddress SystemAddress::FromText(const char* dottedIP, uint16_t port)
-{
+SystemAddress SystemAddress::FromText(const char* dottedIP, uint16_t port) {
     in_addr in{};
-    if (!dottedIP || inet_pton(AF_INET, dottedIP, &in) != 1)
-        in.s_addr = 0;
+    if (!dottedIP || inet_pton(AF_INET, dottedIP, &in) != 1) in.s_addr = 0;
     return SystemAddress(in.s_addr, port);
 }
 
-std::string NetGUID::ToString() const
-{
-    return std::to_string(g);
-}
+std::string NetGUID::ToString() const { return std::to_string(g); }
 
-struct RakPeerInterface::Connection
-{
-    enum State
-    {
-        kConnecting,  // outgoing, ENet has not connected yet
-        kHandshaking, // ENet connected, the kit's hello or answer is awaited
+struct RakPeerInterface::Connection {
+    enum State {
+        kConnecting,   // outgoing, ENet has not connected yet
+        kHandshaking,  // ENet connected, the kit's hello or answer is awaited
         kAccepted,
     };
     ENetPeer* peer = nullptr;
@@ -121,122 +97,92 @@ struct RakPeerInterface::Connection
     State state = kConnecting;
     bool outgoing = false;
     std::string password;
-    SystemAddress seenAs; // this peer's address as the other side sees it
+    SystemAddress seenAs;  // this peer's address as the other side sees it
 };
 
-RakPeerInterface::RakPeerInterface()
-{
+RakPeerInterface::RakPeerInterface() {
     InitializeENetOnce();
     std::random_device device;
     std::mt19937_64 generator((uint64_t(device()) << 32) ^ device() ^ uint64_t(GetTime()) ^ uint64_t(uintptr_t(this)));
-    do
-        m_GUID.g = generator();
+    do m_GUID.g = generator();
     while (m_GUID.IsUnassigned());
 }
 
-RakPeerInterface::~RakPeerInterface()
-{
+RakPeerInterface::~RakPeerInterface() {
     Shutdown(0);
-    for (PluginInterface2* plugin : m_Plugins)
-    {
+    for (PluginInterface2* plugin : m_Plugins) {
         plugin->OnDetach();
         plugin->m_Peer = nullptr;
     }
 }
 
-bool RakPeerInterface::Startup(unsigned maxConnections, int, uint16_t port, const char* bindHost)
-{
-    if (m_Host || maxConnections == 0)
-        return false;
+bool RakPeerInterface::Startup(unsigned maxConnections, int, uint16_t port, const char* bindHost) {
+    if (m_Host || maxConnections == 0) return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    if (bindHost && *bindHost && enet_address_set_host_ip(&address, bindHost) != 0)
-        return false;
+    if (bindHost && *bindHost && enet_address_set_host_ip(&address, bindHost) != 0) return false;
     // One ENet peer more than the connections, so that a refusal (no free
     // slots) can still be said to the one asking.
     m_Host = enet_host_create(&address, maxConnections + 1, 2, 0, 0);
-    if (!m_Host)
-        return false;
+    if (!m_Host) return false;
     m_Host->intercept = InterceptCallback;
     ENetAddress bound;
-    if (enet_socket_get_address(m_Host->socket, &bound) != 0)
-        bound = address;
-    if (bound.host == ENET_HOST_ANY)
-        bound.host = htonl(INADDR_LOOPBACK);
+    if (enet_socket_get_address(m_Host->socket, &bound) != 0) bound = address;
+    if (bound.host == ENET_HOST_ANY) bound.host = htonl(INADDR_LOOPBACK);
     m_BoundAddress = FromENet(bound);
     m_MaxConnections = maxConnections;
-    if (m_MaxIncoming > maxConnections)
-        m_MaxIncoming = maxConnections;
+    if (m_MaxIncoming > maxConnections) m_MaxIncoming = maxConnections;
     return true;
 }
 
-void RakPeerInterface::SetMaximumIncomingConnections(unsigned count)
-{
+void RakPeerInterface::SetMaximumIncomingConnections(unsigned count) {
     m_MaxIncoming = m_Host && count > m_MaxConnections ? m_MaxConnections : count;
 }
 
-void RakPeerInterface::Shutdown(unsigned blockMs, uint8_t, PacketPriority)
-{
-    if (!m_Host)
-        return;
-    for (auto& entry : m_Connections)
-    {
+void RakPeerInterface::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
+    if (!m_Host) return;
+    for (auto& entry : m_Connections) {
         Connection& connection = *entry.second;
         connection.peer->data = nullptr;
-        if (connection.state == Connection::kAccepted)
-            enet_peer_disconnect(connection.peer, kDisconnectNotify);
-        else
-            enet_peer_reset(connection.peer);
+        if (connection.state == Connection::kAccepted) enet_peer_disconnect(connection.peer, kDisconnectNotify);
+        else enet_peer_reset(connection.peer);
     }
     enet_host_flush(m_Host);
-    if (blockMs > 0 && !m_Connections.empty())
-    {
+    if (blockMs > 0 && !m_Connections.empty()) {
         uint64_t end = GetTime() + blockMs;
         ENetEvent event;
         size_t open = 0;
-        for (auto& entry : m_Connections)
-            open += entry.second->state == Connection::kAccepted;
-        while (open > 0 && GetTime() < end)
-        {
+        for (auto& entry : m_Connections) open += entry.second->state == Connection::kAccepted;
+        while (open > 0 && GetTime() < end) {
             int result = enet_host_service(m_Host, &event, 5);
-            if (result < 0)
-                break;
-            if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
-                --open;
-            else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            if (result < 0) break;
+            if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) --open;
+            else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
     }
     m_Connections.clear();
     enet_host_destroy(m_Host);
     m_Host = nullptr;
-    for (Packet* packet : m_Incoming)
-        delete packet;
+    for (Packet* packet : m_Incoming) delete packet;
     m_Incoming.clear();
     m_MaxConnections = 0;
 }
 
 bool RakPeerInterface::Connect(const char* host, uint16_t port, const char* password, int passwordLength,
-                               unsigned attempts, unsigned intervalMs, uint32_t)
-{
-    if (!m_Host || !host)
-        return false;
+                               unsigned attempts, unsigned intervalMs, uint32_t) {
+    if (!m_Host || !host) return false;
     std::string ip = DomainNameToIP(host);
-    if (ip.empty())
-        return false;
+    if (ip.empty()) return false;
     SystemAddress target = SystemAddress::FromText(ip.c_str(), port);
-    if (FindConnection(target))
-    {
+    if (FindConnection(target)) {
         QueueID(target, kUnassignedGUID, ID_ALREADY_CONNECTED);
         return true;
     }
-    if (m_Connections.size() >= m_MaxConnections)
-        return false;
+    if (m_Connections.size() >= m_MaxConnections) return false;
     ENetAddress address = ToENet(target);
     ENetPeer* peer = enet_host_connect(m_Host, &address, 2, 0);
-    if (!peer)
-        return false;
+    if (!peer) return false;
     uint32_t total = std::max(1u, attempts) * std::max(1u, intervalMs);
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, total, total);
     auto connection = std::make_unique<Connection>();
@@ -250,85 +196,64 @@ bool RakPeerInterface::Connect(const char* host, uint16_t port, const char* pass
     return true;
 }
 
-void RakPeerInterface::CloseConnection(const SystemAddress& target, bool notify, uint8_t, PacketPriority)
-{
+void RakPeerInterface::CloseConnection(const SystemAddress& target, bool notify, uint8_t, PacketPriority) {
     auto found = m_Connections.find(target);
-    if (found == m_Connections.end())
-        return;
+    if (found == m_Connections.end()) return;
     Connection& connection = *found->second;
     connection.peer->data = nullptr;
-    if (notify && connection.state == Connection::kAccepted)
-    {
+    if (notify && connection.state == Connection::kAccepted) {
         enet_peer_disconnect(connection.peer, kDisconnectNotify);
         enet_host_flush(m_Host);
-    }
-    else
-        enet_peer_reset(connection.peer);
+    } else enet_peer_reset(connection.peer);
     m_Connections.erase(found);
 }
 
-bool RakPeerInterface::IsConnected(const SystemAddress& address) const
-{
+bool RakPeerInterface::IsConnected(const SystemAddress& address) const {
     Connection* connection = FindConnection(address);
     return connection && connection->state == Connection::kAccepted;
 }
 
-unsigned RakPeerInterface::NumberOfConnections() const
-{
+unsigned RakPeerInterface::NumberOfConnections() const {
     unsigned count = 0;
-    for (auto& entry : m_Connections)
-        count += entry.second->state == Connection::kAccepted;
+    for (auto& entry : m_Connections) count += entry.second->state == Connection::kAccepted;
     return count;
 }
 
-std::vector<SystemAddress> RakPeerInterface::GetConnectionList() const
-{
+std::vector<SystemAddress> RakPeerInterface::GetConnectionList() const {
     std::vector<SystemAddress> list;
     for (auto& entry : m_Connections)
-        if (entry.second->state == Connection::kAccepted)
-            list.push_back(entry.first);
+        if (entry.second->state == Connection::kAccepted) list.push_back(entry.first);
     return list;
 }
 
-void RakPeerInterface::SetIncomingPassword(const char* password, int length)
-{
-    if (!password || length <= 0)
-        m_IncomingPassword.clear();
-    else
-        m_IncomingPassword.assign(password, std::min<size_t>(size_t(length), kMaxPasswordBytes));
+void RakPeerInterface::SetIncomingPassword(const char* password, int length) {
+    if (!password || length <= 0) m_IncomingPassword.clear();
+    else m_IncomingPassword.assign(password, std::min<size_t>(size_t(length), kMaxPasswordBytes));
 }
 
-void RakPeerInterface::SetTimeoutTime(uint32_t timeMS, const SystemAddress& target)
-{
-    if (target.IsUnassigned())
-        m_TimeoutMS = timeMS;
+void RakPeerInterface::SetTimeoutTime(uint32_t timeMS, const SystemAddress& target) {
+    if (target.IsUnassigned()) m_TimeoutMS = timeMS;
     for (auto& entry : m_Connections)
         if ((target.IsUnassigned() || entry.first == target) && entry.second->state != Connection::kConnecting)
             enet_peer_timeout(entry.second->peer, ENET_PEER_TIMEOUT_LIMIT, timeMS, timeMS);
 }
 
-RakPeerInterface::Connection* RakPeerInterface::FindConnection(const SystemAddress& address) const
-{
+RakPeerInterface::Connection* RakPeerInterface::FindConnection(const SystemAddress& address) const {
     auto found = m_Connections.find(address);
     return found == m_Connections.end() ? nullptr : found->second.get();
 }
 
-unsigned RakPeerInterface::AcceptedIncoming() const
-{
+unsigned RakPeerInterface::AcceptedIncoming() const {
     unsigned count = 0;
-    for (auto& entry : m_Connections)
-        count += !entry.second->outgoing && entry.second->state == Connection::kAccepted;
+    for (auto& entry : m_Connections) count += !entry.second->outgoing && entry.second->state == Connection::kAccepted;
     return count;
 }
 
 bool RakPeerInterface::SendTo(Connection& connection, const uint8_t* data, size_t length,
-                              PacketReliability reliability)
-{
+                              PacketReliability reliability) {
     ENetPacket* packet = enet_packet_create(data, length, PacketFlags(reliability));
-    if (!packet)
-        return false;
-    if (enet_peer_send(connection.peer, 0, packet) != 0)
-    {
+    if (!packet) return false;
+    if (enet_peer_send(connection.peer, 0, packet) != 0) {
         enet_packet_destroy(packet);
         return false;
     }
@@ -336,21 +261,16 @@ bool RakPeerInterface::SendTo(Connection& connection, const uint8_t* data, size_
 }
 
 bool RakPeerInterface::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
-                            uint8_t channel, const SystemAddress& target, bool broadcast)
-{
+                            uint8_t channel, const SystemAddress& target, bool broadcast) {
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
 }
 
-bool RakPeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability,
-                            uint8_t, const SystemAddress& target, bool broadcast)
-{
-    if (!m_Host || !data || length == 0)
-        return false;
-    if (!broadcast)
-    {
+bool RakPeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, uint8_t,
+                            const SystemAddress& target, bool broadcast) {
+    if (!m_Host || !data || length == 0) return false;
+    if (!broadcast) {
         Connection* connection = FindConnection(target);
-        if (!connection || connection->state != Connection::kAccepted)
-            return false;
+        if (!connection || connection->state != Connection::kAccepted) return false;
         return SendTo(*connection, data, length, reliability);
     }
     bool any = false;
@@ -360,15 +280,12 @@ bool RakPeerInterface::Send(const uint8_t* data, size_t length, PacketPriority, 
     return any;
 }
 
-void RakPeerInterface::SendControl(Connection& connection, const BitStream& stream)
-{
+void RakPeerInterface::SendControl(Connection& connection, const BitStream& stream) {
     ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(connection.peer, kControlChannel, packet) != 0)
-        enet_packet_destroy(packet);
+    if (packet && enet_peer_send(connection.peer, kControlChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void RakPeerInterface::Queue(const SystemAddress& from, const NetGUID& guid, const uint8_t* data, size_t length)
-{
+void RakPeerInterface::Queue(const SystemAddress& from, const NetGUID& guid, const uint8_t* data, size_t length) {
     Packet* packet = new Packet;
     packet->systemAddress = from;
     packet->guid = guid;
@@ -379,35 +296,26 @@ void RakPeerInterface::Queue(const SystemAddress& from, const NetGUID& guid, con
     m_Incoming.push_back(packet);
 }
 
-void RakPeerInterface::QueueID(const SystemAddress& from, const NetGUID& guid, uint8_t id)
-{
+void RakPeerInterface::QueueID(const SystemAddress& from, const NetGUID& guid, uint8_t id) {
     Queue(from, guid, &id, 1);
 }
 
-void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data, size_t length)
-{
+void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data, size_t length) {
     BitStream in(data, length);
     uint8_t kind = 0;
-    if (!in.Read(kind))
-        return;
-    if (kind == kControlHello && !connection.outgoing && connection.state == Connection::kHandshaking)
-    {
+    if (!in.Read(kind)) return;
+    if (kind == kControlHello && !connection.outgoing && connection.state == Connection::kHandshaking) {
         uint64_t guid = 0;
         uint8_t passwordLength = 0;
         std::string password;
-        if (!in.Read(guid) || !in.Read(passwordLength))
-            return;
+        if (!in.Read(guid) || !in.Read(passwordLength)) return;
         password.resize(passwordLength);
-        if (!in.ReadBytes(password.data(), passwordLength))
-            return;
+        if (!in.ReadBytes(password.data(), passwordLength)) return;
         uint8_t refusal = 0;
-        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming)
-            refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
-        else if (password != m_IncomingPassword)
-            refusal = ID_INVALID_PASSWORD;
+        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming) refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
+        else if (password != m_IncomingPassword) refusal = ID_INVALID_PASSWORD;
         BitStream out;
-        if (refusal)
-        {
+        if (refusal) {
             out.Write(kControlRefuse);
             out.Write(refusal);
             SendControl(connection, out);
@@ -424,24 +332,19 @@ void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data
         SendControl(connection, out);
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_NEW_INCOMING_CONNECTION);
-    }
-    else if (kind == kControlAccept && connection.outgoing && connection.state == Connection::kHandshaking)
-    {
+    } else if (kind == kControlAccept && connection.outgoing && connection.state == Connection::kHandshaking) {
         uint64_t guid = 0;
         SystemAddress seenAs;
-        if (!in.Read(guid) || !in.Read(seenAs))
-            return;
+        if (!in.Read(guid) || !in.Read(seenAs)) return;
         connection.guid.g = guid;
         connection.seenAs = seenAs;
         connection.state = Connection::kAccepted;
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_CONNECTION_REQUEST_ACCEPTED);
-    }
-    else if (kind == kControlRefuse && connection.outgoing && connection.state == Connection::kHandshaking)
-    {
+    } else if (kind == kControlRefuse && connection.outgoing && connection.state == Connection::kHandshaking) {
         uint8_t code = 0;
-        if (!in.Read(code) || (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD &&
-                               code != ID_CONNECTION_BANNED))
+        if (!in.Read(code) ||
+            (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED))
             code = ID_CONNECTION_ATTEMPT_FAILED;
         SystemAddress address = connection.address;
         connection.peer->data = nullptr;
@@ -451,15 +354,12 @@ void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data
     }
 }
 
-void RakPeerInterface::HandleEvent(void* rawEvent)
-{
+void RakPeerInterface::HandleEvent(void* rawEvent) {
     ENetEvent& event = *static_cast<ENetEvent*>(rawEvent);
     Connection* connection = event.peer ? static_cast<Connection*>(event.peer->data) : nullptr;
-    switch (event.type)
-    {
+    switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
-        if (connection && connection->outgoing)
-        {
+        if (connection && connection->outgoing) {
             connection->state = Connection::kHandshaking;
             BitStream hello;
             hello.Write(kControlHello);
@@ -467,12 +367,9 @@ void RakPeerInterface::HandleEvent(void* rawEvent)
             hello.Write(uint8_t(connection->password.size()));
             hello.WriteBytes(connection->password.data(), connection->password.size());
             SendControl(*connection, hello);
-        }
-        else if (!connection)
-        {
+        } else if (!connection) {
             SystemAddress address = FromENet(event.peer->address);
-            if (m_Connections.count(address))
-            {
+            if (m_Connections.count(address)) {
                 enet_peer_reset(event.peer);
                 break;
             }
@@ -485,8 +382,7 @@ void RakPeerInterface::HandleEvent(void* rawEvent)
         }
         break;
     case ENET_EVENT_TYPE_RECEIVE:
-        if (connection)
-        {
+        if (connection) {
             if (event.channelID == kControlChannel)
                 HandleControl(*connection, event.packet->data, event.packet->dataLength);
             else if (connection->state == Connection::kAccepted && event.packet->dataLength > 0)
@@ -495,66 +391,51 @@ void RakPeerInterface::HandleEvent(void* rawEvent)
         enet_packet_destroy(event.packet);
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
-        if (connection)
-        {
+        if (connection) {
             SystemAddress address = connection->address;
             NetGUID guid = connection->guid;
             uint8_t id = 0;
             if (connection->state == Connection::kAccepted)
                 id = event.data == kDisconnectNotify ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST;
-            else if (connection->outgoing)
-                id = ID_CONNECTION_ATTEMPT_FAILED;
+            else if (connection->outgoing) id = ID_CONNECTION_ATTEMPT_FAILED;
             event.peer->data = nullptr;
             m_Connections.erase(address);
-            if (id)
-                QueueID(address, guid, id);
+            if (id) QueueID(address, guid, id);
         }
         break;
-    case ENET_EVENT_TYPE_NONE:
-        break;
+    case ENET_EVENT_TYPE_NONE: break;
     }
 }
 
-void RakPeerInterface::Pump()
-{
-    if (!m_Host)
-        return;
+void RakPeerInterface::Pump() {
+    if (!m_Host) return;
     RakPeerInterface* previous = tl_PumpingPeer;
     tl_PumpingPeer = this;
     ENetEvent event;
     // Bounded, so that a flood cannot hold the caller in here.
-    for (int i = 0; i < 4096 && m_Host; ++i)
-    {
+    for (int i = 0; i < 4096 && m_Host; ++i) {
         int result = enet_host_service(m_Host, &event, 0);
-        if (result <= 0)
-            break;
+        if (result <= 0) break;
         HandleEvent(&event);
     }
     tl_PumpingPeer = previous;
 }
 
-Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC)
-{
-    for (PluginInterface2* plugin : m_Plugins)
-        plugin->Update();
-    for (;;)
-    {
-        if (m_Incoming.empty())
-            Pump();
-        if (m_Incoming.empty())
-            return nullptr;
+Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC) {
+    for (PluginInterface2* plugin : m_Plugins) plugin->Update();
+    for (;;) {
+        if (m_Incoming.empty()) Pump();
+        if (m_Incoming.empty()) return nullptr;
         Packet* packet = m_Incoming.front();
         m_Incoming.pop_front();
         bool kept = false;
         for (size_t i = 0; i < m_Plugins.size() && !kept; ++i)
             kept = m_Plugins[i]->OnReceive(*packet) == kPluginStopAndKeep;
-        if (kept)
-        {
+        if (kept) {
             delete packet;
             continue;
         }
-        if (dispatchRPC && packet->length > 0 && packet->data[0] == ID_RPC)
-        {
+        if (dispatchRPC && packet->length > 0 && packet->data[0] == ID_RPC) {
             HandleRPCPacket(packet->data, packet->length, packet->systemAddress);
             delete packet;
             continue;
@@ -563,56 +444,38 @@ Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC)
     }
 }
 
-Packet* RakPeerInterface::Receive()
-{
-    return ReceiveInternal(true);
+Packet* RakPeerInterface::Receive() { return ReceiveInternal(true); }
+
+Packet* RakPeerInterface::ReceiveIgnoreRPC() { return ReceiveInternal(false); }
+
+void RakPeerInterface::DeallocatePacket(Packet* packet) { delete packet; }
+
+void RakPeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCHandler handler) {
+    if (name && *name) m_RPCs[name] = std::move(handler);
 }
 
-Packet* RakPeerInterface::ReceiveIgnoreRPC()
-{
-    return ReceiveInternal(false);
-}
-
-void RakPeerInterface::DeallocatePacket(Packet* packet)
-{
-    delete packet;
-}
-
-void RakPeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCHandler handler)
-{
-    if (name && *name)
-        m_RPCs[name] = std::move(handler);
-}
-
-void RakPeerInterface::UnregisterAsRemoteProcedureCall(const char* name)
-{
-    if (name)
-        m_RPCs.erase(name);
+void RakPeerInterface::UnregisterAsRemoteProcedureCall(const char* name) {
+    if (name) m_RPCs.erase(name);
 }
 
 void RakPeerInterface::BuildRPCPacket(BitStream& out, const char* name, const BitStream* payload,
-                                      const uint64_t* timestamp)
-{
+                                      const uint64_t* timestamp) {
     // 11, the name, a time flag (and the time), the payload's bit count, then
     // the payload from the next whole byte.
     out.Write(uint8_t(ID_RPC));
     out.EncodeString(name, kMaxRPCNameBytes);
     out.WriteBit(timestamp != nullptr);
-    if (timestamp)
-        out.Write(*timestamp);
+    if (timestamp) out.Write(*timestamp);
     uint32_t bits = payload ? uint32_t(payload->GetNumberOfBitsUsed()) : 0;
     out.Write(bits);
     out.AlignWriteToByteBoundary();
-    if (payload && bits)
-        out.WriteBits(payload->GetData(), bits, false);
+    if (payload && bits) out.WriteBits(payload->GetData(), bits, false);
 }
 
 bool RakPeerInterface::RPC(const char* name, const BitStream* payload, PacketPriority priority,
-                           PacketReliability reliability, uint8_t channel, const SystemAddress& target,
-                           bool broadcast, const uint64_t* timestamp)
-{
-    if (!m_Host || !name || !*name)
-        return false;
+                           PacketReliability reliability, uint8_t channel, const SystemAddress& target, bool broadcast,
+                           const uint64_t* timestamp) {
+    if (!m_Host || !name || !*name) return false;
     BitStream out;
     BuildRPCPacket(out, name, payload, timestamp);
     return Send(out, priority, reliability, channel, target, broadcast);
@@ -620,10 +483,8 @@ bool RakPeerInterface::RPC(const char* name, const BitStream* payload, PacketPri
 
 bool RakPeerInterface::RPCThroughRelay(const char* name, const BitStream* payload, PacketPriority priority,
                                        PacketReliability reliability, uint8_t channel, const SystemAddress& relay,
-                                       const SystemAddress& finalTarget, const uint64_t* timestamp)
-{
-    if (!m_Host || !name || !*name)
-        return false;
+                                       const SystemAddress& finalTarget, const uint64_t* timestamp) {
+    if (!m_Host || !name || !*name) return false;
     BitStream call;
     BuildRPCPacket(call, name, payload, timestamp);
     BitStream out;
@@ -633,8 +494,7 @@ bool RakPeerInterface::RPCThroughRelay(const char* name, const BitStream* payloa
     return Send(out, priority, reliability, channel, relay, false);
 }
 
-const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)
-{
+const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender) {
     BitStream in(data, length);
     uint8_t id = 0;
     std::string name;
@@ -645,11 +505,9 @@ const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, size_t length
         (hasTime && !in.Read(time)) || !in.Read(bits))
         return "Malformed RPC packet";
     in.AlignReadToByteBoundary();
-    if (in.GetNumberOfUnreadBits() < bits)
-        return "RPC packet shorter than its payload";
+    if (in.GetNumberOfUnreadBits() < bits) return "RPC packet shorter than its payload";
     auto found = m_RPCs.find(name);
-    if (found == m_RPCs.end())
-    {
+    if (found == m_RPCs.end()) {
         m_RPCError = "RPC function '" + name + "' is not registered";
         return m_RPCError.c_str();
     }
@@ -666,13 +524,10 @@ const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, size_t length
     return nullptr;
 }
 
-bool RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections)
-{
-    if (!m_Host || !host)
-        return false;
+bool RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections) {
+    if (!m_Host || !host) return false;
     std::string ip = DomainNameToIP(host);
-    if (ip.empty())
-        return false;
+    if (ip.empty()) return false;
     uint8_t datagram[18];
     std::memcpy(datagram, kPingMagic, 8);
     datagram[8] = 'I';
@@ -685,15 +540,11 @@ bool RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcc
     return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(sizeof(datagram));
 }
 
-int RakPeerInterface::InterceptDatagram(const SystemAddress& from, const uint8_t* data, size_t length)
-{
-    if (length < 17 || std::memcmp(data, kPingMagic, 8) != 0)
-        return 0;
-    if (data[8] == 'I' && length >= 18)
-    {
+int RakPeerInterface::InterceptDatagram(const SystemAddress& from, const uint8_t* data, size_t length) {
+    if (length < 17 || std::memcmp(data, kPingMagic, 8) != 0) return 0;
+    if (data[8] == 'I' && length >= 18) {
         bool onlyWhenAccepting = data[17] != 0;
-        if (onlyWhenAccepting && (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming))
-            return 1;
+        if (onlyWhenAccepting && (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming)) return 1;
         uint8_t reply[17];
         std::memcpy(reply, kPingMagic, 8);
         reply[8] = 'O';
@@ -703,9 +554,7 @@ int RakPeerInterface::InterceptDatagram(const SystemAddress& from, const uint8_t
         buffer.data = reply;
         buffer.dataLength = sizeof(reply);
         enet_socket_send(m_Host->socket, &address, &buffer, 1);
-    }
-    else if (data[8] == 'O')
-    {
+    } else if (data[8] == 'O') {
         uint8_t pong[9];
         pong[0] = ID_PONG;
         std::memcpy(pong + 1, data + 9, 8);
@@ -714,15 +563,10 @@ int RakPeerInterface::InterceptDatagram(const SystemAddress& from, const uint8_t
     return 1;
 }
 
-SystemAddress RakPeerInterface::GetInternalID() const
-{
-    return m_Host ? m_BoundAddress : kUnassignedSystemAddress;
-}
+SystemAddress RakPeerInterface::GetInternalID() const { return m_Host ? m_BoundAddress : kUnassignedSystemAddress; }
 
-SystemAddress RakPeerInterface::GetExternalID(const SystemAddress& target) const
-{
-    for (auto& entry : m_Connections)
-    {
+SystemAddress RakPeerInterface::GetExternalID(const SystemAddress& target) const {
+    for (auto& entry : m_Connections) {
         const Connection& connection = *entry.second;
         if (connection.state == Connection::kAccepted && connection.outgoing &&
             (target.IsUnassigned() || entry.first == target))
@@ -731,72 +575,54 @@ SystemAddress RakPeerInterface::GetExternalID(const SystemAddress& target) const
     return GetInternalID();
 }
 
-NetGUID RakPeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) const
-{
-    if (address.IsUnassigned())
-        return m_GUID;
+NetGUID RakPeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) const {
+    if (address.IsUnassigned()) return m_GUID;
     Connection* connection = FindConnection(address);
     return connection ? connection->guid : kUnassignedGUID;
 }
 
-std::string RakPeerInterface::GetGuidString(const SystemAddress& address) const
-{
+std::string RakPeerInterface::GetGuidString(const SystemAddress& address) const {
     return GetGuidFromSystemAddress(address).ToString();
 }
 
-SystemAddress RakPeerInterface::GetSystemAddressFromGuid(const NetGUID& guid) const
-{
+SystemAddress RakPeerInterface::GetSystemAddressFromGuid(const NetGUID& guid) const {
     for (auto& entry : m_Connections)
-        if (entry.second->guid == guid)
-            return entry.first;
+        if (entry.second->guid == guid) return entry.first;
     return kUnassignedSystemAddress;
 }
 
-void RakPeerInterface::AttachPlugin(PluginInterface2* plugin)
-{
-    if (!plugin || std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end())
-        return;
+void RakPeerInterface::AttachPlugin(PluginInterface2* plugin) {
+    if (!plugin || std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end()) return;
     m_Plugins.push_back(plugin);
     plugin->m_Peer = this;
     plugin->OnAttach();
 }
 
-void RakPeerInterface::DetachPlugin(PluginInterface2* plugin)
-{
+void RakPeerInterface::DetachPlugin(PluginInterface2* plugin) {
     auto found = std::find(m_Plugins.begin(), m_Plugins.end(), plugin);
-    if (found == m_Plugins.end())
-        return;
+    if (found == m_Plugins.end()) return;
     m_Plugins.erase(found);
     plugin->OnDetach();
     plugin->m_Peer = nullptr;
 }
 
-uint64_t RakPeerInterface::GetTime()
-{
+uint64_t RakPeerInterface::GetTime() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void RakPeerInterface::Sleep(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void RakPeerInterface::Sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string RakPeerInterface::DomainNameToIP(const char* host)
-{
-    if (!host || !*host)
-        return {};
+std::string RakPeerInterface::DomainNameToIP(const char* host) {
+    if (!host || !*host) return {};
     in_addr in{};
-    if (inet_pton(AF_INET, host, &in) == 1)
-        return host;
+    if (inet_pton(AF_INET, host, &in) == 1) return host;
     InitializeENetOnce();
     ENetAddress address;
-    if (enet_address_set_host(&address, host) != 0)
-        return {};
+    if (enet_address_set_host(&address, host) != 0) return {};
     char text[INET_ADDRSTRLEN] = {};
-    if (enet_address_get_host_ip(&address, text, sizeof(text)) != 0)
-        return {};
+    if (enet_address_get_host_ip(&address, text, sizeof(text)) != 0) return {};
     return text;
 }
 
-} // namespace netkit
+}  // namespace netkit

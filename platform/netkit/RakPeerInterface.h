@@ -27,41 +27,36 @@
 
 struct _ENetHost;
 
-namespace netkit
-{
+namespace netkit {
 
 class RakPeerInterface;
 
 // What a remote procedure call's handler is given.
-struct RPCParameters
-{
-    const uint8_t* input = nullptr;    // the payload's bytes
-    uint32_t numberOfBitsOfData = 0;   // the payload's length in bits
-    SystemAddress sender;              // who sent the call
-    uint64_t remoteTimestamp = 0;      // the call's 64-bit time, 0 without one
-    const char* functionName = "";     // the name it was called by
+struct RPCParameters {
+    const uint8_t* input = nullptr;   // the payload's bytes
+    uint32_t numberOfBitsOfData = 0;  // the payload's length in bits
+    SystemAddress sender;             // who sent the call
+    uint64_t remoteTimestamp = 0;     // the call's 64-bit time, 0 without one
+    const char* functionName = "";    // the name it was called by
     RakPeerInterface* recipient = nullptr;
 };
 
 using RPCHandler = std::function<void(RPCParameters&)>;
 
-enum PluginReceiveResult
-{
+enum PluginReceiveResult {
     kPluginContinue,     // offer the packet to the next plugin and to the caller
     kPluginStopAndKeep,  // the plugin keeps the packet; the caller never sees it
 };
 
 // A plugin sees every packet of its peer before the caller does and may
 // send through it. The kit calls Update once per Receive.
-class PluginInterface2
-{
+class PluginInterface2 {
 public:
     virtual ~PluginInterface2() = default;
     virtual void OnAttach() {}
     virtual void OnDetach() {}
     virtual void Update() {}
-    virtual PluginReceiveResult OnReceive(Packet& packet)
-    {
+    virtual PluginReceiveResult OnReceive(Packet& packet) {
         (void)packet;
         return kPluginContinue;
     }
@@ -71,8 +66,7 @@ protected:
     RakPeerInterface* m_Peer = nullptr;
 };
 
-class RakPeerInterface
-{
+class RakPeerInterface {
 public:
     RakPeerInterface();
     ~RakPeerInterface();
@@ -208,4 +202,4 @@ private:
     std::string m_RPCError;
 };
 
-} // namespace netkit
+}  // namespace netkit

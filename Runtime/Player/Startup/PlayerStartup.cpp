@@ -48,6 +48,7 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/BuiltinTimeParams.h"
+#include "Runtime/Networking/Legacy/NetworkingClasses.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -188,6 +189,7 @@ void RegisterClassesAboveObjectModel()
     RegisterUIClasses();
     RegisterInputClasses();
     RegisterIMGUIModule();
+    RegisterNetworkingClasses(&IsQuitRequested);
 }
 }
 

@@ -19,41 +19,34 @@
 
 #include "platform/netkit/RakPeerInterface.h"
 
-namespace netkit
-{
+namespace netkit {
 
-enum DatabaseCellType : uint8_t
-{
+enum DatabaseCellType : uint8_t {
     kCellNumeric = 0,
     kCellText = 1,
     kCellBinary = 2,
 };
 
-struct DatabaseCell
-{
+struct DatabaseCell {
     bool isEmpty = true;
     double numeric = 0;
     std::string text;
     std::vector<uint8_t> binary;
 };
 
-struct DatabaseCellUpdate
-{
+struct DatabaseCellUpdate {
     std::string columnName;
     DatabaseCellType type = kCellNumeric;
     DatabaseCell value;
 };
 
 // A table as a reply carries it: its columns, then rows of cells by position.
-struct DatabaseTable
-{
-    struct Column
-    {
+struct DatabaseTable {
+    struct Column {
         std::string name;
         DatabaseCellType type = kCellNumeric;
     };
-    struct Row
-    {
+    struct Row {
         uint32_t rowID = 0;
         std::vector<DatabaseCell> cells;
     };
@@ -68,16 +61,14 @@ struct DatabaseTable
 void WriteDatabaseCell(BitStream& out, DatabaseCellType type, const DatabaseCell& cell);
 bool ReadDatabaseCell(BitStream& in, DatabaseCellType type, DatabaseCell& cell);
 
-class LightweightDatabaseClient : public PluginInterface2
-{
+class LightweightDatabaseClient : public PluginInterface2 {
 public:
     bool QueryTable(const std::string& table, const std::string& password, const uint8_t (&version)[3],
                     const SystemAddress& server);
-    bool UpdateRow(const std::string& table, const std::string& password, const uint8_t (&version)[3],
-                   uint8_t rowMode, bool hasRowID, uint32_t rowID, const std::vector<DatabaseCellUpdate>& cells,
+    bool UpdateRow(const std::string& table, const std::string& password, const uint8_t (&version)[3], uint8_t rowMode,
+                   bool hasRowID, uint32_t rowID, const std::vector<DatabaseCellUpdate>& cells,
                    const SystemAddress& server);
-    bool RemoveRow(const std::string& table, const std::string& password, uint32_t rowID,
-                   const SystemAddress& server);
+    bool RemoveRow(const std::string& table, const std::string& password, uint32_t rowID, const SystemAddress& server);
 };
 
-} // namespace netkit
+}  // namespace netkit

@@ -15,17 +15,14 @@
 
 #include "platform/netkit/RakPeerInterface.h"
 
-namespace netkit
-{
+namespace netkit {
 
-enum NatPluginMessageID : uint8_t
-{
+enum NatPluginMessageID : uint8_t {
     ID_NAT_PUNCHTHROUGH_REQUEST = 70,
     ID_NAT_PUNCHTHROUGH_GO = 72,
 };
 
-class NatPunchthroughClient : public PluginInterface2
-{
+class NatPunchthroughClient : public PluginInterface2 {
 public:
     // False when the plugin is not attached or the facilitator is not connected.
     bool OpenNAT(const NetGUID& destination, const SystemAddress& facilitator);
@@ -33,11 +30,10 @@ public:
 };
 
 // The type is the second byte of the tester's answer 108.
-class NatTypeDetectionClient : public PluginInterface2
-{
+class NatTypeDetectionClient : public PluginInterface2 {
 public:
     // Sends ID_NAT_TYPE_DETECTION_REQUEST to the tester; false when not sent.
     bool DetectNATType(const SystemAddress& tester);
 };
 
-} // namespace netkit
+}  // namespace netkit

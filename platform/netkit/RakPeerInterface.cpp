@@ -347,8 +347,10 @@ void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data
             (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED))
             code = ID_CONNECTION_ATTEMPT_FAILED;
         SystemAddress address = connection.address;
+        // A graceful close, so that no half-closed peer is left on either
+        // side to meet the next attempt from this address.
         connection.peer->data = nullptr;
-        enet_peer_reset(connection.peer);
+        enet_peer_disconnect(connection.peer, 0);
         m_Connections.erase(address);
         QueueID(address, kUnassignedGUID, code);
     }

@@ -207,9 +207,8 @@ void MasterServerInterface::SendHostRegistration(const std::string& gameType, co
     {
         std::string line = "Sent host registration to master server, registering a ";
         line += manager->IsNATEnabled() ? "" : "non-";
-        line += "NAT assisted game as\n \"" + m_GameName + "\", " +
-                std::to_string(int(m_HostCells[2].value.numeric)) + ", " +
-                std::to_string(int(m_HostCells[3].value.numeric)) + ", " +
+        line += "NAT assisted game as\n \"" + m_GameName + "\", " + std::to_string(int(m_HostCells[2].value.numeric)) +
+                ", " + std::to_string(int(m_HostCells[3].value.numeric)) + ", " +
                 (m_HostCells[4].value.numeric != 0 ? "password protected" : "not password protected") + ", \"" +
                 m_Comment + "\"";
         LogString(line);

@@ -371,8 +371,7 @@ void NetworkManager::DispatchPacket(Packet& packet, uint8_t id)
         HandleConnectionAccepted(packet);
         break;
     case netkit::ID_CONNECTION_ATTEMPT_FAILED:
-        LogError(0, "The connection request to %s failed. Are you sure the server can be connected to?",
-                 from.c_str());
+        LogError(0, "The connection request to %s failed. Are you sure the server can be connected to?", from.c_str());
         SendScriptMessage("OnFailedToConnect", 15);
         break;
     case netkit::ID_ALREADY_CONNECTED:
@@ -529,6 +528,14 @@ void NetworkManager::AcceptClient(const Packet& packet, const SystemAddress& rel
     }
     bool relayed = !relayedAddress.IsUnassigned();
     SystemAddress address = relayed ? relayedAddress : packet.systemAddress;
+    if (relayed && !m_Peer->GetIncomingPassword().empty())
+    {
+        // The relay does not carry the password, so this server cannot check
+        // it for a relayed client: such a client is not let in.
+        LogError(0, "Proxied client %s refused: this server has a password, which is not sent through the proxy.",
+                 address.ToString().c_str());
+        return;
+    }
     if (FindPlayer(address))
     {
         // A second request would add the same peer again, with new batches.

@@ -198,6 +198,7 @@ public:
     void RemoveFromAllViews(NetworkView& view);
     NetworkView* FindNetworkView(const NetworkViewID& viewID);
     const std::list<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+    const std::list<NetworkView*>& GetAllViews() const { return m_AllViews; }
     ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
     bool IsViewIDMine(const NetworkViewID& viewID) const;
     int OwnerOfViewID(const NetworkViewID& viewID) const;
@@ -223,7 +224,8 @@ public:
 
     // Instantiation and destruction.
     void RegisterPrefab(const NetworkAssetGUID& guid, Kovex::GameObject* prefab);
-    Object* InstantiateFromNetwork(netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp);
+    Object* InstantiateFromNetwork(netkit::BitStream& stream, const netkit::SystemAddress& sender, uint64_t timestamp,
+                                   bool* malformed = nullptr);
     // Creates the prefab here and on every peer; the views take new IDs of
     // this peer's batches. Null when the prefab is not registered or no IDs
     // are left.
@@ -258,6 +260,8 @@ public:
     // Pings the server's internal addresses; the first answer is connected to.
     void ConnectInternal(const std::vector<std::string>& hosts, int port, const std::string& password);
     bool IsNATEnabled() const { return m_NATEnabled; }
+    // A server reachable through the facilitator (its punch-through client attached).
+    void SetNATEnabled(bool enabled);
 
     // Pings (ICMP) of hosts, measured by a worker one at a time.
     void QueuePing(PingTime* ping);

@@ -2,6 +2,8 @@
 // or through the relay proxy), the internal-address pings, NAT
 // punch-through through the facilitator, the proxy's messages on a server,
 // and the connection tester.
+#include <cstdlib>
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Networking/Legacy/ConnectionTester.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
@@ -102,6 +104,17 @@ int NetworkManager::ConnectWithNAT(const std::string& guid, const std::string& p
     return 0;
 }
 
+void NetworkManager::SetNATEnabled(bool enabled)
+{
+    if (enabled == m_NATEnabled)
+        return;
+    if (enabled)
+        m_Peer->AttachPlugin(&m_NATClient);
+    else
+        m_Peer->DetachPlugin(&m_NATClient);
+    m_NATEnabled = enabled;
+}
+
 void NetworkManager::HandleNATResult(Packet& packet, uint8_t id)
 {
     BitStream in(packet.data, packet.length);
@@ -152,8 +165,7 @@ void NetworkManager::ChangeFacilitator(const SystemAddress& address)
     m_FacilitatorAddress = address;
     // The close is immediate here: a peer that was connected to the old
     // facilitator (a server) connects to the new one.
-    if (IsServer() && m_NATEnabled &&
-        !m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0))
+    if (IsServer() && m_NATEnabled && !m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0))
         LogError(0, "Internal problem connecting to new facilitator address");
 }
 

@@ -232,8 +232,7 @@ void NetworkManager::ReceiveRemoveRPCsRequest(netkit::Packet& packet)
     RemoveBufferedRPCs(playerIndex, viewID, mask);
 }
 
-bool NetworkManager::SendScriptRPC(const char* name, NetworkView& view, int mode, int targetPlayer,
-                                   BitStream& payload)
+bool NetworkManager::SendScriptRPC(const char* name, NetworkView& view, int mode, int targetPlayer, BitStream& payload)
 {
     uint64_t now = GetTime();
     int group = view.GetGroup();
@@ -353,14 +352,21 @@ void NetworkManager::OnRPCInstantiate(RPCParameters& parameters)
         return;
     }
     payload.ResetReadPointer();
-    InstantiateFromNetwork(payload, parameters.sender, parameters.remoteTimestamp);
+    bool malformed = false;
+    InstantiateFromNetwork(payload, parameters.sender, parameters.remoteTimestamp, &malformed);
+    // A message this peer could not read goes no further.
+    if (malformed)
+        return;
     payload.ResetReadPointer();
     RelayRPC(parameters.functionName, 6, NetworkViewID(), group, parameters.remoteTimestamp, parameters.sender,
              payload);
 }
 
-Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAddress& sender, uint64_t timestamp)
+Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAddress& sender, uint64_t timestamp,
+                                               bool* malformed)
 {
+    if (malformed)
+        *malformed = true;
     int32_t group = 0;
     NetworkAssetGUID guid;
     uint8_t componentIndex = 0;
@@ -394,6 +400,8 @@ Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAd
             return nullptr;
         }
 
+    if (malformed)
+        *malformed = false;
     auto found = m_AssetToPrefab.find(guid);
     if (found == m_AssetToPrefab.end())
     {
@@ -423,20 +431,22 @@ Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAd
         return clone;
     size_t next = 0;
     bool ranOut = false;
-    WalkHierarchy(*root, [&](Kovex::Component& component) {
-        NetworkView* view = dynamic_cast<NetworkView*>(&component);
-        if (!view)
-            return true;
-        if (next >= ids.size())
-        {
-            ranOut = true;
-            return false;
-        }
-        view->SetManager(this);
-        view->SetGroup(group);
-        view->SetViewID(ids[next++]);
-        return true;
-    });
+    WalkHierarchy(*root,
+                  [&](Kovex::Component& component)
+                  {
+                      NetworkView* view = dynamic_cast<NetworkView*>(&component);
+                      if (!view)
+                          return true;
+                      if (next >= ids.size())
+                      {
+                          ranOut = true;
+                          return false;
+                      }
+                      view->SetManager(this);
+                      view->SetGroup(group);
+                      view->SetViewID(ids[next++]);
+                      return true;
+                  });
     if (ranOut || next != ids.size())
         LogError(0, "Network.Instantiate received non-matching number of view id's as contained in prefab");
 
@@ -446,21 +456,23 @@ Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAd
         NetworkMessageInfo info;
         info.timeStamp = double(timestamp) / 1000.0;
         info.sender = PlayerIndexForAddress(sender);
-        WalkHierarchy(*root, [&](Kovex::Component& component) {
-            MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
-            if (!behaviour)
-                return true;
-            if (!behaviour->GetScript() && !behaviour->GetInstance())
-            {
-                LogError(behaviour->GetInstanceID(),
-                         "Network instantiated object, %s, has a missing script component attached",
-                         behaviour->GetGameObject().GetName());
-                return true;
-            }
-            BitStream none;
-            hooks.invokeRPC(*behaviour, "OnNetworkInstantiate", none, info);
-            return true;
-        });
+        WalkHierarchy(*root,
+                      [&](Kovex::Component& component)
+                      {
+                          MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+                          if (!behaviour)
+                              return true;
+                          if (!behaviour->GetScript() && !behaviour->GetInstance())
+                          {
+                              LogError(behaviour->GetInstanceID(),
+                                       "Network instantiated object, %s, has a missing script component attached",
+                                       behaviour->GetGameObject().GetName());
+                              return true;
+                          }
+                          BitStream none;
+                          hooks.invokeRPC(*behaviour, "OnNetworkInstantiate", none, info);
+                          return true;
+                      });
     }
     return clone;
 }
@@ -484,10 +496,12 @@ Object* NetworkManager::Instantiate(Kovex::GameObject& prefab, const Vector3f& p
     Transform* root = dynamic_cast<Transform*>(prefab.GetTransform());
     int views = 0;
     if (root)
-        WalkHierarchy(*root, [&](Kovex::Component& component) {
-            views += dynamic_cast<NetworkView*>(&component) != nullptr;
-            return true;
-        });
+        WalkHierarchy(*root,
+                      [&](Kovex::Component& component)
+                      {
+                          views += dynamic_cast<NetworkView*>(&component) != nullptr;
+                          return true;
+                      });
     BitStream payload;
     payload.Write(int32_t(group));
     for (uint32_t word : asset->second.data)
@@ -512,8 +526,8 @@ Object* NetworkManager::Instantiate(Kovex::GameObject& prefab, const Vector3f& p
     Object* clone = InstantiateFromNetwork(payload, m_Peer->GetInternalID(), now);
     if (IsClient())
     {
-        if (!m_Peer->RPC(kRPCInstantiate, &payload, netkit::kHighPriority, netkit::kReliableOrdered, 0,
-                         m_ServerAddress, false, &now))
+        if (!m_Peer->RPC(kRPCInstantiate, &payload, netkit::kHighPriority, netkit::kReliableOrdered, 0, m_ServerAddress,
+                         false, &now))
             LogError(0, "Couldn't send RPC function '%s'\n", kRPCInstantiate);
     }
     else

@@ -384,7 +384,10 @@ void NetworkStatePacker::Serialize(uint8_t* buffer, int& length)
         m_ReadOffset += previousLength;
     if (m_Reading)
     {
-        length = int(previous.size());
+        // The recorded blob's length, when the record has one; the first
+        // message of a view has none, and takes the caller's length.
+        if (previousLength > 0 || length < 0)
+            length = int(previous.size());
         bool changed = false;
         if (!m_Stream->ReadBit(changed))
             m_OK = false;
@@ -399,6 +402,8 @@ void NetworkStatePacker::Serialize(uint8_t* buffer, int& length)
         }
         else if (!previous.empty())
             std::memcpy(buffer, previous.data(), previous.size());
+        else
+            std::memset(buffer, 0, size_t(length));
         Append(int32_t(length));
         AppendBytes(buffer, size_t(length));
         return;

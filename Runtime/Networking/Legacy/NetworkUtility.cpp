@@ -152,7 +152,8 @@ void* PingThreadMain(void* argument)
         record->m_Done = false;
         ip = record->m_IP;
     }
-    auto finish = [&] {
+    auto finish = [&]
+    {
         record->Release();
         return nullptr;
     };

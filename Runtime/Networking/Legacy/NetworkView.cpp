@@ -74,7 +74,7 @@ void NetworkView::SetManager(NetworkManager* manager)
     NetworkManager* now = GetManager();
     if (!now)
         return;
-    if (inAll)
+    if (inAll || GetGameObjectPtr())
     {
         now->AddView(*this);
         m_InAllViews = true;
@@ -187,8 +187,8 @@ void NetworkView::SetScope(int index, bool inScope)
         m_Scope.resize(size_t(index) + 1, false);
     m_Scope[size_t(index)] = inScope;
     if (manager)
-        manager->LogInfo(GetInstanceID(), grown ? "New scope index %d is now %s scope for %s"
-                                                : "Scope index %d is now %s scope for %s",
+        manager->LogInfo(GetInstanceID(),
+                         grown ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",
                          index, inScope ? "in" : "out of", m_ViewID.ToString().c_str());
 }
 
@@ -332,8 +332,8 @@ bool NetworkView::SendTo(const ConnectedPlayer& player, BitStream& message, netk
                          player.address.ToString().c_str());
         if (!peer.Send(relay, netkit::kHighPriority, reliability, 0, manager->GetProxyAddress()))
         {
-            manager->LogError(GetInstanceID(),
-                              initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            manager->LogError(GetInstanceID(), initial ? "Failed to send relayed initial update"
+                                                       : "Failed to send relayed state update");
             return false;
         }
         return true;
@@ -363,7 +363,8 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
                         m_Group <= 31 && (player.sendGroups & (1u << m_Group));
         if (!candidate || player.removed || !CheckScope(player.initIndex))
             continue;
-        bool sent = size_t(player.initIndex) < m_InitialStateSent.size() && m_InitialStateSent[size_t(player.initIndex)];
+        bool sent =
+            size_t(player.initIndex) < m_InitialStateSent.size() && m_InitialStateSent[size_t(player.initIndex)];
         (sent ? updates : initials).push_back(player);
         SetInitialStateSent(player.initIndex, true);
     }
@@ -531,8 +532,9 @@ void NetworkView::InvokeRPC(const char* name, BitStream& stream, const NetworkMe
         if (result == kRPCInvoked || result == kRPCStop)
             return;
     }
-    manager->LogError(GetInstanceID(), "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                      name, gameObject->GetName());
+    manager->LogError(GetInstanceID(),
+                      "RPC call failed because the function '%s' does not exist in any script attached to'%s'", name,
+                      gameObject->GetName());
 }
 
 bool NetworkView::RPC(const char* name, int mode, int target, const BitStream* arguments)

@@ -34,16 +34,16 @@ struct NetworkMessageInfo
 // part in neither.
 enum NetworkRPCInvokeResult
 {
-    kRPCMethodNotFound,  // the script has no such method: try the next one
-    kRPCInvoked,         // the method ran: the call is done
-    kRPCInvokeFailed,    // the arguments did not match or the method threw: try the next one
-    kRPCStop,            // an error that ends the call (already reported)
+    kRPCMethodNotFound, // the script has no such method: try the next one
+    kRPCInvoked,        // the method ran: the call is done
+    kRPCInvokeFailed,   // the arguments did not match or the method threw: try the next one
+    kRPCStop,           // an error that ends the call (already reported)
 };
 struct NetworkScriptHooks
 {
     // Serialises the behaviour's state; false when it has no such method.
-    bool (*serializeState)(MonoBehaviour& behaviour, NetworkStatePacker& packer, const NetworkMessageInfo& info) =
-        nullptr;
+    bool (*serializeState)(MonoBehaviour& behaviour, NetworkStatePacker& packer,
+                           const NetworkMessageInfo& info) = nullptr;
     // Runs the method named `name` with arguments read from `stream`.
     NetworkRPCInvokeResult (*invokeRPC)(MonoBehaviour& behaviour, const char* name, netkit::BitStream& stream,
                                         const NetworkMessageInfo& info) = nullptr;

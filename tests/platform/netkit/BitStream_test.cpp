@@ -7,27 +7,24 @@
 using netkit::BitStream;
 using netkit::SystemAddress;
 
-TEST(NetkitBitStream, BitsAreWrittenMostSignificantFirst)
-{
+TEST(NetkitBitStream, BitsAreWrittenMostSignificantFirst) {
     BitStream s;
     s.WriteBit(true);
     s.WriteBit(false);
-    s.WriteBitsValue(0x5, 3); // 101
-    s.WriteBitsValue(0x3, 3); // 011
+    s.WriteBitsValue(0x5, 3);  // 101
+    s.WriteBitsValue(0x3, 3);  // 011
     ASSERT_EQ(s.GetNumberOfBitsUsed(), 8u);
-    EXPECT_EQ(s.GetData()[0], 0xAB); // 1 0 101 011
+    EXPECT_EQ(s.GetData()[0], 0xAB);  // 1 0 101 011
 }
 
-TEST(NetkitBitStream, NumbersTravelInNetworkByteOrder)
-{
+TEST(NetkitBitStream, NumbersTravelInNetworkByteOrder) {
     BitStream s;
     s.Write<uint32_t>(0x01020304u);
     s.Write<int16_t>(-2);
     s.Write<float>(1.0f);
     const uint8_t expected[] = {1, 2, 3, 4, 0xFF, 0xFE, 0x3F, 0x80, 0, 0};
     ASSERT_EQ(s.GetNumberOfBytesUsed(), sizeof(expected));
-    for (size_t i = 0; i < sizeof(expected); ++i)
-        EXPECT_EQ(s.GetData()[i], expected[i]) << i;
+    for (size_t i = 0; i < sizeof(expected); ++i) EXPECT_EQ(s.GetData()[i], expected[i]) << i;
     uint32_t a = 0;
     int16_t b = 0;
     float c = 0;
@@ -39,8 +36,7 @@ TEST(NetkitBitStream, NumbersTravelInNetworkByteOrder)
     EXPECT_EQ(c, 1.0f);
 }
 
-TEST(NetkitBitStream, UnalignedValuesRoundTrip)
-{
+TEST(NetkitBitStream, UnalignedValuesRoundTrip) {
     BitStream s;
     s.WriteBit(true);
     s.Write<uint64_t>(0x1122334455667788ull);
@@ -61,23 +57,20 @@ TEST(NetkitBitStream, UnalignedValuesRoundTrip)
     EXPECT_EQ(s.GetNumberOfUnreadBits(), 0u);
 }
 
-TEST(NetkitBitStream, AddressIsTheComplementOfItsBytesAndAPort)
-{
+TEST(NetkitBitStream, AddressIsTheComplementOfItsBytesAndAPort) {
     BitStream s;
     SystemAddress address = SystemAddress::FromText("127.0.0.1", 0x1234);
     s.Write(address);
     const uint8_t expected[] = {0x80, 0xFF, 0xFF, 0xFE, 0x12, 0x34};
     ASSERT_EQ(s.GetNumberOfBytesUsed(), 6u);
-    for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(s.GetData()[i], expected[i]) << i;
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s.GetData()[i], expected[i]) << i;
     SystemAddress back;
     EXPECT_TRUE(s.Read(back));
     EXPECT_EQ(back, address);
     EXPECT_EQ(back.ToString(), "127.0.0.1:4660");
 }
 
-TEST(NetkitBitStream, ReadsPastTheEndFailAndKeepTheValue)
-{
+TEST(NetkitBitStream, ReadsPastTheEndFailAndKeepTheValue) {
     BitStream s;
     s.WriteBitsValue(0x7, 3);
     uint32_t value = 99;
@@ -92,8 +85,7 @@ TEST(NetkitBitStream, ReadsPastTheEndFailAndKeepTheValue)
     EXPECT_FALSE(s.ReadBit(bit));
 }
 
-TEST(NetkitBitStream, StringsRoundTripAndRefuseOverlongOrTruncatedForms)
-{
+TEST(NetkitBitStream, StringsRoundTripAndRefuseOverlongOrTruncatedForms) {
     BitStream s;
     s.WriteBit(true);
     s.EncodeString("hello");
@@ -104,7 +96,7 @@ TEST(NetkitBitStream, StringsRoundTripAndRefuseOverlongOrTruncatedForms)
     ASSERT_TRUE(s.DecodeString(text));
     EXPECT_EQ(text, "hello");
     ASSERT_TRUE(s.DecodeString(text));
-    EXPECT_EQ(text.size(), 4095u); // cut to the limit on writing
+    EXPECT_EQ(text.size(), 4095u);  // cut to the limit on writing
 
     // A stored length beyond the reader's limit, and one beyond the bytes left.
     BitStream bad;
@@ -118,8 +110,7 @@ TEST(NetkitBitStream, StringsRoundTripAndRefuseOverlongOrTruncatedForms)
     EXPECT_FALSE(limit.DecodeString(text, 6));
 }
 
-TEST(NetkitBitStream, OneStreamAppendsAnothersUnreadBits)
-{
+TEST(NetkitBitStream, OneStreamAppendsAnothersUnreadBits) {
     BitStream source;
     source.WriteBitsValue(0x5, 3);
     source.Write<uint16_t>(0xBEEF);
@@ -133,6 +124,6 @@ TEST(NetkitBitStream, OneStreamAppendsAnothersUnreadBits)
     uint16_t word = 0;
     ASSERT_TRUE(target.ReadBitsValue(head, 3));
     ASSERT_TRUE(target.Read(word));
-    EXPECT_EQ(head, 0x1u); // 0, then the source's remaining 01
+    EXPECT_EQ(head, 0x1u);  // 0, then the source's remaining 01
     EXPECT_EQ(word, 0xBEEF);
 }

@@ -13,27 +13,20 @@
 
 using namespace netkit;
 
-namespace
-{
+namespace {
 
 // Receives from every peer until one of `peer`'s packets has the identifier
 // (it is returned, the caller releases it) or the time is up. Packets of the
 // other peers and other identifiers go to `other` when given, else away.
 Packet* AwaitPacket(RakPeerInterface& peer, uint8_t id, std::vector<RakPeerInterface*> others = {},
-                    double seconds = 5.0, std::function<void(Packet&)> other = nullptr, bool plain = false)
-{
+                    double seconds = 5.0, std::function<void(Packet&)> other = nullptr, bool plain = false) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
+    while (std::chrono::steady_clock::now() < deadline) {
         for (RakPeerInterface* o : others)
-            while (Packet* p = o->Receive())
-                o->DeallocatePacket(p);
-        while (Packet* p = plain ? peer.Receive() : peer.ReceiveIgnoreRPC())
-        {
-            if (p->length > 0 && p->data[0] == id)
-                return p;
-            if (other)
-                other(*p);
+            while (Packet* p = o->Receive()) o->DeallocatePacket(p);
+        while (Packet* p = plain ? peer.Receive() : peer.ReceiveIgnoreRPC()) {
+            if (p->length > 0 && p->data[0] == id) return p;
+            if (other) other(*p);
             peer.DeallocatePacket(p);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -41,38 +34,30 @@ Packet* AwaitPacket(RakPeerInterface& peer, uint8_t id, std::vector<RakPeerInter
     return nullptr;
 }
 
-bool Expect(RakPeerInterface& peer, uint8_t id, std::vector<RakPeerInterface*> others = {}, double seconds = 5.0)
-{
+bool Expect(RakPeerInterface& peer, uint8_t id, std::vector<RakPeerInterface*> others = {}, double seconds = 5.0) {
     Packet* p = AwaitPacket(peer, id, others, seconds);
-    if (p)
-        peer.DeallocatePacket(p);
+    if (p) peer.DeallocatePacket(p);
     return p != nullptr;
 }
 
-struct Pair
-{
+struct Pair {
     RakPeerInterface server, client;
     uint16_t port = 0;
-    explicit Pair(const char* password = "", unsigned maxIncoming = 4)
-    {
+    explicit Pair(const char* password = "", unsigned maxIncoming = 4) {
         EXPECT_TRUE(server.Startup(maxIncoming, 0, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(maxIncoming);
         server.SetIncomingPassword(password, int(strlen(password)));
         port = server.GetInternalID().port;
         EXPECT_TRUE(client.Startup(1, 0, 0, "127.0.0.1"));
     }
-    bool Connect(const char* password = "")
-    {
-        if (!client.Connect("127.0.0.1", port, password, int(strlen(password))))
-            return false;
+    bool Connect(const char* password = "") {
+        if (!client.Connect("127.0.0.1", port, password, int(strlen(password)))) return false;
         bool accepted = false, incoming = false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!(accepted && incoming) && std::chrono::steady_clock::now() < deadline)
-        {
+        while (!(accepted && incoming) && std::chrono::steady_clock::now() < deadline) {
             for (auto [peer, id, flag] : {std::tuple{&client, ID_CONNECTION_REQUEST_ACCEPTED, &accepted},
                                           std::tuple{&server, ID_NEW_INCOMING_CONNECTION, &incoming}})
-                while (Packet* p = peer->Receive())
-                {
+                while (Packet* p = peer->Receive()) {
                     *flag |= p->data[0] == id;
                     peer->DeallocatePacket(p);
                 }
@@ -82,10 +67,9 @@ struct Pair
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(NetkitPeer, HandshakeExchangesGUIDsAndAddresses)
-{
+TEST(NetkitPeer, HandshakeExchangesGUIDsAndAddresses) {
     Pair pair("secret");
     ASSERT_TRUE(pair.Connect("secret"));
     SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
@@ -100,8 +84,7 @@ TEST(NetkitPeer, HandshakeExchangesGUIDsAndAddresses)
     EXPECT_NE(pair.client.GetMyGUID(), pair.server.GetMyGUID());
 }
 
-TEST(NetkitPeer, RefusalsReachTheConnectingPeer)
-{
+TEST(NetkitPeer, RefusalsReachTheConnectingPeer) {
     {
         Pair pair("secret");
         ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, "wrong", 5));
@@ -121,9 +104,15 @@ TEST(NetkitPeer, RefusalsReachTheConnectingPeer)
     }
 }
 
-TEST(NetkitPeer, AnAttemptWithoutAnswerFails)
-{
-    RakPeerInterface silent; // bound, but never receives: nothing answers
+TEST(NetkitPeer, ARefusedPeerConnectsOnItsNextAttempt) {
+    Pair pair("secret");
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, "wrong", 5));
+    ASSERT_TRUE(Expect(pair.client, ID_INVALID_PASSWORD, {&pair.server}));
+    EXPECT_TRUE(pair.Connect("secret"));
+}
+
+TEST(NetkitPeer, AnAttemptWithoutAnswerFails) {
+    RakPeerInterface silent;  // bound, but never receives: nothing answers
     ASSERT_TRUE(silent.Startup(1, 0, 0, "127.0.0.1"));
     uint16_t port = silent.GetInternalID().port;
     silent.Shutdown(0);
@@ -134,8 +123,7 @@ TEST(NetkitPeer, AnAttemptWithoutAnswerFails)
     EXPECT_FALSE(client.Connect("no.such.host.invalid", 1, "", 0));
 }
 
-TEST(NetkitPeer, CloseWithNotificationIsADisconnectionWithoutALoss)
-{
+TEST(NetkitPeer, CloseWithNotificationIsADisconnectionWithoutALoss) {
     Pair pair;
     ASSERT_TRUE(pair.Connect());
     SystemAddress clientAddress = pair.server.GetConnectionList().at(0);
@@ -145,24 +133,21 @@ TEST(NetkitPeer, CloseWithNotificationIsADisconnectionWithoutALoss)
     EXPECT_EQ(pair.server.NumberOfConnections(), 0u);
 }
 
-TEST(NetkitPeer, ASilentPeerIsLost)
-{
+TEST(NetkitPeer, ASilentPeerIsLost) {
     Pair pair;
     pair.server.SetTimeoutTime(300);
     pair.client.SetTimeoutTime(300);
     ASSERT_TRUE(pair.Connect());
     SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
-    pair.client.CloseConnection(serverAddress, false); // no word to the server
+    pair.client.CloseConnection(serverAddress, false);  // no word to the server
     EXPECT_TRUE(Expect(pair.server, ID_CONNECTION_LOST, {&pair.client}, 10.0));
 }
 
-TEST(NetkitPeer, ReliableOrderedPacketsArriveInOrderWithTheirSender)
-{
+TEST(NetkitPeer, ReliableOrderedPacketsArriveInOrderWithTheirSender) {
     Pair pair;
     ASSERT_TRUE(pair.Connect());
     SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
-    for (uint32_t i = 0; i < 300; ++i)
-    {
+    for (uint32_t i = 0; i < 300; ++i) {
         BitStream s;
         s.Write(uint8_t(ID_USER_PACKET_ENUM + 10));
         s.Write(i);
@@ -173,11 +158,9 @@ TEST(NetkitPeer, ReliableOrderedPacketsArriveInOrderWithTheirSender)
     EXPECT_FALSE(pair.client.Send(bad, kHighPriority, kReliableOrdered, 0, SystemAddress::FromText("127.0.0.1", 1)));
     std::vector<uint32_t> got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (got.size() < 300 && std::chrono::steady_clock::now() < deadline)
-    {
+    while (got.size() < 300 && std::chrono::steady_clock::now() < deadline) {
         pair.client.Receive();
-        while (Packet* p = pair.server.Receive())
-        {
+        while (Packet* p = pair.server.Receive()) {
             EXPECT_EQ(p->systemAddress, pair.client.GetInternalID());
             EXPECT_EQ(p->guid, pair.client.GetMyGUID());
             BitStream in(p->data, p->length);
@@ -190,18 +173,15 @@ TEST(NetkitPeer, ReliableOrderedPacketsArriveInOrderWithTheirSender)
         }
     }
     ASSERT_EQ(got.size(), 300u);
-    for (uint32_t i = 0; i < 300; ++i)
-        EXPECT_EQ(got[i], i);
+    for (uint32_t i = 0; i < 300; ++i) EXPECT_EQ(got[i], i);
 }
 
-TEST(NetkitPeer, BroadcastSkipsTheExceptedAddress)
-{
+TEST(NetkitPeer, BroadcastSkipsTheExceptedAddress) {
     RakPeerInterface server, a, b;
     ASSERT_TRUE(server.Startup(4, 0, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(4);
     uint16_t port = server.GetInternalID().port;
-    for (RakPeerInterface* c : {&a, &b})
-    {
+    for (RakPeerInterface* c : {&a, &b}) {
         ASSERT_TRUE(c->Startup(1, 0, 0, "127.0.0.1"));
         ASSERT_TRUE(c->Connect("127.0.0.1", port, "", 0));
         ASSERT_TRUE(Expect(*c, ID_CONNECTION_REQUEST_ACCEPTED, {&server}));
@@ -212,8 +192,7 @@ TEST(NetkitPeer, BroadcastSkipsTheExceptedAddress)
     EXPECT_FALSE(Expect(a, 200, {&server, &b}, 0.3));
 }
 
-TEST(NetkitPeer, NamedCallsCarryPayloadBitsTimeAndName)
-{
+TEST(NetkitPeer, NamedCallsCarryPayloadBitsTimeAndName) {
     Pair pair;
     ASSERT_TRUE(pair.Connect());
     SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
@@ -232,8 +211,7 @@ TEST(NetkitPeer, NamedCallsCarryPayloadBitsTimeAndName)
     ASSERT_TRUE(pair.client.RPC("Hello", &args, kHighPriority, kReliableOrdered, 0, serverAddress, false, &time));
     // Plain receiving runs the handler; nothing reaches the caller.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (calls == 0 && std::chrono::steady_clock::now() < deadline)
-    {
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
         pair.client.Receive();
         Packet* p = pair.server.Receive();
         EXPECT_EQ(p, nullptr);
@@ -261,8 +239,7 @@ TEST(NetkitPeer, NamedCallsCarryPayloadBitsTimeAndName)
     pair.server.DeallocatePacket(p);
 }
 
-TEST(NetkitPeer, MalformedOrUnknownCallsGiveAnErrorText)
-{
+TEST(NetkitPeer, MalformedOrUnknownCallsGiveAnErrorText) {
     RakPeerInterface peer;
     SystemAddress from = SystemAddress::FromText("127.0.0.1", 9);
     BitStream call;
@@ -279,16 +256,15 @@ TEST(NetkitPeer, MalformedOrUnknownCallsGiveAnErrorText)
         EXPECT_NE(peer.HandleRPCPacket(full.GetData(), cut, from), nullptr) << cut;
 }
 
-TEST(NetkitPeer, RelayedCallsCarryTheFinalAddressBeforeTheCall)
-{
+TEST(NetkitPeer, RelayedCallsCarryTheFinalAddressBeforeTheCall) {
     Pair pair;
     ASSERT_TRUE(pair.Connect());
     SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
     SystemAddress final = SystemAddress::FromText("10.1.2.3", 4567);
     BitStream args;
     args.Write<uint32_t>(77);
-    ASSERT_TRUE(pair.client.RPCThroughRelay("Relayed", &args, kHighPriority, kReliableOrdered, 0, serverAddress,
-                                            final, nullptr));
+    ASSERT_TRUE(pair.client.RPCThroughRelay("Relayed", &args, kHighPriority, kReliableOrdered, 0, serverAddress, final,
+                                            nullptr));
     Packet* p = AwaitPacket(pair.server, 134, {&pair.client});
     ASSERT_NE(p, nullptr);
     BitStream in(p->data, p->length);
@@ -307,8 +283,7 @@ TEST(NetkitPeer, RelayedCallsCarryTheFinalAddressBeforeTheCall)
     pair.server.DeallocatePacket(p);
 }
 
-TEST(NetkitPeer, UnconnectedPingIsAnsweredWithAPong)
-{
+TEST(NetkitPeer, UnconnectedPingIsAnsweredWithAPong) {
     RakPeerInterface a, b;
     ASSERT_TRUE(a.Startup(1, 0, 0, "127.0.0.1"));
     ASSERT_TRUE(b.Startup(1, 0, 0, "127.0.0.1"));
@@ -325,17 +300,14 @@ TEST(NetkitPeer, UnconnectedPingIsAnsweredWithAPong)
     EXPECT_FALSE(Expect(a, ID_PONG, {&b}, 0.3));
 }
 
-TEST(NetkitPeer, PluginsSeePacketsFirstAndMayKeepThem)
-{
-    struct Keeper : PluginInterface2
-    {
+TEST(NetkitPeer, PluginsSeePacketsFirstAndMayKeepThem) {
+    struct Keeper : PluginInterface2 {
         int updates = 0, seen = 0;
         bool attached = false;
         void OnAttach() override { attached = true; }
         void OnDetach() override { attached = false; }
         void Update() override { ++updates; }
-        PluginReceiveResult OnReceive(Packet& p) override
-        {
+        PluginReceiveResult OnReceive(Packet& p) override {
             ++seen;
             return p.data[0] == 201 ? kPluginStopAndKeep : kPluginContinue;
         }
@@ -353,14 +325,13 @@ TEST(NetkitPeer, PluginsSeePacketsFirstAndMayKeepThem)
     ASSERT_NE(p, nullptr);
     pair.server.DeallocatePacket(p);
     EXPECT_FALSE(sawKept);
-    EXPECT_GE(keeper.seen, 3); // the new connection and both messages
+    EXPECT_GE(keeper.seen, 3);  // the new connection and both messages
     EXPECT_GT(keeper.updates, 0);
     pair.server.DetachPlugin(&keeper);
     EXPECT_FALSE(keeper.attached);
 }
 
-TEST(NetkitPeer, StartUpAndShutdownStates)
-{
+TEST(NetkitPeer, StartUpAndShutdownStates) {
     RakPeerInterface peer;
     EXPECT_FALSE(peer.IsActive());
     EXPECT_TRUE(peer.GetInternalID().IsUnassigned());

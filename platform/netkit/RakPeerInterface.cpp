@@ -142,11 +142,15 @@ void RakPeerInterface::SetMaximumIncomingConnections(unsigned count) {
 
 void RakPeerInterface::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
     if (!m_Host) return;
+    // What was sent before goes out first: ENet drops a peer's queued
+    // packets when it disconnects it.
+    enet_host_flush(m_Host);
     for (auto& entry : m_Connections) {
         Connection& connection = *entry.second;
         connection.peer->data = nullptr;
-        if (connection.state == Connection::kAccepted) enet_peer_disconnect(connection.peer, kDisconnectNotify);
-        else enet_peer_reset(connection.peer);
+        if (connection.state != Connection::kAccepted) enet_peer_reset(connection.peer);
+        else if (blockMs > 0) enet_peer_disconnect_later(connection.peer, kDisconnectNotify);
+        else enet_peer_disconnect(connection.peer, kDisconnectNotify);
     }
     enet_host_flush(m_Host);
     if (blockMs > 0 && !m_Connections.empty()) {
@@ -202,7 +206,8 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool notify,
     Connection& connection = *found->second;
     connection.peer->data = nullptr;
     if (notify && connection.state == Connection::kAccepted) {
-        enet_peer_disconnect(connection.peer, kDisconnectNotify);
+        // After what is still queued for it.
+        enet_peer_disconnect_later(connection.peer, kDisconnectNotify);
         enet_host_flush(m_Host);
     } else enet_peer_reset(connection.peer);
     m_Connections.erase(found);

@@ -83,6 +83,9 @@ NetworkManager::NetworkManager(MemLabel label) : GlobalGameManager(label), m_Pee
 
 NetworkManager::~NetworkManager()
 {
+    // The plugin goes before the peer that would tell it so.
+    if (m_NATEnabled)
+        m_Peer->DetachPlugin(&m_NATClient);
     StopPingThread();
     for (PingTime* ping : m_PingQueue)
         ping->Release();

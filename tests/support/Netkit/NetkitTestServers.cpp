@@ -37,10 +37,18 @@ std::vector<DatabaseTable::Column> TestMasterServer::Columns()
     using netkit::kCellBinary;
     using netkit::kCellNumeric;
     using netkit::kCellText;
-    return {{"__SystemAddress", kCellBinary},   {"__SystemGUID", kCellText},       {"__LastPing", kCellNumeric},
-            {"__NextPing", kCellNumeric},       {"NAT", kCellNumeric},             {"Game name", kCellText},
-            {"Connected players", kCellNumeric}, {"Player limit", kCellNumeric},   {"Password protected", kCellNumeric},
-            {"IP address", kCellBinary},         {"Port", kCellNumeric},           {"Comment", kCellText},
+    return {{"__SystemAddress", kCellBinary},
+            {"__SystemGUID", kCellText},
+            {"__LastPing", kCellNumeric},
+            {"__NextPing", kCellNumeric},
+            {"NAT", kCellNumeric},
+            {"Game name", kCellText},
+            {"Connected players", kCellNumeric},
+            {"Player limit", kCellNumeric},
+            {"Password protected", kCellNumeric},
+            {"IP address", kCellBinary},
+            {"Port", kCellNumeric},
+            {"Comment", kCellText},
             {"guid", kCellText}};
 }
 

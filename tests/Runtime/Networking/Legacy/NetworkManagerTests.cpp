@@ -88,10 +88,12 @@ TEST(NetworkConnections, DisconnectedPlayerIsReadableDuringItsMessageAndItsIndex
     ASSERT_TRUE(world.ConnectClient(a, server));
     ASSERT_TRUE(world.ConnectClient(b, server));
     std::string addressDuringMessage;
-    server.SetScriptMessageListener([&](const char* message, bool, int argument) {
-        if (std::string(message) == "OnPlayerDisconnected")
-            addressDuringMessage = server.PlayerIPAddress(argument);
-    });
+    server.SetScriptMessageListener(
+        [&](const char* message, bool, int argument)
+        {
+            if (std::string(message) == "OnPlayerDisconnected")
+                addressDuringMessage = server.PlayerIPAddress(argument);
+        });
     a.Disconnect(100);
     EXPECT_TRUE(world.HasEvent(a, "OnDisconnectedFromServer 19"));
     EXPECT_EQ(a.GetRole(), 0);
@@ -190,7 +192,8 @@ TEST(NetworkRPC, OneTargetIsForwardedByTheServerAndAMissingTargetIsReported)
     LogCapture log;
     BitStream six = IntArgument(6);
     views[1]->RPC("Chat", 3, 9, &six);
-    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("Couldn't relay RPC call 'Chat' because the player 9 is not connected"); }));
+    ASSERT_TRUE(world.RunUntil(
+        [&] { return log.Contains("Couldn't relay RPC call 'Chat' because the player 9 is not connected"); }));
 }
 
 TEST(NetworkRPC, BufferRemovalHonoursOnlyTheCallersOwnCalls)
@@ -252,9 +255,12 @@ TEST(NetworkInstantiation, CreatesOnEveryPeerAndOnLateJoinersAndOnlyTheOwnerDest
     EXPECT_FALSE(id.IsSceneID());
     EXPECT_EQ(a.OwnerOfViewID(id), 1);
     EXPECT_EQ(mine[0]->GetOwnerAddress(), a.LocalAddress());
-    ASSERT_TRUE(world.RunUntil([&] {
-        return world.ViewsNamed(server, "Ship(Clone)").size() == 1 && world.ViewsNamed(hostile, "Ship(Clone)").size() == 1;
-    }));
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            return world.ViewsNamed(server, "Ship(Clone)").size() == 1 &&
+                   world.ViewsNamed(hostile, "Ship(Clone)").size() == 1;
+        }));
     NetworkView* onServer = world.ViewsNamed(server, "Ship(Clone)")[0];
     EXPECT_EQ(onServer->GetViewID(), id);
     EXPECT_EQ(onServer->GetOwnerAddress(), server.AddressOfPlayer(1));
@@ -269,8 +275,8 @@ TEST(NetworkInstantiation, CreatesOnEveryPeerAndOnLateJoinersAndOnlyTheOwnerDest
     LogCapture log;
     BitStream payload;
     id.Write(payload);
-    ASSERT_TRUE(hostile.GetPeer().RPC("__RPCNetworkDestroy", &payload, netkit::kHighPriority,
-                                      netkit::kReliableOrdered, 0, hostile.GetServerAddress(), false, nullptr));
+    ASSERT_TRUE(hostile.GetPeer().RPC("__RPCNetworkDestroy", &payload, netkit::kHighPriority, netkit::kReliableOrdered,
+                                      0, hostile.GetServerAddress(), false, nullptr));
     ASSERT_TRUE(world.RunUntil([&] { return log.Contains("refused: only the server or the view's owner"); }));
     world.Settle();
     EXPECT_TRUE(world.Destroyed(server).empty());
@@ -279,10 +285,12 @@ TEST(NetworkInstantiation, CreatesOnEveryPeerAndOnLateJoinersAndOnlyTheOwnerDest
 
     // The owner destroys it everywhere.
     a.Destroy(id);
-    ASSERT_TRUE(world.RunUntil([&] {
-        return world.Destroyed(server).size() == 1 && world.Destroyed(hostile).size() == 1 &&
-               world.Destroyed(late).size() == 1;
-    }));
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            return world.Destroyed(server).size() == 1 && world.Destroyed(hostile).size() == 1 &&
+                   world.Destroyed(late).size() == 1;
+        }));
     EXPECT_EQ(world.Destroyed(a), std::vector<std::string>{"Ship(Clone)"});
     EXPECT_TRUE(world.ViewsNamed(server, "Ship(Clone)").empty());
 }
@@ -321,8 +329,8 @@ TEST(NetworkInstantiation, PrefabWithTwoViewsAndOneIDKeepsTheObjectAndReports)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     Kovex::GameObject& prefab = world.MakePrefab("Pair");
-    NetworkView* second = dynamic_cast<NetworkView*>(
-        Object::Produce(kClassNetworkView, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    NetworkView* second =
+        dynamic_cast<NetworkView*>(Object::Produce(kClassNetworkView, 0, MemLabel::BaseObject, kCreateObjectDefault));
     prefab.AddComponentInternal(second);
     world.RegisterPrefab(prefab, 0x99);
     ASSERT_TRUE(world.StartServer(server));
@@ -444,16 +452,22 @@ TEST(NetworkState, ClientStateGoesThroughTheServerAndOnlyTheOwnersCounts)
     ASSERT_TRUE(world.ConnectClient(owner, server));
     ASSERT_TRUE(world.ConnectClient(hostile, server));
     ASSERT_NE(owner.Instantiate(prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
-    ASSERT_TRUE(world.RunUntil([&] {
-        return world.ViewsNamed(server, "Ship(Clone)").size() == 1 && world.ViewsNamed(hostile, "Ship(Clone)").size() == 1;
-    }));
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            return world.ViewsNamed(server, "Ship(Clone)").size() == 1 &&
+                   world.ViewsNamed(hostile, "Ship(Clone)").size() == 1;
+        }));
     NetworkView& mine = *world.ViewsNamed(owner, "Ship(Clone)")[0];
     NetworkView& onServer = *world.ViewsNamed(server, "Ship(Clone)")[0];
     NetworkView& onHostile = *world.ViewsNamed(hostile, "Ship(Clone)")[0];
     TransformOfView(mine).SetLocalPosition(Vector3f(0, 7, 0));
-    ASSERT_TRUE(world.RunUntil([&] {
-        return TransformOfView(onServer).GetLocalPosition().y == 7 && TransformOfView(onHostile).GetLocalPosition().y == 7;
-    }));
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            return TransformOfView(onServer).GetLocalPosition().y == 7 &&
+                   TransformOfView(onHostile).GetLocalPosition().y == 7;
+        }));
 
     // A peer that does not own the view sends it an initial state.
     LogCapture log;
@@ -492,8 +506,8 @@ TEST(NetworkState, UpdateBeforeAnyInitialStateIsIgnored)
     message.WriteBit(true);
     for (int f = 0; f < 3; ++f)
         message.Write(9.0f);
-    ASSERT_TRUE(server.GetPeer().Send(message, netkit::kHighPriority, netkit::kReliableOrdered, 0,
-                                      server.AddressOfPlayer(1)));
+    ASSERT_TRUE(
+        server.GetPeer().Send(message, netkit::kHighPriority, netkit::kReliableOrdered, 0, server.AddressOfPlayer(1)));
     ASSERT_TRUE(world.RunUntil([&] { return log.Contains("but no initial state has ever been sent"); }));
     EXPECT_EQ(TransformOfView(copy).GetLocalPosition().x, 0);
 }

@@ -72,7 +72,8 @@ NetworkTestWorld::NetworkTestWorld()
     SetNetworkClock(&VirtualClock);
     NetworkScriptHooks hooks;
     hooks.invokeRPC = [](MonoBehaviour& behaviour, const char* name, netkit::BitStream& stream,
-                         const NetworkMessageInfo& info) -> NetworkRPCInvokeResult {
+                         const NetworkMessageInfo& info) -> NetworkRPCInvokeResult
+    {
         if (std::string(name) == "OnNetworkInstantiate" || !g_World)
             return kRPCMethodNotFound;
         NetworkView* view = ViewOf(behaviour.GetGameObject());
@@ -138,14 +139,16 @@ NetworkManager& NetworkTestWorld::AddManager(const char* name)
     // Full lines only where a test reads them (they go to the console otherwise).
     member->manager->SetDebugLevel(0);
     Member* raw = member.get();
-    member->manager->SetScriptMessageListener([raw](const char* message, bool hasArgument, int argument) {
-        raw->events.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument) : message);
-    });
-    member->manager->SetDestroyFunction([this, raw](Kovex::GameObject& gameObject) {
-        raw->destroyed.push_back(gameObject.GetName());
-        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), &gameObject), m_Objects.end());
-        DestroyGameObject(&gameObject);
-    });
+    member->manager->SetScriptMessageListener(
+        [raw](const char* message, bool hasArgument, int argument)
+        { raw->events.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument) : message); });
+    member->manager->SetDestroyFunction(
+        [this, raw](Kovex::GameObject& gameObject)
+        {
+            raw->destroyed.push_back(gameObject.GetName());
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), &gameObject), m_Objects.end());
+            DestroyGameObject(&gameObject);
+        });
     m_Members.push_back(std::move(member));
     return *raw->manager;
 }

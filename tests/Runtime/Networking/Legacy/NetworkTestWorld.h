@@ -51,8 +51,7 @@ public:
     bool ConnectClient(NetworkManager& client, NetworkManager& server);
 
     // A game object with a transform and a network view of the manager.
-    NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id,
-                          bool withScript = false);
+    NetworkView& MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id, bool withScript = false);
     // A prefab (a game object outside every manager) with one view.
     Kovex::GameObject& MakePrefab(const char* name);
     void RegisterPrefab(Kovex::GameObject& prefab, uint32_t guidWord);

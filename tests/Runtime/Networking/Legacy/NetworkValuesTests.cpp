@@ -32,10 +32,16 @@ TEST(NetworkViewIDWire, TakesTheFirstFormThatFits)
         NetworkViewID id;
         int bits; // 0: not written
     } cases[] = {
-        {SceneView(0, 0), 16},          {SceneView(1023, 15), 16},        {SceneView(1024, 15), 32},
-        {SceneView(1023, 16), 32},      {SceneView(16383, 32767), 32},    {SceneView(16384, 0), 0},
-        {SceneView(5, 32768), 0},       {NetworkViewID::AllocatedID(16383), 16},
-        {NetworkViewID::AllocatedID(16384), 32}, {NetworkViewID::AllocatedID((1u << 29) - 1), 32},
+        {SceneView(0, 0), 16},
+        {SceneView(1023, 15), 16},
+        {SceneView(1024, 15), 32},
+        {SceneView(1023, 16), 32},
+        {SceneView(16383, 32767), 32},
+        {SceneView(16384, 0), 0},
+        {SceneView(5, 32768), 0},
+        {NetworkViewID::AllocatedID(16383), 16},
+        {NetworkViewID::AllocatedID(16384), 32},
+        {NetworkViewID::AllocatedID((1u << 29) - 1), 32},
         {NetworkViewID::AllocatedID(1u << 29), 0},
     };
     for (const Case& c : cases)

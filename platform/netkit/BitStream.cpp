@@ -32,7 +32,18 @@ void BitStream::WriteBitsValue(uint64_t value, int bitCount) {
         m_WriteBits += size_t(bitCount);
         return;
     }
-    for (int bit = bitCount - 1; bit >= 0; --bit) WriteBit((value >> bit) & 1u);
+    // A byte at a time: the part of the value that fills the current byte.
+    while (bitCount > 0) {
+        int used = int(m_WriteBits & 7);
+        int take = std::min(8 - used, bitCount);
+        int shift = 8 - used - take;
+        uint8_t mask = uint8_t(((1u << take) - 1u) << shift);
+        uint8_t chunk = uint8_t(((value >> (bitCount - take)) & ((1u << take) - 1u)) << shift);
+        uint8_t& byte = m_Bits[m_WriteBits >> 3];
+        byte = uint8_t((byte & ~mask) | chunk);
+        m_WriteBits += size_t(take);
+        bitCount -= take;
+    }
 }
 
 void BitStream::WriteBits(const uint8_t* data, size_t bitCount, bool rightAligned) {
@@ -101,9 +112,14 @@ bool BitStream::ReadBitsValue(uint64_t& value, int bitCount) {
         value = result;
         return true;
     }
-    for (int i = 0; i < bitCount; ++i) {
-        result = (result << 1) | ((m_Bits[m_ReadBits >> 3] >> (7 - (m_ReadBits & 7))) & 1u);
-        ++m_ReadBits;
+    while (bitCount > 0) {
+        int used = int(m_ReadBits & 7);
+        int take = std::min(8 - used, bitCount);
+        int shift = 8 - used - take;
+        uint64_t chunk = (uint64_t(m_Bits[m_ReadBits >> 3]) >> shift) & ((1u << take) - 1u);
+        result = (result << take) | chunk;
+        m_ReadBits += size_t(take);
+        bitCount -= take;
     }
     value = result;
     return true;

@@ -110,6 +110,7 @@ RakPeerInterface::RakPeerInterface() {
 
 RakPeerInterface::~RakPeerInterface() {
     Shutdown(0);
+    for (Packet* packet : m_FreePackets) delete packet;
     for (PluginInterface2* plugin : m_Plugins) {
         plugin->OnDetach();
         plugin->m_Peer = nullptr;
@@ -291,7 +292,12 @@ void RakPeerInterface::SendControl(Connection& connection, const BitStream& stre
 }
 
 void RakPeerInterface::Queue(const SystemAddress& from, const NetGUID& guid, const uint8_t* data, size_t length) {
-    Packet* packet = new Packet;
+    Packet* packet;
+    if (m_FreePackets.empty()) packet = new Packet;
+    else {
+        packet = m_FreePackets.back();
+        m_FreePackets.pop_back();
+    }
     packet->systemAddress = from;
     packet->guid = guid;
     packet->storage.assign(data, data + length);
@@ -439,12 +445,12 @@ Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC) {
         for (size_t i = 0; i < m_Plugins.size() && !kept; ++i)
             kept = m_Plugins[i]->OnReceive(*packet) == kPluginStopAndKeep;
         if (kept) {
-            delete packet;
+            DeallocatePacket(packet);
             continue;
         }
         if (dispatchRPC && packet->length > 0 && packet->data[0] == ID_RPC) {
             HandleRPCPacket(packet->data, packet->length, packet->systemAddress);
-            delete packet;
+            DeallocatePacket(packet);
             continue;
         }
         return packet;
@@ -455,7 +461,12 @@ Packet* RakPeerInterface::Receive() { return ReceiveInternal(true); }
 
 Packet* RakPeerInterface::ReceiveIgnoreRPC() { return ReceiveInternal(false); }
 
-void RakPeerInterface::DeallocatePacket(Packet* packet) { delete packet; }
+void RakPeerInterface::DeallocatePacket(Packet* packet) {
+    if (!packet) return;
+    // A few released packets are kept for the next ones, with their storage.
+    if (m_FreePackets.size() < 64 && packet->storage.capacity() <= 4096) m_FreePackets.push_back(packet);
+    else delete packet;
+}
 
 void RakPeerInterface::RegisterAsRemoteProcedureCall(const char* name, RPCHandler handler) {
     if (name && *name) m_RPCs[name] = std::move(handler);
@@ -467,15 +478,14 @@ void RakPeerInterface::UnregisterAsRemoteProcedureCall(const char* name) {
 
 void RakPeerInterface::BuildRPCPacket(BitStream& out, const char* name, const BitStream* payload,
                                       const uint64_t* timestamp) {
-    // 11, the name, a time flag (and the time), the payload's bit count, then
-    // the payload from the next whole byte.
+    // 11, the name, a flags byte (1: a time follows), the time, the
+    // payload's bit count, then the payload: every field on whole bytes.
     out.Write(uint8_t(ID_RPC));
     out.EncodeString(name, kMaxRPCNameBytes);
-    out.WriteBit(timestamp != nullptr);
+    out.Write(uint8_t(timestamp != nullptr ? 1 : 0));
     if (timestamp) out.Write(*timestamp);
     uint32_t bits = payload ? uint32_t(payload->GetNumberOfBitsUsed()) : 0;
     out.Write(bits);
-    out.AlignWriteToByteBoundary();
     if (payload && bits) out.WriteBits(payload->GetData(), bits, false);
 }
 
@@ -483,9 +493,9 @@ bool RakPeerInterface::RPC(const char* name, const BitStream* payload, PacketPri
                            PacketReliability reliability, uint8_t channel, const SystemAddress& target, bool broadcast,
                            const uint64_t* timestamp) {
     if (!m_Host || !name || !*name) return false;
-    BitStream out;
-    BuildRPCPacket(out, name, payload, timestamp);
-    return Send(out, priority, reliability, channel, target, broadcast);
+    m_RPCScratch.Reset();
+    BuildRPCPacket(m_RPCScratch, name, payload, timestamp);
+    return Send(m_RPCScratch, priority, reliability, channel, target, broadcast);
 }
 
 bool RakPeerInterface::RPCThroughRelay(const char* name, const BitStream* payload, PacketPriority priority,
@@ -502,24 +512,34 @@ bool RakPeerInterface::RPCThroughRelay(const char* name, const BitStream* payloa
 }
 
 const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender) {
-    BitStream in(data, length);
-    uint8_t id = 0;
-    std::string name;
-    bool hasTime = false;
+    // Read in place: 11, the name's 16-bit length and bytes, the flags, the
+    // time when flagged, the 32-bit bit count, the payload.
+    size_t at = 0;
+    auto has = [&](size_t bytes) { return at <= length && length - at >= bytes; };
+    if (!data || !has(3) || data[0] != ID_RPC) return "Malformed RPC packet";
+    size_t nameLength = size_t(data[1]) << 8 | data[2];
+    at = 3;
+    if (nameLength >= kMaxRPCNameBytes || !has(nameLength + 1)) return "Malformed RPC packet";
+    std::string_view name(reinterpret_cast<const char*>(data + at), nameLength);
+    at += nameLength;
+    bool hasTime = (data[at++] & 1) != 0;
     uint64_t time = 0;
-    uint32_t bits = 0;
-    if (!in.Read(id) || id != ID_RPC || !in.DecodeString(name, kMaxRPCNameBytes) || !in.ReadBit(hasTime) ||
-        (hasTime && !in.Read(time)) || !in.Read(bits))
-        return "Malformed RPC packet";
-    in.AlignReadToByteBoundary();
-    if (in.GetNumberOfUnreadBits() < bits) return "RPC packet shorter than its payload";
+    if (hasTime) {
+        if (!has(8)) return "Malformed RPC packet";
+        for (int i = 0; i < 8; ++i) time = time << 8 | data[at++];
+    }
+    if (!has(4)) return "Malformed RPC packet";
+    uint32_t bits =
+        uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    at += 4;
+    if (uint64_t(length - at) * 8 < bits) return "RPC packet shorter than its payload";
     auto found = m_RPCs.find(name);
     if (found == m_RPCs.end()) {
-        m_RPCError = "RPC function '" + name + "' is not registered";
+        m_RPCError = "RPC function '" + std::string(name) + "' is not registered";
         return m_RPCError.c_str();
     }
     RPCParameters parameters;
-    parameters.input = data + in.GetReadOffset() / 8;
+    parameters.input = data + at;
     parameters.numberOfBitsOfData = bits;
     parameters.sender = sender;
     parameters.remoteTimestamp = hasTime ? time : 0;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -197,7 +198,13 @@ private:
     SystemAddress m_BoundAddress;
     std::map<SystemAddress, std::unique_ptr<Connection>> m_Connections;
     std::deque<Packet*> m_Incoming;
-    std::unordered_map<std::string, RPCHandler> m_RPCs;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, RPCHandler, NameHash, std::equal_to<>> m_RPCs;
+    BitStream m_RPCScratch;
+    std::vector<Packet*> m_FreePackets;
     std::vector<PluginInterface2*> m_Plugins;
     std::string m_RPCError;
 };

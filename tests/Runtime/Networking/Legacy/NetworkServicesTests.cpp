@@ -124,7 +124,8 @@ TEST(MasterServer, MalformedRowsAndUndecodableRepliesAreReported)
     MasterWorld w;
     netkit::DatabaseTable reply;
     reply.columns = TestMasterServer::Columns();
-    auto row = [&](const char* name, size_t ipBytes, double port, const char* guid) {
+    auto row = [&](const char* name, size_t ipBytes, double port, const char* guid)
+    {
         netkit::DatabaseTable::Row r;
         r.cells.resize(reply.columns.size());
         if (name)
@@ -179,9 +180,11 @@ TEST(MasterServer, RedirectionMovesQueriesToTheNewMasterServer)
     LogCapture log;
     netkit::SystemAddress facilitator = netkit::SystemAddress::FromText("127.0.0.1", 50005);
     w.master.SendRedirect(w.playerClient.GetQueryPeer().GetInternalID(), second.Address(), facilitator);
-    ASSERT_TRUE(w.world.RunUntil([&] {
-        return std::count(second.Received().begin(), second.Received().end(), netkit::ID_DATABASE_QUERY_REQUEST) > 0;
-    }));
+    ASSERT_TRUE(w.world.RunUntil(
+        [&] {
+            return std::count(second.Received().begin(), second.Received().end(), netkit::ID_DATABASE_QUERY_REQUEST) >
+                   0;
+        }));
     EXPECT_EQ(w.playerClient.MasterServerAddress(), second.Address());
     EXPECT_EQ(w.player.GetFacilitator(), facilitator);
     ASSERT_TRUE(w.world.RunUntil([&] { return log.Contains("Unkown game type"); }));
@@ -378,9 +381,8 @@ TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
     onClient.RPC("Chat", 0, 0, &two);
     ASSERT_TRUE(world.RunUntil([&] { return world.CountEvents(server, "RPC Chat 32") == 1; }));
     static_cast<Transform*>(onServer.GetGameObject().GetTransform())->SetLocalPosition(Vector3f(3, 0, 0));
-    ASSERT_TRUE(world.RunUntil([&] {
-        return static_cast<Transform*>(onClient.GetGameObject().GetTransform())->GetLocalPosition().x == 3;
-    }));
+    ASSERT_TRUE(world.RunUntil(
+        [&] { return static_cast<Transform*>(onClient.GetGameObject().GetTransform())->GetLocalPosition().x == 3; }));
 }
 
 TEST(RelayProxy, APasswordProtectedServerRefusesRelayedClients)

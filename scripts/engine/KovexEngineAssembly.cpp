@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Network.h"
 #include "scripts/engine/Transform.h"
 
 namespace KovexEngine
@@ -33,6 +34,7 @@ ZarvikImage* Register()
     RegisterStackTraceUtility(image);
     RegisterTrackedReference(image);
     RegisterSystemClock(image);
+    RegisterNetworkTypes(image);
     // The engine registers its catcher at start-up; the handler that turns
     // the domain's unhandled exceptions into log entries comes with the
     // logging classes.

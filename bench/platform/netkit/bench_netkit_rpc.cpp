@@ -28,8 +28,8 @@ struct Tally
     bool ordered = true;
     void Take(const uint8_t* payload)
     {
-        uint32_t sequence = uint32_t(payload[0]) << 24 | uint32_t(payload[1]) << 16 | uint32_t(payload[2]) << 8 |
-                            payload[3];
+        uint32_t sequence =
+            uint32_t(payload[0]) << 24 | uint32_t(payload[1]) << 16 | uint32_t(payload[2]) << 8 | payload[3];
         ordered = ordered && sequence == uint32_t(received);
         sum += sequence;
         ++received;
@@ -48,10 +48,12 @@ void Calls_Ours(benchmark::State& state)
         server.SetMaximumIncomingConnections(2);
         client.Startup(1, 0, 0, "127.0.0.1");
         Tally tally;
-        server.RegisterAsRemoteProcedureCall("Move", [&](netkit::RPCParameters& p) {
-            if (p.numberOfBitsOfData == 64)
-                tally.Take(p.input);
-        });
+        server.RegisterAsRemoteProcedureCall("Move",
+                                             [&](netkit::RPCParameters& p)
+                                             {
+                                                 if (p.numberOfBitsOfData == 64)
+                                                     tally.Take(p.input);
+                                             });
         netkit::SystemAddress target = server.GetInternalID();
         client.Connect("127.0.0.1", target.port, "", 0);
         bool connected = false;

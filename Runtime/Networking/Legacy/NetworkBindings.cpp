@@ -1,0 +1,271 @@
+#include "Runtime/Networking/Legacy/NetworkBindings.h"
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/Networking/Legacy/NetworkStatePacker.h"
+#include "Runtime/Networking/Legacy/NetworkUtility.h"
+#include "Runtime/Networking/Legacy/NetworkView.h"
+#include "Runtime/Networking/Legacy/NetworkViewID.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+// The managed BitStream: the packer in its one field.
+struct ManagedBitStream : ZarvikObject
+{
+    NetworkStatePacker* m_Ptr;
+};
+
+NetworkStatePacker& PackerOf(ScriptingObjectPtr self)
+{
+    NetworkStatePacker* packer = self != nullptr ? static_cast<ManagedBitStream*>(self)->m_Ptr : nullptr;
+    if (packer == nullptr)
+        RaiseNullReferenceException("CHECK_PTR");
+    return *packer;
+}
+
+ScriptingStringPtr Text(const std::string& text)
+{
+    return scripting_string_new_len(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// The managed view ID's three int32 fields are the native ID's.
+static_assert(sizeof(NetworkViewID) == 12);
+
+ScriptingStringPtr NetworkPlayer_Internal_GetIPAddress(int32_t player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager ? manager->PlayerIPAddress(player) : std::string());
+}
+
+int32_t NetworkPlayer_Internal_GetPort(int32_t player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->PlayerPort(player) : 0;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetExternalIP()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager ? manager->ExternalIPAddress() : std::string());
+}
+
+int32_t NetworkPlayer_Internal_GetExternalPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->ExternalPort() : 0;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetLocalIP()
+{
+    return Text(GetLocalIP());
+}
+
+int32_t NetworkPlayer_Internal_GetLocalPort()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->LocalPort() : 0;
+}
+
+int32_t NetworkPlayer_Internal_GetPlayerIndex()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager ? manager->OwnPlayerIndex() : -1;
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetGUID(int32_t player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager ? manager->PlayerGUIDText(player) : std::string("0"));
+}
+
+ScriptingStringPtr NetworkPlayer_Internal_GetLocalGUID()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return Text(manager ? manager->LocalGUIDText() : std::string("0"));
+}
+
+void NetworkViewID_INTERNAL_get_unassigned(NetworkViewID* value)
+{
+    *value = NetworkViewID::GetUnassigned();
+}
+
+bool NetworkViewID_Internal_IsMine(const NetworkViewID* viewID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr && manager->IsViewIDMine(*viewID);
+}
+
+void NetworkViewID_Internal_GetOwner(const NetworkViewID* viewID, int32_t* player)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    *player = manager ? manager->OwnerOfViewID(*viewID) : -1;
+}
+
+ScriptingStringPtr NetworkViewID_Internal_GetString(const NetworkViewID* viewID)
+{
+    return Text(viewID->ToString());
+}
+
+bool NetworkViewID_Internal_Compare(const NetworkViewID* a, const NetworkViewID* b)
+{
+    return *a == *b;
+}
+
+ScriptingObjectPtr NetworkView_Find(const NetworkViewID* viewID)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    NetworkView* view = manager ? manager->FindNetworkView(*viewID) : nullptr;
+    return view ? GetOrCreateScriptingWrapper(view) : nullptr;
+}
+
+ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
+{
+    ClassIDToScriptingClassGlobal(NetworkView::kClassID);
+    return nullptr;
+}
+
+void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
+{
+    NetworkStatePacker& packer = PackerOf(self);
+    bool flag = *value != 0;
+    packer.Serialize(flag);
+    *value = flag ? 1 : 0;
+}
+
+// The managed char is 16 bits; one byte of it travels.
+void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
+{
+    NetworkStatePacker& packer = PackerOf(self);
+    uint8_t byte = static_cast<uint8_t>(*value);
+    packer.Serialize(byte);
+    *value = byte;
+}
+
+void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)
+{
+    PackerOf(self).Serialize(*value);
+}
+
+void BitStream_Serializei(ScriptingObjectPtr self, int32_t* value)
+{
+    PackerOf(self).Serialize(*value);
+}
+
+void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
+{
+    PackerOf(self).Serialize(*value, maxDelta);
+}
+
+void BitStream_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
+{
+    PackerOf(self).Serialize(*value, maxDelta);
+}
+
+void BitStream_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
+{
+    PackerOf(self).Serialize(*value, maxDelta);
+}
+
+void BitStream_Serializen(ScriptingObjectPtr self, NetworkViewID* value)
+{
+    PackerOf(self).Serialize(*value);
+}
+
+bool BitStream_get_isReading(ScriptingObjectPtr self)
+{
+    return PackerOf(self).IsReading();
+}
+
+bool BitStream_get_isWriting(ScriptingObjectPtr self)
+{
+    return PackerOf(self).IsWriting();
+}
+
+void BitStream_SerializeString(ScriptingObjectPtr self, ScriptingStringPtr* value)
+{
+    NetworkStatePacker& packer = PackerOf(self);
+    if (packer.IsReading())
+    {
+        std::string text;
+        packer.Serialize(text);
+        *value = Text(text);
+        return;
+    }
+    std::string text;
+    if (*value != nullptr)
+    {
+        const EngineString utf8 = ScriptingStringToUTF8(*value);
+        text.assign(utf8.c_str(), utf8.size());
+    }
+    packer.Serialize(text);
+}
+
+template <class F>
+void Add(const char* name, F function)
+{
+    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
+}
+
+void RegisterNetworkInternalCalls()
+{
+    Add("KovexEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_Internal_GetIPAddress);
+    Add("KovexEngine.NetworkPlayer::Internal_GetPort", &NetworkPlayer_Internal_GetPort);
+    Add("KovexEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_Internal_GetExternalIP);
+    Add("KovexEngine.NetworkPlayer::Internal_GetExternalPort", &NetworkPlayer_Internal_GetExternalPort);
+    Add("KovexEngine.NetworkPlayer::Internal_GetLocalIP", &NetworkPlayer_Internal_GetLocalIP);
+    Add("KovexEngine.NetworkPlayer::Internal_GetLocalPort", &NetworkPlayer_Internal_GetLocalPort);
+    Add("KovexEngine.NetworkPlayer::Internal_GetPlayerIndex", &NetworkPlayer_Internal_GetPlayerIndex);
+    Add("KovexEngine.NetworkPlayer::Internal_GetGUID", &NetworkPlayer_Internal_GetGUID);
+    Add("KovexEngine.NetworkPlayer::Internal_GetLocalGUID", &NetworkPlayer_Internal_GetLocalGUID);
+    Add("KovexEngine.NetworkViewID::INTERNAL_get_unassigned", &NetworkViewID_INTERNAL_get_unassigned);
+    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_Internal_IsMine);
+    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_Internal_GetOwner);
+    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &NetworkViewID_Internal_GetString);
+    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &NetworkViewID_Internal_Compare);
+    Add("KovexEngine.NetworkView::INTERNAL_CALL_Find", &NetworkView_Find);
+    Add("KovexEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView);
+    Add("KovexEngine.BitStream::Serializeb", &BitStream_Serializeb);
+    Add("KovexEngine.BitStream::Serializec", &BitStream_Serializec);
+    Add("KovexEngine.BitStream::Serializes", &BitStream_Serializes);
+    Add("KovexEngine.BitStream::Serializei", &BitStream_Serializei);
+    Add("KovexEngine.BitStream::Serializef", &BitStream_Serializef);
+    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_Serializeq);
+    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_Serializev);
+    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_Serializen);
+    Add("KovexEngine.BitStream::get_isReading", &BitStream_get_isReading);
+    Add("KovexEngine.BitStream::get_isWriting", &BitStream_get_isWriting);
+    Add("KovexEngine.BitStream::Serialize", &BitStream_SerializeString);
+}
+
+const bool s_NetworkCallsEntered = AddInternalCallRegistrar(&RegisterNetworkInternalCalls);
+}
+
+bool NetworkInternalCallsEntered()
+{
+    return s_NetworkCallsEntered;
+}
+
+ScriptingObjectPtr NewManagedBitStream(NetworkStatePacker& packer)
+{
+    ScriptingClassPtr klass = FindEngineScriptingClass("BitStream");
+    if (klass == nullptr)
+        return nullptr;
+    ScriptingObjectPtr stream = scripting_object_new(klass);
+    static_cast<ManagedBitStream*>(stream)->m_Ptr = &packer;
+    return stream;
+}
+
+void ClearManagedBitStream(ScriptingObjectPtr stream)
+{
+    if (stream != nullptr)
+        static_cast<ManagedBitStream*>(stream)->m_Ptr = nullptr;
+}

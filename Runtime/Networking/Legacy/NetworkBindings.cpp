@@ -1,5 +1,6 @@
 #include "Runtime/Networking/Legacy/NetworkBindings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,11 @@
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Networking/Legacy/NetworkViewID.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -209,6 +213,35 @@ void BitStream_SerializeString(ScriptingObjectPtr self, ScriptingStringPtr* valu
     packer.Serialize(text);
 }
 
+// The managed NetworkMessageInfo: the time stamp, the sender's index and the
+// view ID, as the native record lays them out.
+static_assert(sizeof(NetworkMessageInfo) == 24 && offsetof(NetworkMessageInfo, sender) == 8 &&
+              offsetof(NetworkMessageInfo, viewID) == 12);
+
+// "OnSerializeNetworkView" of a script: a managed BitStream made without its
+// constructor holds the packer for the call and lets go of it afterwards.
+bool SerializeScriptState(MonoBehaviour& behaviour, NetworkStatePacker& packer, const NetworkMessageInfo& info)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    ScriptingMethodPtr method = cache != nullptr ? cache->GetMethod(kSerializeNetView) : nullptr;
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (method == nullptr || instance == nullptr)
+        return false;
+    ScriptingObjectPtr stream = NewManagedBitStream(packer);
+    if (stream == nullptr)
+        return false;
+    NetworkMessageInfo managedInfo = info;
+    ScriptingInvocation invocation(method);
+    invocation.target = instance;
+    invocation.objectInstanceIDContextForException = behaviour.GetInstanceID();
+    invocation.arguments.AddObject(stream);
+    invocation.arguments.AddStruct(&managedInfo);
+    invocation.AdjustArgumentCount();
+    invocation.Invoke();
+    ClearManagedBitStream(stream);
+    return true;
+}
+
 template <class F>
 void Add(const char* name, F function)
 {
@@ -244,6 +277,14 @@ void RegisterNetworkInternalCalls()
     Add("KovexEngine.BitStream::get_isReading", &BitStream_get_isReading);
     Add("KovexEngine.BitStream::get_isWriting", &BitStream_get_isWriting);
     Add("KovexEngine.BitStream::Serialize", &BitStream_SerializeString);
+    // Scripts' state serialization joins the views with the bindings; a
+    // hook installed earlier stays.
+    NetworkScriptHooks hooks = GetNetworkScriptHooks();
+    if (hooks.serializeState == nullptr)
+    {
+        hooks.serializeState = &SerializeScriptState;
+        SetNetworkScriptHooks(hooks);
+    }
 }
 
 const bool s_NetworkCallsEntered = AddInternalCallRegistrar(&RegisterNetworkInternalCalls);

@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/netkit/BitStream.h"
+#include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Network.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
@@ -33,9 +34,45 @@ const bool g_NetworkClassesProvided = []
     return true;
 }();
 
+// A script whose "OnSerializeNetworkView" packs its health and keeps the
+// stream and the info it was given.
+struct StateScript : MonoBehaviour
+{
+    int32_t health;
+    BitStream* lastStream;
+    NetworkMessageInfo lastInfo;
+    static inline ZarvikClass* zarvik_class;
+};
+
+void StateScript_ctor(StateScript*, const ZarvikMethod*) {}
+
+void StateScript_OnSerializeNetworkView(StateScript* self, BitStream* stream, NetworkMessageInfo info,
+                                        const ZarvikMethod*)
+{
+    self->lastStream = stream;
+    self->lastInfo = info;
+    BitStream_SerializeInt(stream, &self->health, nullptr);
+}
+
+ZarvikClass* StateScriptClass()
+{
+    static ZarvikClass* klass = zarvik::ClassDef<StateScript>(zarvik::register_image("Assembly-CSharp.dll"), "",
+                                                              "StateScript", MonoBehaviour::zarvik_class)
+                                    .field("health", &StateScript::health)
+                                    .method<&StateScript_ctor>(".ctor")
+                                    .method<&StateScript_OnSerializeNetworkView>("OnSerializeNetworkView")
+                                    .done();
+    return klass;
+}
+
 class NetworkTypesTest : public EngineScriptsTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        EngineScriptsTest::SetUpTestSuite();
+        StateScriptClass();
+    }
     void TearDown() override
     {
         if (m_Manager != nullptr)
@@ -95,9 +132,11 @@ TEST_F(NetworkTypesTest, EveryInternalCallKeyHasANativeBody)
         "KovexEngine.NetworkPlayer::Internal_GetLocalGUID()",
         "KovexEngine.NetworkViewID::INTERNAL_get_unassigned(KovexEngine.NetworkViewID&)",
         "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine(KovexEngine.NetworkViewID&)",
-        "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(KovexEngine.NetworkViewID&,KovexEngine.NetworkPlayer&)",
+        "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(KovexEngine.NetworkViewID&,KovexEngine."
+        "NetworkPlayer&)",
         "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(KovexEngine.NetworkViewID&)",
-        "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare(KovexEngine.NetworkViewID&,KovexEngine.NetworkViewID&)",
+        "KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare(KovexEngine.NetworkViewID&,KovexEngine."
+        "NetworkViewID&)",
         "KovexEngine.NetworkView::INTERNAL_CALL_Find(KovexEngine.NetworkViewID&)",
         "KovexEngine.BitStream::Serializeb(System.Int32&)",
         "KovexEngine.BitStream::Serializec(System.Char&)",
@@ -298,6 +337,41 @@ TEST_F(NetworkTypesTest, MessageInfosFindTheirViewOrLogThatTheyHaveNone)
     EXPECT_TRUE(NetworkViewID_get_isMine(&withView.m_ViewID, nullptr) ==
                 manager.IsViewIDMine(::NetworkViewID::AllocatedID(9)));
     DestroyObjectImmediateChecked(cube, false);
+}
+
+TEST_F(NetworkTypesTest, ScriptsSerializeTheirStateThroughAManagedBitStream)
+{
+    const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    ASSERT_NE(hooks.serializeState, nullptr) << "installed with the bindings";
+    Kovex::GameObject* ship = MakeGameObject("Ship");
+    ::MonoBehaviour* behaviour = AddScript(*ship, StateScriptClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* script = reinterpret_cast<StateScript*>(behaviour->GetInstance());
+    script->health = 77;
+
+    netkit::BitStream bits;
+    NetworkStatePacker writer(bits, false);
+    ::NetworkMessageInfo sending;
+    sending.viewID = ::NetworkViewID::AllocatedID(12);
+    EXPECT_TRUE(hooks.serializeState(*behaviour, writer, sending));
+    EXPECT_EQ(bits.GetNumberOfBitsUsed(), 32u);
+    ASSERT_NE(script->lastStream, nullptr);
+    EXPECT_EQ(script->lastStream->m_Ptr, nullptr) << "the stream lets go of the packer after the call";
+    EXPECT_EQ(script->lastInfo.m_TimeStamp, -1.0);
+    EXPECT_EQ(script->lastInfo.m_Sender.m_Index, -1);
+    EXPECT_EQ(script->lastInfo.m_ViewID.m_ID, 12);
+
+    script->health = 0;
+    netkit::BitStream copy(bits.GetData(), bits.GetNumberOfBytesUsed());
+    NetworkStatePacker reader(copy, true);
+    ::NetworkMessageInfo receiving;
+    receiving.timeStamp = 3.25;
+    receiving.sender = 1;
+    EXPECT_TRUE(hooks.serializeState(*behaviour, reader, receiving));
+    EXPECT_EQ(script->health, 77);
+    EXPECT_EQ(script->lastInfo.m_TimeStamp, 3.25);
+    EXPECT_EQ(script->lastInfo.m_Sender.m_Index, 1);
+    DestroyObjectImmediateChecked(ship, false);
 }
 }
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/netkit/BitStream.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Network.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
@@ -65,6 +66,69 @@ ZarvikClass* StateScriptClass()
     return klass;
 }
 
+// A script with remote procedure calls: Say (with the RPC attribute) keeps
+// what it was given; Secret lacks the attribute; Odd takes a double, which
+// no call can carry.
+struct FloatArray : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ChatScript : MonoBehaviour
+{
+    int32_t count;
+    ZarvikString* text;
+    NetworkViewID viewID;
+    Vector3 where;
+    FloatArray* values;
+    NetworkMessageInfo info;
+    int32_t calls;
+    static inline ZarvikClass* zarvik_class;
+};
+
+void ChatScript_ctor(ChatScript*, const ZarvikMethod*) {}
+
+void ChatScript_Say(ChatScript* self, int32_t count, ZarvikString* text, NetworkViewID viewID, Vector3 where,
+                    FloatArray* values, NetworkMessageInfo info, const ZarvikMethod*)
+{
+    self->count = count;
+    self->text = text;
+    self->viewID = viewID;
+    self->where = where;
+    self->values = values;
+    self->info = info;
+    ++self->calls;
+}
+
+void ChatScript_Secret(ChatScript* self, int32_t, const ZarvikMethod*)
+{
+    ++self->calls;
+}
+
+void ChatScript_Odd(ChatScript* self, double, const ZarvikMethod*)
+{
+    ++self->calls;
+}
+
+ZarvikClass* ChatScriptClass()
+{
+    static ZarvikClass* klass = []
+    {
+        FloatArray::zarvik_class = zarvik_array_class_get(zarvik::corlib().single, 1);
+        ZarvikClass* rpc = GetAttributeClasses().rpc;
+        return zarvik::ClassDef<ChatScript>(zarvik::register_image("Assembly-CSharp.dll"), "", "ChatScript",
+                                            MonoBehaviour::zarvik_class)
+            .method<&ChatScript_ctor>(".ctor")
+            .method<&ChatScript_Say>("Say")
+            .method_attribute(rpc)
+            .method<&ChatScript_Secret>("Secret")
+            .method<&ChatScript_Odd>("Odd")
+            .method_attribute(rpc)
+            .done();
+    }();
+    return klass;
+}
+
 class NetworkTypesTest : public EngineScriptsTest
 {
 protected:
@@ -72,6 +136,7 @@ protected:
     {
         EngineScriptsTest::SetUpTestSuite();
         StateScriptClass();
+        ChatScriptClass();
     }
     void TearDown() override
     {
@@ -372,6 +437,81 @@ TEST_F(NetworkTypesTest, ScriptsSerializeTheirStateThroughAManagedBitStream)
     EXPECT_EQ(script->lastInfo.m_TimeStamp, 3.25);
     EXPECT_EQ(script->lastInfo.m_Sender.m_Index, 1);
     DestroyObjectImmediateChecked(ship, false);
+}
+
+TEST_F(NetworkTypesTest, ScriptCallsReadOneArgumentPerParameter)
+{
+    const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    ASSERT_NE(hooks.invokeRPC, nullptr) << "installed with the bindings";
+    Kovex::GameObject* speaker = MakeGameObject("Speaker");
+    ::MonoBehaviour* behaviour = AddScript(*speaker, ChatScriptClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* script = reinterpret_cast<ChatScript*>(behaviour->GetInstance());
+
+    netkit::BitStream arguments;
+    {
+        NetworkStatePacker writer(arguments, false);
+        int32_t count = 3;
+        std::string text = "hello";
+        ::NetworkViewID viewID = ::NetworkViewID::AllocatedID(55);
+        Vector3f where(1.0f, 2.0f, 3.0f);
+        writer.Serialize(count);
+        writer.Serialize(text);
+        writer.Serialize(viewID);
+        writer.Serialize(where);
+        const float values[] = {0.5f, -1.0f};
+        arguments.Write(uint32_t(2));
+        arguments.WriteBytes(values, sizeof(values));
+    }
+    ::NetworkMessageInfo info;
+    info.timeStamp = 4.5;
+    info.sender = 2;
+    info.viewID = ::NetworkViewID::AllocatedID(55);
+    netkit::BitStream call(arguments.GetData(), arguments.GetNumberOfBytesUsed());
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Say", call, info), kRPCInvoked);
+    EXPECT_EQ(script->calls, 1);
+    EXPECT_EQ(script->count, 3);
+    EXPECT_EQ(FromText(script->text), "hello");
+    EXPECT_EQ(script->viewID.m_ID, 55);
+    EXPECT_TRUE((script->where == Vector3{1.0f, 2.0f, 3.0f}));
+    ASSERT_NE(script->values, nullptr);
+    auto* array = reinterpret_cast<ZarvikArray*>(script->values);
+    ASSERT_EQ(zarvik_array_length(array), 2u);
+    EXPECT_EQ(reinterpret_cast<float*>(zarvik_array_data(array))[1], -1.0f);
+    EXPECT_EQ(script->info.m_TimeStamp, 4.5);
+    EXPECT_EQ(script->info.m_Sender.m_Index, 2);
+
+    // An array count larger than the bytes left fails before allocating.
+    netkit::BitStream hostile;
+    {
+        NetworkStatePacker writer(hostile, false);
+        int32_t count = 1;
+        std::string text = "x";
+        ::NetworkViewID viewID = ::NetworkViewID::AllocatedID(1);
+        Vector3f where;
+        writer.Serialize(count);
+        writer.Serialize(text);
+        writer.Serialize(viewID);
+        writer.Serialize(where);
+        hostile.Write(uint32_t(0x40000000));
+    }
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Say", hostile, info), kRPCInvokeFailed);
+    EXPECT_TRUE(Logged("parameters didn't match the function declaration. 'Say' of 'ChatScript'"));
+    netkit::BitStream shortCall;
+    shortCall.Write(int32_t(1));
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Say", shortCall, info), kRPCInvokeFailed) << "the stream ends early";
+    netkit::BitStream oddCall;
+    oddCall.Write(2.0);
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Odd", oddCall, info), kRPCInvokeFailed) << "a double travels in no call";
+    EXPECT_TRUE(Logged("'Odd' of 'ChatScript'"));
+    netkit::BitStream secretCall;
+    secretCall.Write(int32_t(1));
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Secret", secretCall, info), kRPCStop);
+    EXPECT_TRUE(
+        Logged("RPC call failed because the function 'Secret' in 'ChatScript' does not have the RPC attribute"));
+    EXPECT_EQ(hooks.invokeRPC(*behaviour, "Nowhere", secretCall, info), kRPCMethodNotFound);
+    EXPECT_EQ(script->calls, 1) << "only the first call ran";
+    DestroyObjectImmediateChecked(speaker, false);
 }
 }
 }

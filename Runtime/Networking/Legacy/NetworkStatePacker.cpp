@@ -66,6 +66,24 @@ bool NetworkStatePacker::ReadValue(T& value)
     return m_Stream->Read(value);
 }
 
+// A view ID travels in its compact form; one that cannot be read leaves the
+// value as it was.
+template <>
+void NetworkStatePacker::WriteValue(const NetworkViewID& value)
+{
+    value.Write(*m_Stream);
+}
+
+template <>
+bool NetworkStatePacker::ReadValue(NetworkViewID& value)
+{
+    NetworkViewID read;
+    if (!read.Read(*m_Stream))
+        return false;
+    value = read;
+    return true;
+}
+
 template <class T>
 void NetworkStatePacker::SerializeNumber(T& value)
 {
@@ -257,60 +275,7 @@ void NetworkStatePacker::Serialize(Quaternionf& value, float maxDelta)
 
 void NetworkStatePacker::Serialize(NetworkViewID& value)
 {
-    if (!Delta())
-    {
-        if (m_Reading)
-        {
-            NetworkViewID read;
-            if (read.Read(*m_Stream))
-                value = read;
-            else
-                m_OK = false;
-        }
-        else
-        {
-            value.Write(*m_Stream);
-            m_Changed = true;
-        }
-        return;
-    }
-    NetworkViewID previous = TakePrevious<NetworkViewID>();
-    if (m_Reading)
-    {
-        bool changed = false;
-        NetworkViewID read;
-        if (!m_Stream->ReadBit(changed))
-        {
-            m_OK = false;
-            value = previous;
-        }
-        else if (changed)
-        {
-            if (read.Read(*m_Stream))
-                value = read;
-            else
-            {
-                m_OK = false;
-                value = previous;
-            }
-        }
-        else
-            value = previous;
-        Append(value);
-        return;
-    }
-    if (value == previous)
-    {
-        m_Stream->WriteBit(false);
-        Append(previous);
-    }
-    else
-    {
-        m_Stream->WriteBit(true);
-        value.Write(*m_Stream);
-        Append(value);
-        m_Changed = true;
-    }
+    SerializeNumber(value);
 }
 
 void NetworkStatePacker::Serialize(std::string& value)

@@ -4,6 +4,9 @@
 // synchronisation, and hostile peers whose messages change nothing.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "Runtime/Networking/Legacy/NetworkStatePacker.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "tests/Runtime/Networking/Legacy/NetworkTestWorld.h"
@@ -19,6 +22,29 @@ BitStream IntArgument(int32_t value)
     BitStream arguments;
     arguments.Write(value);
     return arguments;
+}
+
+// Starts the server and connects each client in turn.
+bool StartWithClients(NetworkTestWorld& world, NetworkManager& server, std::initializer_list<NetworkManager*> clients)
+{
+    if (!world.StartServer(server))
+        return false;
+    for (NetworkManager* client : clients)
+        if (!world.ConnectClient(*client, server))
+            return false;
+    return true;
+}
+
+// On each manager a scripted "Board" view with scene ID 1; each knows "Chat".
+std::vector<NetworkView*> ChatBoards(NetworkTestWorld& world, std::initializer_list<NetworkManager*> managers)
+{
+    std::vector<NetworkView*> views;
+    for (NetworkManager* manager : managers)
+    {
+        manager->RegisterRPCName("Chat");
+        views.push_back(&world.MakeView(*manager, "Board", NetworkViewID::SceneID(1), true));
+    }
+    return views;
 }
 
 Transform& TransformOfView(NetworkView& view)
@@ -84,9 +110,7 @@ TEST(NetworkConnections, DisconnectedPlayerIsReadableDuringItsMessageAndItsIndex
     NetworkManager& a = world.AddManager("a");
     NetworkManager& b = world.AddManager("b");
     NetworkManager& c = world.AddManager("c");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(a, server));
-    ASSERT_TRUE(world.ConnectClient(b, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&a, &b}));
     std::string addressDuringMessage;
     server.SetScriptMessageListener(
         [&](const char* message, bool, int argument)
@@ -120,9 +144,7 @@ TEST(NetworkRPC, CallsAreRelayedAndReplayedToLateJoinersAfterTheirInitialization
     NetworkManager& a = world.AddManager("a");
     NetworkManager& b = world.AddManager("b");
     NetworkManager& late = world.AddManager("late");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(a, server));
-    ASSERT_TRUE(world.ConnectClient(b, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&a, &b}));
     NetworkViewID scene = NetworkViewID::SceneID(1);
     NetworkView* views[4];
     int i = 0;
@@ -171,16 +193,8 @@ TEST(NetworkRPC, OneTargetIsForwardedByTheServerAndAMissingTargetIsReported)
     NetworkManager& server = world.AddManager("server");
     NetworkManager& a = world.AddManager("a");
     NetworkManager& b = world.AddManager("b");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(a, server));
-    ASSERT_TRUE(world.ConnectClient(b, server));
-    NetworkView* views[3];
-    int i = 0;
-    for (NetworkManager* manager : {&server, &a, &b})
-    {
-        manager->RegisterRPCName("Chat");
-        views[i++] = &world.MakeView(*manager, "Board", NetworkViewID::SceneID(1), true);
-    }
+    ASSERT_TRUE(StartWithClients(world, server, {&a, &b}));
+    std::vector<NetworkView*> views = ChatBoards(world, {&server, &a, &b});
     world.ClearEvents();
     BitStream five = IntArgument(5);
     ASSERT_TRUE(views[1]->RPC("Chat", 3, 2, &five));
@@ -202,16 +216,8 @@ TEST(NetworkRPC, BufferRemovalHonoursOnlyTheCallersOwnCalls)
     NetworkManager& server = world.AddManager("server");
     NetworkManager& a = world.AddManager("a");
     NetworkManager& hostile = world.AddManager("hostile");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(a, server));
-    ASSERT_TRUE(world.ConnectClient(hostile, server));
-    NetworkView* views[3];
-    int i = 0;
-    for (NetworkManager* manager : {&server, &a, &hostile})
-    {
-        manager->RegisterRPCName("Chat");
-        views[i++] = &world.MakeView(*manager, "Board", NetworkViewID::SceneID(1), true);
-    }
+    ASSERT_TRUE(StartWithClients(world, server, {&a, &hostile}));
+    std::vector<NetworkView*> views = ChatBoards(world, {&server, &a, &hostile});
     BitStream one = IntArgument(1), two = IntArgument(2);
     views[1]->RPC("Chat", 5, 0, &one);
     views[0]->RPC("Chat", 5, 0, &two);
@@ -243,9 +249,7 @@ TEST(NetworkInstantiation, CreatesOnEveryPeerAndOnLateJoinersAndOnlyTheOwnerDest
     NetworkManager& late = world.AddManager("late");
     Kovex::GameObject& prefab = world.MakePrefab("Ship");
     world.RegisterPrefab(prefab, 0x1234);
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(a, server));
-    ASSERT_TRUE(world.ConnectClient(hostile, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&a, &hostile}));
 
     Object* made = a.Instantiate(prefab, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
     ASSERT_NE(made, nullptr);
@@ -303,9 +307,7 @@ TEST(NetworkInstantiation, WireCountsBeyondTheMessageAreRefusedBeforeAllocating)
     NetworkManager& other = world.AddManager("other");
     Kovex::GameObject& prefab = world.MakePrefab("Ship");
     world.RegisterPrefab(prefab, 0x1234);
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(hostile, server));
-    ASSERT_TRUE(world.ConnectClient(other, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&hostile, &other}));
     LogCapture log;
     BitStream payload;
     payload.Write(int32_t(0));
@@ -374,9 +376,7 @@ TEST(NetworkViewIDs, BatchRequestsAreBoundedPerPlayerAndOnlyTheServerGivesBatche
     NetworkManager& hostile = world.AddManager("hostile");
     NetworkManager& other = world.AddManager("other");
     server.SetMaxBatchesPerPlayer(4);
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(hostile, server));
-    ASSERT_TRUE(world.ConnectClient(other, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&hostile, &other}));
     LogCapture log;
     for (int i = 0; i < 50; ++i)
         hostile.GetPeer().RPC("__RPCRequestViewIDBatch", nullptr, netkit::kHighPriority, netkit::kReliableOrdered, 0,
@@ -392,8 +392,7 @@ TEST(NetworkState, ServerStateReachesClientsWithDeltaAndThresholds)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     NetworkManager& client = world.AddManager("client");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(client, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
     NetworkView& source = world.MakeView(server, "Box", NetworkViewID::SceneID(3));
     NetworkView& copy = world.MakeView(client, "Box", NetworkViewID::SceneID(3));
     EXPECT_EQ(source.GetOwnerAddress(), server.LocalAddress());
@@ -424,8 +423,7 @@ TEST(NetworkState, TwoFramesWithinTheSendPeriodSendOnce)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     NetworkManager& client = world.AddManager("client");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(client, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
     NetworkView& source = world.MakeView(server, "Box", NetworkViewID::SceneID(3));
     world.MakeView(client, "Box", NetworkViewID::SceneID(3));
     LogCapture log;
@@ -448,9 +446,7 @@ TEST(NetworkState, ClientStateGoesThroughTheServerAndOnlyTheOwnersCounts)
     NetworkManager& hostile = world.AddManager("hostile");
     Kovex::GameObject& prefab = world.MakePrefab("Ship");
     world.RegisterPrefab(prefab, 0x1234);
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(owner, server));
-    ASSERT_TRUE(world.ConnectClient(hostile, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&owner, &hostile}));
     ASSERT_NE(owner.Instantiate(prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
     ASSERT_TRUE(world.RunUntil(
         [&]
@@ -496,8 +492,7 @@ TEST(NetworkState, UpdateBeforeAnyInitialStateIsIgnored)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     NetworkManager& client = world.AddManager("client");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(client, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
     NetworkView& copy = world.MakeView(client, "Box", NetworkViewID::SceneID(3));
     LogCapture log;
     BitStream message;
@@ -517,8 +512,7 @@ TEST(NetworkDispatch, UnknownAndShortTimestampedMessagesAreReported)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     NetworkManager& client = world.AddManager("client");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(client, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
     LogCapture log;
     uint8_t shortStamp[5] = {netkit::ID_TIMESTAMP, 0, 0, 0, 0};
     uint8_t unknown[2] = {250, 1};
@@ -544,8 +538,7 @@ TEST(NetworkDispatch, PausingInAHandlerLeavesTheNextPacketInTheKit)
     NetworkTestWorld world;
     NetworkManager& server = world.AddManager("server");
     NetworkManager& client = world.AddManager("client");
-    ASSERT_TRUE(world.StartServer(server));
-    ASSERT_TRUE(world.ConnectClient(client, server));
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
     NetworkView* views[2];
     int i = 0;
     for (NetworkManager* manager : {&server, &client})

@@ -54,11 +54,12 @@ KOVEX_ICALL(kSerializeb, STREAM_KEY("Serializeb", "System.Int32&"), void (*)(Bit
 KOVEX_ICALL(kSerializec, STREAM_KEY("Serializec", "System.Char&"), void (*)(BitStream*, char16_t*));
 KOVEX_ICALL(kSerializes, STREAM_KEY("Serializes", "System.Int16&"), void (*)(BitStream*, int16_t*));
 KOVEX_ICALL(kSerializei, STREAM_KEY("Serializei", "System.Int32&"), void (*)(BitStream*, int32_t*));
-KOVEX_ICALL(kSerializef, STREAM_KEY("Serializef", "System.Single&,System.Single"),
-            void (*)(BitStream*, float*, float));
-KOVEX_ICALL(kSerializeq, STREAM_KEY("INTERNAL_CALL_Serializeq", "KovexEngine.BitStream,KovexEngine.Quaternion&,System.Single"),
+KOVEX_ICALL(kSerializef, STREAM_KEY("Serializef", "System.Single&,System.Single"), void (*)(BitStream*, float*, float));
+KOVEX_ICALL(kSerializeq,
+            STREAM_KEY("INTERNAL_CALL_Serializeq", "KovexEngine.BitStream,KovexEngine.Quaternion&,System.Single"),
             void (*)(BitStream*, Quaternion*, float));
-KOVEX_ICALL(kSerializev, STREAM_KEY("INTERNAL_CALL_Serializev", "KovexEngine.BitStream,KovexEngine.Vector3&,System.Single"),
+KOVEX_ICALL(kSerializev,
+            STREAM_KEY("INTERNAL_CALL_Serializev", "KovexEngine.BitStream,KovexEngine.Vector3&,System.Single"),
             void (*)(BitStream*, Vector3*, float));
 KOVEX_ICALL(kSerializen, STREAM_KEY("INTERNAL_CALL_Serializen", "KovexEngine.BitStream,KovexEngine.NetworkViewID&"),
             void (*)(BitStream*, NetworkViewID*));
@@ -303,9 +304,15 @@ bool BitStream_get_isWriting(BitStream* self, const ZarvikMethod*)
 
 namespace
 {
-#define HOST_PROPERTY(type, field, name)                                                                              \
-    type HostData_get_##name(HostData* self, const ZarvikMethod*) { return zarvik::NullCheck(self)->field; }         \
-    void HostData_set_##name(HostData* self, type value, const ZarvikMethod*) { zarvik::NullCheck(self)->field = value; }
+#define HOST_PROPERTY(type, field, name)                                                                               \
+    type HostData_get_##name(HostData* self, const ZarvikMethod*)                                                      \
+    {                                                                                                                  \
+        return zarvik::NullCheck(self)->field;                                                                         \
+    }                                                                                                                  \
+    void HostData_set_##name(HostData* self, type value, const ZarvikMethod*)                                          \
+    {                                                                                                                  \
+        zarvik::NullCheck(self)->field = value;                                                                        \
+    }
 HOST_PROPERTY(bool, m_UseNat, useNat)
 HOST_PROPERTY(ZarvikString*, m_GameType, gameType)
 HOST_PROPERTY(ZarvikString*, m_GameName, gameName)

@@ -66,8 +66,8 @@ struct HostData : ZarvikObject
 // The fixed texts the managed members log as errors.
 inline constexpr const char* kNetworkPlayerCtorError =
     "NetworkPlayer(string ip, int port) cannot be used; network players are made by the network manager";
-inline constexpr const char* kNoNetworkViewError =
-    "No NetworkView is assigned to this NetworkMessageInfo object. Note that this is expected in OnNetworkInstantiate().";
+inline constexpr const char* kNoNetworkViewError = "No NetworkView is assigned to this NetworkMessageInfo object. Note "
+                                                   "that this is expected in OnNetworkInstantiate().";
 
 void NetworkPlayer_ctor(NetworkPlayer* self, ZarvikString* ip, int32_t port, const ZarvikMethod*);
 ZarvikString* NetworkPlayer_get_ipAddress(NetworkPlayer* self, const ZarvikMethod*);

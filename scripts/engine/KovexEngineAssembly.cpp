@@ -9,6 +9,7 @@
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/Network.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -50,6 +51,7 @@ ZarvikImage* Register()
     RegisterLogging(image);
     RegisterServices(image);
     RegisterInput(image);
+    RegisterNetworkTypes(image);
     return image;
 }
 }

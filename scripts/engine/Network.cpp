@@ -38,14 +38,14 @@ KOVEX_ICALL(kIsMine, VIEW_ID_KEY("INTERNAL_CALL_Internal_IsMine", "KovexEngine.N
 KOVEX_ICALL(kGetOwner,
             VIEW_ID_KEY("INTERNAL_CALL_Internal_GetOwner", "KovexEngine.NetworkViewID&,KovexEngine.NetworkPlayer&"),
             void (*)(NetworkViewID*, NetworkPlayer*));
-KOVEX_ICALL(kGetString, VIEW_ID_KEY("INTERNAL_CALL_Internal_GetString", "KovexEngine.NetworkViewID&"),
+KOVEX_ICALL(kViewIDGetString, VIEW_ID_KEY("INTERNAL_CALL_Internal_GetString", "KovexEngine.NetworkViewID&"),
             ZarvikString* (*)(NetworkViewID*));
 KOVEX_ICALL(kCompare,
             VIEW_ID_KEY("INTERNAL_CALL_Internal_Compare", "KovexEngine.NetworkViewID&,KovexEngine.NetworkViewID&"),
             bool (*)(NetworkViewID*, NetworkViewID*));
 #undef VIEW_ID_KEY
 
-KOVEX_ICALL(kFind, "KovexEngine.NetworkView::INTERNAL_CALL_Find(KovexEngine.NetworkViewID&)",
+KOVEX_ICALL(kViewFind, "KovexEngine.NetworkView::INTERNAL_CALL_Find(KovexEngine.NetworkViewID&)",
             NetworkView* (*)(NetworkViewID*));
 KOVEX_ICALL(kNullNetworkView, "KovexEngine.NetworkMessageInfo::NullNetworkView()", NetworkView* (*)());
 
@@ -175,7 +175,7 @@ NetworkPlayer NetworkViewID_get_owner(NetworkViewID* self, const ZarvikMethod*)
 
 ZarvikString* NetworkViewID_ToString(NetworkViewID* self, const ZarvikMethod*)
 {
-    return kGetString.Get()(self);
+    return kViewIDGetString.Get()(self);
 }
 
 int32_t NetworkViewID_GetHashCode(NetworkViewID* self, const ZarvikMethod*)
@@ -201,7 +201,7 @@ bool NetworkViewID_op_Inequality(ZarvikObject*, NetworkViewID a, NetworkViewID b
 
 NetworkView* NetworkView_Find(ZarvikObject*, NetworkViewID viewID, const ZarvikMethod*)
 {
-    return kFind.Get()(&viewID);
+    return kViewFind.Get()(&viewID);
 }
 
 double NetworkMessageInfo_get_timestamp(NetworkMessageInfo* self, const ZarvikMethod*)
@@ -218,7 +218,7 @@ NetworkView* NetworkMessageInfo_get_networkView(NetworkMessageInfo* self, const 
 {
     NetworkViewID unassigned = NetworkViewID_get_unassigned(nullptr, nullptr);
     if (!kCompare.Get()(&self->m_ViewID, &unassigned))
-        return kFind.Get()(&self->m_ViewID);
+        return kViewFind.Get()(&self->m_ViewID);
     LogScriptError(kNoNetworkViewError);
     return kNullNetworkView.Get()();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Networking/Legacy/NetworkingClasses.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/netkit/BitStream.h"

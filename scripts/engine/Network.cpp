@@ -9,14 +9,13 @@
 #include "Runtime/Core/Log/Log.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Logging.h"
 
 namespace KovexEngine
 {
 namespace
 {
 constexpr float kDefaultMaxDelta = 0.00001f;
-// The mode of Debug.LogError's entries (log type 0).
-constexpr int kScriptErrorMode = 0x4100;
 
 #define PLAYER_KEY(name, args) "KovexEngine.NetworkPlayer::" name "(" args ")"
 KOVEX_ICALL(kGetIPAddress, PLAYER_KEY("Internal_GetIPAddress", "System.Int32"), ZarvikString* (*)(int32_t));
@@ -68,10 +67,10 @@ KOVEX_ICALL(kIsWriting, STREAM_KEY("get_isWriting", ""), bool (*)(BitStream*));
 KOVEX_ICALL(kSerializeString, STREAM_KEY("Serialize", "System.String&"), void (*)(BitStream*, ZarvikString**));
 #undef STREAM_KEY
 
-// Debug.LogError's entry: a script error without a context object.
+// A script error without a context object, through Debug.LogError.
 void LogScriptError(const char* message)
 {
-    ReportDebugMessage(message, 0, "", 0, kScriptErrorMode, 0);
+    Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message)), nullptr);
 }
 
 bool IsLocal(const NetworkPlayer* player)

@@ -1,0 +1,247 @@
+#include "scripts/ui/Graphic.h"
+
+#include "scripts/engine/Math/Mathf.h"
+#include "scripts/ui/PropertyUpdate.h"
+
+namespace KovexEngine::UI
+{
+Graphic::Graphic() = default;
+
+Graphic::~Graphic()
+{
+    // A graphic that goes away leaves no pointer behind in the queues.
+    CanvasUpdateRegistry::instance();
+    if (!CanvasUpdateRegistry::IsRebuildingLayout() && !CanvasUpdateRegistry::IsRebuildingGraphics())
+    {
+        host.alive = false;
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    }
+    GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
+}
+
+const void*& Graphic::whiteTexture()
+{
+    static const void* texture = nullptr;
+    return texture;
+}
+
+VertexHelper& Graphic::sharedVertexHelper()
+{
+    static VertexHelper* helper = new VertexHelper();
+    return *helper;
+}
+
+MeshStreams& Graphic::workerMesh()
+{
+    static MeshStreams* mesh = new MeshStreams();
+    return *mesh;
+}
+
+void Graphic::set_color(Color value)
+{
+    if (SetColor(m_Color, value))
+        SetVerticesDirty();
+}
+
+const void* Graphic::mainTexture() const
+{
+    return whiteTexture();
+}
+
+void Graphic::SetAllDirty()
+{
+    SetLayoutDirty();
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void Graphic::SetLayoutDirty()
+{
+    if (!IsActive())
+        return;
+    if (host.markLayoutForRebuild)
+        host.markLayoutForRebuild();
+    if (onDirtyLayout)
+        onDirtyLayout();
+}
+
+void Graphic::SetVerticesDirty()
+{
+    if (!IsActive())
+        return;
+    m_VertsDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (onDirtyVertices)
+        onDirtyVertices();
+}
+
+void Graphic::SetMaterialDirty()
+{
+    if (!IsActive())
+        return;
+    m_MaterialDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (onDirtyMaterial)
+        onDirtyMaterial();
+}
+
+Rect Graphic::GetPixelAdjustedRect() const
+{
+    if (host.canvas.canvas != nullptr && host.canvas.alive && host.pixelPerfect && host.pixelAdjustRect)
+        return host.pixelAdjustRect(host.rect);
+    return host.rect;
+}
+
+void Graphic::Rebuild(CanvasUpdate stage)
+{
+    if (host.renderer == nullptr || host.renderer->cull() || stage != CanvasUpdate::PreRender)
+        return;
+    if (m_VertsDirty)
+    {
+        UpdateGeometry();
+        m_VertsDirty = false;
+    }
+    if (m_MaterialDirty)
+    {
+        UpdateMaterial();
+        m_MaterialDirty = false;
+    }
+}
+
+void Graphic::UpdateMaterial()
+{
+    if (!IsActive() || host.renderer == nullptr)
+        return;
+    host.renderer->SetMaterial(materialForRendering(), 0);
+    host.renderer->SetTexture(mainTexture());
+}
+
+void Graphic::UpdateGeometry()
+{
+    VertexHelper& vh = sharedVertexHelper();
+    MeshStreams& mesh = workerMesh();
+    if (m_UseLegacyMeshGeneration)
+    {
+        // The mesh form: populate through the helper into the mesh, then the
+        // modifiers' mesh forms.
+        if (host.rect.width >= 0 && host.rect.height >= 0)
+        {
+            OnPopulateMesh(vh);
+            vh.FillMesh(mesh);
+        }
+        else
+        {
+            mesh.Clear();
+        }
+        for (MeshEffect* modifier : host.meshModifiers)
+            modifier->ModifyMesh(mesh);
+    }
+    else
+    {
+        if (host.rect.width >= 0 && host.rect.height >= 0)
+            OnPopulateMesh(vh);
+        else
+            vh.Clear();
+        for (MeshEffect* modifier : host.meshModifiers)
+            modifier->ModifyMesh(vh);
+        vh.FillMesh(mesh);
+    }
+    if (host.renderer != nullptr)
+        host.renderer->SetMesh(mesh);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh)
+{
+    const Rect r = GetPixelAdjustedRect();
+    const float left = r.x, bottom = r.y, right = r.x + r.width, top = r.y + r.height;
+    const Color32 c = ToColor32(m_Color);
+    vh.Clear();
+    vh.AddVertex({left, bottom, 0}, c, {0, 0});
+    vh.AddVertex({left, top, 0}, c, {0, 1});
+    vh.AddVertex({right, top, 0}, c, {1, 1});
+    vh.AddVertex({right, bottom, 0}, c, {1, 0});
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::OnEnable()
+{
+    GraphicRegistry::RegisterGraphicForCanvas(host.canvas, this);
+    SetAllDirty();
+}
+
+void Graphic::OnDisable()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (host.renderer != nullptr)
+        host.renderer->Clear();
+    if (host.markLayoutForRebuild)
+        host.markLayoutForRebuild();
+}
+
+void Graphic::OnRectTransformDimensionsChange()
+{
+    if (!host.activeAndEnabled)
+        return;
+    if (CanvasUpdateRegistry::IsRebuildingLayout())
+    {
+        SetVerticesDirty();
+        return;
+    }
+    SetVerticesDirty();
+    SetLayoutDirty();
+}
+
+RawImage::RawImage()
+{
+    m_UseLegacyMeshGeneration = false;
+}
+
+void RawImage::set_texture(const void* value)
+{
+    if (m_Texture == value)
+        return;
+    m_Texture = value;
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void RawImage::set_uvRect(Rect value)
+{
+    if (m_UVRect.x == value.x && m_UVRect.y == value.y && m_UVRect.width == value.width &&
+        m_UVRect.height == value.height)
+        return;
+    m_UVRect = value;
+    SetVerticesDirty();
+}
+
+const void* RawImage::mainTexture() const
+{
+    return m_Texture != nullptr ? m_Texture : Graphic::mainTexture();
+}
+
+Vector2 RawImage::NativeSizeFor(int textureWidth, int textureHeight) const
+{
+    return {static_cast<float>(Mathf_RoundToInt(nullptr, textureWidth * m_UVRect.width, nullptr)),
+            static_cast<float>(Mathf_RoundToInt(nullptr, textureHeight * m_UVRect.height, nullptr))};
+}
+
+void RawImage::OnPopulateMesh(VertexHelper& vh)
+{
+    vh.Clear();
+    if (mainTexture() == nullptr)
+        return;
+    const Rect r = GetPixelAdjustedRect();
+    const float left = r.x, bottom = r.y, right = r.x + r.width, top = r.y + r.height;
+    const Color32 c = ToColor32(m_Color);
+    const float uMin = m_UVRect.x, vMin = m_UVRect.y, uMax = m_UVRect.x + m_UVRect.width,
+                vMax = m_UVRect.y + m_UVRect.height;
+    vh.AddVertex({left, bottom, 0}, c, {uMin, vMin});
+    vh.AddVertex({left, top, 0}, c, {uMin, vMax});
+    vh.AddVertex({right, top, 0}, c, {uMax, vMax});
+    vh.AddVertex({right, bottom, 0}, c, {uMax, vMin});
+    vh.AddTriangle(0, 1, 2);
+    vh.AddTriangle(2, 3, 0);
+}
+}

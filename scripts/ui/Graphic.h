@@ -1,0 +1,138 @@
+// Graphic: the base of every visible UI element. It keeps its colour and
+// raycast flag, tracks what must be regenerated (layout, vertices,
+// material), and at the PreRender stage fills the shared vertex helper
+// through OnPopulateMesh, lets the mesh modifiers beside it rewrite the
+// result, and hands mesh, material and texture to its canvas renderer.
+//
+// What the graphic reads of its game object (rect, pivot, canvas, pixel
+// snapping, the renderer) comes through GraphicHost, which the managed
+// component fills from the engine and tests fill by hand.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scripts/engine/Math/Rect.h"
+#include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/GraphicRegistry.h"
+#include "scripts/ui/MeshEffects.h"
+#include "scripts/ui/VertexHelper.h"
+
+namespace KovexEngine::UI
+{
+// The canvas renderer as the graphic drives it.
+class CanvasRendererTarget
+{
+public:
+    virtual ~CanvasRendererTarget() = default;
+    virtual bool cull() const { return false; }
+    virtual void SetMesh(const MeshStreams& mesh) = 0;
+    virtual void SetMaterial(const void* material, int index) = 0;
+    virtual void SetTexture(const void* texture) = 0;
+    virtual void Clear() = 0;
+};
+
+// The game object's side of a graphic.
+struct GraphicHost
+{
+    Rect rect{0, 0, 0, 0}; // the rect transform's rect, in its local space
+    Vector2 pivot{0.5f, 0.5f};
+    int transformDepth = 0;
+    bool activeAndEnabled = true;
+    bool alive = true;
+    CanvasKey canvas;
+    bool pixelPerfect = false;
+    float referencePixelsPerUnit = 100.0f; // of the canvas, when there is one
+    std::function<Rect(Rect)> pixelAdjustRect; // the canvas's snapping when pixel perfect
+    CanvasRendererTarget* renderer = nullptr;
+    std::vector<MeshEffect*> meshModifiers; // IMeshModifier components, in component order
+    std::function<void()> markLayoutForRebuild;
+    std::string name = "Graphic";
+};
+
+class Graphic : public ICanvasElement
+{
+public:
+    Graphic();
+    ~Graphic() override;
+
+    GraphicHost host;
+
+    // Stored fields, in order ("m_Material" was stored as "m_Mat").
+    const void* m_Material = nullptr;
+    Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_RaycastTarget = true;
+
+    Color color() const { return m_Color; }
+    void set_color(Color value);
+    bool raycastTarget() const { return m_RaycastTarget; }
+    void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    bool useLegacyMeshGeneration() const { return m_UseLegacyMeshGeneration; }
+
+    virtual const void* mainTexture() const;
+    virtual const void* materialForRendering() const { return m_Material; }
+
+    virtual void SetAllDirty();
+    virtual void SetLayoutDirty();
+    virtual void SetVerticesDirty();
+    virtual void SetMaterialDirty();
+    bool verticesDirty() const { return m_VertsDirty; }
+    bool materialDirty() const { return m_MaterialDirty; }
+    std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
+
+    bool IsActive() const { return host.activeAndEnabled; }
+    Rect GetPixelAdjustedRect() const;
+
+    // ICanvasElement.
+    void Rebuild(CanvasUpdate stage) override;
+    int TransformDepth() const override { return host.transformDepth; }
+    void LayoutComplete() override {}
+    void GraphicUpdateComplete() override {}
+    bool IsDestroyed() const override { return !host.alive; }
+    bool IsAliveEngineObject() const override { return host.alive; }
+    std::string Describe() const override { return host.name; }
+
+    virtual void UpdateGeometry();
+    virtual void UpdateMaterial();
+    virtual void OnPopulateMesh(VertexHelper& vh);
+    virtual void SetNativeSize() {}
+
+    // Lifecycle hooks.
+    virtual void OnEnable();
+    virtual void OnDisable();
+    void OnRectTransformDimensionsChange();
+
+    // The white texture every graphic falls back to.
+    static const void*& whiteTexture();
+    // The scratch helper and mesh every graphic's generation shares.
+    static VertexHelper& sharedVertexHelper();
+    static MeshStreams& workerMesh();
+
+protected:
+    bool m_UseLegacyMeshGeneration = true;
+    bool m_VertsDirty = false;
+    bool m_MaterialDirty = false;
+};
+
+// RawImage: any texture, or a rectangle of it (uvRect), as one quad over
+// the rect; the AR scene's video frames reach the canvas through it.
+class RawImage : public Graphic
+{
+public:
+    RawImage();
+
+    // Stored fields, in order ("m_Texture" was stored as "m_Tex").
+    const void* m_Texture = nullptr;
+    Rect m_UVRect{0.0f, 0.0f, 1.0f, 1.0f};
+
+    const void* texture() const { return m_Texture; }
+    void set_texture(const void* value);
+    Rect uvRect() const { return m_UVRect; }
+    void set_uvRect(Rect value);
+    const void* mainTexture() const override;
+    void OnPopulateMesh(VertexHelper& vh) override;
+    // The size SetNativeSize gives a texture of this many pixels.
+    Vector2 NativeSizeFor(int textureWidth, int textureHeight) const;
+};
+}

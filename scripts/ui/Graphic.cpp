@@ -5,7 +5,31 @@
 
 namespace KovexEngine::UI
 {
-Graphic::Graphic() = default;
+void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*)
+{
+    self->m_Color = {1.0f, 1.0f, 1.0f, 1.0f};
+    self->m_RaycastTarget = true;
+}
+
+void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*)
+{
+    self->m_UVRect = {0.0f, 0.0f, 1.0f, 1.0f};
+    GraphicObject_ctor(self, nullptr);
+}
+
+Graphic::Graphic(GraphicObject& bound)
+    : object(bound), m_Material(bound.m_Material), m_Color(bound.m_Color), m_RaycastTarget(bound.m_RaycastTarget)
+{
+}
+
+Graphic::Graphic(std::shared_ptr<GraphicObject> owned) : Graphic(*owned)
+{
+    m_Owned = std::move(owned);
+}
+
+Graphic::Graphic() : Graphic(MakeUIObject<GraphicObject>(&GraphicObject_ctor))
+{
+}
 
 Graphic::~Graphic()
 {
@@ -19,9 +43,9 @@ Graphic::~Graphic()
     GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
 }
 
-const void*& Graphic::whiteTexture()
+Object*& Graphic::whiteTexture()
 {
-    static const void* texture = nullptr;
+    static Object* texture = nullptr;
     return texture;
 }
 
@@ -43,9 +67,17 @@ void Graphic::set_color(Color value)
         SetVerticesDirty();
 }
 
-const void* Graphic::mainTexture() const
+Object* Graphic::mainTexture() const
 {
     return whiteTexture();
+}
+
+Object* Graphic::MaterialTexture() const
+{
+    if (!Alive(m_Material) || !host.materialMainTexture)
+        return nullptr;
+    Object* texture = host.materialMainTexture(m_Material);
+    return Alive(texture) ? texture : nullptr;
 }
 
 void Graphic::SetAllDirty()
@@ -193,16 +225,24 @@ void Graphic::OnRectTransformDimensionsChange()
     SetLayoutDirty();
 }
 
-RawImage::RawImage()
+RawImage::RawImage(RawImageObject& bound) : Graphic(bound), m_Texture(bound.m_Texture), m_UVRect(bound.m_UVRect)
 {
     m_UseLegacyMeshGeneration = false;
 }
 
-void RawImage::set_texture(const void* value)
+RawImage::RawImage(std::shared_ptr<RawImageObject> owned) : RawImage(*owned)
 {
-    if (m_Texture == value)
+    m_Owned = std::move(owned);
+}
+
+RawImage::RawImage() : RawImage(MakeUIObject<RawImageObject>(&RawImageObject_ctor))
+{
+}
+
+void RawImage::set_texture(Object* value)
+{
+    if (!SetReference(m_Texture, value))
         return;
-    m_Texture = value;
     SetVerticesDirty();
     SetMaterialDirty();
 }
@@ -216,9 +256,13 @@ void RawImage::set_uvRect(Rect value)
     SetVerticesDirty();
 }
 
-const void* RawImage::mainTexture() const
+Object* RawImage::mainTexture() const
 {
-    return m_Texture != nullptr ? m_Texture : Graphic::mainTexture();
+    if (Alive(m_Texture))
+        return m_Texture;
+    if (Object* texture = MaterialTexture())
+        return texture;
+    return Graphic::mainTexture();
 }
 
 Vector2 RawImage::NativeSizeFor(int textureWidth, int textureHeight) const
@@ -230,7 +274,7 @@ Vector2 RawImage::NativeSizeFor(int textureWidth, int textureHeight) const
 void RawImage::OnPopulateMesh(VertexHelper& vh)
 {
     vh.Clear();
-    if (mainTexture() == nullptr)
+    if (!Alive(mainTexture()))
         return;
     const Rect r = GetPixelAdjustedRect();
     const float left = r.x, bottom = r.y, right = r.x + r.width, top = r.y + r.height;

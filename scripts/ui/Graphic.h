@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/GraphicRegistry.h"
 #include "scripts/ui/MeshEffects.h"
+#include "scripts/ui/UIObjects.h"
 #include "scripts/ui/VertexHelper.h"
 
 namespace KovexEngine::UI
@@ -28,8 +30,8 @@ public:
     virtual ~CanvasRendererTarget() = default;
     virtual bool cull() const { return false; }
     virtual void SetMesh(const MeshStreams& mesh) = 0;
-    virtual void SetMaterial(const void* material, int index) = 0;
-    virtual void SetTexture(const void* texture) = 0;
+    virtual void SetMaterial(Object* material, int index) = 0;
+    virtual void SetTexture(Object* texture) = 0;
     virtual void Clear() = 0;
 };
 
@@ -46,8 +48,13 @@ struct GraphicHost
     float referencePixelsPerUnit = 100.0f; // of the canvas, when there is one
     std::function<Rect(Rect)> pixelAdjustRect; // the canvas's snapping when pixel perfect
     CanvasRendererTarget* renderer = nullptr;
+    Object* defaultMaterial = nullptr;
     std::vector<MeshEffect*> meshModifiers; // IMeshModifier components, in component order
     std::function<void()> markLayoutForRebuild;
+    // What the engine knows of a live sprite (its rect, borders, UVs).
+    std::function<const struct SpriteData*(Object* sprite)> spriteData;
+    // The main texture of a live material, or null.
+    std::function<Object*(Object* material)> materialMainTexture;
     std::string name = "Graphic";
 };
 
@@ -55,14 +62,16 @@ class Graphic : public ICanvasElement
 {
 public:
     Graphic();
+    explicit Graphic(GraphicObject& object);
     ~Graphic() override;
 
     GraphicHost host;
 
-    // Stored fields, in order ("m_Material" was stored as "m_Mat").
-    const void* m_Material = nullptr;
-    Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
-    bool m_RaycastTarget = true;
+    // The stored fields, bound to the component's instance.
+    GraphicObject& object;
+    Object*& m_Material;
+    Color& m_Color;
+    bool& m_RaycastTarget;
 
     Color color() const { return m_Color; }
     void set_color(Color value);
@@ -70,8 +79,10 @@ public:
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
     bool useLegacyMeshGeneration() const { return m_UseLegacyMeshGeneration; }
 
-    virtual const void* mainTexture() const;
-    virtual const void* materialForRendering() const { return m_Material; }
+    virtual Object* mainTexture() const;
+    // The user material while it is alive, else the default canvas material.
+    virtual Object* material() const { return Alive(m_Material) ? m_Material : host.defaultMaterial; }
+    virtual Object* materialForRendering() const { return material(); }
 
     virtual void SetAllDirty();
     virtual void SetLayoutDirty();
@@ -104,12 +115,16 @@ public:
     void OnRectTransformDimensionsChange();
 
     // The white texture every graphic falls back to.
-    static const void*& whiteTexture();
+    static Object*& whiteTexture();
     // The scratch helper and mesh every graphic's generation shares.
     static VertexHelper& sharedVertexHelper();
     static MeshStreams& workerMesh();
 
 protected:
+    explicit Graphic(std::shared_ptr<GraphicObject> owned);
+    // The user material's main texture when both are alive.
+    Object* MaterialTexture() const;
+    std::shared_ptr<void> m_Owned; // the field struct when not bound to an instance
     bool m_UseLegacyMeshGeneration = true;
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
@@ -121,18 +136,21 @@ class RawImage : public Graphic
 {
 public:
     RawImage();
+    explicit RawImage(RawImageObject& object);
 
-    // Stored fields, in order ("m_Texture" was stored as "m_Tex").
-    const void* m_Texture = nullptr;
-    Rect m_UVRect{0.0f, 0.0f, 1.0f, 1.0f};
+    Object*& m_Texture;
+    Rect& m_UVRect;
 
-    const void* texture() const { return m_Texture; }
-    void set_texture(const void* value);
+    Object* texture() const { return m_Texture; }
+    void set_texture(Object* value);
     Rect uvRect() const { return m_UVRect; }
     void set_uvRect(Rect value);
-    const void* mainTexture() const override;
+    Object* mainTexture() const override;
     void OnPopulateMesh(VertexHelper& vh) override;
     // The size SetNativeSize gives a texture of this many pixels.
     Vector2 NativeSizeFor(int textureWidth, int textureHeight) const;
+
+private:
+    explicit RawImage(std::shared_ptr<RawImageObject> owned);
 };
 }

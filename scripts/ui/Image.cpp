@@ -30,10 +30,6 @@ float Size(const Rect& r, int i)
 {
     return i == 0 ? r.width : r.height;
 }
-bool Alive(const SpriteData* sprite)
-{
-    return sprite != nullptr && sprite->alive;
-}
 
 void AddRectQuad(VertexHelper& vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
 {
@@ -133,30 +129,59 @@ void SetPiece(Vector3 (&q)[4], float x0, float x1, float y0, float y1)
 }
 }
 
-Image::Image()
+void ImageObject_ctor(ImageObject* self, const ZarvikMethod*)
+{
+    self->m_Type = ImageType::Simple;
+    self->m_PreserveAspect = false;
+    self->m_FillCenter = true;
+    self->m_FillMethod = FillMethod::Radial360;
+    self->m_FillAmount = 1.0f;
+    self->m_FillClockwise = true;
+    self->m_FillOrigin = 0;
+    self->m_AlphaHitThreshold = 1.0f;
+    GraphicObject_ctor(self, nullptr);
+}
+
+Image::Image(ImageObject& bound)
+    : Graphic(bound), m_Sprite(bound.m_Sprite), m_OverrideSprite(bound.m_OverrideSprite), m_Type(bound.m_Type),
+      m_PreserveAspect(bound.m_PreserveAspect), m_FillCenter(bound.m_FillCenter), m_FillMethod(bound.m_FillMethod),
+      m_FillAmount(bound.m_FillAmount), m_FillClockwise(bound.m_FillClockwise), m_FillOrigin(bound.m_FillOrigin),
+      m_AlphaHitThreshold(bound.m_AlphaHitThreshold)
 {
     m_UseLegacyMeshGeneration = false;
 }
 
-void Image::set_sprite(const SpriteData* value)
+Image::Image(std::shared_ptr<ImageObject> owned) : Image(*owned)
 {
-    if (m_Sprite == value)
-        return;
-    m_Sprite = value;
-    SetAllDirty();
+    m_Owned = std::move(owned);
 }
 
-const SpriteData* Image::overrideSprite() const
+Image::Image() : Image(MakeUIObject<ImageObject>(&ImageObject_ctor))
+{
+}
+
+const SpriteData* Image::Data(Object* sprite) const
+{
+    if (!Alive(sprite) || !host.spriteData)
+        return nullptr;
+    return host.spriteData(sprite);
+}
+
+void Image::set_sprite(Object* value)
+{
+    if (SetReference(m_Sprite, value))
+        SetAllDirty();
+}
+
+Object* Image::overrideSprite() const
 {
     return Alive(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
 }
 
-void Image::set_overrideSprite(const SpriteData* value)
+void Image::set_overrideSprite(Object* value)
 {
-    if (m_OverrideSprite == value)
-        return;
-    m_OverrideSprite = value;
-    SetAllDirty();
+    if (SetReference(m_OverrideSprite, value))
+        SetAllDirty();
 }
 
 void Image::set_type(ImageType value)
@@ -200,8 +225,8 @@ void Image::set_fillOrigin(int32_t value)
 
 bool Image::hasBorder() const
 {
-    const SpriteData* s = overrideSprite();
-    if (!Alive(s))
+    const SpriteData* s = Drawn();
+    if (s == nullptr)
         return false;
     const Vector4 b = s->border;
     return b.x * b.x + b.y * b.y + b.z * b.z + b.w * b.w > 0.0f;
@@ -209,23 +234,25 @@ bool Image::hasBorder() const
 
 float Image::pixelsPerUnit() const
 {
-    const float spritePixelsPerUnit = Alive(m_Sprite) ? m_Sprite->pixelsPerUnit : 100.0f;
+    const SpriteData* main = Data(m_Sprite);
+    const float spritePixelsPerUnit = main != nullptr ? main->pixelsPerUnit : 100.0f;
     const float reference = (host.canvas.canvas != nullptr && host.canvas.alive) ? host.referencePixelsPerUnit : 100.0f;
     return spritePixelsPerUnit / reference;
 }
 
-const void* Image::mainTexture() const
+Object* Image::mainTexture() const
 {
-    const SpriteData* s = overrideSprite();
-    if (Alive(s))
+    if (const SpriteData* s = Drawn())
         return s->texture;
+    if (Object* texture = MaterialTexture())
+        return texture;
     return Graphic::mainTexture();
 }
 
 float Image::preferredWidth() const
 {
-    const SpriteData* s = overrideSprite();
-    if (!Alive(s))
+    const SpriteData* s = Drawn();
+    if (s == nullptr)
         return 0.0f;
     if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
         return s->minSize.x / pixelsPerUnit();
@@ -234,8 +261,8 @@ float Image::preferredWidth() const
 
 float Image::preferredHeight() const
 {
-    const SpriteData* s = overrideSprite();
-    if (!Alive(s))
+    const SpriteData* s = Drawn();
+    if (s == nullptr)
         return 0.0f;
     if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
         return s->minSize.y / pixelsPerUnit();
@@ -255,7 +282,7 @@ void Image::OnAfterDeserialize()
 
 Vector4 Image::ComputeDrawRect(bool preserve) const
 {
-    const SpriteData* s = overrideSprite();
+    const SpriteData* s = Drawn();
     const Vector4 padding = s->padding;
     const Vector2 size{s->rect.width, s->rect.height};
     Rect r = GetPixelAdjustedRect();
@@ -301,7 +328,7 @@ Vector4 Image::FitBordersToRect(Vector4 border, Rect rect)
 
 void Image::OnPopulateMesh(VertexHelper& vh)
 {
-    if (!Alive(overrideSprite()))
+    if (Drawn() == nullptr)
     {
         Graphic::OnPopulateMesh(vh);
         return;
@@ -319,7 +346,7 @@ void Image::OnPopulateMesh(VertexHelper& vh)
 void Image::BuildSimpleMesh(VertexHelper& vh, bool preserve) const
 {
     const Vector4 v = ComputeDrawRect(preserve);
-    const Vector4 uv = overrideSprite()->outerUV;
+    const Vector4 uv = Drawn()->outerUV;
     const Color32 c = ToColor32(m_Color);
     vh.Clear();
     AddRectQuad(vh, {v.x, v.y}, {v.z, v.w}, c, {uv.x, uv.y}, {uv.z, uv.w});
@@ -332,7 +359,7 @@ void Image::BuildSlicedMesh(VertexHelper& vh) const
         BuildSimpleMesh(vh, false);
         return;
     }
-    const SpriteData* s = overrideSprite();
+    const SpriteData* s = Drawn();
     const Vector4 outer = s->outerUV, inner = s->innerUV, padding = s->padding, border = s->border;
     const Rect r = GetPixelAdjustedRect();
     const float ppu = pixelsPerUnit();
@@ -357,7 +384,7 @@ void Image::BuildSlicedMesh(VertexHelper& vh) const
 
 void Image::BuildTiledMesh(VertexHelper& vh) const
 {
-    const SpriteData* s = overrideSprite();
+    const SpriteData* s = Drawn();
     const Vector4 outer = s->outerUV, inner = s->innerUV, border = s->border;
     const Vector2 spriteSize{s->rect.width, s->rect.height};
     const Rect r = GetPixelAdjustedRect();
@@ -468,7 +495,7 @@ void Image::BuildFilledMesh(VertexHelper& vh, bool preserve) const
     if (fill < 0.001f)
         return;
     Vector4 v = ComputeDrawRect(preserve);
-    const Vector4 outer = overrideSprite()->outerUV;
+    const Vector4 outer = Drawn()->outerUV;
     float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
     const Color32 c = ToColor32(m_Color);
 
@@ -555,7 +582,7 @@ void Image::BuildFilledMesh(VertexHelper& vh, bool preserve) const
 
 Vector2 Image::MapToSpritePixels(Vector2 local, Rect r) const
 {
-    const SpriteData* s = m_Sprite;
+    const SpriteData* s = Data(m_Sprite);
     const Rect sr = s->rect;
     if (m_Type == ImageType::Simple || m_Type == ImageType::Filled)
         return {local.x * sr.width / r.width, local.y * sr.height / r.height};
@@ -592,9 +619,9 @@ bool Image::IsRaycastLocationValid(Vector2 local) const
 {
     if (m_AlphaHitThreshold >= 1.0f)
         return true;
-    const SpriteData* s = overrideSprite();
+    const SpriteData* s = Drawn();
     // Without a main sprite there is no rect to map through: the hit counts.
-    if (!Alive(s) || !Alive(m_Sprite) || !s->sampleAlpha || s->textureWidth <= 0 || s->textureHeight <= 0)
+    if (s == nullptr || Data(m_Sprite) == nullptr || !s->sampleAlpha || s->textureWidth <= 0 || s->textureHeight <= 0)
         return true;
     const Rect r = GetPixelAdjustedRect();
     local.x += host.pivot.x * r.width;

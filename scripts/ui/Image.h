@@ -20,52 +20,35 @@ struct SpriteData
     Vector4 innerUV{0, 0, 1, 1};
     Vector4 padding{0, 0, 0, 0};  // left, bottom, right, top, in pixels
     Vector2 minSize{0, 0};
-    const void* texture = nullptr;
+    Object* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     // The texture's bilinear alpha at (u, v); throws when the texture
     // cannot be read on the CPU.
     std::function<float(float u, float v)> sampleAlpha;
-    bool alive = true;
-};
-
-enum class ImageType : int32_t
-{
-    Simple = 0,
-    Sliced = 1,
-    Tiled = 2,
-    Filled = 3,
-};
-enum class FillMethod : int32_t
-{
-    Horizontal = 0,
-    Vertical = 1,
-    Radial90 = 2,
-    Radial180 = 3,
-    Radial360 = 4,
 };
 
 class Image : public Graphic
 {
 public:
     Image();
+    explicit Image(ImageObject& object);
 
-    // Fields in declaration order; m_Sprite was stored as "m_Frame",
-    // m_OverrideSprite and m_AlphaHitThreshold are not stored.
-    const SpriteData* m_Sprite = nullptr;
-    const SpriteData* m_OverrideSprite = nullptr;
-    ImageType m_Type = ImageType::Simple;
-    bool m_PreserveAspect = false;
-    bool m_FillCenter = true;
-    FillMethod m_FillMethod = FillMethod::Radial360;
-    float m_FillAmount = 1.0f;
-    bool m_FillClockwise = true;
-    int32_t m_FillOrigin = 0;
-    float m_AlphaHitThreshold = 1.0f;
+    Object*& m_Sprite;
+    Object*& m_OverrideSprite;
+    ImageType& m_Type;
+    bool& m_PreserveAspect;
+    bool& m_FillCenter;
+    FillMethod& m_FillMethod;
+    float& m_FillAmount;
+    bool& m_FillClockwise;
+    int32_t& m_FillOrigin;
+    float& m_AlphaHitThreshold;
 
-    const SpriteData* sprite() const { return m_Sprite; }
-    void set_sprite(const SpriteData* value);
-    const SpriteData* overrideSprite() const;
-    void set_overrideSprite(const SpriteData* value);
+    Object* sprite() const { return m_Sprite; }
+    void set_sprite(Object* value);
+    // The drawn sprite: the override while it is alive, else the sprite.
+    Object* overrideSprite() const;
+    void set_overrideSprite(Object* value);
     ImageType type() const { return m_Type; }
     void set_type(ImageType value);
     void set_preserveAspect(bool value);
@@ -81,7 +64,7 @@ public:
 
     bool hasBorder() const;
     float pixelsPerUnit() const;
-    const void* mainTexture() const override;
+    Object* mainTexture() const override;
     float preferredWidth() const;
     float preferredHeight() const;
 
@@ -97,6 +80,10 @@ public:
     static bool CutRadialQuad(Vector3 (&positions)[4], Vector3 (&uvs)[4], float fill, bool invert, int corner);
 
 private:
+    explicit Image(std::shared_ptr<ImageObject> owned);
+    // The data of a live sprite, or null.
+    const SpriteData* Data(Object* sprite) const;
+    const SpriteData* Drawn() const { return Data(overrideSprite()); }
     void BuildSimpleMesh(VertexHelper& vh, bool preserve) const;
     void BuildSlicedMesh(VertexHelper& vh) const;
     void BuildTiledMesh(VertexHelper& vh) const;

@@ -11,6 +11,28 @@ void MeshEffect::ModifyMesh(MeshStreams& mesh)
     vh.FillMesh(mesh);
 }
 
+void ShadowObject_ctor(ShadowObject* self, const ZarvikMethod*)
+{
+    self->m_EffectColor = {0.0f, 0.0f, 0.0f, 0.5f};
+    self->m_EffectDistance = {1.0f, -1.0f};
+    self->m_UseGraphicAlpha = true;
+}
+
+Shadow::Shadow(ShadowObject& bound)
+    : m_EffectColor(bound.m_EffectColor), m_EffectDistance(bound.m_EffectDistance),
+      m_UseGraphicAlpha(bound.m_UseGraphicAlpha)
+{
+}
+
+Shadow::Shadow(std::shared_ptr<ShadowObject> owned) : Shadow(*owned)
+{
+    m_Owned = std::move(owned);
+}
+
+Shadow::Shadow() : Shadow(MakeUIObject<ShadowObject>(&ShadowObject_ctor))
+{
+}
+
 void Shadow::set_effectColor(Color value)
 {
     m_EffectColor = value;

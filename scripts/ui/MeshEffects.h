@@ -9,8 +9,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "scripts/ui/UIObjects.h"
 #include "scripts/ui/VertexHelper.h"
 
 namespace KovexEngine::UI
@@ -44,6 +46,8 @@ class Shadow : public MeshEffect
 {
 public:
     static constexpr float kMaxEffectDistance = 600.0f;
+    Shadow();
+    explicit Shadow(ShadowObject& object);
 
     Color effectColor() const { return m_EffectColor; }
     void set_effectColor(Color value);
@@ -60,15 +64,20 @@ public:
     void ApplyShadowInPlace(std::vector<UIVertex>& verts, Color32 color, int start, int end, float x, float y) const;
     void ApplyShadow(std::vector<UIVertex>& verts, Color32 color, int start, int end, float x, float y) const;
 
-    // Stored fields, in order.
-    Color m_EffectColor{0.0f, 0.0f, 0.0f, 0.5f};
-    Vector2 m_EffectDistance{1.0f, -1.0f};
-    bool m_UseGraphicAlpha = true;
+    // The stored fields, bound to the component's instance.
+    Color& m_EffectColor;
+    Vector2& m_EffectDistance;
+    bool& m_UseGraphicAlpha;
+
+private:
+    explicit Shadow(std::shared_ptr<ShadowObject> owned);
+    std::shared_ptr<ShadowObject> m_Owned;
 };
 
 class Outline : public Shadow
 {
 public:
+    using Shadow::Shadow;
     void ModifyMesh(VertexHelper& vh) override;
     using MeshEffect::ModifyMesh;
 };

@@ -19,18 +19,27 @@ public:
         this->mesh = mesh;
         ++meshes;
     }
-    void SetMaterial(const void* m, int) override { material = m; }
-    void SetTexture(const void* t) override { texture = t; }
+    void SetMaterial(Object* m, int) override { material = m; }
+    void SetTexture(Object* t) override { texture = t; }
     void Clear() override { ++clears; }
 
     bool culled = false;
     MeshStreams mesh;
     int meshes = 0, clears = 0;
-    const void* material = nullptr;
-    const void* texture = nullptr;
+    Object* material = nullptr;
+    Object* texture = nullptr;
 };
 
-const int kCanvasA = 1, kCanvasB = 2, kWhite = 3, kVideoFrame = 4;
+const int kCanvasA = 1, kCanvasB = 2;
+
+// An engine object whose native side is the object itself (alive until
+// Destroy clears it).
+struct TestObject : Object
+{
+    TestObject() : Object{} { m_CachedPtr = this; }
+    void Destroy() { m_CachedPtr = nullptr; }
+};
+TestObject kWhite, kVideoFrame;
 
 class GraphicTest : public ::testing::Test
 {

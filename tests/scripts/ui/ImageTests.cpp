@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,7 +12,20 @@ namespace KovexEngine::UI
 {
 namespace
 {
-const int kSheet = 7, kCanvas = 8;
+const int kCanvas = 8;
+Object kSheet{};
+
+// A sprite object whose native side is its data.
+struct TestSprite
+{
+    explicit TestSprite(const SpriteData& d) : data(d), object{} { object.m_CachedPtr = &data; }
+    SpriteData data;
+    Object object;
+};
+const SpriteData* DataOf(Object* sprite)
+{
+    return static_cast<const SpriteData*>(sprite->m_CachedPtr);
+}
 
 class ImageTest : public ::testing::Test
 {
@@ -30,11 +44,15 @@ protected:
     }
     void Place(Image& image, const SpriteData& sprite, Rect rect, ImageType type)
     {
+        m_Sprites.push_back(std::make_unique<TestSprite>(sprite));
         image.host.rect = rect;
         image.host.canvas = {&kCanvas, true};
-        image.m_Sprite = &sprite;
+        image.host.spriteData = &DataOf;
+        image.m_Sprite = &m_Sprites.back()->object;
         image.m_Type = type;
     }
+    SpriteData& PlacedData() { return m_Sprites.back()->data; }
+    std::vector<std::unique_ptr<TestSprite>> m_Sprites;
     UITestLog m_Log;
 };
 
@@ -335,7 +353,7 @@ TEST_F(ImageTest, AlphaHitTesting)
     EXPECT_FALSE(image.IsRaycastLocationValid({-0.4f, 0})); // alpha 0.4
     EXPECT_TRUE(image.IsRaycastLocationValid({1.5f, 0}));
 
-    ramp.sampleAlpha = [](float, float) -> float { throw std::runtime_error("Texture is not readable"); };
+    PlacedData().sampleAlpha = [](float, float) -> float { throw std::runtime_error("Texture is not readable"); };
     EXPECT_TRUE(image.IsRaycastLocationValid({0, 0}));
     ASSERT_EQ(m_Log.errors.size(), 1u);
     EXPECT_NE(m_Log.errors[0].find("Texture is not readable"), std::string::npos);

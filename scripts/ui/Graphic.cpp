@@ -27,9 +27,7 @@ Graphic::Graphic(std::shared_ptr<GraphicObject> owned) : Graphic(*owned)
     m_Owned = std::move(owned);
 }
 
-Graphic::Graphic() : Graphic(MakeUIObject<GraphicObject>(&GraphicObject_ctor))
-{
-}
+Graphic::Graphic() : Graphic(MakeUIObject<GraphicObject>(&GraphicObject_ctor)) {}
 
 Graphic::~Graphic()
 {
@@ -235,9 +233,7 @@ RawImage::RawImage(std::shared_ptr<RawImageObject> owned) : RawImage(*owned)
     m_Owned = std::move(owned);
 }
 
-RawImage::RawImage() : RawImage(MakeUIObject<RawImageObject>(&RawImageObject_ctor))
-{
-}
+RawImage::RawImage() : RawImage(MakeUIObject<RawImageObject>(&RawImageObject_ctor)) {}
 
 void RawImage::set_texture(Object* value)
 {

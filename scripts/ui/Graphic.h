@@ -45,7 +45,7 @@ struct GraphicHost
     bool alive = true;
     CanvasKey canvas;
     bool pixelPerfect = false;
-    float referencePixelsPerUnit = 100.0f; // of the canvas, when there is one
+    float referencePixelsPerUnit = 100.0f;     // of the canvas, when there is one
     std::function<Rect(Rect)> pixelAdjustRect; // the canvas's snapping when pixel perfect
     CanvasRendererTarget* renderer = nullptr;
     Object* defaultMaterial = nullptr;

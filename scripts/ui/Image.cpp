@@ -156,9 +156,7 @@ Image::Image(std::shared_ptr<ImageObject> owned) : Image(*owned)
     m_Owned = std::move(owned);
 }
 
-Image::Image() : Image(MakeUIObject<ImageObject>(&ImageObject_ctor))
-{
-}
+Image::Image() : Image(MakeUIObject<ImageObject>(&ImageObject_ctor)) {}
 
 const SpriteData* Image::Data(Object* sprite) const
 {
@@ -335,11 +333,21 @@ void Image::OnPopulateMesh(VertexHelper& vh)
     }
     switch (m_Type)
     {
-    case ImageType::Simple: BuildSimpleMesh(vh, m_PreserveAspect); break;
-    case ImageType::Sliced: BuildSlicedMesh(vh); break;
-    case ImageType::Tiled: BuildTiledMesh(vh); break;
-    case ImageType::Filled: BuildFilledMesh(vh, m_PreserveAspect); break;
-    default: vh.Clear(); break;
+    case ImageType::Simple:
+        BuildSimpleMesh(vh, m_PreserveAspect);
+        break;
+    case ImageType::Sliced:
+        BuildSlicedMesh(vh);
+        break;
+    case ImageType::Tiled:
+        BuildTiledMesh(vh);
+        break;
+    case ImageType::Filled:
+        BuildFilledMesh(vh, m_PreserveAspect);
+        break;
+    default:
+        vh.Clear();
+        break;
     }
 }
 
@@ -403,8 +411,9 @@ void Image::BuildTiledMesh(VertexHelper& vh) const
         tileW = xMax - xMin;
     if (tileH <= 0.0f)
         tileH = yMax - yMin;
-    auto quad = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1)
-    { AddRectQuad(vh, {x0 + r.x, y0 + r.y}, {x1 + r.x, y1 + r.y}, c, uv0, uv1); };
+    auto quad = [&](float x0, float y0, float x1, float y1, Vector2 uv0, Vector2 uv1) {
+        AddRectQuad(vh, {x0 + r.x, y0 + r.y}, {x1 + r.x, y1 + r.y}, c, uv0, uv1);
+    };
     // Empty tiles (a centre of no size) end the loops at once.
     const bool rows = tileH > 0.0f, columns = tileW > 0.0f;
 
@@ -558,8 +567,8 @@ void Image::BuildFilledMesh(VertexHelper& vh, bool preserve) const
                 side == even ? piece(0.0f, 0.5f, 0.0f, 1.0f) : piece(0.5f, 1.0f, 0.0f, 1.0f);
             else
                 side == even ? piece(0.0f, 1.0f, 0.5f, 1.0f) : piece(0.0f, 1.0f, 0.0f, 0.5f);
-            const float amount = clockwise ? fill * 2.0f - static_cast<float>(side)
-                                           : fill * 2.0f - static_cast<float>(1 - side);
+            const float amount =
+                clockwise ? fill * 2.0f - static_cast<float>(side) : fill * 2.0f - static_cast<float>(1 - side);
             if (CutRadialQuad(positions, uvs, Clamp01(amount), clockwise, (side + origin + 3) % 4))
                 AddPointsQuad(vh, positions, c, uvs);
         }

@@ -15,10 +15,10 @@ struct SpriteData
     Rect rect{0, 0, 0, 0};        // in pixels of its texture
     Rect textureRect{0, 0, 0, 0}; // where it lies in its (possibly packed) texture
     float pixelsPerUnit = 100.0f;
-    Vector4 border{0, 0, 0, 0};   // left, bottom, right, top, in pixels
-    Vector4 outerUV{0, 0, 1, 1};  // xMin, yMin, xMax, yMax
+    Vector4 border{0, 0, 0, 0};  // left, bottom, right, top, in pixels
+    Vector4 outerUV{0, 0, 1, 1}; // xMin, yMin, xMax, yMax
     Vector4 innerUV{0, 0, 1, 1};
-    Vector4 padding{0, 0, 0, 0};  // left, bottom, right, top, in pixels
+    Vector4 padding{0, 0, 0, 0}; // left, bottom, right, top, in pixels
     Vector2 minSize{0, 0};
     Object* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;

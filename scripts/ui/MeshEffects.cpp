@@ -29,9 +29,7 @@ Shadow::Shadow(std::shared_ptr<ShadowObject> owned) : Shadow(*owned)
     m_Owned = std::move(owned);
 }
 
-Shadow::Shadow() : Shadow(MakeUIObject<ShadowObject>(&ShadowObject_ctor))
-{
-}
+Shadow::Shadow() : Shadow(MakeUIObject<ShadowObject>(&ShadowObject_ctor)) {}
 
 void Shadow::set_effectColor(Color value)
 {
@@ -55,8 +53,7 @@ void Shadow::set_useGraphicAlpha(bool value)
     MarkGraphicDirty();
 }
 
-void Shadow::ApplyShadowInPlace(std::vector<UIVertex>& verts, Color32 color, int start, int end, float x,
-                                float y) const
+void Shadow::ApplyShadowInPlace(std::vector<UIVertex>& verts, Color32 color, int start, int end, float x, float y) const
 {
     verts.reserve(std::max(verts.capacity(), verts.size() * 2));
     for (int i = start; i < end; ++i)

@@ -33,7 +33,7 @@ inline bool ValueEquals(Vector2 a, Vector2 b)
     return ValueEquals(a.x, b.x) && ValueEquals(a.y, b.y);
 }
 template <class T>
-    requires std::is_integral_v<T> || std::is_enum_v<T>
+requires std::is_integral_v<T> || std::is_enum_v<T>
 inline bool ValueEquals(T a, T b)
 {
     return a == b;
@@ -51,7 +51,7 @@ bool SetValue(T& current, T value)
 // Engine objects compare with the engine-object equality: a destroyed
 // object equals null, so replacing it by null is no change.
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 bool SetReference(T*& current, T* value)
 {
     if ((current == nullptr && value == nullptr) ||

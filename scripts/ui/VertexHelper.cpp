@@ -67,8 +67,7 @@ void VertexHelper::WriteVertex(const UIVertex& vertex, int i)
     m_Tangents->at(at) = vertex.tangent;
 }
 
-void VertexHelper::AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal,
-                             Vector4 tangent)
+void VertexHelper::AddVertex(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
 {
     m_Positions->push_back(position);
     m_Colors->push_back(color);

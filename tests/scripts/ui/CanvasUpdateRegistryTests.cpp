@@ -65,10 +65,10 @@ TEST_F(CanvasUpdateRegistryTest, ParentsRebuildBeforeChildrenInEveryLayoutStage)
     EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&parent));
     EXPECT_FALSE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&child));
     SendWillRenderCanvases();
-    EXPECT_EQ(g_Trace, (std::vector<std::string>{"parent:0", "child:0", "grandchild:0", "parent:1", "child:1",
-                                                  "grandchild:1", "parent:2", "child:2", "grandchild:2",
-                                                  "parent:layout-complete", "child:layout-complete",
-                                                  "grandchild:layout-complete", "clip"}));
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{"parent:0", "child:0", "grandchild:0", "parent:1", "child:1", "grandchild:1",
+                                        "parent:2", "child:2", "grandchild:2", "parent:layout-complete",
+                                        "child:layout-complete", "grandchild:layout-complete", "clip"}));
     EXPECT_TRUE(m_Log.errors.empty());
 }
 
@@ -85,9 +85,9 @@ TEST_F(CanvasUpdateRegistryTest, AnExceptionInLayoutIsLoggedAndThePassGoesOn)
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&other);
     SendWillRenderCanvases();
     EXPECT_EQ(m_Log.exceptions, (std::vector<std::string>{"thrower"}));
-    EXPECT_EQ(g_Trace, (std::vector<std::string>{"thrower:0", "other:0", "thrower:1", "other:1", "thrower:2",
-                                                  "other:2", "thrower:layout-complete", "other:layout-complete",
-                                                  "clip", "other:3", "other:4", "other:graphic-complete"}));
+    EXPECT_EQ(g_Trace, (std::vector<std::string>{"thrower:0", "other:0", "thrower:1", "other:1", "thrower:2", "other:2",
+                                                 "thrower:layout-complete", "other:layout-complete", "clip", "other:3",
+                                                 "other:4", "other:graphic-complete"}));
 }
 
 TEST_F(CanvasUpdateRegistryTest, RequestsDuringThePassFollowTheFlags)
@@ -134,7 +134,7 @@ TEST_F(CanvasUpdateRegistryTest, DestroyedElementsAreDroppedAndNotified)
     gone.destroyed = true;
     SendWillRenderCanvases();
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"gone:layout-complete", "gone:graphic-complete", "clip", "kept:3",
-                                                  "kept:4", "kept:graphic-complete"}));
+                                                 "kept:4", "kept:graphic-complete"}));
 }
 
 TEST_F(CanvasUpdateRegistryTest, UnregisteringNotifiesAndClippingRunsOnEmptyQueues)
@@ -157,7 +157,7 @@ TEST_F(CanvasUpdateRegistryTest, UnregisteringNotifiesAndClippingRunsOnEmptyQueu
     SendWillRenderCanvases();
     ASSERT_EQ(m_Log.errors.size(), 1u) << "removal inside the graphic loop is refused for that queue";
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"clip", "queued:3", "queued:layout-complete", "queued:4",
-                                                  "queued:graphic-complete"}));
+                                                 "queued:graphic-complete"}));
 }
 }
 }

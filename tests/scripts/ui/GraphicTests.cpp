@@ -145,8 +145,7 @@ TEST_F(GraphicTest, ADisabledGraphicIsNotRebuiltAndItsRendererIsCleared)
     EXPECT_EQ(m_Renderer.clears, 1);
     const IndexedSet<Graphic*>& set = GraphicRegistry::GetGraphicsForCanvas(graphic.host.canvas);
     EXPECT_EQ(set.Count(), 0);
-    EXPECT_NE(&set, &GraphicRegistry::GetGraphicsForCanvas({&kCanvasB, true}))
-        << "an emptied canvas keeps its own set";
+    EXPECT_NE(&set, &GraphicRegistry::GetGraphicsForCanvas({&kCanvasB, true})) << "an emptied canvas keeps its own set";
 }
 
 TEST_F(GraphicTest, TheRegistryIgnoresDeadCanvasesAndDuplicates)

@@ -186,9 +186,9 @@ TEST_F(ImageTest, TiledBordersAndATileOfNoWidth)
     ASSERT_EQ(mesh.vertices.size(), 36u);
     const float u0 = 10.0f / 30, u1 = 10.0f / 30; // inner xMin and xMax coincide
     ExpectQuadAt(mesh, 0, {10, 0, 80, 30, u0, 0, u1, 1});
-    ExpectQuadAt(mesh, 1, {0, 0, 10, 30, 0, 0, u0, 1});     // left strip
-    ExpectQuadAt(mesh, 2, {80, 0, 100, 30, u1, 0, 1, 1});   // right strip
-    ExpectQuadAt(mesh, 8, {80, 30, 100, 30, u1, 1, 1, 1});  // top-right corner
+    ExpectQuadAt(mesh, 1, {0, 0, 10, 30, 0, 0, u0, 1});    // left strip
+    ExpectQuadAt(mesh, 2, {80, 0, 100, 30, u1, 0, 1, 1});  // right strip
+    ExpectQuadAt(mesh, 8, {80, 30, 100, 30, u1, 1, 1, 1}); // top-right corner
 
     // Borders wider than the sprite: the tiling still ends.
     const SpriteData overgrown = Sprite(30, 30, {20, 0, 20, 0});
@@ -211,8 +211,8 @@ TEST_F(ImageTest, FilledLinearFills)
     ExpectQuadAt(Mesh(image), 0, {0, 35, 100, 50, 0, 0.7f, 1, 1});
     image.m_FillAmount = 0.0005f;
     EXPECT_TRUE(Mesh(image).vertices.empty());
-    for (FillMethod method : {FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90,
-                              FillMethod::Radial180, FillMethod::Radial360})
+    for (FillMethod method : {FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90, FillMethod::Radial180,
+                              FillMethod::Radial360})
     {
         image.m_FillMethod = method;
         image.m_FillAmount = 1;
@@ -349,7 +349,7 @@ TEST_F(ImageTest, AlphaHitTesting)
     Place(image, ramp, {-2, -2, 4, 4}, ImageType::Simple);
     EXPECT_TRUE(image.IsRaycastLocationValid({-2, 0})) << "a threshold of 1 switches the test off";
     image.set_alphaHitThreshold(0.5f);
-    EXPECT_TRUE(image.IsRaycastLocationValid({0, 0}));     // alpha 0.5
+    EXPECT_TRUE(image.IsRaycastLocationValid({0, 0}));      // alpha 0.5
     EXPECT_FALSE(image.IsRaycastLocationValid({-0.4f, 0})); // alpha 0.4
     EXPECT_TRUE(image.IsRaycastLocationValid({1.5f, 0}));
 

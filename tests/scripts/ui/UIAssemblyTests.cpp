@@ -38,10 +38,9 @@ std::vector<std::string> Fields(const char* className, const char* nameSpace = "
 TEST(UIAssemblyTest, StoredFieldsComeInDeclarationOrder)
 {
     EXPECT_EQ(Fields("Graphic"), (std::vector<std::string>{"m_Material", "m_Color", "m_RaycastTarget", "(m_Peer)"}));
-    EXPECT_EQ(Fields("Image"),
-              (std::vector<std::string>{"m_Sprite", "(m_OverrideSprite)", "m_Type", "m_PreserveAspect", "m_FillCenter",
-                                        "m_FillMethod", "m_FillAmount", "m_FillClockwise", "m_FillOrigin",
-                                        "(m_AlphaHitThreshold)"}));
+    EXPECT_EQ(Fields("Image"), (std::vector<std::string>{"m_Sprite", "(m_OverrideSprite)", "m_Type", "m_PreserveAspect",
+                                                         "m_FillCenter", "m_FillMethod", "m_FillAmount",
+                                                         "m_FillClockwise", "m_FillOrigin", "(m_AlphaHitThreshold)"}));
     EXPECT_EQ(Fields("RawImage"), (std::vector<std::string>{"m_Texture", "m_UVRect"}));
     EXPECT_EQ(Fields("Shadow"), (std::vector<std::string>{"m_EffectColor", "m_EffectDistance", "m_UseGraphicAlpha"}));
     EXPECT_TRUE(Fields("Outline").empty());

@@ -122,6 +122,13 @@ Rect Graphic::GetPixelAdjustedRect() const
     return host.rect;
 }
 
+Vector2 Graphic::PixelAdjustPoint(Vector2 point) const
+{
+    if (host.canvas.canvas != nullptr && host.canvas.alive && host.pixelPerfect && host.pixelAdjustPoint)
+        return host.pixelAdjustPoint(point);
+    return point;
+}
+
 void Graphic::Rebuild(CanvasUpdate stage)
 {
     if (host.renderer == nullptr || host.renderer->cull() || stage != CanvasUpdate::PreRender)

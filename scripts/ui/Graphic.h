@@ -45,8 +45,9 @@ struct GraphicHost
     bool alive = true;
     CanvasKey canvas;
     bool pixelPerfect = false;
-    float referencePixelsPerUnit = 100.0f;     // of the canvas, when there is one
-    std::function<Rect(Rect)> pixelAdjustRect; // the canvas's snapping when pixel perfect
+    float referencePixelsPerUnit = 100.0f;            // of the canvas, when there is one
+    std::function<Rect(Rect)> pixelAdjustRect;        // the canvas's snapping when pixel perfect
+    std::function<Vector2(Vector2)> pixelAdjustPoint; // the same for a point
     CanvasRendererTarget* renderer = nullptr;
     Object* defaultMaterial = nullptr;
     std::vector<MeshEffect*> meshModifiers; // IMeshModifier components, in component order
@@ -94,6 +95,7 @@ public:
 
     bool IsActive() const { return host.activeAndEnabled; }
     Rect GetPixelAdjustedRect() const;
+    Vector2 PixelAdjustPoint(Vector2 point) const;
 
     // ICanvasElement.
     void Rebuild(CanvasUpdate stage) override;

@@ -69,6 +69,12 @@ void Shadow_ctor(ShadowObject* self, const ZarvikMethod*)
     ShadowObject_ctor(self, nullptr);
     UIBehaviour_ctor(self, nullptr);
 }
+void Text_ctor(TextObject* self, const ZarvikMethod*)
+{
+    TextObject_ctor(self, nullptr);
+    UIBehaviour_ctor(self, nullptr);
+}
+void FontData_Nothing(FontDataObject*, const ZarvikMethod*) {}
 void MeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 {
     UIBehaviour_ctor(self, nullptr);
@@ -143,6 +149,33 @@ ZarvikImage* Register()
     Stored(raw, "m_UVRect", &RawImageObject::m_UVRect);
     raw.method<&RawImage_ctor>(".ctor").done();
 
+    // A serializable record: stored inside the text component's data.
+    constexpr uint32_t kSerializable = 0x2000;
+    zarvik::ClassDef<FontDataObject> fontData(image, kNamespace, "FontData");
+    fontData.flags(kSerializable);
+    Stored(fontData, "m_Font", &FontDataObject::m_Font);
+    Stored(fontData, "m_FontSize", &FontDataObject::m_FontSize);
+    Stored(fontData, "m_FontStyle", &FontDataObject::m_FontStyle);
+    Stored(fontData, "m_BestFit", &FontDataObject::m_BestFit);
+    Stored(fontData, "m_MinSize", &FontDataObject::m_MinSize);
+    Stored(fontData, "m_MaxSize", &FontDataObject::m_MaxSize);
+    Stored(fontData, "m_Alignment", &FontDataObject::m_Alignment);
+    Stored(fontData, "m_AlignByGeometry", &FontDataObject::m_AlignByGeometry);
+    Stored(fontData, "m_RichText", &FontDataObject::m_RichText);
+    Stored(fontData, "m_HorizontalOverflow", &FontDataObject::m_HorizontalOverflow);
+    Stored(fontData, "m_VerticalOverflow", &FontDataObject::m_VerticalOverflow);
+    Stored(fontData, "m_LineSpacing", &FontDataObject::m_LineSpacing);
+    fontData.method<&FontDataObject_ctor>(".ctor")
+        .static_method<&FontData_get_defaultFontData>("get_defaultFontData")
+        .method<&FontData_Nothing>("OnBeforeSerialize")
+        .method<&FontData_OnAfterDeserialize>("OnAfterDeserialize")
+        .done();
+
+    zarvik::ClassDef<TextObject> text(image, kNamespace, "Text", MaskableGraphicObject::zarvik_class);
+    Stored(text, "m_FontData", &TextObject::m_FontData);
+    Stored(text, "m_Text", &TextObject::m_Text);
+    text.method<&Text_ctor>(".ctor").done();
+
     zarvik::ClassDef<MeshEffectObject>(image, kNamespace, "BaseMeshEffect", UIBehaviourObject::zarvik_class)
         .flags(kZarvikClassAbstract)
         .field("m_Graphic", &MeshEffectObject::m_Graphic, kZarvikFieldPrivate)
@@ -173,9 +206,10 @@ ZarvikImage* RegisterUIAssembly()
 const std::vector<FormerFieldName>& FormerFieldNames()
 {
     static const std::vector<FormerFieldName> names = {
-        {"Graphic", "m_Material", "m_Mat"},
-        {"Image", "m_Sprite", "m_Frame"},
-        {"RawImage", "m_Texture", "m_Tex"},
+        {"Graphic", "m_Material", "m_Mat"},       {"Image", "m_Sprite", "m_Frame"},
+        {"RawImage", "m_Texture", "m_Tex"},       {"FontData", "m_Font", "font"},
+        {"FontData", "m_FontSize", "fontSize"},   {"FontData", "m_FontStyle", "fontStyle"},
+        {"FontData", "m_Alignment", "alignment"}, {"FontData", "m_RichText", "richText"},
     };
     return names;
 }

@@ -74,6 +74,31 @@ struct RawImageObject : MaskableGraphicObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// FontData: a serializable record (not a component) of font settings.
+struct FontDataObject : ZarvikObject
+{
+    Object* m_Font;      // formerly "font"
+    int32_t m_FontSize;  // formerly "fontSize"
+    int32_t m_FontStyle; // formerly "fontStyle"
+    bool m_BestFit;
+    int32_t m_MinSize;
+    int32_t m_MaxSize;
+    int32_t m_Alignment; // formerly "alignment"
+    bool m_AlignByGeometry;
+    bool m_RichText; // formerly "richText"
+    int32_t m_HorizontalOverflow;
+    int32_t m_VerticalOverflow;
+    float m_LineSpacing;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct TextObject : MaskableGraphicObject
+{
+    FontDataObject* m_FontData;
+    ZarvikString* m_Text;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct MeshEffectObject : UIBehaviourObject
 {
     GraphicObject* m_Graphic; // run time only: the cached graphic
@@ -104,6 +129,12 @@ void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*);
 void ImageObject_ctor(ImageObject* self, const ZarvikMethod*);
 void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*);
 void ShadowObject_ctor(ShadowObject* self, const ZarvikMethod*);
+void FontDataObject_ctor(FontDataObject* self, const ZarvikMethod*);
+// A new record with the defaults (FontData.defaultFontData).
+FontDataObject* FontData_get_defaultFontData(ZarvikObject*, const ZarvikMethod*);
+// The clamps after loading: size 0..300, minimum 0..size, maximum size..300.
+void FontData_OnAfterDeserialize(FontDataObject* self, const ZarvikMethod*);
+void TextObject_ctor(TextObject* self, const ZarvikMethod*);
 
 // A component's field struct made and given its constructor's defaults,
 // for logic objects that are not bound to a managed instance.

@@ -59,25 +59,32 @@ protected:
 
         description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
         const std::vector<EngineDataDescription::ScriptedObject> all = {
-            {"Drop", "KovexEngine.UI", "Shadow", "KovexEngine.UI.dll", Set<ShadowObject>([](ShadowObject& shadow)
-                                                                                        {
-                                                                                            shadow.m_EffectColor = {0, 0, 1, 1};
-                                                                                            shadow.m_EffectDistance = {3, -4};
-                                                                                            shadow.m_UseGraphicAlpha = false;
-                                                                                        })},
-            {"Fill", "KovexEngine.UI", "Image", "KovexEngine.UI.dll", Set<ImageObject>([](ImageObject& image)
-                                                                                      {
-                                                                                          image.m_Type = ImageType::Filled;
-                                                                                          image.m_FillMethod = FillMethod::Horizontal;
-                                                                                          image.m_FillAmount = 0.3f;
-                                                                                          image.m_FillOrigin = 1;
-                                                                                          image.m_FillClockwise = false;
-                                                                                          image.m_Color = {1, 0, 0, 0.5f};
-                                                                                          image.m_RaycastTarget = false;
-                                                                                          image.m_AlphaHitThreshold = 0.25f;
-                                                                                      })},
+            {"Drop", "KovexEngine.UI", "Shadow", "KovexEngine.UI.dll",
+             Set<ShadowObject>(
+                 [](ShadowObject& shadow)
+                 {
+                     shadow.m_EffectColor = {0, 0, 1, 1};
+                     shadow.m_EffectDistance = {3, -4};
+                     shadow.m_UseGraphicAlpha = false;
+                 })},
+            {"Fill", "KovexEngine.UI", "Image", "KovexEngine.UI.dll",
+             Set<ImageObject>(
+                 [](ImageObject& image)
+                 {
+                     image.m_Type = ImageType::Filled;
+                     image.m_FillMethod = FillMethod::Horizontal;
+                     image.m_FillAmount = 0.3f;
+                     image.m_FillOrigin = 1;
+                     image.m_FillClockwise = false;
+                     image.m_Color = {1, 0, 0, 0.5f};
+                     image.m_RaycastTarget = false;
+                     image.m_AlphaHitThreshold = 0.25f;
+                 })},
             {"Video", "KovexEngine.UI", "RawImage", "KovexEngine.UI.dll",
-             Set<RawImageObject>([](RawImageObject& raw) { raw.m_UVRect = {0.5f, 0, 0.5f, 1}; })},
+             Set<RawImageObject>(
+                 [](RawImageObject& raw) {
+                     raw.m_UVRect = {0.5f, 0, 0.5f, 1};
+                 })},
         };
         // One scripted object per level: a first level whose scripted objects
         // have different classes loads the stored values of the first only

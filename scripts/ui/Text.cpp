@@ -70,7 +70,8 @@ Text::Text(std::shared_ptr<TextObject> owned) : Graphic(*owned)
     m_Owned = std::move(owned);
 }
 
-Text::Text() : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*) { GraphicObject_ctor(self, nullptr); }))
+Text::Text()
+    : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*) { GraphicObject_ctor(self, nullptr); }))
 {
 }
 
@@ -226,8 +227,8 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const
 
 Vector2 Text::GetTextAnchorPivot(int32_t anchor)
 {
-    static const Vector2 pivots[9] = {{0, 1}, {0.5f, 1}, {1, 1}, {0, 0.5f}, {0.5f, 0.5f},
-                                      {1, 0.5f}, {0, 0}, {0.5f, 0}, {1, 0}};
+    static const Vector2 pivots[9] = {{0, 1},    {0.5f, 1}, {1, 1},    {0, 0.5f}, {0.5f, 0.5f},
+                                      {1, 0.5f}, {0, 0},    {0.5f, 0}, {1, 0}};
     return anchor >= 0 && anchor < 9 ? pivots[anchor] : Vector2{0, 0};
 }
 

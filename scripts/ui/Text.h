@@ -62,7 +62,7 @@ public:
 struct FontInfo
 {
     bool dynamic = true;
-    int fontSize = 0;            // the font's own size (bitmap fonts)
+    int fontSize = 0;              // the font's own size (bitmap fonts)
     Object* mainTexture = nullptr; // of the font's material, when it has one
 };
 

@@ -147,7 +147,8 @@ TEST_F(TextTest, GeneratorSettingsComeFromTheFontDataAndTheGraphic)
     EXPECT_EQ(bitmap.fontSize, 0) << "sizes go only to dynamic fonts";
     EXPECT_EQ(bitmap.resizeTextMaxSize, 0);
     EXPECT_FALSE(bitmap == s);
-    EXPECT_TRUE(s == text.GetGenerationSettings({100, 20}) || !font.dynamic);
+    font.dynamic = true;
+    EXPECT_TRUE(s == text.GetGenerationSettings({100, 20}));
 }
 
 TEST_F(TextTest, PixelsPerUnitFollowsTheCanvasAndBitmapFonts)

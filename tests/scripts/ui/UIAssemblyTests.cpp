@@ -43,6 +43,11 @@ TEST(UIAssemblyTest, StoredFieldsComeInDeclarationOrder)
                                                          "m_FillClockwise", "m_FillOrigin", "(m_AlphaHitThreshold)"}));
     EXPECT_EQ(Fields("RawImage"), (std::vector<std::string>{"m_Texture", "m_UVRect"}));
     EXPECT_EQ(Fields("Shadow"), (std::vector<std::string>{"m_EffectColor", "m_EffectDistance", "m_UseGraphicAlpha"}));
+    EXPECT_EQ(Fields("Text"), (std::vector<std::string>{"m_FontData", "m_Text"}));
+    EXPECT_EQ(Fields("FontData"),
+              (std::vector<std::string>{"m_Font", "m_FontSize", "m_FontStyle", "m_BestFit", "m_MinSize", "m_MaxSize",
+                                        "m_Alignment", "m_AlignByGeometry", "m_RichText", "m_HorizontalOverflow",
+                                        "m_VerticalOverflow", "m_LineSpacing"}));
     EXPECT_TRUE(Fields("Outline").empty());
     EXPECT_TRUE(Fields("PositionAsUV1").empty());
     EXPECT_TRUE(Fields("UIBehaviour", "KovexEngine.EventSystems").empty());

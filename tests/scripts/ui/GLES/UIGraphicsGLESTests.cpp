@@ -1,0 +1,251 @@
+// The UI assembly's graphics on a native overlay canvas, drawn through the
+// OpenGL ES device on llvmpipe: a nine-sliced image whose frame keeps its
+// width while the centre stretches, a radial fill at 0.3, and a raw image
+// showing the right half of a texture, with an outline effect on the raw
+// image. Each graphic builds its mesh through its own OnPopulateMesh and
+// mesh modifiers; the meshes reach the native canvas renderers as they
+// would through the canvas renderer's mesh call. The picture is written as
+// build/screens/ui-graphics.png (or into VELORA_SCREENS_DIR) and probed
+// against colours and places worked out by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "scripts/ui/Image.h"
+#include "scripts/ui/UIAssembly.h"
+#include "tests/Runtime/UI/UITestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+
+namespace
+{
+constexpr int kSize = 256;
+}
+using namespace KovexEngine::UI;
+
+class UIGraphicsGLESTest : public UITest
+{
+public:
+    Mesh* MakeMeshForScreen(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices,
+                            const std::vector<float>& uvs)
+    {
+        return MakeMesh(positions, indices, nullptr, &uvs);
+    }
+
+protected:
+    void SetUp() override
+    {
+        useRecordingDevice = false;
+        screen.width = screen.height = kSize;
+        UITest::SetUp();
+        ASSERT_TRUE(scene.Open({.targetSize = kSize}));
+        CanvasUpdateRegistry::instance().Reset();
+    }
+    void TearDown() override
+    {
+        CanvasUpdateRegistry::instance().Reset();
+        UITest::TearDown();
+        scene.Close();
+    }
+
+    GLESScene scene;
+};
+
+namespace
+{
+// Hands a graphic's mesh, texture and material to a native canvas renderer.
+class NativeRenderer : public CanvasRendererTarget
+{
+public:
+    NativeRenderer(UIGraphicsGLESTest& test, UI::CanvasRenderer& renderer, Texture* texture)
+        : m_Test(test), m_Renderer(renderer), m_Texture(texture)
+    {
+    }
+    void SetMesh(const MeshStreams& streams) override
+    {
+        std::vector<Vector3f> positions;
+        std::vector<float> uvs;
+        std::vector<ColorRGBA32> colours;
+        for (size_t i = 0; i < streams.vertices.size(); ++i)
+        {
+            positions.emplace_back(streams.vertices[i].x, streams.vertices[i].y, streams.vertices[i].z);
+            uvs.push_back(streams.uv0[i].x);
+            uvs.push_back(streams.uv0[i].y);
+            const KovexEngine::Color32 c = streams.colors[i];
+            colours.emplace_back(c.r, c.g, c.b, c.a);
+        }
+        const std::vector<uint32_t> indices(streams.triangles.begin(), streams.triangles.end());
+        Mesh* mesh = m_Test.MakeMeshForScreen(positions, indices, uvs);
+        mesh->SetColors32(colours.data(), uint32_t(colours.size()));
+        m_Renderer.SetMesh(mesh);
+    }
+    void SetMaterial(KovexEngine::Object*, int) override {}
+    void SetTexture(KovexEngine::Object*) override { m_Renderer.SetTexture(m_Texture); }
+    void Clear() override { m_Renderer.Clear(); }
+
+private:
+    UIGraphicsGLESTest& m_Test;
+    UI::CanvasRenderer& m_Renderer;
+    Texture* m_Texture;
+};
+
+// A sprite object whose native side is its data.
+struct ScreenSprite
+{
+    explicit ScreenSprite(const SpriteData& d) : data(d), object{} { object.m_CachedPtr = &data; }
+    SpriteData data;
+    KovexEngine::Object object;
+};
+const SpriteData* SpriteOf(KovexEngine::Object* sprite)
+{
+    return static_cast<const SpriteData*>(sprite->m_CachedPtr);
+}
+KovexEngine::Object g_Texture{};
+}
+
+TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
+{
+    const ShaderAssetBuilder programs =
+        BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
+    Shader* shader = MakeShader(TestShaderText("UI/Test", "Transparent", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
+                                               TestPassText(0, nullptr,
+                                                            "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
+                                                            "  Blend SrcAlpha OneMinusSrcAlpha\n")),
+                                &programs);
+    Kovex::Material* material = MakeMaterial(*shader);
+
+    // A 4 x 4 frame texture: a one-texel yellow border round a blue centre.
+    std::vector<ColorRGBAf> frameTexels(16, ColorRGBAf(1, 1, 0, 1));
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x)
+            frameTexels[size_t(y * 4 + x)] = ColorRGBAf(0, 0, 1, 1);
+    Texture2D* frameTexture = MakePointTexture(4, 4, frameTexels.data());
+    const ColorRGBAf whiteTexel(1, 1, 1, 1);
+    Texture2D* white = MakePointTexture(1, 1, &whiteTexel);
+    // Bottom row first: red, green; blue, white.
+    const ColorRGBAf quarters[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    Texture2D* quartered = MakePointTexture(2, 2, quarters);
+
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    Transform& root = TransformOf(*canvas);
+    g_Texture.m_CachedPtr = &g_Texture;
+    Graphic::whiteTexture() = &g_Texture;
+
+    // The frame sprite: 4 x 4 pixels at 0.1 pixel per unit, so a border
+    // texel is 10 canvas units wide (the canvas's reference is 100).
+    SpriteData frame;
+    frame.rect = {0, 0, 4, 4};
+    frame.textureRect = frame.rect;
+    frame.pixelsPerUnit = 10;
+    frame.border = {1, 1, 1, 1};
+    frame.innerUV = {0.25f, 0.25f, 0.75f, 0.75f};
+    frame.texture = &g_Texture;
+    ScreenSprite frameSprite(frame);
+    SpriteData solid;
+    solid.rect = {0, 0, 1, 1};
+    solid.textureRect = solid.rect;
+    solid.texture = &g_Texture;
+    ScreenSprite solidSprite(solid);
+
+    // The canvas's origin is the screen's centre: canvas x = pixel x - 128.
+    struct Element
+    {
+        Graphic* graphic;
+        Rectf rect;
+        Texture* texture;
+    };
+    Image sliced;
+    sliced.m_Sprite = &frameSprite.object;
+    sliced.m_Type = ImageType::Sliced;
+    Image filled;
+    filled.m_Sprite = &solidSprite.object;
+    filled.m_Type = ImageType::Filled;
+    filled.m_FillMethod = FillMethod::Radial360;
+    filled.m_FillAmount = 0.3f;
+    filled.m_Color = {1, 0.5f, 0, 1};
+    RawImage raw;
+    raw.m_Texture = &g_Texture;
+    raw.m_UVRect = {0.5f, 0, 0.5f, 1};
+    Outline outline;
+    outline.m_EffectColor = {1, 0, 1, 1};
+    outline.m_EffectDistance = {4, 4};
+    raw.host.meshModifiers = {&outline};
+
+    const Element elements[] = {
+        {&sliced, Rectf(-120, 10, 110, 100), frameTexture},
+        {&filled, Rectf(10, 10, 100, 100), white},
+        {&raw, Rectf(-110, -110, 90, 90), quartered},
+    };
+    std::vector<std::unique_ptr<NativeRenderer>> renderers;
+    for (const Element& e : elements)
+    {
+        UI::CanvasRenderer* native = MakeImage(root, Rectf(0, 0, 1, 1), material, e.texture);
+        renderers.push_back(std::make_unique<NativeRenderer>(*this, *native, e.texture));
+        GraphicHost& host = e.graphic->host;
+        host.rect = {e.rect.x, e.rect.y, e.rect.width, e.rect.height};
+        host.canvas = {canvas, true};
+        host.renderer = renderers.back().get();
+        host.spriteData = &SpriteOf;
+        e.graphic->OnEnable();
+    }
+    SendWillRenderCanvases();
+
+    GfxDeviceGLES& device = scene.Device();
+    RenderSurfaceSetup setup;
+    setup.color[0] = scene.Colour();
+    setup.colorCount = 1;
+    setup.depth = scene.Depth();
+    setup.cubeFace = -1;
+    device.SetRenderTargets(setup);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(7, black, 1.0f, 0);
+    Frame();
+    CallPlayerLoopHook(kUIDisplayHook, 0);
+    device.FinishAllGeometryJobs();
+
+    const std::vector<uint8_t> pixels = scene.ReadTargets();
+    const std::string picture = WriteScreenPNG(pixels, kSize, kSize, "ui-graphics.png");
+
+    struct Probe
+    {
+        const char* what;
+        float canvasX, canvasY;
+        std::array<int, 3> rgb;
+    };
+    const Probe probes[] = {
+        // Sliced: 10-unit yellow frame at every size, blue centre stretched.
+        {"sliced left frame", -115, 60, {255, 255, 0}},
+        {"sliced right frame", -15, 60, {255, 255, 0}},
+        {"sliced top frame", -65, 105, {255, 255, 0}},
+        {"sliced centre", -65, 60, {0, 0, 255}},
+        {"sliced centre near the frame", -108, 22, {0, 0, 255}},
+        // Radial 360 from the bottom, clockwise, 0.3: the bottom-left
+        // quadrant and a fifth of the top-left one.
+        {"fill bottom-left", 40, 40, {255, 127, 0}},
+        {"fill top-left beside the centre", 58, 62, {0, 0, 0}},
+        {"fill top-left low", 15, 62, {255, 127, 0}},
+        {"fill right half empty", 90, 40, {0, 0, 0}},
+        // Raw image: the right half of the texture (green below, white above).
+        {"raw lower half", -65, -90, {0, 255, 0}},
+        {"raw upper half", -65, -30, {255, 255, 255}},
+        {"outline beyond the raw image", -112, -65, {255, 0, 255}},
+        {"background", 124, -124, {0, 0, 0}},
+    };
+    for (const Probe& probe : probes)
+    {
+        const int x = int(probe.canvasX + 128), y = int(probe.canvasY + 128);
+        const uint8_t* p = &pixels[(size_t(y) * kSize + x) * 4];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(int(p[k]), probe.rgb[size_t(k)], 2) << probe.what << " channel " << k << ", see " << picture;
+    }
+}

@@ -9,7 +9,11 @@
 // against colours and places worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,7 +24,12 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextGenerator.h"
+#include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextRegistration.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/Text.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/UI/UITestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -67,8 +76,9 @@ namespace
 class NativeRenderer : public CanvasRendererTarget
 {
 public:
-    NativeRenderer(UIGraphicsGLESTest& test, UI::CanvasRenderer& renderer, Texture* texture)
-        : m_Test(test), m_Renderer(renderer), m_Texture(texture)
+    NativeRenderer(UIGraphicsGLESTest& test, UI::CanvasRenderer& renderer, Texture* texture,
+                   Vector2f offset = Vector2f(0, 0))
+        : m_Test(test), m_Renderer(renderer), m_Texture(texture), m_Offset(offset)
     {
     }
     void SetMesh(const MeshStreams& streams) override
@@ -78,7 +88,8 @@ public:
         std::vector<ColorRGBA32> colours;
         for (size_t i = 0; i < streams.vertices.size(); ++i)
         {
-            positions.emplace_back(streams.vertices[i].x, streams.vertices[i].y, streams.vertices[i].z);
+            positions.emplace_back(streams.vertices[i].x + m_Offset.x, streams.vertices[i].y + m_Offset.y,
+                                   streams.vertices[i].z);
             uvs.push_back(streams.uv0[i].x);
             uvs.push_back(streams.uv0[i].y);
             const KovexEngine::Color32 c = streams.colors[i];
@@ -97,7 +108,57 @@ private:
     UIGraphicsGLESTest& m_Test;
     UI::CanvasRenderer& m_Renderer;
     Texture* m_Texture;
+    Vector2f m_Offset;
 };
+
+// The engine's text generator behind the text component's generator.
+class NativeTextGenerator : public KovexEngine::UI::TextGenerator
+{
+public:
+    explicit NativeTextGenerator(TextRenderingPrivate::Font& font) : m_Font(font) {}
+    void Populate(const std::string& text, const TextGenerationSettings& s) override
+    {
+        ::TextGeneratorSettings settings;
+        const KovexEngine::Color32 c = ToColor32(s.color);
+        settings.colour = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+        settings.fontSize = s.fontSize;
+        settings.scaleFactor = s.scaleFactor;
+        settings.lineSpacing = s.lineSpacing;
+        settings.fontStyle = s.fontStyle;
+        settings.richText = s.richText;
+        settings.bestFit = s.resizeTextForBestFit;
+        settings.minSize = s.resizeTextMinSize;
+        settings.maxSize = s.resizeTextMaxSize;
+        settings.verticalOverflow = s.verticalOverflow;
+        settings.horizontalOverflow = s.horizontalOverflow;
+        settings.updateBounds = s.updateBounds;
+        settings.anchor = s.textAnchor;
+        settings.extents = Vector2f(s.generationExtents.x, s.generationExtents.y);
+        settings.pivot = Vector2f(s.pivot.x, s.pivot.y);
+        settings.keepOutOfBoundsLines = s.generateOutOfBounds;
+        settings.alignByGeometry = s.alignByGeometry;
+        ::TextGenerator generator;
+        ASSERT_TRUE(generator.Populate(text, &m_Font, settings));
+        const size_t used = std::min(generator.vertices.size(), size_t(generator.vertexCount) + 4);
+        m_Verts.resize(used);
+        static_assert(sizeof(::UIVertex) == sizeof(KovexEngine::UI::UIVertex));
+        std::memcpy(m_Verts.data(), generator.vertices.data(), used * sizeof(::UIVertex));
+    }
+    void Invalidate() override {}
+    const std::vector<KovexEngine::UI::UIVertex>& verts() const override { return m_Verts; }
+    float GetPreferredWidth(const std::string&, const TextGenerationSettings&) override { return 0; }
+    float GetPreferredHeight(const std::string&, const TextGenerationSettings&) override { return 0; }
+
+private:
+    TextRenderingPrivate::Font& m_Font;
+    std::vector<KovexEngine::UI::UIVertex> m_Verts;
+};
+
+void RegisterScreenClasses()
+{
+    RegisterTextClasses();
+}
+const bool g_TextClassesAdded = (AddRenderLoopTestClasses(&RegisterScreenClasses), true);
 
 // A sprite object whose native side is its data.
 struct ScreenSprite
@@ -176,17 +237,58 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     RawImage raw;
     raw.m_Texture = &g_Texture;
     raw.m_UVRect = {0.5f, 0, 0.5f, 1};
+    std::vector<std::unique_ptr<NativeRenderer>> renderers;
     Outline outline;
     outline.m_EffectColor = {1, 0, 1, 1};
     outline.m_EffectDistance = {4, 4};
     raw.host.meshModifiers = {&outline};
+
+    // Latin and Chinese from one font file that has both.
+    auto* font = dynamic_cast<TextRenderingPrivate::Font*>(
+        ::Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicConvertCase;
+    font->m_FontSize = 20;
+    font->m_FontNames = {EngineString("WenQuanYi Micro Hei")};
+    std::ifstream file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
+    const std::vector<char> fontBytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(fontBytes.empty());
+    font->m_FontData.assign(fontBytes.begin(), fontBytes.end());
+    auto* atlas =
+        dynamic_cast<Texture2D*>(::Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    font->m_Texture = atlas;
+    font->AwakeAfterLoad(0);
+
+    KovexEngine::Object fontObject{};
+    fontObject.m_CachedPtr = font;
+    Text text;
+    text.fontData().m_Font = &fontObject;
+    text.fontData().m_FontSize = 20;
+    text.fontData().m_Alignment = 4;
+    text.set_text("Idol \u5076\u50cf\nHello \u4f60\u597d");
+    text.m_Color = {1, 1, 1, 1};
+    text.host.pivot = {0.5f, 0.5f};
+    text.makeGenerator = [&](int) -> std::unique_ptr<KovexEngine::UI::TextGenerator>
+    { return std::make_unique<NativeTextGenerator>(*font); };
+    text.fontInfo = [](KovexEngine::Object*) { return FontInfo{}; };
+    Outline textOutline;
+    textOutline.m_EffectColor = {1, 0, 0, 1};
+    textOutline.m_EffectDistance = {1.5f, 1.5f};
+    text.host.meshModifiers = {&textOutline};
+    {
+        UI::CanvasRenderer* native = MakeImage(root, Rectf(0, 0, 1, 1), material, atlas);
+        renderers.push_back(std::make_unique<NativeRenderer>(*this, *native, atlas, Vector2f(63, -70)));
+        text.host.rect = {-63, -50, 126, 100};
+        text.host.canvas = {canvas, true};
+        text.host.renderer = renderers.back().get();
+        text.OnEnable();
+    }
 
     const Element elements[] = {
         {&sliced, Rectf(-120, 10, 110, 100), frameTexture},
         {&filled, Rectf(10, 10, 100, 100), white},
         {&raw, Rectf(-110, -110, 90, 90), quartered},
     };
-    std::vector<std::unique_ptr<NativeRenderer>> renderers;
     for (const Element& e : elements)
     {
         UI::CanvasRenderer* native = MakeImage(root, Rectf(0, 0, 1, 1), material, e.texture);
@@ -240,7 +342,23 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
         {"raw upper half", -65, -30, {255, 255, 255}},
         {"outline beyond the raw image", -112, -65, {255, 0, 255}},
         {"background", 124, -124, {0, 0, 0}},
+        {"left of the text", 2, -70, {0, 0, 0}},
     };
+    // The text: some glyph pixels lit, white inside and red at the outline.
+    int lit = 0, red = 0;
+    for (int y = 8; y < 108; ++y)
+        for (int x = 128; x < 254; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSize + x) * 4];
+            lit += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+        }
+    EXPECT_GT(lit, 150) << picture;
+    EXPECT_GT(red, 100) << picture;
+    ClearGeneratorCache();
+    DestroySingleObject(font);
+    DestroySingleObject(atlas);
+
     for (const Probe& probe : probes)
     {
         const int x = int(probe.canvasX + 128), y = int(probe.canvasY + 128);

@@ -230,6 +230,52 @@ void Graphic::OnRectTransformDimensionsChange()
     SetLayoutDirty();
 }
 
+bool Graphic::Raycast(Vector2 screenPoint) const
+{
+    if (!IsActive())
+        return false;
+    bool ignoreParentGroups = false;
+    for (const std::vector<RaycastFilter>& level : host.raycastFilters)
+        for (const RaycastFilter& filter : level)
+        {
+            if (filter.isCanvasGroup)
+            {
+                if (ignoreParentGroups)
+                    continue;
+                ignoreParentGroups = filter.ignoreParentGroups;
+            }
+            if (filter.isRaycastLocationValid && !filter.isRaycastLocationValid(screenPoint))
+                return false;
+        }
+    return true;
+}
+
+void Graphic::OnBeforeTransformParentChanged()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
+    if (host.markLayoutForRebuild)
+        host.markLayoutForRebuild();
+}
+
+void Graphic::OnTransformParentChanged(CanvasKey canvas)
+{
+    if (!IsActive())
+        return;
+    host.canvas = canvas;
+    GraphicRegistry::RegisterGraphicForCanvas(host.canvas, this);
+    SetAllDirty();
+}
+
+void Graphic::OnCanvasHierarchyChanged(CanvasKey canvas)
+{
+    const CanvasKey previous = host.canvas;
+    host.canvas = canvas;
+    if (previous.canvas == canvas.canvas && previous.alive == canvas.alive)
+        return;
+    GraphicRegistry::UnregisterGraphicForCanvas(previous, this);
+    GraphicRegistry::RegisterGraphicForCanvas(canvas, this);
+}
+
 RawImage::RawImage(RawImageObject& bound) : Graphic(bound), m_Texture(bound.m_Texture), m_UVRect(bound.m_UVRect)
 {
     m_UseLegacyMeshGeneration = false;

@@ -35,6 +35,15 @@ public:
     virtual void Clear() = 0;
 };
 
+// A component that may refuse a raycast at a screen point
+// (ICanvasRaycastFilter): canvas groups say so, for the ignore-parent rule.
+struct RaycastFilter
+{
+    bool isCanvasGroup = false;
+    bool ignoreParentGroups = false;
+    std::function<bool(Vector2 screenPoint)> isRaycastLocationValid;
+};
+
 // The game object's side of a graphic.
 struct GraphicHost
 {
@@ -51,6 +60,9 @@ struct GraphicHost
     CanvasRendererTarget* renderer = nullptr;
     Object* defaultMaterial = nullptr;
     std::vector<MeshEffect*> meshModifiers; // IMeshModifier components, in component order
+    // The raycast filters of the graphic's own game object, then of each
+    // parent up to the root, each level in component order.
+    std::vector<std::vector<RaycastFilter>> raycastFilters;
     std::function<void()> markLayoutForRebuild;
     // What the engine knows of a live sprite (its rect, borders, UVs).
     std::function<const struct SpriteData*(Object* sprite)> spriteData;
@@ -111,10 +123,18 @@ public:
     virtual void OnPopulateMesh(VertexHelper& vh);
     virtual void SetNativeSize() {}
 
-    // Lifecycle hooks.
+    // Whether a pointer at the screen point may hit the graphic: false when
+    // inactive or when a filter on it or above it refuses.
+    virtual bool Raycast(Vector2 screenPoint) const;
+
+    // Lifecycle hooks. canvas is what the canvas lookup finds now.
     virtual void OnEnable();
     virtual void OnDisable();
     void OnRectTransformDimensionsChange();
+    void OnBeforeTransformParentChanged();
+    void OnTransformParentChanged(CanvasKey canvas);
+    void OnCanvasHierarchyChanged(CanvasKey canvas);
+    void OnDidApplyAnimationProperties() { SetAllDirty(); }
 
     // The white texture every graphic falls back to.
     static Object*& whiteTexture();

@@ -247,3 +247,61 @@ TEST_F(GraphicTest, RawImageNativeSizeScalesByTheUVRect)
 }
 }
 }
+
+namespace KovexEngine::UI
+{
+namespace
+{
+TEST_F(GraphicTest, RaycastFiltersAndTheIgnoreParentGroupsRule)
+{
+    Graphic graphic;
+    std::vector<std::string> asked;
+    auto filter = [&](const char* name, bool answer, bool group = false, bool ignoreParents = false)
+    {
+        RaycastFilter f;
+        f.isCanvasGroup = group;
+        f.ignoreParentGroups = ignoreParents;
+        f.isRaycastLocationValid = [&asked, name, answer](Vector2)
+        {
+            asked.push_back(name);
+            return answer;
+        };
+        return f;
+    };
+    graphic.host.raycastFilters = {
+        {filter("own image", true)},
+        {filter("parent group", true, true, true)},
+        {filter("grandparent group", false, true), filter("grandparent mask", true)},
+        {filter("root mask", true)},
+    };
+    EXPECT_TRUE(graphic.Raycast({1, 2}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"own image", "parent group", "grandparent mask", "root mask"}));
+
+    graphic.host.raycastFilters[1][0].ignoreParentGroups = false;
+    asked.clear();
+    EXPECT_FALSE(graphic.Raycast({1, 2})) << "the grandparent group is tested and refuses";
+    EXPECT_EQ(asked.back(), "grandparent group");
+
+    graphic.host.activeAndEnabled = false;
+    asked.clear();
+    EXPECT_FALSE(graphic.Raycast({1, 2}));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(GraphicTest, MovingUnderAnotherCanvasMovesTheRegistration)
+{
+    Graphic graphic;
+    Host(graphic, {0, 0, 10, 10});
+    graphic.OnEnable();
+    graphic.OnCanvasHierarchyChanged({&kCanvasB, true});
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas({&kCanvasA, true}).Count(), 0);
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas({&kCanvasB, true}).IndexOf(&graphic), 0);
+
+    graphic.OnBeforeTransformParentChanged();
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas({&kCanvasB, true}).Count(), 0);
+    graphic.OnTransformParentChanged({&kCanvasA, true});
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas({&kCanvasA, true}).Count(), 1);
+    graphic.OnDisable();
+}
+}
+}

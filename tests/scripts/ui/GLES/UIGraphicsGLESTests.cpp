@@ -142,7 +142,7 @@ public:
         const size_t used = std::min(generator.vertices.size(), size_t(generator.vertexCount) + 4);
         m_Verts.resize(used);
         static_assert(sizeof(::UIVertex) == sizeof(KovexEngine::UI::UIVertex));
-        std::memcpy(m_Verts.data(), generator.vertices.data(), used * sizeof(::UIVertex));
+        std::memcpy(static_cast<void*>(m_Verts.data()), generator.vertices.data(), used * sizeof(::UIVertex));
     }
     void Invalidate() override {}
     const std::vector<KovexEngine::UI::UIVertex>& verts() const override { return m_Verts; }

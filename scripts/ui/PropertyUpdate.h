@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "scripts/engine/Component.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Vector2.h"
 #include "scripts/engine/Object.h"
@@ -59,5 +60,15 @@ bool SetReference(T*& current, T* value)
         return false;
     current = value;
     return true;
+}
+
+// The first live component of type T on the game object, else a new one.
+template <class T>
+T* GetOrAddComponent(GameObject* gameObject)
+{
+    T* found = GameObject_GetComponentT<T>(gameObject);
+    if (found != nullptr && Object_op_Implicit(nullptr, found, nullptr))
+        return found;
+    return GameObject_AddComponentT<T>(gameObject);
 }
 }

@@ -14,8 +14,10 @@
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/UIAssembly.h"
+#include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/UIObjects.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 
@@ -93,6 +95,21 @@ protected:
     }
     virtual int Case() const = 0;
 
+    // The managed wrapper of the named game object.
+    KovexEngine::GameObject* GameObjectNamed(const char* name)
+    {
+        dynamic_array<::Object*> found(MemLabel::DynamicArray);
+        ::Object::FindObjectsOfType(kClassMonoBehaviour, found);
+        for (::Object* object : found)
+        {
+            auto* behaviour = static_cast<::MonoBehaviour*>(object);
+            if (behaviour->GetGameObjectPtr() != nullptr && std::string(behaviour->GetGameObject().GetName()) == name)
+                return reinterpret_cast<KovexEngine::GameObject*>(
+                    GetOrCreateScriptingWrapper(&behaviour->GetGameObject()));
+        }
+        return nullptr;
+    }
+
     // The loaded instance of the behaviour on the named game object.
     template <class T>
     T* Loaded(const char* gameObject)
@@ -137,6 +154,15 @@ TEST_F(ImageFieldsTest, StoredValuesLoadAndRunTimeFieldsKeepTheirDefaults)
     EXPECT_EQ(image->m_Color.a, 0.5f);
     EXPECT_FALSE(image->m_RaycastTarget);
     EXPECT_EQ(image->m_AlphaHitThreshold, 1.0f) << "not stored: the constructor's value";
+
+    // GetOrAddComponent finds the loaded image and adds a missing shadow once.
+    KovexEngine::GameObject* owner = GameObjectNamed("Fill");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GetOrAddComponent<ImageObject>(owner), image);
+    ShadowObject* added = GetOrAddComponent<ShadowObject>(owner);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_EffectDistance.x, 1.0f) << "a new component with its constructor's defaults";
+    EXPECT_EQ(GetOrAddComponent<ShadowObject>(owner), added);
 }
 
 TEST_F(RawImageFieldsTest, TheTextureRectangleLoads)

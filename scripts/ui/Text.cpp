@@ -82,7 +82,12 @@ Text::~Text()
 
 FontDataObject& Text::fontData() const
 {
-    return m_Bound != nullptr ? *m_Bound->m_FontData : *m_OwnedFontData;
+    if (m_Bound == nullptr)
+        return *m_OwnedFontData;
+    // Data without a record (written by hand) gets the default one.
+    if (m_Bound->m_FontData == nullptr)
+        m_Bound->m_FontData = FontData_get_defaultFontData(nullptr, nullptr);
+    return *m_Bound->m_FontData;
 }
 
 std::string Text::text() const

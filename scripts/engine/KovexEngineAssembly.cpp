@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -50,6 +51,7 @@ ZarvikImage* Register()
     RegisterLogging(image);
     RegisterServices(image);
     RegisterInput(image);
+    RegisterIMGUIClasses(image);
     return image;
 }
 }

@@ -148,7 +148,8 @@ ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
         const int32_t character = Event_get_character(self, nullptr);
         if (character != 0)
             text = "Event:" + std::to_string(type) + "   Character:" + std::to_string(character) +
-                   "   Modifiers:" + std::to_string(modifiers) + "   KeyCode:" + std::to_string(Event_get_keyCode(self, nullptr));
+                   "   Modifiers:" + std::to_string(modifiers) +
+                   "   KeyCode:" + std::to_string(Event_get_keyCode(self, nullptr));
         else
             text = "Event: " + std::to_string(type) + "   Modifiers: " + std::to_string(modifiers) +
                    "   KeyCode: " + std::to_string(Event_get_keyCode(self, nullptr));
@@ -370,6 +371,11 @@ ZarvikObject* NewWithDefaultConstructor(ZarvikClass* klass)
     ZarvikObject* object = zarvik_object_new(klass);
     zarvik_runtime_object_init(object);
     return object;
+}
+
+void ReleaseEventState()
+{
+    *EventStatic() = EventStatics{};
 }
 
 void RegisterGUIEventAndContent(ZarvikImage* image)

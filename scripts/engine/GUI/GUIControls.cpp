@@ -36,7 +36,7 @@ KOVEX_ICALL(kRepaint, GUI_KEY("InternalRepaintEditorWindow", ""), void (*)());
 #undef GUI_KEY
 
 // The literal names the control-ID hints are made from.
-constexpr std::string_view kHintNames[] = {"gui box",    "gui repeat button", "gui toggle", "gui hidden text",
+constexpr std::string_view kHintNames[] = {"gui box",    "gui repeat button", "gui toggle",     "gui hidden text",
                                            "gui slider", "gui group",         "gui scroll view"};
 
 struct GUIStatics
@@ -93,7 +93,8 @@ constexpr int64_t kMillisecond = zarvik::kTicksPerSecond / 1000;
 
 void SetNextStep(int64_t now, int64_t milliseconds)
 {
-    Statics()->nextScrollStepTime = zarvik::date_time_make(now + milliseconds * kMillisecond, zarvik::DateTimeKind::Local);
+    Statics()->nextScrollStepTime =
+        zarvik::date_time_make(now + milliseconds * kMillisecond, zarvik::DateTimeKind::Local);
 }
 
 int64_t NextStepTicks()
@@ -139,50 +140,6 @@ ZarvikObject* GUI_get_blitMaterial(ZarvikObject*, const ZarvikMethod*)
     return kBlitMaterial.Get()();
 }
 
-void GUI_LabelText(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
-{
-    GUI_Label(nullptr, position, GUIContent_Temp(nullptr, text), GUISkin_Slot(GUI_get_skin(), kSlotLabel));
-}
-void GUI_LabelTextStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
-{
-    GUI_Label(nullptr, position, GUIContent_Temp(nullptr, text), style);
-}
-void GUI_BoxText(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
-{
-    GUI_Box(nullptr, position, GUIContent_Temp(nullptr, text), style);
-}
-
-bool DoButton(Rect position, GUIContent* content, GUIStyle* style)
-{
-    return kDoButton.Get()(&position, content, zarvik::NullCheck(style)->m_Ptr);
-}
-bool GUI_Button(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
-{
-    GUIUtility_CheckInsideGUI();
-    return DoButton(position, GUIContent_Temp(nullptr, text), GUISkin_Slot(GUI_get_skin(), kSlotButton));
-}
-bool GUI_ButtonStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
-{
-    GUIUtility_CheckInsideGUI();
-    return DoButton(position, GUIContent_Temp(nullptr, text), style);
-}
-bool GUI_ButtonImage(ZarvikObject*, Rect position, ZarvikObject* image, GUIStyle* style, const ZarvikMethod*)
-{
-    GUIUtility_CheckInsideGUI();
-    return DoButton(position, GUIContent_TempImage(nullptr, image), style);
-}
-
-bool GUI_Toggle(ZarvikObject*, Rect position, bool value, GUIContent* content, GUIStyle* style, const ZarvikMethod*)
-{
-    GUIUtility_CheckInsideGUI();
-    const int32_t id = GUIUtility_GetControlIDRect(nullptr, GUIHint(kHintToggle), kFocusNative, position);
-    return kDoToggle.Get()(&position, id, value, content, zarvik::NullCheck(style)->m_Ptr);
-}
-bool GUI_ToggleText(ZarvikObject*, Rect position, bool value, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
-{
-    return GUI_Toggle(nullptr, position, value, GUIContent_Temp(nullptr, text), style, nullptr);
-}
-
 // ---- windows ----
 void WindowFunction_ctor(WindowFunction* self, ZarvikObject* target, void* method, const ZarvikMethod*)
 {
@@ -191,17 +148,6 @@ void WindowFunction_ctor(WindowFunction* self, ZarvikObject* target, void* metho
 void WindowFunction_Invoke(WindowFunction* self, int32_t id, const ZarvikMethod*)
 {
     zarvik::DelegateInvoke<void, int32_t>(self, id);
-}
-
-Rect GUI_Window(ZarvikObject*, int32_t id, Rect clientRect, WindowFunction* function, ZarvikString* text,
-                const ZarvikMethod*)
-{
-    GUIUtility_CheckInsideGUI();
-    GUISkin* skin = GUI_get_skin();
-    Rect result{};
-    kDoWindow.Get()(id, &clientRect, function, GUIContent_Temp(nullptr, text), GUISkin_Slot(skin, kSlotWindow), skin,
-                    true, &result);
-    return result;
 }
 
 void GUI_CallWindowDelegate(ZarvikObject*, WindowFunction* function, int32_t id, GUISkin* skin, int32_t forceRect,
@@ -274,8 +220,8 @@ struct SliderControl
         const float value = ClampedValue();
         const float thumb = ThumbSize();
         float along, extent;
-        const float origin =
-            m_Horizontal ? m_Position.x + float(RectOffset_get_left(padding)) : m_Position.y + float(RectOffset_get_top(padding));
+        const float origin = m_Horizontal ? m_Position.x + float(RectOffset_get_left(padding))
+                                          : m_Position.y + float(RectOffset_get_top(padding));
         if (m_Start < m_End)
         {
             along = (value - m_Start) * perValue + origin;
@@ -516,8 +462,8 @@ GUIStyle* Companion(GUIStyle* style, const char* suffix)
     return GUISkin_GetStyle(GUI_get_skin(), full);
 }
 
-float GUI_HorizontalScrollbar(ZarvikObject*, Rect position, float value, float size, float leftValue,
-                              float rightValue, GUIStyle* style, const ZarvikMethod*)
+float GUI_HorizontalScrollbar(ZarvikObject*, Rect position, float value, float size, float leftValue, float rightValue,
+                              GUIStyle* style, const ZarvikMethod*)
 {
     return GUI_Scroller(nullptr, position, value, size, leftValue, rightValue, style, Companion(style, "knob"),
                         Companion(style, "left"), Companion(style, "right"), true, nullptr);
@@ -537,6 +483,61 @@ void ReserveScrollbarIDs()
     GUIUtility_GetControlID(nullptr, GUIHint(kHintRepeatButton), kFocusPassive);
 }
 } // namespace
+
+void GUI_LabelText(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
+{
+    GUI_Label(nullptr, position, GUIContent_Temp(nullptr, text), GUISkin_Slot(GUI_get_skin(), kSlotLabel));
+}
+void GUI_LabelTextStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
+{
+    GUI_Label(nullptr, position, GUIContent_Temp(nullptr, text), style);
+}
+void GUI_BoxText(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
+{
+    GUI_Box(nullptr, position, GUIContent_Temp(nullptr, text), style);
+}
+
+bool DoButtonWith(Rect position, GUIContent* content, GUIStyle* style)
+{
+    return kDoButton.Get()(&position, content, zarvik::NullCheck(style)->m_Ptr);
+}
+bool GUI_Button(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    return DoButtonWith(position, GUIContent_Temp(nullptr, text), GUISkin_Slot(GUI_get_skin(), kSlotButton));
+}
+bool GUI_ButtonStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    return DoButtonWith(position, GUIContent_Temp(nullptr, text), style);
+}
+bool GUI_ButtonImage(ZarvikObject*, Rect position, ZarvikObject* image, GUIStyle* style, const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    return DoButtonWith(position, GUIContent_TempImage(nullptr, image), style);
+}
+
+bool GUI_Toggle(ZarvikObject*, Rect position, bool value, GUIContent* content, GUIStyle* style, const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    const int32_t id = GUIUtility_GetControlIDRect(nullptr, GUIHint(kHintToggle), kFocusNative, position);
+    return kDoToggle.Get()(&position, id, value, content, zarvik::NullCheck(style)->m_Ptr);
+}
+bool GUI_ToggleText(ZarvikObject*, Rect position, bool value, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
+{
+    return GUI_Toggle(nullptr, position, value, GUIContent_Temp(nullptr, text), style, nullptr);
+}
+
+Rect GUI_Window(ZarvikObject*, int32_t id, Rect clientRect, WindowFunction* function, ZarvikString* text,
+                const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    GUISkin* skin = GUI_get_skin();
+    Rect result{};
+    kDoWindow.Get()(id, &clientRect, function, GUIContent_Temp(nullptr, text), GUISkin_Slot(skin, kSlotWindow), skin,
+                    true, &result);
+    return result;
+}
 
 int32_t GUIHint(int index)
 {
@@ -640,9 +641,8 @@ Vector2 GUI_BeginScrollView(ZarvikObject*, Rect position, Vector2 scrollPosition
 {
     GUIUtility_CheckInsideGUI();
     const int32_t id = GUIUtility_GetControlID(nullptr, GUIHint(kHintScrollView), kFocusPassive);
-    auto* state = reinterpret_cast<ScrollViewInfo*>(
-        ZarvikIsInstClass(GUIUtility_GetControlStateObject(nullptr, ScrollViewInfo::zarvik_class, id),
-                          ScrollViewInfo::zarvik_class));
+    auto* state = reinterpret_cast<ScrollViewInfo*>(ZarvikIsInstClass(
+        GUIUtility_GetControlStateObject(nullptr, ScrollViewInfo::zarvik_class, id), ScrollViewInfo::zarvik_class));
     zarvik::NullCheck(state);
     if (state->m_Apply)
     {
@@ -735,7 +735,8 @@ void GUI_EndScrollView(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod
 {
     GUIUtility_CheckInsideGUI();
     GUIObjectStack* states = Statics()->s_ScrollViewStates;
-    auto* state = reinterpret_cast<ScrollViewInfo*>(ZarvikIsInstClass(ObjectStack_Peek(states), ScrollViewInfo::zarvik_class));
+    auto* state =
+        reinterpret_cast<ScrollViewInfo*>(ZarvikIsInstClass(ObjectStack_Peek(states), ScrollViewInfo::zarvik_class));
     GUIClip_Pop();
     ObjectStack_Pop(states);
     Event* event = CurrentEvent();
@@ -762,45 +763,45 @@ void RegisterGUIControls(ZarvikImage* image)
         .method<&WindowFunction_Invoke>("Invoke")
         .done();
     gui.static_field("s_ScrollStepSize", &GUIStatics::s_ScrollStepSize, kZarvikFieldPrivate)
-                .static_field("s_ScrollControlId", &GUIStatics::s_ScrollControlId, kZarvikFieldPrivate)
-                .static_field("s_Skin", &GUIStatics::s_Skin, kZarvikFieldPrivate)
-                .static_field("s_ScrollViewStates", &GUIStatics::s_ScrollViewStates, kZarvikFieldPrivate)
-                .static_field("nextScrollStepTime", &GUIStatics::nextScrollStepTime, kZarvikFieldPrivate)
-                .static_field("scrollTroughSide", &GUIStatics::scrollTroughSide, kZarvikFieldPrivate)
-                .static_method<&GUI_cctor>(".cctor")
-                .static_method<&GUI_get_skin>("get_skin")
-                .static_method<&GUI_set_skin>("set_skin")
-                .static_method<&GUI_DoSetSkin>("DoSetSkin")
-                .static_method<&GUI_get_color>("get_color")
-                .static_method<&GUI_set_changed>("set_changed")
-                .static_method<&GUI_get_matrix>("get_matrix")
-                .static_method<&GUI_set_matrix>("set_matrix")
-                .static_method<&GUI_get_blendMaterial>("get_blendMaterial")
-                .static_method<&GUI_get_blitMaterial>("get_blitMaterial")
-                .static_method<&GUI_get_usePageScrollbars>("get_usePageScrollbars")
-                .static_method<&GUI_InternalRepaintEditorWindow>("InternalRepaintEditorWindow")
-                .static_method<&GUI_LabelText>("Label")
-                .static_method<&GUI_LabelTextStyle>("Label")
-                .static_method<&GUI_Label>("Label")
-                .static_method<&GUI_BoxText>("Box")
-                .static_method<&GUI_Box>("Box")
-                .static_method<&GUI_Button>("Button")
-                .static_method<&GUI_ButtonStyle>("Button")
-                .static_method<&GUI_ButtonImage>("Button")
-                .static_method<&GUI_DoRepeatButton>("DoRepeatButton")
-                .static_method<&GUI_ToggleText>("Toggle")
-                .static_method<&GUI_Toggle>("Toggle")
-                .static_method<&GUI_BeginGroup>("BeginGroup")
-                .static_method<&GUI_EndGroup>("EndGroup")
-                .static_method<&GUI_Slider>("Slider")
-                .static_method<&GUI_HorizontalScrollbar>("HorizontalScrollbar")
-                .static_method<&GUI_VerticalScrollbar>("VerticalScrollbar")
-                .static_method<&GUI_Scroller>("Scroller")
-                .static_method<&GUI_BeginScrollView>("BeginScrollView")
-                .static_method<&GUI_EndScrollView>("EndScrollView")
-                .static_method<&GUI_Window>("Window")
-                .static_method<&GUI_CallWindowDelegate>("CallWindowDelegate")
-                .done();
+        .static_field("s_ScrollControlId", &GUIStatics::s_ScrollControlId, kZarvikFieldPrivate)
+        .static_field("s_Skin", &GUIStatics::s_Skin, kZarvikFieldPrivate)
+        .static_field("s_ScrollViewStates", &GUIStatics::s_ScrollViewStates, kZarvikFieldPrivate)
+        .static_field("nextScrollStepTime", &GUIStatics::nextScrollStepTime, kZarvikFieldPrivate)
+        .static_field("scrollTroughSide", &GUIStatics::scrollTroughSide, kZarvikFieldPrivate)
+        .static_method<&GUI_cctor>(".cctor")
+        .static_method<&GUI_get_skin>("get_skin")
+        .static_method<&GUI_set_skin>("set_skin")
+        .static_method<&GUI_DoSetSkin>("DoSetSkin")
+        .static_method<&GUI_get_color>("get_color")
+        .static_method<&GUI_set_changed>("set_changed")
+        .static_method<&GUI_get_matrix>("get_matrix")
+        .static_method<&GUI_set_matrix>("set_matrix")
+        .static_method<&GUI_get_blendMaterial>("get_blendMaterial")
+        .static_method<&GUI_get_blitMaterial>("get_blitMaterial")
+        .static_method<&GUI_get_usePageScrollbars>("get_usePageScrollbars")
+        .static_method<&GUI_InternalRepaintEditorWindow>("InternalRepaintEditorWindow")
+        .static_method<&GUI_LabelText>("Label")
+        .static_method<&GUI_LabelTextStyle>("Label")
+        .static_method<&GUI_Label>("Label")
+        .static_method<&GUI_BoxText>("Box")
+        .static_method<&GUI_Box>("Box")
+        .static_method<&GUI_Button>("Button")
+        .static_method<&GUI_ButtonStyle>("Button")
+        .static_method<&GUI_ButtonImage>("Button")
+        .static_method<&GUI_DoRepeatButton>("DoRepeatButton")
+        .static_method<&GUI_ToggleText>("Toggle")
+        .static_method<&GUI_Toggle>("Toggle")
+        .static_method<&GUI_BeginGroup>("BeginGroup")
+        .static_method<&GUI_EndGroup>("EndGroup")
+        .static_method<&GUI_Slider>("Slider")
+        .static_method<&GUI_HorizontalScrollbar>("HorizontalScrollbar")
+        .static_method<&GUI_VerticalScrollbar>("VerticalScrollbar")
+        .static_method<&GUI_Scroller>("Scroller")
+        .static_method<&GUI_BeginScrollView>("BeginScrollView")
+        .static_method<&GUI_EndScrollView>("EndScrollView")
+        .static_method<&GUI_Window>("Window")
+        .static_method<&GUI_CallWindowDelegate>("CallWindowDelegate")
+        .done();
     zarvik::ClassDef<SliderState>(image, "KovexEngine", "SliderState")
         .field("m_DragStartPos", &SliderState::m_DragStartPos)
         .field("m_DragStartValue", &SliderState::m_DragStartValue)
@@ -815,6 +816,18 @@ void RegisterGUIControls(ZarvikImage* image)
         .field("m_Apply", &ScrollViewInfo::m_Apply)
         .method<&ScrollViewInfo_ctor>(".ctor")
         .done();
+}
+
+void ReleaseGUIState()
+{
+    GUIStatics* statics = Statics();
+    statics->s_Skin = nullptr;
+    ObjectStack_Clear(statics->s_ScrollViewStates);
+    ReleaseLayoutState();
+    ReleaseUtilityState();
+    ReleaseSkinState();
+    ReleaseStyleState();
+    ReleaseEventState();
 }
 
 void RegisterIMGUIClasses(ZarvikImage* image)

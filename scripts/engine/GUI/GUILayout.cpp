@@ -15,9 +15,11 @@ namespace
 {
 KOVEX_ICALL(kScreenWidth, "KovexEngine.Screen::get_width()", int32_t (*)());
 KOVEX_ICALL(kScreenHeight, "KovexEngine.Screen::get_height()", int32_t (*)());
-KOVEX_ICALL(kGetWindowRect, "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,KovexEngine.Rect&)",
+KOVEX_ICALL(kGetWindowRect,
+            "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,KovexEngine.Rect&)",
             void (*)(int32_t, Rect*));
-KOVEX_ICALL(kMoveWindow, "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,KovexEngine.Rect&)",
+KOVEX_ICALL(kMoveWindow,
+            "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,KovexEngine.Rect&)",
             void (*)(int32_t, Rect*));
 
 struct LayoutStatics
@@ -192,7 +194,8 @@ Rect ReserveSized(float minWidth, float maxWidth, float minHeight, float maxHeig
     GUILayoutCache* current = Layout()->s_Current;
     if (eventType == kEventLayout)
     {
-        LayoutGroup_Add(current->m_CurrentGroup, NewLayoutItem(minWidth, maxWidth, minHeight, maxHeight, style, params));
+        LayoutGroup_Add(current->m_CurrentGroup,
+                        NewLayoutItem(minWidth, maxWidth, minHeight, maxHeight, style, params));
         return Layout()->kPlaceholderRect;
     }
     return LayoutGroup_GetNext(current->m_CurrentGroup)->m_Rect;
@@ -213,6 +216,8 @@ ZarvikObject* Boxed(int32_t value)
 {
     return zarvik_value_box(zarvik::corlib().int32, &value);
 }
+
+} // namespace
 
 // ---- GUILayout ----
 GUILayoutParam* GUILayout_Width(ZarvikObject*, float width, const ZarvikMethod*)
@@ -314,10 +319,9 @@ Vector2 GUILayout_BeginScrollView(ZarvikObject*, Vector2 scrollPosition, bool al
                                   bool alwaysShowVertical, ZarvikArray* params, const ZarvikMethod*)
 {
     GUISkin* skin = GUI_get_skin();
-    return GUILayout_BeginScrollViewStyled(nullptr, scrollPosition, alwaysShowHorizontal, alwaysShowVertical,
-                                           GUISkin_Slot(skin, kSlotHorizontalScrollbar),
-                                           GUISkin_Slot(skin, kSlotVerticalScrollbar),
-                                           GUISkin_Slot(skin, kSlotScrollView), params, nullptr);
+    return GUILayout_BeginScrollViewStyled(
+        nullptr, scrollPosition, alwaysShowHorizontal, alwaysShowVertical, GUISkin_Slot(skin, kSlotHorizontalScrollbar),
+        GUISkin_Slot(skin, kSlotVerticalScrollbar), GUISkin_Slot(skin, kSlotScrollView), params, nullptr);
 }
 void GUILayout_EndScrollViewWheel(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod*)
 {
@@ -339,6 +343,8 @@ void GUILayout_FlexibleSpace(ZarvikObject*, const ZarvikMethod*)
     LayoutUtility_GetRectSized(nullptr, 0, 0, GUILayoutUtility_get_spacerStyle(), LayoutParams({param}), nullptr);
 }
 
+namespace
+{
 Rect LayoutUtility_GetWindowRect(ZarvikObject*, int32_t windowID, const ZarvikMethod*)
 {
     Rect rect{};
@@ -390,6 +396,8 @@ GUILayoutCache* GUILayoutUtility_SelectCache(ZarvikObject*, int32_t id, bool isW
         cache = NewCache();
         caches[id] = zarvik_gchandle_new(cache, false);
     }
+    if (Layout()->s_Current == nullptr)
+        Layout()->s_Current = NewCache();
     CopyCache(Layout()->s_Current, cache);
     return cache;
 }
@@ -467,10 +475,9 @@ Rect GUILayoutUtility_GetRect(ZarvikObject*, GUIContent* content, GUIStyle* styl
                 for (uint32_t i = 0; i < zarvik_array_length(params); ++i)
                 {
                     GUILayoutParam* param = zarvik::NullCheck(zarvik::ArrayAt<GUILayoutParam*>(params, i));
-                    auto value = [&]
-                    {
-                        return *static_cast<float*>(zarvik_object_unbox(
-                            ZarvikCastClassOrThrow(param->m_Value, zarvik::corlib().single)));
+                    auto value = [&] {
+                        return *static_cast<float*>(
+                            zarvik_object_unbox(ZarvikCastClassOrThrow(param->m_Value, zarvik::corlib().single)));
                     };
                     if (param->m_Kind == kParamMaxWidth)
                         constraints.x = value();
@@ -483,6 +490,19 @@ Rect GUILayoutUtility_GetRect(ZarvikObject*, GUIContent* content, GUIStyle* styl
         return Layout()->kPlaceholderRect;
     }
     return LayoutGroup_GetNext(current->m_CurrentGroup)->m_Rect;
+}
+
+void ReleaseLayoutState()
+{
+    for (bool windows : {false, true})
+    {
+        for (const auto& entry : Caches(windows))
+            zarvik_gchandle_free(entry.second);
+        Caches(windows).clear();
+    }
+    LayoutStatics* statics = Layout();
+    statics->s_Current = nullptr;
+    statics->s_SpacerStyle = nullptr;
 }
 
 void RegisterGUILayout(ZarvikImage* image)

@@ -320,9 +320,10 @@ void GroupSet(GUILayoutItemGroup* g, bool horizontal, float position, float size
         float farPadding = float(farOf(padding));
         if (g->m_ItemCount > 0)
         {
-            nearPadding = float(std::max(nearOf(padding), nearOf(Read(LayoutItem_get_margin(LayoutGroup_ItemAt(g, 0))))));
-            farPadding = float(std::max(
-                farOf(padding), farOf(Read(LayoutItem_get_margin(LayoutGroup_ItemAt(g, g->m_ItemCount - 1))))));
+            nearPadding =
+                float(std::max(nearOf(padding), nearOf(Read(LayoutItem_get_margin(LayoutGroup_ItemAt(g, 0))))));
+            farPadding = float(std::max(farOf(padding),
+                                        farOf(Read(LayoutItem_get_margin(LayoutGroup_ItemAt(g, g->m_ItemCount - 1))))));
         }
         start += nearPadding;
         size -= nearPadding + farPadding;
@@ -527,7 +528,8 @@ GUILayoutItem* NewLayoutItem(float minWidth, float maxWidth, float minHeight, fl
 
 GUILayoutItemGroup* NewLayoutGroup(ZarvikClass* type)
 {
-    if (type != GUILayoutItemGroup::zarvik_class && !zarvik_class_is_subclass_of(type, GUILayoutItemGroup::zarvik_class, false))
+    if (type != GUILayoutItemGroup::zarvik_class &&
+        !zarvik_class_is_subclass_of(type, GUILayoutItemGroup::zarvik_class, false))
         ZarvikRaiseException(zarvik_get_exception_argument("CreateGroupOfType can only create groups of "
                                                            "GUILayoutItemGroup or its subclasses"));
     return reinterpret_cast<GUILayoutItemGroup*>(NewWithDefaultConstructor(type));
@@ -731,9 +733,9 @@ GUILayoutItem* LayoutGroup_GetNext(GUILayoutItemGroup* group)
     zarvik::NullCheck(group);
     if (group->m_Cursor < group->m_ItemCount)
         return zarvik::ArrayAt<GUILayoutItem*>(group->m_Items, group->m_Cursor++);
-    const std::string message = "Getting control " + std::to_string(group->m_Cursor) + "'s position in a group with only " +
-                                std::to_string(group->m_ItemCount) + " controls when doing " +
-                                std::to_string(Event_get_rawType(CurrentEvent())) +
+    const std::string message = "Getting control " + std::to_string(group->m_Cursor) +
+                                "'s position in a group with only " + std::to_string(group->m_ItemCount) +
+                                " controls when doing " + std::to_string(Event_get_rawType(CurrentEvent())) +
                                 "\nAborting";
     ZarvikRaiseException(zarvik_get_exception_argument(message.c_str()));
 }

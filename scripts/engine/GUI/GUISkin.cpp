@@ -35,7 +35,8 @@ const char* const kSkinSlotNames[kSkinSlotCount] = {
 namespace
 {
 // The order in which the table registers the slots (0-based).
-constexpr int kRegistrationOrder[kSkinSlotCount] = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+constexpr int kRegistrationOrder[kSkinSlotCount] = {0,  1,  2,  3,  6,  4,  5,  7,  8,  9,
+                                                    10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 // The accessor names of the slots, in slot order.
 constexpr const char* kSlotAccessors[kSkinSlotCount] = {
     "box",
@@ -72,7 +73,6 @@ struct SkinStatics
     SkinChangedDelegate* m_SkinChanged;
 };
 
-
 SkinStatics* SkinStatic()
 {
     return zarvik::Statics<SkinStatics>(GUISkin::zarvik_class);
@@ -105,8 +105,8 @@ bool SameNameIgnoringCase(ZarvikString* a, ZarvikString* b)
 
 void RaiseNullKey()
 {
-    ZarvikRaiseException(
-        zarvik_exception_from_name_msg(zarvik_get_corlib(), "System", "ArgumentNullException", "Value cannot be null."));
+    ZarvikRaiseException(zarvik_exception_from_name_msg(zarvik_get_corlib(), "System", "ArgumentNullException",
+                                                        "Value cannot be null."));
 }
 
 int32_t TableFind(GUIStyleTable* table, ZarvikString* name)
@@ -206,11 +206,9 @@ void AddSlotAccessors(std::integer_sequence<int, Slots...>)
         {
             static const std::string getter = std::string("get_") + kSlotAccessors[Slots];
             static const std::string setter = std::string("set_") + kSlotAccessors[Slots];
-            zarvik::add_method(klass, getter.c_str(),
-                               reinterpret_cast<void*>(&GUISkin_GetSlot<Slots>),
+            zarvik::add_method(klass, getter.c_str(), reinterpret_cast<void*>(&GUISkin_GetSlot<Slots>),
                                &zarvik::invoker<&GUISkin_GetSlot<Slots>>, style, {}, 0);
-            zarvik::add_method(klass, setter.c_str(),
-                               reinterpret_cast<void*>(&GUISkin_SetSlot<Slots>),
+            zarvik::add_method(klass, setter.c_str(), reinterpret_cast<void*>(&GUISkin_SetSlot<Slots>),
                                &zarvik::invoker<&GUISkin_SetSlot<Slots>>, none, {style}, 0);
         }(),
         ...);
@@ -309,6 +307,13 @@ void GUISkin_MakeCurrent(GUISkin* self, const ZarvikMethod*)
     GUIStyle_SetDefaultFont(nullptr, self->m_Font);
     if (SkinChangedDelegate* changed = SkinStatic()->m_SkinChanged)
         SkinChanged_Invoke(changed, nullptr);
+}
+
+void ReleaseSkinState()
+{
+    SkinStatics* statics = SkinStatic();
+    statics->current = nullptr;
+    statics->s_Error = nullptr;
 }
 
 void RegisterGUISkin(ZarvikImage* image)

@@ -102,8 +102,7 @@ KOVEX_ICALL(kStyleCalcSizeWithConstraints,
 KOVEX_ICALL(kStyleCalcHeight, STYLE_KEY("Internal_CalcHeight", "System.IntPtr,KovexEngine.GUIContent,System.Single"),
             float (*)(void*, GUIContent*, float));
 KOVEX_ICALL(kStyleCalcMinMaxWidth,
-            STYLE_KEY("Internal_CalcMinMaxWidth",
-                      "System.IntPtr,KovexEngine.GUIContent,System.Single&,System.Single&"),
+            STYLE_KEY("Internal_CalcMinMaxWidth", "System.IntPtr,KovexEngine.GUIContent,System.Single&,System.Single&"),
             void (*)(void*, GUIContent*, float*, float*));
 #undef STYLE_KEY
 KOVEX_ICALL(kCursorFlashSpeed, "KovexEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)());
@@ -357,10 +356,11 @@ GUIStyle* GUIStyle_op_Implicit(ZarvikObject*, ZarvikString* name, const ZarvikMe
     GUISkin* skin = GUISkin_get_current();
     if (skin == nullptr)
     {
-        Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(
-                                    zarvik_string_new("Unable to use a named GUIStyle without a current skin. Most "
-                                                      "likely you need to move your GUIStyle initialization code to "
-                                                      "OnGUI")),
+        Debug_LogError(nullptr,
+                       reinterpret_cast<ZarvikObject*>(
+                           zarvik_string_new("Unable to use a named GUIStyle without a current skin. Most "
+                                             "likely you need to move your GUIStyle initialization code to "
+                                             "OnGUI")),
                        nullptr);
         return GUISkin_get_error();
     }
@@ -534,8 +534,9 @@ void GUIStyle_DrawForControl(GUIStyle* self, Rect position, GUIContent* content,
 {
     if (content == nullptr)
     {
-        Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new("Style.Draw may not be called with "
-                                                                                  "GUIContent that is null.")),
+        Debug_LogError(nullptr,
+                       reinterpret_cast<ZarvikObject*>(zarvik_string_new("Style.Draw may not be called with "
+                                                                         "GUIContent that is null.")),
                        nullptr);
         return;
     }
@@ -568,12 +569,14 @@ Vector2 GUIStyle_CalcPaddedSize(GUIStyle* self, Vector2 contentSize, const Zarvi
     const float fixedWidth = GUIStyle_get_fixedWidth(self);
     const float fixedHeight = GUIStyle_get_fixedHeight(self);
     Vector2 size;
-    size.x = fixedWidth != 0.0f ? fixedWidth
-                                : std::ceil(contentSize.x + float(RectOffset_get_left(padding)) +
-                                            float(RectOffset_get_right(padding)));
-    size.y = fixedHeight != 0.0f ? fixedHeight
-                                 : std::ceil(contentSize.y + float(RectOffset_get_top(padding)) +
-                                             float(RectOffset_get_bottom(padding)));
+    size.x =
+        fixedWidth != 0.0f
+            ? fixedWidth
+            : std::ceil(contentSize.x + float(RectOffset_get_left(padding)) + float(RectOffset_get_right(padding)));
+    size.y =
+        fixedHeight != 0.0f
+            ? fixedHeight
+            : std::ceil(contentSize.y + float(RectOffset_get_top(padding)) + float(RectOffset_get_bottom(padding)));
     return size;
 }
 bool GUIStyle_get_heightDependsOnWidth(GUIStyle* self, const ZarvikMethod*)
@@ -586,6 +589,11 @@ GUISettings* NewGUISettings()
     auto* settings = reinterpret_cast<GUISettings*>(zarvik_object_new(GUISettings::zarvik_class));
     GUISettings_ctor(settings, nullptr);
     return settings;
+}
+
+void ReleaseStyleState()
+{
+    StyleStatic()->s_None = nullptr;
 }
 
 void RegisterGUIStyles(ZarvikImage* image)

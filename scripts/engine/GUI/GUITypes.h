@@ -372,7 +372,46 @@ Rect GUILayoutUtility_GetRect(ZarvikObject*, GUIContent* content, GUIStyle* styl
                               const ZarvikMethod* = nullptr);
 ZarvikArray* LayoutParams(std::initializer_list<GUILayoutParam*> params);
 
+// ---- GUILayout ----
+GUILayoutParam* GUILayout_Width(ZarvikObject*, float width, const ZarvikMethod* = nullptr);
+GUILayoutParam* GUILayout_Height(ZarvikObject*, float height, const ZarvikMethod* = nullptr);
+GUILayoutParam* GUILayout_ExpandWidth(ZarvikObject*, bool expand, const ZarvikMethod* = nullptr);
+GUILayoutParam* GUILayout_ExpandHeight(ZarvikObject*, bool expand, const ZarvikMethod* = nullptr);
+void GUILayout_DoLabel(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
+                       const ZarvikMethod* = nullptr);
+void GUILayout_Label(ZarvikObject*, ZarvikString* text, ZarvikArray* params, const ZarvikMethod* = nullptr);
+void GUILayout_BeginHorizontalStyled(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
+                                     const ZarvikMethod* = nullptr);
+void GUILayout_BeginHorizontal(ZarvikObject*, ZarvikArray* params, const ZarvikMethod* = nullptr);
+void GUILayout_EndHorizontal(ZarvikObject*, const ZarvikMethod* = nullptr);
+void GUILayout_BeginAreaStyled(ZarvikObject*, Rect screenRect, GUIContent* content, GUIStyle* style,
+                               const ZarvikMethod* = nullptr);
+void GUILayout_BeginArea(ZarvikObject*, Rect screenRect, const ZarvikMethod* = nullptr);
+void GUILayout_EndArea(ZarvikObject*, const ZarvikMethod* = nullptr);
+Vector2 GUILayout_BeginScrollViewStyled(ZarvikObject*, Vector2 scrollPosition, bool alwaysShowHorizontal,
+                                        bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                                        GUIStyle* verticalScrollbar, GUIStyle* background, ZarvikArray* params,
+                                        const ZarvikMethod* = nullptr);
+Vector2 GUILayout_BeginScrollView(ZarvikObject*, Vector2 scrollPosition, bool alwaysShowHorizontal,
+                                  bool alwaysShowVertical, ZarvikArray* params, const ZarvikMethod* = nullptr);
+void GUILayout_EndScrollViewWheel(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod* = nullptr);
+void GUILayout_EndScrollView(ZarvikObject*, const ZarvikMethod* = nullptr);
+void GUILayout_FlexibleSpace(ZarvikObject*, const ZarvikMethod* = nullptr);
+
 // ---- GUI ----
+void GUI_LabelText(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod* = nullptr);
+void GUI_LabelTextStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style,
+                        const ZarvikMethod* = nullptr);
+void GUI_BoxText(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod* = nullptr);
+bool GUI_Button(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod* = nullptr);
+bool GUI_ButtonStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod* = nullptr);
+bool GUI_ButtonImage(ZarvikObject*, Rect position, ZarvikObject* image, GUIStyle* style, const ZarvikMethod* = nullptr);
+bool GUI_Toggle(ZarvikObject*, Rect position, bool value, GUIContent* content, GUIStyle* style,
+                const ZarvikMethod* = nullptr);
+bool GUI_ToggleText(ZarvikObject*, Rect position, bool value, ZarvikString* text, GUIStyle* style,
+                    const ZarvikMethod* = nullptr);
+Rect GUI_Window(ZarvikObject*, int32_t id, Rect clientRect, WindowFunction* function, ZarvikString* text,
+                const ZarvikMethod* = nullptr);
 GUISkin* GUI_get_skin(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 void GUI_DoSetSkin(ZarvikObject*, GUISkin* skin, const ZarvikMethod* = nullptr);
 void GUI_set_changed(ZarvikObject*, bool value, const ZarvikMethod* = nullptr);
@@ -401,6 +440,18 @@ enum GUIHintIndex
     kHintGroup,
     kHintScrollView,
 };
+
+// Lets go of the objects the GUI keeps for the rest of the process (the
+// master event, the shared styles and contents, the layout caches, the
+// state objects and the current skin), so that a collection after it
+// finalises them and frees their native records: for a runtime that goes
+// down.
+void ReleaseGUIState();
+void ReleaseEventState();
+void ReleaseStyleState();
+void ReleaseSkinState();
+void ReleaseLayoutState();
+void ReleaseUtilityState();
 
 // Registration, in the order the assembly needs them.
 void RegisterGUIEventAndContent(ZarvikImage* image);

@@ -18,7 +18,8 @@ namespace
 KOVEX_ICALL(kGetControlID, UTILITY_KEY("GetControlID", "System.Int32,KovexEngine.FocusType"),
             int32_t (*)(int32_t, int32_t));
 KOVEX_ICALL(kGetControlIDRect,
-            UTILITY_KEY("INTERNAL_CALL_Internal_GetNextControlID2", "System.Int32,KovexEngine.FocusType,KovexEngine.Rect&"),
+            UTILITY_KEY("INTERNAL_CALL_Internal_GetNextControlID2",
+                        "System.Int32,KovexEngine.FocusType,KovexEngine.Rect&"),
             int32_t (*)(int32_t, int32_t, Rect*));
 KOVEX_ICALL(kGetHotControl, UTILITY_KEY("Internal_GetHotControl", ""), int32_t (*)());
 KOVEX_ICALL(kSetHotControl, UTILITY_KEY("Internal_SetHotControl", "System.Int32"), void (*)(int32_t));
@@ -34,7 +35,8 @@ KOVEX_ICALL(kGetGUIDepth, UTILITY_KEY("Internal_GetGUIDepth", ""), int32_t (*)()
 
 #define CLIP_KEY(name, args) "KovexEngine.GUIClip::" name "(" args ")"
 KOVEX_ICALL(kClipPush,
-            CLIP_KEY("INTERNAL_CALL_Push", "KovexEngine.Rect&,KovexEngine.Vector2&,KovexEngine.Vector2&,System.Boolean"),
+            CLIP_KEY("INTERNAL_CALL_Push",
+                     "KovexEngine.Rect&,KovexEngine.Vector2&,KovexEngine.Vector2&,System.Boolean"),
             void (*)(Rect*, Vector2*, Vector2*, bool));
 KOVEX_ICALL(kClipPop, CLIP_KEY("Pop", ""), void (*)());
 KOVEX_ICALL(kClipUnclip, CLIP_KEY("INTERNAL_CALL_Unclip_Vector2", "KovexEngine.Vector2&"), void (*)(Vector2*));
@@ -256,30 +258,37 @@ void GUIClip_SetMatrix(ZarvikObject*, Matrix4x4 matrix, const ZarvikMethod*)
     kClipSetMatrix.Get()(&matrix);
 }
 
+void ReleaseUtilityState()
+{
+    for (const auto& entry : StateObjects())
+        zarvik_gchandle_free(entry.second);
+    StateObjects().clear();
+}
+
 void RegisterGUIUtility(ZarvikImage* image)
 {
-    g_GUIUtility = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUIUtility")
-                       .static_field("s_SkinMode", &UtilityStatics::s_SkinMode, kZarvikFieldPrivate)
-                       .static_field("s_BehaviourInstanceID", &UtilityStatics::s_BehaviourInstanceID,
-                                     kZarvikFieldPrivate)
-                       .static_method<&GUIUtility_BeginGUI>("BeginGUI")
-                       .static_method<&GUIUtility_EndGUI>("EndGUI")
-                       .static_method<&GUIUtility_EndGUIFromException>("EndGUIFromException")
-                       .static_method<&GUIUtility_CheckInsideGUI>("CheckInsideGUI")
-                       .static_method<&GUIUtility_GetControlID>("GetControlID")
-                       .static_method<&GUIUtility_GetControlIDRect>("GetControlID")
-                       .static_method<&GUIUtility_GetControlStateObjectType>("GetControlStateObject")
-                       .static_method<&GUIUtility_get_hotControl>("get_hotControl")
-                       .static_method<&GUIUtility_set_hotControl>("set_hotControl")
-                       .static_method<&GUIUtility_get_keyboardControl>("get_keyboardControl")
-                       .static_method<&GUIUtility_get_pixelsPerPoint>("get_pixelsPerPoint")
-                       .static_method<&GUIUtility_GetDefaultSkin>("GetDefaultSkin")
-                       .static_method<&GUIUtility_get_systemCopyBuffer>("get_systemCopyBuffer")
-                       .static_method<&GUIUtility_set_systemCopyBuffer>("set_systemCopyBuffer")
-                       .static_method<&GUIUtility_set_mouseUsed>("set_mouseUsed")
-                       .static_method<&GUIUtility_ScaleAroundPivot>("ScaleAroundPivot")
-                       .static_method<&GUIUtility_ExitGUI>("ExitGUI")
-                       .done();
+    g_GUIUtility =
+        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUIUtility")
+            .static_field("s_SkinMode", &UtilityStatics::s_SkinMode, kZarvikFieldPrivate)
+            .static_field("s_BehaviourInstanceID", &UtilityStatics::s_BehaviourInstanceID, kZarvikFieldPrivate)
+            .static_method<&GUIUtility_BeginGUI>("BeginGUI")
+            .static_method<&GUIUtility_EndGUI>("EndGUI")
+            .static_method<&GUIUtility_EndGUIFromException>("EndGUIFromException")
+            .static_method<&GUIUtility_CheckInsideGUI>("CheckInsideGUI")
+            .static_method<&GUIUtility_GetControlID>("GetControlID")
+            .static_method<&GUIUtility_GetControlIDRect>("GetControlID")
+            .static_method<&GUIUtility_GetControlStateObjectType>("GetControlStateObject")
+            .static_method<&GUIUtility_get_hotControl>("get_hotControl")
+            .static_method<&GUIUtility_set_hotControl>("set_hotControl")
+            .static_method<&GUIUtility_get_keyboardControl>("get_keyboardControl")
+            .static_method<&GUIUtility_get_pixelsPerPoint>("get_pixelsPerPoint")
+            .static_method<&GUIUtility_GetDefaultSkin>("GetDefaultSkin")
+            .static_method<&GUIUtility_get_systemCopyBuffer>("get_systemCopyBuffer")
+            .static_method<&GUIUtility_set_systemCopyBuffer>("set_systemCopyBuffer")
+            .static_method<&GUIUtility_set_mouseUsed>("set_mouseUsed")
+            .static_method<&GUIUtility_ScaleAroundPivot>("ScaleAroundPivot")
+            .static_method<&GUIUtility_ExitGUI>("ExitGUI")
+            .done();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUIClip")
         .static_method<&GUIClip_Push>("Push")
         .static_method<&GUIClip_Pop>("Pop")

@@ -85,7 +85,6 @@ protected:
 
 ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new ScriptGUIEnvironment);
 
-
 struct PanelScript : MonoBehaviour
 {
     static inline ZarvikClass* zarvik_class;
@@ -107,8 +106,8 @@ void Panel_Window(ZarvikObject*, int32_t, const ZarvikMethod*)
     std::vector<Rect>& rects = g_Panel.windowRects;
     const bool layout = CurrentType() == kEventLayout;
     GUILayout_Label(nullptr, Text("Inside"), nullptr);
-    const Rect close = GUILayoutUtility_GetRect(nullptr, GUIContent_Temp(nullptr, Text("Close")), Slot(kSlotButton),
-                                                nullptr);
+    const Rect close =
+        GUILayoutUtility_GetRect(nullptr, GUIContent_Temp(nullptr, Text("Close")), Slot(kSlotButton), nullptr);
     if (GUI_Button(nullptr, close, Text("Close")))
         ++g_Panel.closeClicks;
     if (!layout)
@@ -131,8 +130,8 @@ void Panel_OnGUI(PanelScript*, const ZarvikMethod*)
     std::vector<Rect> rects;
     GUILayout_BeginArea(nullptr, Rect{10, 20, 300, 200});
     GUILayout_BeginHorizontal(nullptr, nullptr);
-    const Rect name = GUILayoutUtility_GetRect(nullptr, GUIContent_Temp(nullptr, Text("Name")), Slot(kSlotLabel),
-                                               nullptr);
+    const Rect name =
+        GUILayoutUtility_GetRect(nullptr, GUIContent_Temp(nullptr, Text("Name")), Slot(kSlotLabel), nullptr);
     GUI_LabelText(nullptr, name, Text("Name"));
     GUILayout_FlexibleSpace(nullptr);
     const Rect ok = GUILayoutUtility_GetRect(nullptr, GUIContent_Temp(nullptr, Text("OK")), Slot(kSlotButton), nullptr);
@@ -148,8 +147,8 @@ void Panel_OnGUI(PanelScript*, const ZarvikMethod*)
     const int32_t sliderID = GUIUtility_GetControlIDRect(nullptr, GUIHint(kHintSlider), kFocusPassive, slider);
     g_Panel.slider = GUI_Slider(nullptr, slider, g_Panel.slider, 0, 0, 100, sliderStyle,
                                 Slot(kSlotHorizontalSliderThumb), true, sliderID);
-    g_Panel.scroll = GUILayout_BeginScrollView(nullptr, g_Panel.scroll, false, false,
-                                               LayoutParams({GUILayout_Height(nullptr, 60)}));
+    g_Panel.scroll =
+        GUILayout_BeginScrollView(nullptr, g_Panel.scroll, false, false, LayoutParams({GUILayout_Height(nullptr, 60)}));
     std::vector<Rect> inside;
     for (const char* line : {"A", "B", "C"})
     {

@@ -145,7 +145,8 @@ protected:
         dress(16, Framed(ColorRGBA32(200, 200, 200, 255), gold), 0);
         for (int slot : {17, 18})
             dress(slot, Framed(ColorRGBA32(120, 120, 120, 255), gold), 0);
-        ::GUIStyle* window = dress(kSlotWindow, Framed(ColorRGBA32(40, 90, 40, 255), ColorRGBA32(255, 255, 255, 255)), 1);
+        ::GUIStyle* window =
+            dress(kSlotWindow, Framed(ColorRGBA32(40, 90, 40, 255), ColorRGBA32(255, 255, 255, 255)), 1);
         window->padding = ::RectOffset{6, 6, 20, 6};
         window->contentOffset = Vector2f(0, -18); // the title in the top bar, above the padding
     }

@@ -116,6 +116,11 @@ void Panel_Window(ZarvikObject*, int32_t, const ZarvikMethod*)
 
 void Panel_OnGUI(PanelScript*, const ZarvikMethod*)
 {
+    if (g_OnGUI)
+    {
+        g_OnGUI();
+        return;
+    }
     if (g_ClipMode == 1)
     {
         GUI_BeginGroup(nullptr, Rect{0, 0, 50, 50}, GUIContent_get_none(), GUIStyle_get_none());
@@ -228,6 +233,7 @@ GUISkin* MakeSkin()
 
 PanelRecord g_Panel;
 int g_ClipMode = 0;
+std::function<void()> g_OnGUI;
 
 GUISkin* TestSkin()
 {
@@ -290,11 +296,13 @@ void ScriptGUIFixture::SetUp()
     ClearGUIEvents(GetGUIEventManager());
     g_Panel = PanelRecord();
     g_ClipMode = 0;
+    g_OnGUI = nullptr;
     AddPanel();
 }
 
 void ScriptGUIFixture::TearDown()
 {
+    g_OnGUI = nullptr;
     DestroyObjectImmediateChecked(m_GameObject, false);
     ClearGUIEvents(GetGUIEventManager());
     SetGlobalManager(kTimeManager, nullptr);

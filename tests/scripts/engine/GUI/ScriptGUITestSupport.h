@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct PanelRecord
 extern PanelRecord g_Panel;
 // 0: the panel; 1: BeginGroup without EndGroup; 2: EndGroup alone.
 extern int g_ClipMode;
+// When set, the panel's OnGUI runs this instead (inside the GUI pass).
+extern std::function<void()> g_OnGUI;
 
 void StartScripting();
 GUISkin* TestSkin();

@@ -421,7 +421,7 @@ int32_t Hash(Event* a)
 
 TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
 {
-    EXPECT_TRUE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 32, 65)));  // bit 5 ignored
+    EXPECT_TRUE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 32, 65))); // bit 5 ignored
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 1, 65))); // bit 0 not
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 0, 66)));
     EXPECT_TRUE(Equal(MakeEvent(0, 0, 0, Vector2f(3, 4)), MakeEvent(0, 0, 0, Vector2f(3, 4))));

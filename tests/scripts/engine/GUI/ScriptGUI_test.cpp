@@ -113,6 +113,30 @@ TEST_F(ScriptGUITest, ADragMovesTheSliderThumbAndATroughPressJumpsToThePointer)
     EXPECT_FLOAT_EQ(g_Panel.slider, 100);
 }
 
+TEST_F(ScriptGUITest, TheScrollViewsArrowStepsByTenAndItsTroughByAPage)
+{
+    // The scroll view (area 0, 62, 300 x 60; contents 283 x 76) shows a
+    // vertical bar 15 wide at area x 285 (screen 295..310, y 82..142): up
+    // arrow 82..97, trough 97..127, down arrow 127..142.
+    Draw();
+    Send(Mouse(InputEvent::kMouseDown, 302, 135)); // down arrow: the press itself steps nothing
+    EXPECT_FLOAT_EQ(g_Panel.scroll.y, 0);
+    Draw(); // held over it: the first redraw steps by 10
+    EXPECT_FLOAT_EQ(g_Panel.scroll.y, 10);
+    Send(Mouse(InputEvent::kMouseUp, 302, 135));
+    // The thumb (60 of 76 in a 30-pixel trough with a 15-pixel thumb
+    // style: 26.8 long) now starts near the top; a press below it pages by
+    // 0.9 x 60 = 54, clamped to the range's end 76 - 60 = 16.
+    Send(Mouse(InputEvent::kMouseDown, 302, 126));
+    EXPECT_FLOAT_EQ(g_Panel.scroll.y, 16);
+    Send(Mouse(InputEvent::kMouseUp, 302, 126));
+    // The up arrow steps back by 10.
+    Send(Mouse(InputEvent::kMouseDown, 302, 88));
+    Draw();
+    EXPECT_FLOAT_EQ(g_Panel.scroll.y, 6);
+    Send(Mouse(InputEvent::kMouseUp, 302, 88));
+}
+
 TEST_F(ScriptGUITest, UnbalancedClipsAreReportedWithTheirMessages)
 {
     struct Case

@@ -104,7 +104,32 @@ KOVEX_ICALL(kStyleCalcHeight, STYLE_KEY("Internal_CalcHeight", "System.IntPtr,Ko
 KOVEX_ICALL(kStyleCalcMinMaxWidth,
             STYLE_KEY("Internal_CalcMinMaxWidth", "System.IntPtr,KovexEngine.GUIContent,System.Single&,System.Single&"),
             void (*)(void*, GUIContent*, float*, float*));
+KOVEX_ICALL(kStyleDrawPrefixLabel,
+            STYLE_KEY("INTERNAL_CALL_Internal_DrawPrefixLabel",
+                      "System.IntPtr,KovexEngine.Rect&,KovexEngine.GUIContent,System.Int32,System.Boolean"),
+            void (*)(void*, Rect*, GUIContent*, int32_t, bool));
+KOVEX_ICALL(kStyleDrawCursor,
+            STYLE_KEY("INTERNAL_CALL_Internal_DrawCursor",
+                      "System.IntPtr,KovexEngine.Rect&,KovexEngine.GUIContent,System.Int32,KovexEngine.Color&"),
+            void (*)(void*, Rect*, GUIContent*, int32_t, Color*));
+KOVEX_ICALL(kStyleDrawWithTextSelection,
+            STYLE_KEY("Internal_DrawWithTextSelection",
+                      "KovexEngine.GUIContent,KovexEngine.Internal_DrawWithTextSelectionArguments&"),
+            void (*)(GUIContent*, void*));
+KOVEX_ICALL(kStyleCursorFlashOffset, STYLE_KEY("Internal_GetCursorFlashOffset", ""), float (*)());
+KOVEX_ICALL(kStyleCursorPixelPosition,
+            STYLE_KEY("INTERNAL_CALL_Internal_GetCursorPixelPosition",
+                      "System.IntPtr,KovexEngine.Rect&,KovexEngine.GUIContent,System.Int32,KovexEngine.Vector2&"),
+            void (*)(void*, Rect*, GUIContent*, int32_t, Vector2*));
+KOVEX_ICALL(kStyleCursorStringIndex,
+            STYLE_KEY("INTERNAL_CALL_Internal_GetCursorStringIndex",
+                      "System.IntPtr,KovexEngine.Rect&,KovexEngine.GUIContent,KovexEngine.Vector2&"),
+            int32_t (*)(void*, Rect*, GUIContent*, Vector2*));
+KOVEX_ICALL(kStyleCharactersThatFit,
+            STYLE_KEY("Internal_GetNumCharactersThatFitWithinWidth", "System.IntPtr,System.String,System.Single"),
+            int32_t (*)(void*, ZarvikString*, float));
 #undef STYLE_KEY
+KOVEX_ICALL(kRealtimeSinceStartup, "KovexEngine.Time::get_realtimeSinceStartup()", float (*)());
 KOVEX_ICALL(kCursorFlashSpeed, "KovexEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)());
 
 struct StyleStatics
@@ -121,6 +146,17 @@ struct DrawArguments
     int32_t isHover, isActive, on, hasKeyboardFocus;
 };
 static_assert(sizeof(DrawArguments) == 40);
+
+// The record Internal_DrawWithTextSelection reads.
+struct DrawWithTextSelectionArguments
+{
+    void* target;
+    Rect position;
+    int32_t firstPos, lastPos;
+    Color cursorColor, selectionColor;
+    int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+static_assert(sizeof(DrawWithTextSelectionArguments) == 88);
 
 StyleStatics* StyleStatic()
 {
@@ -341,6 +377,97 @@ void GUIStyle_DrawEmpty(GUIStyle* self, Rect position, bool isHover, bool isActi
 void GUIStyle_DrawControl(GUIStyle* self, Rect position, GUIContent* content, int32_t controlID, const ZarvikMethod*)
 {
     GUIStyle_DrawForControl(self, position, content, controlID, false);
+}
+
+void GUIStyle_DrawImage(GUIStyle* self, Rect position, ZarvikObject* image, bool isHover, bool isActive, bool on,
+                        bool hasKeyboardFocus, const ZarvikMethod*)
+{
+    DrawWithArguments(self, position, GUIContent_TempImage(nullptr, image), isHover, isActive, on, hasKeyboardFocus);
+}
+
+float GUISettings_get_cursorFlashSpeed(GUISettings* self, const ZarvikMethod*);
+
+// The cursor's colour now: the skin's cursor colour while the blink shows
+// it, transparent black while it hides it.
+Color CursorColor(GUISettings* settings)
+{
+    const float period = GUISettings_get_cursorFlashSpeed(settings, nullptr);
+    const float t = kRealtimeSinceStartup.Get()() - kStyleCursorFlashOffset.Get()();
+    if (period == 0 || std::fmod(t, period) / period < 0.5f)
+        return settings->m_CursorColor;
+    return Color{0, 0, 0, 0};
+}
+
+GUISettings* CurrentSettings()
+{
+    return zarvik::NullCheck(zarvik::NullCheck(GUI_get_skin())->m_Settings);
+}
+
+void GUIStyle_DrawCursor(GUIStyle* self, Rect position, GUIContent* content, int32_t, int32_t character,
+                         const ZarvikMethod*)
+{
+    if (CurrentType() != kEventRedraw)
+        return;
+    Color color = CursorColor(CurrentSettings());
+    kStyleDrawCursor.Get()(zarvik::NullCheck(self)->m_Ptr, &position, content, character, &color);
+}
+
+void GUIStyle_DrawWithTextSelectionComposition(GUIStyle* self, Rect position, GUIContent* content, int32_t controlID,
+                                               int32_t firstSelectedCharacter, int32_t lastSelectedCharacter,
+                                               bool drawSelectionAsComposition, const ZarvikMethod*)
+{
+    GUISettings* settings = CurrentSettings();
+    DrawWithTextSelectionArguments arguments{};
+    arguments.target = zarvik::NullCheck(self)->m_Ptr;
+    arguments.position = position;
+    arguments.firstPos = firstSelectedCharacter;
+    arguments.lastPos = lastSelectedCharacter;
+    arguments.cursorColor = CursorColor(settings);
+    arguments.selectionColor = settings->m_SelectionColor;
+    arguments.isHover = Rect_Contains(&position, Event_get_mousePosition(CurrentEvent()), nullptr);
+    arguments.isActive = controlID == GUIUtility_get_hotControl();
+    arguments.on = 0;
+    arguments.hasKeyboardFocus = controlID == GUIUtility_get_keyboardControl() && StyleStatic()->s_DrawKeyboardFocus;
+    arguments.drawSelectionAsComposition = drawSelectionAsComposition;
+    kStyleDrawWithTextSelection.Get()(content, &arguments);
+}
+
+void GUIStyle_DrawWithTextSelection(GUIStyle* self, Rect position, GUIContent* content, int32_t controlID,
+                                    int32_t firstSelectedCharacter, int32_t lastSelectedCharacter, const ZarvikMethod*)
+{
+    GUIStyle_DrawWithTextSelectionComposition(self, position, content, controlID, firstSelectedCharacter,
+                                              lastSelectedCharacter, false, nullptr);
+}
+
+void GUIStyle_Internal_DrawPrefixLabel(ZarvikObject*, void* style, Rect position, GUIContent* content,
+                                       int32_t controlID, bool on, const ZarvikMethod*)
+{
+    kStyleDrawPrefixLabel.Get()(style, &position, content, controlID, on);
+}
+
+float GUIStyle_Internal_GetCursorFlashOffset(ZarvikObject*, const ZarvikMethod*)
+{
+    return kStyleCursorFlashOffset.Get()();
+}
+
+Vector2 GUIStyle_GetCursorPixelPosition(GUIStyle* self, Rect position, GUIContent* content, int32_t cursorStringIndex,
+                                        const ZarvikMethod*)
+{
+    Vector2 result{};
+    kStyleCursorPixelPosition.Get()(zarvik::NullCheck(self)->m_Ptr, &position, content, cursorStringIndex, &result);
+    return result;
+}
+
+int32_t GUIStyle_GetCursorStringIndex(GUIStyle* self, Rect position, GUIContent* content, Vector2 cursorPixelPosition,
+                                      const ZarvikMethod*)
+{
+    return kStyleCursorStringIndex.Get()(zarvik::NullCheck(self)->m_Ptr, &position, content, &cursorPixelPosition);
+}
+
+int32_t GUIStyle_GetNumCharactersThatFitWithinWidth(GUIStyle* self, ZarvikString* text, float width,
+                                                    const ZarvikMethod*)
+{
+    return kStyleCharactersThatFit.Get()(zarvik::NullCheck(self)->m_Ptr, text, width);
 }
 
 ZarvikString* GUIStyle_ToString(GUIStyle* self, const ZarvikMethod*)
@@ -714,9 +841,18 @@ void RegisterGUIStyles(ZarvikImage* image)
         .method<&GUIStyle_get_heightDependsOnWidth>("get_heightDependsOnWidth")
         .method<&GUIStyle_DrawEmpty>("Draw")
         .method<&GUIStyle_DrawText>("Draw")
+        .method<&GUIStyle_DrawImage>("Draw")
         .method<&GUIStyle_Draw>("Draw")
         .method<&GUIStyle_DrawControl>("Draw")
         .method<&GUIStyle_DrawForControl>("Draw")
+        .method<&GUIStyle_DrawCursor>("DrawCursor")
+        .method<&GUIStyle_DrawWithTextSelection>("DrawWithTextSelection")
+        .method<&GUIStyle_DrawWithTextSelectionComposition>("DrawWithTextSelection")
+        .static_method<&GUIStyle_Internal_DrawPrefixLabel>("Internal_DrawPrefixLabel")
+        .static_method<&GUIStyle_Internal_GetCursorFlashOffset>("Internal_GetCursorFlashOffset")
+        .method<&GUIStyle_GetCursorPixelPosition>("GetCursorPixelPosition")
+        .method<&GUIStyle_GetCursorStringIndex>("GetCursorStringIndex")
+        .method<&GUIStyle_GetNumCharactersThatFitWithinWidth>("GetNumCharactersThatFitWithinWidth")
         .method<&GUIStyle_CalcSize>("CalcSize")
         .method<&GUIStyle_CalcSizeWithConstraints>("CalcSizeWithConstraints")
         .method<&GUIStyle_CalcHeight>("CalcHeight")

@@ -436,6 +436,63 @@ TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
     EXPECT_EQ(Event_get_rawType(used), 12);
 }
 
+float g_Now = 0;
+std::vector<Color> g_CursorColours;
+float TestNow()
+{
+    return g_Now;
+}
+float NoFlashOffset()
+{
+    return 0;
+}
+void RecordCursor(void*, Rect*, GUIContent*, int32_t, Color* colour)
+{
+    g_CursorColours.push_back(*colour);
+}
+
+TEST_F(GUILogicTest, TheCursorBlinksWithTheSkinsPeriodAndIsDrawnOnlyOnRedraw)
+{
+    // Bodies of our own for the clock, the blink's start and the drawing.
+    zarvik_add_internal_call("KovexEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&TestNow));
+    zarvik_add_internal_call("KovexEngine.GUIStyle::Internal_GetCursorFlashOffset",
+                             reinterpret_cast<const void*>(&NoFlashOffset));
+    zarvik_add_internal_call("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+                             reinterpret_cast<const void*>(&RecordCursor));
+    const ZarvikMethod* drawCursor = zarvik_class_get_method_from_name(GUIStyle::zarvik_class, "DrawCursor", 4);
+    ASSERT_NE(drawCursor, nullptr);
+    GUISettings* settings = TestSkin()->m_Settings;
+    const float kept = settings->m_CursorFlashSpeed;
+    struct Case
+    {
+        float period, now;
+        bool shown;
+    };
+    const Case cases[] = {{1, 0.49f, true}, {1, 0.5f, false}, {1, 1.2f, true}, {0, 0.7f, true}};
+    for (const Case& c : cases)
+    {
+        settings->m_CursorFlashSpeed = c.period;
+        g_Now = c.now;
+        g_CursorColours.clear();
+        g_OnGUI = [&]
+        {
+            Rect rect{0, 0, 50, 20};
+            int32_t id = 1, index = 0;
+            void* args[] = {&rect, GUIContent_get_none(), &id, &index};
+            ZarvikException* error = nullptr;
+            zarvik_runtime_invoke(drawCursor, GUISkin_Slot(GUI_get_skin(), kSlotLabel), args, &error);
+            EXPECT_EQ(error, nullptr);
+        };
+        Send(Mouse(InputEvent::kMouseMove, 1, 1)); // not a redraw: nothing drawn
+        Send(Mouse(InputEvent::kMouseDown, 1, 1));
+        EXPECT_TRUE(g_CursorColours.empty()) << c.now;
+        Draw();
+        ASSERT_EQ(g_CursorColours.size(), 1u) << c.now;
+        EXPECT_EQ(g_CursorColours[0].a, c.shown ? 1.0f : 0.0f) << c.period << " " << c.now;
+    }
+    settings->m_CursorFlashSpeed = kept;
+}
+
 TEST_F(GUILogicTest, AScrollWheelStepMovesTheScrollViewOnTheNextPass)
 {
     // A 300 x 500 view in a 200 x 200 viewport: delta y 3 moves it 60 down.

@@ -112,6 +112,39 @@ void Panel_Window(ZarvikObject*, int32_t, const ZarvikMethod*)
         ++g_Panel.closeClicks;
     if (!layout)
         rects = {close};
+    // The title bar (the window's top 20 points) drags the window: the
+    // script moves the rectangle it passes to the next GUI.Window.
+    const int32_t drag = GUIUtility_GetControlID(nullptr, 7007, kFocusPassive);
+    Event* event = CurrentEvent();
+    const Rect title{0, 0, g_Panel.window.width, 20};
+    switch (Event_GetTypeForControl(event, drag))
+    {
+    case kEventMouseDown:
+        if (Rect_Contains(const_cast<Rect*>(&title), Event_get_mousePosition(event), nullptr))
+        {
+            GUIUtility_set_hotControl(nullptr, drag);
+            Event_Use(event);
+        }
+        break;
+    case kEventMouseDrag:
+        if (GUIUtility_get_hotControl() == drag)
+        {
+            const Vector2 delta = Event_get_delta(event);
+            g_Panel.window.x += delta.x;
+            g_Panel.window.y += delta.y;
+            Event_Use(event);
+        }
+        break;
+    case kEventMouseUp:
+        if (GUIUtility_get_hotControl() == drag)
+        {
+            GUIUtility_set_hotControl(nullptr, 0);
+            Event_Use(event);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void Panel_OnGUI(PanelScript*, const ZarvikMethod*)

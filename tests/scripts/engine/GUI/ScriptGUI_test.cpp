@@ -86,6 +86,26 @@ TEST_F(ScriptGUITest, TheToggleFlipsOnAClickAndTheWindowButtonClicks)
     EXPECT_EQ(g_Panel.clicks, 0);
 }
 
+TEST_F(ScriptGUITest, ADragOnTheTitleMovesTheWindowAndItsButtonWithIt)
+{
+    Draw();
+    Send(Mouse(InputEvent::kMouseDown, 400, 45)); // the title bar, 5 below the window's top
+    InputEvent drag = Mouse(InputEvent::kMouseDrag, 420, 75);
+    drag.delta = Vector2f(20, 30);
+    Send(drag);
+    Send(Mouse(InputEvent::kMouseUp, 420, 75));
+    EXPECT_TRUE(Same(g_Panel.window, Rect{370, 70, 200, 120})) << Show(g_Panel.window);
+    Draw();
+    // The close button (6, 44 in the window) moved along: the old place
+    // does nothing, the new one clicks.
+    Send(Mouse(InputEvent::kMouseDown, 366, 94));
+    Send(Mouse(InputEvent::kMouseUp, 366, 94));
+    EXPECT_EQ(g_Panel.closeClicks, 0);
+    Send(Mouse(InputEvent::kMouseDown, 386, 124));
+    Send(Mouse(InputEvent::kMouseUp, 386, 124));
+    EXPECT_EQ(g_Panel.closeClicks, 1);
+}
+
 TEST_F(ScriptGUITest, ADragMovesTheSliderThumbAndATroughPressJumpsToThePointer)
 {
     Draw();

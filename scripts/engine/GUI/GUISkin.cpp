@@ -224,6 +224,37 @@ void SkinChanged_Invoke(SkinChangedDelegate* self, const ZarvikMethod*)
 }
 
 void GUISkin_cctor(ZarvikObject*, const ZarvikMethod*) {}
+
+// The skin's enumerator: the table's styles in table order.
+struct GUISkinEnumerator : ZarvikObject
+{
+    GUIStyleTable* m_Table;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
+bool SkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    return ++self->m_Index < self->m_Table->m_Count;
+}
+ZarvikObject* SkinEnumerator_get_Current(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    return zarvik::ArrayAt<ZarvikObject*>(self->m_Table->m_Values, self->m_Index);
+}
+void SkinEnumerator_Reset(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    self->m_Index = -1;
+}
+
+GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
+{
+    if (zarvik::NullCheck(self)->m_Styles == nullptr)
+        GUISkin_BuildStyleCache(self);
+    auto* enumerator = reinterpret_cast<GUISkinEnumerator*>(zarvik_object_new(GUISkinEnumerator::zarvik_class));
+    enumerator->m_Table = self->m_Styles;
+    enumerator->m_Index = -1;
+    return enumerator;
+}
 } // namespace
 
 void GUISkin_ctor(GUISkin* self, const ZarvikMethod*)
@@ -330,6 +361,16 @@ void RegisterGUISkin(ZarvikImage* image)
         .method<&SkinChanged_ctor>(".ctor")
         .method<&SkinChanged_Invoke>("Invoke")
         .done();
+    zarvik::ClassDef<GUISkinEnumerator> enumerator(image, "KovexEngine", "Enumerator");
+    enumerator.nested_in(GUISkin::zarvik_class)
+        .field("m_Table", &GUISkinEnumerator::m_Table, kZarvikFieldPrivate)
+        .field("m_Index", &GUISkinEnumerator::m_Index, kZarvikFieldPrivate)
+        .virtual_method<&SkinEnumerator_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = enumerator.last_method();
+    enumerator.virtual_method<&SkinEnumerator_get_Current>("get_Current");
+    const ZarvikMethod* current = enumerator.last_method();
+    enumerator.virtual_method<&SkinEnumerator_Reset>("Reset");
+    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
     skin.field("m_Font", &GUISkin::m_Font, kZarvikFieldPrivate);
     // One field per built-in slot, named after its style.
     for (int slot = 0; slot < kSkinSlotCount; ++slot)
@@ -362,7 +403,8 @@ void RegisterGUISkin(ZarvikImage* image)
         .method<&GUISkin_BuildStyleCache>("BuildStyleCache")
         .method<&GUISkin_FindStyle>("FindStyle")
         .method<&GUISkin_GetStyle>("GetStyle")
-        .method<&GUISkin_MakeCurrent>("MakeCurrent");
+        .method<&GUISkin_MakeCurrent>("MakeCurrent")
+        .method<&GUISkin_GetEnumerator>("GetEnumerator");
     AddSlotAccessors(std::make_integer_sequence<int, kSkinSlotCount>{});
     skin.done();
 }

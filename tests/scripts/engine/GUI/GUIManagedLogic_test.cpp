@@ -350,14 +350,28 @@ TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
     EXPECT_EQ(zarvik_array_length(skin->m_CustomStyles), 1u);
     EXPECT_EQ(zarvik::ArrayAt<GUIStyle*>(skin->m_CustomStyles, 0), nullptr);
     EXPECT_EQ(skin->m_Settings->m_CursorFlashSpeed, -1);
-    GUISkin_BuildStyleCache(skin);
+    // The enumerator builds the table: the slots in registration order
+    // (1, 2, 3, 4, 7, 5, 6, 8 ... 20), each named after its slot.
+    const ZarvikMethod* getEnumerator = zarvik_class_get_method_from_name(GUISkin::zarvik_class, "GetEnumerator", 0);
+    ZarvikException* error = nullptr;
+    ZarvikObject* enumerator = zarvik_runtime_invoke(getEnumerator, skin, nullptr, &error);
+    ASSERT_NE(enumerator, nullptr);
     EXPECT_EQ(skin->m_Styles->m_Count, kSkinSlotCount);
-    for (int slot = 0; slot < kSkinSlotCount; ++slot)
+    const ZarvikMethod* moveNext = zarvik_class_get_method_from_name(enumerator->klass, "MoveNext", 0);
+    const ZarvikMethod* current = zarvik_class_get_method_from_name(enumerator->klass, "get_Current", 0);
+    const int order[] = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    int seen = 0;
+    while (*static_cast<bool*>(zarvik_object_unbox(zarvik_runtime_invoke(moveNext, enumerator, nullptr, &error))))
     {
-        char* name = zarvik_string_to_utf8(GUIStyle_get_name(GUISkin_Slot(skin, slot)));
-        EXPECT_STREQ(name, kSkinSlotNames[slot]);
+        ASSERT_LT(seen, kSkinSlotCount);
+        auto* style = reinterpret_cast<GUIStyle*>(zarvik_runtime_invoke(current, enumerator, nullptr, &error));
+        EXPECT_EQ(style, GUISkin_Slot(skin, order[seen]));
+        char* name = zarvik_string_to_utf8(GUIStyle_get_name(style));
+        EXPECT_STREQ(name, kSkinSlotNames[order[seen]]);
         zarvik_free_utf8(name);
+        ++seen;
     }
+    EXPECT_EQ(seen, kSkinSlotCount);
 }
 
 TEST_F(GUILogicTest, StateObjectsAreKeptPerIDAndReplacedForAnotherType)

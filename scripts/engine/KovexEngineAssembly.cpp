@@ -3,12 +3,14 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/Network.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -50,6 +52,8 @@ ZarvikImage* Register()
     RegisterLogging(image);
     RegisterServices(image);
     RegisterInput(image);
+    RegisterNetworkTypes(image);
+    RegisterIMGUIClasses(image);
     return image;
 }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Logging.h"
 
 namespace KovexEngine
 {
@@ -69,7 +70,6 @@ KOVEX_ICALL(kFind, TRANSFORM_KEY("Find", "System.String"), Transform* (*)(Transf
 KOVEX_ICALL(kLogWarning,
             "KovexEngine.DebugLogHandler::Internal_Log(KovexEngine.LogType,System.String,KovexEngine.Object)",
             void (*)(int32_t, ZarvikString*, Object*));
-constexpr int32_t kLogTypeWarning = 2;
 constexpr const char* kRectTransformParentWarning =
     "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with "
     "the worldPositionStays argument set to false. This will retain local orientation and scale rather than world "

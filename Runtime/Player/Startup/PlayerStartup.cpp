@@ -50,6 +50,7 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/BuiltinTimeParams.h"
+#include "Runtime/Networking/Legacy/NetworkingClasses.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -192,6 +193,7 @@ void RegisterClassesAboveObjectModel()
     RegisterInputClasses();
     RegisterIMGUIModule();
     RegisterEnlightenModule();
+    RegisterNetworkingClasses(&IsQuitRequested);
 }
 }
 

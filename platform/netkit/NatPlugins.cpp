@@ -1,0 +1,40 @@
+#include "platform/netkit/NatPlugins.h"
+
+namespace netkit {
+
+bool NatPunchthroughClient::OpenNAT(const NetGUID& destination, const SystemAddress& facilitator) {
+    if (!m_Peer || !m_Peer->IsConnected(facilitator)) return false;
+    BitStream request;
+    request.Write(uint8_t(ID_NAT_PUNCHTHROUGH_REQUEST));
+    request.Write(destination.g);
+    return m_Peer->Send(request, kHighPriority, kReliableOrdered, 0, facilitator);
+}
+
+PluginReceiveResult NatPunchthroughClient::OnReceive(Packet& packet) {
+    if (packet.length == 0 || packet.data[0] != ID_NAT_PUNCHTHROUGH_GO) return kPluginContinue;
+    BitStream in(packet.data, packet.length);
+    uint8_t id = 0;
+    SystemAddress other;
+    uint64_t guid = 0;
+    bool initiator = false;
+    if (!in.Read(id) || !in.Read(other) || !in.Read(guid) || !in.ReadBit(initiator)) return kPluginStopAndKeep;
+    // The caller sees the result as coming from the other peer.
+    BitStream result;
+    result.Write(uint8_t(ID_NAT_PUNCHTHROUGH_SUCCEEDED));
+    result.WriteBit(initiator);
+    packet.storage.assign(result.GetData(), result.GetData() + result.GetNumberOfBytesUsed());
+    packet.data = packet.storage.data();
+    packet.length = uint32_t(packet.storage.size());
+    packet.bitSize = uint32_t(result.GetNumberOfBitsUsed());
+    packet.systemAddress = other;
+    packet.guid.g = guid;
+    return kPluginContinue;
+}
+
+bool NatTypeDetectionClient::DetectNATType(const SystemAddress& tester) {
+    if (!m_Peer) return false;
+    uint8_t request = ID_NAT_TYPE_DETECTION_REQUEST;
+    return m_Peer->Send(&request, 1, kHighPriority, kReliable, 0, tester);
+}
+
+}  // namespace netkit

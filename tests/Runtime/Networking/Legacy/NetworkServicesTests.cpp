@@ -1,0 +1,424 @@
+// The outside services against their stand-ins on loopback: master-server
+// registration, queries and redirection; the connection tester's results;
+// NAT punch-through through the facilitator; the relay proxy.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Transform/Transform.h"
+#include "tests/Runtime/Networking/Legacy/NetworkTestWorld.h"
+#include "tests/support/Log/LogCapture.h"
+
+using netkit::BitStream;
+
+// Master server -------------------------------------------------------------------
+
+namespace
+{
+
+struct MasterWorld
+{
+    NetworkTestWorld world;
+    TestMasterServer master;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& player = world.AddManager("player");
+    MasterServerInterface& serverClient = world.AddMasterServerClient(server);
+    MasterServerInterface& playerClient = world.AddMasterServerClient(player);
+
+    MasterWorld()
+    {
+        world.AddServer(master);
+        serverClient.SetMasterServerAddress(master.Address());
+        playerClient.SetMasterServerAddress(master.Address());
+    }
+    bool Register(const char* name = "My Game")
+    {
+        if (!world.StartServer(server, 4))
+            return false;
+        serverClient.SendHostRegistration("racing", name, "come in");
+        return world.RunUntil([&] { return serverClient.GetRowID() != -1; });
+    }
+};
+
+} // namespace
+
+TEST(MasterServer, RegistrationIsStoredAndQueriedByPlayers)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.Register());
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnMasterServerEvent 3"));
+    EXPECT_TRUE(w.serverClient.IsRegistered());
+    ASSERT_EQ(w.master.tables["racing"].size(), 1u);
+    const TestMasterServer::HostRow& row = w.master.tables["racing"].begin()->second;
+    EXPECT_EQ(row.cells.at("Game name").text, "My Game");
+    EXPECT_EQ(row.cells.at("Port").numeric, double(w.server.LocalPort()));
+    EXPECT_EQ(row.cells.at("Connected players").numeric, 1); // the server itself
+    EXPECT_EQ(row.cells.at("Player limit").numeric, 5);
+    EXPECT_EQ(row.owner, w.server.GetPeer().GetInternalID()) << "registered through the game server's own peer";
+
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }));
+    ASSERT_EQ(w.playerClient.GetHostList().size(), 1u);
+    const HostData& host = w.playerClient.GetHostList()[0];
+    EXPECT_EQ(host.gameType, "racing");
+    EXPECT_EQ(host.gameName, "My Game");
+    EXPECT_EQ(host.comment, "come in");
+    EXPECT_EQ(host.port, w.server.LocalPort());
+    EXPECT_EQ(host.playerLimit, 5);
+    EXPECT_FALSE(host.passwordProtected);
+    EXPECT_EQ(host.guid, w.server.LocalGUIDText());
+    for (const std::string& ip : host.IP)
+        EXPECT_NE(ip, "127.0.0.1");
+}
+
+TEST(MasterServer, RefusedRegistrationsSayWhy)
+{
+    MasterWorld w;
+    LogCapture log;
+    w.serverClient.SendHostRegistration("racing", "Game", "");
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnMasterServerEvent 2"));
+    EXPECT_TRUE(log.Contains("It's not possible to register a host until it is running."));
+    ASSERT_TRUE(w.world.StartServer(w.server));
+    w.serverClient.SendHostRegistration("", "Game", "");
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnMasterServerEvent 0"));
+    w.serverClient.SendHostRegistration("racing", "", "");
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnMasterServerEvent 1"));
+    log.Clear();
+    w.playerClient.QueryHostList("");
+    EXPECT_TRUE(log.Contains("Empty game type given in QueryHostList(), aborting query."));
+}
+
+TEST(MasterServer, ARegistrationWithinTwoSecondsOfTheLastIsIgnored)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.Register());
+    int updates = w.master.updates;
+    w.world.Frame(1.0);
+    w.serverClient.SendHostRegistration("racing", "Other name", "");
+    w.world.Settle(5);
+    EXPECT_EQ(w.master.updates, updates);
+}
+
+TEST(MasterServer, HostsAreUpdatedPeriodicallyOnlyWithNamesOfTwoCharacters)
+{
+    for (const char* name : {"ab", "a"})
+    {
+        MasterWorld w;
+        ASSERT_TRUE(w.Register(name));
+        int updates = w.master.updates;
+        // A player joins, so the cells change; then the update period passes.
+        ASSERT_TRUE(w.world.ConnectClient(w.player, w.server));
+        w.world.Frame(11.0);
+        w.world.Settle(20);
+        if (std::string(name) == "ab")
+        {
+            EXPECT_TRUE(w.world.RunUntil([&] { return w.master.updates > updates; })) << name;
+            EXPECT_EQ(w.master.tables["racing"].size(), 1u) << "the update names the row";
+            EXPECT_EQ(w.master.tables["racing"].begin()->second.cells.at("Connected players").numeric, 2);
+        }
+        else
+            EXPECT_EQ(w.master.updates, updates) << name;
+    }
+}
+
+TEST(MasterServer, MalformedRowsAndUndecodableRepliesAreReported)
+{
+    MasterWorld w;
+    netkit::DatabaseTable reply;
+    reply.columns = TestMasterServer::Columns();
+    auto row = [&](const char* name, size_t ipBytes, double port, const char* guid)
+    {
+        netkit::DatabaseTable::Row r;
+        r.cells.resize(reply.columns.size());
+        if (name)
+        {
+            r.cells[5].isEmpty = false;
+            r.cells[5].text = name;
+        }
+        r.cells[9].isEmpty = false;
+        r.cells[9].binary.assign(ipBytes, 0);
+        if (ipBytes >= 16)
+            std::memcpy(r.cells[9].binary.data(), "10.0.0.5", 8);
+        r.cells[10].isEmpty = false;
+        r.cells[10].numeric = port;
+        if (guid)
+        {
+            r.cells[12].isEmpty = false;
+            r.cells[12].text = guid;
+        }
+        return r;
+    };
+    reply.rows = {row("Good", 32, 4000, "11"), row(nullptr, 16, 4000, "12"), row("Odd", 20, 4001, "13"),
+                  row("NoPort", 16, 0, "14"), row("NoGuid", 16, 4002, nullptr)};
+    w.master.replyWithRaw = true;
+    w.master.rawReply = reply;
+    LogCapture log;
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }));
+    EXPECT_EQ(log.Count("Received malformed data in the host list from the master server"), 3u);
+    EXPECT_TRUE(log.Contains("Malformed data inside IP information packet. Size was 20.000000"));
+    ASSERT_EQ(w.playerClient.GetHostList().size(), 2u);
+    EXPECT_EQ(w.playerClient.GetHostList()[0].IP, std::vector<std::string>{"10.0.0.5"});
+    EXPECT_EQ(w.playerClient.GetHostList()[1].gameName, "Odd");
+    EXPECT_TRUE(w.playerClient.GetHostList()[1].IP.empty());
+
+    // A reply that cannot be decoded still ends with an (empty) list.
+    w.master.replyWithRaw = false;
+    w.master.garbledReplyBytes = 9;
+    w.world.ClearEvents();
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }));
+    EXPECT_TRUE(w.playerClient.GetHostList().empty());
+}
+
+TEST(MasterServer, RedirectionMovesQueriesToTheNewMasterServer)
+{
+    MasterWorld w;
+    TestMasterServer second;
+    w.world.AddServer(second);
+    ASSERT_TRUE(w.Register());
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }));
+    LogCapture log;
+    netkit::SystemAddress facilitator = netkit::SystemAddress::FromText("127.0.0.1", 50005);
+    w.master.SendRedirect(w.playerClient.GetQueryPeer().GetInternalID(), second.Address(), facilitator);
+    ASSERT_TRUE(w.world.RunUntil(
+        [&] {
+            return std::count(second.Received().begin(), second.Received().end(), netkit::ID_DATABASE_QUERY_REQUEST) >
+                   0;
+        }));
+    EXPECT_EQ(w.playerClient.MasterServerAddress(), second.Address());
+    EXPECT_EQ(w.player.GetFacilitator(), facilitator);
+    ASSERT_TRUE(w.world.RunUntil([&] { return log.Contains("Unkown game type"); }));
+    // A message of the master server is logged.
+    w.master.SendText(w.server.GetPeer().GetInternalID(), "maintenance at noon");
+    ASSERT_TRUE(w.world.RunUntil([&] { return log.Contains("Message from master server: maintenance at noon"); }));
+}
+
+TEST(MasterServer, ShuttingTheServerDownRemovesItsRow)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.Register());
+    w.server.Disconnect(100);
+    EXPECT_EQ(w.serverClient.GetRowID(), -1);
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.master.removals == 1; }))
+        << std::string(w.master.Received().begin(), w.master.Received().end()).size();
+    for (uint8_t id : w.master.Received())
+        printf("RECV %d\n", id);
+    EXPECT_TRUE(w.master.tables["racing"].empty());
+}
+
+// Connection tester -------------------------------------------------------------------
+
+TEST(ConnectionTester, NATTypesMapToStatuses)
+{
+    struct Case
+    {
+        uint8_t type;
+        int status;
+    } cases[] = {{0, 2}, {1, 7}, {2, 8}, {3, 5}, {4, 6}, {7, -2}};
+    for (const Case& c : cases)
+    {
+        NetworkTestWorld world;
+        TestConnectionTester tester;
+        tester.natType = c.type;
+        world.AddServer(tester);
+        NetworkManager& manager = world.AddManager("peer");
+        ASSERT_TRUE(world.StartServer(manager));
+        manager.SetTesterAddress(tester.Address());
+        LogCapture log;
+        manager.StartConnectionTest(false);
+        EXPECT_EQ(manager.TesterStatus(), -1);
+        ASSERT_TRUE(world.RunUntil([&] { return manager.TesterStatus() != -1; })) << int(c.type);
+        EXPECT_EQ(manager.TesterStatus(), c.status) << int(c.type);
+        EXPECT_EQ(log.Contains("Connection Tester returned invalid NAT type."), c.status == -2);
+    }
+}
+
+TEST(ConnectionTester, PublicAddressTestConnectsBackOrAnswers)
+{
+    for (bool connectBack : {true, false})
+    {
+        NetworkTestWorld world;
+        TestConnectionTester tester;
+        tester.connectBack = connectBack;
+        world.AddServer(tester);
+        NetworkManager& manager = world.AddManager("peer");
+        ASSERT_TRUE(world.StartServer(manager));
+        manager.SetTesterAddress(tester.Address());
+        manager.StartConnectionTest(true);
+        ASSERT_TRUE(world.RunUntil([&] { return manager.TesterStatus() != -1; }));
+        EXPECT_EQ(manager.TesterStatus(), connectBack ? 2 : 3);
+        EXPECT_EQ(tester.lastRequestedPort, uint32_t(manager.LocalPort()));
+    }
+}
+
+TEST(ConnectionTester, ATestWithoutAnswerEndsAfterSixtySeconds)
+{
+    NetworkTestWorld world;
+    TestConnectionTester tester;
+    tester.silent = true;
+    world.AddServer(tester);
+    NetworkManager& manager = world.AddManager("peer");
+    ASSERT_TRUE(world.StartServer(manager));
+    manager.SetTesterAddress(tester.Address());
+    LogCapture log;
+    manager.StartConnectionTest(false);
+    world.Settle(5);
+    EXPECT_EQ(manager.TesterStatus(), -1);
+    world.Frame(61.0);
+    world.Frame();
+    EXPECT_EQ(manager.TesterStatus(), -2);
+    EXPECT_TRUE(log.Contains("Timeout during connection test"));
+}
+
+// NAT punch-through ----------------------------------------------------------------------
+
+TEST(NATPunchthrough, AClientReachesAServerKnownByItsGUID)
+{
+    NetworkTestWorld world;
+    TestFacilitator facilitator;
+    world.AddServer(facilitator);
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    server.SetFacilitator(facilitator.Address());
+    client.SetFacilitator(facilitator.Address());
+    server.SetNATEnabled(true);
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.RunUntil([&] { return facilitator.Peer().NumberOfConnections() == 1; }));
+    ASSERT_EQ(client.ConnectWithNAT(server.LocalGUIDText(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    EXPECT_EQ(facilitator.requests, 1);
+    EXPECT_EQ(server.GetPlayers().size(), 1u);
+
+    // A target the facilitator does not know.
+    NetworkManager& lost = world.AddManager("lost");
+    lost.SetFacilitator(facilitator.Address());
+    LogCapture log;
+    ASSERT_EQ(lost.ConnectWithNAT("12345", ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(lost, "OnFailedToConnect 69"); }));
+    EXPECT_TRUE(log.Contains("NAT target 12345 not connected to NAT facilitator"));
+}
+
+TEST(NATPunchthrough, AFailureThisPeerDidNotStartIsOnlyLogged)
+{
+    NetworkTestWorld world;
+    NetworkManager& client = world.AddManager("client");
+    NetworkManager& server = world.AddManager("server");
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    LogCapture log;
+    for (bool initiated : {false, true})
+    {
+        BitStream failed;
+        failed.Write(uint8_t(netkit::ID_NAT_PUNCHTHROUGH_FAILED));
+        failed.WriteBit(initiated);
+        server.GetPeer().Send(failed, netkit::kHighPriority, netkit::kReliableOrdered, 0, server.AddressOfPlayer(1));
+    }
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("Initiating NAT punchthrough attempt"); }));
+    EXPECT_TRUE(log.Contains("Receiving NAT punchthrough attempt from target"));
+    EXPECT_EQ(world.CountEvents(client, "OnFailedToConnect 73"), 1);
+}
+
+TEST(NATPunchthrough, InternalAddressesThatNeverAnswerGiveUpAfterSixSeconds)
+{
+    NetworkTestWorld world;
+    NetworkManager& client = world.AddManager("client");
+    LogCapture log;
+    client.ConnectInternal({"127.0.0.1"}, 9, "");
+    world.Frame(5.0);
+    EXPECT_FALSE(world.HasEvent(client, "OnFailedToConnect -5"));
+    world.Frame(1.5);
+    EXPECT_TRUE(world.HasEvent(client, "OnFailedToConnect -5"));
+    EXPECT_TRUE(log.Contains("Unable to connect internally to NAT target(s), no response."));
+}
+
+TEST(NATPunchthrough, TheFirstInternalAddressToAnswerIsConnectedTo)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    ASSERT_TRUE(world.StartServer(server));
+    client.ConnectInternal({"127.0.0.1"}, server.LocalPort(), "");
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    EXPECT_FALSE(world.HasEvent(client, "OnFailedToConnect -5"));
+}
+
+// Relay proxy ---------------------------------------------------------------------------------
+
+TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
+{
+    NetworkTestWorld world;
+    TestRelayProxy proxy;
+    world.AddServer(proxy);
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    server.SetProxy(proxy.Address(), "", true);
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
+    EXPECT_EQ(server.GetRelayPort(), proxy.relayPort);
+    EXPECT_EQ(server.PlayerIPAddress(-2), "127.0.0.1");
+    EXPECT_EQ(server.PlayerPort(-2), proxy.relayPort);
+
+    client.SetProxy(proxy.Address(), "", true);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), "a server password"), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    EXPECT_EQ(proxy.clientInits, 1);
+    EXPECT_FALSE(proxy.sawPassword) << "the relay never gets a password";
+    ASSERT_EQ(server.GetPlayers().size(), 1u);
+    EXPECT_TRUE(server.GetPlayers()[0].relayed);
+
+    // Calls and state both ways through the relay.
+    NetworkView& onServer = world.MakeView(server, "Board", NetworkViewID::SceneID(2), true);
+    NetworkView& onClient = world.MakeView(client, "Board", NetworkViewID::SceneID(2), true);
+    server.RegisterRPCName("Chat");
+    client.RegisterRPCName("Chat");
+    BitStream one;
+    one.Write(int32_t(31));
+    onServer.RPC("Chat", 1, 0, &one);
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(client, "RPC Chat 31 from 0 on Board"); }));
+    BitStream two;
+    two.Write(int32_t(32));
+    onClient.RPC("Chat", 0, 0, &two);
+    ASSERT_TRUE(world.RunUntil([&] { return world.CountEvents(server, "RPC Chat 32") == 1; }));
+    static_cast<Transform*>(onServer.GetGameObject().GetTransform())->SetLocalPosition(Vector3f(3, 0, 0));
+    ASSERT_TRUE(world.RunUntil(
+        [&] { return static_cast<Transform*>(onClient.GetGameObject().GetTransform())->GetLocalPosition().x == 3; }));
+}
+
+TEST(RelayProxy, APasswordProtectedServerRefusesRelayedClients)
+{
+    NetworkTestWorld world;
+    TestRelayProxy proxy;
+    world.AddServer(proxy);
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    server.SetProxy(proxy.Address(), "", true);
+    ASSERT_TRUE(world.StartServer(server));
+    server.SetIncomingPassword("secret");
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
+    client.SetProxy(proxy.Address(), "", true);
+    LogCapture log;
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), "secret"), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("which is not sent through the proxy"); }));
+    EXPECT_TRUE(server.GetPlayers().empty());
+    EXPECT_FALSE(client.IsClient());
+}
+
+TEST(RelayProxy, ProxyMessagesFromAnyoneButTheProxyAreIgnored)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& hostile = world.AddManager("hostile");
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.ConnectClient(hostile, server));
+    LogCapture log;
+    // A relayed initialization request that pretends to speak for 10.0.0.9.
+    BitStream forged;
+    forged.Write(uint8_t(kMsgProxyRelayed));
+    forged.Write(netkit::SystemAddress::FromText("10.0.0.9", 1234));
+    forged.Write(uint8_t(kMsgRequestClientInit));
+    forged.Write(uint32_t(1));
+    hostile.GetPeer().Send(forged, netkit::kHighPriority, netkit::kReliableOrdered, 0, hostile.GetServerAddress());
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("it is not the proxy server of this server"); }));
+    EXPECT_EQ(server.GetPlayers().size(), 1u);
+}

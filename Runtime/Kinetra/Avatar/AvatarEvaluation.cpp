@@ -21,8 +21,7 @@ const Human* HumanOf(const AvatarConstant& constant)
 
 bool HasHumanPoses(const AvatarWorkspace& workspace)
 {
-    return workspace.m_LocalPose != nullptr && workspace.m_GlobalPose != nullptr &&
-           workspace.m_ScratchPose != nullptr;
+    return workspace.m_LocalPose != nullptr && workspace.m_GlobalPose != nullptr && workspace.m_ScratchPose != nullptr;
 }
 
 // |e| of a foot's new goal seen from its previous transform.
@@ -204,8 +203,8 @@ void StabilizeFootGoal(int side, const AvatarConstant& constant, const AvatarInp
                 u *= 2;
             const float wanted = angle / dt;
             angles = Scale4(angles, std::min(u, wanted) / wanted);
-            turnStep = QuatNormalize(
-                {HalfAngleTangent(angles.x), HalfAngleTangent(angles.y), HalfAngleTangent(angles.z), 1});
+            turnStep =
+                QuatNormalize({HalfAngleTangent(angles.x), HalfAngleTangent(angles.y), HalfAngleTangent(angles.z), 1});
         }
         const float4 moved = QuatRotate(foot.q, Mul4(foot.s, step));
         foot.t = {foot.t.x + moved.x, foot.t.y + moved.y, foot.t.z + moved.z, foot.t.w};
@@ -243,8 +242,8 @@ void AvatarGoalPass(const AvatarConstant& constant, const AvatarInput&, AvatarOu
     ClearWeights(pose);
 }
 
-void WriteAvatarSkeleton(const AvatarConstant& constant, const AvatarInput&, AvatarOutput& output,
-                         AvatarMemory& memory, AvatarWorkspace& workspace)
+void WriteAvatarSkeleton(const AvatarConstant& constant, const AvatarInput&, AvatarOutput& output, AvatarMemory& memory,
+                         AvatarWorkspace& workspace)
 {
     const Human* human = HumanOf(constant);
     if (human == nullptr || !HasHumanPoses(workspace) || constant.m_HumanToAvatarNode.count == 0 ||

@@ -123,8 +123,8 @@ float FastPowFour(float x)
     return FastExp2(std::max(4 * FastLog2(x), -127.0f));
 }
 
-float4 AimRotation(const xform& bone, const float4& eye, const float4& frame, const float4& axis,
-                   const float4& target, float weight)
+float4 AimRotation(const xform& bone, const float4& eye, const float4& frame, const float4& axis, const float4& target,
+                   float weight)
 {
     const float4 p = Point3(eye), t = Point3(target), b = Point3(bone.t);
     const float d = Length3(Sub4(t, p));
@@ -216,8 +216,8 @@ void ApplyHint(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t en
     ApplyAim(skeleton, local, global, top, q);
 }
 
-void SetEndBoneRotation(const Human& human, const float4& rotation, int goal, SkeletonPose& local,
-                        SkeletonPose& global, SkeletonPose& scratch)
+void SetEndBoneRotation(const Human& human, const float4& rotation, int goal, SkeletonPose& local, SkeletonPose& global,
+                        SkeletonPose& scratch)
 {
     const Skeleton& skeleton = *human.m_HumanSkeleton.Get();
     const GoalChain& chain = GoalBoneChain(goal);
@@ -281,8 +281,8 @@ void ApplyHumanGoalsAndLookAt(const Human& human, const HumanPose& pose, Skeleto
                 if (eye < 0)
                     continue;
                 LocalToGlobalChain(skeleton, local, global, eye, look.spine);
-                look.Aim(eye, Point3(Node(global, eye).t), ApplyPostRotation(human, eye, Node(global, eye).q),
-                         kEyeAxis, target, eyesWeight);
+                look.Aim(eye, Point3(Node(global, eye).t), ApplyPostRotation(human, eye, Node(global, eye).q), kEyeAxis,
+                         target, eyesWeight);
             }
     }
 

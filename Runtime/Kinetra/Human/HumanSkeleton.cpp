@@ -87,10 +87,10 @@ struct LimbPair
     int parent, child;
 };
 const LimbPair kLimbPairs[8] = {
-    {kBoneLeftLowerArm, kBoneLeftHand},       {kBoneLeftUpperArm, kBoneLeftLowerArm},
-    {kBoneRightLowerArm, kBoneRightHand},     {kBoneRightUpperArm, kBoneRightLowerArm},
-    {kBoneLeftLowerLeg, kBoneLeftFoot},       {kBoneLeftUpperLeg, kBoneLeftLowerLeg},
-    {kBoneRightLowerLeg, kBoneRightFoot},     {kBoneRightUpperLeg, kBoneRightLowerLeg},
+    {kBoneLeftLowerArm, kBoneLeftHand},   {kBoneLeftUpperArm, kBoneLeftLowerArm},
+    {kBoneRightLowerArm, kBoneRightHand}, {kBoneRightUpperArm, kBoneRightLowerArm},
+    {kBoneLeftLowerLeg, kBoneLeftFoot},   {kBoneLeftUpperLeg, kBoneLeftLowerLeg},
+    {kBoneRightLowerLeg, kBoneRightFoot}, {kBoneRightUpperLeg, kBoneRightLowerLeg},
 };
 
 // Parent x (t, q, s) in front of x, with x's translation scaled first.
@@ -163,41 +163,41 @@ float4 BoneMassPoint(const Human& human, const SkeletonPose& global, int bone)
     const auto P = [&](int b) { return Position(human, global, b); };
     switch (bone)
     {
-        case kBoneHips:
-            return Scale4(Add4(Add4(P(kBoneLeftUpperLeg), P(kBoneRightUpperLeg)), P(kBoneSpine)), kThird);
-        case kBoneLeftUpperLeg:
-            return Mid(human, global, kBoneLeftUpperLeg, kBoneLeftLowerLeg);
-        case kBoneRightUpperLeg:
-            return Mid(human, global, kBoneRightUpperLeg, kBoneRightLowerLeg);
-        case kBoneLeftLowerLeg:
-            return Mid(human, global, kBoneLeftLowerLeg, kBoneLeftFoot);
-        case kBoneRightLowerLeg:
-            return Mid(human, global, kBoneRightLowerLeg, kBoneRightFoot);
-        case kBoneSpine:
-            if (Present(human, kBoneChest))
-                return Mid(human, global, kBoneSpine, kBoneChest);
-            return Add4(Scale4(P(kBoneSpine), 0.1f), Scale4(Add4(P(kBoneLeftUpperArm), P(kBoneRightUpperArm)), 0.45f));
-        case kBoneChest:
-            if (Present(human, kBoneNeck) && Present(human, kBoneLeftShoulder) && Present(human, kBoneRightShoulder))
-                return Scale4(Add4(Add4(P(kBoneChest), P(kBoneNeck)), Add4(P(kBoneLeftShoulder), P(kBoneRightShoulder))),
-                              0.25f);
-            return Scale4(Add4(Add4(P(kBoneChest), P(kBoneLeftUpperArm)), P(kBoneRightUpperArm)), kThird);
-        case kBoneNeck:
-            return Mid(human, global, kBoneNeck, kBoneHead);
-        case kBoneLeftShoulder:
-            return Mid(human, global, kBoneLeftShoulder, kBoneLeftUpperArm);
-        case kBoneRightShoulder:
-            return Mid(human, global, kBoneRightShoulder, kBoneRightUpperArm);
-        case kBoneLeftUpperArm:
-            return Mid(human, global, kBoneLeftUpperArm, kBoneLeftLowerArm);
-        case kBoneRightUpperArm:
-            return Mid(human, global, kBoneRightUpperArm, kBoneRightLowerArm);
-        case kBoneLeftLowerArm:
-            return Mid(human, global, kBoneLeftLowerArm, kBoneLeftHand);
-        case kBoneRightLowerArm:
-            return Mid(human, global, kBoneRightLowerArm, kBoneRightHand);
-        default:
-            return P(bone);
+    case kBoneHips:
+        return Scale4(Add4(Add4(P(kBoneLeftUpperLeg), P(kBoneRightUpperLeg)), P(kBoneSpine)), kThird);
+    case kBoneLeftUpperLeg:
+        return Mid(human, global, kBoneLeftUpperLeg, kBoneLeftLowerLeg);
+    case kBoneRightUpperLeg:
+        return Mid(human, global, kBoneRightUpperLeg, kBoneRightLowerLeg);
+    case kBoneLeftLowerLeg:
+        return Mid(human, global, kBoneLeftLowerLeg, kBoneLeftFoot);
+    case kBoneRightLowerLeg:
+        return Mid(human, global, kBoneRightLowerLeg, kBoneRightFoot);
+    case kBoneSpine:
+        if (Present(human, kBoneChest))
+            return Mid(human, global, kBoneSpine, kBoneChest);
+        return Add4(Scale4(P(kBoneSpine), 0.1f), Scale4(Add4(P(kBoneLeftUpperArm), P(kBoneRightUpperArm)), 0.45f));
+    case kBoneChest:
+        if (Present(human, kBoneNeck) && Present(human, kBoneLeftShoulder) && Present(human, kBoneRightShoulder))
+            return Scale4(Add4(Add4(P(kBoneChest), P(kBoneNeck)), Add4(P(kBoneLeftShoulder), P(kBoneRightShoulder))),
+                          0.25f);
+        return Scale4(Add4(Add4(P(kBoneChest), P(kBoneLeftUpperArm)), P(kBoneRightUpperArm)), kThird);
+    case kBoneNeck:
+        return Mid(human, global, kBoneNeck, kBoneHead);
+    case kBoneLeftShoulder:
+        return Mid(human, global, kBoneLeftShoulder, kBoneLeftUpperArm);
+    case kBoneRightShoulder:
+        return Mid(human, global, kBoneRightShoulder, kBoneRightUpperArm);
+    case kBoneLeftUpperArm:
+        return Mid(human, global, kBoneLeftUpperArm, kBoneLeftLowerArm);
+    case kBoneRightUpperArm:
+        return Mid(human, global, kBoneRightUpperArm, kBoneRightLowerArm);
+    case kBoneLeftLowerArm:
+        return Mid(human, global, kBoneLeftLowerArm, kBoneLeftHand);
+    case kBoneRightLowerArm:
+        return Mid(human, global, kBoneRightLowerArm, kBoneRightHand);
+    default:
+        return P(bone);
     }
 }
 
@@ -310,8 +310,8 @@ void TransferEndTwist(const Human& human, SkeletonPose& local, SkeletonPose& glo
     }
 }
 
-void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const HumanPose* limbPose,
-                        const xform& avatarX, HumanPose& output, SkeletonPose& local, SkeletonPose& global)
+void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const HumanPose* limbPose, const xform& avatarX,
+                        HumanPose& output, SkeletonPose& local, SkeletonPose& global)
 {
     const Skeleton& skeleton = HumanSkeletonOf(human);
     const float scale = human.m_HumanScale;
@@ -357,8 +357,8 @@ void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const Hum
 
 void ApplyTranslationDoFs(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global)
 {
-    static const int kParentBones[kBodyTDoFCount] = {kBoneHips,  kBoneSpine, kBoneChest, kBoneHips,
-                                                     kBoneHips,  kBoneChest, kBoneChest};
+    static const int kParentBones[kBodyTDoFCount] = {kBoneHips, kBoneSpine, kBoneChest, kBoneHips,
+                                                     kBoneHips, kBoneChest, kBoneChest};
     const Skeleton& skeleton = HumanSkeletonOf(human);
     for (int i = 0; i < kBodyTDoFCount; ++i)
     {

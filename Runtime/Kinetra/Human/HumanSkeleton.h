@@ -48,8 +48,8 @@ void TransferEndTwist(const Human& human, SkeletonPose& local, SkeletonPose& glo
 // The body pose (and, when given, the limb pose's goals and bone rotations)
 // onto the human skeleton placed by `avatarX`: fills `output` (root and
 // goals in avatar space) and the local pose; the global pose is scratch.
-void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const HumanPose* limbPose,
-                        const xform& avatarX, HumanPose& output, SkeletonPose& local, SkeletonPose& global);
+void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const HumanPose* limbPose, const xform& avatarX,
+                        HumanPose& output, SkeletonPose& local, SkeletonPose& global);
 // The pose's translation offsets as joint displacements along the parent
 // bones' muscle axes.
 void ApplyTranslationDoFs(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global);

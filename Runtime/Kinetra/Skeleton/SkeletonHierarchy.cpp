@@ -210,32 +210,30 @@ void LocalToGlobalMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& l
     WholeDown(skeleton, local.m_Matrices.Get(), global.m_Matrices.Get(), ComposeMatrix);
 }
 
-void LocalToGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a,
-                        int32_t b)
+void LocalToGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a, int32_t b)
 {
     ChainDown(skeleton, local.m_Transforms.Get(), global.m_Transforms.Get(), a, b, ComposeX);
 }
 
-void LocalToGlobalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local,
-                                SkeletonMatrixPose& global, int32_t a, int32_t b)
+void LocalToGlobalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global,
+                                int32_t a, int32_t b)
 {
     ChainDown(skeleton, local.m_Matrices.Get(), global.m_Matrices.Get(), a, b, ComposeMatrix);
 }
 
-void GlobalToLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t a,
-                        int32_t b)
+void GlobalToLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t a, int32_t b)
 {
     ChainUp(skeleton, global.m_Transforms.Get(), local.m_Transforms.Get(), a, b, RelativeX);
 }
 
-void GlobalToLocalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& global,
-                                SkeletonMatrixPose& local, int32_t a, int32_t b)
+void GlobalToLocalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& global, SkeletonMatrixPose& local,
+                                int32_t a, int32_t b)
 {
     ChainUp(skeleton, global.m_Matrices.Get(), local.m_Matrices.Get(), a, b, RelativeMatrix);
 }
 
-void LocalToGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                                int32_t a, int32_t b)
+void LocalToGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a,
+                                int32_t b)
 {
     const xform* from = local.m_Transforms.Get();
     xform* to = global.m_Transforms.Get();
@@ -262,8 +260,8 @@ void LocalToGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& lo
     Walk{skeleton, from, to, b}.Down(a);
 }
 
-void GlobalToLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
-                                int32_t a, int32_t b)
+void GlobalToLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t a,
+                                int32_t b)
 {
     const xform* from = global.m_Transforms.Get();
     xform* to = local.m_Transforms.Get();

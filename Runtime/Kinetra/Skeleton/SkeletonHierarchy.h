@@ -37,17 +37,17 @@ void LocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, Skeleton
 void LocalToGlobalMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global);
 void LocalToGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a,
                         int32_t b);
-void LocalToGlobalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local,
-                                SkeletonMatrixPose& global, int32_t a, int32_t b);
+void LocalToGlobalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global,
+                                int32_t a, int32_t b);
 void GlobalToLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t a,
                         int32_t b);
-void GlobalToLocalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& global,
-                                SkeletonMatrixPose& local, int32_t a, int32_t b);
+void GlobalToLocalChainMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& global, SkeletonMatrixPose& local,
+                                int32_t a, int32_t b);
 // The same chains on the rotations only; t and s of the written pose stay.
-void LocalToGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                                int32_t a, int32_t b);
-void GlobalToLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
-                                int32_t a, int32_t b);
+void LocalToGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a,
+                                int32_t b);
+void GlobalToLocalRotationChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t a,
+                                int32_t b);
 
 // The node's parent, or -1 for the root and for a parent link that does not
 // point at an earlier node (so no walk can loop).

@@ -7,11 +7,13 @@
 #include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Kinetra/Skeleton/JointMuscles.h"
 #include "Runtime/Kinetra/Skeleton/SkeletonHierarchy.h"
+#include "tests/Runtime/Kinetra/PoseExpectations.h"
 #include "tests/support/Kinetra/HumanFixture.h"
 
 using namespace kinetra;
 using kinetra_test::BuildPose;
 using kinetra_test::BuildSkeleton;
+using kinetra_test::ExpectRotation;
 using kinetra_test::RecordArena;
 
 namespace
@@ -23,22 +25,6 @@ Axes WorkedAxes(int type)
     axes.m_LimitMax = {1.0f, 1.1f, 1.2f, 0};
     axes.m_Type = type;
     return axes;
-}
-
-void ExpectRotation(const float4& actual, const float4& expected, float tolerance, const char* what)
-{
-    const float sign = Dot4(actual, expected) < 0 ? -1.0f : 1.0f;
-    EXPECT_NEAR(sign * actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(sign * actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(sign * actual.z, expected.z, tolerance) << what;
-    EXPECT_NEAR(sign * actual.w, expected.w, tolerance) << what;
-}
-
-void ExpectMuscles(const float4& actual, const float4& expected, float tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
 // The exact rotation of tangent vector t combined as the type says.
@@ -96,11 +82,11 @@ TEST(JointMuscles, AgainstTheExactTangentsAndBack)
                     const float ay = y < 0 ? -y * -0.6f : y * 1.1f;
                     const float az = -(z < 0 ? -z * -0.7f : z * 1.2f);
                     const float4 m = ExactRotation(type, ax, ay, az);
-                    const float4 expected = QuatNormalize(
-                        QuatMul(QuatMul(axes.m_PreRotation, m), QuatConjugate(axes.m_PostRotation)));
+                    const float4 expected =
+                        QuatNormalize(QuatMul(QuatMul(axes.m_PreRotation, m), QuatConjugate(axes.m_PostRotation)));
                     const float4 rotation = MusclesToRotation(&axes, muscles);
                     ExpectRotation(rotation, expected, 6e-4f, "exact");
-                    ExpectMuscles(RotationToMuscles(&axes, rotation), muscles, 1.5e-3f, "round trip");
+                    kinetra_test::ExpectNear3(RotationToMuscles(&axes, rotation), muscles, 1.5e-3f, "round trip");
                 }
     }
 }
@@ -119,7 +105,7 @@ TEST(JointMuscles, EulerTypeRoundTrip)
                                  QuatMul(QuatFromAxisAngle(0, 1, 0, ay), QuatFromAxisAngle(1, 0, 0, ax)));
         ExpectRotation(rotation, QuatMul(axes.m_PreRotation, m), 1e-5f, "Rz Ry Rx");
         // The arctangent approximation is good to about 0.005 rad.
-        ExpectMuscles(RotationToMuscles(&axes, rotation), muscles, 1e-2f, "euler round trip");
+        kinetra_test::ExpectNear3(RotationToMuscles(&axes, rotation), muscles, 1e-2f, "euler round trip");
     }
     // Straight up on y: the angles still give the rotation back.
     const float4 steep = QuatMul(QuatFromAxisAngle(0, 1, 0, -1.5707963f), QuatFromAxisAngle(1, 0, 0, 0.3f));
@@ -147,14 +133,14 @@ TEST(JointMuscles, RestZeroLimitsUnusualSignsAndNoAxes)
     EXPECT_EQ(RotationToMuscles(&locked, QuatFromAxisAngle(0, 1, 0, 0.4f)).y, 0);
 
     Axes unusual = WorkedAxes(0);
-    unusual.m_LimitMin.x = 0.2f;   // minimum above 0
-    unusual.m_LimitMax.z = -0.3f;  // maximum below 0
+    unusual.m_LimitMin.x = 0.2f;  // minimum above 0
+    unusual.m_LimitMax.z = -0.3f; // maximum below 0
     ExpectRotation(MusclesToRotation(&unusual, {-0.4f, 0, 0, 0}), QuatFromAxisAngle(1, 0, 0, -0.4f), 6e-4f, "min>0");
     ExpectRotation(MusclesToRotation(&unusual, {0, 0, 0.5f, 0}), QuatFromAxisAngle(0, 0, 1, 0.5f), 6e-4f, "max<0");
 
     const float4 raw = MusclesToRotation(nullptr, {0.1f, 0.2f, 0.3f, 0});
     ExpectRotation(raw, QuatNormalize({0.1f, 0.2f, 0.3f, 1}), 1e-6f, "no axes");
-    ExpectMuscles(RotationToMuscles(nullptr, raw), {0.1f, 0.2f, 0.3f, 0}, 1e-6f, "no axes back");
+    kinetra_test::ExpectNear3(RotationToMuscles(nullptr, raw), {0.1f, 0.2f, 0.3f, 0}, 1e-6f, "no axes back");
     // A 2-radian twist with maximum 1 is not clamped.
     const Axes worked = WorkedAxes(0);
     EXPECT_NEAR(RotationToMuscles(&worked, QuatFromAxisAngle(1, 0, 0, 2)).x, 2, 1e-4f);
@@ -169,7 +155,7 @@ TEST(JointMuscles, NodeConversionsAndBoneAxisAlignment)
     SkeletonPose* pose = BuildPose(arena, std::vector<xform>(2));
     MusclesToRotation(*skeleton, *pose, {0.2f, -0.3f, 0.4f, 0}, 1);
     ExpectRotation(pose->m_Transforms.Get()[1].q, MusclesToRotation(&axes, {0.2f, -0.3f, 0.4f, 0}), 0, "node");
-    ExpectMuscles(RotationToMuscles(*skeleton, *pose, 1), {0.2f, -0.3f, 0.4f, 0}, 1.5e-3f, "node back");
+    kinetra_test::ExpectNear3(RotationToMuscles(*skeleton, *pose, 1), {0.2f, -0.3f, 0.4f, 0}, 1.5e-3f, "node back");
 
     // Aligning: the bone axis (x of r . post) of the result equals the
     // reference's, and the turn was the shortest one.
@@ -179,7 +165,7 @@ TEST(JointMuscles, NodeConversionsAndBoneAxisAlignment)
     const float4 unitX{1, 0, 0, 0};
     const float4 wanted = QuatRotate(QuatMul(reference, axes.m_PostRotation), unitX);
     const float4 got = QuatRotate(QuatMul(rotation, axes.m_PostRotation), unitX);
-    ExpectMuscles(got, wanted, 1e-5f, "bone axis");
+    kinetra_test::ExpectNear3(got, wanted, 1e-5f, "bone axis");
     // Node 0 has no axes: left alone.
     float4 untouched = QuatFromAxisAngle(1, 0, 0, 0.4f);
     AlignBoneAxis(*skeleton, reference, untouched, 0);
@@ -244,8 +230,7 @@ TEST(JointMuscles, EndTwistMovesIntoTheMiddleBone)
     TwistChain differing(tilted, same);
     differing.local->m_Transforms.Get()[2].q = QuatFromAxisAngle(1, 0, 0, 0.8f);
     const float4 differingBefore = differing.EndGlobal();
-    TransferEndTwist(*differing.human, *differing.local, *differing.global, kBoneLeftLowerArm, kBoneLeftHand, 1,
-                     0.05f);
+    TransferEndTwist(*differing.human, *differing.local, *differing.global, kBoneLeftLowerArm, kBoneLeftHand, 1, 0.05f);
     const float4 mid = differing.local->m_Transforms.Get()[1].q;
     // A rotation about the mid's own axis (cos 0.5, sin 0.5, 0) ...
     EXPECT_NEAR(mid.z, 0, 1e-5f);
@@ -287,7 +272,7 @@ TEST(JointMuscles, ReprojectKeepsWhatTheLimitsHold)
                             kBoneLeftHand);
     const float4 axisAfter =
         QuatRotate(QuatMul(lockedChain.local->m_Transforms.Get()[1].q, locked.m_PostRotation), {1, 0, 0, 0});
-    ExpectMuscles(axisAfter, axisBefore, 1e-4f, "bone axis kept");
+    kinetra_test::ExpectNear3(axisAfter, axisBefore, 1e-4f, "bone axis kept");
     ExpectRotation(QuatMul(lockedChain.local->m_Transforms.Get()[1].q, locked.m_PostRotation),
                    QuatFromAxisAngle(0, 0, 1, 0.4f), 1e-3f, "twist dropped");
     ExpectRotation(lockedChain.EndGlobal(), lockedBefore, 1e-5f, "child orientation kept");

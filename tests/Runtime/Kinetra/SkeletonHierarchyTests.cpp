@@ -6,30 +6,18 @@
 
 #include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Kinetra/Skeleton/SkeletonHierarchy.h"
+#include "tests/Runtime/Kinetra/PoseExpectations.h"
 #include "tests/support/Kinetra/HumanFixture.h"
 
 using namespace kinetra;
 using kinetra_test::BuildMatrixPose;
 using kinetra_test::BuildPose;
 using kinetra_test::BuildSkeleton;
+using kinetra_test::ExpectNear4;
 using kinetra_test::RecordArena;
 
 namespace
 {
-void ExpectNear4(const float4& actual, const float4& expected, float tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-    EXPECT_NEAR(actual.w, expected.w, tolerance) << what;
-}
-
-// The same rotation, either sign.
-void ExpectSameRotation(const float4& actual, const float4& expected, float tolerance)
-{
-    const float sign = Dot4(actual, expected) < 0 ? -1.0f : 1.0f;
-    ExpectNear4(Scale4(actual, sign), expected, tolerance, "rotation");
-}
 
 xform MakeX(float4 t, float4 q, float4 s = {1, 1, 1, 1})
 {
@@ -47,7 +35,7 @@ const float kQuarter = 1.5707963f;
 // the 60-node hierarchy.
 struct Mat4
 {
-    double m[4][4] = {};  // m[column][row]
+    double m[4][4] = {}; // m[column][row]
 };
 
 Mat4 ToMat4(const xform& x)
@@ -100,7 +88,7 @@ TEST(SkeletonHierarchy, ScaledRotatedParentAndBack)
     SkeletonPose* back = BuildPose(arena, std::vector<xform>(2));
     GlobalToLocalChain(*skeleton, *global, *back, 1, 0);
     ExpectNear4(back->m_Transforms.Get()[1].t, {1, 0, 0, 0}, 1e-5f, "local position");
-    ExpectSameRotation(back->m_Transforms.Get()[1].q, child.q, 1e-5f);
+    kinetra_test::ExpectRotation(back->m_Transforms.Get()[1].q, child.q, 1e-5f, "rotation");
     ExpectNear4(back->m_Transforms.Get()[1].s, {1, 1, 1, 1}, 1e-6f, "local scale");
     ExpectNear4(back->m_Transforms.Get()[0].t, parent.t, 0, "root copied");
 
@@ -163,11 +151,12 @@ TEST(SkeletonHierarchy, ChainsTouchOnlyTheirNodesAndUseTheStoredParent)
     SkeletonPose* turnedLocal = BuildPose(arena, turned);
     SkeletonPose* rotations = BuildPose(arena, std::vector<xform>(5, marker));
     LocalToGlobalRotationChain(*skeleton, *turnedLocal, *rotations, 3, 0);
-    ExpectSameRotation(rotations->m_Transforms.Get()[3].q, QuatFromAxisAngle(0, 0, 1, 1.2f), 1e-5f);
+    kinetra_test::ExpectRotation(rotations->m_Transforms.Get()[3].q, QuatFromAxisAngle(0, 0, 1, 1.2f), 1e-5f,
+                                 "rotation");
     ExpectNear4(rotations->m_Transforms.Get()[3].t, marker.t, 0, "translation kept");
     SkeletonPose* rotationsBack = BuildPose(arena, std::vector<xform>(5, marker));
     GlobalToLocalRotationChain(*skeleton, *rotations, *rotationsBack, 3, 1);
-    ExpectSameRotation(rotationsBack->m_Transforms.Get()[2].q, turned[2].q, 1e-5f);
+    kinetra_test::ExpectRotation(rotationsBack->m_Transforms.Get()[2].q, turned[2].q, 1e-5f, "rotation");
     ExpectNear4(rotationsBack->m_Transforms.Get()[0].q, marker.q, 0, "stops at b");
 }
 
@@ -215,7 +204,7 @@ TEST(SkeletonHierarchy, MatrixBackToTransform)
     const xform x = MakeX({1, -2, 3, 0}, QuatNormalize({0.3f, -0.5f, 0.2f, 0.8f}), {1.5f, 0.5f, 2, 1});
     const xform back = MatrixToXform(XformToMatrix(x));
     ExpectNear4(back.t, x.t, 1e-6f, "t");
-    ExpectSameRotation(back.q, x.q, 1e-5f);
+    kinetra_test::ExpectRotation(back.q, x.q, 1e-5f, "rotation");
     ExpectNear4(back.s, x.s, 1e-5f, "s");
 }
 
@@ -279,7 +268,7 @@ TEST(SkeletonHierarchy, SixtyNodeHierarchyAgainstMatrixProducts)
     {
         const xform& b = back->m_Transforms.Get()[i];
         ExpectNear4(b.t, local[size_t(i)].t, 2e-4f, "local t");
-        ExpectSameRotation(b.q, local[size_t(i)].q, 2e-4f);
+        kinetra_test::ExpectRotation(b.q, local[size_t(i)].q, 2e-4f, "rotation");
         ExpectNear4(b.s, local[size_t(i)].s, 2e-4f, "local s");
         const affineX expected = XformToMatrix(local[size_t(i)]);
         ExpectNear4(backM->m_Matrices.Get()[i].x, expected.x, 5e-4f, "local matrix x");

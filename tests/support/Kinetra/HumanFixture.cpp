@@ -14,9 +14,9 @@ namespace
 struct NodeSpec
 {
     int32_t parent;
-    int bone;  // -1 for a node that is no human bone
+    int bone; // -1 for a node that is no human bone
     float x, y, z;
-    char part;  // 'l' legs, 's' spine, 'a' arms, 'f' fingers
+    char part; // 'l' legs, 's' spine, 'a' arms, 'f' fingers
 };
 
 void AddNode(std::vector<NodeSpec>& nodes, int32_t parent, int bone, float x, float y, float z, char part)
@@ -239,7 +239,8 @@ void FillMusclePose(HumanPose& pose, uint32_t seed)
 {
     InitHumanPose(&pose);
     uint32_t state = seed * 2654435761u + 12345u;
-    auto next = [&state]() {
+    auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return (float(state >> 8) / 16777216.0f) * 1.6f - 0.8f;
     };

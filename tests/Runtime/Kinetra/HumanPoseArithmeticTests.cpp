@@ -40,7 +40,6 @@ HumanPose Filled(float base, float angle)
     return pose;
 }
 
-
 void ExpectIdentity(const xform& x, const char* what)
 {
     ExpectNear4(x.t, {}, 0, what);

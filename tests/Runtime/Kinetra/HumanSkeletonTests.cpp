@@ -21,8 +21,7 @@ namespace
 // The muscle value a bone's node carries in a local pose, read back.
 float MuscleOfBone(const HumanFixture& fixture, const SkeletonPose& local, int bone, int lane)
 {
-    HumanFixture& f = const_cast<HumanFixture&>(fixture);
-    const float4 m = RotationToMuscles(f.skeleton(), local, fixture.Node(bone));
+    const float4 m = RotationToMuscles(fixture.skeleton(), local, fixture.Node(bone));
     return lane == 0 ? m.x : lane == 1 ? m.y : m.z;
 }
 
@@ -97,10 +96,11 @@ TEST(HumanMeasures, MassPointsAndCentre)
     LocalToGlobal(fixture.skeleton(), fixture.reference(), global);
     const Human& human = fixture.human();
     auto P = [&](int bone) { return global.m_Transforms.Get()[fixture.Node(bone)].t; };
-    const float4 spine = Add4(Scale4(P(kBoneSpine), 0.1f), Scale4(Add4(P(kBoneLeftUpperArm), P(kBoneRightUpperArm)), 0.45f));
+    const float4 spine =
+        Add4(Scale4(P(kBoneSpine), 0.1f), Scale4(Add4(P(kBoneLeftUpperArm), P(kBoneRightUpperArm)), 0.45f));
     ExpectNear3(BoneMassPoint(human, global, kBoneSpine), spine, 1e-6f, "spine without chest");
-    ExpectNear3(BoneMassPoint(human, global, kBoneLeftLowerArm), Scale4(Add4(P(kBoneLeftLowerArm), P(kBoneLeftHand)), 0.5f),
-                1e-6f, "lower arm");
+    ExpectNear3(BoneMassPoint(human, global, kBoneLeftLowerArm),
+                Scale4(Add4(P(kBoneLeftLowerArm), P(kBoneLeftHand)), 0.5f), 1e-6f, "lower arm");
     ExpectNear3(BoneMassPoint(human, global, kBoneHead), P(kBoneHead), 0, "own position");
     // A symmetric pose (the reference offsets without their rotations): the
     // lower arms' mass points mirror each other.
@@ -224,12 +224,15 @@ TEST(Retarget, TwoProportionsGiveTheSameMusclesAndPlaceTheBodyFrame)
         ExpectRotation(local.m_Transforms.Get()[0].q, pose.m_RootX.q, 1e-6f, "node 0 is the root");
 
         // Foot goals move back along their own x by the foot's length.
-        const Axes& foot = fixture.skeleton().m_JointAxes.Get()[fixture.skeleton().m_Nodes.Get()[fixture.Node(kBoneLeftFoot)].m_AxesIndex];
+        const Axes& foot =
+            fixture.skeleton()
+                .m_JointAxes.Get()[fixture.skeleton().m_Nodes.Get()[fixture.Node(kBoneLeftFoot)].m_AxesIndex];
         const xform& goal = pose.m_GoalArray[kGoalLeftFoot].m_X;
-        const float4 expected = Sub4(Scale4(goal.t, proportions.humanScale), QuatRotate(goal.q, {foot.m_Length, 0, 0, 0}));
+        const float4 expected =
+            Sub4(Scale4(goal.t, proportions.humanScale), QuatRotate(goal.q, {foot.m_Length, 0, 0, 0}));
         ExpectNear3(output.m_GoalArray[kGoalLeftFoot].m_X.t, expected, 1e-6f, "foot goal");
-        ExpectNear3(output.m_GoalArray[kGoalLeftHand].m_X.t, Scale4(pose.m_GoalArray[kGoalLeftHand].m_X.t, proportions.humanScale),
-                    1e-6f, "hand goal");
+        ExpectNear3(output.m_GoalArray[kGoalLeftHand].m_X.t,
+                    Scale4(pose.m_GoalArray[kGoalLeftHand].m_X.t, proportions.humanScale), 1e-6f, "hand goal");
     }
 }
 
@@ -306,7 +309,8 @@ TEST(Retarget, GoalHints)
     SkeletonPose& global = fixture.NewPose();
     LocalToGlobal(fixture.skeleton(), fixture.reference(), global);
     const xform* g = global.m_Transforms.Get();
-    ExpectNear3(GoalHintPosition(fixture.human(), global, kGoalLeftHand), g[fixture.Node(kBoneLeftLowerArm)].t, 0, "elbow");
+    ExpectNear3(GoalHintPosition(fixture.human(), global, kGoalLeftHand), g[fixture.Node(kBoneLeftLowerArm)].t, 0,
+                "elbow");
     const int32_t foot = fixture.Node(kBoneRightFoot);
     const float4 frame = ApplyPostRotation(fixture.human(), foot, g[foot].q);
     ExpectNear3(GoalHintPosition(fixture.human(), global, kGoalRightFoot),

@@ -40,9 +40,9 @@ class HumanFixture
 public:
     explicit HumanFixture(const HumanProportions& proportions = HumanProportions());
 
-    kinetra::Human& human() { return *m_Human; }
-    kinetra::Skeleton& skeleton() { return *m_Skeleton; }
-    kinetra::SkeletonPose& reference() { return *m_Reference; }
+    kinetra::Human& human() const { return *m_Human; }
+    kinetra::Skeleton& skeleton() const { return *m_Skeleton; }
+    kinetra::SkeletonPose& reference() const { return *m_Reference; }
     // A fresh pose of the skeleton's node count, every entry the identity.
     kinetra::SkeletonPose& NewPose();
     int32_t Node(int bone) const { return m_Human->m_BoneNodeIndex[bone]; }

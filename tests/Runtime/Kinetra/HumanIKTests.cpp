@@ -71,8 +71,8 @@ struct LookSetup
     float4 EyePoint() const
     {
         const xform* reference = fixture.reference().m_Transforms.Get();
-        const float4 mid = Scale4(
-            Add4(reference[fixture.Node(kBoneLeftEye)].t, reference[fixture.Node(kBoneRightEye)].t), 0.5f);
+        const float4 mid =
+            Scale4(Add4(reference[fixture.Node(kBoneLeftEye)].t, reference[fixture.Node(kBoneRightEye)].t), 0.5f);
         const float4 offset = QuatRotate(Head().q, Mul4(Head().s, mid));
         return {Head().t.x + offset.x, Head().t.y + offset.y, Head().t.z + offset.z, 0};
     }
@@ -177,8 +177,8 @@ TEST(HumanIK, HintSwingsTheMiddleJointOnlyPastTheThreshold)
     // turns (0.149 - 0.1) / 0.1 of the way, vector part scaled.
     Limb partial(0.3f);
     const float4 partialEnd = partial.At(3);
-    const float4 startOffset = Sub4(partial.At(2), Scale4(partialEnd, Dot3(partial.At(2), partialEnd) /
-                                                                          Dot3(partialEnd, partialEnd)));
+    const float4 startOffset =
+        Sub4(partial.At(2), Scale4(partialEnd, Dot3(partial.At(2), partialEnd) / Dot3(partialEnd, partialEnd)));
     ApplyHint(*partial.skeleton, 1, 2, 3, {1, 0, 1, 0}, *partial.local, *partial.global, 1, 0.05f);
     partial.Update();
     const float4 m = Scale4(partialEnd, 1 / Length3(partialEnd));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Kinetra/Human/HumanPose.h"
 #include "Runtime/Kinetra/Math/XformMath.h"
 
@@ -233,6 +234,40 @@ SkeletonMatrixPose* BuildMatrixPose(RecordArena& arena, uint32_t count)
     pose->m_Count = count;
     pose->m_Matrices.Set(array.data.Get());
     return pose;
+}
+
+AvatarFixture::AvatarFixture(bool hierarchy, const HumanProportions& proportions) : body(proportions)
+{
+    const Skeleton& human = body.skeleton();
+    const uint32_t count = human.m_NodeCount + 1;
+    std::vector<int32_t> parents(count, -1);
+    std::vector<xform> reference(count);
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const int32_t parent = human.m_Nodes.Get()[i - 1].m_ParentIndex;
+        parents[i] = parent + 1;
+        reference[i] = body.reference().m_Transforms.Get()[i - 1];
+    }
+    reference[1].t = {0, 0.1f, 0, 0};
+    Skeleton* avatar = BuildSkeleton(m_Arena, parents);
+    avatar->m_NodeIDs.Get()[0] = 7;
+    for (uint32_t i = 1; i < count; ++i)
+        avatar->m_NodeIDs.Get()[i] = human.m_NodeIDs.Get()[i - 1];
+    SkeletonPose* avatarPose = BuildPose(m_Arena, reference);
+    constant = CreateAvatarConstant(avatar, avatarPose, nullptr, &body.human(), nullptr, -1, xform(), allocator);
+    input = CreateAvatarInput(allocator);
+    memory = CreateAvatarMemory(allocator);
+    workspace = CreateAvatarWorkspace(*constant, allocator);
+    output = CreateAvatarOutput(*constant, hierarchy, false, allocator);
+}
+
+AvatarFixture::~AvatarFixture()
+{
+    DestroyAvatarOutput(output, allocator);
+    DestroyAvatarWorkspace(workspace, allocator);
+    DestroyAvatarMemory(memory, allocator);
+    DestroyAvatarInput(input, allocator);
+    DestroyAvatarConstant(constant, allocator);
 }
 
 void FillMusclePose(HumanPose& pose, uint32_t seed)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Kinetra/Avatar/AvatarRecords.h"
 #include "Runtime/Kinetra/Human/HumanDescription.h"
 #include "Runtime/Kinetra/Human/HumanPose.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
@@ -53,6 +54,31 @@ private:
     kinetra::Human* m_Human = nullptr;
     kinetra::Skeleton* m_Skeleton = nullptr;
     kinetra::SkeletonPose* m_Reference = nullptr;
+};
+
+// A human avatar over a HumanFixture: the avatar skeleton is one extra root
+// (node 0) above a copy of the human skeleton (human node i is avatar node
+// i + 1, same identifiers), its reference pose lifts the human root by
+// (0, 0.1, 0). Holds the constant and one Animator's evaluation records;
+// `hierarchy` picks a transform pose (true) or a matrix pose.
+class AvatarFixture
+{
+public:
+    explicit AvatarFixture(bool hierarchy = true, const HumanProportions& proportions = HumanProportions());
+    ~AvatarFixture();
+    AvatarFixture(const AvatarFixture&) = delete;
+    AvatarFixture& operator=(const AvatarFixture&) = delete;
+
+    HumanFixture body;
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::AvatarConstant* constant = nullptr;
+    kinetra::AvatarInput* input = nullptr;
+    kinetra::AvatarMemory* memory = nullptr;
+    kinetra::AvatarWorkspace* workspace = nullptr;
+    kinetra::AvatarOutput* output = nullptr;
+
+private:
+    RecordArena m_Arena;
 };
 
 // An initialised pose whose 52 muscles and finger muscles are spread over

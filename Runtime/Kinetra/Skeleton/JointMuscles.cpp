@@ -36,15 +36,9 @@ float WrapAngle(float a)
     return std::copysign(1.0f, a) * wrapped;
 }
 
-float SignOf(const float4& sign, int lane)
+float SignOf(float value)
 {
-    const float value = lane == 0 ? sign.x : lane == 1 ? sign.y : sign.z;
     return std::signbit(value) ? -1.0f : 1.0f;
-}
-
-float Lane(const float4& v, int lane)
-{
-    return lane == 0 ? v.x : lane == 1 ? v.y : v.z;
 }
 
 float SafeW(float w)
@@ -89,11 +83,21 @@ float4 QuatToEuler(const float4& m)
 }
 }
 
+void HalfAngleSineCosine(float a, float& sine, float& cosine)
+{
+    // Angles inside [-pi, pi) need no wrap (the common case).
+    const float wrapped = a >= -kPi && a < kPi ? a : WrapAngle(a);
+    const float h = std::clamp(wrapped * 0.5f, -kMaxHalfAngle, kMaxHalfAngle);
+    // |f| <= 0.25: the quarter-turn polynomial needs no reduction.
+    const float f = h * (1 / kTwoPi);
+    sine = SinQuarterTurns(f);
+    cosine = SinQuarterTurns(0.25f - std::fabs(f));
+}
+
 float HalfAngleTangent(float a)
 {
-    const float h = std::clamp(WrapAngle(a) * 0.5f, -kMaxHalfAngle, kMaxHalfAngle);
     float sine, cosine;
-    SinCosTurns(h / kTwoPi, sine, cosine);
+    HalfAngleSineCosine(a, sine, cosine);
     return sine / cosine;
 }
 
@@ -114,24 +118,33 @@ float4 MusclesToRotation(const Axes* axes, const float4& muscles)
 {
     if (axes == nullptr)
         return QuatNormalize({muscles.x, muscles.y, muscles.z, 1});
-    float angles[3];
-    for (int lane = 0; lane < 3; ++lane)
-        angles[lane] = MuscleToAngle(Lane(muscles, lane), Lane(axes->m_LimitMin, lane), Lane(axes->m_LimitMax, lane));
+    const float4& lower = axes->m_LimitMin;
+    const float4& upper = axes->m_LimitMax;
+    const float angles[3] = {MuscleToAngle(muscles.x, lower.x, upper.x), MuscleToAngle(muscles.y, lower.y, upper.y),
+                             MuscleToAngle(muscles.z, lower.z, upper.z)};
     float4 m;
     if (axes->m_Type == 3)
         m = EulerToQuat(angles[0], angles[1], angles[2]);
     else
     {
-        float t[3];
-        for (int lane = 0; lane < 3; ++lane)
-            t[lane] = SignOf(axes->m_Sign, lane) * HalfAngleTangent(angles[lane]);
+        // The tangents t = s / c with the cosines multiplied through (c > 0,
+        // so the direction is the same and the normalisation below takes
+        // the scale): type 0 (tx, ty, tz, 1), type 1 (tx, ty + tz tx,
+        // tz - ty tx, 1), type 2 (tx, ty - tz tx, tz + ty tx, 1).
+        float sx, cx, sy, cy, sz, cz;
+        HalfAngleSineCosine(angles[0], sx, cx);
+        HalfAngleSineCosine(angles[1], sy, cy);
+        HalfAngleSineCosine(angles[2], sz, cz);
+        sx *= SignOf(axes->m_Sign.x);
+        sy *= SignOf(axes->m_Sign.y);
+        sz *= SignOf(axes->m_Sign.z);
+        const float x = sx * cy * cz, y = cx * sy * cz, z = cx * cy * sz, w = cx * cy * cz;
         if (axes->m_Type == 1)
-            m = {t[0], t[1] + t[2] * t[0], t[2] - t[1] * t[0], 1};
+            m = {x, y + sx * cy * sz, z - sx * sy * cz, w};
         else if (axes->m_Type == 2)
-            m = {t[0], t[1] - t[2] * t[0], t[2] + t[1] * t[0], 1};
+            m = {x, y - sx * cy * sz, z + sx * sy * cz, w};
         else
-            m = {t[0], t[1], t[2], 1};
-        m = QuatNormalize(m);
+            m = {x, y, z, w};
     }
     return QuatNormalize(QuatMul(QuatMul(axes->m_PreRotation, m), QuatConjugate(axes->m_PostRotation)));
 }
@@ -169,8 +182,9 @@ float4 RotationToMuscles(const Axes* axes, const float4& r)
             t[1] = y;
             t[2] = z;
         }
-        for (int lane = 0; lane < 3; ++lane)
-            angles[lane] = SignOf(axes->m_Sign, lane) * 2 * std::atan(t[lane]);
+        angles[0] = SignOf(axes->m_Sign.x) * 2 * std::atan(t[0]);
+        angles[1] = SignOf(axes->m_Sign.y) * 2 * std::atan(t[1]);
+        angles[2] = SignOf(axes->m_Sign.z) * 2 * std::atan(t[2]);
     }
     float4 muscles;
     muscles.x = AngleToMuscle(angles[0], axes->m_LimitMin.x, axes->m_LimitMax.x);

@@ -44,9 +44,12 @@ void ExpectMusclesBack(HumanFixture& fixture, const SkeletonPose& local, const H
         const BoneMuscles& map = BoneMuscleMap(bone);
         const int8_t lanes[3] = {map.x, map.y, map.z};
         for (int lane = 0; lane < 3; ++lane)
-            if (lanes[lane] >= 0)
-                EXPECT_NEAR(MuscleOfBone(fixture, local, bone, lane), pose.m_DoFArray[lanes[lane]], tolerance)
-                    << BoneName(bone) << " lane " << lane;
+        {
+            if (lanes[lane] < 0)
+                continue;
+            EXPECT_NEAR(MuscleOfBone(fixture, local, bone, lane), pose.m_DoFArray[lanes[lane]], tolerance)
+                << BoneName(bone) << " lane " << lane;
+        }
     }
     const Hand& hand = *human.m_LeftHandBones.Get();
     for (int finger = 0; finger < kFingerCount; ++finger)

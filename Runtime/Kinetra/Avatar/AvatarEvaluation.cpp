@@ -136,18 +136,19 @@ void RetargetAvatar(const AvatarConstant& constant, const AvatarInput& input, Av
     if (human == nullptr || output.m_Pose == nullptr || output.m_BodyPose == nullptr || !HasHumanPoses(workspace))
         return;
     const xform avatarX = memory.m_AvatarX;
-    HumanPose limbs;
-    InitHumanPose(&limbs);
-    const HumanPose* second = nullptr;
     if (bodyFromFullPose)
+    {
         CopyHumanPose(*output.m_BodyPose, *output.m_Pose);
+        RetargetToSkeleton(*human, *output.m_BodyPose, nullptr, avatarX, *output.m_Pose, *workspace.m_LocalPose,
+                           *workspace.m_GlobalPose);
+    }
     else
     {
-        limbs = *output.m_Pose;
-        second = &limbs;
+        // The limb pose: a copy of the evaluated pose, which is rewritten.
+        const HumanPose limbs = *output.m_Pose;
+        RetargetToSkeleton(*human, *output.m_BodyPose, &limbs, avatarX, *output.m_Pose, *workspace.m_LocalPose,
+                           *workspace.m_GlobalPose);
     }
-    RetargetToSkeleton(*human, *output.m_BodyPose, second, avatarX, *output.m_Pose, *workspace.m_LocalPose,
-                       *workspace.m_GlobalPose);
     ClearWeights(*output.m_Pose);
     if (input.m_FootIKActive)
     {

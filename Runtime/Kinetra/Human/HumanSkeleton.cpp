@@ -333,7 +333,11 @@ void RetargetToSkeleton(const Human& human, const HumanPose& bodyPose, const Hum
     CopyPose(*human.m_ReferencePose.Get(), local);
     FoldMissingBoneMuscles(human, output);
     HumanPoseToSkeleton(human, output, local);
-    LocalToGlobal(skeleton, local, global);
+    // The measures read bones only: the globals up to the last bone's node.
+    int32_t lastBone = 0;
+    for (int32_t node : human.m_BoneNodeIndex)
+        lastBone = std::max(lastBone, node);
+    LocalToGlobalUpTo(skeleton, local, global, std::min(lastBone, int32_t(skeleton.m_NodeCount) - 1));
 
     const float4 center = HumanMassCenter(human, global);
     const float4 body = QuatConjugate(HumanBodyRotation(human, global));

@@ -14,11 +14,14 @@ constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kMaxHalfAngle = 1.5707954f;
 
-float MuscleToAngle(float v, float lower, float upper)
+// The limit on the muscle's side scales it: -v L- or v L+ for the usual
+// signs, v itself for a limit of the unusual sign, 0 for a zero limit.
+// Written as selects: muscle signs are not predictable.
+inline float MuscleToAngle(float v, float lower, float upper)
 {
-    if (v < 0)
-        return lower < 0 ? -v * lower : lower > 0 ? v : 0;
-    return upper > 0 ? v * upper : upper < 0 ? v : 0;
+    const float low = lower < 0 ? -lower : (lower > 0 ? 1.0f : 0.0f);
+    const float high = upper > 0 ? upper : (upper < 0 ? 1.0f : 0.0f);
+    return v * (v < 0 ? low : high);
 }
 
 float AngleToMuscle(float a, float lower, float upper)
@@ -34,6 +37,17 @@ float WrapAngle(float a)
     const float magnitude = std::fabs(a) + kPi;
     const float wrapped = magnitude - kTwoPi * std::trunc(magnitude / kTwoPi) - kPi;
     return std::copysign(1.0f, a) * wrapped;
+}
+
+inline void HalfAngleSineCosine(float a, float& sine, float& cosine)
+{
+    // Angles inside [-pi, pi) need no wrap (the common case).
+    const float wrapped = a >= -kPi && a < kPi ? a : WrapAngle(a);
+    const float h = std::clamp(wrapped * 0.5f, -kMaxHalfAngle, kMaxHalfAngle);
+    // |f| <= 0.25: the quarter-turn polynomial needs no reduction.
+    const float f = h * (1 / kTwoPi);
+    sine = SinQuarterTurns(f);
+    cosine = SinQuarterTurns(0.25f - std::fabs(f));
 }
 
 float SignOf(float value)
@@ -81,17 +95,6 @@ float4 QuatToEuler(const float4& m)
     const float4 rest = QuatMul(m, QuatConjugate(QuatFromAxisAngle(0, 1, 0, ay)));
     return {0, ay, 2 * std::atan2(rest.z, rest.w), 0};
 }
-}
-
-void HalfAngleSineCosine(float a, float& sine, float& cosine)
-{
-    // Angles inside [-pi, pi) need no wrap (the common case).
-    const float wrapped = a >= -kPi && a < kPi ? a : WrapAngle(a);
-    const float h = std::clamp(wrapped * 0.5f, -kMaxHalfAngle, kMaxHalfAngle);
-    // |f| <= 0.25: the quarter-turn polynomial needs no reduction.
-    const float f = h * (1 / kTwoPi);
-    sine = SinQuarterTurns(f);
-    cosine = SinQuarterTurns(0.25f - std::fabs(f));
 }
 
 float HalfAngleTangent(float a)

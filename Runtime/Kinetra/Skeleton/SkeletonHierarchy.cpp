@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Kinetra/Math/XformMath.h"
 
@@ -62,12 +63,14 @@ void ChainUp(const Skeleton& skeleton, const Entry* global, Entry* local, int32_
 }
 
 template <class Entry, class Compose>
-void WholeDown(const Skeleton& skeleton, const Entry* local, Entry* global, Compose compose)
+void WholeDown(const Skeleton& skeleton, const Entry* local, Entry* global, Compose compose,
+               uint32_t count = UINT32_MAX)
 {
-    if (skeleton.m_NodeCount == 0)
+    count = std::min(count, skeleton.m_NodeCount);
+    if (count == 0)
         return;
     global[0] = local[0];
-    for (uint32_t i = 1; i < skeleton.m_NodeCount; ++i)
+    for (uint32_t i = 1; i < count; ++i)
     {
         const int32_t parent = ParentOf(skeleton, int32_t(i));
         global[i] = parent < 0 ? local[i] : compose(global[parent], local[i]);
@@ -203,6 +206,12 @@ xform RelativeX(const xform& p, const xform& g)
 void LocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
 {
     WholeDown(skeleton, local.m_Transforms.Get(), global.m_Transforms.Get(), ComposeX);
+}
+
+void LocalToGlobalUpTo(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t last)
+{
+    if (last >= 0)
+        WholeDown(skeleton, local.m_Transforms.Get(), global.m_Transforms.Get(), ComposeX, uint32_t(last) + 1);
 }
 
 void LocalToGlobalMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)

@@ -34,6 +34,9 @@ affineX RelativeMatrix(const affineX& p, const affineX& g);
 xform RelativeX(const xform& p, const xform& g);
 
 void LocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
+// Nodes 0..last only (their ancestors come before them, so their globals
+// are complete); later nodes are not written.
+void LocalToGlobalUpTo(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t last);
 void LocalToGlobalMatrices(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global);
 void LocalToGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t a,
                         int32_t b);

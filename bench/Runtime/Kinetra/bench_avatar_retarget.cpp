@@ -3,7 +3,8 @@
 // goal pass (nothing to solve) and avatar skeleton write, which place the
 // hips on the measured body frame and re-express the limbs. The peer: a
 // plain loop that turns each bone's and finger's muscles into its local
-// rotation with the exact tangents and the joint frames, and writes it into
+// rotation with the exact tangents and the joint frames (its own plain
+// quaternion arithmetic), and writes it into
 // the avatar pose. Both sides run the same frames; at the end every written
 // rotation of the last frame must agree.
 #include <cmath>
@@ -13,8 +14,7 @@
 #include <vector>
 
 #include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
-#include "Runtime/Kinetra/Math/XformMath.h"
-#include "Runtime/Kinetra/Skeleton/JointMuscles.h"
+#include "Runtime/Kinetra/Values/QuaternionMath.h"
 #include "bench/support/RatioReporter.h"
 #include "tests/support/Kinetra/HumanFixture.h"
 
@@ -25,6 +25,18 @@ using namespace kinetra;
 constexpr int kAvatars = 100;
 constexpr int kPoses = 64;
 
+float4 PlainNormalize(const float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+float4 PlainMul(const float4& a, const float4& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
 // The exact muscle conversion of a type-1 joint.
 float4 PlainMusclesToRotation(const Axes& axes, float x, float y, float z)
 {
@@ -33,8 +45,9 @@ float4 PlainMusclesToRotation(const Axes& axes, float x, float y, float z)
     const float tx = sign(axes.m_Sign.x) * std::tan(0.5f * angle(x, axes.m_LimitMin.x, axes.m_LimitMax.x));
     const float ty = sign(axes.m_Sign.y) * std::tan(0.5f * angle(y, axes.m_LimitMin.y, axes.m_LimitMax.y));
     const float tz = sign(axes.m_Sign.z) * std::tan(0.5f * angle(z, axes.m_LimitMin.z, axes.m_LimitMax.z));
-    const float4 m = QuatNormalize({tx, ty + tz * tx, tz - ty * tx, 1});
-    return QuatNormalize(QuatMul(QuatMul(axes.m_PreRotation, m), QuatConjugate(axes.m_PostRotation)));
+    const float4 m = PlainNormalize({tx, ty + tz * tx, tz - ty * tx, 1});
+    const float4& post = axes.m_PostRotation;
+    return PlainNormalize(PlainMul(PlainMul(axes.m_PreRotation, m), {-post.x, -post.y, -post.z, post.w}));
 }
 
 struct Crowd

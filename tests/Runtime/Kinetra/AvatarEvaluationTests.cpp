@@ -89,7 +89,8 @@ TEST(AvatarEvaluation, PivotCorrectionMovesTheVelocity)
 TEST(AvatarEvaluation, GenericAvatarOnlyMoves)
 {
     memory::KinetraAllocator allocator;
-    AvatarConstant* constant = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+    AvatarConstant* constant =
+        CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
     AvatarInput* input = CreateAvatarInput(allocator);
     AvatarMemory* memory = CreateAvatarMemory(allocator);
     AvatarWorkspace* workspace = CreateAvatarWorkspace(*constant, allocator);
@@ -229,8 +230,7 @@ TEST(AvatarEvaluation, RetargetGoalPassAndWriteTheAvatarPose)
         world[i] = parent < 0 ? out.m_Transforms.Get()[i] : ComposeX(world[size_t(parent)], out.m_Transforms.Get()[i]);
     }
     const int32_t hips = poseOut.body.Node(kBoneHips);
-    const xform expectedHips =
-        ComposeX(pose.m_RootX, poseOut.workspace->m_LocalPose->m_Transforms.Get()[hips]);
+    const xform expectedHips = ComposeX(pose.m_RootX, poseOut.workspace->m_LocalPose->m_Transforms.Get()[hips]);
     ExpectNear3(world[size_t(hips + 1)].t, expectedHips.t, 1e-5f, "hips placement");
     ExpectRotation(world[size_t(hips + 1)].q, expectedHips.q, 1e-5f, "hips rotation");
     ExpectNear3(world[0].t, poseOut.memory->m_AvatarX.t, 0, "avatar root");

@@ -211,7 +211,10 @@ void ApplyHint(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t en
     if (!(lb > e))
         return;
     const float factor = lb > 2 * e ? weight : weight * (lb - e) / e;
-    float4 q = ShortestArc(offset, hintOffset);
+    // Opposite offsets have no shortest arc: half a turn about the axis.
+    const float lo = Length3(hintOffset);
+    float4 q = Dot3(offset, hintOffset) + lb * lo > 1e-6f * lb * lo ? ShortestArc(offset, hintOffset)
+                                                                    : float4{n.x, n.y, n.z, 0};
     q = {q.x * factor, q.y * factor, q.z * factor, q.w};
     ApplyAim(skeleton, local, global, top, q);
 }

@@ -173,6 +173,14 @@ TEST(HumanIK, HintSwingsTheMiddleJointOnlyPastTheThreshold)
     const float4 hint = Sub4(float4{1, 0, 1, 0}, Scale4(n, Dot3(float4{1, 0, 1, 0}, n)));
     EXPECT_NEAR(AngleBetween(offset, hint), 0, 1e-4f);
 
+    // A hint exactly opposite the middle joint: half a turn about the axis.
+    Limb opposite(0.6f);
+    const float4 oppositeEnd = opposite.At(3);
+    const float4 behind = Sub4(Scale4(oppositeEnd, 0.5f), Sub4(opposite.At(2), Scale4(oppositeEnd, 0.5f)));
+    ApplyHint(*opposite.skeleton, 1, 2, 3, behind, *opposite.local, *opposite.global, 1, 0.05f);
+    opposite.Update();
+    ExpectNear3(opposite.At(2), behind, 1e-5f, "flipped");
+
     // Between e' and 2e' the turn is weighted down: bent 0.3 rad (0.149 off)
     // turns (0.149 - 0.1) / 0.1 of the way, vector part scaled.
     Limb partial(0.3f);

@@ -320,3 +320,31 @@ TEST(Retarget, GoalHints)
                 Sub4(g[fixture.Node(kBoneRightLowerLeg)].t, Scale4(QuatRotate(frame, {0, 1, 0, 0}), 0.25f)), 1e-6f,
                 "knee");
 }
+
+TEST(Retarget, TranslationRowsOfAbsentBonesAreSkipped)
+{
+    HumanProportions noChest;
+    noChest.chest = false;
+    HumanFixture fixture(noChest);
+    fixture.human().m_TranslationDoFEnabled = true;
+    HumanPose pose;
+    kinetra_test::FillMusclePose(pose, 7);
+    SkeletonPose& plain = fixture.NewPose();
+    SkeletonPose& scratch = fixture.NewPose();
+    HumanPose output;
+    InitHumanPose(&output);
+    RetargetToSkeleton(fixture.human(), pose, nullptr, xform(), output, plain, scratch);
+    // Rows 1, 2, 5 and 6 name the chest: without it they move nothing.
+    for (int row : {1, 2, 5, 6})
+        pose.m_TDoFArray[row] = {0.05f, 0.04f, 0.03f, 0};
+    SkeletonPose& skipped = fixture.NewPose();
+    RetargetToSkeleton(fixture.human(), pose, nullptr, xform(), output, skipped, scratch);
+    for (uint32_t i = 0; i < HumanFixture::kNodeCount; ++i)
+        ExpectNear3(skipped.m_Transforms.Get()[i].t, plain.m_Transforms.Get()[i].t, 1e-6f, "skipped rows");
+    // Row 0 (spine on the hips) still applies.
+    pose.m_TDoFArray[0] = {0.05f, 0, 0, 0};
+    SkeletonPose& moved = fixture.NewPose();
+    RetargetToSkeleton(fixture.human(), pose, nullptr, xform(), output, moved, scratch);
+    const int32_t spine = fixture.Node(kBoneSpine);
+    EXPECT_GT(Length3(Sub4(moved.m_Transforms.Get()[spine].t, plain.m_Transforms.Get()[spine].t)), 0.01f);
+}

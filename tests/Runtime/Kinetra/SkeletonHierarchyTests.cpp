@@ -275,6 +275,13 @@ TEST(SkeletonHierarchy, SixtyNodeHierarchyAgainstMatrixProducts)
         ExpectNear4(backM->m_Matrices.Get()[i].t, expected.t, 5e-4f, "local matrix t");
     }
 
+    // Up to a node: the same globals there, nothing written after it.
+    SkeletonPose* prefix = BuildPose(arena, std::vector<xform>(count));
+    LocalToGlobalUpTo(*skeleton, *localPose, *prefix, 29);
+    for (int i = 0; i < count; ++i)
+        ExpectNear4(prefix->m_Transforms.Get()[i].t, i <= 29 ? globalPose->m_Transforms.Get()[i].t : float4(), 0,
+                    "prefix");
+
     // A chain from a leaf to the root equals the whole pass on its nodes.
     SkeletonPose* chain = BuildPose(arena, std::vector<xform>(count));
     LocalToGlobalChain(*skeleton, *localPose, *chain, count - 1, 0);

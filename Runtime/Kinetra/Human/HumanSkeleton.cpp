@@ -246,6 +246,8 @@ float4 GoalHintPosition(const Human& human, const SkeletonPose& global, int goal
     if (goal >= kGoalLeftHand)
         return middle;
     const int32_t foot = human.m_BoneNodeIndex[chain.end];
+    if (foot < 0 || uint32_t(foot) >= global.m_Count)
+        return middle;
     const float4 frame = ApplyPostRotation(human, foot, global.m_Transforms.Get()[foot].q);
     return Sub4(middle, Scale4(QuatRotate(frame, float4{0, 1, 0, 0}), 0.25f * human.m_HumanScale));
 }

@@ -111,6 +111,8 @@ float SignedFastAsin(float s)
 
 const Axes* NodeAxes(const Skeleton& skeleton, int32_t node)
 {
+    if (node < 0 || uint32_t(node) >= skeleton.m_NodeCount)
+        return nullptr;
     const int32_t index = skeleton.m_Nodes.Get()[node].m_AxesIndex;
     if (index < 0 || uint32_t(index) >= skeleton.m_AxesCount)
         return nullptr;

@@ -22,7 +22,7 @@ float4 RotationToMuscles(const Axes* axes, const float4& rotation);
 // gives it the bone axis of `reference`; a node without axes is left alone.
 void AlignBoneAxis(const Skeleton& skeleton, const float4& reference, float4& rotation, int32_t node);
 
-// The node's joint axes, null when it has none.
+// The node's joint axes, null when it has none (or is no node).
 const Axes* NodeAxes(const Skeleton& skeleton, int32_t node);
 
 // tan(a / 2) of angle a wrapped into [-pi, pi) (sign kept), the half angle

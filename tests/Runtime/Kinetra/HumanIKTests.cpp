@@ -308,3 +308,28 @@ TEST(HumanIK, LimbGoalsReachAndTurn)
     for (uint32_t i = 0; i < HumanFixture::kNodeCount; ++i)
         ExpectRotation(none.local->m_Transforms.Get()[i].q, before[i].q, 0, "untouched");
 }
+
+TEST(HumanIK, UnreachableGoalStretchesAndStraightensTheLimb)
+{
+    LookSetup setup;
+    HumanFixture& f = setup.fixture;
+    const int32_t upper = f.Node(kBoneLeftUpperArm), lower = f.Node(kBoneLeftLowerArm), hand = f.Node(kBoneLeftHand);
+    const xform* g = setup.global->m_Transforms.Get();
+    const float4 shoulder = g[upper].t;
+    const float reach = Length3(Sub4(g[lower].t, shoulder)) + Length3(Sub4(g[hand].t, g[lower].t));
+    const float4 lowerBefore = setup.local->m_Transforms.Get()[lower].t;
+    const float4 handBefore = setup.local->m_Transforms.Get()[hand].t;
+    // Twice the arm's reach away: the ratio is far past 1 - f, so the middle
+    // and end bones take the full 1 + f (f = the arm stretch factor 0.05).
+    const float4 direction{-0.6f, -0.48f, 0.64f, 0};
+    HumanGoal& goal = setup.pose.m_GoalArray[kGoalLeftHand];
+    goal.m_X.t = Add4(shoulder, Scale4(direction, 2 * reach));
+    goal.m_WeightT = 1;
+    setup.Run();
+    ExpectNear3(setup.local->m_Transforms.Get()[lower].t, Scale4(lowerBefore, 1.05f), 1e-6f, "lower arm stretched");
+    ExpectNear3(setup.local->m_Transforms.Get()[hand].t, Scale4(handBefore, 1.05f), 1e-6f, "hand stretched");
+    setup.Update();
+    const float4 toHand = Sub4(setup.global->m_Transforms.Get()[hand].t, shoulder);
+    EXPECT_LT(AngleBetween(toHand, direction), 2e-3f) << "pointing at the goal";
+    EXPECT_GT(Length3(toHand), 0.99f * 1.05f * reach) << "straightened";
+}

@@ -105,7 +105,7 @@ xform PlaceInAvatar(const xform& avatarX, const xform& x, float scale)
 void BoneMusclesToSkeleton(const Human& human, const HumanPose& pose, SkeletonPose& local, int bone)
 {
     const int32_t node = human.m_BoneNodeIndex[bone];
-    if (node == -1)
+    if (node < 0 || uint32_t(node) >= local.m_Count)
         return;
     const BoneMuscles& map = BoneMuscleMap(bone);
     auto value = [&pose](int8_t muscle) { return muscle >= 0 ? pose.m_DoFArray[muscle] : 0.0f; };
@@ -120,7 +120,7 @@ void HandPoseToSkeleton(const Hand& hand, const Skeleton& skeleton, const HandPo
         for (int phalange = 0; phalange < kPhalangeCount; ++phalange)
         {
             const int32_t node = hand.m_FingerNodeIndex[kPhalangeCount * finger + phalange];
-            if (node < 0)
+            if (node < 0 || uint32_t(node) >= local.m_Count)
                 continue;
             const float* dof = handPose.m_DoFArray + kFingerDoFKindCount * finger;
             const float4 muscles{0, phalange == 0 ? dof[1] : 0.0f, dof[kStretchKind[phalange]], 0};

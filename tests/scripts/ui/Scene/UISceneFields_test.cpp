@@ -60,7 +60,9 @@ protected:
         manager->AwakeFromLoad(0);
 
         description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
-        const std::vector<EngineDataDescription::ScriptedObject> all = {
+        // One level holds the three classes, each behaviour with its own
+        // class's stored fields.
+        description.firstLevelScripts = {
             {"Drop", "KovexEngine.UI", "Shadow", "KovexEngine.UI.dll",
              Set<ShadowObject>(
                  [](ShadowObject& shadow)
@@ -88,12 +90,7 @@ protected:
                      raw.m_UVRect = {0.5f, 0, 0.5f, 1};
                  })},
         };
-        // One scripted object per level: a first level whose scripted objects
-        // have different classes loads the stored values of the first only
-        // (seen with the engine's own writer and loader; noted for its owner).
-        description.firstLevelScripts = {all.at(static_cast<size_t>(Case()))};
     }
-    virtual int Case() const = 0;
 
     // The managed wrapper of the named game object.
     KovexEngine::GameObject* GameObjectNamed(const char* name)
@@ -127,20 +124,7 @@ protected:
     }
 };
 
-class ShadowFieldsTest : public UISceneFieldsTest
-{
-    int Case() const override { return 0; }
-};
-class ImageFieldsTest : public UISceneFieldsTest
-{
-    int Case() const override { return 1; }
-};
-class RawImageFieldsTest : public UISceneFieldsTest
-{
-    int Case() const override { return 2; }
-};
-
-TEST_F(ImageFieldsTest, StoredValuesLoadAndRunTimeFieldsKeepTheirDefaults)
+TEST_F(UISceneFieldsTest, StoredValuesLoadAndRunTimeFieldsKeepTheirDefaults)
 {
     ImageObject* image = Loaded<ImageObject>("Fill");
     ASSERT_NE(image, nullptr);
@@ -165,7 +149,7 @@ TEST_F(ImageFieldsTest, StoredValuesLoadAndRunTimeFieldsKeepTheirDefaults)
     EXPECT_EQ(GetOrAddComponent<ShadowObject>(owner), added);
 }
 
-TEST_F(RawImageFieldsTest, TheTextureRectangleLoads)
+TEST_F(UISceneFieldsTest, TheTextureRectangleLoads)
 {
     RawImageObject* raw = Loaded<RawImageObject>("Video");
     ASSERT_NE(raw, nullptr);
@@ -175,7 +159,7 @@ TEST_F(RawImageFieldsTest, TheTextureRectangleLoads)
     EXPECT_EQ(raw->m_Color.g, 1.0f);
 }
 
-TEST_F(ShadowFieldsTest, ColourDistanceAndAlphaFlagLoad)
+TEST_F(UISceneFieldsTest, ColourDistanceAndAlphaFlagLoad)
 {
     ShadowObject* shadow = Loaded<ShadowObject>("Drop");
     ASSERT_NE(shadow, nullptr);

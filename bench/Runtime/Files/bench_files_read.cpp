@@ -61,6 +61,14 @@ void RemoveFile()
     rmdir(g_Folder.c_str());
 }
 
+// Request i of the file holds bytes of value i: a request that read the
+// wrong range, or nothing, shows in its first and last byte.
+bool HoldsRequest(const char* buffer, uint64_t request)
+{
+    const char expected = static_cast<char>(request);
+    return buffer[0] == expected && buffer[kRequestSize - 1] == expected;
+}
+
 void BM_ReadFile_pread(benchmark::State& state)
 {
     const int descriptor = open(g_Path.c_str(), O_RDONLY);
@@ -73,8 +81,8 @@ void BM_ReadFile_pread(benchmark::State& state)
             do
                 read = pread(descriptor, buffer.data(), kRequestSize, static_cast<off_t>(i * kRequestSize));
             while (read < 0 && errno == EINTR);
-            if (read != static_cast<ssize_t>(kRequestSize))
-                state.SkipWithError("short pread");
+            if (read != static_cast<ssize_t>(kRequestSize) || !HoldsRequest(buffer.data(), i))
+                state.SkipWithError("short or wrong pread");
         }
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -108,8 +116,8 @@ void BM_ReadFile_ours(benchmark::State& state)
         {
             AsyncReadCommand& command = *commands[done % depth];
             AsyncReadManager::WaitForRequest(command);
-            if (command.status != kAsyncReadComplete)
-                state.SkipWithError("read failed");
+            if (command.status != kAsyncReadComplete || !HoldsRequest(command.buffer, command.offset / kRequestSize))
+                state.SkipWithError("read failed or read the wrong range");
             if (submitted < kRequestCount)
             {
                 command.offset = submitted++ * kRequestSize;

@@ -116,7 +116,8 @@ void BM_ReadFile_ours(benchmark::State& state)
         {
             AsyncReadCommand& command = *commands[done % depth];
             AsyncReadManager::WaitForRequest(command);
-            if (command.status != kAsyncReadComplete || !HoldsRequest(command.buffer, command.offset / kRequestSize))
+            if (command.status != kAsyncReadComplete ||
+                !HoldsRequest(static_cast<const char*>(command.buffer), command.offset / kRequestSize))
                 state.SkipWithError("read failed or read the wrong range");
             if (submitted < kRequestCount)
             {

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
+#include "bench/support/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,8 +130,22 @@ void BM_ReadFile_ours(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-BENCHMARK(BM_ReadFile_pread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFile_ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five repetitions of each, all in random order (main asks for the
+// interleaving), compared by their medians: a busy spell of the shared
+// machine then weighs on both sides alike instead of on whichever ran in it.
+// The reader thread sleeps while pread runs.
+BENCHMARK(BM_ReadFile_pread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadFile_ours)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 // Prints the throughput of each of our runs over that of pread.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -174,7 +189,11 @@ int main(int argc, char** argv)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     if (!MakeFile())
     {
         std::fprintf(stderr, "could not create the 256 MiB test file\n");

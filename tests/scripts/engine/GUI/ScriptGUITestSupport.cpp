@@ -61,6 +61,15 @@ uint32_t g_Skin = 0;
 bool g_UseBuiltinSkin = false;
 TemporaryFolder* g_BuiltinFolder = nullptr;
 
+// The file under the player's path for it, its table filled.
+void OpenBuiltinResources()
+{
+    InitPersistentManager();
+    GetPersistentManager().SetPathRemap("library/kovex default resources",
+                                        (*g_BuiltinFolder / "kovex default resources").c_str());
+    GetBuiltinResourceManager().InitializeResources();
+}
+
 // The built-in resource file as the engine's data writer writes it, found
 // by the player's path for it.
 void InstallBuiltinResources()
@@ -77,9 +86,7 @@ void InstallBuiltinResources()
     std::fclose(file);
     CreateFileSystem();
     AsyncReadManager::Initialize();
-    InitPersistentManager();
-    GetPersistentManager().SetPathRemap("library/kovex default resources", path.c_str());
-    GetBuiltinResourceManager().InitializeResources();
+    OpenBuiltinResources();
 }
 
 class ScriptGUIEnvironment : public EngineTestEnvironment
@@ -319,8 +326,10 @@ void UseBuiltinSkin()
 
 void ReloadBuiltinResources()
 {
+    // A fresh persistent manager: the file is read again from the start.
     GetBuiltinResourceManager().DestroyAllResources();
-    GetBuiltinResourceManager().InitializeResources();
+    CleanupPersistentManager();
+    OpenBuiltinResources();
 }
 
 void StartScripting()

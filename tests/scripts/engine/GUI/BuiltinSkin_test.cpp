@@ -75,8 +75,8 @@ TEST_F(BuiltinSkinTest, TheDefaultSkinLoadsWithItsStylesTexturesAndFont)
         EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new(kSkinSlotNames[slot])), style) << slot;
     }
     // The scrollbars find their companions by suffix.
-    for (const char* companion : {"horizontalscrollbarknob", "horizontalscrollbarleft", "verticalscrollbarknob",
-                                  "verticalscrollbardown"})
+    for (const char* companion :
+         {"horizontalscrollbarknob", "horizontalscrollbarleft", "verticalscrollbarknob", "verticalscrollbardown"})
         EXPECT_NE(GUISkin_FindStyle(skin, zarvik_string_new(companion)), nullptr) << companion;
     ASSERT_NE(skin->m_CustomStyles, nullptr);
     EXPECT_EQ(zarvik_array_length(skin->m_CustomStyles), 0u) << "no custom styles";
@@ -177,15 +177,15 @@ int Brightness(const ColorRGBA32& p)
 
 TEST(BuiltinSkinImages, PlatesAreRoundedAndOpaqueInside)
 {
-    for (const char* name : {"GameSkin/button.png", "GameSkin/button hover.png", "GameSkin/button active.png",
-                             "GameSkin/button on.png", "GameSkin/box.png", "GameSkin/window.png",
-                             "GameSkin/textfield.png", "GameSkin/horizontal scrollbar.png"})
+    for (const char* name :
+         {"GameSkin/button.png", "GameSkin/button hover.png", "GameSkin/button active.png", "GameSkin/button on.png",
+          "GameSkin/box.png", "GameSkin/window.png", "GameSkin/textfield.png", "GameSkin/horizontal scrollbar.png"})
     {
         const SkinImage image = DrawSkinImage(name);
         ASSERT_GT(image.width, 8) << name;
         ASSERT_EQ(image.pixels.size(), size_t(image.width) * image.height) << name;
-        for (auto [x, y] : {std::pair{0, 0}, {image.width - 1, 0}, {0, image.height - 1},
-                            {image.width - 1, image.height - 1}})
+        for (auto [x, y] :
+             {std::pair{0, 0}, {image.width - 1, 0}, {0, image.height - 1}, {image.width - 1, image.height - 1}})
             EXPECT_EQ(PixelOf(image, x, y).a, 0) << name << " corner " << x << "," << y;
         EXPECT_GE(PixelOf(image, image.width / 2, image.height / 2).a, 180) << name << " middle";
         // The outline differs from the fill next to it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
@@ -89,6 +90,7 @@ constexpr BuiltinRow kBuiltinRows[] = {
 };
 
 // Local IDs 11001 on, in this order.
+constexpr int64_t kFirstSkinTextureLocalID = 11001;
 constexpr const char* kGameSkinTextures[] = {
     "GameSkin/box.png",
     "GameSkin/button active.png",
@@ -124,6 +126,16 @@ constexpr BuiltinRow kBuiltinScripts[] = {
     {12001, "GUISkin", kMonoScript},
 };
 
+// Scripted resources and the built-in script each is an instance of: the
+// script is loaded first, since the behaviour binds to it (and reads its
+// stored fields through it) while being read, when nothing else may load.
+struct ScriptedRow
+{
+    const char* resource;
+    const char* script;
+};
+constexpr ScriptedRow kScriptedResources[] = {{"GameSkin/GameSkin.guiskin", "GUISkin"}};
+
 // The names looked up before the table may be loaded.
 constexpr const char* kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
                                        "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader"};
@@ -154,7 +166,7 @@ void BuiltinResourceManager::InitializeResources()
     m_Resources.clear();
     for (const BuiltinRow& row : kBuiltinRows)
         RegisterResource(row.localID, row.name, row.classID);
-    int64_t localID = 11001;
+    int64_t localID = kFirstSkinTextureLocalID;
     for (const char* name : kGameSkinTextures)
         RegisterResource(localID++, name, kTexture2D);
     for (const BuiltinRow& row : kBuiltinScripts)
@@ -172,12 +184,20 @@ Object* BuiltinResourceManager::GetResource(int32_t classID, const char* name)
                                         [&](const char* early) { return std::strcmp(early, name) == 0; }))
         return nullptr;
 
-    const Resource key{name, classID, 0, 0};
-    auto found = std::lower_bound(m_Resources.begin(), m_Resources.end(), key, &ResourceLess);
-    const int32_t instanceID =
-        found != m_Resources.end() && std::strcmp(found->name, name) == 0 && found->classID == classID
-            ? found->instanceID
-            : 0;
+    auto instanceIDOf = [this](const char* resource, int32_t resourceClass)
+    {
+        const Resource key{resource, resourceClass, 0, 0};
+        auto found = std::lower_bound(m_Resources.begin(), m_Resources.end(), key, &ResourceLess);
+        return found != m_Resources.end() && std::strcmp(found->name, resource) == 0 && found->classID == resourceClass
+                   ? found->instanceID
+                   : 0;
+    };
+    const int32_t instanceID = instanceIDOf(name, classID);
+    if (instanceID != 0 && classID == kMonoBehaviour)
+        for (const ScriptedRow& scripted : kScriptedResources)
+            if (std::strcmp(scripted.resource, name) == 0)
+                if (const int32_t script = instanceIDOf(scripted.script, kMonoScript))
+                    (void)InstanceIDToObject(script);
     Object* object = instanceID != 0 ? InstanceIDToObject(instanceID) : nullptr;
     if (object != nullptr && object->IsDerivedFromClassID(classID))
         return object;
@@ -211,5 +231,22 @@ int64_t GetBuiltinResourceLocalID(const char* name, int32_t classID)
     for (const BuiltinRow& row : kBuiltinRows)
         if (row.classID == classID && std::strcmp(row.name, name) == 0)
             return row.localID;
+    for (const BuiltinRow& row : kBuiltinScripts)
+        if (row.classID == classID && std::strcmp(row.name, name) == 0)
+            return row.localID;
+    if (classID == kTexture2D)
+        for (int i = 0; i < GetBuiltinSkinTextureCount(); ++i)
+            if (std::strcmp(kGameSkinTextures[i], name) == 0)
+                return kFirstSkinTextureLocalID + i;
     return 0;
+}
+
+int GetBuiltinSkinTextureCount()
+{
+    return int(std::size(kGameSkinTextures));
+}
+
+const char* GetBuiltinSkinTextureName(int index)
+{
+    return index >= 0 && index < GetBuiltinSkinTextureCount() ? kGameSkinTextures[index] : nullptr;
 }

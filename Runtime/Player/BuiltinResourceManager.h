@@ -42,8 +42,12 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
-// Where the built-in resource file keeps the named resource of that class;
-// 0 when it holds none. The data writer places the resources it writes by it.
+// Where the built-in resource file keeps the named resource of that class
+// (the skin's textures and the built-in scripts included); 0 when it holds
+// none. The data writer places the resources it writes by it.
 int64_t GetBuiltinResourceLocalID(const char* name, int32_t classID);
+// The default skin's textures, in the order of their local IDs.
+int GetBuiltinSkinTextureCount();
+const char* GetBuiltinSkinTextureName(int index);
 // Set once the table is filled; cleared when the manager goes.
 bool IsBuiltinResourceManagerInitialized();

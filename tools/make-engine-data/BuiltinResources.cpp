@@ -1,5 +1,6 @@
 #include "tools/make-engine-data/BuiltinResources.h"
 
+#include "tools/make-engine-data/BuiltinSkin.h"
 #include "tools/make-engine-data/HiddenShaders.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
@@ -80,6 +81,18 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     }
     MakeLightVolumeMeshes(resources.objects);
     MakeHiddenShaders(resources.objects);
+    if (CanMakeBuiltinSkin())
+    {
+        Object* font = nullptr;
+        for (const auto& [localID, object] : resources.objects)
+            if (localID == GetBuiltinResourceLocalID("Arial.ttf", kClassFont))
+                font = object;
+        if (!MakeBuiltinSkin(resources.objects, font, error))
+        {
+            DestroyBuiltinResources(resources);
+            return false;
+        }
+    }
     return true;
 }
 

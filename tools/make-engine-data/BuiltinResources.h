@@ -1,7 +1,9 @@
 // The objects of the built-in resource file that the engine asks for by
 // name: the default font "Arial.ttf", a dynamic font carrying the DejaVu
 // Sans file that tools/setup installs, the texture its atlas lives in, the
-// meshes of the deferred light volumes and the hidden shaders.
+// meshes of the deferred light volumes, the hidden shaders and, while the
+// managed runtime runs the engine assembly and the GUI module, the default
+// GUI skin with its textures and script.
 // Made in memory for the writer to store and destroy.
 #pragma once
 

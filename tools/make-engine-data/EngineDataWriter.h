@@ -5,7 +5,10 @@
 // with "sharedassets0.assets" (its PreloadData under local ID 1, then the
 // description's assets such as textures), and the
 // built-in resource files "kovex default resources" (the default font, its
-// atlas texture, the light volume meshes and the hidden shaders) and "Resources/kovex_builtin_extra". Every object goes
+// atlas texture, the light volume meshes, the hidden shaders and, while the
+// managed runtime knows the engine assembly and the GUI module runs, the
+// default GUI skin with its textures and script) and
+// "Resources/kovex_builtin_extra". Every object goes
 // through its class's stream write and type tree, and every file through
 // the engine's serialized-file writer, so the player reads exactly what the
 // engine writes. The object model must be running (the managers are made by

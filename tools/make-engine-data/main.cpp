@@ -5,11 +5,17 @@
 
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/KovexEngineAssembly.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -22,6 +28,37 @@ void RegisterWrittenManagerClasses()
     RegisterInputClasses();
     RegisterFirstLevelSceneClasses();
     RegisterTextClasses();
+}
+
+// The managed runtime with the engine assembly, and the GUI module: the
+// built-in GUI skin is a scripted object whose styles are stored fields.
+MonoManager* StartEngineScripting()
+{
+    KovexEngine::RegisterKovexEngineAssembly();
+    RegisterIMGUIModule();
+    const char* arguments[] = {""};
+    if (!InitializeZarvik("", "", 1, arguments))
+        return nullptr;
+    PublishObjectScripting();
+    auto* manager =
+        static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames() = {EngineString("KovexEngine.dll")};
+    manager->AwakeFromLoad(0);
+    CreateIMGUIModule();
+    return manager;
+}
+
+void StopEngineScripting(MonoManager* manager)
+{
+    DestroyIMGUIModule();
+    if (manager != nullptr)
+        DestroySingleObject(manager);
+    // What the skin's styles hold natively goes with their finalisers.
+    for (int i = 0; i < 3; ++i)
+    {
+        zarvik_gc_collect();
+        zarvik_gc_wait_for_pending_finalizers(2000);
+    }
 }
 }
 
@@ -41,11 +78,17 @@ int main(int argc, char** argv)
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
+    MonoManager* scripting = StartEngineScripting();
     std::string error;
     EngineDataDescription description;
     description.firstLevelScene = true;
     description.bakedFloorLightmap = true;
-    const bool written = WriteEngineDataFolder(argv[1], description, error);
+    // The player opens the engine assembly, where the skin's class lives.
+    description.scriptAssemblies = {"KovexEngine.dll"};
+    const bool written = scripting != nullptr && WriteEngineDataFolder(argv[1], description, error);
+    if (scripting == nullptr)
+        error = "could not start the managed runtime";
+    StopEngineScripting(scripting);
     CleanupObjectModel();
     if (!written)
     {

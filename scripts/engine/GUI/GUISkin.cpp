@@ -164,7 +164,7 @@ ZarvikObject* GUISkin_get_font(GUISkin* self, const ZarvikMethod*)
 }
 void GUISkin_set_font(GUISkin* self, ZarvikObject* value, const ZarvikMethod*)
 {
-    zarvik::NullCheck(self)->m_Font = value;
+    zarvik::NullCheck(self)->m_Font = static_cast<Object*>(value);
     if (SkinStatic()->current == self)
         GUIStyle_SetDefaultFont(nullptr, value);
     GUISkin_RefreshStyles(self, nullptr);
@@ -371,7 +371,10 @@ void RegisterGUISkin(ZarvikImage* image)
     const ZarvikMethod* current = enumerator.last_method();
     enumerator.virtual_method<&SkinEnumerator_Reset>("Reset");
     enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
-    skin.field("m_Font", &GUISkin::m_Font, kZarvikFieldPrivate);
+    // The stored fields: the font, the slots, the custom styles and the
+    // settings (the style table is built again after loading).
+    ZarvikClass* stored = GetAttributeClasses().serializeField;
+    skin.field("m_Font", &GUISkin::m_Font, kZarvikFieldPrivate).field_attribute(stored);
     // One field per built-in slot, named after its style.
     for (int slot = 0; slot < kSkinSlotCount; ++slot)
     {
@@ -382,10 +385,19 @@ void RegisterGUISkin(ZarvikImage* image)
         auto* layout = reinterpret_cast<GUISkin*>(storage);
         const auto offset = int32_t(reinterpret_cast<unsigned char*>(&layout->m_Slots[slot]) - storage);
         zarvik::add_field(GUISkin::zarvik_class, names[slot].c_str(), &GUIStyle::zarvik_class->byval_arg, offset,
-                          kZarvikFieldPrivate);
+                          kZarvikFieldPrivate)
+            ->attributes.push_back(stored);
     }
-    skin.field("m_CustomStyles", &GUISkin::m_CustomStyles, kZarvikFieldPrivate)
-        .field("m_Settings", &GUISkin::m_Settings, kZarvikFieldPrivate)
+    {
+        alignas(GUISkin) static unsigned char storage[sizeof(GUISkin)];
+        auto* layout = reinterpret_cast<GUISkin*>(storage);
+        const auto offset = int32_t(reinterpret_cast<unsigned char*>(&layout->m_CustomStyles) - storage);
+        zarvik::add_field(GUISkin::zarvik_class, "m_CustomStyles",
+                          &zarvik_array_class_get(GUIStyle::zarvik_class, 1)->byval_arg, offset, kZarvikFieldPrivate)
+            ->attributes.push_back(stored);
+    }
+    skin.field("m_Settings", &GUISkin::m_Settings, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .field("m_Styles", &GUISkin::m_Styles, kZarvikFieldPrivate)
         .static_field("current", &SkinStatics::current)
         .static_field("s_Error", &SkinStatics::s_Error, kZarvikFieldPrivate)

@@ -859,12 +859,21 @@ void RegisterGUIStyles(ZarvikImage* image)
         .method<&GUIStyle_CalcMinMaxWidth>("CalcMinMaxWidth")
         .method<&GUIStyle_CalcPaddedSize>("CalcPaddedSize")
         .done();
+    // A serializable record stored inside each skin.
+    constexpr uint32_t kSerializable = 0x2000;
+    ZarvikClass* stored = GetAttributeClasses().serializeField;
     zarvik::ClassDef<GUISettings>(image, "KovexEngine", "GUISettings")
+        .flags(kSerializable)
         .field("m_DoubleClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .field("m_TripleClickSelectsLine", &GUISettings::m_TripleClickSelectsLine, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .field("m_CursorColor", &GUISettings::m_CursorColor, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .field("m_CursorFlashSpeed", &GUISettings::m_CursorFlashSpeed, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .field("m_SelectionColor", &GUISettings::m_SelectionColor, kZarvikFieldPrivate)
+        .field_attribute(stored)
         .method<&GUISettings_ctor>(".ctor")
         .method<&GUISettings_get_cursorColor>("get_cursorColor")
         .method<&GUISettings_get_selectionColor>("get_selectionColor")

@@ -105,7 +105,7 @@ constexpr int kSkinSlotCount = 20;
 
 struct GUISkin : Object
 {
-    ZarvikObject* m_Font;
+    Object* m_Font;                    // a Font
     GUIStyle* m_Slots[kSkinSlotCount]; // registered one field per slot
     ZarvikArray* m_CustomStyles;
     GUISettings* m_Settings;

@@ -9,6 +9,8 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -118,6 +120,39 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
     EXPECT_TRUE(resources.GetResources().empty());
     EXPECT_EQ(FindInstanceIDInMap(cubeID), nullptr);
     EXPECT_EQ(FindInstanceIDInMap(consoleID), nullptr);
+}
+
+// The default skin is a behaviour that binds to its script while it is
+// read, when nothing else may be loaded: its built-in script is loaded
+// before it, so it loads without a refused recursive load.
+TEST_F(BuiltinResourceFixture, AScriptedResourceHasItsScriptLoadedFirst)
+{
+    MonoScript* script = MakeObject<MonoScript>(kClassMonoScript);
+    ASSERT_NE(script, nullptr);
+    script->SetName("GUISkin");
+    MonoBehaviour* skin = MakeObject<MonoBehaviour>(kClassMonoBehaviour);
+    ASSERT_NE(skin, nullptr);
+    skin->SetScriptReference(script->GetInstanceID());
+    SerializedFileWriter writer;
+    const bool added = AddObjectsWithLocalReferences(writer, {{12001, script}, {11000, skin}});
+    DestroySingleObject(skin);
+    DestroySingleObject(script);
+    ASSERT_TRUE(added);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToBytes(bytes));
+    WriteFile("Data/kovex default resources", ToVector(bytes));
+
+    BuiltinResourceManager resources;
+    resources.InitializeResources();
+    LogCapture log;
+    Object* loaded = resources.GetResource(kClassMonoBehaviour, "GameSkin/GameSkin.guiskin");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(log.Count("Recursive Serialization"), 0u);
+    EXPECT_EQ(CountResourceErrors(log), 0);
+    Object* loadedScript = resources.GetResource(kClassMonoScript, "GUISkin");
+    ASSERT_NE(loadedScript, nullptr);
+    EXPECT_STREQ(loadedScript->GetName(), "GUISkin");
+    resources.DestroyAllResources();
 }
 
 TEST(ResourceManager, PathsInAnyCaseFindTheirEntriesAndDependenciesAreSortedAfterReading)

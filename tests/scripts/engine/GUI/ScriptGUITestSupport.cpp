@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/ClassDef.h"
@@ -37,6 +41,8 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Startup/EngineTestEnvironment.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace KovexEngine
 {
@@ -52,6 +58,36 @@ void RegisterClassesForGUI()
 uint32_t g_WindowFunction = 0;
 uint32_t g_Skin = 0;
 ::MonoBehaviour* g_SkinObject = nullptr;
+bool g_UseBuiltinSkin = false;
+TemporaryFolder* g_BuiltinFolder = nullptr;
+
+// The file under the player's path for it, its table filled.
+void OpenBuiltinResources()
+{
+    InitPersistentManager();
+    GetPersistentManager().SetPathRemap("library/kovex default resources",
+                                        (*g_BuiltinFolder / "kovex default resources").c_str());
+    GetBuiltinResourceManager().InitializeResources();
+}
+
+// The built-in resource file as the engine's data writer writes it, found
+// by the player's path for it.
+void InstallBuiltinResources()
+{
+    EngineDataFiles files;
+    std::string error;
+    ASSERT_TRUE(BuildEngineDataFiles(EngineDataDescription(), files, error)) << error;
+    g_BuiltinFolder = new TemporaryFolder("velora-gui-skin");
+    const std::string path = *g_BuiltinFolder / "kovex default resources";
+    const dynamic_array<uint8_t>& bytes = files["kovex default resources"];
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    CreateFileSystem();
+    AsyncReadManager::Initialize();
+    OpenBuiltinResources();
+}
 
 class ScriptGUIEnvironment : public EngineTestEnvironment
 {
@@ -64,6 +100,14 @@ protected:
     void SetUpFirst() override { RegisterIMGUIModule(); }
     void TearDownFirst() override
     {
+        if (g_UseBuiltinSkin)
+        {
+            GetBuiltinResourceManager().DestroyAllResources();
+            CleanupPersistentManager();
+            AsyncReadManager::Cleanup();
+            DestroyFileSystem();
+            delete std::exchange(g_BuiltinFolder, nullptr);
+        }
         if (g_SkinObject != nullptr)
             DestroySingleObject(g_SkinObject);
         dynamic_array<::Object*> scripts(MemLabel::TempLabels);
@@ -188,6 +232,8 @@ void Panel_OnGUI(PanelScript*, const ZarvikMethod*)
     g_Panel.scroll =
         GUILayout_BeginScrollView(nullptr, g_Panel.scroll, false, false, LayoutParams({GUILayout_Height(nullptr, 60)}));
     std::vector<Rect> inside;
+    if (type != kEventLayout)
+        g_Panel.scrollOrigin = GUIClip_Unclip(nullptr, Vector2{0, 0});
     for (const char* line : {"A", "B", "C"})
     {
         inside.push_back(
@@ -270,7 +316,20 @@ std::function<void()> g_OnGUI;
 
 GUISkin* TestSkin()
 {
-    return reinterpret_cast<GUISkin*>(zarvik_gchandle_get_target(g_Skin));
+    return g_Skin != 0 ? reinterpret_cast<GUISkin*>(zarvik_gchandle_get_target(g_Skin)) : nullptr;
+}
+
+void UseBuiltinSkin()
+{
+    g_UseBuiltinSkin = true;
+}
+
+void ReloadBuiltinResources()
+{
+    // A fresh persistent manager: the file is read again from the start.
+    GetBuiltinResourceManager().DestroyAllResources();
+    CleanupPersistentManager();
+    OpenBuiltinResources();
 }
 
 void StartScripting()
@@ -299,12 +358,17 @@ void StartScripting()
         names.push_back(EngineString("Assembly-CSharp.dll"));
         manager->AwakeFromLoad(0);
         // Bodies this machine lacks: a 640 x 480 screen and the skin above
-        // in place of the built-in one.
+        // in place of the built-in one (unless the built-in one is asked for).
         zarvik_add_internal_call("KovexEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_width));
         zarvik_add_internal_call("KovexEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_height));
-        zarvik_add_internal_call("KovexEngine.GUIUtility::Internal_GetDefaultSkin",
-                                 reinterpret_cast<const void*>(&DefaultSkin));
-        g_Skin = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(MakeSkin()), false);
+        if (g_UseBuiltinSkin)
+            InstallBuiltinResources();
+        else
+        {
+            zarvik_add_internal_call("KovexEngine.GUIUtility::Internal_GetDefaultSkin",
+                                     reinterpret_cast<const void*>(&DefaultSkin));
+            g_Skin = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(MakeSkin()), false);
+        }
         g_WindowFunction = zarvik_gchandle_new(
             reinterpret_cast<ZarvikObject*>(zarvik::NewDelegate(WindowFunction::zarvik_class, nullptr, window)), false);
         return true;

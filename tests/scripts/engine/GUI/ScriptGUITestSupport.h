@@ -3,8 +3,9 @@
 // panel script (an area holding a row of a label, a flexible space and a
 // button, a toggle, a slider and a scroll view of three labels, plus a
 // window with a label and a button), a skin of fixed-size styles with
-// margins of 4 installed as the default skin, and input events queued and
-// dispatched through the player loop's GUI hooks.
+// margins of 4 installed as the default skin (or the engine's built-in
+// skin), and input events queued and dispatched through the player loop's
+// GUI hooks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct PanelRecord
     bool toggle = false;
     float slider = 20;
     Vector2 scroll{0, 0};
+    Vector2 scrollOrigin{0, 0}; // where the scroll view's content starts on screen
     Rect window{350, 40, 200, 120};
     std::vector<Rect> windowRects; // the close button
 };
@@ -44,7 +46,16 @@ extern int g_ClipMode;
 // When set, the panel's OnGUI runs this instead (inside the GUI pass).
 extern std::function<void()> g_OnGUI;
 
+// Before StartScripting: the default skin is the built-in one, read from
+// the built-in resource file the engine's data writer writes (into the
+// test's temporary folder), not the test skin.
+void UseBuiltinSkin();
+// Unloads the built-in resources (the skin, its textures, the font) and
+// fills the table again, so that they load afresh on the next use (on the
+// device then current).
+void ReloadBuiltinResources();
 void StartScripting();
+// The test skin; null with the built-in skin.
 GUISkin* TestSkin();
 
 class ScriptGUIFixture : public ::testing::Test

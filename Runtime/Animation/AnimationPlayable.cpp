@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Kinetra/Human/HumanPose.h"
+
 namespace
 {
 struct ActiveInput
@@ -80,6 +82,8 @@ void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& dest
         kinetra::CopyValueArrayMask(*destination.mask, *source.mask);
     if (rootMotion && source.motion != nullptr && destination.motion != nullptr)
         *destination.motion = *source.motion;
+    if (source.humanPose != nullptr && destination.humanPose != nullptr)
+        kinetra::CopyHumanPose(*destination.humanPose, *source.humanPose);
 }
 
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
@@ -88,6 +92,8 @@ void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
         kinetra::FillValueArrayMask(*output.mask, false);
     if (rootMotion && output.motion != nullptr)
         ResetRootMotion(*output.motion);
+    if (output.humanPose != nullptr)
+        kinetra::ResetHumanPoseValues(*output.humanPose);
 }
 
 AnimationPlayable::AnimationPlayable() = default;

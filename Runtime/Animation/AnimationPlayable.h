@@ -22,6 +22,7 @@ struct ClipCurveTables;
 namespace kinetra
 {
 struct AvatarConstant;
+struct HumanPose;
 }
 
 // The root motion of one evaluation: the displacement (or, once divided by
@@ -38,13 +39,15 @@ struct RootMotionRecord
 };
 void ResetRootMotion(RootMotionRecord& motion);
 
-// One evaluated pose: values with the mask of those written, and the root
-// motion when root motion is evaluated.
+// One evaluated pose: values with the mask of those written, the root
+// motion when root motion is evaluated, and for a humanoid avatar the human
+// pose (owned by whoever made the output; null where none is evaluated).
 struct EvaluationOutput
 {
     kinetra::ValueArray* values = nullptr;
     kinetra::ValueArrayMask* mask = nullptr;
     RootMotionRecord* motion = nullptr;
+    kinetra::HumanPose* humanPose = nullptr;
 };
 
 // The clip binding of one clip: the clip and, per value kind, its curve

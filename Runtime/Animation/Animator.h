@@ -19,6 +19,14 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/UserList.h"
 
+namespace kinetra
+{
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+struct AvatarOutput;
+}
+
 class Avatar;
 class AnimatorControllerPlayable;
 class RuntimeAnimatorController;
@@ -73,9 +81,23 @@ struct AvatarEvaluationMemory
     dynamic_array<Matrix4x4f> skeletonPose{MemLabel::Animation};
 };
 
+// The humanoid core's records of one human Animator: its frame input,
+// memory across frames, work poses and output (the evaluated human pose and
+// the avatar skeleton pose it is retargeted into), and the avatar pose in
+// the form the transform write-back reads.
+struct HumanEvaluationRecords
+{
+    kinetra::AvatarInput* input = nullptr;
+    kinetra::AvatarMemory* memory = nullptr;
+    kinetra::AvatarWorkspace* workspace = nullptr;
+    kinetra::AvatarOutput* output = nullptr;
+    dynamic_array<kinetra::SkeletonNodePose> pose{MemLabel::Animation};
+};
+
 struct AvatarEvaluationSet
 {
     const kinetra::AvatarConstant* avatar = nullptr;
+    HumanEvaluationRecords human;
     AvatarFrameInput input;
     AvatarEvaluationMemory memory;
     AvatarPoseWorkspace workspace;
@@ -197,6 +219,13 @@ public:
     void ApplyRootMotionPhase();
     void ApplyBuiltinRootMotion();
     void RunIKPass(int32_t layer);
+    // Inside an IK pass ("OnAnimatorIK") of a human Animator: goal 0..3
+    // (left foot, right foot, left hand, right hand) placed at a world
+    // position and rotation with its weights (clamped to 0..1), for the goal
+    // pass that follows. False outside an IK pass, for another goal index
+    // or when the Animator is not human.
+    bool SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                   float rotationWeight);
     void SetFrameDelta(float delta);
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
@@ -206,6 +235,8 @@ private:
     friend struct AnimatorAccess;
     // Life cycle steps.
     void CreateAvatarEvaluationSet(const kinetra::AvatarConstant* constant);
+    void CreateHumanRecords();
+    void FreeHumanRecords();
     void FreeAvatarEvaluationSet();
     Transform* FindAvatarRoot() const;
     void BindClips();
@@ -224,6 +255,9 @@ private:
     void PlayOwnController();
     // Evaluation steps.
     void EvaluatePose();
+    void EvaluateHumanPose();
+    void SolveHumanIK();
+    void WriteHumanSkeleton();
     void MatchTargetStep();
     void WriteBack();
     void CopyWrittenValues();

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -366,9 +367,95 @@ void Animator::MatchTargetStep()
     }
 }
 
-void Animator::HumanPoseJob(void*) {}
+void Animator::HumanPoseJob(void* pointer)
+{
+    static_cast<Animator*>(pointer)->EvaluateHumanPose();
+}
 
-void Animator::IKJob(void*) {}
+void Animator::IKJob(void* pointer)
+{
+    static_cast<Animator*>(pointer)->SolveHumanIK();
+}
+
+void Animator::EvaluateHumanPose()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    if (set.avatar == nullptr || human.output == nullptr)
+        return;
+    const kinetra::AvatarConstant& avatar = *set.avatar;
+    kinetra::AvatarInput& input = *human.input;
+    input.m_DeltaTime = set.input.deltaTime;
+    input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+    input.m_FootIKActive = set.input.controllerFootFlag;
+    // The Animator's transform carries the root motion, and the skeleton is
+    // written below it: the core works in the avatar's own space, where the
+    // avatar stays at the origin.
+    human.memory->m_AvatarX = kinetra::xform();
+    if (human.output->m_Motion != nullptr)
+        *human.output->m_Motion = kinetra::RootMotionFrame();
+    // One human pose serves as the body pose unless several controller
+    // layers blend.
+    bool singlePose = set.input.singleHumanPose || m_Controller.IsNull() || m_ControllerPlayable == nullptr ||
+                      !m_ControllerPlayable->IsControllerValid() || m_ControllerPlayable->GetLayerCount() == 1;
+    kinetra::ComputeAvatarX(avatar, input, *human.memory, *human.workspace, *human.output);
+    kinetra::ApplyAvatarMotion(avatar, input, *human.output, *human.memory, *human.workspace);
+    kinetra::RetargetAvatar(avatar, input, *human.output, *human.memory, *human.workspace, singlePose);
+}
+
+void Animator::SolveHumanIK()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    if (!set.output.ikActive || set.avatar == nullptr || human.output == nullptr)
+        return;
+    const kinetra::AvatarConstant& avatar = *set.avatar;
+    kinetra::AvatarGoalPass(avatar, *human.input, *human.output, *human.memory, *human.workspace, set.output.ikPass);
+    kinetra::WriteAvatarSkeleton(avatar, *human.input, *human.output, *human.memory, *human.workspace);
+    human.memory->m_FirstEval = false;
+    WriteHumanSkeleton();
+}
+
+// The avatar pose the core wrote, in the form the transform write-back reads.
+void Animator::WriteHumanSkeleton()
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    const kinetra::SkeletonPose& pose = *human.output->m_AvatarPose;
+    const kinetra::xform* nodes = pose.m_Transforms.Get();
+    const size_t count = std::min(size_t(pose.m_Count), human.pose.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const kinetra::xform& x = nodes[i];
+        kinetra::SkeletonNodePose& out = human.pose[i];
+        out.position = Vector3f(x.t.x, x.t.y, x.t.z);
+        out.rotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        out.scale = Vector3f(x.s.x, x.s.y, x.s.z);
+    }
+}
+
+bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                         float rotationWeight)
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    if ((m_PhaseFlags & kPhaseIK) == 0 || goal < 0 || goal >= kinetra::kHumanGoalCount || human.output == nullptr ||
+        human.output->m_Pose == nullptr)
+        return false;
+    // From world space into the space of the Animator's transform, the
+    // avatar's space.
+    Transform& own = TransformOf(*this);
+    Vector3f rootPosition;
+    Quaternionf rootRotation;
+    own.GetPositionAndRotation(rootPosition, rootRotation);
+    const Quaternionf inverse = Inverse(NormalizeForWrite(rootRotation));
+    const Vector3f local = RotateVectorByQuat(inverse, position - rootPosition);
+    const Quaternionf localRotation = NormalizeForWrite(inverse * rotation);
+    kinetra::HumanGoal& target = human.output->m_Pose->m_GoalArray[goal];
+    target.m_X.t = kinetra::float4{local.x, local.y, local.z, 0};
+    target.m_X.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
+    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    return true;
+}
 
 void Animator::WriteBackJob(void* pointer)
 {
@@ -386,6 +473,8 @@ void Animator::WriteBack()
     Transform& own = TransformOf(*this);
     if (m_HasTransformHierarchy)
     {
+        if (set.skeleton != nullptr && !set.human.pose.empty())
+            WriteSkeletonPoseToTransforms(*set.skeleton, set.human.pose, 1);
         WriteTransformValues(*m_BoundSet, values, &own);
         return;
     }
@@ -405,7 +494,15 @@ void Animator::WriteBack()
     for (size_t i = 1; i < nodes; ++i)
     {
         if (kinetra::IsAvatarHumanBone(*avatar, int(i)))
+        {
+            // Human bones take the pose the humanoid core wrote.
+            if (i < set.human.pose.size())
+            {
+                const kinetra::SkeletonNodePose& bone = set.human.pose[i];
+                pose[i].SetTRS(bone.position, bone.rotation, bone.scale);
+            }
             continue;
+        }
         kinetra::SkeletonNodePose local;
         kinetra::AvatarDefaultNodePose(*avatar, i, local);
         const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);

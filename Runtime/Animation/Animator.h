@@ -226,6 +226,16 @@ public:
     // or when the Animator is not human.
     bool SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
                    float rotationWeight);
+    // Target matching for a human Animator playing its controller: while
+    // layer 0's current state runs from `startTime` to `endTime` (normalized
+    // state times), its root motion is bent so that the part (0 the root,
+    // 1 the body, 2..5 left foot, right foot, left hand, right hand, as the
+    // evaluated pose places them) arrives at the world target by the end;
+    // `positionWeight` weighs each axis, `rotationWeight` the rotation
+    // (both 0..1). A transition on layer 0 or another state ends it at once.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
+                     const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
     void SetFrameDelta(float delta);
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
@@ -259,6 +269,7 @@ private:
     void SolveHumanIK();
     void WriteHumanSkeleton();
     void MatchTargetStep();
+    void CorrectMotionTowardsTarget(float d);
     void WriteBack();
     void CopyWrittenValues();
     float GetFrameDeltaFor(float graphDelta, float unscaledDelta) const;
@@ -297,6 +308,10 @@ private:
     float m_MatchStartTime = -1;
     int32_t m_MatchStateHash = -1;
     bool m_MatchInterrupted = false;
+    Vector3f m_MatchTargetPosition = Vector3f(0, 0, 0);
+    Quaternionf m_MatchTargetRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f m_MatchPositionWeight = Vector3f(1, 1, 1);
+    float m_MatchRotationWeight = 0;
     float m_Speed = 1;
     bool m_FireEvents = true;
 

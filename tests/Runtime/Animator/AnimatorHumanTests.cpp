@@ -79,14 +79,15 @@ struct MuscleValue
     int muscle;
     float value;
 };
-const MuscleValue kMuscles[] = {{0, 0.4f},   {1, -0.3f}, {5, 0.6f},  {9, -0.5f},  {12, 0.25f},
-                                {21, 0.7f},  {30, 0.35f}, {33, -0.6f}, {40, -0.45f}, {47, 0.5f}};
+const MuscleValue kMuscles[] = {{0, 0.4f},  {1, -0.3f},  {5, 0.6f},   {9, -0.5f},   {12, 0.25f},
+                                {21, 0.7f}, {30, 0.35f}, {33, -0.6f}, {40, -0.45f}, {47, 0.5f}};
 
 ClipPtr MuscleClip()
 {
     std::vector<SlotCurve> slots;
     for (const MuscleValue& m : kMuscles)
-        slots.push_back(SlotCurve{kinetra::kBodyMuscleCurveSlot + m.muscle, LinearKeys{{{0.0f, m.value}, {1.0f, m.value}}}});
+        slots.push_back(
+            SlotCurve{kinetra::kBodyMuscleCurveSlot + m.muscle, LinearKeys{{{0.0f, m.value}, {1.0f, m.value}}}});
     return MakeSlotClip("Pose", {}, 1, true, slots);
 }
 
@@ -206,8 +207,8 @@ TEST_P(HumanIK, AGoalSetInTheIKPassBringsTheLimbsEndThere)
     HumanScene scene;
     kinetra_test::RecordArena arena;
     ClipPtr clip = MuscleClip();
-    auto* controller =
-        dynamic_cast<TestController*>(Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
     controller->constant = IKController(arena);
     controller->SetClips({clip.get()});
     Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
@@ -218,7 +219,8 @@ TEST_P(HumanIK, AGoalSetInTheIKPassBringsTheLimbsEndThere)
     StepFrame(kHumanStep);
     const Vector3f start = scene.Bone(c.bone)->GetPosition();
 
-    auto* user = dynamic_cast<TestIKUser*>(Object::Produce(kClassTestIKUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* user =
+        dynamic_cast<TestIKUser*>(Object::Produce(kClassTestIKUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
     user->animator = animator;
     user->goal = c.goal;
     // Within reach: a third of the way towards the limb's top, then aside.
@@ -250,4 +252,73 @@ INSTANTIATE_TEST_SUITE_P(Goals, HumanIK,
                                                   Vector3f(-0.05f, 0.04f, 0.03f)},
                                            IKCase{"left foot", kinetra::kGoalLeftFoot, kinetra::kBoneLeftFoot,
                                                   Vector3f(0.04f, 0.02f, 0.05f)}));
+
+struct MatchCase
+{
+    const char* what;
+    int32_t target;
+    // Where the clip's root curves place the body, relative to the root.
+    Vector3f offset;
+};
+
+class HumanMatchTarget : public ::testing::TestWithParam<MatchCase>
+{
+};
+
+TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
+{
+    const MatchCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    const Vector3f body(0, 0.9f, 0.2f);
+    std::vector<SlotCurve> slots;
+    const float root[7] = {body.x, body.y, body.z, 0, 0, 0, 1};
+    for (int i = 0; i < 7; ++i)
+        slots.push_back(SlotCurve{kinetra::kRootCurveSlot + i, LinearKeys{{{0.0f, root[i]}, {1.0f, root[i]}}}});
+    ClipPtr clip = MakeSlotClip("Walk", {}, 1, true, slots);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = IKController(arena);
+    controller->SetClips({clip.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetApplyRootMotion(true);
+    StepFrame(kHumanStep);
+
+    const Vector3f target(1.5f, 0.4f, 2);
+    const Quaternionf turned(0, std::sin(0.4f), 0, std::cos(0.4f));
+    animator->MatchTarget(target, turned, c.target, Vector3f(1, 1, 1), 1, 0.1f, 0.5f);
+    ASSERT_TRUE(animator->IsMatchingTarget()) << c.what;
+    Transform& own = *scene.nodes[0];
+    auto part = [&] { return own.GetPosition() + RotateVectorByQuat(own.GetRotation(), c.offset); };
+    const float startDistance = Magnitude(part() - target);
+    float middle = -1;
+    AnimatorStateInfo info;
+    for (int frame = 0; frame < 40 && animator->IsMatchingTarget(); ++frame)
+    {
+        StepFrame(kHumanStep);
+        ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 0, &info));
+        if (info.normalizedTime < 0.1f - 1e-4f)
+            EXPECT_LT(Magnitude(own.GetPosition()), 1e-6f) << c.what << ": moved before the window";
+        if (middle < 0 && info.normalizedTime >= 0.3f)
+            middle = Magnitude(part() - target);
+    }
+    EXPECT_FALSE(animator->IsMatchingTarget()) << c.what;
+    EXPECT_NEAR(info.normalizedTime, 0.5f, kHumanStep) << c.what;
+    EXPECT_LT(Magnitude(part() - target), 1e-3f) << c.what;
+    EXPECT_LT(AngleBetween(own.GetRotation(), turned), 1e-3f) << c.what;
+    // On the way, not there at once.
+    EXPECT_GT(middle, 0.2f * startDistance) << c.what;
+    EXPECT_LT(middle, 0.8f * startDistance) << c.what;
+    // Once matched, the root stays.
+    const Vector3f matched = own.GetPosition();
+    StepFrame(kHumanStep);
+    EXPECT_LT(Magnitude(own.GetPosition() - matched), 1e-6f) << c.what;
+
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, HumanMatchTarget,
+                         ::testing::Values(MatchCase{"root", 0, Vector3f(0, 0, 0)},
+                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0.2f)}));
 } // namespace

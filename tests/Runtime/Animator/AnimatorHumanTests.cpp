@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
 #include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
@@ -82,13 +83,24 @@ struct MuscleValue
 const MuscleValue kMuscles[] = {{0, 0.4f},  {1, -0.3f},  {5, 0.6f},   {9, -0.5f},   {12, 0.25f},
                                 {21, 0.7f}, {30, 0.35f}, {33, -0.6f}, {40, -0.45f}, {47, 0.5f}};
 
-ClipPtr MuscleClip()
+ClipPtr MuscleClip(float scale = 1)
 {
     std::vector<SlotCurve> slots;
     for (const MuscleValue& m : kMuscles)
-        slots.push_back(
-            SlotCurve{kinetra::kBodyMuscleCurveSlot + m.muscle, LinearKeys{{{0.0f, m.value}, {1.0f, m.value}}}});
+        slots.push_back(SlotCurve{kinetra::kBodyMuscleCurveSlot + m.muscle,
+                                  LinearKeys{{{0.0f, scale * m.value}, {1.0f, scale * m.value}}}});
     return MakeSlotClip("Pose", {}, 1, true, slots);
+}
+
+// The pose the core makes of MuscleClip(scale)'s values.
+void MusclePose(const AnimationClip& clip, float scale, kinetra::HumanPose& pose)
+{
+    std::vector<float> values;
+    for (const MuscleValue& m : kMuscles)
+        values.push_back(scale * m.value);
+    kinetra::InitHumanPose(&pose);
+    kinetra::ResetHumanPoseValues(pose);
+    kinetra::HumanPoseFromValues(*clip.GetMuscleClip(), values.data(), uint32_t(values.size()), pose);
 }
 
 // The five steps of one evaluation, called directly on an avatar's records.
@@ -109,33 +121,77 @@ float AngleBetween(const Quaternionf& a, const Quaternionf& b)
     return 2 * std::acos(std::min(dot, 1.0f));
 }
 
-TEST(HumanAnimator, AHumanoidClipPosesTheBonesAsTheHumanoidCoresStepsDo)
+// How the Animator plays the two muscle clips A (scale 1) and B (scale
+// -0.5): A alone, A and B mixed 0.25 : 0.75, or B as an override layer of
+// weight 0.5 over A.
+enum class Tree
+{
+    kClip,
+    kMixer,
+    kLayers
+};
+
+class HumanPoseTree : public ::testing::TestWithParam<Tree>
+{
+};
+
+TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
 {
     HumanScene scene;
-    ClipPtr clip = MuscleClip();
+    ClipPtr clipA = MuscleClip(1), clipB = MuscleClip(-0.5f);
     kinetra::memory::KinetraAllocator allocator;
-    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
+    auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    a->SetClip(clipA.get());
+    b->SetClip(clipB.get());
+    AnimationPlayable* top = a;
+    if (GetParam() == Tree::kMixer)
+    {
+        top = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+        Playable::Connect(a, top, -1, -1);
+        Playable::Connect(b, top, -1, -1);
+        Playable::SetInputWeight(top, 0, 0.25f);
+        Playable::SetInputWeight(top, 1, 0.75f);
+    }
+    else if (GetParam() == Tree::kLayers)
+    {
+        top = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        Playable::Connect(a, top, -1, -1);
+        Playable::Connect(b, top, -1, -1);
+        Playable::SetInputWeight(top, 1, 0.5f);
+    }
     Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
-    animator->Play(node);
+    animator->Play(top);
     for (int frame = 0; frame < 2; ++frame)
         StepFrame(kHumanStep);
 
     // The reference: a second avatar of the same body, its pose made from
-    // the clip's values by the core and put through the same steps.
+    // the clips' values and blended by the core, put through the same steps.
     kinetra_test::AvatarFixture reference;
-    std::vector<float> values;
-    for (const MuscleValue& m : kMuscles)
-        values.push_back(m.value);
+    kinetra::HumanPose poseA, poseB;
+    MusclePose(*clipA, 1, poseA);
+    MusclePose(*clipB, -0.5f, poseB);
     kinetra::HumanPose& pose = *reference.output->m_Pose;
     for (int frame = 0; frame < 2; ++frame)
     {
-        kinetra::ResetHumanPoseValues(pose);
-        kinetra::HumanPoseFromValues(*clip->GetMuscleClip(), values.data(), uint32_t(values.size()), pose);
+        if (GetParam() == Tree::kClip)
+            kinetra::CopyHumanPose(pose, poseA);
+        else if (GetParam() == Tree::kMixer)
+        {
+            kinetra::ZeroHumanPose(pose);
+            kinetra::AccumulateHumanPose(pose, poseA, 0.25f);
+            kinetra::AccumulateHumanPose(pose, poseB, 0.75f);
+            kinetra::FinishHumanPoseBlend(pose, 1);
+        }
+        else
+        {
+            kinetra::ResetHumanPoseValues(pose);
+            kinetra::BlendHumanPoseMasked(pose, poseA, kinetra::FullHumanPoseMask(), 1);
+            kinetra::BlendHumanPoseMasked(pose, poseB, kinetra::FullHumanPoseMask(), 0.5f);
+        }
         EvaluateDirectly(reference, kHumanStep);
         reference.memory->m_FirstEval = false;
     }
-    ASSERT_EQ(pose.m_DoFArray[kMuscles[3].muscle], kMuscles[3].value);
 
     const kinetra::xform* expected = reference.output->m_AvatarPose->m_Transforms.Get();
     int bones = 0;
@@ -161,9 +217,11 @@ TEST(HumanAnimator, AHumanoidClipPosesTheBonesAsTheHumanoidCoresStepsDo)
     EXPECT_GT(largestTurn, 0.2f);
 
     scene.DestroyHierarchy();
-    ReleaseAnimationTree(node);
-    node->Teardown(allocator);
+    ReleaseAnimationTree(top);
+    top->Teardown(allocator);
 }
+
+INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree, ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers));
 
 // One layer with the IK pass on, one state playing clip 0.
 kinetra::ControllerConstant* IKController(kinetra_test::RecordArena& arena)

@@ -236,6 +236,10 @@ public:
     void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
                      const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime);
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+    // A human's body and pivot in world space, as the last evaluation left them.
+    Vector3f GetBodyPosition() const { return m_BodyPosition; }
+    Quaternionf GetBodyRotation() const { return m_BodyRotation; }
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
     void SetFrameDelta(float delta);
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);

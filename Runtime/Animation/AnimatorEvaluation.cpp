@@ -46,6 +46,13 @@ Quaternionf QuaternionOfRotationVector(const Vector3f& v)
     return NormalizeForWrite(Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)));
 }
 
+// The human scale of a human avatar's description, 1 for any other.
+float HumanScaleOf(const kinetra::AvatarConstant* avatar)
+{
+    const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
+    return human != nullptr ? human->m_HumanScale : 1.0f;
+}
+
 // Runs one job per Animator of the list and waits for them all.
 // The group runs in any order; `lastFirst` lists the animators from the
 // end, so that where the jobs run one after another the first animator's
@@ -339,6 +346,26 @@ void Animator::EvaluatePose()
         set.workspace.rootPosition += m_DeltaPosition;
         set.workspace.rootRotation = NormalizeForWrite(set.workspace.rootRotation * m_DeltaRotation);
     }
+    // A human's pivot, body position and body rotation in world space, from
+    // the root as it now stands: the body as the evaluated pose places it,
+    // the pivot between the feet as the humanoid core last placed it.
+    if (human && output->humanPose != nullptr)
+    {
+        const float h = HumanScaleOf(set.avatar);
+        const Vector3f root = set.workspace.rootPosition;
+        const Quaternionf rotation = set.workspace.rootRotation;
+        if (set.human.memory != nullptr)
+        {
+            const kinetra::float4& pivot = set.human.memory->m_Pivot;
+            set.workspace.pivot = Vector3f(pivot.x, pivot.y, pivot.z);
+        }
+        const Vector3f pivot = set.workspace.pivot * h;
+        m_PivotPosition = root + RotateVectorByQuat(rotation, Vector3f(pivot.x * s.x, pivot.y * s.y, pivot.z * s.z));
+        const kinetra::xform& body = output->humanPose->m_RootX;
+        m_BodyPosition =
+            root + RotateVectorByQuat(rotation, Vector3f(body.t.x * h * s.x, body.t.y * h * s.y, body.t.z * h * s.z));
+        m_BodyRotation = NormalizeForWrite(rotation * Quaternionf(body.q.x, body.q.y, body.q.z, body.q.w));
+    }
 }
 
 void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
@@ -419,7 +446,8 @@ void Animator::CorrectMotionTowardsTarget(float d)
     {
         const kinetra::HumanPose& pose = *output->humanPose;
         const kinetra::xform& x = target == 1 ? pose.m_RootX : pose.m_GoalArray[target - 2].m_X;
-        offset = Vector3f(x.t.x * s.x, x.t.y * s.y, x.t.z * s.z);
+        const float h = HumanScaleOf(set.avatar);
+        offset = Vector3f(x.t.x * h * s.x, x.t.y * h * s.y, x.t.z * h * s.z);
         partRotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
     const float turn = d * m_MatchRotationWeight;

@@ -364,6 +364,12 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
     EXPECT_NEAR(info.normalizedTime, 0.5f, kHumanStep) << c.what;
     EXPECT_LT(Magnitude(part() - target), 1e-3f) << c.what;
     EXPECT_LT(AngleBetween(own.GetRotation(), turned), 1e-3f) << c.what;
+    // The body, as the clip places it, from the matched root.
+    EXPECT_LT(
+        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), body))),
+        1e-4f)
+        << c.what;
+    EXPECT_LT(AngleBetween(animator->GetBodyRotation(), own.GetRotation()), 1e-3f) << c.what;
     // On the way, not there at once.
     EXPECT_GT(middle, 0.2f * startDistance) << c.what;
     EXPECT_LT(middle, 0.8f * startDistance) << c.what;

@@ -595,32 +595,34 @@ void Animator::WriteBack()
         const size_t slot = node * 3 + size_t(which);
         return map != nullptr && slot < map->size() ? (*map)[slot] : -1;
     };
+    // A human avatar's nodes start from the pose the humanoid core wrote
+    // (its bones retargeted, the other nodes at their default pose).
+    const dynamic_array<kinetra::SkeletonNodePose>& core = set.human.pose;
+    const bool fromCore = core.size() == nodes;
     for (size_t i = 1; i < nodes; ++i)
     {
-        if (kinetra::IsAvatarHumanBone(*avatar, int(i)))
-        {
-            // Human bones take the pose the humanoid core wrote.
-            if (i < set.human.pose.size())
-            {
-                const kinetra::SkeletonNodePose& bone = set.human.pose[i];
-                pose[i].SetTRS(bone.position, bone.rotation, bone.scale);
-            }
-            continue;
-        }
         kinetra::SkeletonNodePose local;
-        kinetra::AvatarDefaultNodePose(*avatar, i, local);
-        const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
-        if (p >= 0 && size_t(p) < values.positions.size())
-            local.position = values.positions[size_t(p)];
-        if (r >= 0 && size_t(r) < values.rotations.size())
-            local.rotation = NormalizeForWrite(values.rotations[size_t(r)]);
-        if (s >= 0 && size_t(s) < values.scales.size())
-            local.scale = values.scales[size_t(s)];
+        if (fromCore)
+            local = core[i];
+        else
+            kinetra::AvatarDefaultNodePose(*avatar, i, local);
+        if (!kinetra::IsAvatarHumanBone(*avatar, int(i)))
+        {
+            const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
+            if (p >= 0 && size_t(p) < values.positions.size())
+                local.position = values.positions[size_t(p)];
+            if (r >= 0 && size_t(r) < values.rotations.size())
+                local.rotation = NormalizeForWrite(values.rotations[size_t(r)]);
+            if (s >= 0 && size_t(s) < values.scales.size())
+                local.scale = values.scales[size_t(s)];
+        }
         pose[i].SetTRS(local.position, local.rotation, local.scale);
     }
     if (!kinetra::IsHuman(*avatar))
         pose[0].SetTRS(set.workspace.rootPosition, NormalizeForWrite(set.workspace.rootRotation),
                        set.workspace.rootScale);
+    else if (fromCore)
+        pose[0].SetTRS(core[0].position, core[0].rotation, core[0].scale);
     for (size_t i = 1; i < nodes; ++i)
     {
         const int32_t parent = kinetra::AvatarParentOf(*avatar, i);

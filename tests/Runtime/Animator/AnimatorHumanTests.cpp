@@ -223,6 +223,47 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
 
 INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree, ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers));
 
+TEST(HumanAnimator, AStrippedHierarchysSkeletonPoseIsTheOneTheBonesGetWithTheHierarchyKept)
+{
+    HumanScene kept, stripped;
+    ClipPtr clip = MuscleClip();
+    kinetra::memory::KinetraAllocator allocator;
+    auto* keptClip = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* strippedClip = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    keptClip->SetClip(clip.get());
+    strippedClip->SetClip(clip.get());
+    AddAnimator(kept.nodes[0], kept.asset)->Play(keptClip);
+    Animator* animator = AddAnimator(stripped.nodes[0], stripped.asset);
+    animator->SetHasTransformHierarchy(false);
+    animator->RebuildBindings();
+    animator->Play(strippedClip);
+    for (int frame = 0; frame < 2; ++frame)
+        StepFrame(kHumanStep);
+
+    const dynamic_array<Matrix4x4f>& pose = animator->GetEvaluationSet().memory.skeletonPose;
+    ASSERT_EQ(pose.size(), kept.nodes.size());
+    int bones = 0;
+    for (size_t i = 1; i < pose.size(); ++i)
+    {
+        if (!kinetra::IsAvatarHumanBone(*kept.avatar.constant, int(i)))
+            continue;
+        ++bones;
+        const Vector3f expected = kept.nodes[i]->GetPosition();
+        const Vector3f actual = pose[i].GetPosition();
+        EXPECT_LT(Magnitude(actual - expected), 1e-5f) << i;
+    }
+    EXPECT_GE(bones, 20);
+
+    kept.DestroyHierarchy();
+    stripped.DestroyHierarchy();
+    for (AnimationPlayable* node :
+         {static_cast<AnimationPlayable*>(keptClip), static_cast<AnimationPlayable*>(strippedClip)})
+    {
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+}
+
 // One layer with the IK pass on, one state playing clip 0.
 kinetra::ControllerConstant* IKController(kinetra_test::RecordArena& arena)
 {

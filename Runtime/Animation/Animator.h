@@ -232,8 +232,11 @@ public:
     // 1 the body, 2..5 left foot, right foot, left hand, right hand, as the
     // evaluated pose places them) arrives at the world target by the end;
     // `positionWeight` weighs each axis, `rotationWeight` the rotation
-    // (both 0..1). A transition on layer 0 or another state ends it at once.
-    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
+    // (both 0..1). A transition on layer 0 or another state completes it at
+    // once. False, and nothing changed, for a target index outside 0..5,
+    // times that are not 0 <= start <= end, or an Animator that is not a
+    // bound human playing a controller with a layer.
+    bool MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
                      const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime);
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
     // A human's body and pivot in world space, as the last evaluation left them.

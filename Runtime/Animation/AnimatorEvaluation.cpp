@@ -368,14 +368,14 @@ void Animator::EvaluatePose()
     }
 }
 
-void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
+bool Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
                            const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime)
 {
     AnimatorStateInfo info;
     if (target < 0 || target > 1 + kinetra::kHumanGoalCount || !(startTime >= 0) || !(endTime >= startTime) ||
-        !m_BindingConstant.humanoid || m_ControllerPlayable == nullptr || m_ControllerPlayable->GetLayerCount() == 0 ||
-        !m_ControllerPlayable->GetStateInfo(0, 0, &info))
-        return;
+        !IsBound() || !m_BindingConstant.humanoid || m_ControllerPlayable == nullptr ||
+        m_ControllerPlayable->GetLayerCount() == 0 || !m_ControllerPlayable->GetStateInfo(0, 0, &info))
+        return false;
     m_MatchTargetPosition = position;
     m_MatchTargetRotation = NormalizeForWrite(rotation);
     m_MatchPositionWeight = Vector3f(std::clamp(positionWeight.x, 0.0f, 1.0f), std::clamp(positionWeight.y, 0.0f, 1.0f),
@@ -387,6 +387,7 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
     m_EvaluationSet.input.targetIndex = target;
     m_EvaluationSet.input.targetNormalizedTime = startTime;
     m_EvaluationSet.input.targetEndTime = endTime;
+    return true;
 }
 
 void Animator::MatchTargetStep()

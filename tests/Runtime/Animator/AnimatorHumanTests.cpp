@@ -385,7 +385,19 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
 
     const Vector3f target(1.5f, 0.4f, 2);
     const Quaternionf turned(0, std::sin(0.4f), 0, std::cos(0.4f));
-    animator->MatchTarget(target, turned, c.target, Vector3f(1, 1, 1), 1, 0.1f, 0.5f);
+    struct Refused
+    {
+        int32_t target;
+        float start, end;
+    };
+    for (const Refused& r : {Refused{-1, 0.1f, 0.5f}, Refused{6, 0.1f, 0.5f}, Refused{0, -0.1f, 0.5f},
+                             Refused{0, 0.5f, 0.1f}, Refused{0, std::nanf(""), 0.5f}, Refused{0, 0.1f, std::nanf("")}})
+    {
+        EXPECT_FALSE(animator->MatchTarget(target, turned, r.target, Vector3f(1, 1, 1), 1, r.start, r.end))
+            << r.target << " " << r.start << " " << r.end;
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    ASSERT_TRUE(animator->MatchTarget(target, turned, c.target, Vector3f(1, 1, 1), 1, 0.1f, 0.5f)) << c.what;
     ASSERT_TRUE(animator->IsMatchingTarget()) << c.what;
     Transform& own = *scene.nodes[0];
     auto part = [&] { return own.GetPosition() + RotateVectorByQuat(own.GetRotation(), c.offset); };

@@ -341,6 +341,10 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     if (!WriteMappedSamples(buffer->m_Values.Get(), *output->values, *output->mask, defaults))
         WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values,
                              *output->mask, defaults);
+    // A humanoid avatar's clip also gives the human pose: the muscles, the
+    // root and the goals from the clip's humanoid curves.
+    if (constant->humanoid && output->humanPose != nullptr)
+        kinetra::HumanPoseFromValues(muscle, buffer->m_Values.Get(), buffer->m_Count, *output->humanPose);
 
     if (rootMotion && output->motion != nullptr)
     {

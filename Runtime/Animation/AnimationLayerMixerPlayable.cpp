@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Runtime/Kinetra/Human/HumanPose.h"
+
 namespace
 {
 // The layer's root motion laid over the output's by weight.
@@ -59,8 +61,8 @@ void AnimationLayerMixerPlayable::BindEvaluationMemory(const AnimationBindingCon
         {
             FreeLayerOutputs();
             for (size_t i = 0; i < count; ++i)
-                m_LayerOutputs.push_back(
-                    AllocEvaluationOutput(*constant.values, constant.rootMotion || constant.humanoid, m_Allocator));
+                m_LayerOutputs.push_back(AllocEvaluationOutput(
+                    *constant.values, constant.rootMotion || constant.humanoid, m_Allocator, constant.humanoid));
         }
         for (EvaluationOutput* output : m_LayerOutputs)
             if (output != nullptr && constant.defaultValues != nullptr)
@@ -100,7 +102,11 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
     EvaluationOutput* shared = nullptr;
     if (!kept && constant->values != nullptr)
-        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary);
+        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid);
+    const bool human = constant->humanoid && output->humanPose != nullptr;
+    const kinetra::HumanPoseMask everyPart = kinetra::FullHumanPoseMask();
+    if (human)
+        kinetra::ResetHumanPoseValues(*output->humanPose);
     for (int i = 0; i < GetInputCount(); ++i)
     {
         AnimationPlayable* node = GetAnimationInput(i);
@@ -118,6 +124,13 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
             constant->defaultValues != nullptr ? *constant->defaultValues : *layerOutput->values;
         kinetra::BlendValueArrayLayer(base, *layerOutput->values, *layerOutput->mask, record.additive, *output->values,
                                       *output->mask, w);
+        if (human && layerOutput->humanPose != nullptr)
+        {
+            if (record.additive)
+                kinetra::AddHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, everyPart, w);
+            else
+                kinetra::BlendHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, everyPart, w);
+        }
         if (!record.additive && rootMotion && output->motion != nullptr && layerOutput->motion != nullptr &&
             record.flags != 0 && constant->rootMotion)
             BlendMotion(*output->motion, *layerOutput->motion, w);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Kinetra/Human/HumanPose.h"
+
 namespace
 {
 struct ActiveInput
@@ -43,7 +45,7 @@ void ResetRootMotion(RootMotionRecord& motion)
 }
 
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
-                                        kinetra::memory::Allocator& allocator)
+                                        kinetra::memory::Allocator& allocator, bool humanPose)
 {
     void* memory = allocator.Allocate(sizeof(EvaluationOutput), alignof(EvaluationOutput));
     if (memory == nullptr)
@@ -54,7 +56,14 @@ EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& value
     if (rootMotion)
         if (void* motion = allocator.Allocate(sizeof(RootMotionRecord), 16))
             output->motion = new (motion) RootMotionRecord();
-    if (output->values == nullptr || output->mask == nullptr || (rootMotion && output->motion == nullptr))
+    if (humanPose)
+        if (void* pose = allocator.Allocate(sizeof(kinetra::HumanPose), alignof(kinetra::HumanPose)))
+        {
+            output->humanPose = kinetra::InitHumanPose(new (pose) kinetra::HumanPose());
+            output->ownsHumanPose = true;
+        }
+    if (output->values == nullptr || output->mask == nullptr || (rootMotion && output->motion == nullptr) ||
+        (humanPose && output->humanPose == nullptr))
     {
         FreeEvaluationOutput(output, allocator);
         return nullptr;
@@ -69,6 +78,8 @@ void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& 
     kinetra::FreeValueArray(output->values, allocator);
     kinetra::FreeValueArrayMask(output->mask, allocator);
     allocator.Deallocate(output->motion);
+    if (output->ownsHumanPose)
+        allocator.Deallocate(output->humanPose);
     allocator.Deallocate(output);
 }
 
@@ -80,6 +91,8 @@ void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& dest
         kinetra::CopyValueArrayMask(*destination.mask, *source.mask);
     if (rootMotion && source.motion != nullptr && destination.motion != nullptr)
         *destination.motion = *source.motion;
+    if (source.humanPose != nullptr && destination.humanPose != nullptr)
+        kinetra::CopyHumanPose(*destination.humanPose, *source.humanPose);
 }
 
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
@@ -88,6 +101,8 @@ void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
         kinetra::FillValueArrayMask(*output.mask, false);
     if (rootMotion && output.motion != nullptr)
         ResetRootMotion(*output.motion);
+    if (output.humanPose != nullptr)
+        kinetra::ResetHumanPoseValues(*output.humanPose);
 }
 
 AnimationPlayable::AnimationPlayable() = default;
@@ -271,15 +286,19 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         *output->motion = RootMotionRecord();
         output->motion->bodyRotation = Quaternionf(0, 0, 0, 0);
     }
-    if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr))
+    const bool human = constant->humanoid && output->humanPose != nullptr;
+    if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr) ||
+        (human && m_Scratch != nullptr && m_Scratch->humanPose == nullptr))
     {
         FreeScratch();
         m_Weights = kinetra::AllocValueArrayWeight(*constant->values, m_Allocator);
-        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator);
+        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator, human);
         m_ScratchLayout = constant->values;
     }
     if (m_Weights == nullptr || m_Scratch == nullptr)
         return;
+    if (human)
+        kinetra::ZeroHumanPose(*output->humanPose);
     float total = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -291,7 +310,11 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
                                       w);
         if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
             AccumulateMotion(*output->motion, *m_Scratch->motion, w);
+        if (human)
+            kinetra::AccumulateHumanPose(*output->humanPose, *m_Scratch->humanPose, w);
     }
+    if (human)
+        kinetra::FinishHumanPoseBlend(*output->humanPose, total);
     kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
     if (rootMotion && output->motion != nullptr)
         FinishMotion(*output->motion, total, constant->rootMotion);

@@ -22,6 +22,7 @@ struct ClipCurveTables;
 namespace kinetra
 {
 struct AvatarConstant;
+struct HumanPose;
 }
 
 // The root motion of one evaluation: the displacement (or, once divided by
@@ -38,13 +39,16 @@ struct RootMotionRecord
 };
 void ResetRootMotion(RootMotionRecord& motion);
 
-// One evaluated pose: values with the mask of those written, and the root
-// motion when root motion is evaluated.
+// One evaluated pose: values with the mask of those written, the root
+// motion when root motion is evaluated, and for a humanoid avatar the human
+// pose (owned by whoever made the output; null where none is evaluated).
 struct EvaluationOutput
 {
     kinetra::ValueArray* values = nullptr;
     kinetra::ValueArrayMask* mask = nullptr;
     RootMotionRecord* motion = nullptr;
+    kinetra::HumanPose* humanPose = nullptr;
+    bool ownsHumanPose = false;
 };
 
 // The clip binding of one clip: the clip and, per value kind, its curve
@@ -109,9 +113,10 @@ struct AnimationClipInfo
 };
 
 // Outputs made for a binding constant's values, with a motion record when
-// root motion is evaluated; all from one allocator.
+// root motion is evaluated and a human pose of their own for a humanoid
+// avatar; all from one allocator.
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
-                                        kinetra::memory::Allocator& allocator);
+                                        kinetra::memory::Allocator& allocator, bool humanPose = false);
 void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& allocator);
 void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion);
 // Nothing written: the mask cleared and the motion reset.

@@ -19,6 +19,14 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/UserList.h"
 
+namespace kinetra
+{
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+struct AvatarOutput;
+}
+
 class Avatar;
 class AnimatorControllerPlayable;
 class RuntimeAnimatorController;
@@ -73,9 +81,23 @@ struct AvatarEvaluationMemory
     dynamic_array<Matrix4x4f> skeletonPose{MemLabel::Animation};
 };
 
+// The humanoid core's records of one human Animator: its frame input,
+// memory across frames, work poses and output (the evaluated human pose and
+// the avatar skeleton pose it is retargeted into), and the avatar pose in
+// the form the transform write-back reads.
+struct HumanEvaluationRecords
+{
+    kinetra::AvatarInput* input = nullptr;
+    kinetra::AvatarMemory* memory = nullptr;
+    kinetra::AvatarWorkspace* workspace = nullptr;
+    kinetra::AvatarOutput* output = nullptr;
+    dynamic_array<kinetra::SkeletonNodePose> pose{MemLabel::Animation};
+};
+
 struct AvatarEvaluationSet
 {
     const kinetra::AvatarConstant* avatar = nullptr;
+    HumanEvaluationRecords human;
     AvatarFrameInput input;
     AvatarEvaluationMemory memory;
     AvatarPoseWorkspace workspace;
@@ -197,6 +219,30 @@ public:
     void ApplyRootMotionPhase();
     void ApplyBuiltinRootMotion();
     void RunIKPass(int32_t layer);
+    // Inside an IK pass ("OnAnimatorIK") of a human Animator: goal 0..3
+    // (left foot, right foot, left hand, right hand) placed at a world
+    // position and rotation with its weights (clamped to 0..1), for the goal
+    // pass that follows. False outside an IK pass, for another goal index
+    // or when the Animator is not human.
+    bool SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                   float rotationWeight);
+    // Target matching for a human Animator playing its controller: while
+    // layer 0's current state runs from `startTime` to `endTime` (normalized
+    // state times), its root motion is bent so that the part (0 the root,
+    // 1 the body, 2..5 left foot, right foot, left hand, right hand, as the
+    // evaluated pose places them) arrives at the world target by the end;
+    // `positionWeight` weighs each axis, `rotationWeight` the rotation
+    // (both 0..1). A transition on layer 0 or another state completes it at
+    // once. False, and nothing changed, for a target index outside 0..5,
+    // times that are not 0 <= start <= end, or an Animator that is not a
+    // bound human playing a controller with a layer.
+    bool MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
+                     const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+    // A human's body and pivot in world space, as the last evaluation left them.
+    Vector3f GetBodyPosition() const { return m_BodyPosition; }
+    Quaternionf GetBodyRotation() const { return m_BodyRotation; }
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
     void SetFrameDelta(float delta);
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
@@ -206,6 +252,8 @@ private:
     friend struct AnimatorAccess;
     // Life cycle steps.
     void CreateAvatarEvaluationSet(const kinetra::AvatarConstant* constant);
+    void CreateHumanRecords();
+    void FreeHumanRecords();
     void FreeAvatarEvaluationSet();
     Transform* FindAvatarRoot() const;
     void BindClips();
@@ -224,7 +272,11 @@ private:
     void PlayOwnController();
     // Evaluation steps.
     void EvaluatePose();
+    void EvaluateHumanPose();
+    void SolveHumanIK();
+    void WriteHumanSkeleton();
     void MatchTargetStep();
+    void CorrectMotionTowardsTarget(float d);
     void WriteBack();
     void CopyWrittenValues();
     float GetFrameDeltaFor(float graphDelta, float unscaledDelta) const;
@@ -263,6 +315,10 @@ private:
     float m_MatchStartTime = -1;
     int32_t m_MatchStateHash = -1;
     bool m_MatchInterrupted = false;
+    Vector3f m_MatchTargetPosition = Vector3f(0, 0, 0);
+    Quaternionf m_MatchTargetRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f m_MatchPositionWeight = Vector3f(1, 1, 1);
+    float m_MatchRotationWeight = 0;
     float m_Speed = 1;
     bool m_FireEvents = true;
 

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Kinetra/Avatar/AvatarRecords.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -181,6 +182,47 @@ void Animator::CreateAvatarEvaluationSet(const kinetra::AvatarConstant* constant
     own.GetPositionAndRotation(set.workspace.rootPosition, set.workspace.rootRotation);
     set.workspace.rootScale = own.GetLossyScale();
     set.initialized = true;
+    if (kinetra::IsHuman(*constant))
+        CreateHumanRecords();
+}
+
+void Animator::CreateHumanRecords()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    kinetra::memory::KinetraAllocator& allocator = set.allocator;
+    human.input = kinetra::CreateAvatarInput(allocator);
+    human.memory = kinetra::CreateAvatarMemory(allocator);
+    human.workspace = kinetra::CreateAvatarWorkspace(*set.avatar, allocator);
+    // The human skeleton is written into a transform pose of the avatar
+    // skeleton; the Animator's own transform takes root motion instead.
+    human.output = kinetra::CreateAvatarOutput(*set.avatar, true, false, allocator);
+    if (human.input == nullptr || human.memory == nullptr || human.workspace == nullptr || human.output == nullptr ||
+        human.output->m_Pose == nullptr || human.output->m_AvatarPose == nullptr)
+    {
+        FreeHumanRecords();
+        return;
+    }
+    kinetra::ResetHumanPoseValues(*human.output->m_Pose);
+    human.pose.resize_initialized(kinetra::AvatarNodeCount(*set.avatar), kinetra::SkeletonNodePose());
+}
+
+void Animator::FreeHumanRecords()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    kinetra::memory::KinetraAllocator& allocator = set.allocator;
+    if (set.memory.output != nullptr)
+        set.memory.output->humanPose = nullptr;
+    kinetra::DestroyAvatarOutput(human.output, allocator);
+    kinetra::DestroyAvatarWorkspace(human.workspace, allocator);
+    kinetra::DestroyAvatarMemory(human.memory, allocator);
+    kinetra::DestroyAvatarInput(human.input, allocator);
+    human.output = nullptr;
+    human.workspace = nullptr;
+    human.memory = nullptr;
+    human.input = nullptr;
+    human.pose.clear();
 }
 
 void Animator::FreeAvatarEvaluationSet()
@@ -188,6 +230,7 @@ void Animator::FreeAvatarEvaluationSet()
     AvatarEvaluationSet& set = m_EvaluationSet;
     DestroySkeletonTransformBinding(set.skeleton);
     set.skeleton = nullptr;
+    FreeHumanRecords();
     if (set.ownsConstant)
         kinetra::DestroyAvatarConstant(const_cast<kinetra::AvatarConstant*>(set.avatar), set.allocator);
     set.avatar = nullptr;
@@ -283,6 +326,8 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
         memory.valueConstant->m_ValueArray[i] = description.entries[i];
     memory.defaultValues = kinetra::AllocValueArray(*memory.valueConstant, set.allocator);
     memory.output = AllocEvaluationOutput(*memory.valueConstant, true, set.allocator);
+    if (memory.output != nullptr && set.human.output != nullptr)
+        memory.output->humanPose = set.human.output->m_Pose;
     if (memory.defaultValues != nullptr)
         CopyBoundValuesToValueArray(m_BoundSet->defaults->values, *memory.defaultValues);
     if (memory.output != nullptr && memory.defaultValues != nullptr)

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -43,6 +44,13 @@ Quaternionf QuaternionOfRotationVector(const Vector3f& v)
     const Vector3f axis = v / angle;
     const float s = std::sin(angle * 0.5f);
     return NormalizeForWrite(Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)));
+}
+
+// The human scale of a human avatar's description, 1 for any other.
+float HumanScaleOf(const kinetra::AvatarConstant* avatar)
+{
+    const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
+    return human != nullptr ? human->m_HumanScale : 1.0f;
 }
 
 // Runs one job per Animator of the list and waits for them all.
@@ -338,27 +346,74 @@ void Animator::EvaluatePose()
         set.workspace.rootPosition += m_DeltaPosition;
         set.workspace.rootRotation = NormalizeForWrite(set.workspace.rootRotation * m_DeltaRotation);
     }
+    // A human's pivot, body position and body rotation in world space, from
+    // the root as it now stands: the body as the evaluated pose places it,
+    // the pivot between the feet as the humanoid core last placed it.
+    if (human && output->humanPose != nullptr)
+    {
+        const float h = HumanScaleOf(set.avatar);
+        const Vector3f root = set.workspace.rootPosition;
+        const Quaternionf rotation = set.workspace.rootRotation;
+        if (set.human.memory != nullptr)
+        {
+            const kinetra::float4& pivot = set.human.memory->m_Pivot;
+            set.workspace.pivot = Vector3f(pivot.x, pivot.y, pivot.z);
+        }
+        const Vector3f pivot = set.workspace.pivot * h;
+        m_PivotPosition = root + RotateVectorByQuat(rotation, Vector3f(pivot.x * s.x, pivot.y * s.y, pivot.z * s.z));
+        const kinetra::xform& body = output->humanPose->m_RootX;
+        m_BodyPosition =
+            root + RotateVectorByQuat(rotation, Vector3f(body.t.x * h * s.x, body.t.y * h * s.y, body.t.z * h * s.z));
+        m_BodyRotation = NormalizeForWrite(rotation * Quaternionf(body.q.x, body.q.y, body.q.z, body.q.w));
+    }
+}
+
+bool Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
+                           const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime)
+{
+    AnimatorStateInfo info;
+    if (target < 0 || target > 1 + kinetra::kHumanGoalCount || !(startTime >= 0) || !(endTime >= startTime) ||
+        !IsBound() || !m_BindingConstant.humanoid || m_ControllerPlayable == nullptr ||
+        m_ControllerPlayable->GetLayerCount() == 0 || !m_ControllerPlayable->GetStateInfo(0, 0, &info))
+        return false;
+    m_MatchTargetPosition = position;
+    m_MatchTargetRotation = NormalizeForWrite(rotation);
+    m_MatchPositionWeight = Vector3f(std::clamp(positionWeight.x, 0.0f, 1.0f), std::clamp(positionWeight.y, 0.0f, 1.0f),
+                                     std::clamp(positionWeight.z, 0.0f, 1.0f));
+    m_MatchRotationWeight = std::clamp(rotationWeight, 0.0f, 1.0f);
+    m_MatchStartTime = startTime;
+    m_MatchStateHash = int32_t(info.fullPathHash);
+    m_MatchInterrupted = false;
+    m_EvaluationSet.input.targetIndex = target;
+    m_EvaluationSet.input.targetNormalizedTime = startTime;
+    m_EvaluationSet.input.targetEndTime = endTime;
+    return true;
 }
 
 void Animator::MatchTargetStep()
 {
     if (!IsBound() || m_MatchStartTime < 0)
         return;
-    if (m_ControllerPlayable == nullptr || m_ControllerPlayable->IsInTransition(0))
-        m_MatchInterrupted = true;
     AnimatorStateInfo info;
+    const bool hasState = m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+                          m_ControllerPlayable->GetStateInfo(0, 0, &info);
+    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_ControllerPlayable->IsInTransition(0) ||
+        (hasState && info.fullPathHash != uint32_t(m_MatchStateHash) &&
+         info.shortNameHash != uint32_t(m_MatchStateHash)))
+        m_MatchInterrupted = true;
     float t = 0, length = 1;
-    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
-        m_ControllerPlayable->GetStateInfo(0, 0, &info))
+    if (hasState)
     {
         t = info.normalizedTime;
-        length = info.length;
+        length = info.length > 0 ? info.length : 1.0f;
     }
     if (t < m_MatchStartTime)
         return;
     const float remaining = std::max(m_EvaluationSet.input.targetEndTime - t, 0.0f);
     const float fraction = remaining == 0 ? 1.0f : m_EvaluationSet.input.deltaTime / length / remaining;
     const float d = m_MatchInterrupted ? 1.0f : std::clamp(fraction, 0.0f, 1.0f);
+    // An interrupted match completes at once.
+    CorrectMotionTowardsTarget(d);
     if (d >= 1)
     {
         m_MatchStartTime = -1;
@@ -366,9 +421,146 @@ void Animator::MatchTargetStep()
     }
 }
 
-void Animator::HumanPoseJob(void*) {}
+// The frame's root motion (a velocity and an angular velocity in the root's
+// frame) bent by d of the way towards the root placing the matched part at
+// the target.
+void Animator::CorrectMotionTowardsTarget(float d)
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    EvaluationOutput* output = set.memory.output;
+    const float dt = set.input.deltaTime;
+    if (output == nullptr || output->motion == nullptr || !(dt > 0) || d <= 0)
+        return;
+    RootMotionRecord& record = *output->motion;
+    const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
+    const Vector3f p = set.initialized ? set.workspace.rootPosition : Vector3f(0, 0, 0);
+    const Vector3f s = set.workspace.rootScale;
+    const Vector3f local(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
+    Vector3f move = RotateVectorByQuat(q, local * dt);
+    Quaternionf next = NormalizeForWrite(q * QuaternionOfRotationVector(record.angular * dt));
 
-void Animator::IKJob(void*) {}
+    // The matched part relative to the root, as the evaluated pose has it.
+    Vector3f offset(0, 0, 0);
+    Quaternionf partRotation(0, 0, 0, 1);
+    const int32_t target = set.input.targetIndex;
+    if (target >= 1 && output->humanPose != nullptr)
+    {
+        const kinetra::HumanPose& pose = *output->humanPose;
+        const kinetra::xform& x = target == 1 ? pose.m_RootX : pose.m_GoalArray[target - 2].m_X;
+        const float h = HumanScaleOf(set.avatar);
+        offset = Vector3f(x.t.x * h * s.x, x.t.y * h * s.y, x.t.z * h * s.z);
+        partRotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    }
+    const float turn = d * m_MatchRotationWeight;
+    if (turn > 0)
+        next = NormalizeForWrite(QuaternionSlerp(next, m_MatchTargetRotation * Inverse(partRotation), turn));
+    const Vector3f error = m_MatchTargetPosition - (p + move + RotateVectorByQuat(next, offset));
+    const Vector3f& w = m_MatchPositionWeight;
+    move += Vector3f(error.x * w.x, error.y * w.y, error.z * w.z) * d;
+
+    // Back into the record's terms.
+    const Quaternionf inverse = Inverse(q);
+    const Vector3f velocity = RotateVectorByQuat(inverse, move) / dt;
+    auto unscale = [](float v, float scale) { return std::fabs(scale) > 1e-6f ? v / scale : 0.0f; };
+    record.linear = Vector3f(unscale(velocity.x, s.x), unscale(velocity.y, s.y), unscale(velocity.z, s.z));
+    Quaternionf delta = NormalizeForWrite(inverse * next);
+    if (delta.w < 0)
+        delta = Quaternionf(-delta.x, -delta.y, -delta.z, -delta.w);
+    const Vector3f axis(delta.x, delta.y, delta.z);
+    const float sine = Magnitude(axis);
+    const float angle = 2 * std::atan2(sine, delta.w);
+    record.angular = sine > 1e-9f ? axis * (angle / sine / dt) : Vector3f(0, 0, 0);
+}
+
+void Animator::HumanPoseJob(void* pointer)
+{
+    static_cast<Animator*>(pointer)->EvaluateHumanPose();
+}
+
+void Animator::IKJob(void* pointer)
+{
+    static_cast<Animator*>(pointer)->SolveHumanIK();
+}
+
+void Animator::EvaluateHumanPose()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    if (set.avatar == nullptr || human.output == nullptr)
+        return;
+    const kinetra::AvatarConstant& avatar = *set.avatar;
+    kinetra::AvatarInput& input = *human.input;
+    input.m_DeltaTime = set.input.deltaTime;
+    input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+    input.m_FootIKActive = set.input.controllerFootFlag;
+    // The Animator's transform carries the root motion, and the skeleton is
+    // written below it: the core works in the avatar's own space, where the
+    // avatar stays at the origin.
+    human.memory->m_AvatarX = kinetra::xform();
+    if (human.output->m_Motion != nullptr)
+        *human.output->m_Motion = kinetra::RootMotionFrame();
+    // One human pose serves as the body pose unless several controller
+    // layers blend.
+    bool singlePose = set.input.singleHumanPose || m_Controller.IsNull() || m_ControllerPlayable == nullptr ||
+                      !m_ControllerPlayable->IsControllerValid() || m_ControllerPlayable->GetLayerCount() == 1;
+    kinetra::ComputeAvatarX(avatar, input, *human.memory, *human.workspace, *human.output);
+    kinetra::ApplyAvatarMotion(avatar, input, *human.output, *human.memory, *human.workspace);
+    kinetra::RetargetAvatar(avatar, input, *human.output, *human.memory, *human.workspace, singlePose);
+}
+
+void Animator::SolveHumanIK()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    HumanEvaluationRecords& human = set.human;
+    if (!set.output.ikActive || set.avatar == nullptr || human.output == nullptr)
+        return;
+    const kinetra::AvatarConstant& avatar = *set.avatar;
+    kinetra::AvatarGoalPass(avatar, *human.input, *human.output, *human.memory, *human.workspace, set.output.ikPass);
+    kinetra::WriteAvatarSkeleton(avatar, *human.input, *human.output, *human.memory, *human.workspace);
+    human.memory->m_FirstEval = false;
+    WriteHumanSkeleton();
+}
+
+// The avatar pose the core wrote, in the form the transform write-back reads.
+void Animator::WriteHumanSkeleton()
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    const kinetra::SkeletonPose& pose = *human.output->m_AvatarPose;
+    const kinetra::xform* nodes = pose.m_Transforms.Get();
+    const size_t count = std::min(size_t(pose.m_Count), human.pose.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const kinetra::xform& x = nodes[i];
+        kinetra::SkeletonNodePose& out = human.pose[i];
+        out.position = Vector3f(x.t.x, x.t.y, x.t.z);
+        out.rotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        out.scale = Vector3f(x.s.x, x.s.y, x.s.z);
+    }
+}
+
+bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                         float rotationWeight)
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    if ((m_PhaseFlags & kPhaseIK) == 0 || goal < 0 || goal >= kinetra::kHumanGoalCount || human.output == nullptr ||
+        human.output->m_Pose == nullptr)
+        return false;
+    // From world space into the space of the Animator's transform, the
+    // avatar's space.
+    Transform& own = TransformOf(*this);
+    Vector3f rootPosition;
+    Quaternionf rootRotation;
+    own.GetPositionAndRotation(rootPosition, rootRotation);
+    const Quaternionf inverse = Inverse(NormalizeForWrite(rootRotation));
+    const Vector3f local = RotateVectorByQuat(inverse, position - rootPosition);
+    const Quaternionf localRotation = NormalizeForWrite(inverse * rotation);
+    kinetra::HumanGoal& target = human.output->m_Pose->m_GoalArray[goal];
+    target.m_X.t = kinetra::float4{local.x, local.y, local.z, 0};
+    target.m_X.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
+    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    return true;
+}
 
 void Animator::WriteBackJob(void* pointer)
 {
@@ -386,6 +578,8 @@ void Animator::WriteBack()
     Transform& own = TransformOf(*this);
     if (m_HasTransformHierarchy)
     {
+        if (set.skeleton != nullptr && !set.human.pose.empty())
+            WriteSkeletonPoseToTransforms(*set.skeleton, set.human.pose, 1);
         WriteTransformValues(*m_BoundSet, values, &own);
         return;
     }
@@ -402,24 +596,34 @@ void Animator::WriteBack()
         const size_t slot = node * 3 + size_t(which);
         return map != nullptr && slot < map->size() ? (*map)[slot] : -1;
     };
+    // A human avatar's nodes start from the pose the humanoid core wrote
+    // (its bones retargeted, the other nodes at their default pose).
+    const dynamic_array<kinetra::SkeletonNodePose>& core = set.human.pose;
+    const bool fromCore = core.size() == nodes;
     for (size_t i = 1; i < nodes; ++i)
     {
-        if (kinetra::IsAvatarHumanBone(*avatar, int(i)))
-            continue;
         kinetra::SkeletonNodePose local;
-        kinetra::AvatarDefaultNodePose(*avatar, i, local);
-        const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
-        if (p >= 0 && size_t(p) < values.positions.size())
-            local.position = values.positions[size_t(p)];
-        if (r >= 0 && size_t(r) < values.rotations.size())
-            local.rotation = NormalizeForWrite(values.rotations[size_t(r)]);
-        if (s >= 0 && size_t(s) < values.scales.size())
-            local.scale = values.scales[size_t(s)];
+        if (fromCore)
+            local = core[i];
+        else
+            kinetra::AvatarDefaultNodePose(*avatar, i, local);
+        if (!kinetra::IsAvatarHumanBone(*avatar, int(i)))
+        {
+            const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
+            if (p >= 0 && size_t(p) < values.positions.size())
+                local.position = values.positions[size_t(p)];
+            if (r >= 0 && size_t(r) < values.rotations.size())
+                local.rotation = NormalizeForWrite(values.rotations[size_t(r)]);
+            if (s >= 0 && size_t(s) < values.scales.size())
+                local.scale = values.scales[size_t(s)];
+        }
         pose[i].SetTRS(local.position, local.rotation, local.scale);
     }
     if (!kinetra::IsHuman(*avatar))
         pose[0].SetTRS(set.workspace.rootPosition, NormalizeForWrite(set.workspace.rootRotation),
                        set.workspace.rootScale);
+    else if (fromCore)
+        pose[0].SetTRS(core[0].position, core[0].rotation, core[0].scale);
     for (size_t i = 1; i < nodes; ++i)
     {
         const int32_t parent = kinetra::AvatarParentOf(*avatar, i);

@@ -9,6 +9,8 @@
 #include "Runtime/Kinetra/Blob/BlobTransferViews.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Renderers/RendererClasses.h"
@@ -55,6 +57,20 @@ Object* ProduceAvatar(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW(TestAvatar, label)(label);
 }
+
+Object* ProduceIKUser(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TestIKUser, label)(label);
+}
+
+void PlaceIKGoal(Object* receiver, int, MessageData& data)
+{
+    auto& user = *static_cast<TestIKUser*>(receiver);
+    user.layers.push_back(int(data.data));
+    if (user.animator != nullptr)
+        user.accepted.push_back(user.animator->SetIKGoal(user.goal, user.position, user.rotation, user.positionWeight,
+                                                         user.rotationWeight));
+}
 } // namespace
 
 void RegisterAnimatorTestClasses()
@@ -62,6 +78,7 @@ void RegisterAnimatorTestClasses()
     Object::RegisterClass(kClassTestController, kClassRuntimeAnimatorController, "TestController",
                           sizeof(TestController), &ProduceController, false);
     Object::RegisterClass(Avatar::kClassID, kClassNamedObject, "Avatar", sizeof(TestAvatar), &ProduceAvatar, false);
+    Object::RegisterClass(kClassTestIKUser, kClassComponent, "TestIKUser", sizeof(TestIKUser), &ProduceIKUser, false);
 }
 
 GenericBinding PositionBinding(const char* path)
@@ -110,6 +127,15 @@ void ClipDeleter::operator()(AnimationClip* clip) const
 ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
                        const std::vector<LinearKeys>& motion)
 {
+    std::vector<SlotCurve> slots;
+    for (size_t i = 0; i < motion.size(); ++i)
+        slots.push_back(SlotCurve{int32_t(i), motion[i]});
+    return MakeSlotClip(name, curves, length, loop, slots);
+}
+
+ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
+                     const std::vector<SlotCurve>& slots)
+{
     ClipPtr clip(NewClip());
     clip->SetName(name);
     clip->SetMuscleClipSize(1 << 16);
@@ -124,10 +150,10 @@ ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, 
         for (const LinearKeys& keys : curve.components)
             all.push_back(&keys);
     }
-    for (size_t i = 0; i < motion.size(); ++i)
+    for (const SlotCurve& curve : slots)
     {
-        muscle->m_IndexArray[i] = int32_t(all.size());
-        all.push_back(&motion[i]);
+        muscle->m_IndexArray[curve.slot] = int32_t(all.size());
+        all.push_back(&curve.keys);
     }
     // Each key starts a straight piece to the next key of its curve.
     std::map<float, std::vector<kinetra_test::StreamedKey>> frames;
@@ -209,6 +235,11 @@ void EnterAnimatorTestClasses()
     RegisterClassCallbacks(kClassTestController, &RegisterAnimatorTestClasses, nullptr, nullptr, nullptr);
 }
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
-    new EngineTestEnvironment(kEngineModules | kShaderKeywordMap | kTestTimeManager, &EnterAnimatorTestClasses));
+void RegisterAnimatorTestMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
+}
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
+    kEngineModules | kShaderKeywordMap | kTestTimeManager, &EnterAnimatorTestClasses, &RegisterAnimatorTestMessages));
 } // namespace

@@ -57,6 +57,28 @@ public:
     void SetConstant(const kinetra::AvatarConstant* constant) { m_Constant = constant; }
 };
 
+constexpr int kClassTestIKUser = 265;
+
+// A component that handles "OnAnimatorIK": it records the layer of every
+// call and places its goal through the Animator.
+class TestIKUser final : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassTestIKUser;
+    explicit TestIKUser(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "TestIKUser"; }
+
+    Animator* animator = nullptr;
+    int goal = -1;
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    float positionWeight = 1;
+    float rotationWeight = 0;
+    std::vector<int> layers;
+    std::vector<bool> accepted;
+};
+
 void RegisterAnimatorTestClasses();
 
 // One curve per component of a binding (3 for positions, 4 for rotations),
@@ -86,6 +108,15 @@ typedef std::unique_ptr<AnimationClip, ClipDeleter> ClipPtr;
 // empty) are the root-motion curves that follow the bound ones.
 ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
                        const std::vector<LinearKeys>& motion = {});
+// The same with curves for any humanoid curve slots (kinetra's slot
+// numbering: motion, root, goals, muscles, fingers, offsets).
+struct SlotCurve
+{
+    int32_t slot;
+    LinearKeys keys;
+};
+ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
+                     const std::vector<SlotCurve>& slots);
 
 Transform* MakeNode(const char* name, Transform* parent);
 void DestroyNodes(Transform* root);

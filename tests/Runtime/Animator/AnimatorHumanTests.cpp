@@ -1,0 +1,441 @@
+// Human Animators over a whole test human: a humanoid clip poses the bones
+// exactly as the humanoid core's steps do when called directly, and a goal
+// placed in the IK pass brings the hand there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "tests/Runtime/Animator/AnimatorTestSupport.h"
+#include "tests/support/Kinetra/HumanFixture.h"
+
+namespace
+{
+constexpr float kHumanStep = 1.0f / 30;
+
+// The fixture's human avatar with one transform per avatar node, node 0
+// being the Animator's own transform; the avatar skeleton's node
+// identifiers become the transforms' path hashes, so the Animator binds
+// every bone.
+struct HumanScene
+{
+    kinetra_test::AvatarFixture avatar;
+    TestAvatar* asset = nullptr;
+    std::vector<Transform*> nodes;
+
+    HumanScene()
+    {
+        kinetra::Skeleton& skeleton = *avatar.constant->m_AvatarSkeleton.Get();
+        const uint32_t count = skeleton.m_NodeCount;
+        std::vector<std::string> paths(count);
+        nodes.resize(count);
+        nodes[0] = MakeNode("Human", nullptr);
+        skeleton.m_NodeIDs.Get()[0] = 0;
+        for (uint32_t i = 1; i < count; ++i)
+        {
+            const int32_t parent = kinetra::AvatarParentOf(*avatar.constant, i);
+            const std::string name = "b" + std::to_string(i);
+            nodes[i] = MakeNode(name.c_str(), nodes[size_t(parent)]);
+            paths[i] = parent == 0 ? name : paths[size_t(parent)] + "/" + name;
+            skeleton.m_NodeIDs.Get()[i] = Crc(paths[i].c_str());
+            kinetra::SkeletonNodePose rest;
+            kinetra::AvatarDefaultNodePose(*avatar.constant, i, rest);
+            nodes[i]->SetLocalPosition(rest.position);
+            nodes[i]->SetLocalRotation(rest.rotation);
+            nodes[i]->SetLocalScale(rest.scale);
+        }
+        asset =
+            dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        asset->SetName("Human");
+        asset->SetConstant(avatar.constant);
+    }
+    ~HumanScene()
+    {
+        DestroyHierarchy();
+        DestroySingleObject(asset);
+    }
+    // The hierarchy with its Animator, before what the Animator plays.
+    void DestroyHierarchy()
+    {
+        if (nodes[0] != nullptr)
+            DestroyNodes(nodes[0]);
+        nodes[0] = nullptr;
+    }
+    HumanScene(const HumanScene&) = delete;
+    HumanScene& operator=(const HumanScene&) = delete;
+
+    Transform* Bone(int bone) const { return nodes[size_t(avatar.body.Node(bone) + 1)]; }
+};
+
+// Muscle slot and its constant value over the clip.
+struct MuscleValue
+{
+    int muscle;
+    float value;
+};
+const MuscleValue kMuscles[] = {{0, 0.4f},  {1, -0.3f},  {5, 0.6f},   {9, -0.5f},   {12, 0.25f},
+                                {21, 0.7f}, {30, 0.35f}, {33, -0.6f}, {40, -0.45f}, {47, 0.5f}};
+
+ClipPtr MuscleClip(float scale = 1)
+{
+    std::vector<SlotCurve> slots;
+    for (const MuscleValue& m : kMuscles)
+        slots.push_back(SlotCurve{kinetra::kBodyMuscleCurveSlot + m.muscle,
+                                  LinearKeys{{{0.0f, scale * m.value}, {1.0f, scale * m.value}}}});
+    return MakeSlotClip("Pose", {}, 1, true, slots);
+}
+
+// The pose the core makes of MuscleClip(scale)'s values.
+void MusclePose(const AnimationClip& clip, float scale, kinetra::HumanPose& pose)
+{
+    std::vector<float> values;
+    for (const MuscleValue& m : kMuscles)
+        values.push_back(scale * m.value);
+    kinetra::InitHumanPose(&pose);
+    kinetra::ResetHumanPoseValues(pose);
+    kinetra::HumanPoseFromValues(*clip.GetMuscleClip(), values.data(), uint32_t(values.size()), pose);
+}
+
+// The five steps of one evaluation, called directly on an avatar's records.
+void EvaluateDirectly(kinetra_test::AvatarFixture& avatar, float deltaTime)
+{
+    kinetra::AvatarInput& input = *avatar.input;
+    input.m_DeltaTime = deltaTime;
+    kinetra::ComputeAvatarX(*avatar.constant, input, *avatar.memory, *avatar.workspace, *avatar.output);
+    kinetra::ApplyAvatarMotion(*avatar.constant, input, *avatar.output, *avatar.memory, *avatar.workspace);
+    kinetra::RetargetAvatar(*avatar.constant, input, *avatar.output, *avatar.memory, *avatar.workspace, true);
+    kinetra::AvatarGoalPass(*avatar.constant, input, *avatar.output, *avatar.memory, *avatar.workspace, true);
+    kinetra::WriteAvatarSkeleton(*avatar.constant, input, *avatar.output, *avatar.memory, *avatar.workspace);
+}
+
+float AngleBetween(const Quaternionf& a, const Quaternionf& b)
+{
+    const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    return 2 * std::acos(std::min(dot, 1.0f));
+}
+
+// How the Animator plays the two muscle clips A (scale 1) and B (scale
+// -0.5): A alone, A and B mixed 0.25 : 0.75, or B as an override layer of
+// weight 0.5 over A.
+enum class Tree
+{
+    kClip,
+    kMixer,
+    kLayers
+};
+
+class HumanPoseTree : public ::testing::TestWithParam<Tree>
+{
+};
+
+TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
+{
+    HumanScene scene;
+    ClipPtr clipA = MuscleClip(1), clipB = MuscleClip(-0.5f);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    a->SetClip(clipA.get());
+    b->SetClip(clipB.get());
+    AnimationPlayable* top = a;
+    if (GetParam() == Tree::kMixer)
+    {
+        top = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+        Playable::Connect(a, top, -1, -1);
+        Playable::Connect(b, top, -1, -1);
+        Playable::SetInputWeight(top, 0, 0.25f);
+        Playable::SetInputWeight(top, 1, 0.75f);
+    }
+    else if (GetParam() == Tree::kLayers)
+    {
+        top = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        Playable::Connect(a, top, -1, -1);
+        Playable::Connect(b, top, -1, -1);
+        Playable::SetInputWeight(top, 1, 0.5f);
+    }
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
+    animator->Play(top);
+    for (int frame = 0; frame < 2; ++frame)
+        StepFrame(kHumanStep);
+
+    // The reference: a second avatar of the same body, its pose made from
+    // the clips' values and blended by the core, put through the same steps.
+    kinetra_test::AvatarFixture reference;
+    kinetra::HumanPose poseA, poseB;
+    MusclePose(*clipA, 1, poseA);
+    MusclePose(*clipB, -0.5f, poseB);
+    kinetra::HumanPose& pose = *reference.output->m_Pose;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        if (GetParam() == Tree::kClip)
+            kinetra::CopyHumanPose(pose, poseA);
+        else if (GetParam() == Tree::kMixer)
+        {
+            kinetra::ZeroHumanPose(pose);
+            kinetra::AccumulateHumanPose(pose, poseA, 0.25f);
+            kinetra::AccumulateHumanPose(pose, poseB, 0.75f);
+            kinetra::FinishHumanPoseBlend(pose, 1);
+        }
+        else
+        {
+            kinetra::ResetHumanPoseValues(pose);
+            kinetra::BlendHumanPoseMasked(pose, poseA, kinetra::FullHumanPoseMask(), 1);
+            kinetra::BlendHumanPoseMasked(pose, poseB, kinetra::FullHumanPoseMask(), 0.5f);
+        }
+        EvaluateDirectly(reference, kHumanStep);
+        reference.memory->m_FirstEval = false;
+    }
+
+    const kinetra::xform* expected = reference.output->m_AvatarPose->m_Transforms.Get();
+    int bones = 0;
+    float largestTurn = 0;
+    for (size_t i = 1; i < scene.nodes.size(); ++i)
+    {
+        if (!kinetra::IsAvatarHumanBone(*scene.avatar.constant, int(i)))
+            continue;
+        ++bones;
+        const kinetra::xform& x = expected[i];
+        const Vector3f position = scene.nodes[i]->GetLocalPosition();
+        const Quaternionf rotation = scene.nodes[i]->GetLocalRotation();
+        EXPECT_NEAR(position.x, x.t.x, 1e-5f) << i;
+        EXPECT_NEAR(position.y, x.t.y, 1e-5f) << i;
+        EXPECT_NEAR(position.z, x.t.z, 1e-5f) << i;
+        EXPECT_LT(AngleBetween(rotation, Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)), 1e-3f) << i;
+        kinetra::SkeletonNodePose rest;
+        kinetra::AvatarDefaultNodePose(*scene.avatar.constant, i, rest);
+        largestTurn = std::max(largestTurn, AngleBetween(rotation, rest.rotation));
+    }
+    EXPECT_GE(bones, 20);
+    // The muscles did move the bones away from the rest pose.
+    EXPECT_GT(largestTurn, 0.2f);
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(top);
+    top->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree, ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers));
+
+TEST(HumanAnimator, AStrippedHierarchysSkeletonPoseIsTheOneTheBonesGetWithTheHierarchyKept)
+{
+    HumanScene kept, stripped;
+    ClipPtr clip = MuscleClip();
+    kinetra::memory::KinetraAllocator allocator;
+    auto* keptClip = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* strippedClip = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    keptClip->SetClip(clip.get());
+    strippedClip->SetClip(clip.get());
+    AddAnimator(kept.nodes[0], kept.asset)->Play(keptClip);
+    Animator* animator = AddAnimator(stripped.nodes[0], stripped.asset);
+    animator->SetHasTransformHierarchy(false);
+    animator->RebuildBindings();
+    animator->Play(strippedClip);
+    for (int frame = 0; frame < 2; ++frame)
+        StepFrame(kHumanStep);
+
+    const dynamic_array<Matrix4x4f>& pose = animator->GetEvaluationSet().memory.skeletonPose;
+    ASSERT_EQ(pose.size(), kept.nodes.size());
+    int bones = 0;
+    for (size_t i = 1; i < pose.size(); ++i)
+    {
+        if (!kinetra::IsAvatarHumanBone(*kept.avatar.constant, int(i)))
+            continue;
+        ++bones;
+        const Vector3f expected = kept.nodes[i]->GetPosition();
+        const Vector3f actual = pose[i].GetPosition();
+        EXPECT_LT(Magnitude(actual - expected), 1e-5f) << i;
+    }
+    EXPECT_GE(bones, 20);
+
+    kept.DestroyHierarchy();
+    stripped.DestroyHierarchy();
+    for (AnimationPlayable* node :
+         {static_cast<AnimationPlayable*>(keptClip), static_cast<AnimationPlayable*>(strippedClip)})
+    {
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+}
+
+// One layer with the IK pass on, one state playing clip 0.
+kinetra::ControllerConstant* IKController(kinetra_test::RecordArena& arena)
+{
+    kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
+    controller->m_Values.Set(kinetra_test::MakeLayout(arena, {}));
+    controller->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+    leaf->m_ClipIndex = 0;
+    kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+    arena.FillList(tree->m_Nodes, {leaf});
+    kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+    state->m_NameID = state->m_PathID = state->m_FullPathID = Crc("Stand");
+    arena.Fill(state->m_BlendTreeIndices, {0});
+    arena.FillList(state->m_BlendTrees, {tree});
+    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(machine->m_States, {state});
+    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
+    layer->m_DefaultWeight = 1;
+    layer->m_BuilderWords[0] = 1;
+    arena.FillList(controller->m_StateMachineArray, {machine});
+    arena.FillList(controller->m_LayerArray, {layer});
+    return controller;
+}
+
+struct IKCase
+{
+    const char* what;
+    int goal;
+    int bone;
+    Vector3f offset;
+};
+
+class HumanIK : public ::testing::TestWithParam<IKCase>
+{
+};
+
+TEST_P(HumanIK, AGoalSetInTheIKPassBringsTheLimbsEndThere)
+{
+    const IKCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    ClipPtr clip = MuscleClip();
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = IKController(arena);
+    controller->SetClips({clip.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    // The Animator's transform is away from the origin and turned, so the
+    // goal is taken from world space.
+    scene.nodes[0]->SetPosition(Vector3f(2, 0, -1));
+    scene.nodes[0]->SetRotation(Quaternionf(0, std::sin(0.3f), 0, std::cos(0.3f)));
+    StepFrame(kHumanStep);
+    const Vector3f start = scene.Bone(c.bone)->GetPosition();
+
+    auto* user =
+        dynamic_cast<TestIKUser*>(Object::Produce(kClassTestIKUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    user->animator = animator;
+    user->goal = c.goal;
+    // Within reach: a third of the way towards the limb's top, then aside.
+    const Vector3f top = scene.Bone(c.bone)->GetParent()->GetParent()->GetPosition();
+    user->position = start + (top - start) * 0.3f + c.offset;
+    scene.nodes[0]->GetGameObject().AddComponentInternal(user);
+    StepFrame(kHumanStep);
+    ASSERT_EQ(user->layers, std::vector<int>{0}) << c.what;
+    ASSERT_EQ(user->accepted, std::vector<bool>{true}) << c.what;
+    const Vector3f reached = scene.Bone(c.bone)->GetPosition();
+    EXPECT_LT(Magnitude(reached - user->position), 2e-3f) << c.what;
+    EXPECT_GT(Magnitude(reached - start), 0.04f) << c.what;
+
+    // Outside the IK pass a goal is refused.
+    EXPECT_FALSE(animator->SetIKGoal(c.goal, start, Quaternionf(0, 0, 0, 1), 1, 0));
+    // A goal with weight 0 leaves the limb where the clip puts it.
+    user->positionWeight = 0;
+    StepFrame(kHumanStep);
+    EXPECT_LT(Magnitude(scene.Bone(c.bone)->GetPosition() - start), 1e-4f) << c.what;
+
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, HumanIK,
+                         ::testing::Values(IKCase{"left hand", kinetra::kGoalLeftHand, kinetra::kBoneLeftHand,
+                                                  Vector3f(0.05f, -0.03f, 0.04f)},
+                                           IKCase{"right hand", kinetra::kGoalRightHand, kinetra::kBoneRightHand,
+                                                  Vector3f(-0.05f, 0.04f, 0.03f)},
+                                           IKCase{"left foot", kinetra::kGoalLeftFoot, kinetra::kBoneLeftFoot,
+                                                  Vector3f(0.04f, 0.02f, 0.05f)}));
+
+struct MatchCase
+{
+    const char* what;
+    int32_t target;
+    // Where the clip's root curves place the body, relative to the root.
+    Vector3f offset;
+};
+
+class HumanMatchTarget : public ::testing::TestWithParam<MatchCase>
+{
+};
+
+TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
+{
+    const MatchCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    const Vector3f body(0, 0.9f, 0.2f);
+    std::vector<SlotCurve> slots;
+    const float root[7] = {body.x, body.y, body.z, 0, 0, 0, 1};
+    for (int i = 0; i < 7; ++i)
+        slots.push_back(SlotCurve{kinetra::kRootCurveSlot + i, LinearKeys{{{0.0f, root[i]}, {1.0f, root[i]}}}});
+    ClipPtr clip = MakeSlotClip("Walk", {}, 1, true, slots);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = IKController(arena);
+    controller->SetClips({clip.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetApplyRootMotion(true);
+    StepFrame(kHumanStep);
+
+    const Vector3f target(1.5f, 0.4f, 2);
+    const Quaternionf turned(0, std::sin(0.4f), 0, std::cos(0.4f));
+    struct Refused
+    {
+        int32_t target;
+        float start, end;
+    };
+    for (const Refused& r : {Refused{-1, 0.1f, 0.5f}, Refused{6, 0.1f, 0.5f}, Refused{0, -0.1f, 0.5f},
+                             Refused{0, 0.5f, 0.1f}, Refused{0, std::nanf(""), 0.5f}, Refused{0, 0.1f, std::nanf("")}})
+    {
+        EXPECT_FALSE(animator->MatchTarget(target, turned, r.target, Vector3f(1, 1, 1), 1, r.start, r.end))
+            << r.target << " " << r.start << " " << r.end;
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    ASSERT_TRUE(animator->MatchTarget(target, turned, c.target, Vector3f(1, 1, 1), 1, 0.1f, 0.5f)) << c.what;
+    ASSERT_TRUE(animator->IsMatchingTarget()) << c.what;
+    Transform& own = *scene.nodes[0];
+    auto part = [&] { return own.GetPosition() + RotateVectorByQuat(own.GetRotation(), c.offset); };
+    const float startDistance = Magnitude(part() - target);
+    float middle = -1;
+    AnimatorStateInfo info;
+    for (int frame = 0; frame < 40 && animator->IsMatchingTarget(); ++frame)
+    {
+        StepFrame(kHumanStep);
+        ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 0, &info));
+        if (info.normalizedTime < 0.1f - 1e-4f)
+            EXPECT_LT(Magnitude(own.GetPosition()), 1e-6f) << c.what << ": moved before the window";
+        if (middle < 0 && info.normalizedTime >= 0.3f)
+            middle = Magnitude(part() - target);
+    }
+    EXPECT_FALSE(animator->IsMatchingTarget()) << c.what;
+    EXPECT_NEAR(info.normalizedTime, 0.5f, kHumanStep) << c.what;
+    EXPECT_LT(Magnitude(part() - target), 1e-3f) << c.what;
+    EXPECT_LT(AngleBetween(own.GetRotation(), turned), 1e-3f) << c.what;
+    // The body, as the clip places it, from the matched root.
+    EXPECT_LT(
+        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), body))),
+        1e-4f)
+        << c.what;
+    EXPECT_LT(AngleBetween(animator->GetBodyRotation(), own.GetRotation()), 1e-3f) << c.what;
+    // On the way, not there at once.
+    EXPECT_GT(middle, 0.2f * startDistance) << c.what;
+    EXPECT_LT(middle, 0.8f * startDistance) << c.what;
+    // Once matched, the root stays.
+    const Vector3f matched = own.GetPosition();
+    StepFrame(kHumanStep);
+    EXPECT_LT(Magnitude(own.GetPosition() - matched), 1e-6f) << c.what;
+
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, HumanMatchTarget,
+                         ::testing::Values(MatchCase{"root", 0, Vector3f(0, 0, 0)},
+                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0.2f)}));
+} // namespace

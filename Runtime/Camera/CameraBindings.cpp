@@ -3,6 +3,7 @@
 // the vector, as scripts expect.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -154,6 +155,40 @@ void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point, Ray
     *out = Self(self).ScreenPointToRay(point.x, point.y);
 }
 
+// A managed culling group: the native group, then the handler.
+struct ManagedCullingGroup
+{
+    ZarvikObject header;
+    CullingGroup* m_Ptr;
+};
+
+CullingGroup* TakeCullingGroup(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceException("(null)");
+    auto* managed = reinterpret_cast<ManagedCullingGroup*>(self);
+    CullingGroup* group = managed->m_Ptr;
+    managed->m_Ptr = nullptr;
+    return group;
+}
+
+void CullingGroup_Dispose(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeCullingGroup(self))
+        CullingGroup::Dispose(group);
+}
+
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeCullingGroup(self))
+        CullingGroup::FinalizerFailure(group);
+}
+
+void Camera_Render(ScriptingObjectPtr self)
+{
+    GetRenderManager().RenderOneCamera(Self(self));
+}
+
 ScriptingObjectPtr Camera_get_current()
 {
     return WrapperOrNull(GetRenderManager().GetCurrentCamera());
@@ -215,6 +250,9 @@ void RegisterCameraInternalCalls()
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
     Add("KovexEngine.Camera::get_current", &Camera_get_current);
+    Add("KovexEngine.Camera::Render", &Camera_Render);
+    Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
+    Add("KovexEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
     Add("KovexEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
     Add("KovexEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
+#include "scripts/engine/Camera.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
@@ -9,6 +10,7 @@
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -36,8 +38,12 @@ ZarvikImage* Register()
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);
     DeclareTransform(image);
+    DeclareRendering(image);
+    DeclareCamera(image);
     RegisterComponentAndGameObjectMethods();
     RegisterTransform(image);
+    RegisterRendering(image);
+    RegisterCamera(image);
     RegisterYieldInstructions(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);

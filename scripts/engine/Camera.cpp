@@ -92,7 +92,6 @@ KOVEX_ICALL(kSetSleepTimeout, SCREEN_KEY("set_sleepTimeout", "System.Int32"), vo
 KOVEX_ICALL(kCullingGroupDispose, "KovexEngine.CullingGroup::Dispose()", void (*)(CullingGroup*));
 KOVEX_ICALL(kCullingGroupFinalizerFailure, "KovexEngine.CullingGroup::FinalizerFailure()", void (*)(CullingGroup*));
 
-
 void Camera_ctor(Camera*, const ZarvikMethod*) {}
 
 void InvokeIfSet(CameraCallback* callback, Camera* camera)

@@ -53,8 +53,7 @@ KOVEX_ICALL(kFilterSetShared, FILTER_KEY("set_sharedMesh", "KovexEngine.Mesh"), 
 #define RENDERER_KEY(name, args) "KovexEngine.Renderer::" name "(" args ")"
 KOVEX_ICALL(kRendererSetEnabled, RENDERER_KEY("set_enabled", "System.Boolean"), void (*)(Renderer*, bool));
 KOVEX_ICALL(kRendererGetMaterial, RENDERER_KEY("get_material", ""), Material* (*)(Renderer*));
-KOVEX_ICALL(kRendererSetMaterial, RENDERER_KEY("set_material", "KovexEngine.Material"),
-            void (*)(Renderer*, Material*));
+KOVEX_ICALL(kRendererSetMaterial, RENDERER_KEY("set_material", "KovexEngine.Material"), void (*)(Renderer*, Material*));
 KOVEX_ICALL(kRendererGetMaterials, RENDERER_KEY("get_materials", ""), ZarvikArray* (*)(Renderer*));
 KOVEX_ICALL(kRendererGetShared, RENDERER_KEY("get_sharedMaterial", ""), Material* (*)(Renderer*));
 KOVEX_ICALL(kRendererSetShared, RENDERER_KEY("set_sharedMaterial", "KovexEngine.Material"),

@@ -180,8 +180,7 @@ ZarvikArray* Texture2D_GetPixels32(Texture2D* self, const ZarvikMethod*);
 ZarvikArray* Texture2D_GetPixels32Level(Texture2D* self, int32_t level, const ZarvikMethod*);
 void Texture2D_Apply(Texture2D* self, const ZarvikMethod*);
 void Texture2D_ApplyWith(Texture2D* self, bool updateMipmaps, bool makeNoLongerReadable, const ZarvikMethod*);
-bool Texture2D_Resize(Texture2D* self, int32_t width, int32_t height, int32_t format, bool mipmap,
-                      const ZarvikMethod*);
+bool Texture2D_Resize(Texture2D* self, int32_t width, int32_t height, int32_t format, bool mipmap, const ZarvikMethod*);
 void Texture2D_ReadPixels(Texture2D* self, Rect source, int32_t destX, int32_t destY, const ZarvikMethod*);
 void Texture2D_ReadPixelsWith(Texture2D* self, Rect source, int32_t destX, int32_t destY, bool recalculateMipMaps,
                               const ZarvikMethod*);

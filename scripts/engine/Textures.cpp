@@ -16,8 +16,9 @@ KOVEX_ICALL(kNativeTextureID, TEXTURE_KEY("GetNativeTextureID", ""), int32_t (*)
 
 #define TEXTURE2D_KEY(name, args) "KovexEngine.Texture2D::" name "(" args ")"
 KOVEX_ICALL(kCreate2D,
-            TEXTURE2D_KEY("Internal_Create", "KovexEngine.Texture2D,System.Int32,System.Int32,KovexEngine.TextureFormat,"
-                                             "System.Boolean,System.Boolean,System.IntPtr"),
+            TEXTURE2D_KEY("Internal_Create",
+                          "KovexEngine.Texture2D,System.Int32,System.Int32,KovexEngine.TextureFormat,"
+                          "System.Boolean,System.Boolean,System.IntPtr"),
             void (*)(Texture2D*, int32_t, int32_t, int32_t, bool, bool, intptr_t));
 KOVEX_ICALL(kUpdateExternal, TEXTURE2D_KEY("UpdateExternalTexture", "System.IntPtr"), void (*)(Texture2D*, intptr_t));
 KOVEX_ICALL(kGetFormat, TEXTURE2D_KEY("get_format", ""), int32_t (*)(Texture2D*));
@@ -32,8 +33,7 @@ KOVEX_ICALL(kSetPixels,
             void (*)(Texture2D*, int32_t, int32_t, int32_t, int32_t, ZarvikArray*, int32_t));
 KOVEX_ICALL(kSetAllPixels32, TEXTURE2D_KEY("SetAllPixels32", "KovexEngine.Color32[],System.Int32"),
             void (*)(Texture2D*, ZarvikArray*, int32_t));
-KOVEX_ICALL(kGetPixels,
-            TEXTURE2D_KEY("GetPixels", "System.Int32,System.Int32,System.Int32,System.Int32,System.Int32"),
+KOVEX_ICALL(kGetPixels, TEXTURE2D_KEY("GetPixels", "System.Int32,System.Int32,System.Int32,System.Int32,System.Int32"),
             ZarvikArray* (*)(Texture2D*, int32_t, int32_t, int32_t, int32_t, int32_t));
 KOVEX_ICALL(kGetPixels32, TEXTURE2D_KEY("GetPixels32", "System.Int32"), ZarvikArray* (*)(Texture2D*, int32_t));
 KOVEX_ICALL(kApply, TEXTURE2D_KEY("Apply", "System.Boolean,System.Boolean"), void (*)(Texture2D*, bool, bool));
@@ -47,8 +47,7 @@ KOVEX_ICALL(kEncodeToPNG, TEXTURE2D_KEY("EncodeToPNG", ""), ZarvikArray* (*)(Tex
 #undef TEXTURE2D_KEY
 
 #define RT_KEY(name, args) "KovexEngine.RenderTexture::" name "(" args ")"
-KOVEX_ICALL(kCreateRT, RT_KEY("Internal_CreateRenderTexture", "KovexEngine.RenderTexture"),
-            void (*)(RenderTexture*));
+KOVEX_ICALL(kCreateRT, RT_KEY("Internal_CreateRenderTexture", "KovexEngine.RenderTexture"), void (*)(RenderTexture*));
 KOVEX_ICALL(kRTGetWidth, RT_KEY("Internal_GetWidth", "KovexEngine.RenderTexture"), int32_t (*)(RenderTexture*));
 KOVEX_ICALL(kRTSetWidth, RT_KEY("Internal_SetWidth", "KovexEngine.RenderTexture,System.Int32"),
             void (*)(RenderTexture*, int32_t));
@@ -102,8 +101,8 @@ int32_t Texture_Internal_get_height(Texture* self, const ZarvikMethod*)
 }
 [[noreturn]] void RaiseSizeNotSettable()
 {
-    ZarvikRaiseException(zarvik_exception_from_name_msg(zarvik::corlib().image, "System", "Exception",
-                                                        kTextureSizeMessage));
+    ZarvikRaiseException(
+        zarvik_exception_from_name_msg(zarvik::corlib().image, "System", "Exception", kTextureSizeMessage));
 }
 void Texture_Internal_set_width(Texture*, int32_t, const ZarvikMethod*)
 {
@@ -263,8 +262,7 @@ void Texture2D_ApplyWith(Texture2D* self, bool updateMipmaps, bool makeNoLongerR
 {
     kApply.Get()(self, updateMipmaps, makeNoLongerReadable);
 }
-bool Texture2D_Resize(Texture2D* self, int32_t width, int32_t height, int32_t format, bool mipmap,
-                      const ZarvikMethod*)
+bool Texture2D_Resize(Texture2D* self, int32_t width, int32_t height, int32_t format, bool mipmap, const ZarvikMethod*)
 {
     return kResize.Get()(self, width, height, format, mipmap);
 }
@@ -347,8 +345,8 @@ int32_t QualitySettings_GetQualityLevel(ZarvikObject*, const ZarvikMethod*)
 
 void DeclareTextures(ZarvikImage* image)
 {
-    for (const char* name : {"TextureFormat", "RenderTextureFormat", "RenderTextureReadWrite", "FilterMode",
-                             "TextureWrapMode"})
+    for (const char* name :
+         {"TextureFormat", "RenderTextureFormat", "RenderTextureReadWrite", "FilterMode", "TextureWrapMode"})
         zarvik::register_enum(image, "KovexEngine", name, zarvik::corlib().int32);
     zarvik::ClassDef<Texture> texture(image, "KovexEngine", "Texture", Object::zarvik_class);
     texture.method<&Texture_ctor>(".ctor").virtual_method<&Texture_Internal_get_width>("get_width");

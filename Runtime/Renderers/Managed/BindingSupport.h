@@ -85,4 +85,5 @@ void AddCall(const char* name, F function)
 
 void RegisterMeshCalls();
 void RegisterMaterialCalls();
+void RegisterScreenCalls();
 }

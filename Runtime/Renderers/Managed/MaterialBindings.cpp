@@ -147,7 +147,8 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     Material& material = Self(self);
     Shader* shader = material.GetShader();
     Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    const int passes = runtime != nullptr && runtime->GetSubShaderCount() > 0 ? runtime->GetSubShader(0).GetPassCount() : 0;
+    const int passes =
+        runtime != nullptr && runtime->GetSubShaderCount() > 0 ? runtime->GetSubShader(0).GetPassCount() : 0;
     if (pass < 0 || pass >= passes)
     {
         ErrorStringObject(FormatString("Trying to access pass %d, but material '%s' subshader (0) has only %d valid "
@@ -198,6 +199,7 @@ void RegisterRenderingCalls()
 {
     RegisterMeshCalls();
     RegisterMaterialCalls();
+    RegisterScreenCalls();
 }
 
 bool g_Entered = false;

@@ -260,7 +260,8 @@ void Mesh_CUSTOM_RecalculateNormals(ScriptingObjectPtr self)
 
 ScriptingArrayPtr IndexArray(const dynamic_array<uint32_t>& indices)
 {
-    ScriptingArrayPtr array = NewValueArray(GetScriptingManager().GetCommonClasses().int32, sizeof(int32_t), indices.size());
+    ScriptingArrayPtr array =
+        NewValueArray(GetScriptingManager().GetCommonClasses().int32, sizeof(int32_t), indices.size());
     for (size_t i = 0; i < indices.size(); ++i)
         *static_cast<int32_t*>(scripting_array_element_ptr(array, int32_t(i), sizeof(int32_t))) = int32_t(indices[i]);
     return array;
@@ -361,10 +362,11 @@ ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 ScriptingArrayPtr MaterialArray(Renderer& renderer, bool instantiate)
 {
     const int count = renderer.GetMaterialCount();
-    ScriptingClassPtr klass = scripting_class_from_name(GetCoreScriptingClasses().engineObject != nullptr
-                                                            ? scripting_class_get_image(GetCoreScriptingClasses().engineObject)
-                                                            : nullptr,
-                                                        "KovexEngine", "Material");
+    ScriptingClassPtr klass =
+        scripting_class_from_name(GetCoreScriptingClasses().engineObject != nullptr
+                                      ? scripting_class_get_image(GetCoreScriptingClasses().engineObject)
+                                      : nullptr,
+                                  "KovexEngine", "Material");
     ScriptingArrayPtr array = NewValueArray(klass, sizeof(ScriptingObjectPtr), uint32_t(count));
     for (int i = 0; i < count; ++i)
     {

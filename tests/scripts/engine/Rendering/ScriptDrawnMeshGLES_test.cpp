@@ -18,18 +18,13 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Scripting/ObjectScriptingBridge.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Camera.h"
-#include "scripts/engine/KovexEngineAssembly.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -56,17 +51,6 @@ const char* const kTintedTextureProgram = KOVEX_TEST_UV_VERTEX_STAGE_ES3 "#ifdef
                                                                          "void main() { fragColor = texture(_MainTex, "
                                                                          "uv) * _Color; }\n"
                                                                          "#endif\n";
-
-ZarvikString* Text(const char* utf8)
-{
-    return zarvik_string_new(utf8);
-}
-
-template <class T>
-T* New()
-{
-    return reinterpret_cast<T*>(zarvik_object_new(T::zarvik_class));
-}
 
 }
 
@@ -159,48 +143,8 @@ Rgb Tinted(const KovexEngine::Color32& texel)
             int(std::lround(texel.b * kTint.b))};
 }
 
-class ScriptDrawnMeshTest : public RenderLoopGLESTest
+class ScriptDrawnMeshTest : public ScriptRenderingTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        KovexEngine::RegisterKovexEngineAssembly();
-        RegisterRenderingInternalCalls();
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        manager->AwakeFromLoad(0);
-    }
-
-    void SetUp() override { ASSERT_TRUE(OpenScene({})); }
-
-    // What the script made, released with the fixture's own objects.
-    void TearDown() override
-    {
-        RenderTexture::SetActive(nullptr);
-        for (int32_t id : scriptObjects)
-            if (Object* object = InstanceIDToObject(id))
-                DestroySingleObject(object);
-        RenderLoopGLESTest::TearDown();
-    }
-
-    void Keep(ZarvikObject* wrapper)
-    {
-        if (auto* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(wrapper)))
-            scriptObjects.push_back(object->GetInstanceID());
-    }
-
-    std::vector<int32_t> scriptObjects;
 };
 
 TEST_F(ScriptDrawnMeshTest, AScriptBuildsAMeshRendersItIntoARenderTextureAndEncodesItsColours)
@@ -220,8 +164,7 @@ TEST_F(ScriptDrawnMeshTest, AScriptBuildsAMeshRendersItIntoARenderTextureAndEnco
 
     auto* cameraWrapper = static_cast<KovexEngine::Camera*>(GetOrCreateScriptingWrapper(camera));
     auto* filterWrapper = static_cast<KovexEngine::MeshFilter*>(GetOrCreateScriptingWrapper(Get<MeshFilter>(quad)));
-    auto* rendererWrapper =
-        static_cast<KovexEngine::Renderer*>(GetOrCreateScriptingWrapper(Get<MeshRenderer>(quad)));
+    auto* rendererWrapper = static_cast<KovexEngine::Renderer*>(GetOrCreateScriptingWrapper(Get<MeshRenderer>(quad)));
     ASSERT_NE(cameraWrapper, nullptr);
     ASSERT_NE(filterWrapper, nullptr);
     ASSERT_NE(rendererWrapper, nullptr);

@@ -4,6 +4,7 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Immediate.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -44,6 +45,7 @@ ZarvikImage* Register()
     RegisterTransform(image);
     RegisterRendering(image);
     RegisterCamera(image);
+    RegisterImmediate(image);
     RegisterYieldInstructions(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);

@@ -11,6 +11,8 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
+struct ChannelAssigns;
+
 namespace RenderingBindings
 {
 template <class T>
@@ -86,4 +88,7 @@ void AddCall(const char* name, F function)
 void RegisterMeshCalls();
 void RegisterMaterialCalls();
 void RegisterScreenCalls();
+void RegisterGLCalls();
+// The channels of the pass Material.SetPass prepared, for GL.Begin.
+void SetImmediatePassChannels(const ChannelAssigns* channels);
 }

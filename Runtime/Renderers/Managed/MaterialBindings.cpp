@@ -157,7 +157,9 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
                           &material);
         return false;
     }
-    return material.SetPass(pass, GetDefaultPassContext(), 0) != nullptr;
+    const ChannelAssigns* channels = material.SetPass(pass, GetDefaultPassContext(), 0);
+    SetImmediatePassChannels(channels);
+    return channels != nullptr;
 }
 
 void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
@@ -200,6 +202,7 @@ void RegisterRenderingCalls()
     RegisterMeshCalls();
     RegisterMaterialCalls();
     RegisterScreenCalls();
+    RegisterGLCalls();
 }
 
 bool g_Entered = false;

@@ -140,11 +140,11 @@ TEST_F(ScriptImmediateTest, ImmediateQuadsAndLinesAreDrawnWithTheMaterialsPassAn
         EXPECT_EQ(int(c.g), g) << what << " at " << x << "," << y;
         EXPECT_EQ(int(c.b), b) << what << " at " << x << "," << y;
     };
-    expect(16, 16, 255, 0, 0, "the red square's middle");                // world (-1, -1)
-    expect(48, 16, 0, 0, 255, "the blue square, moved by the matrix");   // world (1, -1)
+    expect(16, 16, 255, 0, 0, "the red square's middle");              // world (-1, -1)
+    expect(48, 16, 0, 0, 255, "the blue square, moved by the matrix"); // world (1, -1)
     expect(16, 56, 0, 0, 0, "background above the line");
-    expect(8, 48, 0, 255, 0, "the horizontal line");                     // world y 1.03
-    expect(32, 8, 0, 255, 0, "the vertical line");                       // world x 0.03
+    expect(8, 48, 0, 255, 0, "the horizontal line"); // world y 1.03
+    expect(32, 8, 0, 255, 0, "the vertical line");   // world x 0.03
     expect(32, 16, 0, 255, 0, "the vertical line over nothing else");
     expect(40, 40, 0, 0, 0, "background");
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/Texture.h"
+#include "platform/zarvik/Zarvik.h"
 
 namespace
 {
@@ -45,15 +46,40 @@ void Shader_Set_Custom_PropGlobalMaximumLOD(int lod)
     SetGlobalMaximumLODValue(lod);
 }
 
+// Called for every by-name property a script sets: a short ASCII name is
+// copied into a stack buffer, anything else goes through the full UTF-8
+// conversion.
 int Shader_CUSTOM_PropertyToID(ScriptingStringPtr name)
 {
+    if (name != nullptr)
+    {
+        const int32_t length = zarvik_string_length(name);
+        const char16_t* units = zarvik_string_chars(name);
+        char ascii[64];
+        bool plain = length < int32_t(sizeof(ascii));
+        for (int32_t i = 0; plain && i < length; ++i)
+        {
+            plain = units[i] != 0 && units[i] < 0x80;
+            ascii[i] = char(units[i]);
+        }
+        if (plain)
+        {
+            ascii[length] = 0;
+            return FastPropertyName::GetID(ascii);
+        }
+    }
     const std::string text = Utf8(name);
     return FastPropertyName::GetID(text.c_str());
 }
 
+// A class-ID test instead of a dynamic cast: these run for every property
+// a script sets.
 Material& Self(ScriptingObjectPtr self)
 {
-    return Receiver<Material>(self);
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (object == nullptr || !object->IsDerivedFromClassID(Material::kClassID))
+        RaiseNullExceptionForObject(self);
+    return *static_cast<Material*>(object);
 }
 
 void Material_CUSTOM_Internal_CreateWithString(ScriptingObjectPtr self, ScriptingStringPtr source)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -189,6 +190,19 @@ void Camera_Render(ScriptingObjectPtr self)
     GetRenderManager().RenderOneCamera(Self(self));
 }
 
+// The first enabled camera whose game object is tagged "MainCamera".
+constexpr uint16_t kMainCameraTag = 5;
+ScriptingObjectPtr Camera_get_main()
+{
+    for (Camera* camera : GetRenderManager().GetAllCameras())
+    {
+        const Kovex::GameObject* gameObject = camera->GetGameObjectPtr();
+        if (camera->GetEnabled() && gameObject != nullptr && gameObject->GetTag() == kMainCameraTag)
+            return GetOrCreateScriptingWrapper(camera);
+    }
+    return nullptr;
+}
+
 ScriptingObjectPtr Camera_get_current()
 {
     return WrapperOrNull(GetRenderManager().GetCurrentCamera());
@@ -249,6 +263,7 @@ void RegisterCameraInternalCalls()
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_ScreenToWorldPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
+    Add("KovexEngine.Camera::get_main", &Camera_get_main);
     Add("KovexEngine.Camera::get_current", &Camera_get_current);
     Add("KovexEngine.Camera::Render", &Camera_Render);
     Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);

@@ -12,6 +12,7 @@
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Rendering.h"
+#include "scripts/engine/RenderingAssets.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -58,6 +59,7 @@ ZarvikImage* Register()
     RegisterLogging(image);
     RegisterServices(image);
     RegisterInput(image);
+    RegisterRenderingAssets(image);
     return image;
 }
 }

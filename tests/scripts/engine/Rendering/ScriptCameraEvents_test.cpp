@@ -218,6 +218,19 @@ TEST_F(ScriptCameraEventsTest, TheCameraPropertiesReachTheEngineCamera)
               "Use Camera.allCamerasCount to get the needed size.");
 }
 
+TEST_F(ScriptCameraEventsTest, TheMainCameraIsTheEnabledOneTaggedMainCamera)
+{
+    Camera* untagged = MakeScriptCamera();
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), nullptr);
+    Camera* tagged = MakeScriptCamera();
+    auto* native = static_cast<::Camera*>(ScriptingWrapperGetCachedPtr(tagged));
+    native->GetGameObject().SetTag(5);
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), tagged);
+    EXPECT_NE(Camera_get_main(nullptr, nullptr), untagged);
+    native->SetEnabled(false);
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), nullptr) << "a disabled camera is not the main one";
+}
+
 TEST_F(ScriptCameraEventsTest, TheDisplayListStartsWithOneDisplayAndFollowsTheShellsScreens)
 {
     // Before the shell reports displays: one display without a native one,

@@ -56,10 +56,10 @@ protected:
     Material* NewMaterial()
     {
         const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
-        Shader* shader = static_cast<Shader*>(GetOrCreateScriptingWrapper(MakeShader(
-            TestShaderText("Test/RulesSolid", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
-                           TestPassText(0, nullptr, "")),
-            &programs)));
+        Shader* shader = static_cast<Shader*>(GetOrCreateScriptingWrapper(
+            MakeShader(TestShaderText("Test/RulesSolid", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                                      TestPassText(0, nullptr, "")),
+                       &programs)));
         Material* material = New<Material>();
         Material_ctor_shader(material, shader, nullptr);
         Keep(material);
@@ -135,9 +135,9 @@ TEST_F(ScriptMeshMaterialRulesTest, SetUVsUsesTheListsCountNotItsArraysLength)
     ASSERT_EQ(zarvik_array_length32(read), 3);
     EXPECT_EQ(zarvik::ArrayAt<Vector2>(read, 2).x, 2.0f);
     // A null list raises after its item array was asked for.
-    EXPECT_EQ(ManagedExceptionRaisedBy([mesh] { Mesh_SetUVs(mesh, 0, nullptr, nullptr); }).rfind(
-                  "NullReferenceException", 0),
-              0u);
+    EXPECT_EQ(
+        ManagedExceptionRaisedBy([mesh] { Mesh_SetUVs(mesh, 0, nullptr, nullptr); }).rfind("NullReferenceException", 0),
+        0u);
 }
 
 TEST_F(ScriptMeshMaterialRulesTest, ByNamePropertiesGoThroughTheirIDs)
@@ -183,8 +183,8 @@ TEST_F(ScriptMeshMaterialRulesTest, WholeLevelPixelCallsUseTheLevelsSizeAndPixel
     EXPECT_EQ(ManagedExceptionRaisedBy([texture] { Texture2D_GetPixels32(texture, nullptr); }),
               "KovexException: Texture 'Photo' is not readable, the texture memory can not be accessed from "
               "scripts. You can make the texture readable in the Texture Import Settings.");
-    EXPECT_EQ(ManagedExceptionRaisedBy([texture] { Texture2D_EncodeToPNG(texture, nullptr); }).rfind(
-                  "KovexException: Texture 'Photo' is not readable", 0),
+    EXPECT_EQ(ManagedExceptionRaisedBy([texture] { Texture2D_EncodeToPNG(texture, nullptr); })
+                  .rfind("KovexException: Texture 'Photo' is not readable", 0),
               0u);
 }
 

@@ -28,6 +28,7 @@
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
+#include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -177,6 +178,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterSceneObjectInternalCalls();
+    RegisterRenderingInternalCalls();
     RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();

@@ -11,8 +11,7 @@ namespace
 KOVEX_ICALL(kSpriteRect, SPRITE_KEY("INTERNAL_get_rect", "KovexEngine.Rect&"), void (*)(Sprite*, Rect*));
 KOVEX_ICALL(kSpritePixelsPerUnit, SPRITE_KEY("get_pixelsPerUnit", ""), float (*)(Sprite*));
 KOVEX_ICALL(kSpriteTexture, SPRITE_KEY("get_texture", ""), Texture2D* (*)(Sprite*));
-KOVEX_ICALL(kSpriteTextureRect, SPRITE_KEY("INTERNAL_get_textureRect", "KovexEngine.Rect&"),
-            void (*)(Sprite*, Rect*));
+KOVEX_ICALL(kSpriteTextureRect, SPRITE_KEY("INTERNAL_get_textureRect", "KovexEngine.Rect&"), void (*)(Sprite*, Rect*));
 KOVEX_ICALL(kSpriteBorder, SPRITE_KEY("INTERNAL_get_border", "KovexEngine.Vector4&"), void (*)(Sprite*, Vector4*));
 #undef SPRITE_KEY
 #define DATA_KEY(name, args) "KovexEngine.Sprites.DataUtility::" name "(" args ")"

@@ -89,6 +89,7 @@ void RegisterMeshCalls();
 void RegisterMaterialCalls();
 void RegisterScreenCalls();
 void RegisterGLCalls();
+void RegisterSpriteCalls();
 // The channels of the pass Material.SetPass prepared, for GL.Begin.
 void SetImmediatePassChannels(const ChannelAssigns* channels);
 }

@@ -229,6 +229,7 @@ void RegisterRenderingCalls()
     RegisterMaterialCalls();
     RegisterScreenCalls();
     RegisterGLCalls();
+    RegisterSpriteCalls();
 }
 
 bool g_Entered = false;

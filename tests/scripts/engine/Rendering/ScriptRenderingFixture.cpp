@@ -1,5 +1,6 @@
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
@@ -14,6 +15,7 @@ void ScriptRenderingTest::SetUpTestSuite()
 {
     KovexEngine::RegisterKovexEngineAssembly();
     RegisterRenderingInternalCalls();
+    EnterLightInternalCalls();
     ASSERT_TRUE(DisplayInternalCallsEntered());
     if (!zarvik_is_initialized())
     {

@@ -1,13 +1,15 @@
-// Sprites, sorting layers and text assets read from scripts through the
-// engine assembly: the sprite's rectangles, border and texture, the data
+// Sprites, sorting layers, text assets and lights' colour reached from
+// scripts through the engine assembly: the sprite's rectangles, border and texture, the data
 // utility's UVs, padding and minimum size (worked by hand from a 64 x 32
 // texture below), a sorting layer's place beside the default one, and a
-// text asset's contents as characters and as bytes.
+// text asset's contents as characters and as bytes, and a light's colour
+// read and set.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -37,8 +39,8 @@ protected:
     template <class Native>
     Native& Make(ZarvikObject*& wrapper)
     {
-        auto* native = static_cast<Native*>(
-            ::Object::Produce(Native::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* native =
+            static_cast<Native*>(::Object::Produce(Native::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         native->Reset();
         wrapper = GetOrCreateScriptingWrapper(native);
         Keep(wrapper);
@@ -90,8 +92,8 @@ TEST_F(ScriptSpriteTextAssetTest, TheSpritesRectanglesBorderAndTextureAndTheData
     EXPECT_FLOAT_EQ(minimum.x, 6);
     EXPECT_FLOAT_EQ(minimum.y, 8);
 
-    EXPECT_EQ(ManagedExceptionRaisedBy([] { DataUtility_GetPadding(nullptr, nullptr, nullptr); }).rfind(
-                  "NullReferenceException", 0),
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { DataUtility_GetPadding(nullptr, nullptr, nullptr); })
+                  .rfind("NullReferenceException", 0),
               0u);
 }
 
@@ -107,8 +109,8 @@ TEST_F(ScriptSpriteTextAssetTest, ASortingLayersValueIsItsPlaceBesideTheDefaultL
         SetGlobalManager(kTagManager, made);
     }
     const std::vector<SortingLayerEntry> kept = tags->GetSortingLayers();
-    tags->SetSortingLayersForTests({{"Back", 7, false}, {"Far back", 8, false}, {"Default", 0, false},
-                                    {"Front", 9, false}});
+    tags->SetSortingLayersForTests(
+        {{"Back", 7, false}, {"Far back", 8, false}, {"Default", 0, false}, {"Front", 9, false}});
     struct Case
     {
         int32_t id;
@@ -142,5 +144,23 @@ TEST_F(ScriptSpriteTextAssetTest, ATextAssetsTextIsItsCharactersAndItsBytesAreIt
     ASSERT_EQ(zarvik_array_length(bytes), utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i)
         EXPECT_EQ(zarvik::ArrayAt<uint8_t>(bytes, int64_t(i)), uint8_t(utf8[i])) << "byte " << i;
+}
+
+TEST_F(ScriptSpriteTextAssetTest, ALightsColourIsReadAndSetThroughTheEngineLight)
+{
+    ::Light* native = Get<::Light>(MakeGameObject({"Light"}));
+    auto* light = static_cast<Light*>(GetOrCreateScriptingWrapper(native));
+    Light_set_color(light, Color{0.25f, 0.5f, 0.75f, 1.0f}, nullptr);
+    EXPECT_FLOAT_EQ(native->GetColor().r, 0.25f);
+    EXPECT_FLOAT_EQ(native->GetColor().g, 0.5f);
+    EXPECT_FLOAT_EQ(native->GetColor().b, 0.75f);
+    native->SetColor(ColorRGBAf(1.0f, 0.0f, 0.5f, 0.5f));
+    const Color read = Light_get_color(light, nullptr);
+    EXPECT_FLOAT_EQ(read.r, 1.0f);
+    EXPECT_FLOAT_EQ(read.g, 0.0f);
+    EXPECT_FLOAT_EQ(read.b, 0.5f);
+    EXPECT_FLOAT_EQ(read.a, 0.5f);
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Light_get_color(nullptr, nullptr); }).rfind("NullReferenceException", 0),
+              0u);
 }
 }

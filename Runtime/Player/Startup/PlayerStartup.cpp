@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Loading/Managed/AssetBundleBindings.h"
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
+#include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -179,6 +180,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAssetBundleInternalCalls();
     RegisterSceneObjectInternalCalls();
     RegisterRenderingInternalCalls();
+    RegisterResourcesInternalCalls();
     RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();

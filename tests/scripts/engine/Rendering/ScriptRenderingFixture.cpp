@@ -1,6 +1,7 @@
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
@@ -16,6 +17,7 @@ void ScriptRenderingTest::SetUpTestSuite()
     KovexEngine::RegisterKovexEngineAssembly();
     RegisterRenderingInternalCalls();
     EnterLightInternalCalls();
+    RegisterResourcesInternalCalls();
     ASSERT_TRUE(DisplayInternalCallsEntered());
     if (!zarvik_is_initialized())
     {

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -202,5 +203,35 @@ TEST_F(ScriptMeshMaterialRulesTest, ARenderTextureOfTheThreeArgumentConstructorH
     EXPECT_EQ(Texture_get_height(texture, nullptr), 16);
     RenderTexture_set_width(texture, 64, nullptr);
     EXPECT_EQ(Texture_get_width(texture, nullptr), 64);
+}
+
+TEST_F(ScriptMeshMaterialRulesTest, TheFirstMaterialReadMakesTheRenderersOwnCopyAndTheSecondHandsOutTheSameOne)
+{
+    Material* shared = NewMaterial();
+    Material_SetColor(shared, Text("_Color"), Color{1, 0, 0, 1}, nullptr);
+    auto* renderer = static_cast<Renderer*>(
+        GetOrCreateScriptingWrapper(Get<::MeshRenderer>(MakeGameObject({"MeshFilter", "MeshRenderer"}))));
+    Renderer_set_sharedMaterial(renderer, shared, nullptr);
+    EXPECT_EQ(Renderer_get_sharedMaterial(renderer, nullptr), shared);
+
+    Material* own = Renderer_get_material(renderer, nullptr);
+    Keep(own);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared) << "the first read copies";
+    EXPECT_EQ(Renderer_get_material(renderer, nullptr), own) << "the second read hands out the same copy";
+    EXPECT_EQ(Renderer_get_sharedMaterial(renderer, nullptr), own) << "the copy is now the renderer's material";
+
+    // The copy starts with the shared one's values and changes alone.
+    EXPECT_FLOAT_EQ(Material_GetColor(own, Text("_Color"), nullptr).r, 1.0f);
+    Material_SetColor(own, Text("_Color"), Color{0, 1, 0, 1}, nullptr);
+    EXPECT_FLOAT_EQ(Material_GetColor(shared, Text("_Color"), nullptr).r, 1.0f);
+    EXPECT_FLOAT_EQ(Material_GetColor(shared, Text("_Color"), nullptr).g, 0.0f);
+
+    // Giving the renderer the shared material again makes the next read copy anew.
+    Renderer_set_sharedMaterial(renderer, shared, nullptr);
+    Material* again = Renderer_get_material(renderer, nullptr);
+    Keep(again);
+    EXPECT_NE(again, shared);
+    EXPECT_NE(again, own);
 }
 }

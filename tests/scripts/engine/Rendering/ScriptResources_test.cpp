@@ -53,7 +53,10 @@ protected:
         Keep(texture);
         return texture;
     }
-    static ::Object* Native(ZarvikObject* wrapper) { return static_cast<::Object*>(ScriptingWrapperGetCachedPtr(wrapper)); }
+    static ::Object* Native(ZarvikObject* wrapper)
+    {
+        return static_cast<::Object*>(ScriptingWrapperGetCachedPtr(wrapper));
+    }
 
     ResourceManager* resources = nullptr;
     ResourceManager* made = nullptr;
@@ -78,12 +81,9 @@ TEST_F(ScriptResourcesTest, APathIsLookedUpInLowerCaseAndTheFirstEntryOfTheTypeI
         ZarvikObject* found;
     };
     const Case cases[] = {
-        {"Textures/Brick", TypeOf<Texture2D>(), brick},
-        {"TEXTURES/BRICK", TypeOf<Mesh>(), mesh},
-        {"textures/brick", TypeOf<Object>(), brick},
-        {"textures/other", TypeOf<Texture2D>(), other},
-        {"textures/other", TypeOf<Mesh>(), nullptr},
-        {"textures/none", TypeOf<Object>(), nullptr},
+        {"Textures/Brick", TypeOf<Texture2D>(), brick}, {"TEXTURES/BRICK", TypeOf<Mesh>(), mesh},
+        {"textures/brick", TypeOf<Object>(), brick},    {"textures/other", TypeOf<Texture2D>(), other},
+        {"textures/other", TypeOf<Mesh>(), nullptr},    {"textures/none", TypeOf<Object>(), nullptr},
         {"textures/brick", nullptr, nullptr},
     };
     for (const Case& c : cases)

@@ -5,6 +5,8 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -203,6 +205,21 @@ ScriptingObjectPtr Camera_get_main()
     return nullptr;
 }
 
+// The game object the first hit along the ray belongs to (its rigidbody's
+// when it has one), through the 3D scene queries' module; null without the
+// module or a hit.
+ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int layerMask,
+                                     int triggerInteraction)
+{
+    Self(self);
+    IRaycast* raycast = GetIRaycast();
+    RaycastHit hit;
+    if (raycast == nullptr || ray == nullptr ||
+        !raycast->Raycast(*ray, static_cast<uint32_t>(layerMask), triggerInteraction, hit, distance))
+        return nullptr;
+    return WrapperOrNull(raycast->GetHitGameObject(hit));
+}
+
 ScriptingObjectPtr Camera_get_current()
 {
     return WrapperOrNull(GetRenderManager().GetCurrentCamera());
@@ -264,6 +281,7 @@ void RegisterCameraInternalCalls()
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
     Add("KovexEngine.Camera::get_main", &Camera_get_main);
+    Add("KovexEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
     Add("KovexEngine.Camera::get_current", &Camera_get_current);
     Add("KovexEngine.Camera::Render", &Camera_Render);
     Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);

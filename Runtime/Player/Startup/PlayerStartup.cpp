@@ -45,6 +45,7 @@
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
+#include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/UIRegistration.h"
@@ -181,6 +182,7 @@ void RegisterClassesAboveObjectModel()
     RegisterSceneObjectInternalCalls();
     RegisterRenderingInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterCameraRaycast2DInternalCalls();
     RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();

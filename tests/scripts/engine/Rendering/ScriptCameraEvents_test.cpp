@@ -15,6 +15,9 @@
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -369,5 +372,91 @@ TEST_F(ScriptCameraEventsTest, AFinaliserHandsAnUndisposedGroupToTheMainThread)
     }
     ASSERT_TRUE(released) << "the group is released on the main thread";
     EXPECT_EQ(log.CountExactly(kNotDisposed), 1u);
+}
+
+namespace
+{
+// Stand-ins for the physics modules: they keep what they were asked and
+// answer with the game object set, or with no hit.
+struct AskedRay
+{
+    Vector3f origin, direction;
+    float distance = 0;
+    int layerMask = 0;
+};
+
+class StubRaycast : public IRaycast
+{
+public:
+    bool Raycast(const ::Ray& ray, uint32_t layerMask, int, ::RaycastHit&, float maxDistance) override
+    {
+        asked = {ray.origin, ray.direction, maxDistance, int(layerMask)};
+        return hitObject != nullptr;
+    }
+    void RaycastAll(const ::Ray&, uint32_t, int, std::vector<::RaycastHit>&, float) override {}
+    Kovex::GameObject* GetHitGameObject(const ::RaycastHit&) override { return hitObject; }
+    AskedRay asked;
+    Kovex::GameObject* hitObject = nullptr;
+};
+
+class StubPhysics2D : public IPhysics2D
+{
+public:
+    void FixedUpdate() override {}
+    void Update() override {}
+    ScriptingObjectPtr ConvertCollision2DToScripting(Collision2DReport&) override { return nullptr; }
+    bool GetRayIntersection(const Ray3D& ray, int layerMask, RaycastHit2D&, float distance) override
+    {
+        asked = {ray.origin, ray.direction, distance, layerMask};
+        return hitObject != nullptr;
+    }
+    Kovex::GameObject* GetHitGameObject2D(const RaycastHit2D&) override { return hitObject; }
+    int BatchCircleCast(const BatchSegment2D*, int, BatchHit2D*, int, int) override { return 0; }
+    AskedRay asked;
+    Kovex::GameObject* hitObject = nullptr;
+};
+
+void ExpectAsked(const AskedRay& asked, float distance, int layerMask)
+{
+    EXPECT_FLOAT_EQ(asked.origin.y, 2.0f);
+    EXPECT_FLOAT_EQ(asked.direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(asked.distance, distance);
+    EXPECT_EQ(asked.layerMask, layerMask);
+}
+}
+
+TEST_F(ScriptCameraEventsTest, TheCamerasPointerTestsAskThePhysicsModulesAndHandOutTheGameObjectHit)
+{
+    Camera* camera = MakeScriptCamera();
+    Kovex::GameObject* target = MakeGameObject({});
+    const Ray ray{Vector3{0, 2, 0}, Vector3{0, 0, 1}};
+    IRaycast* keptRaycast = GetIRaycast();
+    IPhysics2D* keptPhysics2D = GetIPhysics2D();
+    StubRaycast raycast;
+    StubPhysics2D physics2D;
+
+    // Without the modules nothing is hit.
+    SetIRaycast(nullptr);
+    SetIPhysics2D(nullptr);
+    EXPECT_EQ(Camera_RaycastTry(camera, ray, 10.0f, 1, nullptr), nullptr);
+    EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 10.0f, 1, nullptr), nullptr);
+
+    SetIRaycast(&raycast);
+    SetIPhysics2D(&physics2D);
+    EXPECT_EQ(Camera_RaycastTry(camera, ray, 30.0f, 0x30, nullptr), nullptr);
+    ExpectAsked(raycast.asked, 30.0f, 0x30);
+    EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 40.0f, 0x40, nullptr), nullptr);
+    ExpectAsked(physics2D.asked, 40.0f, 0x40);
+
+    raycast.hitObject = physics2D.hitObject = target;
+    ZarvikObject* wrapper = GetOrCreateScriptingWrapper(target);
+    EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry(camera, ray, 5.0f, -1, nullptr)), wrapper);
+    EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry2D(camera, ray, 5.0f, -1, nullptr)), wrapper);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&ray] { Camera_RaycastTry2D(nullptr, ray, 5.0f, -1, nullptr); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+
+    SetIRaycast(keptRaycast);
+    SetIPhysics2D(keptPhysics2D);
 }
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
@@ -18,6 +19,7 @@ void ScriptRenderingTest::SetUpTestSuite()
     RegisterRenderingInternalCalls();
     EnterLightInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterCameraRaycast2DInternalCalls();
     ASSERT_TRUE(DisplayInternalCallsEntered());
     if (!zarvik_is_initialized())
     {

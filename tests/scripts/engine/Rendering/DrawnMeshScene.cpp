@@ -198,7 +198,8 @@ ZarvikArray* RunScript(Camera* camera, MeshFilter* filter, Renderer* renderer)
     RenderTexture_set_active(nullptr, target, nullptr);
     Texture2D* readBack = New<Texture2D>();
     Texture2D_ctor_format(readBack, DrawnMeshScene::kSize, DrawnMeshScene::kSize, kTextureFormatARGB32, false, nullptr);
-    Texture2D_ReadPixels(readBack, Rect{0, 0, float(DrawnMeshScene::kSize), float(DrawnMeshScene::kSize)}, 0, 0, nullptr);
+    Texture2D_ReadPixels(readBack, Rect{0, 0, float(DrawnMeshScene::kSize), float(DrawnMeshScene::kSize)}, 0, 0,
+                         nullptr);
     Texture2D_Apply(readBack, nullptr);
     RenderTexture_set_active(nullptr, nullptr, nullptr);
     return Texture2D_EncodeToPNG(readBack, nullptr);

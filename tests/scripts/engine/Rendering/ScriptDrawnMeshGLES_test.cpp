@@ -1,7 +1,8 @@
 // A script drawing through the engine assembly's rendering API on the
 // OpenGL ES device (llvmpipe), in the render loops' test world: the
-// drawn-mesh scene's script (DrawnMeshScene.h). The PNG is kept as
-// build/screens/script-drawn-mesh.png (or in VELORA_SCREENS_DIR), decoded
+// drawn-mesh scene's script (DrawnMeshScene.h; the booted player runs it
+// for script-drawn-mesh.png). The PNG is kept as
+// build/screens/script-drawn-mesh-test-world.png (or in VELORA_SCREENS_DIR), decoded
 // with libpng and checked against the colours the script set, texel by
 // texel; what the script set is read back from the engine too.
 #include <gtest/gtest.h>
@@ -64,6 +65,6 @@ TEST_F(ScriptDrawnMeshTest, AScriptBuildsAMeshRendersItIntoARenderTextureAndEnco
     ASSERT_EQ(zarvik_array_length32(normals), 4);
     EXPECT_NEAR(std::fabs(zarvik::ArrayAt<KovexEngine::Vector3>(normals, 0).z), 1.0f, 1e-5f);
 
-    CheckDrawnMeshPNG(png, "script-drawn-mesh.png");
+    CheckDrawnMeshPNG(png, "script-drawn-mesh-test-world.png");
 }
 }

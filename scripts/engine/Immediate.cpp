@@ -18,6 +18,8 @@ KOVEX_ICALL(kClear,
             GL_KEY("INTERNAL_CALL_Internal_Clear", "System.Boolean,System.Boolean,KovexEngine.Color&,System.Single"),
             void (*)(bool, bool, Color*, float));
 KOVEX_ICALL(kIssuePluginEvent, GL_KEY("IssuePluginEvent", "System.Int32"), void (*)(int32_t));
+KOVEX_ICALL(kDrawTexture, "KovexEngine.Graphics::DrawTexture(KovexEngine.InternalDrawTextureArguments&)",
+            void (*)(InternalDrawTextureArguments*));
 #undef GL_KEY
 }
 
@@ -63,8 +65,59 @@ void GL_IssuePluginEvent(ZarvikObject*, int32_t eventID, const ZarvikMethod*)
     kIssuePluginEvent.Get()(eventID);
 }
 
+void Graphics_DrawTexture(ZarvikObject*, Rect screenRect, Texture* texture, Material* mat, const ZarvikMethod*)
+{
+    Graphics_DrawTextureBorders(nullptr, screenRect, texture, 0, 0, 0, 0, mat, nullptr);
+}
+void Graphics_DrawTextureBorders(ZarvikObject*, Rect screenRect, Texture* texture, int32_t leftBorder,
+                                 int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, Material* mat,
+                                 const ZarvikMethod*)
+{
+    Graphics_DrawTextureSource(nullptr, screenRect, texture, Rect{0, 0, 1, 1}, leftBorder, rightBorder, topBorder,
+                               bottomBorder, mat, nullptr);
+}
+void Graphics_DrawTextureSource(ZarvikObject*, Rect screenRect, Texture* texture, Rect sourceRect, int32_t leftBorder,
+                                int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, Material* mat,
+                                const ZarvikMethod*)
+{
+    InternalDrawTextureArguments arguments{screenRect, texture,      sourceRect,           leftBorder, rightBorder,
+                                           topBorder,  bottomBorder, {128, 128, 128, 128}, mat};
+    kDrawTexture.Get()(&arguments);
+}
+void Graphics_DrawTextureColor(ZarvikObject*, Rect screenRect, Texture* texture, Rect sourceRect, int32_t leftBorder,
+                               int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, Color color, Material* mat,
+                               const ZarvikMethod*)
+{
+    auto channel = [](float value) {
+        return uint8_t(value <= 0.0f ? 0 : value >= 1.0f ? 255 : int(value * 255.0f + 0.5f));
+    };
+    InternalDrawTextureArguments arguments{
+        screenRect,  texture,   sourceRect,   leftBorder,
+        rightBorder, topBorder, bottomBorder, {channel(color.r), channel(color.g), channel(color.b), channel(color.a)},
+        mat};
+    kDrawTexture.Get()(&arguments);
+}
+
 void RegisterImmediate(ZarvikImage* image)
 {
+    zarvik::ClassDef<InternalDrawTextureArguments>(image, "KovexEngine", "InternalDrawTextureArguments")
+        .field("screenRect", &InternalDrawTextureArguments::screenRect)
+        .field("texture", &InternalDrawTextureArguments::texture)
+        .field("sourceRect", &InternalDrawTextureArguments::sourceRect)
+        .field("leftBorder", &InternalDrawTextureArguments::leftBorder)
+        .field("rightBorder", &InternalDrawTextureArguments::rightBorder)
+        .field("topBorder", &InternalDrawTextureArguments::topBorder)
+        .field("bottomBorder", &InternalDrawTextureArguments::bottomBorder)
+        .field("color", &InternalDrawTextureArguments::color)
+        .field("mat", &InternalDrawTextureArguments::mat)
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Graphics")
+        .flags(kZarvikClassSealed)
+        .static_method<&Graphics_DrawTexture>("DrawTexture")
+        .static_method<&Graphics_DrawTextureBorders>("DrawTexture")
+        .static_method<&Graphics_DrawTextureSource>("DrawTexture")
+        .static_method<&Graphics_DrawTextureColor>("DrawTexture")
+        .done();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GL")
         .flags(kZarvikClassSealed)
         .static_method<&GL_Begin>("Begin")

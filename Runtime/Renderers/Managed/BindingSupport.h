@@ -90,6 +90,7 @@ void RegisterMaterialCalls();
 void RegisterScreenCalls();
 void RegisterGLCalls();
 void RegisterSpriteCalls();
+void RegisterDrawTextureCalls();
 // The channels of the pass Material.SetPass prepared, for GL.Begin.
 void SetImmediatePassChannels(const ChannelAssigns* channels);
 }

@@ -230,6 +230,7 @@ void RegisterRenderingCalls()
     RegisterScreenCalls();
     RegisterGLCalls();
     RegisterSpriteCalls();
+    RegisterDrawTextureCalls();
 }
 
 bool g_Entered = false;

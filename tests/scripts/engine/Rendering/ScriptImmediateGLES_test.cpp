@@ -1,7 +1,9 @@
 // A script drawing with GL after its camera rendered (Camera.onPostRender):
 // a quad, the same quad moved by a pushed matrix, and lines, each with the
 // pass of a material whose colour it set; read back through a Texture2D,
-// kept as build/screens/script-gl-immediate.png and checked pixel by pixel.
+// kept as build/screens/script-gl-immediate.png and checked pixel by pixel;
+// and Graphics.DrawTexture of a checker's whole and of one texel
+// (script-draw-texture.png).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,7 +14,9 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Immediate.h"
+#include "tests/scripts/engine/Rendering/DrawnMeshScene.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/Scripting/ScriptFrames.h"
 
@@ -61,6 +65,33 @@ void Painter_OnPostRender(ZarvikObject*, Camera*, const ZarvikMethod*)
     GL_End(nullptr, nullptr);
 }
 
+Material* g_Tinted = nullptr;
+Texture2D* g_Checker = nullptr;
+
+// The second script's handler: the checker's whole into the middle, its
+// bottom-right texel alone into the top-right corner, and a draw without a
+// material, which draws nothing.
+void TexturePainter_OnPostRender(ZarvikObject*, Camera*, const ZarvikMethod*)
+{
+    Graphics_DrawTexture(nullptr, Rect{-1, -1, 2, 2}, g_Checker, g_Tinted, nullptr);
+    Graphics_DrawTextureColor(nullptr, Rect{1.25f, 1.25f, 0.5f, 0.5f}, g_Checker, Rect{0.5f, 0, 0.5f, 0.5f}, 0, 0, 0, 0,
+                              Color{1, 1, 1, 1}, g_Tinted, nullptr);
+    Graphics_DrawTexture(nullptr, Rect{-2, 1, 1, 1}, g_Checker, nullptr, nullptr);
+}
+
+const ZarvikMethod* TexturePainterMethod()
+{
+    static const ZarvikMethod* method = []
+    {
+        zarvik::ClassDef<ZarvikObject> painter(zarvik::register_image("Assembly-CSharp.dll"), "Game", "TexturePainter");
+        painter.static_method<&TexturePainter_OnPostRender>("OnPostRender");
+        const ZarvikMethod* made = painter.last_method();
+        painter.done();
+        return made;
+    }();
+    return method;
+}
+
 const ZarvikMethod* PainterMethod()
 {
     static const ZarvikMethod* method = []
@@ -87,7 +118,8 @@ protected:
     void TearDown() override
     {
         GetCameraStatics().onPostRender = nullptr;
-        g_Paint = nullptr;
+        g_Paint = g_Tinted = nullptr;
+        g_Checker = nullptr;
         ScriptRenderingTest::TearDown();
     }
 };
@@ -167,5 +199,71 @@ TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNot
     const Color32 c = zarvik::ArrayAt<Color32>(Texture2D_GetPixels32(readBack, nullptr), 27);
     EXPECT_EQ(int(c.r), 0);
     EXPECT_EQ(int(c.g), 255) << "the second clear cleared nothing";
+}
+
+TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialAndNeedsAMaterial)
+{
+    const ShaderAssetBuilder programs = DrawnMeshScene::ShaderPrograms();
+    MakeShader(DrawnMeshScene::ShaderText(), &programs);
+    ::Camera* native = Get<::Camera>(MakeGameObject({"Camera"}));
+    SetPosition(*native, Vector3f(0, 0, -5));
+    native->SetOrthographic(true);
+    native->SetOrthographicSize(2.0f);
+    native->SetClearFlags(kClearSolidColor);
+    native->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    auto* camera = static_cast<Camera*>(GetOrCreateScriptingWrapper(native));
+
+    g_Tinted = New<Material>();
+    Material_ctor_shader(g_Tinted, Shader_Find(nullptr, Text("Test/ScriptTinted"), nullptr), nullptr);
+    Keep(g_Tinted);
+    g_Checker = New<Texture2D>();
+    Texture2D_ctor_format(g_Checker, 2, 2, kTextureFormatRGBA32, false, nullptr);
+    Keep(g_Checker);
+    ZarvikArray* texels = zarvik_array_new(Color32::zarvik_class, 4);
+    for (int i = 0; i < 4; ++i)
+        zarvik::ArrayAt<Color32>(texels, i) = DrawnMeshScene::Texels()[size_t(i)];
+    Texture2D_SetPixels32(g_Checker, texels, nullptr);
+    Texture_set_filterMode(g_Checker, 0, nullptr);
+    Texture2D_Apply(g_Checker, nullptr);
+    RenderTexture* target = New<RenderTexture>();
+    RenderTexture_ctor(target, kSize, kSize, 16, nullptr);
+    Keep(target);
+    Camera_set_targetTexture(camera, target, nullptr);
+    GetCameraStatics().onPostRender = reinterpret_cast<CameraCallback*>(
+        zarvik::NewDelegate(CameraCallback::zarvik_class, nullptr, TexturePainterMethod()));
+    LogCapture log;
+    Camera_Render(camera, nullptr);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "Graphics.DrawTexture needs a material: the engine has no GUI texture shader"}));
+
+    RenderTexture_set_active(nullptr, target, nullptr);
+    Texture2D* readBack = New<Texture2D>();
+    Texture2D_ctor_format(readBack, kSize, kSize, kTextureFormatARGB32, false, nullptr);
+    Keep(readBack);
+    Texture2D_ReadPixels(readBack, Rect{0, 0, float(kSize), float(kSize)}, 0, 0, nullptr);
+    Texture2D_Apply(readBack, nullptr);
+    RenderTexture_set_active(nullptr, nullptr, nullptr);
+    ZarvikArray* png = Texture2D_EncodeToPNG(readBack, nullptr);
+    ASSERT_NE(png, nullptr);
+    std::ofstream(ScreensFolder() + "/script-draw-texture.png", std::ios::binary)
+        .write(zarvik_array_data(png), std::streamsize(zarvik_array_length32(png)));
+
+    // 16 pixels a world unit, origin at 32, bottom row first. The rectangle's
+    // top (its smaller y) shows the checker's top row: blue, red.
+    ZarvikArray* pixels = Texture2D_GetPixels32(readBack, nullptr);
+    auto expect = [&](int x, int y, int r, int g, int b, const char* what)
+    {
+        const Color32 c = zarvik::ArrayAt<Color32>(pixels, y * kSize + x);
+        EXPECT_EQ(int(c.r), r) << what << " at " << x << "," << y;
+        EXPECT_EQ(int(c.g), g) << what << " at " << x << "," << y;
+        EXPECT_EQ(int(c.b), b) << what << " at " << x << "," << y;
+    };
+    expect(24, 24, 0, 0, 255, "top-left texel at the rectangle's top left");
+    expect(40, 24, 255, 0, 0, "top-right texel");
+    expect(24, 40, 255, 255, 255, "bottom-left texel at the rectangle's bottom");
+    expect(40, 40, 0, 255, 0, "bottom-right texel");
+    expect(56, 56, 0, 255, 0, "the source rectangle of the bottom-right texel alone");
+    expect(8, 56, 0, 0, 0, "nothing drawn without a material");
+    expect(8, 8, 0, 0, 0, "background");
 }
 }

@@ -75,8 +75,8 @@ TEST(ScriptDrawnMeshPlayerTest, TheBootedPlayerRunsTheScriptThatDrawsAMeshIntoAR
     ASSERT_NE(filterWrapper, nullptr);
     ASSERT_NE(rendererWrapper, nullptr);
     ZarvikArray* png = nullptr;
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { png = DrawMeshFromScript(cameraWrapper, filterWrapper, rendererWrapper); }),
-              "");
+    EXPECT_EQ(
+        ManagedExceptionRaisedBy([&] { png = DrawMeshFromScript(cameraWrapper, filterWrapper, rendererWrapper); }), "");
     CheckDrawnMeshPNG(png, "script-drawn-mesh.png");
 
     DestroyObjectImmediateChecked(quad, true);

@@ -67,6 +67,7 @@ void Painter_OnPostRender(ZarvikObject*, Camera*, const ZarvikMethod*)
 
 Material* g_Tinted = nullptr;
 Texture2D* g_Checker = nullptr;
+Texture2D* g_Stripes = nullptr;
 
 // The second script's handler: the checker's whole into the middle, its
 // bottom-right texel alone into the top-right corner, and a draw without a
@@ -77,6 +78,16 @@ void TexturePainter_OnPostRender(ZarvikObject*, Camera*, const ZarvikMethod*)
     Graphics_DrawTextureColor(nullptr, Rect{1.25f, 1.25f, 0.5f, 0.5f}, g_Checker, Rect{0.5f, 0, 0.5f, 0.5f}, 0, 0, 0, 0,
                               Color{1, 1, 1, 1}, g_Tinted, nullptr);
     Graphics_DrawTexture(nullptr, Rect{-2, 1, 1, 1}, g_Checker, nullptr, nullptr);
+    // In pixels (a world unit is 16): the stripes stretched over 24 with
+    // borders of one pixel left and right, which stay one texel wide.
+    GL_PushMatrix(nullptr, nullptr);
+    Matrix4x4 pixels{};
+    pixels.m00 = pixels.m11 = 1.0f / 16.0f;
+    pixels.m22 = pixels.m33 = 1;
+    pixels.m03 = pixels.m13 = -2.0f;
+    GL_MultMatrix(nullptr, pixels, nullptr);
+    Graphics_DrawTextureBorders(nullptr, Rect{4, 4, 24, 8}, g_Stripes, 1, 1, 0, 0, g_Tinted, nullptr);
+    GL_PopMatrix(nullptr, nullptr);
 }
 
 const ZarvikMethod* TexturePainterMethod()
@@ -119,7 +130,7 @@ protected:
     {
         GetCameraStatics().onPostRender = nullptr;
         g_Paint = g_Tinted = nullptr;
-        g_Checker = nullptr;
+        g_Checker = g_Stripes = nullptr;
         ScriptRenderingTest::TearDown();
     }
 };
@@ -225,6 +236,21 @@ TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMat
     Texture2D_SetPixels32(g_Checker, texels, nullptr);
     Texture_set_filterMode(g_Checker, 0, nullptr);
     Texture2D_Apply(g_Checker, nullptr);
+    // Four columns: red, green, green, blue.
+    g_Stripes = New<Texture2D>();
+    Texture2D_ctor_format(g_Stripes, 4, 4, kTextureFormatRGBA32, false, nullptr);
+    Keep(g_Stripes);
+    ZarvikArray* stripes = zarvik_array_new(Color32::zarvik_class, 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        const int column = i % 4;
+        zarvik::ArrayAt<Color32>(stripes, i) = column == 0   ? Color32{255, 0, 0, 255}
+                                               : column == 3 ? Color32{0, 0, 255, 255}
+                                                             : Color32{0, 255, 0, 255};
+    }
+    Texture2D_SetPixels32(g_Stripes, stripes, nullptr);
+    Texture_set_filterMode(g_Stripes, 0, nullptr);
+    Texture2D_Apply(g_Stripes, nullptr);
     RenderTexture* target = New<RenderTexture>();
     RenderTexture_ctor(target, kSize, kSize, 16, nullptr);
     Keep(target);
@@ -264,6 +290,14 @@ TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMat
     expect(40, 40, 0, 255, 0, "bottom-right texel");
     expect(56, 56, 0, 255, 0, "the source rectangle of the bottom-right texel alone");
     expect(8, 56, 0, 0, 0, "nothing drawn without a material");
-    expect(8, 8, 0, 0, 0, "background");
+    expect(8, 30, 0, 0, 0, "background");
+    // The borders: one pixel of the edge columns each side, the middle
+    // stretched (without borders the red column would be six pixels wide).
+    expect(4, 8, 255, 0, 0, "the left border");
+    expect(5, 8, 0, 255, 0, "just inside the left border");
+    expect(16, 8, 0, 255, 0, "the stretched middle");
+    expect(26, 8, 0, 255, 0, "just inside the right border");
+    expect(27, 8, 0, 0, 255, "the right border");
+    expect(28, 8, 0, 0, 0, "past the rectangle");
 }
 }

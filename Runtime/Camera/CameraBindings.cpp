@@ -3,7 +3,11 @@
 // the vector, as scripts expect.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -154,6 +158,68 @@ void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point, Ray
     *out = Self(self).ScreenPointToRay(point.x, point.y);
 }
 
+// A managed culling group: the native group, then the handler.
+struct ManagedCullingGroup
+{
+    ZarvikObject header;
+    CullingGroup* m_Ptr;
+};
+
+CullingGroup* TakeCullingGroup(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceException("(null)");
+    auto* managed = reinterpret_cast<ManagedCullingGroup*>(self);
+    CullingGroup* group = managed->m_Ptr;
+    managed->m_Ptr = nullptr;
+    return group;
+}
+
+void CullingGroup_Dispose(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeCullingGroup(self))
+        CullingGroup::Dispose(group);
+}
+
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
+{
+    if (CullingGroup* group = TakeCullingGroup(self))
+        CullingGroup::FinalizerFailure(group);
+}
+
+void Camera_Render(ScriptingObjectPtr self)
+{
+    GetRenderManager().RenderOneCamera(Self(self));
+}
+
+// The first enabled camera whose game object is tagged "MainCamera".
+constexpr uint16_t kMainCameraTag = 5;
+ScriptingObjectPtr Camera_get_main()
+{
+    for (Camera* camera : GetRenderManager().GetAllCameras())
+    {
+        const Kovex::GameObject* gameObject = camera->GetGameObjectPtr();
+        if (camera->GetEnabled() && gameObject != nullptr && gameObject->GetTag() == kMainCameraTag)
+            return GetOrCreateScriptingWrapper(camera);
+    }
+    return nullptr;
+}
+
+// The game object the first hit along the ray belongs to (its rigidbody's
+// when it has one), through the 3D scene queries' module; null without the
+// module or a hit.
+ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int layerMask,
+                                     int triggerInteraction)
+{
+    Self(self);
+    IRaycast* raycast = GetIRaycast();
+    RaycastHit hit;
+    if (raycast == nullptr || ray == nullptr ||
+        !raycast->Raycast(*ray, static_cast<uint32_t>(layerMask), triggerInteraction, hit, distance))
+        return nullptr;
+    return WrapperOrNull(raycast->GetHitGameObject(hit));
+}
+
 ScriptingObjectPtr Camera_get_current()
 {
     return WrapperOrNull(GetRenderManager().GetCurrentCamera());
@@ -214,7 +280,12 @@ void RegisterCameraInternalCalls()
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_ScreenToWorldPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
     Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
+    Add("KovexEngine.Camera::get_main", &Camera_get_main);
+    Add("KovexEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
     Add("KovexEngine.Camera::get_current", &Camera_get_current);
+    Add("KovexEngine.Camera::Render", &Camera_Render);
+    Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
+    Add("KovexEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
     Add("KovexEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
     Add("KovexEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
 }

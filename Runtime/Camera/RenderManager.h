@@ -74,8 +74,10 @@ public:
     static int GetConnectedDisplayCount();
     static bool DisplayRendersCameras(int display);
 
-private:
+    // Culls and renders one enabled camera now (a script's Camera.Render).
     void RenderOneCamera(Camera& camera);
+
+private:
     void ProcessPendingCameras();
 
     int32_t m_CurrentCamera = 0;

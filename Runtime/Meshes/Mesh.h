@@ -231,6 +231,9 @@ public:
     void Clear(bool keepVertexLayout);
     void MarkDynamic() { m_StateBits |= kMeshDynamic; }
     void GetVertices(Vector3f* destination) const;
+    // Zeros for a channel the mesh lacks.
+    void GetNormals(Vector3f* destination) const;
+    void GetTangents(Vector4f* destination) const;
     void GetColors32(ColorRGBA32* destination) const;
     void GetColors(ColorRGBAf* destination) const;
     void GetUv(int channel, float* destination, int dimension) const;

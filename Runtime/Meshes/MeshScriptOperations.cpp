@@ -327,6 +327,16 @@ void Mesh::GetVertices(Vector3f* destination) const
     CopyOutOfChannel(kShaderChannelVertex, kChannelFormatFloat, 3, destination);
 }
 
+void Mesh::GetNormals(Vector3f* destination) const
+{
+    CopyOutOfChannel(kShaderChannelNormal, kChannelFormatFloat, 3, destination);
+}
+
+void Mesh::GetTangents(Vector4f* destination) const
+{
+    CopyOutOfChannel(kShaderChannelTangent, kChannelFormatFloat, 4, destination);
+}
+
 void Mesh::GetColors32(ColorRGBA32* destination) const
 {
     CopyOutOfChannel(kShaderChannelColor, kChannelFormatColor, 4, destination);

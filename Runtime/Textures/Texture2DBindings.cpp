@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Texture2DBindings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -10,7 +11,9 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -138,6 +141,90 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
                        recalculateMipMaps ? 0x100u : 0u);
 }
 
+// Texture: the size through the texture's own virtual query, sampling
+// settings and the graphics API's name.
+Texture& TextureReceiver(ScriptingObjectPtr self)
+{
+    Texture* texture = ScriptingObjectToObject<Texture>(self);
+    if (texture == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *texture;
+}
+
+int Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr texture)
+{
+    return TextureReceiver(texture).GetDataWidth();
+}
+
+int Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr texture)
+{
+    return TextureReceiver(texture).GetDataHeight();
+}
+
+void Texture_Set_Custom_PropFilterMode(ScriptingObjectPtr self, int mode)
+{
+    TextureReceiver(self).SetFilterMode(mode);
+}
+
+void Texture_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int mode)
+{
+    TextureReceiver(self).SetWrapMode(mode);
+}
+
+int Texture_CUSTOM_GetNativeTextureID(ScriptingObjectPtr self)
+{
+    return int(reinterpret_cast<intptr_t>(TextureReceiver(self).GetNativeTextureID()));
+}
+
+Texture2D& Texture2DReceiver(ScriptingObjectPtr self)
+{
+    Texture2D* texture = ScriptingObjectToObject<Texture2D>(self);
+    if (texture == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *texture;
+}
+
+void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, intptr_t nativeTexture)
+{
+    Texture2DReceiver(self).UpdateExternalTexture(nativeTexture);
+}
+
+// An unset format reads as 32-bit RGBA.
+int Texture2D_Get_Custom_PropFormat(ScriptingObjectPtr self)
+{
+    const int format = int(Texture2DReceiver(self).GetTextureFormat());
+    return format != 0 ? format : 5;
+}
+
+ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture()
+{
+    Texture2D* white = GetBuiltinWhiteTexture();
+    return white != nullptr ? GetOrCreateScriptingWrapper(white) : nullptr;
+}
+
+void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, int format, bool mipmaps)
+{
+    return ReadableTexture2D(self).Resize(width, height, TextureFormat(format), mipmaps);
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+{
+    Texture2D& texture = ReadableTexture2D(self);
+    dynamic_array<uint8_t> bytes;
+    if (!texture.EncodeTo(0, 0, bytes))
+        return nullptr;
+    ScriptingArrayPtr array =
+        scripting_array_new(GetScriptingManager().GetCommonClasses().byteClass, 1, uint32_t(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+
 template <class F>
 void AddTexture2DCall(const char* name, F function)
 {
@@ -154,6 +241,17 @@ void RegisterTexture2DInternalCalls()
     AddTexture2DCall("KovexEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear",
                      &Texture2D_CUSTOM_INTERNAL_CALL_GetPixelBilinear);
     AddTexture2DCall("KovexEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels);
+    AddTexture2DCall("KovexEngine.Texture2D::UpdateExternalTexture", &Texture2D_CUSTOM_UpdateExternalTexture);
+    AddTexture2DCall("KovexEngine.Texture2D::get_format", &Texture2D_Get_Custom_PropFormat);
+    AddTexture2DCall("KovexEngine.Texture2D::get_whiteTexture", &Texture2D_Get_Custom_PropWhiteTexture);
+    AddTexture2DCall("KovexEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply);
+    AddTexture2DCall("KovexEngine.Texture2D::Resize", &Texture2D_CUSTOM_Resize);
+    AddTexture2DCall("KovexEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG);
+    AddTexture2DCall("KovexEngine.Texture::Internal_GetWidth", &Texture_CUSTOM_Internal_GetWidth);
+    AddTexture2DCall("KovexEngine.Texture::Internal_GetHeight", &Texture_CUSTOM_Internal_GetHeight);
+    AddTexture2DCall("KovexEngine.Texture::set_filterMode", &Texture_Set_Custom_PropFilterMode);
+    AddTexture2DCall("KovexEngine.Texture::set_wrapMode", &Texture_Set_Custom_PropWrapMode);
+    AddTexture2DCall("KovexEngine.Texture::GetNativeTextureID", &Texture_CUSTOM_GetNativeTextureID);
 }
 
 const bool s_Texture2DCallsEntered = AddInternalCallRegistrar(&RegisterTexture2DInternalCalls);

@@ -2,8 +2,10 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
+#include "scripts/engine/Camera.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/GUI/GUITypes.h"
+#include "scripts/engine/Immediate.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -11,6 +13,8 @@
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Network.h"
+#include "scripts/engine/Rendering.h"
+#include "scripts/engine/RenderingAssets.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -38,8 +42,13 @@ ZarvikImage* Register()
     DeclareComponentAndGameObject(image);
     DeclareBehaviours(image);
     DeclareTransform(image);
+    DeclareRendering(image);
+    DeclareCamera(image);
     RegisterComponentAndGameObjectMethods();
     RegisterTransform(image);
+    RegisterRendering(image);
+    RegisterCamera(image);
+    RegisterImmediate(image);
     RegisterYieldInstructions(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);
@@ -53,6 +62,7 @@ ZarvikImage* Register()
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);
+    RegisterRenderingAssets(image);
     RegisterIMGUIClasses(image);
     return image;
 }

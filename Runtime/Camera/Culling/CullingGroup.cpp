@@ -9,6 +9,7 @@
 #include "Runtime/Core/Startup/RuntimeStatic.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/ScriptingFinalizerRelease.h"
 
 namespace
 {
@@ -184,11 +185,14 @@ void CullingGroup::Dispose(CullingGroup* group)
     KOVEX_DELETE(group, MemLabel::Culling);
 }
 
+// The finaliser may run on the runtime's finaliser thread, while the group
+// is main-thread state the culling jobs read: the release is handed to the
+// main thread (at once when already there).
 void CullingGroup::FinalizerFailure(CullingGroup* group)
 {
     ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
                 "likely result in a crash.");
-    Dispose(group);
+    ReleaseNativeRecordFromManaged([](void* record) { Dispose(static_cast<CullingGroup*>(record)); }, group);
 }
 
 void CullingGroupManager::AddCullingGroup(CullingGroup& group)

@@ -31,6 +31,9 @@
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -61,6 +64,25 @@ void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
 {
     if (Kovex::GameObject* gameObject = camera.GetGameObjectPtr())
         gameObject->SendMessage(message);
+}
+
+// The script side's camera callback of that name (Camera.FireOnPreCull,
+// FireOnPreRender, FireOnPostRender) with the camera; nothing without a
+// scripting manager or without the method.
+void FireScriptCameraCallback(Camera& camera, const char* method)
+{
+    if (GetScriptingManagerPtr() == nullptr)
+        return;
+    ScriptingMethodPtr callback = GetScriptingMethod("KovexEngine.dll", "KovexEngine", "Camera", method);
+    if (callback == nullptr)
+        return;
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&camera);
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(callback);
+    invocation.objectInstanceIDContextForException = camera.GetInstanceID();
+    invocation.arguments.AddObject(wrapper);
+    invocation.Invoke();
 }
 
 bool IsActiveAndEnabled(const Camera& camera)
@@ -208,6 +230,7 @@ void CameraCull(const CullingRequest& request, CullResults& results)
     if (!camera.IsValidToRender())
         return;
     SendCameraMessage(camera, kOnPreCull);
+    FireScriptCameraCallback(camera, "FireOnPreCull");
     if (!IsActiveAndEnabled(camera) && (request.options & kCullEvenWhenDisabled) == 0)
         return;
     state.isCulling = true;
@@ -523,7 +546,10 @@ void CameraDoRender(Camera& camera, CullResults& results, CameraRenderFunction f
     else
         RunRenderLoop(*state.loop, results.parameters.renderingPath, results, nullptr, false);
     if ((flags & kRenderFlagReplacement) == 0)
+    {
         SendCameraMessage(camera, kOnPostRender);
+        FireScriptCameraCallback(camera, "FireOnPostRender");
+    }
     GetGfxDevice().SetNegativeScaleFaceFlip(false);
     Shader::ProcessScheduled();
 }
@@ -548,7 +574,10 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& conte
     GetRenderManager().SetCurrentCamera(&camera);
     GetGlobalCallbacks().beforeCameraRender.Invoke(camera, Vector3f(0, 0, 0));
     if ((flags & kRenderFlagReplacement) == 0)
+    {
         SendCameraMessage(camera, kOnPreRender);
+        FireScriptCameraCallback(camera, "FireOnPreRender");
+    }
     const CameraDrawState draw = drawState != nullptr ? *drawState : GetCameraDrawState(camera);
     CameraRenderDepthTextures(camera, results);
     CameraSetupRender(camera, context, draw, flags | kRenderFlagPrepareImageFilters);

@@ -22,12 +22,14 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Loading/Managed/AssetBundleBindings.h"
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
+#include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
+#include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -43,6 +45,7 @@
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
+#include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/UIRegistration.h"
@@ -178,6 +181,9 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterSceneObjectInternalCalls();
+    RegisterRenderingInternalCalls();
+    RegisterResourcesInternalCalls();
+    RegisterCameraRaycast2DInternalCalls();
     RegisterWWWBindings();
     RegisterAudioClasses();
     RegisterCameraClasses();

@@ -12,7 +12,8 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
-bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor)
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor,
+                            const std::vector<std::string>& scriptAssemblies)
 {
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
@@ -23,6 +24,7 @@ bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool ba
         EngineDataDescription description;
         description.firstLevelScene = true;
         description.bakedFloorLightmap = bakedFloor;
+        description.scriptAssemblies = scriptAssemblies;
         const bool written = WriteEngineDataFolder(app + "/Data", description, output);
         CleanupObjectModel();
         if (!written)

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // False when writing or booting failed; output holds the writer's error or
 // what the player printed while starting. bakedFloor writes the scene's
-// floor with its baked lightmap.
-bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor = false);
+// floor with its baked lightmap; scriptAssemblies are the assemblies the
+// scripting manager opens (none by default).
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor = false,
+                            const std::vector<std::string>& scriptAssemblies = {});
 // The player's clean-up and the start-up state reset; false when the
 // player's own clean-up reported a failure.
 bool CleanupBootedPlayer();

@@ -1,0 +1,142 @@
+// Resources as scripts reach them. Load looks the path up in the resource
+// manager in ASCII lower case and hands out the first entry whose wrapper
+// is of the requested type, its dependencies loaded with it; without a
+// resource manager, or without a type, nothing is found. UnloadAsset
+// refuses game objects, components and asset bundles as the original did.
+#include "Runtime/Loading/Managed/ResourcesBindings.h"
+
+#include <string>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/LoadOperation.h"
+#include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/ResourceManager.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+struct ManagedResourcesOperation : ZarvikObject
+{
+    AsyncOperation* m_Ptr;
+};
+
+// The object's wrapper when its class is the requested one or derives
+// from it, else null.
+ScriptingObjectPtr WrapperIfOfClass(Object* object, ScriptingClassPtr requested)
+{
+    if (object == nullptr || requested == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
+    if (wrapper == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = scripting_object_get_class(wrapper);
+    return klass == requested || scripting_class_is_subclass_of(klass, requested) ? wrapper : nullptr;
+}
+
+std::string LowerCasePath(ScriptingStringPtr path)
+{
+    std::string text = path != nullptr ? std::string(ScriptingStringToUTF8(path).c_str()) : std::string();
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr type)
+{
+    ResourceManager* resources = GetResourceManager();
+    ScriptingClassPtr requested = type != nullptr ? scripting_class_from_system_type(type) : nullptr;
+    if (resources == nullptr || requested == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(LowerCasePath(path));
+    for (auto entry = range.first; entry != range.second; ++entry)
+    {
+        Object* object = entry->second;
+        if (ScriptingObjectPtr wrapper = WrapperIfOfClass(object, requested))
+        {
+            resources->CollectDependencies(object->GetInstanceID());
+            return wrapper;
+        }
+    }
+    return nullptr;
+}
+
+// Every live object of the type, hidden and persistent ones too.
+ScriptingArrayPtr Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingObjectPtr type)
+{
+    ScriptingClassPtr klass = type != nullptr ? scripting_class_from_system_type(type) : nullptr;
+    if (klass == nullptr)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    const int classID = GetEngineClassIDForScriptingClass(klass);
+    dynamic_array<ScriptingObjectPtr> kept(MemLabel::TempAlloc);
+    if (classID >= 0)
+    {
+        dynamic_array<Object*> objects(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(classID, objects, true);
+        for (Object* object : objects)
+            if (ScriptingObjectPtr wrapper = WrapperIfOfClass(object, klass))
+                kept.push_back(wrapper);
+    }
+    ScriptingArrayPtr result = scripting_array_new(klass, sizeof(ScriptingObjectPtr), uint32_t(kept.size()));
+    for (size_t i = 0; i < kept.size(); ++i)
+        scripting_array_set_element(result, int32_t(i), kept[i]);
+    return result;
+}
+
+void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
+{
+    Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(asset));
+    if (object == nullptr)
+        return;
+    if (dynamic_cast<Kovex::GameObject*>(object) != nullptr || dynamic_cast<Kovex::Component*>(object) != nullptr ||
+        dynamic_cast<AssetBundle*>(object) != nullptr)
+    {
+        ErrorStringObject("UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
+                          "Components or AssetBundles",
+                          object);
+        return;
+    }
+    // Only what was loaded from a file can be loaded again.
+    if (object->IsPersistent())
+        UnloadAndDestroyObject(object);
+}
+
+ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
+{
+    ScriptingClassPtr klass = GetCoreScriptingClasses().asyncOperation;
+    UnloadUnusedAssetsOperation* operation = CreateUnloadUnusedAssetsOperation(true);
+    auto* managed = klass != nullptr ? static_cast<ManagedResourcesOperation*>(scripting_object_new(klass)) : nullptr;
+    if (managed == nullptr)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    managed->m_Ptr = operation;
+    return managed;
+}
+
+void RegisterResourcesCalls()
+{
+    scripting_add_internal_call("KovexEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_CUSTOM_Load));
+    scripting_add_internal_call("KovexEngine.Resources::FindObjectsOfTypeAll",
+                                reinterpret_cast<const void*>(&Resources_CUSTOM_FindObjectsOfTypeAll));
+    scripting_add_internal_call("KovexEngine.Resources::UnloadAsset",
+                                reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadAsset));
+    scripting_add_internal_call("KovexEngine.Resources::UnloadUnusedAssets",
+                                reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadUnusedAssets));
+}
+}
+
+void RegisterResourcesInternalCalls()
+{
+    static const bool entered = AddInternalCallRegistrar(&RegisterResourcesCalls);
+    (void)entered;
+}

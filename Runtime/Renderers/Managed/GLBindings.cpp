@@ -1,0 +1,128 @@
+// Immediate-mode drawing as scripts reach it: primitives of vertices drawn
+// with the channels of the pass the script set last, the model-view matrix
+// stack, back-face winding, clearing and plug-in events, straight to the
+// graphics device.
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MatrixStack.h"
+#include "Runtime/Renderers/Managed/BindingSupport.h"
+
+namespace RenderingBindings
+{
+namespace
+{
+const ChannelAssigns* g_PassChannels = nullptr;
+}
+
+void SetImmediatePassChannels(const ChannelAssigns* channels)
+{
+    g_PassChannels = channels;
+}
+}
+
+namespace
+{
+using RenderingBindings::AddCall;
+
+// The script's modes: lines, triangles, triangle strip, quads.
+bool PrimitiveOfMode(int mode, int& primitive)
+{
+    switch (mode)
+    {
+    case 1:
+        primitive = kPrimitiveLines;
+        return true;
+    case 4:
+        primitive = kPrimitiveTriangles;
+        return true;
+    case 5:
+        primitive = kPrimitiveTriangleStrip;
+        return true;
+    case 7:
+        primitive = kPrimitiveQuads;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GL_CUSTOM_Begin(int mode)
+{
+    int primitive = 0;
+    if (!PrimitiveOfMode(mode, primitive))
+        RaiseKovexException("Invalid mode for GL.Begin");
+    GetGfxDevice().ImmediateBegin(primitive, RenderingBindings::g_PassChannels);
+}
+
+void GL_CUSTOM_INTERNAL_CALL_Vertex(const Vector3f* vertex)
+{
+    GetGfxDevice().ImmediateVertex(vertex->x, vertex->y, vertex->z);
+}
+
+void GL_CUSTOM_End()
+{
+    GetGfxDevice().ImmediateEnd();
+}
+
+void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f product = device.GetWorldMatrix();
+    product *= *matrix;
+    device.SetWorldMatrix(product);
+}
+
+// The stack keeps the world matrix of each push; a pop restores it.
+void GL_CUSTOM_PushMatrix()
+{
+    GetWorldMatrixStack().Push(GetGfxDevice().GetWorldMatrix());
+}
+
+void GL_CUSTOM_PopMatrix()
+{
+    MatrixStack& stack = GetWorldMatrixStack();
+    if (stack.GetDepth() <= 1)
+        return;
+    GetGfxDevice().SetWorldMatrix(stack.GetTop());
+    stack.Pop();
+}
+
+void GL_CUSTOM_SetRevertBackfacing(bool revert)
+{
+    GetGfxDevice().SetUserBackfaceMode(revert);
+}
+
+// Clearing depth clears stencil too.
+void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBAf* color, float depth)
+{
+    const uint32_t flags = (clearColor ? 1u : 0u) | (clearDepth ? 6u : 0u);
+    if (flags == 0)
+        return;
+    const float values[4] = {color->r, color->g, color->b, color->a};
+    GetGfxDevice().Clear(flags, values, depth, 0);
+}
+
+void GL_CUSTOM_IssuePluginEvent(int eventID)
+{
+    GetGfxDevice().InsertCustomMarker(eventID);
+}
+}
+
+namespace RenderingBindings
+{
+void RegisterGLCalls()
+{
+    AddCall("KovexEngine.GL::Begin", &GL_CUSTOM_Begin);
+    AddCall("KovexEngine.GL::INTERNAL_CALL_Vertex", &GL_CUSTOM_INTERNAL_CALL_Vertex);
+    AddCall("KovexEngine.GL::End", &GL_CUSTOM_End);
+    AddCall("KovexEngine.GL::INTERNAL_CALL_MultMatrix", &GL_CUSTOM_INTERNAL_CALL_MultMatrix);
+    AddCall("KovexEngine.GL::PushMatrix", &GL_CUSTOM_PushMatrix);
+    AddCall("KovexEngine.GL::PopMatrix", &GL_CUSTOM_PopMatrix);
+    AddCall("KovexEngine.GL::SetRevertBackfacing", &GL_CUSTOM_SetRevertBackfacing);
+    AddCall("KovexEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_CUSTOM_INTERNAL_CALL_Internal_Clear);
+    AddCall("KovexEngine.GL::IssuePluginEvent", &GL_CUSTOM_IssuePluginEvent);
+}
+}

@@ -1,0 +1,114 @@
+// Sprites, their data utility, sorting layers and text assets as scripts
+// reach them: values by address, the sprite's texture as its wrapper (null
+// when it has none) and a text asset's contents as a string or its bytes.
+#include <cstring>
+
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Renderers/Managed/BindingSupport.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+using namespace RenderingBindings;
+
+Sprite& SpriteOf(ScriptingObjectPtr self)
+{
+    return Receiver<Sprite>(self);
+}
+
+void Sprite_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value)
+{
+    *value = SpriteOf(self).GetRect();
+}
+
+float Sprite_Get_Custom_PropPixelsPerUnit(ScriptingObjectPtr self)
+{
+    return SpriteOf(self).GetPixelsToUnits();
+}
+
+ScriptingObjectPtr Sprite_Get_Custom_PropTexture(ScriptingObjectPtr self)
+{
+    Texture2D* texture = SpriteOf(self).GetRenderData().texture;
+    return WrapperOrNull(texture);
+}
+
+void Sprite_CUSTOM_INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)
+{
+    *value = SpriteOf(self).GetRenderData().textureRect;
+}
+
+void Sprite_CUSTOM_INTERNAL_get_border(ScriptingObjectPtr self, Vector4f* value)
+{
+    *value = SpriteOf(self).GetBorder();
+}
+
+void DataUtility_CUSTOM_GetInnerUV(ScriptingObjectPtr sprite, Vector4f* value)
+{
+    *value = SpriteOf(sprite).GetInnerUVs();
+}
+
+void DataUtility_CUSTOM_GetOuterUV(ScriptingObjectPtr sprite, Vector4f* value)
+{
+    *value = SpriteOf(sprite).GetOuterUVs();
+}
+
+void DataUtility_CUSTOM_GetPadding(ScriptingObjectPtr sprite, Vector4f* value)
+{
+    *value = SpriteOf(sprite).GetPadding();
+}
+
+void DataUtility_CUSTOM_GetMinSize(ScriptingObjectPtr sprite, Vector2f* value)
+{
+    *value = SpriteOf(sprite).GetMinSize();
+}
+
+// The layer's place relative to the default layer; 0 for an unknown ID or
+// before the tag manager exists.
+int SortingLayer_CUSTOM_GetLayerValueFromID(int id)
+{
+    const TagManager* tags = GetTagManager();
+    return tags != nullptr ? tags->GetSortingLayerIndexFromUniqueID(id) : 0;
+}
+
+ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
+{
+    const EngineString& text = Receiver<TextAsset>(self).GetScript();
+    return scripting_string_new_len(text.c_str(), uint32_t(text.size()));
+}
+
+ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
+{
+    const EngineString& text = Receiver<TextAsset>(self).GetScript();
+    ScriptingArrayPtr array =
+        NewValueArray(GetScriptingManager().GetCommonClasses().byteClass, 1, uint32_t(text.size()));
+    if (!text.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, 1), text.data(), text.size());
+    return array;
+}
+}
+
+namespace RenderingBindings
+{
+void RegisterSpriteCalls()
+{
+    AddCall("KovexEngine.Sprite::INTERNAL_get_rect", &Sprite_CUSTOM_INTERNAL_get_rect);
+    AddCall("KovexEngine.Sprite::get_pixelsPerUnit", &Sprite_Get_Custom_PropPixelsPerUnit);
+    AddCall("KovexEngine.Sprite::get_texture", &Sprite_Get_Custom_PropTexture);
+    AddCall("KovexEngine.Sprite::INTERNAL_get_textureRect", &Sprite_CUSTOM_INTERNAL_get_textureRect);
+    AddCall("KovexEngine.Sprite::INTERNAL_get_border", &Sprite_CUSTOM_INTERNAL_get_border);
+    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV", &DataUtility_CUSTOM_GetInnerUV);
+    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", &DataUtility_CUSTOM_GetOuterUV);
+    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", &DataUtility_CUSTOM_GetPadding);
+    AddCall("KovexEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_CUSTOM_GetMinSize);
+    AddCall("KovexEngine.SortingLayer::GetLayerValueFromID", &SortingLayer_CUSTOM_GetLayerValueFromID);
+    AddCall("KovexEngine.TextAsset::get_text", &TextAsset_Get_Custom_PropText);
+    AddCall("KovexEngine.TextAsset::get_bytes", &TextAsset_Get_Custom_PropBytes);
+}
+}

@@ -1,0 +1,304 @@
+// A frame a script builds through the engine assembly: 10,000 material
+// colours set by property name (Material.SetColor(string, Color), which
+// interns the name on every call) over 20 materials, then Camera.Render of
+// an orthographic camera over 2,000 cubes on llvmpipe; beside the same frame
+// built by native calls (Material::SetColor with the property ID, the render
+// manager's RenderOneCamera). Both sides draw one frame first: the
+// read-backs must be the same pixels, with cubes in them, both must have
+// drawn every cube and left every material the same colour, or there is no
+// ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/Managed/RenderingBindings.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
+#include "scripts/engine/Camera.h"
+#include "scripts/engine/KovexEngineAssembly.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace
+{
+constexpr int kRenderers = 2000;
+constexpr int kMaterials = 20;
+constexpr int kColourSets = 10000;
+constexpr int kSize = 192;
+
+const char* const kShaderText =
+    "Shader \"Bench/Colour\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+    "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+    " }\n}\nFallback Off\n}\n";
+
+void RegisterBenchMessages()
+{
+    RegisterCameraMessages();
+    RegisterLightingMessages();
+}
+
+// The object model with the rendering classes, camera rendering, and the
+// runtime with the engine's assembly and its rendering calls.
+void StartEngine()
+{
+    static const bool started = []
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+        hooks.registerMessages = &RegisterBenchMessages;
+        InitializeObjectModel(hooks);
+        InstallCameraRendering();
+        KovexEngine::RegisterKovexEngineAssembly();
+        RegisterRenderingInternalCalls();
+        const char* argv[] = {""};
+        InitializeZarvik("", "", 1, argv);
+        PublishObjectScripting();
+        auto* manager = static_cast<MonoManager*>(
+            Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        manager->GetAssemblyNames().push_back(EngineString("KovexEngine.dll"));
+        manager->AwakeFromLoad(0);
+        return true;
+    }();
+    (void)started;
+}
+
+// The colour of the i-th set: the last sets leave each material its own.
+ColorRGBAf ColourOfSet(int i)
+{
+    const int m = i % kMaterials;
+    const float shade = float(i / kMaterials) / float(kColourSets / kMaterials);
+    return ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, shade, 1);
+}
+
+class RenderingBenchScene
+{
+public:
+    bool Open()
+    {
+        StartEngine();
+        if (!scene_.Open({.targetSize = kSize}))
+            return false;
+        device_ = &scene_.Device();
+        colour_ = scene_.Colour();
+        depth_ = scene_.Depth();
+
+        programs_ = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
+        shader_ = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        shader_->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
+        shader_->SetScript(kShaderText);
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        for (int m = 0; m < kMaterials; ++m)
+        {
+            Kovex::Material* material = Kovex::Material::CreateMaterial(*shader_, 0);
+            material->SetColor(colourName, ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, 0.5f, 1));
+            materials_.push_back(material);
+        }
+        cube_ = MakeBoxMesh(Vector3f(1, 1, 1));
+        // A 50 x 40 grid of small cubes in front of an orthographic camera,
+        // the material of each chosen so that neighbours differ.
+        for (int i = 0; i < kRenderers; ++i)
+        {
+            Kovex::GameObject* go = CreateGameObject("Cube", {"MeshFilter", "MeshRenderer"});
+            objects_.push_back(go);
+            dynamic_cast<MeshFilter*>(go->QueryComponentExactClassID(MeshFilter::kClassID))
+                ->SetSharedMesh(cube_->GetInstanceID());
+            MeshRenderer* renderer =
+                dynamic_cast<MeshRenderer*>(go->QueryComponentExactClassID(MeshRenderer::kClassID));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(materials_[size_t((i * 7) % kMaterials)]->GetInstanceID(), 0);
+            Transform* transform = dynamic_cast<Transform*>(go->GetTransform());
+            transform->SetPosition(
+                Vector3f(-2.45f + 0.1f * float(i % 50), -1.95f + 0.1f * float(i / 50), 1.0f + 0.001f * float(i)));
+            transform->SetLocalScale(Vector3f(0.06f, 0.06f, 0.06f));
+            renderers_.push_back(renderer);
+            transforms_.push_back(transform);
+        }
+        Kovex::GameObject* cameraObject = CreateGameObject("Camera", {"Camera"});
+        objects_.push_back(cameraObject);
+        camera_ = dynamic_cast<Camera*>(cameraObject->QueryComponentExactClassID(Camera::kClassID));
+        dynamic_cast<Transform*>(cameraObject->GetTransform())->SetPosition(Vector3f(0, 0, -5));
+        camera_->SetTargetBuffers(nullptr, 1, &colour_, depth_, nullptr);
+        camera_->SetClearFlags(kClearSolidColor);
+        camera_->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera_->SetOrthographic(true);
+        camera_->SetOrthographicSize(2.5f);
+        camera_->ResetAspect();
+        cameraWrapper_ = static_cast<KovexEngine::Camera*>(GetOrCreateScriptingWrapper(camera_));
+        colourName_ = zarvik_string_new("_Color");
+        for (Kovex::Material* material : materials_)
+            materialWrappers_.push_back(static_cast<KovexEngine::Material*>(GetOrCreateScriptingWrapper(material)));
+        return cameraWrapper_ != nullptr && materialWrappers_.back() != nullptr;
+    }
+
+    // The script: colours by name through the managed API, then the render.
+    void ScriptFrame()
+    {
+        device_->BeginFrame();
+        for (int i = 0; i < kColourSets; ++i)
+        {
+            const ColorRGBAf c = ColourOfSet(i);
+            KovexEngine::Material_SetColor(materialWrappers_[size_t(i % kMaterials)], colourName_,
+                                           KovexEngine::Color{c.r, c.g, c.b, c.a}, nullptr);
+        }
+        KovexEngine::Camera_Render(cameraWrapper_, nullptr);
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    // The same frame by native calls.
+    void NativeFrame()
+    {
+        device_->BeginFrame();
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        for (int i = 0; i < kColourSets; ++i)
+            materials_[size_t(i % kMaterials)]->SetColor(colourName, ColourOfSet(i));
+        GetRenderManager().RenderOneCamera(*camera_);
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    // Every material back to white, so that a frame must set them all.
+    void ResetColours()
+    {
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        for (Kovex::Material* material : materials_)
+            material->SetColor(colourName, ColorRGBAf(1, 1, 1, 1));
+    }
+
+    std::vector<Vector4f> Colours()
+    {
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        std::vector<Vector4f> colours;
+        for (Kovex::Material* material : materials_)
+            colours.push_back(material->GetVector(colourName));
+        return colours;
+    }
+
+    int DrawCallsOf(bool script)
+    {
+        device_->GetFrameStats().ResetFrameStats();
+        script ? ScriptFrame() : NativeFrame();
+        return device_->GetFrameStats().counters.drawCalls.calls;
+    }
+
+    std::vector<uint8_t> Pixels()
+    {
+        bool read = false;
+        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
+        if (!read)
+            pixels.clear();
+        return pixels;
+    }
+
+private:
+    GLESScene scene_;
+    GfxDeviceGLES* device_ = nullptr;
+    RenderSurfaceHandle colour_, depth_;
+    ShaderAssetBuilder programs_;
+    Shader* shader_ = nullptr;
+    std::vector<Kovex::Material*> materials_;
+    std::vector<KovexEngine::Material*> materialWrappers_;
+    Mesh* cube_ = nullptr;
+    std::vector<Kovex::GameObject*> objects_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Transform*> transforms_;
+    Camera* camera_ = nullptr;
+    KovexEngine::Camera* cameraWrapper_ = nullptr;
+    ZarvikString* colourName_ = nullptr;
+};
+
+RenderingBenchScene* GetScene()
+{
+    static RenderingBenchScene* scene = []
+    {
+        auto* s = new RenderingBenchScene();
+        if (!s->Open())
+        {
+            delete s;
+            return static_cast<RenderingBenchScene*>(nullptr);
+        }
+        return s;
+    }();
+    return scene;
+}
+
+bool g_SameWork = false;
+
+void Frames(benchmark::State& state, bool script)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not do the same work");
+        return;
+    }
+    RenderingBenchScene& scene = *GetScene();
+    for (auto _ : state)
+        script ? scene.ScriptFrame() : scene.NativeFrame();
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+
+BENCHMARK_CAPTURE(Frames, ours, true)->Name("ScriptFrame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, native, false)->Name("ScriptFrame/native")->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RenderingBenchScene* opened = GetScene();
+    if (opened == nullptr)
+    {
+        std::printf("no OpenGL ES device or engine assembly\n");
+        return 1;
+    }
+    RenderingBenchScene& scene = *opened;
+    scene.NativeFrame();
+    const std::vector<uint8_t> native = scene.Pixels();
+    const std::vector<Vector4f> colours = scene.Colours();
+    scene.ResetColours();
+    scene.ScriptFrame();
+    const std::vector<uint8_t> script = scene.Pixels();
+    const std::vector<Vector4f> scriptColours = scene.Colours();
+    bool sameColours = colours.size() == scriptColours.size();
+    for (size_t m = 0; sameColours && m < colours.size(); ++m)
+        sameColours = colours[m] == scriptColours[m];
+    const int nativeCalls = scene.DrawCallsOf(false);
+    const int scriptCalls = scene.DrawCallsOf(true);
+    g_SameWork = SamePixelsLit(script, native, "by the script", "by native calls") && sameColours &&
+                 nativeCalls == kRenderers && scriptCalls == kRenderers;
+    std::printf("draw calls: native %d, script %d; same colours: %s\n", nativeCalls, scriptCalls,
+                sameColours ? "yes" : "no");
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return g_SameWork ? 0 : 1;
+}

@@ -1,0 +1,462 @@
+// What the engine tells scripts about cameras, displays and culling groups,
+// through the engine assembly: the camera callbacks in the order of one
+// camera's culling and rendering, the display list the shell hands over
+// with the extents its display bodies report, the screen settings, the
+// culling group's events and its release (explicit, or by a finaliser that
+// hands the native group to the main thread).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Platform/iOS/DisplayRecords.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "platform/uikit/UIScreen.h"
+#include "scripts/engine/Camera.h"
+#include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/ScriptFrames.h"
+
+namespace KovexEngine
+{
+namespace
+{
+std::vector<std::string>& Trace()
+{
+    static std::vector<std::string> trace;
+    return trace;
+}
+Camera* g_Expected = nullptr;
+
+std::string Which(Camera* camera)
+{
+    return camera == g_Expected ? "camera" : "other";
+}
+void Watcher_OnPreCull(ZarvikObject*, Camera* camera, const ZarvikMethod*)
+{
+    Trace().push_back("pre-cull " + Which(camera));
+}
+void Watcher_OnPreRender(ZarvikObject*, Camera* camera, const ZarvikMethod*)
+{
+    Trace().push_back("pre-render " + Which(camera));
+}
+void Watcher_OnPostRender(ZarvikObject*, Camera* camera, const ZarvikMethod*)
+{
+    Trace().push_back("post-render " + Which(camera));
+}
+void Watcher_OnDisplays(ZarvikObject*, const ZarvikMethod*)
+{
+    Trace().push_back("displays updated");
+}
+void Watcher_OnState(ZarvikObject*, CullingGroupEvent event, const ZarvikMethod*)
+{
+    Trace().push_back("sphere " + std::to_string(event.m_Index) + " " + std::to_string(event.m_PrevState) + "->" +
+                      std::to_string(event.m_ThisState));
+}
+CullingGroup* g_Clearing = nullptr;
+void Watcher_OnStateClearing(ZarvikObject*, CullingGroupEvent event, const ZarvikMethod*)
+{
+    Trace().push_back("clearing at " + std::to_string(event.m_Index));
+    g_Clearing->m_OnStateChanged = nullptr;
+}
+
+struct WatcherMethods
+{
+    const ZarvikMethod *preCull, *preRender, *postRender, *displays, *state, *stateClearing;
+};
+
+const WatcherMethods& Watchers()
+{
+    static const WatcherMethods methods = []
+    {
+        WatcherMethods made{};
+        ZarvikImage* image = zarvik::register_image("Assembly-CSharp.dll");
+        zarvik::ClassDef<ZarvikObject> watcher(image, "Game", "RenderingWatcher");
+        watcher.static_method<&Watcher_OnPreCull>("OnPreCull");
+        made.preCull = watcher.last_method();
+        watcher.static_method<&Watcher_OnPreRender>("OnPreRender");
+        made.preRender = watcher.last_method();
+        watcher.static_method<&Watcher_OnPostRender>("OnPostRender");
+        made.postRender = watcher.last_method();
+        watcher.static_method<&Watcher_OnDisplays>("OnDisplays");
+        made.displays = watcher.last_method();
+        watcher.static_method<&Watcher_OnState>("OnState");
+        made.state = watcher.last_method();
+        watcher.static_method<&Watcher_OnStateClearing>("OnStateClearing");
+        made.stateClearing = watcher.last_method();
+        watcher.done();
+        return made;
+    }();
+    return methods;
+}
+
+template <class D>
+D* NewDelegateTo(const ZarvikMethod* method)
+{
+    return reinterpret_cast<D*>(zarvik::NewDelegate(D::zarvik_class, nullptr, method));
+}
+
+CullingGroup* NewManagedGroup(::CullingGroup* native)
+{
+    auto* group = New<CullingGroup>();
+    group->m_Ptr = native;
+    return group;
+}
+
+::CullingGroup* NewRegisteredGroup()
+{
+    ::CullingGroup* native = KOVEX_NEW(::CullingGroup, MemLabel::Culling)();
+    GetCullingGroupManager().AddCullingGroup(*native);
+    return native;
+}
+
+constexpr const char* kNotDisposed = "Culling group was not disposed. You have to call Dispose explicitly from the "
+                                     "main thread. This will likely result in a crash.";
+
+// A screen manager of fixed extents; the allowed orientations and the
+// requests are the base class's.
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 1136; }
+    float GetDPI() const override { return 326.0f; }
+    void SetSleepTimeout(int timeout) override { sleepTimeout = timeout; }
+    int sleepTimeout = -1;
+};
+}
+
+class ScriptCameraEventsTest : public ScriptRenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRenderingTest::SetUp();
+        Watchers();
+        Trace().clear();
+    }
+    void TearDown() override
+    {
+        CameraStatics& statics = GetCameraStatics();
+        statics.onPreCull = statics.onPreRender = statics.onPostRender = nullptr;
+        GetDisplayStatics().onDisplaysUpdated = nullptr;
+        ScriptRenderingTest::TearDown();
+    }
+
+    Camera* MakeScriptCamera()
+    {
+        ::Camera* camera = Get<::Camera>(MakeGameObject({"Camera"}));
+        SetPosition(*camera, Vector3f(0, 0, -5));
+        auto* wrapper = static_cast<Camera*>(GetOrCreateScriptingWrapper(camera));
+        RenderTexture* target = New<RenderTexture>();
+        RenderTexture_ctor(target, 16, 16, 16, nullptr);
+        Keep(target);
+        Camera_set_targetTexture(wrapper, target, nullptr);
+        return wrapper;
+    }
+};
+
+TEST_F(ScriptCameraEventsTest, TheCameraCallbacksRunBeforeCullingBeforeRenderingAndAfterRenderingWithTheCamera)
+{
+    Camera* camera = MakeScriptCamera();
+    g_Expected = camera;
+    // Without handlers a render calls nothing, and firing by hand does nothing.
+    Camera_Render(camera, nullptr);
+    Camera_FireOnPreRender(nullptr, camera, nullptr);
+    EXPECT_TRUE(Trace().empty());
+
+    CameraStatics& statics = GetCameraStatics();
+    statics.onPreCull = NewDelegateTo<CameraCallback>(Watchers().preCull);
+    statics.onPreRender = NewDelegateTo<CameraCallback>(Watchers().preRender);
+    statics.onPostRender = NewDelegateTo<CameraCallback>(Watchers().postRender);
+    Camera_Render(camera, nullptr);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"pre-cull camera", "pre-render camera", "post-render camera"}));
+
+    // Each is the camera's static: one handler set, one call.
+    Trace().clear();
+    statics.onPreCull = statics.onPostRender = nullptr;
+    Camera_Render(camera, nullptr);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"pre-render camera"}));
+}
+
+TEST_F(ScriptCameraEventsTest, TheCameraPropertiesReachTheEngineCamera)
+{
+    Camera* camera = MakeScriptCamera();
+    auto* native = static_cast<::Camera*>(ScriptingWrapperGetCachedPtr(camera));
+    Camera_set_orthographic(camera, true, nullptr);
+    Camera_set_orthographicSize(camera, 3.5f, nullptr);
+    Camera_set_nearClipPlane(camera, 0.5f, nullptr);
+    Camera_set_farClipPlane(camera, 40.0f, nullptr);
+    Camera_set_cullingMask(camera, 0x55, nullptr);
+    EXPECT_TRUE(native->GetOrthographic());
+    EXPECT_FLOAT_EQ(native->GetOrthographicSize(), 3.5f);
+    EXPECT_FLOAT_EQ(Camera_get_nearClipPlane(camera, nullptr), 0.5f);
+    EXPECT_FLOAT_EQ(Camera_get_farClipPlane(camera, nullptr), 40.0f);
+    EXPECT_EQ(Camera_get_cullingMask(camera, nullptr), 0x55);
+    EXPECT_EQ(Camera_get_pixelWidth(camera, nullptr), 16) << "the render texture's size";
+    // The centre of the view is half way across the target, at the distance asked.
+    const Vector3 centre = Camera_WorldToScreenPoint(camera, Vector3{0, 0, 0}, nullptr);
+    EXPECT_NEAR(centre.x, 8.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 8.0f, 1e-4f);
+    EXPECT_NEAR(centre.z, 5.0f, 1e-4f);
+
+    // The camera list: an array of exactly the count is filled, one fewer raises.
+    const int32_t count = Camera_get_allCamerasCount(nullptr, nullptr);
+    ASSERT_GE(count, 1);
+    ZarvikArray* all = zarvik_array_new(Camera::zarvik_class, uintptr_t(count));
+    EXPECT_EQ(Camera_GetAllCameras(nullptr, all, nullptr), count);
+    ZarvikArray* shorter = zarvik_array_new(Camera::zarvik_class, uintptr_t(count - 1));
+    EXPECT_EQ(ManagedExceptionRaisedBy([shorter] { Camera_GetAllCameras(nullptr, shorter, nullptr); }),
+              "ArgumentException: Passed in array to fill with cameras is to small to hold the number of cameras. "
+              "Use Camera.allCamerasCount to get the needed size.");
+}
+
+TEST_F(ScriptCameraEventsTest, TheMainCameraIsTheEnabledOneTaggedMainCamera)
+{
+    Camera* untagged = MakeScriptCamera();
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), nullptr);
+    Camera* tagged = MakeScriptCamera();
+    auto* native = static_cast<::Camera*>(ScriptingWrapperGetCachedPtr(tagged));
+    native->GetGameObject().SetTag(5);
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), tagged);
+    EXPECT_NE(Camera_get_main(nullptr, nullptr), untagged);
+    native->SetEnabled(false);
+    EXPECT_EQ(Camera_get_main(nullptr, nullptr), nullptr) << "a disabled camera is not the main one";
+}
+
+TEST_F(ScriptCameraEventsTest, TheDisplayListStartsWithOneDisplayAndFollowsTheShellsScreens)
+{
+    // Before the shell reports displays: one display without a native one,
+    // whose extents read 0 x 0 through the display bodies.
+    DisplayStatics& statics = GetDisplayStatics();
+    ASSERT_NE(statics.displays, nullptr);
+    Display* first = statics._mainDisplay;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_NativeDisplay, nullptr);
+    EXPECT_EQ(Display_get_renderingWidth(first, nullptr), 0);
+    EXPECT_EQ(Display_get_systemHeight(first, nullptr), 0);
+
+    // The shell's queries give each screen a rendering size; its list
+    // update recreates the managed list, the main screen first.
+    ShellDisplayQueries queries;
+    queries.displayCount = [] { return int(UIScreen::screens().size()); };
+    queries.displayAvailable = [](const UIScreen*) { return true; };
+    queries.renderingResolution = [](const UIScreen*, int* width, int* height)
+    {
+        *width = 750;
+        *height = 1334;
+    };
+    SetShellDisplayQueries(queries);
+    statics.onDisplaysUpdated = NewDelegateTo<DisplaysUpdatedDelegate>(Watchers().displays);
+    KovexUpdateDisplayList();
+    Display_FireDisplaysUpdated(nullptr, nullptr);
+    ASSERT_EQ(zarvik_array_length32(statics.displays), int32_t(UIScreen::screens().size()));
+    Display* main = statics._mainDisplay;
+    EXPECT_EQ(main, zarvik::ArrayAt<Display*>(statics.displays, 0));
+    EXPECT_EQ(main->m_NativeDisplay, UIScreen::mainScreen().get());
+    EXPECT_EQ(Display_get_renderingWidth(main, nullptr), 750);
+    EXPECT_EQ(Display_get_renderingHeight(main, nullptr), 1334);
+    EXPECT_EQ(Display_get_systemWidth(main, nullptr), 750);
+    EXPECT_EQ(Display_get_systemHeight(main, nullptr), 1334);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"displays updated"}));
+    // The display made before stays valid, out of the list.
+    EXPECT_EQ(Display_get_renderingWidth(first, nullptr), 0);
+    // A handle no list handed out reads as 0 x 0.
+    Display* madeUp = New<Display>();
+    Display_ctor_native(madeUp, &queries, nullptr);
+    EXPECT_EQ(Display_get_renderingWidth(madeUp, nullptr), 0);
+
+    // Two native displays: the first is the main one.
+    ZarvikArray* two = zarvik_array_new(zarvik::corlib().intptr, 2);
+    zarvik::ArrayAt<void*>(two, 0) = &statics;
+    zarvik::ArrayAt<void*>(two, 1) = &queries;
+    Display_RecreateDisplayList(nullptr, two, nullptr);
+    EXPECT_EQ(statics._mainDisplay->m_NativeDisplay, &statics);
+    EXPECT_EQ(zarvik::ArrayAt<Display*>(statics.displays, 1)->m_NativeDisplay, &queries);
+    SetShellDisplayQueries(ShellDisplayQueries());
+}
+
+TEST_F(ScriptCameraEventsTest, TheScreenPropertiesReadAndSetTheScreenManager)
+{
+    EXPECT_EQ(Screen_get_width(nullptr, nullptr), 0) << "no screen manager yet";
+    auto* screen = new FixedScreen;
+    SetScreenManager(screen);
+    EXPECT_EQ(Screen_get_width(nullptr, nullptr), 640);
+    EXPECT_EQ(Screen_get_height(nullptr, nullptr), 1136);
+    EXPECT_FLOAT_EQ(Screen_get_dpi(nullptr, nullptr), 326.0f);
+    Screen_set_autorotateToLandscapeLeft(nullptr, true, nullptr);
+    Screen_set_autorotateToPortrait(nullptr, false, nullptr);
+    EXPECT_TRUE(Screen_get_autorotateToLandscapeLeft(nullptr, nullptr));
+    EXPECT_FALSE(Screen_get_autorotateToPortrait(nullptr, nullptr));
+    EXPECT_EQ(screen->GetAllowedOrientations() & ScreenManager::kAllowLandscapeLeft,
+              int(ScreenManager::kAllowLandscapeLeft));
+    Screen_set_orientation(nullptr, ScreenManager::kLandscapeRight, nullptr);
+    EXPECT_EQ(screen->GetRequestedOrientation(), int(ScreenManager::kLandscapeRight));
+    Screen_set_sleepTimeout(nullptr, -2, nullptr);
+    EXPECT_EQ(screen->sleepTimeout, -2);
+    SetScreenManager(nullptr);
+    delete screen;
+}
+
+TEST_F(ScriptCameraEventsTest, CullingEventsReachTheHandlerInOrderUntilAHandlerClearsIt)
+{
+    CullingGroup* group = NewManagedGroup(nullptr);
+    const CullingGroupEvent events[3] = {{0, 0, 0x80}, {4, 0x80, 0}, {7, 1, 2}};
+    // Without a handler nothing is delivered.
+    CullingGroup_SendEvents(nullptr, group, const_cast<CullingGroupEvent*>(events), 3, nullptr);
+    EXPECT_TRUE(Trace().empty());
+
+    group->m_OnStateChanged = NewDelegateTo<CullingGroupStateChanged>(Watchers().state);
+    CullingGroup_SendEvents(nullptr, group, const_cast<CullingGroupEvent*>(events), 3, nullptr);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"sphere 0 0->128", "sphere 4 128->0", "sphere 7 1->2"}));
+
+    // A handler that clears the handler stops the rest with a null reference.
+    Trace().clear();
+    g_Clearing = group;
+    group->m_OnStateChanged = NewDelegateTo<CullingGroupStateChanged>(Watchers().stateClearing);
+    EXPECT_EQ(ManagedExceptionRaisedBy(
+                  [group, &events]
+                  { CullingGroup_SendEvents(nullptr, group, const_cast<CullingGroupEvent*>(events), 3, nullptr); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"clearing at 0"}));
+}
+
+TEST_F(ScriptCameraEventsTest, ADisposedGroupIsGoneAtOnceAndItsFinaliserLogsNothing)
+{
+    const size_t before = GetCullingGroupManager().GetCount();
+    CullingGroup* group = NewManagedGroup(NewRegisteredGroup());
+    ASSERT_EQ(GetCullingGroupManager().GetCount(), before + 1);
+    LogCapture log;
+    CullingGroup_Dispose(group, nullptr);
+    EXPECT_EQ(group->m_Ptr, nullptr);
+    EXPECT_EQ(GetCullingGroupManager().GetCount(), before);
+    CullingGroup_Dispose(group, nullptr);
+    CullingGroup_Finalize(group, nullptr);
+    EXPECT_TRUE(log.Empty());
+}
+
+TEST_F(ScriptCameraEventsTest, AFinaliserHandsAnUndisposedGroupToTheMainThread)
+{
+    const size_t before = GetCullingGroupManager().GetCount();
+    LogCapture log;
+    // Made on a thread whose stack is gone afterwards, so that nothing
+    // refers to the managed group when the collector runs.
+    std::thread(
+        []
+        {
+            ZarvikThread* attached = zarvik_thread_attach(zarvik_domain_get());
+            NewManagedGroup(NewRegisteredGroup());
+            zarvik_thread_detach(attached);
+        })
+        .join();
+    ASSERT_EQ(GetCullingGroupManager().GetCount(), before + 1);
+    bool released = false;
+    for (int attempt = 0; attempt < 10 && !released; ++attempt)
+    {
+        zarvik_gc_collect();
+        ASSERT_TRUE(zarvik_gc_wait_for_pending_finalizers(10000));
+        EXPECT_EQ(GetCullingGroupManager().GetCount(), before + 1) << "never released on the finaliser thread";
+        GetBackgroundJobQueue()->RunMainThreadCallbacks();
+        released = GetCullingGroupManager().GetCount() == before;
+    }
+    ASSERT_TRUE(released) << "the group is released on the main thread";
+    EXPECT_EQ(log.CountExactly(kNotDisposed), 1u);
+}
+
+namespace
+{
+// Stand-ins for the physics modules: they keep what they were asked and
+// answer with the game object set, or with no hit.
+struct AskedRay
+{
+    Vector3f origin, direction;
+    float distance = 0;
+    int layerMask = 0;
+};
+
+class StubRaycast : public IRaycast
+{
+public:
+    bool Raycast(const ::Ray& ray, uint32_t layerMask, int, ::RaycastHit&, float maxDistance) override
+    {
+        asked = {ray.origin, ray.direction, maxDistance, int(layerMask)};
+        return hitObject != nullptr;
+    }
+    void RaycastAll(const ::Ray&, uint32_t, int, std::vector<::RaycastHit>&, float) override {}
+    Kovex::GameObject* GetHitGameObject(const ::RaycastHit&) override { return hitObject; }
+    AskedRay asked;
+    Kovex::GameObject* hitObject = nullptr;
+};
+
+class StubPhysics2D : public IPhysics2D
+{
+public:
+    void FixedUpdate() override {}
+    void Update() override {}
+    ScriptingObjectPtr ConvertCollision2DToScripting(Collision2DReport&) override { return nullptr; }
+    bool GetRayIntersection(const Ray3D& ray, int layerMask, RaycastHit2D&, float distance) override
+    {
+        asked = {ray.origin, ray.direction, distance, layerMask};
+        return hitObject != nullptr;
+    }
+    Kovex::GameObject* GetHitGameObject2D(const RaycastHit2D&) override { return hitObject; }
+    int BatchCircleCast(const BatchSegment2D*, int, BatchHit2D*, int, int) override { return 0; }
+    AskedRay asked;
+    Kovex::GameObject* hitObject = nullptr;
+};
+
+void ExpectAsked(const AskedRay& asked, float distance, int layerMask)
+{
+    EXPECT_FLOAT_EQ(asked.origin.y, 2.0f);
+    EXPECT_FLOAT_EQ(asked.direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(asked.distance, distance);
+    EXPECT_EQ(asked.layerMask, layerMask);
+}
+}
+
+TEST_F(ScriptCameraEventsTest, TheCamerasPointerTestsAskThePhysicsModulesAndHandOutTheGameObjectHit)
+{
+    Camera* camera = MakeScriptCamera();
+    Kovex::GameObject* target = MakeGameObject({});
+    const Ray ray{Vector3{0, 2, 0}, Vector3{0, 0, 1}};
+    IRaycast* keptRaycast = GetIRaycast();
+    IPhysics2D* keptPhysics2D = GetIPhysics2D();
+    StubRaycast raycast;
+    StubPhysics2D physics2D;
+
+    // Without the modules nothing is hit.
+    SetIRaycast(nullptr);
+    SetIPhysics2D(nullptr);
+    EXPECT_EQ(Camera_RaycastTry(camera, ray, 10.0f, 1, nullptr), nullptr);
+    EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 10.0f, 1, nullptr), nullptr);
+
+    SetIRaycast(&raycast);
+    SetIPhysics2D(&physics2D);
+    EXPECT_EQ(Camera_RaycastTry(camera, ray, 30.0f, 0x30, nullptr), nullptr);
+    ExpectAsked(raycast.asked, 30.0f, 0x30);
+    EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 40.0f, 0x40, nullptr), nullptr);
+    ExpectAsked(physics2D.asked, 40.0f, 0x40);
+
+    raycast.hitObject = physics2D.hitObject = target;
+    ZarvikObject* wrapper = GetOrCreateScriptingWrapper(target);
+    EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry(camera, ray, 5.0f, -1, nullptr)), wrapper);
+    EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry2D(camera, ray, 5.0f, -1, nullptr)), wrapper);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&ray] { Camera_RaycastTry2D(nullptr, ray, 5.0f, -1, nullptr); })
+                  .rfind("NullReferenceException", 0),
+              0u);
+
+    SetIRaycast(keptRaycast);
+    SetIPhysics2D(keptPhysics2D);
+}
+}

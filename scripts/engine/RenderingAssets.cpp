@@ -27,7 +27,8 @@ KOVEX_ICALL(kLightGetColor, "KovexEngine.Light::INTERNAL_get_color(KovexEngine.C
 KOVEX_ICALL(kLightSetColor, "KovexEngine.Light::INTERNAL_set_color(KovexEngine.Color&)", void (*)(Light*, Color*));
 #define GIZMOS_KEY(name, args) "KovexEngine.Gizmos::" name "(" args ")"
 using TwoVectors = void (*)(Vector3*, Vector3*);
-KOVEX_ICALL(kDrawLine, GIZMOS_KEY("INTERNAL_CALL_DrawLine", "KovexEngine.Vector3&,KovexEngine.Vector3&"), TwoVectors);
+KOVEX_ICALL(kGizmosDrawLine, GIZMOS_KEY("INTERNAL_CALL_DrawLine", "KovexEngine.Vector3&,KovexEngine.Vector3&"),
+            TwoVectors);
 KOVEX_ICALL(kDrawWireCube, GIZMOS_KEY("INTERNAL_CALL_DrawWireCube", "KovexEngine.Vector3&,KovexEngine.Vector3&"),
             TwoVectors);
 KOVEX_ICALL(kDrawCube, GIZMOS_KEY("INTERNAL_CALL_DrawCube", "KovexEngine.Vector3&,KovexEngine.Vector3&"), TwoVectors);
@@ -119,7 +120,7 @@ void Light_set_color(Light* self, Color value, const ZarvikMethod*)
 }
 void Gizmos_DrawLine(ZarvikObject*, Vector3 from, Vector3 to, const ZarvikMethod*)
 {
-    kDrawLine.Get()(&from, &to);
+    kGizmosDrawLine.Get()(&from, &to);
 }
 void Gizmos_DrawWireCube(ZarvikObject*, Vector3 center, Vector3 size, const ZarvikMethod*)
 {

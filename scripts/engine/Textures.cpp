@@ -63,7 +63,7 @@ KOVEX_ICALL(kGetTemporary,
                                    "KovexEngine.RenderTextureReadWrite,System.Int32"),
             RenderTexture* (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t));
 KOVEX_ICALL(kReleaseTemporary, RT_KEY("ReleaseTemporary", "KovexEngine.RenderTexture"), void (*)(RenderTexture*));
-KOVEX_ICALL(kSetActive, RT_KEY("set_active", "KovexEngine.RenderTexture"), void (*)(RenderTexture*));
+KOVEX_ICALL(kRenderTextureSetActive, RT_KEY("set_active", "KovexEngine.RenderTexture"), void (*)(RenderTexture*));
 #undef RT_KEY
 
 KOVEX_ICALL(kActiveColorSpace, "KovexEngine.QualitySettings::get_activeColorSpace()", int32_t (*)());
@@ -331,7 +331,7 @@ void RenderTexture_ReleaseTemporary(ZarvikObject*, RenderTexture* texture, const
 }
 void RenderTexture_set_active(ZarvikObject*, RenderTexture* value, const ZarvikMethod*)
 {
-    kSetActive.Get()(value);
+    kRenderTextureSetActive.Get()(value);
 }
 
 int32_t QualitySettings_get_activeColorSpace(ZarvikObject*, const ZarvikMethod*)

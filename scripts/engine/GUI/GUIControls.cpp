@@ -27,7 +27,7 @@ KOVEX_ICALL(kDoWindow,
                     "System.Int32,KovexEngine.Rect&,KovexEngine.GUI/WindowFunction,KovexEngine.GUIContent,"
                     "KovexEngine.GUIStyle,KovexEngine.GUISkin,System.Boolean,KovexEngine.Rect&"),
             void (*)(int32_t, Rect*, WindowFunction*, GUIContent*, GUIStyle*, GUISkin*, bool, Rect*));
-KOVEX_ICALL(kGetColor, GUI_KEY("INTERNAL_get_color", "KovexEngine.Color&"), void (*)(Color*));
+KOVEX_ICALL(kGUIGetColor, GUI_KEY("INTERNAL_get_color", "KovexEngine.Color&"), void (*)(Color*));
 KOVEX_ICALL(kSetChanged, GUI_KEY("set_changed", "System.Boolean"), void (*)(bool));
 KOVEX_ICALL(kUsePageScrollbars, GUI_KEY("get_usePageScrollbars", ""), bool (*)());
 KOVEX_ICALL(kBlendMaterial, GUI_KEY("get_blendMaterial", ""), ZarvikObject* (*)());
@@ -115,7 +115,7 @@ Vector2 MousePosition()
 Color GUI_get_color(ZarvikObject*, const ZarvikMethod*)
 {
     Color color{};
-    kGetColor.Get()(&color);
+    kGUIGetColor.Get()(&color);
     return color;
 }
 Matrix4x4 GUI_get_matrix(ZarvikObject*, const ZarvikMethod*)

@@ -13,8 +13,8 @@ GUIWrapItem* NewWrapItem(GUIStyle* style, GUIContent* content, ZarvikArray* para
 
 namespace
 {
-KOVEX_ICALL(kScreenWidth, "KovexEngine.Screen::get_width()", int32_t (*)());
-KOVEX_ICALL(kScreenHeight, "KovexEngine.Screen::get_height()", int32_t (*)());
+KOVEX_ICALL(kGUIScreenWidth, "KovexEngine.Screen::get_width()", int32_t (*)());
+KOVEX_ICALL(kGUIScreenHeight, "KovexEngine.Screen::get_height()", int32_t (*)());
 KOVEX_ICALL(kGetWindowRect,
             "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,KovexEngine.Rect&)",
             void (*)(int32_t, Rect*));
@@ -93,12 +93,12 @@ void BeginFresh(GUILayoutCache* cache, GUILayoutItemGroup* top)
 
 float ScreenWidth()
 {
-    return float(kScreenWidth.Get()()) / GUIUtility_get_pixelsPerPoint();
+    return float(kGUIScreenWidth.Get()()) / GUIUtility_get_pixelsPerPoint();
 }
 
 float ScreenHeight()
 {
-    return float(kScreenHeight.Get()()) / GUIUtility_get_pixelsPerPoint();
+    return float(kGUIScreenHeight.Get()()) / GUIUtility_get_pixelsPerPoint();
 }
 
 void LayoutGroupInRect(GUILayoutItemGroup* group)

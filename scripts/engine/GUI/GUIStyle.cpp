@@ -129,7 +129,7 @@ KOVEX_ICALL(kStyleCharactersThatFit,
             STYLE_KEY("Internal_GetNumCharactersThatFitWithinWidth", "System.IntPtr,System.String,System.Single"),
             int32_t (*)(void*, ZarvikString*, float));
 #undef STYLE_KEY
-KOVEX_ICALL(kRealtimeSinceStartup, "KovexEngine.Time::get_realtimeSinceStartup()", float (*)());
+KOVEX_ICALL(kGUIRealtimeSinceStartup, "KovexEngine.Time::get_realtimeSinceStartup()", float (*)());
 KOVEX_ICALL(kCursorFlashSpeed, "KovexEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)());
 
 struct StyleStatics
@@ -392,7 +392,7 @@ float GUISettings_get_cursorFlashSpeed(GUISettings* self, const ZarvikMethod*);
 Color CursorColor(GUISettings* settings)
 {
     const float period = GUISettings_get_cursorFlashSpeed(settings, nullptr);
-    const float t = kRealtimeSinceStartup.Get()() - kStyleCursorFlashOffset.Get()();
+    const float t = kGUIRealtimeSinceStartup.Get()() - kStyleCursorFlashOffset.Get()();
     if (period == 0 || std::fmod(t, period) / period < 0.5f)
         return settings->m_CursorColor;
     return Color{0, 0, 0, 0};

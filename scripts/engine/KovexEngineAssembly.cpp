@@ -10,6 +10,7 @@
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Network.h"
+#include "scripts/engine/Playable.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -52,6 +53,7 @@ ZarvikImage* Register()
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);
+    RegisterPlayable(image);
     return image;
 }
 }

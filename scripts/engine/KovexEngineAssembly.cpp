@@ -12,6 +12,7 @@
 #include "scripts/engine/Network.h"
 #include "scripts/engine/Playable.h"
 #include "scripts/engine/Services.h"
+#include "scripts/engine/SocialPlatforms.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
 
@@ -54,6 +55,8 @@ ZarvikImage* Register()
     RegisterInput(image);
     RegisterNetworkTypes(image);
     RegisterPlayable(image);
+    RegisterSocialRecords(image);
+    RegisterGameCenterPlatform(image);
     return image;
 }
 }

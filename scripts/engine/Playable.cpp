@@ -16,7 +16,8 @@ KOVEX_ICALL(kPlayableGenerateUniqueId, PLAYABLE_KEY("GenerateUniqueId", ""), int
 KOVEX_ICALL(kPlayableInstantiate, PLAYABLE_KEY("InstantiateEnginePlayable", ""), void (*)(Playable*));
 KOVEX_ICALL(kPlayableRelease, PLAYABLE_KEY("ReleaseEnginePlayable", ""), void (*)(Playable*));
 KOVEX_ICALL(kPlayableUniqueId, PLAYABLE_KEY("GetUniqueIDInternal", ""), int32_t (*)(Playable*));
-KOVEX_ICALL(kPlayableConnect, PLAYABLE_KEY("ConnectInternal", PLAYABLE_ARG "," PLAYABLE_ARG ",System.Int32,System.Int32"),
+KOVEX_ICALL(kPlayableConnect,
+            PLAYABLE_KEY("ConnectInternal", PLAYABLE_ARG "," PLAYABLE_ARG ",System.Int32,System.Int32"),
             bool (*)(Playable*, Playable*, int32_t, int32_t));
 KOVEX_ICALL(kPlayableDisconnect, PLAYABLE_KEY("DisconnectInternal", PLAYABLE_ARG ",System.Int32"),
             void (*)(Playable*, int32_t));

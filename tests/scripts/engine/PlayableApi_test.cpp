@@ -44,7 +44,8 @@ TEST_F(PlayableApiTest, IdentityIsTheUniqueIdAndReleasedPlayablesAreAllNone)
     EXPECT_TRUE(Playable_op_Inequality(nullptr, a, b, nullptr));
     EXPECT_TRUE(Playable_op_Implicit(nullptr, a, nullptr));
     EXPECT_TRUE(Playable_Equals(a, a, nullptr));
-    EXPECT_FALSE(Playable_Equals(a, reinterpret_cast<ZarvikObject*>(zarvik_string_new("a")), nullptr)) << "another class is null, and a is valid";
+    EXPECT_FALSE(Playable_Equals(a, reinterpret_cast<ZarvikObject*>(zarvik_string_new("a")), nullptr))
+        << "another class is null, and a is valid";
 
     // One released: unequal; both released: equal, and equal to null.
     Playable_Dispose(b, nullptr);
@@ -108,16 +109,13 @@ TEST_F(PlayableApiTest, BadPlayablesAndPortsAreRefusedBeforeTheGraph)
     Playable* source = Make();
     Playable* released = Make();
     Playable_Dispose(released, nullptr);
-    const std::string noTarget = std::string("NullReferenceException: ") + kPlayableNullPrefix + "target" +
-                                 kPlayableNullSuffix;
-    const std::string noSource = std::string("NullReferenceException: ") + kPlayableNullPrefix + "source" +
-                                 kPlayableNullSuffix;
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, source, released, nullptr); }),
-              noTarget);
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, source, nullptr, nullptr); }),
-              noTarget);
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, released, target, nullptr); }),
-              noSource);
+    const std::string noTarget =
+        std::string("NullReferenceException: ") + kPlayableNullPrefix + "target" + kPlayableNullSuffix;
+    const std::string noSource =
+        std::string("NullReferenceException: ") + kPlayableNullPrefix + "source" + kPlayableNullSuffix;
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, source, released, nullptr); }), noTarget);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, source, nullptr, nullptr); }), noTarget);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_ConnectDefault(nullptr, released, target, nullptr); }), noSource);
     EXPECT_EQ(Playable_GetOutput(source, 0, nullptr), nullptr) << "nothing reached the graph";
     EXPECT_EQ(Playable_get_inputCount(target, nullptr), 0);
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_Disconnect(nullptr, released, 0, nullptr); }), noTarget);

@@ -220,8 +220,7 @@ void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* 
     kGcReportScore.Get()(score, board);
 }
 
-void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, ZarvikDelegate* callback,
-                                   const ZarvikMethod*)
+void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, ZarvikDelegate* callback, const ZarvikMethod*)
 {
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialScore::zarvik_class));
@@ -416,9 +415,9 @@ void GameCenterPlatform_AchievementCallbackWrapper(ZarvikObject*, ZarvikArray* r
         Log(kGameCenterNoAchievementsMessage);
     ZarvikArray* achievements = zarvik_array_new(SocialAchievement::zarvik_class, count);
     for (uintptr_t i = 0; i < count; ++i)
-        zarvik::ArrayStore(achievements, int64_t(i),
-                           GcAchievementData_ToAchievement(&zarvik::ArrayAt<GcAchievementData>(result, int64_t(i)),
-                                                           nullptr));
+        zarvik::ArrayStore(
+            achievements, int64_t(i),
+            GcAchievementData_ToAchievement(&zarvik::ArrayAt<GcAchievementData>(result, int64_t(i)), nullptr));
     InvokeArray(statics.s_PendingAchievements, achievements);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/IOSServices.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -57,6 +58,7 @@ ZarvikImage* Register()
     RegisterPlayable(image);
     RegisterSocialRecords(image);
     RegisterGameCenterPlatform(image);
+    RegisterIOSServices(image);
     return image;
 }
 }

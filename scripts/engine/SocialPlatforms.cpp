@@ -94,8 +94,7 @@ void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, 
     ZarvikArray* target = zarvik::NullCheck(*array);
     if (index < 0 || index >= static_cast<int32_t>(target->max_length))
     {
-        Debug_Log(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(kGameCenterProfileIndexMessage)),
-                  nullptr);
+        Debug_Log(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(kGameCenterProfileIndexMessage)), nullptr);
         return;
     }
     zarvik::ArrayStore(target, index, GcUserProfileData_ToUserProfile(self, nullptr));
@@ -104,8 +103,8 @@ void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, 
 SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(GcAchievementDescriptionData* self,
                                                                                     const ZarvikMethod*)
 {
-    auto* description = reinterpret_cast<SocialAchievementDescription*>(
-        zarvik_object_new(SocialAchievementDescription::zarvik_class));
+    auto* description =
+        reinterpret_cast<SocialAchievementDescription*>(zarvik_object_new(SocialAchievementDescription::zarvik_class));
     description->id = self->identifier;
     description->m_Title = self->title;
     description->m_Image = self->image;
@@ -141,7 +140,8 @@ void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*)
 {
     // The texture class is not in this assembly yet: the image stays null.
     SocialUserProfile_ctor_values(self, zarvik_string_new(kSocialDefaultUserName),
-                                  zarvik_string_new(kSocialDefaultUserID), false, kSocialProfileState, nullptr, nullptr);
+                                  zarvik_string_new(kSocialDefaultUserID), false, kSocialProfileState, nullptr,
+                                  nullptr);
 }
 
 void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,
@@ -296,8 +296,7 @@ void RegisterSocialRecords(ZarvikImage* image)
         .field("m_Title", &SocialAchievementDescription::m_Title, kZarvikFieldPrivate)
         .field("m_Image", &SocialAchievementDescription::m_Image, kZarvikFieldPrivate)
         .field("m_AchievedDescription", &SocialAchievementDescription::m_AchievedDescription, kZarvikFieldPrivate)
-        .field("m_UnachievedDescription", &SocialAchievementDescription::m_UnachievedDescription,
-               kZarvikFieldPrivate)
+        .field("m_UnachievedDescription", &SocialAchievementDescription::m_UnachievedDescription, kZarvikFieldPrivate)
         .field("m_Hidden", &SocialAchievementDescription::m_Hidden, kZarvikFieldPrivate)
         .field("m_Points", &SocialAchievementDescription::m_Points, kZarvikFieldPrivate)
         .field("id", &SocialAchievementDescription::id)

@@ -143,8 +143,8 @@ inline constexpr int32_t kSocialProfileState = 3;
 
 SocialUserProfile* GcUserProfileData_ToUserProfile(GcUserProfileData* self, const ZarvikMethod*);
 void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, int32_t index, const ZarvikMethod*);
-SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(
-    GcAchievementDescriptionData* self, const ZarvikMethod*);
+SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(GcAchievementDescriptionData* self,
+                                                                                    const ZarvikMethod*);
 SocialAchievement* GcAchievementData_ToAchievement(GcAchievementData* self, const ZarvikMethod*);
 SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*);
 

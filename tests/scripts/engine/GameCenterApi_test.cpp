@@ -233,11 +233,15 @@ TEST_F(GameCenterApiTest, DescriptionCacheKeepsItsArrayAndRefusesBadIndexes)
     ZarvikArray* cache = GameCenterPlatform_Statics().s_DescriptionCache;
     Answer("ClearAchievementDescriptions", {Int(3)});
     EXPECT_EQ(GameCenterPlatform_Statics().s_DescriptionCache, cache);
-    GcAchievementDescriptionData data{Text("fan.first"), Text("First Stage"), nullptr, Text("Seen it"),
-                                      Text("Go to a show"), 1, 25};
+    GcAchievementDescriptionData data{
+        Text("fan.first"), Text("First Stage"), nullptr, Text("Seen it"), Text("Go to a show"), 1, 25};
     Answer("SetAchievementDescription", {Struct(&data), Int(0)});
-    EXPECT_EQ(ManagedExceptionRaisedBy([] { GcAchievementDescriptionData none{};
-                                            GameCenterPlatform_SetAchievementDescription(nullptr, none, 5, nullptr); }),
+    EXPECT_EQ(ManagedExceptionRaisedBy(
+                  []
+                  {
+                      GcAchievementDescriptionData none{};
+                      GameCenterPlatform_SetAchievementDescription(nullptr, none, 5, nullptr);
+                  }),
               "IndexOutOfRangeException: ");
     Answer("SetAchievementDescriptionImage", {Object(nullptr), Int(5)});
     EXPECT_EQ(LogCount(kGameCenterDescriptionImageMessage), 1u);
@@ -267,7 +271,8 @@ TEST_F(GameCenterApiTest, AchievementAndScoreRecordsConvert)
     ASSERT_EQ(g_Arrays.size(), 1u);
     auto* first = zarvik::ArrayAt<SocialAchievement*>(g_Arrays[0], 0);
     auto* second = zarvik::ArrayAt<SocialAchievement*>(g_Arrays[0], 1);
-    EXPECT_EQ(TextOf(SocialAchievement_ToString(first, nullptr)), "fan.first - 100 - True - False - 01/01/1970 00:00:00");
+    EXPECT_EQ(TextOf(SocialAchievement_ToString(first, nullptr)),
+              "fan.first - 100 - True - False - 01/01/1970 00:00:00");
     EXPECT_EQ(TextOf(SocialAchievement_ToString(second, nullptr)),
               "fan.second - 12.5 - False - True - 01/02/1970 00:00:00");
 
@@ -277,12 +282,14 @@ TEST_F(GameCenterApiTest, AchievementAndScoreRecordsConvert)
         int32_t low, high;
         int64_t value;
     };
-    const Halves halves[] = {
-        {int32_t(0x80000000u), 0, 2147483648LL}, {-1, -1, -1}, {5, 1, 4294967301LL}, {0, int32_t(0x80000000u), INT64_MIN}};
+    const Halves halves[] = {{int32_t(0x80000000u), 0, 2147483648LL},
+                             {-1, -1, -1},
+                             {5, 1, 4294967301LL},
+                             {0, int32_t(0x80000000u), INT64_MIN}};
     ZarvikArray* scores = zarvik_array_new(GcScoreData::zarvik_class, std::size(halves));
     for (size_t i = 0; i < std::size(halves); ++i)
-        zarvik::ArrayAt<GcScoreData>(scores, int64_t(i)) = {Text("weekly"), halves[i].low, halves[i].high, 60,
-                                                            Text("1 pt"), Text("G:1001"), int32_t(i + 1)};
+        zarvik::ArrayAt<GcScoreData>(scores, int64_t(i)) = {Text("weekly"), halves[i].low,  halves[i].high, 60,
+                                                            Text("1 pt"),   Text("G:1001"), int32_t(i + 1)};
     Answer("ScoreLoaderCallbackWrapper", {Array(scores)});
     ASSERT_EQ(g_Arrays.size(), 2u);
     for (size_t i = 0; i < std::size(halves); ++i)
@@ -306,8 +313,7 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
               "'0' TimeScope: '2' UserFilter: '0");
     EXPECT_EQ(board->m_LocalUserScore->m_Rank, -1);
     board->id = Text("weekly");
-    GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(board), BoolCallback(),
-                                             nullptr);
+    GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(board), BoolCallback(), nullptr);
     ZarvikArray* entries = GameCenterPlatform_Statics().s_Leaderboards;
     ASSERT_EQ(entries->max_length, 1u);
     auto* entry = zarvik::ArrayAt<GcLeaderboard*>(entries, 0);
@@ -335,8 +341,11 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
     EXPECT_EQ(entry->m_NativeLeaderboard, nullptr);
     GcLeaderboard_Dispose(entry, nullptr);
     EXPECT_EQ(ManagedExceptionRaisedBy(
-                  [] { GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(Text("x")),
-                                                                BoolCallback(), nullptr); }),
+                  []
+                  {
+                      GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(Text("x")),
+                                                               BoolCallback(), nullptr);
+                  }),
               "InvalidCastException: Unable to cast object of type 'System.String' to type "
               "'KovexEngine.SocialPlatforms.SocialLeaderboard'.");
 }

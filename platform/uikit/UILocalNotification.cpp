@@ -42,8 +42,9 @@ Value UILocalNotification::dictionaryValue() const {
     Value::Dictionary dictionary;
     if (fireDate) dictionary.setObjectForKey(Value(Value::Date{fireDate->timeIntervalSince1970()}), "fireDate");
     const std::pair<const char*, const std::optional<std::string>*> texts[] = {
-        {"alertBody", &alertBody}, {"alertAction", &alertAction},   {"soundName", &soundName},
-        {"alertLaunchImage", &alertLaunchImage}, {"timeZone", &timeZone}, {"repeatCalendar", &repeatCalendar},
+        {"alertBody", &alertBody}, {"alertAction", &alertAction},
+        {"soundName", &soundName}, {"alertLaunchImage", &alertLaunchImage},
+        {"timeZone", &timeZone},   {"repeatCalendar", &repeatCalendar},
     };
     for (const auto& [key, text] : texts)
         if (*text) dictionary.setObjectForKey(Value(**text), key);

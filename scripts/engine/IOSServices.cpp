@@ -30,8 +30,7 @@ KOVEX_ICALL(kLnSetRepeatCalendar, LN_KEY("set_repeatCalendar", "KovexEngine.iOS.
 KOVEX_ICALL(kLnGetAlertBody, LN_KEY("get_alertBody", ""), ZarvikString* (*)(LocalNotification*));
 KOVEX_ICALL(kLnSetAlertBody, LN_KEY("set_alertBody", "System.String"), void (*)(LocalNotification*, ZarvikString*));
 KOVEX_ICALL(kLnGetAlertAction, LN_KEY("get_alertAction", ""), ZarvikString* (*)(LocalNotification*));
-KOVEX_ICALL(kLnSetAlertAction, LN_KEY("set_alertAction", "System.String"),
-            void (*)(LocalNotification*, ZarvikString*));
+KOVEX_ICALL(kLnSetAlertAction, LN_KEY("set_alertAction", "System.String"), void (*)(LocalNotification*, ZarvikString*));
 KOVEX_ICALL(kLnGetHasAction, LN_KEY("get_hasAction", ""), bool (*)(LocalNotification*));
 KOVEX_ICALL(kLnSetHasAction, LN_KEY("set_hasAction", "System.Boolean"), void (*)(LocalNotification*, bool));
 KOVEX_ICALL(kLnGetAlertLaunchImage, LN_KEY("get_alertLaunchImage", ""), ZarvikString* (*)(LocalNotification*));
@@ -78,7 +77,6 @@ void FinalizeWith(Release release)
     if (raised)
         throw *raised;
 }
-
 
 // DateTime.ToUniversalTime: a UTC date is kept; local and unspecified dates
 // are read in the device's time zone.
@@ -195,8 +193,8 @@ void LocalNotification_Finalize(LocalNotification* self, const ZarvikMethod*)
 zarvik::DateTime LocalNotification_get_fireDate(LocalNotification* self, const ZarvikMethod*)
 {
     const double seconds = kLnGetFireDate.Get()(self);
-    const int64_t ticks =
-        LocalNotification_ReferenceDateTicks() + static_cast<int64_t>(seconds * static_cast<double>(kIOSTicksPerSecond));
+    const int64_t ticks = LocalNotification_ReferenceDateTicks() +
+                          static_cast<int64_t>(seconds * static_cast<double>(kIOSTicksPerSecond));
     return zarvik::date_time_make(ticks, zarvik::DateTimeKind::Unspecified);
 }
 
@@ -332,10 +330,8 @@ void RegisterIOSServices(ZarvikImage* image)
     zarvik::ClassDef<ADInterstitialAd>(image, ios, "ADInterstitialAd")
         .flags(kZarvikClassSealed)
         .field("m_Ptr", &ADInterstitialAd::m_Ptr, kZarvikFieldPrivate)
-        .static_field("onInterstitialWasLoaded", &ADInterstitialAdStatics::onInterstitialWasLoaded,
-                      kZarvikFieldPrivate)
-        .static_field("onInterstitialWasViewed", &ADInterstitialAdStatics::onInterstitialWasViewed,
-                      kZarvikFieldPrivate)
+        .static_field("onInterstitialWasLoaded", &ADInterstitialAdStatics::onInterstitialWasLoaded, kZarvikFieldPrivate)
+        .static_field("onInterstitialWasViewed", &ADInterstitialAdStatics::onInterstitialWasViewed, kZarvikFieldPrivate)
         .static_method<&ADInterstitialAd_FireInterstitialWasLoaded>("FireInterstitialWasLoaded")
         .static_method<&ADInterstitialAd_FireInterstitialWasViewed>("FireInterstitialWasViewed")
         .virtual_method<&ADInterstitialAd_Finalize>("Finalize")

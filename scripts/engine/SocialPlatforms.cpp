@@ -126,13 +126,10 @@ SocialAchievement* GcAchievementData_ToAchievement(GcAchievementData* self, cons
 SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*)
 {
     auto* score = reinterpret_cast<SocialScore*>(zarvik_object_new(SocialScore::zarvik_class));
-    score->leaderboardID = self->category;
-    score->value = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(self->valueHigh)) << 32) |
-                                        static_cast<uint32_t>(self->valueLow));
-    score->m_UserID = self->playerID;
-    score->m_Date = SocialDateFromUnixSeconds(self->date);
-    score->m_FormattedValue = self->formattedValue;
-    score->m_Rank = self->rank;
+    const int64_t value = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(self->valueHigh)) << 32) |
+                                               static_cast<uint32_t>(self->valueLow));
+    SocialScore_ctor_full(score, self->category, value, self->playerID, SocialDateFromUnixSeconds(self->date),
+                          self->formattedValue, self->rank, nullptr);
     return score;
 }
 
@@ -257,6 +254,105 @@ ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMe
                   "' TimeScope: '" + std::to_string(self->timeScope) + "' UserFilter: '" + std::to_string(users));
 }
 
+// Getters, setters and assigners: plain reads and writes of the fields.
+#define SOCIAL_GET(Class, name, Type, field)                                                                           \
+    Type Class##_get_##name(Class* self, const ZarvikMethod*)                                                          \
+    {                                                                                                                  \
+        return zarvik::NullCheck(self)->field;                                                                         \
+    }
+#define SOCIAL_SET(Class, method, Type, field)                                                                         \
+    void Class##_##method(Class* self, Type value, const ZarvikMethod*)                                                \
+    {                                                                                                                  \
+        zarvik::NullCheck(self)->field = value;                                                                        \
+    }
+SOCIAL_GET(SocialUserProfile, userName, ZarvikString*, m_UserName)
+SOCIAL_GET(SocialUserProfile, id, ZarvikString*, m_ID)
+SOCIAL_GET(SocialUserProfile, isFriend, bool, m_IsFriend)
+SOCIAL_GET(SocialUserProfile, state, int32_t, m_State)
+SOCIAL_GET(SocialUserProfile, image, ZarvikObject*, m_Image)
+SOCIAL_SET(SocialUserProfile, AssignUserName, ZarvikString*, m_UserName)
+SOCIAL_SET(SocialUserProfile, AssignUserID, ZarvikString*, m_ID)
+SOCIAL_SET(SocialUserProfile, AssignImage, ZarvikObject*, m_Image)
+SOCIAL_GET(SocialLocalUser, friends, ZarvikArray*, m_Friends)
+SOCIAL_GET(SocialLocalUser, authenticated, bool, m_Authenticated)
+SOCIAL_GET(SocialLocalUser, underage, bool, m_Underage)
+SOCIAL_SET(SocialLocalUser, AssignFriends, ZarvikArray*, m_Friends)
+SOCIAL_SET(SocialLocalUser, AssignAuthenticated, bool, m_Authenticated)
+SOCIAL_SET(SocialLocalUser, AssignUnderage, bool, m_Underage)
+SOCIAL_GET(SocialAchievement, id, ZarvikString*, id)
+SOCIAL_SET(SocialAchievement, set_id, ZarvikString*, id)
+SOCIAL_GET(SocialAchievement, percentCompleted, double, percentCompleted)
+SOCIAL_SET(SocialAchievement, set_percentCompleted, double, percentCompleted)
+SOCIAL_GET(SocialAchievement, completed, bool, m_Completed)
+SOCIAL_GET(SocialAchievement, hidden, bool, m_Hidden)
+SOCIAL_GET(SocialAchievement, lastReportedDate, zarvik::DateTime, m_LastReportedDate)
+SOCIAL_GET(SocialAchievementDescription, id, ZarvikString*, id)
+SOCIAL_SET(SocialAchievementDescription, set_id, ZarvikString*, id)
+SOCIAL_GET(SocialAchievementDescription, title, ZarvikString*, m_Title)
+SOCIAL_GET(SocialAchievementDescription, image, ZarvikObject*, m_Image)
+SOCIAL_GET(SocialAchievementDescription, achievedDescription, ZarvikString*, m_AchievedDescription)
+SOCIAL_GET(SocialAchievementDescription, unachievedDescription, ZarvikString*, m_UnachievedDescription)
+SOCIAL_GET(SocialAchievementDescription, hidden, bool, m_Hidden)
+SOCIAL_GET(SocialAchievementDescription, points, int32_t, m_Points)
+SOCIAL_SET(SocialAchievementDescription, AssignImage, ZarvikObject*, m_Image)
+SOCIAL_GET(SocialScore, leaderboardID, ZarvikString*, leaderboardID)
+SOCIAL_SET(SocialScore, set_leaderboardID, ZarvikString*, leaderboardID)
+SOCIAL_GET(SocialScore, value, int64_t, value)
+SOCIAL_SET(SocialScore, set_value, int64_t, value)
+SOCIAL_GET(SocialScore, date, zarvik::DateTime, m_Date)
+SOCIAL_GET(SocialScore, formattedValue, ZarvikString*, m_FormattedValue)
+SOCIAL_GET(SocialScore, userID, ZarvikString*, m_UserID)
+SOCIAL_GET(SocialScore, rank, int32_t, m_Rank)
+SOCIAL_GET(SocialLeaderboard, id, ZarvikString*, id)
+SOCIAL_SET(SocialLeaderboard, set_id, ZarvikString*, id)
+SOCIAL_GET(SocialLeaderboard, userScope, int32_t, userScope)
+SOCIAL_SET(SocialLeaderboard, set_userScope, int32_t, userScope)
+SOCIAL_GET(SocialLeaderboard, range, SocialRange, range)
+SOCIAL_SET(SocialLeaderboard, set_range, SocialRange, range)
+SOCIAL_GET(SocialLeaderboard, timeScope, int32_t, timeScope)
+SOCIAL_SET(SocialLeaderboard, set_timeScope, int32_t, timeScope)
+SOCIAL_GET(SocialLeaderboard, loading, bool, m_Loading)
+SOCIAL_GET(SocialLeaderboard, localUserScore, SocialScore*, m_LocalUserScore)
+SOCIAL_GET(SocialLeaderboard, maxRange, uint32_t, m_MaxRange)
+SOCIAL_GET(SocialLeaderboard, scores, ZarvikArray*, m_Scores)
+SOCIAL_GET(SocialLeaderboard, title, ZarvikString*, m_Title)
+SOCIAL_SET(SocialLeaderboard, AssignLocalUserScore, SocialScore*, m_LocalUserScore)
+SOCIAL_SET(SocialLeaderboard, AssignMaxRange, uint32_t, m_MaxRange)
+SOCIAL_SET(SocialLeaderboard, AssignScores, ZarvikArray*, m_Scores)
+SOCIAL_SET(SocialLeaderboard, AssignTitle, ZarvikString*, m_Title)
+#undef SOCIAL_SET
+#undef SOCIAL_GET
+
+void SocialRange_ctor(SocialRange* self, int32_t from, int32_t count, const ZarvikMethod*)
+{
+    *zarvik::NullCheck(self) = SocialRange{from, count};
+}
+
+void SocialScore_ctor_full(SocialScore* self, ZarvikString* leaderboardID, int64_t value, ZarvikString* userID,
+                           zarvik::DateTime date, ZarvikString* formattedValue, int32_t rank, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->leaderboardID = leaderboardID;
+    self->value = value;
+    self->m_UserID = userID;
+    self->m_Date = date;
+    self->m_FormattedValue = formattedValue;
+    self->m_Rank = rank;
+}
+
+void SocialAchievementDescription_ctor(SocialAchievementDescription* self, ZarvikString* id, ZarvikString* title,
+                                       ZarvikObject* image, ZarvikString* achievedDescription,
+                                       ZarvikString* unachievedDescription, bool hidden, int32_t points,
+                                       const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->id = id;
+    self->m_Title = title;
+    self->m_Image = image;
+    self->m_AchievedDescription = achievedDescription;
+    self->m_UnachievedDescription = unachievedDescription;
+    self->m_Hidden = hidden;
+    self->m_Points = points;
+}
+
 void RegisterSocialRecords(ZarvikImage* image)
 {
     const char* const social = "KovexEngine.SocialPlatforms";
@@ -264,6 +360,7 @@ void RegisterSocialRecords(ZarvikImage* image)
     zarvik::ClassDef<SocialRange>(image, social, "SocialRange")
         .field("from", &SocialRange::from)
         .field("count", &SocialRange::count)
+        .method<&SocialRange_ctor>(".ctor")
         .done();
     zarvik::ClassDef<SocialUserProfile>(image, social, "SocialUserProfile")
         .field("m_UserName", &SocialUserProfile::m_UserName, kZarvikFieldPrivate)
@@ -273,13 +370,32 @@ void RegisterSocialRecords(ZarvikImage* image)
         .field("m_Image", &SocialUserProfile::m_Image, kZarvikFieldPrivate)
         .method<&SocialUserProfile_ctor>(".ctor")
         .method<&SocialUserProfile_ctor_values>(".ctor")
+        .method<&SocialUserProfile_get_userName>("get_userName")
+        .method<&SocialUserProfile_get_id>("get_id")
+        .method<&SocialUserProfile_get_isFriend>("get_isFriend")
+        .method<&SocialUserProfile_get_state>("get_state")
+        .method<&SocialUserProfile_get_image>("get_image")
+        .method<&SocialUserProfile_AssignUserName>("AssignUserName")
+        .method<&SocialUserProfile_AssignUserID>("AssignUserID")
+        .method<&SocialUserProfile_AssignImage>("AssignImage")
         .virtual_method<&SocialUserProfile_ToString>("ToString")
         .done();
-    zarvik::ClassDef<SocialLocalUser>(image, social, "SocialLocalUser", SocialUserProfile::zarvik_class)
+    zarvik::ClassDef<ZarvikObject> localUserInterface(image, social, "ISocialLocalUser");
+    localUserInterface.flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .method_without_code("get_authenticated", kZarvikMethodAbstract);
+    ZarvikClass* localUserInterfaceClass = localUserInterface.done();
+    zarvik::ClassDef<SocialLocalUser> localUser(image, social, "SocialLocalUser", SocialUserProfile::zarvik_class);
+    localUser.method<&SocialLocalUser_get_authenticated>("get_authenticated");
+    localUser.implements(localUserInterfaceClass, {localUser.last_method()})
         .field("m_Friends", &SocialLocalUser::m_Friends, kZarvikFieldPrivate)
         .field("m_Authenticated", &SocialLocalUser::m_Authenticated, kZarvikFieldPrivate)
         .field("m_Underage", &SocialLocalUser::m_Underage, kZarvikFieldPrivate)
         .method<&SocialLocalUser_ctor>(".ctor")
+        .method<&SocialLocalUser_get_friends>("get_friends")
+        .method<&SocialLocalUser_get_underage>("get_underage")
+        .method<&SocialLocalUser_AssignFriends>("AssignFriends")
+        .method<&SocialLocalUser_AssignAuthenticated>("AssignAuthenticated")
+        .method<&SocialLocalUser_AssignUnderage>("AssignUnderage")
         .done();
     zarvik::ClassDef<SocialAchievement>(image, social, "SocialAchievement")
         .field("m_Completed", &SocialAchievement::m_Completed, kZarvikFieldPrivate)
@@ -290,6 +406,13 @@ void RegisterSocialRecords(ZarvikImage* image)
         .method<&SocialAchievement_ctor_full>(".ctor")
         .method<&SocialAchievement_ctor_progress>(".ctor")
         .method<&SocialAchievement_ctor>(".ctor")
+        .method<&SocialAchievement_get_id>("get_id")
+        .method<&SocialAchievement_get_percentCompleted>("get_percentCompleted")
+        .method<&SocialAchievement_get_completed>("get_completed")
+        .method<&SocialAchievement_get_hidden>("get_hidden")
+        .method<&SocialAchievement_get_lastReportedDate>("get_lastReportedDate")
+        .method<&SocialAchievement_set_id>("set_id")
+        .method<&SocialAchievement_set_percentCompleted>("set_percentCompleted")
         .virtual_method<&SocialAchievement_ToString>("ToString")
         .done();
     zarvik::ClassDef<SocialAchievementDescription>(image, social, "SocialAchievementDescription")
@@ -300,6 +423,16 @@ void RegisterSocialRecords(ZarvikImage* image)
         .field("m_Hidden", &SocialAchievementDescription::m_Hidden, kZarvikFieldPrivate)
         .field("m_Points", &SocialAchievementDescription::m_Points, kZarvikFieldPrivate)
         .field("id", &SocialAchievementDescription::id)
+        .method<&SocialAchievementDescription_ctor>(".ctor")
+        .method<&SocialAchievementDescription_get_id>("get_id")
+        .method<&SocialAchievementDescription_get_title>("get_title")
+        .method<&SocialAchievementDescription_get_image>("get_image")
+        .method<&SocialAchievementDescription_get_achievedDescription>("get_achievedDescription")
+        .method<&SocialAchievementDescription_get_unachievedDescription>("get_unachievedDescription")
+        .method<&SocialAchievementDescription_get_hidden>("get_hidden")
+        .method<&SocialAchievementDescription_get_points>("get_points")
+        .method<&SocialAchievementDescription_set_id>("set_id")
+        .method<&SocialAchievementDescription_AssignImage>("AssignImage")
         .virtual_method<&SocialAchievementDescription_ToString>("ToString")
         .done();
     zarvik::ClassDef<SocialScore>(image, social, "SocialScore")
@@ -310,9 +443,32 @@ void RegisterSocialRecords(ZarvikImage* image)
         .field("leaderboardID", &SocialScore::leaderboardID)
         .field("value", &SocialScore::value)
         .method<&SocialScore_ctor>(".ctor")
+        .method<&SocialScore_ctor_full>(".ctor")
+        .method<&SocialScore_get_leaderboardID>("get_leaderboardID")
+        .method<&SocialScore_get_value>("get_value")
+        .method<&SocialScore_get_date>("get_date")
+        .method<&SocialScore_get_formattedValue>("get_formattedValue")
+        .method<&SocialScore_get_userID>("get_userID")
+        .method<&SocialScore_get_rank>("get_rank")
+        .method<&SocialScore_set_leaderboardID>("set_leaderboardID")
+        .method<&SocialScore_set_value>("set_value")
         .virtual_method<&SocialScore_ToString>("ToString")
         .done();
-    zarvik::ClassDef<SocialLeaderboard>(image, social, "SocialLeaderboard")
+    zarvik::ClassDef<ZarvikObject> leaderboardInterface(image, social, "ISocialLeaderboard");
+    leaderboardInterface.flags(kZarvikClassInterface | kZarvikClassAbstract);
+    for (const char* name : {"get_id", "get_userScope", "get_range", "get_timeScope"})
+        leaderboardInterface.method_without_code(name, kZarvikMethodAbstract);
+    ZarvikClass* leaderboardInterfaceClass = leaderboardInterface.done();
+    zarvik::ClassDef<SocialLeaderboard> leaderboard(image, social, "SocialLeaderboard");
+    leaderboard.method<&SocialLeaderboard_get_id>("get_id");
+    const ZarvikMethod* getId = leaderboard.last_method();
+    leaderboard.method<&SocialLeaderboard_get_userScope>("get_userScope");
+    const ZarvikMethod* getUserScope = leaderboard.last_method();
+    leaderboard.method<&SocialLeaderboard_get_range>("get_range");
+    const ZarvikMethod* getRange = leaderboard.last_method();
+    leaderboard.method<&SocialLeaderboard_get_timeScope>("get_timeScope");
+    const ZarvikMethod* getTimeScope = leaderboard.last_method();
+    leaderboard.implements(leaderboardInterfaceClass, {getId, getUserScope, getRange, getTimeScope})
         .field("m_Loading", &SocialLeaderboard::m_Loading, kZarvikFieldPrivate)
         .field("m_LocalUserScore", &SocialLeaderboard::m_LocalUserScore, kZarvikFieldPrivate)
         .field("m_MaxRange", &SocialLeaderboard::m_MaxRange, kZarvikFieldPrivate)
@@ -325,6 +481,19 @@ void RegisterSocialRecords(ZarvikImage* image)
         .field("timeScope", &SocialLeaderboard::timeScope)
         .method<&SocialLeaderboard_ctor>(".ctor")
         .method<&SocialLeaderboard_GetUserFilter>("GetUserFilter")
+        .method<&SocialLeaderboard_get_loading>("get_loading")
+        .method<&SocialLeaderboard_get_localUserScore>("get_localUserScore")
+        .method<&SocialLeaderboard_get_maxRange>("get_maxRange")
+        .method<&SocialLeaderboard_get_scores>("get_scores")
+        .method<&SocialLeaderboard_get_title>("get_title")
+        .method<&SocialLeaderboard_set_id>("set_id")
+        .method<&SocialLeaderboard_set_userScope>("set_userScope")
+        .method<&SocialLeaderboard_set_range>("set_range")
+        .method<&SocialLeaderboard_set_timeScope>("set_timeScope")
+        .method<&SocialLeaderboard_AssignLocalUserScore>("AssignLocalUserScore")
+        .method<&SocialLeaderboard_AssignMaxRange>("AssignMaxRange")
+        .method<&SocialLeaderboard_AssignScores>("AssignScores")
+        .method<&SocialLeaderboard_AssignTitle>("AssignTitle")
         .virtual_method<&SocialLeaderboard_ToString>("ToString")
         .done();
     zarvik::ClassDef<GcUserProfileData>(image, gameCenter, "GcUserProfileData")

@@ -163,6 +163,16 @@ ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMe
 ZarvikString* SocialAchievementDescription_ToString(SocialAchievementDescription* self, const ZarvikMethod*);
 
 void SocialScore_ctor(SocialScore* self, ZarvikString* leaderboardID, int64_t value, const ZarvikMethod*);
+void SocialScore_ctor_full(SocialScore* self, ZarvikString* leaderboardID, int64_t value, ZarvikString* userID,
+                           zarvik::DateTime date, ZarvikString* formattedValue, int32_t rank, const ZarvikMethod*);
+void SocialAchievementDescription_ctor(SocialAchievementDescription* self, ZarvikString* id, ZarvikString* title,
+                                       ZarvikObject* image, ZarvikString* achievedDescription,
+                                       ZarvikString* unachievedDescription, bool hidden, int32_t points,
+                                       const ZarvikMethod*);
+void SocialRange_ctor(SocialRange* self, int32_t from, int32_t count, const ZarvikMethod*);
+bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
+ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
+ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
 ZarvikString* SocialScore_ToString(SocialScore* self, const ZarvikMethod*);
 void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*);
 ZarvikArray* SocialLeaderboard_GetUserFilter(SocialLeaderboard* self, const ZarvikMethod*);

@@ -19,7 +19,7 @@ void AttachRemoteNotificationRecord(ScriptingObjectPtr notification, const Remot
 
 // The repeat calendars a script names by index.
 inline constexpr const char* kCalendarIdentifiers[] = {
-    "NSGregorianCalendar",      "NSBuddhistCalendar", "NSChineseCalendar", "NSHebrewCalendar",
-    "NSIslamicCalendar",        "NSIslamicCivilCalendar", "NSJapaneseCalendar", "NSRepublicOfChinaCalendar",
-    "NSPersianCalendar",        "NSIndianCalendar",   "NSISO8601Calendar",
+    "NSGregorianCalendar", "NSBuddhistCalendar",     "NSChineseCalendar",  "NSHebrewCalendar",
+    "NSIslamicCalendar",   "NSIslamicCivilCalendar", "NSJapaneseCalendar", "NSRepublicOfChinaCalendar",
+    "NSPersianCalendar",   "NSIndianCalendar",       "NSISO8601Calendar",
 };

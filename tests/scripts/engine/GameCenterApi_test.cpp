@@ -367,3 +367,53 @@ TEST_F(GameCenterApiTest, PlayerIdentifiersFromScriptsAreChecked)
 }
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+TEST_F(GameCenterApiTest, SocialObjectsKeepTheirDefaultsAndAnswerThroughTheirInterfaces)
+{
+    auto* achievement = reinterpret_cast<SocialAchievement*>(zarvik_object_new(SocialAchievement::zarvik_class));
+    SocialAchievement_ctor_progress(achievement, Text("fan.half"), 50.0, nullptr);
+    EXPECT_EQ(zarvik::date_time_ticks(achievement->m_LastReportedDate), 0) << "the minimum date, not 1970";
+    EXPECT_EQ(TextOf(SocialAchievement_ToString(achievement, nullptr)),
+              "fan.half - 50 - False - False - 01/01/0001 00:00:00");
+    SocialAchievement* made = GameCenterPlatform_CreateAchievement(nullptr, nullptr);
+    EXPECT_EQ(TextOf(made->id), kSocialDefaultAchievementID);
+
+    SocialLeaderboard* board = GameCenterPlatform_CreateLeaderboard(nullptr, nullptr);
+    EXPECT_EQ(SocialLeaderboard_GetUserFilter(board, nullptr)->max_length, 0u);
+    ZarvikClass* boardInterface = zarvik_class_from_name(zarvik_class_get_image(SocialLeaderboard::zarvik_class),
+                                                         "KovexEngine.SocialPlatforms", "ISocialLeaderboard");
+    ASSERT_NE(boardInterface, nullptr);
+    EXPECT_NE(ZarvikIsInst(board, boardInterface), nullptr);
+    const ZarvikMethod* getId = zarvik_interface_method(boardInterface, 0, board);
+    ASSERT_NE(getId, nullptr);
+    using GetText = ZarvikString* (*)(ZarvikObject*, const ZarvikMethod*);
+    EXPECT_EQ(TextOf(reinterpret_cast<GetText>(getId->code)(board, getId)), kSocialDefaultLeaderboard);
+    const ZarvikMethod* getRange = zarvik_interface_method(boardInterface, 2, board);
+    using GetRange = SocialRange (*)(ZarvikObject*, const ZarvikMethod*);
+    const SocialRange range = reinterpret_cast<GetRange>(getRange->code)(board, getRange);
+    EXPECT_EQ(range.from, 1);
+    EXPECT_EQ(range.count, 10);
+
+    // AddToArray: a bad index logs and stores nothing; a null array raises.
+    ZarvikArray* profiles = zarvik_array_new(SocialUserProfile::zarvik_class, 3);
+    GcUserProfileData data{Text("Mina"), Text("G:1001"), 1, nullptr};
+    GcUserProfileData_AddToArray(&data, &profiles, 3, nullptr);
+    EXPECT_EQ(LogCount(kGameCenterProfileIndexMessage), 1u);
+    for (int64_t i = 0; i < 3; ++i)
+        EXPECT_EQ(zarvik::ArrayAt<SocialUserProfile*>(profiles, i), nullptr);
+    GcUserProfileData_AddToArray(&data, &profiles, 2, nullptr);
+    EXPECT_EQ(TextOf(SocialUserProfile_get_userName(zarvik::ArrayAt<SocialUserProfile*>(profiles, 2), nullptr)),
+              "Mina");
+    ZarvikArray* none = nullptr;
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { GcUserProfileData_AddToArray(&data, &none, 0, nullptr); }),
+              "NullReferenceException: ");
+    board->m_Scores = nullptr;
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { SocialLeaderboard_ToString(board, nullptr); }),
+              "NullReferenceException: ");
+}
+}
+}

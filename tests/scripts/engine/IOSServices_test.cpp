@@ -103,8 +103,7 @@ protected:
 
 TEST_F(IOSServicesTest, AdEventsReachTheirOwnDelegatesOnly)
 {
-    ADBannerView_Statics().onBannerWasClicked =
-        zarvik::NewDelegate(AdEventDelegateClass(0), nullptr, HandlerMethod(0));
+    ADBannerView_Statics().onBannerWasClicked = zarvik::NewDelegate(AdEventDelegateClass(0), nullptr, HandlerMethod(0));
     ADInterstitialAd_Statics().onInterstitialWasViewed =
         zarvik::NewDelegate(AdEventDelegateClass(4), nullptr, HandlerMethod(1));
     // As the shell reports them: one frame delivers every event raised.

@@ -417,3 +417,37 @@ TEST_F(GameCenterApiTest, SocialObjectsKeepTheirDefaultsAndAnswerThroughTheirInt
 }
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+// The layer builds its records in managed memory: the device's kept reports
+// arrive as achievements, and a category load, which needs the service,
+// answers with no scores.
+TEST_F(GameCenterApiTest, TheLayersRecordsArriveAsAchievementsAndScores)
+{
+    SignIn();
+    auto kept = GKAchievement::initWithIdentifier("fan.first");
+    kept->percentComplete = 100;
+    kept->reportAchievementWithCompletionHandler([](std::shared_ptr<NSError>) {});
+    m_Clock->settle();
+    GameCenterPlatform_LoadAchievements(nullptr, ArrayCallback(), nullptr);
+    DeliverAll();
+    ASSERT_EQ(g_Arrays.size(), 1u);
+    ASSERT_EQ(g_Arrays[0]->max_length, 1u);
+    auto* achievement = zarvik::ArrayAt<SocialAchievement*>(g_Arrays[0], 0);
+    EXPECT_EQ(TextOf(achievement->id), "fan.first");
+    EXPECT_EQ(achievement->percentCompleted, 100.0);
+    EXPECT_TRUE(achievement->m_Completed);
+    EXPECT_FALSE(achievement->m_Hidden);
+
+    GameCenterPlatform_LoadScores(nullptr, Text("weekly"), ArrayCallback(), nullptr);
+    DeliverAll();
+    ASSERT_EQ(g_Arrays.size(), 2u);
+    EXPECT_EQ(g_Arrays[1]->max_length, 0u);
+    EXPECT_EQ(g_Arrays[1]->header.klass->element_class, SocialScore::zarvik_class);
+    EXPECT_EQ(GameCenterPlatform_get_localUser(nullptr, nullptr)->m_Image, nullptr) << "no photo without the service";
+}
+}
+}

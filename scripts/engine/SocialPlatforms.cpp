@@ -67,7 +67,7 @@ std::string SocialDateText(zarvik::DateTime date)
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     if (month <= 2)
         ++year;
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", int(month), int(day), int(year),
                   int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
     return text;

@@ -298,9 +298,12 @@ function(velora_add_bench name)
   # sides did the same work fails the run. Its times and ratios mean nothing
   # there (no optimisation, sanitizers) and are not looked at; VELORA_BENCH_SMOKE
   # lets a benchmark take smaller inputs and one repetition (BenchSmoke.h).
+  # A case that reports an error (SkipWithError, as a failed same-work check
+  # does) leaves the program's exit status at 0, so its console line fails
+  # the test.
   if(VELORA_TESTS)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
-    set_tests_properties(${name} PROPERTIES LABELS bench
+    set_tests_properties(${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
       ENVIRONMENT "VELORA_BENCH_SMOKE=1;VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
     velora_test_defaults(${name})
   endif()

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationRegistration.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -17,6 +18,11 @@ Object* ProduceAnimation(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW_ALIGNED(Animation, label, 16)(label);
 }
+
+Object* ProduceAnimator(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW_ALIGNED(Animator, label, 16)(label);
+}
 }
 
 void RegisterAnimationClasses()
@@ -25,4 +31,6 @@ void RegisterAnimationClasses()
     SetClassLifecycleCallbacks(kClassAnimationClip, &AnimationClip::InitializeClass, &AnimationClip::CleanupClass);
     ProvideClassFactory(kClassAnimation, &ProduceAnimation, static_cast<int>(sizeof(Animation)));
     SetClassLifecycleCallbacks(kClassAnimation, &Animation::InitializeClass, &Animation::CleanupClass);
+    ProvideClassFactory(kClassAnimator, &ProduceAnimator, static_cast<int>(sizeof(Animator)));
+    SetClassLifecycleCallbacks(kClassAnimator, &Animator::InitializeClass, &Animator::CleanupClass);
 }

@@ -379,6 +379,7 @@ void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
     m_Graph = new DirectorGraph();
     m_Graph->SetTimeUpdateMode(GetTimeUpdateMode());
     m_Graph->SetUpdateStage(kStageUpdate);
+    ApplyUpdateStage();
     m_Graph->Bind(root, this, -1, playerData);
     m_Graph->Start();
 }
@@ -407,3 +408,4 @@ void DirectorPlayer::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(DirectorPlayer)
+INSTANTIATE_OBJECT_TRANSFER(DirectorPlayer)

@@ -116,6 +116,8 @@ public:
     virtual void GetProcessCallbacks(std::vector<DirectorProcessCallback>& callbacks);
     virtual void OnGraphTopologyChanged(DirectorFrame*, Playable*, int) {}
     virtual DirectorTimeUpdateMode GetTimeUpdateMode() const { return kDirectorGameTime; }
+    // Places a new graph at its stage before it starts.
+    virtual void ApplyUpdateStage() {}
     void SetTime(double time);
     double GetTime() const;
     void Play(Playable* root, ScriptingObjectPtr playerData = nullptr);

@@ -20,16 +20,6 @@ ScriptingWrapperLayout* Layout(ScriptingObjectPtr wrapper)
 constexpr uint32_t kLoadIfNotInMemory = 0x800000;
 }
 
-int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->instanceID : 0;
-}
-
-void* ScriptingWrapperGetCachedPtr(ScriptingObjectPtr wrapper)
-{
-    return wrapper != nullptr ? Layout(wrapper)->cachedPtr : nullptr;
-}
-
 void ScriptingWrapperSetInstanceID(ScriptingObjectPtr wrapper, int32_t instanceID)
 {
     if (wrapper != nullptr)

@@ -17,8 +17,15 @@ struct ScriptingWrapperLayout
     void* cachedPtr;
 };
 
-int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr wrapper);
-void* ScriptingWrapperGetCachedPtr(ScriptingObjectPtr wrapper);
+// Inline: every engine call of a script reads its receiver through these.
+inline int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<const ScriptingWrapperLayout*>(wrapper)->instanceID : 0;
+}
+inline void* ScriptingWrapperGetCachedPtr(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<const ScriptingWrapperLayout*>(wrapper)->cachedPtr : nullptr;
+}
 void ScriptingWrapperSetInstanceID(ScriptingObjectPtr wrapper, int32_t instanceID);
 void ScriptingWrapperSetCachedPtr(ScriptingObjectPtr wrapper, void* object);
 

@@ -133,6 +133,18 @@ public:
     // Any number of bytes at an absolute position.
     void ReadBytesAt(void* destination, size_t size, size_t position);
 
+    // The next size bytes where they lie in the current block, without
+    // moving past them; null when they reach beyond it (or no block is
+    // locked): then Read copies them across the blocks. Valid until the
+    // next read, skip or move.
+    const char* PeekInBlock(size_t size) const
+    {
+        const ptrdiff_t available = m_CacheEnd - m_Cache;
+        if (m_Cache != nullptr && available >= 0 && size <= static_cast<size_t>(available))
+            return reinterpret_cast<const char*>(m_Cache);
+        return nullptr;
+    }
+
     void Skip(size_t count)
     {
         const ptrdiff_t available = m_CacheEnd - m_Cache;

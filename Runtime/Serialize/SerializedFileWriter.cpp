@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Files/FileSystemTypes.h"
@@ -83,6 +84,28 @@ void SerializedFileWriter::AddType(int32_t classID, const TypeTree* tree, const 
         WriteTypeTreeBlob(*tree, type.treeBlob);
         type.hasTree = true;
     }
+}
+
+int32_t SerializedFileWriter::AddLayoutType(int32_t classID, const TypeTree& tree, const Hash128& scriptKey)
+{
+    dynamic_array<uint8_t> blob(MemLabel::TempAlloc);
+    WriteTypeTreeBlob(tree, blob);
+    int32_t lowest = 0;
+    for (const auto& [key, heldClass] : m_LayoutTypes)
+    {
+        lowest = std::min(lowest, key);
+        const Type& type = m_Types.at(key);
+        if (heldClass == classID && type.scriptKey == scriptKey && type.treeBlob.size() == blob.size() &&
+            std::equal(blob.begin(), blob.end(), type.treeBlob.begin()))
+            return key;
+    }
+    // Negative keys may also have been added directly.
+    if (!m_Types.empty())
+        lowest = std::min(lowest, m_Types.begin()->first);
+    const int32_t key = !scriptKey.IsValid() && !HasType(classID) ? classID : lowest - 1;
+    AddType(key, &tree, Hash128(), scriptKey);
+    m_LayoutTypes[key] = classID;
+    return key;
 }
 
 bool SerializedFileWriter::AddObject(int64_t pathID, int32_t typeKey, int16_t classID, const void* data, size_t size,

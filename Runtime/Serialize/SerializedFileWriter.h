@@ -43,6 +43,13 @@ public:
     void AddType(int32_t classID, const TypeTree* tree, const Hash128& typeHash = Hash128(),
                  const Hash128& scriptKey = Hash128());
     bool HasType(int32_t classID) const { return m_Types.count(classID) != 0; }
+    // The key of objects of classID whose layout (tree) varies from object
+    // to object, as a script behaviour's does with its script (scriptKey;
+    // none for a behaviour without one): an object whose layout and script
+    // match a type added this way shares its key; otherwise the first
+    // object without a script takes classID itself and every other layout
+    // gets a script type of its own under a new negative key (-1, -2, ...).
+    int32_t AddLayoutType(int32_t classID, const TypeTree& tree, const Hash128& scriptKey);
 
     // One object's data. False, and nothing added, for pathID 0, a pathID
     // already present, or data too large for the format's 32-bit offsets.
@@ -108,6 +115,8 @@ private:
     EngineString m_EngineVersion;
     int32_t m_BuildTarget = kSupportedBuildTarget;
     std::map<int32_t, Type> m_Types;
+    // The types AddLayoutType gave out: key -> the class they hold.
+    std::map<int32_t, int32_t> m_LayoutTypes;
     std::map<int64_t, Object> m_Objects;
     dynamic_array<FileRelativeID> m_ScriptTypes{MemLabel::Serialization};
     std::deque<ExternalReference> m_Externals;

@@ -29,13 +29,16 @@ bool TextGenerator::Populate(const std::string& utf8, TextRenderingPrivate::Font
     int maximum = scaled(float(std::max(settings.minSize, settings.maxSize)));
     const int start = bestFit ? std::clamp(size, minimum, std::max(minimum, maximum)) : size;
     const UTF16String text(utf8);
+    // A quad per character as the layout counts them (the conversion gives
+    // every code point one unit) and one at the end of the text: a UTF-8
+    // byte count would give multi-byte characters slots nothing fills.
+    const size_t slots = size_t(text.length) * 4 + 4;
     int candidate = start;
 
     for (;;)
     {
-        vertices.assign(utf8.size() * 4 + 4,
-                        UIVertex{Vector3f(0, 0, 0), Vector3f(0, 0, -1), ColorRGBA32(255, 255, 255, 255), Vector2f(),
-                                 Vector2f(), Vector4f(1, 0, 0, -1)});
+        vertices.assign(slots, UIVertex{Vector3f(0, 0, 0), Vector3f(0, 0, -1), ColorRGBA32(255, 255, 255, 255),
+                                        Vector2f(), Vector2f(), Vector4f(1, 0, 0, -1)});
         TextMeshSettings layout;
         layout.colour = settings.colour;
         layout.fontSize = start;

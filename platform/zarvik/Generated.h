@@ -88,14 +88,18 @@ struct ICallCell {
     std::atomic<void*> function{nullptr};
 };
 
+// The first call through a cell: resolves the key, stores the function in
+// the cell and answers it; raises the missing-method exception when nothing
+// is registered under the key. Out of line and cold, so that a wrapper's
+// path through a filled cell is a load, a test and a jump: with the
+// resolution inline, every wrapper saved and restored registers around it
+// on each call.
+[[gnu::cold, gnu::noinline]] void* ResolveICallSlow(ICallCell& cell, const char* key);
+
 template <typename Fn>
 inline Fn ResolveICall(ICallCell& cell, const char* key) {
     void* function = cell.function.load(std::memory_order_relaxed);
-    if (!function) {
-        function = zarvik_resolve_icall(key);
-        if (!function) ZarvikRaiseException(zarvik_get_exception_missing_method(key));
-        cell.function.store(function, std::memory_order_relaxed);
-    }
+    if (__builtin_expect(function == nullptr, 0)) function = ResolveICallSlow(cell, key);
     return reinterpret_cast<Fn>(function);
 }
 

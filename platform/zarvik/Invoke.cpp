@@ -1,5 +1,6 @@
 // Calling managed code: invocation through the invoker thunks, constructors,
 // static constructors (once, others wait), and virtual and interface dispatch.
+#include "platform/zarvik/Generated.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 
@@ -185,6 +186,13 @@ const ZarvikMethod* zarvik_interface_method(const ZarvikClass* interface_class, 
 }  // extern "C"
 
 namespace zarvik {
+
+void* ResolveICallSlow(ICallCell& cell, const char* key) {
+    void* function = zarvik_resolve_icall(key);
+    if (!function) ZarvikRaiseException(zarvik_get_exception_missing_method(key));
+    cell.function.store(function, std::memory_order_relaxed);
+    return function;
+}
 
 void RaiseNoCode(const ZarvikMethod* method) {
     if (!method) zarvik_raise_exception(zarvik_get_exception_null_reference());

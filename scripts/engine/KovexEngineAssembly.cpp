@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/IOSServices.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
@@ -55,6 +56,7 @@ ZarvikImage* Register()
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);
+    RegisterIMGUIClasses(image);
     RegisterPlayable(image);
     RegisterSocialRecords(image);
     RegisterGameCenterPlatform(image);

@@ -74,7 +74,7 @@ protected:
         NSUserDefaults::resetStandardUserDefaults();
         EngineDataDescription description;
         description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
-        description.firstLevelScripts = {{"Listener", "", "PauseListener", "Assembly-CSharp.dll"}};
+        description.firstLevelScripts = {{"Listener", "", "PauseListener", "Assembly-CSharp.dll", {}}};
         std::string error;
         ASSERT_TRUE(WriteEngineBundle(m_App.path(), description, error)) << error;
         NSBundle::setMainBundlePath(m_App.path());

@@ -11,7 +11,10 @@
 
 class JobQueue;
 
-// Bit 31 of a job's index marks a for-each job; bits 0-30 hold its index.
+// Bit 31 of a job's index marks a for-each job. Its records do not stand
+// for one index each: every record of a for-each group claims runs of the
+// group's indices (JobGroup::forEachNext) until none are left, so that a
+// loop over a million items costs a handful of records, not a million.
 constexpr uint32_t kJobForEachBit = 0x80000000u;
 
 struct JobRecord : LockFreeNode
@@ -42,6 +45,11 @@ struct alignas(64) JobGroup
     // Every finished job counts down here, while waiters poll the state: a
     // line of its own keeps the two from stealing each other's cache line.
     alignas(64) std::atomic<uint32_t> pending; // jobs not finished | kJobGroupQueueReference
+    // A for-each group's indices: the first not yet claimed, how many there
+    // are and how many one claim takes. Zero count for other groups.
+    std::atomic<uint32_t> forEachNext;
+    uint32_t forEachCount;
+    uint32_t forEachClaim;
     // The group's records stay linked first … last while they run (running
     // relinks only the last), so the finished group returns them in one step.
     JobRecord* firstJob;

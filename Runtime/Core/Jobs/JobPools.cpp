@@ -135,6 +135,9 @@ JobGroup* JobPoolsCreateGroup(int count, JobGroup* dependency, int32_t dependenc
     group->pending.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
     group->firstJob = first;
     group->lastJob = last;
+    group->forEachNext.store(0, std::memory_order_relaxed);
+    group->forEachCount = 0;
+    group->forEachClaim = 0;
     group->combineFunction = nullptr;
     group->combineUserData = nullptr;
     group->dependency = dependency;

@@ -52,6 +52,31 @@ void RunJobsAtOnce(const JobFunctionAndData* jobs, int count)
     for (int i = 0; i < count; ++i)
         jobs[i].function(jobs[i].userData);
 }
+
+// A for-each group gets one record per thread that can run it (the workers
+// and the waiting caller), never more than it has indices. Each claim takes
+// about a sixteenth of a thread's share: few enough claims that their
+// counter is no bottleneck, small enough that a thread the scheduler holds
+// back leaves little for the others to wait on at the end.
+constexpr uint32_t kForEachClaimsPerRecord = 16;
+
+// A for-each record's run: claims of the group's indices until none are left.
+void RunForEachClaims(JobGroup* group, JobForEachFunc function, void* userData)
+{
+    const uint32_t count = group->forEachCount;
+    const uint32_t claim = group->forEachClaim;
+    // Each record overshoots once at most: the counter stays below
+    // count + records × claim, well inside 32 bits for an int count.
+    for (;;)
+    {
+        const uint32_t first = group->forEachNext.fetch_add(claim, std::memory_order_relaxed);
+        if (first >= count)
+            return;
+        const uint32_t end = std::min(count, first + claim);
+        for (uint32_t i = first; i < end; ++i)
+            function(userData, i);
+    }
+}
 }
 
 JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const char* queueName, const char* threadName)
@@ -219,7 +244,7 @@ bool JobQueue::ExecuteJob(JobRecord* job, uint64_t doneVersion, uint32_t referen
         WorkUntilDone(dependency, dependencyVersion, false);
 
     if (index & kJobForEachBit)
-        reinterpret_cast<JobForEachFunc>(function)(userData, index & ~kJobForEachBit);
+        RunForEachClaims(group, reinterpret_cast<JobForEachFunc>(function), userData);
     else
         reinterpret_cast<JobFunc>(function)(userData);
 
@@ -603,7 +628,8 @@ void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc functio
     SyncFence(fence);
     if (count <= 0)
         return;
-    JobGroup* group = CreateGroup(count, dependsOn, flags);
+    const uint32_t records = std::min(static_cast<uint32_t>(count), m_WorkerCount + 1);
+    JobGroup* group = CreateGroup(static_cast<int>(records), dependsOn, flags);
     if (group == nullptr)
     {
         JobFence dependency = dependsOn;
@@ -616,12 +642,14 @@ void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc functio
     }
     group->combineFunction = combine;
     group->combineUserData = userData;
+    group->forEachCount = static_cast<uint32_t>(count);
+    group->forEachClaim = std::max(1u, static_cast<uint32_t>(count) / (records * kForEachClaimsPerRecord));
     JobRecord* job = static_cast<JobRecord*>(group->state.LoadPointer());
-    for (int i = 0; i < count; ++i, job = NextJob(job))
+    for (uint32_t i = 0; i < records; ++i, job = NextJob(job))
     {
         job->function = reinterpret_cast<void*>(function);
         job->userData = userData;
-        job->index = static_cast<uint32_t>(i) | kJobForEachBit;
+        job->index = kJobForEachBit;
     }
     fence = ScheduleGroup(group, flags & ~kJobScheduleNoDefaultDependency);
 }

@@ -6,24 +6,30 @@
 #include "Runtime/Core/Threads/AtomicOps.h"
 #include "Runtime/Files/FileSystemTypes.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
 {
 constexpr size_t kReservedCommands = 16;
 
-// A request for a cached file completes within tens of microseconds. A
-// waiter that watches its command that long before sleeping, and a reader
-// thread that watches for the next request as long (a requester reading a
-// file range by range submits the next one right after the last completed),
-// spare both threads a wake-up through the kernel, which costs as much as
-// the read itself. Either gives up after the bound and sleeps.
+// A request for a cached file completes within tens to a few hundred
+// microseconds (a 1 MiB read from the page cache is a copy of about 100 µs).
+// A wake-up through the kernel costs as much as such a read on a busy
+// machine, so a waiter watches its command before sleeping, for about twice
+// as long as the latest read took, at least kSpinBeforeSleeping and at most
+// kLongestSpin: reads served from memory end without a sleep, and a read
+// that waits for a disk sleeps after at most a millisecond. The reader
+// thread watches for the next request for kSpinBeforeSleeping (a requester
+// reading a file range by range submits the next one right after the last
+// completed). Either gives up after its bound and sleeps.
 constexpr std::chrono::microseconds kSpinBeforeSleeping(50);
+constexpr std::chrono::microseconds kLongestSpin(1000);
 
 template <class Predicate>
-bool SpinUntil(Predicate done)
+bool SpinUntil(Predicate done, std::chrono::microseconds bound = kSpinBeforeSleeping)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done())
     {
         for (int i = 0; i < 32; ++i)
@@ -113,7 +119,9 @@ void AsyncReadManager::Submit(AsyncReadCommand& command)
 
 void AsyncReadManager::Wait(AsyncReadCommand& command)
 {
-    if (SpinUntil([&] { return command.status != kAsyncReadPending; }))
+    const std::chrono::microseconds latest(m_LatestReadMicroseconds.load(std::memory_order_relaxed));
+    const std::chrono::microseconds bound = std::clamp(2 * latest, kSpinBeforeSleeping, kLongestSpin);
+    if (SpinUntil([&] { return command.status != kAsyncReadPending; }, bound))
         return;
     {
         Mutex::AutoLock lock(m_Mutex);
@@ -191,7 +199,12 @@ void AsyncReadManager::Process(AsyncReadCommand& command)
             Complete(command, kAsyncReadFailed);
             return;
         }
+        const auto start = std::chrono::steady_clock::now();
         const uint64_t read = file->Read(command.offset, command.buffer, command.size);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        m_LatestReadMicroseconds.store(static_cast<uint32_t>(std::min<int64_t>(took.count(), kLongestSpin.count())),
+                                       std::memory_order_relaxed);
         Complete(command, read == command.size ? kAsyncReadComplete : kAsyncReadFailed);
         return;
     }

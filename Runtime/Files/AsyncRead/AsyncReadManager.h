@@ -104,6 +104,9 @@ private:
     // Set while m_Pending holds commands; lets the thread watch for work
     // without the mutex.
     std::atomic<bool> m_HasPending{false};
+    // How long the reader thread took over its latest read, in microseconds:
+    // how long a waiter may watch its command before it sleeps.
+    std::atomic<uint32_t> m_LatestReadMicroseconds{0};
     Mutex m_Mutex;
     Thread m_Thread;
     Semaphore m_WakeUp;

@@ -77,9 +77,10 @@ bool CheckMap(const BlobArray<int32_t>& map, uint32_t fromCount, uint32_t toCoun
     return true;
 }
 
+// -1 (no node) or a node of the skeleton.
 bool CheckNodeIndex(int32_t index, uint32_t count, const char* name, std::string& error)
 {
-    if (index >= 0 && uint32_t(index) >= count)
+    if (index < -1 || (index >= 0 && uint32_t(index) >= count))
         return Refuse(error, name, (long long)index);
     return true;
 }

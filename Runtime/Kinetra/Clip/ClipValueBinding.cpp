@@ -12,10 +12,14 @@ struct EulerSigns
     float4 first, second;
 };
 
+// Per rotation order the signs of the two products of half-angle sines and
+// cosines in each lane: the expanded product of the three axis rotations,
+// the first-applied axis on the right (0 XYZ = qz qy qx, 1 XZY = qy qz qx,
+// 2 YZX = qx qz qy, 3 YXZ = qz qx qy, 4 ZXY = qy qx qz, 5 ZYX = qx qy qz).
 // Built once with the module.
 const EulerSigns kEulerSigns[6] = {
-    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
-    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, 1, 1, 1}, {-1, -1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, 1, 1, 1}, {1, -1, -1, 1}}, {{1, 1, 1, 1}, {1, -1, 1, -1}},
 };
 
 constexpr float kHalfDegreeToRadians = 0.0087266462f;

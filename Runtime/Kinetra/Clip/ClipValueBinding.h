@@ -38,7 +38,9 @@ struct ClipValueBinding
     uint32_t m_IntTableSize = 0;
 };
 
-// The rotation of three angles (degrees) in a rotation order 0..5.
+// The rotation of three angles (degrees) in a rotation order 0..5, numbered
+// as stored clips number them: 0 XYZ, 1 XZY, 2 YZX, 3 YXZ, 4 ZXY, 5 ZYX, each
+// naming the axes in the order they are applied. Another order reads as 0.
 float4 EulerOrderToQuaternion(float x, float y, float z, int order);
 
 // Every slot of `destination`, kind by kind: a driven slot from the samples

@@ -93,16 +93,37 @@ void ResetHandPose(HandPose& hand);
 HumanPose* CreateHumanPose(memory::Allocator& allocator);
 void DestroyHumanPose(HumanPose* pose, memory::Allocator& allocator);
 
+// The 20 finger muscles only.
+void CopyHandPoseMuscles(HandPose& destination, const HandPose& source);
 // Unless `valuesOnly`, the root and the four goals' transforms; always the
 // muscles, both hands' finger muscles and the offsets.
 void CopyHumanPose(HumanPose& destination, const HumanPose& source, bool valuesOnly = false);
 // The full mask copies as above; any other copies the flagged parts and
 // clears the rest (identity transforms, zero values).
 void CopyHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
+// Every part whose flag is clear reset (identity transform, zero values).
+void ClearUnmaskedHumanPose(HumanPose& pose, const HumanPoseMask& mask);
+// Root and goal transforms identity; muscles, fingers and offsets 0.
+void ResetHumanPoseValues(HumanPose& pose);
+// The start of a blend: values 0, transforms t = 0, q = (0, 0, 0, 0), s = 1.
+void ZeroHumanPose(HumanPose& pose);
 // Transforms a . b, values a + b; the destination may be an input.
 void AddHumanPose(HumanPose& destination, const HumanPose& a, const HumanPose& b);
 // Transforms weighted by w (scale 1), values w x source.
 void ScaleHumanPose(HumanPose& destination, const HumanPose& source, float w);
+// Transforms a relative to b (scale 1), values a - b.
+void SubtractHumanPose(HumanPose& destination, const HumanPose& a, const HumanPose& b);
+// One input of a blend: values and translations += w x source, rotations
+// += w x source (on the accumulator's side of the sphere); scales untouched.
+void AccumulateHumanPose(HumanPose& accumulator, const HumanPose& source, float w);
+// Completes a blend whose weights summed to `weightSum`: the missing weight
+// (clamped to 0..1) goes to the identity rotation, then rotations normalise.
+void FinishHumanPoseBlend(HumanPose& pose, float weightSum);
+// Layer operations on the flagged parts; nothing when w <= 0. Blend: w >= 1
+// copies, else interpolates (rotations along the shorter arc). Add: values
+// += w x source, transforms composed with source weighted by w.
+void BlendHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float w);
+void AddHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask, float w);
 // Left and right exchanged, in place.
 void MirrorHumanPose(HumanPose& pose);
 // One goal transform mirrored the way MirrorHumanPose mirrors the goal in

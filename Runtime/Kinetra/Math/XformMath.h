@@ -26,6 +26,19 @@ inline float Length3(const float4& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+inline float Dot3(const float4& a, const float4& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The shortest rotation that turns direction u into direction v:
+// normalize(u x v, u.v + |u||v|). Opposite directions give the identity.
+inline float4 ShortestArc(const float4& u, const float4& v)
+{
+    const float4 c = Cross3(u, v);
+    return QuatNormalize({c.x, c.y, c.z, Dot3(u, v) + Length3(u) * Length3(v)});
+}
+
 // v + 2w(u x v) + 2u x (u x v), u the vector part of q; the w lane is 0.
 inline float4 QuatRotate(const float4& q, const float4& v)
 {

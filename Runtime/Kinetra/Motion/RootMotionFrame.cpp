@@ -137,13 +137,6 @@ void Process(RootMotionFrame& d, const RootMotionFrame& s, bool motion, bool hum
     op.FootSpeeds(d.footSpeeds, s.footSpeeds);
 }
 
-// The two-term polynomial of sin(2 pi x) on |x| <= 0.25.
-float SinTurnsQuarter(float x)
-{
-    const float x2 = x * x;
-    return x * (6.2831855f - 41.283184f * x2 + 76.03546f * x2 * x2);
-}
-
 // Reduced to the nearest half period, then folded into the quarter.
 float SinTurns(float x)
 {
@@ -152,7 +145,7 @@ float SinTurns(float x)
         r = 0.5f - r;
     else if (r < -0.25f)
         r = -0.5f - r;
-    return SinTurnsQuarter(r);
+    return SinQuarterTurns(r);
 }
 }
 

@@ -66,6 +66,12 @@ void SetRootMotionFromDelta(RootMotionFrame& frame, const xform& delta);
 RootMotionFrame* CreateRootMotionFrame(memory::Allocator& allocator);
 void DestroyRootMotionFrame(RootMotionFrame* frame, memory::Allocator& allocator);
 
+// The core's polynomial of sin(2 pi x) on |x| <= 0.25.
+inline float SinQuarterTurns(float x)
+{
+    const float x2 = x * x;
+    return x * (6.2831855f - 41.283184f * x2 + 76.03546f * x2 * x2);
+}
 // sin and cos of 2 pi x together by the core's polynomial.
 void SinCosTurns(float x, float& sine, float& cosine);
 // The core's polynomial arcsine on 0..1.

@@ -19,6 +19,10 @@
 class NetworkManager;
 class NetworkStatePacker;
 class MonoBehaviour;
+namespace netkit
+{
+struct RPCParameters;
+}
 
 // What a script's network method is told about the message.
 struct NetworkMessageInfo

@@ -122,7 +122,7 @@ constexpr ClassEntry kClasses[] = {
     Provided(92, 8, "GUILayer"),
     Abstract(93, 130, "RuntimeAnimatorController"),
     Built<ScriptMapper>(94, 6, "ScriptMapper"),
-    Unbuilt(95, 320, "Animator"),
+    Provided(95, 320, "Animator"),
     Built<DelayedCallManager>(98, 6, "DelayedCallManager"),
     Provided(102, 2, "TextMesh"),
     Provided(104, 3, "RenderSettings"),

@@ -5,20 +5,23 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {
 // The receiver: a class-ID test instead of a dynamic cast, as these run on
-// every position read and write of a script.
+// every position read and write of a script; the derivation bit is read
+// inline.
 Transform& SelfTransform(ScriptingObjectPtr self)
 {
     Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(self));
-    if (object == nullptr || !object->IsDerivedFromClassID(Transform::kClassID))
+    if (object == nullptr || !IsDerivedFrom(object->GetClassIDBits(), Transform::kClassID))
         RaiseNullExceptionForObject(self);
     return *static_cast<Transform*>(object);
 }
@@ -26,7 +29,7 @@ Transform& SelfTransform(ScriptingObjectPtr self)
 UI::RectTransform& SelfRectTransform(ScriptingObjectPtr self)
 {
     Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(self));
-    if (object == nullptr || !object->IsDerivedFromClassID(UI::RectTransform::kClassID))
+    if (object == nullptr || !IsDerivedFrom(object->GetClassIDBits(), UI::RectTransform::kClassID))
         RaiseNullExceptionForObject(self);
     return *static_cast<UI::RectTransform*>(object);
 }

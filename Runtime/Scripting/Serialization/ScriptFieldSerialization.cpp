@@ -5,6 +5,9 @@
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -457,6 +460,23 @@ bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t s
         return false;
     const char16_t* units = managed->chars;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: no byte zero or above 0x7F, and each byte widened
+    // to 16 bits equal to the unit held.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16)
+    {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i sameLow = _mm_cmpeq_epi16(_mm_unpacklo_epi8(text, zero), low);
+        const __m128i sameHigh = _mm_cmpeq_epi16(_mm_unpackhi_epi8(text, zero), high);
+        const __m128i nul = _mm_cmpeq_epi8(text, zero);
+        if (_mm_movemask_epi8(_mm_and_si128(sameLow, sameHigh)) != 0xFFFF ||
+            _mm_movemask_epi8(_mm_or_si128(text, nul)) != 0)
+            return false;
+    }
+#endif
     for (; i + 4 <= size; i += 4)
     {
         uint32_t four;
@@ -507,6 +527,15 @@ ScriptingStringPtr ReadStreamString(T& transfer, ScriptingStringPtr current)
     CachedReader& reader = transfer.GetCachedReader();
     if (!reader.CheckAvailable(count))
         count = 0;
+    // Mostly the text lies in the reader's current block: compared (and
+    // copied, when it differs) from there, without a copy to the stack.
+    if (const char* direct = reader.PeekInBlock(count))
+    {
+        ScriptingStringPtr result = ManagedStringForRead(current, direct, count);
+        reader.Skip(count);
+        transfer.Align();
+        return result;
+    }
     constexpr uint32_t kShort = 128;
     char small[kShort];
     char* bytes = small;

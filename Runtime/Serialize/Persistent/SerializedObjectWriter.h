@@ -1,6 +1,7 @@
 // Adding an engine object to a serialized file being written: its data as
 // its class's stream write gives it, and its class's layout as the type's
-// tree the first time the class is met.
+// tree the first time the class is met. A script behaviour's layout is its
+// script's: each script's behaviours get a script type of their own.
 #pragma once
 
 #include <cstdint>

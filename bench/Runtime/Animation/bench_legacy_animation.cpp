@@ -15,6 +15,7 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "tests/support/Animation/SkeletonScene.h"
 #include "bench/support/RatioReporter.h"
 
 #include <cmath>
@@ -25,9 +26,6 @@
 namespace
 {
 constexpr int kHierarchies = 500;
-constexpr int kChains = 6;
-constexpr int kChainLength = 5;
-constexpr int kBones = kChains * kChainLength;
 constexpr double kFrame = 1.0 / 60.0;
 
 double g_Now = 0;
@@ -36,83 +34,12 @@ double Now()
     return g_Now;
 }
 
-Transform* MakeNode(const char* name, Transform* parent)
-{
-    auto* gameObject = dynamic_cast<Kovex::GameObject*>(
-        Object::Produce(kClassGameObject, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    auto* transform =
-        dynamic_cast<Transform*>(Object::Produce(kClassTransform, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    transform->Reset();
-    gameObject->AddComponentInternal(transform);
-    if (parent != nullptr)
-        transform->SetParent(parent, 0);
-    gameObject->Activate();
-    return transform;
-}
+using namespace skeleton_scene;
 
-struct Bone
-{
-    std::string path;
-    Transform* transform = nullptr;
-};
-
-// One skeleton: the root and its bones in parent-first order.
-struct Skeleton
-{
-    Transform* root = nullptr;
-    std::vector<Bone> bones;
-
-    explicit Skeleton(int index)
-    {
-        root = MakeNode(("Root" + std::to_string(index)).c_str(), nullptr);
-        for (int chain = 0; chain < kChains; ++chain)
-        {
-            Transform* parent = root;
-            std::string path;
-            for (int link = 0; link < kChainLength; ++link)
-            {
-                const std::string name = "c" + std::to_string(chain) + "b" + std::to_string(link);
-                path = path.empty() ? name : path + "/" + name;
-                parent = MakeNode(name.c_str(), parent);
-                bones.push_back({path, parent});
-            }
-        }
-    }
-    ~Skeleton() { DestroyGameObjectHierarchy(root->GetGameObject()); }
-};
-
-// The clip every skeleton plays: per bone a position and a rotation curve
-// of five keys over two seconds, different for every bone.
+// The clip every skeleton plays.
 AnimationClip* MakeClip()
 {
-    auto* clip = dynamic_cast<AnimationClip*>(
-        Object::Produce(kClassAnimationClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    clip->SetName("Dance");
-    clip->SetLegacy(true);
-    clip->SetWrapMode(kWrapModeLoop);
-    Skeleton shape(-1);
-    for (int b = 0; b < kBones; ++b)
-    {
-        Vector3Curve position;
-        position.path = shape.bones[size_t(b)].path.c_str();
-        QuaternionCurve rotation;
-        rotation.path = position.path;
-        for (int k = 0; k < 5; ++k)
-        {
-            const float t = 0.5f * float(k);
-            const float phase = 0.37f * float(b) + 1.3f * float(k);
-            position.curve.AddKey(
-                KeyframeTpl<Vector3f>(t, Vector3f(std::sin(phase), 0.5f + 0.25f * std::cos(phase), 0.1f * float(k))));
-            const float angle = 0.4f * std::sin(phase);
-            rotation.curve.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(std::sin(angle), 0, 0, std::cos(angle))));
-        }
-        clip->GetPositionCurves().push_back(position);
-        clip->GetRotationCurves().push_back(rotation);
-    }
-    clip->AwakeAfterLoad(0);
-    return clip;
+    return MakeSkeletonClip("Dance", 0, 5);
 }
 
 struct Scene

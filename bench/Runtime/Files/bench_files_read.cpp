@@ -7,6 +7,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
+#include "bench/support/BenchSmoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,14 @@ void RemoveFile()
     rmdir(g_Folder.c_str());
 }
 
+// Request i of the file holds bytes of value i: a request that read the
+// wrong range, or nothing, shows in its first and last byte.
+bool HoldsRequest(const char* buffer, uint64_t request)
+{
+    const char expected = static_cast<char>(request);
+    return buffer[0] == expected && buffer[kRequestSize - 1] == expected;
+}
+
 void BM_ReadFile_pread(benchmark::State& state)
 {
     const int descriptor = open(g_Path.c_str(), O_RDONLY);
@@ -73,8 +82,8 @@ void BM_ReadFile_pread(benchmark::State& state)
             do
                 read = pread(descriptor, buffer.data(), kRequestSize, static_cast<off_t>(i * kRequestSize));
             while (read < 0 && errno == EINTR);
-            if (read != static_cast<ssize_t>(kRequestSize))
-                state.SkipWithError("short pread");
+            if (read != static_cast<ssize_t>(kRequestSize) || !HoldsRequest(buffer.data(), i))
+                state.SkipWithError("short or wrong pread");
         }
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -108,8 +117,9 @@ void BM_ReadFile_ours(benchmark::State& state)
         {
             AsyncReadCommand& command = *commands[done % depth];
             AsyncReadManager::WaitForRequest(command);
-            if (command.status != kAsyncReadComplete)
-                state.SkipWithError("read failed");
+            if (command.status != kAsyncReadComplete ||
+                !HoldsRequest(static_cast<const char*>(command.buffer), command.offset / kRequestSize))
+                state.SkipWithError("read failed or read the wrong range");
             if (submitted < kRequestCount)
             {
                 command.offset = submitted++ * kRequestSize;
@@ -120,8 +130,22 @@ void BM_ReadFile_ours(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-BENCHMARK(BM_ReadFile_pread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFile_ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five repetitions of each, all in random order (main asks for the
+// interleaving), compared by their medians: a busy spell of the shared
+// machine then weighs on both sides alike instead of on whichever ran in it.
+// The reader thread sleeps while pread runs.
+BENCHMARK(BM_ReadFile_pread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadFile_ours)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(BenchRepetitions(5))
+    ->ReportAggregatesOnly(true);
 
 // Prints the throughput of each of our runs over that of pread.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -165,7 +189,11 @@ int main(int argc, char** argv)
 {
     Thread::SetMainThreadID();
     GetMemoryManager().ThreadInitialize();
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     if (!MakeFile())
     {
         std::fprintf(stderr, "could not create the 256 MiB test file\n");

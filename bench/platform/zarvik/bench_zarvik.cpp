@@ -45,12 +45,15 @@ void AllocOurs(benchmark::State& state)
 {
     ZarvikClass* klass = BenchNodeClass();
     const size_t size = size_t(klass->instance_size);
+    int64_t made = 0;
     for (auto _ : state)
     {
         size_t since = 0;
         for (int i = 0; i < kObjects; ++i)
         {
-            benchmark::DoNotOptimize(zarvik_object_new(klass));
+            ZarvikObject* object = zarvik_object_new(klass);
+            made += object != nullptr && object->klass == klass;
+            benchmark::DoNotOptimize(object);
             if ((since += size) >= kCollectEvery)
             {
                 zarvik_gc_collect();
@@ -58,19 +61,25 @@ void AllocOurs(benchmark::State& state)
             }
         }
     }
+    if (made != int64_t(state.iterations()) * kObjects)
+        state.SkipWithError("an allocation failed or came back without its class");
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
 void AllocGCMalloc(benchmark::State& state)
 {
     const size_t size = size_t(BenchNodeClass()->instance_size);
+    int64_t made = 0;
     for (auto _ : state)
     {
         size_t since = 0;
         for (int i = 0; i < kObjects; ++i)
         {
             void* p = GC_MALLOC(size);
+            if (p == nullptr)
+                break;
             static_cast<ZarvikObject*>(p)->klass = nullptr;
+            ++made;
             benchmark::DoNotOptimize(p);
             if ((since += size) >= kCollectEvery)
             {
@@ -79,6 +88,8 @@ void AllocGCMalloc(benchmark::State& state)
             }
         }
     }
+    if (made != int64_t(state.iterations()) * kObjects)
+        state.SkipWithError("an allocation failed or came back without its class");
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
@@ -86,6 +97,23 @@ __attribute__((noinline)) int32_t BenchNativeTwice(int32_t x)
 {
     benchmark::ClobberMemory();
     return x * 2;
+}
+
+// Both sides step x = (twice x + step) mod 2^16 once per iteration, the
+// function called each time; replaying the steps in a plain loop must give
+// the same x, so a side that skipped calls or called something else fails.
+int32_t Step(int32_t twice, int64_t step)
+{
+    return int32_t((int64_t(twice) + step) & 0xFFFF);
+}
+
+void CheckSteps(benchmark::State& state, int32_t x)
+{
+    int32_t expected = 1;
+    for (int64_t n = 0; n < int64_t(state.iterations()); ++n)
+        expected = Step(expected * 2, n);
+    if (x != expected)
+        state.SkipWithError("the native function was not called once per iteration");
 }
 
 zarvik::ICallCell g_BenchCell;
@@ -101,15 +129,19 @@ void ICallOurs(benchmark::State& state)
     BenchNodeClass();
     zarvik_add_internal_call("Bench.Native::Twice", reinterpret_cast<const void*>(&BenchNativeTwice));
     int32_t x = 1;
+    int64_t n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(x = BenchWrapper(nullptr, x, nullptr) & 0xFFFF);
+        benchmark::DoNotOptimize(x = Step(BenchWrapper(nullptr, x, nullptr), n++));
+    CheckSteps(state, x);
 }
 
 void ICallDirect(benchmark::State& state)
 {
     int32_t x = 1;
+    int64_t n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(x = BenchNativeTwice(x) & 0xFFFF);
+        benchmark::DoNotOptimize(x = Step(BenchNativeTwice(x), n++));
+    CheckSteps(state, x);
 }
 } // namespace
 

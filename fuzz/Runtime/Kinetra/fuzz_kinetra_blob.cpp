@@ -4,7 +4,7 @@
 // machine for a few frames with all parameters set; a saved controller
 // memory is restored into a small sample controller and stepped the same
 // way; a value layout is read as it is; an avatar constant gets the
-// records of an Animator evaluating it. Offsets, counts and
+// records of an Animator evaluating it and two frames of its evaluation. Offsets, counts and
 // indices come from the data: they must end as reported errors, never as a
 // read outside the block, a crash, a hang or a huge allocation.
 //
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
 #include "Runtime/Kinetra/Avatar/AvatarRecords.h"
 #include "Runtime/Kinetra/Blob/BlobReader.h"
 #include "Runtime/Kinetra/Clip/ClipSampling.h"
@@ -113,16 +114,56 @@ const ControllerConstant* SampleController()
     return controller;
 }
 
-// The records an Animator makes for the avatar, both output forms.
+// The records an Animator makes for the avatar, both output forms, and two
+// frames of the evaluation steps with every goal, hint and look-at weight
+// set and the feet stabilised.
 void UseAvatar(const AvatarConstant& avatar, memory::Allocator& allocator)
 {
-    DestroyAvatarWorkspace(CreateAvatarWorkspace(avatar, allocator), allocator);
     for (bool hierarchy : {false, true})
         if (AvatarOutput* output = CreateAvatarOutput(avatar, hierarchy, true, allocator))
         {
             if (output->m_AvatarPose != nullptr && !avatar.m_AvatarSkeletonPose.IsNull())
                 for (uint32_t i = 0; i < output->m_AvatarPose->m_Count; ++i)
                     output->m_AvatarPose->m_Transforms.Get()[i] = avatar.m_AvatarSkeletonPose->m_Transforms.Get()[i];
+            AvatarInput* input = CreateAvatarInput(allocator);
+            AvatarMemory* memory = CreateAvatarMemory(allocator);
+            AvatarWorkspace* workspace = CreateAvatarWorkspace(avatar, allocator);
+            if (input != nullptr && memory != nullptr && workspace != nullptr && output->m_Motion != nullptr)
+            {
+                input->m_DeltaTime = 0.02f;
+                input->m_FootIKActive = true;
+                input->m_FootStabilization = true;
+                workspace->m_PostProcess = true;
+                output->m_Motion->deltaTime = 0.02f;
+                output->m_Motion->velocity = {0.5f, 0, 1, 0};
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    if (HumanPose* pose = output->m_Pose)
+                    {
+                        for (int i = 0; i < kBodyDoFCount; ++i)
+                            pose->m_DoFArray[i] = 0.9f * float((i % 5) - 2) * 0.5f;
+                        pose->m_LookAtPosition = {0.3f, 1.5f, 2, 0};
+                        pose->m_LookAtWeight = {0.5f, 1, 1, 1};
+                        for (HumanGoal& goal : pose->m_GoalArray)
+                        {
+                            goal.m_X.t = {0.2f, 0.5f, 0.3f, 0};
+                            goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 1;
+                        }
+                    }
+                    ComputeAvatarX(avatar, *input, *memory, *workspace, *output);
+                    ApplyAvatarMotion(avatar, *input, *output, *memory, *workspace);
+                    RetargetAvatar(avatar, *input, *output, *memory, *workspace, frame == 0);
+                    if (HumanPose* pose = output->m_Pose)
+                        for (HumanGoal& goal : pose->m_GoalArray)
+                            goal.m_WeightT = goal.m_HintWeightT = 1;
+                    AvatarGoalPass(avatar, *input, *output, *memory, *workspace, true);
+                    WriteAvatarSkeleton(avatar, *input, *output, *memory, *workspace);
+                    memory->m_FirstEval = false;
+                }
+            }
+            DestroyAvatarWorkspace(workspace, allocator);
+            DestroyAvatarMemory(memory, allocator);
+            DestroyAvatarInput(input, allocator);
             DestroyAvatarOutput(output, allocator);
         }
 }

@@ -254,6 +254,7 @@ TEST(AvatarConstant, DamagedBlobsAreRefused)
         {"a map of the wrong length", OffsetIn(map, &map->m_HumanToAvatarNode.count), 1, "human-to-avatar"},
         {"a pose shorter than its skeleton", OffsetIn(map, &map->m_AvatarSkeletonPose->m_Count), 3, "avatar pose"},
         {"a bone outside the human", OffsetIn(map, &human.m_BoneNodeIndex[kBoneChest]), 2, "human bone"},
+        {"a bone below -1", OffsetIn(map, &human.m_BoneNodeIndex[kBoneChest]), -2, "human bone"},
         {"a root-motion node outside", OffsetIn(map, &map->m_RootMotionNodeIndex), 4, "root-motion node"},
         {"a root-motion node below -1", OffsetIn(map, &map->m_RootMotionNodeIndex), -2, "root-motion node"},
         {"a node count past the block", OffsetIn(map, &map->m_AvatarSkeleton->m_NodeCount), 100000, "past the block"},

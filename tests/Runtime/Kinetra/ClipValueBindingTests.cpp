@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Clip/ClipValueBinding.h"
 #include "Runtime/Kinetra/Math/XformMath.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
@@ -160,6 +161,58 @@ TEST(ClipValueBinding, EulerOrdersUseTheirSignVectors)
     const float4 one = EulerOrderToQuaternion(10, 20, 30, 1);
     EXPECT_NEAR(zero.y, one.y, 1e-7f);
     EXPECT_NE(zero.x, one.x);
+}
+
+// The rotation of order n is the product of the three axis rotations,
+// the first-applied axis on the right: 0 XYZ, 1 XZY, 2 YZX, 3 YXZ, 4 ZXY
+// (the default) and 5 ZYX, as stored clips number them.
+struct EulerOrderCase
+{
+    int order;
+    char axes[4]; // in the order they are applied
+};
+
+float4 HamiltonProduct(const float4& a, const float4& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+float4 AxisRotation(char axis, const float degrees[3])
+{
+    const int i = axis - 'x';
+    const double half = double(degrees[i]) * 3.14159265358979323846 / 360.0;
+    float4 q{0, 0, 0, float(std::cos(half))};
+    (i == 0 ? q.x : i == 1 ? q.y : q.z) = float(std::sin(half));
+    return q;
+}
+
+TEST(ClipValueBinding, EveryEulerOrderIsTheProductOfItsAxisRotations)
+{
+    const EulerOrderCase orders[] = {{0, "xyz"}, {1, "xzy"}, {2, "yzx"}, {3, "yxz"}, {4, "zxy"}, {5, "zyx"}};
+    const float angles[][3] = {{10, 20, 30},   {0, 30, 0},      {-35, 60, 125},
+                               {90, -45, 170}, {200, -120, 75}, {-15, 95, -250}};
+    for (const EulerOrderCase& c : orders)
+        for (const auto& degrees : angles)
+        {
+            SCOPED_TRACE(testing::Message() << "order " << c.order << " (" << c.axes << ") angles " << degrees[0]
+                                            << ", " << degrees[1] << ", " << degrees[2]);
+            float4 expected = AxisRotation(c.axes[0], degrees);
+            expected = HamiltonProduct(AxisRotation(c.axes[1], degrees), expected);
+            expected = HamiltonProduct(AxisRotation(c.axes[2], degrees), expected);
+            const float4 q = EulerOrderToQuaternion(degrees[0], degrees[1], degrees[2], c.order);
+            EXPECT_NEAR(q.x, expected.x, 2e-6f);
+            EXPECT_NEAR(q.y, expected.y, 2e-6f);
+            EXPECT_NEAR(q.z, expected.z, 2e-6f);
+            EXPECT_NEAR(q.w, expected.w, 2e-6f);
+            // The core's conversion agrees.
+            const Quaternionf core =
+                EulerToQuaternion(Vector3f(degrees[0], degrees[1], degrees[2]) * 0.0174532925f, RotationOrder(c.order));
+            EXPECT_NEAR(q.x, core.x, 2e-6f);
+            EXPECT_NEAR(q.y, core.y, 2e-6f);
+            EXPECT_NEAR(q.z, core.z, 2e-6f);
+            EXPECT_NEAR(q.w, core.w, 2e-6f);
+        }
 }
 
 TEST(ClipValueBinding, StartStopAndReferenceValues)

@@ -154,7 +154,9 @@ TEST(KinetraStateMachine, ExitTimeWindows)
         EvaluateTransition(transition, {c.t, c.t0}, result, *layout, values);
         EXPECT_EQ(result.satisfied, c.fires);
         if (c.fires)
+        {
             EXPECT_NEAR(result.overshoot, c.overshoot, 1e-5f);
+        }
     }
     // Neither exit time nor conditions: never.
     TransitionConstant bare;

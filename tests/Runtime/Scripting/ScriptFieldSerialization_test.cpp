@@ -4,6 +4,7 @@
 // references; the command lists themselves are checked from one table.
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -981,11 +982,32 @@ TEST(ScriptFieldSerialization, NestedArraysOfEmptyRecordsAreBoundedByOneBudgetPe
     EXPECT_EQ(ItemsMade(read->groups), 120u);
 }
 
+namespace
+{
+// A small-field object holding text.
+SfSmall* SmallHolding(const std::u16string& text)
+{
+    auto* object = reinterpret_cast<SfSmall*>(zarvik_object_new(Image().smallNew));
+    object->text = zarvik_string_new_utf16(text.data(), int32_t(text.size()));
+    return object;
+}
+
+// written's stream bytes read into a new object that holds `held` first.
+SfSmall* ReadBackSmall(SfSmall* written, ZarvikString* held)
+{
+    const dynamic_array<uint8_t> bytes = WriteManaged(written, Image().smallNew);
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(Image().smallNew));
+    read->text = held;
+    Managed into{read, Image().smallNew};
+    ReadStream(into, bytes);
+    return read;
+}
+}
+
 // A lone surrogate (half a pair, as cutting a string leaves it) is written
 // as one U+FFFD and reads back as one; everything else survives unchanged.
 TEST(ScriptFieldSerialization, StringsSurviveAWriteAndReadAndALoneSurrogateBecomesOneReplacement)
 {
-    const SfImage& image = Image();
     struct Case
     {
         std::u16string written, read;
@@ -997,18 +1019,59 @@ TEST(ScriptFieldSerialization, StringsSurviveAWriteAndReadAndALoneSurrogateBecom
     };
     for (const Case& c : cases)
     {
-        auto* written = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
-        written->text = zarvik_string_new_utf16(c.written.data(), int32_t(c.written.size()));
-        const dynamic_array<uint8_t> bytes = WriteManaged(written, image.smallNew);
-        auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
-        Managed into{read, image.smallNew};
-        ReadStream(into, bytes);
+        SfSmall* written = SmallHolding(c.written);
+        SfSmall* read = ReadBackSmall(written, nullptr);
         ASSERT_NE(read->text, nullptr);
         EXPECT_EQ(std::u16string(read->text->chars, size_t(read->text->length)), c.read);
         char* utf8 = zarvik_string_to_utf8(written->text);
         EXPECT_EQ(std::string(utf8), std::string(ScriptingStringToUTF8(written->text).c_str()))
             << "the runtime and the engine write the same bytes";
         zarvik_free_utf8(utf8);
+    }
+}
+
+// A stream read into an object that already holds a string keeps that
+// string when it holds the text read, and gives it a new one otherwise. The
+// texts compare sixteen characters at a time and then one by one, so the
+// cases differ in and around the first block, in the tail, and by a
+// character the read bytes cannot match (outside ASCII, where the held
+// string is replaced even by the same text).
+TEST(ScriptFieldSerialization, AStreamReadKeepsAHeldStringOnlyWhenItHoldsTheTextRead)
+{
+    struct Case
+    {
+        std::u16string written, held;
+    };
+    const std::u16string sixteen = u"abcdefghijklmnop";
+    const Case cases[] = {
+        {u"name", u"name"},
+        {u"abcdefghijklmno", u"abcdefghijklmno"},
+        {sixteen, sixteen},
+        {sixteen + u"q", sixteen + u"q"},
+        {sixteen + sixteen + u"z", sixteen + sixteen + u"z"},
+        {u"a somewhat longer label", u"a somewhat longer label"},
+        {sixteen, u"Xbcdefghijklmnop"},
+        {sixteen, u"abcdefgXijklmnop"},
+        {sixteen, u"abcdefghXjklmnop"},
+        {sixteen, u"abcdefghijklmnoX"},
+        {sixteen + u"q", sixteen + u"X"},
+        {sixteen, sixteen + u"q"},
+        {sixteen + u"q", sixteen},
+        {u"caf\u00e9 au lait, bien chaud", u"caf\u00e9 au lait, bien chaud"},
+        {u"abcdefghijklmnop", u"abcdefghijklmno\u00e9"},
+    };
+    for (const Case& c : cases)
+    {
+        ZarvikString* held = zarvik_string_new_utf16(c.held.data(), int32_t(c.held.size()));
+        SfSmall* read = ReadBackSmall(SmallHolding(c.written), held);
+        ASSERT_NE(read->text, nullptr);
+        const std::u16string text(read->text->chars, size_t(read->text->length));
+        EXPECT_EQ(text, c.written);
+        // Outside ASCII the read bytes are compared with no held string (a
+        // fresh one is made whatever is held).
+        const bool ascii = std::all_of(c.written.begin(), c.written.end(), [](char16_t u) { return u < 0x80; });
+        const bool same = c.written == c.held && ascii;
+        EXPECT_EQ(read->text == held, same) << std::string(c.written.begin(), c.written.end());
     }
 }
 

@@ -109,6 +109,66 @@ TEST(SerializedFileWriter, WritesWhatTheReaderReadsAndTheBuilderLaysOut)
     }
 }
 
+// Objects of one class whose layout varies with their script: every
+// layout and script gets its own type, the first script-less one the class
+// itself, and the file holds each with its tree and script key.
+TEST(SerializedFileWriter, GivesEveryScriptLayoutOfAClassItsOwnType)
+{
+    TypeTree plain, scriptA, scriptB;
+    Single<int32_t> plainObject;
+    Single<float> aObject;
+    TestRecord bObject;
+    BuildTypeTree(plainObject, plain);
+    BuildTypeTree(aObject, scriptA);
+    BuildTypeTree(bObject, scriptB);
+    const Hash128 none, keyA(1, 2), keyB(3, 4);
+    struct Call
+    {
+        const char* what;
+        int32_t classID;
+        const TypeTree* tree;
+        Hash128 scriptKey;
+        int32_t key; // worked by hand
+    };
+    const Call calls[] = {
+        {"first script, before any plain object", 114, &scriptA, keyA, -1},
+        {"first plain object takes the class", 114, &plain, none, 114},
+        {"second script", 114, &scriptB, keyB, -2},
+        {"first script again", 114, &scriptA, keyA, -1},
+        {"plain again", 114, &plain, none, 114},
+        {"second script again", 114, &scriptB, keyB, -2},
+        {"a script whose layout changed", 114, &scriptB, keyA, -3},
+        {"a script-less object of another layout", 114, &scriptA, none, -4},
+        {"another class with the same layout", 115, &plain, none, 115},
+    };
+    SerializedFileWriter writer;
+    int64_t pathID = 1;
+    const uint8_t data[4] = {};
+    for (const Call& call : calls)
+    {
+        EXPECT_EQ(writer.AddLayoutType(call.classID, *call.tree, call.scriptKey), call.key) << call.what;
+        EXPECT_TRUE(writer.AddObject(pathID++, call.key, int16_t(call.classID), data, sizeof(data))) << call.what;
+    }
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToBytes(bytes));
+    OpenedSerializedFile opened = OpenSerializedFileInMemory(ToVector(bytes));
+    ASSERT_EQ(opened.result, kSerializedFileOpened);
+    const SerializedFile& file = *opened.file;
+    ASSERT_EQ(file.GetTypes().size(), 6u);
+    pathID = 1;
+    for (const Call& call : calls)
+    {
+        const ObjectRecord* record = file.GetObjectRecord(pathID++);
+        ASSERT_NE(record, nullptr) << call.what;
+        EXPECT_EQ(record->typeKey, call.key) << call.what;
+        EXPECT_EQ(record->classID, call.classID) << call.what;
+        const TypeRecord& type = file.GetTypes().at(call.key);
+        EXPECT_TRUE(type.scriptKey == (call.key < 0 ? call.scriptKey : none)) << call.what;
+        ASSERT_NE(type.tree, nullptr) << call.what;
+        EXPECT_TRUE(TypeTree::IsEqual(type.tree->Root(), call.tree->Root())) << call.what;
+    }
+}
+
 TEST(SerializedFileWriter, RefusesObjectsTheFormatCannotHold)
 {
     SerializedFileWriter writer;

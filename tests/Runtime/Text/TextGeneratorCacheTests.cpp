@@ -127,4 +127,46 @@ TEST_F(TextGeneratorCacheTest, PopulateSearchesTheLargestSizeThatFits)
     EXPECT_FALSE(generator.Populate("ab", nullptr, settings));
     EXPECT_FALSE(generator.populated);
 }
+
+// The script-side generator lays out one quad per character (code point)
+// and one at the end of the text, and its vertices are exactly those, held
+// in storage sized by the characters rather than the UTF-8 bytes: a caller
+// reading them by their count or by the array's size sees the same.
+TEST_F(TextGeneratorCacheTest, PopulateGivesFourVerticesPerCharacterWhateverItsUTF8Length)
+{
+    struct Case
+    {
+        const char* what;
+        std::string utf8;
+        size_t bytes;   // counted by hand
+        int characters; // code points, counted by hand
+    };
+    // UTF-8 by hand: three bytes for each of 你 好 世 界, four for U+1F600.
+    const std::string ni = "\xE4\xBD\xA0", hao = "\xE5\xA5\xBD", shi = "\xE4\xB8\x96", jie = "\xE7\x95\x8C";
+    const std::string grin = "\xF0\x9F\x98\x80";
+    const Case cases[] = {
+        {"empty", "", 0, 0},
+        {"Latin", "Hello", 5, 5},
+        {"CJK", ni + hao + shi + jie, 12, 4},
+        {"mixed", "a" + ni + "b" + hao + "c", 9, 5},
+        {"4-byte emoji", grin, 4, 1},
+        {"emoji between Latin", "a" + grin + "b", 6, 3},
+        {"CJK over two lines", ni + "\n" + hao, 7, 3},
+    };
+    TextGeneratorSettings settings;
+    settings.extents = Vector2f(2000, 2000);
+    settings.pivot = Vector2f(0, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.utf8.size(), c.bytes);
+        TextGenerator generator;
+        ASSERT_TRUE(generator.Populate(c.utf8, font, settings));
+        const int expected = 4 * c.characters + 4;
+        EXPECT_EQ(generator.vertexCount, expected);
+        EXPECT_EQ(generator.vertices.size(), size_t(expected));
+        EXPECT_LE(generator.vertices.capacity(), size_t(expected)) << "storage for the characters, not the bytes";
+        EXPECT_EQ(generator.characters.size(), size_t(c.characters) + 1);
+    }
+}
 } // namespace

@@ -82,8 +82,10 @@ TEST_F(ValueEqualityTest, DefaultValuesCompareByTheirText)
         DefaultValueAttribute* y = DefaultValue(c.y);
         EXPECT_EQ(DefaultValueAttribute_Equals(x, reinterpret_cast<ZarvikObject*>(y), nullptr), c.equal) << c.what;
         if (c.equal && c.x != nullptr)
+        {
             EXPECT_EQ(DefaultValueAttribute_GetHashCode(x, nullptr), DefaultValueAttribute_GetHashCode(y, nullptr))
                 << c.what;
+        }
     }
     DefaultValueAttribute* value = DefaultValue("PlayMode.StopSameLayer");
     EXPECT_EQ(FromText(reinterpret_cast<ZarvikString*>(DefaultValueAttribute_get_Value(value, nullptr))),

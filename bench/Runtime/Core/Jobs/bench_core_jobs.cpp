@@ -39,6 +39,31 @@ inline void HeavyItem(float* data, int64_t i)
     data[i] = x;
 }
 
+// Each round applies its item function once to every item, from 1.0f: after
+// `rounds` rounds every value must be what the same function applied that
+// many times in a plain loop gives. A skipped or doubled item shows here.
+template <class Item>
+bool EveryItemRan(const std::vector<float>& data, int64_t rounds, Item item)
+{
+    float expected = 1.0f;
+    for (int64_t r = 0; r < rounds; ++r)
+        item(&expected, 0);
+    for (float value : data)
+    {
+        if (value != expected)
+            return false;
+    }
+    return true;
+}
+
+template <class Item>
+void CheckItems(benchmark::State& state, const std::vector<float>& data, Item item)
+{
+    // The warm-up round counts too.
+    if (!EveryItemRan(data, int64_t(state.iterations()) + 1, item))
+        state.SkipWithError("an item was skipped or run twice");
+}
+
 struct CheapJob
 {
     float* data;
@@ -94,7 +119,7 @@ void Cheap_ours(benchmark::State& state)
     Warm(round);
     for (auto _ : state)
         round();
-    benchmark::DoNotOptimize(data.data());
+    CheckItems(state, data, CheapItem);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
 }
 
@@ -114,7 +139,7 @@ void Cheap_tbb(benchmark::State& state)
     Warm(round);
     for (auto _ : state)
         round();
-    benchmark::DoNotOptimize(data.data());
+    CheckItems(state, data, CheapItem);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
 }
 
@@ -136,7 +161,7 @@ void CheapPerItem_ours(benchmark::State& state)
     Warm(round);
     for (auto _ : state)
         round();
-    benchmark::DoNotOptimize(data.data());
+    CheckItems(state, data, CheapItem);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
 }
 
@@ -153,7 +178,7 @@ void Heavy_ours(benchmark::State& state)
     Warm(round);
     for (auto _ : state)
         round();
-    benchmark::DoNotOptimize(data.data());
+    CheckItems(state, data, HeavyItem);
     state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
 }
 
@@ -173,7 +198,7 @@ void Heavy_tbb(benchmark::State& state)
     Warm(round);
     for (auto _ : state)
         round();
-    benchmark::DoNotOptimize(data.data());
+    CheckItems(state, data, HeavyItem);
     state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
 }
 }

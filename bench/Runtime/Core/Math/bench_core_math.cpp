@@ -2,6 +2,7 @@
 // over the same values; and animation-curve evaluation as audio and legacy
 // animation use it: nearby times (cache hits), a cold cache every time, and
 // scattered times.
+#include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -12,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -48,6 +50,38 @@ std::vector<glm::mat4> GlmMatrices(uint32_t seed)
     return matrices;
 }
 
+// The same product worked element by element in double precision: both
+// sides' results are held against it after their runs, so a side that
+// skipped work or multiplied in the wrong order fails.
+bool MatchesReference(const float* a, const float* b, const float* product)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 4; ++r)
+        {
+            double expected = 0;
+            for (int k = 0; k < 4; ++k)
+                expected += double(a[k * 4 + r]) * double(b[c * 4 + k]);
+            if (std::fabs(double(product[c * 4 + r]) - expected) > 1e-5)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CheckMatrices(benchmark::State& state, uint32_t seedA, uint32_t seedB, const float* products)
+{
+    const std::vector<float> a = RandomFloats(kCount * 16, seedA), b = RandomFloats(kCount * 16, seedB);
+    for (int i = 0; i < kCount; ++i)
+    {
+        if (!MatchesReference(&a[size_t(i) * 16], &b[size_t(i) * 16], products + size_t(i) * 16))
+        {
+            state.SkipWithError("a product differs from the reference");
+            return;
+        }
+    }
+}
+
 void MatrixOurs(benchmark::State& state)
 {
     const std::vector<Matrix4x4f> a = OurMatrices(1), b = OurMatrices(2);
@@ -63,6 +97,7 @@ void MatrixOurs(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    CheckMatrices(state, 1, 2, out[0].GetPtr());
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
@@ -77,6 +112,7 @@ void MatrixGlm(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    CheckMatrices(state, 1, 2, glm::value_ptr(out[0]));
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
@@ -97,6 +133,29 @@ std::vector<Quaternion> Quaternions(uint32_t seed)
     return quaternions;
 }
 
+// Both sides' products against the Hamilton product worked in double.
+template <class Quaternion>
+void CheckQuaternions(benchmark::State& state, const std::vector<Quaternion>& a, const std::vector<Quaternion>& b,
+                      const std::vector<Quaternion>& out)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        const double w1 = a[i].w, x1 = a[i].x, y1 = a[i].y, z1 = a[i].z;
+        const double w2 = b[i].w, x2 = b[i].x, y2 = b[i].y, z2 = b[i].z;
+        const double expected[4] = {w1 * x2 + x1 * w2 + y1 * z2 - z1 * y2, w1 * y2 - x1 * z2 + y1 * w2 + z1 * x2,
+                                    w1 * z2 + x1 * y2 - y1 * x2 + z1 * w2, w1 * w2 - x1 * x2 - y1 * y2 - z1 * z2};
+        const double got[4] = {out[i].x, out[i].y, out[i].z, out[i].w};
+        for (int k = 0; k < 4; ++k)
+        {
+            if (std::fabs(got[k] - expected[k]) > 1e-5)
+            {
+                state.SkipWithError("a product differs from the Hamilton product");
+                return;
+            }
+        }
+    }
+}
+
 void QuaternionOurs(benchmark::State& state)
 {
     const std::vector<Quaternionf> a = Quaternions<Quaternionf>(3), b = Quaternions<Quaternionf>(4);
@@ -108,6 +167,7 @@ void QuaternionOurs(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    CheckQuaternions(state, a, b, out);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
@@ -122,6 +182,7 @@ void QuaternionGlm(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    CheckQuaternions(state, a, b, out);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
 
@@ -189,12 +250,18 @@ void CurveScatteredTimes(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(MatrixOurs)->Name("Matrix4x4Multiply/ours");
-BENCHMARK(MatrixGlm)->Name("Matrix4x4Multiply/glm");
-BENCHMARK(QuaternionOurs)->Name("QuaternionMultiply/ours");
-BENCHMARK(QuaternionGlm)->Name("QuaternionMultiply/glm");
+// Each paired case runs seven times, the repetitions of all of them in
+// random order, and the ratios compare medians: a busy spell of the shared
+// machine then weighs on both sides alike instead of on whichever ran in it.
+BENCHMARK(MatrixOurs)->Name("Matrix4x4Multiply/ours")->Repetitions(BenchRepetitions(7))->ReportAggregatesOnly(true);
+BENCHMARK(MatrixGlm)->Name("Matrix4x4Multiply/glm")->Repetitions(BenchRepetitions(7))->ReportAggregatesOnly(true);
+BENCHMARK(QuaternionOurs)
+    ->Name("QuaternionMultiply/ours")
+    ->Repetitions(BenchRepetitions(7))
+    ->ReportAggregatesOnly(true);
+BENCHMARK(QuaternionGlm)->Name("QuaternionMultiply/glm")->Repetitions(BenchRepetitions(7))->ReportAggregatesOnly(true);
 BENCHMARK(CurveNearbyTimes)->Name("CurveEvaluate/cached")->Arg(8)->Arg(64);
 BENCHMARK(CurveColdCache)->Name("CurveEvaluate/cold")->Arg(8)->Arg(64);
 BENCHMARK(CurveScatteredTimes)->Name("CurveEvaluate/scattered")->Arg(8)->Arg(64);
 
-BENCH_MAIN_WITH_RATIOS()
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

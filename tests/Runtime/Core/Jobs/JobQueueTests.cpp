@@ -113,19 +113,26 @@ TEST(JobQueue, WithoutWorkersTheWaitingThreadRunsTheJob)
     EXPECT_EQ(std::this_thread::get_id(), counter.lastThread);
 }
 
+// The group's records claim runs of indices: counts below, at and far above
+// the number of threads (one claim of many indices each, the last one short)
+// all reach every index once.
 TEST(JobQueue, ForEachRunsEveryIndexOnceAndCombinesOnceAfterAll)
 {
     for (uint32_t workers : {0u, SomeWorkers()})
     {
         auto queue = MakeQueue(workers);
-        ForEachRecord record(100);
-        JobFence fence;
-        queue->ScheduleJobForEach(fence, &HitIndex, &record, 100, &CombineForEach);
-        SyncFence(fence);
-        for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(1, record.hits[i].load()) << "index " << i << " with " << workers << " workers";
-        EXPECT_EQ(1, record.combines.load());
-        EXPECT_EQ(100, record.doneAtCombine.load());
+        for (int count : {1, 3, 100, int(workers) + 1, int(workers) + 2, 100003})
+        {
+            ForEachRecord record(count);
+            JobFence fence;
+            queue->ScheduleJobForEach(fence, &HitIndex, &record, count, &CombineForEach);
+            SyncFence(fence);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(1, record.hits[i].load())
+                    << "index " << i << " of " << count << " with " << workers << " workers";
+            EXPECT_EQ(1, record.combines.load()) << count;
+            EXPECT_EQ(count, record.doneAtCombine.load()) << count;
+        }
     }
 }
 

@@ -19,8 +19,8 @@ protected:
     void Describe(EngineDataDescription& description) override
     {
         description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
-        description.firstLevelScripts = {{"Spinning", "", "Spinner", "Assembly-CSharp.dll"},
-                                         {"Traced", "", "Tracer", "Assembly-CSharp.dll"}};
+        description.firstLevelScripts = {{"Spinning", "", "Spinner", "Assembly-CSharp.dll", {}},
+                                         {"Traced", "", "Tracer", "Assembly-CSharp.dll", {}}};
     }
     // As the shell does it: the runtime with its internal calls before the
     // engine, the script classes already known to it.

@@ -6,8 +6,10 @@
 // script class, and its Start uses them through the engine's objects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,87 @@ void StoredScene_Start(StoredScene* self, const ZarvikMethod*)
     seen.native = static_cast<::MonoBehaviour*>(ScriptingWrapperGetCachedPtr(reinterpret_cast<ZarvikObject*>(self)));
 }
 
+// Two more classes whose stored fields share no name, type or place with
+// StoredScene's, so that a level mixing them shows each class's own fields
+// loading. Their constructors set defaults that differ from every value the
+// writer stores.
+struct StoredWeapon : MonoBehaviour
+{
+    int32_t damage;
+    ZarvikString* title;
+    float range;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct StoredBadge : MonoBehaviour
+{
+    Vector3 tint;
+    int32_t rank;
+    ZarvikString* caption;
+    float weight;
+    int32_t stars;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// What a mixed level's behaviours saw in Start, by game object name: the
+// class and its stored fields as text.
+std::map<std::string, std::string>& SeenByObject()
+{
+    static std::map<std::string, std::string> seen;
+    return seen;
+}
+
+std::string ObjectName(Component* self)
+{
+    return UTF8(Object_get_name(Component_get_gameObject(self, nullptr), nullptr));
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+void StoredWeapon_ctor(StoredWeapon* self, const ZarvikMethod*)
+{
+    self->damage = -1;
+    self->title = zarvik_string_new("unset");
+    self->range = -1.0f;
+}
+
+void StoredWeapon_Start(StoredWeapon* self, const ZarvikMethod*)
+{
+    SeenByObject()[ObjectName(self)] = "StoredWeapon damage=" + std::to_string(self->damage) +
+                                       " title=" + UTF8(self->title) + " range=" + Number(self->range);
+}
+
+void StoredBadge_ctor(StoredBadge* self, const ZarvikMethod*)
+{
+    self->tint = {-1.0f, -1.0f, -1.0f};
+    self->rank = -1;
+    self->caption = zarvik_string_new("unset");
+    self->weight = -1.0f;
+    self->stars = -1;
+}
+
+void StoredBadge_Start(StoredBadge* self, const ZarvikMethod*)
+{
+    SeenByObject()[ObjectName(self)] = "StoredBadge tint=" + Number(self->tint.x) + "," + Number(self->tint.y) + "," +
+                                       Number(self->tint.z) + " rank=" + std::to_string(self->rank) +
+                                       " caption=" + UTF8(self->caption) + " weight=" + Number(self->weight) +
+                                       " stars=" + std::to_string(self->stars);
+}
+
+void StoredScene_StartInMixedLevel(StoredScene* self, const ZarvikMethod* method)
+{
+    StoredScene_Start(self, method);
+    // Start renamed the game object after the label.
+    SeenByObject()[UTF8(self->label)] = "StoredScene speed=" + Number(self->speed) + " label=" + UTF8(self->label) +
+                                        " count=" + std::to_string(self->count) + " offset=" + Number(self->offset.x) +
+                                        "," + Number(self->offset.y) + "," + Number(self->offset.z);
+}
+
 void RegisterSceneScripts()
 {
     ZarvikImage* image = zarvik::register_image("Assembly-CSharp.dll");
@@ -92,7 +175,23 @@ void RegisterSceneScripts()
         .field("offset", &StoredScene::offset)
         .field("anchor", &StoredScene::anchor)
         .method<&StoredScene_ctor>(".ctor")
-        .method<&StoredScene_Start>("Start")
+        .method<&StoredScene_StartInMixedLevel>("Start")
+        .done();
+    zarvik::ClassDef<StoredWeapon>(image, "Game", "StoredWeapon", MonoBehaviour::zarvik_class)
+        .field("damage", &StoredWeapon::damage)
+        .field("title", &StoredWeapon::title)
+        .field("range", &StoredWeapon::range)
+        .method<&StoredWeapon_ctor>(".ctor")
+        .method<&StoredWeapon_Start>("Start")
+        .done();
+    zarvik::ClassDef<StoredBadge>(image, "Game", "StoredBadge", MonoBehaviour::zarvik_class)
+        .field("tint", &StoredBadge::tint)
+        .field("rank", &StoredBadge::rank)
+        .field("caption", &StoredBadge::caption)
+        .field("weight", &StoredBadge::weight)
+        .field("stars", &StoredBadge::stars)
+        .method<&StoredBadge_ctor>(".ctor")
+        .method<&StoredBadge_Start>("Start")
         .done();
 }
 
@@ -111,42 +210,72 @@ std::function<void(::MonoBehaviour&)> Fields(float speed, const char* label, int
     };
 }
 
+std::function<void(::MonoBehaviour&)> WeaponFields(int32_t damage, const char* title, float range)
+{
+    return [=](::MonoBehaviour& behaviour)
+    {
+        auto* instance = reinterpret_cast<StoredWeapon*>(behaviour.GetInstance());
+        instance->damage = damage;
+        instance->title = zarvik_string_new(title);
+        instance->range = range;
+    };
+}
+
+std::function<void(::MonoBehaviour&)> BadgeFields(Vector3 tint, int32_t rank, const char* caption, float weight,
+                                                  int32_t stars)
+{
+    return [=](::MonoBehaviour& behaviour)
+    {
+        auto* instance = reinterpret_cast<StoredBadge*>(behaviour.GetInstance());
+        instance->tint = tint;
+        instance->rank = rank;
+        instance->caption = zarvik_string_new(caption);
+        instance->weight = weight;
+        instance->stars = stars;
+    };
+}
+
+// The data is written with the runtime already knowing the classes, so the
+// writer binds the behaviours and writes their fields.
+void PrepareSceneScripting(EngineDataDescription& description)
+{
+    static const bool registered = []
+    {
+        RegisterKovexEngineAssembly();
+        RegisterSceneScripts();
+        return true;
+    }();
+    (void)registered;
+    if (!zarvik_is_initialized())
+    {
+        const char* argv[] = {""};
+        ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
+    }
+    PublishObjectScripting();
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        manager = static_cast<MonoManager*>(
+            ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    std::vector<EngineString>& names = manager->GetAssemblyNames();
+    names.clear();
+    names.push_back(EngineString("KovexEngine.dll"));
+    names.push_back(EngineString("Assembly-CSharp.dll"));
+    manager->AwakeFromLoad(0);
+    description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+    SeenByLabel().clear();
+    SeenByObject().clear();
+}
+
 class StoredFieldSceneTest : public BootedPlayerTest
 {
 protected:
-    // The data is written with the runtime already knowing the classes, so
-    // the writer binds the behaviours and writes their fields.
     void Describe(EngineDataDescription& description) override
     {
-        static const bool registered = []
-        {
-            RegisterKovexEngineAssembly();
-            RegisterSceneScripts();
-            return true;
-        }();
-        (void)registered;
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        names.push_back(EngineString("Assembly-CSharp.dll"));
-        manager->AwakeFromLoad(0);
-
-        description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+        PrepareSceneScripting(description);
         description.firstLevelScripts = {
             {"First", "Game", "StoredScene", "Assembly-CSharp.dll", Fields(2.5f, "alpha", 3, {1.0f, 2.0f, -0.5f})},
             {"Second", "Game", "StoredScene", "Assembly-CSharp.dll", Fields(-1.0f, "beta", 0, {0.0f, 0.0f, 7.0f})},
         };
-        SeenByLabel().clear();
     }
 };
 
@@ -186,5 +315,74 @@ TEST_F(StoredFieldSceneTest, StoredFieldsLoadAndTheScriptsUseThemThroughTheEngin
         EXPECT_EQ(position.z, c.position.z) << c.label;
     }
 }
+
+// A first level whose scripted objects are of different classes, in the
+// order given; each object's Start reports its own class's fields.
+struct MixedObject
+{
+    const char* name; // the game object's name once its Start ran
+    const char* className;
+    std::function<void(::MonoBehaviour&)> storedFields;
+    const char* seen; // worked by hand from the stored values
+};
+struct MixedLevel
+{
+    const char* title;
+    std::vector<MixedObject> objects;
+};
+void PrintTo(const MixedLevel& level, std::ostream* out)
+{
+    *out << level.title;
+}
+
+std::vector<MixedLevel> MixedLevels()
+{
+    const MixedObject scene = {"alpha", "StoredScene", Fields(2.5f, "alpha", 3, {1.0f, 2.0f, -0.5f}),
+                               "StoredScene speed=2.5 label=alpha count=3 offset=1,2,-0.5"};
+    const MixedObject otherScene = {"beta", "StoredScene", Fields(-1.0f, "beta", 0, {0.0f, 0.0f, 7.0f}),
+                                    "StoredScene speed=-1 label=beta count=0 offset=0,0,7"};
+    const MixedObject weapon = {"Sword", "StoredWeapon", WeaponFields(40, "sword", 1.5f),
+                                "StoredWeapon damage=40 title=sword range=1.5"};
+    const MixedObject otherWeapon = {"Bow", "StoredWeapon", WeaponFields(12, "bow", 30.0f),
+                                     "StoredWeapon damage=12 title=bow range=30"};
+    const MixedObject badge = {"Gold", "StoredBadge", BadgeFields({1.0f, 0.75f, 0.0f}, 1, "gold", 0.25f, 5),
+                               "StoredBadge tint=1,0.75,0 rank=1 caption=gold weight=0.25 stars=5"};
+    const MixedObject otherBadge = {"Tin", "StoredBadge", BadgeFields({0.5f, 0.5f, 0.5f}, 9, "tin", 2.0f, 0),
+                                    "StoredBadge tint=0.5,0.5,0.5 rank=9 caption=tin weight=2 stars=0"};
+    return {
+        {"TwoClasses", {scene, weapon}},
+        {"TwoClassesOtherFirst", {weapon, scene}},
+        {"ThreeClassesInterleaved", {scene, weapon, badge, otherWeapon, otherScene, otherBadge}},
+    };
+}
+
+class MixedStoredFieldSceneTest : public BootedPlayerTest, public ::testing::WithParamInterface<MixedLevel>
+{
+protected:
+    void Describe(EngineDataDescription& description) override
+    {
+        PrepareSceneScripting(description);
+        for (const MixedObject& object : GetParam().objects)
+            description.firstLevelScripts.push_back(
+                {object.name, "Game", object.className, "Assembly-CSharp.dll", object.storedFields});
+    }
+};
+
+TEST_P(MixedStoredFieldSceneTest, EveryBehaviourLoadsItsOwnClassesStoredFields)
+{
+    PlayerLoop(false, true, nullptr);
+    const std::map<std::string, std::string>& seen = SeenByObject();
+    EXPECT_EQ(seen.size(), GetParam().objects.size()) << "every behaviour started";
+    for (const MixedObject& object : GetParam().objects)
+    {
+        auto found = seen.find(object.name);
+        ASSERT_NE(found, seen.end()) << object.name << " did not start (or kept its default label); "
+                                     << testing::PrintToString(seen);
+        EXPECT_EQ(found->second, object.seen) << object.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MixedStoredFieldSceneTest, ::testing::ValuesIn(MixedLevels()),
+                         [](const ::testing::TestParamInfo<MixedLevel>& info) { return info.param.title; });
 }
 }

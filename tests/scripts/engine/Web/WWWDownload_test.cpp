@@ -325,11 +325,15 @@ TEST_F(WWWDownloadTest, CachedRequestsAndRefusedPoliciesGiveNoBytes)
         ZarvikArray* bytes = reinterpret_cast<ZarvikArray*>(1);
         EXPECT_EQ(ManagedExceptionRaisedBy([&] { bytes = WWW_get_bytes(www, nullptr); }), c.raised);
         if (*c.raised == '\0')
+        {
             EXPECT_EQ(bytes, nullptr);
+        }
         const std::vector<ApiLogEntry> entries = Entries();
         ASSERT_EQ(entries.size(), before + (c.logged != nullptr ? 1 : 0));
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(entries.back().message, c.logged);
+        }
         WWW_Dispose(www, nullptr);
     }
     g_Counted.type = 1;

@@ -1,0 +1,627 @@
+// One frame of all Animators: which take part, the evaluation jobs, the
+// events and root motion on the main thread, then the write-back jobs and
+// the curve writes; and the pose evaluation with its root-motion arithmetic.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEventDispatch.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBoundSet.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/CurveBinding.h"
+#include "Runtime/Animation/TransformBinding.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/TimeManager.h"
+
+void CopyValueArrayToBoundValues(const kinetra::ValueArray& from, kinetra::BoundValueArray& to);
+
+namespace
+{
+constexpr size_t kStackJobBytes = 1999;
+constexpr uint32_t kPhaseRootMotion = 2;
+constexpr uint32_t kPhaseIK = 4;
+
+Transform& TransformOf(const Animator& animator)
+{
+    return *static_cast<Transform*>(animator.GetGameObject().GetTransform());
+}
+
+// The unit quaternion of a rotation vector.
+Quaternionf QuaternionOfRotationVector(const Vector3f& v)
+{
+    const float angle = Magnitude(v);
+    if (angle < 1e-12f)
+        return Quaternionf(0, 0, 0, 1);
+    const Vector3f axis = v / angle;
+    const float s = std::sin(angle * 0.5f);
+    return NormalizeForWrite(Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)));
+}
+
+// Runs one job per Animator of the list and waits for them all.
+// The group runs in any order; `lastFirst` lists the animators from the
+// end, so that where the jobs run one after another the first animator's
+// work is the most recent when the main thread goes through them in order.
+void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound,
+                 bool lastFirst = false)
+{
+    int count = 0;
+    for (size_t i = 0; i < animators.size(); ++i)
+    {
+        Animator* animator = animators[lastFirst ? animators.size() - 1 - i : i];
+        if (!onlyBound || animator->IsBound())
+            jobs[count++] = JobFunctionAndData{function, animator};
+    }
+    if (count == 0)
+        return;
+    JobFence fence;
+    ScheduleMultipleJobs(fence, jobs, count);
+    SyncFence(fence);
+}
+
+// Immediate destruction is not allowed while script callbacks run.
+struct DisallowImmediateDestruction
+{
+    bool previous = IsDestroyImmediateDisallowed();
+    DisallowImmediateDestruction() { SetDisallowDestroyImmediate(true); }
+    ~DisallowImmediateDestruction() { SetDisallowDestroyImmediate(previous); }
+};
+
+bool PlayModeActive()
+{
+    return true;
+}
+} // namespace
+
+void Animator::PrepareAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
+{
+    RunAnimatorBatch(entries, true, false, false);
+}
+
+void Animator::ProcessAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
+{
+    RunAnimatorBatch(entries, false, true, false);
+}
+
+float Animator::GetFrameDeltaFor(float graphDelta, float unscaledDelta) const
+{
+    return m_UpdateMode == kUpdateUnscaled && PlayModeActive() ? unscaledDelta : graphDelta;
+}
+
+void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, bool prepare, bool process, bool force)
+{
+    // A rebind inside the batch may start a graph, which joins the stage's
+    // list: the batch works on the list as it was when it began.
+    std::vector<DirectorGraphEntry> entries = stageEntries;
+    float graphDelta = 0;
+    if (!entries.empty() && entries[0].graph != nullptr)
+    {
+        const DirectorFrame& frame = entries[0].graph->GetFrame();
+        graphDelta = float(frame.time - frame.previousTime);
+    }
+    TimeManager* time = GetTimeManager();
+    const float unscaledDelta = time != nullptr ? float(time->GetUnscaledDeltaTime()) : graphDelta;
+
+    // One job record per entry, on the stack while it is small.
+    const size_t count = entries.size();
+    alignas(16) uint8_t stackJobs[kStackJobBytes];
+    dynamic_array<JobFunctionAndData> heapJobs(MemLabel::TempAlloc);
+    JobFunctionAndData* jobs = reinterpret_cast<JobFunctionAndData*>(stackJobs);
+    if (16 * count + 15 > kStackJobBytes)
+    {
+        heapJobs.resize_uninitialized(count);
+        jobs = heapJobs.data();
+    }
+    dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    selected.reserve(count);
+
+    if (prepare)
+    {
+        for (DirectorGraphEntry& entry : entries)
+        {
+            auto* animator = dynamic_cast<Animator*>(entry.player);
+            if (animator == nullptr || entry.root == nullptr)
+                continue;
+            animator->SyncRootPlayable(entry.root);
+            if ((animator->GetEnabled() || force) && animator->EnsureBound() &&
+                (animator->m_CullingMode != kCullAll || animator->m_EvaluationSet.workspace.forceEvaluation ||
+                 animator->m_Visible))
+                selected.push_back(animator);
+        }
+        for (Animator* animator : selected)
+        {
+            animator->SetFrameDelta(animator->GetFrameDeltaFor(graphDelta, unscaledDelta));
+            SyncFence(animator->m_JobFence);
+            animator->m_EvaluationSet.workspace.poseReady = false;
+            if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0))
+                animator->UpdateOwnController(animator->m_EvaluationSet.input.deltaTime);
+        }
+        RunJobGroup(jobs, selected, &Animator::EvaluateJob, true);
+        {
+            DisallowImmediateDestruction scope;
+            for (Animator* animator : selected)
+                if (animator->IsBound())
+                {
+                    animator->FirePendingClipEvents();
+                    if (animator->IsBound())
+                        animator->DispatchBehaviourMessages(7);
+                }
+        }
+        for (Animator* animator : selected)
+            if (animator->IsBound())
+            {
+                animator->ApplyRootMotionPhase();
+                for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                    controller->AdvanceEvaluationState();
+            }
+    }
+
+    if (process)
+    {
+        selected.clear();
+        dynamic_array<Animator*> human(MemLabel::TempAlloc);
+        int32_t maxLayers = 0;
+        for (DirectorGraphEntry& entry : entries)
+        {
+            auto* animator = dynamic_cast<Animator*>(entry.player);
+            if (animator == nullptr || !(force || animator->GetEnabled()) || !animator->EnsureBound() ||
+                !animator->m_Visible)
+                continue;
+            selected.push_back(animator);
+            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                maxLayers = std::max(maxLayers, controller->GetLayerCount());
+            Avatar* avatar = animator->m_Avatar;
+            if (avatar != nullptr && avatar->IsHuman())
+            {
+                human.push_back(animator);
+                animator->m_EvaluationSet.output.ikPass = true;
+                animator->m_EvaluationSet.output.ikActive = true;
+            }
+            animator->m_EvaluationSet.output.writePending = true;
+        }
+        if (!human.empty())
+        {
+            RunJobGroup(jobs, human, &Animator::HumanPoseJob, true);
+            RunJobGroup(jobs, human, &Animator::IKJob, true);
+            RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
+            for (int32_t layer = 0; layer < maxLayers; ++layer)
+            {
+                for (Animator* animator : human)
+                {
+                    bool wanted = false;
+                    for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                        if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
+                            if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
+                                wanted = wanted || (constant->m_BuilderWords[0] & 1) != 0;
+                    if (wanted)
+                        animator->RunIKPass(layer);
+                    animator->m_EvaluationSet.output.ikPass = false;
+                    animator->m_EvaluationSet.output.ikActive = wanted;
+                    animator->m_EvaluationSet.output.writePending = wanted;
+                }
+                RunJobGroup(jobs, human, &Animator::IKJob, true);
+                RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
+            }
+        }
+        RunJobGroup(jobs, selected, &Animator::WriteBackJob, true, true);
+        DisallowImmediateDestruction scope;
+        for (Animator* animator : selected)
+        {
+            if (!animator->GetGameObject().IsActive() || animator->m_BoundSet == nullptr)
+                continue;
+            const kinetra::BoundValueArray& values = animator->m_EvaluationSet.memory.written;
+            WriteFloatCurveValues(*animator->m_BoundSet, values);
+            if (animator->IsBound())
+                WriteObjectReferenceCurveValues(*animator->m_BoundSet, values);
+            if (animator->m_HasTransformHierarchy || animator->m_EvaluationSet.avatar != nullptr)
+                FlushAnimatedTransforms(&TransformOf(*animator));
+            animator->RecordFrame(animator->GetFrameDeltaFor(graphDelta, unscaledDelta));
+            if (graphDelta != 0)
+                animator->m_EvaluationSet.workspace.forceEvaluation = false;
+        }
+    }
+}
+
+void Animator::SetFrameDelta(float delta)
+{
+    AvatarFrameInput& input = m_EvaluationSet.input;
+    if (m_RecorderMode == 2 && m_Speed < 0)
+        PlayBackAt(m_Recorder.CursorTime() + delta);
+    else
+        input.deltaTime = delta;
+    if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
+    {
+        input.deltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0;
+    }
+    input.applyAsVelocity = m_LinearVelocityBlending;
+}
+
+void Animator::UpdateOwnController(float delta)
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    if (kinetra::ControllerMemory* memory = m_ControllerPlayable->GetControllerMemory())
+        if (memory->m_FirstEval == 0 && (delta != 0 || !GetEnabled()))
+            memory->m_FirstEval = 1;
+    m_ControllerPlayable->Update(delta);
+    BindAnimationTree(m_ControllerPlayable, m_BindingConstant);
+}
+
+void Animator::EvaluateJob(void* pointer)
+{
+    auto& animator = *static_cast<Animator*>(pointer);
+    animator.EvaluatePose();
+    auto* root = dynamic_cast<AnimationPlayable*>(animator.m_CurrentRoot);
+    if (root == nullptr)
+        return;
+    dynamic_array<AnimationClipInfo> infos(MemLabel::TempJobAlloc);
+    root->GatherClipInfos(infos, 1.0f);
+    for (const AnimationClipInfo& info : infos)
+        animator.m_PendingEvents.push_back(PendingClipEvent{info.clip, info.previousTime, info.time,
+                                                            info.clipInstanceID, info.weight, info.cycleSpeed});
+}
+
+void Animator::EvaluatePose()
+{
+    m_DeltaPosition = Vector3f(0, 0, 0);
+    m_Velocity = Vector3f(0, 0, 0);
+    m_AngularVelocity = Vector3f(0, 0, 0);
+    m_DeltaRotation = Quaternionf(0, 0, 0, 1);
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    AvatarFrameInput& frame = set.input;
+    frame.controllerFootFlag = false;
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr && m_ControllerPlayable->GetWorkspace() != nullptr)
+    {
+        const kinetra::ControllerWorkspace& workspace = *m_ControllerPlayable->GetWorkspace();
+        for (uint32_t i = 0; i < workspace.stateMachineCount; ++i)
+            frame.controllerFootFlag = frame.controllerFootFlag || workspace.outputs[i]->ikOnFeet;
+    }
+    EvaluationOutput* output = set.memory.output;
+    AnimationPlayable* tree =
+        m_ControllerPlayable != nullptr ? m_ControllerPlayable : dynamic_cast<AnimationPlayable*>(m_CurrentRoot);
+    if (output == nullptr || tree == nullptr)
+        return;
+    const AnimationBindingConstant& constant = m_BindingConstant;
+    const bool motion = constant.rootMotion || constant.humanoid;
+    AnimationEvaluationInput input;
+    input.frame = &frame;
+    tree->PrepareEvaluation(&constant, nullptr);
+    ClearEvaluationOutput(*output, motion);
+    tree->Evaluate(&constant, &input, output);
+
+    // Values nothing wrote keep their defaults.
+    if (set.memory.defaultValues != nullptr)
+    {
+        kinetra::ValueArrayMask& mask = *output->mask;
+        kinetra::InvertValueArrayMask(mask);
+        kinetra::CopyValueArrayMasked(*set.memory.defaultValues, *output->values, mask);
+        kinetra::InvertValueArrayMask(mask);
+    }
+    CopyValueArrayToBoundValues(*output->values, set.memory.written);
+
+    if (!motion || output->motion == nullptr)
+        return;
+    RootMotionRecord& record = *output->motion;
+    const float dt = frame.deltaTime;
+    record.deltaTime = dt;
+    if (!frame.applyAsVelocity)
+    {
+        record.linear = dt != 0 ? record.linear / dt : Vector3f(0, 0, 0);
+        record.angular = dt != 0 ? record.angular / dt : Vector3f(0, 0, 0);
+    }
+    const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
+    const Vector3f s = set.workspace.rootScale;
+    const bool human = constant.humanoid;
+    const bool generic = set.avatar != nullptr && set.avatar->m_RootMotionNodeIndex != -1;
+    const bool clipMotion = m_ClipSet != nullptr && m_ClipSet->hasRootMotion;
+    if (human)
+    {
+        MatchTargetStep();
+        m_MatchInterrupted = false;
+    }
+    if (human || generic || clipMotion)
+    {
+        const Vector3f scaled(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
+        m_DeltaPosition = RotateVectorByQuat(q, scaled * dt);
+        m_DeltaRotation = QuaternionOfRotationVector(record.angular * dt);
+        m_Velocity = RotateVectorByQuat(q, scaled);
+        m_AngularVelocity = RotateVectorByQuat(q, record.angular);
+        // The root transform moves by the frame's root motion.
+        set.workspace.rootPosition += m_DeltaPosition;
+        set.workspace.rootRotation = NormalizeForWrite(set.workspace.rootRotation * m_DeltaRotation);
+    }
+}
+
+void Animator::MatchTargetStep()
+{
+    if (!IsBound() || m_MatchStartTime < 0)
+        return;
+    if (m_ControllerPlayable == nullptr || m_ControllerPlayable->IsInTransition(0))
+        m_MatchInterrupted = true;
+    AnimatorStateInfo info;
+    float t = 0, length = 1;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+        m_ControllerPlayable->GetStateInfo(0, 0, &info))
+    {
+        t = info.normalizedTime;
+        length = info.length;
+    }
+    if (t < m_MatchStartTime)
+        return;
+    const float remaining = std::max(m_EvaluationSet.input.targetEndTime - t, 0.0f);
+    const float fraction = remaining == 0 ? 1.0f : m_EvaluationSet.input.deltaTime / length / remaining;
+    const float d = m_MatchInterrupted ? 1.0f : std::clamp(fraction, 0.0f, 1.0f);
+    if (d >= 1)
+    {
+        m_MatchStartTime = -1;
+        m_MatchStateHash = -1;
+    }
+}
+
+void Animator::HumanPoseJob(void*) {}
+
+void Animator::IKJob(void*) {}
+
+void Animator::WriteBackJob(void* pointer)
+{
+    auto& animator = *static_cast<Animator*>(pointer);
+    animator.WriteBack();
+}
+
+void Animator::WriteBack()
+{
+    AvatarEvaluationSet& set = m_EvaluationSet;
+    if (!set.output.writePending || m_BoundSet == nullptr)
+        return;
+    set.output.writePending = false;
+    const kinetra::BoundValueArray& values = set.memory.written;
+    Transform& own = TransformOf(*this);
+    if (m_HasTransformHierarchy)
+    {
+        WriteTransformValues(*m_BoundSet, values, &own);
+        return;
+    }
+    const kinetra::AvatarConstant* avatar = set.avatar;
+    const size_t nodes = avatar != nullptr ? kinetra::AvatarNodeCount(*avatar) : 0;
+    if (nodes == 0 || set.memory.skeletonPose.size() != nodes)
+        return;
+    // Local matrices from the animated values or the default pose, node 0
+    // from the root transform, then parents first to global.
+    dynamic_array<Matrix4x4f>& pose = set.memory.skeletonPose;
+    const dynamic_array<int32_t>* map = m_BindingConstant.nodeValueMap;
+    auto valueIndex = [&](size_t node, int which)
+    {
+        const size_t slot = node * 3 + size_t(which);
+        return map != nullptr && slot < map->size() ? (*map)[slot] : -1;
+    };
+    for (size_t i = 1; i < nodes; ++i)
+    {
+        if (kinetra::IsAvatarHumanBone(*avatar, int(i)))
+            continue;
+        kinetra::SkeletonNodePose local;
+        kinetra::AvatarDefaultNodePose(*avatar, i, local);
+        const int32_t p = valueIndex(i, 0), r = valueIndex(i, 1), s = valueIndex(i, 2);
+        if (p >= 0 && size_t(p) < values.positions.size())
+            local.position = values.positions[size_t(p)];
+        if (r >= 0 && size_t(r) < values.rotations.size())
+            local.rotation = NormalizeForWrite(values.rotations[size_t(r)]);
+        if (s >= 0 && size_t(s) < values.scales.size())
+            local.scale = values.scales[size_t(s)];
+        pose[i].SetTRS(local.position, local.rotation, local.scale);
+    }
+    if (!kinetra::IsHuman(*avatar))
+        pose[0].SetTRS(set.workspace.rootPosition, NormalizeForWrite(set.workspace.rootRotation),
+                       set.workspace.rootScale);
+    for (size_t i = 1; i < nodes; ++i)
+    {
+        const int32_t parent = kinetra::AvatarParentOf(*avatar, i);
+        if (parent >= 0 && size_t(parent) < i)
+        {
+            Matrix4x4f global;
+            MultiplyMatrices3x4(pose[size_t(parent)], pose[i], global);
+            pose[i] = global;
+        }
+    }
+    // The exposed transforms take their node's pose relative to node 0.
+    if (set.skeleton != nullptr)
+    {
+        Matrix4x4f inverseRoot;
+        Matrix4x4f::InvertAffine(pose[0], inverseRoot);
+        for (const ExposedTransform& exposed : set.skeleton->exposed)
+        {
+            if (exposed.transform == nullptr || exposed.skeletonIndex < 0 || size_t(exposed.skeletonIndex) >= nodes)
+                continue;
+            Matrix4x4f relative;
+            MultiplyMatrices3x4(inverseRoot, pose[size_t(exposed.skeletonIndex)], relative);
+            Vector3f x = relative.GetAxisX(), y = relative.GetAxisY(), z = relative.GetAxisZ();
+            const float lx = Magnitude(x), ly = Magnitude(y), lz = Magnitude(z);
+            Quaternionf rotation(0, 0, 0, 1);
+            if (lx > 1e-6f && ly > 1e-6f && lz > 1e-6f)
+            {
+                Matrix4x4f basis;
+                basis.SetBasis(x / lx, y / ly, z / lz);
+                rotation = NormalizeForWrite(MatrixToQuaternion(basis));
+            }
+            exposed.transform->SetLocalPosition(relative.GetPosition());
+            exposed.transform->SetLocalRotation(rotation);
+        }
+    }
+    set.workspace.poseReady = true;
+}
+
+void Animator::FirePendingClipEvents()
+{
+    if (!m_FireEvents || m_CurrentRoot == nullptr)
+    {
+        m_PendingEvents.clear();
+        return;
+    }
+    dynamic_array<PendingClipEvent> pending(MemLabel::TempJobAlloc);
+    pending.swap(m_PendingEvents);
+    for (const PendingClipEvent& record : pending)
+    {
+        if (!IsBound() || record.clip == nullptr)
+            break;
+        const bool reverse = record.speed < 0;
+        const float from = reverse ? record.time : record.previousTime;
+        const float to = reverse ? record.previousTime : record.time;
+        const float length = record.clip->GetDuration();
+        for (AnimationEvent& event : record.clip->GetEvents())
+        {
+            // Event times repeat with every loop of the clip.
+            float t = event.time;
+            if (length > 0)
+                t += std::floor((from - event.time) / length + 1) * length;
+            for (; t <= to && (length > 0 || t == event.time); t += length > 0 ? length : 1.0f)
+            {
+                if (t > from || (t == from && from < 0))
+                    FireEvent(event, *this, nullptr, nullptr, nullptr);
+                if (length <= 0)
+                    break;
+            }
+        }
+    }
+}
+
+bool Animator::DispatchBehaviourMessages(uint32_t)
+{
+    // State-machine behaviours come from the controller asset; no
+    // controller of the player lists any.
+    if (m_CurrentRoot == nullptr)
+        return false;
+    bool any = false;
+    for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
+        any = any || controller->HasBehaviourInstances();
+    return false;
+}
+
+void Animator::ApplyRootMotionPhase()
+{
+    m_PhaseFlags |= kPhaseRootMotion;
+    Transform& transform = TransformOf(*this);
+    AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
+    const bool initialized = m_EvaluationSet.initialized;
+    if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
+    {
+        if (m_ApplyRootMotion)
+            transform.SetPositionAndRotation(initialized ? workspace.rootPosition : Vector3f(0, 0, 0),
+                                             initialized ? NormalizeForWrite(workspace.rootRotation)
+                                                         : Quaternionf(0, 0, 0, 1));
+        if (m_BoundSet != nullptr && NeedsRootTransformWrite(*m_BoundSet, m_ApplyRootMotion))
+            WriteRootTransformValues(*m_BoundSet, m_EvaluationSet.memory.written, &transform, m_ApplyRootMotion);
+        m_PhaseFlags &= ~kPhaseRootMotion;
+        return;
+    }
+    bool sent = false;
+    if (GetGameObject().WillHandleMessage(kOnAnimatorMove))
+    {
+        DisallowImmediateDestruction scope;
+        GetGameObject().SendMessage(kOnAnimatorMove);
+        sent = true;
+    }
+    const bool handled = DispatchBehaviourMessages(8);
+    if (!sent && !handled)
+    {
+        if (m_ApplyRootMotion)
+            ApplyBuiltinRootMotion();
+        if (m_BoundSet != nullptr && NeedsRootTransformWrite(*m_BoundSet, m_ApplyRootMotion))
+            WriteRootTransformValues(*m_BoundSet, m_EvaluationSet.memory.written, &transform, m_ApplyRootMotion);
+    }
+    if (initialized)
+        transform.GetPositionAndRotation(workspace.rootPosition, workspace.rootRotation);
+    m_PhaseFlags &= ~kPhaseRootMotion;
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    if ((m_PhaseFlags & kPhaseRootMotion) == 0 || m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
+        return;
+    const AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
+    const bool initialized = m_EvaluationSet.initialized;
+    const Quaternionf rotation = initialized ? NormalizeForWrite(workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
+    struct
+    {
+        Vector3f deltaPosition;
+        Quaternionf rotation;
+        float gravityWeight;
+        bool handled;
+    } record{m_DeltaPosition, rotation, 0.0f, false};
+    if (m_EvaluationSet.memory.output != nullptr && m_EvaluationSet.memory.output->motion != nullptr)
+        record.gravityWeight = m_EvaluationSet.memory.output->motion->gravityWeight;
+    MessageData data;
+    data.type = kMessageDataRootMotion;
+    data.data = reinterpret_cast<intptr_t>(&record);
+    GetGameObject().SendMessage(kOnAnimatorMoveBuiltin, data);
+    if (record.handled)
+        return;
+    if (m_BoundSet != nullptr && m_BoundSet->rectTransform && m_Velocity == Vector3f(0, 0, 0) &&
+        m_AngularVelocity == Vector3f(0, 0, 0))
+        return;
+    TransformOf(*this).SetPositionAndRotation(initialized ? workspace.rootPosition : Vector3f(0, 0, 0), rotation);
+}
+
+void Animator::RunIKPass(int32_t layer)
+{
+    m_PhaseFlags |= kPhaseIK;
+    if (GetGameObject().WillHandleMessage(kOnAnimatorIK))
+    {
+        DisallowImmediateDestruction scope;
+        MessageData data;
+        data.SetData(int(layer));
+        GetGameObject().SendMessage(kOnAnimatorIK, data);
+    }
+    DispatchBehaviourMessages(16);
+    m_PhaseFlags &= ~kPhaseIK;
+}
+
+void Animator::RecordFrame(float delta)
+{
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr && m_RecorderMode == 2 && m_Speed >= 0)
+        m_Recorder.Record(&m_EvaluationSet.workspace, sizeof(AvatarPoseWorkspace),
+                          m_ControllerPlayable->GetControllerMemory(), m_Speed * delta);
+}
+
+void Animator::PlayBackAt(float time)
+{
+    const AvatarPlayback::SeekResult frame = m_Recorder.Seek(time);
+    if (frame.workspace == nullptr)
+    {
+        m_PendingPlaybackDelta = 0;
+        m_LastPlaybackTime = 0;
+        return;
+    }
+    m_LastPlaybackTime = time;
+    if (frame.workspace->size() == sizeof(AvatarPoseWorkspace))
+        std::memcpy(static_cast<void*>(&m_EvaluationSet.workspace), frame.workspace->data(),
+                    sizeof(AvatarPoseWorkspace));
+    m_PendingPlaybackDelta = time - frame.time;
+}
+
+void Animator::OnVisibilityChanged(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!becameVisible || !PlayModeActive())
+        return;
+    TimeManager* time = GetTimeManager();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (delta == 0 || GetGraph() == nullptr || !EnsureBound())
+        return;
+    AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
+    const bool runPrepare = m_CullingMode == kCullAll || workspace.forceEvaluation;
+    workspace.forceEvaluation = true;
+    workspace.poseReady = false;
+    if (m_ControllerPlayable == nullptr)
+        return;
+    GetGraph()->AdvanceTime(delta, 1.0f);
+    std::vector<DirectorGraphEntry> list{{GetGraph(), this, -1, m_ControllerPlayable, 0}};
+    RunAnimatorBatch(list, runPrepare, true, true);
+}

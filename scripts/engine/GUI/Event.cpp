@@ -1,0 +1,438 @@
+// Event, the managed face of one GUI event, and GUIContent, what a control
+// shows; with the small object stack the layout and scroll views keep.
+#include <cstring>
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/GUI/GUITypes.h"
+#include "scripts/engine/ICall.h"
+
+namespace KovexEngine
+{
+namespace
+{
+#define EVENT_KEY(name, args) "KovexEngine.Event::" name "(" args ")"
+KOVEX_ICALL(kEventInit, EVENT_KEY("Init", "System.Int32"), void (*)(Event*, int32_t));
+KOVEX_ICALL(kEventCleanup, EVENT_KEY("Cleanup", ""), void (*)(Event*));
+KOVEX_ICALL(kEventRawType, EVENT_KEY("get_rawType", ""), int32_t (*)(Event*));
+KOVEX_ICALL(kEventType, EVENT_KEY("get_type", ""), int32_t (*)(Event*));
+KOVEX_ICALL(kEventTypeForControl, EVENT_KEY("GetTypeForControl", "System.Int32"), int32_t (*)(Event*, int32_t));
+KOVEX_ICALL(kEventMousePosition, EVENT_KEY("Internal_GetMousePosition", "KovexEngine.Vector2&"),
+            void (*)(Event*, Vector2*));
+KOVEX_ICALL(kEventMouseDelta, EVENT_KEY("Internal_GetMouseDelta", "KovexEngine.Vector2&"), void (*)(Event*, Vector2*));
+KOVEX_ICALL(kEventModifiers, EVENT_KEY("get_modifiers", ""), int32_t (*)(Event*));
+KOVEX_ICALL(kEventCharacter, EVENT_KEY("get_character", ""), char16_t (*)(Event*));
+KOVEX_ICALL(kEventKeyCode, EVENT_KEY("get_keyCode", ""), int32_t (*)(Event*));
+KOVEX_ICALL(kEventCommandName, EVENT_KEY("get_commandName", ""), ZarvikString* (*)(Event*));
+KOVEX_ICALL(kEventSetDisplayIndex, EVENT_KEY("set_displayIndex", "System.Int32"), void (*)(Event*, int32_t));
+KOVEX_ICALL(kEventUse, EVENT_KEY("Use", ""), void (*)(Event*));
+KOVEX_ICALL(kEventSetNativeEvent, EVENT_KEY("Internal_SetNativeEvent", "System.IntPtr"), void (*)(void*));
+KOVEX_ICALL(kEventPopEvent, EVENT_KEY("PopEvent", "KovexEngine.Event"), bool (*)(Event*));
+#undef EVENT_KEY
+
+struct EventStatics
+{
+    Event* s_Current;
+    Event* s_MasterEvent;
+};
+
+struct ContentStatics
+{
+    GUIContent* s_Text;
+    GUIContent* s_Image;
+    GUIContent* s_TextImage;
+    GUIContent* none;
+};
+
+EventStatics* EventStatic()
+{
+    return zarvik::Statics<EventStatics>(Event::zarvik_class);
+}
+
+ContentStatics* ContentStatic()
+{
+    return zarvik::Statics<ContentStatics>(GUIContent::zarvik_class);
+}
+
+ZarvikString* EmptyString()
+{
+    return zarvik_string_new("");
+}
+
+void Event_ctor(Event* self, const ZarvikMethod*)
+{
+    kEventInit.Get()(self, 0);
+}
+void Event_ctorDisplay(Event* self, int32_t displayIndex, const ZarvikMethod*)
+{
+    kEventInit.Get()(self, displayIndex);
+}
+void Event_Finalize(Event* self, const ZarvikMethod*)
+{
+    kEventCleanup.Get()(self);
+}
+int32_t Event_get_modifiers(Event* self, const ZarvikMethod*)
+{
+    return kEventModifiers.Get()(zarvik::NullCheck(self));
+}
+char16_t Event_get_character(Event* self, const ZarvikMethod*)
+{
+    return kEventCharacter.Get()(zarvik::NullCheck(self));
+}
+int32_t Event_get_keyCode(Event* self, const ZarvikMethod*)
+{
+    return kEventKeyCode.Get()(zarvik::NullCheck(self));
+}
+ZarvikString* Event_get_commandName(Event* self, const ZarvikMethod*)
+{
+    return kEventCommandName.Get()(zarvik::NullCheck(self));
+}
+void Event_set_displayIndex(Event* self, int32_t value, const ZarvikMethod*)
+{
+    kEventSetDisplayIndex.Get()(zarvik::NullCheck(self), value);
+}
+bool Event_get_isMouse(Event* self, const ZarvikMethod*)
+{
+    const int32_t type = Event_get_type(self);
+    return type >= kEventMouseDown && type <= kEventMouseDrag;
+}
+bool Event_get_isKey(Event* self, const ZarvikMethod*)
+{
+    const int32_t type = Event_get_type(self);
+    return type == kEventKeyDown || type == kEventKeyUp;
+}
+bool Event_PopEvent(ZarvikObject*, Event* outEvent, const ZarvikMethod*)
+{
+    return kEventPopEvent.Get()(outEvent);
+}
+
+int32_t Event_GetHashCode(Event* self, const ZarvikMethod*)
+{
+    uint32_t hash = 1;
+    if (Event_get_isKey(self, nullptr))
+        hash = uint16_t(Event_get_keyCode(self, nullptr));
+    if (Event_get_isMouse(self, nullptr))
+    {
+        Vector2 position = Event_get_mousePosition(self);
+        hash = uint32_t(Vector2_GetHashCode(&position, nullptr));
+    }
+    return int32_t((hash * 37u) | uint32_t(Event_get_modifiers(self, nullptr)));
+}
+
+bool Event_Equals(Event* self, ZarvikObject* other, const ZarvikMethod*)
+{
+    if (other == nullptr)
+        return false;
+    if (other == self)
+        return true;
+    if (other->klass != self->klass)
+        return false;
+    auto* event = reinterpret_cast<Event*>(other);
+    if (Event_get_type(self) != Event_get_type(event))
+        return false;
+    if ((Event_get_modifiers(self, nullptr) & ~32) != (Event_get_modifiers(event, nullptr) & ~32))
+        return false;
+    if (Event_get_isKey(self, nullptr))
+        return Event_get_keyCode(self, nullptr) == Event_get_keyCode(event, nullptr);
+    if (Event_get_isMouse(self, nullptr))
+        return Vector2_op_Equality(nullptr, Event_get_mousePosition(self), Event_get_mousePosition(event), nullptr);
+    return false;
+}
+
+ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
+{
+    const int32_t type = Event_get_type(self);
+    const int32_t modifiers = Event_get_modifiers(self, nullptr);
+    std::string text;
+    if (Event_get_isKey(self, nullptr))
+    {
+        const int32_t character = Event_get_character(self, nullptr);
+        if (character != 0)
+            text = "Event:" + std::to_string(type) + "   Character:" + std::to_string(character) +
+                   "   Modifiers:" + std::to_string(modifiers) +
+                   "   KeyCode:" + std::to_string(Event_get_keyCode(self, nullptr));
+        else
+            text = "Event: " + std::to_string(type) + "   Modifiers: " + std::to_string(modifiers) +
+                   "   KeyCode: " + std::to_string(Event_get_keyCode(self, nullptr));
+    }
+    else if (Event_get_isMouse(self, nullptr))
+    {
+        Vector2 position = Event_get_mousePosition(self);
+        char* where = zarvik_string_to_utf8(Vector2_ToString(&position, nullptr));
+        text = "Event: " + std::to_string(type) + "   Position: " + where + " Modifiers: " + std::to_string(modifiers);
+        zarvik_free_utf8(where);
+    }
+    else if (type == kEventExecuteCommand || type == kEventValidateCommand)
+    {
+        char* name = zarvik_string_to_utf8(Event_get_commandName(self, nullptr));
+        text = "Event: " + std::to_string(type) + "  \"" + name + "\"";
+        zarvik_free_utf8(name);
+    }
+    else
+        text = std::to_string(type);
+    return zarvik_string_new(text.c_str());
+}
+
+void Event_cctor(ZarvikObject*, const ZarvikMethod*) {}
+
+// ---- GUIContent ----
+void GUIContent_ctor(GUIContent* self, const ZarvikMethod*)
+{
+    self->m_Text = EmptyString();
+    self->m_Tooltip = EmptyString();
+}
+void GUIContent_ctorText(GUIContent* self, ZarvikString* text, const ZarvikMethod*)
+{
+    GUIContent_ctor(self, nullptr);
+    self->m_Text = text;
+}
+void GUIContent_ctorCopy(GUIContent* self, GUIContent* source, const ZarvikMethod*)
+{
+    GUIContent_ctor(self, nullptr);
+    zarvik::NullCheck(source);
+    self->m_Text = source->m_Text;
+    self->m_Image = source->m_Image;
+    self->m_Tooltip = source->m_Tooltip;
+}
+ZarvikString* GUIContent_get_text(GUIContent* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Text;
+}
+void GUIContent_set_text(GUIContent* self, ZarvikString* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_Text = value;
+}
+ZarvikObject* GUIContent_get_image(GUIContent* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Image;
+}
+void GUIContent_set_image(GUIContent* self, ZarvikObject* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_Image = value;
+}
+GUIContent* NewContentObject()
+{
+    auto* content = reinterpret_cast<GUIContent*>(zarvik_object_new(GUIContent::zarvik_class));
+    GUIContent_ctor(content, nullptr);
+    return content;
+}
+void GUIContent_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    auto* statics = static_cast<ContentStatics*>(GUIContent::zarvik_class->static_fields);
+    statics->s_Text = NewContentObject();
+    statics->s_Image = NewContentObject();
+    statics->s_TextImage = NewContentObject();
+    statics->none = NewContentObject();
+}
+GUIContent* GUIContent_none(ZarvikObject*, const ZarvikMethod*)
+{
+    return ContentStatic()->none;
+}
+
+// ---- object stack ----
+void ObjectStack_ctor(GUIObjectStack*, const ZarvikMethod*) {}
+} // namespace
+
+Event* CurrentEvent()
+{
+    return zarvik::NullCheck(Event_get_current());
+}
+
+int32_t CurrentType()
+{
+    return Event_get_type(CurrentEvent());
+}
+
+Event* Event_get_current(ZarvikObject*, const ZarvikMethod*)
+{
+    return EventStatic()->s_Current;
+}
+int32_t Event_get_type(Event* self, const ZarvikMethod*)
+{
+    return kEventType.Get()(zarvik::NullCheck(self));
+}
+int32_t Event_get_rawType(Event* self, const ZarvikMethod*)
+{
+    return kEventRawType.Get()(zarvik::NullCheck(self));
+}
+int32_t Event_GetTypeForControl(Event* self, int32_t id, const ZarvikMethod*)
+{
+    return kEventTypeForControl.Get()(zarvik::NullCheck(self), id);
+}
+Vector2 Event_get_mousePosition(Event* self, const ZarvikMethod*)
+{
+    Vector2 value{};
+    kEventMousePosition.Get()(zarvik::NullCheck(self), &value);
+    return value;
+}
+Vector2 Event_get_delta(Event* self, const ZarvikMethod*)
+{
+    Vector2 value{};
+    kEventMouseDelta.Get()(zarvik::NullCheck(self), &value);
+    return value;
+}
+void Event_Use(Event* self, const ZarvikMethod*)
+{
+    kEventUse.Get()(zarvik::NullCheck(self));
+}
+void Event_Internal_MakeMasterEventCurrent(ZarvikObject*, int32_t displayIndex, const ZarvikMethod*)
+{
+    EventStatics* statics = EventStatic();
+    if (statics->s_MasterEvent == nullptr)
+    {
+        auto* master = reinterpret_cast<Event*>(zarvik_object_new(Event::zarvik_class));
+        Event_ctorDisplay(master, displayIndex, nullptr);
+        statics->s_MasterEvent = master;
+    }
+    Event_set_displayIndex(statics->s_MasterEvent, displayIndex, nullptr);
+    statics->s_Current = statics->s_MasterEvent;
+    kEventSetNativeEvent.Get()(statics->s_MasterEvent->m_Ptr);
+}
+
+GUIContent* GUIContent_Temp(ZarvikObject*, ZarvikString* text, const ZarvikMethod*)
+{
+    GUIContent* content = ContentStatic()->s_Text;
+    content->m_Text = text;
+    content->m_Tooltip = EmptyString();
+    return content;
+}
+GUIContent* GUIContent_TempImage(ZarvikObject*, ZarvikObject* image, const ZarvikMethod*)
+{
+    GUIContent* content = ContentStatic()->s_Image;
+    content->m_Image = image;
+    content->m_Tooltip = EmptyString();
+    return content;
+}
+GUIContent* GUIContent_get_none()
+{
+    return ContentStatic()->none;
+}
+void GUIContent_ClearStaticCache(ZarvikObject*, const ZarvikMethod*)
+{
+    ContentStatics* statics = ContentStatic();
+    statics->s_Text->m_Text = nullptr;
+    statics->s_Text->m_Tooltip = EmptyString();
+    statics->s_Image->m_Image = nullptr;
+    statics->s_Image->m_Tooltip = EmptyString();
+    statics->s_TextImage->m_Text = nullptr;
+    statics->s_TextImage->m_Image = nullptr;
+}
+GUIContent* NewGUIContent(ZarvikString* text)
+{
+    GUIContent* content = NewContentObject();
+    content->m_Text = text;
+    return content;
+}
+GUIContent* CopyGUIContent(GUIContent* source)
+{
+    auto* content = reinterpret_cast<GUIContent*>(zarvik_object_new(GUIContent::zarvik_class));
+    GUIContent_ctorCopy(content, source, nullptr);
+    return content;
+}
+
+GUIObjectStack* NewObjectStack()
+{
+    return reinterpret_cast<GUIObjectStack*>(zarvik_object_new(GUIObjectStack::zarvik_class));
+}
+void ObjectStack_Push(GUIObjectStack* stack, ZarvikObject* item)
+{
+    zarvik::NullCheck(stack);
+    const int32_t capacity = stack->m_Items != nullptr ? int32_t(zarvik_array_length(stack->m_Items)) : 0;
+    if (stack->m_Count == capacity)
+    {
+        ZarvikArray* grown = zarvik_array_new(zarvik::corlib().object, uintptr_t(capacity == 0 ? 8 : capacity * 2));
+        for (int32_t i = 0; i < stack->m_Count; ++i)
+            zarvik::ArrayAt<ZarvikObject*>(grown, i) = zarvik::ArrayAt<ZarvikObject*>(stack->m_Items, i);
+        stack->m_Items = grown;
+    }
+    zarvik::ArrayAt<ZarvikObject*>(stack->m_Items, stack->m_Count++) = item;
+}
+// An empty stack raises InvalidOperationException, as the class library's.
+ZarvikObject* ObjectStack_Peek(GUIObjectStack* stack)
+{
+    if (zarvik::NullCheck(stack)->m_Count == 0)
+        ZarvikRaiseException(
+            zarvik_exception_from_name_msg(zarvik_get_corlib(), "System", "InvalidOperationException", "Stack empty."));
+    return zarvik::ArrayAt<ZarvikObject*>(stack->m_Items, stack->m_Count - 1);
+}
+ZarvikObject* ObjectStack_Pop(GUIObjectStack* stack)
+{
+    ZarvikObject* top = ObjectStack_Peek(stack);
+    zarvik::ArrayAt<ZarvikObject*>(stack->m_Items, --stack->m_Count) = nullptr;
+    return top;
+}
+void ObjectStack_Clear(GUIObjectStack* stack)
+{
+    while (zarvik::NullCheck(stack)->m_Count > 0)
+        zarvik::ArrayAt<ZarvikObject*>(stack->m_Items, --stack->m_Count) = nullptr;
+}
+
+ZarvikObject* NewWithDefaultConstructor(ZarvikClass* klass)
+{
+    ZarvikObject* object = zarvik_object_new(klass);
+    zarvik_runtime_object_init(object);
+    return object;
+}
+
+void ReleaseEventState()
+{
+    *EventStatic() = EventStatics{};
+}
+
+void RegisterGUIEventAndContent(ZarvikImage* image)
+{
+    zarvik::ClassDef<Event>(image, "KovexEngine", "Event")
+        .field("m_Ptr", &Event::m_Ptr, kZarvikFieldPrivate)
+        .static_field("s_Current", &EventStatics::s_Current, kZarvikFieldPrivate)
+        .static_field("s_MasterEvent", &EventStatics::s_MasterEvent, kZarvikFieldPrivate)
+        .static_method<&Event_cctor>(".cctor")
+        .method<&Event_ctor>(".ctor")
+        .method<&Event_ctorDisplay>(".ctor")
+        .virtual_method<&Event_Finalize>("Finalize")
+        .virtual_method<&Event_Equals>("Equals")
+        .virtual_method<&Event_GetHashCode>("GetHashCode")
+        .virtual_method<&Event_ToString>("ToString")
+        .static_method<&Event_get_current>("get_current")
+        .method<&Event_get_type>("get_type")
+        .method<&Event_get_rawType>("get_rawType")
+        .method<&Event_GetTypeForControl>("GetTypeForControl")
+        .method<&Event_get_mousePosition>("get_mousePosition")
+        .method<&Event_get_delta>("get_delta")
+        .method<&Event_get_modifiers>("get_modifiers")
+        .method<&Event_get_character>("get_character")
+        .method<&Event_get_keyCode>("get_keyCode")
+        .method<&Event_get_commandName>("get_commandName")
+        .method<&Event_set_displayIndex>("set_displayIndex")
+        .method<&Event_get_isMouse>("get_isMouse")
+        .method<&Event_get_isKey>("get_isKey")
+        .method<&Event_Use>("Use")
+        .static_method<&Event_PopEvent>("PopEvent")
+        .static_method<&Event_Internal_MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent")
+        .done();
+    zarvik::ClassDef<GUIContent>(image, "KovexEngine", "GUIContent")
+        .field("m_Text", &GUIContent::m_Text, kZarvikFieldPrivate)
+        .field("m_Image", &GUIContent::m_Image, kZarvikFieldPrivate)
+        .field("m_Tooltip", &GUIContent::m_Tooltip, kZarvikFieldPrivate)
+        .static_field("s_Text", &ContentStatics::s_Text, kZarvikFieldPrivate)
+        .static_field("s_Image", &ContentStatics::s_Image, kZarvikFieldPrivate)
+        .static_field("s_TextImage", &ContentStatics::s_TextImage, kZarvikFieldPrivate)
+        .static_field("none", &ContentStatics::none)
+        .static_method<&GUIContent_cctor>(".cctor")
+        .method<&GUIContent_ctor>(".ctor")
+        .method<&GUIContent_ctorText>(".ctor")
+        .method<&GUIContent_ctorCopy>(".ctor")
+        .method<&GUIContent_get_text>("get_text")
+        .method<&GUIContent_set_text>("set_text")
+        .method<&GUIContent_get_image>("get_image")
+        .method<&GUIContent_set_image>("set_image")
+        .static_method<&GUIContent_Temp>("Temp")
+        .static_method<&GUIContent_TempImage>("Temp")
+        .static_method<&GUIContent_ClearStaticCache>("ClearStaticCache")
+        .static_method<&GUIContent_none>("get_none")
+        .done();
+    zarvik::ClassDef<GUIObjectStack>(image, "KovexEngine", "GUIObjectStack")
+        .field("m_Items", &GUIObjectStack::m_Items, kZarvikFieldPrivate)
+        .field("m_Count", &GUIObjectStack::m_Count, kZarvikFieldPrivate)
+        .method<&ObjectStack_ctor>(".ctor")
+        .done();
+}
+}

@@ -1,0 +1,411 @@
+// GUISkin: twenty built-in styles under fixed names, custom styles, a font
+// and the cursor settings; the controls find their styles through it.
+#include <cwctype>
+
+#include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Registry.h"
+#include "scripts/engine/GUI/GUITypes.h"
+#include "scripts/engine/Logging.h"
+
+namespace KovexEngine
+{
+const char* const kSkinSlotNames[kSkinSlotCount] = {
+    "box",
+    "button",
+    "toggle",
+    "label",
+    "textfield",
+    "textarea",
+    "window",
+    "hslider",
+    "hsliderknob",
+    "vslider",
+    "vsliderknob",
+    "horizontalscrollbar",
+    "horizontalscrollbarknob",
+    "horizontalscrollbarleft",
+    "horizontalscrollbarright",
+    "verticalscrollbar",
+    "verticalscrollbarknob",
+    "verticalscrollbarup",
+    "verticalscrollbardown",
+    "scrollview",
+};
+
+namespace
+{
+// The order in which the table registers the slots (0-based).
+constexpr int kRegistrationOrder[kSkinSlotCount] = {0,  1,  2,  3,  6,  4,  5,  7,  8,  9,
+                                                    10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+// The accessor names of the slots, in slot order.
+constexpr const char* kSlotAccessors[kSkinSlotCount] = {
+    "box",
+    "button",
+    "toggle",
+    "label",
+    "textField",
+    "textArea",
+    "window",
+    "hSlider",
+    "hSliderKnob",
+    "vSlider",
+    "vSliderKnob",
+    "horizontalScrollbar",
+    "horizontalScrollbarKnob",
+    "horizontalScrollbarLeft",
+    "horizontalScrollbarRight",
+    "verticalScrollbar",
+    "verticalScrollbarKnob",
+    "verticalScrollbarUp",
+    "verticalScrollbarDown",
+    "scrollView",
+};
+
+struct SkinChangedDelegate : ZarvikDelegate
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SkinStatics
+{
+    GUISkin* current;
+    GUIStyle* s_Error;
+    SkinChangedDelegate* m_SkinChanged;
+};
+
+SkinStatics* SkinStatic()
+{
+    return zarvik::Statics<SkinStatics>(GUISkin::zarvik_class);
+}
+
+ZarvikObject* Text(const char* text)
+{
+    return reinterpret_cast<ZarvikObject*>(zarvik_string_new(text));
+}
+
+char16_t Upper(char16_t c)
+{
+    if (c < 128)
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    return char16_t(std::towupper(wint_t(c)));
+}
+
+bool SameNameIgnoringCase(ZarvikString* a, ZarvikString* b)
+{
+    const int32_t length = zarvik_string_length(a);
+    if (length != zarvik_string_length(b))
+        return false;
+    const char16_t* x = zarvik_string_chars(a);
+    const char16_t* y = zarvik_string_chars(b);
+    for (int32_t i = 0; i < length; ++i)
+        if (x[i] != y[i] && Upper(x[i]) != Upper(y[i]))
+            return false;
+    return true;
+}
+
+void RaiseNullKey()
+{
+    ZarvikRaiseException(zarvik_exception_from_name_msg(zarvik_get_corlib(), "System", "ArgumentNullException",
+                                                        "Value cannot be null."));
+}
+
+int32_t TableFind(GUIStyleTable* table, ZarvikString* name)
+{
+    if (name == nullptr)
+        RaiseNullKey();
+    for (int32_t i = 0; i < table->m_Count; ++i)
+        if (SameNameIgnoringCase(zarvik::ArrayAt<ZarvikString*>(table->m_Keys, i), name))
+            return i;
+    return -1;
+}
+
+void TableSet(GUIStyleTable* table, ZarvikString* name, GUIStyle* style)
+{
+    const int32_t found = TableFind(table, name);
+    if (found >= 0)
+    {
+        zarvik::ArrayAt<GUIStyle*>(table->m_Values, found) = style;
+        return;
+    }
+    const int32_t capacity = table->m_Keys != nullptr ? int32_t(zarvik_array_length(table->m_Keys)) : 0;
+    if (table->m_Count == capacity)
+    {
+        const int32_t grown = capacity == 0 ? 32 : capacity * 2;
+        ZarvikArray* keys = zarvik_array_new(zarvik::corlib().string, uintptr_t(grown));
+        ZarvikArray* values = zarvik_array_new(GUIStyle::zarvik_class, uintptr_t(grown));
+        for (int32_t i = 0; i < table->m_Count; ++i)
+        {
+            zarvik::ArrayAt<ZarvikString*>(keys, i) = zarvik::ArrayAt<ZarvikString*>(table->m_Keys, i);
+            zarvik::ArrayAt<GUIStyle*>(values, i) = zarvik::ArrayAt<GUIStyle*>(table->m_Values, i);
+        }
+        table->m_Keys = keys;
+        table->m_Values = values;
+    }
+    zarvik::ArrayAt<ZarvikString*>(table->m_Keys, table->m_Count) = name;
+    zarvik::ArrayAt<GUIStyle*>(table->m_Values, table->m_Count) = style;
+    ++table->m_Count;
+}
+
+void GUISkin_RefreshStyles(GUISkin* self, const ZarvikMethod*)
+{
+    if (self->m_CustomStyles == nullptr)
+        Debug_Log(nullptr, Text("SkinCustomStyle was null"), nullptr);
+    GUISkin_BuildStyleCache(self);
+}
+
+void GUISkin_OnEnable(GUISkin* self, const ZarvikMethod*)
+{
+    GUISkin_RefreshStyles(self, nullptr);
+}
+
+ZarvikObject* GUISkin_get_font(GUISkin* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Font;
+}
+void GUISkin_set_font(GUISkin* self, ZarvikObject* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_Font = value;
+    if (SkinStatic()->current == self)
+        GUIStyle_SetDefaultFont(nullptr, value);
+    GUISkin_RefreshStyles(self, nullptr);
+}
+ZarvikArray* GUISkin_get_customStyles(GUISkin* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_CustomStyles;
+}
+void GUISkin_set_customStyles(GUISkin* self, ZarvikArray* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_CustomStyles = value;
+    GUISkin_RefreshStyles(self, nullptr);
+}
+GUISettings* GUISkin_get_settings(GUISkin* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Settings;
+}
+
+template <int Slot>
+GUIStyle* GUISkin_GetSlot(GUISkin* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Slots[Slot];
+}
+template <int Slot>
+void GUISkin_SetSlot(GUISkin* self, GUIStyle* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_Slots[Slot] = value;
+    GUISkin_RefreshStyles(self, nullptr);
+}
+
+template <int... Slots>
+void AddSlotAccessors(std::integer_sequence<int, Slots...>)
+{
+    ZarvikClass* klass = GUISkin::zarvik_class;
+    ZarvikType* style = &GUIStyle::zarvik_class->byval_arg;
+    ZarvikType* none = &zarvik::corlib().void_class->byval_arg;
+    (
+        [&]
+        {
+            static const std::string getter = std::string("get_") + kSlotAccessors[Slots];
+            static const std::string setter = std::string("set_") + kSlotAccessors[Slots];
+            zarvik::add_method(klass, getter.c_str(), reinterpret_cast<void*>(&GUISkin_GetSlot<Slots>),
+                               &zarvik::invoker<&GUISkin_GetSlot<Slots>>, style, {}, 0);
+            zarvik::add_method(klass, setter.c_str(), reinterpret_cast<void*>(&GUISkin_SetSlot<Slots>),
+                               &zarvik::invoker<&GUISkin_SetSlot<Slots>>, none, {style}, 0);
+        }(),
+        ...);
+}
+
+void SkinChanged_ctor(SkinChangedDelegate* self, ZarvikObject* target, void* method, const ZarvikMethod*)
+{
+    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
+}
+void SkinChanged_Invoke(SkinChangedDelegate* self, const ZarvikMethod*)
+{
+    zarvik::DelegateInvoke<void>(self);
+}
+
+void GUISkin_cctor(ZarvikObject*, const ZarvikMethod*) {}
+
+// The skin's enumerator: the table's styles in table order.
+struct GUISkinEnumerator : ZarvikObject
+{
+    GUIStyleTable* m_Table;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
+bool SkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    return ++self->m_Index < self->m_Table->m_Count;
+}
+ZarvikObject* SkinEnumerator_get_Current(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    return zarvik::ArrayAt<ZarvikObject*>(self->m_Table->m_Values, self->m_Index);
+}
+void SkinEnumerator_Reset(GUISkinEnumerator* self, const ZarvikMethod*)
+{
+    self->m_Index = -1;
+}
+
+GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
+{
+    if (zarvik::NullCheck(self)->m_Styles == nullptr)
+        GUISkin_BuildStyleCache(self);
+    auto* enumerator = reinterpret_cast<GUISkinEnumerator*>(zarvik_object_new(GUISkinEnumerator::zarvik_class));
+    enumerator->m_Table = self->m_Styles;
+    enumerator->m_Index = -1;
+    return enumerator;
+}
+} // namespace
+
+void GUISkin_ctor(GUISkin* self, const ZarvikMethod*)
+{
+    self->m_Settings = NewGUISettings();
+    // The engine object is made by the engine (a loaded or built-in skin);
+    // a skin constructed by scripts stays without one on this platform.
+    self->m_CustomStyles = zarvik_array_new(GUIStyle::zarvik_class, 1);
+}
+
+GUIStyle* GUISkin_Slot(GUISkin* self, int slot)
+{
+    return zarvik::NullCheck(self)->m_Slots[slot];
+}
+
+GUISkin* GUISkin_get_current()
+{
+    return SkinStatic()->current;
+}
+
+GUIStyle* GUISkin_get_error(ZarvikObject*, const ZarvikMethod*)
+{
+    SkinStatics* statics = SkinStatic();
+    if (statics->s_Error == nullptr)
+        statics->s_Error = NewGUIStyle();
+    return statics->s_Error;
+}
+
+void GUISkin_BuildStyleCache(GUISkin* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    for (int slot : kRegistrationOrder)
+        if (self->m_Slots[slot] == nullptr)
+            self->m_Slots[slot] = NewGUIStyle();
+    self->m_Styles = reinterpret_cast<GUIStyleTable*>(zarvik_object_new(GUIStyleTable::zarvik_class));
+    for (int slot : kRegistrationOrder)
+    {
+        ZarvikString* name = zarvik_string_new(kSkinSlotNames[slot]);
+        TableSet(self->m_Styles, name, self->m_Slots[slot]);
+        GUIStyle_set_name(self->m_Slots[slot], name);
+    }
+    if (self->m_CustomStyles != nullptr)
+        for (uint32_t i = 0; i < zarvik_array_length(self->m_CustomStyles); ++i)
+            if (GUIStyle* style = zarvik::ArrayAt<GUIStyle*>(self->m_CustomStyles, i))
+                TableSet(self->m_Styles, GUIStyle_get_name(style), style);
+    GUIStyle* error = GUISkin_get_error();
+    GUIStyle_set_stretchHeight(error, true);
+    GUIStyleState_set_textColor(GUIStyle_get_normal(error), Color{1, 0, 0, 1});
+}
+
+GUIStyle* GUISkin_FindStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod*)
+{
+    if (!Object_op_Implicit(nullptr, self, nullptr))
+    {
+        Debug_LogError(nullptr, Text("GUISkin is NULL"), nullptr);
+        return nullptr;
+    }
+    if (self->m_Styles == nullptr)
+        GUISkin_BuildStyleCache(self);
+    const int32_t found = TableFind(self->m_Styles, name);
+    return found >= 0 ? zarvik::ArrayAt<GUIStyle*>(self->m_Styles->m_Values, found) : nullptr;
+}
+
+GUIStyle* GUISkin_GetStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod*)
+{
+    if (GUIStyle* style = GUISkin_FindStyle(self, name))
+        return style;
+    char* wanted = name != nullptr ? zarvik_string_to_utf8(name) : nullptr;
+    char* skinName = zarvik_string_to_utf8(Object_get_name(self, nullptr));
+    const std::string message = std::string("Unable to find style '") + (wanted != nullptr ? wanted : "") +
+                                "' in skin '" + skinName + "' " + std::to_string(Event_get_type(CurrentEvent()));
+    zarvik_free_utf8(wanted);
+    zarvik_free_utf8(skinName);
+    Debug_LogWarning(nullptr, Text(message.c_str()), nullptr);
+    return GUISkin_get_error();
+}
+
+void GUISkin_MakeCurrent(GUISkin* self, const ZarvikMethod*)
+{
+    SkinStatic()->current = zarvik::NullCheck(self);
+    GUIStyle_SetDefaultFont(nullptr, self->m_Font);
+    if (SkinChangedDelegate* changed = SkinStatic()->m_SkinChanged)
+        SkinChanged_Invoke(changed, nullptr);
+}
+
+void ReleaseSkinState()
+{
+    SkinStatics* statics = SkinStatic();
+    statics->current = nullptr;
+    statics->s_Error = nullptr;
+}
+
+void RegisterGUISkin(ZarvikImage* image)
+{
+    zarvik::ClassDef<GUIStyleTable>(image, "KovexEngine", "GUIStyleTable")
+        .field("m_Keys", &GUIStyleTable::m_Keys, kZarvikFieldPrivate)
+        .field("m_Values", &GUIStyleTable::m_Values, kZarvikFieldPrivate)
+        .field("m_Count", &GUIStyleTable::m_Count, kZarvikFieldPrivate)
+        .done();
+    zarvik::ClassDef<GUISkin> skin(image, "KovexEngine", "GUISkin", ScriptableObject::zarvik_class);
+    zarvik::ClassDef<SkinChangedDelegate>(image, "KovexEngine", "SkinChangedDelegate",
+                                          zarvik::corlib().multicast_delegate)
+        .nested_in(GUISkin::zarvik_class)
+        .method<&SkinChanged_ctor>(".ctor")
+        .method<&SkinChanged_Invoke>("Invoke")
+        .done();
+    zarvik::ClassDef<GUISkinEnumerator> enumerator(image, "KovexEngine", "Enumerator");
+    enumerator.nested_in(GUISkin::zarvik_class)
+        .field("m_Table", &GUISkinEnumerator::m_Table, kZarvikFieldPrivate)
+        .field("m_Index", &GUISkinEnumerator::m_Index, kZarvikFieldPrivate)
+        .virtual_method<&SkinEnumerator_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = enumerator.last_method();
+    enumerator.virtual_method<&SkinEnumerator_get_Current>("get_Current");
+    const ZarvikMethod* current = enumerator.last_method();
+    enumerator.virtual_method<&SkinEnumerator_Reset>("Reset");
+    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
+    skin.field("m_Font", &GUISkin::m_Font, kZarvikFieldPrivate);
+    // One field per built-in slot, named after its style.
+    for (int slot = 0; slot < kSkinSlotCount; ++slot)
+    {
+        static std::string names[kSkinSlotCount];
+        names[slot] = std::string("m_") + kSlotAccessors[slot];
+        names[slot][2] = char(std::toupper(names[slot][2]));
+        alignas(GUISkin) static unsigned char storage[sizeof(GUISkin)];
+        auto* layout = reinterpret_cast<GUISkin*>(storage);
+        const auto offset = int32_t(reinterpret_cast<unsigned char*>(&layout->m_Slots[slot]) - storage);
+        zarvik::add_field(GUISkin::zarvik_class, names[slot].c_str(), &GUIStyle::zarvik_class->byval_arg, offset,
+                          kZarvikFieldPrivate);
+    }
+    skin.field("m_CustomStyles", &GUISkin::m_CustomStyles, kZarvikFieldPrivate)
+        .field("m_Settings", &GUISkin::m_Settings, kZarvikFieldPrivate)
+        .field("m_Styles", &GUISkin::m_Styles, kZarvikFieldPrivate)
+        .static_field("current", &SkinStatics::current)
+        .static_field("s_Error", &SkinStatics::s_Error, kZarvikFieldPrivate)
+        .static_field("m_SkinChanged", &SkinStatics::m_SkinChanged, kZarvikFieldPrivate)
+        .static_method<&GUISkin_cctor>(".cctor")
+        .method<&GUISkin_ctor>(".ctor")
+        .method<&GUISkin_OnEnable>("OnEnable")
+        .method<&GUISkin_get_font>("get_font")
+        .method<&GUISkin_set_font>("set_font")
+        .method<&GUISkin_get_customStyles>("get_customStyles")
+        .method<&GUISkin_set_customStyles>("set_customStyles")
+        .method<&GUISkin_get_settings>("get_settings")
+        .static_method<&GUISkin_get_error>("get_error")
+        .method<&GUISkin_RefreshStyles>("RefreshStyles")
+        .method<&GUISkin_BuildStyleCache>("BuildStyleCache")
+        .method<&GUISkin_FindStyle>("FindStyle")
+        .method<&GUISkin_GetStyle>("GetStyle")
+        .method<&GUISkin_MakeCurrent>("MakeCurrent")
+        .method<&GUISkin_GetEnumerator>("GetEnumerator");
+    AddSlotAccessors(std::make_integer_sequence<int, kSkinSlotCount>{});
+    skin.done();
+}
+}

@@ -1,0 +1,93 @@
+// The UI assembly's process-wide pieces: its log sink (the engine's error
+// log by default), the will-render-canvases subscribers, the pools'
+// double-release report and the graphic registry.
+#include <vector>
+
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/Logging.h"
+#include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/GraphicRegistry.h"
+#include "scripts/ui/UIAssembly.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+std::vector<std::function<void()>>& WillRenderHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+void EngineLogError(const std::string& message)
+{
+    Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), nullptr);
+}
+}
+
+UILogSink& UILog()
+{
+    static UILogSink sink{&EngineLogError, [](const std::exception_ptr& exception, ICanvasElement& context)
+                          {
+                              try
+                              {
+                                  std::rethrow_exception(exception);
+                              }
+                              catch (const std::exception& e)
+                              {
+                                  EngineLogError(std::string(e.what()) + " (" + context.Describe() + ")");
+                              }
+                              catch (...)
+                              {
+                                  EngineLogError("Exception in rebuild of " + context.Describe());
+                              }
+                          }};
+    return sink;
+}
+
+void ReportPoolDoubleRelease()
+{
+    if (UILog().logError)
+        UILog().logError("Internal error. Trying to destroy object that is already released to pool.");
+}
+
+void SubscribeToWillRenderCanvases(std::function<void()> handler)
+{
+    WillRenderHandlers().push_back(std::move(handler));
+}
+
+void SendWillRenderCanvases()
+{
+    for (const auto& handler : WillRenderHandlers())
+        handler();
+}
+
+GraphicRegistry& GraphicRegistry::instance()
+{
+    static GraphicRegistry* registry = new GraphicRegistry();
+    return *registry;
+}
+
+void GraphicRegistry::RegisterGraphicForCanvas(CanvasKey canvas, Graphic* graphic)
+{
+    if (canvas.canvas == nullptr || !canvas.alive)
+        return;
+    instance().m_Graphics[canvas.canvas].AddUnique(graphic);
+}
+
+void GraphicRegistry::UnregisterGraphicForCanvas(CanvasKey canvas, Graphic* graphic)
+{
+    if (canvas.canvas == nullptr || !canvas.alive)
+        return;
+    auto found = instance().m_Graphics.find(canvas.canvas);
+    if (found != instance().m_Graphics.end())
+        found->second.Remove(graphic);
+}
+
+const IndexedSet<Graphic*>& GraphicRegistry::GetGraphicsForCanvas(CanvasKey canvas)
+{
+    static const IndexedSet<Graphic*> empty;
+    auto found = instance().m_Graphics.find(canvas.canvas);
+    return found == instance().m_Graphics.end() ? empty : found->second;
+}
+}

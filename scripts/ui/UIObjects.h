@@ -1,0 +1,156 @@
+// The UI components as the managed runtime lays them out: each class a
+// struct of its stored fields in declaration order (what the engine's
+// serializer reads and writes), below the engine's script behaviour. The
+// logic objects (Graphic, Image, RawImage, the mesh effects) bind to these
+// fields by reference, so a value loaded from scene data is the value the
+// logic sees, and a value set through the logic is what is saved.
+//
+// Material, texture and sprite references are typed as engine objects
+// until the rendering classes of the engine's script API exist.
+#pragma once
+
+#include <memory>
+
+#include "scripts/engine/Behaviour.h"
+#include "scripts/engine/Math/Color.h"
+#include "scripts/engine/Math/Rect.h"
+
+namespace KovexEngine::UI
+{
+enum class ImageType : int32_t
+{
+    Simple = 0,
+    Sliced = 1,
+    Tiled = 2,
+    Filled = 3,
+};
+enum class FillMethod : int32_t
+{
+    Horizontal = 0,
+    Vertical = 1,
+    Radial90 = 2,
+    Radial180 = 3,
+    Radial360 = 4,
+};
+
+struct UIBehaviourObject : MonoBehaviour
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GraphicObject : UIBehaviourObject
+{
+    Object* m_Material; // formerly "m_Mat"
+    Color m_Color;
+    bool m_RaycastTarget;
+    void* m_Peer; // run time only: the logic object
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct MaskableGraphicObject : GraphicObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ImageObject : MaskableGraphicObject
+{
+    Object* m_Sprite;         // formerly "m_Frame"
+    Object* m_OverrideSprite; // not stored
+    ImageType m_Type;
+    bool m_PreserveAspect;
+    bool m_FillCenter;
+    FillMethod m_FillMethod;
+    float m_FillAmount;
+    bool m_FillClockwise;
+    int32_t m_FillOrigin;
+    float m_AlphaHitThreshold; // not stored
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct RawImageObject : MaskableGraphicObject
+{
+    Object* m_Texture; // formerly "m_Tex"
+    Rect m_UVRect;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// FontData: a serializable record (not a component) of font settings.
+struct FontDataObject : ZarvikObject
+{
+    Object* m_Font;      // formerly "font"
+    int32_t m_FontSize;  // formerly "fontSize"
+    int32_t m_FontStyle; // formerly "fontStyle"
+    bool m_BestFit;
+    int32_t m_MinSize;
+    int32_t m_MaxSize;
+    int32_t m_Alignment; // formerly "alignment"
+    bool m_AlignByGeometry;
+    bool m_RichText; // formerly "richText"
+    int32_t m_HorizontalOverflow;
+    int32_t m_VerticalOverflow;
+    float m_LineSpacing;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct TextObject : MaskableGraphicObject
+{
+    FontDataObject* m_FontData;
+    ZarvikString* m_Text;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct MeshEffectObject : UIBehaviourObject
+{
+    GraphicObject* m_Graphic; // run time only: the cached graphic
+    void* m_Peer;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ShadowObject : MeshEffectObject
+{
+    Color m_EffectColor;
+    Vector2 m_EffectDistance;
+    bool m_UseGraphicAlpha;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct OutlineObject : ShadowObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct PositionAsUV1Object : MeshEffectObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The defaults each class's constructor gives its fields.
+void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*);
+void ImageObject_ctor(ImageObject* self, const ZarvikMethod*);
+void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*);
+void ShadowObject_ctor(ShadowObject* self, const ZarvikMethod*);
+void FontDataObject_ctor(FontDataObject* self, const ZarvikMethod*);
+// A new record with the defaults (FontData.defaultFontData).
+FontDataObject* FontData_get_defaultFontData(ZarvikObject*, const ZarvikMethod*);
+// The clamps after loading: size 0..300, minimum 0..size, maximum size..300.
+void FontData_OnAfterDeserialize(FontDataObject* self, const ZarvikMethod*);
+void TextObject_ctor(TextObject* self, const ZarvikMethod*);
+
+// A component's field struct made and given its constructor's defaults,
+// for logic objects that are not bound to a managed instance.
+template <class T>
+std::shared_ptr<T> MakeUIObject(void (*ctor)(T*, const ZarvikMethod*))
+{
+    auto object = std::make_shared<T>();
+    *object = T{};
+    ctor(object.get(), nullptr);
+    return object;
+}
+
+// The engine-object truth test: a reference whose native object is gone
+// counts as none.
+inline bool Alive(const Object* object)
+{
+    return object != nullptr && object->m_CachedPtr != nullptr;
+}
+}

@@ -1,0 +1,240 @@
+// The mixer, the layer mixer and the pose playable on values worked out by
+// hand: a fixed-output playable stands in for the clips.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Animation/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/AnimationPlayable.h"
+
+namespace
+{
+using kinetra::float4;
+
+// Writes its values and mask, whatever the input.
+class FixedPlayable final : public AnimationPlayable
+{
+public:
+    void Evaluate(const AnimationBindingConstant*, const AnimationEvaluationInput*, EvaluationOutput* output) override
+    {
+        ++evaluations;
+        kinetra::CopyValueArray(*values, *output->values);
+        kinetra::CopyValueArrayMask(*output->mask, *mask);
+    }
+    kinetra::ValueArray* values = nullptr;
+    kinetra::ValueArrayMask* mask = nullptr;
+    int evaluations = 0;
+};
+
+// One position, one rotation, one float and one int; defaults position
+// (10, 0, 0), float 100, rotation identity.
+struct AnimationPlayables : ::testing::Test
+{
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::ValueArrayConstant* layout = nullptr;
+    kinetra::ValueArray* defaults = nullptr;
+    AnimationBindingConstant constant;
+    AvatarFrameInput frame;
+    AnimationEvaluationInput input;
+    std::vector<FixedPlayable*> leaves;
+    std::vector<AnimationPlayable*> nodes;
+
+    void SetUp() override
+    {
+        layout = kinetra::AllocValueArrayConstant(kinetra::kNoValue, 4, allocator);
+        layout->m_ValueArray[0] = kinetra::ValueConstant{1, 0, kinetra::kPositionValue, 0};
+        layout->m_ValueArray[1] = kinetra::ValueConstant{2, 0, kinetra::kQuaternionValue, 0};
+        layout->m_ValueArray[2] = kinetra::ValueConstant{3, 0, kinetra::kFloatValue, 0};
+        layout->m_ValueArray[3] = kinetra::ValueConstant{4, 0, kinetra::kIntValue, 0};
+        defaults = kinetra::AllocValueArray(*layout, allocator);
+        defaults->m_PositionValues.Get()[0] = float4{10, 0, 0, 0};
+        defaults->m_FloatValues.Get()[0] = 100;
+        constant.values = layout;
+        constant.defaultValues = defaults;
+        input.frame = &frame;
+    }
+    void TearDown() override
+    {
+        for (FixedPlayable* leaf : leaves)
+        {
+            kinetra::FreeValueArray(leaf->values, allocator);
+            kinetra::FreeValueArrayMask(leaf->mask, allocator);
+        }
+        for (AnimationPlayable* node : nodes)
+            node->Teardown(allocator);
+        kinetra::FreeValueArray(defaults, allocator);
+        kinetra::FreeValueArrayConstant(layout, allocator);
+    }
+    // A leaf that animates the position and the float (and, when asked,
+    // the rotation about z by `angle` and the int).
+    FixedPlayable* Leaf(float4 position, float value, int32_t number, bool withInt, float4 rotation = {0, 0, 0, 1})
+    {
+        auto* leaf = NewAnimationPlayable<FixedPlayable>(allocator);
+        leaf->values = kinetra::AllocValueArray(*layout, allocator);
+        leaf->mask = kinetra::AllocValueArrayMask(*layout, allocator);
+        leaf->values->m_PositionValues.Get()[0] = position;
+        leaf->values->m_QuaternionValues.Get()[0] = rotation;
+        leaf->values->m_FloatValues.Get()[0] = value;
+        leaf->values->m_IntValues.Get()[0] = number;
+        leaf->mask->m_PositionValues.Get()[0] = 1;
+        leaf->mask->m_QuaternionValues.Get()[0] = 1;
+        leaf->mask->m_FloatValues.Get()[0] = 1;
+        leaf->mask->m_IntValues.Get()[0] = withInt ? 1 : 0;
+        leaves.push_back(leaf);
+        return leaf;
+    }
+    template <class T>
+    T* Root()
+    {
+        T* node = NewAnimationPlayable<T>(allocator);
+        nodes.push_back(node);
+        return node;
+    }
+    void Attach(AnimationPlayable* parent, AnimationPlayable* child, float weight)
+    {
+        ASSERT_TRUE(Playable::Connect(child, parent, -1, -1));
+        Playable::SetInputWeight(parent, parent->GetInputCount() - 1, weight);
+    }
+    EvaluationOutput* Evaluate(AnimationPlayable* root)
+    {
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, false, allocator);
+        BindAnimationTree(root, constant);
+        root->PrepareEvaluation(&constant, nullptr);
+        root->Evaluate(&constant, &input, output);
+        return output;
+    }
+};
+
+TEST_F(AnimationPlayables, MixerWeightsAreNotNormalisedAndDefaultsFillTheMissingShare)
+{
+    struct Case
+    {
+        float w0, w1;
+        float x, value;
+    };
+    // 0.3 x 1 + 0.3 x 3 + 0.4 x 10; 1 + 3 for weights 1 and 1; one input
+    // of 0.5 takes half of the default.
+    const Case cases[] = {{0.3f, 0.3f, 0.3f * 1 + 0.3f * 3 + 0.4f * 10, 0.3f * 2 + 0.3f * 4 + 0.4f * 100},
+                          {1, 1, 4, 6},
+                          {0.5f, 0, 0.5f * 1 + 0.5f * 10, 0.5f * 2 + 0.5f * 100}};
+    for (const Case& c : cases)
+    {
+        auto* mixer = Root<AnimationMixerPlayable>();
+        Attach(mixer, Leaf({1, 0, 0, 0}, 2, 0, false), c.w0);
+        Attach(mixer, Leaf({3, 0, 0, 0}, 4, 0, false), c.w1);
+        EvaluationOutput* output = Evaluate(mixer);
+        EXPECT_NEAR(output->values->m_PositionValues.Get()[0].x, c.x, 1e-5f) << c.w0 << " " << c.w1;
+        EXPECT_NEAR(output->values->m_FloatValues.Get()[0], c.value, 1e-4f);
+        EXPECT_EQ(output->mask->m_PositionValues.Get()[0], 1);
+        FreeEvaluationOutput(output, allocator);
+    }
+}
+
+TEST_F(AnimationPlayables, MixerRotationsAreTheNormalisedSumAndIntsTakeTheHeaviestInput)
+{
+    auto* mixer = Root<AnimationMixerPlayable>();
+    const float s = 0.70710678f;
+    // A quarter turn about z, and the same rotation with the opposite sign.
+    Attach(mixer, Leaf({0, 0, 0, 0}, 0, 7, true, {0, 0, s, s}), 0.4f);
+    Attach(mixer, Leaf({0, 0, 0, 0}, 0, 9, true, {0, 0, -s, -s}), 0.6f);
+    EvaluationOutput* output = Evaluate(mixer);
+    const float4 q = output->values->m_QuaternionValues.Get()[0];
+    EXPECT_NEAR(q.z, s, 1e-5f);
+    EXPECT_NEAR(q.w, s, 1e-5f);
+    EXPECT_EQ(output->values->m_IntValues.Get()[0], 9);
+    FreeEvaluationOutput(output, allocator);
+}
+
+TEST_F(AnimationPlayables, MixerWithoutWeightedInputsWritesNothing)
+{
+    auto* mixer = Root<AnimationMixerPlayable>();
+    FixedPlayable* leaf = Leaf({1, 0, 0, 0}, 2, 0, false);
+    Attach(mixer, leaf, 0);
+    EvaluationOutput* output = Evaluate(mixer);
+    EXPECT_EQ(output->mask->m_PositionValues.Get()[0], 0);
+    EXPECT_EQ(output->mask->m_FloatValues.Get()[0], 0);
+    EXPECT_EQ(leaf->evaluations, 0);
+    FreeEvaluationOutput(output, allocator);
+}
+
+TEST_F(AnimationPlayables, LayerMixerOverridesByWeightAndAddsAdditiveLayers)
+{
+    auto* layers = Root<AnimationLayerMixerPlayable>();
+    Attach(layers, Leaf({2, 0, 0, 0}, 10, 0, false), 1);
+    Attach(layers, Leaf({6, 0, 0, 0}, 30, 0, false), 0.25f);
+    EvaluationOutput* output = Evaluate(layers);
+    // base + 0.25 x (layer 2 - base).
+    EXPECT_NEAR(output->values->m_PositionValues.Get()[0].x, 2 + 0.25f * (6 - 2), 1e-5f);
+    EXPECT_NEAR(output->values->m_FloatValues.Get()[0], 10 + 0.25f * (30 - 10), 1e-4f);
+    // The int was written by no layer.
+    EXPECT_EQ(output->mask->m_IntValues.Get()[0], 0);
+    EXPECT_EQ(output->mask->m_PositionValues.Get()[0], 1);
+    FreeEvaluationOutput(output, allocator);
+
+    layers->GetLayer(1)->additive = true;
+    Playable::SetInputWeight(layers, 1, 0.5f);
+    output = Evaluate(layers);
+    EXPECT_NEAR(output->values->m_PositionValues.Get()[0].x, 2 + 0.5f * 6, 1e-5f);
+    FreeEvaluationOutput(output, allocator);
+}
+
+TEST_F(AnimationPlayables, LayerMixerBlendsAValueOnlyTheUpperLayerAnimatesFromTheDefault)
+{
+    auto* layers = Root<AnimationLayerMixerPlayable>();
+    FixedPlayable* lower = Leaf({2, 0, 0, 0}, 10, 0, false);
+    lower->mask->m_FloatValues.Get()[0] = 0;
+    Attach(layers, lower, 1);
+    Attach(layers, Leaf({6, 0, 0, 0}, 30, 0, false), 0.25f);
+    EvaluationOutput* output = Evaluate(layers);
+    EXPECT_NEAR(output->values->m_FloatValues.Get()[0], 100 + 0.25f * (30 - 100), 1e-4f);
+    FreeEvaluationOutput(output, allocator);
+}
+
+TEST_F(AnimationPlayables, SingleLayerIsEvaluatedWhateverItsWeight)
+{
+    auto* layers = Root<AnimationLayerMixerPlayable>();
+    FixedPlayable* leaf = Leaf({2, 0, 0, 0}, 10, 0, false);
+    Attach(layers, leaf, 0);
+    EvaluationOutput* output = Evaluate(layers);
+    EXPECT_EQ(leaf->evaluations, 1);
+    EXPECT_NEAR(output->values->m_PositionValues.Get()[0].x, 2, 1e-6f);
+    FreeEvaluationOutput(output, allocator);
+}
+
+TEST_F(AnimationPlayables, PosePlayableReplaysThePoseItCaptured)
+{
+    auto* layers = Root<AnimationLayerMixerPlayable>();
+    auto* pose = NewAnimationPlayable<AnimationPosePlayable>(allocator);
+    FixedPlayable* leaf = Leaf({2, 0, 0, 0}, 10, 0, false);
+    Attach(layers, leaf, 1);
+    EvaluationOutput* output = Evaluate(layers);
+    FreeEvaluationOutput(output, allocator);
+    // The pose takes the layer's last output at its first preparation.
+    pose->SetCapture(true);
+    pose->BindEvaluationMemory(constant);
+    pose->PrepareEvaluation(&constant, layers->GetLayerOutput(0));
+    leaf->values->m_PositionValues.Get()[0].x = 5;
+    output = AllocEvaluationOutput(*layout, false, allocator);
+    for (int i = 0; i < 2; ++i)
+    {
+        pose->PrepareEvaluation(&constant, layers->GetLayerOutput(0));
+        pose->Evaluate(&constant, &input, output);
+        EXPECT_NEAR(output->values->m_PositionValues.Get()[0].x, 2, 1e-6f);
+    }
+    FreeEvaluationOutput(output, allocator);
+    pose->ReleaseGCHandle();
+    pose->Teardown(allocator);
+}
+
+TEST_F(AnimationPlayables, HasChangedSeesAConnectionMadeOutsideTheAnimationHelpers)
+{
+    auto* mixer = Root<AnimationMixerPlayable>();
+    auto* inner = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+    ASSERT_TRUE(ConnectAnimationPlayables(inner, mixer, -1, -1));
+    EXPECT_FALSE(mixer->HasChanged());
+    ASSERT_TRUE(Playable::Connect(Leaf({0, 0, 0, 0}, 0, 0, false), inner, -1, -1));
+    EXPECT_TRUE(mixer->HasChanged());
+    mixer->PrepareEvaluation(&constant, nullptr);
+    EXPECT_FALSE(mixer->HasChanged());
+}
+} // namespace

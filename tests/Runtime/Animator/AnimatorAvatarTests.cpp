@@ -1,0 +1,420 @@
+// Avatars: where an Animator roots its skeleton, the queries it asks, the
+// skinning matrices of a stripped hierarchy against a reference worked out
+// with plain 4x4 arithmetic in the test, name hashes, the recorder, and
+// default values written back when the played tree changes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimatorHashes.h"
+#include "Runtime/Animation/AnimatorSkinning.h"
+#include "Runtime/Animation/TransformBinding.h"
+#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
+#include "Runtime/Serialize/SafeReadTables.h"
+#include "tests/support/Log/LogCapture.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "tests/Runtime/Animator/AnimatorTestSupport.h"
+
+namespace
+{
+constexpr float kTick = 0.125f;
+
+// Row-major 4x4 in doubles: the reference the engine's matrices are held to.
+typedef std::array<double, 16> Mat;
+Mat Multiply(const Mat& a, const Mat& b)
+{
+    Mat r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r[size_t(i * 4 + j)] += a[size_t(i * 4 + k)] * b[size_t(k * 4 + j)];
+    return r;
+}
+Mat Trs(Vector3f t, Quaternionf q, Vector3f s)
+{
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
+                         2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+                         2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
+    return Mat{r[0] * s.x, r[1] * s.y, r[2] * s.z, t.x, r[3] * s.x, r[4] * s.y, r[5] * s.z, t.y,
+               r[6] * s.x, r[7] * s.y, r[8] * s.z, t.z, 0,          0,          0,          1};
+}
+// The inverse of a rotation and translation.
+Mat InverseRigid(const Mat& m)
+{
+    Mat r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[size_t(i * 4 + j)] = m[size_t(j * 4 + i)];
+    for (int i = 0; i < 3; ++i)
+        r[size_t(i * 4 + 3)] = -(r[size_t(i * 4)] * m[3] + r[size_t(i * 4 + 1)] * m[7] + r[size_t(i * 4 + 2)] * m[11]);
+    r[15] = 1;
+    return r;
+}
+void ExpectMatrix(const Matrix4x4f& actual, const Mat& expected, const char* what)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(actual.Get(row, column), expected[size_t(row * 4 + column)], 1e-5)
+                << what << " [" << row << "][" << column << "]";
+}
+
+Quaternionf About(Vector3f axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
+}
+
+// A chain of three nodes: the root, "Hip" below it and "Knee" below that,
+// in a real avatar constant over records the chain owns.
+struct ChainAvatar
+{
+    kinetra::SkeletonNodePose defaultPose[3];
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::SkeletonNode nodes[3];
+    uint32_t ids[3] = {0u, Crc("Hip"), Crc("Hip/Knee")};
+    uint32_t names[3] = {0u, Crc("Hip"), Crc("Knee")};
+    kinetra::Skeleton skeleton;
+    kinetra::xform transforms[3];
+    kinetra::SkeletonPose pose;
+    kinetra::AvatarConstant* constant = nullptr;
+
+    ChainAvatar()
+    {
+        defaultPose[0].position = Vector3f(1, 0, 0);
+        defaultPose[0].rotation = About(Vector3f(0, 0, 1), 90);
+        defaultPose[1].position = Vector3f(0, 2, 0);
+        defaultPose[1].rotation = About(Vector3f(1, 0, 0), 30);
+        defaultPose[1].scale = Vector3f(1, 2, 1);
+        defaultPose[2].position = Vector3f(0, 0, 3);
+        defaultPose[2].rotation = About(Vector3f(0, 1, 0), -45);
+        for (int i = 0; i < 3; ++i)
+        {
+            nodes[i].m_ParentIndex = i - 1;
+            const kinetra::SkeletonNodePose& p = defaultPose[i];
+            transforms[i].t = {p.position.x, p.position.y, p.position.z, 0};
+            transforms[i].q = {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w};
+            transforms[i].s = {p.scale.x, p.scale.y, p.scale.z, 1};
+        }
+        skeleton.m_NodeCount = 3;
+        skeleton.m_Nodes.Set(nodes);
+        skeleton.m_NodeIDs.Set(ids);
+        pose.m_Count = 3;
+        pose.m_Transforms.Set(transforms);
+        constant =
+            kinetra::CreateAvatarConstant(&skeleton, &pose, nullptr, nullptr, nullptr, -1, kinetra::xform(), allocator);
+        constant->m_NodeNameIDs.count = 3;
+        constant->m_NodeNameIDs.data.Set(names);
+    }
+    ~ChainAvatar() { kinetra::DestroyAvatarConstant(constant, allocator); }
+    ChainAvatar(const ChainAvatar&) = delete;
+    ChainAvatar& operator=(const ChainAvatar&) = delete;
+
+    Mat Global(size_t node) const
+    {
+        Mat m = Trs(defaultPose[0].position, defaultPose[0].rotation, defaultPose[0].scale);
+        for (size_t i = 1; i <= node; ++i)
+            m = Multiply(m, Trs(defaultPose[i].position, defaultPose[i].rotation, defaultPose[i].scale));
+        return m;
+    }
+};
+
+struct AvatarFixture : ::testing::Test
+{
+    ChainAvatar chain;
+    TestAvatar* avatar = nullptr;
+    Transform* root = nullptr;
+    void SetUp() override
+    {
+        avatar =
+            dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        avatar->SetName("Chain");
+        avatar->SetConstant(chain.constant);
+        root = MakeNode("Root", nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyNodes(root);
+        DestroySingleObject(avatar);
+    }
+    Animator* StrippedAnimator()
+    {
+        Animator* animator = AddAnimator(root, avatar);
+        animator->SetHasTransformHierarchy(false);
+        animator->RebuildBindings();
+        return animator;
+    }
+};
+
+TEST_F(AvatarFixture, SkinPoseJobOfTheDefaultPoseMatchesTheReference)
+{
+    Animator* animator = StrippedAnimator();
+    ASSERT_TRUE(animator->IsInitialized());
+    const int32_t bones[] = {1, 2};
+    Matrix4x4f bind[2];
+    bind[0].SetTRS(Vector3f(0.5f, 0, 0), About(Vector3f(0, 1, 0), 10), Vector3f(1, 1, 1));
+    bind[1].SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Matrix4x4f output[2];
+    SkinPoseJobRecord record;
+    record.animator = animator;
+    record.boneNodeIndices = bones;
+    record.rootNodeIndex = 0;
+    record.boneCount = 2;
+    record.bindPoses = bind;
+    record.output = output;
+    SkinPoseJob(record);
+    const Mat inverseRoot = InverseRigid(chain.Global(0));
+    const Mat bind0 = Trs(Vector3f(0.5f, 0, 0), About(Vector3f(0, 1, 0), 10), Vector3f(1, 1, 1));
+    const Mat bind1 = Trs(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    ExpectMatrix(output[0], Multiply(Multiply(inverseRoot, chain.Global(1)), bind0), "bone 0");
+    ExpectMatrix(output[1], Multiply(Multiply(inverseRoot, chain.Global(2)), bind1), "bone 1");
+
+    // The global pose unchanged, the bottom row cleared.
+    record.globalPose = 1;
+    SkinPoseJob(record);
+    Mat global = chain.Global(2);
+    global[12] = global[13] = global[14] = 0;
+    ExpectMatrix(output[1], global, "global");
+}
+
+TEST_F(AvatarFixture, WithoutAPoseTheJobReportsAndGivesIdentities)
+{
+    Animator* animator = AddAnimator(root, avatar);
+    Matrix4x4f output[1];
+    output[0].SetScale(Vector3f(3, 3, 3));
+    const int32_t bones[] = {1};
+    SkinPoseJobRecord record;
+    record.animator = animator;
+    record.boneNodeIndices = bones;
+    record.boneCount = 1;
+    record.output = output;
+    LogCapture capture;
+    SkinPoseJob(record);
+    EXPECT_TRUE(capture.Contains("no animated pose. thread failure."));
+    ExpectMatrix(output[0], Mat{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "identity");
+}
+
+TEST_F(AvatarFixture, SkeletonNodeIndicesByHash)
+{
+    Animator* kept = AddAnimator(root, avatar);
+    uint16_t indices[3] = {};
+    const uint32_t hashes[] = {Crc("Hip/Knee"), 0u, Crc("Hip")};
+    {
+        LogCapture capture;
+        EXPECT_FALSE(GetSkeletonNodeIndices(*kept, hashes, 3, indices));
+        EXPECT_TRUE(capture.Empty());
+    }
+    kept->SetHasTransformHierarchy(false);
+    kept->RebuildBindings();
+    EXPECT_TRUE(GetSkeletonNodeIndices(*kept, hashes, 0, indices));
+    EXPECT_TRUE(GetSkeletonNodeIndices(*kept, hashes, 3, indices));
+    EXPECT_EQ(indices[0], 2);
+    EXPECT_EQ(indices[1], 0);
+    EXPECT_EQ(indices[2], 1);
+    const uint32_t unknown[] = {Crc("Hip"), Crc("Tail")};
+    LogCapture capture;
+    EXPECT_FALSE(GetSkeletonNodeIndices(*kept, unknown, 2, indices));
+    EXPECT_TRUE(capture.Contains("The input bones do not match the skeleton of the Avatar(Chain)."));
+    EXPECT_EQ(&GetAnimatorFence(*kept), &kept->GetJobFence());
+}
+
+TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
+{
+    // "Hip" turns to 90 degrees about x over two seconds.
+    BoundCurve turn{RotationBinding("Hip"), {}};
+    const Quaternionf end = About(Vector3f(1, 0, 0), 90);
+    for (int i = 0; i < 4; ++i)
+        turn.components.push_back(LinearKeys{{{0, i == 3 ? 1.0f : 0.0f}, {2, end[i]}}});
+    ClipPtr clip = MakeLinearClip("Turn", {turn}, 2, false);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root, avatar);
+    animator->SetHasTransformHierarchy(false);
+    animator->Play(node);
+    StepFrame(1.0f);
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_TRUE(animator->GetEvaluationSet().workspace.poseReady);
+    // At one second the sampled rotation is half way, normalised.
+    const Quaternionf half = NormalizeForWrite(Quaternionf(end.x * 0.5f, 0, 0, 0.5f + end.w * 0.5f));
+    const Mat rootMatrix = Trs(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    const Mat hip = Multiply(rootMatrix, Trs(chain.defaultPose[1].position, half, chain.defaultPose[1].scale));
+    const Mat knee =
+        Multiply(hip, Trs(chain.defaultPose[2].position, chain.defaultPose[2].rotation, chain.defaultPose[2].scale));
+    const int32_t bones[] = {1, 2};
+    Matrix4x4f output[2];
+    SkinPoseJobRecord record;
+    record.animator = animator;
+    record.boneNodeIndices = bones;
+    record.boneCount = 2;
+    record.output = output;
+    SkinPoseJob(record);
+    ExpectMatrix(output[0], hip, "hip");
+    ExpectMatrix(output[1], knee, "knee");
+    DestroyNodes(root);
+    root = MakeNode("Root", nullptr);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+TEST_F(AvatarFixture, ASkeletonThatMatchesAChildBetterRootsTheAvatarThere)
+{
+    Transform* body = MakeNode("Body", root);
+    Transform* hip = MakeNode("Hip", body);
+    MakeNode("Knee", hip);
+    // The clip names "Hip": below the Animator's own transform it would be
+    // "Body/Hip", so only an avatar rooted at Body binds it.
+    ClipPtr clip = MakeLinearClip("Lift", {PositionCurve("Hip", {0, 0, 0}, {0, 2, 0}, 2)}, 2, true);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* withAvatar = AddAnimator(root, avatar);
+    withAvatar->Play(node);
+    StepFrame(kTick);
+    EXPECT_NEAR(hip->GetLocalPosition().y, kTick, 1e-5f);
+    DestroyNodes(root);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+
+    root = MakeNode("Root", nullptr);
+    body = MakeNode("Body", root);
+    hip = MakeNode("Hip", body);
+    node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* without = AddAnimator(root);
+    without->Play(node);
+    StepFrame(kTick);
+    EXPECT_EQ(hip->GetLocalPosition().y, 0.0f);
+    DestroyNodes(root);
+    root = MakeNode("Root", nullptr);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+TEST(AvatarQueries, IsHumanNeedsAHumanWhoseSkeletonHasNodes)
+{
+    kinetra::memory::KinetraAllocator allocator;
+    kinetra::Human emptyHuman;
+    kinetra::SkeletonNode humanNode;
+    uint32_t humanId = Crc("Hips");
+    kinetra::Skeleton humanSkeleton;
+    humanSkeleton.m_NodeCount = 1;
+    humanSkeleton.m_Nodes.Set(&humanNode);
+    humanSkeleton.m_NodeIDs.Set(&humanId);
+    kinetra::Human human;
+    human.m_HumanSkeleton.Set(&humanSkeleton);
+    human.m_BoneNodeIndex[kinetra::kBoneHips] = 0;
+    auto make = [&](const kinetra::Human* h)
+    { return kinetra::CreateAvatarConstant(nullptr, nullptr, nullptr, h, nullptr, -1, kinetra::xform(), allocator); };
+    kinetra::AvatarConstant* generic = make(nullptr);
+    kinetra::AvatarConstant* withEmpty = make(&emptyHuman);
+    kinetra::AvatarConstant* humanoid = make(&human);
+    struct Case
+    {
+        const kinetra::AvatarConstant* constant;
+        bool human;
+    } cases[] = {{nullptr, false}, {generic, false}, {withEmpty, false}, {humanoid, true}};
+    for (const Case& c : cases)
+    {
+        auto* avatar =
+            dynamic_cast<TestAvatar*>(Object::Produce(Avatar::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        avatar->SetConstant(c.constant);
+        EXPECT_EQ(avatar->IsHuman(), c.human);
+        EXPECT_EQ(avatar->GetAsset(), c.constant);
+        DestroySingleObject(avatar);
+    }
+    for (kinetra::AvatarConstant* constant : {generic, withEmpty, humanoid})
+        kinetra::DestroyAvatarConstant(constant, allocator);
+}
+
+TEST(AnimatorClass, StartUpBuildsTheHumanoidCurveNamesAndTheAvatarsOlderFieldNames)
+{
+    // The Animator class has started with the object model: clip bindings
+    // find the humanoid curves by their names' hashes, and stored avatars
+    // with the older skeleton field names still read.
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(Crc("MotionT.x")), 0);
+    EXPECT_EQ(kinetra::MuscleCurveIndexFromId(Crc("RootQ.w")), 13);
+    EXPECT_STREQ(kinetra::MuscleCurveName(7), "RootT.x");
+    EXPECT_TRUE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"));
+    EXPECT_TRUE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"));
+    EXPECT_FALSE(IsAllowedOlderName("AvatarConstant", "m_AvatarSkeleton", "m_SkeletonPose"));
+}
+
+TEST(AnimatorHashes, NamesHashAsZlibsCrc32)
+{
+    for (const char* text : {"", "Jump", "Base Layer.Idle",
+                             "\xc3\x9c"
+                             "bung",
+                             "Hip/Knee"})
+        EXPECT_EQ(StringToHash(text), int32_t(Crc(text))) << text;
+    EXPECT_EQ(StringToHash(nullptr), 0);
+    EXPECT_EQ(StringToHash(""), 0);
+    const char embedded[] = "ab\0cd";
+    EXPECT_EQ(StringToHash(embedded), int32_t(Crc("ab")));
+    const uint32_t path = ContinuePathHash(ContinuePathHash(0xFFFFFFFFu, "Hip"), "Knee");
+    EXPECT_EQ(~path, Crc("Hip/Knee"));
+}
+
+TEST(AvatarPlaybackRing, ACapacityOfThreeDropsTheOldestFrame)
+{
+    AvatarPlayback recorder;
+    const float workspace[4] = {1, 2, 3, 4};
+    {
+        LogCapture capture;
+        recorder.Record(workspace, sizeof(workspace), nullptr, 0.1f);
+        EXPECT_TRUE(capture.Contains("Could not record Animator. Frame allocation has failed."));
+        EXPECT_EQ(recorder.CursorTime(), -1.0f);
+    }
+    recorder.SetCapacity(3);
+    for (int i = 0; i < 4; ++i)
+        recorder.Record(workspace, sizeof(workspace), nullptr, 0.5f);
+    EXPECT_EQ(recorder.GetStartIndex(), 1);
+    EXPECT_EQ(recorder.GetEndIndex(), 0);
+    EXPECT_EQ(recorder.GetFreedBlobCount(), 1u);
+    EXPECT_FLOAT_EQ(recorder.EndTime(), 1.5f);
+    // Frames at 0.5, 1.0 and 1.5 remain.
+    EXPECT_FLOAT_EQ(recorder.Seek(0.0f).time, 0.5f);
+    EXPECT_FLOAT_EQ(recorder.Seek(1.2f).time, 1.0f);
+    const AvatarPlayback::SeekResult last = recorder.Seek(9.0f);
+    EXPECT_FLOAT_EQ(last.time, 1.5f);
+    ASSERT_NE(last.workspace, nullptr);
+    EXPECT_EQ(last.workspace->size(), sizeof(workspace));
+    EXPECT_FLOAT_EQ(recorder.CursorTime(), 1.5f);
+}
+
+TEST(AnimatorDefaults, AChangedTreeWritesTheScenesValuesBackBeforeBindingAgain)
+{
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    Transform* leg = MakeNode("Leg", root);
+    arm->SetLocalPosition(Vector3f(5, 5, 5));
+    ClipPtr armClip = MakeLinearClip("A", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+    ClipPtr legClip = MakeLinearClip("B", {PositionCurve("Leg", {0, 1, 0}, {0, 3, 0}, 2)}, 2, true);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* mixer = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
+    auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    a->SetClip(armClip.get());
+    b->SetClip(legClip.get());
+    Playable::Connect(a, mixer, -1, -1);
+    Animator* animator = AddAnimator(root);
+    animator->Play(mixer);
+    StepFrame(kTick);
+    StepFrame(kTick);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 2 * kTick, 1e-5f);
+    // Clip B takes A's place: the arm goes back to the scene's pose.
+    Playable::DisconnectInput(mixer, 0);
+    ASSERT_TRUE(Playable::Connect(b, mixer, -1, 0));
+    StepFrame(kTick);
+    EXPECT_EQ(arm->GetLocalPosition(), Vector3f(5, 5, 5));
+    EXPECT_NEAR(leg->GetLocalPosition().y, 1 + kTick, 1e-5f);
+    DestroyNodes(root);
+    ReleaseAnimationTree(mixer);
+    mixer->Teardown(allocator);
+    ReleaseAnimationTree(a);
+    a->Teardown(allocator);
+}
+} // namespace

@@ -1,0 +1,312 @@
+// An Animator playing its own controller playable over a test-double
+// controller: states, triggers consumed once, parameter results, layer
+// weights, catch-up, and the binding life cycle around it.
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "tests/Runtime/Animator/AnimatorTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+constexpr float kStep = 0.125f;
+
+const uint32_t kJump = Crc("Jump");
+const uint32_t kGrounded = Crc("Grounded");
+const uint32_t kCount = Crc("Count");
+const uint32_t kSpeed = Crc("Speed");
+const uint32_t kIdleState = Crc("Idle");
+const uint32_t kJumpState = Crc("Jumping");
+
+// Layer 0 on machine 0: Idle (clip 0) -> Jumping (clip 1) on the trigger
+// Jump, at once. Optionally layer 1 on machine 1 with weight 0.5 playing
+// clip 2. Parameters: trigger Jump, bool Grounded, int Count, float Speed.
+kinetra::ControllerConstant* MakeController(kinetra_test::RecordArena& arena, bool secondLayer)
+{
+    kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
+    controller->m_Values.Set(kinetra_test::MakeLayout(arena, {{kJump, 0, kinetra::kTriggerValue, 0},
+                                                              {kGrounded, 0, kinetra::kBoolValue, 1},
+                                                              {kCount, 0, kinetra::kIntValue, 0},
+                                                              {kSpeed, 0, kinetra::kFloatValue, 0}}));
+    kinetra::ValueArray* defaults = arena.New<kinetra::ValueArray>();
+    BlobArray<float> floats;
+    arena.Fill(floats, {1.0f});
+    defaults->m_FloatCount = 1;
+    defaults->m_FloatValues.Set(floats.begin());
+    controller->m_DefaultValues.Set(defaults);
+    auto state = [&](uint32_t name, uint32_t clip)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = clip;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
+        s->m_NameID = name;
+        s->m_PathID = name;
+        s->m_FullPathID = name;
+        arena.Fill(s->m_BlendTreeIndices, {0});
+        arena.FillList(s->m_BlendTrees, {tree});
+        return s;
+    };
+    kinetra::StateConstant* idle = state(kIdleState, 0);
+    kinetra::StateConstant* jumping = state(kJumpState, 1);
+    kinetra::ConditionConstant* onJump = arena.New<kinetra::ConditionConstant>();
+    *onJump = kinetra::ConditionConstant{kinetra::kConditionIf, kJump, 0};
+    kinetra::TransitionConstant* toJump = arena.New<kinetra::TransitionConstant>();
+    toJump->m_Destination = 1;
+    arena.FillList(toJump->m_Conditions, {onJump});
+    arena.FillList(idle->m_Transitions, {toJump});
+    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(machine->m_States, {idle, jumping});
+    kinetra::LayerConstant* base = arena.New<kinetra::LayerConstant>();
+    base->m_DefaultWeight = 1;
+    if (!secondLayer)
+    {
+        arena.FillList(controller->m_StateMachineArray, {machine});
+        arena.FillList(controller->m_LayerArray, {base});
+        return controller;
+    }
+    kinetra::StateMachineConstant* upper = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(upper->m_States, {state(Crc("Wave"), 2)});
+    arena.FillList(controller->m_StateMachineArray, {machine, upper});
+    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
+    layer->m_StateMachineIndex = 1;
+    layer->m_DefaultWeight = 0.5f;
+    arena.FillList(controller->m_LayerArray, {base, layer});
+    return controller;
+}
+
+struct ControllerFixture : ::testing::Test
+{
+    kinetra_test::RecordArena arena;
+    Transform* root = nullptr;
+    Transform* arm = nullptr;
+    ClipPtr idle, jump, wave;
+    TestController* controller = nullptr;
+    Animator* animator = nullptr;
+
+    Renderer* renderer = nullptr;
+
+    void Build(bool secondLayer, AnimatorCullingMode culling = kCullNone, const char* armName = "Arm",
+               bool withRenderer = false)
+    {
+        root = MakeNode("Root", nullptr);
+        arm = MakeNode(armName, root);
+        if (withRenderer)
+        {
+            renderer = dynamic_cast<Renderer*>(
+                Object::Produce(kClassMeshRenderer, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            renderer->Reset();
+            arm->GetGameObject().AddComponentInternal(renderer);
+        }
+        idle = MakeLinearClip("Idle", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+        jump = MakeLinearClip("Jump", {PositionCurve("Arm", {10, 0, 0}, {10, 0, 0}, 2)}, 2, true);
+        wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
+        controller = dynamic_cast<TestController*>(
+            Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        controller->constant = MakeController(arena, secondLayer);
+        controller->parameters.entries.push_back(kinetra::ValueConstant{kSpeed, 0, kinetra::kFloatValue, 0});
+        controller->SetClips({idle.get(), jump.get(), wave.get()});
+        animator = AddAnimator(root, nullptr, controller, culling);
+    }
+    void TearDown() override
+    {
+        if (root != nullptr)
+            DestroyNodes(root);
+        if (controller != nullptr)
+            DestroySingleObject(controller);
+    }
+    uint32_t CurrentState()
+    {
+        AnimatorStateInfo info;
+        return animator->GetOwnControllerPlayable()->GetStateInfo(0, 0, &info) ? info.shortNameHash : 0;
+    }
+};
+
+TEST_F(ControllerFixture, TheControllerPlaysItsDefaultStateAndATriggerMovesItOnce)
+{
+    Build(false);
+    ASSERT_NE(animator->GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator->GetCurrentRoot(), animator->GetOwnControllerPlayable());
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        StepFrame(kStep);
+        EXPECT_NEAR(arm->GetLocalPosition().x, kStep * float(frame), 1e-5f) << frame;
+    }
+    EXPECT_EQ(CurrentState(), kIdleState);
+    EXPECT_EQ(animator->SetTrigger(kJump), kParameterDone);
+    bool set = false;
+    EXPECT_EQ(animator->GetBool(kJump, &set), kParameterDone);
+    EXPECT_TRUE(set);
+    StepFrame(kStep);
+    EXPECT_EQ(CurrentState(), kJumpState);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 10, 1e-5f);
+    // Consumed by the transition: it reads false and fires no second time.
+    EXPECT_EQ(animator->GetBool(kJump, &set), kParameterDone);
+    EXPECT_FALSE(set);
+    StepFrame(kStep);
+    EXPECT_EQ(CurrentState(), kJumpState);
+}
+
+TEST_F(ControllerFixture, ATriggerResetBeforeTheFrameDoesNotFire)
+{
+    Build(false);
+    StepFrame(kStep);
+    EXPECT_EQ(animator->SetTrigger(kJump), kParameterDone);
+    EXPECT_EQ(animator->ResetTrigger(kJump), kParameterDone);
+    StepFrame(kStep);
+    EXPECT_EQ(CurrentState(), kIdleState);
+}
+
+TEST_F(ControllerFixture, ParameterAccessReportsTypeMismatchesMissingNamesAndCurveDrivenValues)
+{
+    Build(false);
+    StepFrame(kStep);
+    float value = -1;
+    EXPECT_EQ(animator->GetFloat(kSpeed, &value), kParameterDone);
+    EXPECT_EQ(value, 1.0f);
+    struct Case
+    {
+        const char* what;
+        int32_t status;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"trigger on a bool", animator->SetTrigger(kGrounded), kParameterDone},
+        {"float on an int", animator->SetFloat(kCount, 2.0f), kParameterWrongType},
+        {"int on an int", animator->SetInteger(kCount, 3), kParameterDone},
+        {"bool on a float", animator->SetBool(kSpeed, true), kParameterWrongType},
+        {"no such name", animator->SetTrigger(Crc("Nothing")), kParameterMissing},
+        {"no such name, reading", animator->GetFloat(Crc("Nothing"), &value), kParameterMissing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.status, c.expected) << c.what;
+    bool grounded = false;
+    animator->GetBool(kGrounded, &grounded);
+    EXPECT_TRUE(grounded);
+    int32_t count = 0;
+    animator->GetInteger(kCount, &count);
+    EXPECT_EQ(count, 3);
+    // The wrong type reads as zero.
+    EXPECT_EQ(animator->GetFloat(kCount, &value), kParameterWrongType);
+    EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)
+{
+    kinetra::memory::KinetraAllocator allocator;
+    auto* playable = NewAnimationPlayable<AnimatorControllerPlayable>(allocator);
+    float value = 5;
+    EXPECT_EQ(playable->GetFloat(kSpeed, &value), kParameterNoController);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(playable->SetTrigger(kJump), kParameterNoController);
+    EXPECT_FALSE(playable->ValidateLayerIndex(0));
+    playable->Teardown(allocator);
+}
+
+TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)
+{
+    Build(true);
+    StepFrame(kStep);
+    AnimationLayerMixerPlayable* layers = animator->GetOwnControllerPlayable()->GetLayerMixer();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetInputCount(), 2);
+    EXPECT_EQ(Playable::GetInputWeight(layers, 0), 1.0f);
+    EXPECT_NEAR(Playable::GetInputWeight(layers, 1), 0.5f, 1e-6f);
+    // Idle's (0.125, 0, 0) half way towards Wave's (0, 4, 0).
+    const Vector3f p = arm->GetLocalPosition();
+    EXPECT_NEAR(p.x, 0.5f * kStep, 1e-5f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+    EXPECT_EQ(animator->GetOwnControllerPlayable()->GetLayerCount(), 2);
+    LogCapture capture;
+    EXPECT_FALSE(animator->GetOwnControllerPlayable()->ValidateLayerIndex(-1));
+    EXPECT_TRUE(capture.Contains("Invalid Layer Index '-1'"));
+}
+
+TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)
+{
+    Build(false, kCullAll, "Arm", true);
+    ASSERT_EQ(animator->GetTrackedRendererCount(), 1u);
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, kStep, 1e-5f);
+    Object::InvokeEvent(renderer, kObjectEventBecameInvisible);
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, kStep, 1e-5f);
+    GetTimeManager()->m_ActiveTime.m_DeltaTime = kStep;
+    Object::InvokeEvent(renderer, kObjectEventBecameVisible);
+    GetTimeManager()->m_ActiveTime.m_DeltaTime = 0;
+    // The graph advanced one more frame and the pose was written at once.
+    EXPECT_NEAR(arm->GetLocalPosition().x, 3 * kStep, 1e-5f);
+}
+
+TEST_F(ControllerFixture, PlayingAScriptTreeReplacesTheController)
+{
+    Build(false);
+    StepFrame(kStep);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(jump.get());
+    animator->Play(node);
+    StepFrame(kStep);
+    EXPECT_EQ(animator->GetController(), nullptr);
+    EXPECT_EQ(animator->GetOwnControllerPlayable(), nullptr);
+    EXPECT_EQ(animator->GetCurrentRoot(), node);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 10, 1e-5f);
+    EXPECT_EQ(animator->SetTrigger(kJump), kParameterNoControllerPlayable);
+    DestroyNodes(root);
+    root = nullptr;
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+TEST_F(ControllerFixture, AModifiedControllerReleasesTheBindingsAndTheNextFrameBindsTheNewHierarchy)
+{
+    Build(false, kCullNone, "Other");
+    StepFrame(kStep);
+    EXPECT_TRUE(animator->IsBound());
+    EXPECT_NEAR(arm->GetLocalPosition().x, 0, 1e-6f);
+    // The controller tells its users; the Animator is unbound until its
+    // next frame.
+    arm->GetGameObject().SetName("Arm");
+    controller->GetUserList().SendMessage(kOnDidModifyAnimatorController);
+    EXPECT_FALSE(animator->IsBound());
+    StepFrame(kStep);
+    EXPECT_TRUE(animator->IsBound());
+    // The controller's state starts again: its machines step from the
+    // next frame on, and this one leaves the scene's pose.
+    EXPECT_NEAR(arm->GetLocalPosition().x, 0, 1e-5f);
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, kStep, 1e-5f);
+}
+
+TEST_F(ControllerFixture, DeactivatingReleasesAndReactivatingBindsAgain)
+{
+    Build(false);
+    StepFrame(kStep);
+    root->GetGameObject().SetActive(false);
+    EXPECT_FALSE(animator->IsBound());
+    root->GetGameObject().SetActive(true);
+    EXPECT_TRUE(animator->IsBound());
+    StepFrame(kStep);
+    EXPECT_TRUE(animator->IsBound());
+}
+
+TEST_F(ControllerFixture, AnAnimatorWithoutAvatarAnimatesGenericCurvesAndOwnsAnEmptyAvatar)
+{
+    Build(false);
+    StepFrame(kStep);
+    const AvatarEvaluationSet& set = animator->GetEvaluationSet();
+    ASSERT_NE(set.avatar, nullptr);
+    EXPECT_TRUE(set.ownsConstant);
+    EXPECT_EQ(kinetra::AvatarNodeCount(*set.avatar), 0u);
+    EXPECT_EQ(set.avatar->m_HumanConstant.Get(), nullptr);
+    EXPECT_EQ(set.avatar->m_RootMotionNodeIndex, -1);
+    EXPECT_FALSE(animator->GetBindingConstant().humanoid);
+    EXPECT_FALSE(animator->GetBindingConstant().rootMotion);
+}
+} // namespace

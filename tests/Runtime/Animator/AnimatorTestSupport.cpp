@@ -1,0 +1,214 @@
+#include "tests/Runtime/Animator/AnimatorTestSupport.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Animation/Director.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Kinetra/Blob/BlobTransferViews.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "tests/support/Animation/ClipTestData.h"
+#include "tests/support/Animation/SkeletonScene.h"
+#include "tests/support/Startup/EngineTestEnvironment.h"
+
+TestController::~TestController()
+{
+    DestroyClipBindingSet(bindings);
+}
+
+const ClipBindingSet* TestController::GetAnimationSetBindings() const
+{
+    if (bindings == nullptr)
+    {
+        dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+        for (int32_t id : clipIDs)
+            clips.push_back(dynamic_cast<AnimationClip*>(PPtrToObject(id)));
+        bindings = BuildClipBindingSet(clips, 1, &parameters);
+    }
+    return bindings;
+}
+
+void TestController::SetClips(const std::vector<AnimationClip*>& clips)
+{
+    clipIDs.clear();
+    for (AnimationClip* clip : clips)
+        clipIDs.push_back(clip->GetInstanceID());
+    DestroyClipBindingSet(bindings);
+    bindings = nullptr;
+}
+
+namespace
+{
+Object* ProduceController(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TestController, label)(label);
+}
+Object* ProduceAvatar(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TestAvatar, label)(label);
+}
+} // namespace
+
+void RegisterAnimatorTestClasses()
+{
+    Object::RegisterClass(kClassTestController, kClassRuntimeAnimatorController, "TestController",
+                          sizeof(TestController), &ProduceController, false);
+    Object::RegisterClass(Avatar::kClassID, kClassNamedObject, "Avatar", sizeof(TestAvatar), &ProduceAvatar, false);
+}
+
+GenericBinding PositionBinding(const char* path)
+{
+    GenericBinding binding;
+    binding.path = Crc(path);
+    binding.attribute = kBindTransformPosition;
+    binding.classID = uint16_t(kClassTransform);
+    return binding;
+}
+
+GenericBinding RotationBinding(const char* path)
+{
+    GenericBinding binding = PositionBinding(path);
+    binding.attribute = kBindTransformRotation;
+    return binding;
+}
+
+BoundCurve PositionCurve(const char* path, Vector3f from, Vector3f to, float length)
+{
+    BoundCurve curve{PositionBinding(path), {}};
+    for (int i = 0; i < 3; ++i)
+        curve.components.push_back(LinearKeys{{{0.0f, from[i]}, {length, to[i]}}});
+    return curve;
+}
+
+float EvaluateLinear(const LinearKeys& keys, float t)
+{
+    if (t <= keys.keys.front().first)
+        return keys.keys.front().second;
+    for (size_t i = 1; i < keys.keys.size(); ++i)
+        if (t <= keys.keys[i].first)
+        {
+            const auto [t0, v0] = keys.keys[i - 1];
+            const auto [t1, v1] = keys.keys[i];
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        }
+    return keys.keys.back().second;
+}
+
+void ClipDeleter::operator()(AnimationClip* clip) const
+{
+    DeleteClip(clip);
+}
+
+ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
+                       const std::vector<LinearKeys>& motion)
+{
+    ClipPtr clip(NewClip());
+    clip->SetName(name);
+    clip->SetMuscleClipSize(1 << 16);
+    kinetra::ClipMuscleConstant* muscle = clip->GetOrCreateMuscleClip();
+    muscle->m_StartTime = 0;
+    muscle->m_StopTime = length;
+    muscle->m_LoopTime = loop;
+    std::vector<const LinearKeys*> all;
+    for (const BoundCurve& curve : curves)
+    {
+        clip->GetBindingConstant().genericBindings.push_back(curve.binding);
+        for (const LinearKeys& keys : curve.components)
+            all.push_back(&keys);
+    }
+    for (size_t i = 0; i < motion.size(); ++i)
+    {
+        muscle->m_IndexArray[i] = int32_t(all.size());
+        all.push_back(&motion[i]);
+    }
+    // Each key starts a straight piece to the next key of its curve.
+    std::map<float, std::vector<kinetra_test::StreamedKey>> frames;
+    for (size_t c = 0; c < all.size(); ++c)
+    {
+        const auto& keys = all[c]->keys;
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            const float slope = k + 1 < keys.size()
+                                    ? (keys[k + 1].second - keys[k].second) / (keys[k + 1].first - keys[k].first)
+                                    : 0.0f;
+            frames[keys[k].first].push_back(kinetra_test::StreamedKey{uint32_t(c), 0, 0, slope, keys[k].second});
+        }
+    }
+    std::vector<kinetra_test::StreamedFrame> list;
+    for (auto& [time, keys] : frames)
+        list.push_back(kinetra_test::StreamedFrame{time, keys});
+    const std::vector<uint32_t> words = kinetra_test::StreamedWords(list);
+    BlobAllocatorScope scope(&clip->GetClipAllocator());
+    muscle->m_Clip.Set(NewBlobRecord<kinetra::Clip>());
+    kinetra::Clip& compiled = *muscle->m_Clip.Get();
+    compiled.m_StreamedClip.curveCount = uint32_t(all.size());
+    BlobVectorView<uint32_t> data{compiled.m_StreamedClip.data};
+    SerializeContainer<BlobVectorView<uint32_t>>::Resize(data, words.size(), MemLabel::Animation);
+    for (size_t i = 0; i < words.size(); ++i)
+        compiled.m_StreamedClip.data[i] = words[i];
+    // Every curve's values at the clip's first and last frame, as a stored
+    // clip carries them.
+    BlobVectorView<kinetra::ValueDelta> deltas{muscle->m_ValueArrayDelta};
+    SerializeContainer<BlobVectorView<kinetra::ValueDelta>>::Resize(deltas, all.size(), MemLabel::Animation);
+    for (size_t c = 0; c < all.size(); ++c)
+        muscle->m_ValueArrayDelta[c] = kinetra::ValueDelta{EvaluateLinear(*all[c], muscle->m_StartTime),
+                                                           EvaluateLinear(*all[c], muscle->m_StopTime)};
+    return clip;
+}
+
+Transform* MakeNode(const char* name, Transform* parent)
+{
+    return skeleton_scene::MakeNode(name, parent);
+}
+
+void DestroyNodes(Transform* root)
+{
+    DestroyGameObjectHierarchy(root->GetGameObject());
+    if (DirectorManager* director = GetDirectorManager())
+        director->ProcessGraphRemovals();
+}
+
+Animator* AddAnimator(Transform* root, Avatar* avatar, RuntimeAnimatorController* controller,
+                      AnimatorCullingMode culling)
+{
+    auto* animator =
+        dynamic_cast<Animator*>(Object::Produce(kClassAnimator, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    animator->Reset();
+    animator->SetAvatar(avatar);
+    animator->SetController(controller);
+    animator->SetCullingMode(culling);
+    root->GetGameObject().AddComponentInternal(animator);
+    return animator;
+}
+
+void StepFrame(float delta)
+{
+    DirectorManager* director = GetDirectorManager();
+    director->AdvanceFrameTime(delta, delta, 1.0f);
+    director->RunStage(kStagePreAnimation);
+    director->RunStage(kStagePostAnimation);
+}
+
+namespace
+{
+void EnterAnimatorTestClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterAnimationClasses();
+    RegisterClassCallbacks(kClassTestController, &RegisterAnimatorTestClasses, nullptr, nullptr, nullptr);
+}
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment(kEngineModules | kShaderKeywordMap | kTestTimeManager, &EnterAnimatorTestClasses));
+} // namespace

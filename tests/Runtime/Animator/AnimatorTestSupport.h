@@ -1,0 +1,99 @@
+// Shared by the Animator tests: the test doubles of the controller and the
+// avatar (neither asset class has a loadable form in the player), clips
+// compiled from piecewise linear curves, small hierarchies and the frame
+// driver that runs the director's two animator stages.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/ClipBindingSet.h"
+#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "tests/support/Kinetra/KinetraRecords.h"
+
+inline uint32_t Crc(const char* text)
+{
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text))));
+}
+
+constexpr int kClassTestController = 264;
+
+// A controller whose constant, clips and bindings the test gives.
+class TestController final : public RuntimeAnimatorController
+{
+public:
+    explicit TestController(MemLabel label) : RuntimeAnimatorController(label) {}
+    ~TestController() override;
+    int GetClassID() const override { return kClassTestController; }
+    static const char* GetClassStringStatic() { return "TestController"; }
+
+    const kinetra::ControllerConstant* GetControllerConstant() const override { return constant; }
+    const ClipBindingSet* GetAnimationSetBindings() const override;
+    const dynamic_array<int32_t>& GetAnimationClipIDs() const override { return clipIDs; }
+
+    void SetClips(const std::vector<AnimationClip*>& clips);
+
+    kinetra::ControllerConstant* constant = nullptr;
+    dynamic_array<int32_t> clipIDs{MemLabel::DynamicArray};
+    // The parameters' layout, for the curves that drive them.
+    kinetra::ValueDescription parameters;
+    mutable ClipBindingSet* bindings = nullptr;
+};
+
+// An avatar whose constant the test gives.
+class TestAvatar final : public Avatar
+{
+public:
+    explicit TestAvatar(MemLabel label) : Avatar(label) {}
+    void SetConstant(const kinetra::AvatarConstant* constant) { m_Constant = constant; }
+};
+
+void RegisterAnimatorTestClasses();
+
+// One curve per component of a binding (3 for positions, 4 for rotations),
+// each a list of {time, value} keys joined by straight lines.
+struct LinearKeys
+{
+    std::vector<std::pair<float, float>> keys;
+};
+struct BoundCurve
+{
+    GenericBinding binding;
+    std::vector<LinearKeys> components;
+};
+GenericBinding PositionBinding(const char* path);
+GenericBinding RotationBinding(const char* path);
+// A position curve of constant y and z and x going linearly from x0 to x1.
+BoundCurve PositionCurve(const char* path, Vector3f from, Vector3f to, float length);
+float EvaluateLinear(const LinearKeys& keys, float t);
+
+struct ClipDeleter
+{
+    void operator()(AnimationClip* clip) const;
+};
+typedef std::unique_ptr<AnimationClip, ClipDeleter> ClipPtr;
+
+// A compiled clip of `length` seconds; `motion` (3 + 4 curves, may be
+// empty) are the root-motion curves that follow the bound ones.
+ClipPtr MakeLinearClip(const char* name, const std::vector<BoundCurve>& curves, float length, bool loop,
+                       const std::vector<LinearKeys>& motion = {});
+
+Transform* MakeNode(const char* name, Transform* parent);
+void DestroyNodes(Transform* root);
+// Adds an Animator to the root's GameObject, which wakes it.
+Animator* AddAnimator(Transform* root, Avatar* avatar = nullptr, RuntimeAnimatorController* controller = nullptr,
+                      AnimatorCullingMode culling = kCullNone);
+
+// One frame of the director: clocks, the prepare stage and the process stage.
+void StepFrame(float delta);
+// Messages the test captures (the log's last errors and warnings).
+std::vector<std::string>& CapturedLog();

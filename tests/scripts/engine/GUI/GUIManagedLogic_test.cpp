@@ -1,0 +1,532 @@
+// The managed-only logic of the GUI, against numbers worked by hand: the
+// layout records' measuring and placing, parameters, scroll groups, the
+// style's views and padded size, the skin's style table, the state-object
+// store, the end of a pass after an exception, event equality and hashing,
+// and the scroll view and slider rules inside a GUI pass.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Input/InputEvent.h"
+#include "platform/zarvik/Registry.h"
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/KovexEngineAssembly.h"
+#include "tests/scripts/engine/GUI/ScriptGUITestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace KovexEngine
+{
+namespace
+{
+using GUILogicTest = ScriptGUIFixture;
+
+ZarvikObject* Boxed(int32_t value)
+{
+    return zarvik_value_box(zarvik::corlib().int32, &value);
+}
+
+ZarvikObject* Boxed(float value)
+{
+    return zarvik_value_box(zarvik::corlib().single, &value);
+}
+
+// An item of a fixed size that does not stretch.
+GUILayoutItem* Fixed(float width, float height = 10, GUIStyle* style = nullptr)
+{
+    GUILayoutItem* item =
+        NewLayoutItem(width, width, height, height, style != nullptr ? style : GUIStyle_get_none(), nullptr);
+    item->m_StretchWidth = item->m_StretchHeight = 0;
+    return item;
+}
+
+GUIStyle* StyleWithMargins(int left, int right, int top = 0, int bottom = 0)
+{
+    GUIStyle* style = NewGUIStyle();
+    RectOffset* margin = GUIStyle_get_margin(style);
+    RectOffset_set_left(margin, left);
+    RectOffset_set_right(margin, right);
+    RectOffset_set_top(margin, top);
+    RectOffset_set_bottom(margin, bottom);
+    return style;
+}
+
+GUILayoutItemGroup* Row(std::initializer_list<GUILayoutItem*> items, int spacing = 0)
+{
+    GUILayoutItemGroup* row = NewLayoutGroup(GUILayoutItemGroup::zarvik_class);
+    row->m_IsVertical = false;
+    if (spacing != 0)
+        LayoutItem_ApplyParams(row, LayoutParams({NewLayoutParam(kParamSpacing, Boxed(int32_t(spacing)))}));
+    for (GUILayoutItem* item : items)
+        LayoutGroup_Add(row, item);
+    return row;
+}
+
+std::string Raised(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const zarvik::ManagedException& exception)
+    {
+        return exception.exception()->header.klass->name;
+    }
+    return "nothing";
+}
+
+TEST_F(GUILogicTest, ARowPlacesFixedItemsWithSpacingAndStretchesTheStretchingOne)
+{
+    struct Case
+    {
+        int firstStretch;
+        float x0, w0, x1, w1;
+    };
+    // 50 + 4 + 80 = 134 in 200: no stretch leaves the items as they are;
+    // a stretching first item gets (196 - 134) = 62 more, so 112, and the
+    // second starts at 112 + 4 = 116 (ending at 196: the spacing is taken
+    // off once more at the end).
+    const Case cases[] = {{0, 0, 50, 54, 80}, {1, 0, 112, 116, 80}};
+    for (const Case& c : cases)
+    {
+        GUILayoutItem* first = Fixed(50);
+        first->m_StretchWidth = c.firstStretch;
+        GUILayoutItem* second = Fixed(80);
+        GUILayoutItemGroup* row = Row({first, second}, 4);
+        LayoutItem_CalcWidth(row);
+        EXPECT_EQ(row->m_ChildMinWidth, 134);
+        EXPECT_EQ(row->m_ChildMaxWidth, 134);
+        EXPECT_EQ(row->m_MinWidth, 134);
+        LayoutItem_SetHorizontal(row, 0, 200);
+        EXPECT_EQ(first->m_Rect.x, c.x0) << c.firstStretch;
+        EXPECT_EQ(first->m_Rect.width, c.w0) << c.firstStretch;
+        EXPECT_EQ(second->m_Rect.x, c.x1) << c.firstStretch;
+        EXPECT_EQ(second->m_Rect.width, c.w1) << c.firstStretch;
+    }
+}
+
+TEST_F(GUILogicTest, AFlexibleSpaceTakesItsSharesAndItemsBetweenMinAndMaxGetTheSameFraction)
+{
+    // Stretch shares 10000 and 1 over 10001 extra pixels: 10000 and 1.
+    GUILayoutItem* space = Fixed(0);
+    space->m_StretchWidth = 10000;
+    GUILayoutItem* item = Fixed(0);
+    item->m_StretchWidth = 1;
+    GUILayoutItemGroup* row = Row({space, item});
+    LayoutItem_CalcWidth(row);
+    LayoutItem_SetHorizontal(row, 0, 10001);
+    EXPECT_EQ(space->m_Rect.width, 10000);
+    EXPECT_EQ(item->m_Rect.width, 1);
+    // Children 100 to 200 in 150: each item halfway between its own limits.
+    GUILayoutItem* a = NewLayoutItem(40, 80, 10, 10, GUIStyle_get_none(), nullptr);
+    GUILayoutItem* b = NewLayoutItem(60, 120, 10, 10, GUIStyle_get_none(), nullptr);
+    GUILayoutItemGroup* half = Row({a, b});
+    LayoutItem_CalcWidth(half);
+    LayoutItem_SetHorizontal(half, 0, 150);
+    EXPECT_EQ(a->m_Rect.width, 60);
+    EXPECT_EQ(b->m_Rect.width, 90);
+    EXPECT_EQ(b->m_Rect.x, 60);
+}
+
+TEST_F(GUILogicTest, MarginsCollapseBetweenNeighboursAndPassOutOfUnstyledColumns)
+{
+    // Margin right 4 then margin left 6: a gap of 6, not 10.
+    GUILayoutItem* a = Fixed(10, 10, StyleWithMargins(0, 4));
+    GUILayoutItem* b = Fixed(10, 10, StyleWithMargins(6, 0));
+    GUILayoutItemGroup* row = Row({a, b});
+    LayoutItem_CalcWidth(row);
+    LayoutItem_SetHorizontal(row, 0, 26);
+    EXPECT_EQ(b->m_Rect.x, 16);
+    // A column of items with margins left 3 and 5: 3 goes outward and
+    // comes off the children's widths.
+    GUILayoutItemGroup* column = NewLayoutGroup(GUILayoutItemGroup::zarvik_class);
+    LayoutGroup_Add(column, Fixed(20, 10, StyleWithMargins(3, 0)));
+    LayoutGroup_Add(column, Fixed(20, 10, StyleWithMargins(5, 0)));
+    LayoutItem_CalcWidth(column);
+    EXPECT_EQ(RectOffset_get_left(column->m_Margin), 3);
+    EXPECT_EQ(column->m_ChildMinWidth, 25 - 3);
+    // A group with no items measures its padding, not its fixed width.
+    GUIStyle* padded = NewGUIStyle();
+    RectOffset_set_left(GUIStyle_get_padding(padded), 4);
+    RectOffset_set_right(GUIStyle_get_padding(padded), 6);
+    GUIStyle_set_fixedWidth(padded, 50);
+    GUILayoutItemGroup* empty = NewLayoutGroup(GUILayoutItemGroup::zarvik_class);
+    LayoutItem_ApplyStyle(empty, padded);
+    LayoutItem_CalcWidth(empty);
+    EXPECT_EQ(empty->m_MinWidth, 10);
+    EXPECT_EQ(empty->m_MaxWidth, 10);
+}
+
+TEST_F(GUILogicTest, PositionsRoundHalvesToEven)
+{
+    const float starts[] = {2.5f, 3.5f, -2.5f};
+    const float rounded[] = {2, 4, -2};
+    for (int i = 0; i < 3; ++i)
+    {
+        GUILayoutItem* item = Fixed(10);
+        GUILayoutItemGroup* row = Row({item});
+        LayoutItem_CalcWidth(row);
+        LayoutItem_SetHorizontal(row, starts[i], 10);
+        EXPECT_EQ(item->m_Rect.x, rounded[i]) << starts[i];
+    }
+}
+
+TEST_F(GUILogicTest, ParametersApplyInOrderAndLimitsStayOrdered)
+{
+    struct Case
+    {
+        int firstKind;
+        float first;
+        int secondKind;
+        float second;
+        float min, max;
+    };
+    const Case cases[] = {
+        {kParamMinWidth, 60, kParamMaxWidth, 40, 40, 40},
+        {kParamMaxWidth, 40, kParamMinWidth, 60, 60, 60},
+        {kParamFixedWidth, 30, kParamMinWidth, 20, 20, 30},
+    };
+    for (const Case& c : cases)
+    {
+        GUILayoutItem* item = NewLayoutItem(0, 0, 0, 0, GUIStyle_get_none(), nullptr);
+        LayoutItem_ApplyParams(item, LayoutParams({NewLayoutParam(c.firstKind, Boxed(c.first)),
+                                                   NewLayoutParam(c.secondKind, Boxed(c.second))}));
+        EXPECT_EQ(item->m_MinWidth, c.min) << c.firstKind << "," << c.secondKind;
+        EXPECT_EQ(item->m_MaxWidth, c.max) << c.firstKind << "," << c.secondKind;
+    }
+    // A wrong boxed type is a cast error, a null entry a null reference.
+    GUILayoutItem* item = NewLayoutItem(0, 0, 0, 0, GUIStyle_get_none(), nullptr);
+    EXPECT_EQ(Raised([&] { LayoutItem_ApplyParams(item, LayoutParams({NewLayoutParam(0, Boxed(int32_t(3)))})); }),
+              "InvalidCastException");
+    EXPECT_EQ(Raised([&] { LayoutItem_ApplyParams(item, LayoutParams({nullptr})); }), "NullReferenceException");
+}
+
+TEST_F(GUILogicTest, AScrollGroupWiderThanItsPlaceAsksForAHorizontalScrollbar)
+{
+    GUIScrollItemGroup* scroll =
+        reinterpret_cast<GUIScrollItemGroup*>(NewLayoutGroup(GUIScrollItemGroup::zarvik_class));
+    GUILayoutItem* content = Fixed(500);
+    LayoutGroup_Add(scroll, content);
+    LayoutItem_CalcWidth(scroll);
+    EXPECT_EQ(scroll->m_MinWidth, 32);
+    EXPECT_EQ(scroll->m_MaxWidth, 500);
+    LayoutItem_SetHorizontal(scroll, 0, 300);
+    EXPECT_TRUE(scroll->m_NeedsHorizontalScrollbar);
+    EXPECT_EQ(content->m_Rect.width, 500);
+    EXPECT_EQ(scroll->m_Rect.width, 300);
+    EXPECT_EQ(scroll->m_ClientWidth, 500);
+}
+
+TEST_F(GUILogicTest, AskingForMoreItemsThanRecordedIsAnArgumentError)
+{
+    Draw(); // a current event for the message
+    GUILayoutItemGroup* row = Row({Fixed(1)});
+    EXPECT_EQ(LayoutGroup_GetNext(row)->m_Rect.width, 0);
+    EXPECT_EQ(Raised([&] { LayoutGroup_GetNext(row); }), "ArgumentException");
+    EXPECT_EQ(Raised([&] { NewLayoutGroup(GUIContent::zarvik_class); }), "ArgumentException");
+}
+
+TEST_F(GUILogicTest, AStyleHandsOutViewsThatShowItsOwnRecord)
+{
+    GUIStyle* style = NewGUIStyle();
+    GUIStyleState* normal = GUIStyle_get_normal(style);
+    EXPECT_EQ(GUIStyle_get_normal(style), normal);
+    // Assigning a state copies its values into the style's own state.
+    auto* other = reinterpret_cast<GUIStyleState*>(NewWithDefaultConstructor(GUIStyleState::zarvik_class));
+    GUIStyleState_set_textColor(other, Color{0.25f, 0.5f, 0.75f, 1});
+    ZarvikObject* state = reinterpret_cast<ZarvikObject*>(other);
+    const ZarvikMethod* setNormal = zarvik_class_get_method_from_name(GUIStyle::zarvik_class, "set_normal", 1);
+    void* args[] = {state};
+    ZarvikException* error = nullptr;
+    zarvik_runtime_invoke(setNormal, style, args, &error);
+    ASSERT_EQ(error, nullptr);
+    auto* native = static_cast<::GUIStyle*>(style->m_Ptr);
+    EXPECT_FLOAT_EQ(native->states[0].textColor.g, 0.5f);
+    EXPECT_EQ(static_cast<::GUIStyleState*>(normal->m_Ptr), &native->states[0]);
+    EXPECT_NE(other->m_Ptr, normal->m_Ptr);
+    // A margin view shows later values; a null offset assigned raises.
+    RectOffset* margin = GUIStyle_get_margin(style);
+    native->margin.left = 7;
+    EXPECT_EQ(RectOffset_get_left(margin), 7);
+    const ZarvikMethod* setPadding = zarvik_class_get_method_from_name(GUIStyle::zarvik_class, "set_padding", 1);
+    void* none[] = {nullptr};
+    error = nullptr;
+    zarvik_runtime_invoke(setPadding, style, none, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->header.klass->name, "NullReferenceException");
+}
+
+TEST_F(GUILogicTest, PaddedSizeAndHeightDependence)
+{
+    GUIStyle* style = NewGUIStyle();
+    RectOffset* padding = GUIStyle_get_padding(style);
+    RectOffset_set_left(padding, 2);
+    RectOffset_set_right(padding, 3);
+    RectOffset_set_top(padding, 1);
+    RectOffset_set_bottom(padding, 1);
+    Vector2 size = GUIStyle_CalcPaddedSize(style, Vector2{10.2f, 3});
+    EXPECT_EQ(size.x, 16);
+    EXPECT_EQ(size.y, 5);
+    GUIStyle_set_fixedWidth(style, 40);
+    size = GUIStyle_CalcPaddedSize(style, Vector2{10.2f, 3});
+    EXPECT_EQ(size.x, 40);
+    EXPECT_EQ(size.y, 5);
+    auto* native = static_cast<::GUIStyle*>(style->m_Ptr);
+    struct Case
+    {
+        float fixedHeight;
+        bool wordWrap;
+        int imagePosition;
+        bool depends;
+    };
+    const Case cases[] = {{0, true, 0, true}, {0, true, 2, false}, {0, false, 0, false}, {12, true, 0, false}};
+    for (const Case& c : cases)
+    {
+        native->fixedHeight = c.fixedHeight;
+        native->wordWrap = c.wordWrap;
+        native->imagePosition = c.imagePosition;
+        EXPECT_EQ(GUIStyle_get_heightDependsOnWidth(style), c.depends)
+            << c.fixedHeight << " " << c.wordWrap << " " << c.imagePosition;
+    }
+}
+
+TEST_F(GUILogicTest, ANewSettingsRecordHasTheDefaults)
+{
+    GUISettings* settings = NewGUISettings();
+    EXPECT_EQ(settings->m_CursorColor.r, 1);
+    EXPECT_EQ(settings->m_CursorColor.a, 1);
+    EXPECT_EQ(settings->m_CursorFlashSpeed, -1);
+    EXPECT_EQ(settings->m_SelectionColor.r, 0.5f);
+    EXPECT_EQ(settings->m_SelectionColor.b, 1);
+    const ZarvikMethod* speed = zarvik_class_get_method_from_name(GUISettings::zarvik_class, "get_cursorFlashSpeed", 0);
+    auto read = [&]
+    {
+        ZarvikException* error = nullptr;
+        ZarvikObject* boxed = zarvik_runtime_invoke(speed, settings, nullptr, &error);
+        return *static_cast<float*>(zarvik_object_unbox(boxed));
+    };
+    EXPECT_EQ(read(), 2.0f); // the platform's blink period while the field is negative
+    settings->m_CursorFlashSpeed = 0.5f;
+    EXPECT_EQ(read(), 0.5f);
+}
+
+TEST_F(GUILogicTest, TheSkinsTableIgnoresCaseAndCustomStylesHideBuiltInOnes)
+{
+    Draw();
+    GUISkin* skin = TestSkin();
+    GUIStyle* label = GUISkin_Slot(skin, kSlotLabel);
+    EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new("LABEL")), label);
+    // A custom style named "button" takes the name in the table; the slot
+    // keeps the built-in style.
+    GUIStyle* custom = NewGUIStyle();
+    GUIStyle_set_name(custom, zarvik_string_new("Button"));
+    ZarvikArray* kept = skin->m_CustomStyles;
+    ZarvikArray* styles = zarvik_array_new(GUIStyle::zarvik_class, 1);
+    zarvik::ArrayAt<GUIStyle*>(styles, 0) = custom;
+    skin->m_CustomStyles = styles;
+    GUISkin_BuildStyleCache(skin);
+    EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new("button")), custom);
+    EXPECT_NE(GUISkin_Slot(skin, kSlotButton), custom);
+    skin->m_CustomStyles = kept;
+    GUISkin_BuildStyleCache(skin);
+    EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new("button")), GUISkin_Slot(skin, kSlotButton));
+    // A missing name: a warning and the one error style, with red text.
+    LogCapture log;
+    GUIStyle* missing = GUISkin_GetStyle(skin, zarvik_string_new("nothing here"));
+    EXPECT_EQ(GUISkin_GetStyle(skin, zarvik_string_new("nor here")), missing);
+    EXPECT_EQ(missing, GUISkin_get_error());
+    EXPECT_EQ(log.Count("nothing here"), 1u);
+    const auto* native = static_cast<::GUIStyle*>(missing->m_Ptr);
+    EXPECT_EQ(native->states[0].textColor.r, 1);
+    EXPECT_EQ(native->states[0].textColor.g, 0);
+    EXPECT_TRUE(native->stretchHeight);
+}
+
+TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
+{
+    auto* skin = reinterpret_cast<GUISkin*>(zarvik_object_new(GUISkin::zarvik_class));
+    GUISkin_ctor(skin);
+    ASSERT_NE(skin->m_CustomStyles, nullptr);
+    EXPECT_EQ(zarvik_array_length(skin->m_CustomStyles), 1u);
+    EXPECT_EQ(zarvik::ArrayAt<GUIStyle*>(skin->m_CustomStyles, 0), nullptr);
+    EXPECT_EQ(skin->m_Settings->m_CursorFlashSpeed, -1);
+    // The enumerator builds the table: the slots in registration order
+    // (1, 2, 3, 4, 7, 5, 6, 8 ... 20), each named after its slot.
+    const ZarvikMethod* getEnumerator = zarvik_class_get_method_from_name(GUISkin::zarvik_class, "GetEnumerator", 0);
+    ZarvikException* error = nullptr;
+    ZarvikObject* enumerator = zarvik_runtime_invoke(getEnumerator, skin, nullptr, &error);
+    ASSERT_NE(enumerator, nullptr);
+    EXPECT_EQ(skin->m_Styles->m_Count, kSkinSlotCount);
+    const ZarvikMethod* moveNext = zarvik_class_get_method_from_name(enumerator->klass, "MoveNext", 0);
+    const ZarvikMethod* current = zarvik_class_get_method_from_name(enumerator->klass, "get_Current", 0);
+    const int order[] = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    int seen = 0;
+    while (*static_cast<bool*>(zarvik_object_unbox(zarvik_runtime_invoke(moveNext, enumerator, nullptr, &error))))
+    {
+        ASSERT_LT(seen, kSkinSlotCount);
+        auto* style = reinterpret_cast<GUIStyle*>(zarvik_runtime_invoke(current, enumerator, nullptr, &error));
+        EXPECT_EQ(style, GUISkin_Slot(skin, order[seen]));
+        char* name = zarvik_string_to_utf8(GUIStyle_get_name(style));
+        EXPECT_STREQ(name, kSkinSlotNames[order[seen]]);
+        zarvik_free_utf8(name);
+        ++seen;
+    }
+    EXPECT_EQ(seen, kSkinSlotCount);
+}
+
+TEST_F(GUILogicTest, StateObjectsAreKeptPerIDAndReplacedForAnotherType)
+{
+    ZarvikObject* a = GUIUtility_GetControlStateObject(nullptr, SliderState::zarvik_class, 5);
+    EXPECT_EQ(GUIUtility_GetControlStateObject(nullptr, SliderState::zarvik_class, 5), a);
+    ZarvikObject* b = GUIUtility_GetControlStateObject(nullptr, ScrollViewInfo::zarvik_class, 5);
+    EXPECT_EQ(b->klass, ScrollViewInfo::zarvik_class);
+    ZarvikObject* again = GUIUtility_GetControlStateObject(nullptr, SliderState::zarvik_class, 5);
+    EXPECT_NE(again, a);
+    EXPECT_EQ(again->klass, SliderState::zarvik_class);
+}
+
+TEST_F(GUILogicTest, OnlyAGUIExitEndsAPassSilently)
+{
+    ZarvikClass* utility = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUIUtility");
+    ASSERT_NE(utility, nullptr);
+    const ZarvikMethod* end = zarvik_class_get_method_from_name(utility, "EndGUIFromException", 1);
+    auto ends = [&](ZarvikObject* exception)
+    {
+        void* args[] = {exception};
+        ZarvikException* error = nullptr;
+        ZarvikObject* boxed = zarvik_runtime_invoke(end, nullptr, args, &error);
+        return *static_cast<bool*>(zarvik_object_unbox(boxed));
+    };
+    ZarvikObject* exit = NewWithDefaultConstructor(GUIExitException::zarvik_class);
+    auto* wrapping = reinterpret_cast<ZarvikException*>(zarvik_get_exception_argument("outer"));
+    wrapping->inner = reinterpret_cast<ZarvikException*>(exit);
+    EXPECT_FALSE(ends(nullptr));
+    EXPECT_TRUE(ends(exit));
+    EXPECT_TRUE(ends(reinterpret_cast<ZarvikObject*>(wrapping)));
+    EXPECT_FALSE(ends(reinterpret_cast<ZarvikObject*>(zarvik_get_exception_argument("plain"))));
+}
+
+// An event of the given type and modifiers, the record written directly.
+Event* MakeEvent(int type, int modifiers, uint16_t keyCode = 0, Vector2f position = Vector2f(0, 0))
+{
+    auto* event = reinterpret_cast<Event*>(NewWithDefaultConstructor(Event::zarvik_class));
+    auto* record = static_cast<InputEvent*>(event->m_Ptr);
+    record->type = type;
+    record->modifiers = modifiers;
+    record->keyCode = keyCode;
+    record->mousePosition = position;
+    return event;
+}
+
+bool Equal(Event* a, Event* b)
+{
+    const ZarvikMethod* equals = zarvik_class_get_method_from_name(Event::zarvik_class, "Equals", 1);
+    void* args[] = {b};
+    ZarvikException* error = nullptr;
+    return *static_cast<bool*>(zarvik_object_unbox(zarvik_runtime_invoke(equals, a, args, &error)));
+}
+
+int32_t Hash(Event* a)
+{
+    const ZarvikMethod* hash = zarvik_class_get_method_from_name(Event::zarvik_class, "GetHashCode", 0);
+    ZarvikException* error = nullptr;
+    return *static_cast<int32_t*>(zarvik_object_unbox(zarvik_runtime_invoke(hash, a, nullptr, &error)));
+}
+
+TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
+{
+    EXPECT_TRUE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 32, 65))); // bit 5 ignored
+    EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 1, 65))); // bit 0 not
+    EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 0, 66)));
+    EXPECT_TRUE(Equal(MakeEvent(0, 0, 0, Vector2f(3, 4)), MakeEvent(0, 0, 0, Vector2f(3, 4))));
+    EXPECT_FALSE(Equal(MakeEvent(0, 0, 0, Vector2f(3, 4)), MakeEvent(0, 0, 0, Vector2f(3, 5))));
+    Event* redraw = MakeEvent(7, 0);
+    EXPECT_FALSE(Equal(redraw, MakeEvent(7, 0)));
+    EXPECT_TRUE(Equal(redraw, redraw));
+    EXPECT_EQ(Hash(MakeEvent(8, 0)), 37);
+    EXPECT_EQ(Hash(MakeEvent(4, 2, 10)), (10 * 37) | 2);
+    Event* used = MakeEvent(4, 0);
+    Event_Use(used);
+    EXPECT_EQ(Event_get_rawType(used), 12);
+}
+
+float g_Now = 0;
+std::vector<Color> g_CursorColours;
+float TestNow()
+{
+    return g_Now;
+}
+float NoFlashOffset()
+{
+    return 0;
+}
+void RecordCursor(void*, Rect*, GUIContent*, int32_t, Color* colour)
+{
+    g_CursorColours.push_back(*colour);
+}
+
+TEST_F(GUILogicTest, TheCursorBlinksWithTheSkinsPeriodAndIsDrawnOnlyOnRedraw)
+{
+    // Bodies of our own for the clock, the blink's start and the drawing.
+    zarvik_add_internal_call("KovexEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&TestNow));
+    zarvik_add_internal_call("KovexEngine.GUIStyle::Internal_GetCursorFlashOffset",
+                             reinterpret_cast<const void*>(&NoFlashOffset));
+    zarvik_add_internal_call("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+                             reinterpret_cast<const void*>(&RecordCursor));
+    const ZarvikMethod* drawCursor = zarvik_class_get_method_from_name(GUIStyle::zarvik_class, "DrawCursor", 4);
+    ASSERT_NE(drawCursor, nullptr);
+    GUISettings* settings = TestSkin()->m_Settings;
+    const float kept = settings->m_CursorFlashSpeed;
+    struct Case
+    {
+        float period, now;
+        bool shown;
+    };
+    const Case cases[] = {{1, 0.49f, true}, {1, 0.5f, false}, {1, 1.2f, true}, {0, 0.7f, true}};
+    for (const Case& c : cases)
+    {
+        settings->m_CursorFlashSpeed = c.period;
+        g_Now = c.now;
+        g_CursorColours.clear();
+        g_OnGUI = [&]
+        {
+            Rect rect{0, 0, 50, 20};
+            int32_t id = 1, index = 0;
+            void* args[] = {&rect, GUIContent_get_none(), &id, &index};
+            ZarvikException* error = nullptr;
+            zarvik_runtime_invoke(drawCursor, GUISkin_Slot(GUI_get_skin(), kSlotLabel), args, &error);
+            EXPECT_EQ(error, nullptr);
+        };
+        Send(Mouse(InputEvent::kMouseMove, 1, 1)); // not a redraw: nothing drawn
+        Send(Mouse(InputEvent::kMouseDown, 1, 1));
+        EXPECT_TRUE(g_CursorColours.empty()) << c.now;
+        Draw();
+        ASSERT_EQ(g_CursorColours.size(), 1u) << c.now;
+        EXPECT_EQ(g_CursorColours[0].a, c.shown ? 1.0f : 0.0f) << c.period << " " << c.now;
+    }
+    settings->m_CursorFlashSpeed = kept;
+}
+
+TEST_F(GUILogicTest, AScrollWheelStepMovesTheScrollViewOnTheNextPass)
+{
+    // A 300 x 500 view in a 200 x 200 viewport: delta y 3 moves it 60 down.
+    Vector2 scroll{0, 0};
+    g_OnGUI = [&]
+    {
+        GUISkin* skin = GUI_get_skin();
+        GUIStyle* horizontal = GUISkin_Slot(skin, kSlotHorizontalScrollbar);
+        GUIStyle* vertical = GUISkin_Slot(skin, kSlotVerticalScrollbar);
+        scroll = GUI_BeginScrollView(nullptr, Rect{0, 0, 200, 200}, scroll, Rect{0, 0, 300, 500}, false, false,
+                                     horizontal, vertical, GUIStyle_get_none());
+        GUI_EndScrollView(nullptr, true);
+    };
+    Draw();
+    InputEvent wheel = Mouse(InputEvent::kScrollWheel, 50, 50);
+    wheel.delta = Vector2f(0, 3);
+    Send(wheel);
+    Draw();
+    EXPECT_FLOAT_EQ(scroll.y, 60);
+    EXPECT_FLOAT_EQ(scroll.x, 0);
+}
+} // namespace
+} // namespace KovexEngine

@@ -1,0 +1,105 @@
+// The UI assembly as the engine's serializer sees it: every component's
+// fields in declaration order with the stored ones marked, and the
+// constructors' defaults on a new instance.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/UIAssembly.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+// "name" for a stored field, "(name)" for a run-time one; own fields only.
+std::vector<std::string> Fields(const char* className, const char* nameSpace = "KovexEngine.UI")
+{
+    ZarvikImage* image = RegisterUIAssembly();
+    ZarvikClass* klass = zarvik_class_from_name(image, nameSpace, className);
+    EXPECT_NE(klass, nullptr) << className;
+    std::vector<std::string> fields;
+    if (klass == nullptr)
+        return fields;
+    void* iter = nullptr;
+    while (ZarvikField* field = zarvik_class_get_fields(klass, &iter))
+    {
+        const bool stored = (zarvik_field_get_flags(field) & 0xF) == 6 ||
+                            zarvik_field_has_attribute(field, GetAttributeClasses().serializeField);
+        const std::string name = zarvik_field_get_name(field);
+        fields.push_back(stored ? name : "(" + name + ")");
+    }
+    return fields;
+}
+
+TEST(UIAssemblyTest, StoredFieldsComeInDeclarationOrder)
+{
+    EXPECT_EQ(Fields("Graphic"), (std::vector<std::string>{"m_Material", "m_Color", "m_RaycastTarget", "(m_Peer)"}));
+    EXPECT_EQ(Fields("Image"), (std::vector<std::string>{"m_Sprite", "(m_OverrideSprite)", "m_Type", "m_PreserveAspect",
+                                                         "m_FillCenter", "m_FillMethod", "m_FillAmount",
+                                                         "m_FillClockwise", "m_FillOrigin", "(m_AlphaHitThreshold)"}));
+    EXPECT_EQ(Fields("RawImage"), (std::vector<std::string>{"m_Texture", "m_UVRect"}));
+    EXPECT_EQ(Fields("Shadow"), (std::vector<std::string>{"m_EffectColor", "m_EffectDistance", "m_UseGraphicAlpha"}));
+    EXPECT_EQ(Fields("Text"), (std::vector<std::string>{"m_FontData", "m_Text"}));
+    EXPECT_EQ(Fields("FontData"),
+              (std::vector<std::string>{"m_Font", "m_FontSize", "m_FontStyle", "m_BestFit", "m_MinSize", "m_MaxSize",
+                                        "m_Alignment", "m_AlignByGeometry", "m_RichText", "m_HorizontalOverflow",
+                                        "m_VerticalOverflow", "m_LineSpacing"}));
+    EXPECT_TRUE(Fields("Outline").empty());
+    EXPECT_TRUE(Fields("PositionAsUV1").empty());
+    EXPECT_TRUE(Fields("UIBehaviour", "KovexEngine.EventSystems").empty());
+}
+
+TEST(UIAssemblyTest, FieldOffsetsAreTheLayoutsOffsets)
+{
+    ZarvikClass* klass = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "Image");
+    ASSERT_NE(klass, nullptr);
+    ZarvikField* fillAmount = zarvik_class_get_field_from_name(klass, "m_FillAmount");
+    ASSERT_NE(fillAmount, nullptr);
+    ImageObject layout{};
+    auto offset = [&](const void* member)
+    { return static_cast<int32_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&layout)); };
+    EXPECT_EQ(zarvik_field_get_offset(fillAmount), offset(&layout.m_FillAmount));
+    ZarvikField* color = zarvik_class_get_field_from_name(klass, "m_Color");
+    ASSERT_NE(color, nullptr) << "inherited from Graphic";
+    EXPECT_EQ(zarvik_field_get_offset(color), offset(&layout.m_Color));
+}
+
+TEST(UIAssemblyTest, ConstructorsGiveTheDefaults)
+{
+    ZarvikImage* image = RegisterUIAssembly();
+    ZarvikClass* klass = zarvik_class_from_name(image, "KovexEngine.UI", "Image");
+    ASSERT_NE(klass, nullptr);
+    auto* instance = reinterpret_cast<ImageObject*>(zarvik_object_new(klass));
+    const ZarvikMethod* ctor = zarvik_class_get_method_from_name(klass, ".ctor", 0);
+    ASSERT_NE(ctor, nullptr);
+    ZarvikException* exception = nullptr;
+    zarvik_runtime_invoke(ctor, instance, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(instance->m_Color.a, 1.0f);
+    EXPECT_TRUE(instance->m_RaycastTarget);
+    EXPECT_EQ(instance->m_FillMethod, FillMethod::Radial360);
+    EXPECT_EQ(instance->m_FillAmount, 1.0f);
+    EXPECT_TRUE(instance->m_FillCenter);
+    EXPECT_TRUE(instance->m_FillClockwise);
+    EXPECT_EQ(instance->m_AlphaHitThreshold, 1.0f);
+
+    ZarvikClass* shadowClass = zarvik_class_from_name(image, "KovexEngine.UI", "Shadow");
+    auto* shadow = reinterpret_cast<ShadowObject*>(zarvik_object_new(shadowClass));
+    zarvik_runtime_invoke(zarvik_class_get_method_from_name(shadowClass, ".ctor", 0), shadow, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(shadow->m_EffectColor.a, 0.5f);
+    EXPECT_EQ(shadow->m_EffectDistance.y, -1.0f);
+
+    ZarvikClass* rawClass = zarvik_class_from_name(image, "KovexEngine.UI", "RawImage");
+    auto* raw = reinterpret_cast<RawImageObject*>(zarvik_object_new(rawClass));
+    zarvik_runtime_invoke(zarvik_class_get_method_from_name(rawClass, ".ctor", 0), raw, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(raw->m_UVRect.width, 1.0f);
+    EXPECT_EQ(raw->m_UVRect.height, 1.0f);
+}
+}
+}

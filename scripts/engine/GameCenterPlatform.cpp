@@ -47,12 +47,12 @@ KOVEX_ICALL(kGclDispose, GCL_KEY("Dispose", ""), void (*)(GcLeaderboard*));
 
 ZarvikClass* g_GameCenterPlatform = nullptr;
 
-GameCenterPlatformStatics& Statics()
+GameCenterPlatformStatics& GcStatics()
 {
     return *zarvik::Statics<GameCenterPlatformStatics>(g_GameCenterPlatform);
 }
 
-void Log(const char* message)
+void GcLog(const char* message)
 {
     Debug_Log(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message)), nullptr);
 }
@@ -72,13 +72,13 @@ bool EnsureAuthenticated()
     SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
     if (user->m_Authenticated)
         return true;
-    Log(kGameCenterUnauthenticatedMessage);
+    GcLog(kGameCenterUnauthenticatedMessage);
     return false;
 }
 
 void PopulateLocalUser()
 {
-    SocialLocalUser* user = zarvik::NullCheck(Statics().s_LocalUser);
+    SocialLocalUser* user = zarvik::NullCheck(GcStatics().s_LocalUser);
     user->m_Authenticated = kGcAuthenticated.Get()();
     user->m_UserName = kGcUserName.Get()();
     user->m_ID = kGcUserID.Get()();
@@ -104,8 +104,8 @@ void SafeSetUserImage(ZarvikArray* array, ZarvikObject* texture, int32_t index)
     zarvik::NullCheck(array);
     if (index < 0 || index >= static_cast<int32_t>(array->max_length))
     {
-        Log(kGameCenterProfileImageMessage);
-        Log(kGameCenterProfileImageSizeMessage);
+        GcLog(kGameCenterProfileImageMessage);
+        GcLog(kGameCenterProfileImageSizeMessage);
         return;
     }
     zarvik::NullCheck(zarvik::ArrayAt<SocialUserProfile*>(array, index))->m_Image = texture;
@@ -138,7 +138,7 @@ void GameCenterPlatform_ctor(ZarvikObject*, const ZarvikMethod*) {}
 
 GameCenterPlatformStatics& GameCenterPlatform_Statics()
 {
-    return Statics();
+    return GcStatics();
 }
 
 ZarvikClass* GameCenterPlatformClass()
@@ -148,13 +148,13 @@ ZarvikClass* GameCenterPlatformClass()
 
 void GameCenterPlatform_Authenticate(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
-    Statics().s_PendingAuthenticate = callback;
+    GcStatics().s_PendingAuthenticate = callback;
     kGcAuthenticate.Get()();
 }
 
 SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_LocalUser == nullptr)
     {
         statics.s_LocalUser = reinterpret_cast<SocialLocalUser*>(zarvik_object_new(SocialLocalUser::zarvik_class));
@@ -174,7 +174,7 @@ SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMet
 
 void GameCenterPlatform_LoadFriends(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
-    Statics().s_PendingFriends = callback;
+    GcStatics().s_PendingFriends = callback;
     kGcLoadFriends.Get()();
 }
 
@@ -182,7 +182,7 @@ void GameCenterPlatform_LoadUsers(ZarvikObject*, ZarvikArray* userIDs, ZarvikDel
 {
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialUserProfile::zarvik_class));
-    Statics().s_PendingUsers = callback;
+    GcStatics().s_PendingUsers = callback;
     kGcLoadUsers.Get()(userIDs);
 }
 
@@ -190,7 +190,7 @@ void GameCenterPlatform_LoadAchievementDescriptions(ZarvikObject*, ZarvikDelegat
 {
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialAchievementDescription::zarvik_class));
-    Statics().s_PendingDescriptions = callback;
+    GcStatics().s_PendingDescriptions = callback;
     kGcLoadDescriptions.Get()();
 }
 
@@ -198,7 +198,7 @@ void GameCenterPlatform_LoadAchievements(ZarvikObject*, ZarvikDelegate* callback
 {
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialAchievement::zarvik_class));
-    Statics().s_PendingAchievements = callback;
+    GcStatics().s_PendingAchievements = callback;
     kGcLoadAchievements.Get()();
 }
 
@@ -207,7 +207,7 @@ void GameCenterPlatform_ReportProgress(ZarvikObject*, ZarvikString* id, double p
 {
     if (!EnsureAuthenticated())
         return InvokeBool(callback, false);
-    Statics().s_PendingProgress = callback;
+    GcStatics().s_PendingProgress = callback;
     kGcReportProgress.Get()(id, progress);
 }
 
@@ -216,7 +216,7 @@ void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* 
 {
     if (!EnsureAuthenticated())
         return InvokeBool(callback, false);
-    Statics().s_PendingScore = callback;
+    GcStatics().s_PendingScore = callback;
     kGcReportScore.Get()(score, board);
 }
 
@@ -224,7 +224,7 @@ void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, Zarvik
 {
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialScore::zarvik_class));
-    Statics().s_PendingScoreLoad = callback;
+    GcStatics().s_PendingScoreLoad = callback;
     kGcLoadScores.Get()(category);
 }
 
@@ -233,7 +233,7 @@ void GameCenterPlatform_LoadLeaderboardScores(ZarvikObject*, ZarvikObject* board
 {
     if (!EnsureAuthenticated())
         return InvokeBool(callback, false);
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     statics.s_PendingLeaderboard = callback;
     auto* leaderboard =
         reinterpret_cast<SocialLeaderboard*>(ZarvikCastClassOrThrow(board, SocialLeaderboard::zarvik_class));
@@ -261,7 +261,7 @@ bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board,
 {
     if (!EnsureAuthenticated())
         return false;
-    ZarvikArray* entries = zarvik::NullCheck(Statics().s_Leaderboards);
+    ZarvikArray* entries = zarvik::NullCheck(GcStatics().s_Leaderboards);
     for (uintptr_t i = 0; i < entries->max_length; ++i)
     {
         auto* entry = zarvik::ArrayAt<GcLeaderboard*>(entries, int64_t(i));
@@ -273,7 +273,7 @@ bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board,
 
 void GameCenterPlatform_ResetAllAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
-    Statics().s_PendingReset = callback;
+    GcStatics().s_PendingReset = callback;
     kGcResetAllAchievements.Get()();
 }
 
@@ -315,7 +315,7 @@ SocialAchievement* GameCenterPlatform_CreateAchievement(ZarvikObject*, const Zar
 void GameCenterPlatform_AuthenticateCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*)
 {
     PopulateLocalUser();
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (ZarvikDelegate* callback = statics.s_PendingAuthenticate)
     {
         InvokeBool(callback, result == 1);
@@ -325,37 +325,37 @@ void GameCenterPlatform_AuthenticateCallbackWrapper(ZarvikObject*, int32_t resul
 
 void GameCenterPlatform_ClearFriends(ZarvikObject*, int32_t size, const ZarvikMethod*)
 {
-    ResizeProfileArray(Statics().s_FriendProfiles, size);
+    ResizeProfileArray(GcStatics().s_FriendProfiles, size);
 }
 
 void GameCenterPlatform_ClearUsers(ZarvikObject*, int32_t size, const ZarvikMethod*)
 {
-    ResizeProfileArray(Statics().s_UserProfiles, size);
+    ResizeProfileArray(GcStatics().s_UserProfiles, size);
 }
 
 void GameCenterPlatform_SetFriends(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*)
 {
-    GcUserProfileData_AddToArray(&data, &Statics().s_FriendProfiles, index, nullptr);
+    GcUserProfileData_AddToArray(&data, &GcStatics().s_FriendProfiles, index, nullptr);
 }
 
 void GameCenterPlatform_SetUser(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*)
 {
-    GcUserProfileData_AddToArray(&data, &Statics().s_UserProfiles, index, nullptr);
+    GcUserProfileData_AddToArray(&data, &GcStatics().s_UserProfiles, index, nullptr);
 }
 
 void GameCenterPlatform_SetFriendImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*)
 {
-    SafeSetUserImage(Statics().s_FriendProfiles, texture, index);
+    SafeSetUserImage(GcStatics().s_FriendProfiles, texture, index);
 }
 
 void GameCenterPlatform_SetUserImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*)
 {
-    SafeSetUserImage(Statics().s_UserProfiles, texture, index);
+    SafeSetUserImage(GcStatics().s_UserProfiles, texture, index);
 }
 
 void GameCenterPlatform_TriggerFriendsCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_FriendProfiles != nullptr)
         zarvik::NullCheck(statics.s_LocalUser)->m_Friends = statics.s_FriendProfiles;
     if (statics.s_PendingFriends != nullptr)
@@ -364,14 +364,14 @@ void GameCenterPlatform_TriggerFriendsCallbackWrapper(ZarvikObject*, int32_t res
 
 void GameCenterPlatform_TriggerUsersCallbackWrapper(ZarvikObject*, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_PendingUsers != nullptr)
         InvokeArray(statics.s_PendingUsers, statics.s_UserProfiles);
 }
 
 void GameCenterPlatform_ClearAchievementDescriptions(ZarvikObject*, int32_t size, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_DescriptionCache != nullptr && static_cast<int32_t>(statics.s_DescriptionCache->max_length) == size)
         return;
     statics.s_DescriptionCache =
@@ -381,7 +381,7 @@ void GameCenterPlatform_ClearAchievementDescriptions(ZarvikObject*, int32_t size
 void GameCenterPlatform_SetAchievementDescription(ZarvikObject*, GcAchievementDescriptionData data, int32_t index,
                                                   const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     zarvik::ArrayStore(statics.s_DescriptionCache, index,
                        GcAchievementDescriptionData_ToAchievementDescription(&data, nullptr));
 }
@@ -389,30 +389,30 @@ void GameCenterPlatform_SetAchievementDescription(ZarvikObject*, GcAchievementDe
 void GameCenterPlatform_SetAchievementDescriptionImage(ZarvikObject*, ZarvikObject* texture, int32_t index,
                                                        const ZarvikMethod*)
 {
-    ZarvikArray* cache = zarvik::NullCheck(Statics().s_DescriptionCache);
+    ZarvikArray* cache = zarvik::NullCheck(GcStatics().s_DescriptionCache);
     if (index < 0 || index >= static_cast<int32_t>(cache->max_length))
-        return Log(kGameCenterDescriptionImageMessage);
+        return GcLog(kGameCenterDescriptionImageMessage);
     zarvik::NullCheck(zarvik::ArrayAt<SocialAchievementDescription*>(cache, index))->m_Image = texture;
 }
 
 void GameCenterPlatform_TriggerAchievementDescriptionCallback(ZarvikObject*, int32_t, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_PendingDescriptions == nullptr || statics.s_DescriptionCache == nullptr)
         return;
     if (statics.s_DescriptionCache->max_length == 0)
-        Log(kGameCenterNoDescriptionsMessage);
+        GcLog(kGameCenterNoDescriptionsMessage);
     InvokeArray(statics.s_PendingDescriptions, statics.s_DescriptionCache);
 }
 
 void GameCenterPlatform_AchievementCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_PendingAchievements == nullptr)
         return;
     const uintptr_t count = zarvik::NullCheck(result)->max_length;
     if (count == 0)
-        Log(kGameCenterNoAchievementsMessage);
+        GcLog(kGameCenterNoAchievementsMessage);
     ZarvikArray* achievements = zarvik_array_new(SocialAchievement::zarvik_class, count);
     for (uintptr_t i = 0; i < count; ++i)
         zarvik::ArrayStore(
@@ -423,7 +423,7 @@ void GameCenterPlatform_AchievementCallbackWrapper(ZarvikObject*, ZarvikArray* r
 
 void GameCenterPlatform_ScoreLoaderCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*)
 {
-    GameCenterPlatformStatics& statics = Statics();
+    GameCenterPlatformStatics& statics = GcStatics();
     if (statics.s_PendingScoreLoad == nullptr)
         return;
     const uintptr_t count = zarvik::NullCheck(result)->max_length;
@@ -436,25 +436,25 @@ void GameCenterPlatform_ScoreLoaderCallbackWrapper(ZarvikObject*, ZarvikArray* r
 
 void GameCenterPlatform_ProgressCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*)
 {
-    if (ZarvikDelegate* callback = Statics().s_PendingProgress)
+    if (ZarvikDelegate* callback = GcStatics().s_PendingProgress)
         InvokeBool(callback, success);
 }
 
 void GameCenterPlatform_ScoreCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*)
 {
-    if (ZarvikDelegate* callback = Statics().s_PendingScore)
+    if (ZarvikDelegate* callback = GcStatics().s_PendingScore)
         InvokeBool(callback, success);
 }
 
 void GameCenterPlatform_LeaderboardCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*)
 {
-    if (ZarvikDelegate* callback = Statics().s_PendingLeaderboard)
+    if (ZarvikDelegate* callback = GcStatics().s_PendingLeaderboard)
         InvokeBool(callback, success);
 }
 
 void GameCenterPlatform_TriggerResetAchievementCallback(ZarvikObject*, bool success, const ZarvikMethod*)
 {
-    if (ZarvikDelegate* callback = Statics().s_PendingReset)
+    if (ZarvikDelegate* callback = GcStatics().s_PendingReset)
         InvokeBool(callback, success);
 }
 

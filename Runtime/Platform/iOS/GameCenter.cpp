@@ -304,6 +304,12 @@ void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr categor
     board.category = ICallString(category).ToUTF8();
     board.timeScope = timeScope;
     board.userIDs = ManagedStringArray(userIDs);
+    // Players named from outside are checked; a malformed list is not kept.
+    bool acceptable = !board.userIDs.empty() && board.userIDs.size() <= kMaxGameCenterPlayerIDs;
+    for (const EngineString& id : board.userIDs)
+        acceptable = acceptable && IsAcceptableGameCenterID(std::string_view(id.data(), id.size()));
+    if (!acceptable)
+        board.userIDs.clear();
     StartLeaderboardLoad(board);
 }
 

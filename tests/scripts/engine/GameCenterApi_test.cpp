@@ -451,3 +451,36 @@ TEST_F(GameCenterApiTest, TheLayersRecordsArriveAsAchievementsAndScores)
 }
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedNames)
+{
+    using LoadWithUsers = void (*)(GcLeaderboard*, ZarvikString*, int32_t, ZarvikArray*);
+    auto load = reinterpret_cast<LoadWithUsers>(zarvik_resolve_icall(
+        "KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers(System.String,System.Int32,"
+        "System.String[])"));
+    ASSERT_NE(load, nullptr);
+    auto* entry = reinterpret_cast<GcLeaderboard*>(zarvik_object_new(GcLeaderboard::zarvik_class));
+    GcLeaderboard_ctor(entry, GameCenterPlatform_CreateLeaderboard(nullptr, nullptr), nullptr);
+    auto ids = [](std::initializer_list<const char*> names)
+    {
+        ZarvikArray* array = zarvik_array_new(zarvik::corlib().string, names.size());
+        int64_t i = 0;
+        for (const char* name : names)
+            zarvik::ArrayStore(array, i++, reinterpret_cast<ZarvikObject*>(Text(name)));
+        return array;
+    };
+    load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002"}));
+    const auto& request = *static_cast<GameCenterLeaderboard*>(entry->m_NativeLeaderboard);
+    EXPECT_EQ(request.userIDs.size(), 2u);
+    load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002\n; other"}));
+    EXPECT_TRUE(request.userIDs.empty()) << "one malformed name refuses the list";
+    DeliverAll();
+    EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    GcLeaderboard_Dispose(entry, nullptr);
+}
+}
+}

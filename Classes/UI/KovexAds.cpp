@@ -2,6 +2,8 @@
 
 #include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -280,4 +282,28 @@ void KovexDestroyInterstitial(std::shared_ptr<KovexInterstitialAd>* interstitial
 {
     if (interstitial)
         interstitial->reset();
+}
+
+namespace
+{
+// The scripts' ad objects give up the shell's ads through these.
+void RegisterAdInternalCalls()
+{
+    scripting_add_internal_call("KovexEngine.iOS.ADBannerView::Native_DestroyBanner",
+                                reinterpret_cast<const void*>(+[](void* banner) {
+                                    KovexDestroyBanner(static_cast<std::shared_ptr<KovexADBanner>*>(banner));
+                                }));
+    scripting_add_internal_call("KovexEngine.iOS.ADInterstitialAd::Native_DestroyInterstitial",
+                                reinterpret_cast<const void*>(+[](void* interstitial) {
+                                    KovexDestroyInterstitial(
+                                        static_cast<std::shared_ptr<KovexInterstitialAd>*>(interstitial));
+                                }));
+}
+
+const bool s_AdCallsEntered = AddInternalCallRegistrar(&RegisterAdInternalCalls);
+} // namespace
+
+bool KovexAdInternalCallsEntered()
+{
+    return s_AdCallsEntered;
 }

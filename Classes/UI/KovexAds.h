@@ -88,3 +88,5 @@ private:
 // The engine gives up its handle: the object goes when no one else holds it.
 void KovexDestroyBanner(std::shared_ptr<KovexADBanner>* banner);
 void KovexDestroyInterstitial(std::shared_ptr<KovexInterstitialAd>* interstitial);
+// The scripts' ad release calls are registered with the bridge.
+bool KovexAdInternalCallsEntered();

@@ -6,6 +6,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Immediate.h"
+#include "scripts/engine/IOSServices.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -15,7 +16,9 @@
 #include "scripts/engine/Network.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/engine/RenderingAssets.h"
+#include "scripts/engine/Playable.h"
 #include "scripts/engine/Services.h"
+#include "scripts/engine/SocialPlatforms.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
 
@@ -64,6 +67,10 @@ ZarvikImage* Register()
     RegisterNetworkTypes(image);
     RegisterRenderingAssets(image);
     RegisterIMGUIClasses(image);
+    RegisterPlayable(image);
+    RegisterSocialRecords(image);
+    RegisterGameCenterPlatform(image);
+    RegisterIOSServices(image);
     return image;
 }
 }

@@ -3,6 +3,8 @@
 #include "Classes/UI/KovexAds.h"
 #include "ControllerFixture.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "platform/zarvik/Zarvik.h"
 #include "platform/dispatch/VirtualClock.h"
 
 namespace
@@ -106,4 +108,27 @@ TEST(KovexInterstitialAd, FailuresReloadOncePerLoadTimeAndAFinishWithoutShowRelo
     KovexDestroyInterstitial(&handle);
     EXPECT_FALSE(handle);
     clock.advance(kADLoadFailureDelay * 2); // the gone ad hears nothing
+}
+
+// The scripts' ad objects release the shell's ads through the bridge: the
+// bodies are entered with the registrars and let go of the engine's handle.
+TEST(KovexADBanner, ScriptsReleaseTheirAdsThroughTheBridge)
+{
+    ASSERT_TRUE(KovexAdInternalCallsEntered());
+    RunInternalCallRegistrars();
+    using Release = void (*)(void*);
+    auto destroyBanner = reinterpret_cast<Release>(
+        zarvik_resolve_icall("KovexEngine.iOS.ADBannerView::Native_DestroyBanner(System.IntPtr)"));
+    auto destroyInterstitial = reinterpret_cast<Release>(
+        zarvik_resolve_icall("KovexEngine.iOS.ADInterstitialAd::Native_DestroyInterstitial(System.IntPtr)"));
+    ASSERT_NE(destroyBanner, nullptr);
+    ASSERT_NE(destroyInterstitial, nullptr);
+    VirtualClock clock;
+    auto handle =
+        std::make_shared<std::shared_ptr<KovexADBanner>>(KovexADBanner::initWithParentLayout(Parent(320, 568), 1));
+    std::weak_ptr<KovexADBanner> watched = *handle;
+    destroyBanner(handle.get());
+    EXPECT_EQ(*handle, nullptr);
+    EXPECT_TRUE(watched.expired()) << "no one else held it";
+    destroyInterstitial(nullptr);
 }

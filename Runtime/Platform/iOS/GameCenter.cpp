@@ -4,6 +4,7 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 #include "platform/gamekit/GameKit.h"
@@ -178,6 +179,157 @@ void GC_ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope)
     GameCenterShowLeaderboardUI(ICallString(id).ToUTF8(), timeScope);
 }
 
+// The records the layer builds in managed memory, in the managed layouts.
+struct ManagedAchievementRecord
+{
+    ScriptingStringPtr identifier;
+    double percentCompleted;
+    int32_t completed;
+    int32_t hidden;
+    int32_t lastReportedDate;
+};
+
+struct ManagedScoreRecord
+{
+    ScriptingStringPtr category;
+    int32_t valueLow;
+    int32_t valueHigh;
+    int32_t date;
+    ScriptingStringPtr formattedValue;
+    ScriptingStringPtr playerID;
+    int32_t rank;
+};
+
+// Named answers that carry an array of records.
+void InvokeGameCenterArrayMethod(const char* name, ScriptingArrayPtr array)
+{
+    ScriptingInvocation invocation("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", name);
+    invocation.arguments.AddArray(array);
+    invocation.Invoke();
+}
+
+ScriptingArrayPtr NewRecordArray(const char* recordName, size_t elementSize, uint32_t count)
+{
+    ScriptingClassPtr klass = GetScriptingClass("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", recordName);
+    return klass != nullptr ? scripting_array_new(klass, int(elementSize), count) : nullptr;
+}
+
+void AnswerAchievements(const std::vector<std::shared_ptr<GKAchievement>>& achievements)
+{
+    ScriptingArrayPtr array = NewRecordArray("GcAchievementData", sizeof(ManagedAchievementRecord),
+                                             static_cast<uint32_t>(achievements.size()));
+    if (array == nullptr)
+        return;
+    auto* records =
+        static_cast<ManagedAchievementRecord*>(scripting_array_element_ptr(array, 0, sizeof(ManagedAchievementRecord)));
+    for (size_t i = 0; i < achievements.size(); ++i)
+    {
+        const GKAchievement& achievement = *achievements[i];
+        records[i].identifier = ManagedString(EngineString(std::string_view(achievement.identifier)));
+        records[i].percentCompleted = achievement.percentComplete;
+        records[i].completed = achievement.completed() ? 1 : 0;
+        records[i].hidden = 0;
+        records[i].lastReportedDate = static_cast<int32_t>(achievement.lastReportedDate);
+    }
+    InvokeGameCenterArrayMethod("AchievementCallbackWrapper", array);
+}
+
+void GC_LoadAchievements()
+{
+    GKAchievement::loadAchievementsWithCompletionHandler(
+        [](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
+        { AnswerAchievements(error ? std::vector<std::shared_ptr<GKAchievement>>() : achievements); });
+}
+
+// The service ranks scores; without it a category load ends in error, which
+// the layer answers with no scores.
+void GC_LoadScores(ScriptingStringPtr)
+{
+    InvokeGameCenterArrayMethod("ScoreLoaderCallbackWrapper",
+                                NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), 0));
+}
+
+// The player's photo comes from the service only.
+ScriptingObjectPtr GC_UserImage()
+{
+    return nullptr;
+}
+
+// The managed leaderboard's fields: the layer's object, then the board.
+struct ManagedLeaderboardFields
+{
+    ZarvikObject header;
+    GameCenterLeaderboard* native;
+};
+
+GameCenterLeaderboard& LeaderboardOf(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceException("The leaderboard is null");
+    auto* fields = reinterpret_cast<ManagedLeaderboardFields*>(self);
+    if (fields->native == nullptr)
+    {
+        fields->native = new GameCenterLeaderboard();
+        fields->native->managed = zarvik_gchandle_new_weakref(self, false);
+    }
+    return *fields->native;
+}
+
+// The request goes to the service, which needs a signed-in player: on this
+// device it fails at once, and the failure reaches the script on a later
+// frame. A request naming a malformed player or board is refused the same way.
+void StartLeaderboardLoad(GameCenterLeaderboard& board)
+{
+    board.loading = false;
+    QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
+}
+
+void GCL_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int32_t from, int32_t count,
+                    int32_t playerScope, int32_t timeScope)
+{
+    GameCenterLeaderboard& board = LeaderboardOf(self);
+    board.category = ICallString(category).ToUTF8();
+    board.from = from;
+    board.count = count;
+    board.playerScope = playerScope;
+    board.timeScope = timeScope;
+    board.userIDs.clear();
+    StartLeaderboardLoad(board);
+}
+
+void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr category, int32_t timeScope,
+                             ScriptingArrayPtr userIDs)
+{
+    GameCenterLeaderboard& board = LeaderboardOf(self);
+    board.category = ICallString(category).ToUTF8();
+    board.timeScope = timeScope;
+    board.userIDs = ManagedStringArray(userIDs);
+    // Players named from outside are checked; a malformed list is not kept.
+    bool acceptable = !board.userIDs.empty() && board.userIDs.size() <= kMaxGameCenterPlayerIDs;
+    for (const EngineString& id : board.userIDs)
+        acceptable = acceptable && IsAcceptableGameCenterID(std::string_view(id.data(), id.size()));
+    if (!acceptable)
+        board.userIDs.clear();
+    StartLeaderboardLoad(board);
+}
+
+bool GCL_Loading(ScriptingObjectPtr self)
+{
+    auto* fields = reinterpret_cast<ManagedLeaderboardFields*>(self);
+    return fields != nullptr && fields->native != nullptr && fields->native->loading;
+}
+
+void GCL_Dispose(ScriptingObjectPtr self)
+{
+    auto* fields = reinterpret_cast<ManagedLeaderboardFields*>(self);
+    if (fields == nullptr || fields->native == nullptr)
+        return;
+    if (fields->native->managed != 0)
+        scripting_gchandle_free(fields->native->managed);
+    delete fields->native;
+    fields->native = nullptr;
+}
+
 template <class F>
 const void* GameCenterBody(F function)
 {
@@ -203,9 +355,21 @@ void RegisterGameCenterInternalCalls()
         {"Internal_ShowAchievementsUI", GameCenterBody(&GC_ShowAchievementsUI)},
         {"Internal_ShowLeaderboardUI", GameCenterBody(&GC_ShowLeaderboardUI)},
         {"Internal_ShowSpecificLeaderboardUI", GameCenterBody(&GC_ShowSpecificLeaderboardUI)},
+        {"Internal_LoadAchievements", GameCenterBody(&GC_LoadAchievements)},
+        {"Internal_LoadScores", GameCenterBody(&GC_LoadScores)},
+        {"Internal_UserImage", GameCenterBody(&GC_UserImage)},
     };
     for (const auto& [name, body] : calls)
         scripting_add_internal_call((prefix + name).c_str(), body);
+    const std::string board = "KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::";
+    const std::pair<const char*, const void*> boardCalls[] = {
+        {"Internal_LoadScores", GameCenterBody(&GCL_LoadScores)},
+        {"Internal_LoadScoresWithUsers", GameCenterBody(&GCL_LoadScoresWithUsers)},
+        {"Loading", GameCenterBody(&GCL_Loading)},
+        {"Dispose", GameCenterBody(&GCL_Dispose)},
+    };
+    for (const auto& [name, body] : boardCalls)
+        scripting_add_internal_call((board + name).c_str(), body);
 }
 
 const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCenterInternalCalls);
@@ -214,6 +378,16 @@ const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCent
 bool GameCenterInternalCallsEntered()
 {
     return s_GameCenterCallsEntered;
+}
+
+bool IsAcceptableGameCenterID(std::string_view id)
+{
+    if (id.empty() || id.size() > 128)
+        return false;
+    for (char c : id)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
 }
 
 GameCenterMethodInvoker SetGameCenterMethodInvoker(GameCenterMethodInvoker invoker)
@@ -290,7 +464,11 @@ void GameCenterLoadFriends()
 
 void GameCenterLoadUsers(const std::vector<EngineString>& ids)
 {
-    if (ids.empty())
+    // A malformed identifier is refused unsent, as a load that found no one.
+    bool acceptable = !ids.empty() && ids.size() <= kMaxGameCenterPlayerIDs;
+    for (const EngineString& id : ids)
+        acceptable = acceptable && IsAcceptableGameCenterID(std::string_view(id.data(), id.size()));
+    if (!acceptable)
         return QueueGameCenterCallback("TriggerUsersCallbackWrapper");
     std::vector<std::string> identifiers;
     for (const EngineString& id : ids)

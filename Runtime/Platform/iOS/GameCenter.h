@@ -9,6 +9,8 @@
 #include "Runtime/Core/Strings/EngineString.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The argument meaning "call without argument".
@@ -43,5 +45,26 @@ void GameCenterShowAchievementsUI();
 void GameCenterShowLeaderboardUI(const EngineString& identifier, int32_t timeScope);
 // Forgets the achievement cache (tests).
 void GameCenterResetState();
+
+// The layer's object behind a script's leaderboard load: the request as the
+// script made it, and whether the service is still answering. Owned by the
+// managed leaderboard (released by its Dispose), which it references weakly.
+struct GameCenterLeaderboard
+{
+    uint32_t managed = 0;
+    std::string category;
+    int32_t from = 0;
+    int32_t count = 0;
+    int32_t playerScope = 0;
+    int32_t timeScope = 0;
+    std::vector<EngineString> userIDs;
+    bool loading = false;
+};
+
+// A player or board identifier from a script: 1 to 128 printable ASCII
+// characters, no spaces or controls. Others are refused unsent.
+bool IsAcceptableGameCenterID(std::string_view id);
+// The most players one request may name.
+inline constexpr size_t kMaxGameCenterPlayerIDs = 100;
 
 bool GameCenterInternalCallsEntered();

@@ -1,0 +1,212 @@
+// A script's playable reaches its node through the managed object's first
+// field; its identity is the unique id the managed constructor stored in
+// the second. A released playable (node cleared) raises
+// NullReferenceException on every call that needs the node; releasing twice
+// does nothing.
+#include "Runtime/Animation/PlayableBindings.h"
+
+#include "Runtime/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Animation/Playable.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+
+#include <string>
+#include <utility>
+
+namespace
+{
+// The managed playable's fields: the node, then the unique id.
+struct ScriptPlayableFields
+{
+    ZarvikObject header;
+    Playable* node;
+    int32_t uniqueId;
+};
+
+ScriptPlayableFields* Fields(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<ScriptPlayableFields*>(object);
+}
+
+Playable& NodeOf(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        RaiseNullReferenceException("The playable is null");
+    Playable* node = Fields(object)->node;
+    if (node == nullptr)
+        RaiseNullReferenceException("The playable has been released");
+    return *node;
+}
+
+// A released source or target counts as no node at all.
+Playable* NodeOrNull(ScriptingObjectPtr object)
+{
+    return object != nullptr ? Fields(object)->node : nullptr;
+}
+
+int32_t Playable_GenerateUniqueId()
+{
+    return GeneratePlayableUniqueId();
+}
+
+void Playable_InstantiateEnginePlayable(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullReferenceException("The playable is null");
+    if (Fields(self)->node == nullptr)
+        Playable::CreateForManagedObject(self);
+}
+
+void Playable_ReleaseEnginePlayable(ScriptingObjectPtr self)
+{
+    if (self != nullptr)
+        Playable::Release(Fields(self)->node);
+}
+
+int32_t Playable_GetUniqueIDInternal(ScriptingObjectPtr self)
+{
+    NodeOf(self);
+    return Fields(self)->uniqueId;
+}
+
+bool Playable_ConnectInternal(ScriptingObjectPtr source, ScriptingObjectPtr target, int32_t sourceOutputPort,
+                              int32_t targetInputPort)
+{
+    return Playable::Connect(NodeOrNull(source), NodeOrNull(target), sourceOutputPort, targetInputPort);
+}
+
+void Playable_DisconnectInternal(ScriptingObjectPtr target, int32_t port)
+{
+    Playable::DisconnectInput(&NodeOf(target), port);
+}
+
+float Playable_GetInputWeightInternal(ScriptingObjectPtr self, int32_t port)
+{
+    return Playable::GetInputWeight(&NodeOf(self), port);
+}
+
+void Playable_SetInputWeightInternal(ScriptingObjectPtr self, int32_t port, float weight)
+{
+    Playable::SetInputWeight(&NodeOf(self), port, weight);
+}
+
+double Playable_get_time(ScriptingObjectPtr self)
+{
+    return NodeOf(self).GetTime();
+}
+
+void Playable_set_time(ScriptingObjectPtr self, double time)
+{
+    NodeOf(self).SetTime(time);
+}
+
+int32_t Playable_get_state(ScriptingObjectPtr self)
+{
+    return NodeOf(self).GetPlayState();
+}
+
+void Playable_set_state(ScriptingObjectPtr self, int32_t state)
+{
+    NodeOf(self).SetPlayState(state);
+}
+
+int32_t Playable_get_inputCount(ScriptingObjectPtr self)
+{
+    return NodeOf(self).GetInputCount();
+}
+
+int32_t Playable_get_outputCount(ScriptingObjectPtr self)
+{
+    return NodeOf(self).GetOutputCount();
+}
+
+void Playable_ClearInputs(ScriptingObjectPtr self)
+{
+    Playable::ClearInputs(&NodeOf(self));
+}
+
+// A port past the ends, an empty port and a native-only node give null.
+ScriptingObjectPtr Playable_GetInput(ScriptingObjectPtr self, int32_t port)
+{
+    const Playable& node = NodeOf(self);
+    if (port < 0 || port >= node.GetInputCount())
+        return nullptr;
+    return Playable::GetScriptingObject(node.GetInput(port).playable);
+}
+
+ScriptingObjectPtr Playable_GetOutput(ScriptingObjectPtr self, int32_t port)
+{
+    const Playable& node = NodeOf(self);
+    if (port < 0 || port >= node.GetOutputCount())
+        return nullptr;
+    return Playable::GetScriptingObject(node.GetOutput(port).playable);
+}
+
+ScriptingArrayPtr PortArray(ScriptingObjectPtr self, bool inputs)
+{
+    const Playable& node = NodeOf(self);
+    const int count = inputs ? node.GetInputCount() : node.GetOutputCount();
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().playable;
+    if (klass == nullptr)
+        klass = scripting_object_get_class(self);
+    ScriptingArrayPtr array = scripting_array_new(klass, sizeof(ScriptingObjectPtr), uint32_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const PlayablePort& port = inputs ? node.GetInput(i) : node.GetOutput(i);
+        scripting_array_set_element(array, i, Playable::GetScriptingObject(port.playable));
+    }
+    return array;
+}
+
+ScriptingArrayPtr Playable_GetInputs(ScriptingObjectPtr self)
+{
+    return PortArray(self, true);
+}
+
+ScriptingArrayPtr Playable_GetOutputs(ScriptingObjectPtr self)
+{
+    return PortArray(self, false);
+}
+
+template <class F>
+const void* PlayableBody(F function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+void RegisterPlayableInternalCalls()
+{
+    const std::pair<const char*, const void*> calls[] = {
+        {"GenerateUniqueId", PlayableBody(&Playable_GenerateUniqueId)},
+        {"InstantiateEnginePlayable", PlayableBody(&Playable_InstantiateEnginePlayable)},
+        {"ReleaseEnginePlayable", PlayableBody(&Playable_ReleaseEnginePlayable)},
+        {"GetUniqueIDInternal", PlayableBody(&Playable_GetUniqueIDInternal)},
+        {"ConnectInternal", PlayableBody(&Playable_ConnectInternal)},
+        {"DisconnectInternal", PlayableBody(&Playable_DisconnectInternal)},
+        {"GetInputWeightInternal", PlayableBody(&Playable_GetInputWeightInternal)},
+        {"SetInputWeightInternal", PlayableBody(&Playable_SetInputWeightInternal)},
+        {"get_time", PlayableBody(&Playable_get_time)},
+        {"set_time", PlayableBody(&Playable_set_time)},
+        {"get_state", PlayableBody(&Playable_get_state)},
+        {"set_state", PlayableBody(&Playable_set_state)},
+        {"get_inputCount", PlayableBody(&Playable_get_inputCount)},
+        {"get_outputCount", PlayableBody(&Playable_get_outputCount)},
+        {"ClearInputs", PlayableBody(&Playable_ClearInputs)},
+        {"GetInput", PlayableBody(&Playable_GetInput)},
+        {"GetOutput", PlayableBody(&Playable_GetOutput)},
+        {"GetInputs", PlayableBody(&Playable_GetInputs)},
+        {"GetOutputs", PlayableBody(&Playable_GetOutputs)},
+    };
+    const std::string prefix = "KovexEngine.Experimental.Director.Playable::";
+    for (const auto& [name, body] : calls)
+        scripting_add_internal_call((prefix + name).c_str(), body);
+}
+
+const bool s_PlayableCallsEntered = AddInternalCallRegistrar(&RegisterPlayableInternalCalls);
+} // namespace
+
+bool PlayableInternalCallsEntered()
+{
+    return s_PlayableCallsEntered;
+}

@@ -1,0 +1,252 @@
+#include "Runtime/Platform/iOS/NotificationBindings.h"
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "Runtime/Platform/iOS/Notifications.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "platform/uikit/UILocalNotification.h"
+
+namespace
+{
+// 1 January 2001 00:00 UTC in seconds since 1970.
+constexpr double kReferenceDateSince1970 = 978307200.0;
+
+using NotificationCell = std::shared_ptr<UILocalNotification>;
+
+// The managed object's first field.
+void*& FirstField(ScriptingObjectPtr object)
+{
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + sizeof(ZarvikObject));
+}
+
+// Null for a null object or a released one: every getter then answers its
+// empty value and every setter does nothing.
+UILocalNotification* Notification(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* cell = static_cast<NotificationCell*>(FirstField(object));
+    return cell != nullptr ? cell->get() : nullptr;
+}
+
+RemoteNotificationRecord* Record(ScriptingObjectPtr object)
+{
+    return object != nullptr ? static_cast<RemoteNotificationRecord*>(FirstField(object)) : nullptr;
+}
+
+ScriptingStringPtr ManagedText(const std::optional<std::string>& text)
+{
+    return text ? scripting_string_new_len(text->data(), static_cast<uint32_t>(text->size())) : nullptr;
+}
+
+std::optional<std::string> NativeText(ScriptingStringPtr text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const EngineString utf8 = ICallString(text).ToUTF8();
+    return std::string(utf8.data(), utf8.size());
+}
+
+void LN_InitWrapper(ScriptingObjectPtr self)
+{
+    if (self == nullptr || FirstField(self) != nullptr)
+        return;
+    FirstField(self) = new NotificationCell(std::make_shared<UILocalNotification>());
+}
+
+void LN_Destroy(ScriptingObjectPtr self)
+{
+    if (self == nullptr || FirstField(self) == nullptr)
+        return;
+    delete static_cast<NotificationCell*>(FirstField(self));
+    FirstField(self) = nullptr;
+}
+
+double LN_GetFireDate(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    return n != nullptr && n->fireDate ? n->fireDate->timeIntervalSince1970() - kReferenceDateSince1970 : 0.0;
+}
+
+void LN_SetFireDate(ScriptingObjectPtr self, double seconds)
+{
+    if (UILocalNotification* n = Notification(self))
+        n->fireDate = NSDate::dateWithTimeIntervalSince1970(seconds + kReferenceDateSince1970);
+}
+
+#define LN_TEXT_PROPERTY(field)                                                                                        \
+    ScriptingStringPtr LN_get_##field(ScriptingObjectPtr self)                                                         \
+    {                                                                                                                  \
+        const UILocalNotification* n = Notification(self);                                                             \
+        return n != nullptr ? ManagedText(n->field) : nullptr;                                                         \
+    }                                                                                                                  \
+    void LN_set_##field(ScriptingObjectPtr self, ScriptingStringPtr value)                                             \
+    {                                                                                                                  \
+        if (UILocalNotification* n = Notification(self))                                                               \
+            n->field = NativeText(value);                                                                              \
+    }
+LN_TEXT_PROPERTY(timeZone)
+LN_TEXT_PROPERTY(alertBody)
+LN_TEXT_PROPERTY(alertAction)
+LN_TEXT_PROPERTY(alertLaunchImage)
+LN_TEXT_PROPERTY(soundName)
+#undef LN_TEXT_PROPERTY
+
+int32_t LN_get_repeatInterval(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    return n != nullptr ? static_cast<int32_t>(n->repeatInterval) : 0;
+}
+void LN_set_repeatInterval(ScriptingObjectPtr self, int32_t value)
+{
+    if (UILocalNotification* n = Notification(self))
+        n->repeatInterval = static_cast<uint32_t>(value);
+}
+
+// The device's current calendar stands in when none is set.
+int32_t LN_get_repeatCalendar(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    if (n == nullptr || !n->repeatCalendar)
+        return 0;
+    for (size_t i = 0; i < std::size(kCalendarIdentifiers); ++i)
+        if (*n->repeatCalendar == kCalendarIdentifiers[i])
+            return static_cast<int32_t>(i);
+    return 0;
+}
+void LN_set_repeatCalendar(ScriptingObjectPtr self, int32_t index)
+{
+    UILocalNotification* n = Notification(self);
+    if (n == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kCalendarIdentifiers)))
+        return;
+    n->repeatCalendar = kCalendarIdentifiers[index];
+}
+
+bool LN_get_hasAction(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    return n != nullptr && n->hasAction;
+}
+void LN_set_hasAction(ScriptingObjectPtr self, bool value)
+{
+    if (UILocalNotification* n = Notification(self))
+        n->hasAction = value;
+}
+
+int32_t LN_get_applicationIconBadgeNumber(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    return n != nullptr ? static_cast<int32_t>(n->applicationIconBadgeNumber) : 0;
+}
+void LN_set_applicationIconBadgeNumber(ScriptingObjectPtr self, int32_t value)
+{
+    if (UILocalNotification* n = Notification(self))
+        n->applicationIconBadgeNumber = value;
+}
+
+ScriptingStringPtr LN_get_defaultSoundName()
+{
+    return scripting_string_new(UILocalNotificationDefaultSoundName);
+}
+
+ScriptingStringPtr RN_get_alertBody(ScriptingObjectPtr self)
+{
+    const RemoteNotificationRecord* r = Record(self);
+    return ManagedText(r != nullptr ? r->alertBody : std::string());
+}
+bool RN_get_hasAction(ScriptingObjectPtr self)
+{
+    const RemoteNotificationRecord* r = Record(self);
+    return r == nullptr || r->hasAction;
+}
+int32_t RN_get_applicationIconBadgeNumber(ScriptingObjectPtr self)
+{
+    const RemoteNotificationRecord* r = Record(self);
+    return r != nullptr ? r->applicationIconBadgeNumber : 0;
+}
+ScriptingStringPtr RN_get_soundName(ScriptingObjectPtr self)
+{
+    const RemoteNotificationRecord* r = Record(self);
+    return ManagedText(r != nullptr ? r->soundName : std::string());
+}
+void RN_Destroy(ScriptingObjectPtr self)
+{
+    if (self == nullptr || FirstField(self) == nullptr)
+        return;
+    delete static_cast<RemoteNotificationRecord*>(FirstField(self));
+    FirstField(self) = nullptr;
+}
+
+template <class F>
+const void* NotificationBody(F function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+void RegisterNotificationInternalCalls()
+{
+    const std::string local = "KovexEngine.iOS.LocalNotification::";
+    const std::pair<const char*, const void*> localCalls[] = {
+        {"InitWrapper", NotificationBody(&LN_InitWrapper)},
+        {"Destroy", NotificationBody(&LN_Destroy)},
+        {"GetFireDate", NotificationBody(&LN_GetFireDate)},
+        {"SetFireDate", NotificationBody(&LN_SetFireDate)},
+        {"get_timeZone", NotificationBody(&LN_get_timeZone)},
+        {"set_timeZone", NotificationBody(&LN_set_timeZone)},
+        {"get_repeatInterval", NotificationBody(&LN_get_repeatInterval)},
+        {"set_repeatInterval", NotificationBody(&LN_set_repeatInterval)},
+        {"get_repeatCalendar", NotificationBody(&LN_get_repeatCalendar)},
+        {"set_repeatCalendar", NotificationBody(&LN_set_repeatCalendar)},
+        {"get_alertBody", NotificationBody(&LN_get_alertBody)},
+        {"set_alertBody", NotificationBody(&LN_set_alertBody)},
+        {"get_alertAction", NotificationBody(&LN_get_alertAction)},
+        {"set_alertAction", NotificationBody(&LN_set_alertAction)},
+        {"get_hasAction", NotificationBody(&LN_get_hasAction)},
+        {"set_hasAction", NotificationBody(&LN_set_hasAction)},
+        {"get_alertLaunchImage", NotificationBody(&LN_get_alertLaunchImage)},
+        {"set_alertLaunchImage", NotificationBody(&LN_set_alertLaunchImage)},
+        {"get_applicationIconBadgeNumber", NotificationBody(&LN_get_applicationIconBadgeNumber)},
+        {"set_applicationIconBadgeNumber", NotificationBody(&LN_set_applicationIconBadgeNumber)},
+        {"get_soundName", NotificationBody(&LN_get_soundName)},
+        {"set_soundName", NotificationBody(&LN_set_soundName)},
+        {"get_defaultSoundName", NotificationBody(&LN_get_defaultSoundName)},
+    };
+    for (const auto& [name, body] : localCalls)
+        scripting_add_internal_call((local + name).c_str(), body);
+    const std::string remote = "KovexEngine.iOS.RemoteNotification::";
+    const std::pair<const char*, const void*> remoteCalls[] = {
+        {"get_alertBody", NotificationBody(&RN_get_alertBody)},
+        {"get_hasAction", NotificationBody(&RN_get_hasAction)},
+        {"get_applicationIconBadgeNumber", NotificationBody(&RN_get_applicationIconBadgeNumber)},
+        {"get_soundName", NotificationBody(&RN_get_soundName)},
+        {"Destroy", NotificationBody(&RN_Destroy)},
+    };
+    for (const auto& [name, body] : remoteCalls)
+        scripting_add_internal_call((remote + name).c_str(), body);
+}
+
+const bool s_NotificationCallsEntered = AddInternalCallRegistrar(&RegisterNotificationInternalCalls);
+} // namespace
+
+bool NotificationInternalCallsEntered()
+{
+    return s_NotificationCallsEntered;
+}
+
+std::shared_ptr<UILocalNotification> LocalNotificationOf(ScriptingObjectPtr notification)
+{
+    if (notification == nullptr || FirstField(notification) == nullptr)
+        return nullptr;
+    return *static_cast<NotificationCell*>(FirstField(notification));
+}
+
+void AttachRemoteNotificationRecord(ScriptingObjectPtr notification, const RemoteNotificationRecord& record)
+{
+    if (notification == nullptr)
+        return;
+    RN_Destroy(notification);
+    FirstField(notification) = new RemoteNotificationRecord(record);
+}

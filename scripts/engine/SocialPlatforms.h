@@ -1,0 +1,284 @@
+// The social platform of scripts: the data classes of
+// KovexEngine.SocialPlatforms (profiles, the local user, achievements and
+// their descriptions, scores, leaderboards), the records in which the
+// engine's Game Center layer delivers its answers (built by the layer in
+// managed memory, so their field order is the layout both sides use), and
+// KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform with
+// GcLeaderboard: requests go out through internal calls, answers come back
+// as calls by name into the static methods below, which fill the caches and
+// invoke the callback the request stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/zarvik/DateTime.h"
+#include "platform/zarvik/Generated.h"
+
+namespace KovexEngine
+{
+struct GcUserProfileData
+{
+    ZarvikString* userName;
+    ZarvikString* userID;
+    int32_t isFriend;
+    ZarvikObject* image;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GcAchievementDescriptionData
+{
+    ZarvikString* identifier;
+    ZarvikString* title;
+    ZarvikObject* image;
+    ZarvikString* achievedDescription;
+    ZarvikString* unachievedDescription;
+    int32_t hidden;
+    int32_t points;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GcAchievementData
+{
+    ZarvikString* identifier;
+    double percentCompleted;
+    int32_t completed;
+    int32_t hidden;
+    int32_t lastReportedDate;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GcScoreData
+{
+    ZarvikString* category;
+    int32_t valueLow;
+    int32_t valueHigh;
+    int32_t date;
+    ZarvikString* formattedValue;
+    ZarvikString* playerID;
+    int32_t rank;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialRange
+{
+    int32_t from;
+    int32_t count;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialUserProfile : ZarvikObject
+{
+    ZarvikString* m_UserName;
+    ZarvikString* m_ID;
+    bool m_IsFriend;
+    int32_t m_State;
+    ZarvikObject* m_Image;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialLocalUser : SocialUserProfile
+{
+    ZarvikArray* m_Friends;
+    bool m_Authenticated;
+    bool m_Underage;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialAchievement : ZarvikObject
+{
+    bool m_Completed;
+    bool m_Hidden;
+    zarvik::DateTime m_LastReportedDate;
+    ZarvikString* id;
+    double percentCompleted;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialAchievementDescription : ZarvikObject
+{
+    ZarvikString* m_Title;
+    ZarvikObject* m_Image;
+    ZarvikString* m_AchievedDescription;
+    ZarvikString* m_UnachievedDescription;
+    bool m_Hidden;
+    int32_t m_Points;
+    ZarvikString* id;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialScore : ZarvikObject
+{
+    zarvik::DateTime m_Date;
+    ZarvikString* m_FormattedValue;
+    ZarvikString* m_UserID;
+    int32_t m_Rank;
+    ZarvikString* leaderboardID;
+    int64_t value;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct SocialLeaderboard : ZarvikObject
+{
+    bool m_Loading;
+    SocialScore* m_LocalUserScore;
+    uint32_t m_MaxRange;
+    ZarvikArray* m_Scores;
+    ZarvikString* m_Title;
+    ZarvikArray* m_UserIDs;
+    ZarvikString* id;
+    int32_t userScope;
+    SocialRange range;
+    int32_t timeScope;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The texts this API makes up itself.
+inline constexpr const char* kSocialDefaultUserName = "Uninitialized";
+inline constexpr const char* kSocialDefaultUserID = "0";
+inline constexpr const char* kSocialDefaultAchievementID = "unknown";
+inline constexpr const char* kSocialDefaultLeaderboard = "unknown";
+inline constexpr const char* kSocialSeparator = " - ";
+inline constexpr int32_t kSocialProfileState = 3;
+
+SocialUserProfile* GcUserProfileData_ToUserProfile(GcUserProfileData* self, const ZarvikMethod*);
+void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, int32_t index, const ZarvikMethod*);
+SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(GcAchievementDescriptionData* self,
+                                                                                    const ZarvikMethod*);
+SocialAchievement* GcAchievementData_ToAchievement(GcAchievementData* self, const ZarvikMethod*);
+SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*);
+
+void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*);
+void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,
+                                   int32_t state, ZarvikObject* image, const ZarvikMethod*);
+ZarvikString* SocialUserProfile_ToString(SocialUserProfile* self, const ZarvikMethod*);
+void SocialLocalUser_ctor(SocialLocalUser* self, const ZarvikMethod*);
+
+void SocialAchievement_ctor_full(SocialAchievement* self, ZarvikString* id, double percentCompleted, bool completed,
+                                 bool hidden, zarvik::DateTime lastReportedDate, const ZarvikMethod*);
+void SocialAchievement_ctor_progress(SocialAchievement* self, ZarvikString* id, double percentCompleted,
+                                     const ZarvikMethod*);
+void SocialAchievement_ctor(SocialAchievement* self, const ZarvikMethod*);
+ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMethod*);
+ZarvikString* SocialAchievementDescription_ToString(SocialAchievementDescription* self, const ZarvikMethod*);
+
+void SocialScore_ctor(SocialScore* self, ZarvikString* leaderboardID, int64_t value, const ZarvikMethod*);
+void SocialScore_ctor_full(SocialScore* self, ZarvikString* leaderboardID, int64_t value, ZarvikString* userID,
+                           zarvik::DateTime date, ZarvikString* formattedValue, int32_t rank, const ZarvikMethod*);
+void SocialAchievementDescription_ctor(SocialAchievementDescription* self, ZarvikString* id, ZarvikString* title,
+                                       ZarvikObject* image, ZarvikString* achievedDescription,
+                                       ZarvikString* unachievedDescription, bool hidden, int32_t points,
+                                       const ZarvikMethod*);
+void SocialRange_ctor(SocialRange* self, int32_t from, int32_t count, const ZarvikMethod*);
+bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
+ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
+ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
+ZarvikString* SocialScore_ToString(SocialScore* self, const ZarvikMethod*);
+void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*);
+ZarvikArray* SocialLeaderboard_GetUserFilter(SocialLeaderboard* self, const ZarvikMethod*);
+ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMethod*);
+
+// The class library's text of a date as the invariant culture writes it
+// ("MM/dd/yyyy HH:mm:ss").
+std::string SocialDateText(zarvik::DateTime date);
+zarvik::DateTime SocialDateFromUnixSeconds(int32_t seconds);
+
+struct GcLeaderboard : ZarvikObject
+{
+    void* m_NativeLeaderboard;
+    SocialLeaderboard* m_Leaderboard;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct GameCenterPlatformStatics
+{
+    ZarvikDelegate* s_PendingAuthenticate;
+    ZarvikDelegate* s_PendingFriends;
+    ZarvikDelegate* s_PendingDescriptions;
+    ZarvikDelegate* s_PendingAchievements;
+    ZarvikDelegate* s_PendingProgress;
+    ZarvikDelegate* s_PendingScore;
+    ZarvikDelegate* s_PendingScoreLoad;
+    ZarvikDelegate* s_PendingLeaderboard;
+    ZarvikDelegate* s_PendingUsers;
+    ZarvikArray* s_DescriptionCache;
+    ZarvikArray* s_FriendProfiles;
+    ZarvikArray* s_UserProfiles;
+    ZarvikDelegate* s_PendingReset;
+    SocialLocalUser* s_LocalUser;
+    // GcLeaderboard[], grown by one for each load, in load order.
+    ZarvikArray* s_Leaderboards;
+};
+GameCenterPlatformStatics& GameCenterPlatform_Statics();
+ZarvikClass* GameCenterPlatformClass();
+
+inline constexpr const char* kGameCenterUnauthenticatedMessage = "Game Center: the local user is not authenticated";
+inline constexpr const char* kGameCenterNoAchievementsMessage = "Game Center: no achievements returned";
+inline constexpr const char* kGameCenterNoDescriptionsMessage = "Game Center: no achievement descriptions returned";
+inline constexpr const char* kGameCenterDescriptionImageMessage =
+    "Game Center: achievement description image index is out of range";
+inline constexpr const char* kGameCenterProfileImageMessage = "Game Center: profile image index is out of range";
+inline constexpr const char* kGameCenterProfileImageSizeMessage = "Game Center: the profile array has another size";
+inline constexpr const char* kGameCenterProfileIndexMessage = "Game Center: user profile index is out of range";
+
+// Requests.
+void GameCenterPlatform_Authenticate(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
+SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMethod*);
+void GameCenterPlatform_LoadFriends(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
+void GameCenterPlatform_LoadUsers(ZarvikObject*, ZarvikArray* userIDs, ZarvikDelegate* callback, const ZarvikMethod*);
+void GameCenterPlatform_LoadAchievementDescriptions(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
+void GameCenterPlatform_LoadAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
+void GameCenterPlatform_ReportProgress(ZarvikObject*, ZarvikString* id, double progress, ZarvikDelegate* callback,
+                                       const ZarvikMethod*);
+void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* board, ZarvikDelegate* callback,
+                                    const ZarvikMethod*);
+void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, ZarvikDelegate* callback,
+                                   const ZarvikMethod*);
+void GameCenterPlatform_LoadLeaderboardScores(ZarvikObject*, ZarvikObject* board, ZarvikDelegate* callback,
+                                              const ZarvikMethod*);
+bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board, const ZarvikMethod*);
+void GameCenterPlatform_ResetAllAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
+void GameCenterPlatform_ShowAchievementsUI(ZarvikObject*, const ZarvikMethod*);
+void GameCenterPlatform_ShowLeaderboardUI(ZarvikObject*, const ZarvikMethod*);
+void GameCenterPlatform_ShowSpecificLeaderboardUI(ZarvikObject*, ZarvikString* id, int32_t timeScope,
+                                                  const ZarvikMethod*);
+void GameCenterPlatform_ShowDefaultAchievementBanner(ZarvikObject*, bool value, const ZarvikMethod*);
+SocialLeaderboard* GameCenterPlatform_CreateLeaderboard(ZarvikObject*, const ZarvikMethod*);
+SocialAchievement* GameCenterPlatform_CreateAchievement(ZarvikObject*, const ZarvikMethod*);
+
+// Answers, called by the engine by name.
+void GameCenterPlatform_AuthenticateCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*);
+void GameCenterPlatform_ClearFriends(ZarvikObject*, int32_t size, const ZarvikMethod*);
+void GameCenterPlatform_SetFriends(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*);
+void GameCenterPlatform_SetFriendImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*);
+void GameCenterPlatform_TriggerFriendsCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*);
+void GameCenterPlatform_ClearUsers(ZarvikObject*, int32_t size, const ZarvikMethod*);
+void GameCenterPlatform_SetUser(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*);
+void GameCenterPlatform_SetUserImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*);
+void GameCenterPlatform_TriggerUsersCallbackWrapper(ZarvikObject*, const ZarvikMethod*);
+void GameCenterPlatform_ClearAchievementDescriptions(ZarvikObject*, int32_t size, const ZarvikMethod*);
+void GameCenterPlatform_SetAchievementDescription(ZarvikObject*, GcAchievementDescriptionData data, int32_t index,
+                                                  const ZarvikMethod*);
+void GameCenterPlatform_SetAchievementDescriptionImage(ZarvikObject*, ZarvikObject* texture, int32_t index,
+                                                       const ZarvikMethod*);
+void GameCenterPlatform_TriggerAchievementDescriptionCallback(ZarvikObject*, int32_t ignored, const ZarvikMethod*);
+void GameCenterPlatform_AchievementCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*);
+void GameCenterPlatform_ScoreLoaderCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*);
+void GameCenterPlatform_ProgressCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
+void GameCenterPlatform_ScoreCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
+void GameCenterPlatform_LeaderboardCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
+void GameCenterPlatform_TriggerResetAchievementCallback(ZarvikObject*, bool success, const ZarvikMethod*);
+
+void GcLeaderboard_ctor(GcLeaderboard* self, SocialLeaderboard* board, const ZarvikMethod*);
+bool GcLeaderboard_Contains(GcLeaderboard* self, SocialLeaderboard* board, const ZarvikMethod*);
+void GcLeaderboard_SetScores(GcLeaderboard* self, ZarvikArray* data, const ZarvikMethod*);
+void GcLeaderboard_SetLocalScore(GcLeaderboard* self, GcScoreData data, const ZarvikMethod*);
+void GcLeaderboard_SetMaxRange(GcLeaderboard* self, uint32_t maxRange, const ZarvikMethod*);
+void GcLeaderboard_SetTitle(GcLeaderboard* self, ZarvikString* title, const ZarvikMethod*);
+bool GcLeaderboard_Loading(GcLeaderboard* self, const ZarvikMethod*);
+void GcLeaderboard_Dispose(GcLeaderboard* self, const ZarvikMethod*);
+void GcLeaderboard_Finalize(GcLeaderboard* self, const ZarvikMethod*);
+
+void RegisterSocialRecords(ZarvikImage* image);
+void RegisterGameCenterPlatform(ZarvikImage* image);
+}

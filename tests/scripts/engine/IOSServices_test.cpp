@@ -1,0 +1,236 @@
+// Ads and local notifications from script code over the shell's layers,
+// which answer as a device without an ad network: the ads' events reach the
+// scripts' delegates through the engine's calls by name, and a notification
+// a script fills keeps its fields on the device's notification and fires at
+// its date on the virtual clock.
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Runtime/Platform/iOS/NotificationBindings.h"
+#include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILocalNotification.h"
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/IOSServices.h"
+#include "tests/scripts/engine/EngineScriptsFixture.h"
+
+namespace KovexEngine
+{
+namespace
+{
+std::vector<std::string> g_AdEvents;
+
+void OnClicked(ZarvikObject*, const ZarvikMethod*)
+{
+    g_AdEvents.push_back("clicked");
+}
+void OnViewed(ZarvikObject*, const ZarvikMethod*)
+{
+    g_AdEvents.push_back("viewed");
+}
+
+const ZarvikMethod* HandlerMethod(int which)
+{
+    static const std::pair<const ZarvikMethod*, const ZarvikMethod*> methods = []
+    {
+        ZarvikImage* image = zarvik::register_image("AdHandlers.dll");
+        zarvik::ClassDef<ZarvikObject> handlers(image, "", "AdHandlers");
+        handlers.static_method<&OnClicked>("OnClicked");
+        const ZarvikMethod* clicked = handlers.last_method();
+        handlers.static_method<&OnViewed>("OnViewed");
+        const ZarvikMethod* viewed = handlers.last_method();
+        handlers.done();
+        return std::make_pair(clicked, viewed);
+    }();
+    return which == 0 ? methods.first : methods.second;
+}
+
+// 1970-01-01 in the class library's ticks.
+constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+constexpr int64_t kTicksPerSecond = 10000000LL;
+constexpr double kReferenceSince1970 = 978307200.0;
+
+zarvik::DateTime UtcDate(double secondsSince1970)
+{
+    return zarvik::date_time_make(kUnixEpochTicks + static_cast<int64_t>(secondsSince1970 * kTicksPerSecond),
+                                  zarvik::DateTimeKind::Utc);
+}
+
+double g_WallBase = 1.9e9;
+double VirtualWallClock()
+{
+    return g_WallBase + DispatchClock::now();
+}
+
+class NotificationRecorder : public UIApplicationDelegate
+{
+public:
+    void applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) override
+    {
+        received.push_back(notification);
+    }
+    std::vector<Value> received;
+};
+
+class IOSServicesTest : public EngineScriptsTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineScriptsTest::SetUp();
+        ASSERT_TRUE(NotificationInternalCallsEntered());
+        g_AdEvents.clear();
+    }
+    void TearDown() override
+    {
+        ADBannerView_Statics() = ADBannerViewStatics{};
+        ADInterstitialAd_Statics() = ADInterstitialAdStatics{};
+        UILocalNotification::cancelAllLocalNotifications();
+        NSDate::setClock(nullptr);
+        UIApplication::resetSharedApplication();
+        EngineScriptsTest::TearDown();
+    }
+    static LocalNotification* NewNotification()
+    {
+        auto* notification = reinterpret_cast<LocalNotification*>(zarvik_object_new(LocalNotification::zarvik_class));
+        LocalNotification_ctor(notification, nullptr);
+        return notification;
+    }
+};
+
+TEST_F(IOSServicesTest, AdEventsReachTheirOwnDelegatesOnly)
+{
+    ADBannerView_Statics().onBannerWasClicked = zarvik::NewDelegate(AdEventDelegateClass(0), nullptr, HandlerMethod(0));
+    ADInterstitialAd_Statics().onInterstitialWasViewed =
+        zarvik::NewDelegate(AdEventDelegateClass(4), nullptr, HandlerMethod(1));
+    // As the shell reports them: one frame delivers every event raised.
+    KovexNotifyBannerLoaded();
+    KovexNotifyBannerFailed();
+    KovexNotifyInterstitialLoaded();
+    DeliverPendingApplicationEvents();
+    EXPECT_TRUE(g_AdEvents.empty()) << "events without a delegate do nothing";
+    KovexNotifyBannerActionFinished();
+    KovexNotifyInterstitialActionBegins();
+    DeliverPendingApplicationEvents();
+    DeliverPendingApplicationEvents();
+    EXPECT_EQ(g_AdEvents, (std::vector<std::string>{"clicked", "viewed"}));
+}
+
+TEST_F(IOSServicesTest, FireDatesAreSecondsSinceTheReferenceDate)
+{
+    LocalNotification* notification = NewNotification();
+    std::shared_ptr<UILocalNotification> native = LocalNotificationOf(notification);
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(native->fireDate);
+    EXPECT_EQ(zarvik::date_time_ticks(LocalNotification_get_fireDate(notification, nullptr)),
+              LocalNotification_ReferenceDateTicks())
+        << "no date reads as the reference date";
+    EXPECT_EQ(LocalNotification_ReferenceDateTicks(), kUnixEpochTicks + int64_t(kReferenceSince1970) * kTicksPerSecond);
+
+    LocalNotification_set_fireDate(notification, UtcDate(kReferenceSince1970), nullptr);
+    ASSERT_TRUE(native->fireDate);
+    EXPECT_EQ(native->fireDate->timeIntervalSince1970(), kReferenceSince1970) << "0 seconds after the reference";
+    LocalNotification_set_fireDate(notification, UtcDate(kReferenceSince1970 + 1.5), nullptr);
+    EXPECT_EQ(zarvik::date_time_ticks(LocalNotification_get_fireDate(notification, nullptr)),
+              LocalNotification_ReferenceDateTicks() + 15000000)
+        << "to the tick";
+
+    // A local date is read in the device's zone first (nine hours ahead here).
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    LocalNotification_set_fireDate(
+        notification,
+        zarvik::date_time_make(LocalNotification_ReferenceDateTicks() + 9 * 3600 * kTicksPerSecond,
+                               zarvik::DateTimeKind::Local),
+        nullptr);
+    if (previous != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(native->fireDate->timeIntervalSince1970(), kReferenceSince1970);
+    LocalNotification_Finalize(notification, nullptr);
+    EXPECT_EQ(notification->m_Ptr, nullptr);
+}
+
+TEST_F(IOSServicesTest, PropertiesLandOnTheDeviceNotification)
+{
+    LocalNotification* notification = NewNotification();
+    std::shared_ptr<UILocalNotification> native = LocalNotificationOf(notification);
+    EXPECT_TRUE(LocalNotification_get_hasAction(notification, nullptr)) << "the device's default";
+    EXPECT_EQ(LocalNotification_get_alertBody(notification, nullptr), nullptr);
+    LocalNotification_set_alertBody(notification, Text("Tonight's stream starts"), nullptr);
+    LocalNotification_set_alertAction(notification, Text("Watch"), nullptr);
+    LocalNotification_set_soundName(notification, LocalNotification_get_defaultSoundName(nullptr, nullptr), nullptr);
+    LocalNotification_set_applicationIconBadgeNumber(notification, 3, nullptr);
+    LocalNotification_set_hasAction(notification, false, nullptr);
+    LocalNotification_set_repeatInterval(notification, 16, nullptr);
+    LocalNotification_set_timeZone(notification, Text("Asia/Seoul"), nullptr);
+    EXPECT_EQ(native->alertBody, "Tonight's stream starts");
+    EXPECT_EQ(FromText(LocalNotification_get_alertAction(notification, nullptr)), "Watch");
+    EXPECT_EQ(native->soundName, UILocalNotificationDefaultSoundName);
+    EXPECT_EQ(LocalNotification_get_applicationIconBadgeNumber(notification, nullptr), 3);
+    EXPECT_FALSE(native->hasAction);
+    EXPECT_EQ(LocalNotification_get_repeatInterval(notification, nullptr), 16);
+    EXPECT_EQ(FromText(LocalNotification_get_timeZone(notification, nullptr)), "Asia/Seoul");
+    LocalNotification_set_timeZone(notification, nullptr, nullptr);
+    EXPECT_FALSE(native->timeZone) << "null clears";
+
+    EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 0) << "the current calendar";
+    LocalNotification_set_repeatCalendar(notification, 6, nullptr);
+    EXPECT_EQ(native->repeatCalendar, "NSJapaneseCalendar");
+    for (int32_t bad : {11, -1, 1000})
+    {
+        LocalNotification_set_repeatCalendar(notification, bad, nullptr);
+        EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 6) << bad;
+    }
+
+    // Released: every getter answers its empty value, every setter is ignored.
+    LocalNotification_Finalize(notification, nullptr);
+    LocalNotification_Finalize(notification, nullptr);
+    LocalNotification_set_alertBody(notification, Text("late"), nullptr);
+    EXPECT_EQ(LocalNotification_get_alertBody(notification, nullptr), nullptr);
+    EXPECT_FALSE(LocalNotification_get_hasAction(notification, nullptr));
+    EXPECT_EQ(LocalNotification_get_applicationIconBadgeNumber(notification, nullptr), 0);
+    EXPECT_EQ(LocalNotification_get_repeatCalendar(notification, nullptr), 0);
+    EXPECT_EQ(native->alertBody, "Tonight's stream starts") << "the notification itself is untouched";
+}
+
+TEST_F(IOSServicesTest, AScriptsNotificationFiresAtItsDateOnTheVirtualClock)
+{
+    NSDate::setClock(&VirtualWallClock);
+    auto recorder = std::make_shared<NotificationRecorder>();
+    UIApplication::sharedApplication()->setDelegate(recorder);
+    LocalNotification* notification = NewNotification();
+    LocalNotification_set_fireDate(notification, UtcDate(NSDate::date().timeIntervalSince1970() + 90), nullptr);
+    LocalNotification_set_alertBody(notification, Text("Live in 90 seconds"), nullptr);
+    UILocalNotification::scheduleLocalNotification(*LocalNotificationOf(notification));
+    EXPECT_EQ(UILocalNotification::scheduledLocalNotifications().size(), 1u);
+    m_Clock->advance(89.5);
+    EXPECT_TRUE(recorder->received.empty());
+    m_Clock->advance(1);
+    ASSERT_EQ(recorder->received.size(), 1u);
+    EXPECT_EQ(recorder->received[0]["alertBody"].stringValue(), "Live in 90 seconds");
+    EXPECT_TRUE(UILocalNotification::scheduledLocalNotifications().empty());
+    m_Clock->advance(600);
+    EXPECT_EQ(recorder->received.size(), 1u) << "fired once";
+
+    // A date already past fires at once; cancelled ones never do.
+    LocalNotification_set_fireDate(notification, UtcDate(NSDate::date().timeIntervalSince1970() - 5), nullptr);
+    UILocalNotification::scheduleLocalNotification(*LocalNotificationOf(notification));
+    LocalNotification_set_fireDate(notification, UtcDate(NSDate::date().timeIntervalSince1970() + 5), nullptr);
+    m_Clock->settle();
+    EXPECT_EQ(recorder->received.size(), 2u);
+    UILocalNotification::scheduleLocalNotification(*LocalNotificationOf(notification));
+    UILocalNotification::cancelAllLocalNotifications();
+    m_Clock->advance(10);
+    EXPECT_EQ(recorder->received.size(), 2u);
+    LocalNotification_Finalize(notification, nullptr);
+}
+}
+}

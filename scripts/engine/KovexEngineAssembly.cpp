@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Events.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -49,6 +50,7 @@ ZarvikImage* Register()
     RegisterSystemClock(image);
     RegisterWWW(image);
     RegisterLogging(image);
+    RegisterEvents(image);
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);

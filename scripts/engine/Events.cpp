@@ -73,7 +73,8 @@ ZarvikClass* ClassFromAssemblyQualifiedName(const std::string& text)
     const size_t comma = text.find(',');
     if (comma == std::string::npos)
         return nullptr;
-    auto trim = [](std::string s) {
+    auto trim = [](std::string s)
+    {
         const size_t b = s.find_first_not_of(' ');
         const size_t e = s.find_last_not_of(' ');
         return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
@@ -169,11 +170,20 @@ ZarvikClass* CachedClassFor(int32_t mode, ZarvikClass*& argumentClass)
     const zarvik::Corlib& c = zarvik::corlib();
     switch (static_cast<PersistentListenerMode>(mode))
     {
-    case PersistentListenerMode::Int: argumentClass = c.int32; break;
-    case PersistentListenerMode::Float: argumentClass = c.single; break;
-    case PersistentListenerMode::String: argumentClass = c.string; break;
-    case PersistentListenerMode::Bool: argumentClass = c.boolean; break;
-    default: return nullptr;
+    case PersistentListenerMode::Int:
+        argumentClass = c.int32;
+        break;
+    case PersistentListenerMode::Float:
+        argumentClass = c.single;
+        break;
+    case PersistentListenerMode::String:
+        argumentClass = c.string;
+        break;
+    case PersistentListenerMode::Bool:
+        argumentClass = c.boolean;
+        break;
+    default:
+        return nullptr;
     }
     return CachedInvokableCall::zarvik_class;
 }
@@ -198,12 +208,18 @@ std::string ModeArgumentText(ScriptEventBase* theEvent, PersistentCall* call, Za
             auto* generic = static_cast<GenericScriptEvent*>(theEvent);
             return SignatureText(generic->m_ArgumentClasses, generic->m_ArgumentCount);
         }
-    case PersistentListenerMode::Void: return "";
-    case PersistentListenerMode::Object: return FullName(objectClass);
-    case PersistentListenerMode::Int: return FullName(c.int32);
-    case PersistentListenerMode::Float: return FullName(c.single);
-    case PersistentListenerMode::String: return FullName(c.string);
-    case PersistentListenerMode::Bool: return FullName(c.boolean);
+    case PersistentListenerMode::Void:
+        return "";
+    case PersistentListenerMode::Object:
+        return FullName(objectClass);
+    case PersistentListenerMode::Int:
+        return FullName(c.int32);
+    case PersistentListenerMode::Float:
+        return FullName(c.single);
+    case PersistentListenerMode::String:
+        return FullName(c.string);
+    case PersistentListenerMode::Bool:
+        return FullName(c.boolean);
     }
     return "?";
 }
@@ -284,11 +300,12 @@ BaseInvokableCall* PersistentCall_GetRuntimeCall(PersistentCall* self, ScriptEve
     {
         // The method name comes from scene data: a name that does not match a
         // method of the target's class with the mode's signature is refused.
-        LogEventError("Persistent call refused: " + FullName(self->m_Target->klass) + " has no method " +
-                      Utf8(self->m_MethodName) + "(" +
-                      ModeArgumentText(theEvent, self,
-                                       ResolveObjectArgumentClass(self->m_Arguments->m_ObjectArgumentAssemblyTypeName)) +
-                      ") returning nothing");
+        LogEventError(
+            "Persistent call refused: " + FullName(self->m_Target->klass) + " has no method " +
+            Utf8(self->m_MethodName) + "(" +
+            ModeArgumentText(theEvent, self,
+                             ResolveObjectArgumentClass(self->m_Arguments->m_ObjectArgumentAssemblyTypeName)) +
+            ") returning nothing");
         return nullptr;
     }
     ArgumentCache* args = self->m_Arguments;
@@ -303,7 +320,8 @@ BaseInvokableCall* PersistentCall_GetRuntimeCall(PersistentCall* self, ScriptEve
         return NewGenericInvokableCall(self->m_Target, methodInfo, generic->m_ArgumentClasses,
                                        generic->m_ArgumentCount);
     }
-    case PersistentListenerMode::Void: return NewInvokableCall(self->m_Target, methodInfo);
+    case PersistentListenerMode::Void:
+        return NewInvokableCall(self->m_Target, methodInfo);
     case PersistentListenerMode::Object:
         return PersistentCall_GetObjectCall(nullptr, self->m_Target, methodInfo, args, nullptr);
     case PersistentListenerMode::Int:
@@ -373,9 +391,8 @@ void BaseInvokableCall_ThrowOnInvalidArg(ZarvikObject* argument, ZarvikClass* ex
 {
     if (argument == nullptr || zarvik_isinst(argument, expected) != nullptr)
         return;
-    const std::string message =
-        "Passed argument 'args[0]' is of the wrong type. Type:" + FullName(argument->klass) + " Expected:" +
-        FullName(expected);
+    const std::string message = "Passed argument 'args[0]' is of the wrong type. Type:" + FullName(argument->klass) +
+                                " Expected:" + FullName(expected);
     ZarvikRaiseException(zarvik_get_exception_argument(message.c_str()));
 }
 
@@ -459,8 +476,8 @@ InvokableCall* NewInvokableCall(ZarvikObject* target, const ZarvikMethod* functi
 {
     CheckTargetAndFunction(target, function);
     auto* call = reinterpret_cast<InvokableCall*>(zarvik_object_new(InvokableCall::zarvik_class));
-    call->Delegate = zarvik_delegate_combine(call->Delegate,
-                                             NewScriptActionDelegate(ScriptAction::zarvik_class, target, function));
+    call->Delegate =
+        zarvik_delegate_combine(call->Delegate, NewScriptActionDelegate(ScriptAction::zarvik_class, target, function));
     return call;
 }
 
@@ -477,10 +494,14 @@ ZarvikClass* InvokableCallClass(int32_t count)
 {
     switch (count)
     {
-    case 1: return InvokableCallOf<1>::zarvik_class;
-    case 2: return InvokableCallOf<2>::zarvik_class;
-    case 3: return InvokableCallOf<3>::zarvik_class;
-    default: return InvokableCallOf<4>::zarvik_class;
+    case 1:
+        return InvokableCallOf<1>::zarvik_class;
+    case 2:
+        return InvokableCallOf<2>::zarvik_class;
+    case 3:
+        return InvokableCallOf<3>::zarvik_class;
+    default:
+        return InvokableCallOf<4>::zarvik_class;
     }
 }
 
@@ -488,10 +509,14 @@ ZarvikClass* ScriptActionClassOf(int32_t count)
 {
     switch (count)
     {
-    case 1: return ScriptActionOf<1>::zarvik_class;
-    case 2: return ScriptActionOf<2>::zarvik_class;
-    case 3: return ScriptActionOf<3>::zarvik_class;
-    default: return ScriptActionOf<4>::zarvik_class;
+    case 1:
+        return ScriptActionOf<1>::zarvik_class;
+    case 2:
+        return ScriptActionOf<2>::zarvik_class;
+    case 3:
+        return ScriptActionOf<3>::zarvik_class;
+    default:
+        return ScriptActionOf<4>::zarvik_class;
     }
 }
 
@@ -546,8 +571,7 @@ InvokableCallList* NewInvokableCallList()
     return list;
 }
 
-void InvokableCallList_AddPersistentInvokableCall(InvokableCallList* self, BaseInvokableCall* call,
-                                                  const ZarvikMethod*)
+void InvokableCallList_AddPersistentInvokableCall(InvokableCallList* self, BaseInvokableCall* call, const ZarvikMethod*)
 {
     ListAppend(self->m_PersistentCalls, self->m_PersistentCount, call);
     self->m_NeedsUpdate = true;
@@ -602,8 +626,7 @@ void InvokableCallList_Invoke(InvokableCallList* self, ZarvikArray* parameters, 
     // only marks them for the next invoke. An invoke nested in a listener
     // may rebuild the snapshot; the walk then goes on over the new one.
     for (int32_t i = 0; i < self->m_ExecutingCount; ++i)
-        BaseInvokableCall_Invoke(zarvik::ArrayAt<BaseInvokableCall*>(self->m_ExecutingCalls, i), parameters,
-                                 nullptr);
+        BaseInvokableCall_Invoke(zarvik::ArrayAt<BaseInvokableCall*>(self->m_ExecutingCalls, i), parameters, nullptr);
 }
 
 // ---------------------------------------------------------------- events
@@ -640,13 +663,25 @@ const ZarvikMethod* ScriptEventBase_FindMethodByMode(ScriptEventBase* self, Zarv
             return ScriptEventBase_GetValidMethodInfo(listener, name, generic->m_ArgumentClasses,
                                                       generic->m_ArgumentCount);
         }
-    case PersistentListenerMode::Void: return ScriptEventBase_GetValidMethodInfo(listener, name, nullptr, 0);
-    case PersistentListenerMode::Object: one[0] = argumentClass != nullptr ? argumentClass : Object::zarvik_class; break;
-    case PersistentListenerMode::Int: one[0] = c.int32; break;
-    case PersistentListenerMode::Float: one[0] = c.single; break;
-    case PersistentListenerMode::String: one[0] = c.string; break;
-    case PersistentListenerMode::Bool: one[0] = c.boolean; break;
-    default: return nullptr;
+    case PersistentListenerMode::Void:
+        return ScriptEventBase_GetValidMethodInfo(listener, name, nullptr, 0);
+    case PersistentListenerMode::Object:
+        one[0] = argumentClass != nullptr ? argumentClass : Object::zarvik_class;
+        break;
+    case PersistentListenerMode::Int:
+        one[0] = c.int32;
+        break;
+    case PersistentListenerMode::Float:
+        one[0] = c.single;
+        break;
+    case PersistentListenerMode::String:
+        one[0] = c.string;
+        break;
+    case PersistentListenerMode::Bool:
+        one[0] = c.boolean;
+        break;
+    default:
+        return nullptr;
     }
     return ScriptEventBase_GetValidMethodInfo(listener, name, one, 1);
 }
@@ -665,7 +700,8 @@ const ZarvikMethod* ScriptEventBase_GetValidMethodInfo(ZarvikObject* obj, Zarvik
             if (method->name != name || (method->flags & kZarvikMethodStatic) != 0 || method->code == nullptr ||
                 method->params.size() != static_cast<size_t>(count))
                 continue;
-            if (method->return_type != nullptr && zarvik_class_from_type(method->return_type) != zarvik::corlib().void_class)
+            if (method->return_type != nullptr &&
+                zarvik_class_from_type(method->return_type) != zarvik::corlib().void_class)
                 continue;
             bool matches = true;
             for (int32_t i = 0; i < count && matches; ++i)

@@ -11,6 +11,7 @@
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/engine/Network.h"
+#include "scripts/engine/Physics.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/WWW.h"
@@ -51,6 +52,7 @@ ZarvikImage* Register()
     RegisterWWW(image);
     RegisterLogging(image);
     RegisterEvents(image);
+    RegisterPhysics(image);
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);

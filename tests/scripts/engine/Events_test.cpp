@@ -112,7 +112,8 @@ void Plain_Ping(ZarvikObject*, const ZarvikMethod*)
 
 const EventClasses& Classes()
 {
-    static const EventClasses made = [] {
+    static const EventClasses made = []
+    {
         EventClasses c{};
         ZarvikImage* image = zarvik::register_image("Assembly-CSharp.dll");
         c.target = zarvik::ClassDef<EventScript>(image, "Game", "EventTarget", MonoBehaviour::zarvik_class)
@@ -188,8 +189,8 @@ protected:
 
     static ScriptAction* Action(ZarvikObject* target, const char* method)
     {
-        return static_cast<ScriptAction*>(NewScriptActionDelegate(
-            ScriptAction::zarvik_class, target, MethodOf(zarvik_object_get_class(target), method)));
+        return static_cast<ScriptAction*>(NewScriptActionDelegate(ScriptAction::zarvik_class, target,
+                                                                  MethodOf(zarvik_object_get_class(target), method)));
     }
 
     size_t ErrorCount() const
@@ -393,14 +394,13 @@ TEST_F(EventsTest, DestroyedTargetsAreSkippedAndExceptionsStopTheInvoke)
     ScriptEvent* event = NewScriptEvent();
     Persistent(event, gone, "Ping", PersistentListenerMode::Void);
     ScriptEvent_AddListener(event, Action(gone, "Pong"), nullptr);
-    ScriptEvent_Invoke(event, nullptr);  // builds the persistent call while its target lives
+    ScriptEvent_Invoke(event, nullptr); // builds the persistent call while its target lives
     EXPECT_EQ(Calls(), (Trace{"Gone.Ping", "Gone.Pong"}));
     ScriptEvent_AddListener(event, Action(a, "Boom"), nullptr);
     ScriptEvent_AddListener(event, Action(a, "Ping"), nullptr);
     Calls().clear();
     DestroyObjectImmediateChecked(goneObject, false);
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { ScriptEvent_Invoke(event, nullptr); }),
-              "KovexException: listener failed");
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { ScriptEvent_Invoke(event, nullptr); }), "KovexException: listener failed");
     EXPECT_EQ(Calls(), (Trace{"A.Boom"}));
     // A listener that is no engine object is always allowed.
     ZarvikObject* plain = zarvik_object_new(Classes().plain);
@@ -460,7 +460,8 @@ TEST_F(EventsTest, GenericCallsCheckTheirArguments)
     GenericInvokableCall* intCall = NewGenericInvokableCall(a, MethodOf(Classes().target, "TakeInt"), ints, 1);
     GenericInvokableCall* pairCall =
         NewGenericInvokableCall(a, MethodOf(Classes().target, "TakeGameObject"), twoObjects, 2);
-    auto array = [](std::initializer_list<ZarvikObject*> items) {
+    auto array = [](std::initializer_list<ZarvikObject*> items)
+    {
         ZarvikArray* made = zarvik_array_new(zarvik::corlib().object, items.size());
         int i = 0;
         for (ZarvikObject* item : items)

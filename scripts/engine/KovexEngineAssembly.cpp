@@ -1,6 +1,8 @@
 #include "scripts/engine/KovexEngineAssembly.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Animation.h"
+#include "scripts/engine/Audio.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Events.h"
@@ -53,6 +55,8 @@ ZarvikImage* Register()
     RegisterLogging(image);
     RegisterEvents(image);
     RegisterPhysics(image);
+    RegisterAudio(image);
+    RegisterAnimation(image);
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);

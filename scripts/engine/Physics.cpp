@@ -13,10 +13,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 KOVEX_ICALL(kColliderGetEnabled, "KovexEngine.Collider::get_enabled()", bool (*)(Collider*));
 KOVEX_ICALL(kColliderSetEnabled, "KovexEngine.Collider::set_enabled(System.Boolean)", void (*)(Collider*, bool));
-KOVEX_ICALL(kColliderGetAttachedRigidbody, "KovexEngine.Collider::get_attachedRigidbody()",
-            Rigidbody* (*)(Collider*));
-KOVEX_ICALL(kColliderSetIsTrigger, "KovexEngine.Collider::set_isTrigger(System.Boolean)",
-            void (*)(Collider*, bool));
+KOVEX_ICALL(kColliderGetAttachedRigidbody, "KovexEngine.Collider::get_attachedRigidbody()", Rigidbody* (*)(Collider*));
+KOVEX_ICALL(kColliderSetIsTrigger, "KovexEngine.Collider::set_isTrigger(System.Boolean)", void (*)(Collider*, bool));
 KOVEX_ICALL(kColliderGetBounds, "KovexEngine.Collider::INTERNAL_get_bounds(KovexEngine.Bounds&)",
             void (*)(Collider*, Bounds*));
 KOVEX_ICALL(kBoxGetCenter, "KovexEngine.BoxCollider::INTERNAL_get_center(KovexEngine.Vector3&)",
@@ -133,8 +131,8 @@ bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistan
 bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
                              int32_t queryTriggerInteraction, const ZarvikMethod*)
 {
-    return Physics_Raycast(nullptr, ray.m_Origin, ray.m_Direction, hit, maxDistance, layerMask,
-                           queryTriggerInteraction, nullptr);
+    return Physics_Raycast(nullptr, ray.m_Origin, ray.m_Direction, hit, maxDistance, layerMask, queryTriggerInteraction,
+                           nullptr);
 }
 ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*)
 {
@@ -146,8 +144,8 @@ ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistanc
     return Physics_RaycastAll(nullptr, ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction,
                               nullptr);
 }
-ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance,
-                                int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*)
+ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                int32_t queryTriggerInteraction, const ZarvikMethod*)
 {
     return kRaycastAll.Get()(&origin, &direction, maxDistance, layerMask, queryTriggerInteraction);
 }
@@ -157,8 +155,8 @@ RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction,
 {
     return Physics2D_RaycastDepth(nullptr, origin, direction, distance, layerMask, -kInfinity, kInfinity, nullptr);
 }
-RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance,
-                                    int32_t layerMask, float minDepth, float maxDepth, const ZarvikMethod*)
+RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth, const ZarvikMethod*)
 {
     RaycastHit2D hit{};
     kRaycast2D.Get()(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);

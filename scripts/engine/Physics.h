@@ -143,13 +143,13 @@ bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxD
 ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*);
 ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask,
                                         int32_t queryTriggerInteraction, const ZarvikMethod*);
-ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance,
-                                int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*);
+ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                int32_t queryTriggerInteraction, const ZarvikMethod*);
 
 RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                const ZarvikMethod*);
-RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance,
-                                    int32_t layerMask, float minDepth, float maxDepth, const ZarvikMethod*);
+RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth, const ZarvikMethod*);
 ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                   const ZarvikMethod*);
 

@@ -97,8 +97,8 @@ TEST_F(PhysicsApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const float length = std::sqrt(c.direction.x * c.direction.x + c.direction.y * c.direction.y +
-                                       c.direction.z * c.direction.z);
+        const float length =
+            std::sqrt(c.direction.x * c.direction.x + c.direction.y * c.direction.y + c.direction.z * c.direction.z);
         ::Ray nativeRay;
         nativeRay.origin = Vector3f(c.origin.x, c.origin.y, c.origin.z);
         nativeRay.direction = Vector3f(c.direction.x / length, c.direction.y / length, c.direction.z / length);
@@ -117,8 +117,8 @@ TEST_F(PhysicsApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
         }
         else
             EXPECT_EQ(hit.m_Collider, nullptr);
-        const std::vector<::RaycastHit> all = PhysicsRaycastAll(
-            nativeRay, static_cast<uint32_t>(c.mask), kQueryTriggerUseGlobal, c.distance);
+        const std::vector<::RaycastHit> all =
+            PhysicsRaycastAll(nativeRay, static_cast<uint32_t>(c.mask), kQueryTriggerUseGlobal, c.distance);
         ZarvikArray* managed = Physics_RaycastAllRay(nullptr, ray, c.distance, c.mask, nullptr);
         ASSERT_NE(managed, nullptr);
         ASSERT_EQ(zarvik_array_length(managed), all.size());
@@ -174,8 +174,7 @@ TEST_F(PhysicsApiTest, ColliderAndRigidbodyPropertiesReachTheComponents)
     EXPECT_EQ(Collider_get_attachedRigidbody(Managed<Collider>(still.collider), nullptr), nullptr);
     const Quaternion rotation = Rigidbody_get_rotation(Managed<Rigidbody>(body.rigidbody), nullptr);
     EXPECT_FLOAT_EQ(rotation.w, 1.0f);
-    EXPECT_EQ(ManagedExceptionRaisedBy([] { Collider_get_enabled(nullptr, nullptr); }).rfind("NullReference", 0),
-              0u);
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Collider_get_enabled(nullptr, nullptr); }).rfind("NullReference", 0), 0u);
 }
 
 TEST_F(PhysicsApiTest, CollisionRecordsFallBackToTheCollider)

@@ -19,8 +19,7 @@ KOVEX_ICALL(kGetStateCount, ANIMATION_KEY("GetStateCount", ""), int32_t (*)(Anim
 KOVEX_ICALL(kSample, ANIMATION_KEY("INTERNAL_CALL_Sample", "KovexEngine.Animation"), void (*)(Animation*));
 KOVEX_ICALL(kGetIsPlaying, ANIMATION_KEY("get_isPlaying", ""), bool (*)(Animation*));
 KOVEX_ICALL(kIsPlaying, ANIMATION_KEY("IsPlaying", "System.String"), bool (*)(Animation*, ZarvikString*));
-KOVEX_ICALL(kPlayDefault, ANIMATION_KEY("PlayDefaultAnimation", "KovexEngine.PlayMode"),
-            bool (*)(Animation*, int32_t));
+KOVEX_ICALL(kPlayDefault, ANIMATION_KEY("PlayDefaultAnimation", "KovexEngine.PlayMode"), bool (*)(Animation*, int32_t));
 KOVEX_ICALL(kPlay, ANIMATION_KEY("Play", "System.String,KovexEngine.PlayMode"),
             bool (*)(Animation*, ZarvikString*, int32_t));
 KOVEX_ICALL(kCrossFade, ANIMATION_KEY("CrossFade", "System.String,System.Single,KovexEngine.PlayMode"),
@@ -34,8 +33,7 @@ KOVEX_ICALL(kStateSetLayer, STATE_KEY("set_layer", "System.Int32"), void (*)(Ani
 KOVEX_ICALL(kStateGetClip, STATE_KEY("get_clip", ""), AnimationClip* (*)(AnimationState*));
 KOVEX_ICALL(kStateGetName, STATE_KEY("get_name", ""), ZarvikString* (*)(AnimationState*));
 KOVEX_ICALL(kStringToHash, "KovexEngine.Animator::StringToHash(System.String)", int32_t (*)(ZarvikString*));
-KOVEX_ICALL(kSetTrigger, "KovexEngine.Animator::SetTriggerString(System.String)",
-            void (*)(Animator*, ZarvikString*));
+KOVEX_ICALL(kSetTrigger, "KovexEngine.Animator::SetTriggerString(System.String)", void (*)(Animator*, ZarvikString*));
 KOVEX_ICALL(kResetTrigger, "KovexEngine.Animator::ResetTriggerString(System.String)",
             void (*)(Animator*, ZarvikString*));
 KOVEX_ICALL(kGetController, "KovexEngine.Animator::get_runtimeAnimatorController()",
@@ -288,8 +286,7 @@ void RegisterAnimation(ZarvikImage* image)
         .flags(kZarvikClassSealed)
         .method<&AnimationClip_get_length>("get_length")
         .done();
-    zarvik::ClassDef<RuntimeAnimatorController>(image, "KovexEngine", "RuntimeAnimatorController",
-                                                Object::zarvik_class)
+    zarvik::ClassDef<RuntimeAnimatorController>(image, "KovexEngine", "RuntimeAnimatorController", Object::zarvik_class)
         .done();
     zarvik::ClassDef<AnimationState>(image, "KovexEngine", "AnimationState", TrackedReference::zarvik_class)
         .flags(kZarvikClassSealed)

@@ -115,8 +115,7 @@ bool Animation_PlayMode(Animation* self, int32_t mode, const ZarvikMethod*);
 bool Animation_PlayName(Animation* self, ZarvikString* name, const ZarvikMethod*);
 bool Animation_PlayNameMode(Animation* self, ZarvikString* name, int32_t mode, const ZarvikMethod*);
 void Animation_CrossFade(Animation* self, ZarvikString* name, const ZarvikMethod*);
-void Animation_CrossFadeFull(Animation* self, ZarvikString* name, float fadeLength, int32_t mode,
-                             const ZarvikMethod*);
+void Animation_CrossFadeFull(Animation* self, ZarvikString* name, float fadeLength, int32_t mode, const ZarvikMethod*);
 AnimationEnumerator* Animation_GetEnumerator(Animation* self, const ZarvikMethod*);
 bool AnimationEnumerator_MoveNext(AnimationEnumerator* self, const ZarvikMethod*);
 ZarvikObject* AnimationEnumerator_get_Current(AnimationEnumerator* self, const ZarvikMethod*);

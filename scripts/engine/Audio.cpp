@@ -34,8 +34,7 @@ void PCMReaderCallback_Invoke(PCMReaderCallback* self, ZarvikArray* data, const 
 {
     zarvik::DelegateInvoke<void, ZarvikArray*>(self, data);
 }
-void PCMSetPositionCallback_ctor(PCMSetPositionCallback* self, ZarvikObject* target, void* method,
-                                 const ZarvikMethod*)
+void PCMSetPositionCallback_ctor(PCMSetPositionCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*)
 {
     zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
 }
@@ -116,13 +115,12 @@ void RegisterAudio(ZarvikImage* image)
     reader.done();
     position.done();
     clip.done();
-    g_AudioSettings = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "AudioSettings")
-                          .flags(kZarvikClassSealed)
-                          .static_field("OnAudioConfigurationChanged",
-                                        &AudioSettingsStatics::OnAudioConfigurationChanged)
-                          .static_method<&AudioSettings_InvokeOnAudioConfigurationChanged>(
-                              "InvokeOnAudioConfigurationChanged")
-                          .done();
+    g_AudioSettings =
+        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "AudioSettings")
+            .flags(kZarvikClassSealed)
+            .static_field("OnAudioConfigurationChanged", &AudioSettingsStatics::OnAudioConfigurationChanged)
+            .static_method<&AudioSettings_InvokeOnAudioConfigurationChanged>("InvokeOnAudioConfigurationChanged")
+            .done();
     handler.nested_in(g_AudioSettings);
     handler.done();
     zarvik::ClassDef<AudioSource>(image, "KovexEngine", "AudioSource", Behaviour::zarvik_class)

@@ -46,8 +46,7 @@ void AudioConfigurationChangeHandler_Invoke(AudioConfigurationChangeHandler* sel
                                             const ZarvikMethod*);
 void PCMReaderCallback_ctor(PCMReaderCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*);
 void PCMReaderCallback_Invoke(PCMReaderCallback* self, ZarvikArray* data, const ZarvikMethod*);
-void PCMSetPositionCallback_ctor(PCMSetPositionCallback* self, ZarvikObject* target, void* method,
-                                 const ZarvikMethod*);
+void PCMSetPositionCallback_ctor(PCMSetPositionCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*);
 void PCMSetPositionCallback_Invoke(PCMSetPositionCallback* self, int32_t position, const ZarvikMethod*);
 
 void AudioSettings_InvokeOnAudioConfigurationChanged(ZarvikObject*, bool deviceWasChanged, const ZarvikMethod*);

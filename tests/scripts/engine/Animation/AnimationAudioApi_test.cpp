@@ -63,8 +63,8 @@ protected:
 TEST_F(AnimationAudioApiTest, AScriptPlaysAClipAndReadsItsStates)
 {
     ::Transform* root = MakeTransform("Root", nullptr);
-    auto* native = dynamic_cast<::Animation*>(
-        ::Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* native =
+        dynamic_cast<::Animation*>(::Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
     root->GetGameObject().AddComponentInternal(native);
     ClipPtr walk = MakeClip(), run = MakeClip(), wave = MakeClip();
     for (::AnimationClip* clip : {walk.get(), run.get(), wave.get()})
@@ -93,9 +93,8 @@ TEST_F(AnimationAudioApiTest, AScriptPlaysAClipAndReadsItsStates)
     std::vector<std::string> names;
     AnimationEnumerator* states = Animation_GetEnumerator(animation, nullptr);
     while (AnimationEnumerator_MoveNext(states, nullptr))
-        names.push_back(
-            Utf8(AnimationState_get_name(static_cast<AnimationState*>(AnimationEnumerator_get_Current(states, nullptr)),
-                                         nullptr)));
+        names.push_back(Utf8(AnimationState_get_name(
+            static_cast<AnimationState*>(AnimationEnumerator_get_Current(states, nullptr)), nullptr)));
     EXPECT_EQ(names, (std::vector<std::string>{"Walk", "Run", "Wave"}));
     AnimationEnumerator_Reset(states, nullptr);
     EXPECT_EQ(states->m_CurrentIndex, -1);
@@ -122,8 +121,8 @@ TEST_F(AnimationAudioApiTest, AScriptPlaysAClipAndReadsItsStates)
 TEST_F(AnimationAudioApiTest, EnumeratingAnEmptyAnimationYieldsNothing)
 {
     ::Transform* root = MakeTransform("Empty", nullptr);
-    auto* native = dynamic_cast<::Animation*>(
-        ::Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* native =
+        dynamic_cast<::Animation*>(::Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
     root->GetGameObject().AddComponentInternal(native);
     AnimationEnumerator* states =
         Animation_GetEnumerator(reinterpret_cast<Animation*>(GetOrCreateScriptingWrapper(native)), nullptr);
@@ -176,9 +175,9 @@ TEST_F(AnimationAudioApiTest, EventsLogWhenReadForTheOtherComponent)
     AnimationEvent_get_animatorClipInfo(event, nullptr);
     AnimationEvent_get_animatorStateInfo(event, nullptr);
     const std::vector<std::string> messages = log.Messages();
-    EXPECT_EQ(messages, (std::vector<std::string>{kAnimatorStateInfoNotAnimatorMessage,
-                                                  kAnimatorClipInfoNotAnimatorMessage,
-                                                  kAnimationStateNotLegacyMessage}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{kAnimatorStateInfoNotAnimatorMessage, kAnimatorClipInfoNotAnimatorMessage,
+                                        kAnimationStateNotLegacyMessage}));
     AnimationEvent_set_data(event, Text("payload"), nullptr);
     EXPECT_EQ(Utf8(event->m_StringParameter), "payload");
 }
@@ -197,18 +196,18 @@ void Reader_Seek(ZarvikObject*, int32_t position, const ZarvikMethod*)
 
 TEST_F(AnimationAudioApiTest, AScriptsPCMReaderFeedsTheClipsBuffer)
 {
-    static ZarvikClass* feeder = zarvik::ClassDef<ZarvikObject>(zarvik::register_image("Assembly-CSharp.dll"), "Game",
-                                                                "PCMFeeder")
-                                     .method<&Reader_Fill>("Fill")
-                                     .method<&Reader_Seek>("Seek")
-                                     .done();
+    static ZarvikClass* feeder =
+        zarvik::ClassDef<ZarvikObject>(zarvik::register_image("Assembly-CSharp.dll"), "Game", "PCMFeeder")
+            .method<&Reader_Fill>("Fill")
+            .method<&Reader_Seek>("Seek")
+            .done();
     ZarvikObject* script = zarvik_object_new(feeder);
     auto* clip = reinterpret_cast<AudioClip*>(zarvik_object_new(AudioClip::zarvik_class));
     // The native side calls the clip's entry points by name.
-    const ZarvikMethod* read = zarvik_class_get_method_from_name(AudioClip::zarvik_class,
-                                                                 "InvokePCMReaderCallback_Internal", 1);
-    const ZarvikMethod* seek = zarvik_class_get_method_from_name(AudioClip::zarvik_class,
-                                                                 "InvokePCMSetPositionCallback_Internal", 1);
+    const ZarvikMethod* read =
+        zarvik_class_get_method_from_name(AudioClip::zarvik_class, "InvokePCMReaderCallback_Internal", 1);
+    const ZarvikMethod* seek =
+        zarvik_class_get_method_from_name(AudioClip::zarvik_class, "InvokePCMSetPositionCallback_Internal", 1);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(seek, nullptr);
     ZarvikArray* buffer = zarvik_array_new(zarvik::corlib().single, 4);

@@ -8,6 +8,7 @@
 #include "scripts/engine/Events.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/MouseEvents.h"
 #include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Curves.h"
@@ -57,6 +58,7 @@ ZarvikImage* Register()
     RegisterPhysics(image);
     RegisterAudio(image);
     RegisterAnimation(image);
+    RegisterMouseEvents(image);
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);

@@ -78,8 +78,7 @@ TEST_F(AudioApiTest, AScriptPlaysASourceAndReadsItsVolume)
 TEST_F(AudioApiTest, ADestroyedSourceRaisesANullReference)
 {
     auto* orphan = reinterpret_cast<AudioSource*>(zarvik_object_new(AudioSource::zarvik_class));
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { AudioSource_get_volume(orphan, nullptr); }).rfind("NullReference", 0),
-              0u);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { AudioSource_get_volume(orphan, nullptr); }).rfind("NullReference", 0), 0u);
 }
 }
 }

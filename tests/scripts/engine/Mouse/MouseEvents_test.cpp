@@ -204,10 +204,7 @@ protected:
         g_World.state[camera] = FakeCamera{};
         return camera;
     }
-    GameObject* Target(const char* name)
-    {
-        return Component_get_gameObject(Script(name), nullptr);
-    }
+    GameObject* Target(const char* name) { return Component_get_gameObject(Script(name), nullptr); }
     MonoBehaviour* Script(const char* name)
     {
         Kovex::GameObject* go = MakeGameObject(name);
@@ -215,10 +212,7 @@ protected:
         return reinterpret_cast<MonoBehaviour*>(
             GetOrCreateScriptingWrapper(reinterpret_cast<::Object*>(AddScript(*go, ReceiverClass()))));
     }
-    static void Pass()
-    {
-        SendMouseEvents_DoSendMouseEvents(nullptr, 1, nullptr);
-    }
+    static void Pass() { SendMouseEvents_DoSendMouseEvents(nullptr, 1, nullptr); }
     static std::vector<std::string> Take()
     {
         std::vector<std::string> taken = Messages();

@@ -16,6 +16,7 @@
 #include "scripts/engine/Animation.h"
 #include "scripts/engine/Audio.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Scripting/ScriptFrames.h"
@@ -40,24 +41,7 @@ std::string Utf8(ZarvikString* text)
 class AnimationAudioApiTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKovexEngineAssembly();
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            InitializeZarvik("", "", 1, argv);
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        manager->AwakeFromLoad(0);
-    }
+    static void SetUpTestSuite() { StartEngineAssemblyScripting(); }
 };
 
 TEST_F(AnimationAudioApiTest, AScriptPlaysAClipAndReadsItsStates)

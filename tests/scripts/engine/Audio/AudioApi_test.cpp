@@ -14,6 +14,7 @@
 #include "scripts/engine/Audio.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/Runtime/Audio/AudioSceneTestSupport.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/support/Scripting/ScriptFrames.h"
 
 namespace KovexEngine
@@ -23,27 +24,10 @@ namespace
 class AudioApiTest : public AudioSceneTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKovexEngineAssembly();
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            InitializeZarvik("", "", 1, argv);
-        }
-    }
     void SetUp() override
     {
         AudioSceneTest::SetUp();
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        manager->AwakeFromLoad(0);
+        StartEngineAssemblyScripting();
     }
 };
 

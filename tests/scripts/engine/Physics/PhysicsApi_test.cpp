@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Scripting/ScriptFrames.h"
 
@@ -39,24 +40,7 @@ T* Managed(::Object* native)
 class PhysicsApiTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKovexEngineAssembly();
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            InitializeZarvik("", "", 1, argv);
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        manager->AwakeFromLoad(0);
-    }
+    static void SetUpTestSuite() { StartEngineAssemblyScripting(); }
     void TearDown() override
     {
         for (PhysicsBox& body : m_Bodies)

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Physics/Physics2DTestSupport.h"
 
 namespace KovexEngine
@@ -25,24 +26,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 class Physics2DApiTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKovexEngineAssembly();
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            InitializeZarvik("", "", 1, argv);
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        manager->AwakeFromLoad(0);
-    }
+    static void SetUpTestSuite() { StartEngineAssemblyScripting(); }
     void TearDown() override
     {
         for (TestCircleCollider2D* circle : m_Circles)
@@ -80,7 +64,8 @@ TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
         ::RaycastHit2D expected;
         const int count = Raycast2D(Vector2f(c.origin.x, c.origin.y), Vector2f(c.direction.x, c.direction.y),
                                     kDefaultRaycastLayers, false, &expected, 1, c.distance, -kInf, kInf);
-        RaycastHit2D hit = Physics2D_Raycast(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers, nullptr);
+        RaycastHit2D hit =
+            Physics2D_Raycast(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers, nullptr);
         if (count == 1)
         {
             EXPECT_EQ(RaycastHit2D_get_collider(&hit, nullptr),
@@ -90,8 +75,7 @@ TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
             EXPECT_FLOAT_EQ(RaycastHit2D_get_fraction(&hit, nullptr), expected.fraction);
             // No rigid body holds the ground circle: the collider's transform.
             EXPECT_EQ(RaycastHit2D_get_rigidbody(&hit, nullptr), nullptr);
-            EXPECT_EQ(RaycastHit2D_get_transform(&hit, nullptr),
-                      Component_get_transform(hit.m_Collider, nullptr));
+            EXPECT_EQ(RaycastHit2D_get_transform(&hit, nullptr), Component_get_transform(hit.m_Collider, nullptr));
         }
         else
         {
@@ -101,8 +85,8 @@ TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
         std::vector<::RaycastHit2D> all;
         RaycastAll2D(Vector2f(c.origin.x, c.origin.y), Vector2f(c.direction.x, c.direction.y), kDefaultRaycastLayers,
                      false, all, c.distance, -kInf, kInf);
-        ZarvikArray* managed = Physics2D_RaycastAll(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers,
-                                                    nullptr);
+        ZarvikArray* managed =
+            Physics2D_RaycastAll(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers, nullptr);
         ASSERT_NE(managed, nullptr);
         ASSERT_EQ(zarvik_array_length(managed), all.size());
         for (size_t i = 0; i < all.size(); ++i)

@@ -28,9 +28,8 @@ KOVEX_ICALL(kScreenPointToRay,
             CAMERA_KEY("INTERNAL_CALL_ScreenPointToRay", "KovexEngine.Camera,KovexEngine.Vector3&,KovexEngine.Ray&"),
             void (*)(Behaviour*, Vector3*, Ray*));
 KOVEX_ICALL(kRaycastTry,
-            CAMERA_KEY("INTERNAL_CALL_RaycastTry",
-                       "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32,"
-                       "KovexEngine.QueryTriggerInteraction"),
+            CAMERA_KEY("INTERNAL_CALL_RaycastTry", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32,"
+                                                   "KovexEngine.QueryTriggerInteraction"),
             GameObject* (*)(Behaviour*, Ray*, float, int32_t, int32_t));
 KOVEX_ICALL(kRaycastTry2D,
             CAMERA_KEY("INTERNAL_CALL_RaycastTry2D", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32"),
@@ -125,9 +124,8 @@ void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, 
         if (IsAlive(layer))
         {
             Behaviour* element = kGUILayerHitTest.Get()(layer, &mouse);
-            Slot(s->m_CurrentHit, 0) = IsAlive(element)
-                                           ? HitInfo{Component_get_gameObject(element, nullptr), camera}
-                                           : HitInfo{};
+            Slot(s->m_CurrentHit, 0) =
+                IsAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
         }
     }
     const int32_t eventMask = kEventMask.Get()(camera);

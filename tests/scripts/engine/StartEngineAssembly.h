@@ -21,8 +21,8 @@ inline void StartEngineAssemblyScripting()
     PublishObjectScripting();
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
-        manager =
-            static_cast<MonoManager*>(::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        manager = static_cast<MonoManager*>(
+            ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     std::vector<EngineString>& names = manager->GetAssemblyNames();
     names.clear();
     names.push_back(EngineString("KovexEngine.dll"));

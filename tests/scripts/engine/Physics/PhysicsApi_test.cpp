@@ -187,3 +187,31 @@ TEST_F(PhysicsApiTest, CollisionRecordsFallBackToTheCollider)
 }
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+using PointerTest = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t, int32_t);
+
+TEST_F(PhysicsApiTest, TheCamerasPointerTestGivesTheColliderObjectOutsideLayerTwo)
+{
+    PhysicsBox& hidden = Box("hidden", {0, 0, 3}, false, 2);
+    PhysicsBox& near = Box("near", {0, 0, 5}, true);
+    StepPhysics();
+    auto test = reinterpret_cast<PointerTest>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry"));
+    ASSERT_NE(test, nullptr);
+    // Any live engine object stands for the camera here.
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(hidden.transform);
+    const KovexEngine::Ray forward{{0, 0, 0}, {0, 0, 3}};
+    EXPECT_EQ(test(camera, &forward, 100.0f, -1, 0), GetOrCreateScriptingWrapper(near.gameObject))
+        << "layer 2 is passed over even in an every-layer mask";
+    EXPECT_EQ(test(camera, &forward, 4.0f, -1, 0), nullptr) << "out of reach";
+    EXPECT_EQ(test(camera, &forward, 1e-8f, -1, 0), nullptr) << "too short to cast";
+    EXPECT_EQ(test(camera, &forward, 100.0f, ~1, 0), nullptr) << "its layer masked out";
+    const KovexEngine::Ray still{{0, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ(test(camera, &still, 100.0f, -1, 0), nullptr);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { test(nullptr, &forward, 100.0f, -1, 0); }).rfind("NullReference", 0), 0u);
+}
+}
+}

@@ -16,6 +16,7 @@
 #include "scripts/engine/Physics.h"
 #include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Physics/Physics2DTestSupport.h"
+#include "tests/support/Scripting/ScriptFrames.h"
 
 namespace KovexEngine
 {
@@ -101,6 +102,29 @@ TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
     RaycastHit2D hit = Physics2D_Raycast(nullptr, {0, 0}, {1, 0}, kInf, kDefaultRaycastLayers, nullptr);
     EXPECT_NEAR(hit.m_Point.x, 2.5f, 1e-3f);
     EXPECT_NEAR(hit.m_Normal.x, -1.0f, 1e-3f);
+}
+}
+}
+
+namespace KovexEngine
+{
+namespace
+{
+using PointerTest2D = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t);
+
+TEST_F(Physics2DApiTest, TheCamerasPointerTestCrossesThe2DPlane)
+{
+    TestCircleCollider2D* circle = Circle("circle", 3, 0);
+    StepPhysics2D();
+    auto test = reinterpret_cast<PointerTest2D>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D"));
+    ASSERT_NE(test, nullptr);
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(circle);
+    const KovexEngine::Ray onto{{3, 0, -10}, {0, 0, 1}};
+    EXPECT_EQ(test(camera, &onto, 100.0f, -1), GetOrCreateScriptingWrapper(circle->GetGameObjectPtr()));
+    EXPECT_EQ(test(camera, &onto, 5.0f, -1), nullptr) << "the plane is out of reach";
+    const KovexEngine::Ray beside{{6, 0, -10}, {0, 0, 1}};
+    EXPECT_EQ(test(camera, &beside, 100.0f, -1), nullptr);
+    EXPECT_EQ(test(camera, &onto, 100.0f, 0), nullptr) << "no layer";
 }
 }
 }

@@ -46,7 +46,7 @@ void LogEventError(const std::string& text)
     Debug_LogError(nullptr, AsObject(zarvik_string_new(text.c_str())), nullptr);
 }
 
-bool IsAlive(ZarvikObject* object)
+bool IsEventObjectAlive(ZarvikObject* object)
 {
     return object != nullptr && ZarvikIsInst(object, Object::zarvik_class) != nullptr &&
            Object_op_Implicit(nullptr, static_cast<Object*>(object), nullptr);
@@ -261,7 +261,8 @@ PersistentCall* NewPersistentCall()
 
 bool PersistentCall_IsValid(PersistentCall* self, const ZarvikMethod*)
 {
-    return IsAlive(self->m_Target) && self->m_MethodName != nullptr && zarvik_string_length(self->m_MethodName) > 0;
+    return IsEventObjectAlive(self->m_Target) && self->m_MethodName != nullptr &&
+           zarvik_string_length(self->m_MethodName) > 0;
 }
 
 ZarvikClass* ResolveObjectArgumentClass(ZarvikString* typeName)
@@ -286,7 +287,7 @@ BaseInvokableCall* PersistentCall_GetObjectCall(ZarvikObject*, Object* target, c
 {
     ZarvikClass* argumentClass = ResolveObjectArgumentClass(arguments->m_ObjectArgumentAssemblyTypeName);
     Object* argument = arguments->m_ObjectArgument;
-    if (IsAlive(argument) && !zarvik_class_is_assignable_from(argumentClass, argument->klass))
+    if (IsEventObjectAlive(argument) && !zarvik_class_is_assignable_from(argumentClass, argument->klass))
         argument = nullptr;
     return NewCachedInvokableCall(target, method, argumentClass, argument);
 }

@@ -40,7 +40,7 @@ KOVEX_ICALL(kGUILayerHitTest, "KovexEngine.GUILayer::INTERNAL_CALL_HitTest(Kovex
 
 ZarvikClass* g_SendMouseEvents = nullptr;
 
-bool IsAlive(Object* object)
+bool IsMouseObjectAlive(Object* object)
 {
     return Object_op_Implicit(nullptr, object, nullptr);
 }
@@ -109,9 +109,9 @@ void SendHitEvents(SendMouseEventsStatics* s, int i, HitInfo hit)
 void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, int32_t skipRTCameras,
                    ZarvikClass* guiLayerClass)
 {
-    if (!IsAlive(camera))
+    if (!IsMouseObjectAlive(camera))
         return;
-    if (skipRTCameras != 0 && IsAlive(kTargetTexture.Get()(camera)))
+    if (skipRTCameras != 0 && IsMouseObjectAlive(kTargetTexture.Get()(camera)))
         return;
     Rect rect{};
     kPixelRect.Get()(camera, &rect);
@@ -121,11 +121,11 @@ void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, 
     {
         Component* layer = GameObject_GetComponent(Component_get_gameObject(camera, nullptr),
                                                    zarvik_type_get_object(&guiLayerClass->byval_arg), nullptr);
-        if (IsAlive(layer))
+        if (IsMouseObjectAlive(layer))
         {
             Behaviour* element = kGUILayerHitTest.Get()(layer, &mouse);
             Slot(s->m_CurrentHit, 0) =
-                IsAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
+                IsMouseObjectAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
         }
     }
     const int32_t eventMask = kEventMask.Get()(camera);
@@ -161,7 +161,7 @@ void SendMouseEvents_cctor(ZarvikObject*, const ZarvikMethod*)
 
 bool HitInfo_IsValid(const HitInfo& hit)
 {
-    return IsAlive(hit.target) && IsAlive(hit.camera);
+    return IsMouseObjectAlive(hit.target) && IsMouseObjectAlive(hit.camera);
 }
 
 bool HitInfo_Compare(const HitInfo& lhs, const HitInfo& rhs)

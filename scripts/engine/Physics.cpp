@@ -51,7 +51,7 @@ KOVEX_ICALL(kRaycastAll2D,
 KOVEX_ICALL(kCollider2DGetAttachedRigidbody, "KovexEngine.Collider2D::get_attachedRigidbody()",
             Rigidbody2D* (*)(Collider2D*));
 
-bool Alive(Object* object)
+bool IsPhysicsObjectAlive(Object* object)
 {
     return Object_op_Implicit(nullptr, object, nullptr);
 }
@@ -202,14 +202,15 @@ Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*)
 }
 Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*)
 {
-    return Alive(self->m_Collider) ? Collider2D_get_attachedRigidbody(self->m_Collider, nullptr) : nullptr;
+    return IsPhysicsObjectAlive(self->m_Collider) ? Collider2D_get_attachedRigidbody(self->m_Collider, nullptr)
+                                                  : nullptr;
 }
 Transform* RaycastHit2D_get_transform(RaycastHit2D* self, const ZarvikMethod*)
 {
     Rigidbody2D* body = RaycastHit2D_get_rigidbody(self, nullptr);
-    if (Alive(body))
+    if (IsPhysicsObjectAlive(body))
         return Component_get_transform(body, nullptr);
-    if (Alive(self->m_Collider))
+    if (IsPhysicsObjectAlive(self->m_Collider))
         return Component_get_transform(self->m_Collider, nullptr);
     return nullptr;
 }
@@ -218,7 +219,7 @@ namespace
 {
 Component* BodyOrCollider(Component* body, Component* collider)
 {
-    return Alive(body) ? body : collider;
+    return IsPhysicsObjectAlive(body) ? body : collider;
 }
 }
 

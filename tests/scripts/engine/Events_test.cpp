@@ -33,7 +33,7 @@ struct EventClasses
     ZarvikClass* plain;   // a class that is no engine object: Ping()
 };
 
-std::vector<std::string>& Calls()
+std::vector<std::string>& EventCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -41,76 +41,76 @@ std::vector<std::string>& Calls()
 
 ScriptEvent* g_Reentered = nullptr;
 
-std::string Name(MonoBehaviour* self)
+std::string EventTargetName(MonoBehaviour* self)
 {
     return FromText(Object_get_name(self, nullptr));
 }
 void Target_ctor(MonoBehaviour*, const ZarvikMethod*) {}
 void Target_Ping(MonoBehaviour* self, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".Ping");
+    EventCalls().push_back(EventTargetName(self) + ".Ping");
 }
 void Target_Pong(MonoBehaviour* self, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".Pong");
+    EventCalls().push_back(EventTargetName(self) + ".Pong");
 }
 void Target_TakeInt(MonoBehaviour* self, int32_t value, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".TakeInt(" + std::to_string(value) + ")");
+    EventCalls().push_back(EventTargetName(self) + ".TakeInt(" + std::to_string(value) + ")");
 }
 void Target_TakeFloat(MonoBehaviour* self, float value, const ZarvikMethod*)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    Calls().push_back(Name(self) + ".TakeFloat(" + text + ")");
+    EventCalls().push_back(EventTargetName(self) + ".TakeFloat(" + text + ")");
 }
 void Target_TakeBool(MonoBehaviour* self, bool value, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".TakeBool(" + (value ? "true" : "false") + ")");
+    EventCalls().push_back(EventTargetName(self) + ".TakeBool(" + (value ? "true" : "false") + ")");
 }
 void Target_TakeString(MonoBehaviour* self, ZarvikString* value, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".TakeString(" + FromText(value) + ")");
+    EventCalls().push_back(EventTargetName(self) + ".TakeString(" + FromText(value) + ")");
 }
 void Target_TakeGameObject(MonoBehaviour* self, GameObject* value, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".TakeGameObject(" +
-                      (value != nullptr ? FromText(Object_get_name(value, nullptr)) : std::string("null")) + ")");
+    EventCalls().push_back(EventTargetName(self) + ".TakeGameObject(" +
+                           (value != nullptr ? FromText(Object_get_name(value, nullptr)) : std::string("null")) + ")");
 }
 void Target_TakeAny(MonoBehaviour* self, ZarvikObject*, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".TakeAny");
+    EventCalls().push_back(EventTargetName(self) + ".TakeAny");
 }
 void Target_Boom(MonoBehaviour* self, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".Boom");
+    EventCalls().push_back(EventTargetName(self) + ".Boom");
     ZarvikRaiseException(NewKovexException("listener failed"));
 }
 int32_t Target_Count(MonoBehaviour* self, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".Count");
+    EventCalls().push_back(EventTargetName(self) + ".Count");
     return 1;
 }
 void Target_StaticPing(ZarvikObject*, const ZarvikMethod*)
 {
-    Calls().push_back("StaticPing");
+    EventCalls().push_back("StaticPing");
 }
 // Removes its own listener from the reentered event while it runs.
 void Target_RemoveSelf(MonoBehaviour* self, const ZarvikMethod* method)
 {
-    Calls().push_back(Name(self) + ".RemoveSelf");
+    EventCalls().push_back(EventTargetName(self) + ".RemoveSelf");
     ScriptEventBase_RemoveListener(g_Reentered, self, method, nullptr);
 }
 void Derived_Shout(MonoBehaviour* self, const ZarvikMethod*)
 {
-    Calls().push_back(Name(self) + ".Shout");
+    EventCalls().push_back(EventTargetName(self) + ".Shout");
 }
 void Plain_Ping(ZarvikObject*, const ZarvikMethod*)
 {
-    Calls().push_back("plain.Ping");
+    EventCalls().push_back("plain.Ping");
 }
 
-const EventClasses& Classes()
+const EventClasses& EventTestClasses()
 {
     static const EventClasses made = []
     {
@@ -141,7 +141,7 @@ const EventClasses& Classes()
     return made;
 }
 
-const ZarvikMethod* MethodOf(ZarvikClass* klass, const char* name)
+const ZarvikMethod* EventMethodOf(ZarvikClass* klass, const char* name)
 {
     return zarvik_class_get_method_from_name(klass, name, -1);
 }
@@ -152,13 +152,13 @@ protected:
     static void SetUpTestSuite()
     {
         RegisterKovexEngineAssembly();
-        Classes();
+        EventTestClasses();
         EngineScriptsTest::SetUpTestSuite();
     }
     void SetUp() override
     {
         EngineScriptsTest::SetUp();
-        Calls().clear();
+        EventCalls().clear();
     }
     void TearDown() override
     {
@@ -172,7 +172,7 @@ protected:
     {
         Kovex::GameObject* go = MakeGameObject(name);
         m_Made.push_back(go);
-        ::MonoBehaviour* native = AddScript(*go, klass != nullptr ? klass : Classes().target);
+        ::MonoBehaviour* native = AddScript(*go, klass != nullptr ? klass : EventTestClasses().target);
         return reinterpret_cast<MonoBehaviour*>(GetOrCreateScriptingWrapper(reinterpret_cast<::Object*>(native)));
     }
 
@@ -189,8 +189,8 @@ protected:
 
     static ScriptAction* Action(ZarvikObject* target, const char* method)
     {
-        return static_cast<ScriptAction*>(NewScriptActionDelegate(ScriptAction::zarvik_class, target,
-                                                                  MethodOf(zarvik_object_get_class(target), method)));
+        return static_cast<ScriptAction*>(NewScriptActionDelegate(
+            ScriptAction::zarvik_class, target, EventMethodOf(zarvik_object_get_class(target), method)));
     }
 
     size_t ErrorCount() const
@@ -218,7 +218,7 @@ TEST_F(EventsTest, PersistentCallsRunBeforeRuntimeListenersInOrder)
     Persistent(event, b, "Ping", PersistentListenerMode::Void);
     ScriptEvent_AddListener(event, Action(a, "Pong"), nullptr);
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.Ping", "B.Ping", "B.Pong", "A.Pong"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.Ping", "B.Ping", "B.Pong", "A.Pong"}));
     EXPECT_EQ(ErrorCount(), 0u);
 }
 
@@ -226,7 +226,7 @@ TEST_F(EventsTest, OffCallsDestroyedTargetsAndEmptyNamesAreSkipped)
 {
     MonoBehaviour* a = Script("A");
     Kovex::GameObject* doomedObject = MakeGameObject("Doomed");
-    ::MonoBehaviour* doomedNative = AddScript(*doomedObject, Classes().target);
+    ::MonoBehaviour* doomedNative = AddScript(*doomedObject, EventTestClasses().target);
     auto* doomed = reinterpret_cast<Object*>(GetOrCreateScriptingWrapper(reinterpret_cast<::Object*>(doomedNative)));
     ScriptEvent* event = NewScriptEvent();
     Persistent(event, a, "Ping", PersistentListenerMode::Void)->m_CallState =
@@ -238,7 +238,7 @@ TEST_F(EventsTest, OffCallsDestroyedTargetsAndEmptyNamesAreSkipped)
     DestroyObjectImmediateChecked(doomedObject, false);
     ScriptEvent_AddListener(event, Action(a, "Ping"), nullptr);
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.Pong", "A.Ping"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.Pong", "A.Ping"}));
     EXPECT_EQ(ErrorCount(), 0u) << "calls that are skipped are not refusals";
 }
 
@@ -261,15 +261,15 @@ TEST_F(EventsTest, CachedArgumentsReachTheirMethods)
     wrongType->m_Arguments->m_ObjectArgumentAssemblyTypeName =
         Text("KovexEngine.GameObject, KovexEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.TakeInt(-7)", "A.TakeFloat(2.5)", "A.TakeBool(true)", "A.TakeString(hi)",
-                              "A.TakeGameObject(Other)", "A.TakeGameObject(null)"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeInt(-7)", "A.TakeFloat(2.5)", "A.TakeBool(true)", "A.TakeString(hi)",
+                                   "A.TakeGameObject(Other)", "A.TakeGameObject(null)"}));
     EXPECT_EQ(ErrorCount(), 0u);
 }
 
 TEST_F(EventsTest, SceneMethodNamesWithoutAMatchingMethodAreRefusedAndLogged)
 {
     MonoBehaviour* a = Script("A");
-    MonoBehaviour* child = Script("Child", Classes().derived);
+    MonoBehaviour* child = Script("Child", EventTestClasses().derived);
     struct Case
     {
         const char* what;
@@ -289,22 +289,22 @@ TEST_F(EventsTest, SceneMethodNamesWithoutAMatchingMethodAreRefusedAndLogged)
     };
     for (const Case& c : refused)
     {
-        Calls().clear();
+        EventCalls().clear();
         const size_t before = ErrorCount();
         ScriptEvent* event = NewScriptEvent();
         Persistent(event, a, c.method, c.mode);
         ScriptEvent_Invoke(event, nullptr);
-        EXPECT_TRUE(Calls().empty()) << c.what;
+        EXPECT_TRUE(EventCalls().empty()) << c.what;
         if (static_cast<int32_t>(c.mode) <= 6)
             EXPECT_EQ(ErrorCount(), before + 1) << c.what;
     }
     // A method declared by a base class is found from the derived target.
-    Calls().clear();
+    EventCalls().clear();
     ScriptEvent* event = NewScriptEvent();
     Persistent(event, child, "Ping", PersistentListenerMode::Void);
     Persistent(event, child, "Shout", PersistentListenerMode::Void);
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"Child.Ping", "Child.Shout"}));
+    EXPECT_EQ(EventCalls(), (Trace{"Child.Ping", "Child.Shout"}));
 }
 
 TEST_F(EventsTest, ObjectArgumentTypeNamesOutsideTheEngineObjectsFallBack)
@@ -317,12 +317,12 @@ TEST_F(EventsTest, ObjectArgumentTypeNamesOutsideTheEngineObjectsFallBack)
     EXPECT_EQ(ResolveObjectArgumentClass(Text("No.Such, Nowhere")), Object::zarvik_class);
     EXPECT_EQ(ResolveObjectArgumentClass(nullptr), Object::zarvik_class);
     EXPECT_EQ(ResolveObjectArgumentClass(Text("KovexEngine.GameObject")), GameObject::zarvik_class);
-    EXPECT_EQ(ResolveObjectArgumentClass(Text("Game.EventTarget, Assembly-CSharp")), Classes().target);
+    EXPECT_EQ(ResolveObjectArgumentClass(Text("Game.EventTarget, Assembly-CSharp")), EventTestClasses().target);
     ScriptEvent* event = NewScriptEvent();
     PersistentCall* call = Persistent(event, a, "TakeString", PersistentListenerMode::Object);
     call->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text("System.String, mscorlib");
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(EventCalls().empty());
     EXPECT_EQ(ErrorCount(), 1u);
 }
 
@@ -347,7 +347,7 @@ TEST_F(EventsTest, PersistentCallsAreBuiltOnceAfterEachDeserialization)
     ScriptEvent_Invoke(event, nullptr);
     ScriptEvent_Invoke(event, nullptr);
     EXPECT_EQ(ErrorCount(), 1u) << "the lookup ran once for two invokes";
-    EXPECT_EQ(Calls(), (Trace{"A.Ping", "A.Ping"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.Ping", "A.Ping"}));
     ScriptEventBase_OnAfterDeserialize(event, nullptr);
     EXPECT_TRUE(event->m_CallsDirty);
     EXPECT_EQ(event->m_Calls->m_PersistentCount, 0);
@@ -367,7 +367,7 @@ TEST_F(EventsTest, ListenersChangedDuringAnInvokeTakeEffectAtTheNext)
     ScriptEvent_AddListener(event, Action(b, "Ping"), nullptr);
     ScriptEvent_Invoke(event, nullptr);
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.RemoveSelf", "B.Ping", "B.Ping"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.RemoveSelf", "B.Ping", "B.Ping"}));
     g_Reentered = nullptr;
 }
 
@@ -380,9 +380,9 @@ TEST_F(EventsTest, RemovingAPairRemovesEveryCopyAndNoPersistentCall)
     ScriptEvent_AddListener(event, Action(a, "Ping"), nullptr);
     ScriptEvent_AddListener(event, Action(b, "Ping"), nullptr);
     ScriptEvent_AddListener(event, Action(a, "Ping"), nullptr);
-    ScriptEventBase_RemoveListener(event, a, MethodOf(Classes().target, "Ping"), nullptr);
+    ScriptEventBase_RemoveListener(event, a, EventMethodOf(EventTestClasses().target, "Ping"), nullptr);
     ScriptEvent_Invoke(event, nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.Ping", "B.Ping"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.Ping", "B.Ping"}));
 }
 
 TEST_F(EventsTest, DestroyedTargetsAreSkippedAndExceptionsStopTheInvoke)
@@ -390,37 +390,37 @@ TEST_F(EventsTest, DestroyedTargetsAreSkippedAndExceptionsStopTheInvoke)
     MonoBehaviour* a = Script("A");
     Kovex::GameObject* goneObject = MakeGameObject("Gone");
     auto* gone = reinterpret_cast<MonoBehaviour*>(
-        GetOrCreateScriptingWrapper(reinterpret_cast<::Object*>(AddScript(*goneObject, Classes().target))));
+        GetOrCreateScriptingWrapper(reinterpret_cast<::Object*>(AddScript(*goneObject, EventTestClasses().target))));
     ScriptEvent* event = NewScriptEvent();
     Persistent(event, gone, "Ping", PersistentListenerMode::Void);
     ScriptEvent_AddListener(event, Action(gone, "Pong"), nullptr);
     ScriptEvent_Invoke(event, nullptr); // builds the persistent call while its target lives
-    EXPECT_EQ(Calls(), (Trace{"Gone.Ping", "Gone.Pong"}));
+    EXPECT_EQ(EventCalls(), (Trace{"Gone.Ping", "Gone.Pong"}));
     ScriptEvent_AddListener(event, Action(a, "Boom"), nullptr);
     ScriptEvent_AddListener(event, Action(a, "Ping"), nullptr);
-    Calls().clear();
+    EventCalls().clear();
     DestroyObjectImmediateChecked(goneObject, false);
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { ScriptEvent_Invoke(event, nullptr); }), "KovexException: listener failed");
-    EXPECT_EQ(Calls(), (Trace{"A.Boom"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.Boom"}));
     // A listener that is no engine object is always allowed.
-    ZarvikObject* plain = zarvik_object_new(Classes().plain);
+    ZarvikObject* plain = zarvik_object_new(EventTestClasses().plain);
     ScriptEvent* second = NewScriptEvent();
     ScriptEvent_AddListener(second, Action(plain, "Ping"), nullptr);
     ScriptEvent_AddListener(second, nullptr, nullptr);
-    Calls().clear();
+    EventCalls().clear();
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { ScriptEvent_Invoke(second, nullptr); }), "NullReferenceException: ");
-    EXPECT_EQ(Calls(), (Trace{"plain.Ping"}));
+    EXPECT_EQ(EventCalls(), (Trace{"plain.Ping"}));
 }
 
 TEST_F(EventsTest, CallConstructorsRefuseNullTargetsAndMethods)
 {
     MonoBehaviour* a = Script("A");
-    const ZarvikMethod* ping = MethodOf(Classes().target, "Ping");
+    const ZarvikMethod* ping = EventMethodOf(EventTestClasses().target, "Ping");
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { NewInvokableCall(nullptr, ping); }), "ArgumentNullException: target");
     EXPECT_EQ(ManagedExceptionRaisedBy([&] { NewInvokableCall(a, nullptr); }), "ArgumentNullException: function");
     InvokableCall* call = NewInvokableCall(a, ping);
     EXPECT_TRUE(BaseInvokableCall_Find(call, a, ping, nullptr));
-    EXPECT_FALSE(BaseInvokableCall_Find(call, a, MethodOf(Classes().target, "Pong"), nullptr));
+    EXPECT_FALSE(BaseInvokableCall_Find(call, a, EventMethodOf(EventTestClasses().target, "Pong"), nullptr));
     EXPECT_EQ(FromText(ScriptEventBase_ToString(NewScriptEvent(), nullptr)),
               "KovexEngine.Events.ScriptEvent KovexEngine.Events.ScriptEvent");
 }
@@ -436,17 +436,21 @@ TEST_F(EventsTest, FloatEventGivesPersistentCallsTheirCachedValue)
     Persistent(event, a, "TakeFloat", PersistentListenerMode::Float)->m_Arguments->m_FloatArgument = 2.5f;
     Persistent(event, b, "TakeFloat", PersistentListenerMode::EventDefined);
     GenericScriptEvent_AddListener(
-        event, NewScriptActionDelegate(ScriptActionClass<1>(), a, MethodOf(Classes().target, "TakeFloat")), nullptr);
+        event,
+        NewScriptActionDelegate(ScriptActionClass<1>(), a, EventMethodOf(EventTestClasses().target, "TakeFloat")),
+        nullptr);
     float seven = 7.0f;
     ZarvikObject* args[] = {zarvik_value_box(zarvik::corlib().single, &seven)};
     GenericScriptEvent_Invoke(event, args, 1);
-    EXPECT_EQ(Calls(), (Trace{"A.TakeFloat(2.5)", "B.TakeFloat(7)", "A.TakeFloat(7)"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeFloat(2.5)", "B.TakeFloat(7)", "A.TakeFloat(7)"}));
     // Removing by a delegate equal in target and method removes the listener.
     GenericScriptEvent_RemoveListener(
-        event, NewScriptActionDelegate(ScriptActionClass<1>(), a, MethodOf(Classes().target, "TakeFloat")), nullptr);
-    Calls().clear();
+        event,
+        NewScriptActionDelegate(ScriptActionClass<1>(), a, EventMethodOf(EventTestClasses().target, "TakeFloat")),
+        nullptr);
+    EventCalls().clear();
     GenericScriptEvent_Invoke(event, args, 1);
-    EXPECT_EQ(Calls(), (Trace{"A.TakeFloat(2.5)", "B.TakeFloat(7)"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeFloat(2.5)", "B.TakeFloat(7)"}));
 }
 
 TEST_F(EventsTest, GenericCallsCheckTheirArguments)
@@ -457,9 +461,10 @@ TEST_F(EventsTest, GenericCallsCheckTheirArguments)
     const ZarvikClass* twoObjects[] = {GameObject::zarvik_class, GameObject::zarvik_class};
     float half = 0.5f;
     int32_t three = 3;
-    GenericInvokableCall* intCall = NewGenericInvokableCall(a, MethodOf(Classes().target, "TakeInt"), ints, 1);
+    GenericInvokableCall* intCall =
+        NewGenericInvokableCall(a, EventMethodOf(EventTestClasses().target, "TakeInt"), ints, 1);
     GenericInvokableCall* pairCall =
-        NewGenericInvokableCall(a, MethodOf(Classes().target, "TakeGameObject"), twoObjects, 2);
+        NewGenericInvokableCall(a, EventMethodOf(EventTestClasses().target, "TakeGameObject"), twoObjects, 2);
     auto array = [](std::initializer_list<ZarvikObject*> items)
     {
         ZarvikArray* made = zarvik_array_new(zarvik::corlib().object, items.size());
@@ -489,9 +494,9 @@ TEST_F(EventsTest, GenericCallsCheckTheirArguments)
     for (const Case& k : cases)
         EXPECT_EQ(ManagedExceptionRaisedBy([&] { BaseInvokableCall_Invoke(k.call, k.args, nullptr); }), k.raised)
             << k.what;
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(EventCalls().empty());
     BaseInvokableCall_Invoke(intCall, array({zarvik_value_box(c.int32, &three)}), nullptr);
-    EXPECT_EQ(Calls(), (Trace{"A.TakeInt(3)"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeInt(3)"}));
 }
 
 TEST_F(EventsTest, ReferenceEventsPassNullUnchanged)
@@ -500,13 +505,14 @@ TEST_F(EventsTest, ReferenceEventsPassNullUnchanged)
     const ZarvikClass* objects[] = {GameObject::zarvik_class};
     GenericScriptEvent* event = NewGenericScriptEvent(objects, 1);
     GenericScriptEvent_AddListener(
-        event, NewScriptActionDelegate(ScriptActionClass<1>(), a, MethodOf(Classes().target, "TakeGameObject")),
+        event,
+        NewScriptActionDelegate(ScriptActionClass<1>(), a, EventMethodOf(EventTestClasses().target, "TakeGameObject")),
         nullptr);
     ZarvikObject* args[] = {nullptr};
     GenericScriptEvent_Invoke(event, args, 1);
     ZarvikObject* self[] = {Component_get_gameObject(a, nullptr)};
     GenericScriptEvent_Invoke(event, self, 1);
-    EXPECT_EQ(Calls(), (Trace{"A.TakeGameObject(null)", "A.TakeGameObject(A)"}));
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeGameObject(null)", "A.TakeGameObject(A)"}));
 }
 }
 }

@@ -243,6 +243,29 @@ Vector3 Collision_get_frictionForceSum(Collision*, const ZarvikMethod*)
 {
     return Vector3{0, 0, 0};
 }
+ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*)
+{
+    ZarvikArray* contacts = zarvik::NullCheck(zarvik::NullCheck(self)->m_Contacts);
+    auto* enumerator = reinterpret_cast<ContactEnumerator*>(zarvik_object_new(ContactEnumerator::zarvik_class));
+    enumerator->m_Contacts = contacts;
+    enumerator->m_Index = -1;
+    return enumerator;
+}
+bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*)
+{
+    if (self->m_Index < zarvik_array_length32(self->m_Contacts))
+        ++self->m_Index;
+    return self->m_Index < zarvik_array_length32(self->m_Contacts);
+}
+ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*)
+{
+    return zarvik_value_box(ContactPoint::zarvik_class,
+                            &zarvik::ArrayAt<ContactPoint>(self->m_Contacts, self->m_Index));
+}
+void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*)
+{
+    self->m_Index = -1;
+}
 Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*)
 {
     return Component_get_transform(BodyOrCollider(self->m_Rigidbody, self->m_Collider), nullptr);
@@ -343,6 +366,15 @@ void RegisterPhysics(ZarvikImage* image)
         .field("m_Collider", &ContactPoint2D::m_Collider, priv)
         .field("m_OtherCollider", &ContactPoint2D::m_OtherCollider, priv)
         .done();
+    zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
+    enumerator.field("m_Contacts", &ContactEnumerator::m_Contacts, priv)
+        .field("m_Index", &ContactEnumerator::m_Index, priv)
+        .virtual_method<&ContactEnumerator_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = enumerator.last_method();
+    enumerator.virtual_method<&ContactEnumerator_get_Current>("get_Current");
+    const ZarvikMethod* current = enumerator.last_method();
+    enumerator.virtual_method<&ContactEnumerator_Reset>("Reset");
+    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
     zarvik::ClassDef<Collision>(image, "KovexEngine", "Collision")
         .field("m_Impulse", &Collision::m_Impulse, priv)
         .field("m_RelativeVelocity", &Collision::m_RelativeVelocity, priv)
@@ -354,6 +386,7 @@ void RegisterPhysics(ZarvikImage* image)
         .method<&Collision_get_other>("get_other")
         .method<&Collision_get_impactForceSum>("get_impactForceSum")
         .method<&Collision_get_frictionForceSum>("get_frictionForceSum")
+        .method<&Collision_GetEnumerator>("GetEnumerator")
         .done();
     zarvik::ClassDef<Collision2D>(image, "KovexEngine", "Collision2D")
         .field("m_Rigidbody", &Collision2D::m_Rigidbody, priv)

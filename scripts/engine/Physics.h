@@ -98,6 +98,14 @@ struct Collision : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// Enumerates a collision's contacts (boxed ContactPoint values).
+struct ContactEnumerator : ZarvikObject
+{
+    ZarvikArray* m_Contacts;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct Collision2D : ZarvikObject
 {
     Rigidbody2D* m_Rigidbody;
@@ -169,6 +177,11 @@ GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*);
 Component* Collision_get_other(Collision* self, const ZarvikMethod*);
 Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*);
 Vector3 Collision_get_frictionForceSum(Collision* self, const ZarvikMethod*);
+// A null contact array raises NullReferenceException.
+ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*);
+bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
+ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
+void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
 Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*);
 GameObject* Collision2D_get_gameObject(Collision2D* self, const ZarvikMethod*);
 Rigidbody* ControllerColliderHit_get_rigidbody(ControllerColliderHit* self, const ZarvikMethod*);

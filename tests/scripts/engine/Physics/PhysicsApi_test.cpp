@@ -173,6 +173,19 @@ TEST_F(PhysicsApiTest, CollisionRecordsFallBackToTheCollider)
     EXPECT_EQ(Collision_get_gameObject(collision, nullptr), Managed<GameObject>(wall.gameObject));
     EXPECT_EQ(Collision_get_transform(collision, nullptr), Managed<Transform>(wall.transform));
     EXPECT_EQ(Collision_get_other(collision, nullptr), collision->m_Collider);
+    // Enumerating walks the contacts; without a contact array it raises.
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Collision_GetEnumerator(collision, nullptr); }),
+              "NullReferenceException: ");
+    collision->m_Contacts = zarvik_array_new(ContactPoint::zarvik_class, 2);
+    zarvik::ArrayAt<ContactPoint>(collision->m_Contacts, 0).m_Point = {1, 0, 0};
+    zarvik::ArrayAt<ContactPoint>(collision->m_Contacts, 1).m_Point = {2, 0, 0};
+    ContactEnumerator* contacts = Collision_GetEnumerator(collision, nullptr);
+    std::vector<float> xs;
+    while (ContactEnumerator_MoveNext(contacts, nullptr))
+        xs.push_back(
+            static_cast<ContactPoint*>(zarvik_box_data(ContactEnumerator_get_Current(contacts, nullptr)))->m_Point.x);
+    EXPECT_EQ(xs, (std::vector<float>{1, 2}));
+    EXPECT_FALSE(ContactEnumerator_MoveNext(contacts, nullptr));
 
     auto* hit = reinterpret_cast<ControllerColliderHit*>(zarvik_object_new(ControllerColliderHit::zarvik_class));
     hit->m_Collider = Managed<Collider>(body.collider);

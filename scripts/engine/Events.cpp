@@ -246,6 +246,11 @@ void ArgumentCache_TidyAssemblyTypeName(ArgumentCache* self, const ZarvikMethod*
     self->m_ObjectArgumentAssemblyTypeName = zarvik_string_new(text.c_str());
 }
 
+void ArgumentCache_OnBeforeSerialize(ArgumentCache* self, const ZarvikMethod*)
+{
+    ArgumentCache_TidyAssemblyTypeName(self, nullptr);
+}
+
 void ArgumentCache_OnAfterDeserialize(ArgumentCache* self, const ZarvikMethod*)
 {
     ArgumentCache_TidyAssemblyTypeName(self, nullptr);
@@ -847,16 +852,22 @@ void RegisterEvents(ZarvikImage* image)
     RegisterAction<ScriptActionOf<2>>(image, "ScriptAction`2");
     RegisterAction<ScriptActionOf<3>>(image, "ScriptAction`3");
     RegisterAction<ScriptActionOf<4>>(image, "ScriptAction`4");
-    zarvik::ClassDef<ArgumentCache>(image, "KovexEngine.Events", "ArgumentCache")
-        .field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, priv)
+    // Both the cache and the event base hear the serializer's callbacks.
+    ZarvikClass* receiver = zarvik_class_from_name(image, "KovexEngine", "ISerializationCallbackReceiver");
+    zarvik::ClassDef<ArgumentCache> cache(image, "KovexEngine.Events", "ArgumentCache");
+    cache.field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, priv)
         .field("m_ObjectArgumentAssemblyTypeName", &ArgumentCache::m_ObjectArgumentAssemblyTypeName, priv)
         .field("m_IntArgument", &ArgumentCache::m_IntArgument, priv)
         .field("m_FloatArgument", &ArgumentCache::m_FloatArgument, priv)
         .field("m_StringArgument", &ArgumentCache::m_StringArgument, priv)
         .field("m_BoolArgument", &ArgumentCache::m_BoolArgument, priv)
         .method<&ArgumentCache_TidyAssemblyTypeName>("TidyAssemblyTypeName")
-        .method<&ArgumentCache_OnAfterDeserialize>("OnAfterDeserialize")
-        .done();
+        .virtual_method<&ArgumentCache_OnBeforeSerialize>("OnBeforeSerialize");
+    const ZarvikMethod* cacheBefore = cache.last_method();
+    cache.virtual_method<&ArgumentCache_OnAfterDeserialize>("OnAfterDeserialize");
+    if (receiver != nullptr)
+        cache.implements(receiver, {cacheBefore, cache.last_method()});
+    cache.done();
     zarvik::ClassDef<PersistentCall>(image, "KovexEngine.Events", "PersistentCall")
         .field("m_Target", &PersistentCall::m_Target, priv)
         .field("m_MethodName", &PersistentCall::m_MethodName, priv)
@@ -893,16 +904,19 @@ void RegisterEvents(ZarvikImage* image)
         .field("m_ExecutingCount", &InvokableCallList::m_ExecutingCount, priv)
         .field("m_NeedsUpdate", &InvokableCallList::m_NeedsUpdate, priv)
         .done();
-    zarvik::ClassDef<ScriptEventBase>(image, "KovexEngine.Events", "ScriptEventBase")
-        .flags(kZarvikClassAbstract)
+    zarvik::ClassDef<ScriptEventBase> eventBase(image, "KovexEngine.Events", "ScriptEventBase");
+    eventBase.flags(kZarvikClassAbstract)
         .field("m_Calls", &ScriptEventBase::m_Calls, priv)
         .field("m_PersistentCalls", &ScriptEventBase::m_PersistentCalls, priv)
         .field("m_TypeName", &ScriptEventBase::m_TypeName, priv)
         .field("m_CallsDirty", &ScriptEventBase::m_CallsDirty, priv)
         .virtual_method<&ScriptEventBase_ToString>("ToString")
-        .virtual_method<&ScriptEventBase_OnBeforeSerialize>("OnBeforeSerialize")
-        .virtual_method<&ScriptEventBase_OnAfterDeserialize>("OnAfterDeserialize")
-        .method<&ScriptEventBase_DirtyPersistentCalls>("DirtyPersistentCalls")
+        .virtual_method<&ScriptEventBase_OnBeforeSerialize>("OnBeforeSerialize");
+    const ZarvikMethod* eventBefore = eventBase.last_method();
+    eventBase.virtual_method<&ScriptEventBase_OnAfterDeserialize>("OnAfterDeserialize");
+    if (receiver != nullptr)
+        eventBase.implements(receiver, {eventBefore, eventBase.last_method()});
+    eventBase.method<&ScriptEventBase_DirtyPersistentCalls>("DirtyPersistentCalls")
         .method<&ScriptEventBase_RebuildPersistentCallsIfNeeded>("RebuildPersistentCallsIfNeeded")
         .method<&ScriptEventBase_AddCall>("AddCall")
         .method<&ScriptEventBase_Invoke>("Invoke")

@@ -150,6 +150,7 @@ struct ScriptEventOf : GenericScriptEvent
 // ArgumentCache and PersistentCall.
 ArgumentCache* NewArgumentCache();
 void ArgumentCache_TidyAssemblyTypeName(ArgumentCache* self, const ZarvikMethod*);
+void ArgumentCache_OnBeforeSerialize(ArgumentCache* self, const ZarvikMethod*);
 void ArgumentCache_OnAfterDeserialize(ArgumentCache* self, const ZarvikMethod*);
 PersistentCall* NewPersistentCall();
 bool PersistentCall_IsValid(PersistentCall* self, const ZarvikMethod*);

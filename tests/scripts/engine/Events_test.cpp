@@ -516,3 +516,35 @@ TEST_F(EventsTest, ReferenceEventsPassNullUnchanged)
 }
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+// The serializer calls OnAfterDeserialize through the callback interface.
+TEST_F(EventsTest, EventsAndArgumentCachesHearTheSerializersCallbacks)
+{
+    ZarvikClass* receiver = zarvik_class_from_name(zarvik_class_get_image(Object::zarvik_class), "KovexEngine",
+                                                   "ISerializationCallbackReceiver");
+    ASSERT_NE(receiver, nullptr);
+    const ZarvikMethod* after = zarvik_class_get_method_from_name(receiver, "OnAfterDeserialize", 0);
+    ASSERT_NE(after, nullptr);
+    ScriptEvent* event = NewScriptEvent();
+    ScriptEvent_Invoke(event, nullptr);
+    ASSERT_FALSE(event->m_CallsDirty);
+    ASSERT_TRUE(zarvik_class_is_subclass_of(event->klass, receiver, true));
+    const ZarvikMethod* own = zarvik_class_get_virtual_method(event->klass, after);
+    ASSERT_NE(own, nullptr);
+    ZarvikException* raised = nullptr;
+    zarvik_runtime_invoke(own, event, nullptr, &raised);
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_TRUE(event->m_CallsDirty);
+
+    ArgumentCache* cache = NewArgumentCache();
+    cache->m_ObjectArgumentAssemblyTypeName = Text("Game.Thing, Game, Version=1.0.0.0, Culture=en-GB");
+    zarvik_runtime_invoke(zarvik_class_get_virtual_method(cache->klass, after), cache, nullptr, &raised);
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(FromText(cache->m_ObjectArgumentAssemblyTypeName), "Game.Thing, Game");
+}
+}
+}

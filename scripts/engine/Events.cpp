@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Logging.h"
 
 namespace KovexEngine
@@ -13,6 +14,8 @@ namespace
 constexpr const char* kEngineAssemblySuffix = ", KovexEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr const char* kArgumentCountMessage = "Passed argument 'args' is invalid size. Expected size is ";
 constexpr const char* kToStringSeparator = " ";
+// The class flag of classes the serializer stores by value.
+constexpr uint32_t kSerializableClass = 0x2000;
 
 ZarvikObject* AsObject(void* p)
 {
@@ -815,6 +818,28 @@ void GenericScriptEvent_Invoke(GenericScriptEvent* self, ZarvikObject* const* ar
     ScriptEventBase_Invoke(self, self->m_InvokeArray, nullptr);
 }
 
+// ---------------------------------------------------------------- constructors
+
+namespace
+{
+// What `new` runs for each record, also when the serializer makes one.
+void ArgumentCache_ctor(ArgumentCache*, const ZarvikMethod*) {}
+void PersistentCall_ctor(PersistentCall* self, const ZarvikMethod*)
+{
+    self->m_Arguments = NewArgumentCache();
+    self->m_CallState = static_cast<int32_t>(ScriptEventCallState::OnByDefault);
+}
+void PersistentCallGroup_ctor(PersistentCallGroup* self, const ZarvikMethod*)
+{
+    self->m_Calls = zarvik_array_new(PersistentCall::zarvik_class, 0);
+}
+void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*)
+{
+    self->m_InvokeArray = NewObjectArray(0);
+    InitEventBase(self);
+}
+}
+
 // ---------------------------------------------------------------- registration
 
 namespace
@@ -854,13 +879,23 @@ void RegisterEvents(ZarvikImage* image)
     RegisterAction<ScriptActionOf<4>>(image, "ScriptAction`4");
     // Both the cache and the event base hear the serializer's callbacks.
     ZarvikClass* receiver = zarvik_class_from_name(image, "KovexEngine", "ISerializationCallbackReceiver");
+    // The records scenes store: serializable classes with private stored fields.
+    ZarvikClass* stored = GetAttributeClasses().serializeField;
     zarvik::ClassDef<ArgumentCache> cache(image, "KovexEngine.Events", "ArgumentCache");
-    cache.field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, priv)
+    cache.flags(kSerializableClass)
+        .field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, priv)
+        .field_attribute(stored)
         .field("m_ObjectArgumentAssemblyTypeName", &ArgumentCache::m_ObjectArgumentAssemblyTypeName, priv)
+        .field_attribute(stored)
         .field("m_IntArgument", &ArgumentCache::m_IntArgument, priv)
+        .field_attribute(stored)
         .field("m_FloatArgument", &ArgumentCache::m_FloatArgument, priv)
+        .field_attribute(stored)
         .field("m_StringArgument", &ArgumentCache::m_StringArgument, priv)
+        .field_attribute(stored)
         .field("m_BoolArgument", &ArgumentCache::m_BoolArgument, priv)
+        .field_attribute(stored)
+        .method<&ArgumentCache_ctor>(".ctor")
         .method<&ArgumentCache_TidyAssemblyTypeName>("TidyAssemblyTypeName")
         .virtual_method<&ArgumentCache_OnBeforeSerialize>("OnBeforeSerialize");
     const ZarvikMethod* cacheBefore = cache.last_method();
@@ -869,16 +904,30 @@ void RegisterEvents(ZarvikImage* image)
         cache.implements(receiver, {cacheBefore, cache.last_method()});
     cache.done();
     zarvik::ClassDef<PersistentCall>(image, "KovexEngine.Events", "PersistentCall")
+        .flags(kSerializableClass)
         .field("m_Target", &PersistentCall::m_Target, priv)
+        .field_attribute(stored)
         .field("m_MethodName", &PersistentCall::m_MethodName, priv)
+        .field_attribute(stored)
         .field("m_Mode", &PersistentCall::m_Mode, priv)
+        .field_attribute(stored)
         .field("m_Arguments", &PersistentCall::m_Arguments, priv)
+        .field_attribute(stored)
         .field("m_CallState", &PersistentCall::m_CallState, priv)
+        .field_attribute(stored)
+        .method<&PersistentCall_ctor>(".ctor")
         .method<&PersistentCall_IsValid>("IsValid")
         .done();
     zarvik::ClassDef<PersistentCallGroup>(image, "KovexEngine.Events", "PersistentCallGroup")
+        .flags(kSerializableClass)
         .field("m_Calls", &PersistentCallGroup::m_Calls, priv)
+        .field_attribute(stored)
+        .method<&PersistentCallGroup_ctor>(".ctor")
         .done();
+    // Stored as a PersistentCall[]: the serializer reads the element class
+    // from the field's type.
+    if (ZarvikField* calls = zarvik_class_get_field_from_name(PersistentCallGroup::zarvik_class, "m_Calls"))
+        calls->type = &zarvik_array_class_get(PersistentCall::zarvik_class, 1)->byval_arg;
     zarvik::ClassDef<BaseInvokableCall>(image, "KovexEngine.Events", "BaseInvokableCall")
         .flags(kZarvikClassAbstract)
         .method<&BaseInvokableCall_Invoke>("Invoke")
@@ -908,7 +957,9 @@ void RegisterEvents(ZarvikImage* image)
     eventBase.flags(kZarvikClassAbstract)
         .field("m_Calls", &ScriptEventBase::m_Calls, priv)
         .field("m_PersistentCalls", &ScriptEventBase::m_PersistentCalls, priv)
+        .field_attribute(stored)
         .field("m_TypeName", &ScriptEventBase::m_TypeName, priv)
+        .field_attribute(stored)
         .field("m_CallsDirty", &ScriptEventBase::m_CallsDirty, priv)
         .virtual_method<&ScriptEventBase_ToString>("ToString")
         .virtual_method<&ScriptEventBase_OnBeforeSerialize>("OnBeforeSerialize");
@@ -922,7 +973,9 @@ void RegisterEvents(ZarvikImage* image)
         .method<&ScriptEventBase_Invoke>("Invoke")
         .done();
     zarvik::ClassDef<ScriptEvent>(image, "KovexEngine.Events", "ScriptEvent", ScriptEventBase::zarvik_class)
+        .flags(kSerializableClass)
         .field("m_InvokeArray", &ScriptEvent::m_InvokeArray, priv)
+        .method<&ScriptEvent_ctor>(".ctor")
         .method<&ScriptEvent_AddListener>("AddListener")
         .method<&ScriptEvent_Invoke>("Invoke")
         .done();

@@ -110,18 +110,18 @@ protected:
         manager->AwakeFromLoad(0);
 
         description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
-        description.firstLevelScripts = {{"Holder", "Game", "EventHolder", "Assembly-CSharp.dll",
-                                          [](::MonoBehaviour& behaviour)
-                                          {
-                                              auto* self = reinterpret_cast<EventHolder*>(behaviour.GetInstance());
-                                              ScriptEvent* event = NewScriptEvent();
-                                              AddCall(event, self, "Ping", PersistentListenerMode::Void);
-                                              AddCall(event, self, "Vanish", PersistentListenerMode::Void);
-                                              AddCall(event, self, "TakeLabel", PersistentListenerMode::String)
-                                                  ->m_Arguments->m_StringArgument = zarvik_string_new("stored");
-                                              self->onStart = event;
-
-                                          }}};
+        description.firstLevelScripts = {
+            {"Holder", "Game", "EventHolder", "Assembly-CSharp.dll",
+             [](::MonoBehaviour& behaviour)
+             {
+                 auto* self = reinterpret_cast<EventHolder*>(behaviour.GetInstance());
+                 ScriptEvent* event = NewScriptEvent();
+                 AddCall(event, self, "Ping", PersistentListenerMode::Void);
+                 AddCall(event, self, "Vanish", PersistentListenerMode::Void);
+                 AddCall(event, self, "TakeLabel", PersistentListenerMode::String)->m_Arguments->m_StringArgument =
+                     zarvik_string_new("stored");
+                 self->onStart = event;
+             }}};
         HolderTrace().clear();
     }
 };
@@ -162,8 +162,9 @@ TEST_F(EventSceneTest, ALoadedEventHoldsItsStoredPersistentCalls)
             << cases[i].method;
         EXPECT_EQ(call->m_Target, nullptr) << "a script behaviour reference loads as null";
     }
-    EXPECT_EQ(std::string(ScriptingStringToUTF8(g_Loaded->m_TypeName).c_str()).rfind("KovexEngine.Events.ScriptEvent", 0),
-              0u);
+    EXPECT_EQ(
+        std::string(ScriptingStringToUTF8(g_Loaded->m_TypeName).c_str()).rfind("KovexEngine.Events.ScriptEvent", 0),
+        0u);
     // Calls without a live target are skipped without a refusal.
     EXPECT_EQ(capture.Count("Persistent call refused"), 0u);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/QualityLODTargets.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Textures/RenderTextureCameraHooks.h"
 
 namespace
@@ -86,6 +87,20 @@ bool CurrentCameraPixelSize(int& width, int& height)
 }
 }
 
+namespace
+{
+// The managed mouse-event pass (SendMouseEvents.DoSendMouseEvents), which
+// hit-tests through the cameras; skipped when the engine assembly lacks it.
+void SendManagedMouseEvents(int skipRenderTextureCameras)
+{
+    ScriptingInvocation pass("KovexEngine.dll", "KovexEngine", "SendMouseEvents", "DoSendMouseEvents");
+    if (pass.method.method == nullptr)
+        return;
+    pass.arguments.AddInt(skipRenderTextureCameras);
+    pass.Invoke();
+}
+}
+
 void RegisterCameraClasses()
 {
     ProvideClassFactory(Camera::kClassID, &ProduceCamera, static_cast<int>(sizeof(Camera)));
@@ -111,6 +126,8 @@ void RegisterCameraClasses()
         steps.offsetCameraProjections = &OffsetCameraProjectionsForCapture;
     if (steps.restoreCameraProjections == nullptr)
         steps.restoreCameraProjections = &RestoreCameraProjectionsAfterCapture;
+    if (steps.sendMouseEvents == nullptr)
+        steps.sendMouseEvents = &SendManagedMouseEvents;
 }
 
 void RegisterCameraMessages()

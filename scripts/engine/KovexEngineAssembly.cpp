@@ -1,14 +1,18 @@
 #include "scripts/engine/KovexEngineAssembly.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Animation.h"
+#include "scripts/engine/Audio.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Immediate.h"
 #include "scripts/engine/IOSServices.h"
+#include "scripts/engine/Events.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/MouseEvents.h"
 #include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Curves.h"
@@ -17,6 +21,7 @@
 #include "scripts/engine/Rendering.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/engine/Playable.h"
+#include "scripts/engine/Physics.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "scripts/engine/Transform.h"
@@ -62,6 +67,11 @@ ZarvikImage* Register()
     RegisterSystemClock(image);
     RegisterWWW(image);
     RegisterLogging(image);
+    RegisterEvents(image);
+    RegisterPhysics(image);
+    RegisterAudio(image);
+    RegisterAnimation(image);
+    RegisterMouseEvents(image);
     RegisterServices(image);
     RegisterInput(image);
     RegisterNetworkTypes(image);

@@ -58,6 +58,8 @@ void RegisterScriptObjects(ZarvikImage* image)
     ScriptableObject::zarvik_class = scriptableObject;
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "ISerializationCallbackReceiver")
         .flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .method_without_code("OnBeforeSerialize", kZarvikMethodAbstract)
+        .method_without_code("OnAfterDeserialize", kZarvikMethodAbstract)
         .done();
 }
 }

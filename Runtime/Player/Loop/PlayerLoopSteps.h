@@ -7,7 +7,8 @@
 // signatures and are also called by screen capture.
 //
 // Left null in this tree, as no library provides them: the legacy network
-// managers, the managed mouse-event dispatch and shader reloads. The screen
+// managers and shader reloads. The cameras install the managed mouse-event
+// dispatch. The screen
 // manager is below the loop, so the loop applies a requested resolution
 // itself.
 #pragma once

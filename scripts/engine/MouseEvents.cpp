@@ -1,0 +1,234 @@
+#include "scripts/engine/MouseEvents.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/ICall.h"
+#include "scripts/engine/Input.h"
+#include "scripts/engine/Math/Bounds.h"
+#include "scripts/engine/Math/Mathf.h"
+#include "scripts/engine/Math/Rect.h"
+
+namespace KovexEngine
+{
+namespace
+{
+#define CAMERA_KEY(name, args) "KovexEngine.Camera::" name "(" args ")"
+KOVEX_ICALL(kCameraCount, CAMERA_KEY("get_allCamerasCount", ""), int32_t (*)());
+KOVEX_ICALL(kAllCameras, CAMERA_KEY("GetAllCameras", "KovexEngine.Camera[]"), int32_t (*)(ZarvikArray*));
+KOVEX_ICALL(kTargetTexture, CAMERA_KEY("get_targetTexture", ""), Object* (*)(Behaviour*));
+KOVEX_ICALL(kPixelRect, CAMERA_KEY("INTERNAL_get_pixelRect", "KovexEngine.Rect&"), void (*)(Behaviour*, Rect*));
+KOVEX_ICALL(kEventMask, CAMERA_KEY("get_eventMask", ""), int32_t (*)(Behaviour*));
+KOVEX_ICALL(kCullingMask, CAMERA_KEY("get_cullingMask", ""), int32_t (*)(Behaviour*));
+KOVEX_ICALL(kClearFlags, CAMERA_KEY("get_clearFlags", ""), int32_t (*)(Behaviour*));
+KOVEX_ICALL(kFarClip, CAMERA_KEY("get_farClipPlane", ""), float (*)(Behaviour*));
+KOVEX_ICALL(kNearClip, CAMERA_KEY("get_nearClipPlane", ""), float (*)(Behaviour*));
+KOVEX_ICALL(kScreenPointToRay,
+            CAMERA_KEY("INTERNAL_CALL_ScreenPointToRay", "KovexEngine.Camera,KovexEngine.Vector3&,KovexEngine.Ray&"),
+            void (*)(Behaviour*, Vector3*, Ray*));
+KOVEX_ICALL(kRaycastTry,
+            CAMERA_KEY("INTERNAL_CALL_RaycastTry", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32,"
+                                                   "KovexEngine.QueryTriggerInteraction"),
+            GameObject* (*)(Behaviour*, Ray*, float, int32_t, int32_t));
+KOVEX_ICALL(kRaycastTry2D,
+            CAMERA_KEY("INTERNAL_CALL_RaycastTry2D", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32"),
+            GameObject* (*)(Behaviour*, Ray*, float, int32_t));
+KOVEX_ICALL(kGUILayerHitTest, "KovexEngine.GUILayer::INTERNAL_CALL_HitTest(KovexEngine.GUILayer,KovexEngine.Vector3&)",
+            Behaviour* (*)(Component*, Vector3*));
+#undef CAMERA_KEY
+
+ZarvikClass* g_SendMouseEvents = nullptr;
+
+bool IsMouseObjectAlive(Object* object)
+{
+    return Object_op_Implicit(nullptr, object, nullptr);
+}
+
+HitInfo& Slot(ZarvikArray* hits, int i)
+{
+    return zarvik::ArrayAt<HitInfo>(hits, i);
+}
+
+// The engine assembly's Camera and GUILayer classes, when they are there.
+ZarvikClass* EngineClass(const char* name)
+{
+    return zarvik_class_from_name(zarvik_class_get_image(Behaviour::zarvik_class), "KovexEngine", name);
+}
+
+void Send(HitInfo& hit, const char* message)
+{
+    HitInfo_SendMessage(&hit, zarvik_string_new(message), nullptr);
+}
+
+void SendHitEvents(SendMouseEventsStatics* s, int i, HitInfo hit)
+{
+    const bool down = Input_GetMouseButtonDown(nullptr, 0, nullptr);
+    const bool held = Input_GetMouseButton(nullptr, 0, nullptr);
+    HitInfo& pressed = Slot(s->m_MouseDownHit, i);
+    if (down)
+    {
+        if (HitInfo_IsValid(hit))
+        {
+            pressed = hit;
+            Send(pressed, "OnMouseDown");
+        }
+    }
+    else if (!held)
+    {
+        if (HitInfo_IsValid(pressed))
+        {
+            if (HitInfo_Compare(hit, pressed))
+                Send(pressed, "OnMouseClick");
+            Send(pressed, "OnMouseUp");
+            pressed = HitInfo{};
+        }
+    }
+    else if (HitInfo_IsValid(pressed))
+        Send(pressed, "OnMouseDrag");
+
+    HitInfo& last = Slot(s->m_LastHit, i);
+    if (HitInfo_Compare(hit, last))
+    {
+        if (HitInfo_IsValid(hit))
+            Send(hit, "OnMouseOver");
+    }
+    else
+    {
+        if (HitInfo_IsValid(last))
+            Send(last, "OnMouseExit");
+        if (HitInfo_IsValid(hit))
+        {
+            Send(hit, "OnMouseEnter");
+            Send(hit, "OnMouseOver");
+        }
+    }
+    Slot(s->m_LastHit, i) = hit;
+}
+
+void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, int32_t skipRTCameras,
+                   ZarvikClass* guiLayerClass)
+{
+    if (!IsMouseObjectAlive(camera))
+        return;
+    if (skipRTCameras != 0 && IsMouseObjectAlive(kTargetTexture.Get()(camera)))
+        return;
+    Rect rect{};
+    kPixelRect.Get()(camera, &rect);
+    if (!(mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y && mouse.y < rect.y + rect.height))
+        return;
+    if (guiLayerClass != nullptr)
+    {
+        Component* layer = GameObject_GetComponent(Component_get_gameObject(camera, nullptr),
+                                                   zarvik_type_get_object(&guiLayerClass->byval_arg), nullptr);
+        if (IsMouseObjectAlive(layer))
+        {
+            Behaviour* element = kGUILayerHitTest.Get()(layer, &mouse);
+            Slot(s->m_CurrentHit, 0) =
+                IsMouseObjectAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
+        }
+    }
+    const int32_t eventMask = kEventMask.Get()(camera);
+    if (eventMask == 0)
+        return;
+    Ray ray{};
+    kScreenPointToRay.Get()(camera, &mouse, &ray);
+    const float dz = ray.m_Direction.z;
+    const float distance = Mathf_Approximately(nullptr, 0.0f, dz, nullptr)
+                               ? std::numeric_limits<float>::infinity()
+                               : std::fabs((kFarClip.Get()(camera) - kNearClip.Get()(camera)) / dz);
+    const int32_t mask = kCullingMask.Get()(camera) & eventMask;
+    const int32_t clearFlags = kClearFlags.Get()(camera);
+    const bool clears = clearFlags == 1 || clearFlags == 2;
+    if (GameObject* hit = kRaycastTry.Get()(camera, &ray, distance, mask, 0))
+        Slot(s->m_CurrentHit, 1) = HitInfo{hit, camera};
+    else if (clears)
+        Slot(s->m_CurrentHit, 1) = HitInfo{};
+    if (GameObject* hit = kRaycastTry2D.Get()(camera, &ray, distance, mask))
+        Slot(s->m_CurrentHit, 2) = HitInfo{hit, camera};
+    else if (clears)
+        Slot(s->m_CurrentHit, 2) = HitInfo{};
+}
+
+void SendMouseEvents_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    SendMouseEventsStatics* s = static_cast<SendMouseEventsStatics*>(g_SendMouseEvents->static_fields);
+    s->m_LastHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
+    s->m_MouseDownHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
+    s->m_CurrentHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
+}
+}
+
+bool HitInfo_IsValid(const HitInfo& hit)
+{
+    return IsMouseObjectAlive(hit.target) && IsMouseObjectAlive(hit.camera);
+}
+
+bool HitInfo_Compare(const HitInfo& lhs, const HitInfo& rhs)
+{
+    return Object_op_Equality(nullptr, lhs.target, rhs.target, nullptr) &&
+           Object_op_Equality(nullptr, lhs.camera, rhs.camera, nullptr);
+}
+
+void HitInfo_SendMessage(HitInfo* self, ZarvikString* name, const ZarvikMethod*)
+{
+    GameObject_SendMessage(self->target, name, nullptr, kSendMessageDontRequireReceiver, nullptr);
+}
+
+SendMouseEventsStatics* SendMouseEvents_Statics()
+{
+    return zarvik::Statics<SendMouseEventsStatics>(g_SendMouseEvents);
+}
+
+void SendMouseEvents_SetMouseMoved(ZarvikObject*, const ZarvikMethod*)
+{
+    SendMouseEvents_Statics()->s_MouseUsed = true;
+}
+
+void SendMouseEvents_DoSendMouseEvents(ZarvikObject*, int32_t skipRTCameras, const ZarvikMethod*)
+{
+    SendMouseEventsStatics* s = SendMouseEvents_Statics();
+    const Vector3 mouse = Input_get_mousePosition(nullptr, nullptr);
+    const int32_t count = kCameraCount.Get()();
+    if (s->m_Cameras == nullptr || zarvik_array_length32(s->m_Cameras) != count)
+    {
+        ZarvikClass* cameraClass = EngineClass("Camera");
+        s->m_Cameras = zarvik_array_new(cameraClass != nullptr ? cameraClass : Behaviour::zarvik_class,
+                                        static_cast<uintptr_t>(count < 0 ? 0 : count));
+    }
+    kAllCameras.Get()(s->m_Cameras);
+    for (int i = 0; i < kMouseHitSlots; ++i)
+        Slot(s->m_CurrentHit, i) = HitInfo{};
+    if (!s->s_MouseUsed)
+    {
+        ZarvikClass* guiLayerClass = EngineClass("GUILayer");
+        ZarvikArray* cameras = s->m_Cameras;
+        for (int32_t i = 0; i < zarvik_array_length32(cameras); ++i)
+            HitTestCamera(s, zarvik::ArrayAt<Behaviour*>(cameras, i), mouse, skipRTCameras, guiLayerClass);
+    }
+    for (int i = 0; i < kMouseHitSlots; ++i)
+        SendHitEvents(s, i, Slot(s->m_CurrentHit, i));
+    s->s_MouseUsed = false;
+}
+
+void RegisterMouseEvents(ZarvikImage* image)
+{
+    zarvik::ClassDef<HitInfo>(image, "KovexEngine", "HitInfo")
+        .field("target", &HitInfo::target)
+        .field("camera", &HitInfo::camera)
+        .method<&HitInfo_SendMessage>("SendMessage")
+        .done();
+    g_SendMouseEvents =
+        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SendMouseEvents")
+            .flags(kZarvikClassSealed)
+            .static_field("s_MouseUsed", &SendMouseEventsStatics::s_MouseUsed, kZarvikFieldPrivate)
+            .static_field("m_LastHit", &SendMouseEventsStatics::m_LastHit, kZarvikFieldPrivate)
+            .static_field("m_MouseDownHit", &SendMouseEventsStatics::m_MouseDownHit, kZarvikFieldPrivate)
+            .static_field("m_CurrentHit", &SendMouseEventsStatics::m_CurrentHit, kZarvikFieldPrivate)
+            .static_field("m_Cameras", &SendMouseEventsStatics::m_Cameras, kZarvikFieldPrivate)
+            .static_method<&SendMouseEvents_cctor>(".cctor")
+            .static_method<&SendMouseEvents_SetMouseMoved>("SetMouseMoved")
+            .static_method<&SendMouseEvents_DoSendMouseEvents>("DoSendMouseEvents")
+            .done();
+}
+}

@@ -1,0 +1,428 @@
+#include "scripts/engine/Physics.h"
+
+#include <limits>
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/ICall.h"
+
+namespace KovexEngine
+{
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+KOVEX_ICALL(kColliderGetEnabled, "KovexEngine.Collider::get_enabled()", bool (*)(Collider*));
+KOVEX_ICALL(kColliderSetEnabled, "KovexEngine.Collider::set_enabled(System.Boolean)", void (*)(Collider*, bool));
+KOVEX_ICALL(kColliderGetAttachedRigidbody, "KovexEngine.Collider::get_attachedRigidbody()", Rigidbody* (*)(Collider*));
+KOVEX_ICALL(kColliderSetIsTrigger, "KovexEngine.Collider::set_isTrigger(System.Boolean)", void (*)(Collider*, bool));
+KOVEX_ICALL(kColliderGetBounds, "KovexEngine.Collider::INTERNAL_get_bounds(KovexEngine.Bounds&)",
+            void (*)(Collider*, Bounds*));
+KOVEX_ICALL(kBoxGetCenter, "KovexEngine.BoxCollider::INTERNAL_get_center(KovexEngine.Vector3&)",
+            void (*)(BoxCollider*, Vector3*));
+KOVEX_ICALL(kBoxSetCenter, "KovexEngine.BoxCollider::INTERNAL_set_center(KovexEngine.Vector3&)",
+            void (*)(BoxCollider*, Vector3*));
+KOVEX_ICALL(kBoxGetSize, "KovexEngine.BoxCollider::INTERNAL_get_size(KovexEngine.Vector3&)",
+            void (*)(BoxCollider*, Vector3*));
+KOVEX_ICALL(kBoxSetSize, "KovexEngine.BoxCollider::INTERNAL_set_size(KovexEngine.Vector3&)",
+            void (*)(BoxCollider*, Vector3*));
+KOVEX_ICALL(kMeshSetSharedMesh, "KovexEngine.MeshCollider::set_sharedMesh(KovexEngine.Mesh)",
+            void (*)(MeshCollider*, Object*));
+KOVEX_ICALL(kRigidbodyGetRotation, "KovexEngine.Rigidbody::INTERNAL_get_rotation(KovexEngine.Quaternion&)",
+            void (*)(Rigidbody*, Quaternion*));
+KOVEX_ICALL(kRigidbodyMoveRotation,
+            "KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation(KovexEngine.Rigidbody,KovexEngine.Quaternion&)",
+            void (*)(Rigidbody*, Quaternion*));
+KOVEX_ICALL(kRaycast,
+            "KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector3&,KovexEngine.Vector3&,"
+            "KovexEngine.RaycastHit&,System.Single,System.Int32,KovexEngine.QueryTriggerInteraction)",
+            bool (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
+KOVEX_ICALL(kRaycastAll,
+            "KovexEngine.Physics::INTERNAL_CALL_RaycastAll(KovexEngine.Vector3&,KovexEngine.Vector3&,System.Single,"
+            "System.Int32,KovexEngine.QueryTriggerInteraction)",
+            ZarvikArray* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
+KOVEX_ICALL(kRaycast2D,
+            "KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector2&,KovexEngine.Vector2&,"
+            "System.Single,System.Int32,System.Single,System.Single,KovexEngine.RaycastHit2D&)",
+            int32_t (*)(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*));
+KOVEX_ICALL(kRaycastAll2D,
+            "KovexEngine.Physics2D::INTERNAL_CALL_RaycastAll(KovexEngine.Vector2&,KovexEngine.Vector2&,System.Single,"
+            "System.Int32,System.Single,System.Single)",
+            ZarvikArray* (*)(Vector2*, Vector2*, float, int32_t, float, float));
+KOVEX_ICALL(kCollider2DGetAttachedRigidbody, "KovexEngine.Collider2D::get_attachedRigidbody()",
+            Rigidbody2D* (*)(Collider2D*));
+
+bool IsPhysicsObjectAlive(Object* object)
+{
+    return Object_op_Implicit(nullptr, object, nullptr);
+}
+}
+
+bool Collider_get_enabled(Collider* self, const ZarvikMethod*)
+{
+    return kColliderGetEnabled.Get()(self);
+}
+void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*)
+{
+    kColliderSetEnabled.Get()(self, value);
+}
+Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*)
+{
+    return kColliderGetAttachedRigidbody.Get()(self);
+}
+void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*)
+{
+    kColliderSetIsTrigger.Get()(self, value);
+}
+Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*)
+{
+    Bounds value{};
+    kColliderGetBounds.Get()(self, &value);
+    return value;
+}
+Vector3 BoxCollider_get_center(BoxCollider* self, const ZarvikMethod*)
+{
+    Vector3 value{};
+    kBoxGetCenter.Get()(self, &value);
+    return value;
+}
+void BoxCollider_set_center(BoxCollider* self, Vector3 value, const ZarvikMethod*)
+{
+    kBoxSetCenter.Get()(self, &value);
+}
+Vector3 BoxCollider_get_size(BoxCollider* self, const ZarvikMethod*)
+{
+    Vector3 value{};
+    kBoxGetSize.Get()(self, &value);
+    return value;
+}
+void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*)
+{
+    kBoxSetSize.Get()(self, &value);
+}
+void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*)
+{
+    kMeshSetSharedMesh.Get()(self, mesh);
+}
+Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*)
+{
+    Quaternion value{};
+    kRigidbodyGetRotation.Get()(self, &value);
+    return value;
+}
+void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*)
+{
+    kRigidbodyMoveRotation.Get()(self, &rotation);
+}
+Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*)
+{
+    return kCollider2DGetAttachedRigidbody.Get()(self);
+}
+
+bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                     int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*)
+{
+    return kRaycast.Get()(&origin, &direction, hit, maxDistance, layerMask, queryTriggerInteraction);
+}
+bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
+                        const ZarvikMethod*)
+{
+    return Physics_RaycastRayQuery(nullptr, ray, hit, maxDistance, layerMask, kQueryTriggerUseGlobal, nullptr);
+}
+bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
+                             int32_t queryTriggerInteraction, const ZarvikMethod*)
+{
+    return Physics_Raycast(nullptr, ray.m_Origin, ray.m_Direction, hit, maxDistance, layerMask, queryTriggerInteraction,
+                           nullptr);
+}
+ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*)
+{
+    return Physics_RaycastAllRayQuery(nullptr, ray, maxDistance, layerMask, kQueryTriggerUseGlobal, nullptr);
+}
+ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask,
+                                        int32_t queryTriggerInteraction, const ZarvikMethod*)
+{
+    return Physics_RaycastAll(nullptr, ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction,
+                              nullptr);
+}
+ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                int32_t queryTriggerInteraction, const ZarvikMethod*)
+{
+    return kRaycastAll.Get()(&origin, &direction, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                               const ZarvikMethod*)
+{
+    return Physics2D_RaycastDepth(nullptr, origin, direction, distance, layerMask, -kInfinity, kInfinity, nullptr);
+}
+RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth, const ZarvikMethod*)
+{
+    RaycastHit2D hit{};
+    kRaycast2D.Get()(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);
+    return hit;
+}
+ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                  const ZarvikMethod*)
+{
+    return kRaycastAll2D.Get()(&origin, &direction, distance, layerMask, -kInfinity, kInfinity);
+}
+
+Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*)
+{
+    return self->m_Point;
+}
+Vector3 RaycastHit_get_normal(RaycastHit* self, const ZarvikMethod*)
+{
+    return self->m_Normal;
+}
+float RaycastHit_get_distance(RaycastHit* self, const ZarvikMethod*)
+{
+    return self->m_Distance;
+}
+Collider* RaycastHit_get_collider(RaycastHit* self, const ZarvikMethod*)
+{
+    return self->m_Collider;
+}
+Vector2 RaycastHit2D_get_point(RaycastHit2D* self, const ZarvikMethod*)
+{
+    return self->m_Point;
+}
+Vector2 RaycastHit2D_get_normal(RaycastHit2D* self, const ZarvikMethod*)
+{
+    return self->m_Normal;
+}
+float RaycastHit2D_get_fraction(RaycastHit2D* self, const ZarvikMethod*)
+{
+    return self->m_Fraction;
+}
+Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*)
+{
+    return self->m_Collider;
+}
+Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*)
+{
+    return IsPhysicsObjectAlive(self->m_Collider) ? Collider2D_get_attachedRigidbody(self->m_Collider, nullptr)
+                                                  : nullptr;
+}
+Transform* RaycastHit2D_get_transform(RaycastHit2D* self, const ZarvikMethod*)
+{
+    Rigidbody2D* body = RaycastHit2D_get_rigidbody(self, nullptr);
+    if (IsPhysicsObjectAlive(body))
+        return Component_get_transform(body, nullptr);
+    if (IsPhysicsObjectAlive(self->m_Collider))
+        return Component_get_transform(self->m_Collider, nullptr);
+    return nullptr;
+}
+
+namespace
+{
+Component* BodyOrCollider(Component* body, Component* collider)
+{
+    return IsPhysicsObjectAlive(body) ? body : collider;
+}
+}
+
+Transform* Collision_get_transform(Collision* self, const ZarvikMethod*)
+{
+    return Component_get_transform(BodyOrCollider(self->m_Rigidbody, self->m_Collider), nullptr);
+}
+GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*)
+{
+    return Component_get_gameObject(BodyOrCollider(self->m_Rigidbody, self->m_Collider), nullptr);
+}
+Component* Collision_get_other(Collision* self, const ZarvikMethod*)
+{
+    return BodyOrCollider(self->m_Rigidbody, self->m_Collider);
+}
+Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*)
+{
+    return self->m_RelativeVelocity;
+}
+Vector3 Collision_get_frictionForceSum(Collision*, const ZarvikMethod*)
+{
+    return Vector3{0, 0, 0};
+}
+ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*)
+{
+    ZarvikArray* contacts = zarvik::NullCheck(zarvik::NullCheck(self)->m_Contacts);
+    auto* enumerator = reinterpret_cast<ContactEnumerator*>(zarvik_object_new(ContactEnumerator::zarvik_class));
+    enumerator->m_Contacts = contacts;
+    enumerator->m_Index = -1;
+    return enumerator;
+}
+bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*)
+{
+    if (self->m_Index < zarvik_array_length32(self->m_Contacts))
+        ++self->m_Index;
+    return self->m_Index < zarvik_array_length32(self->m_Contacts);
+}
+ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*)
+{
+    return zarvik_value_box(ContactPoint::zarvik_class,
+                            &zarvik::ArrayAt<ContactPoint>(self->m_Contacts, self->m_Index));
+}
+void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*)
+{
+    self->m_Index = -1;
+}
+Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*)
+{
+    return Component_get_transform(BodyOrCollider(self->m_Rigidbody, self->m_Collider), nullptr);
+}
+GameObject* Collision2D_get_gameObject(Collision2D* self, const ZarvikMethod*)
+{
+    return Component_get_gameObject(BodyOrCollider(self->m_Rigidbody, self->m_Collider), nullptr);
+}
+Rigidbody* ControllerColliderHit_get_rigidbody(ControllerColliderHit* self, const ZarvikMethod*)
+{
+    return Collider_get_attachedRigidbody(zarvik::NullCheck(self->m_Collider), nullptr);
+}
+GameObject* ControllerColliderHit_get_gameObject(ControllerColliderHit* self, const ZarvikMethod*)
+{
+    return Component_get_gameObject(self->m_Collider, nullptr);
+}
+Transform* ControllerColliderHit_get_transform(ControllerColliderHit* self, const ZarvikMethod*)
+{
+    return Component_get_transform(self->m_Collider, nullptr);
+}
+bool ControllerColliderHit_get_push(ControllerColliderHit* self, const ZarvikMethod*)
+{
+    return self->m_Push != 0;
+}
+void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, const ZarvikMethod*)
+{
+    self->m_Push = value ? 1 : 0;
+}
+
+void RegisterPhysics(ZarvikImage* image)
+{
+    const uint16_t priv = kZarvikFieldPrivate;
+    zarvik::ClassDef<Collider>(image, "KovexEngine", "Collider", Component::zarvik_class)
+        .method<&Collider_get_enabled>("get_enabled")
+        .method<&Collider_set_enabled>("set_enabled")
+        .method<&Collider_set_isTrigger>("set_isTrigger")
+        .method<&Collider_get_bounds>("get_bounds")
+        .done();
+    zarvik::ClassDef<BoxCollider>(image, "KovexEngine", "BoxCollider", Collider::zarvik_class)
+        .flags(kZarvikClassSealed)
+        .method<&BoxCollider_get_center>("get_center")
+        .method<&BoxCollider_set_center>("set_center")
+        .method<&BoxCollider_get_size>("get_size")
+        .method<&BoxCollider_set_size>("set_size")
+        .done();
+    zarvik::ClassDef<MeshCollider>(image, "KovexEngine", "MeshCollider", Collider::zarvik_class)
+        .flags(kZarvikClassSealed)
+        .method<&MeshCollider_set_sharedMesh>("set_sharedMesh")
+        .done();
+    zarvik::ClassDef<Rigidbody>(image, "KovexEngine", "Rigidbody", Component::zarvik_class)
+        .flags(kZarvikClassSealed)
+        .method<&Rigidbody_get_rotation>("get_rotation")
+        .method<&Rigidbody_MoveRotation>("MoveRotation")
+        .done();
+    zarvik::ClassDef<Collider>::more().method<&Collider_get_attachedRigidbody>("get_attachedRigidbody");
+    zarvik::ClassDef<Rigidbody2D>(image, "KovexEngine", "Rigidbody2D", Component::zarvik_class)
+        .flags(kZarvikClassSealed)
+        .done();
+    zarvik::ClassDef<Collider2D>(image, "KovexEngine", "Collider2D", Behaviour::zarvik_class)
+        .method<&Collider2D_get_attachedRigidbody>("get_attachedRigidbody")
+        .done();
+    zarvik::ClassDef<RaycastHit>(image, "KovexEngine", "RaycastHit")
+        .field("m_Point", &RaycastHit::m_Point, priv)
+        .field("m_Normal", &RaycastHit::m_Normal, priv)
+        .field("m_FaceID", &RaycastHit::m_FaceID, priv)
+        .field("m_Distance", &RaycastHit::m_Distance, priv)
+        .field("m_BarycentricU", &RaycastHit::m_BarycentricU, priv)
+        .field("m_BarycentricV", &RaycastHit::m_BarycentricV, priv)
+        .field("m_Collider", &RaycastHit::m_Collider, priv)
+        .method<&RaycastHit_get_point>("get_point")
+        .method<&RaycastHit_get_normal>("get_normal")
+        .method<&RaycastHit_get_distance>("get_distance")
+        .method<&RaycastHit_get_collider>("get_collider")
+        .done();
+    zarvik::ClassDef<RaycastHit2D>(image, "KovexEngine", "RaycastHit2D")
+        .field("m_Centroid", &RaycastHit2D::m_Centroid, priv)
+        .field("m_Point", &RaycastHit2D::m_Point, priv)
+        .field("m_Normal", &RaycastHit2D::m_Normal, priv)
+        .field("m_Distance", &RaycastHit2D::m_Distance, priv)
+        .field("m_Fraction", &RaycastHit2D::m_Fraction, priv)
+        .field("m_Collider", &RaycastHit2D::m_Collider, priv)
+        .method<&RaycastHit2D_get_point>("get_point")
+        .method<&RaycastHit2D_get_normal>("get_normal")
+        .method<&RaycastHit2D_get_fraction>("get_fraction")
+        .method<&RaycastHit2D_get_collider>("get_collider")
+        .method<&RaycastHit2D_get_rigidbody>("get_rigidbody")
+        .method<&RaycastHit2D_get_transform>("get_transform")
+        .done();
+    zarvik::ClassDef<ContactPoint>(image, "KovexEngine", "ContactPoint")
+        .field("m_Point", &ContactPoint::m_Point, priv)
+        .field("m_Normal", &ContactPoint::m_Normal, priv)
+        .field("m_ThisColliderInstanceID", &ContactPoint::m_ThisColliderInstanceID, priv)
+        .field("m_OtherColliderInstanceID", &ContactPoint::m_OtherColliderInstanceID, priv)
+        .done();
+    zarvik::ClassDef<ContactPoint2D>(image, "KovexEngine", "ContactPoint2D")
+        .field("m_Point", &ContactPoint2D::m_Point, priv)
+        .field("m_Normal", &ContactPoint2D::m_Normal, priv)
+        .field("m_Collider", &ContactPoint2D::m_Collider, priv)
+        .field("m_OtherCollider", &ContactPoint2D::m_OtherCollider, priv)
+        .done();
+    zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
+    enumerator.field("m_Contacts", &ContactEnumerator::m_Contacts, priv)
+        .field("m_Index", &ContactEnumerator::m_Index, priv)
+        .virtual_method<&ContactEnumerator_MoveNext>("MoveNext");
+    const ZarvikMethod* moveNext = enumerator.last_method();
+    enumerator.virtual_method<&ContactEnumerator_get_Current>("get_Current");
+    const ZarvikMethod* current = enumerator.last_method();
+    enumerator.virtual_method<&ContactEnumerator_Reset>("Reset");
+    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
+    zarvik::ClassDef<Collision>(image, "KovexEngine", "Collision")
+        .field("m_Impulse", &Collision::m_Impulse, priv)
+        .field("m_RelativeVelocity", &Collision::m_RelativeVelocity, priv)
+        .field("m_Rigidbody", &Collision::m_Rigidbody, priv)
+        .field("m_Collider", &Collision::m_Collider, priv)
+        .field("m_Contacts", &Collision::m_Contacts, priv)
+        .method<&Collision_get_transform>("get_transform")
+        .method<&Collision_get_gameObject>("get_gameObject")
+        .method<&Collision_get_other>("get_other")
+        .method<&Collision_get_impactForceSum>("get_impactForceSum")
+        .method<&Collision_get_frictionForceSum>("get_frictionForceSum")
+        .method<&Collision_GetEnumerator>("GetEnumerator")
+        .done();
+    zarvik::ClassDef<Collision2D>(image, "KovexEngine", "Collision2D")
+        .field("m_Rigidbody", &Collision2D::m_Rigidbody, priv)
+        .field("m_Collider", &Collision2D::m_Collider, priv)
+        .field("m_Contacts", &Collision2D::m_Contacts, priv)
+        .field("m_RelativeVelocity", &Collision2D::m_RelativeVelocity, priv)
+        .field("m_Enabled", &Collision2D::m_Enabled, priv)
+        .method<&Collision2D_get_transform>("get_transform")
+        .method<&Collision2D_get_gameObject>("get_gameObject")
+        .done();
+    zarvik::ClassDef<ControllerColliderHit>(image, "KovexEngine", "ControllerColliderHit")
+        .field("m_Controller", &ControllerColliderHit::m_Controller, priv)
+        .field("m_Collider", &ControllerColliderHit::m_Collider, priv)
+        .field("m_Point", &ControllerColliderHit::m_Point, priv)
+        .field("m_Normal", &ControllerColliderHit::m_Normal, priv)
+        .field("m_MoveDirection", &ControllerColliderHit::m_MoveDirection, priv)
+        .field("m_MoveLength", &ControllerColliderHit::m_MoveLength, priv)
+        .field("m_Push", &ControllerColliderHit::m_Push, priv)
+        .method<&ControllerColliderHit_get_rigidbody>("get_rigidbody")
+        .method<&ControllerColliderHit_get_gameObject>("get_gameObject")
+        .method<&ControllerColliderHit_get_transform>("get_transform")
+        .method<&ControllerColliderHit_get_push>("get_push")
+        .method<&ControllerColliderHit_set_push>("set_push")
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics")
+        .static_method<&Physics_Raycast>("Raycast")
+        .static_method<&Physics_RaycastRay>("Raycast")
+        .static_method<&Physics_RaycastRayQuery>("Raycast")
+        .static_method<&Physics_RaycastAllRay>("RaycastAll")
+        .static_method<&Physics_RaycastAllRayQuery>("RaycastAll")
+        .static_method<&Physics_RaycastAll>("RaycastAll")
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics2D")
+        .static_method<&Physics2D_Raycast>("Raycast")
+        .static_method<&Physics2D_RaycastDepth>("Raycast")
+        .static_method<&Physics2D_RaycastAll>("RaycastAll")
+        .done();
+}
+}

@@ -1,0 +1,194 @@
+// The scripts' view of 3D and 2D physics: colliders, the rigid body, the
+// ray queries of Physics and Physics2D, and the hit and collision records
+// the native side fills (its layouts are the native ones).
+#pragma once
+
+#include <cstdint>
+
+#include "scripts/engine/Behaviour.h"
+#include "scripts/engine/Transform.h"
+#include "scripts/engine/Math/Bounds.h"
+#include "scripts/engine/Math/Quaternion.h"
+#include "scripts/engine/Math/Vector2.h"
+#include "scripts/engine/Math/Vector3.h"
+
+namespace KovexEngine
+{
+struct Collider : Component
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct BoxCollider : Collider
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct MeshCollider : Collider
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct Rigidbody : Component
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct Collider2D : Behaviour
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct Rigidbody2D : Component
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+// QueryTriggerInteraction: 0 the physics settings decide, 1 ignore
+// triggers, 2 hit triggers.
+inline constexpr int32_t kQueryTriggerUseGlobal = 0;
+// DefaultRaycastLayers: every layer but "Ignore Raycast" (layer 2).
+inline constexpr int32_t kDefaultRaycastLayers = ~(1 << 2);
+
+struct RaycastHit
+{
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_FaceID;
+    float m_Distance;
+    float m_BarycentricU;
+    float m_BarycentricV;
+    Collider* m_Collider;
+    static inline ZarvikClass* zarvik_class;
+};
+static_assert(sizeof(RaycastHit) == 48, "the native query writes a 48-byte record");
+
+struct RaycastHit2D
+{
+    Vector2 m_Centroid;
+    Vector2 m_Point;
+    Vector2 m_Normal;
+    float m_Distance;
+    float m_Fraction;
+    Collider2D* m_Collider;
+    static inline ZarvikClass* zarvik_class;
+};
+static_assert(sizeof(RaycastHit2D) == 40, "the native query writes a 40-byte record");
+
+struct ContactPoint
+{
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_ThisColliderInstanceID;
+    int32_t m_OtherColliderInstanceID;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ContactPoint2D
+{
+    Vector2 m_Point;
+    Vector2 m_Normal;
+    Collider2D* m_Collider;
+    Collider2D* m_OtherCollider;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct Collision : ZarvikObject
+{
+    Vector3 m_Impulse;
+    Vector3 m_RelativeVelocity;
+    Rigidbody* m_Rigidbody;
+    Collider* m_Collider;
+    ZarvikArray* m_Contacts;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// Enumerates a collision's contacts (boxed ContactPoint values).
+struct ContactEnumerator : ZarvikObject
+{
+    ZarvikArray* m_Contacts;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct Collision2D : ZarvikObject
+{
+    Rigidbody2D* m_Rigidbody;
+    Collider2D* m_Collider;
+    ZarvikArray* m_Contacts;
+    Vector2 m_RelativeVelocity;
+    bool m_Enabled;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ControllerColliderHit : ZarvikObject
+{
+    Component* m_Controller;
+    Collider* m_Collider;
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    Vector3 m_MoveDirection;
+    float m_MoveLength;
+    int32_t m_Push;
+    static inline ZarvikClass* zarvik_class;
+};
+
+bool Collider_get_enabled(Collider* self, const ZarvikMethod*);
+void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*);
+Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*);
+void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*);
+Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*);
+Vector3 BoxCollider_get_center(BoxCollider* self, const ZarvikMethod*);
+void BoxCollider_set_center(BoxCollider* self, Vector3 value, const ZarvikMethod*);
+Vector3 BoxCollider_get_size(BoxCollider* self, const ZarvikMethod*);
+void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*);
+void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*);
+Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*);
+Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*);
+
+bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                     int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*);
+bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
+                        const ZarvikMethod*);
+bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
+                             int32_t queryTriggerInteraction, const ZarvikMethod*);
+ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*);
+ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask,
+                                        int32_t queryTriggerInteraction, const ZarvikMethod*);
+ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                int32_t queryTriggerInteraction, const ZarvikMethod*);
+
+RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                               const ZarvikMethod*);
+RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                    float minDepth, float maxDepth, const ZarvikMethod*);
+ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                                  const ZarvikMethod*);
+
+Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*);
+Vector3 RaycastHit_get_normal(RaycastHit* self, const ZarvikMethod*);
+float RaycastHit_get_distance(RaycastHit* self, const ZarvikMethod*);
+Collider* RaycastHit_get_collider(RaycastHit* self, const ZarvikMethod*);
+Vector2 RaycastHit2D_get_point(RaycastHit2D* self, const ZarvikMethod*);
+Vector2 RaycastHit2D_get_normal(RaycastHit2D* self, const ZarvikMethod*);
+float RaycastHit2D_get_fraction(RaycastHit2D* self, const ZarvikMethod*);
+Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*);
+Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*);
+Transform* RaycastHit2D_get_transform(RaycastHit2D* self, const ZarvikMethod*);
+
+Transform* Collision_get_transform(Collision* self, const ZarvikMethod*);
+GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*);
+Component* Collision_get_other(Collision* self, const ZarvikMethod*);
+Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*);
+Vector3 Collision_get_frictionForceSum(Collision* self, const ZarvikMethod*);
+// A null contact array raises NullReferenceException.
+ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*);
+bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
+ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
+void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
+Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*);
+GameObject* Collision2D_get_gameObject(Collision2D* self, const ZarvikMethod*);
+Rigidbody* ControllerColliderHit_get_rigidbody(ControllerColliderHit* self, const ZarvikMethod*);
+GameObject* ControllerColliderHit_get_gameObject(ControllerColliderHit* self, const ZarvikMethod*);
+Transform* ControllerColliderHit_get_transform(ControllerColliderHit* self, const ZarvikMethod*);
+bool ControllerColliderHit_get_push(ControllerColliderHit* self, const ZarvikMethod*);
+void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, const ZarvikMethod*);
+
+void RegisterPhysics(ZarvikImage* image);
+}

@@ -1,0 +1,230 @@
+// Physics from script code: the managed ray queries give the hits of the
+// native scene queries (the same colliders, points, normals and distances,
+// in the native order), a zero direction hits nothing, and the collider and
+// rigid body properties reach the components; the hit and collision
+// records' derived accessors fall back from a missing body to the collider.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
+#include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+#include "tests/support/Scripting/ScriptFrames.h"
+
+namespace KovexEngine
+{
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+template <class T>
+T* Managed(::Object* native)
+{
+    return reinterpret_cast<T*>(GetOrCreateScriptingWrapper(native));
+}
+
+class PhysicsApiTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartEngineAssemblyScripting(); }
+    void TearDown() override
+    {
+        for (PhysicsBox& body : m_Bodies)
+            DestroyBody(body);
+        StepPhysics();
+        GetPhysicsManagerPtr()->Reset();
+    }
+    PhysicsBox& Box(const char* name, Vector3f position, bool dynamic = false, int layer = 0)
+    {
+        m_Bodies.push_back(MakeBox(name, position, {1, 1, 1}, dynamic, 0, false, layer));
+        return m_Bodies.back();
+    }
+    std::deque<PhysicsBox> m_Bodies;
+};
+
+TEST_F(PhysicsApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
+{
+    PhysicsBox& near = Box("near", {0, 0, 5});
+    PhysicsBox& far = Box("far", {0.2f, 0, 10});
+    Box("aside", {0, 0, 10}, false, 2); // "Ignore Raycast": outside the default mask
+    StepPhysics();
+
+    struct Case
+    {
+        const char* what;
+        Vector3 origin, direction;
+        float distance;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {"forward through both", {0, 0, 0}, {0, 0, 1}, kInf, kDefaultRaycastLayers},
+        {"a long direction is the same ray", {0.1f, 0.1f, 0}, {0, 0, 40}, kInf, kDefaultRaycastLayers},
+        {"stopped short of the far box", {0, 0, 0}, {0, 0, 1}, 8.0f, kDefaultRaycastLayers},
+        {"every layer", {0, 0, 0}, {0, 0, 1}, kInf, -1},
+        {"backwards", {0, 0, 20}, {0, 0, -1}, kInf, kDefaultRaycastLayers},
+        {"a miss", {0, 0, 0}, {0, 1, 0}, kInf, kDefaultRaycastLayers},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const float length =
+            std::sqrt(c.direction.x * c.direction.x + c.direction.y * c.direction.y + c.direction.z * c.direction.z);
+        ::Ray nativeRay;
+        nativeRay.origin = Vector3f(c.origin.x, c.origin.y, c.origin.z);
+        nativeRay.direction = Vector3f(c.direction.x / length, c.direction.y / length, c.direction.z / length);
+        ::RaycastHit expected;
+        const bool nativeHit =
+            PhysicsRaycast(nativeRay, expected, static_cast<uint32_t>(c.mask), kQueryTriggerUseGlobal, c.distance);
+        RaycastHit hit{};
+        const KovexEngine::Ray ray{c.origin, c.direction};
+        ASSERT_EQ(Physics_RaycastRay(nullptr, ray, &hit, c.distance, c.mask, nullptr), nativeHit);
+        if (nativeHit)
+        {
+            EXPECT_EQ(RaycastHit_get_collider(&hit, nullptr), Managed<Collider>(expected.collider));
+            EXPECT_FLOAT_EQ(RaycastHit_get_distance(&hit, nullptr), expected.distance);
+            EXPECT_FLOAT_EQ(RaycastHit_get_point(&hit, nullptr).z, expected.point.z);
+            EXPECT_FLOAT_EQ(RaycastHit_get_normal(&hit, nullptr).z, expected.normal.z);
+        }
+        else
+            EXPECT_EQ(hit.m_Collider, nullptr);
+        const std::vector<::RaycastHit> all =
+            PhysicsRaycastAll(nativeRay, static_cast<uint32_t>(c.mask), kQueryTriggerUseGlobal, c.distance);
+        ZarvikArray* managed = Physics_RaycastAllRay(nullptr, ray, c.distance, c.mask, nullptr);
+        ASSERT_NE(managed, nullptr);
+        ASSERT_EQ(zarvik_array_length(managed), all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            RaycastHit& element = zarvik::ArrayAt<RaycastHit>(managed, static_cast<int64_t>(i));
+            EXPECT_EQ(element.m_Collider, Managed<Collider>(all[i].collider)) << i;
+            EXPECT_FLOAT_EQ(element.m_Distance, all[i].distance) << i;
+        }
+    }
+    // The hand-worked numbers of the forward ray: the near box's face at z 4.5.
+    RaycastHit hit{};
+    ASSERT_TRUE(Physics_Raycast(nullptr, {0, 0, 0}, {0, 0, 2}, &hit, kInf, kDefaultRaycastLayers, 0, nullptr));
+    EXPECT_EQ(hit.m_Collider, Managed<Collider>(near.collider));
+    EXPECT_NEAR(hit.m_Distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.m_Normal.z, -1.0f, 1e-3f);
+    (void)far;
+}
+
+TEST_F(PhysicsApiTest, AZeroDirectionHitsNothing)
+{
+    Box("near", {0, 0, 5});
+    StepPhysics();
+    RaycastHit hit{};
+    hit.m_Collider = reinterpret_cast<Collider*>(1);
+    EXPECT_FALSE(Physics_Raycast(nullptr, {0, 0, 0}, {0, 0, 0}, &hit, kInf, -1, 0, nullptr));
+    EXPECT_EQ(hit.m_Collider, nullptr);
+    ZarvikArray* none = Physics_RaycastAll(nullptr, {0, 0, 0}, {0, 0, 0}, kInf, -1, 0, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(zarvik_array_length(none), 0u);
+}
+
+TEST_F(PhysicsApiTest, ColliderAndRigidbodyPropertiesReachTheComponents)
+{
+    PhysicsBox& body = Box("body", {1, 2, 3}, true);
+    PhysicsBox& still = Box("still", {5, 0, 0});
+    auto* box = Managed<BoxCollider>(body.collider);
+    BoxCollider_set_size(box, {2, 3, 4}, nullptr);
+    BoxCollider_set_center(box, {0.5f, 0, 0}, nullptr);
+    EXPECT_EQ(body.collider->GetSize(), Vector3f(2, 3, 4));
+    EXPECT_EQ(BoxCollider_get_size(box, nullptr).z, 4.0f);
+    EXPECT_EQ(BoxCollider_get_center(box, nullptr).x, 0.5f);
+    const Bounds bounds = Collider_get_bounds(box, nullptr);
+    EXPECT_NEAR(bounds.m_Center.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(bounds.m_Extents.y, 1.5f, 1e-4f);
+    EXPECT_TRUE(Collider_get_enabled(box, nullptr));
+    Collider_set_enabled(box, false, nullptr);
+    EXPECT_FALSE(body.collider->GetEnabled());
+    Collider_set_enabled(box, true, nullptr);
+    Collider_set_isTrigger(box, true, nullptr);
+    EXPECT_TRUE(body.collider->GetIsTrigger());
+    EXPECT_EQ(Collider_get_attachedRigidbody(box, nullptr), Managed<Rigidbody>(body.rigidbody));
+    EXPECT_EQ(Collider_get_attachedRigidbody(Managed<Collider>(still.collider), nullptr), nullptr);
+    const Quaternion rotation = Rigidbody_get_rotation(Managed<Rigidbody>(body.rigidbody), nullptr);
+    EXPECT_FLOAT_EQ(rotation.w, 1.0f);
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Collider_get_enabled(nullptr, nullptr); }).rfind("NullReference", 0), 0u);
+}
+
+TEST_F(PhysicsApiTest, CollisionRecordsFallBackToTheCollider)
+{
+    PhysicsBox& body = Box("body", {0, 0, 0}, true);
+    PhysicsBox& wall = Box("wall", {3, 0, 0});
+    auto* collision = reinterpret_cast<Collision*>(zarvik_object_new(Collision::zarvik_class));
+    collision->m_Rigidbody = Managed<Rigidbody>(body.rigidbody);
+    collision->m_Collider = Managed<Collider>(wall.collider);
+    EXPECT_EQ(Collision_get_gameObject(collision, nullptr), Managed<GameObject>(body.gameObject));
+    collision->m_Rigidbody = nullptr;
+    EXPECT_EQ(Collision_get_gameObject(collision, nullptr), Managed<GameObject>(wall.gameObject));
+    EXPECT_EQ(Collision_get_transform(collision, nullptr), Managed<Transform>(wall.transform));
+    EXPECT_EQ(Collision_get_other(collision, nullptr), collision->m_Collider);
+    // Enumerating walks the contacts; without a contact array it raises.
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Collision_GetEnumerator(collision, nullptr); }),
+              "NullReferenceException: ");
+    collision->m_Contacts = zarvik_array_new(ContactPoint::zarvik_class, 2);
+    zarvik::ArrayAt<ContactPoint>(collision->m_Contacts, 0).m_Point = {1, 0, 0};
+    zarvik::ArrayAt<ContactPoint>(collision->m_Contacts, 1).m_Point = {2, 0, 0};
+    ContactEnumerator* contacts = Collision_GetEnumerator(collision, nullptr);
+    std::vector<float> xs;
+    while (ContactEnumerator_MoveNext(contacts, nullptr))
+        xs.push_back(
+            static_cast<ContactPoint*>(zarvik_box_data(ContactEnumerator_get_Current(contacts, nullptr)))->m_Point.x);
+    EXPECT_EQ(xs, (std::vector<float>{1, 2}));
+    EXPECT_FALSE(ContactEnumerator_MoveNext(contacts, nullptr));
+
+    auto* hit = reinterpret_cast<ControllerColliderHit*>(zarvik_object_new(ControllerColliderHit::zarvik_class));
+    hit->m_Collider = Managed<Collider>(body.collider);
+    EXPECT_EQ(ControllerColliderHit_get_rigidbody(hit, nullptr), Managed<Rigidbody>(body.rigidbody));
+    ControllerColliderHit_set_push(hit, true, nullptr);
+    EXPECT_EQ(hit->m_Push, 1);
+    EXPECT_TRUE(ControllerColliderHit_get_push(hit, nullptr));
+
+    RaycastHit2D none{};
+    EXPECT_EQ(RaycastHit2D_get_rigidbody(&none, nullptr), nullptr);
+    EXPECT_EQ(RaycastHit2D_get_transform(&none, nullptr), nullptr);
+}
+}
+}
+
+namespace KovexEngine
+{
+namespace
+{
+using PointerTest = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t, int32_t);
+
+TEST_F(PhysicsApiTest, TheCamerasPointerTestGivesTheColliderObjectOutsideLayerTwo)
+{
+    PhysicsBox& hidden = Box("hidden", {0, 0, 3}, false, 2);
+    PhysicsBox& near = Box("near", {0, 0, 5}, true);
+    StepPhysics();
+    auto test = reinterpret_cast<PointerTest>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry"));
+    ASSERT_NE(test, nullptr);
+    // Any live engine object stands for the camera here.
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(hidden.transform);
+    const KovexEngine::Ray forward{{0, 0, 0}, {0, 0, 3}};
+    EXPECT_EQ(test(camera, &forward, 100.0f, -1, 0), GetOrCreateScriptingWrapper(near.gameObject))
+        << "layer 2 is passed over even in an every-layer mask";
+    EXPECT_EQ(test(camera, &forward, 4.0f, -1, 0), nullptr) << "out of reach";
+    EXPECT_EQ(test(camera, &forward, 1e-8f, -1, 0), nullptr) << "too short to cast";
+    EXPECT_EQ(test(camera, &forward, 100.0f, ~1, 0), nullptr) << "its layer masked out";
+    const KovexEngine::Ray still{{0, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ(test(camera, &still, 100.0f, -1, 0), nullptr);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { test(nullptr, &forward, 100.0f, -1, 0); }).rfind("NullReference", 0), 0u);
+}
+}
+}

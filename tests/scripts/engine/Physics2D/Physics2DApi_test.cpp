@@ -1,0 +1,130 @@
+// 2D physics from script code: the managed ray queries give the hits of the
+// native 2D queries (colliders, points, normals and fractions, in order), a
+// miss gives a hit without collider or transform, and a hit's transform is
+// its collider's when no rigid body holds it.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "Runtime/Physics/Physics2D/Queries2D.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/StartEngineAssembly.h"
+#include "tests/Runtime/Physics/Physics2DTestSupport.h"
+#include "tests/support/Scripting/ScriptFrames.h"
+
+namespace KovexEngine
+{
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class Physics2DApiTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartEngineAssemblyScripting(); }
+    void TearDown() override
+    {
+        for (TestCircleCollider2D* circle : m_Circles)
+            DestroyCircle2D(circle);
+        StepPhysics2D();
+    }
+    TestCircleCollider2D* Circle(const char* name, float x, float y, bool onGround = true)
+    {
+        m_Circles.push_back(MakeCircle2D(name, x, y, 0.0f, 0.5f, false, onGround));
+        return m_Circles.back();
+    }
+    std::vector<TestCircleCollider2D*> m_Circles;
+};
+
+TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
+{
+    Circle("near", 3, 0);
+    Circle("far", 6, 0.2f);
+    StepPhysics2D();
+    struct Case
+    {
+        const char* what;
+        Vector2 origin, direction;
+        float distance;
+    };
+    const Case cases[] = {
+        {"through both", {0, 0}, {1, 0}, kInf},
+        {"short of the far one", {0, 0}, {1, 0}, 4.0f},
+        {"backwards from beyond", {10, 0}, {-1, 0}, kInf},
+        {"a miss", {0, 0}, {0, 1}, kInf},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ::RaycastHit2D expected;
+        const int count = Raycast2D(Vector2f(c.origin.x, c.origin.y), Vector2f(c.direction.x, c.direction.y),
+                                    kDefaultRaycastLayers, false, &expected, 1, c.distance, -kInf, kInf);
+        RaycastHit2D hit =
+            Physics2D_Raycast(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers, nullptr);
+        if (count == 1)
+        {
+            EXPECT_EQ(RaycastHit2D_get_collider(&hit, nullptr),
+                      reinterpret_cast<Collider2D*>(GetOrCreateScriptingWrapper(expected.collider)));
+            EXPECT_FLOAT_EQ(RaycastHit2D_get_point(&hit, nullptr).x, expected.point.x);
+            EXPECT_FLOAT_EQ(RaycastHit2D_get_normal(&hit, nullptr).x, expected.normal.x);
+            EXPECT_FLOAT_EQ(RaycastHit2D_get_fraction(&hit, nullptr), expected.fraction);
+            // No rigid body holds the ground circle: the collider's transform.
+            EXPECT_EQ(RaycastHit2D_get_rigidbody(&hit, nullptr), nullptr);
+            EXPECT_EQ(RaycastHit2D_get_transform(&hit, nullptr), Component_get_transform(hit.m_Collider, nullptr));
+        }
+        else
+        {
+            EXPECT_EQ(hit.m_Collider, nullptr);
+            EXPECT_EQ(RaycastHit2D_get_transform(&hit, nullptr), nullptr);
+        }
+        std::vector<::RaycastHit2D> all;
+        RaycastAll2D(Vector2f(c.origin.x, c.origin.y), Vector2f(c.direction.x, c.direction.y), kDefaultRaycastLayers,
+                     false, all, c.distance, -kInf, kInf);
+        ZarvikArray* managed =
+            Physics2D_RaycastAll(nullptr, c.origin, c.direction, c.distance, kDefaultRaycastLayers, nullptr);
+        ASSERT_NE(managed, nullptr);
+        ASSERT_EQ(zarvik_array_length(managed), all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            RaycastHit2D& element = zarvik::ArrayAt<RaycastHit2D>(managed, static_cast<int64_t>(i));
+            EXPECT_EQ(element.m_Collider, reinterpret_cast<Collider2D*>(GetOrCreateScriptingWrapper(all[i].collider)))
+                << i;
+            EXPECT_FLOAT_EQ(element.m_Fraction, all[i].fraction) << i;
+        }
+    }
+    // Worked by hand: the near circle's left edge at x 2.5 along a unit ray.
+    RaycastHit2D hit = Physics2D_Raycast(nullptr, {0, 0}, {1, 0}, kInf, kDefaultRaycastLayers, nullptr);
+    EXPECT_NEAR(hit.m_Point.x, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.m_Normal.x, -1.0f, 1e-3f);
+}
+}
+}
+
+namespace KovexEngine
+{
+namespace
+{
+using PointerTest2D = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t);
+
+TEST_F(Physics2DApiTest, TheCamerasPointerTestCrossesThe2DPlane)
+{
+    TestCircleCollider2D* circle = Circle("circle", 3, 0);
+    StepPhysics2D();
+    auto test = reinterpret_cast<PointerTest2D>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D"));
+    ASSERT_NE(test, nullptr);
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(circle);
+    const KovexEngine::Ray onto{{3, 0, -10}, {0, 0, 1}};
+    EXPECT_EQ(test(camera, &onto, 100.0f, -1), GetOrCreateScriptingWrapper(circle->GetGameObjectPtr()));
+    EXPECT_EQ(test(camera, &onto, 5.0f, -1), nullptr) << "the plane is out of reach";
+    const KovexEngine::Ray beside{{6, 0, -10}, {0, 0, 1}};
+    EXPECT_EQ(test(camera, &beside, 100.0f, -1), nullptr);
+    EXPECT_EQ(test(camera, &onto, 100.0f, 0), nullptr) << "no layer";
+}
+}
+}

@@ -456,7 +456,7 @@ bool GameCenterUnderage()
 void GameCenterLoadFriends()
 {
     if (!GameCenterAuthenticated())
-        return InvokeGameCenterMethod("FriendsCallbackWrapper", 0);
+        return InvokeGameCenterMethod("TriggerFriendsCallbackWrapper", 0);
     GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
         [](std::vector<std::shared_ptr<GKPlayer>>, std::shared_ptr<NSError>)
         { QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1); });

@@ -119,7 +119,7 @@ TEST_F(GameCenterTest, WhatNeedsTheServiceEndsInItsFailurePath)
 {
     LogCapture log(LogCapture::kPlainLinesAsMessages);
     GameCenterLoadFriends();
-    EXPECT_EQ(g_Invoked, (std::vector<std::string>{"FriendsCallbackWrapper 0"}));
+    EXPECT_EQ(g_Invoked, (std::vector<std::string>{"TriggerFriendsCallbackWrapper 0"}));
     EXPECT_TRUE(Frames().empty());
 
     GameCenterLoadUsers({});

@@ -196,6 +196,9 @@ TEST_F(GameCenterApiTest, FriendRecordsFillTheLocalUser)
 {
     SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
     GameCenterPlatform_LoadFriends(nullptr, BoolCallback(), nullptr);
+    // No player is signed in here: the layer answers the load at once.
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"false"}));
+    g_Answers.clear();
     Answer("ClearFriends", {Int(2)});
     GcUserProfileData friendOne{Text("Mina"), Text("G:1001"), 1, nullptr};
     GcUserProfileData friendTwo{Text("Jun"), Text("G:1002"), 2, nullptr};

@@ -1,6 +1,5 @@
 // The internal calls through which scripts reach 3D physics: the two ray
-// queries, the few rigidbody and collider properties scripts use, and the
-// camera's pointer test that mouse events cast.
+// queries and the few rigidbody and collider properties scripts use.
 #include "Runtime/Physics/Dynamics/PhysicsBindings.h"
 
 #include <cmath>

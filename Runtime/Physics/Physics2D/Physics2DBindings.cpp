@@ -1,7 +1,6 @@
 // The internal calls through which scripts reach 2D physics, the cache of
 // the managed 2D classes and the conversion of hits and collision reports
 // into managed values.
-#include <cmath>
 #include <cstring>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // manager's camera lists. Conversions ignore the success flag and return
 // the vector, as scripts expect.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPointerRay.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -205,17 +206,24 @@ ScriptingObjectPtr Camera_get_main()
     return nullptr;
 }
 
-// The game object the first hit along the ray belongs to (its rigidbody's
-// when it has one), through the 3D scene queries' module; null without the
-// module or a hit.
-ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int layerMask,
+// The game object the closest hit along the ray belongs to (its
+// rigidbody's when it has one), through the 3D scene queries' module, among
+// the layers the camera both draws and sends events to, never layer 2
+// ("Ignore Raycast"). The script's mask is not used; the trigger mode is
+// passed on. Null for a distance or direction too short to cast, without the
+// module or without a hit.
+ScriptingObjectPtr Camera_RaycastTry(ScriptingObjectPtr self, const Ray* ray, float distance, int /*layerMask*/,
                                      int triggerInteraction)
 {
-    Self(self);
+    const Camera& camera = Self(self);
+    if (ray == nullptr || !IsPointerDistanceCastable(distance))
+        return nullptr;
     IRaycast* raycast = GetIRaycast();
+    Ray normalised{ray->origin, {}};
+    if (raycast == nullptr || !NormalisePointerDirection(ray->direction, normalised.direction))
+        return nullptr;
     RaycastHit hit;
-    if (raycast == nullptr || ray == nullptr ||
-        !raycast->Raycast(*ray, static_cast<uint32_t>(layerMask), triggerInteraction, hit, distance))
+    if (!raycast->Raycast(normalised, CameraPointerLayerMask(camera), triggerInteraction, hit, distance))
         return nullptr;
     return WrapperOrNull(raycast->GetHitGameObject(hit));
 }

@@ -1,6 +1,5 @@
 // The internal calls through which scripts reach 3D physics: the two ray
-// queries, the few rigidbody and collider properties scripts use, and the
-// camera's pointer test that mouse events cast.
+// queries and the few rigidbody and collider properties scripts use.
 #include "Runtime/Physics/Dynamics/PhysicsBindings.h"
 
 #include <cmath>
@@ -93,29 +92,6 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f& origin, const
                                  {found.barycentric[0], found.barycentric[1]},
                                  WrapperOrNull(found.collider)};
     return true;
-}
-
-// Layer 2 ("Ignore Raycast") never takes pointer events.
-constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
-// Distances below this cast nothing.
-constexpr float kSmallestPointerDistance = 1.1920929e-7f;
-
-// The camera's pointer test (mouse events): the game object of the first
-// collider the ray hits within the distance, or null. The mask is the
-// camera's culling and event masks as its caller combines them.
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr camera, const Ray& input, float distance,
-                                                          int layerMask, int queryTriggerInteraction)
-{
-    if (ScriptingObjectToObject<Object>(camera) == nullptr)
-        RaiseNullExceptionForObject(camera);
-    Ray ray;
-    if (!(distance >= kSmallestPointerDistance) || !MakeRay(input.origin, input.direction, ray))
-        return nullptr;
-    RaycastHit found;
-    const uint32_t mask = static_cast<uint32_t>(layerMask) & ~kIgnoreRaycastLayerBit;
-    if (!PhysicsRaycast(ray, found, mask, queryTriggerInteraction, distance) || found.collider == nullptr)
-        return nullptr;
-    return WrapperOrNull(found.collider->GetGameObjectPtr());
 }
 
 void Rigidbody_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* rotation)
@@ -221,7 +197,6 @@ void RegisterPhysicsInternalCalls()
     Enter("KovexEngine.BoxCollider::INTERNAL_get_size", &BoxCollider_CUSTOM_INTERNAL_get_size);
     Enter("KovexEngine.BoxCollider::INTERNAL_set_size", &BoxCollider_CUSTOM_INTERNAL_set_size);
     Enter("KovexEngine.MeshCollider::set_sharedMesh", &MeshCollider_Set_Custom_PropSharedMesh);
-    Enter("KovexEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_CUSTOM_INTERNAL_CALL_RaycastTry);
 }
 
 const bool s_PhysicsCallsEntered = AddInternalCallRegistrar(&RegisterPhysicsInternalCalls);

@@ -1,7 +1,6 @@
 // The internal calls through which scripts reach 2D physics, the cache of
 // the managed 2D classes and the conversion of hits and collision reports
 // into managed values.
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,24 +66,6 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f& orig
     return ToManagedRaycastHits2D(hits.data(), static_cast<int>(hits.size()));
 }
 
-// The camera's 2D pointer test (mouse events): the game object of the
-// nearest 2D collider the 3D ray crosses within the distance, or null; layer
-// 2 ("Ignore Raycast") never takes pointer events.
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr camera, const Ray3D& ray, float distance,
-                                                            int layerMask)
-{
-    if (ScriptingObjectToObject<Object>(camera) == nullptr)
-        RaiseNullExceptionForObject(camera);
-    const Vector3f& d = ray.direction;
-    if (!(distance >= 1.1920929e-7f) || !(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 1e-5f))
-        return nullptr;
-    std::vector<RaycastHit2D> hits;
-    GetRayIntersectionAll2D(ray.origin, ray.direction, layerMask & ~(1 << 2), hits, distance);
-    if (hits.empty() || hits.front().collider == nullptr)
-        return nullptr;
-    return WrapperOrNull2D(hits.front().collider->GetGameObjectPtr());
-}
-
 ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
     auto* collider = dynamic_cast<Collider2D*>(ScriptingObjectToObject<Object>(self));
@@ -116,8 +97,6 @@ void RegisterPhysics2DInternalCalls()
                                 reinterpret_cast<const void*>(&Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll));
     scripting_add_internal_call("KovexEngine.Collider2D::get_attachedRigidbody",
                                 reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropAttachedRigidbody));
-    scripting_add_internal_call("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D",
-                                reinterpret_cast<const void*>(&Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D));
 }
 
 const bool s_Physics2DCallsEntered = AddInternalCallRegistrar(&RegisterPhysics2DInternalCalls);

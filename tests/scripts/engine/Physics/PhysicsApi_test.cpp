@@ -9,6 +9,8 @@
 #include <deque>
 #include <limits>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
@@ -207,24 +209,67 @@ namespace
 {
 using PointerTest = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t, int32_t);
 
-TEST_F(PhysicsApiTest, TheCamerasPointerTestGivesTheColliderObjectOutsideLayerTwo)
+// The cameras' factory and internal calls, entered before the object model
+// starts.
+const bool s_CamerasEntered = (RegisterCameraClasses(), true);
+
+// A camera of its own that draws and sends events to the given layers.
+::Camera* PointerCamera(uint32_t cullingMask, uint32_t eventMask)
 {
+    auto* camera =
+        dynamic_cast<::Camera*>(::Object::Produce(kClassCamera, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    camera->SetCullingMask(cullingMask);
+    camera->SetEventMask(eventMask);
+    return camera;
+}
+
+TEST_F(PhysicsApiTest, TheCamerasPointerTestGivesTheBodysObjectOutsideLayerTwo)
+{
+    ASSERT_TRUE(s_CamerasEntered);
     PhysicsBox& hidden = Box("hidden", {0, 0, 3}, false, 2);
     PhysicsBox& near = Box("near", {0, 0, 5}, true);
+    PhysicsBox& body = Box("body", {4, 0, -20}, true);
+    body.rigidbody->SetUseGravity(false);
+    m_Bodies.push_back(MakeBox("child", {4, 0, 6}, {1, 1, 1}, false, 0, false, 0, body.transform));
+    PhysicsBox& child = m_Bodies.back();
+    PhysicsBox& far = Box("far", {0, 0, 9}, false, 3);
     StepPhysics();
+    (void)hidden;
     auto test = reinterpret_cast<PointerTest>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry"));
     ASSERT_NE(test, nullptr);
-    // Any live engine object stands for the camera here.
-    ZarvikObject* camera = GetOrCreateScriptingWrapper(hidden.transform);
+    ::Camera* every = PointerCamera(~0u, ~0u);
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(every);
     const KovexEngine::Ray forward{{0, 0, 0}, {0, 0, 3}};
     EXPECT_EQ(test(camera, &forward, 100.0f, -1, 0), GetOrCreateScriptingWrapper(near.gameObject))
         << "layer 2 is passed over even in an every-layer mask";
+    EXPECT_EQ(test(camera, &forward, 100.0f, 4, 0), GetOrCreateScriptingWrapper(near.gameObject))
+        << "the script's mask is not used";
     EXPECT_EQ(test(camera, &forward, 4.0f, -1, 0), nullptr) << "out of reach";
     EXPECT_EQ(test(camera, &forward, 1e-8f, -1, 0), nullptr) << "too short to cast";
-    EXPECT_EQ(test(camera, &forward, 100.0f, ~1, 0), nullptr) << "its layer masked out";
     const KovexEngine::Ray still{{0, 0, 0}, {0, 0, 0}};
     EXPECT_EQ(test(camera, &still, 100.0f, -1, 0), nullptr);
-    EXPECT_EQ(ManagedExceptionRaisedBy([&] { test(nullptr, &forward, 100.0f, -1, 0); }).rfind("NullReference", 0), 0u);
+
+    // A child collider of a rigidbody gives the rigidbody's game object.
+    const KovexEngine::Ray toChild{{4, 0, 0}, {0, 0, 1}};
+    ::Camera* layerZero = PointerCamera(0x1, 0x1);
+    EXPECT_EQ(test(GetOrCreateScriptingWrapper(layerZero), &toChild, 100.0f, -1, 0),
+              GetOrCreateScriptingWrapper(body.gameObject));
+    EXPECT_NE(child.gameObject, body.gameObject);
+
+    // Only the layers the camera both draws and sends events to: layer 0 is
+    // drawn but takes no events, so the ray reaches the layer-3 box.
+    ::Camera* layerThree = PointerCamera(0x9, 0x8);
+    EXPECT_EQ(test(GetOrCreateScriptingWrapper(layerThree), &forward, 100.0f, 1, 0),
+              GetOrCreateScriptingWrapper(far.gameObject));
+    ::Camera* none = PointerCamera(0x1, 0x8);
+    EXPECT_EQ(test(GetOrCreateScriptingWrapper(none), &forward, 100.0f, -1, 0), nullptr);
+    ::Camera* onlyIgnored = PointerCamera(0x4, 0x4);
+    EXPECT_EQ(test(GetOrCreateScriptingWrapper(onlyIgnored), &forward, 100.0f, -1, 0), nullptr)
+        << "layer 2 is never hit";
+
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { test(nullptr, &forward, 100.0f, -1, 0); }), "NullReferenceException: ");
+    for (::Camera* made : {every, layerZero, layerThree, none, onlyIgnored})
+        DestroyObjectImmediateChecked(made, true);
 }
 }
 }

@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
 #include "Runtime/Physics/Physics2D/Queries2D.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -112,19 +116,49 @@ namespace
 {
 using PointerTest2D = ZarvikObject* (*)(ZarvikObject*, const KovexEngine::Ray*, float, int32_t);
 
+// The cameras' factory and internal calls, the 2D pointer test's among them,
+// entered before the object model starts.
+const bool s_CamerasEntered = (RegisterCameraClasses(), RegisterCameraRaycast2DInternalCalls(), true);
+
+// A camera of its own that draws and sends events to the given layers.
+::Camera* PointerCamera2D(uint32_t cullingMask, uint32_t eventMask)
+{
+    auto* camera =
+        dynamic_cast<::Camera*>(::Object::Produce(kClassCamera, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    camera->SetCullingMask(cullingMask);
+    camera->SetEventMask(eventMask);
+    return camera;
+}
+
 TEST_F(Physics2DApiTest, TheCamerasPointerTestCrossesThe2DPlane)
 {
+    ASSERT_TRUE(s_CamerasEntered);
     TestCircleCollider2D* circle = Circle("circle", 3, 0);
+    m_Circles.push_back(MakeCircle2D("ignored", 6, 0, 0.0f, 0.5f, false, true, 2));
     StepPhysics2D();
     auto test = reinterpret_cast<PointerTest2D>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D"));
     ASSERT_NE(test, nullptr);
-    ZarvikObject* camera = GetOrCreateScriptingWrapper(circle);
-    const KovexEngine::Ray onto{{3, 0, -10}, {0, 0, 1}};
+    ::Camera* every = PointerCamera2D(~0u, ~0u);
+    ZarvikObject* camera = GetOrCreateScriptingWrapper(every);
+    const KovexEngine::Ray onto{{3, 0, -10}, {0, 0, 2}};
     EXPECT_EQ(test(camera, &onto, 100.0f, -1), GetOrCreateScriptingWrapper(circle->GetGameObjectPtr()));
+    EXPECT_EQ(test(camera, &onto, 100.0f, 0), GetOrCreateScriptingWrapper(circle->GetGameObjectPtr()))
+        << "the script's mask is not used";
     EXPECT_EQ(test(camera, &onto, 5.0f, -1), nullptr) << "the plane is out of reach";
-    const KovexEngine::Ray beside{{6, 0, -10}, {0, 0, 1}};
+    const KovexEngine::Ray beside{{9, 0, -10}, {0, 0, 1}};
     EXPECT_EQ(test(camera, &beside, 100.0f, -1), nullptr);
-    EXPECT_EQ(test(camera, &onto, 100.0f, 0), nullptr) << "no layer";
+    const KovexEngine::Ray ontoIgnored{{6, 0, -10}, {0, 0, 1}};
+    EXPECT_EQ(test(camera, &ontoIgnored, 100.0f, -1), nullptr) << "layer 2 is never hit";
+    EXPECT_EQ(test(camera, &ontoIgnored, 100.0f, 4), nullptr) << "layer 2 is never hit";
+    const KovexEngine::Ray tiny{{3, 0, -10}, {0, 0, 1e-6f}};
+    EXPECT_EQ(test(camera, &tiny, 100.0f, -1), nullptr) << "no direction";
+
+    ::Camera* drawsOnly = PointerCamera2D(0x1, 0x8);
+    EXPECT_EQ(test(GetOrCreateScriptingWrapper(drawsOnly), &onto, 100.0f, -1), nullptr)
+        << "layer 0 is drawn but takes no events";
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { test(nullptr, &onto, 100.0f, -1); }), "NullReferenceException: ");
+    for (::Camera* made : {every, drawsOnly})
+        DestroyObjectImmediateChecked(made, true);
 }
 }
 }

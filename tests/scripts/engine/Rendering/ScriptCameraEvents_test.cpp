@@ -6,6 +6,7 @@
 // hands the native group to the main thread).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -376,21 +377,23 @@ TEST_F(ScriptCameraEventsTest, AFinaliserHandsAnUndisposedGroupToTheMainThread)
 
 namespace
 {
-// Stand-ins for the physics modules: they keep what they were asked and
-// answer with the game object set, or with no hit.
+// Stand-ins for the physics modules: they count and keep what they were
+// asked and answer with the game object set, or with no hit.
 struct AskedRay
 {
     Vector3f origin, direction;
     float distance = 0;
     int layerMask = 0;
+    int triggerInteraction = -1;
+    int calls = 0;
 };
 
 class StubRaycast : public IRaycast
 {
 public:
-    bool Raycast(const ::Ray& ray, uint32_t layerMask, int, ::RaycastHit&, float maxDistance) override
+    bool Raycast(const ::Ray& ray, uint32_t layerMask, int trigger, ::RaycastHit&, float maxDistance) override
     {
-        asked = {ray.origin, ray.direction, maxDistance, int(layerMask)};
+        asked = {ray.origin, ray.direction, maxDistance, int(layerMask), trigger, asked.calls + 1};
         return hitObject != nullptr;
     }
     void RaycastAll(const ::Ray&, uint32_t, int, std::vector<::RaycastHit>&, float) override {}
@@ -407,7 +410,7 @@ public:
     ScriptingObjectPtr ConvertCollision2DToScripting(Collision2DReport&) override { return nullptr; }
     bool GetRayIntersection(const Ray3D& ray, int layerMask, RaycastHit2D&, float distance) override
     {
-        asked = {ray.origin, ray.direction, distance, layerMask};
+        asked = {ray.origin, ray.direction, distance, layerMask, -1, asked.calls + 1};
         return hitObject != nullptr;
     }
     Kovex::GameObject* GetHitGameObject2D(const RaycastHit2D&) override { return hitObject; }
@@ -416,47 +419,135 @@ public:
     Kovex::GameObject* hitObject = nullptr;
 };
 
-void ExpectAsked(const AskedRay& asked, float distance, int layerMask)
+// Puts stand-in modules in place for one test and the kept ones back after.
+class StubModules
 {
-    EXPECT_FLOAT_EQ(asked.origin.y, 2.0f);
-    EXPECT_FLOAT_EQ(asked.direction.z, 1.0f);
-    EXPECT_FLOAT_EQ(asked.distance, distance);
-    EXPECT_EQ(asked.layerMask, layerMask);
-}
+public:
+    StubModules() : m_KeptRaycast(GetIRaycast()), m_KeptPhysics2D(GetIPhysics2D())
+    {
+        SetIRaycast(&raycast);
+        SetIPhysics2D(&physics2D);
+    }
+    ~StubModules()
+    {
+        SetIRaycast(m_KeptRaycast);
+        SetIPhysics2D(m_KeptPhysics2D);
+    }
+    StubRaycast raycast;
+    StubPhysics2D physics2D;
+
+private:
+    IRaycast* m_KeptRaycast;
+    IPhysics2D* m_KeptPhysics2D;
+};
 }
 
 TEST_F(ScriptCameraEventsTest, TheCamerasPointerTestsAskThePhysicsModulesAndHandOutTheGameObjectHit)
 {
     Camera* camera = MakeScriptCamera();
+    Camera_set_cullingMask(camera, 0x0f3, nullptr);
+    Camera_set_eventMask(camera, 0x1b6, nullptr);
     Kovex::GameObject* target = MakeGameObject({});
-    const Ray ray{Vector3{0, 2, 0}, Vector3{0, 0, 1}};
-    IRaycast* keptRaycast = GetIRaycast();
-    IPhysics2D* keptPhysics2D = GetIPhysics2D();
-    StubRaycast raycast;
-    StubPhysics2D physics2D;
+    const Ray ray{Vector3{0, 2, 0}, Vector3{0, 0, 4}};
+    StubModules modules;
 
     // Without the modules nothing is hit.
     SetIRaycast(nullptr);
     SetIPhysics2D(nullptr);
     EXPECT_EQ(Camera_RaycastTry(camera, ray, 10.0f, 1, nullptr), nullptr);
     EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 10.0f, 1, nullptr), nullptr);
+    SetIRaycast(&modules.raycast);
+    SetIPhysics2D(&modules.physics2D);
 
-    SetIRaycast(&raycast);
-    SetIPhysics2D(&physics2D);
+    // The ray goes normalised, the mask is culling & event without layer 2
+    // (0x0f3 & 0x1b6 = 0xb2, less 0x04 -- not set here -- stays 0xb2), and
+    // the script's mask is not used.
+    const int expectedMask = 0x0f3 & 0x1b6 & ~4;
     EXPECT_EQ(Camera_RaycastTry(camera, ray, 30.0f, 0x30, nullptr), nullptr);
-    ExpectAsked(raycast.asked, 30.0f, 0x30);
+    EXPECT_EQ(modules.raycast.asked.calls, 1);
+    EXPECT_FLOAT_EQ(modules.raycast.asked.origin.y, 2.0f);
+    EXPECT_FLOAT_EQ(modules.raycast.asked.direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(modules.raycast.asked.distance, 30.0f);
+    EXPECT_EQ(modules.raycast.asked.layerMask, expectedMask);
     EXPECT_EQ(Camera_RaycastTry2D(camera, ray, 40.0f, 0x40, nullptr), nullptr);
-    ExpectAsked(physics2D.asked, 40.0f, 0x40);
+    EXPECT_EQ(modules.physics2D.asked.calls, 1);
+    EXPECT_FLOAT_EQ(modules.physics2D.asked.direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(modules.physics2D.asked.distance, 40.0f);
+    EXPECT_EQ(modules.physics2D.asked.layerMask, expectedMask);
 
-    raycast.hitObject = physics2D.hitObject = target;
+    modules.raycast.hitObject = modules.physics2D.hitObject = target;
     ZarvikObject* wrapper = GetOrCreateScriptingWrapper(target);
     EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry(camera, ray, 5.0f, -1, nullptr)), wrapper);
     EXPECT_EQ(reinterpret_cast<ZarvikObject*>(Camera_RaycastTry2D(camera, ray, 5.0f, -1, nullptr)), wrapper);
-    EXPECT_EQ(ManagedExceptionRaisedBy([&ray] { Camera_RaycastTry2D(nullptr, ray, 5.0f, -1, nullptr); })
-                  .rfind("NullReferenceException", 0),
-              0u);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&ray] { Camera_RaycastTry(nullptr, ray, 5.0f, -1, nullptr); }),
+              "NullReferenceException: ");
+    EXPECT_EQ(ManagedExceptionRaisedBy([&ray] { Camera_RaycastTry2D(nullptr, ray, 5.0f, -1, nullptr); }),
+              "NullReferenceException: ");
+}
 
-    SetIRaycast(keptRaycast);
-    SetIPhysics2D(keptPhysics2D);
+// The edge cases of both tests, through the internal calls as the managed
+// side enters them: what reaches the module, if anything, and the mask.
+TEST_F(ScriptCameraEventsTest, TheCamerasPointerTestsEdgeCases)
+{
+    using PointerTest3D = ZarvikObject* (*)(ZarvikObject*, const Ray*, float, int32_t, int32_t);
+    using PointerTest2D = ZarvikObject* (*)(ZarvikObject*, const Ray*, float, int32_t);
+    auto test3D = reinterpret_cast<PointerTest3D>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry"));
+    auto test2D =
+        reinterpret_cast<PointerTest2D>(zarvik_resolve_icall("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D"));
+    ASSERT_NE(test3D, nullptr);
+    ASSERT_NE(test2D, nullptr);
+    Camera* camera = MakeScriptCamera();
+    auto* self = reinterpret_cast<ZarvikObject*>(camera);
+    Kovex::GameObject* target = MakeGameObject({});
+    StubModules modules;
+    modules.raycast.hitObject = modules.physics2D.hitObject = target;
+
+    struct Case
+    {
+        const char* what;
+        Vector3 direction;
+        float distance;
+        int32_t cullingMask, eventMask, scriptMask;
+        bool asks;     // whether the module is asked at all
+        int maskAsked; // the mask it is asked with
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"distance 0", {0, 0, 1}, 0.0f, -1, -1, -1, false, 0},
+        {"distance below the smallest", {0, 0, 1}, 1e-7f, -1, -1, -1, false, 0},
+        {"distance NaN", {0, 0, 1}, nan, -1, -1, -1, false, 0},
+        {"negative distance", {0, 0, 1}, -3.0f, -1, -1, -1, false, 0},
+        {"the smallest distance casts", {0, 0, 1}, 1.1920929e-7f, -1, -1, 0, true, ~4},
+        {"a zero direction", {0, 0, 0}, 10.0f, -1, -1, -1, false, 0},
+        {"a direction of length 1e-5", {1e-5f, 0, 0}, 10.0f, -1, -1, -1, false, 0},
+        {"a direction of length 2e-5", {0, 2e-5f, 0}, 10.0f, -1, -1, -1, true, ~4},
+        {"a NaN direction", {nan, 0, 0}, 10.0f, -1, -1, -1, false, 0},
+        {"every layer asked: never layer 2", {0, 0, 1}, 10.0f, -1, -1, -1, true, ~4},
+        {"only layer 2 everywhere", {0, 0, 1}, 10.0f, 4, 4, 4, true, 0},
+        {"culling & event", {0, 0, 1}, 10.0f, 0x0ff, 0xf0f, 0, true, 0x00f & ~4},
+        {"the script's mask is not used", {0, 0, 1}, 10.0f, 0x30, 0x70, 0x1, true, 0x30},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera_set_cullingMask(camera, c.cullingMask, nullptr);
+        Camera_set_eventMask(camera, c.eventMask, nullptr);
+        const Ray ray{Vector3{0, 0, 0}, c.direction};
+        const int calls3D = modules.raycast.asked.calls;
+        const int calls2D = modules.physics2D.asked.calls;
+        ZarvikObject* expected = c.asks ? GetOrCreateScriptingWrapper(target) : nullptr;
+        EXPECT_EQ(test3D(self, &ray, c.distance, c.scriptMask, 2), expected);
+        EXPECT_EQ(test2D(self, &ray, c.distance, c.scriptMask), expected);
+        EXPECT_EQ(modules.raycast.asked.calls, calls3D + (c.asks ? 1 : 0));
+        EXPECT_EQ(modules.physics2D.asked.calls, calls2D + (c.asks ? 1 : 0));
+        if (!c.asks)
+            continue;
+        EXPECT_EQ(modules.raycast.asked.layerMask, c.maskAsked);
+        EXPECT_EQ(modules.physics2D.asked.layerMask, c.maskAsked);
+        EXPECT_EQ(modules.raycast.asked.triggerInteraction, 2) << "the trigger mode is passed on";
+        EXPECT_NEAR(Magnitude(modules.raycast.asked.direction), 1.0f, 1e-6f);
+        EXPECT_NEAR(Magnitude(modules.physics2D.asked.direction), 1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(modules.raycast.asked.distance, c.distance);
+    }
 }
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
+#include "tests/Runtime/Textures/GLES/FullScreenProgramGLES.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
@@ -224,6 +225,61 @@ TEST_F(Texture2DGLESTest, AnUploadOfTheSameShapeRefillsTheTexturesStorage)
     // Asking for new storage makes a new texture.
     texture->UploadTexture(true);
     EXPECT_NE(NameOf(*texture), 0u);
+}
+
+// Formats whose channel order GL cannot take as they are, filled by
+// SetPixels32, uploaded and sampled texel for texel by a shader; every
+// channel is a multiple of 17, so the 4-bit format keeps it exactly.
+TEST_F(Texture2DGLESTest, PixelsSetInEveryByteOrderSampleAsTheColoursSet)
+{
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        int width, height;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"ARGB32 2x2", kTexFormatARGB32, 2, 2, true},     {"ARGB32 3x2", kTexFormatARGB32, 3, 2, true},
+        {"RGBA32 3x2", kTexFormatRGBA32, 3, 2, true},     {"ARGB4444 3x2", kTexFormatARGB4444, 3, 2, true},
+        {"RGBA4444 3x2", kTexFormatRGBA4444, 3, 2, true}, {"BGR24 3x2", kTexFormatBGR24, 3, 2, false},
+        {"RGB24 3x2", kTexFormatRGB24, 3, 2, false},
+    };
+    SamplingDraw draw("#version 300 es\n"
+                      "precision highp float;\n"
+                      "uniform highp sampler2D image;\n"
+                      "out vec4 colour;\n"
+                      "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n",
+                      GL_TEXTURE_2D);
+    ASSERT_TRUE(draw.Error().empty()) << draw.Error();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* texture = MakeTexture2D("byte order");
+        ASSERT_TRUE(texture->InitTexture(c.width, c.height, c.format, 0));
+        const int count = c.width * c.height;
+        std::vector<ColorRGBA32> colors(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            colors[size_t(i)] = ColorRGBA32(uint8_t(17 * (i + 1)), uint8_t(255 - 34 * i), uint8_t(17 * ((3 * i) % 15)),
+                                            uint8_t(255 - 17 * (i + 1)));
+        texture->SetPixels32(0, colors.data(), count);
+        std::vector<ColorRGBA32> kept(static_cast<size_t>(count));
+        ASSERT_TRUE(texture->GetPixels32(0, kept.data(), count));
+        texture->UploadTexture(false);
+        const GLuint name = NameOf(*texture);
+        ASSERT_NE(name, 0u);
+        const std::vector<uint8_t> drawn = draw.Draw(name, c.width, c.height);
+        gles->InvalidateState();
+        ASSERT_EQ(drawn.size(), size_t(count) * 4);
+        for (int i = 0; i < count; ++i)
+        {
+            const ColorRGBA32& set = colors[size_t(i)];
+            const uint8_t expected[4] = {set.r, set.g, set.b, c.alpha ? set.a : uint8_t(255)};
+            EXPECT_EQ(kept[size_t(i)].r, set.r) << "texel " << i << " as kept";
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(drawn[size_t(i) * 4 + size_t(k)], expected[k]) << "texel " << i << " channel " << k;
+        }
+    }
 }
 
 TEST_F(Texture2DGLESTest, CompressedFormatsTheDeviceLacksAreDecodedAtEveryUpload)

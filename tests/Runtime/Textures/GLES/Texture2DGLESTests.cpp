@@ -282,6 +282,71 @@ TEST_F(Texture2DGLESTest, PixelsSetInEveryByteOrderSampleAsTheColoursSet)
     }
 }
 
+// A pattern put into a render texture read back by ReadPixels: ARGB32 and
+// RGB24 get it texel for texel; RGBA32 is not a read-back format and is
+// refused with the message naming the ones that are, its pixels untouched.
+TEST_F(Texture2DGLESTest, ReadPixelsCopiesTheRenderTargetIntoTheReadBackFormats)
+{
+    constexpr int kWidth = 3, kHeight = 2;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(target);
+    target->SetWidth(kWidth);
+    target->SetHeight(kHeight);
+    target->AwakeAfterLoad(0);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    ASSERT_NE(NameOf(*target), 0u);
+    std::vector<uint8_t> pattern(kWidth * kHeight * 4);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+    {
+        const uint8_t texel[4] = {uint8_t(40 * i + 10), uint8_t(250 - 30 * i), uint8_t(7 * i), 255};
+        std::memcpy(pattern.data() + i * 4, texel, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, NameOf(*target));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gles->InvalidateState();
+
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        bool read;
+    };
+    const Case cases[] = {
+        {"ARGB32", kTexFormatARGB32, true},
+        {"RGB24", kTexFormatRGB24, true},
+        {"RGBA32", kTexFormatRGBA32, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* texture = MakeTexture2D("read back");
+        ASSERT_TRUE(texture->InitTexture(kWidth, kHeight, c.format, 0));
+        std::vector<ColorRGBA32> before(static_cast<size_t>(kWidth * kHeight));
+        ASSERT_TRUE(texture->GetPixels32(0, before.data(), kWidth * kHeight));
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        texture->ReadPixels(0, 0, 0, kWidth, kHeight, 0, 0, 0);
+        EXPECT_EQ(log.Contains("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
+                               "RGBAHalf"),
+                  !c.read);
+        std::vector<ColorRGBA32> got(static_cast<size_t>(kWidth * kHeight));
+        ASSERT_TRUE(texture->GetPixels32(0, got.data(), kWidth * kHeight));
+        for (int i = 0; i < kWidth * kHeight; ++i)
+        {
+            const ColorRGBA32 expected = c.read ? ColorRGBA32(pattern[size_t(i) * 4], pattern[size_t(i) * 4 + 1],
+                                                              pattern[size_t(i) * 4 + 2], pattern[size_t(i) * 4 + 3])
+                                                : before[size_t(i)];
+            EXPECT_EQ(got[size_t(i)].r, expected.r) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].g, expected.g) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].b, expected.b) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].a, expected.a) << "texel " << i;
+        }
+    }
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    target->Release();
+}
+
 TEST_F(Texture2DGLESTest, CompressedFormatsTheDeviceLacksAreDecodedAtEveryUpload)
 {
     // llvmpipe samples no PVRTC: the device decodes the blocks and uploads RGBA.

@@ -1,5 +1,6 @@
 // Software decoding of a mip chain whose compressed format the device
-// cannot sample, into tightly packed RGBA32 levels the device can.
+// cannot sample, into tightly packed RGBA32 levels the device can, and the
+// channel reordering of uncompressed formats GL cannot take as they are.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // A GL program that draws one triangle covering the whole viewport (no
 // vertex buffers: the corners come from gl_VertexID) with a fragment
 // shader of GLSL ES 3.00, for tests that sample textures straight into a
-// framebuffer.
+// framebuffer, and the draw of such a program into a read-back target.
 #pragma once
 
 #include <cstdint>

@@ -40,3 +40,45 @@ bool DecompressLevelsGLES(int format, int width, int height, int levels, const u
     out.swap(decoded);
     return true;
 }
+
+int UploadFormatGLES(int format)
+{
+    switch (format)
+    {
+    case kTexFormatARGB32:
+        return kTexFormatRGBA32;
+    case kTexFormatARGB4444:
+        return kTexFormatRGBA4444;
+    case kTexFormatBGR24:
+        return kTexFormatRGB24;
+    default:
+        return format;
+    }
+}
+
+void ConvertUploadPixelsGLES(int format, const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+{
+    const size_t pixel = format == kTexFormatARGB4444 ? 2 : format == kTexFormatBGR24 ? 3 : 4;
+    const size_t count = size / pixel;
+    out.resize(count * pixel);
+    uint8_t* to = out.data();
+    for (size_t i = 0; i < count; ++i, data += pixel, to += pixel)
+    {
+        if (format == kTexFormatARGB32)
+        {
+            to[0] = data[1], to[1] = data[2], to[2] = data[3], to[3] = data[0];
+        }
+        else if (format == kTexFormatBGR24)
+        {
+            to[0] = data[2], to[1] = data[1], to[2] = data[0];
+        }
+        else
+        {
+            // A 16-bit word a:r:g:b (high to low nibble) becomes r:g:b:a.
+            uint16_t v;
+            std::memcpy(&v, data, 2);
+            v = uint16_t(((v << 4) & 0xFFF0) | (v >> 12));
+            std::memcpy(to, &v, 2);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // Software decoding of a mip chain whose compressed format the device
-// cannot sample, into tightly packed RGBA32 levels the device can.
+// cannot sample, into tightly packed RGBA32 levels the device can, and the
+// channel reordering of uncompressed formats GL cannot take as they are.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +17,13 @@ bool NeedsSoftwareDecodeGLES(int format);
 // is shorter than the chain or the decoder refuses it.
 bool DecompressLevelsGLES(int format, int width, int height, int levels, const uint8_t* data, size_t size,
                           std::vector<uint8_t>& out);
+
+// The format the device receives an uncompressed format in: ARGB32 goes up
+// as RGBA32, ARGB4444 as RGBA4444 and BGR24 as RGB24 (GL has no upload
+// format with those channel orders); any other format stays.
+int UploadFormatGLES(int format);
+
+// Converts size bytes of tightly packed pixels (any number of levels and
+// faces) from format to UploadFormatGLES(format); a trailing partial pixel
+// is dropped.
+void ConvertUploadPixelsGLES(int format, const uint8_t* data, size_t size, std::vector<uint8_t>& out);

@@ -351,6 +351,14 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
                         uploadFlags, colorSpace);
         return;
     }
+    if (UploadFormatGLES(format) != format && data != nullptr)
+    {
+        std::vector<uint8_t> converted;
+        ConvertUploadPixelsGLES(format, data, size, converted);
+        UploadTexture2D(texture, dimension, converted.data(), converted.size(), width, height, UploadFormatGLES(format),
+                        mipCount, uploadFlags, colorSpace);
+        return;
+    }
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || width <= 0 || height <= 0 || data == nullptr)
     {
@@ -409,6 +417,14 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
                                            int y, int width, int height, int format, int colorSpace)
 {
+    if (UploadFormatGLES(format) != format && data != nullptr)
+    {
+        std::vector<uint8_t> converted;
+        ConvertUploadPixelsGLES(format, data, size, converted);
+        UploadTextureSubData2D(texture, converted.data(), converted.size(), mipLevel, x, y, width, height,
+                               UploadFormatGLES(format), colorSpace);
+        return;
+    }
     const TextureGLES* record = FindTexture(texture);
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (record == nullptr || !IsGLName(record->name) || row <= 0 || data == nullptr)
@@ -442,6 +458,14 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
                           uploadFlags, colorSpace);
         return;
     }
+    if (UploadFormatGLES(format) != format && data != nullptr)
+    {
+        std::vector<uint8_t> converted;
+        ConvertUploadPixelsGLES(format, data, size, converted);
+        UploadTextureCube(texture, converted.data(), converted.size(), faceDataSize, width, UploadFormatGLES(format),
+                          mipCount, uploadFlags, colorSpace);
+        return;
+    }
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || data == nullptr || width <= 0 || faceDataSize * 6 > size)
         return;
@@ -468,8 +492,16 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
-                                    int depth, int format, int mipCount, uint32_t)
+                                    int depth, int format, int mipCount, uint32_t uploadFlags)
 {
+    if (UploadFormatGLES(format) != format && data != nullptr)
+    {
+        std::vector<uint8_t> converted;
+        ConvertUploadPixelsGLES(format, data, size, converted);
+        UploadTexture3D(texture, converted.data(), converted.size(), width, height, depth, UploadFormatGLES(format),
+                        mipCount, uploadFlags);
+        return;
+    }
     const int row = TextureFormatRowGLES(format, false);
     if (row <= 0 || data == nullptr || layer_.Level() < 2 || depth <= 0)
         return;

@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
+#include "tests/Runtime/Textures/GLES/FullScreenProgramGLES.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
@@ -224,6 +225,126 @@ TEST_F(Texture2DGLESTest, AnUploadOfTheSameShapeRefillsTheTexturesStorage)
     // Asking for new storage makes a new texture.
     texture->UploadTexture(true);
     EXPECT_NE(NameOf(*texture), 0u);
+}
+
+// Formats whose channel order GL cannot take as they are, filled by
+// SetPixels32, uploaded and sampled texel for texel by a shader; every
+// channel is a multiple of 17, so the 4-bit format keeps it exactly.
+TEST_F(Texture2DGLESTest, PixelsSetInEveryByteOrderSampleAsTheColoursSet)
+{
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        int width, height;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"ARGB32 2x2", kTexFormatARGB32, 2, 2, true},     {"ARGB32 3x2", kTexFormatARGB32, 3, 2, true},
+        {"RGBA32 3x2", kTexFormatRGBA32, 3, 2, true},     {"ARGB4444 3x2", kTexFormatARGB4444, 3, 2, true},
+        {"RGBA4444 3x2", kTexFormatRGBA4444, 3, 2, true}, {"BGR24 3x2", kTexFormatBGR24, 3, 2, false},
+        {"RGB24 3x2", kTexFormatRGB24, 3, 2, false},
+    };
+    SamplingDraw draw("#version 300 es\n"
+                      "precision highp float;\n"
+                      "uniform highp sampler2D image;\n"
+                      "out vec4 colour;\n"
+                      "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n",
+                      GL_TEXTURE_2D);
+    ASSERT_TRUE(draw.Error().empty()) << draw.Error();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* texture = MakeTexture2D("byte order");
+        ASSERT_TRUE(texture->InitTexture(c.width, c.height, c.format, 0));
+        const int count = c.width * c.height;
+        std::vector<ColorRGBA32> colors(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            colors[size_t(i)] = ColorRGBA32(uint8_t(17 * (i + 1)), uint8_t(255 - 34 * i), uint8_t(17 * ((3 * i) % 15)),
+                                            uint8_t(255 - 17 * (i + 1)));
+        texture->SetPixels32(0, colors.data(), count);
+        std::vector<ColorRGBA32> kept(static_cast<size_t>(count));
+        ASSERT_TRUE(texture->GetPixels32(0, kept.data(), count));
+        texture->UploadTexture(false);
+        const GLuint name = NameOf(*texture);
+        ASSERT_NE(name, 0u);
+        const std::vector<uint8_t> drawn = draw.Draw(name, c.width, c.height);
+        gles->InvalidateState();
+        ASSERT_EQ(drawn.size(), size_t(count) * 4);
+        for (int i = 0; i < count; ++i)
+        {
+            const ColorRGBA32& set = colors[size_t(i)];
+            const uint8_t expected[4] = {set.r, set.g, set.b, c.alpha ? set.a : uint8_t(255)};
+            EXPECT_EQ(kept[size_t(i)].r, set.r) << "texel " << i << " as kept";
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(drawn[size_t(i) * 4 + size_t(k)], expected[k]) << "texel " << i << " channel " << k;
+        }
+    }
+}
+
+// A pattern put into a render texture read back by ReadPixels: ARGB32 and
+// RGB24 get it texel for texel; RGBA32 is not a read-back format and is
+// refused with the message naming the ones that are, its pixels untouched.
+TEST_F(Texture2DGLESTest, ReadPixelsCopiesTheRenderTargetIntoTheReadBackFormats)
+{
+    constexpr int kWidth = 3, kHeight = 2;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(target);
+    target->SetWidth(kWidth);
+    target->SetHeight(kHeight);
+    target->AwakeAfterLoad(0);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    ASSERT_NE(NameOf(*target), 0u);
+    std::vector<uint8_t> pattern(kWidth * kHeight * 4);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+    {
+        const uint8_t texel[4] = {uint8_t(40 * i + 10), uint8_t(250 - 30 * i), uint8_t(7 * i), 255};
+        std::memcpy(pattern.data() + i * 4, texel, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, NameOf(*target));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gles->InvalidateState();
+
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        bool read;
+    };
+    const Case cases[] = {
+        {"ARGB32", kTexFormatARGB32, true},
+        {"RGB24", kTexFormatRGB24, true},
+        {"RGBA32", kTexFormatRGBA32, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* texture = MakeTexture2D("read back");
+        ASSERT_TRUE(texture->InitTexture(kWidth, kHeight, c.format, 0));
+        std::vector<ColorRGBA32> before(static_cast<size_t>(kWidth * kHeight));
+        ASSERT_TRUE(texture->GetPixels32(0, before.data(), kWidth * kHeight));
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        texture->ReadPixels(0, 0, 0, kWidth, kHeight, 0, 0, 0);
+        EXPECT_EQ(log.Contains("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
+                               "RGBAHalf"),
+                  !c.read);
+        std::vector<ColorRGBA32> got(static_cast<size_t>(kWidth * kHeight));
+        ASSERT_TRUE(texture->GetPixels32(0, got.data(), kWidth * kHeight));
+        for (int i = 0; i < kWidth * kHeight; ++i)
+        {
+            const ColorRGBA32 expected = c.read ? ColorRGBA32(pattern[size_t(i) * 4], pattern[size_t(i) * 4 + 1],
+                                                              pattern[size_t(i) * 4 + 2], pattern[size_t(i) * 4 + 3])
+                                                : before[size_t(i)];
+            EXPECT_EQ(got[size_t(i)].r, expected.r) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].g, expected.g) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].b, expected.b) << "texel " << i;
+            EXPECT_EQ(got[size_t(i)].a, expected.a) << "texel " << i;
+        }
+    }
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    target->Release();
 }
 
 TEST_F(Texture2DGLESTest, CompressedFormatsTheDeviceLacksAreDecodedAtEveryUpload)

@@ -124,6 +124,34 @@ TEST_F(RenderTextureTest, CreatedTexturesRefuseNewSettings)
     EXPECT_EQ(texture->GetAntiAliasing(), 1);
 }
 
+// The default colour format (7) is resolved to the device's own default
+// when it is set, so the texture reports the format it will be made in;
+// a format past the last is refused and the earlier one kept.
+TEST_F(RenderTextureTest, TheDefaultColourFormatIsStoredAsTheDevicesDefault)
+{
+    struct Case
+    {
+        int set, stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {7, device.GetDefaultRTFormat(), false},
+        {2, 2, false},
+        {22, 11, true},
+        {-1, 11, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        RenderTexture* texture = MakeRenderTexture(8, 8);
+        texture->SetColorFormat(11);
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        texture->SetColorFormat(c.set);
+        EXPECT_EQ(texture->GetColorFormat(), c.stored);
+        EXPECT_EQ(log.Count("Invalid RenderTextureFormat!"), c.refused ? 1u : 0u);
+    }
+}
+
 TEST_F(RenderTextureTest, AFailedSurfaceLeavesNothingCreated)
 {
     device.failDepthSurfaces = true;

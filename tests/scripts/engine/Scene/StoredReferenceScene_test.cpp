@@ -146,7 +146,8 @@ protected:
         EngineDataDescription::ScriptedObject owner{"Owner", "Game", "RefOwner", "Assembly-CSharp.dll",
                                                     [link](::MonoBehaviour& behaviour)
                                                     {
-                                                        auto* self = reinterpret_cast<RefOwner*>(behaviour.GetInstance());
+                                                        auto* self =
+                                                            reinterpret_cast<RefOwner*>(behaviour.GetInstance());
                                                         if (stored.ownGameObject)
                                                             self->owner = Component_get_gameObject(self, nullptr);
                                                         if (stored.self)
@@ -160,7 +161,8 @@ protected:
         EngineDataDescription::ScriptedObject user{"User", "Game", "RefUser", "Assembly-CSharp.dll",
                                                    [link](::MonoBehaviour& behaviour)
                                                    {
-                                                       writtenUser = reinterpret_cast<RefUser*>(behaviour.GetInstance());
+                                                       writtenUser =
+                                                           reinterpret_cast<RefUser*>(behaviour.GetInstance());
                                                        link();
                                                    }};
         if (stored.userFirst)
@@ -207,6 +209,16 @@ struct BehaviourReferenceTest : StoredReferenceSceneTest
     StoredReferences Stored() const override { return {false, true, true, false}; }
 };
 TEST_F(BehaviourReferenceTest, ReferencesToBehavioursLoad)
+{
+    ExpectLoaded();
+}
+
+// The user is read before the behaviour it references.
+struct ForwardBehaviourReferenceTest : StoredReferenceSceneTest
+{
+    StoredReferences Stored() const override { return {false, false, true, true}; }
+};
+TEST_F(ForwardBehaviourReferenceTest, AReferenceToABehaviourReadLaterLoads)
 {
     ExpectLoaded();
 }

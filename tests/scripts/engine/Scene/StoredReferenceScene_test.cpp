@@ -3,7 +3,8 @@
 // the behaviour itself (typed MonoBehaviour and KovexEngine.Object), and a
 // behaviour of another object typed by its script class. The player boots
 // from the folder with the engine's real assembly; each reference loads to
-// the live object it named when the file was written.
+// the live object it named when the file was written, in a field or an
+// array's elements.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -37,6 +38,7 @@ struct RefOwner : MonoBehaviour
 struct RefUser : MonoBehaviour
 {
     RefOwner* peer;
+    ZarvikArray* peers; // RefOwner[]
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -70,6 +72,11 @@ void RefUser_Start(RefUser* self, const ZarvikMethod*)
 {
     g_SeenPeer = self->peer;
     RefSeen()["peer loaded"] = self->peer != nullptr;
+    const uint32_t count = self->peers != nullptr ? zarvik_array_length(self->peers) : 0;
+    bool same = count == 2;
+    for (uint32_t i = 0; i < count; ++i)
+        same = same && Same(zarvik::ArrayAt<RefOwner*>(self->peers, i), self->peer);
+    RefSeen()["peers hold the peer twice"] = same;
 }
 
 void RegisterReferenceScripts()
@@ -84,9 +91,14 @@ void RegisterReferenceScripts()
         .done();
     zarvik::ClassDef<RefUser>(image, "Game", "RefUser", MonoBehaviour::zarvik_class)
         .field("peer", &RefUser::peer)
+        .field("peers", &RefUser::peers)
         .method<&RefUser_ctor>(".ctor")
         .method<&RefUser_Start>("Start")
         .done();
+    // Stored as a RefOwner[]: the serializer reads the element class from the
+    // field's type.
+    if (ZarvikField* peers = zarvik_class_get_field_from_name(RefUser::zarvik_class, "peers"))
+        peers->type = &zarvik_array_class_get(RefOwner::zarvik_class, 1)->byval_arg;
 }
 
 // What the level's behaviours store: the owner's reference to its own game
@@ -140,8 +152,12 @@ protected:
         // Whichever of the two is bound second links the user to the owner.
         auto link = []
         {
-            if (stored.peer && writtenOwner != nullptr && writtenUser != nullptr)
-                writtenUser->peer = writtenOwner;
+            if (!stored.peer || writtenOwner == nullptr || writtenUser == nullptr)
+                return;
+            writtenUser->peer = writtenOwner;
+            writtenUser->peers = zarvik_array_new(RefOwner::zarvik_class, 2);
+            zarvik::ArrayAt<RefOwner*>(writtenUser->peers, 0) = writtenOwner;
+            zarvik::ArrayAt<RefOwner*>(writtenUser->peers, 1) = writtenOwner;
         };
         EngineDataDescription::ScriptedObject owner{"Owner", "Game", "RefOwner", "Assembly-CSharp.dll",
                                                     [link](::MonoBehaviour& behaviour)
@@ -182,7 +198,8 @@ protected:
         const std::map<std::string, bool> expected = {{"owner is own game object", stored.ownGameObject},
                                                       {"asBehaviour is itself", stored.self},
                                                       {"asObject is itself", stored.self},
-                                                      {"peer loaded", stored.peer}};
+                                                      {"peer loaded", stored.peer},
+                                                      {"peers hold the peer twice", stored.peer}};
         EXPECT_EQ(RefSeen(), expected);
         ASSERT_NE(g_StartedOwner, nullptr);
         if (stored.peer)

@@ -23,6 +23,7 @@
 #include "scripts/engine/Events.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace KovexEngine
@@ -88,30 +89,7 @@ class EventSceneTest : public BootedPlayerTest
 protected:
     void Describe(EngineDataDescription& description) override
     {
-        static const bool registered = []
-        {
-            RegisterKovexEngineAssembly();
-            RegisterEventHolder();
-            return true;
-        }();
-        (void)registered;
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        names.push_back(EngineString("Assembly-CSharp.dll"));
-        manager->AwakeFromLoad(0);
-
-        description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+        PrepareScriptedFirstLevel(description, &RegisterEventHolder);
         description.firstLevelScripts = {
             {"Holder", "Game", "EventHolder", "Assembly-CSharp.dll",
              [](::MonoBehaviour& behaviour)

@@ -22,6 +22,7 @@
 #include "scripts/engine/Component.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 
 namespace KovexEngine
 {
@@ -119,30 +120,7 @@ protected:
 
     void Describe(EngineDataDescription& description) override
     {
-        static const bool registered = []
-        {
-            RegisterKovexEngineAssembly();
-            RegisterReferenceScripts();
-            return true;
-        }();
-        (void)registered;
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        names.push_back(EngineString("Assembly-CSharp.dll"));
-        manager->AwakeFromLoad(0);
-
-        description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+        PrepareScriptedFirstLevel(description, &RegisterReferenceScripts);
         static StoredReferences stored;
         stored = Stored();
         static RefOwner* writtenOwner;

@@ -383,6 +383,9 @@ bool MonoBehaviour::IsScriptObjectNeedingAwake() const
 
 void MonoBehaviour::AwakeAfterLoad(int mode)
 {
+    // The load's reads are done: references to behaviours read after their
+    // users are stored before any behaviour awakes.
+    ResolvePendingScriptReferences();
     if (m_ScriptCache == nullptr && !m_Script.IsNull())
         SetScript(m_Script);
     if (GetInstance() == nullptr)

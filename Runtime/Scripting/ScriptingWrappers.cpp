@@ -17,7 +17,9 @@ ScriptingWrapperLayout* Layout(ScriptingObjectPtr wrapper)
     return reinterpret_cast<ScriptingWrapperLayout*>(wrapper);
 }
 
-constexpr uint32_t kLoadIfNotInMemory = 0x800000;
+// Set on transfers that read objects from a file (the produce-unread-
+// references transfer flag).
+constexpr uint32_t kReadingFromFile = 0x800000;
 }
 
 void ScriptingWrapperSetInstanceID(ScriptingObjectPtr wrapper, int32_t instanceID)
@@ -84,16 +86,17 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(int32_t instanceID)
 
 ScriptingObjectPtr ScriptingWrapperForInstanceIDLoading(int32_t instanceID, uint32_t flags)
 {
-    if ((flags & kLoadIfNotInMemory) == 0)
+    if ((flags & kReadingFromFile) == 0)
         return ScriptingWrapperForInstanceID(instanceID);
     if (instanceID == 0)
         return nullptr;
-    LockObjectCreation();
-    Object* object = FindInstanceIDInMap(instanceID);
-    UnlockObjectCreation();
-    if (object == nullptr)
-        object = PPtrToObject(instanceID);
-    return GetOrCreateScriptingWrapper(object);
+    // As the engine's own references read from a file: the live object, else
+    // the one the read produced (perhaps unread yet). Loading it here would
+    // integrate an object of the load in progress early, on the loading
+    // thread: registered and awoken before its scene is activated, so the
+    // activation's clean-up of the old world destroys it while the load's
+    // queue still holds it.
+    return GetOrCreateScriptingWrapper(InstanceIDToObject(instanceID, true));
 }
 
 int GetEngineClassIDForScriptingClass(ScriptingClassPtr klass)

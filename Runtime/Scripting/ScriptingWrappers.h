@@ -33,8 +33,8 @@ ScriptingObjectPtr CreateScriptingWrapperForClassID(int classID);
 ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object);
 ScriptingObjectPtr BindScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
 ScriptingObjectPtr ScriptingWrapperForInstanceID(int32_t instanceID);
-// Flag 0x800000: load the object through the persistent manager when it is
-// not in memory.
+// With flag 0x800000 (a transfer reading from a file) the reference resolves
+// to the live object or the one the read produced, and is never loaded.
 ScriptingObjectPtr ScriptingWrapperForInstanceIDLoading(int32_t instanceID, uint32_t flags);
 int GetEngineClassIDForScriptingClass(ScriptingClassPtr klass);
 

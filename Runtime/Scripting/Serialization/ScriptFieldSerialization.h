@@ -188,6 +188,11 @@ struct SerializationCommandBuilder
     SerializationCommandKey key;
 };
 
+// Stores the references that script fields read from a file made to
+// behaviours of the same load not read yet, once those are read (their
+// managed instances exist). Main thread; before the load's objects awake.
+void ResolvePendingScriptReferences();
+
 // Transfers the serialized fields of a script's managed object; cache may
 // be null (a temporary list is then built for the call).
 template <class T>

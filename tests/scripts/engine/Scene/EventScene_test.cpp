@@ -3,9 +3,9 @@
 // written by the engine's data writer with the runtime knowing the classes.
 // The player boots from the written folder: the event, its call group and
 // each call's method name, mode, call state and cached argument load into
-// the managed records. The calls' targets are the behaviour itself, and a
-// reference from a script field to a script behaviour does not load yet (it
-// loads as null), so the loaded calls are skipped at invoke, silently.
+// the managed records. The calls' targets are the behaviour itself and load
+// as it: Start's invoke calls Ping and TakeLabel("stored"), and refuses
+// Vanish (the class has no such method) with a logged error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,7 @@
 #include "scripts/engine/Events.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace KovexEngine
@@ -51,9 +52,11 @@ void EventHolder_TakeLabel(EventHolder*, ZarvikString* label, const ZarvikMethod
     HolderTrace().push_back("TakeLabel(" + std::string(ScriptingStringToUTF8(label).c_str()) + ")");
 }
 ScriptEvent* g_Loaded = nullptr;
+EventHolder* g_LoadedHolder = nullptr;
 void EventHolder_Start(EventHolder* self, const ZarvikMethod*)
 {
     g_Loaded = self->onStart;
+    g_LoadedHolder = self;
     HolderTrace().push_back(self->onStart != nullptr ? "Start" : "Start without event");
     if (self->onStart != nullptr)
         ScriptEvent_Invoke(self->onStart, nullptr);
@@ -86,30 +89,7 @@ class EventSceneTest : public BootedPlayerTest
 protected:
     void Describe(EngineDataDescription& description) override
     {
-        static const bool registered = []
-        {
-            RegisterKovexEngineAssembly();
-            RegisterEventHolder();
-            return true;
-        }();
-        (void)registered;
-        if (!zarvik_is_initialized())
-        {
-            const char* argv[] = {""};
-            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-        }
-        PublishObjectScripting();
-        MonoManager* manager = GetMonoManagerPtr();
-        if (manager == nullptr)
-            manager = static_cast<MonoManager*>(
-                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        std::vector<EngineString>& names = manager->GetAssemblyNames();
-        names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        names.push_back(EngineString("Assembly-CSharp.dll"));
-        manager->AwakeFromLoad(0);
-
-        description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+        PrepareScriptedFirstLevel(description, &RegisterEventHolder);
         description.firstLevelScripts = {
             {"Holder", "Game", "EventHolder", "Assembly-CSharp.dll",
              [](::MonoBehaviour& behaviour)
@@ -130,8 +110,9 @@ TEST_F(EventSceneTest, ALoadedEventHoldsItsStoredPersistentCalls)
 {
     LogCapture capture;
     g_Loaded = nullptr;
+    g_LoadedHolder = nullptr;
     PlayerLoop(false, true, nullptr);
-    EXPECT_EQ(HolderTrace(), (std::vector<std::string>{"Start"}));
+    EXPECT_EQ(HolderTrace(), (std::vector<std::string>{"Start", "Ping", "TakeLabel(stored)"}));
     ASSERT_NE(g_Loaded, nullptr);
     ASSERT_NE(g_Loaded->m_PersistentCalls, nullptr);
     ZarvikArray* calls = g_Loaded->m_PersistentCalls->m_Calls;
@@ -160,13 +141,14 @@ TEST_F(EventSceneTest, ALoadedEventHoldsItsStoredPersistentCalls)
         EXPECT_EQ(text != nullptr ? std::string(ScriptingStringToUTF8(text).c_str()) : std::string(),
                   cases[i].stringArgument)
             << cases[i].method;
-        EXPECT_EQ(call->m_Target, nullptr) << "a script behaviour reference loads as null";
+        EXPECT_EQ(call->m_Target, g_LoadedHolder) << "the target loads as the behaviour itself";
     }
     EXPECT_EQ(
         std::string(ScriptingStringToUTF8(g_Loaded->m_TypeName).c_str()).rfind("KovexEngine.Events.ScriptEvent", 0),
         0u);
-    // Calls without a live target are skipped without a refusal.
-    EXPECT_EQ(capture.Count("Persistent call refused"), 0u);
+    // Only Vanish, which the class lacks, is refused.
+    EXPECT_EQ(capture.Count("Persistent call refused"), 1u);
+    EXPECT_EQ(capture.Count("Vanish"), 1u);
 }
 }
 }

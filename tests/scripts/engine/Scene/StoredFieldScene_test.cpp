@@ -28,6 +28,7 @@
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Transform.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 
 namespace KovexEngine
 {
@@ -239,29 +240,7 @@ std::function<void(::MonoBehaviour&)> BadgeFields(Vector3 tint, int32_t rank, co
 // writer binds the behaviours and writes their fields.
 void PrepareSceneScripting(EngineDataDescription& description)
 {
-    static const bool registered = []
-    {
-        RegisterKovexEngineAssembly();
-        RegisterSceneScripts();
-        return true;
-    }();
-    (void)registered;
-    if (!zarvik_is_initialized())
-    {
-        const char* argv[] = {""};
-        ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
-    }
-    PublishObjectScripting();
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        manager = static_cast<MonoManager*>(
-            ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    std::vector<EngineString>& names = manager->GetAssemblyNames();
-    names.clear();
-    names.push_back(EngineString("KovexEngine.dll"));
-    names.push_back(EngineString("Assembly-CSharp.dll"));
-    manager->AwakeFromLoad(0);
-    description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+    PrepareScriptedFirstLevel(description, &RegisterSceneScripts);
     SeenByLabel().clear();
     SeenByObject().clear();
 }

@@ -1,10 +1,12 @@
 // Arbitrary bytes as a property list (XML or binary). What is read must
 // write back in both formats and read again to the same Value (XML keeps a
-// date's whole second; a NaN reads back as a NaN, which compares unequal to
-// itself, so both sides are compared with their NaNs marked).
+// date's whole second, binary its microsecond, as the writer's date node
+// holds it; a NaN reads back as a NaN, which compares unequal to itself, so
+// both sides are compared with their NaNs marked).
 #include "fuzz/platform/foundation/FuzzQuiet.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +16,21 @@
 namespace
 {
 
-// The value as the round trip compares it: every NaN a marker text, and with
-// wholeSecondDates every date at the second it falls in.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+// A date as the binary writer keeps it: the whole second since 2001 it
+// falls in and the nearest microsecond after it.
+Value toMicrosecond(const Value& date)
+{
+    const double since2001 = date.dateValue().timeIntervalSince1970 - kSecondsFrom1970To2001;
+    const double whole = std::floor(since2001);
+    const double micro = std::min(std::round((since2001 - whole) * 1e6), 999999.0);
+    return Value::date(whole + micro / 1e6 + kSecondsFrom1970To2001);
+}
+
+// The value as the round trip compares it: every NaN a marker text, and
+// every date at the second it falls in (wholeSecondDates) or at the
+// microsecond.
 Value comparable(const Value& v, bool wholeSecondDates)
 {
     switch (v.type())
@@ -23,7 +38,7 @@ Value comparable(const Value& v, bool wholeSecondDates)
     case Value::Type::Real:
         return std::isnan(v.doubleValue()) ? Value(std::string("<NaN>")) : v;
     case Value::Type::Date:
-        return wholeSecondDates ? Value::date(std::floor(v.dateValue().timeIntervalSince1970)) : v;
+        return wholeSecondDates ? Value::date(std::floor(v.dateValue().timeIntervalSince1970)) : toMicrosecond(v);
     case Value::Type::Array:
     {
         Value::Array items;

@@ -27,7 +27,10 @@ constexpr char kQuickParams[] =
 LiveService& startService(const TrackerStandIn& tracker, const CdnStandIn& cdn) {
     LiveSettings settings = standInSettings(tracker.endpoint(), cdn.indexEndpoint());
     settings.peerQueryInterval = 1;
-    settings.sourceIdleMs = 5000;
+    // These tests ask for the playlist once, or once a segment, and then
+    // wait up to two minutes a step: a source that ended while they wait
+    // would fetch no later segment, so it outlives the program's time limit.
+    settings.sourceIdleMs = 600000;
     LiveService& service = LiveService::create(settings);
     EXPECT_EQ(service.start(), 0);
     // The start parameters arrive on a pool thread.
@@ -114,7 +117,10 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     EXPECT_EQ(play(2).body, stream.segments()[2].bytes);
 
     // A peer whose copy does not match the playlist is dropped; the CDN serves.
+    // The tracker no longer lists it, so no peer query brings it back in
+    // place of the next peer.
     goodPeer.setMode(PeerStandIn::Mode::Corrupt);
+    tracker.setPeers({});
     stream.publishNext();
     ASSERT_TRUE(readyOrGone(3));
     EXPECT_EQ(cdn.segmentRequests("seg3.ts"), 1u);
@@ -125,7 +131,8 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     // that download instead of starting another; the peer's time limit ends
     // the peer transfer, the CDN fills the entry and the player gets it.
     tracker.setPeers({{"peer-stalled", "127.0.0.1", std::to_string(stalledPeer.port())}});
-    ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 120s));
+    ASSERT_TRUE(waitUntil(
+        [&] { return service.peers().peerIds() == "peer-stalled" && service.peers().usableCount() == 1; }, 120s));
     stream.publishNext();
     ASSERT_TRUE(waitUntil([&] { return stalledPeer.requests() == 1; }, 120s));
     EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Downloading);

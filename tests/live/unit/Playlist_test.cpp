@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,47 @@ TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
     ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Ready; }, std::chrono::seconds(10)));
     cache.update(playlist, list);  // now cached: nothing more to fetch
     EXPECT_EQ(asked.load(), 2);
+}
+
+// A source lives only while the player keeps asking for its playlist:
+// once nobody has asked for the idle time its refresh ends, and a segment
+// published after that is fetched by no one until the playlist is asked
+// for again.
+TEST(SourceManager, ASourceNobodyAsksForStopsRefreshingUntilItsPlaylistIsAskedAgain) {
+    std::atomic<int> published{1};
+    std::atomic<int> secondAsked{0};
+    LoopbackHttpServer cdn([&](const StandInRequest& request) {
+        if (request.path == "/live/s.m3u8") {
+            std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\na.ts\n";
+            if (published >= 2) text += "#EXTINF:1,\nb.ts\n";
+            return LoopbackHttpServer::reply("200 OK", "application/vnd.apple.mpegurl", text);
+        }
+        if (request.path == "/live/b.ts") ++secondAsked;
+        return LoopbackHttpServer::reply("200 OK", "video/MP2T", "bytes");
+    });
+    LiveSettings settings = standInSettings("http://127.0.0.1:1", "");
+    settings.getIndexInterval = 1;
+    settings.sourceIdleMs = 1500;
+    LiveService& service = LiveService::create(settings);
+    SourceManager& sources = service.sources();
+    const std::string playlist = cdn.origin() + "/live/s.m3u8";
+    const std::string first = cdn.origin() + "/live/a.ts";
+    const std::string second = cdn.origin() + "/live/b.ts";
+    ASSERT_NE(sources.createSource(playlist), nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return sources.cache().stateOf(first) == CacheEntry::Ready; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(waitUntil([&] { return sources.sourceCount() == 0; }, std::chrono::seconds(120)));
+    EXPECT_EQ(sources.cache().stateOf(first), -1);  // its segments left the cache with it
+
+    published = 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // more than a refresh interval
+    EXPECT_EQ(secondAsked.load(), 0);
+    EXPECT_EQ(sources.cache().stateOf(second), -1);
+
+    ASSERT_NE(sources.createSource(playlist), nullptr);  // the player asks again
+    EXPECT_TRUE(
+        waitUntil([&] { return sources.cache().stateOf(second) == CacheEntry::Ready; }, std::chrono::seconds(120)));
+    EXPECT_EQ(secondAsked.load(), 1);
+    // Let the new source end before the CDN goes away.
+    EXPECT_TRUE(waitUntil([&] { return sources.sourceCount() == 0; }, std::chrono::seconds(120)));
 }

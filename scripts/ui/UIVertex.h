@@ -26,7 +26,7 @@ static_assert(offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 &
 inline constexpr Vector3 kDefaultNormal{0.0f, 0.0f, -1.0f};
 inline constexpr Vector4 kDefaultTangent{1.0f, 0.0f, 0.0f, -1.0f};
 
-// The Part 0.24 conversion: each channel clamped to 0..1, times 255, truncated.
+// The engine's colour-to-bytes conversion: each channel clamped to 0..1, times 255, truncated.
 inline Color32 ToColor32(Color c)
 {
     return Color32_op_ImplicitFromColor(nullptr, c, nullptr);

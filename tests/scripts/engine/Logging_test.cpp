@@ -364,9 +364,7 @@ TEST_F(LoggingTest, DrawLinePassesItsPointsAndColourForOneFrameDepthTested)
                              reinterpret_cast<const void*>(&StandInDrawLine));
     Debug_DrawLine(nullptr, {1.0f, -2.0f, 3.5f}, {0.0f, 10.0f, -4.0f}, {0.25f, 0.5f, 0.75f, 1.0f}, nullptr);
     zarvik_add_internal_call("KovexEngine.Debug::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(real));
-    if (g_Drawn.calls == 0)
-        GTEST_SKIP() << "the line call was bound before the stand-in";
-    EXPECT_EQ(g_Drawn.calls, 1);
+    ASSERT_EQ(g_Drawn.calls, 1) << "no test before this one may draw a line: it would bind the cell to the real body";
     EXPECT_EQ(g_Drawn.start.x, 1.0f);
     EXPECT_EQ(g_Drawn.start.y, -2.0f);
     EXPECT_EQ(g_Drawn.start.z, 3.5f);

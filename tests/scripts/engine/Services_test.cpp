@@ -78,9 +78,8 @@ TEST_F(ServicesTest, MobilePlatformsAreExactlyTheirCodes)
     {
         g_Platform = code;
         const bool expected = std::find(std::begin(mobile), std::end(mobile), code) != std::end(mobile);
-        const int32_t seen = Application_get_platform(nullptr, nullptr);
-        if (seen != code)
-            GTEST_SKIP() << "the platform call was bound before the stand-in";
+        ASSERT_EQ(Application_get_platform(nullptr, nullptr), code)
+            << "no test before this one may ask for the platform: it would bind the cell to the real body";
         EXPECT_EQ(Application_get_isMobilePlatform(nullptr, nullptr), expected) << "code " << code;
     }
     g_Platform = 8;

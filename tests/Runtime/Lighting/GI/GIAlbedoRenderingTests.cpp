@@ -297,8 +297,8 @@ TEST_F(GIAlbedoTest, ASlotWithoutMetaPassAndNoDefaultIsReportedAndSkipped)
     Kovex::Material* plain = MakeMaterial(*MakeShader(ShaderWithPasses("Test/Plain", {{"ForwardBase", "LIT"}})));
     MeshRenderer* renderer = MakeMeshRenderer(*MakeQuad(), *plain, Vector3f(0, 0, 0));
     const GIAlbedoRequest entry{renderer->GetInstanceID(), Vector4f(1, 1, 0, 0), Vector4f()};
-    if (FindMetaPass(Kovex::Material::GetDefaultMaterial()) >= 0)
-        GTEST_SKIP() << "the default material has a Meta pass here";
+    ASSERT_LT(FindMetaPass(Kovex::Material::GetDefaultMaterial()), 0)
+        << "the fixture's default material has no Meta pass, so the slot has nothing to fall back to";
     LogCapture log(LogCapture::kPlainLinesAsMessages);
     device.ClearCalls();
     RenderAlbedoAndEmission(kGIRenderAlbedo, &entry, 1, kGIRenderModeAlbedo);

@@ -80,16 +80,23 @@ private:
         return 0;                                                                                                      \
     }
 
+// Runs the benchmarks with their repetitions in random order, so that a busy
+// spell weighs on both sides, and prints the ratios.
+inline void RunBenchmarksInterleavedWithRatios(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
 #define BENCH_MAIN_WITH_RATIOS_INTERLEAVED()                                                                           \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        std::vector<char*> args(argv, argv + argc);                                                                    \
-        static char interleave[] = "--benchmark_enable_random_interleaving=true";                                      \
-        args.insert(args.begin() + 1, interleave);                                                                     \
-        int count = static_cast<int>(args.size());                                                                     \
-        benchmark::Initialize(&count, args.data());                                                                    \
-        RatioReporter reporter;                                                                                        \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
-        benchmark::Shutdown();                                                                                         \
+        RunBenchmarksInterleavedWithRatios(argc, argv);                                                                \
         return 0;                                                                                                      \
     }

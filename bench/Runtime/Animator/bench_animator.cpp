@@ -322,14 +322,7 @@ int main(int argc, char** argv)
     hooks.registerClasses = &RegisterAnimationClasses;
     InitializeObjectModel(hooks);
     SetLegacyAnimationTimeSource(&Now);
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunBenchmarksInterleavedWithRatios(argc, argv);
     delete &SharedClips();
     SetLegacyAnimationTimeSource(nullptr);
     CleanupObjectModel();

@@ -1,0 +1,87 @@
+#include "platform/ar/Trackable.h"
+
+#include <algorithm>
+
+namespace ar {
+
+namespace {
+// A target missed in one frame keeps its last pose through it (a blurred
+// or half-hidden frame); the second miss in a row loses it.
+constexpr int kMissesBeforeLost = 2;
+}
+
+Trackable::Trackable(int32_t id, std::string name, float width, float heightOverWidth, bool extendedTrackingAllowed,
+                     DataSet* dataSet)
+    : id_(id), name_(std::move(name)), width_(width), heightOverWidth_(heightOverWidth),
+      extendedTrackingAllowed_(extendedTrackingAllowed), dataSet_(dataSet) {}
+
+void Trackable::registerHandler(TrackableEventHandler* handler) {
+    if (handler == nullptr) return;
+    if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end()) {
+        handlers_.push_back(handler);
+        ++handlersVersion_;
+    }
+    handler->onTrackingStatusChanged(int32_t(TrackingStatus::NotFound), int32_t(status_));
+}
+
+bool Trackable::unregisterHandler(TrackableEventHandler* handler) {
+    const auto found = std::find(handlers_.begin(), handlers_.end(), handler);
+    if (found == handlers_.end()) return false;
+    handlers_.erase(found);
+    ++handlersVersion_;
+    return true;
+}
+
+bool Trackable::startExtendedTracking() {
+    if (!extendedTrackingAllowed_) return false;
+    extendedTracking_ = true;
+    return true;
+}
+
+bool Trackable::stopExtendedTracking() {
+    extendedTracking_ = false;
+    if (status_ == TrackingStatus::ExtendedTracked) lose();
+    return true;
+}
+
+void Trackable::foundInFrame(const Pose& pose, const std::array<Point2, 4>& corners) {
+    pose_ = pose;
+    frameCorners_ = corners;
+    missedFrames_ = 0;
+    setStatus(status_ == TrackingStatus::NotFound ? TrackingStatus::Detected : TrackingStatus::Tracked);
+}
+
+void Trackable::missedInFrame() {
+    if (status_ == TrackingStatus::NotFound || status_ == TrackingStatus::ExtendedTracked) return;
+    if (++missedFrames_ < kMissesBeforeLost) {
+        setStatus(TrackingStatus::Tracked);
+        return;
+    }
+    if (extendedTracking_) {
+        setStatus(TrackingStatus::ExtendedTracked);
+        return;
+    }
+    lose();
+}
+
+void Trackable::lose() {
+    missedFrames_ = 0;
+    setStatus(TrackingStatus::NotFound);
+}
+
+void Trackable::setStatus(TrackingStatus next) {
+    if (next == status_) return;
+    const TrackingStatus previous = status_;
+    status_ = next;
+    // A copy, so that handlers may register and unregister while called;
+    // one removed meanwhile is not called.
+    const std::vector<TrackableEventHandler*> calling = handlers_;
+    const uint64_t version = handlersVersion_;
+    for (TrackableEventHandler* handler : calling) {
+        if (handlersVersion_ != version && std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end())
+            continue;
+        handler->onTrackingStatusChanged(int32_t(previous), int32_t(next));
+    }
+}
+
+}

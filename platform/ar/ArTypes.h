@@ -18,9 +18,9 @@ namespace ar {
 
 // A trackable's status. 2, 3 and 4 mean found.
 enum class TrackingStatus : int32_t {
-    NotFound = 0,         // never seen, lost, or its tracker or data set is off
+    NotFound = 0,         // not in this frame, never seen, or its tracker or data set is off
     Detected = 2,         // found in this frame after not being found
-    Tracked = 3,          // found again, or held through one missed frame
+    Tracked = 3,          // found again in this frame
     ExtendedTracked = 4,  // out of view with extended tracking on: held at its last pose
 };
 inline bool isFoundStatus(int32_t status) { return status >= 2 && status <= 4; }

@@ -4,12 +4,6 @@
 
 namespace ar {
 
-namespace {
-// A target missed in one frame keeps its last pose through it (a blurred
-// or half-hidden frame); the second miss in a row loses it.
-constexpr int kMissesBeforeLost = 2;
-}
-
 Trackable::Trackable(int32_t id, std::string name, float width, float heightOverWidth, bool extendedTrackingAllowed,
                      DataSet* dataSet)
     : id_(id), name_(std::move(name)), width_(width), heightOverWidth_(heightOverWidth),
@@ -47,27 +41,17 @@ bool Trackable::stopExtendedTracking() {
 void Trackable::foundInFrame(const Pose& pose, const std::array<Point2, 4>& corners) {
     pose_ = pose;
     frameCorners_ = corners;
-    missedFrames_ = 0;
     setStatus(status_ == TrackingStatus::NotFound ? TrackingStatus::Detected : TrackingStatus::Tracked);
 }
 
+// A pose held from an earlier frame is only kept where extended tracking
+// asks for it: a tracked target's pose is always this frame's.
 void Trackable::missedInFrame() {
     if (status_ == TrackingStatus::NotFound || status_ == TrackingStatus::ExtendedTracked) return;
-    if (++missedFrames_ < kMissesBeforeLost) {
-        setStatus(TrackingStatus::Tracked);
-        return;
-    }
-    if (extendedTracking_) {
-        setStatus(TrackingStatus::ExtendedTracked);
-        return;
-    }
-    lose();
+    setStatus(extendedTracking_ ? TrackingStatus::ExtendedTracked : TrackingStatus::NotFound);
 }
 
-void Trackable::lose() {
-    missedFrames_ = 0;
-    setStatus(TrackingStatus::NotFound);
-}
+void Trackable::lose() { setStatus(TrackingStatus::NotFound); }
 
 void Trackable::setStatus(TrackingStatus next) {
     if (next == status_) return;

@@ -80,7 +80,6 @@ private:
     TrackingStatus status_ = TrackingStatus::NotFound;
     Pose pose_;
     std::array<Point2, 4> frameCorners_{};
-    int missedFrames_ = 0;
     bool extendedTracking_ = false;
     std::vector<TrackableEventHandler*> handlers_;
     // Bumped by every change of the handler list, so that a report in

@@ -71,14 +71,16 @@ bool parseTargetLine(std::istringstream& line, DataSetTarget& target, std::strin
 
 }
 
-bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& targets, std::string& error) {
+bool parseDataSetText(const std::string& text, std::vector<DataSetTarget>& targets, std::string& error) {
     targets.clear();
-    std::string text;
-    if (!readSmallFile(path, kMaxDataSetFileBytes, text, error)) return false;
+    if (text.size() > kMaxDataSetFileBytes) {
+        error = "larger than " + std::to_string(kMaxDataSetFileBytes) + " bytes";
+        return false;
+    }
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kDataSetHeader) {
-        error = path + " is not a data set file";
+        error = "not a data set file";
         return false;
     }
     std::vector<DataSetTarget> read;
@@ -92,20 +94,33 @@ bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& target
         DataSetTarget target;
         std::string why;
         if (keyword != "target") {
-            why = "unknown entry " + keyword;
+            why = "unknown entry " + keyword.substr(0, kMaxTargetNameLength);
         } else if (read.size() == kMaxDataSetTargets) {
             why = "more than " + std::to_string(kMaxDataSetTargets) + " targets";
         } else if (parseTargetLine(words, target, why) && !names.insert(target.name).second) {
             why = "target " + target.name + " is named twice";
         }
         if (!why.empty()) {
-            error = path + " line " + std::to_string(lineNumber) + ": " + why;
+            error = "line " + std::to_string(lineNumber) + ": " + why;
             return false;
         }
         read.push_back(std::move(target));
     }
     if (read.empty()) {
-        error = path + " names no target";
+        error = "names no target";
+        return false;
+    }
+    targets = std::move(read);
+    return true;
+}
+
+bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& targets, std::string& error) {
+    targets.clear();
+    std::string text;
+    if (!readSmallFile(path, kMaxDataSetFileBytes, text, error)) return false;
+    std::vector<DataSetTarget> read;
+    if (!parseDataSetText(text, read, error)) {
+        error = path + ": " + error;
         return false;
     }
     const std::string folder = folderOf(path);

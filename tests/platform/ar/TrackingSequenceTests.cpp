@@ -142,9 +142,9 @@ int runFFmpeg(std::vector<std::string> arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The sequence as an H.264 file, as a phone's camera would film it.
-std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const std::string& folder) {
-    for (int frame = 0; frame < sequence.spec().frameCount; ++frame) {
+// The sequence's first frames as an H.264 file, as a phone's camera would film them.
+std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const std::string& folder, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
         std::string png, error;
         if (!ar::encodePicturePNG(sequence.render(frame), png, error)) return {};
         char name[32];
@@ -158,7 +158,7 @@ std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const st
 }
 
 TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
-    const std::string video = writeSequenceVideo(sequence_, folder_.path());
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), sequence_.spec().frameCount);
     ASSERT_FALSE(video.empty());
     ar::CameraSpec camera;
     camera.source = "video:" + video;
@@ -166,7 +166,9 @@ TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
 }
 
 TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
-    const std::string video = writeSequenceVideo(sequence_, folder_.path());
+    // The video's first frames are enough to see it is the one filmed.
+    const int frames = sequence_.spec().firstVisibleFrame + 3;
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), frames);
     ASSERT_FALSE(video.empty());
     AVCaptureCameraDescription front;
     front.localizedName = "front";
@@ -176,8 +178,6 @@ TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
     ar::CameraSpec camera;
     camera.direction = ar::CameraDirection::Front;
     camera.source = "capture";
-    // The video's first frames are enough to see it is the one filmed.
-    const int frames = sequence_.spec().firstVisibleFrame + 3;
     const std::vector<FrameRecord> records = run(ar::CameraSettings{{camera}}, frames);
     AVCaptureDevice::setCameras({});
     ASSERT_EQ(records.size(), size_t(frames));

@@ -259,12 +259,12 @@ BENCHMARK(ours)
     ->Name("Track640x480/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(BenchRepetitions(5));
+    ->Repetitions(BenchRepetitions(9));
 BENCHMARK(direct)
     ->Name("Track640x480/opencv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(BenchRepetitions(5));
+    ->Repetitions(BenchRepetitions(9));
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // The tracker following the kit's target through a generated 120-frame
 // sequence: the generator knows every frame's true corners and pose, so
 // each tracked frame is checked against them.
+#include "platform/ar/CameraDevice.h"
 #include "platform/ar/PictureCodec.h"
 #include "platform/ar/Session.h"
 #include "platform/ar/TargetPicture.h"
@@ -163,6 +164,27 @@ TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
     ar::CameraSpec camera;
     camera.source = "video:" + video;
     checkFollowsTheSequence(run(ar::CameraSettings{{camera}}, 120), sequence_);
+}
+
+TEST_F(TrackingSequenceTest, AVideoCameraStartsItsFileAgainAtItsEnd) {
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), 5);
+    ASSERT_FALSE(video.empty());
+    ar::CameraSpec spec;
+    spec.source = "video:" + video;
+    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
+    EXPECT_EQ(camera.intrinsics().width, 640);  // known before the first frame is taken
+    EXPECT_EQ(camera.intrinsics().height, 480);
+    ASSERT_TRUE(camera.start());
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(camera.captureFrame()) << i;
+        frames.push_back(camera.latestFrame().bgra);
+    }
+    EXPECT_NE(frames[0], frames[4]);
+    EXPECT_EQ(frames[0], frames[5]);
+    EXPECT_EQ(frames[4], frames[9]);
+    EXPECT_EQ(frames[1], frames[11]);
 }
 
 TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {

@@ -56,7 +56,8 @@ struct OptionsPage
 class ArOptionsMenu : public ArMenuHandler
 {
 public:
-    ArOptionsMenu(ArKitPort& kit, GuiHost& gui, BehaviourHost& behaviour) : m_Kit(kit), m_Gui(gui), m_Behaviour(behaviour)
+    ArOptionsMenu(ArKitPort& kit, GuiHost& gui, BehaviourHost& behaviour)
+        : m_Kit(kit), m_Gui(gui), m_Behaviour(behaviour)
     {
     }
     ~ArOptionsMenu() override;

@@ -16,8 +16,7 @@ constexpr const char* kAboutTextAsset = "ar_about";
 constexpr const char* kAboutBackground = "ar_about_background";
 constexpr const char* kAboutTitleBackground = "ar_about_title";
 constexpr const char* kAboutButtonBackground = "ar_about_button";
-constexpr const char* kAboutSkins[] = {"ArAboutSkinLarge", "ArAboutSkinMedium", "ArAboutSkinSmall",
-                                       "ArAboutSkinTall"};
+constexpr const char* kAboutSkins[] = {"ArAboutSkinLarge", "ArAboutSkinMedium", "ArAboutSkinSmall", "ArAboutSkinTall"};
 constexpr const char* kAboutFonts[] = {"ArAboutFont1", "ArAboutFont2", "ArAboutFont3", "ArAboutFont4"};
 constexpr const char* kDialogFont = "ArDialogFont";
 constexpr const char* kDialogHeader = "ar_dialog_header";
@@ -198,11 +197,12 @@ void ArScreenManager::Start()
         const int close = menuHandler->AddOnClose([this] { OnMenuClose(); });
         const int about = menuHandler->AddOnAbout([this] { OnMenuAbout(); });
         ArMenuHandler* handler = menuHandler;
-        m_Unsubscribers.push_back([handler, close, about]
-                                  {
-                                      handler->RemoveOnClose(close);
-                                      handler->RemoveOnAbout(about);
-                                  });
+        m_Unsubscribers.push_back(
+            [handler, close, about]
+            {
+                handler->RemoveOnClose(close);
+                handler->RemoveOnAbout(about);
+            });
     }
     splashView->Load();
     m_Behaviour.StartCoroutine(std::make_unique<SplashCoroutine>(*this, m_Alive, splashSeconds));
@@ -225,13 +225,18 @@ void ArScreenManager::OnGUI()
         menuHandler->UpdateView(false);
     switch (screenState)
     {
-    case ScreenState::Splash: splashView->Draw(); break;
-    case ScreenState::About: aboutView->Draw(); break;
+    case ScreenState::Splash:
+        splashView->Draw();
+        break;
+    case ScreenState::About:
+        aboutView->Draw();
+        break;
     case ScreenState::Menu:
         if (menuHandler != nullptr)
             menuHandler->UpdateView(true);
         break;
-    case ScreenState::CameraView: break;
+    case ScreenState::CameraView:
+        break;
     }
 }
 
@@ -266,10 +271,17 @@ void ArScreenManager::OnBack()
 {
     switch (screenState)
     {
-    case ScreenState::CameraView: screenState = ScreenState::About; break;
-    case ScreenState::Menu: screenState = ScreenState::CameraView; break;
-    case ScreenState::About: m_Behaviour.QuitApplication(); break;
-    case ScreenState::Splash: break;
+    case ScreenState::CameraView:
+        screenState = ScreenState::About;
+        break;
+    case ScreenState::Menu:
+        screenState = ScreenState::CameraView;
+        break;
+    case ScreenState::About:
+        m_Behaviour.QuitApplication();
+        break;
+    case ScreenState::Splash:
+        break;
     }
 }
 
@@ -286,10 +298,14 @@ std::string ErrorDialog::MessageFor(int32_t code)
 {
     switch (code)
     {
-    case 1: return "The camera could not be opened. Please allow the camera in the settings.";
-    case 2: return "The target data could not be loaded. Please download the AR pack again.";
-    case 3: return "This device cannot show the AR view.";
-    default: return {};
+    case 1:
+        return "The camera could not be opened. Please allow the camera in the settings.";
+    case 2:
+        return "The target data could not be loaded. Please download the AR pack again.";
+    case 3:
+        return "This device cannot show the AR view.";
+    default:
+        return {};
     }
 }
 

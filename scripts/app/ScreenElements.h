@@ -103,8 +103,7 @@ public:
 class MenuGroup : public ScreenElement
 {
 public:
-    MenuGroup(GuiHost& gui, const std::vector<std::string>& texts, ScreenStyle style, float designY,
-              int selectedIndex);
+    MenuGroup(GuiHost& gui, const std::vector<std::string>& texts, ScreenStyle style, float designY, int selectedIndex);
     void Draw() override;
     // The design position after the last row.
     float GetHeight() override { return m_End; }

@@ -60,7 +60,8 @@ void TargetVideoPlayback::Start()
 bool TargetVideoPlayback::HandPathToPlugin()
 {
     const std::string path = Trimmed(videoPath);
-    if (path.rfind(kFileUrlPrefix, 0) == 0 && !m_Host.FileExists(path.substr(std::char_traits<char>::length(kFileUrlPrefix))))
+    if (path.rfind(kFileUrlPrefix, 0) == 0 &&
+        !m_Host.FileExists(path.substr(std::char_traits<char>::length(kFileUrlPrefix))))
     {
         LogError("video file not found: " + path);
         state = VideoState::Error;
@@ -176,9 +177,9 @@ Object* TargetVideoPlayback::UpdateVideoTexture()
     if (!m_Host.Alive(videoTexture))
     {
         const Vector2 size = GetVideoSize();
-        videoTexture = m_Host.CreateExternalTexture(static_cast<int32_t>(size.x), static_cast<int32_t>(size.y),
-                                                    kTextureFormatRGBA32, false, false, handle, kFilterBilinear,
-                                                    kWrapClamp);
+        videoTexture =
+            m_Host.CreateExternalTexture(static_cast<int32_t>(size.x), static_cast<int32_t>(size.y),
+                                         kTextureFormatRGBA32, false, false, handle, kFilterBilinear, kWrapClamp);
     }
     m_Host.UpdateExternalTexture(videoTexture, handle);
     return videoTexture;
@@ -313,7 +314,7 @@ void TargetVideoPlayback::ResumeIfPaused()
 int32_t TargetVideoPlayback::GetPositionMs() const
 {
     return state == VideoState::Finished || state == VideoState::Playing || state == VideoState::Paused ? positionMs
-                                                                                                         : 0;
+                                                                                                        : 0;
 }
 
 int32_t TargetVideoPlayback::GetDuration() const
@@ -360,14 +361,27 @@ void TargetVideoPlayback::ResizeToVideo()
     Vector3 fitted = s;
     switch (scaleAxis)
     {
-    case 0: fitted = {s.x, s.x * r, s.z}; break;
-    case 1: fitted = {s.x, s.y, s.x * r}; break;
-    case 2: fitted = {s.y / r, s.y, s.z}; break;
-    case 3: fitted = {s.x, s.y, s.y / r}; break;
+    case 0:
+        fitted = {s.x, s.x * r, s.z};
+        break;
+    case 1:
+        fitted = {s.x, s.y, s.x * r};
+        break;
+    case 2:
+        fitted = {s.y / r, s.y, s.z};
+        break;
+    case 3:
+        fitted = {s.x, s.y, s.y / r};
+        break;
     // Width from depth multiplied by r, as the depth from width is.
-    case 4: fitted = {s.z * r, s.y, s.z}; break;
-    case 5: fitted = {s.x, s.z * r, s.z}; break;
-    default: return;
+    case 4:
+        fitted = {s.z * r, s.y, s.z};
+        break;
+    case 5:
+        fitted = {s.x, s.z * r, s.z};
+        break;
+    default:
+        return;
     }
     m_Host.SetLocalScale(resizeTarget, fitted);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,18 @@
 
 namespace AppScripts::Testing
 {
+// A new folder under TMPDIR (the test's own), which the caller removes.
+inline std::string MakeTemporaryFolder(const std::string& prefix)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        ADD_FAILURE() << "no temporary folder under " << pattern;
+    return buffer.data();
+}
+
 struct LoggedLine
 {
     LogLevel level;

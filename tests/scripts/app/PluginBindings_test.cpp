@@ -55,7 +55,8 @@ TEST_F(PluginBindingsTest, TextsCrossAsUtf8ToThePluginAndAsUtf16ToTheBridge)
 
 TEST_F(PluginBindingsTest, InvalidUtf8BecomesReplacementCharacters)
 {
-    EXPECT_TRUE(Utf16FromUtf8("a\xff" "b") == u"a\uFFFDb");
+    EXPECT_TRUE(Utf16FromUtf8("a\xff"
+                              "b") == u"a\uFFFDb");
     EXPECT_TRUE(Utf16FromUtf8("\xc3") == u"\uFFFD") << "a cut sequence";
     EXPECT_TRUE(Utf16FromUtf8("\xc0\xaf") == u"\uFFFD\uFFFD") << "an overlong form";
     EXPECT_TRUE(Utf16FromUtf8("\xed\xa0\x80") == u"\uFFFD\uFFFD\uFFFD") << "a surrogate";

@@ -71,8 +71,9 @@ TEST_F(TargetVideoPlaybackTest, ALoadedVideoBecomesReadyPlaysAndShowsItsFramesOn
     player.Update();
     ASSERT_EQ(scene.created.size(), 1u);
     const CreatedTexture& t = scene.created[0];
-    EXPECT_EQ(std::vector<int64_t>({t.width, t.height, t.format, t.mipmap, t.linear, t.handle, t.filterMode, t.wrapMode}),
-              std::vector<int64_t>({640, 360, 4, 0, 0, 0x51, 1, 1}));
+    EXPECT_EQ(
+        std::vector<int64_t>({t.width, t.height, t.format, t.mipmap, t.linear, t.handle, t.filterMode, t.wrapMode}),
+        std::vector<int64_t>({640, 360, 4, 0, 0, 0x51, 1, 1}));
     EXPECT_EQ(FakeObjects::NameOf(scene.surfaces[surface].rendererTexture), "texture 1");
     EXPECT_EQ(player.GetCurrentTexture(), scene.surfaces[surface].rendererTexture);
     EXPECT_EQ(player.GetPositionMs(), 250);

@@ -31,8 +31,6 @@ ar::CameraSettings sequenceCamera(const ar::PerspectiveSequence& sequence) {
 
 ar::SequenceSpec shortSpec() {
     ar::SequenceSpec spec;
-    spec.width = 320;
-    spec.height = 240;
     spec.frameCount = 8;
     spec.firstVisibleFrame = 2;
     spec.lastVisibleFrame = 5;

@@ -8,10 +8,24 @@
 #include "platform/ar/PerspectiveSequence.h"
 #include "platform/ar/TargetPicture.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ar_test {
+
+// A handler that keeps every (previous, next) report, and may act on each.
+using Report = std::pair<int32_t, int32_t>;
+class RecordingHandler : public ar::TrackableEventHandler {
+public:
+    void onTrackingStatusChanged(int32_t previous, int32_t next) override {
+        reports.emplace_back(previous, next);
+        if (onReport) onReport();
+    }
+    std::vector<Report> reports;
+    std::function<void()> onReport;
+};
 
 // Writes a data set of one target per seed (named "target<seed>", 0.2
 // wide, extended tracking allowed unless listed in noExtended) and returns
@@ -22,8 +36,8 @@ std::string writeSeedDataSet(const std::string& folder, const std::string& name,
 // A back camera showing the sequence, with a torch and every focus mode.
 ar::CameraSettings sequenceCamera(const ar::PerspectiveSequence& sequence);
 
-// A short sequence at a small size, for tests of statuses that need only
-// a few tracked frames: the target is in view from frame 2 to 5 of 8.
+// A short sequence for tests of statuses that need only a few tracked
+// frames: the target is in view from frame 2 to 5 of 8.
 ar::SequenceSpec shortSpec();
 
 }

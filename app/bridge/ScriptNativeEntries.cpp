@@ -4,7 +4,8 @@
 #include "app/media/CustomVideoPlayerPlugin.h"
 #include "scripts/app/NativeEntries.h"
 
-#define VELORA_NATIVE_ENTRY(function) {#function, reinterpret_cast<void*>(&function)}
+#define VELORA_NATIVE_ENTRY(function)                                                                                  \
+    { #function, reinterpret_cast < void*>(&function) }
 
 void RegisterScriptNativeEntries() {
     struct Entry {

@@ -23,9 +23,8 @@ using Lines = std::vector<std::string>;
 void GiveMenuTextures(RecordingGui& gui)
 {
     using namespace MenuTextures;
-    gui.textures = {{kTitle, {400, 60}},     {kRow, {400, 50}},  {kToggleOff, {400, 50}},
-                    {kToggleOn, {400, 50}},  {kInfo, {400, 40}}, {kGroupSelected, {400, 50}},
-                    {kButton, {400, 70}},    {kBackground, {16, 16}}};
+    gui.textures = {{kTitle, {400, 60}}, {kRow, {400, 50}},           {kToggleOff, {400, 50}}, {kToggleOn, {400, 50}},
+                    {kInfo, {400, 40}},  {kGroupSelected, {400, 50}}, {kButton, {400, 70}},    {kBackground, {16, 16}}};
 }
 
 class MenuPageTest : public AppScriptsTest
@@ -79,8 +78,10 @@ TEST_F(MenuPageTest, TheMenuFontFollowsTheScreen)
         float dpi;
         const char* font;
     };
-    const Case cases[] = {{1600, 100, "ArMenuFontLarge"},  {1600, 400, "ArMenuFontLarge"},
-                          {1500, 169, "ArMenuFontSmall"},  {800, 170, "ArMenuFontMedium"}};
+    const Case cases[] = {{1600, 100, "ArMenuFontLarge"},
+                          {1600, 400, "ArMenuFontLarge"},
+                          {1500, 169, "ArMenuFontSmall"},
+                          {800, 170, "ArMenuFontMedium"}};
     for (const Case& c : cases)
         EXPECT_EQ(MenuFont(c.height, c.dpi), c.font) << c.height << " " << c.dpi;
 }

@@ -153,7 +153,8 @@ protected:
 
 TEST_F(PlayingControllerTest, SkippingNearTheEndNeverSeeksBeforeTheStart)
 {
-    const std::pair<float, const char*> cases[] = {{10.0f, "SeekTo 0 9.8"}, {0.2f, "SeekTo 0 0"}, {0.15f, "SeekTo 0 0"}};
+    const std::pair<float, const char*> cases[] = {
+        {10.0f, "SeekTo 0 9.8"}, {0.2f, "SeekTo 0 0"}, {0.15f, "SeekTo 0 0"}};
     for (const auto& [duration, seek] : cases)
     {
         Plugin().slots[0].duration = duration;
@@ -178,9 +179,9 @@ TEST_F(PlayingControllerTest, TheIndicatorsShowPlayingAndPausedOrFinished)
         VideoState state;
         bool playing, paused;
     };
-    const Case cases[] = {{VideoState::Playing, true, false},   {VideoState::Paused, false, true},
-                          {VideoState::Finished, false, true},  {VideoState::NotReady, false, false},
-                          {VideoState::Ready, false, false},    {VideoState::Stopped, false, false}};
+    const Case cases[] = {{VideoState::Playing, true, false},  {VideoState::Paused, false, true},
+                          {VideoState::Finished, false, true}, {VideoState::NotReady, false, false},
+                          {VideoState::Ready, false, false},   {VideoState::Stopped, false, false}};
     for (const Case& c : cases)
     {
         player.state = c.state;

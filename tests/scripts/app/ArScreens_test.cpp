@@ -26,8 +26,10 @@ protected:
     {
         AppScriptsTest::SetUp();
         TapInput::Reset();
-        gui.textures = {{"ar_splash_tall", {600, 1300}}, {"ar_splash_phone", {640, 1136}},
-                        {"ar_splash_tablet", {768, 1024}}, {"ar_about_button", {300, 40}}};
+        gui.textures = {{"ar_splash_tall", {600, 1300}},
+                        {"ar_splash_phone", {640, 1136}},
+                        {"ar_splash_tablet", {768, 1024}},
+                        {"ar_about_button", {300, 40}}};
         manager.menuHandler = &menu;
         manager.Start();
     }

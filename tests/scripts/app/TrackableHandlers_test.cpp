@@ -148,7 +148,7 @@ TEST_F(TrackableHandlersTest, StatusesTwoToFourAreFoundAndEveryOtherIsLost)
     TargetVideoTrackableHandler handler(target);
     handler.Start();
     EXPECT_EQ(handler.videoPlayback, &player) << "the scene's player, found at start";
-    const std::pair<int32_t, bool> cases[] = {{2, true}, {1, false}, {3, true}, {5, false},
+    const std::pair<int32_t, bool> cases[] = {{2, true}, {1, false},  {3, true}, {5, false},
                                               {4, true}, {-1, false}, {0, false}};
     for (const auto& [status, found] : cases)
     {
@@ -221,19 +221,19 @@ TEST_F(TrackableHandlersTest, TheContentHandlerShowsTheVariantExtendedTrackingSe
     target.AddChild("Other", true);
     TargetContentTrackableHandler handler(target);
     handler.Start();
-    EXPECT_EQ(target.Shown(), (Names{"Content:0", "ExtendedContent:0", "Other:0", "Content:0", "ExtendedContent:0",
-                                     "Other:0"}));
+    EXPECT_EQ(target.Shown(),
+              (Names{"Content:0", "ExtendedContent:0", "Other:0", "Content:0", "ExtendedContent:0", "Other:0"}));
     target.trackable.SetStatus(2);
-    EXPECT_EQ(target.Shown(), (Names{"Content:1", "ExtendedContent:0", "Other:0", "Content:1", "ExtendedContent:0",
-                                     "Other:0"}));
+    EXPECT_EQ(target.Shown(),
+              (Names{"Content:1", "ExtendedContent:0", "Other:0", "Content:1", "ExtendedContent:0", "Other:0"}));
     target.trackable.SetStatus(0);
     ArOptionsMenu::ExtendedTrackingOn = true;
     target.trackable.SetStatus(4);
-    EXPECT_EQ(target.Shown(), (Names{"Content:0", "ExtendedContent:1", "Other:0", "Content:0", "ExtendedContent:1",
-                                     "Other:0"}));
+    EXPECT_EQ(target.Shown(),
+              (Names{"Content:0", "ExtendedContent:1", "Other:0", "Content:0", "ExtendedContent:1", "Other:0"}));
     ArOptionsMenu::ShowContentVariant(false);
-    EXPECT_EQ(target.Shown(), (Names{"Content:1", "ExtendedContent:0", "Other:0", "Content:1", "ExtendedContent:0",
-                                     "Other:0"}))
+    EXPECT_EQ(target.Shown(),
+              (Names{"Content:1", "ExtendedContent:0", "Other:0", "Content:1", "ExtendedContent:0", "Other:0"}))
         << "the menu switches a tracked target's variant";
     ArOptionsMenu::ExtendedTrackingOn = false;
 }

@@ -148,7 +148,8 @@ TEST_F(VideoStagingTest, AStreamingAssetIsCopiedOnceThenLoadedWithoutARequest)
     EXPECT_EQ(RunToEnd(*StageFromStreamingAssets(host, player, "intro.mp4")), 0) << "finished at once";
     EXPECT_EQ(host.requested.size(), 1u);
     EXPECT_EQ(ReadText(staged), "intro") << "a staged copy is never refreshed";
-    EXPECT_EQ(Plugin().CallsOf("Load"), (std::vector<std::string>{"Load 0 file://" + staged, "Load 0 file://" + staged}));
+    EXPECT_EQ(Plugin().CallsOf("Load"),
+              (std::vector<std::string>{"Load 0 file://" + staged, "Load 0 file://" + staged}));
 }
 
 TEST_F(VideoStagingTest, AStreamingAssetNameThatLeavesTheFolderIsRefused)

@@ -83,9 +83,15 @@ void SessionKit::Unregister(int token)
     m_Registrations.erase(found);
     switch (kind)
     {
-    case Kind::InitError: m_Session.unregisterInitErrorCallback(id); break;
-    case Kind::Started: m_Session.unregisterStartedCallback(id); break;
-    case Kind::Pause: m_Session.unregisterPauseCallback(id); break;
+    case Kind::InitError:
+        m_Session.unregisterInitErrorCallback(id);
+        break;
+    case Kind::Started:
+        m_Session.unregisterStartedCallback(id);
+        break;
+    case Kind::Pause:
+        m_Session.unregisterPauseCallback(id);
+        break;
     }
 }
 

@@ -45,8 +45,9 @@ struct EngineDataDescription
     // The script assemblies the scripting manager opens, in load order.
     std::vector<std::string> scriptAssemblies;
     // Root game objects of the first level, after the plain ones, each with
-    // a Transform and one script behaviour whose script asset (in the same
-    // file) names the class.
+    // a Transform and a script behaviour whose script asset (in the same
+    // file) names the class. Entries of the same name put their behaviours
+    // on one game object, in the entries' order.
     struct ScriptedObject
     {
         std::string name;

@@ -69,8 +69,9 @@ protected:
             written.controller->videoPlayback = written.player;
         };
         const std::string dataSet = m_DataSet;
-        auto scripted = [](const char* object, const char* className, std::function<void(::MonoBehaviour&)> fields)
-        { return EngineDataDescription::ScriptedObject{object, "", className, "Assembly-CSharp.dll", fields}; };
+        auto scripted = [](const char* object, const char* className, std::function<void(::MonoBehaviour&)> fields) {
+            return EngineDataDescription::ScriptedObject{object, "", className, "Assembly-CSharp.dll", fields};
+        };
         description.firstLevelScripts = {
             scripted("Player", "TargetVideoPlayback",
                      [link](::MonoBehaviour& b)
@@ -91,8 +92,8 @@ protected:
                      [](::MonoBehaviour& b)
                      {
                          auto* target = reinterpret_cast<ImageTargetBehaviourObject*>(b.GetInstance());
-                         target->trackableName = zarvik_string_new(
-                             ("target" + std::to_string(ar::kBuiltInTargetSeed)).c_str());
+                         target->trackableName =
+                             zarvik_string_new(("target" + std::to_string(ar::kBuiltInTargetSeed)).c_str());
                      }),
             scripted("StarCard", "TargetVideoTrackableHandler",
                      [link](::MonoBehaviour& b)

@@ -99,9 +99,8 @@ public:
         image->m_Texture = texture;
         return true;
     }
-    KovexEngine::Object* CreateExternalTexture(int32_t width, int32_t height, int32_t format, bool mipmap,
-                                               bool linear, intptr_t handle, int32_t filterMode,
-                                               int32_t wrapMode) override
+    KovexEngine::Object* CreateExternalTexture(int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
+                                               intptr_t handle, int32_t filterMode, int32_t wrapMode) override
     {
         Texture2D* texture =
             Texture2D_CreateExternalTexture(nullptr, width, height, format, mipmap, linear, handle, nullptr);
@@ -371,10 +370,9 @@ public:
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
         std::tm local{};
         localtime_r(&seconds, &local);
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-        return {local.tm_year + 1900, local.tm_mon + 1,  local.tm_mday,         local.tm_hour,
-                local.tm_min,         local.tm_sec,      static_cast<int32_t>(ms)};
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,           local.tm_hour,
+                local.tm_min,         local.tm_sec,     static_cast<int32_t>(ms)};
     }
 };
 
@@ -444,7 +442,10 @@ class OwnTransform : public TransformHost
 {
 public:
     explicit OwnTransform(Component* owner) : m_Owner(owner) {}
-    Vector3 GetLocalScale() override { return Transform_get_localScale(Component_get_transform(m_Owner, nullptr), nullptr); }
+    Vector3 GetLocalScale() override
+    {
+        return Transform_get_localScale(Component_get_transform(m_Owner, nullptr), nullptr);
+    }
     void SetLocalScale(Vector3 scale) override
     {
         Transform_set_localScale(Component_get_transform(m_Owner, nullptr), scale, nullptr);
@@ -473,14 +474,12 @@ void ImageTarget_LateUpdate(ImageTargetBehaviourObject* self, const ZarvikMethod
     Transform* cameraTransform = Component_get_transform(camera, nullptr);
     const ar::Pose& pose = trackable->pose();
     Transform* own = Component_get_transform(self, nullptr);
-    Transform_set_position(own,
-                           Transform_TransformPoint(
-                               cameraTransform, {pose.position.x, pose.position.y, pose.position.z}, nullptr),
-                           nullptr);
+    Transform_set_position(
+        own, Transform_TransformPoint(cameraTransform, {pose.position.x, pose.position.y, pose.position.z}, nullptr),
+        nullptr);
     const Quaternion local = {pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]};
     Transform_set_rotation(
-        own,
-        Quaternion_op_MultiplyRotations(nullptr, Transform_get_rotation(cameraTransform, nullptr), local, nullptr),
+        own, Quaternion_op_MultiplyRotations(nullptr, Transform_get_rotation(cameraTransform, nullptr), local, nullptr),
         nullptr);
 }
 
@@ -604,8 +603,7 @@ ZarvikImage* RegisterAppAssembly()
         .method<&Behaviour_ctor>(".ctor")
         .method<&Zoom_Update>("Update")
         .done();
-    zarvik::ClassDef<ImageTargetBehaviourObject>(image, kNamespace, "ImageTargetBehaviour",
-                                                 MonoBehaviour::zarvik_class)
+    zarvik::ClassDef<ImageTargetBehaviourObject>(image, kNamespace, "ImageTargetBehaviour", MonoBehaviour::zarvik_class)
         .field("trackableName", &ImageTargetBehaviourObject::trackableName)
         .method<&Behaviour_ctor>(".ctor")
         .method<&ImageTarget_LateUpdate>("LateUpdate")

@@ -52,8 +52,8 @@ TEST_F(SceneHelpersTest, TheTextureFollowerTakesThePlayersTextureWhilePlayingOrP
     follower.setOwnTexture = [&](Object* t) { own = t, ++sets; };
     follower.videoPlayback = &player;
     player.shownTexture = shown;
-    const std::pair<VideoState, int> cases[] = {{VideoState::Ready, 0}, {VideoState::Playing, 1},
-                                                {VideoState::Paused, 1}, {VideoState::Stopped, 1}};
+    const std::pair<VideoState, int> cases[] = {
+        {VideoState::Ready, 0}, {VideoState::Playing, 1}, {VideoState::Paused, 1}, {VideoState::Stopped, 1}};
     for (const auto& [state, expected] : cases)
     {
         player.state = state;

@@ -2,12 +2,16 @@
 // target's video handler and the player, driven frame by frame through a
 // generated 120-frame camera sequence that shows the kit's target from
 // frame 10 to 99. The handler hears found within 10 frames of the target's
-// appearance and lost within 5 frames after it leaves; while found the
+// appearance and lost within 5 frames after it leaves; on every tracked
+// frame the surface's corners, placed by the target's pose, project within
+// 3 % of the frame's width of the picture's true corners; while found the
 // player plays and every frame's texture reaches the surface; afterwards
 // the player is idle. The options menu's camera change falls back to the
 // back camera on a kit without a front one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "scripts/app/ArOptionsMenu.h"
@@ -102,6 +106,7 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
     const ar::SequenceSpec& spec = sequence.spec();
     int foundAt = -1, lostAt = -1;
     size_t texturesWhileFound = 0;
+    double worstCorner = 0;
     for (int frame = 0; frame < spec.frameCount; ++frame)
     {
         ASSERT_TRUE(session.update()) << frame;
@@ -120,6 +125,25 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
             EXPECT_EQ(scene.updates.back(), "texture 1 <- " + std::to_string(1000 + frame));
             ++texturesWhileFound;
         }
+        if (handler.isTracked)
+        {
+            // The surface lies on the target's picture: its corners, placed
+            // by the target's pose, fall on the picture's true corners.
+            const ar::Trackable* trackable = kit.Trackable(targetName).Find();
+            ASSERT_NE(trackable, nullptr);
+            const auto corners = ar::targetCorners(trackable->width(), trackable->heightOverWidth());
+            const auto truth = sequence.trueCorners(frame);
+            double worst = 0;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                ar::Point2 pixel;
+                ASSERT_TRUE(ar::projectToFrame(sequence.intrinsics(), trackable->pose().apply(corners[k]), pixel))
+                    << frame;
+                worst = std::max(worst, std::hypot(pixel.x - truth[k].x, pixel.y - truth[k].y));
+            }
+            EXPECT_LE(worst, 0.03 * spec.width) << frame << ": a corner is " << worst << " px off";
+            worstCorner = std::max(worstCorner, worst);
+        }
         if (frame > spec.firstVisibleFrame && frame < spec.lastVisibleFrame && foundAt >= 0 && lostAt < 0)
         {
             EXPECT_TRUE(target.surfaceShown) << frame;
@@ -134,8 +158,10 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
     EXPECT_EQ(player.GetState(), VideoState::NotReady);
     EXPECT_EQ(player.videoPath, "");
     EXPECT_FALSE(target.surfaceShown);
-    std::printf("found at frame %d (in view from %d), lost at frame %d (out of view after %d)\n", foundAt,
-                spec.firstVisibleFrame, lostAt, spec.lastVisibleFrame);
+    std::printf("found at frame %d (in view from %d), lost at frame %d (out of view after %d); the surface's corners "
+                "at most %.2f px (%.2f %% of the width) off\n",
+                foundAt, spec.firstVisibleFrame, lostAt, spec.lastVisibleFrame, worstCorner,
+                100.0 * worstCorner / spec.width);
 }
 
 TEST_F(ArSessionSceneTest, TheOptionsMenuFallsBackToTheBackCameraOnAKitWithoutAFrontOne)

@@ -326,6 +326,10 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
                          description.firstLevelGameObjects, description.firstLevelScripts, {},
                          description.firstLevelScene, description.bakedFloorLightmap) &&
         WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
+        (description.secondLevelScripts.empty() ||
+         (WriteObjectsFile("level1", {kClassRenderSettings, kClassLightmapSettings}, files, error, 0,
+                           description.secondLevelScripts) &&
+          WriteObjectsFile("sharedassets1.assets", {kClassPreloadData}, files, error))) &&
         WriteBuiltinResourcesFile(resources, files, error) &&
         WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
     DestroyBuiltinResources(resources);

@@ -61,6 +61,9 @@ struct EngineDataDescription
         std::function<void(MonoBehaviour&)> storedFields;
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // When set, a second level ("level1" with "sharedassets1.assets", the
+    // second of the scenes) of such root game objects.
+    std::vector<ScriptedObject> secondLevelScripts;
     // Assets the caller made (textures and the like), written into
     // "sharedassets0.assets" after its PreloadData under local IDs 2, 3, ...
     // in this order, references among them kept. The caller owns them.

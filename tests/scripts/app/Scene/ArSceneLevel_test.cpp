@@ -1,5 +1,5 @@
-// A first level of the AR scene written by the engine's data writer and
-// booted by the player with the scene's real assembly and the device's AR
+// The AR scene's level as make-engine-data writes it (here as the first
+// level, with a data set of the test's own), booted by the player with the scene's real assembly and the device's AR
 // kit (its camera a generated sequence showing the kit's target from frame
 // 10 to 99): the AR camera behaviour starts the kit with the level's data
 // set, the target's handler (on the target's object beside its kit
@@ -22,9 +22,9 @@
 #include "scripts/engine/Component.h"
 #include "scripts/engine/Transform.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/platform/ar/ArTestSupport.h"
 #include "tests/scripts/app/AppTestSupport.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tools/make-engine-data/ArSceneLevel.h"
 
 namespace AppScripts::Testing
 {
@@ -35,13 +35,6 @@ void RegisterSceneAssembly()
     RegisterAppAssembly();
 }
 
-struct Written
-{
-    TargetVideoPlaybackObject* player = nullptr;
-    VideoTrackableHandlerObject* handler = nullptr;
-    ArSceneStateObject* controller = nullptr;
-};
-
 class ArSceneLevelTest : public BootedPlayerTest
 {
 protected:
@@ -51,64 +44,16 @@ protected:
         ScriptedVideoPlugin::Reset();
         m_Folder = MakeTemporaryFolder("ar-level");
         ScriptedVideoPlugin::Get().resourceFolder = m_Folder;
-        std::ofstream(m_Folder + "/song.mp4") << "video";
-        m_DataSet = ar_test::writeSeedDataSet(m_Folder, "StarCards.dat", {ar::kBuiltInTargetSeed});
-        ASSERT_FALSE(m_DataSet.empty());
+        std::ofstream(m_Folder + "/" + kArSceneTargetVideo) << "video";
+        m_DataSet = m_Folder + "/StarCards.dat";
+        std::string error;
+        ASSERT_TRUE(WriteArSceneDataSet(m_DataSet, error)) << error;
         setenv("VELORA_AR_CAMERA", "sequence", 1);
         // The session is the process's: it takes its camera from the setting.
         ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
-
-        static Written written;
-        written = {};
-        // Whichever is written last links the references.
-        auto link = []
-        {
-            if (written.player == nullptr || written.handler == nullptr || written.controller == nullptr)
-                return;
-            written.handler->videoPlayback = written.player;
-            written.controller->videoPlayback = written.player;
-        };
-        const std::string dataSet = m_DataSet;
-        auto scripted = [](const char* object, const char* className, std::function<void(::MonoBehaviour&)> fields) {
-            return EngineDataDescription::ScriptedObject{object, "", className, "Assembly-CSharp.dll", fields};
-        };
-        description.firstLevelScripts = {
-            scripted("Player", "TargetVideoPlayback",
-                     [link](::MonoBehaviour& b)
-                     {
-                         written.player = reinterpret_cast<TargetVideoPlaybackObject*>(b.GetInstance());
-                         written.player->autoPlay = true;
-                         written.player->loop = true; // the handler sets it back to false when found
-                         link();
-                     }),
-            scripted("ARCamera", "ArCameraBehaviour",
-                     [dataSet](::MonoBehaviour& b)
-                     {
-                         auto* camera = reinterpret_cast<ArCameraBehaviourObject*>(b.GetInstance());
-                         camera->dataSets = zarvik_string_new(dataSet.c_str());
-                         camera->cameraDirection = 1;
-                     }),
-            scripted("StarCard", "ImageTargetBehaviour",
-                     [](::MonoBehaviour& b)
-                     {
-                         auto* target = reinterpret_cast<ImageTargetBehaviourObject*>(b.GetInstance());
-                         target->trackableName =
-                             zarvik_string_new(("target" + std::to_string(ar::kBuiltInTargetSeed)).c_str());
-                     }),
-            scripted("StarCard", "TargetVideoTrackableHandler",
-                     [link](::MonoBehaviour& b)
-                     {
-                         written.handler = reinterpret_cast<VideoTrackableHandlerObject*>(b.GetInstance());
-                         written.handler->videoName = zarvik_string_new("song.mp4");
-                         link();
-                     }),
-            scripted("Controller", "ArSceneState",
-                     [link](::MonoBehaviour& b)
-                     {
-                         written.controller = reinterpret_cast<ArSceneStateObject*>(b.GetInstance());
-                         link();
-                     }),
-        };
+        // The level make-engine-data writes as the bundle's AR scene, here
+        // the first level and with the test's data set.
+        description.firstLevelScripts = ArSceneLevelObjects(m_DataSet);
     }
     void TearDown() override
     {
@@ -125,7 +70,7 @@ protected:
 TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollowsItsPose)
 {
     ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
-    const std::string url = "file://" + m_Folder + "/song.mp4";
+    const std::string url = "file://" + m_Folder + "/" + kArSceneTargetVideo;
     int loadedAt = -1, unloadedAt = -1;
     bool movedWhileTracked = false;
     for (int frame = 0; frame < 120; ++frame)

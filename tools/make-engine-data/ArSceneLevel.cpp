@@ -72,8 +72,10 @@ std::vector<EngineDataDescription::ScriptedObject> ArSceneLevelObjects(const std
                   camera->cameraDirection = 1;
               }),
         Entry("StarCard", "ImageTargetBehaviour",
-              [](::MonoBehaviour& b)
-              { InstanceOf<ImageTargetBehaviourObject>(b)->trackableName = zarvik_string_new(ArSceneTargetName().c_str()); }),
+              [](::MonoBehaviour& b) {
+                  InstanceOf<ImageTargetBehaviourObject>(b)->trackableName =
+                      zarvik_string_new(ArSceneTargetName().c_str());
+              }),
         Entry("StarCard", "TargetVideoTrackableHandler",
               [](::MonoBehaviour& b)
               {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ar/Session.h"
 #include "scripts/app/AppLog.h"
 #include "scripts/app/TapInput.h"
 
@@ -296,17 +297,9 @@ void ErrorDialog::SetUpStyles()
 
 std::string ErrorDialog::MessageFor(int32_t code)
 {
-    switch (code)
-    {
-    case 1:
-        return "The camera could not be opened. Please allow the camera in the settings.";
-    case 2:
-        return "The target data could not be loaded. Please download the AR pack again.";
-    case 3:
-        return "This device cannot show the AR view.";
-    default:
-        return {};
-    }
+    // The kit's own sentence for each of its initialisation errors.
+    const char* text = ar::initErrorText(code);
+    return text != nullptr ? text : "";
 }
 
 void ErrorDialog::SetError(int32_t code)

@@ -126,7 +126,7 @@ public:
     void SetUpStyles();
     void SetError(int32_t code);
     void Draw();
-    // The fixed text for an initialisation error code; empty for others.
+    // The AR kit's text for an initialisation error code; empty for others.
     static std::string MessageFor(int32_t code);
 
     ScreenStyle headerStyle, bodyStyle, buttonStyle;

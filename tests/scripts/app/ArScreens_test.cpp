@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ar/Session.h"
 #include "scripts/app/ArScreens.h"
 #include "scripts/app/TapInput.h"
 #include "tests/scripts/app/AppTestSupport.h"
@@ -232,11 +233,12 @@ TEST_F(StartupScreenTest, AnInitialisationErrorReplacesTheViewWithTheDialogAndSt
 
     kit.InitError(0);
     EXPECT_FALSE(screen.errorShown) << "code 0 is no error";
-    kit.InitError(1);
+    kit.InitError(ar::kInitErrorNoCamera);
     EXPECT_TRUE(screen.errorShown);
-    EXPECT_EQ(screen.errorDialog.errorCode, 1);
+    EXPECT_EQ(screen.errorDialog.errorCode, ar::kInitErrorNoCamera);
+    EXPECT_EQ(screen.errorDialog.message, ar::initErrorText(ar::kInitErrorNoCamera));
     EXPECT_FALSE(screen.errorDialog.message.empty());
-    EXPECT_EQ(log.Errors(), Lines{"AR initialisation error 1"});
+    EXPECT_EQ(log.Errors(), Lines{"AR initialisation error -1"});
 
     input.released = true;
     screen.Update();
@@ -263,11 +265,11 @@ TEST_F(StartupScreenTest, AnInitialisationErrorReplacesTheViewWithTheDialogAndSt
 
 TEST_F(StartupScreenTest, AnErrorTheKitAlreadyHeldIsAnsweredAtRegistration)
 {
-    kit.initError = 3;
+    kit.initError = ar::kInitErrorNoDataSet;
     ArStartupScreen screen(kit, gui, behaviour, input);
     screen.Awake();
     EXPECT_TRUE(screen.errorShown);
-    EXPECT_EQ(screen.errorDialog.errorCode, 3);
+    EXPECT_EQ(screen.errorDialog.errorCode, ar::kInitErrorNoDataSet);
     EXPECT_TRUE(ErrorDialog::MessageFor(99).empty()) << "codes without a text leave the message empty";
 }
 }

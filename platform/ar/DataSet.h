@@ -36,6 +36,9 @@ struct DataSetTarget {
     Image picture;
 };
 
+// Checks a data set file's text and takes its targets (without their
+// pictures); false, with a sentence in error, for anything it cannot take.
+bool parseDataSetText(const std::string& text, std::vector<DataSetTarget>& targets, std::string& error);
 // Reads and checks a data set file and its pictures; false, with a
 // sentence in error, for anything it cannot take.
 bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& targets, std::string& error);

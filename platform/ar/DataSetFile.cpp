@@ -3,6 +3,7 @@
 
 #include "platform/ar/PictureCodec.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -51,9 +52,10 @@ bool parseTargetLine(std::istringstream& line, DataSetTarget& target, std::strin
         error = "target name longer than " + std::to_string(kMaxTargetNameLength) + " characters";
         return false;
     }
-    char* end = nullptr;
-    target.width = std::strtof(width.c_str(), &end);
-    if (end != width.c_str() + width.size() || !std::isfinite(target.width) || target.width <= 0) {
+    // from_chars reads the same text whatever the process's locale says.
+    const auto [end, failure] = std::from_chars(width.data(), width.data() + width.size(), target.width);
+    if (failure != std::errc() || end != width.data() + width.size() || !std::isfinite(target.width) ||
+        target.width <= 0) {
         error = "target " + target.name + " has no positive width";
         return false;
     }
@@ -71,14 +73,16 @@ bool parseTargetLine(std::istringstream& line, DataSetTarget& target, std::strin
 
 }
 
-bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& targets, std::string& error) {
+bool parseDataSetText(const std::string& text, std::vector<DataSetTarget>& targets, std::string& error) {
     targets.clear();
-    std::string text;
-    if (!readSmallFile(path, kMaxDataSetFileBytes, text, error)) return false;
+    if (text.size() > kMaxDataSetFileBytes) {
+        error = "larger than " + std::to_string(kMaxDataSetFileBytes) + " bytes";
+        return false;
+    }
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kDataSetHeader) {
-        error = path + " is not a data set file";
+        error = "not a data set file";
         return false;
     }
     std::vector<DataSetTarget> read;
@@ -92,20 +96,33 @@ bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& target
         DataSetTarget target;
         std::string why;
         if (keyword != "target") {
-            why = "unknown entry " + keyword;
+            why = "unknown entry " + keyword.substr(0, kMaxTargetNameLength);
         } else if (read.size() == kMaxDataSetTargets) {
             why = "more than " + std::to_string(kMaxDataSetTargets) + " targets";
         } else if (parseTargetLine(words, target, why) && !names.insert(target.name).second) {
             why = "target " + target.name + " is named twice";
         }
         if (!why.empty()) {
-            error = path + " line " + std::to_string(lineNumber) + ": " + why;
+            error = "line " + std::to_string(lineNumber) + ": " + why;
             return false;
         }
         read.push_back(std::move(target));
     }
     if (read.empty()) {
-        error = path + " names no target";
+        error = "names no target";
+        return false;
+    }
+    targets = std::move(read);
+    return true;
+}
+
+bool readDataSetFile(const std::string& path, std::vector<DataSetTarget>& targets, std::string& error) {
+    targets.clear();
+    std::string text;
+    if (!readSmallFile(path, kMaxDataSetFileBytes, text, error)) return false;
+    std::vector<DataSetTarget> read;
+    if (!parseDataSetText(text, read, error)) {
+        error = path + ": " + error;
         return false;
     }
     const std::string folder = folderOf(path);
@@ -127,8 +144,10 @@ bool writeDataSetFile(const std::string& path, const std::vector<DataSetTarget>&
     const std::string folder = folderOf(path);
     for (const DataSetTarget& target : targets) {
         if (target.name.empty() || target.name.find_first_of(" \t\n") != std::string::npos ||
-            !plainFileName(target.pictureFile) || target.picture.empty()) {
-            error = "target " + target.name + " cannot be written: it needs a plain name, file and a picture";
+            !plainFileName(target.pictureFile) || target.picture.empty() || !(target.width > 0) ||
+            !std::isfinite(target.width)) {
+            error = "target " + target.name +
+                    " cannot be written: it needs a plain name and file, a positive width and a picture";
             return false;
         }
         std::string png;
@@ -138,7 +157,9 @@ bool writeDataSetFile(const std::string& path, const std::vector<DataSetTarget>&
             error = "cannot write " + folder + target.pictureFile;
             return false;
         }
-        text << "target " << target.name << ' ' << target.width << ' '
+        char width[32];
+        const auto written = std::to_chars(width, width + sizeof width, target.width);
+        text << "target " << target.name << ' ' << std::string_view(width, size_t(written.ptr - width)) << ' '
              << (target.extendedTrackingAllowed ? "yes" : "no") << ' ' << target.pictureFile << "\n";
     }
     std::ofstream out(path, std::ios::trunc);

@@ -6,7 +6,8 @@
 // parameters). Both track the same pre-rendered frames of the kit's
 // generated sequence; each side checks that its poses are the other's
 // (SkipWithError otherwise). The ratio is the direct pipeline's time over
-// the kit's; the target is at least 0.9.
+// the kit's; the target is at least 0.9. OpenCV runs single-threaded here
+// (see main).
 #include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
@@ -259,15 +260,20 @@ BENCHMARK(ours)
     ->Name("Track640x480/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(BenchRepetitions(5));
+    ->Repetitions(BenchRepetitions(9));
 BENCHMARK(direct)
     ->Name("Track640x480/opencv")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(BenchRepetitions(5));
+    ->Repetitions(BenchRepetitions(9));
 
 int main(int argc, char** argv)
 {
+    // Both sides on the calling thread: OpenCV's worker pool, waiting for
+    // threads a busy machine schedules late, made the times of either side
+    // swing by half from run to run, which the ratio cannot tell from a
+    // cost of the kit's.
+    cv::setNumThreads(0);
     RunBenchmarksInterleavedWithRatios(argc, argv);
     const bool compared = !setup().poses[0].empty() && !setup().poses[1].empty();
     std::printf("same work: %s (%zu and %zu frames tracked by each side)\n", compared ? "poses compared" : "NO",

@@ -4,11 +4,14 @@
 #include "platform/ar/ArLog.h"
 #include "platform/ar/CameraDevice.h"
 #include "platform/ar/TargetPicture.h"
+#include "platform/ar/PictureCodec.h"
 #include "tests/platform/ar/ArTestSupport.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -139,6 +142,22 @@ TEST_F(CameraDeviceTest, TheBuiltInSequenceIsTheDefaultBackCamera) {
     EXPECT_EQ(camera.latestFrame().width, 640);
     EXPECT_EQ(camera.latestFrame().height, 480);
     EXPECT_NEAR(camera.intrinsics().fx, 554.256, 1e-3);
+}
+
+TEST_F(CameraDeviceTest, ASequenceOfAPictureFileShowsThatPicture) {
+    TemporaryFolder folder("velora-ar");
+    const ar::Image picture = ar::makeTargetPicture(9, 300, 200);
+    std::string png, error;
+    ASSERT_TRUE(ar::encodePicturePNG(picture, png, error)) << error;
+    std::ofstream(folder / "poster.png", std::ios::binary) << png;
+    ar::CameraSpec spec;
+    spec.source = "sequence:" + (folder / "poster.png");
+    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
+    ASSERT_TRUE(camera.start());
+    const ar::PerspectiveSequence expected(picture);
+    for (int frame = 0; frame <= expected.spec().firstVisibleFrame; ++frame) ASSERT_TRUE(camera.captureFrame());
+    EXPECT_EQ(camera.latestFrame().bgra, expected.render(expected.spec().firstVisibleFrame).bgra);
 }
 
 TEST_F(CameraDeviceTest, TheEnvironmentNamesTheMachinesCameras) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -109,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NotANumber", kHeader + "target a nan yes target5.png\n", "no positive width"},
         DamagedCase{"InfiniteWidth", kHeader + "target a inf yes target5.png\n", "no positive width"},
         DamagedCase{"TrailingLetters", kHeader + "target a 1x yes target5.png\n", "no positive width"},
+        DamagedCase{"SignedWidth", kHeader + "target a +1 yes target5.png\n", "no positive width"},
+        DamagedCase{"CommaDecimal", kHeader + "target a 0,2 yes target5.png\n", "no positive width"},
         DamagedCase{"MaybeExtended", kHeader + "target a 1 maybe target5.png\n", "yes or no"},
         DamagedCase{"LongName", kHeader + "target " + std::string(65, 'n') + " 1 yes target5.png\n", "longer than"},
         DamagedCase{"TwiceNamed", kHeader + "target a 1 yes target5.png\ntarget a 2 no target5.png\n", "named twice"},
@@ -143,6 +147,11 @@ TEST_F(DataSetFileTest, WritingRefusesTargetsItCouldNotReadBack) {
     target.pictureFile = "../a.png";
     EXPECT_FALSE(ar::writeDataSetFile(folder_ / "bad.dataset", {target}, error));
     target.pictureFile = "a.png";
+    for (float width : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        target.width = width;
+        EXPECT_FALSE(ar::writeDataSetFile(folder_ / "bad.dataset", {target}, error)) << width;
+    }
+    target.width = 1;
     target.picture = ar::Image();
     EXPECT_FALSE(ar::writeDataSetFile(folder_ / "bad.dataset", {target}, error));
     EXPECT_FALSE(std::ifstream(folder_ / "bad.dataset").good());

@@ -2,6 +2,7 @@
 // missing reports, registration answered at once, and handlers that
 // change the list while they are called.
 #include "platform/ar/Trackable.h"
+#include "tests/platform/ar/ArTestSupport.h"
 
 #include <gtest/gtest.h>
 

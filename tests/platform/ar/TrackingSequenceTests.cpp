@@ -1,6 +1,7 @@
 // The tracker following the kit's target through a generated 120-frame
 // sequence: the generator knows every frame's true corners and pose, so
 // each tracked frame is checked against them.
+#include "platform/ar/CameraDevice.h"
 #include "platform/ar/PictureCodec.h"
 #include "platform/ar/Session.h"
 #include "platform/ar/TargetPicture.h"
@@ -142,9 +143,9 @@ int runFFmpeg(std::vector<std::string> arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The sequence as an H.264 file, as a phone's camera would film it.
-std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const std::string& folder) {
-    for (int frame = 0; frame < sequence.spec().frameCount; ++frame) {
+// The sequence's first frames as an H.264 file, as a phone's camera would film them.
+std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const std::string& folder, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
         std::string png, error;
         if (!ar::encodePicturePNG(sequence.render(frame), png, error)) return {};
         char name[32];
@@ -158,15 +159,38 @@ std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const st
 }
 
 TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
-    const std::string video = writeSequenceVideo(sequence_, folder_.path());
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), sequence_.spec().frameCount);
     ASSERT_FALSE(video.empty());
     ar::CameraSpec camera;
     camera.source = "video:" + video;
     checkFollowsTheSequence(run(ar::CameraSettings{{camera}}, 120), sequence_);
 }
 
+TEST_F(TrackingSequenceTest, AVideoCameraStartsItsFileAgainAtItsEnd) {
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), 5);
+    ASSERT_FALSE(video.empty());
+    ar::CameraSpec spec;
+    spec.source = "video:" + video;
+    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
+    EXPECT_EQ(camera.intrinsics().width, 640);  // known before the first frame is taken
+    EXPECT_EQ(camera.intrinsics().height, 480);
+    ASSERT_TRUE(camera.start());
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(camera.captureFrame()) << i;
+        frames.push_back(camera.latestFrame().bgra);
+    }
+    EXPECT_NE(frames[0], frames[4]);
+    EXPECT_EQ(frames[0], frames[5]);
+    EXPECT_EQ(frames[4], frames[9]);
+    EXPECT_EQ(frames[1], frames[11]);
+}
+
 TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
-    const std::string video = writeSequenceVideo(sequence_, folder_.path());
+    // The video's first frames are enough to see it is the one filmed.
+    const int frames = sequence_.spec().firstVisibleFrame + 3;
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), frames);
     ASSERT_FALSE(video.empty());
     AVCaptureCameraDescription front;
     front.localizedName = "front";
@@ -176,8 +200,6 @@ TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
     ar::CameraSpec camera;
     camera.direction = ar::CameraDirection::Front;
     camera.source = "capture";
-    // The video's first frames are enough to see it is the one filmed.
-    const int frames = sequence_.spec().firstVisibleFrame + 3;
     const std::vector<FrameRecord> records = run(ar::CameraSettings{{camera}}, frames);
     AVCaptureDevice::setCameras({});
     ASSERT_EQ(records.size(), size_t(frames));

@@ -60,11 +60,14 @@ int32_t PassThroughInt(int32_t value) { return value; }
 
 char* ReturnEmptyString() { return mallocCopy(std::string()); }
 
-void SaveImageToAlbum(const char16_t* path) {
+bool SaveImageToAlbum(const char16_t* path) {
     const auto text = readText(path);
-    if (!text) return;
+    if (!text) return false;
     DLog(NSString::stringWithFormat("_____________________________________%@________________________", *text));
-    std::make_shared<kovexImage>()->saveImage(UIImage::imageWithContentsOfFile(*text));
+    auto image = UIImage::imageWithContentsOfFile(*text);
+    if (!image || image->size().width <= 0) return false;
+    std::make_shared<kovexImage>()->saveImage(image);
+    return true;
 }
 
 char* GetArResourceFileUrl(const char16_t* name) {

@@ -9,6 +9,8 @@ extern "C" {
 void HideKovexWindow();
 int32_t PassThroughInt(int32_t value);
 char* ReturnEmptyString();
-void SaveImageToAlbum(const char16_t* path);
+// True when the file loaded as an image and went to the album's saver;
+// false for no path or a file that is not a picture.
+bool SaveImageToAlbum(const char16_t* path);
 char* GetArResourceFileUrl(const char16_t* name);
 }

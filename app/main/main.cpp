@@ -22,6 +22,7 @@
 #include "Classes/KovexConsole.h"
 #include "Classes/KovexStartup.h"
 #include "app/account/AccountInstall.h"
+#include "app/bridge/ScriptNativeEntries.h"
 #include "app/browse/BrowseScreens.h"
 #include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
     KovexInitRuntime(argc, argv);
     KovexRegisterScriptModules();
     KovexRegisterFeatures();
+    RegisterScriptNativeEntries();
     std::signal(SIGPIPE, SIG_IGN);
     stopOnTerminationSignals();
     chooseSound(logLine);

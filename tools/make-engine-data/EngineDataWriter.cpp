@@ -164,6 +164,9 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         };
         for (int i = 0; i < gameObjects; ++i)
             addRoot(CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"}));
+        // Entries of one name share a game object, made by the first.
+        std::vector<Kovex::GameObject*> scriptedObjects;
+        std::map<std::string, Kovex::GameObject*> scriptedByName;
         for (const EngineDataDescription::ScriptedObject& entry : scripted)
         {
             // The script asset first, so a reader meets it before its users.
@@ -174,7 +177,12 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                          EngineString(entry.assembly.c_str()), false);
             scripts.push_back(script);
             objects.push_back(script);
-            Kovex::GameObject* gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});
+            Kovex::GameObject*& gameObject = scriptedByName[entry.name];
+            if (gameObject == nullptr)
+            {
+                gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});
+                scriptedObjects.push_back(gameObject);
+            }
             std::string refused;
             if (MonoBehaviour* behaviour =
                     static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
@@ -190,8 +198,9 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                         unbound = entry.className;
                 }
             }
-            addRoot(gameObject);
         }
+        for (Kovex::GameObject* gameObject : scriptedObjects)
+            addRoot(gameObject);
         FirstLevelScene scene;
         const bool made = !withScene || MakeFirstLevelScene(scene, bakedFloor);
         objects.insert(objects.end(), scene.assets.begin(), scene.assets.end());
@@ -317,6 +326,10 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
                          description.firstLevelGameObjects, description.firstLevelScripts, {},
                          description.firstLevelScene, description.bakedFloorLightmap) &&
         WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
+        (description.secondLevelScripts.empty() ||
+         (WriteObjectsFile("level1", {kClassRenderSettings, kClassLightmapSettings}, files, error, 0,
+                           description.secondLevelScripts) &&
+          WriteObjectsFile("sharedassets1.assets", {kClassPreloadData}, files, error))) &&
         WriteBuiltinResourcesFile(resources, files, error) &&
         WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
     DestroyBuiltinResources(resources);

@@ -45,8 +45,9 @@ struct EngineDataDescription
     // The script assemblies the scripting manager opens, in load order.
     std::vector<std::string> scriptAssemblies;
     // Root game objects of the first level, after the plain ones, each with
-    // a Transform and one script behaviour whose script asset (in the same
-    // file) names the class.
+    // a Transform and a script behaviour whose script asset (in the same
+    // file) names the class. Entries of the same name put their behaviours
+    // on one game object, in the entries' order.
     struct ScriptedObject
     {
         std::string name;
@@ -60,6 +61,9 @@ struct EngineDataDescription
         std::function<void(MonoBehaviour&)> storedFields;
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // When set, a second level ("level1" with "sharedassets1.assets", the
+    // second of the scenes) of such root game objects.
+    std::vector<ScriptedObject> secondLevelScripts;
     // Assets the caller made (textures and the like), written into
     // "sharedassets0.assets" after its PreloadData under local IDs 2, 3, ...
     // in this order, references among them kept. The caller owns them.

@@ -15,7 +15,9 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/app/AppAssembly.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "tools/make-engine-data/ArSceneLevel.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -30,11 +32,13 @@ void RegisterWrittenManagerClasses()
     RegisterTextClasses();
 }
 
-// The managed runtime with the engine assembly, and the GUI module: the
-// built-in GUI skin is a scripted object whose styles are stored fields.
+// The managed runtime with the engine assembly and the scene's, and the GUI
+// module: the built-in GUI skin is a scripted object whose styles are stored
+// fields, and the AR scene's behaviours carry theirs.
 MonoManager* StartEngineScripting()
 {
     KovexEngine::RegisterKovexEngineAssembly();
+    AppScripts::RegisterAppAssembly();
     RegisterIMGUIModule();
     const char* arguments[] = {""};
     if (!InitializeZarvik("", "", 1, arguments))
@@ -42,7 +46,7 @@ MonoManager* StartEngineScripting()
     PublishObjectScripting();
     auto* manager =
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    manager->GetAssemblyNames() = {EngineString("KovexEngine.dll")};
+    manager->GetAssemblyNames() = {EngineString("KovexEngine.dll"), EngineString("Assembly-CSharp.dll")};
     manager->AwakeFromLoad(0);
     CreateIMGUIModule();
     return manager;
@@ -83,9 +87,16 @@ int main(int argc, char** argv)
     EngineDataDescription description;
     description.firstLevelScene = true;
     description.bakedFloorLightmap = true;
-    // The player opens the engine assembly, where the skin's class lives.
-    description.scriptAssemblies = {"KovexEngine.dll"};
-    const bool written = scripting != nullptr && WriteEngineDataFolder(argv[1], description, error);
+    // The player opens the engine assembly, where the skin's class lives,
+    // and the scene's.
+    description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+    // The AR scene is the second level; its data set lies in the streaming
+    // assets.
+    description.scenes.push_back("Assets/Scenes/ArScene.scene");
+    if (scripting != nullptr)
+        description.secondLevelScripts = ArSceneLevelObjects(kArSceneDataSet);
+    const bool written = scripting != nullptr && WriteEngineDataFolder(argv[1], description, error) &&
+                         WriteArSceneDataSet(std::string(argv[1]) + "/Raw/" + kArSceneDataSet, error);
     if (scripting == nullptr)
         error = "could not start the managed runtime";
     StopEngineScripting(scripting);

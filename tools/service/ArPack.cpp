@@ -65,8 +65,23 @@ struct TemporaryFile
 } // namespace
 
 std::optional<std::string> buildArPack(const std::string& folder, const std::vector<std::string>& pictures,
-                                       std::string& error)
+                                       std::string& error, const std::vector<std::string>& videos,
+                                       const std::filesystem::path& videoDir, std::vector<std::string>* missingVideos)
 {
+    std::vector<std::pair<std::string, std::string>> videoBytes;
+    for (const std::string& name : videos)
+    {
+        std::ifstream in(videoDir / (name + ".mp4"), std::ios::binary);
+        if (!in)
+        {
+            if (missingVideos)
+                missingVideos->push_back(name);
+            continue;
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        videoBytes.emplace_back(name, bytes.str());
+    }
     TemporaryFile file;
     if (file.path.empty())
     {
@@ -85,6 +100,8 @@ std::optional<std::string> buildArPack(const std::string& folder, const std::vec
         const std::optional<std::string> jpeg = makePicture(name);
         ok = ok && jpeg && addEntry(zip, folder + "/" + name + ".jpg", *jpeg, false);
     }
+    for (const auto& [name, bytes] : videoBytes)
+        ok = ok && addEntry(zip, folder + "/" + name + ".mp4", bytes, false);
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     if (!ok)
     {

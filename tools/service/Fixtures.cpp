@@ -203,6 +203,13 @@ void loadArPack(Fixtures& f, const Json& pack)
     }
     if (f.arImages.empty())
         throw FixtureError("arpack.json: no pictures");
+    if (pack.contains("videos"))
+        for (const Json& video : field(pack, "videos", Json::value_t::array, "arpack.json"))
+        {
+            if (!video.is_string() || !isPictureName(video.get<std::string>()))
+                throw FixtureError("arpack.json: unusable video name " + video.dump());
+            f.arVideos.push_back(video.get<std::string>());
+        }
 }
 
 } // namespace

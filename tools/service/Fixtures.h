@@ -40,6 +40,8 @@ struct Fixtures
     Json adverts = Json::array();
     std::string arFolder;
     std::vector<std::string> arImages;
+    // Videos of the pack, "<name>.mp4" beside the pictures.
+    std::vector<std::string> arVideos;
     std::string sharePage;
     // The web-page item's pages (pages/<name>.html), by name.
     std::map<std::string, std::string, std::less<>> webPages;

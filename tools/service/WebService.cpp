@@ -194,7 +194,14 @@ void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Res
         if (!arPack)
         {
             std::string error;
-            arPack = buildArPack(fixtures->arFolder, fixtures->arImages, error);
+            // The videos are the media folder's (tools/make-run-media makes
+            // them); without one the pack holds the pictures only.
+            std::vector<std::string> missing;
+            arPack = buildArPack(fixtures->arFolder, fixtures->arImages, error,
+                                 options.mediaDir.empty() ? std::vector<std::string>() : fixtures->arVideos,
+                                 options.mediaDir / "arpack", &missing);
+            for (const std::string& video : missing)
+                log("AR pack: no video " + video + ".mp4 in " + (options.mediaDir / "arpack").string());
             if (!arPack)
             {
                 log(error);

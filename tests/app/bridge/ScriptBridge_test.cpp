@@ -3,6 +3,8 @@
 #include "app/bridge/ScriptBridge.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -64,6 +67,23 @@ TEST_F(BridgeTest, ResourceUrlRefusesNamesLeavingThePackFolder) {
     EXPECT_EQ(GetArResourceFileUrl(nullptr), nullptr);
 }
 
+TEST_F(BridgeTest, SaveImageAnswersWhetherThePictureWentToTheAlbum) {
+    const std::string path = folder_.path() + "/shot.png";
+    const auto png = UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::redColor(), {4, 3}));
+    ASSERT_TRUE(png.has_value());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    auto picture = scriptText(std::u16string(path.begin(), path.end()));
+    EXPECT_TRUE(SaveImageToAlbum(picture.get()));
+    const std::string notPicture = folder_.path() + "/notes.txt";
+    std::ofstream(notPicture) << "not a picture";
+    auto text = scriptText(std::u16string(notPicture.begin(), notPicture.end()));
+    EXPECT_FALSE(SaveImageToAlbum(text.get()));
+    EXPECT_FALSE(SaveImageToAlbum(nullptr));
+}
+
 TEST(Bridge, TrivialFunctions) {
     EXPECT_EQ(takeResult(ReturnEmptyString()), "");
     for (int32_t value : {0, -1, 42, INT32_MIN, INT32_MAX}) EXPECT_EQ(PassThroughInt(value), value);
@@ -71,7 +91,7 @@ TEST(Bridge, TrivialFunctions) {
 
 TEST_F(BridgeTest, SaveImageOfMissingFileDoesNothing) {
     auto argument = scriptText(u"/nonexistent/shot.png");
-    SaveImageToAlbum(argument.get());  // no image: no panel, no album entry, no crash
+    EXPECT_FALSE(SaveImageToAlbum(argument.get()));  // no image: no panel, no album entry, no crash
     EXPECT_FALSE(std::filesystem::exists(Sandbox::rootPath() + "/Media/DCIM"));
 }
 

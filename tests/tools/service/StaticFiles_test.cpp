@@ -91,6 +91,47 @@ TEST_F(StaticFileTest, ArPackHoldsTheFolderOfPictures)
                                                "gs6/target-04.jpg"}));
 }
 
+TEST_F(StaticFileTest, ArPackCarriesTheTargetVideosOfTheMediaFolder)
+{
+    char pattern[] = "/tmp/velora-service-arpack-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder(pattern);
+    std::filesystem::create_directories(folder / "arpack");
+    const std::string video = "\x00\x00\x00\x18"
+                              "ftypmp42" +
+                              std::string(3000, 'm');
+    std::ofstream(folder / "arpack" / "target-01.mp4", std::ios::binary) << video;
+    ServiceOptions options = defaultOptions();
+    options.mediaDir = folder;
+    startService(options);
+
+    const std::filesystem::path file = folder / "gs61.zip";
+    std::ofstream(file, std::ios::binary) << wholePack();
+    unzFile zip = unzOpen64(file.c_str());
+    ASSERT_NE(zip, nullptr);
+    std::vector<std::string> names;
+    std::string packed;
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip))
+    {
+        char name[256];
+        unz_file_info64 info;
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        names.emplace_back(name);
+        if (names.back() != "gs6/target-01.mp4")
+            continue;
+        ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+        packed.assign(info.uncompressed_size, '\0');
+        EXPECT_EQ(unzReadCurrentFile(zip, packed.data(), static_cast<unsigned>(packed.size())),
+                  static_cast<int>(packed.size()));
+        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK);
+    }
+    unzClose(zip);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(names, (std::vector<std::string>{"gs6/", "gs6/target-01.jpg", "gs6/target-02.jpg", "gs6/target-03.jpg",
+                                               "gs6/target-04.jpg", "gs6/target-01.mp4"}));
+    EXPECT_TRUE(packed == video) << "the media folder's file, byte for byte";
+}
+
 TEST_F(StaticFileTest, SharePageLinksToThisService)
 {
     const auto page = get("/apps/index.html");

@@ -92,8 +92,8 @@ ZarvikArray* AssetBundle_LoadAssetWithSubAssets_Internal(AssetBundle* self, Zarv
 
 Object* AssetBundleRequest_get_asset(AssetBundleRequest* self, const ZarvikMethod*)
 {
-    return AssetBundle_LoadAsset(zarvik::NullCheck(zarvik::NullCheck(self)->m_AssetBundle), self->m_Path,
-                                 self->m_Type, nullptr);
+    return AssetBundle_LoadAsset(zarvik::NullCheck(zarvik::NullCheck(self)->m_AssetBundle), self->m_Path, self->m_Type,
+                                 nullptr);
 }
 
 // No checks: an empty name asks for every entry.

@@ -153,8 +153,7 @@ void RectTransform_add_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenPrope
         ReapplyDrivenProperties::zarvik_class));
 }
 
-void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler,
-                                                  const ZarvikMethod*)
+void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
 {
     RectTransformStatics& statics = GetRectTransformStatics();
     statics.reapplyDrivenProperties = reinterpret_cast<ReapplyDrivenProperties*>(ZarvikCastClassOrThrow(
@@ -244,8 +243,7 @@ void DeclareRectTransform(ZarvikImage* image)
         .method<&ReapplyDrivenProperties_Invoke>("Invoke")
         .done();
     rectTransform.flags(kZarvikClassSealed)
-        .static_field("reapplyDrivenProperties", &RectTransformStatics::reapplyDrivenProperties,
-                      kZarvikFieldPrivate)
+        .static_field("reapplyDrivenProperties", &RectTransformStatics::reapplyDrivenProperties, kZarvikFieldPrivate)
         .method<&RectTransform_ctor>(".ctor")
         .done();
 }

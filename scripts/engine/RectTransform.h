@@ -51,8 +51,7 @@ void RectTransform_set_sizeDelta(RectTransform* self, Vector2 value, const Zarvi
 Vector2 RectTransform_get_pivot(RectTransform* self, const ZarvikMethod*);
 void RectTransform_set_pivot(RectTransform* self, Vector2 value, const ZarvikMethod*);
 void RectTransform_add_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*);
-void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler,
-                                                  const ZarvikMethod*);
+void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*);
 void RectTransform_SendReapplyDrivenProperties(ZarvikObject*, RectTransform* driven, const ZarvikMethod*);
 // Arrays of Vector3: null or shorter than 4 logs an error and writes nothing.
 void RectTransform_GetLocalCorners(RectTransform* self, ZarvikArray* corners, const ZarvikMethod*);

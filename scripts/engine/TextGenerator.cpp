@@ -37,8 +37,7 @@ KOVEX_ICALL(kGetLineCount, GENERATOR_KEY("get_lineCount", ""), int32_t (*)(TextG
 
 constexpr int32_t kDefaultCapacity = 50;
 constexpr int32_t kLineCapacity = 20;
-constexpr const char* kSizeAndStyleWarning =
-    "Font size and style overrides are only supported for dynamic fonts.";
+constexpr const char* kSizeAndStyleWarning = "Font size and style overrides are only supported for dynamic fonts.";
 constexpr const char* kBestFitWarning = "Best fit is only supported for dynamic fonts.";
 
 bool Approximately(float a, float b)
@@ -125,8 +124,9 @@ bool TextGenerationSettings_Equals(TextGenerationSettings* self, TextGenerationS
            s.m_FontStyle == o.m_FontStyle && s.m_RichText == o.m_RichText && s.m_TextAnchor == o.m_TextAnchor &&
            s.m_AlignByGeometry == o.m_AlignByGeometry && s.m_ResizeTextForBestFit == o.m_ResizeTextForBestFit &&
            s.m_UpdateBounds == o.m_UpdateBounds && s.m_HorizontalOverflow == o.m_HorizontalOverflow &&
-           s.m_VerticalOverflow == o.m_VerticalOverflow && CompareVector2(s.m_GenerationExtents, o.m_GenerationExtents) &&
-           CompareVector2(s.m_Pivot, o.m_Pivot) && Object_op_Equality(nullptr, s.m_Font, o.m_Font, nullptr);
+           s.m_VerticalOverflow == o.m_VerticalOverflow &&
+           CompareVector2(s.m_GenerationExtents, o.m_GenerationExtents) && CompareVector2(s.m_Pivot, o.m_Pivot) &&
+           Object_op_Equality(nullptr, s.m_Font, o.m_Font, nullptr);
 }
 
 void TextGenerator_ctor(TextGenerator* self, const ZarvikMethod*)

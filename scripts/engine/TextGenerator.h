@@ -22,7 +22,7 @@ struct TextGenerationSettings
     float m_LineSpacing;
     bool m_RichText;
     float m_ScaleFactor;
-    int32_t m_FontStyle; // FontStyle, 0 normal
+    int32_t m_FontStyle;  // FontStyle, 0 normal
     int32_t m_TextAnchor; // TextAnchor
     bool m_AlignByGeometry;
     bool m_ResizeTextForBestFit;

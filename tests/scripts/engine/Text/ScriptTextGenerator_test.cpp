@@ -352,8 +352,8 @@ TEST_F(ScriptTextGeneratorTest, ARebuiltGlyphTextureReachesTheEventAndThenTheFon
     g_Notified.clear();
 
     // More glyphs than the first atlas holds: the engine rebuilds it.
-    Font_RequestCharactersInTextureNormal(
-        font, Text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"), 48, nullptr);
+    Font_RequestCharactersInTextureNormal(font, Text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+                                          48, nullptr);
     EXPECT_EQ(g_Notified, (std::vector<std::string>{"event", "callback"}));
     CharacterInfo info{};
     EXPECT_TRUE(Font_GetCharacterInfo(font, u'Q', &info, 48, 0, nullptr));

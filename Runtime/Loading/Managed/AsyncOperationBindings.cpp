@@ -1,14 +1,19 @@
 // A script's AsyncOperation holds one reference of a queued operation in
 // its first field; null once released, which every call here refuses with
 // NullReferenceException "GetRef". An AssetBundleCreateRequest is such a
-// handle on a bundle load.
+// handle on a bundle load. A coroutine that yields a handle resumes when
+// its operation completes.
 #include "Runtime/Loading/Managed/AsyncOperationBindings.h"
 
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -22,8 +27,7 @@ struct ManagedOperationHandle : ZarvikObject
 PreloadManagerOperation& HeldOperation(ScriptingObjectPtr self)
 {
     auto* managed = static_cast<ManagedOperationHandle*>(self);
-    auto* operation =
-        managed != nullptr ? dynamic_cast<PreloadManagerOperation*>(managed->m_Ptr) : nullptr;
+    auto* operation = managed != nullptr ? dynamic_cast<PreloadManagerOperation*>(managed->m_Ptr) : nullptr;
     if (operation == nullptr)
         RaiseNullReferenceException("GetRef");
     return *operation;
@@ -83,6 +87,40 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectP
         load->DisableCompatibilityChecks();
 }
 
+// The coroutine resumes when the operation completes, unless it was stopped
+// meanwhile (its owner is gone then; the clean-up releases it).
+void ContinueAfterOperation(Object* behaviour, void* record)
+{
+    if (static_cast<Coroutine*>(record)->owner != nullptr)
+        Coroutine::Continue(behaviour, record);
+}
+
+// A yielded operation that is still running continues the coroutine when
+// it completes; the coroutine holds one reference of its record until the
+// operation's clean-up lets go of it. A finished or released operation, or
+// one another coroutine already waits for, leaves the coroutine to the next
+// frame.
+bool WaitForOperation(Coroutine* record, ScriptingObjectPtr yielded)
+{
+    ScriptingClassPtr handleClass = GetCoreScriptingClasses().asyncOperation;
+    ScriptingClassPtr klass = scripting_object_get_class(yielded);
+    if (handleClass == nullptr || (klass != handleClass && !scripting_class_is_subclass_of(klass, handleClass)))
+        return false;
+    auto* operation = dynamic_cast<PreloadManagerOperation*>(static_cast<ManagedOperationHandle*>(yielded)->m_Ptr);
+    if (operation == nullptr || operation->IsDone() || record->owner == nullptr)
+        return false;
+    if (operation->HasCompletionCallback())
+    {
+        ErrorString("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                    "operation can only be yielded once.");
+        return false;
+    }
+    ++record->refCount;
+    operation->SetCompletionCallback(&ContinueAfterOperation, static_cast<Object*>(record->owner)->GetInstanceID(),
+                                     record, &Coroutine::Release);
+    return true;
+}
+
 template <class Fn>
 void AddOperationCall(const char* name, Fn function)
 {
@@ -95,16 +133,20 @@ void RegisterAsyncOperationCalls()
     AddOperationCall("KovexEngine.AsyncOperation::get_progress", &AsyncOperation_Get_Custom_PropProgress);
     AddOperationCall("KovexEngine.AsyncOperation::get_priority", &AsyncOperation_Get_Custom_PropPriority);
     AddOperationCall("KovexEngine.AsyncOperation::set_priority", &AsyncOperation_Set_Custom_PropPriority);
-    AddOperationCall("KovexEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_Get_Custom_PropAllowSceneActivation);
-    AddOperationCall("KovexEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_Set_Custom_PropAllowSceneActivation);
-    AddOperationCall("KovexEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_Get_Custom_PropAssetBundle);
+    AddOperationCall("KovexEngine.AsyncOperation::get_allowSceneActivation",
+                     &AsyncOperation_Get_Custom_PropAllowSceneActivation);
+    AddOperationCall("KovexEngine.AsyncOperation::set_allowSceneActivation",
+                     &AsyncOperation_Set_Custom_PropAllowSceneActivation);
+    AddOperationCall("KovexEngine.AssetBundleCreateRequest::get_assetBundle",
+                     &AssetBundleCreateRequest_Get_Custom_PropAssetBundle);
     AddOperationCall("KovexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-        &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks);
+                     &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks);
 }
 }
 
 void RegisterAsyncOperationInternalCalls()
 {
-    static const bool entered = AddInternalCallRegistrar(&RegisterAsyncOperationCalls);
+    static const bool entered =
+        AddInternalCallRegistrar(&RegisterAsyncOperationCalls) && AddCoroutineYieldWaiter(&WaitForOperation);
     (void)entered;
 }

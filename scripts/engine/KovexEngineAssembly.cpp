@@ -25,6 +25,7 @@
 #include "scripts/engine/Playable.h"
 #include "scripts/engine/Physics.h"
 #include "scripts/engine/RectTransform.h"
+#include "scripts/engine/ScriptableObject.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "scripts/engine/TextGenerator.h"
@@ -67,6 +68,7 @@ ZarvikImage* Register()
     RegisterAssetBundles(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);
+    RegisterScriptableObjectMembers();
     RegisterKovexException(image);
     RegisterAttributes(image);
     RegisterStackTraceUtility(image);

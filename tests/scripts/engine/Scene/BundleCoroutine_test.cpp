@@ -213,8 +213,8 @@ protected:
         EXPECT_EQ(load->OpenArchive(path, false), 0) << load->GetResultMessage();
         GetPreloadManager().AddToQueue(load);
         load->Release();
-        auto* request = reinterpret_cast<AssetBundleCreateRequest*>(
-            zarvik_object_new(AssetBundleCreateRequest::zarvik_class));
+        auto* request =
+            reinterpret_cast<AssetBundleCreateRequest*>(zarvik_object_new(AssetBundleCreateRequest::zarvik_class));
         request->m_Ptr = static_cast<::AsyncOperation*>(load);
         return request;
     }
@@ -294,7 +294,8 @@ TEST_F(BundleCoroutineTest, LookupArgumentsAreCheckedBeforeTheBundleIsAsked)
         ZarvikClass* raised = nullptr;
         try
         {
-            AssetBundle_LoadAsset(bundle, c.name, c.typed ? zarvik_type_get_object(&TextAsset::zarvik_class->byval_arg) : nullptr,
+            AssetBundle_LoadAsset(bundle, c.name,
+                                  c.typed ? zarvik_type_get_object(&TextAsset::zarvik_class->byval_arg) : nullptr,
                                   nullptr);
         }
         catch (const zarvik::ManagedException& exception)

@@ -63,9 +63,9 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr 
     ScriptingClassPtr klass = scripting_object_get_class(self);
     const std::string nameSpace = scripting_class_get_namespace(klass);
     const std::string name = scripting_class_get_name(klass);
-    const std::string message = nameSpace + (nameSpace.empty() ? "" : ".") + name +
-                                " must be instantiated using the ScriptableObject.CreateInstance method instead of new " +
-                                name + ".";
+    const std::string message =
+        nameSpace + (nameSpace.empty() ? "" : ".") + name +
+        " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".";
     WarningString(message.c_str());
     CreateScriptObject(klass, self, true);
 }
@@ -76,8 +76,8 @@ ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr cla
     MonoScript* script = ScriptWithClassName(name);
     if (script == nullptr)
     {
-        ErrorString(Formatted("Instance of %s couldn't be created because there is no script with that name.", name)
-                        .c_str());
+        ErrorString(
+            Formatted("Instance of %s couldn't be created because there is no script with that name.", name).c_str());
         return nullptr;
     }
     if (script->GetScriptType() != kScriptTypeScriptableObjectDerived)

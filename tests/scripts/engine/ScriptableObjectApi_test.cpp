@@ -106,8 +106,8 @@ TEST_F(ScriptableObjectApiTest, AClassNameWithoutAScriptIsReportedAndGivesNull)
 {
     LogCapture capture;
     EXPECT_EQ(ScriptableObject_CreateInstance(nullptr, Text("NoSuchSettings"), nullptr), nullptr);
-    EXPECT_EQ(capture.Count("Instance of NoSuchSettings couldn't be created because there is no script with that name."),
-              1u);
+    EXPECT_EQ(
+        capture.Count("Instance of NoSuchSettings couldn't be created because there is no script with that name."), 1u);
 }
 
 TEST_F(ScriptableObjectApiTest, NewBindsTheInstanceUnderConstructionAndWarns)

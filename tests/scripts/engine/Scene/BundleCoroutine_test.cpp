@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadFromAsyncOperation.h"
@@ -28,6 +29,7 @@
 #include "scripts/engine/RenderingAssets.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace KovexEngine
@@ -170,6 +172,19 @@ public:
     bool open = false;
 };
 
+// The loading thread's half is done: the next frame integrates the load
+// once it is let go.
+bool WaitUntilPerformed(const GatedBundleLoad& load)
+{
+    for (int spin = 0; spin < 10000000; ++spin)
+    {
+        if (load.GetStatus() == PreloadManagerOperation::kPerformed)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 // The releases the finalisers of a request and a coroutine make.
 KOVEX_ICALL(kReleaseRequest, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(AsyncOperation*));
 KOVEX_ICALL(kReleaseCoroutine, "KovexEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*));
@@ -241,6 +256,7 @@ TEST_F(BundleCoroutineTest, ACoroutineWaitsForTheBundleReadsAnAssetByNameAndTheU
     EXPECT_EQ(g_Outcome.steps, 1) << "waiting while the load is held back";
     EXPECT_FALSE(AsyncOperation_get_isDone(request, nullptr));
     EXPECT_EQ(AssetBundleCreateRequest_get_assetBundle(request, nullptr), nullptr) << "no bundle yet";
+    ASSERT_TRUE(WaitUntilPerformed(*load));
     load->open = true;
     Frame();
     ASSERT_NE(started, nullptr);
@@ -304,6 +320,46 @@ TEST_F(BundleCoroutineTest, LookupArgumentsAreCheckedBeforeTheBundleIsAsked)
         }
         EXPECT_EQ(raised, c.raised) << (c.name == nullptr ? "null" : "given") << " name, typed " << c.typed;
     }
+}
+
+TEST_F(BundleCoroutineTest, ASecondCoroutineYieldingTheSameRequestIsToldAndGoesOnNextFrame)
+{
+    Frame();
+    const std::string path = m_Temporary->path() + "/greetings.bundle";
+    const std::vector<uint8_t> archive = MakeBundleArchive();
+    ASSERT_TRUE(WriteBytesToFile(archive.data(), archive.size(), path.c_str()));
+    GatedBundleLoad* load = nullptr;
+    AssetBundleCreateRequest* request = RequestFromFile(path, &load);
+    std::vector<Coroutine*> started;
+    PendingReaderCall() = [request, &started](BundleReader* reader)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* routine = reinterpret_cast<BundleRoutine*>(zarvik_object_new(BundleRoutine::zarvik_class));
+            routine->m_Request = request;
+            started.push_back(MonoBehaviour_StartCoroutine(reader, routine, nullptr));
+        }
+    };
+    {
+        LogCapture capture;
+        Frame();
+        EXPECT_EQ(capture.Count("This asynchronous operation is already being yielded from another coroutine. An "
+                                "asynchronous operation can only be yielded once."),
+                  1u);
+    }
+    Frame();
+    EXPECT_EQ(g_Outcome.steps, 3) << "the second went on at the next frame; the first still waits";
+    EXPECT_FALSE(g_Outcome.doneWhenResumed);
+    ASSERT_TRUE(WaitUntilPerformed(*load));
+    load->open = true;
+    Frame();
+    EXPECT_EQ(g_Outcome.steps, 4) << "the first resumed when the load completed";
+    EXPECT_TRUE(g_Outcome.doneWhenResumed);
+    ASSERT_NE(g_Outcome.bundle, nullptr);
+    UnloadAssetBundle(*static_cast<::AssetBundle*>(ScriptingWrapperGetCachedPtr(g_Outcome.bundle)), true);
+    for (Coroutine* coroutine : started)
+        kReleaseCoroutine.Get()(coroutine);
+    kReleaseRequest.Get()(request);
 }
 }
 }

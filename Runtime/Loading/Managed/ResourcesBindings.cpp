@@ -13,6 +13,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
@@ -77,17 +78,20 @@ ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjec
     ResourceManager* resources = GetResourceManager();
     if (resources == nullptr)
         return nullptr;
+    ScriptingObjectPtr match = nullptr;
     const ResourceManager::Range range = resources->GetPathRange(ContainerPath(path));
-    for (auto entry = range.first; entry != range.second; ++entry)
+    for (auto entry = range.first; entry != range.second && match == nullptr; ++entry)
     {
         Object* object = entry->second;
         if (object == nullptr)
             continue;
         resources->CollectDependencies(object->GetInstanceID());
-        if (ScriptingObjectPtr match = MatchOfEntry(object, type, requested))
-            return match;
+        match = MatchOfEntry(object, type, requested);
     }
-    return nullptr;
+    // What was loaded is handed out with its procedural textures generated.
+    if (void (*waitForAll)() = GetProceduralLoadingHooks().waitForAll)
+        waitForAll();
+    return match;
 }
 
 // Every live object of the type, hidden and persistent ones too.

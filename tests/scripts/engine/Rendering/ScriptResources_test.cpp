@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/ResourceManager.h"
@@ -116,6 +117,23 @@ TEST_F(ScriptResourcesTest, AComponentTypeFindsThatComponentOnAStoredGameObject)
               GetOrCreateScriptingWrapper(enemy))
         << "the game object itself when it is asked for";
     EXPECT_EQ(Resources_LoadOfType(nullptr, Text("prefabs/enemy"), TypeOf<Mesh>(), nullptr), nullptr);
+}
+
+int g_ProceduralWaits = 0;
+
+TEST_F(ScriptResourcesTest, EveryLoadWaitsForPendingProceduralTexturesFoundOrNot)
+{
+    Texture2D* brick = NewTexture();
+    resources->m_Container.insert({"textures/brick", PPtr<::Object>(Native(brick))});
+    ProceduralLoadingHooks& hooks = GetProceduralLoadingHooks();
+    void (*kept)() = hooks.waitForAll;
+    hooks.waitForAll = [] { ++g_ProceduralWaits; };
+    g_ProceduralWaits = 0;
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("textures/brick"), TypeOf<Texture2D>(), nullptr), brick);
+    EXPECT_EQ(g_ProceduralWaits, 1);
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("textures/none"), TypeOf<Texture2D>(), nullptr), nullptr);
+    EXPECT_EQ(g_ProceduralWaits, 2);
+    hooks.waitForAll = kept;
 }
 
 TEST_F(ScriptResourcesTest, EveryObjectOfTheTypeIsFoundHiddenOnesToo)

@@ -267,6 +267,18 @@ TEST_F(BundleCoroutineTest, ACoroutineWaitsForTheBundleReadsAnAssetByNameAndTheU
     EXPECT_EQ(g_Outcome.text, "hello from the bundle");
     EXPECT_TRUE(g_Outcome.missingIsNull) << "no entry of that name";
 
+    // A request for every asset passes the empty name on unchecked.
+    auto* all = reinterpret_cast<AssetBundleRequest*>(zarvik_object_new(AssetBundleRequest::zarvik_class));
+    all->m_AssetBundle = g_Outcome.bundle;
+    all->m_Path = zarvik_string_new("");
+    all->m_Type = zarvik_type_get_object(&TextAsset::zarvik_class->byval_arg);
+    ZarvikArray* assets = AssetBundleRequest_get_allAssets(all, nullptr);
+    ASSERT_NE(assets, nullptr);
+    ASSERT_EQ(zarvik_array_length(assets), 1u);
+    char* text = zarvik_string_to_utf8(TextAsset_get_text(zarvik::ArrayAt<TextAsset*>(assets, 0), nullptr));
+    EXPECT_STREQ(text, "hello from the bundle");
+    zarvik_free_utf8(text);
+
     // The engine unloads the bundle with its objects.
     auto* native = static_cast<::AssetBundle*>(ScriptingWrapperGetCachedPtr(g_Outcome.bundle));
     ASSERT_NE(native, nullptr);

@@ -40,19 +40,6 @@ std::string Formatted(const char* format, const std::string& name)
     return text;
 }
 
-MonoScript* ScriptWithClassName(const std::string& name)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr)
-        return nullptr;
-    for (const PPtr<MonoScript>& reference : manager->GetScripts())
-    {
-        MonoScript* script = reference;
-        if (script != nullptr && name == script->GetScriptClassName().c_str())
-            return script;
-    }
-    return nullptr;
-}
 }
 
 // An instance already bound is left alone; "new" warns and binds it.
@@ -73,7 +60,8 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr 
 ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
 {
     const std::string name = Utf8(className);
-    MonoScript* script = ScriptWithClassName(name);
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* script = manager != nullptr ? FindMonoScriptByName(manager->GetScripts(), name.c_str()) : nullptr;
     if (script == nullptr)
     {
         ErrorString(

@@ -9,6 +9,7 @@
 
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ScriptableObject.h"
@@ -102,12 +103,37 @@ TEST_F(ScriptableObjectApiTest, CreateInstanceByTypeMakesAnAwakenedScriptObject)
     EXPECT_EQ(ScriptableObject_CreateInstanceFromType(nullptr, nullptr, nullptr), nullptr) << "no type, no object";
 }
 
-TEST_F(ScriptableObjectApiTest, AClassNameWithoutAScriptIsReportedAndGivesNull)
+TEST_F(ScriptableObjectApiTest, AClassNameFindsItsScriptAndAnythingElseIsReportedAndGivesNull)
 {
-    LogCapture capture;
-    EXPECT_EQ(ScriptableObject_CreateInstance(nullptr, Text("NoSuchSettings"), nullptr), nullptr);
-    EXPECT_EQ(
-        capture.Count("Instance of NoSuchSettings couldn't be created because there is no script with that name."), 1u);
+    ::MonoScript* settings = ::MonoScript::CreateForClass(GameSettings::zarvik_class);
+    ::MonoScript* behaviour = ::MonoScript::CreateForClass(GetApiTestScripts().receiver);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    ScriptableObject* made = ScriptableObject_CreateInstance(nullptr, Text("GameSettings"), nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->klass, GameSettings::zarvik_class);
+    EXPECT_EQ(Native(made)->GetScript(), settings) << "bound through its script";
+    EXPECT_EQ(g_Awakened, std::vector<std::string>{"Awake"});
+
+    const std::string receiver = zarvik_class_get_name(GetApiTestScripts().receiver);
+    struct Case
+    {
+        std::string name;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"NoSuchSettings", "Instance of NoSuchSettings couldn't be created because there is no script with that name."},
+        {receiver, "Instance of " + receiver +
+                       " couldn't be created. The the script class needs to derive from ScriptableObject."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_EQ(ScriptableObject_CreateInstance(nullptr, Text(c.name.c_str()), nullptr), nullptr) << c.name;
+        EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.logged});
+    }
+    DestroySingleObject(settings);
+    DestroySingleObject(behaviour);
 }
 
 TEST_F(ScriptableObjectApiTest, NewBindsTheInstanceUnderConstructionAndWarns)

@@ -1,6 +1,7 @@
 #include "scripts/engine/TextGenerator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -139,8 +140,11 @@ void TextGenerator_ctor(TextGenerator* self, const ZarvikMethod*)
 void TextGenerator_ctorCapacity(TextGenerator* self, int32_t initialCapacity, const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
-    self->m_Verts = NewUIVertexList((initialCapacity + 1) * 4);
-    self->m_Characters = NewUICharInfoList(initialCapacity + 1);
+    // Counted wide: a capacity near the int range asks for a list too large
+    // to allocate (OutOfMemoryException) rather than wrapping round.
+    const int64_t characters = std::clamp<int64_t>(int64_t(initialCapacity) + 1, 0, INT32_MAX);
+    self->m_Verts = NewUIVertexList(int32_t(std::min<int64_t>(characters * 4, INT32_MAX)));
+    self->m_Characters = NewUICharInfoList(int32_t(characters));
     self->m_Lines = NewUILineInfoList(kLineCapacity);
     kInit.Get()(self);
 }

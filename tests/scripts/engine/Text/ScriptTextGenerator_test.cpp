@@ -307,6 +307,26 @@ TEST_F(ScriptTextGeneratorTest, TheGeneratorsListsAreFilledOncePerGeneration)
     TextGenerator_Dispose(generator, nullptr);
 }
 
+TEST_F(ScriptTextGeneratorTest, TheListsStartWithTheCapacityAskedForAndGrowPastIt)
+{
+    Font* font = Wrapper(MakeGridFont());
+    for (int32_t capacity : {-5, 0, 3})
+    {
+        auto* generator = reinterpret_cast<TextGenerator*>(zarvik_object_new(TextGenerator::zarvik_class));
+        TextGenerator_ctorCapacity(generator, capacity, nullptr);
+        const int32_t characters = capacity < 0 ? 0 : capacity + 1;
+        EXPECT_EQ(zarvik_array_length32(generator->m_Verts->_items), characters * 4) << capacity;
+        EXPECT_EQ(zarvik_array_length32(generator->m_Characters->_items), characters) << capacity;
+        EXPECT_EQ(zarvik_array_length32(generator->m_Lines->_items), 20) << capacity;
+        TextGenerationSettings settings = Settings(font);
+        settings.m_HorizontalOverflow = kTextOverflow;
+        ASSERT_TRUE(TextGenerator_Populate(generator, Text("abcdefgh"), settings, nullptr));
+        EXPECT_EQ(UIVertexList_get_Count(TextGenerator_get_verts(generator, nullptr)), 36) << capacity;
+        EXPECT_EQ(UICharInfoList_get_Count(TextGenerator_get_characters(generator, nullptr)), 9) << capacity;
+        TextGenerator_Dispose(generator, nullptr);
+    }
+}
+
 TEST_F(ScriptTextGeneratorTest, ADisposedGeneratorIsReleasedOnceAndRefusesLaterCalls)
 {
     TextGenerator* generator = NewGenerator();

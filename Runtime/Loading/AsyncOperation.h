@@ -33,6 +33,7 @@ public:
     // in any case.
     void InvokeCompletionEvent();
     void CancelCompletionEvent();
+    bool HasCompletionCallback() const { return m_Completion != nullptr; }
 
 private:
     std::atomic<int32_t> m_RefCount{1};

@@ -8,6 +8,8 @@ struct ProceduralLoadingHooks
 {
     bool (*isProcessing)() = nullptr;
     void (*update)(bool skipAnimation) = nullptr;
+    // Returns once every pending procedural texture has been generated.
+    void (*waitForAll)() = nullptr;
 };
 
 ProceduralLoadingHooks& GetProceduralLoadingHooks();

@@ -256,8 +256,8 @@ void Coroutine::ProcessYieldValue(Coroutine* record, ScriptingObjectPtr yielded)
     for (uint32_t i = 0; i < g_YieldWaiters.GetCount(); ++i)
         if (CoroutineYieldWaiter waiter = g_YieldWaiters.Get(i); waiter != nullptr && waiter(record, yielded))
             return;
-    // Asynchronous operations are not part of this player's scripting yet:
-    // anything else continues on the next frame.
+    // Anything else (an asynchronous operation no waiter took among them)
+    // continues on the next frame.
     ++record->refCount;
     QueueContinue(record, kNextFrameMode, 0.0f);
 }

@@ -50,6 +50,11 @@ void RegisterSubstanceClasses()
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->Update(skipAnimation);
     };
+    loading.waitForAll = []
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForAllProcessing(nullptr);
+    };
 }
 
 bool IsSubstanceProcessing()

@@ -106,6 +106,10 @@ public:
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Cleared for an image from a download whose cross-domain policy was not
+    // granted.
+    bool GetReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUploaded() const { return m_Uploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }

@@ -2,6 +2,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Animation.h"
+#include "scripts/engine/AssetBundle.h"
 #include "scripts/engine/Audio.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
@@ -10,6 +11,7 @@
 #include "scripts/engine/Immediate.h"
 #include "scripts/engine/IOSServices.h"
 #include "scripts/engine/Events.h"
+#include "scripts/engine/Font.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/MouseEvents.h"
@@ -22,9 +24,13 @@
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/engine/Playable.h"
 #include "scripts/engine/Physics.h"
+#include "scripts/engine/RectTransform.h"
+#include "scripts/engine/ScriptableObject.h"
 #include "scripts/engine/Services.h"
 #include "scripts/engine/SocialPlatforms.h"
+#include "scripts/engine/TextGenerator.h"
 #include "scripts/engine/Transform.h"
+#include "scripts/engine/UIVertex.h"
 #include "scripts/engine/WWW.h"
 
 namespace KovexEngine
@@ -54,12 +60,15 @@ ZarvikImage* Register()
     DeclareCamera(image);
     RegisterComponentAndGameObjectMethods();
     RegisterTransform(image);
+    RegisterRectTransform(image);
     RegisterRendering(image);
     RegisterCamera(image);
     RegisterImmediate(image);
     RegisterYieldInstructions(image);
+    RegisterAssetBundles(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);
+    RegisterScriptableObjectMembers();
     RegisterKovexException(image);
     RegisterAttributes(image);
     RegisterStackTraceUtility(image);
@@ -76,6 +85,9 @@ ZarvikImage* Register()
     RegisterInput(image);
     RegisterNetworkTypes(image);
     RegisterRenderingAssets(image);
+    RegisterUIRecords(image);
+    RegisterFont(image);
+    RegisterTextGenerator(image);
     RegisterIMGUIClasses(image);
     RegisterPlayable(image);
     RegisterSocialRecords(image);

@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/RectTransform.h"
 
 namespace KovexEngine
 {
@@ -318,9 +319,7 @@ void DeclareTransform(ZarvikImage* image)
     zarvik::ClassDef<Transform>(image, "KovexEngine", "Transform", Component::zarvik_class)
         .method<&Transform_ctor>(".ctor")
         .done();
-    zarvik::ClassDef<RectTransform>(image, "KovexEngine", "RectTransform", Transform::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .done();
+    DeclareRectTransform(image);
 }
 
 void RegisterTransform(ZarvikImage* image)

@@ -17,6 +17,7 @@ KOVEX_ICALL(kInitWWW, "KovexEngine.WWW::InitWWW(System.String,System.Byte[],Syst
 KOVEX_ICALL(kDestroyWWW, "KovexEngine.WWW::DestroyWWW(System.Boolean)", void (*)(WWW*, bool));
 KOVEX_ICALL(kGetBytes, "KovexEngine.WWW::get_bytes()", ZarvikArray* (*)(WWW*));
 KOVEX_ICALL(kGetError, "KovexEngine.WWW::get_error()", ZarvikString* (*)(WWW*));
+KOVEX_ICALL(kGetTexture, "KovexEngine.WWW::GetTexture(System.Boolean)", Texture2D* (*)(WWW*, bool));
 
 // The encoder's fixed literals, turned into bytes by its static
 // constructor. Both hex tables use upper-case digits, as RFC 2047 requires
@@ -196,6 +197,16 @@ ZarvikArray* WWW_get_bytes(WWW* self, const ZarvikMethod*)
     return kGetBytes.Get()(self);
 }
 
+Texture2D* WWW_get_texture(WWW* self, const ZarvikMethod*)
+{
+    return kGetTexture.Get()(self, false);
+}
+
+Texture2D* WWW_GetTexture(WWW* self, bool markNonReadable, const ZarvikMethod*)
+{
+    return kGetTexture.Get()(self, markNonReadable);
+}
+
 ZarvikString* WWW_get_error(WWW* self, const ZarvikMethod*)
 {
     return kGetError.Get()(self);
@@ -359,6 +370,8 @@ void RegisterWWW(ZarvikImage* image)
         .virtual_method<&WWW_Finalize>("Finalize")
         .method<&WWW_get_bytes>("get_bytes")
         .method<&WWW_get_error>("get_error")
+        .method<&WWW_get_texture>("get_texture")
+        .method<&WWW_GetTexture>("GetTexture")
         .static_method<&WWW_get_DefaultEncoding>("get_DefaultEncoding")
         .done();
 }

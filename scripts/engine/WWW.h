@@ -14,6 +14,7 @@
 
 #include "platform/zarvik/Collections.h"
 #include "platform/zarvik/Text.h"
+#include "scripts/engine/Rendering.h"
 
 namespace KovexEngine
 {
@@ -40,6 +41,10 @@ void WWW_Dispose(WWW* self, const ZarvikMethod*);
 void WWW_Finalize(WWW* self, const ZarvikMethod*);
 ZarvikArray* WWW_get_bytes(WWW* self, const ZarvikMethod*);
 ZarvikString* WWW_get_error(WWW* self, const ZarvikMethod*);
+// The downloaded image as a new texture (a placeholder while the download
+// runs); non-readable when asked.
+Texture2D* WWW_get_texture(WWW* self, const ZarvikMethod*);
+Texture2D* WWW_GetTexture(WWW* self, bool markNonReadable, const ZarvikMethod*);
 zarvik::Encoding* WWW_get_DefaultEncoding(ZarvikObject*, const ZarvikMethod*);
 
 zarvik::StringDictionary* WWWForm_get_headers(WWWForm* self, const ZarvikMethod*);

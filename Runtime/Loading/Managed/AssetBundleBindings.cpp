@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
@@ -26,6 +27,15 @@ AssetTypeFilter WrapperOfClass(ScriptingObjectPtr type)
     };
 }
 
+// A null wrapper or a bundle already unloaded raises NullReferenceException.
+AssetBundle& LiveBundle(ScriptingObjectPtr self)
+{
+    AssetBundle* bundle = ScriptingObjectToObject<AssetBundle>(self);
+    if (bundle == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *bundle;
+}
+
 std::string NameOf(ScriptingStringPtr name)
 {
     return name != nullptr ? std::string(ScriptingStringToUTF8(name).c_str()) : std::string();
@@ -34,20 +44,17 @@ std::string NameOf(ScriptingStringPtr name)
 ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                          ScriptingObjectPtr type)
 {
-    AssetBundle* bundle = ScriptingObjectToObject<AssetBundle>(self);
-    if (bundle == nullptr)
-        return nullptr;
-    Object* found = LoadAssetFromBundle(*bundle, NameOf(name), WrapperOfClass(type));
+    AssetBundle& bundle = LiveBundle(self);
+    Object* found = LoadAssetFromBundle(bundle, NameOf(name), WrapperOfClass(type));
     return found != nullptr ? GetOrCreateScriptingWrapper(found) : nullptr;
 }
 
 ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                      ScriptingObjectPtr type)
 {
-    AssetBundle* bundle = ScriptingObjectToObject<AssetBundle>(self);
+    AssetBundle& bundle = LiveBundle(self);
     dynamic_array<Object*> found(MemLabel::TempAlloc);
-    if (bundle != nullptr)
-        LoadAssetWithSubAssetsFromBundle(*bundle, NameOf(name), WrapperOfClass(type), found);
+    LoadAssetWithSubAssetsFromBundle(bundle, NameOf(name), WrapperOfClass(type), found);
     ScriptingArrayPtr array = scripting_array_new(GetCoreScriptingClasses().engineObject, sizeof(ScriptingObjectPtr),
                                                   static_cast<uint32_t>(found.size()));
     if (array == nullptr)

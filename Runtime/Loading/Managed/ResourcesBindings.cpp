@@ -1,8 +1,10 @@
 // Resources as scripts reach them. Load looks the path up in the resource
-// manager in ASCII lower case and hands out the first entry whose wrapper
-// is of the requested type, its dependencies loaded with it; without a
-// resource manager, or without a type, nothing is found. UnloadAsset
-// refuses game objects, components and asset bundles as the original did.
+// manager with backslashes as slashes and in ASCII lower case, and hands out
+// the first entry whose wrapper is of the requested type, or the first
+// component of that type on an entry that is a game object, its
+// dependencies loaded with it; a null type raises, and without a resource
+// manager nothing is found. UnloadAsset refuses game objects, components
+// and asset bundles as the original did.
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 
 #include <string>
@@ -11,11 +13,14 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/ResourceManager.h"
+#include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
@@ -38,32 +43,55 @@ ScriptingObjectPtr WrapperIfOfClass(Object* object, ScriptingClassPtr requested)
     return klass == requested || scripting_class_is_subclass_of(klass, requested) ? wrapper : nullptr;
 }
 
-std::string LowerCasePath(ScriptingStringPtr path)
+// The container's key of a script's path: "/" for every backslash, ASCII
+// lower case.
+std::string ContainerPath(ScriptingStringPtr path)
 {
     std::string text = path != nullptr ? std::string(ScriptingStringToUTF8(path).c_str()) : std::string();
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
+    {
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
+    }
     return text;
+}
+
+// The entry itself when its wrapper is of the class, else the first
+// component of the type on it when it is a game object.
+ScriptingObjectPtr MatchOfEntry(Object* object, ScriptingObjectPtr type, ScriptingClassPtr requested)
+{
+    if (ScriptingObjectPtr wrapper = WrapperIfOfClass(object, requested))
+        return wrapper;
+    if (dynamic_cast<Kovex::GameObject*>(object) == nullptr)
+        return nullptr;
+    ScriptingObjectPtr gameObject = GetOrCreateScriptingWrapper(object);
+    return gameObject != nullptr ? GameObject_CUSTOM_GetComponent(gameObject, type) : nullptr;
 }
 
 ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr type)
 {
-    ResourceManager* resources = GetResourceManager();
     ScriptingClassPtr requested = type != nullptr ? scripting_class_from_system_type(type) : nullptr;
-    if (resources == nullptr || requested == nullptr)
+    if (requested == nullptr)
+        RaiseNullReferenceException("(null)");
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
         return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(LowerCasePath(path));
-    for (auto entry = range.first; entry != range.second; ++entry)
+    ScriptingObjectPtr match = nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(ContainerPath(path));
+    for (auto entry = range.first; entry != range.second && match == nullptr; ++entry)
     {
         Object* object = entry->second;
-        if (ScriptingObjectPtr wrapper = WrapperIfOfClass(object, requested))
-        {
-            resources->CollectDependencies(object->GetInstanceID());
-            return wrapper;
-        }
+        if (object == nullptr)
+            continue;
+        resources->CollectDependencies(object->GetInstanceID());
+        match = MatchOfEntry(object, type, requested);
     }
-    return nullptr;
+    // What was loaded is handed out with its procedural textures generated.
+    if (void (*waitForAll)() = GetProceduralLoadingHooks().waitForAll)
+        waitForAll();
+    return match;
 }
 
 // Every live object of the type, hidden and persistent ones too.

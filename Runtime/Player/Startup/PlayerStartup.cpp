@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Loading/Managed/AssetBundleBindings.h"
+#include "Runtime/Loading/Managed/AsyncOperationBindings.h"
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
@@ -180,6 +181,7 @@ void RegisterClassesAboveObjectModel()
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
+    RegisterAsyncOperationInternalCalls();
     RegisterSceneObjectInternalCalls();
     RegisterRenderingInternalCalls();
     RegisterResourcesInternalCalls();

@@ -269,9 +269,10 @@ TEST_F(ScriptingBridgeTest, InternalCallTableRegistersEveryNameOnce)
     EXPECT_EQ(byNamespace["KovexEngine.Experimental.Director"], 21);
     EXPECT_EQ(byNamespace["KovexEngine.Sprites"], 4);
     EXPECT_EQ(byNamespace["KovexEngine.SceneManagement"], 1);
-    EXPECT_EQ(CountImplementedInternalCalls(), 143u)
-        << "the object, component, game object, transform, behaviour, coroutine-release, quaternion, matrix, curve, "
-           "gradient, rect-offset, time, random, debug line and gizmo calls have bodies; the rest come later";
+    EXPECT_EQ(CountImplementedInternalCalls(), 146u)
+        << "the object, component, game object, transform, behaviour, coroutine-release, scriptable-object, "
+           "quaternion, matrix, curve, gradient, rect-offset, time, random, debug line and gizmo calls have bodies; "
+           "the rest come later";
 
     // A body that is not there yet raises, naming the call.
     auto body = reinterpret_cast<void (*)()>(const_cast<void*>(

@@ -11,6 +11,8 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingFinalizerRelease.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/Text.h"
 
 namespace
@@ -134,12 +136,44 @@ bool WaitForRequest(Coroutine* record, ScriptingObjectPtr yielded)
     return true;
 }
 
+// A new texture of the downloaded image: the placeholder image while the
+// download runs, else the decoded PNG or JPEG. A download whose cross-domain
+// policy was not granted gives a texture whose pixels may not be read.
+ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+{
+    WWW& request = LiveRecord(self);
+    if (request.GetType() == 2)
+    {
+        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+        return nullptr;
+    }
+    auto* texture =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeAfterLoad(4);
+    if (!request.IsDone())
+    {
+        texture->LoadImageFromMemory(nullptr, 0, markNonReadable);
+        return GetOrCreateScriptingWrapper(texture);
+    }
+    request.LockPartialData();
+    texture->LoadImageFromMemory(request.GetData(), request.GetData() != nullptr ? request.GetSize() : 0,
+                                 markNonReadable);
+    request.UnlockPartialData();
+    if (request.GetSecurityPolicy() != 1)
+        texture->SetReadAllowed(false);
+    return GetOrCreateScriptingWrapper(texture);
+}
+
 void RegisterCalls()
 {
     scripting_add_internal_call("KovexEngine.WWW::InitWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_InitWWW));
     scripting_add_internal_call("KovexEngine.WWW::DestroyWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_DestroyWWW));
     scripting_add_internal_call("KovexEngine.WWW::get_bytes", reinterpret_cast<const void*>(&WWW_Get_Custom_PropBytes));
     scripting_add_internal_call("KovexEngine.WWW::get_error", reinterpret_cast<const void*>(&WWW_Get_Custom_PropError));
+    scripting_add_internal_call("KovexEngine.WWW::GetTexture", reinterpret_cast<const void*>(&WWW_CUSTOM_GetTexture));
 }
 }
 

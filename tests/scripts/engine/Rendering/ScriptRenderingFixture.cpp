@@ -2,6 +2,7 @@
 
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
+#include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
@@ -20,6 +21,7 @@ void ScriptRenderingTest::SetUpTestSuite()
     EnterLightInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterCameraRaycast2DInternalCalls();
+    RegisterWWWBindings();
     ASSERT_TRUE(DisplayInternalCallsEntered());
     if (!zarvik_is_initialized())
     {

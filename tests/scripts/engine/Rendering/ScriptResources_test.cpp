@@ -1,6 +1,7 @@
 // Resources reached from scripts through the engine assembly: a path
-// looked up in the resource manager in lower case with the first entry of
-// the asked type handed out, every object of a type (hidden ones too), and
+// looked up in the resource manager in lower case with backslashes as
+// slashes, the first entry of the asked type handed out (or that component
+// of a stored game object), every object of a type (hidden ones too), and
 // UnloadAsset refusing game objects and components with the original's
 // message while a scene-made asset stays.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/ResourceManager.h"
@@ -81,15 +83,57 @@ TEST_F(ScriptResourcesTest, APathIsLookedUpInLowerCaseAndTheFirstEntryOfTheTypeI
         ZarvikObject* found;
     };
     const Case cases[] = {
-        {"Textures/Brick", TypeOf<Texture2D>(), brick}, {"TEXTURES/BRICK", TypeOf<Mesh>(), mesh},
-        {"textures/brick", TypeOf<Object>(), brick},    {"textures/other", TypeOf<Texture2D>(), other},
-        {"textures/other", TypeOf<Mesh>(), nullptr},    {"textures/none", TypeOf<Object>(), nullptr},
-        {"textures/brick", nullptr, nullptr},
+        {"Textures/Brick", TypeOf<Texture2D>(), brick},  {"TEXTURES/BRICK", TypeOf<Mesh>(), mesh},
+        {"textures/brick", TypeOf<Object>(), brick},     {"textures/other", TypeOf<Texture2D>(), other},
+        {"textures/other", TypeOf<Mesh>(), nullptr},     {"textures/none", TypeOf<Object>(), nullptr},
+        {"Textures\\Brick", TypeOf<Texture2D>(), brick}, {"textures\\other", TypeOf<Object>(), other},
+        {"textures//brick", TypeOf<Object>(), nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Resources_LoadOfType(nullptr, Text(c.path), c.type, nullptr), c.found)
             << c.path << (c.type == nullptr ? " without a type" : "");
     EXPECT_EQ(Resources_Load(nullptr, Text("textures/other"), nullptr), other) << "of any engine object";
+
+    bool raised = false;
+    try
+    {
+        Resources_LoadOfType(nullptr, Text("textures/brick"), nullptr, nullptr);
+    }
+    catch (const zarvik::ManagedException& exception)
+    {
+        raised = exception.exception()->header.klass == zarvik::corlib().null_reference;
+    }
+    EXPECT_TRUE(raised) << "a null type raises";
+}
+
+TEST_F(ScriptResourcesTest, AComponentTypeFindsThatComponentOnAStoredGameObject)
+{
+    Kovex::GameObject* enemy = MakeGameObject({"Camera"});
+    ::Camera* camera = Get<::Camera>(enemy);
+    resources->m_Container.insert({"prefabs/enemy", PPtr<::Object>(enemy)});
+    ZarvikObject* found = Resources_LoadOfType(nullptr, Text("Prefabs\\Enemy"), TypeOf<Camera>(), nullptr);
+    EXPECT_EQ(found, GetOrCreateScriptingWrapper(camera));
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("prefabs/enemy"), TypeOf<GameObject>(), nullptr),
+              GetOrCreateScriptingWrapper(enemy))
+        << "the game object itself when it is asked for";
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("prefabs/enemy"), TypeOf<Mesh>(), nullptr), nullptr);
+}
+
+int g_ProceduralWaits = 0;
+
+TEST_F(ScriptResourcesTest, EveryLoadWaitsForPendingProceduralTexturesFoundOrNot)
+{
+    Texture2D* brick = NewTexture();
+    resources->m_Container.insert({"textures/brick", PPtr<::Object>(Native(brick))});
+    ProceduralLoadingHooks& hooks = GetProceduralLoadingHooks();
+    void (*kept)() = hooks.waitForAll;
+    hooks.waitForAll = [] { ++g_ProceduralWaits; };
+    g_ProceduralWaits = 0;
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("textures/brick"), TypeOf<Texture2D>(), nullptr), brick);
+    EXPECT_EQ(g_ProceduralWaits, 1);
+    EXPECT_EQ(Resources_LoadOfType(nullptr, Text("textures/none"), TypeOf<Texture2D>(), nullptr), nullptr);
+    EXPECT_EQ(g_ProceduralWaits, 2);
+    hooks.waitForAll = kept;
 }
 
 TEST_F(ScriptResourcesTest, EveryObjectOfTheTypeIsFoundHiddenOnesToo)

@@ -2,19 +2,26 @@
 // Update makes the call the test queues for that frame, through the engine
 // assembly's SceneManager. A load asked for in one frame has happened by
 // the end of the next; single loads replace every scene, additive ones add
-// a scene beside them; an unknown scene loads nothing.
+// a scene beside them; an unknown scene loads nothing. A script that starts
+// the load itself keeps its AsyncOperation: it reads the progress, holds
+// the loaded scene back until it allows activation, and sees it done.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "Runtime/Loading/Managed/AsyncOperationBindings.h"
 #include "Runtime/Loading/Managed/SceneObjectBindings.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/AssetBundle.h"
 #include "scripts/engine/Behaviour.h"
+#include "scripts/engine/ICall.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Services.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
@@ -70,6 +77,7 @@ protected:
             RegisterLoaderScript();
             // Entered before the runtime starts, whichever test starts it.
             RegisterSceneObjectInternalCalls();
+            RegisterAsyncOperationInternalCalls();
             return true;
         }();
         (void)registered;
@@ -178,6 +186,78 @@ TEST_F(SceneLoadingTest, AnUnknownSceneIsReportedAndLoadsNothing)
     const int updates = g_Updates;
     Frame();
     EXPECT_GT(g_Updates, updates);
+}
+
+// What a script that loads a scene in the background calls, and the
+// release its handle's finaliser makes.
+KOVEX_ICALL(kAsyncOperationInternalDestroyForTest, "KovexEngine.AsyncOperation::InternalDestroy()",
+            void (*)(AsyncOperation*));
+KOVEX_ICALL(kLoadSceneAsync,
+            "KovexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
+            "System.Boolean,System.Boolean)",
+            AsyncOperation* (*)(ZarvikString*, int32_t, bool, bool));
+
+TEST_F(SceneLoadingTest, AScriptHoldsABackgroundLoadUntilItAllowsActivation)
+{
+    Frame();
+    ASSERT_EQ(SceneHandles().size(), 1u);
+    AsyncOperation* operation = nullptr;
+    FromScript(
+        [&]
+        {
+            operation = kLoadSceneAsync.Get()(zarvik_string_new("Main"), -1, true, false);
+            ASSERT_NE(operation, nullptr);
+            EXPECT_TRUE(AsyncOperation_get_allowSceneActivation(operation, nullptr)) << "allowed until the script says";
+            AsyncOperation_set_allowSceneActivation(operation, false, nullptr);
+            EXPECT_FALSE(AsyncOperation_get_isDone(operation, nullptr));
+        });
+    ASSERT_NE(operation, nullptr);
+
+    // The loading thread reads the scene: 0.9 of the progress.
+    for (int spin = 0; spin < 1000000 && AsyncOperation_get_progress(operation, nullptr) < 0.9f; ++spin)
+        std::this_thread::yield();
+    EXPECT_FLOAT_EQ(AsyncOperation_get_progress(operation, nullptr), 0.9f);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame();
+        EXPECT_FALSE(AsyncOperation_get_isDone(operation, nullptr)) << "held back, frame " << frame;
+        EXPECT_FLOAT_EQ(AsyncOperation_get_progress(operation, nullptr), 0.9f);
+    }
+    ASSERT_EQ(SceneHandles().size(), 2u) << "the new scene is listed from the start";
+    const Scene* loading = GetRuntimeSceneManager().GetScenes().back();
+    EXPECT_EQ(loading->GetLoadState(), Scene::kLoading) << "but not activated";
+    EXPECT_TRUE(loading->GetRoots().empty());
+
+    FromScript([&] { AsyncOperation_set_allowSceneActivation(operation, true, nullptr); });
+    EXPECT_TRUE(AsyncOperation_get_isDone(operation, nullptr));
+    EXPECT_FLOAT_EQ(AsyncOperation_get_progress(operation, nullptr), 1.0f);
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Main#0", "Main#0"})) << "added beside the first";
+    EXPECT_EQ(loading->GetLoadState(), Scene::kLoaded);
+    EXPECT_FALSE(loading->GetRoots().empty()) << "its loader is in it";
+
+    // The priority is the script's to set, never below 0.
+    {
+        LogCapture capture;
+        AsyncOperation_set_priority(operation, 5, nullptr);
+        EXPECT_EQ(AsyncOperation_get_priority(operation, nullptr), 5);
+        AsyncOperation_set_priority(operation, -3, nullptr);
+        EXPECT_EQ(capture.Count("Priority can't be set to negative value"), 1u);
+        EXPECT_EQ(AsyncOperation_get_priority(operation, nullptr), 0);
+    }
+
+    // Released, the handle refuses every call.
+    kAsyncOperationInternalDestroyForTest.Get()(operation);
+    EXPECT_EQ(operation->m_Ptr, nullptr);
+    bool raised = false;
+    try
+    {
+        AsyncOperation_get_isDone(operation, nullptr);
+    }
+    catch (const zarvik::ManagedException& exception)
+    {
+        raised = exception.exception()->header.klass == zarvik::corlib().null_reference;
+    }
+    EXPECT_TRUE(raised);
 }
 }
 }

@@ -1,0 +1,278 @@
+#include "scripts/engine/RectTransform.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/ICall.h"
+#include "scripts/engine/Logging.h"
+
+namespace KovexEngine
+{
+namespace
+{
+#define RECT_KEY(name, type) "KovexEngine.RectTransform::" name "(" type ")"
+using GetVector2 = void (*)(RectTransform*, Vector2*);
+KOVEX_ICALL(kGetRect, RECT_KEY("INTERNAL_get_rect", "KovexEngine.Rect&"), void (*)(RectTransform*, Rect*));
+KOVEX_ICALL(kGetAnchorMin, RECT_KEY("INTERNAL_get_anchorMin", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kSetAnchorMin, RECT_KEY("INTERNAL_set_anchorMin", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kGetAnchorMax, RECT_KEY("INTERNAL_get_anchorMax", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kSetAnchorMax, RECT_KEY("INTERNAL_set_anchorMax", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kGetAnchoredPosition, RECT_KEY("INTERNAL_get_anchoredPosition", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kSetAnchoredPosition, RECT_KEY("INTERNAL_set_anchoredPosition", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kGetSizeDelta, RECT_KEY("INTERNAL_get_sizeDelta", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kSetSizeDelta, RECT_KEY("INTERNAL_set_sizeDelta", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot", "KovexEngine.Vector2&"), GetVector2);
+KOVEX_ICALL(kSetPivot, RECT_KEY("INTERNAL_set_pivot", "KovexEngine.Vector2&"), GetVector2);
+#undef RECT_KEY
+
+constexpr const char* kLocalCornersMessage = "Calling GetLocalCorners with an array that is null or has less than 4 "
+                                             "elements.";
+constexpr const char* kWorldCornersMessage = "Calling GetWorldCorners with an array that is null or has less than 4 "
+                                             "elements.";
+
+void RectTransform_ctor(RectTransform*, const ZarvikMethod*) {}
+
+// An array that can take four corners; anything else is logged.
+bool HoldsFourCorners(ZarvikArray* corners, const char* message)
+{
+    if (corners != nullptr && zarvik_array_length(corners) >= 4)
+        return true;
+    Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message)), nullptr);
+    return false;
+}
+
+// The two-component indexer: an axis other than 0 or 1 raises
+// IndexOutOfRangeException.
+float AxisValue(Vector2 v, int32_t axis)
+{
+    return Vector2_get_Item(&v, axis, nullptr);
+}
+void SetAxisValue(Vector2& v, int32_t axis, float value)
+{
+    Vector2_set_Item(&v, axis, value, nullptr);
+}
+
+// The parent's rectangle size; (0, 0) without a live rect-transform parent.
+Vector2 GetParentSize(RectTransform* self)
+{
+    auto* parent = reinterpret_cast<RectTransform*>(
+        ZarvikIsInstSealed(Transform_get_parent(self, nullptr), RectTransform::zarvik_class));
+    if (!Object_op_Implicit(nullptr, parent, nullptr))
+        return Vector2{0.0f, 0.0f};
+    const Rect rect = RectTransform_get_rect(parent, nullptr);
+    return Vector2{rect.width, rect.height};
+}
+}
+
+RectTransformStatics& GetRectTransformStatics()
+{
+    return *zarvik::Statics<RectTransformStatics>(RectTransform::zarvik_class);
+}
+
+void ReapplyDrivenProperties_ctor(ReapplyDrivenProperties* self, ZarvikObject* target, void* method,
+                                  const ZarvikMethod*)
+{
+    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
+}
+
+void ReapplyDrivenProperties_Invoke(ReapplyDrivenProperties* self, RectTransform* driven, const ZarvikMethod*)
+{
+    zarvik::DelegateInvoke<void, RectTransform*>(self, driven);
+}
+
+Rect RectTransform_get_rect(RectTransform* self, const ZarvikMethod*)
+{
+    Rect value;
+    kGetRect.Get()(self, &value);
+    return value;
+}
+
+Vector2 RectTransform_get_anchorMin(RectTransform* self, const ZarvikMethod*)
+{
+    Vector2 value;
+    kGetAnchorMin.Get()(self, &value);
+    return value;
+}
+
+void RectTransform_set_anchorMin(RectTransform* self, Vector2 value, const ZarvikMethod*)
+{
+    kSetAnchorMin.Get()(self, &value);
+}
+
+Vector2 RectTransform_get_anchorMax(RectTransform* self, const ZarvikMethod*)
+{
+    Vector2 value;
+    kGetAnchorMax.Get()(self, &value);
+    return value;
+}
+
+void RectTransform_set_anchorMax(RectTransform* self, Vector2 value, const ZarvikMethod*)
+{
+    kSetAnchorMax.Get()(self, &value);
+}
+
+Vector2 RectTransform_get_anchoredPosition(RectTransform* self, const ZarvikMethod*)
+{
+    Vector2 value;
+    kGetAnchoredPosition.Get()(self, &value);
+    return value;
+}
+
+void RectTransform_set_anchoredPosition(RectTransform* self, Vector2 value, const ZarvikMethod*)
+{
+    kSetAnchoredPosition.Get()(self, &value);
+}
+
+Vector2 RectTransform_get_sizeDelta(RectTransform* self, const ZarvikMethod*)
+{
+    Vector2 value;
+    kGetSizeDelta.Get()(self, &value);
+    return value;
+}
+
+void RectTransform_set_sizeDelta(RectTransform* self, Vector2 value, const ZarvikMethod*)
+{
+    kSetSizeDelta.Get()(self, &value);
+}
+
+Vector2 RectTransform_get_pivot(RectTransform* self, const ZarvikMethod*)
+{
+    Vector2 value;
+    kGetPivot.Get()(self, &value);
+    return value;
+}
+
+void RectTransform_set_pivot(RectTransform* self, Vector2 value, const ZarvikMethod*)
+{
+    kSetPivot.Get()(self, &value);
+}
+
+void RectTransform_add_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
+{
+    RectTransformStatics& statics = GetRectTransformStatics();
+    statics.reapplyDrivenProperties = reinterpret_cast<ReapplyDrivenProperties*>(ZarvikCastClassOrThrow(
+        reinterpret_cast<ZarvikObject*>(zarvik_delegate_combine(statics.reapplyDrivenProperties, handler)),
+        ReapplyDrivenProperties::zarvik_class));
+}
+
+void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
+{
+    RectTransformStatics& statics = GetRectTransformStatics();
+    statics.reapplyDrivenProperties = reinterpret_cast<ReapplyDrivenProperties*>(ZarvikCastClassOrThrow(
+        reinterpret_cast<ZarvikObject*>(zarvik_delegate_remove(statics.reapplyDrivenProperties, handler)),
+        ReapplyDrivenProperties::zarvik_class));
+}
+
+void RectTransform_SendReapplyDrivenProperties(ZarvikObject*, RectTransform* driven, const ZarvikMethod*)
+{
+    if (ReapplyDrivenProperties* handler = GetRectTransformStatics().reapplyDrivenProperties)
+        ReapplyDrivenProperties_Invoke(handler, driven, nullptr);
+}
+
+// Clockwise from the bottom left; elements past the fourth are left alone.
+void RectTransform_GetLocalCorners(RectTransform* self, ZarvikArray* corners, const ZarvikMethod*)
+{
+    if (!HoldsFourCorners(corners, kLocalCornersMessage))
+        return;
+    const Rect r = RectTransform_get_rect(self, nullptr);
+    const float right = r.x + r.width;
+    const float top = r.y + r.height;
+    zarvik::ArrayAt<Vector3>(corners, 0) = Vector3{r.x, r.y, 0.0f};
+    zarvik::ArrayAt<Vector3>(corners, 1) = Vector3{r.x, top, 0.0f};
+    zarvik::ArrayAt<Vector3>(corners, 2) = Vector3{right, top, 0.0f};
+    zarvik::ArrayAt<Vector3>(corners, 3) = Vector3{right, r.y, 0.0f};
+}
+
+void RectTransform_GetWorldCorners(RectTransform* self, ZarvikArray* corners, const ZarvikMethod*)
+{
+    if (!HoldsFourCorners(corners, kWorldCornersMessage))
+        return;
+    RectTransform_GetLocalCorners(self, corners, nullptr);
+    for (int64_t i = 0; i < 4; ++i)
+    {
+        Vector3& corner = zarvik::ArrayAt<Vector3>(corners, i);
+        corner = Transform_TransformPoint(self, corner, nullptr);
+    }
+}
+
+// Edges 2 and 3 place along y; edges 1 and 2 measure from the far end. An
+// edge outside 0..3 places like the left edge.
+void RectTransform_SetInsetAndSizeFromParentEdge(RectTransform* self, int32_t edge, float inset, float size,
+                                                 const ZarvikMethod*)
+{
+    const int32_t axis = edge == kRectEdgeTop || edge == kRectEdgeBottom ? 1 : 0;
+    const bool fromFarEnd = edge == kRectEdgeTop || edge == kRectEdgeRight;
+    const float end = fromFarEnd ? 1.0f : 0.0f;
+
+    Vector2 anchor = RectTransform_get_anchorMin(self, nullptr);
+    SetAxisValue(anchor, axis, end);
+    RectTransform_set_anchorMin(self, anchor, nullptr);
+    anchor = RectTransform_get_anchorMax(self, nullptr);
+    SetAxisValue(anchor, axis, end);
+    RectTransform_set_anchorMax(self, anchor, nullptr);
+
+    Vector2 sizeDelta = RectTransform_get_sizeDelta(self, nullptr);
+    SetAxisValue(sizeDelta, axis, size);
+    RectTransform_set_sizeDelta(self, sizeDelta, nullptr);
+
+    Vector2 position = RectTransform_get_anchoredPosition(self, nullptr);
+    const float pivot = AxisValue(RectTransform_get_pivot(self, nullptr), axis);
+    SetAxisValue(position, axis, fromFarEnd ? -inset - (1.0f - pivot) * size : inset + size * pivot);
+    RectTransform_set_anchoredPosition(self, position, nullptr);
+}
+
+void RectTransform_SetSizeWithCurrentAnchors(RectTransform* self, int32_t axis, float size, const ZarvikMethod*)
+{
+    Vector2 sizeDelta = RectTransform_get_sizeDelta(self, nullptr);
+    const Vector2 parent = GetParentSize(self);
+    const float span = AxisValue(RectTransform_get_anchorMax(self, nullptr), axis) -
+                       AxisValue(RectTransform_get_anchorMin(self, nullptr), axis);
+    SetAxisValue(sizeDelta, axis, size - AxisValue(parent, axis) * span);
+    RectTransform_set_sizeDelta(self, sizeDelta, nullptr);
+}
+
+void RectDriveTracker_Add(RectDriveTracker*, Object*, RectTransform*, int32_t, const ZarvikMethod*) {}
+void RectDriveTracker_Clear(RectDriveTracker*, const ZarvikMethod*) {}
+
+void DeclareRectTransform(ZarvikImage* image)
+{
+    zarvik::ClassDef<RectTransform> rectTransform(image, "KovexEngine", "RectTransform", Transform::zarvik_class);
+    zarvik::ClassDef<ReapplyDrivenProperties>(image, "KovexEngine", "ReapplyDrivenProperties",
+                                              zarvik::corlib().multicast_delegate)
+        .flags(kZarvikClassSealed)
+        .nested_in(RectTransform::zarvik_class)
+        .method<&ReapplyDrivenProperties_ctor>(".ctor")
+        .method<&ReapplyDrivenProperties_Invoke>("Invoke")
+        .done();
+    rectTransform.flags(kZarvikClassSealed)
+        .static_field("reapplyDrivenProperties", &RectTransformStatics::reapplyDrivenProperties, kZarvikFieldPrivate)
+        .method<&RectTransform_ctor>(".ctor")
+        .done();
+}
+
+void RegisterRectTransform(ZarvikImage* image)
+{
+    zarvik::ClassDef<RectTransform>::more()
+        .method<&RectTransform_get_rect>("get_rect")
+        .method<&RectTransform_get_anchorMin>("get_anchorMin")
+        .method<&RectTransform_set_anchorMin>("set_anchorMin")
+        .method<&RectTransform_get_anchorMax>("get_anchorMax")
+        .method<&RectTransform_set_anchorMax>("set_anchorMax")
+        .method<&RectTransform_get_anchoredPosition>("get_anchoredPosition")
+        .method<&RectTransform_set_anchoredPosition>("set_anchoredPosition")
+        .method<&RectTransform_get_sizeDelta>("get_sizeDelta")
+        .method<&RectTransform_set_sizeDelta>("set_sizeDelta")
+        .method<&RectTransform_get_pivot>("get_pivot")
+        .method<&RectTransform_set_pivot>("set_pivot")
+        .static_method<&RectTransform_add_reapplyDrivenProperties>("add_reapplyDrivenProperties")
+        .static_method<&RectTransform_remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties")
+        .static_method<&RectTransform_SendReapplyDrivenProperties>("SendReapplyDrivenProperties")
+        .method<&RectTransform_GetLocalCorners>("GetLocalCorners")
+        .method<&RectTransform_GetWorldCorners>("GetWorldCorners")
+        .method<&RectTransform_SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
+        .method<&RectTransform_SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
+    zarvik::ClassDef<RectDriveTracker>(image, "KovexEngine", "RectDriveTracker")
+        .flags(kZarvikClassSealed)
+        .method<&RectDriveTracker_Add>("Add")
+        .method<&RectDriveTracker_Clear>("Clear")
+        .done();
+}
+}

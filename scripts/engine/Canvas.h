@@ -130,17 +130,15 @@ void CanvasRenderer_CreateUIVertexStream(ZarvikObject*, ZarvikObject* verts, Zar
 // RectTransformUtility
 bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
                                                        Camera* camera, const ZarvikMethod*);
-Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform,
-                                              Canvas* canvas, const ZarvikMethod*);
+Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
+                                              const ZarvikMethod*);
 Rect RectTransformUtility_PixelAdjustRect(ZarvikObject*, RectTransform* rectTransform, Canvas* canvas,
                                           const ZarvikMethod*);
 Ray RectTransformUtility_ScreenPointToRay(ZarvikObject*, Camera* camera, Vector2 screenPos, const ZarvikMethod*);
 bool RectTransformUtility_ScreenPointToWorldPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                             Camera* camera, Vector3* worldPoint,
-                                                             const ZarvikMethod*);
+                                                             Camera* camera, Vector3* worldPoint, const ZarvikMethod*);
 bool RectTransformUtility_ScreenPointToLocalPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                             Camera* camera, Vector2* localPoint,
-                                                             const ZarvikMethod*);
+                                                             Camera* camera, Vector2* localPoint, const ZarvikMethod*);
 void RectTransformUtility_FlipLayoutOnAxis(ZarvikObject*, RectTransform* rect, int32_t axis, bool keepPositioning,
                                            bool recursive, const ZarvikMethod*);
 void RectTransformUtility_FlipLayoutAxes(ZarvikObject*, RectTransform* rect, bool keepPositioning, bool recursive,

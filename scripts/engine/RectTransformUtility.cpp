@@ -16,7 +16,8 @@ KOVEX_ICALL(kPixelAdjustPoint,
                         "KovexEngine.Vector2&,KovexEngine.Transform,KovexEngine.Canvas,KovexEngine.Vector2&"),
             void (*)(Vector2*, Transform*, Canvas*, Vector2*));
 KOVEX_ICALL(kPixelAdjustRect,
-            UTILITY_KEY("INTERNAL_CALL_PixelAdjustRect", "KovexEngine.RectTransform,KovexEngine.Canvas,KovexEngine.Rect&"),
+            UTILITY_KEY("INTERNAL_CALL_PixelAdjustRect",
+                        "KovexEngine.RectTransform,KovexEngine.Canvas,KovexEngine.Rect&"),
             void (*)(RectTransform*, Canvas*, Rect*));
 #undef UTILITY_KEY
 
@@ -85,8 +86,8 @@ bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransf
     return kRectangleContainsScreenPoint.Get()(rect, &screenPoint, camera);
 }
 
-Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform,
-                                              Canvas* canvas, const ZarvikMethod*)
+Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
+                                              const ZarvikMethod*)
 {
     EnsureClassInitialised();
     Vector2 result{};

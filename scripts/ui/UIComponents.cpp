@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -193,6 +194,7 @@ ZarvikImage* Register()
     zarvik::ClassDef<PositionAsUV1Object>(image, kNamespace, "PositionAsUV1", MeshEffectObject::zarvik_class)
         .method<&MeshEffect_ctor>(".ctor")
         .done();
+    RegisterCanvasUpdateRegistry(image);
     return image;
 }
 }

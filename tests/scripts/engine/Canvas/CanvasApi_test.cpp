@@ -59,7 +59,8 @@ const Handlers& TestHandlers()
 
 WillRenderCanvases* Handler(const ZarvikMethod* method)
 {
-    return reinterpret_cast<WillRenderCanvases*>(zarvik::NewDelegate(WillRenderCanvases::zarvik_class, nullptr, method));
+    return reinterpret_cast<WillRenderCanvases*>(
+        zarvik::NewDelegate(WillRenderCanvases::zarvik_class, nullptr, method));
 }
 }
 
@@ -70,25 +71,17 @@ protected:
     void SetUp() override
     {
         CanvasScriptTest::SetUp();
+        saved = GetCanvasStatics().willRenderCanvases;
         g_Calls.clear();
         material = MakeUIMaterial("UI/Test");
     }
 
-    // An element below parent with a RectTransform of the given size at the
-    // parent's centre, and a canvas renderer.
-    UI::CanvasRenderer* Element(::Transform& parent, const Vector2f& size)
+    void TearDown() override
     {
-        Kovex::GameObject* gameObject = CreateGameObject("Element", {"RectTransform", "CanvasRenderer"});
-        auto* transform = static_cast<::Transform*>(gameObject->GetTransform());
-        transform->SetParent(&parent, kLocalPositionStays);
-        UI::RectTransform* rect = AsRectTransform(transform);
-        rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
-        rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
-        rect->SetAnchoredPosition(Vector2f(0, 0));
-        rect->SetSizeDelta(size);
-        return static_cast<UI::CanvasRenderer*>(
-            gameObject->QueryComponentExactClassID(UI::CanvasRenderer::kClassID));
+        GetCanvasStatics().willRenderCanvases = saved;
+        CanvasScriptTest::TearDown();
     }
+    UI::CanvasRenderer* Element(::Transform& parent, const Vector2f& size) { return MakeElement(parent, size); }
     static const UI::CanvasElementRecord& RecordOf(UI::CanvasRenderer& renderer)
     {
         return renderer.GetCanvas()->GetRenderData().records[size_t(renderer.GetMainSlot().recordIndex)];
@@ -99,6 +92,7 @@ protected:
     }
 
     Kovex::Material* material = nullptr;
+    WillRenderCanvases* saved = nullptr;
 };
 
 TEST_F(CanvasApiTest, TheScaleFactorAndPixelsPerUnitAreTheRootCanvasOnes)
@@ -243,8 +237,8 @@ TEST_F(CanvasApiTest, GroupAlphaIsClampedAndMultipliesDownToTheElementRecords)
     Kovex::GameObject* outer = CreateGameObject("Outer", {"RectTransform", "CanvasGroup"});
     static_cast<::Transform*>(outer->GetTransform())->SetParent(&TransformOf(*canvas), kLocalPositionStays);
     Kovex::GameObject* inner = CreateGameObject("Inner", {"RectTransform", "CanvasGroup"});
-    static_cast<::Transform*>(inner->GetTransform())->SetParent(static_cast<::Transform*>(outer->GetTransform()),
-                                                                 kLocalPositionStays);
+    static_cast<::Transform*>(inner->GetTransform())
+        ->SetParent(static_cast<::Transform*>(outer->GetTransform()), kLocalPositionStays);
     UI::CanvasRenderer* renderer = Element(*static_cast<::Transform*>(inner->GetTransform()), Vector2f(10, 10));
     renderer->SetMesh(MakeQuadMesh(Rectf(0, 0, 10, 10), ColorRGBAf(1, 1, 1, 1)));
     renderer->SetMaterialCount(1);
@@ -342,7 +336,8 @@ TEST_F(CanvasApiTest, SettingAMaterialAndTextureKeepsTheSlotsAndFillsSlotZero)
     CanvasRenderer_SetMesh(renderer, ScriptQuad(Rectf(0, 0, 10, 10)), nullptr);
     Frame();
     EXPECT_EQ(RecordOf(*native).materials[0], material->GetInstanceID());
-    EXPECT_EQ(RecordOf(*native).materials[1], static_cast<::Object*>(ScriptingWrapperGetCachedPtr(other))->GetInstanceID());
+    EXPECT_EQ(RecordOf(*native).materials[1],
+              static_cast<::Object*>(ScriptingWrapperGetCachedPtr(other))->GetInstanceID());
 
     LogCapture log;
     CanvasRenderer_SetMaterialAt(renderer, mine, 2, nullptr);
@@ -413,11 +408,10 @@ TEST_F(CanvasApiTest, AScreenPointIsInsideTheRectangleUpToItsEdges)
     };
     for (const Case& c : {Case{{500, 400}, true}, Case{{462, 359}, true}, Case{{562, 409}, true},
                           Case{{461.9f, 400}, false}, Case{{600, 400}, false}, Case{{500, 409.1f}, false}})
-        EXPECT_EQ(RectTransformUtility_RectangleContainsScreenPoint(nullptr, rect, c.point, nullptr, nullptr),
-                  c.inside)
+        EXPECT_EQ(RectTransformUtility_RectangleContainsScreenPoint(nullptr, rect, c.point, nullptr, nullptr), c.inside)
             << c.point.x << ", " << c.point.y;
-    EXPECT_FALSE(RectTransformUtility_RectangleContainsScreenPoint(nullptr, nullptr, Vector2{500, 400}, nullptr,
-                                                                   nullptr));
+    EXPECT_FALSE(
+        RectTransformUtility_RectangleContainsScreenPoint(nullptr, nullptr, Vector2{500, 400}, nullptr, nullptr));
 }
 
 TEST_F(CanvasApiTest, ScreenPointsMeetTheRectanglesPlane)
@@ -482,13 +476,13 @@ TEST_F(CanvasApiTest, PointsAndRectanglesSnapToTheCanvasPixelGrid)
     EXPECT_FLOAT_EQ(snapped.height, 51);
 
     // Unchanged without a canvas, and on a world-space canvas.
-    const Vector2 free = RectTransformUtility_PixelAdjustPoint(nullptr, Vector2{10.3f, 7.6f}, transform, nullptr,
-                                                               nullptr);
+    const Vector2 free =
+        RectTransformUtility_PixelAdjustPoint(nullptr, Vector2{10.3f, 7.6f}, transform, nullptr, nullptr);
     EXPECT_EQ(free.x, 10.3f);
     UI::Canvas* world = MakeCanvas(UI::kWorldSpace);
     UI::CanvasRenderer* worldElement = Element(TransformOf(*world), Vector2f(100.3f, 50.7f));
-    const Rect kept = RectTransformUtility_PixelAdjustRect(nullptr, RectOf(*worldElement), Managed<Canvas>(world),
-                                                           nullptr);
+    const Rect kept =
+        RectTransformUtility_PixelAdjustRect(nullptr, RectOf(*worldElement), Managed<Canvas>(world), nullptr);
     EXPECT_FLOAT_EQ(kept.x, -50.15f);
     EXPECT_FLOAT_EQ(kept.height, 50.7f);
 }

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/UI/CanvasBindings.h"
+#include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 
 void CanvasScriptTest::StartScripting(std::initializer_list<const char*> assemblies)
@@ -31,12 +34,6 @@ void CanvasScriptTest::StartScripting(std::initializer_list<const char*> assembl
     manager->AwakeFromLoad(0);
 }
 
-void CanvasScriptTest::TearDown()
-{
-    KovexEngine::GetCanvasStatics().willRenderCanvases = nullptr;
-    UITest::TearDown();
-}
-
 KovexEngine::Mesh* CanvasScriptTest::ScriptQuad(const Rectf& rect)
 {
     using namespace KovexEngine;
@@ -55,4 +52,17 @@ KovexEngine::Mesh* CanvasScriptTest::ScriptQuad(const Rectf& rect)
     Mesh_set_triangles(mesh, triangles, nullptr);
     made.push_back(static_cast<::Mesh*>(ScriptingWrapperGetCachedPtr(mesh)));
     return mesh;
+}
+
+UI::CanvasRenderer* CanvasScriptTest::MakeElement(::Transform& parent, const Vector2f& size, const Vector2f& position)
+{
+    Kovex::GameObject* gameObject = CreateGameObject("Element", {"RectTransform", "CanvasRenderer"});
+    auto* transform = static_cast<::Transform*>(gameObject->GetTransform());
+    transform->SetParent(&parent, kLocalPositionStays);
+    UI::RectTransform* rect = AsRectTransform(transform);
+    rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
+    rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
+    rect->SetAnchoredPosition(position);
+    rect->SetSizeDelta(size);
+    return static_cast<UI::CanvasRenderer*>(gameObject->QueryComponentExactClassID(UI::CanvasRenderer::kClassID));
 }

@@ -12,10 +12,9 @@
 
 class CanvasScriptTest : public UITest
 {
-protected:
+public:
     // Registers the script assemblies first (the caller's), then opens them.
     static void StartScripting(std::initializer_list<const char*> assemblies);
-    void TearDown() override;
 
     template <class T>
     static T* Managed(::Object* native)
@@ -24,4 +23,9 @@ protected:
     }
     // A managed mesh of one quad spanning rect, made by script.
     KovexEngine::Mesh* ScriptQuad(const Rectf& rect);
+    // An element below parent: a RectTransform of the given size whose
+    // centre sits at position from the parent's centre, and a canvas
+    // renderer.
+    UI::CanvasRenderer* MakeElement(::Transform& parent, const Vector2f& size,
+                                    const Vector2f& position = Vector2f(0, 0));
 };

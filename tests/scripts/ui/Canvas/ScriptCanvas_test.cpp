@@ -236,8 +236,7 @@ TEST_F(ScriptCanvasTest, AnImageAndATextRebuildThroughTheRegistryIntoTheCanvasBa
     CallPlayerLoopHook(kUIDisplayHook, 0);
     imageDraw = DrawWithIndices(device.Draws(), 6);
     ASSERT_NE(imageDraw, nullptr);
-    EXPECT_EQ(VertexOf(*imageDraw, imageDraw->ranges[0].baseVertex).colour,
-              (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(VertexOf(*imageDraw, imageDraw->ranges[0].baseVertex).colour, (std::array<uint8_t, 4>{0, 0, 255, 255}));
 }
 
 TEST_F(ScriptCanvasTest, ADisabledGraphicClearsItsRendererAndLeavesTheBatches)

@@ -4,141 +4,15 @@
 // will-render event, and its meshes reach the native canvas batches: the
 // recorded draws carry the image's quad and colour and the text's glyph
 // quads, a colour change is rebuilt on the next frame and nothing is
-// rebuilt when nothing changed; on llvmpipe the same UI is drawn, probed
-// and written as build/screens/ui-canvas-script.png (or into
-// VELORA_SCREENS_DIR).
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Text/TextGeneratorCache.h"
-#include "Runtime/Text/TextRegistration.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "scripts/ui/CanvasBinding.h"
-#include "scripts/ui/Image.h"
-#include "scripts/ui/Text.h"
-#include "scripts/ui/UIAssembly.h"
-#include "tests/scripts/engine/Canvas/CanvasScriptFixture.h"
-#include "tests/scripts/ui/GLES/NativeTextGenerator.h"
-#include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestPrograms.h"
+// rebuilt when nothing changed. Pixel snapping and raycast filtering come
+// from the engine's canvas and canvas groups.
+#include "tests/scripts/ui/Canvas/ScriptUI.h"
 
 namespace
 {
 const bool g_TextClassesAdded = (AddRenderLoopTestClasses(&RegisterTextClasses), true);
-
-namespace K = KovexEngine;
-namespace KUI = KovexEngine::UI;
-
-// The script's UI: an image of 100 x 50 left of the canvas centre and a
-// text of 120 x 40 right of it, each a graphic on its element's canvas
-// renderer.
-class ScriptUI
-{
-public:
-    ScriptUI(CanvasScriptTest& test, UI::Canvas& canvas, ::Transform& root, K::Material* material, K::Texture* white)
-    {
-        KUI::Graphic::whiteTexture() = white;
-        image.m_Color = {1, 0, 0, 1};
-        image.m_Material = material;
-        Bind(image, test.MakeElement(root, Vector2f(100, 50), Vector2f(-60, 0)), canvas, imageRenderer);
-
-        font = dynamic_cast<TextRenderingPrivate::Font*>(
-            ::Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicConvertCase;
-        font->m_FontSize = 20;
-        font->m_FontNames = {EngineString("WenQuanYi Micro Hei")};
-        std::ifstream file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        EXPECT_FALSE(bytes.empty());
-        font->m_FontData.assign(bytes.begin(), bytes.end());
-        atlas = dynamic_cast<Texture2D*>(
-            ::Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        font->m_Texture = atlas;
-        font->AwakeAfterLoad(0);
-        fontObject.m_CachedPtr = font;
-
-        text.fontData().m_Font = &fontObject;
-        text.fontData().m_FontSize = 20;
-        text.fontData().m_Alignment = 4; // middle centre
-        text.set_text("Hi");
-        text.m_Color = {1, 1, 1, 1};
-        text.m_Material = material;
-        text.makeGenerator = [this](int) -> std::unique_ptr<KUI::TextGenerator>
-        { return std::make_unique<NativeTextGenerator>(*font); };
-        K::Texture* atlasObject = CanvasScriptTest::Managed<K::Texture>(atlas);
-        text.fontInfo = [atlasObject](K::Object*) { return KUI::FontInfo{true, 0, atlasObject}; };
-        Bind(text, test.MakeElement(root, Vector2f(120, 40), Vector2f(70, 0)), canvas, textRenderer);
-    }
-    ~ScriptUI()
-    {
-        image.OnDisable();
-        text.OnDisable();
-        ClearGeneratorCache();
-        DestroySingleObject(font);
-        DestroySingleObject(atlas);
-    }
-
-    KUI::Image image;
-    KUI::Text text;
-    std::unique_ptr<KUI::EngineCanvasRenderer> imageRenderer, textRenderer;
-    UI::CanvasRenderer* imageNative = nullptr;
-    UI::CanvasRenderer* textNative = nullptr;
-
-private:
-    void Bind(KUI::Graphic& graphic, UI::CanvasRenderer* native, UI::Canvas& canvas,
-              std::unique_ptr<KUI::EngineCanvasRenderer>& renderer)
-    {
-        (&graphic == &image ? imageNative : textNative) = native;
-        renderer = std::make_unique<KUI::EngineCanvasRenderer>(CanvasScriptTest::Managed<K::CanvasRenderer>(native));
-        UI::RectTransform* rect = AsRectTransform(static_cast<::Transform*>(native->GetGameObject().GetTransform()));
-        const Rectf r = rect->GetRect();
-        graphic.host.rect = {r.x, r.y, r.width, r.height};
-        graphic.host.renderer = renderer.get();
-        KUI::UseCanvas(graphic.host, CanvasScriptTest::Managed<K::Canvas>(&canvas),
-                       CanvasScriptTest::Managed<K::RectTransform>(rect));
-        graphic.OnEnable();
-    }
-
-    TextRenderingPrivate::Font* font = nullptr;
-    Texture2D* atlas = nullptr;
-    K::Object fontObject{};
-};
 }
-
-class ScriptCanvasTestBase : public CanvasScriptTest
-{
-public:
-    static void SetUpTestSuite()
-    {
-        KUI::RegisterUIAssembly();
-        StartScripting({"KovexEngine.dll", "KovexEngine.UI.dll"});
-    }
-
-protected:
-    void SetUp() override
-    {
-        CanvasScriptTest::SetUp();
-        KUI::CanvasUpdateRegistry::instance().Reset();
-        KUI::GraphicRegistry::instance().Reset();
-    }
-    void TearDown() override
-    {
-        KUI::CanvasUpdateRegistry::instance().Reset();
-        KUI::GraphicRegistry::instance().Reset();
-        CanvasScriptTest::TearDown();
-    }
-};
+using namespace script_canvas;
 
 namespace
 {
@@ -252,4 +126,70 @@ TEST_F(ScriptCanvasTest, ADisabledGraphicClearsItsRendererAndLeavesTheBatches)
     EXPECT_EQ(ui.imageNative->GetMaterialCount(), 0) << "cleared";
     Frame();
     EXPECT_EQ(canvas->GetBatchData().usedBatches, 1) << "only the text is left";
+}
+
+// At scale factor 2 an element of 100.3 x 50.7 at the centre has the rect
+// (-50.15, -25.35, 100.3, 50.7), whose edges snap to the half-unit pixel
+// grid as (-50, -25.5, 100, 51); without pixel snapping it stays.
+TEST_F(ScriptCanvasTest, APixelPerfectCanvasSnapsTheGraphicsRect)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    canvas->SetScaleFactor(2);
+    UI::CanvasRenderer* native = MakeElement(TransformOf(*canvas), Vector2f(100.3f, 50.7f));
+    UI::RectTransform* rect = AsRectTransform(&TransformOf(*native));
+    KUI::Image image;
+    const Rectf r = rect->GetRect();
+    image.host.rect = {r.x, r.y, r.width, r.height};
+    struct Case
+    {
+        bool pixelPerfect;
+        KovexEngine::Rect expected;
+    };
+    for (const Case& c : {Case{true, {-50, -25.5f, 100, 51}}, Case{false, {-50.15f, -25.35f, 100.3f, 50.7f}}})
+    {
+        canvas->SetPixelPerfect(c.pixelPerfect);
+        KUI::UseCanvas(image.host, Managed<K::Canvas>(canvas), Managed<K::RectTransform>(rect));
+        const KovexEngine::Rect adjusted = image.GetPixelAdjustedRect();
+        EXPECT_FLOAT_EQ(adjusted.x, c.expected.x) << "pixel perfect " << c.pixelPerfect;
+        EXPECT_FLOAT_EQ(adjusted.y, c.expected.y);
+        EXPECT_FLOAT_EQ(adjusted.width, c.expected.width);
+        EXPECT_FLOAT_EQ(adjusted.height, c.expected.height);
+    }
+    KUI::UseCanvas(image.host, nullptr, Managed<K::RectTransform>(rect));
+    EXPECT_FALSE(image.host.canvas.alive);
+    EXPECT_EQ(image.GetPixelAdjustedRect().x, r.x) << "no canvas, no snapping";
+}
+
+// A graphic under two canvas groups: a group that does not block raycasts
+// refuses the graphic's hits, unless a group nearer the graphic ignores
+// its parent groups.
+TEST_F(ScriptCanvasTest, CanvasGroupsFilterAGraphicsRaycastsUpTheHierarchy)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    auto group = [&](const char* name, ::Transform& parent)
+    {
+        Kovex::GameObject* gameObject = CreateGameObject(name, {"RectTransform", "CanvasGroup"});
+        static_cast<::Transform*>(gameObject->GetTransform())->SetParent(&parent, kLocalPositionStays);
+        return Get<UI::CanvasGroup>(gameObject);
+    };
+    UI::CanvasGroup* outer = group("Outer", TransformOf(*canvas));
+    UI::CanvasGroup* inner = group("Inner", TransformOf(*outer));
+    struct Case
+    {
+        bool outerBlocks, innerBlocks, innerIgnoresParents, hit;
+    };
+    for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false}, Case{false, true, true, true},
+                          Case{true, false, true, false}})
+    {
+        outer->SetBlocksRaycasts(c.outerBlocks);
+        inner->SetBlocksRaycasts(c.innerBlocks);
+        inner->SetIgnoreParentGroups(c.innerIgnoresParents);
+        KUI::Image image;
+        // The graphic's own level, its parent's, then the parent's parent's.
+        image.host.raycastFilters = {{},
+                                     {KUI::CanvasGroupFilter(Managed<K::CanvasGroup>(inner))},
+                                     {KUI::CanvasGroupFilter(Managed<K::CanvasGroup>(outer))}};
+        EXPECT_EQ(image.Raycast({0, 0}), c.hit)
+            << "outer " << c.outerBlocks << ", inner " << c.innerBlocks << ", ignores " << c.innerIgnoresParents;
+    }
 }

@@ -75,6 +75,56 @@ void EngineCanvasRenderer::Clear()
     CanvasRenderer_Clear(m_Renderer, nullptr);
 }
 
+void EngineCanvasRenderer::SetColor(Color color)
+{
+    CanvasRenderer_SetColor(m_Renderer, color, nullptr);
+}
+
+Color EngineCanvasRenderer::GetColor() const
+{
+    return CanvasRenderer_GetColor(m_Renderer, nullptr);
+}
+
+int EngineCanvasRenderer::absoluteDepth() const
+{
+    return CanvasRenderer_get_absoluteDepth(m_Renderer, nullptr);
+}
+
+bool EngineCanvasRenderer::hasMoved() const
+{
+    return CanvasRenderer_get_hasMoved(m_Renderer, nullptr);
+}
+
+void EngineCanvasRenderer::set_cull(bool cull)
+{
+    CanvasRenderer_set_cull(m_Renderer, cull, nullptr);
+}
+
+void EngineCanvasRenderer::EnableRectClipping(Rect rect)
+{
+    CanvasRenderer_EnableRectClipping(m_Renderer, rect, nullptr);
+}
+
+void EngineCanvasRenderer::DisableRectClipping()
+{
+    CanvasRenderer_DisableRectClipping(m_Renderer, nullptr);
+}
+
+void EngineCanvasRenderer::set_hasPopInstruction(bool value)
+{
+    CanvasRenderer_set_hasPopInstruction(m_Renderer, value, nullptr);
+}
+
+void EngineCanvasRenderer::set_popMaterialCount(int count)
+{
+    CanvasRenderer_set_popMaterialCount(m_Renderer, count, nullptr);
+}
+
+void EngineCanvasRenderer::SetPopMaterial(Object* material, int index)
+{
+    CanvasRenderer_SetPopMaterial(m_Renderer, reinterpret_cast<Material*>(material), index, nullptr);
+}
+
 CanvasKey CanvasKeyOf(Canvas* canvas)
 {
     return CanvasKey{canvas, Alive(canvas)};

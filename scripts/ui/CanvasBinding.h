@@ -23,6 +23,16 @@ public:
     void SetMaterial(Object* material, int index) override;
     void SetTexture(Object* texture) override;
     void Clear() override;
+    void SetColor(Color color) override;
+    Color GetColor() const override;
+    int absoluteDepth() const override;
+    bool hasMoved() const override;
+    void set_cull(bool cull) override;
+    void EnableRectClipping(Rect rect) override;
+    void DisableRectClipping() override;
+    void set_hasPopInstruction(bool value) override;
+    void set_popMaterialCount(int count) override;
+    void SetPopMaterial(Object* material, int index) override;
 
     CanvasRenderer* renderer() const { return m_Renderer; }
     // The script mesh every graphic's geometry goes through.

@@ -193,3 +193,56 @@ TEST_F(ScriptCanvasTest, CanvasGroupsFilterAGraphicsRaycastsUpTheHierarchy)
             << "outer " << c.outerBlocks << ", inner " << c.innerBlocks << ", ignores " << c.innerIgnoresParents;
     }
 }
+
+// What masks, clipping and colour fades set on a graphic's renderer goes
+// to the native renderer through the engine's CanvasRenderer.
+TEST_F(ScriptCanvasTest, TheGraphicsRendererCallsReachTheNativeRenderer)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    UI::CanvasRenderer* native = MakeElement(TransformOf(*canvas), Vector2f(10, 10));
+    KUI::EngineCanvasRenderer renderer(Managed<K::CanvasRenderer>(native));
+    Kovex::Material* material = MakeUIMaterial("UI/Test");
+    K::Material* managedMaterial = Managed<K::Material>(material);
+
+    renderer.SetMaterial(managedMaterial, 2);
+    EXPECT_EQ(native->GetMaterialCount(), 3) << "slots up to the one set";
+    renderer.SetMaterial(managedMaterial, 0);
+    EXPECT_EQ(native->GetMaterialCount(), 3);
+    KUI::MeshStreams quad;
+    quad.vertices = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    quad.colors.assign(4, K::Color32{255, 255, 255, 255});
+    quad.uv0.assign(4, K::Vector2{0, 0});
+    quad.uv1 = quad.uv0;
+    quad.normals.assign(4, K::Vector3{0, 0, -1});
+    quad.tangents.assign(4, K::Vector4{1, 0, 0, -1});
+    quad.triangles = {0, 1, 2, 2, 3, 0};
+    renderer.SetMesh(quad);
+    EXPECT_EQ(renderer.absoluteDepth(), -1);
+    EXPECT_TRUE(renderer.hasMoved());
+
+    renderer.SetColor({0.25f, 0.5f, 0.75f, 1});
+    renderer.EnableRectClipping({-1, -2, 30, 40});
+    renderer.set_hasPopInstruction(true);
+    renderer.set_popMaterialCount(1);
+    renderer.SetPopMaterial(managedMaterial, 0);
+    Frame();
+    EXPECT_EQ(renderer.GetColor().b, 0.75f);
+    EXPECT_EQ(native->GetColor().g, 0.5f);
+    EXPECT_EQ(renderer.absoluteDepth(), 0);
+    EXPECT_FALSE(renderer.hasMoved());
+    EXPECT_TRUE(native->GetHasPopInstruction());
+    EXPECT_EQ(native->GetPopMaterialCount(), 1);
+    const UI::CanvasElementRecord& record = canvas->GetRenderData().records[size_t(native->GetMainSlot().recordIndex)];
+    EXPECT_EQ(record.clipEnabled, 1);
+    EXPECT_EQ(record.clipRect, Rectf(-1, -2, 30, 40));
+    EXPECT_EQ(record.color.r, 0.25f);
+    ASSERT_NE(native->GetPopSlot().recordIndex, -1) << "the pop slot is drawn after the children";
+
+    renderer.DisableRectClipping();
+    renderer.set_cull(true);
+    EXPECT_TRUE(renderer.cull());
+    EXPECT_TRUE(native->GetCull());
+    Frame();
+    EXPECT_EQ(canvas->GetRenderData().records[size_t(native->GetMainSlot().recordIndex)].clipEnabled, 0);
+    EXPECT_TRUE(canvas->GetBatchData().groups.empty()) << "culled";
+}

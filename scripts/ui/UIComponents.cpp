@@ -6,6 +6,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -123,8 +124,9 @@ ZarvikImage* Register()
     Stored(graphic, "m_RaycastTarget", &GraphicObject::m_RaycastTarget);
     graphic.field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)
         .method<&Graphic_ctor>(".ctor")
-        .attribute(GetAttributeClasses().disallowMultipleComponent)
-        .done();
+        .attribute(GetAttributeClasses().disallowMultipleComponent);
+    RegisterGraphicComponentHooks(graphic);
+    graphic.done();
 
     zarvik::ClassDef<MaskableGraphicObject>(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class)
         .flags(kZarvikClassAbstract)

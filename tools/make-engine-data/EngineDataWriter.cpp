@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -154,7 +157,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
         std::vector<MonoScript*> scripts;
-        std::string unbound; // a script class whose stored fields could not be set
+        std::string unbound;          // a script class whose stored fields could not be set
+        std::string refusedComponent; // why an engine component could not be added
         auto addRoot = [&](Kovex::GameObject* gameObject)
         {
             roots.push_back(gameObject);
@@ -164,9 +168,37 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         };
         for (int i = 0; i < gameObjects; ++i)
             addRoot(CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"}));
+        std::map<std::string, Kovex::GameObject*> named;
         for (const EngineDataDescription::ScriptedObject& entry : scripted)
         {
-            // The script asset first, so a reader meets it before its users.
+            const auto& extra = entry.components;
+            const bool rect = std::find(extra.begin(), extra.end(), "RectTransform") != extra.end();
+            Kovex::GameObject* gameObject =
+                CreateGameObject(entry.name.c_str(), {rect ? "RectTransform" : "Transform"});
+            for (const std::string& component : extra)
+                if (component != "RectTransform" &&
+                    AddComponentByClassName(*gameObject, component.c_str(), &refusedComponent) == nullptr &&
+                    refusedComponent.empty())
+                    refusedComponent = "no component " + component;
+            if (entry.componentFields && refusedComponent.empty())
+                entry.componentFields(*gameObject);
+            named[entry.name] = gameObject;
+            auto parent = named.find(entry.parent);
+            if (!entry.parent.empty() && parent != named.end())
+            {
+                static_cast<Transform*>(gameObject->GetTransform())
+                    ->SetParent(static_cast<Transform*>(parent->second->GetTransform()), kLocalPositionStays);
+                objects.push_back(gameObject);
+                for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+                    objects.push_back(&gameObject->GetComponentAtIndex(c));
+            }
+            if (entry.className.empty())
+            {
+                if (entry.parent.empty())
+                    addRoot(gameObject);
+                continue;
+            }
+            // The script asset before the behaviour that uses it.
             MonoScript* script = static_cast<MonoScript*>(
                 Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject, kCreateObjectDefault));
             script->Reset();
@@ -174,7 +206,6 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                          EngineString(entry.assembly.c_str()), false);
             scripts.push_back(script);
             objects.push_back(script);
-            Kovex::GameObject* gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});
             std::string refused;
             if (MonoBehaviour* behaviour =
                     static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
@@ -189,8 +220,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                     else if (unbound.empty())
                         unbound = entry.className;
                 }
+                if (!entry.parent.empty())
+                    objects.push_back(behaviour);
             }
-            addRoot(gameObject);
+            if (entry.parent.empty())
+                addRoot(gameObject);
         }
         FirstLevelScene scene;
         const bool made = !withScene || MakeFirstLevelScene(scene, bakedFloor);
@@ -211,7 +245,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             objects.push_back(scene.lightmapSettings);
             sceneLightmapSettings = true;
         }
-        const bool added = unbound.empty() && made && AddObjectsWithLocalReferences(writer, pathID, objects);
+        const bool added = unbound.empty() && refusedComponent.empty() && made &&
+                           AddObjectsWithLocalReferences(writer, pathID, objects);
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
@@ -220,7 +255,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         if (!added)
         {
             error = !unbound.empty() ? "the managed runtime does not know script class " + unbound + " of " + name
-                                     : std::string("could not write the game objects of ") + name;
+                    : !refusedComponent.empty() ? refusedComponent + " in " + name
+                                                : std::string("could not write the game objects of ") + name;
             return false;
         }
         pathID += static_cast<int64_t>(objects.size());

@@ -246,3 +246,54 @@ TEST_F(ScriptCanvasTest, TheGraphicsRendererCallsReachTheNativeRenderer)
     EXPECT_EQ(canvas->GetRenderData().records[size_t(native->GetMainSlot().recordIndex)].clipEnabled, 0);
     EXPECT_TRUE(canvas->GetBatchData().groups.empty()) << "culled";
 }
+
+// An Image component added by script to an element under a canvas: the
+// engine enables it, it binds to the element's canvas renderer and canvas,
+// and its quad reaches the canvas's batches; disabled, its renderer is
+// cleared; destroyed, it lets go of its logic object.
+TEST_F(ScriptCanvasTest, AnImageComponentAddedByScriptDrawsOnItsCanvas)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    const ColorRGBAf whiteTexel(1, 1, 1, 1);
+    KUI::Graphic::whiteTexture() = Managed<K::Texture>(MakePointTexture(1, 1, &whiteTexel));
+    UI::CanvasRenderer* native = MakeElement(TransformOf(*canvas), Vector2f(40, 20), Vector2f(30, 0));
+    K::GameObject* gameObject = Managed<K::GameObject>(&native->GetGameObject());
+    auto* image = K::GameObject_AddComponentT<KUI::ImageObject>(gameObject);
+    ASSERT_NE(image, nullptr);
+    KUI::Graphic* graphic = KUI::GraphicOf(image);
+    ASSERT_NE(graphic, nullptr) << "bound when the engine enabled it";
+    EXPECT_EQ(graphic->host.renderer != nullptr &&
+                  static_cast<KUI::EngineCanvasRenderer*>(graphic->host.renderer)->renderer() ==
+                      Managed<K::CanvasRenderer>(native),
+              true);
+    EXPECT_TRUE(graphic->host.canvas.alive);
+    EXPECT_EQ(graphic->host.canvas.canvas, Managed<K::Canvas>(canvas));
+    EXPECT_EQ(graphic->host.rect.width, 40.0f);
+    EXPECT_EQ(graphic->host.rect.x, -20.0f);
+    EXPECT_EQ(graphic->host.transformDepth, 1);
+
+    image->m_Color = {0, 1, 0, 1};
+    image->m_Material = Managed<K::Material>(MakeUIMaterial("UI/Test"));
+    graphic->SetAllDirty();
+    Frame();
+    ASSERT_NE(native->GetMainSlot().recordIndex, -1);
+    const UI::CanvasElementRecord& record = canvas->GetRenderData().records[size_t(native->GetMainSlot().recordIndex)];
+    EXPECT_EQ(record.subMeshes[0].vertexCount, 4u);
+    // The element sits 30 units right of the centre: its quad spans 10..50.
+    EXPECT_FLOAT_EQ(record.canvasBounds.min.x, 10.0f);
+    EXPECT_FLOAT_EQ(record.canvasBounds.max.x, 50.0f);
+    EXPECT_EQ(canvas->GetBatchData().usedBatches, 1);
+
+    K::Behaviour_set_enabled(image, false, nullptr);
+    EXPECT_EQ(native->GetMaterialCount(), 0) << "disabled: the renderer is cleared";
+    Frame();
+    EXPECT_EQ(canvas->GetBatchData().usedBatches, 0);
+
+    // Enabled again, it is rebuilt from its stored fields.
+    K::Behaviour_set_enabled(image, true, nullptr);
+    Frame();
+    EXPECT_EQ(canvas->GetBatchData().usedBatches, 1);
+
+    K::Object_DestroyImmediateNoAssets(nullptr, image, nullptr);
+    EXPECT_EQ(image->m_Peer, nullptr);
+}

@@ -24,6 +24,7 @@
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "scripts/ui/CanvasBinding.h"
+#include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/Image.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/UIAssembly.h"

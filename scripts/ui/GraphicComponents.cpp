@@ -193,12 +193,6 @@ Graphic* GraphicOf(GraphicObject* component)
     return peer->graphic.get();
 }
 
-void RefreshGraphicHost(GraphicObject* component)
-{
-    if (GraphicPeer* peer = BoundPeer(component))
-        Fill(component, *peer);
-}
-
 void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic)
 {
     graphic.virtual_method<&Graphic_OnEnable>("OnEnable")

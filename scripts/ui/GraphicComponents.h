@@ -30,10 +30,6 @@ struct GraphicPeer
 // that is not bound (a text) or whose native object is gone.
 Graphic* GraphicOf(GraphicObject* component);
 
-// Reads the host's engine side again: rect, pivot, depth, activity,
-// renderer and canvas.
-void RefreshGraphicHost(GraphicObject* component);
-
 // The engine's hooks, as the Graphic class's methods.
 void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic);
 }

@@ -297,3 +297,31 @@ TEST_F(ScriptCanvasTest, AnImageComponentAddedByScriptDrawsOnItsCanvas)
     K::Object_DestroyImmediateNoAssets(nullptr, image, nullptr);
     EXPECT_EQ(image->m_Peer, nullptr);
 }
+
+// A RawImage component shows the rectangle of its texture it is given.
+TEST_F(ScriptCanvasTest, ARawImageComponentAddedByScriptDrawsItsTexture)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    const ColorRGBAf texel(0, 0, 1, 1);
+    Texture2D* texture = MakePointTexture(1, 1, &texel);
+    UI::CanvasRenderer* native = MakeElement(TransformOf(*canvas), Vector2f(64, 32));
+    auto* raw = K::GameObject_AddComponentT<KUI::RawImageObject>(Managed<K::GameObject>(&native->GetGameObject()));
+    ASSERT_NE(KUI::GraphicOf(raw), nullptr);
+    raw->m_Texture = Managed<K::Texture>(texture);
+    raw->m_UVRect = {0.5f, 0, 0.5f, 1};
+    raw->m_Material = Managed<K::Material>(MakeUIMaterial("UI/Test"));
+    KUI::GraphicOf(raw)->SetAllDirty();
+    Frame();
+    ASSERT_NE(native->GetMainSlot().recordIndex, -1);
+    const UI::CanvasElementRecord& record = canvas->GetRenderData().records[size_t(native->GetMainSlot().recordIndex)];
+    EXPECT_EQ(record.subMeshes[0].vertexCount, 4u);
+    EXPECT_EQ(record.texture, texture->GetTextureID()) << "its own texture, not the white one";
+    device.ClearDraws();
+    CallPlayerLoopHook(kUIDisplayHook, 0);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    // The first vertex is the bottom-left corner, at u = 0.5.
+    float u = 0;
+    std::memcpy(&u, draw.vertices.data() + size_t(draw.ranges[0].baseVertex) * 60 + 28, 4);
+    EXPECT_EQ(u, 0.5f);
+}

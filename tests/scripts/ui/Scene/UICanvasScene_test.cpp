@@ -99,8 +99,9 @@ protected:
             rect->SetSizeDelta(Vector2f(40, 20));
             rect->SetAnchoredPosition(Vector2f(30, 0));
         };
-        picture.storedFields = [](::MonoBehaviour& behaviour)
-        { reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = {0, 1, 0, 1}; };
+        picture.storedFields = [](::MonoBehaviour& behaviour) {
+            reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = {0, 1, 0, 1};
+        };
         description.firstLevelScripts = {canvas, picture};
     }
 
@@ -141,7 +142,8 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
 
     // The built-in resources hold no UI material: the image draws with one
     // of the test's.
-    auto* shader = dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* shader =
+        dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(shader, nullptr);
     shader->SetScript("Shader \"UI/Test\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n }\n}\n}\n");
     Kovex::Material* nativeMaterial = Kovex::Material::CreateMaterial(*shader, 0);
@@ -157,7 +159,8 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
     EXPECT_FALSE(graphic->verticesDirty()) << "rebuilt by the will-render step";
     auto* renderer = On<::UI::CanvasRenderer>(*Named("Picture"));
     ASSERT_NE(renderer->GetMainSlot().recordIndex, -1);
-    const ::UI::CanvasElementRecord& record = canvas->GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)];
+    const ::UI::CanvasElementRecord& record =
+        canvas->GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)];
     EXPECT_EQ(record.subMeshes[0].vertexCount, 4u);
     EXPECT_FLOAT_EQ(record.canvasBounds.min.x, 10.0f);
     EXPECT_FLOAT_EQ(record.canvasBounds.max.x, 50.0f);

@@ -602,3 +602,103 @@ TEST_F(RectTransformFlipTest, TransposingSwapsPivotAndSizeAndWithoutKeepingTheRe
     EXPECT_EQ(swapped.y, 1.0f);
 }
 }
+
+namespace KovexEngine
+{
+namespace
+{
+// Lists as the class library lays a List<T> out, of the stream types.
+struct StreamList : ZarvikObject
+{
+    ZarvikArray* _items;
+    int32_t _size;
+    int32_t _version;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct StreamVertex
+{
+    Vector3 position, normal;
+    Color32 color;
+    Vector2 uv0, uv1;
+    Vector4 tangent;
+    static inline ZarvikClass* zarvik_class;
+};
+static_assert(sizeof(StreamVertex) == 60);
+
+ZarvikClass* ListClass()
+{
+    static ZarvikClass* list = []
+    {
+        ZarvikImage* image = zarvik::register_image("CanvasStreamLists.dll");
+        zarvik::ClassDef<StreamVertex>(image, "Tests", "UIVertex").done();
+        return zarvik::ClassDef<StreamList>(image, "Tests", "List`1")
+            .field("_items", &StreamList::_items)
+            .field("_size", &StreamList::_size)
+            .field("_version", &StreamList::_version)
+            .done();
+    }();
+    return list;
+}
+
+StreamList* NewList(ZarvikClass* element, int32_t size)
+{
+    auto* list = reinterpret_cast<StreamList*>(zarvik_object_new(ListClass()));
+    list->_items = zarvik_array_new(element, uintptr_t(size));
+    list->_size = size;
+    list->_version = 0;
+    return list;
+}
+
+template <class T>
+T& At(StreamList* list, int i)
+{
+    return zarvik::ArrayAt<T>(list->_items, i);
+}
+
+struct Streams
+{
+    StreamList* positions = NewList(Vector3::zarvik_class, 0);
+    StreamList* colors = NewList(Color32::zarvik_class, 0);
+    StreamList* uv0 = NewList(Vector2::zarvik_class, 0);
+    StreamList* uv1 = NewList(Vector2::zarvik_class, 0);
+    StreamList* normals = NewList(Vector3::zarvik_class, 0);
+    StreamList* tangents = NewList(Vector4::zarvik_class, 0);
+    StreamList* indices = NewList(zarvik::corlib().int32, 0);
+};
+}
+
+TEST_F(CanvasApiTest, SplittingFourVerticesFillsEveryStreamAndNumbersThem)
+{
+    ListClass();
+    StreamList* verts = NewList(StreamVertex::zarvik_class, 4);
+    for (int i = 0; i < 4; ++i)
+        At<StreamVertex>(verts, i) = StreamVertex{{float(i), 0, 0}, {0, 0, -1}, {uint8_t(i), 0, 0, 255},
+                                                  {0.5f, float(i)}, {0, 0},     {1, 0, 0, -1}};
+    Streams s;
+    CanvasRenderer_SplitUIVertexStreams(nullptr, verts, s.positions, s.colors, s.uv0, s.uv1, s.normals, s.tangents,
+                                        s.indices, nullptr);
+    for (StreamList* list : {s.positions, s.colors, s.uv0, s.uv1, s.normals, s.tangents, s.indices})
+        EXPECT_EQ(list->_size, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(At<Vector3>(s.positions, i).x, float(i));
+        EXPECT_EQ(At<Color32>(s.colors, i).r, uint8_t(i));
+        EXPECT_EQ(At<Vector2>(s.uv0, i).y, float(i));
+        EXPECT_EQ(At<int32_t>(s.indices, i), i);
+    }
+
+    // Joined by the indices (0, 0, 1): the first vertex twice, then the second.
+    s.indices->_size = 3;
+    At<int32_t>(s.indices, 1) = 0;
+    At<int32_t>(s.indices, 2) = 1;
+    StreamList* joined = NewList(StreamVertex::zarvik_class, 0);
+    CanvasRenderer_CreateUIVertexStream(nullptr, joined, s.positions, s.colors, s.uv0, s.uv1, s.normals, s.tangents,
+                                        s.indices, nullptr);
+    ASSERT_EQ(joined->_size, 3);
+    EXPECT_EQ(At<StreamVertex>(joined, 0).position.x, 0.0f);
+    EXPECT_EQ(At<StreamVertex>(joined, 1).position.x, 0.0f);
+    EXPECT_EQ(At<StreamVertex>(joined, 2).position.x, 1.0f);
+    EXPECT_EQ(At<StreamVertex>(joined, 2).color.r, 1);
+}
+}

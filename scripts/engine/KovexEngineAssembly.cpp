@@ -6,6 +6,7 @@
 #include "scripts/engine/Audio.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
+#include "scripts/engine/Canvas.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Immediate.h"
@@ -93,6 +94,9 @@ ZarvikImage* Register()
     RegisterSocialRecords(image);
     RegisterGameCenterPlatform(image);
     RegisterIOSServices(image);
+    RegisterCanvas(image);
+    RegisterCanvasRenderer(image);
+    RegisterRectTransformUtility(image);
     return image;
 }
 }

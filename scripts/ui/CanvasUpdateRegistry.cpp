@@ -1,5 +1,9 @@
 #include "scripts/ui/CanvasUpdateRegistry.h"
 
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Canvas.h"
+#include "scripts/ui/UIAssembly.h"
+
 namespace KovexEngine::UI
 {
 namespace
@@ -8,6 +12,21 @@ bool ValidForUpdate(ICanvasElement* element)
 {
     return element != nullptr && element->IsAliveEngineObject();
 }
+
+const ZarvikMethod* g_PerformUpdate = nullptr;
+
+void CanvasUpdateRegistry_PerformUpdate(ZarvikObject*, const ZarvikMethod*)
+{
+    CanvasUpdateRegistry::instance().PerformUpdate();
+}
+}
+
+void RegisterCanvasUpdateRegistry(ZarvikImage* image)
+{
+    zarvik::ClassDef<ZarvikObject> registry(image, "KovexEngine.UI", "CanvasUpdateRegistry");
+    registry.flags(kZarvikClassSealed).static_method<&CanvasUpdateRegistry_PerformUpdate>("PerformUpdate");
+    g_PerformUpdate = registry.last_method();
+    registry.done();
 }
 
 CanvasUpdateRegistry& CanvasUpdateRegistry::instance()
@@ -18,7 +37,10 @@ CanvasUpdateRegistry& CanvasUpdateRegistry::instance()
 
 CanvasUpdateRegistry::CanvasUpdateRegistry()
 {
-    SubscribeToWillRenderCanvases([this] { PerformUpdate(); });
+    RegisterUIAssembly();
+    auto* handler = reinterpret_cast<WillRenderCanvases*>(
+        zarvik::NewDelegate(WillRenderCanvases::zarvik_class, nullptr, g_PerformUpdate));
+    Canvas_add_willRenderCanvases(nullptr, handler, nullptr);
 }
 
 void CanvasUpdateRegistry::Reset()

@@ -1,5 +1,5 @@
 // CanvasUpdateRegistry: where UI elements ask to be rebuilt before the
-// canvases draw. Once per frame, on the canvases' will-render notification,
+// canvases draw. Once per frame, on the canvases' will-render event,
 // the layout queue runs through Prelayout, Layout and PostLayout (parents
 // before children), the clip sources are culled and clipped, and the
 // graphic queue runs through PreRender and LatePreRender in queue order.
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/zarvik/Generated.h"
 #include "scripts/ui/Collections.h"
 
 namespace KovexEngine::UI
@@ -84,6 +85,7 @@ private:
     IndexedSet<ICanvasElement*> m_GraphicRebuildQueue;
 };
 
-// Hooks the registry's pass to the canvases' will-render notification.
-void SubscribeToWillRenderCanvases(std::function<void()> handler);
+// The registry's managed class, whose static PerformUpdate the registry
+// subscribes to the canvases' will-render event when it is made.
+void RegisterCanvasUpdateRegistry(ZarvikImage* image);
 }

@@ -33,6 +33,19 @@ public:
     virtual void SetMaterial(Object* material, int index) = 0;
     virtual void SetTexture(Object* texture) = 0;
     virtual void Clear() = 0;
+    // The renderer's own colour, which cross-fades tint, and its place in
+    // the canvas's draw order (-1 until the canvas has placed it).
+    virtual void SetColor(Color) {}
+    virtual Color GetColor() const { return {1, 1, 1, 1}; }
+    virtual int absoluteDepth() const { return -1; }
+    // Clipping and masking: what rect masks and stencil masks set.
+    virtual bool hasMoved() const { return true; }
+    virtual void set_cull(bool) {}
+    virtual void EnableRectClipping(Rect) {}
+    virtual void DisableRectClipping() {}
+    virtual void set_hasPopInstruction(bool) {}
+    virtual void set_popMaterialCount(int) {}
+    virtual void SetPopMaterial(Object*, int) {}
 };
 
 // A component that may refuse a raycast at a screen point

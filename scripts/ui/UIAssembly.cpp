@@ -1,7 +1,6 @@
 // The UI assembly's process-wide pieces: its log sink (the engine's error
-// log by default), the will-render-canvases subscribers, the pools'
-// double-release report and the graphic registry.
-#include <vector>
+// log by default), the pools' double-release report and the graphic
+// registry.
 
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Logging.h"
@@ -13,12 +12,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-std::vector<std::function<void()>>& WillRenderHandlers()
-{
-    static std::vector<std::function<void()>> handlers;
-    return handlers;
-}
-
 void EngineLogError(const std::string& message)
 {
     Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), nullptr);
@@ -49,17 +42,6 @@ void ReportPoolDoubleRelease()
 {
     if (UILog().logError)
         UILog().logError("Internal error. Trying to destroy object that is already released to pool.");
-}
-
-void SubscribeToWillRenderCanvases(std::function<void()> handler)
-{
-    WillRenderHandlers().push_back(std::move(handler));
-}
-
-void SendWillRenderCanvases()
-{
-    for (const auto& handler : WillRenderHandlers())
-        handler();
 }
 
 GraphicRegistry& GraphicRegistry::instance()

@@ -1,8 +1,7 @@
 // The UI assembly ("KovexEngine.UI.dll"): its registration with the
-// managed runtime (after the engine's assembly, whose classes it derives
-// from) and its entry from the engine, the canvases' will-render
-// notification, which runs every subscriber (the canvas update registry
-// first of all) in subscription order.
+// managed runtime, after the engine's assembly, whose classes it derives
+// from. The engine enters it through the canvases' will-render event, to
+// which the canvas update registry subscribes.
 #pragma once
 
 #include <vector>
@@ -12,7 +11,6 @@
 namespace KovexEngine::UI
 {
 ZarvikImage* RegisterUIAssembly();
-void SendWillRenderCanvases();
 
 // Stored fields that older data holds under an earlier name.
 struct FormerFieldName

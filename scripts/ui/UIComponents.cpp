@@ -5,6 +5,8 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -122,8 +124,9 @@ ZarvikImage* Register()
     Stored(graphic, "m_RaycastTarget", &GraphicObject::m_RaycastTarget);
     graphic.field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)
         .method<&Graphic_ctor>(".ctor")
-        .attribute(GetAttributeClasses().disallowMultipleComponent)
-        .done();
+        .attribute(GetAttributeClasses().disallowMultipleComponent);
+    RegisterGraphicComponentHooks(graphic);
+    graphic.done();
 
     zarvik::ClassDef<MaskableGraphicObject>(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class)
         .flags(kZarvikClassAbstract)
@@ -193,6 +196,7 @@ ZarvikImage* Register()
     zarvik::ClassDef<PositionAsUV1Object>(image, kNamespace, "PositionAsUV1", MeshEffectObject::zarvik_class)
         .method<&MeshEffect_ctor>(".ctor")
         .done();
+    RegisterCanvasUpdateRegistry(image);
     return image;
 }
 }

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -154,7 +157,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
         std::vector<MonoScript*> scripts;
-        std::string unbound; // a script class whose stored fields could not be set
+        std::string unbound;          // a script class whose stored fields could not be set
+        std::string refusedComponent; // why an engine component could not be added
         auto addRoot = [&](Kovex::GameObject* gameObject)
         {
             roots.push_back(gameObject);
@@ -164,12 +168,42 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         };
         for (int i = 0; i < gameObjects; ++i)
             addRoot(CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"}));
-        // Entries of one name share a game object, made by the first.
-        std::vector<Kovex::GameObject*> scriptedObjects;
-        std::map<std::string, Kovex::GameObject*> scriptedByName;
+        // Entries of one name share a game object, made by the first with its
+        // transform, components, fields and parent; every object is added
+        // once all its behaviours are on it, roots first, then the children
+        // in the order they were made (so a parent comes before its child).
+        std::map<std::string, Kovex::GameObject*> named;
+        std::vector<Kovex::GameObject*> scriptedRoots, scriptedChildren;
         for (const EngineDataDescription::ScriptedObject& entry : scripted)
         {
-            // The script asset first, so a reader meets it before its users.
+            Kovex::GameObject*& gameObject = named[entry.name];
+            if (gameObject == nullptr)
+            {
+                const auto& extra = entry.components;
+                const bool rect = std::find(extra.begin(), extra.end(), "RectTransform") != extra.end();
+                gameObject = CreateGameObject(entry.name.c_str(), {rect ? "RectTransform" : "Transform"});
+                for (const std::string& component : extra)
+                    if (component != "RectTransform" &&
+                        AddComponentByClassName(*gameObject, component.c_str(), &refusedComponent) == nullptr &&
+                        refusedComponent.empty())
+                        refusedComponent = "no component " + component;
+                if (entry.componentFields && refusedComponent.empty())
+                    entry.componentFields(*gameObject);
+                auto parent = entry.parent.empty() ? named.end() : named.find(entry.parent);
+                if (parent != named.end() && parent->second != gameObject)
+                {
+                    static_cast<Transform*>(gameObject->GetTransform())
+                        ->SetParent(static_cast<Transform*>(parent->second->GetTransform()), kLocalPositionStays);
+                    scriptedChildren.push_back(gameObject);
+                }
+                else
+                {
+                    scriptedRoots.push_back(gameObject);
+                }
+            }
+            if (entry.className.empty())
+                continue;
+            // The script asset before the behaviour that uses it.
             MonoScript* script = static_cast<MonoScript*>(
                 Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject, kCreateObjectDefault));
             script->Reset();
@@ -177,12 +211,6 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                          EngineString(entry.assembly.c_str()), false);
             scripts.push_back(script);
             objects.push_back(script);
-            Kovex::GameObject*& gameObject = scriptedByName[entry.name];
-            if (gameObject == nullptr)
-            {
-                gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});
-                scriptedObjects.push_back(gameObject);
-            }
             std::string refused;
             if (MonoBehaviour* behaviour =
                     static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
@@ -199,8 +227,14 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                 }
             }
         }
-        for (Kovex::GameObject* gameObject : scriptedObjects)
+        for (Kovex::GameObject* gameObject : scriptedRoots)
             addRoot(gameObject);
+        for (Kovex::GameObject* gameObject : scriptedChildren)
+        {
+            objects.push_back(gameObject);
+            for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+                objects.push_back(&gameObject->GetComponentAtIndex(c));
+        }
         FirstLevelScene scene;
         const bool made = !withScene || MakeFirstLevelScene(scene, bakedFloor);
         objects.insert(objects.end(), scene.assets.begin(), scene.assets.end());
@@ -220,7 +254,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             objects.push_back(scene.lightmapSettings);
             sceneLightmapSettings = true;
         }
-        const bool added = unbound.empty() && made && AddObjectsWithLocalReferences(writer, pathID, objects);
+        const bool added = unbound.empty() && refusedComponent.empty() && made &&
+                           AddObjectsWithLocalReferences(writer, pathID, objects);
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
@@ -229,7 +264,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         if (!added)
         {
             error = !unbound.empty() ? "the managed runtime does not know script class " + unbound + " of " + name
-                                     : std::string("could not write the game objects of ") + name;
+                    : !refusedComponent.empty() ? refusedComponent + " in " + name
+                                                : std::string("could not write the game objects of ") + name;
             return false;
         }
         pathID += static_cast<int64_t>(objects.size());

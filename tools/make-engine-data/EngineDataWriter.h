@@ -59,6 +59,15 @@ struct EngineDataDescription
         // fields on the behaviour's instance before the file is written, so
         // the file holds them.
         std::function<void(MonoBehaviour&)> storedFields;
+        // Engine components the game object carries before the behaviour,
+        // by class name ("RectTransform" in place of the Transform); with
+        // no class name the game object has no behaviour.
+        std::vector<std::string> components;
+        // An earlier entry's name: the game object is that one's child
+        // instead of a root.
+        std::string parent;
+        // Sets the engine components' fields before the file is written.
+        std::function<void(Kovex::GameObject&)> componentFields;
     };
     std::vector<ScriptedObject> firstLevelScripts;
     // When set, a second level ("level1" with "sharedassets1.assets", the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scripts/engine/Canvas.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/UITestLog.h"
@@ -64,7 +65,7 @@ TEST_F(CanvasUpdateRegistryTest, ParentsRebuildBeforeChildrenInEveryLayoutStage)
     EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&child));
     EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&parent));
     EXPECT_FALSE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&child));
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(g_Trace,
               (std::vector<std::string>{"parent:0", "child:0", "grandchild:0", "parent:1", "child:1", "grandchild:1",
                                         "parent:2", "child:2", "grandchild:2", "parent:layout-complete",
@@ -83,7 +84,7 @@ TEST_F(CanvasUpdateRegistryTest, AnExceptionInLayoutIsLoggedAndThePassGoesOn)
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(&thrower);
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(&other);
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&other);
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Log.exceptions, (std::vector<std::string>{"thrower"}));
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"thrower:0", "other:0", "thrower:1", "other:1", "thrower:2", "other:2",
                                                  "thrower:layout-complete", "other:layout-complete", "clip", "other:3",
@@ -115,13 +116,13 @@ TEST_F(CanvasUpdateRegistryTest, RequestsDuringThePassFollowTheFlags)
     };
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(&selfLayout);
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(&toGraphics);
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Log.errors.size(), 1u) << "the layout request inside the layout stages is refused";
     EXPECT_NE(std::find(g_Trace.begin(), g_Trace.end(), "toGraphics:3"), g_Trace.end());
     EXPECT_EQ(std::find(g_Trace.begin(), g_Trace.end(), "toLayout:0"), g_Trace.end());
 
     g_Trace.clear();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(g_Trace.front(), "toLayout:0") << "the request from the graphic stage runs in the next pass";
 }
 
@@ -132,7 +133,7 @@ TEST_F(CanvasUpdateRegistryTest, DestroyedElementsAreDroppedAndNotified)
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&gone);
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&kept);
     gone.destroyed = true;
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"gone:layout-complete", "gone:graphic-complete", "clip", "kept:3",
                                                  "kept:4", "kept:graphic-complete"}));
 }
@@ -143,7 +144,7 @@ TEST_F(CanvasUpdateRegistryTest, UnregisteringNotifiesAndClippingRunsOnEmptyQueu
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(&never);
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"never:layout-complete", "never:graphic-complete"}));
     g_Trace.clear();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"clip"}));
 
     Element queued("queued", 0);
@@ -154,7 +155,7 @@ TEST_F(CanvasUpdateRegistryTest, UnregisteringNotifiesAndClippingRunsOnEmptyQueu
     };
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&queued);
     g_Trace.clear();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     ASSERT_EQ(m_Log.errors.size(), 1u) << "removal inside the graphic loop is refused for that queue";
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"clip", "queued:3", "queued:layout-complete", "queued:4",
                                                  "queued:graphic-complete"}));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "scripts/engine/Canvas.h"
 #include "scripts/ui/Graphic.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/UITestLog.h"
@@ -89,7 +90,7 @@ TEST_F(GraphicTest, TheDefaultQuadFillsTheRect)
     Host(graphic, {-50, -25, 100, 50});
     graphic.m_Color = {1, 0.5f, 0, 1};
     graphic.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     ExpectQuad(m_Renderer.mesh, {{-50, -25, 0, 0}, {-50, 25, 0, 1}, {50, 25, 1, 1}, {50, -25, 1, 0}});
     EXPECT_EQ(m_Renderer.mesh.colors[0].g, 127);
     EXPECT_EQ(m_Renderer.texture, &kWhite);
@@ -123,12 +124,12 @@ TEST_F(GraphicTest, ACulledRendererKeepsTheDirtFlags)
     Host(graphic, {0, 0, 10, 10});
     graphic.OnEnable();
     m_Renderer.culled = true;
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.meshes, 0);
     EXPECT_TRUE(graphic.verticesDirty());
     m_Renderer.culled = false;
     graphic.SetVerticesDirty();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.meshes, 1);
     EXPECT_FALSE(graphic.verticesDirty());
 }
@@ -140,7 +141,7 @@ TEST_F(GraphicTest, ADisabledGraphicIsNotRebuiltAndItsRendererIsCleared)
     graphic.OnEnable();
     EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(graphic.host.canvas).Count(), 1);
     graphic.OnDisable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.meshes, 0);
     EXPECT_EQ(m_Renderer.clears, 1);
     const IndexedSet<Graphic*>& set = GraphicRegistry::GetGraphicsForCanvas(graphic.host.canvas);
@@ -168,7 +169,7 @@ TEST_F(GraphicTest, MeshModifiersRewriteBothMeshPaths)
     Host(legacy, {0, 0, 10, 10});
     legacy.host.meshModifiers = {&shadow};
     legacy.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.mesh.vertices.size(), 12u);
 
     RawImage raw; // the vertex-helper form
@@ -176,7 +177,7 @@ TEST_F(GraphicTest, MeshModifiersRewriteBothMeshPaths)
     Outline outline;
     raw.host.meshModifiers = {&outline};
     raw.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.mesh.vertices.size(), 30u);
 }
 
@@ -185,7 +186,7 @@ TEST_F(GraphicTest, ANegativeRectGivesAnEmptyMesh)
     RawImage raw;
     Host(raw, {0, 0, -5, 10});
     raw.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.meshes, 1);
     EXPECT_TRUE(m_Renderer.mesh.vertices.empty());
 }
@@ -208,19 +209,19 @@ TEST_F(GraphicTest, RawImageMapsItsUVRect)
     raw.set_texture(&kVideoFrame);
     raw.OnEnable();
     raw.set_uvRect({0.5f, 0, 0.5f, 1});
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     ExpectQuad(m_Renderer.mesh, {{0, 0, 0.5f, 0}, {0, 100, 0.5f, 1}, {200, 100, 1, 1}, {200, 0, 1, 0}});
     EXPECT_EQ(m_Renderer.texture, &kVideoFrame);
 
     raw.set_uvRect({1, 0, -1, 1}); // mirrored
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_FLOAT_EQ(m_Renderer.mesh.uv0[0].x, 1.0f);
     EXPECT_FLOAT_EQ(m_Renderer.mesh.uv0[2].x, 0.0f);
 
     const int meshes = m_Renderer.meshes;
     raw.set_uvRect({1, 0, -1, 1});
     raw.set_texture(&kVideoFrame);
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.meshes, meshes) << "the same values cause no rebuild";
 }
 
@@ -229,7 +230,7 @@ TEST_F(GraphicTest, RawImageWithoutATextureDrawsTheWhiteTexture)
     RawImage raw;
     Host(raw, {0, 0, 10, 10});
     raw.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.mesh.vertices.size(), 4u);
     EXPECT_EQ(m_Renderer.texture, &kWhite);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scripts/engine/Canvas.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/UITestLog.h"
@@ -223,7 +224,7 @@ TEST_F(TextTest, SettersMarkWhatTheyChange)
     EXPECT_EQ(layoutMarks, 1) << "emptying marks vertices only";
     EXPECT_EQ(text.text(), "");
 
-    SendWillRenderCanvases(); // clears the dirt (no renderer)
+    Canvas_SendWillRenderCanvases(nullptr, nullptr); // clears the dirt (no renderer)
     Text other;
     Place(other);
     int vertices = 0;
@@ -317,14 +318,14 @@ TEST_F(TextTest, AnAtlasRebuildRegeneratesAtOnceOnlyInsideTheStages)
     text.host.renderer = &renderer;
     text.set_text("a");
     text.OnEnable();
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(renderer.meshes, 1);
 
     FontUpdateTracker::RebuildForFont(&g_Font);
     EXPECT_TRUE(text.verticesDirty()) << "outside the stages: marked fully dirty";
     EXPECT_EQ(renderer.meshes, 1);
     EXPECT_EQ(generators[0]->invalidations, 1) << "the rebuild forgets the last layout";
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(renderer.meshes, 2);
 
     struct Trigger : ICanvasElement
@@ -341,7 +342,7 @@ TEST_F(TextTest, AnAtlasRebuildRegeneratesAtOnceOnlyInsideTheStages)
         std::string Describe() const override { return "trigger"; }
     } trigger;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(&trigger);
-    SendWillRenderCanvases();
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(renderer.meshes, 3) << "inside the graphic stage: regenerated at once";
     EXPECT_TRUE(log.errors.empty());
     text.OnDisable();

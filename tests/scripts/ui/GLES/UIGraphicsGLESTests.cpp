@@ -3,8 +3,8 @@
 // width while the centre stretches, a radial fill at 0.3, and a raw image
 // showing the right half of a texture, with an outline effect on the raw
 // image. Each graphic builds its mesh through its own OnPopulateMesh and
-// mesh modifiers; the meshes reach the native canvas renderers as they
-// would through the canvas renderer's mesh call. The picture is written as
+// mesh modifiers; meshes, materials and textures reach the native canvas
+// renderers through the engine assembly's CanvasRenderer. The picture is written as
 // build/screens/ui-graphics.png (or into VELORA_SCREENS_DIR) and probed
 // against colours and places worked out by hand.
 #include <gtest/gtest.h>
@@ -28,10 +28,14 @@
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "scripts/engine/Canvas.h"
+#include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/Image.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/UI/UITestSupport.h"
+#include "tests/scripts/engine/Canvas/CanvasScriptFixture.h"
+#include "tests/scripts/ui/GLES/NativeTextGenerator.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
@@ -42,13 +46,13 @@ constexpr int kSize = 256;
 }
 using namespace KovexEngine::UI;
 
-class UIGraphicsGLESTest : public UITest
+class UIGraphicsGLESTest : public CanvasScriptTest
 {
 public:
-    Mesh* MakeMeshForScreen(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices,
-                            const std::vector<float>& uvs)
+    static void SetUpTestSuite()
     {
-        return MakeMesh(positions, indices, nullptr, &uvs);
+        RegisterUIAssembly();
+        StartScripting({"KovexEngine.dll", "KovexEngine.UI.dll"});
     }
 
 protected:
@@ -56,14 +60,14 @@ protected:
     {
         useRecordingDevice = false;
         screen.width = screen.height = kSize;
-        UITest::SetUp();
+        CanvasScriptTest::SetUp();
         ASSERT_TRUE(scene.Open({.targetSize = kSize}));
         CanvasUpdateRegistry::instance().Reset();
     }
     void TearDown() override
     {
         CanvasUpdateRegistry::instance().Reset();
-        UITest::TearDown();
+        CanvasScriptTest::TearDown();
         scene.Close();
     }
 
@@ -72,88 +76,6 @@ protected:
 
 namespace
 {
-// Hands a graphic's mesh, texture and material to a native canvas renderer.
-class NativeRenderer : public CanvasRendererTarget
-{
-public:
-    NativeRenderer(UIGraphicsGLESTest& test, UI::CanvasRenderer& renderer, Texture* texture,
-                   Vector2f offset = Vector2f(0, 0))
-        : m_Test(test), m_Renderer(renderer), m_Texture(texture), m_Offset(offset)
-    {
-    }
-    void SetMesh(const MeshStreams& streams) override
-    {
-        std::vector<Vector3f> positions;
-        std::vector<float> uvs;
-        std::vector<ColorRGBA32> colours;
-        for (size_t i = 0; i < streams.vertices.size(); ++i)
-        {
-            positions.emplace_back(streams.vertices[i].x + m_Offset.x, streams.vertices[i].y + m_Offset.y,
-                                   streams.vertices[i].z);
-            uvs.push_back(streams.uv0[i].x);
-            uvs.push_back(streams.uv0[i].y);
-            const KovexEngine::Color32 c = streams.colors[i];
-            colours.emplace_back(c.r, c.g, c.b, c.a);
-        }
-        const std::vector<uint32_t> indices(streams.triangles.begin(), streams.triangles.end());
-        Mesh* mesh = m_Test.MakeMeshForScreen(positions, indices, uvs);
-        mesh->SetColors32(colours.data(), uint32_t(colours.size()));
-        m_Renderer.SetMesh(mesh);
-    }
-    void SetMaterial(KovexEngine::Object*, int) override {}
-    void SetTexture(KovexEngine::Object*) override { m_Renderer.SetTexture(m_Texture); }
-    void Clear() override { m_Renderer.Clear(); }
-
-private:
-    UIGraphicsGLESTest& m_Test;
-    UI::CanvasRenderer& m_Renderer;
-    Texture* m_Texture;
-    Vector2f m_Offset;
-};
-
-// The engine's text generator behind the text component's generator.
-class NativeTextGenerator : public KovexEngine::UI::TextGenerator
-{
-public:
-    explicit NativeTextGenerator(TextRenderingPrivate::Font& font) : m_Font(font) {}
-    void Populate(const std::string& text, const TextGenerationSettings& s) override
-    {
-        ::TextGeneratorSettings settings;
-        const KovexEngine::Color32 c = ToColor32(s.color);
-        settings.colour = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
-        settings.fontSize = s.fontSize;
-        settings.scaleFactor = s.scaleFactor;
-        settings.lineSpacing = s.lineSpacing;
-        settings.fontStyle = s.fontStyle;
-        settings.richText = s.richText;
-        settings.bestFit = s.resizeTextForBestFit;
-        settings.minSize = s.resizeTextMinSize;
-        settings.maxSize = s.resizeTextMaxSize;
-        settings.verticalOverflow = s.verticalOverflow;
-        settings.horizontalOverflow = s.horizontalOverflow;
-        settings.updateBounds = s.updateBounds;
-        settings.anchor = s.textAnchor;
-        settings.extents = Vector2f(s.generationExtents.x, s.generationExtents.y);
-        settings.pivot = Vector2f(s.pivot.x, s.pivot.y);
-        settings.keepOutOfBoundsLines = s.generateOutOfBounds;
-        settings.alignByGeometry = s.alignByGeometry;
-        ::TextGenerator generator;
-        ASSERT_TRUE(generator.Populate(text, &m_Font, settings));
-        const size_t used = std::min(generator.vertices.size(), size_t(generator.vertexCount) + 4);
-        m_Verts.resize(used);
-        static_assert(sizeof(::UIVertex) == sizeof(KovexEngine::UI::UIVertex));
-        std::memcpy(static_cast<void*>(m_Verts.data()), generator.vertices.data(), used * sizeof(::UIVertex));
-    }
-    void Invalidate() override {}
-    const std::vector<KovexEngine::UI::UIVertex>& verts() const override { return m_Verts; }
-    float GetPreferredWidth(const std::string&, const TextGenerationSettings&) override { return 0; }
-    float GetPreferredHeight(const std::string&, const TextGenerationSettings&) override { return 0; }
-
-private:
-    TextRenderingPrivate::Font& m_Font;
-    std::vector<KovexEngine::UI::UIVertex> m_Verts;
-};
-
 void RegisterScreenClasses()
 {
     RegisterTextClasses();
@@ -171,7 +93,6 @@ const SpriteData* SpriteOf(KovexEngine::Object* sprite)
 {
     return static_cast<const SpriteData*>(sprite->m_CachedPtr);
 }
-KovexEngine::Object g_Texture{};
 }
 
 TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
@@ -199,8 +120,8 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
 
     UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
     Transform& root = TransformOf(*canvas);
-    g_Texture.m_CachedPtr = &g_Texture;
-    Graphic::whiteTexture() = &g_Texture;
+    Graphic::whiteTexture() = Managed<KovexEngine::Texture>(white);
+    KovexEngine::Material* scriptMaterial = Managed<KovexEngine::Material>(material);
 
     // The frame sprite: 4 x 4 pixels at 0.1 pixel per unit, so a border
     // texel is 10 canvas units wide (the canvas's reference is 100).
@@ -210,12 +131,12 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     frame.pixelsPerUnit = 10;
     frame.border = {1, 1, 1, 1};
     frame.innerUV = {0.25f, 0.25f, 0.75f, 0.75f};
-    frame.texture = &g_Texture;
+    frame.texture = Managed<KovexEngine::Texture>(frameTexture);
     ScreenSprite frameSprite(frame);
     SpriteData solid;
     solid.rect = {0, 0, 1, 1};
     solid.textureRect = solid.rect;
-    solid.texture = &g_Texture;
+    solid.texture = Managed<KovexEngine::Texture>(white);
     ScreenSprite solidSprite(solid);
 
     // The canvas's origin is the screen's centre: canvas x = pixel x - 128.
@@ -223,7 +144,6 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     {
         Graphic* graphic;
         Rectf rect;
-        Texture* texture;
     };
     Image sliced;
     sliced.m_Sprite = &frameSprite.object;
@@ -235,9 +155,9 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     filled.m_FillAmount = 0.3f;
     filled.m_Color = {1, 0.5f, 0, 1};
     RawImage raw;
-    raw.m_Texture = &g_Texture;
+    raw.m_Texture = Managed<KovexEngine::Texture>(quartered);
     raw.m_UVRect = {0.5f, 0, 0.5f, 1};
-    std::vector<std::unique_ptr<NativeRenderer>> renderers;
+    std::vector<std::unique_ptr<EngineCanvasRenderer>> renderers;
     Outline outline;
     outline.m_EffectColor = {1, 0, 1, 1};
     outline.m_EffectDistance = {4, 4};
@@ -270,14 +190,16 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     text.host.pivot = {0.5f, 0.5f};
     text.makeGenerator = [&](int) -> std::unique_ptr<KovexEngine::UI::TextGenerator>
     { return std::make_unique<NativeTextGenerator>(*font); };
-    text.fontInfo = [](KovexEngine::Object*) { return FontInfo{}; };
+    KovexEngine::Texture* atlasObject = Managed<KovexEngine::Texture>(atlas);
+    text.fontInfo = [atlasObject](KovexEngine::Object*) { return FontInfo{true, 0, atlasObject}; };
+    text.m_Material = scriptMaterial;
     Outline textOutline;
     textOutline.m_EffectColor = {1, 0, 0, 1};
     textOutline.m_EffectDistance = {1.5f, 1.5f};
     text.host.meshModifiers = {&textOutline};
     {
-        UI::CanvasRenderer* native = MakeImage(root, Rectf(0, 0, 1, 1), material, atlas);
-        renderers.push_back(std::make_unique<NativeRenderer>(*this, *native, atlas, Vector2f(63, -70)));
+        UI::CanvasRenderer* native = MakeElement(root, Vector2f(1, 1), Vector2f(63, -70));
+        renderers.push_back(std::make_unique<EngineCanvasRenderer>(Managed<KovexEngine::CanvasRenderer>(native)));
         text.host.rect = {-63, -50, 126, 100};
         text.host.canvas = {canvas, true};
         text.host.renderer = renderers.back().get();
@@ -285,14 +207,15 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     }
 
     const Element elements[] = {
-        {&sliced, Rectf(-120, 10, 110, 100), frameTexture},
-        {&filled, Rectf(10, 10, 100, 100), white},
-        {&raw, Rectf(-110, -110, 90, 90), quartered},
+        {&sliced, Rectf(-120, 10, 110, 100)},
+        {&filled, Rectf(10, 10, 100, 100)},
+        {&raw, Rectf(-110, -110, 90, 90)},
     };
     for (const Element& e : elements)
     {
-        UI::CanvasRenderer* native = MakeImage(root, Rectf(0, 0, 1, 1), material, e.texture);
-        renderers.push_back(std::make_unique<NativeRenderer>(*this, *native, e.texture));
+        UI::CanvasRenderer* native = MakeElement(root, Vector2f(1, 1));
+        renderers.push_back(std::make_unique<EngineCanvasRenderer>(Managed<KovexEngine::CanvasRenderer>(native)));
+        e.graphic->m_Material = scriptMaterial;
         GraphicHost& host = e.graphic->host;
         host.rect = {e.rect.x, e.rect.y, e.rect.width, e.rect.height};
         host.canvas = {canvas, true};
@@ -300,7 +223,7 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
         host.spriteData = &SpriteOf;
         e.graphic->OnEnable();
     }
-    SendWillRenderCanvases();
+    KovexEngine::Canvas_SendWillRenderCanvases(nullptr, nullptr);
 
     GfxDeviceGLES& device = scene.Device();
     RenderSurfaceSetup setup;

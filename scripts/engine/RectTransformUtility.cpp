@@ -1,0 +1,221 @@
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Canvas.h"
+#include "scripts/engine/ICall.h"
+
+namespace KovexEngine
+{
+namespace
+{
+#define UTILITY_KEY(name, args) "KovexEngine.RectTransformUtility::" name "(" args ")"
+KOVEX_ICALL(kRectangleContainsScreenPoint,
+            UTILITY_KEY("INTERNAL_CALL_RectangleContainsScreenPoint",
+                        "KovexEngine.RectTransform,KovexEngine.Vector2&,KovexEngine.Camera"),
+            bool (*)(RectTransform*, Vector2*, Camera*));
+KOVEX_ICALL(kPixelAdjustPoint,
+            UTILITY_KEY("INTERNAL_CALL_PixelAdjustPoint",
+                        "KovexEngine.Vector2&,KovexEngine.Transform,KovexEngine.Canvas,KovexEngine.Vector2&"),
+            void (*)(Vector2*, Transform*, Canvas*, Vector2*));
+KOVEX_ICALL(kPixelAdjustRect,
+            UTILITY_KEY("INTERNAL_CALL_PixelAdjustRect",
+                        "KovexEngine.RectTransform,KovexEngine.Canvas,KovexEngine.Rect&"),
+            void (*)(RectTransform*, Canvas*, Rect*));
+#undef UTILITY_KEY
+
+// The rect transform's layout vectors, as the flips read and write them.
+#define RECT_KEY(name) "KovexEngine.RectTransform::" name "(KovexEngine.Vector2&)"
+using VectorCall = void (*)(RectTransform*, Vector2*);
+KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot"), VectorCall);
+KOVEX_ICALL(kSetPivot, RECT_KEY("INTERNAL_set_pivot"), VectorCall);
+KOVEX_ICALL(kGetSizeDelta, RECT_KEY("INTERNAL_get_sizeDelta"), VectorCall);
+KOVEX_ICALL(kSetSizeDelta, RECT_KEY("INTERNAL_set_sizeDelta"), VectorCall);
+KOVEX_ICALL(kGetAnchoredPosition, RECT_KEY("INTERNAL_get_anchoredPosition"), VectorCall);
+KOVEX_ICALL(kSetAnchoredPosition, RECT_KEY("INTERNAL_set_anchoredPosition"), VectorCall);
+KOVEX_ICALL(kGetAnchorMin, RECT_KEY("INTERNAL_get_anchorMin"), VectorCall);
+KOVEX_ICALL(kSetAnchorMin, RECT_KEY("INTERNAL_set_anchorMin"), VectorCall);
+KOVEX_ICALL(kGetAnchorMax, RECT_KEY("INTERNAL_get_anchorMax"), VectorCall);
+KOVEX_ICALL(kSetAnchorMax, RECT_KEY("INTERNAL_set_anchorMax"), VectorCall);
+#undef RECT_KEY
+
+Vector2 Read(ICall<VectorCall>& call, RectTransform* rect)
+{
+    Vector2 value{};
+    call.Get()(rect, &value);
+    return value;
+}
+void Write(ICall<VectorCall>& call, RectTransform* rect, Vector2 value)
+{
+    call.Get()(rect, &value);
+}
+
+void RectTransformUtility_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    auto* statics = static_cast<RectTransformUtilityStatics*>(RectTransformUtility::zarvik_class->static_fields);
+    statics->s_Corners = zarvik_array_new(Vector3::zarvik_class, 4);
+}
+
+void EnsureClassInitialised()
+{
+    zarvik::ClassInit(RectTransformUtility::zarvik_class);
+}
+
+bool Alive(Object* object)
+{
+    return Object_op_Inequality(nullptr, object, nullptr, nullptr);
+}
+
+// Children first, each flipped in full whatever the caller keeps, in index
+// order; only children that are exactly rect transforms.
+template <class Flip>
+void FlipChildren(RectTransform* rect, Flip flip)
+{
+    const int32_t count = Transform_get_childCount(rect, nullptr);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZarvikObject* child = Transform_GetChild(rect, i, nullptr);
+        auto* childRect = reinterpret_cast<RectTransform*>(ZarvikIsInstSealed(child, RectTransform::zarvik_class));
+        if (Alive(childRect))
+            flip(childRect);
+    }
+}
+}
+
+bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
+                                                       Camera* camera, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    return kRectangleContainsScreenPoint.Get()(rect, &screenPoint, camera);
+}
+
+Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
+                                              const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    Vector2 result{};
+    kPixelAdjustPoint.Get()(&point, elementTransform, canvas, &result);
+    return result;
+}
+
+Rect RectTransformUtility_PixelAdjustRect(ZarvikObject*, RectTransform* rectTransform, Canvas* canvas,
+                                          const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    Rect result{};
+    kPixelAdjustRect.Get()(rectTransform, canvas, &result);
+    return result;
+}
+
+Ray RectTransformUtility_ScreenPointToRay(ZarvikObject*, Camera* camera, Vector2 screenPos, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    if (Alive(camera))
+        return Camera_ScreenPointToRay(camera, Vector3{screenPos.x, screenPos.y, 0.0f}, nullptr);
+    Ray ray{};
+    Ray_ctor(&ray, Vector3{screenPos.x, screenPos.y, -100.0f}, Vector3{0.0f, 0.0f, 1.0f}, nullptr);
+    return ray;
+}
+
+bool RectTransformUtility_ScreenPointToWorldPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
+                                                             Camera* camera, Vector3* worldPoint, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    *worldPoint = Vector3{0.0f, 0.0f, 0.0f};
+    Ray ray = RectTransformUtility_ScreenPointToRay(nullptr, camera, screenPoint, nullptr);
+    zarvik::NullCheck(rect);
+    const Vector3 normal =
+        Quaternion_op_Multiply(nullptr, Transform_get_rotation(rect, nullptr), Vector3{0.0f, 0.0f, -1.0f}, nullptr);
+    Plane plane{};
+    Plane_ctor(&plane, normal, Transform_get_position(rect, nullptr), nullptr);
+    float enter = 0.0f;
+    if (!Plane_Raycast(&plane, ray, &enter, nullptr))
+        return false;
+    *worldPoint = Ray_GetPoint(&ray, enter, nullptr);
+    return true;
+}
+
+bool RectTransformUtility_ScreenPointToLocalPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
+                                                             Camera* camera, Vector2* localPoint, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    *localPoint = Vector2{0.0f, 0.0f};
+    Vector3 world{};
+    if (!RectTransformUtility_ScreenPointToWorldPointInRectangle(nullptr, rect, screenPoint, camera, &world, nullptr))
+        return false;
+    const Vector3 local = Transform_InverseTransformPoint(rect, world, nullptr);
+    *localPoint = Vector2{local.x, local.y};
+    return true;
+}
+
+void RectTransformUtility_FlipLayoutOnAxis(ZarvikObject*, RectTransform* rect, int32_t axis, bool keepPositioning,
+                                           bool recursive, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    if (!Alive(rect))
+        return;
+    if (recursive)
+        FlipChildren(rect, [axis](RectTransform* child)
+                     { RectTransformUtility_FlipLayoutOnAxis(nullptr, child, axis, false, true, nullptr); });
+
+    Vector2 pivot = Read(kGetPivot, rect);
+    Vector2_set_Item(&pivot, axis, 1.0f - Vector2_get_Item(&pivot, axis, nullptr), nullptr);
+    Write(kSetPivot, rect, pivot);
+    if (keepPositioning)
+        return;
+
+    Vector2 position = Read(kGetAnchoredPosition, rect);
+    Vector2_set_Item(&position, axis, -Vector2_get_Item(&position, axis, nullptr), nullptr);
+    Write(kSetAnchoredPosition, rect, position);
+
+    Vector2 anchorMin = Read(kGetAnchorMin, rect);
+    Vector2 anchorMax = Read(kGetAnchorMax, rect);
+    const float min = Vector2_get_Item(&anchorMin, axis, nullptr);
+    const float max = Vector2_get_Item(&anchorMax, axis, nullptr);
+    Vector2_set_Item(&anchorMin, axis, 1.0f - max, nullptr);
+    Vector2_set_Item(&anchorMax, axis, 1.0f - min, nullptr);
+    Write(kSetAnchorMin, rect, anchorMin);
+    Write(kSetAnchorMax, rect, anchorMax);
+}
+
+void RectTransformUtility_FlipLayoutAxes(ZarvikObject*, RectTransform* rect, bool keepPositioning, bool recursive,
+                                         const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    if (!Alive(rect))
+        return;
+    if (recursive)
+        FlipChildren(rect, [](RectTransform* child)
+                     { RectTransformUtility_FlipLayoutAxes(nullptr, child, false, true, nullptr); });
+
+    Write(kSetPivot, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetPivot, rect), nullptr));
+    Write(kSetSizeDelta, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetSizeDelta, rect), nullptr));
+    if (keepPositioning)
+        return;
+    Write(kSetAnchoredPosition, rect,
+          RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchoredPosition, rect), nullptr));
+    Write(kSetAnchorMin, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchorMin, rect), nullptr));
+    Write(kSetAnchorMax, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchorMax, rect), nullptr));
+}
+
+Vector2 RectTransformUtility_GetTransposed(ZarvikObject*, Vector2 input, const ZarvikMethod*)
+{
+    EnsureClassInitialised();
+    return Vector2{input.y, input.x};
+}
+
+void RegisterRectTransformUtility(ZarvikImage* image)
+{
+    zarvik::ClassDef<RectTransformUtility>(image, "KovexEngine", "RectTransformUtility")
+        .flags(kZarvikClassSealed | kZarvikClassAbstract)
+        .static_field("s_Corners", &RectTransformUtilityStatics::s_Corners, kZarvikFieldPrivate)
+        .static_method<&RectTransformUtility_cctor>(".cctor")
+        .static_method<&RectTransformUtility_RectangleContainsScreenPoint>("RectangleContainsScreenPoint")
+        .static_method<&RectTransformUtility_PixelAdjustPoint>("PixelAdjustPoint")
+        .static_method<&RectTransformUtility_PixelAdjustRect>("PixelAdjustRect")
+        .static_method<&RectTransformUtility_ScreenPointToRay>("ScreenPointToRay")
+        .static_method<&RectTransformUtility_ScreenPointToWorldPointInRectangle>("ScreenPointToWorldPointInRectangle")
+        .static_method<&RectTransformUtility_ScreenPointToLocalPointInRectangle>("ScreenPointToLocalPointInRectangle")
+        .static_method<&RectTransformUtility_FlipLayoutOnAxis>("FlipLayoutOnAxis")
+        .static_method<&RectTransformUtility_FlipLayoutAxes>("FlipLayoutAxes")
+        .static_method<&RectTransformUtility_GetTransposed>("GetTransposed")
+        .done();
+}
+}

@@ -1,0 +1,159 @@
+#include "scripts/ui/CanvasBinding.h"
+
+#include "platform/zarvik/ClassDef.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+template <class T>
+ZarvikArray* ArrayOf(ZarvikClass* element, const std::vector<T>& values)
+{
+    ZarvikArray* array = zarvik_array_new(element, values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        zarvik::ArrayAt<T>(array, int64_t(i)) = values[i];
+    return array;
+}
+}
+
+bool EngineCanvasRenderer::cull() const
+{
+    return CanvasRenderer_get_cull(m_Renderer, nullptr);
+}
+
+// Made again when its native mesh is gone (the engine destroyed it).
+Mesh* EngineCanvasRenderer::workerMesh()
+{
+    static uint32_t handle = 0;
+    auto* mesh = handle != 0 ? reinterpret_cast<Mesh*>(zarvik_gchandle_get_target(handle)) : nullptr;
+    if (Alive(mesh))
+        return mesh;
+    if (handle != 0)
+        zarvik_gchandle_free(handle);
+    mesh = reinterpret_cast<Mesh*>(zarvik_object_new(Mesh::zarvik_class));
+    Mesh_ctor(mesh, nullptr);
+    Mesh_MarkDynamic(mesh, nullptr);
+    handle = zarvik_gchandle_new(mesh, false);
+    return mesh;
+}
+
+// The streams go in as the mesh's channels, vertices before the triangles
+// that index them; the native renderer takes the mesh's current geometry,
+// so the next graphic's streams do not disturb this one's.
+void EngineCanvasRenderer::SetMesh(const MeshStreams& streams)
+{
+    Mesh* mesh = workerMesh();
+    Mesh_Clear(mesh, nullptr);
+    Mesh_set_vertices(mesh, ArrayOf(Vector3::zarvik_class, streams.vertices), nullptr);
+    Mesh_set_colors32(mesh, ArrayOf(Color32::zarvik_class, streams.colors), nullptr);
+    Mesh_set_uv(mesh, ArrayOf(Vector2::zarvik_class, streams.uv0), nullptr);
+    Vector2List* uv1 = NewVector2List();
+    for (const Vector2& uv : streams.uv1)
+        Vector2List_Add(uv1, uv);
+    Mesh_SetUVs(mesh, 1, uv1, nullptr);
+    Mesh_set_normals(mesh, ArrayOf(Vector3::zarvik_class, streams.normals), nullptr);
+    Mesh_set_tangents(mesh, ArrayOf(Vector4::zarvik_class, streams.tangents), nullptr);
+    Mesh_set_triangles(mesh, ArrayOf(zarvik::corlib().int32, streams.triangles), nullptr);
+    Mesh_RecalculateBounds(mesh, nullptr);
+    CanvasRenderer_SetMesh(m_Renderer, mesh, nullptr);
+}
+
+void EngineCanvasRenderer::SetMaterial(Object* material, int index)
+{
+    if (CanvasRenderer_get_materialCount(m_Renderer, nullptr) <= index)
+        CanvasRenderer_set_materialCount(m_Renderer, index + 1, nullptr);
+    CanvasRenderer_SetMaterialAt(m_Renderer, reinterpret_cast<Material*>(material), index, nullptr);
+}
+
+void EngineCanvasRenderer::SetTexture(Object* texture)
+{
+    CanvasRenderer_SetTexture(m_Renderer, reinterpret_cast<Texture*>(texture), nullptr);
+}
+
+void EngineCanvasRenderer::Clear()
+{
+    CanvasRenderer_Clear(m_Renderer, nullptr);
+}
+
+void EngineCanvasRenderer::SetColor(Color color)
+{
+    CanvasRenderer_SetColor(m_Renderer, color, nullptr);
+}
+
+Color EngineCanvasRenderer::GetColor() const
+{
+    return CanvasRenderer_GetColor(m_Renderer, nullptr);
+}
+
+int EngineCanvasRenderer::absoluteDepth() const
+{
+    return CanvasRenderer_get_absoluteDepth(m_Renderer, nullptr);
+}
+
+bool EngineCanvasRenderer::hasMoved() const
+{
+    return CanvasRenderer_get_hasMoved(m_Renderer, nullptr);
+}
+
+void EngineCanvasRenderer::set_cull(bool cull)
+{
+    CanvasRenderer_set_cull(m_Renderer, cull, nullptr);
+}
+
+void EngineCanvasRenderer::EnableRectClipping(Rect rect)
+{
+    CanvasRenderer_EnableRectClipping(m_Renderer, rect, nullptr);
+}
+
+void EngineCanvasRenderer::DisableRectClipping()
+{
+    CanvasRenderer_DisableRectClipping(m_Renderer, nullptr);
+}
+
+void EngineCanvasRenderer::set_hasPopInstruction(bool value)
+{
+    CanvasRenderer_set_hasPopInstruction(m_Renderer, value, nullptr);
+}
+
+void EngineCanvasRenderer::set_popMaterialCount(int count)
+{
+    CanvasRenderer_set_popMaterialCount(m_Renderer, count, nullptr);
+}
+
+void EngineCanvasRenderer::SetPopMaterial(Object* material, int index)
+{
+    CanvasRenderer_SetPopMaterial(m_Renderer, reinterpret_cast<Material*>(material), index, nullptr);
+}
+
+CanvasKey CanvasKeyOf(Canvas* canvas)
+{
+    return CanvasKey{canvas, Alive(canvas)};
+}
+
+void UseCanvas(GraphicHost& host, Canvas* canvas, RectTransform* graphicTransform)
+{
+    host.canvas = CanvasKeyOf(canvas);
+    host.defaultMaterial = Canvas_GetDefaultCanvasMaterial(nullptr, nullptr);
+    if (!host.canvas.alive)
+    {
+        host.pixelPerfect = false;
+        return;
+    }
+    host.pixelPerfect = Canvas_get_pixelPerfect(canvas, nullptr);
+    host.referencePixelsPerUnit = Canvas_get_referencePixelsPerUnit(canvas, nullptr);
+    host.pixelAdjustRect = [canvas, graphicTransform](Rect)
+    { return RectTransformUtility_PixelAdjustRect(nullptr, graphicTransform, canvas, nullptr); };
+    host.pixelAdjustPoint = [canvas, graphicTransform](Vector2 point)
+    { return RectTransformUtility_PixelAdjustPoint(nullptr, point, graphicTransform, canvas, nullptr); };
+}
+
+RaycastFilter CanvasGroupFilter(CanvasGroup* group)
+{
+    RaycastFilter filter;
+    filter.isCanvasGroup = true;
+    filter.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(group, nullptr);
+    filter.isRaycastLocationValid = [group](Vector2 point)
+    { return CanvasGroup_IsRaycastLocationValid(group, point, nullptr, nullptr); };
+    return filter;
+}
+}

@@ -1,0 +1,207 @@
+#include "scripts/ui/GraphicComponents.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/ICall.h"
+#include "scripts/engine/RenderingAssets.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+#define RECT_KEY(name, type) "KovexEngine.RectTransform::" name "(" type ")"
+KOVEX_ICALL(kGetRect, RECT_KEY("INTERNAL_get_rect", "KovexEngine.Rect&"), void (*)(RectTransform*, Rect*));
+KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot", "KovexEngine.Vector2&"), void (*)(RectTransform*, Vector2*));
+#undef RECT_KEY
+
+GraphicPeer* PeerOf(GraphicObject* component)
+{
+    return static_cast<GraphicPeer*>(component->m_Peer);
+}
+
+std::unique_ptr<Graphic> MakeGraphic(GraphicObject* component)
+{
+    if (auto* image = reinterpret_cast<ImageObject*>(ZarvikIsInst(component, ImageObject::zarvik_class)))
+        return std::make_unique<Image>(*image);
+    if (auto* raw = reinterpret_cast<RawImageObject*>(ZarvikIsInst(component, RawImageObject::zarvik_class)))
+        return std::make_unique<RawImage>(*raw);
+    return nullptr;
+}
+
+// The sprite's geometry as the image reads it, kept in the peer.
+const SpriteData* ReadSprite(GraphicPeer& peer, Object* object)
+{
+    auto* sprite = reinterpret_cast<Sprite*>(object);
+    SpriteData& data = peer.sprite;
+    data = SpriteData{};
+    data.rect = Sprite_get_rect(sprite, nullptr);
+    data.textureRect = Sprite_get_textureRect(sprite, nullptr);
+    data.pixelsPerUnit = Sprite_get_pixelsPerUnit(sprite, nullptr);
+    data.border = Sprite_get_border(sprite, nullptr);
+    data.outerUV = DataUtility_GetOuterUV(nullptr, sprite, nullptr);
+    data.innerUV = DataUtility_GetInnerUV(nullptr, sprite, nullptr);
+    data.padding = DataUtility_GetPadding(nullptr, sprite, nullptr);
+    data.minSize = DataUtility_GetMinSize(nullptr, sprite, nullptr);
+    Texture2D* texture = Sprite_get_texture(sprite, nullptr);
+    data.texture = texture;
+    if (Alive(texture))
+    {
+        data.textureWidth = Texture_get_width(texture, nullptr);
+        data.textureHeight = Texture_get_height(texture, nullptr);
+    }
+    return &data;
+}
+
+int DepthOf(Transform* transform)
+{
+    int depth = 0;
+    for (Transform* parent = Transform_get_parent(transform, nullptr); Alive(parent);
+         parent = Transform_get_parent(parent, nullptr))
+        ++depth;
+    return depth;
+}
+
+CanvasRenderer* RendererOf(GraphicObject* component)
+{
+    CanvasRenderer* renderer = Component_GetComponentT<CanvasRenderer>(component);
+    if (Alive(renderer))
+        return renderer;
+    return GameObject_AddComponentT<CanvasRenderer>(Component_get_gameObject(component, nullptr));
+}
+
+void Fill(GraphicObject* component, GraphicPeer& peer)
+{
+    GraphicHost& host = peer.graphic->host;
+    host.alive = Alive(component);
+    if (!host.alive)
+        return;
+    host.activeAndEnabled = Behaviour_get_isActiveAndEnabled(component, nullptr);
+    Transform* transform = Component_get_transform(component, nullptr);
+    auto* rect = reinterpret_cast<RectTransform*>(ZarvikIsInstSealed(transform, RectTransform::zarvik_class));
+    host.rect = Rect{0, 0, 0, 0};
+    if (rect != nullptr)
+    {
+        kGetRect.Get()(rect, &host.rect);
+        kGetPivot.Get()(rect, &host.pivot);
+    }
+    host.transformDepth = DepthOf(transform);
+    CanvasRenderer* renderer = RendererOf(component);
+    if (!peer.renderer || peer.renderer->renderer() != renderer)
+        peer.renderer = std::make_unique<EngineCanvasRenderer>(renderer);
+    host.renderer = peer.renderer.get();
+    UseCanvas(host, Component_GetComponentInParentT<Canvas>(component), rect);
+}
+
+GraphicPeer* BoundPeer(GraphicObject* component)
+{
+    return GraphicOf(component) != nullptr ? PeerOf(component) : nullptr;
+}
+
+void Graphic_OnEnable(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = BoundPeer(self))
+    {
+        Fill(self, *peer);
+        peer->graphic->OnEnable();
+    }
+}
+
+void Graphic_OnDisable(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+    {
+        peer->graphic->host.activeAndEnabled = false;
+        peer->graphic->OnDisable();
+    }
+}
+
+void Graphic_OnDestroy(GraphicObject* self, const ZarvikMethod*)
+{
+    delete PeerOf(self);
+    self->m_Peer = nullptr;
+}
+
+void Graphic_OnRectTransformDimensionsChange(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+    {
+        Fill(self, *peer);
+        peer->graphic->OnRectTransformDimensionsChange();
+    }
+}
+
+void Graphic_OnBeforeTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+        peer->graphic->OnBeforeTransformParentChanged();
+}
+
+void Graphic_OnTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+    {
+        const CanvasKey before = peer->graphic->host.canvas;
+        Fill(self, *peer);
+        const CanvasKey found = peer->graphic->host.canvas;
+        peer->graphic->host.canvas = before; // the graphic moves itself between canvases
+        peer->graphic->OnTransformParentChanged(found);
+    }
+}
+
+void Graphic_OnCanvasHierarchyChanged(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+    {
+        const CanvasKey before = peer->graphic->host.canvas;
+        Fill(self, *peer);
+        const CanvasKey found = peer->graphic->host.canvas;
+        peer->graphic->host.canvas = before;
+        peer->graphic->OnCanvasHierarchyChanged(found);
+    }
+}
+
+void Graphic_OnDidApplyAnimationProperties(GraphicObject* self, const ZarvikMethod*)
+{
+    if (GraphicPeer* peer = PeerOf(self))
+        peer->graphic->OnDidApplyAnimationProperties();
+}
+}
+
+Graphic* GraphicOf(GraphicObject* component)
+{
+    if (component == nullptr || !Alive(component))
+        return nullptr;
+    if (GraphicPeer* peer = PeerOf(component))
+        return peer->graphic.get();
+    std::unique_ptr<Graphic> graphic = MakeGraphic(component);
+    if (!graphic)
+        return nullptr;
+    // What a graphic without a texture of its own draws with.
+    if (!Alive(Graphic::whiteTexture()))
+        Graphic::whiteTexture() = Texture2D_get_whiteTexture(nullptr, nullptr);
+    auto* peer = new GraphicPeer{std::move(graphic), nullptr, {}};
+    GraphicHost& host = peer->graphic->host;
+    if (char* name = zarvik_string_to_utf8(Object_get_name(component, nullptr)))
+    {
+        host.name = name;
+        zarvik_free_utf8(name);
+    }
+    host.materialMainTexture = [](Object* material)
+    { return static_cast<Object*>(Material_get_mainTexture(reinterpret_cast<Material*>(material), nullptr)); };
+    host.spriteData = [peer](Object* sprite) { return ReadSprite(*peer, sprite); };
+    component->m_Peer = peer;
+    return peer->graphic.get();
+}
+
+void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic)
+{
+    graphic.virtual_method<&Graphic_OnEnable>("OnEnable")
+        .virtual_method<&Graphic_OnDisable>("OnDisable")
+        .virtual_method<&Graphic_OnDestroy>("OnDestroy")
+        .virtual_method<&Graphic_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
+        .virtual_method<&Graphic_OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged")
+        .virtual_method<&Graphic_OnTransformParentChanged>("OnTransformParentChanged")
+        .virtual_method<&Graphic_OnCanvasHierarchyChanged>("OnCanvasHierarchyChanged")
+        .virtual_method<&Graphic_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
+}
+}

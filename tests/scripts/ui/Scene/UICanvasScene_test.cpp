@@ -1,0 +1,180 @@
+// A first level written by the engine's data writer with a UI: an overlay
+// canvas whose child carries a canvas renderer and an Image with stored
+// colour. Booted by the player with the engine's and the UI's assemblies,
+// the engine enables the image, which binds itself to its canvas renderer
+// and canvas; the player loop's will-render step rebuilds it through the
+// canvas update registry and its quad reaches the canvas's batches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatch.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/UIRegistration.h"
+#include "Runtime/UI/UISystem.h"
+#include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/UIAssembly.h"
+#include "scripts/ui/UIObjects.h"
+#include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+// The writer makes the level's canvas classes before the player registers them.
+const bool g_UIClassesProvided = (RegisterUIClasses(), true);
+
+template <class T>
+T* On(Kovex::GameObject& gameObject)
+{
+    return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
+}
+
+::UI::RectTransform* RectOf(Kovex::GameObject& gameObject)
+{
+    return AsRectTransform(static_cast<::Transform*>(gameObject.GetTransform()));
+}
+
+class UICanvasSceneTest : public BootedPlayerTest
+{
+protected:
+    void Describe(EngineDataDescription& description) override
+    {
+        static const bool registered = []
+        {
+            RegisterKovexEngineAssembly();
+            RegisterUIAssembly();
+            return true;
+        }();
+        (void)registered;
+        if (!zarvik_is_initialized())
+        {
+            const char* argv[] = {""};
+            ASSERT_TRUE(InitializeZarvik("", "", 1, argv));
+        }
+        PublishObjectScripting();
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr)
+            manager = static_cast<MonoManager*>(
+                ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        std::vector<EngineString>& names = manager->GetAssemblyNames();
+        names.clear();
+        names.push_back(EngineString("KovexEngine.dll"));
+        names.push_back(EngineString("KovexEngine.UI.dll"));
+        manager->AwakeFromLoad(0);
+
+        description.firstLevelGameObjects = 0;
+        description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
+        EngineDataDescription::ScriptedObject canvas;
+        canvas.name = "Canvas";
+        canvas.components = {"RectTransform", "Canvas"};
+        canvas.componentFields = [](Kovex::GameObject& gameObject)
+        { On<::UI::Canvas>(gameObject)->SetRenderMode(::UI::kScreenSpaceOverlay); };
+        EngineDataDescription::ScriptedObject picture;
+        picture.name = "Picture";
+        picture.parent = "Canvas";
+        picture.components = {"RectTransform", "CanvasRenderer"};
+        picture.nameSpace = "KovexEngine.UI";
+        picture.className = "Image";
+        picture.assembly = "KovexEngine.UI.dll";
+        // 40 x 20, its centre 30 units right of the canvas's centre.
+        picture.componentFields = [](Kovex::GameObject& gameObject)
+        {
+            ::UI::RectTransform* rect = RectOf(gameObject);
+            rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
+            rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
+            rect->SetSizeDelta(Vector2f(40, 20));
+            rect->SetAnchoredPosition(Vector2f(30, 0));
+        };
+        picture.storedFields = [](::MonoBehaviour& behaviour) {
+            reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = {0, 1, 0, 1};
+        };
+        description.firstLevelScripts = {canvas, picture};
+    }
+
+    Kovex::GameObject* Named(const char* name)
+    {
+        dynamic_array<::Object*> found(MemLabel::DynamicArray);
+        ::Object::FindObjectsOfType(kClassGameObject, found);
+        for (::Object* object : found)
+            if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
+                return static_cast<Kovex::GameObject*>(object);
+        return nullptr;
+    }
+    ImageObject* LoadedImage()
+    {
+        Kovex::GameObject* picture = Named("Picture");
+        ::MonoBehaviour* behaviour = picture != nullptr ? On<::MonoBehaviour>(*picture) : nullptr;
+        return behaviour != nullptr ? reinterpret_cast<ImageObject*>(behaviour->GetInstance()) : nullptr;
+    }
+};
+
+TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
+{
+    Kovex::GameObject* canvasObject = Named("Canvas");
+    ASSERT_NE(canvasObject, nullptr);
+    ::UI::Canvas* canvas = On<::UI::Canvas>(*canvasObject);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetRenderMode(), ::UI::kScreenSpaceOverlay);
+    ImageObject* image = LoadedImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->m_Color.g, 1.0f) << "the stored colour";
+
+    Graphic* graphic = GraphicOf(image);
+    ASSERT_NE(graphic, nullptr) << "bound when the level's image was enabled";
+    EXPECT_TRUE(graphic->host.canvas.alive);
+    EXPECT_EQ(graphic->host.canvas.canvas, GetOrCreateScriptingWrapper(canvas));
+    EXPECT_EQ(graphic->host.rect.width, 40.0f);
+    EXPECT_EQ(graphic->host.transformDepth, 1);
+
+    // The built-in resources hold no UI material: the image draws with one
+    // of the test's.
+    auto* shader =
+        dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    shader->SetScript("Shader \"UI/Test\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n }\n}\n}\n");
+    Kovex::Material* nativeMaterial = Kovex::Material::CreateMaterial(*shader, 0);
+    auto* material = reinterpret_cast<Material*>(GetOrCreateScriptingWrapper(nativeMaterial));
+    ASSERT_TRUE(Alive(material));
+    image->m_Material = material;
+    graphic->SetMaterialDirty();
+
+    CallPlayerLoopHook(kUIBatchUpdateHook);
+    CallPlayerLoopHook(kUIBatchSyncHook);
+    CallPlayerLoopHook(kUIWillRenderCanvasesHook);
+    ::UI::CanvasBatchBuilder::Wait(canvas->GetBatchData());
+    EXPECT_FALSE(graphic->verticesDirty()) << "rebuilt by the will-render step";
+    auto* renderer = On<::UI::CanvasRenderer>(*Named("Picture"));
+    ASSERT_NE(renderer->GetMainSlot().recordIndex, -1);
+    const ::UI::CanvasElementRecord& record =
+        canvas->GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)];
+    EXPECT_EQ(record.subMeshes[0].vertexCount, 4u);
+    EXPECT_FLOAT_EQ(record.canvasBounds.min.x, 10.0f);
+    EXPECT_FLOAT_EQ(record.canvasBounds.max.x, 50.0f);
+    ASSERT_EQ(canvas->GetBatchData().usedBatches, 1);
+
+    const ::UI::CanvasBatchData& batches = canvas->GetBatchData();
+    EXPECT_EQ(batches.batches[0].range.vertexCount, 4u);
+    EXPECT_EQ(batches.batches[0].range.indexCount, 6u);
+
+    // The canvas's buffers go back to the device that made them.
+    canvas->ReleaseGraphics();
+    image->m_Material = nullptr;
+    DestroySingleObject(nativeMaterial);
+    DestroySingleObject(shader);
+}
+}
+}

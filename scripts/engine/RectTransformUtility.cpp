@@ -1,6 +1,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Canvas.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/RectTransform.h"
 
 namespace KovexEngine
 {
@@ -20,32 +21,6 @@ KOVEX_ICALL(kPixelAdjustRect,
                         "KovexEngine.RectTransform,KovexEngine.Canvas,KovexEngine.Rect&"),
             void (*)(RectTransform*, Canvas*, Rect*));
 #undef UTILITY_KEY
-
-// The rect transform's layout vectors, as the flips read and write them.
-#define RECT_KEY(name) "KovexEngine.RectTransform::" name "(KovexEngine.Vector2&)"
-using VectorCall = void (*)(RectTransform*, Vector2*);
-KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot"), VectorCall);
-KOVEX_ICALL(kSetPivot, RECT_KEY("INTERNAL_set_pivot"), VectorCall);
-KOVEX_ICALL(kGetSizeDelta, RECT_KEY("INTERNAL_get_sizeDelta"), VectorCall);
-KOVEX_ICALL(kSetSizeDelta, RECT_KEY("INTERNAL_set_sizeDelta"), VectorCall);
-KOVEX_ICALL(kGetAnchoredPosition, RECT_KEY("INTERNAL_get_anchoredPosition"), VectorCall);
-KOVEX_ICALL(kSetAnchoredPosition, RECT_KEY("INTERNAL_set_anchoredPosition"), VectorCall);
-KOVEX_ICALL(kGetAnchorMin, RECT_KEY("INTERNAL_get_anchorMin"), VectorCall);
-KOVEX_ICALL(kSetAnchorMin, RECT_KEY("INTERNAL_set_anchorMin"), VectorCall);
-KOVEX_ICALL(kGetAnchorMax, RECT_KEY("INTERNAL_get_anchorMax"), VectorCall);
-KOVEX_ICALL(kSetAnchorMax, RECT_KEY("INTERNAL_set_anchorMax"), VectorCall);
-#undef RECT_KEY
-
-Vector2 Read(ICall<VectorCall>& call, RectTransform* rect)
-{
-    Vector2 value{};
-    call.Get()(rect, &value);
-    return value;
-}
-void Write(ICall<VectorCall>& call, RectTransform* rect, Vector2 value)
-{
-    call.Get()(rect, &value);
-}
 
 void RectTransformUtility_cctor(ZarvikObject*, const ZarvikMethod*)
 {
@@ -155,24 +130,24 @@ void RectTransformUtility_FlipLayoutOnAxis(ZarvikObject*, RectTransform* rect, i
         FlipChildren(rect, [axis](RectTransform* child)
                      { RectTransformUtility_FlipLayoutOnAxis(nullptr, child, axis, false, true, nullptr); });
 
-    Vector2 pivot = Read(kGetPivot, rect);
+    Vector2 pivot = RectTransform_get_pivot(rect, nullptr);
     Vector2_set_Item(&pivot, axis, 1.0f - Vector2_get_Item(&pivot, axis, nullptr), nullptr);
-    Write(kSetPivot, rect, pivot);
+    RectTransform_set_pivot(rect, pivot, nullptr);
     if (keepPositioning)
         return;
 
-    Vector2 position = Read(kGetAnchoredPosition, rect);
+    Vector2 position = RectTransform_get_anchoredPosition(rect, nullptr);
     Vector2_set_Item(&position, axis, -Vector2_get_Item(&position, axis, nullptr), nullptr);
-    Write(kSetAnchoredPosition, rect, position);
+    RectTransform_set_anchoredPosition(rect, position, nullptr);
 
-    Vector2 anchorMin = Read(kGetAnchorMin, rect);
-    Vector2 anchorMax = Read(kGetAnchorMax, rect);
+    Vector2 anchorMin = RectTransform_get_anchorMin(rect, nullptr);
+    Vector2 anchorMax = RectTransform_get_anchorMax(rect, nullptr);
     const float min = Vector2_get_Item(&anchorMin, axis, nullptr);
     const float max = Vector2_get_Item(&anchorMax, axis, nullptr);
     Vector2_set_Item(&anchorMin, axis, 1.0f - max, nullptr);
     Vector2_set_Item(&anchorMax, axis, 1.0f - min, nullptr);
-    Write(kSetAnchorMin, rect, anchorMin);
-    Write(kSetAnchorMax, rect, anchorMax);
+    RectTransform_set_anchorMin(rect, anchorMin, nullptr);
+    RectTransform_set_anchorMax(rect, anchorMax, nullptr);
 }
 
 void RectTransformUtility_FlipLayoutAxes(ZarvikObject*, RectTransform* rect, bool keepPositioning, bool recursive,
@@ -185,14 +160,22 @@ void RectTransformUtility_FlipLayoutAxes(ZarvikObject*, RectTransform* rect, boo
         FlipChildren(rect, [](RectTransform* child)
                      { RectTransformUtility_FlipLayoutAxes(nullptr, child, false, true, nullptr); });
 
-    Write(kSetPivot, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetPivot, rect), nullptr));
-    Write(kSetSizeDelta, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetSizeDelta, rect), nullptr));
+    RectTransform_set_pivot(
+        rect, RectTransformUtility_GetTransposed(nullptr, RectTransform_get_pivot(rect, nullptr), nullptr), nullptr);
+    RectTransform_set_sizeDelta(
+        rect, RectTransformUtility_GetTransposed(nullptr, RectTransform_get_sizeDelta(rect, nullptr), nullptr),
+        nullptr);
     if (keepPositioning)
         return;
-    Write(kSetAnchoredPosition, rect,
-          RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchoredPosition, rect), nullptr));
-    Write(kSetAnchorMin, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchorMin, rect), nullptr));
-    Write(kSetAnchorMax, rect, RectTransformUtility_GetTransposed(nullptr, Read(kGetAnchorMax, rect), nullptr));
+    RectTransform_set_anchoredPosition(
+        rect, RectTransformUtility_GetTransposed(nullptr, RectTransform_get_anchoredPosition(rect, nullptr), nullptr),
+        nullptr);
+    RectTransform_set_anchorMin(
+        rect, RectTransformUtility_GetTransposed(nullptr, RectTransform_get_anchorMin(rect, nullptr), nullptr),
+        nullptr);
+    RectTransform_set_anchorMax(
+        rect, RectTransformUtility_GetTransposed(nullptr, RectTransform_get_anchorMax(rect, nullptr), nullptr),
+        nullptr);
 }
 
 Vector2 RectTransformUtility_GetTransposed(ZarvikObject*, Vector2 input, const ZarvikMethod*)

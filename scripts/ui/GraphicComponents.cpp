@@ -1,6 +1,7 @@
 #include "scripts/ui/GraphicComponents.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/UIObjects.h"
@@ -9,10 +10,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-#define RECT_KEY(name, type) "KovexEngine.RectTransform::" name "(" type ")"
-KOVEX_ICALL(kGetRect, RECT_KEY("INTERNAL_get_rect", "KovexEngine.Rect&"), void (*)(RectTransform*, Rect*));
-KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot", "KovexEngine.Vector2&"), void (*)(RectTransform*, Vector2*));
-#undef RECT_KEY
 
 GraphicPeer* PeerOf(GraphicObject* component)
 {
@@ -81,8 +78,8 @@ void Fill(GraphicObject* component, GraphicPeer& peer)
     host.rect = Rect{0, 0, 0, 0};
     if (rect != nullptr)
     {
-        kGetRect.Get()(rect, &host.rect);
-        kGetPivot.Get()(rect, &host.pivot);
+        host.rect = RectTransform_get_rect(rect, nullptr);
+        host.pivot = RectTransform_get_pivot(rect, nullptr);
     }
     host.transformDepth = DepthOf(transform);
     CanvasRenderer* renderer = RendererOf(component);

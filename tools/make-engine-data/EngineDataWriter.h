@@ -25,6 +25,10 @@
 
 class MonoBehaviour;
 class Object;
+namespace Kovex
+{
+class GameObject;
+}
 
 // What the data says about the build; everything else takes the managers'
 // defaults.

@@ -1,6 +1,7 @@
 #include "scripts/ui/Graphic.h"
 
 #include "scripts/engine/Math/Mathf.h"
+#include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/PropertyUpdate.h"
 
 namespace KovexEngine::UI
@@ -39,6 +40,7 @@ Graphic::~Graphic()
         CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     }
     GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
+    FrameTasks::StopAll(this); // a running colour fade
 }
 
 Object*& Graphic::whiteTexture()

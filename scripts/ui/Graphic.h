@@ -23,6 +23,8 @@
 
 namespace KovexEngine::UI
 {
+class UIGameObject;
+
 // The canvas renderer as the graphic drives it.
 class CanvasRendererTarget
 {
@@ -33,6 +35,11 @@ public:
     virtual void SetMaterial(Object* material, int index) = 0;
     virtual void SetTexture(Object* texture) = 0;
     virtual void Clear() = 0;
+    // The renderer's own colour, which cross-fades tint, and its place in
+    // the canvas's draw order (-1 until the canvas has placed it).
+    virtual void SetColor(Color) {}
+    virtual Color GetColor() const { return {1, 1, 1, 1}; }
+    virtual int absoluteDepth() const { return -1; }
 };
 
 // A component that may refuse a raycast at a screen point
@@ -69,6 +76,7 @@ struct GraphicHost
     // The main texture of a live material, or null.
     std::function<Object*(Object* material)> materialMainTexture;
     std::string name = "Graphic";
+    UIGameObject* gameObject = nullptr; // for the raycaster's hits and the controls
 };
 
 class Graphic : public ICanvasElement
@@ -106,6 +114,7 @@ public:
     std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
 
     bool IsActive() const { return host.activeAndEnabled; }
+    int depth() const { return host.renderer != nullptr ? host.renderer->absoluteDepth() : -1; }
     Rect GetPixelAdjustedRect() const;
     Vector2 PixelAdjustPoint(Vector2 point) const;
 

@@ -1,0 +1,58 @@
+// The canvas and the canvas group as the event side reads them: the
+// canvas's render mode, camera, sorting and target display, and a group's
+// interactable and ignore-parent-groups flags. The engine's components
+// fill them; tests set them by hand.
+#pragma once
+
+#include <climits>
+
+#include "scripts/ui/EventCamera.h"
+#include "scripts/ui/GraphicRegistry.h"
+
+namespace KovexEngine::UI
+{
+enum class RenderMode : int32_t
+{
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+};
+
+class CanvasView : public UIComponent
+{
+public:
+    explicit CanvasView(UIGameObject& gameObject) : UIComponent(gameObject) {}
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    EventCamera* worldCamera = nullptr;
+    int sortingOrder = 0;
+    int renderOrder = 0;
+    int sortingLayerID = 0;
+    int targetDisplay = 0;
+
+    // The key the graphic registry files this canvas's graphics under.
+    CanvasKey key() const { return {this, !IsDestroyed()}; }
+};
+
+class CanvasGroupView : public UIComponent
+{
+public:
+    explicit CanvasGroupView(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    bool interactable = true;
+    bool ignoreParentGroups = false;
+};
+
+// The screen an overlay canvas covers.
+struct ScreenView
+{
+    int width = 640;
+    int height = 480;
+    bool fullScreen = false;
+    struct Display
+    {
+        int systemWidth, systemHeight;
+    };
+    std::vector<Display> displays;
+    static ScreenView& current();
+};
+}

@@ -1,0 +1,49 @@
+#include "scripts/ui/FrameTasks.h"
+
+#include <algorithm>
+
+namespace KovexEngine::UI
+{
+std::vector<std::shared_ptr<FrameTasks::Task>>& FrameTasks::Tasks()
+{
+    static std::vector<std::shared_ptr<Task>>* tasks = new std::vector<std::shared_ptr<Task>>();
+    return *tasks;
+}
+
+void FrameTasks::Start(const void* owner, Step step)
+{
+    auto task = std::make_shared<Task>(Task{owner, std::move(step)});
+    Tasks().push_back(task);
+    if (!task->step())
+        task->stopped = true;
+    std::erase_if(Tasks(), [](const std::shared_ptr<Task>& t) { return t->stopped; });
+}
+
+void FrameTasks::StopAll(const void* owner)
+{
+    for (const auto& task : Tasks())
+        if (task->owner == owner)
+            task->stopped = true;
+}
+
+bool FrameTasks::Running(const void* owner)
+{
+    return std::any_of(Tasks().begin(), Tasks().end(),
+                       [owner](const std::shared_ptr<Task>& t) { return t->owner == owner && !t->stopped; });
+}
+
+void FrameTasks::RunFrame()
+{
+    // A snapshot: a step may start or stop tasks; new ones wait a frame.
+    const std::vector<std::shared_ptr<Task>> snapshot = Tasks();
+    for (const auto& task : snapshot)
+        if (!task->stopped && !task->step())
+            task->stopped = true;
+    std::erase_if(Tasks(), [](const std::shared_ptr<Task>& t) { return t->stopped; });
+}
+
+void FrameTasks::Reset()
+{
+    Tasks().clear();
+}
+}

@@ -113,8 +113,7 @@ PointerInputModule::ButtonState& PointerInputModule::MouseState::GetButtonState(
     return m_TrackedButtons.back();
 }
 
-void PointerInputModule::MouseState::SetButtonState(InputButton button, FramePressState state,
-                                                    PointerEventData* data)
+void PointerInputModule::MouseState::SetButtonState(InputButton button, FramePressState state, PointerEventData* data)
 {
     ButtonState& entry = GetButtonState(button);
     entry.eventData.buttonState = state;
@@ -167,8 +166,8 @@ PointerEventData& PointerInputModule::GetTouchPointerEventData(const Touch& touc
     released = touch.m_Phase == kTouchCanceled || touch.m_Phase == kTouchEnded;
     if (created)
         data->position = touch.m_Position;
-    data->delta = pressed ? Vector2{0, 0}
-                          : Vector2{touch.m_Position.x - data->position.x, touch.m_Position.y - data->position.y};
+    data->delta =
+        pressed ? Vector2{0, 0} : Vector2{touch.m_Position.x - data->position.x, touch.m_Position.y - data->position.y};
     data->position = touch.m_Position;
     data->button = InputButton::Left;
     eventSystem()->RaycastAll(*data, m_RaycastResultCache);
@@ -284,7 +283,8 @@ void PointerInputModule::ProcessPress(PointerEventData& data, bool pressed, bool
             HandlePointerExitAndEnter(data, currentOverGo);
             data.pointerEnter = currentOverGo;
         }
-        UIGameObject* newPressed = ExecuteEvents::ExecuteHierarchy(currentOverGo, data, ExecuteEvents::pointerDownHandler);
+        UIGameObject* newPressed =
+            ExecuteEvents::ExecuteHierarchy(currentOverGo, data, ExecuteEvents::pointerDownHandler);
         if (newPressed == nullptr)
             newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
         const float time = input().unscaledTime();

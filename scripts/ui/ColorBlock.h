@@ -31,8 +31,12 @@ struct ColorBlock
     static ColorBlock defaultColorBlock()
     {
         auto eight = [](int r, int g, int b, int a) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; };
-        return {eight(255, 255, 255, 255), eight(245, 245, 245, 255), eight(200, 200, 200, 255),
-                eight(200, 200, 200, 128), 1.0f, 0.1f};
+        return {eight(255, 255, 255, 255),
+                eight(245, 245, 245, 255),
+                eight(200, 200, 200, 255),
+                eight(200, 200, 200, 128),
+                1.0f,
+                0.1f};
     }
     bool operator==(const ColorBlock& other) const
     {

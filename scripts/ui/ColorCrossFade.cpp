@@ -43,21 +43,21 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
     }
     float elapsed = 0;
     bool first = true;
-    FrameTasks::Start(&graphic,
-                      [renderer, start, targetColor, duration, ignoreTimeScale, useAlpha, useRGB, elapsed,
-                       first]() mutable
-                      {
-                          // The first step runs when started, before any time passed.
-                          if (!first)
-                          {
-                              const UIInput& input = UIInput::current();
-                              elapsed += ignoreTimeScale ? input.unscaledDeltaTime() : input.deltaTime();
-                          }
-                          first = false;
-                          const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
-                          renderer->SetColor(Mix(start, targetColor, t, useAlpha, useRGB));
-                          return t < 1.0f;
-                      });
+    FrameTasks::Start(
+        &graphic,
+        [renderer, start, targetColor, duration, ignoreTimeScale, useAlpha, useRGB, elapsed, first]() mutable
+        {
+            // The first step runs when started, before any time passed.
+            if (!first)
+            {
+                const UIInput& input = UIInput::current();
+                elapsed += ignoreTimeScale ? input.unscaledDeltaTime() : input.deltaTime();
+            }
+            first = false;
+            const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+            renderer->SetColor(Mix(start, targetColor, t, useAlpha, useRGB));
+            return t < 1.0f;
+        });
 }
 
 void CrossFadeAlpha(Graphic& graphic, float alpha, float duration, bool ignoreTimeScale)

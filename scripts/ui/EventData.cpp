@@ -52,10 +52,9 @@ EventCamera* PointerEventData::pressEventCamera() const
 std::string PointerEventData::ToString() const
 {
     return "Position: " + Text(position) + "\ndelta: " + Text(delta) +
-           "\neligibleForClick: " + (eligibleForClick ? "True" : "False") +
-           "\npointerEnter: " + Name(pointerEnter) + "\npointerPress: " + Name(m_PointerPress) +
-           "\nlastPointerPress: " + Name(m_LastPress) + "\npointerDrag: " + Name(pointerDrag) +
-           "\nUse Drag Threshold: " + (useDragThreshold ? "True" : "False") +
+           "\neligibleForClick: " + (eligibleForClick ? "True" : "False") + "\npointerEnter: " + Name(pointerEnter) +
+           "\npointerPress: " + Name(m_PointerPress) + "\nlastPointerPress: " + Name(m_LastPress) +
+           "\npointerDrag: " + Name(pointerDrag) + "\nUse Drag Threshold: " + (useDragThreshold ? "True" : "False") +
            "\nCurrent Raycast:\n" + pointerCurrentRaycast.ToString() + "\nPress Raycast:\n" +
            pointerPressRaycast.ToString();
 }

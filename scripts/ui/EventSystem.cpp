@@ -140,8 +140,8 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
     }
     // A merge sort: whatever the comparison answers, it never reads
     // outside the list.
-    std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b)
-                     { return RaycastComparer(a, b) < 0; });
+    std::stable_sort(results.begin(), results.end(),
+                     [](const RaycastResult& a, const RaycastResult& b) { return RaycastComparer(a, b) < 0; });
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const

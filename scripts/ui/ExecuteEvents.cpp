@@ -22,7 +22,8 @@ const EventFunction<IPointerUpHandler> ExecuteEvents::pointerUpHandler =
 const EventFunction<IPointerClickHandler> ExecuteEvents::pointerClickHandler =
     &Call<IPointerClickHandler, PointerEventData, &IPointerClickHandler::OnPointerClick>;
 const EventFunction<IInitializePotentialDragHandler> ExecuteEvents::initializePotentialDrag =
-    &Call<IInitializePotentialDragHandler, PointerEventData, &IInitializePotentialDragHandler::OnInitializePotentialDrag>;
+    &Call<IInitializePotentialDragHandler, PointerEventData,
+          &IInitializePotentialDragHandler::OnInitializePotentialDrag>;
 const EventFunction<IBeginDragHandler> ExecuteEvents::beginDragHandler =
     &Call<IBeginDragHandler, PointerEventData, &IBeginDragHandler::OnBeginDrag>;
 const EventFunction<IDragHandler> ExecuteEvents::dragHandler =

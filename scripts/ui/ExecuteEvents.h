@@ -47,8 +47,8 @@ public:
     {
         if (auto* converted = dynamic_cast<D*>(&data))
             return *converted;
-        throw std::invalid_argument(std::string("Invalid type: ") + typeid(data).name() + " passed to event expecting " +
-                                    typeid(D).name());
+        throw std::invalid_argument(std::string("Invalid type: ") + typeid(data).name() +
+                                    " passed to event expecting " + typeid(D).name());
     }
 
     // Whether the component takes T's events now.

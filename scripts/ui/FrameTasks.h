@@ -1,7 +1,7 @@
 // FrameTasks: the per-frame steps that stand in for the controls'
 // coroutines (a button's pressed look after a submit, a colour cross-fade).
-// A task runs its first step when started, then once per frame until it
-// reports that it is done; tasks started for an owner can be stopped
+// A task runs its first step when started, then once in each later frame
+// until it reports that it is done; tasks started for an owner can be stopped
 // together. The frame's driver calls RunFrame once per frame.
 #pragma once
 
@@ -28,6 +28,7 @@ private:
         const void* owner;
         Step step;
         bool stopped = false;
+        bool fresh = true; // started since the last frame: its next step is next frame's
     };
     static std::vector<std::shared_ptr<Task>>& Tasks();
 };

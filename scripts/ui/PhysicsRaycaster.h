@@ -17,9 +17,9 @@ struct PhysicsHit
     float distance = 0;
     Vector3 point{0, 0, 0};
     Vector3 normal{0, 0, 0};
-    float fraction = 0;              // 2D: the part of the cast length travelled
-    Vector3 bodyPosition{0, 0, 0};   // 2D: the hit body's transform, else the collider's
-    bool hasSpriteRenderer = false;  // 2D: a live sprite renderer on the collider's object
+    float fraction = 0;             // 2D: the part of the cast length travelled
+    Vector3 bodyPosition{0, 0, 0};  // 2D: the hit body's transform, else the collider's
+    bool hasSpriteRenderer = false; // 2D: a live sprite renderer on the collider's object
     int sortingLayerID = 0;
     int sortingOrder = 0;
 };

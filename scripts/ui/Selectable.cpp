@@ -27,8 +27,8 @@ bool HasMode(const Navigation& navigation, NavigationMode bit)
 // The centre of the object's rect (or its origin) in world space.
 Vector3 WorldCentre(const UIGameObject& go)
 {
-    const Vector3 local = go.hasRect ? Vector3{go.rect.x + go.rect.width * 0.5f, go.rect.y + go.rect.height * 0.5f, 0}
-                                     : Vector3{0, 0, 0};
+    const Vector3 local =
+        go.hasRect ? Vector3{go.rect.x + go.rect.width * 0.5f, go.rect.y + go.rect.height * 0.5f, 0} : Vector3{0, 0, 0};
     return go.TransformPoint(local);
 }
 }

@@ -1,6 +1,6 @@
 #include "scripts/ui/StandaloneInputModule.h"
 
-#include "scripts/engine/Math/Mathf.h"
+#include "scripts/ui/Approximately.h"
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/ExecuteEvents.h"
 
@@ -8,11 +8,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-bool Approximately(float a, float b)
-{
-    return Mathf_Approximately(nullptr, a, b, nullptr);
-}
-
 float SquaredLength(Vector2 a, Vector2 b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y;

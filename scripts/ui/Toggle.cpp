@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "scripts/engine/Math/Mathf.h"
+#include "scripts/ui/Approximately.h"
 #include "scripts/ui/ColorCrossFade.h"
 
 namespace KovexEngine::UI
@@ -88,7 +88,7 @@ void Toggle::OnDidApplyAnimationProperties()
 {
     if (graphic != nullptr && graphic->host.renderer != nullptr)
     {
-        const bool shown = !Mathf_Approximately(nullptr, graphic->host.renderer->GetColor().a, 0, nullptr);
+        const bool shown = !Approximately(graphic->host.renderer->GetColor().a, 0);
         if (m_IsOn != shown)
         {
             m_IsOn = shown;

@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/EventObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -193,6 +194,7 @@ ZarvikImage* Register()
     zarvik::ClassDef<PositionAsUV1Object>(image, kNamespace, "PositionAsUV1", MeshEffectObject::zarvik_class)
         .method<&MeshEffect_ctor>(".ctor")
         .done();
+    RegisterEventClasses(image);
     return image;
 }
 }
@@ -206,10 +208,19 @@ ZarvikImage* RegisterUIAssembly()
 const std::vector<FormerFieldName>& FormerFieldNames()
 {
     static const std::vector<FormerFieldName> names = {
-        {"Graphic", "m_Material", "m_Mat"},       {"Image", "m_Sprite", "m_Frame"},
-        {"RawImage", "m_Texture", "m_Tex"},       {"FontData", "m_Font", "font"},
-        {"FontData", "m_FontSize", "fontSize"},   {"FontData", "m_FontStyle", "fontStyle"},
-        {"FontData", "m_Alignment", "alignment"}, {"FontData", "m_RichText", "richText"},
+        {"Graphic", "m_Material", "m_Mat"},
+        {"Image", "m_Sprite", "m_Frame"},
+        {"RawImage", "m_Texture", "m_Tex"},
+        {"FontData", "m_Font", "font"},
+        {"FontData", "m_FontSize", "fontSize"},
+        {"FontData", "m_FontStyle", "fontStyle"},
+        {"FontData", "m_Alignment", "alignment"},
+        {"FontData", "m_RichText", "richText"},
+        {"EventSystem", "m_FirstSelected", "m_Selected"},
+        {"StandaloneInputModule", "m_ForceModuleActive", "m_AllowActivationOnMobileDevice"},
+        {"TouchInputModule", "m_ForceModuleActive", "m_AllowActivationOnStandalone"},
+        {"GraphicRaycaster", "m_IgnoreReversedGraphics", "ignoreReversedGraphics"},
+        {"GraphicRaycaster", "m_BlockingObjects", "blockingObjects"},
     };
     return names;
 }

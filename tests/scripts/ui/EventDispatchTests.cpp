@@ -238,8 +238,8 @@ struct DirectionCase
 TEST(MoveDirection, LargerComponentWinsAndTiesGoVertical)
 {
     const std::vector<DirectionCase> cases = {
-        {1, 0, MoveDirection::Right},    {-1, 0, MoveDirection::Left},     {0, 1, MoveDirection::Up},
-        {0, -1, MoveDirection::Down},    {0.6f, 0.6f, MoveDirection::Up},  {-0.6f, 0.6f, MoveDirection::Up},
+        {1, 0, MoveDirection::Right},       {-1, 0, MoveDirection::Left},    {0, 1, MoveDirection::Up},
+        {0, -1, MoveDirection::Down},       {0.6f, 0.6f, MoveDirection::Up}, {-0.6f, 0.6f, MoveDirection::Up},
         {0.6f, -0.6f, MoveDirection::Down}, {0.59f, 0, MoveDirection::None}, {0.4f, 0.4f, MoveDirection::None},
         {0.43f, 0.43f, MoveDirection::Up},
     };

@@ -108,12 +108,11 @@ TEST_P(DragThresholdTest, MovingPastTheThresholdDragsInsteadOfClicking)
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, DragThresholdTest,
-    ::testing::Values(DragCase{{4, 0}, 1, {"Canvas.potential"}},
-                      DragCase{{0, -4.9f}, 1, {"Canvas.potential"}},
-                      DragCase{{5, 0}, 0, {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}},
-                      DragCase{{3, 4}, 0, {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}},
-                      DragCase{{40, 10}, 0,
-                               {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}}));
+    ::testing::Values(
+        DragCase{{4, 0}, 1, {"Canvas.potential"}}, DragCase{{0, -4.9f}, 1, {"Canvas.potential"}},
+        DragCase{{5, 0}, 0, {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}},
+        DragCase{{3, 4}, 0, {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}},
+        DragCase{{40, 10}, 0, {"Canvas.potential", "Canvas.begin", "Canvas.drag", "Canvas.drop", "Canvas.end"}}));
 
 TEST_F(PointerInputTest, ThresholdFollowsTheEventSystemSetting)
 {
@@ -216,12 +215,13 @@ TEST_P(ClickCountTest, SecondPressOnTheSameObjectCountsWithinThreeTenths)
     for (const std::string& e : trace)
         if (e.starts_with("Button.click"))
             clicksSeen.push_back(e);
-    EXPECT_EQ(clicksSeen, (std::vector<std::string>{"Button.click1", "Button.click" + std::to_string(GetParam().secondCount)}));
+    EXPECT_EQ(clicksSeen,
+              (std::vector<std::string>{"Button.click1", "Button.click" + std::to_string(GetParam().secondCount)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, ClickCountTest,
-                         ::testing::Values(ClickCountCase{0.25f, 2}, ClickCountCase{0.29f, 2},
-                                           ClickCountCase{0.31f, 1}, ClickCountCase{1.0f, 1}));
+                         ::testing::Values(ClickCountCase{0.25f, 2}, ClickCountCase{0.29f, 2}, ClickCountCase{0.31f, 1},
+                                           ClickCountCase{1.0f, 1}));
 
 TEST_F(PointerInputTest, PressOnAnotherObjectInBetweenResetsTheClickCount)
 {

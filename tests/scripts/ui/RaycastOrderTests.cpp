@@ -98,16 +98,16 @@ TEST_F(RaycastOrderTest, ComparerAppliesTheRulesInOrder)
          result(&a, 7, 9, 9, 0, 0), result(&a, 3, 0, 0, 9, 1), 1},
         {"then the sorting order", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 1, 0, 9, 1),
          result(&a, 0, 0, 9, 0, 0), -1},
-        {"then the depth", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 0, 3, 0, 0),
-         result(&a, 0, 0, 5, 9, 1), 1},
+        {"then the depth", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 0, 3, 0, 0), result(&a, 0, 0, 5, 9, 1),
+         1},
         {"then the nearer", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 0, 0, 1, 1),
          result(&a, 0, 0, 0, 2, 0), -1},
         {"then the earlier appended", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 0, 0, 1, 4),
          result(&a, 0, 0, 0, 1, 2), 1},
         {"nothing separates them", cameras_(nullptr, nullptr, 0, 0, 0, 0), result(&a, 0, 0, 0, 1, 2),
          result(&a, 0, 0, 0, 1, 2), 0},
-        {"module rules apply only between raycasters", cameras_(&deep, &shallow, 0, 9, 0, 0),
-         result(&a, 0, 0, 0, 5, 0), result(&a, 0, 0, 0, 1, 1), 1},
+        {"module rules apply only between raycasters", cameras_(&deep, &shallow, 0, 9, 0, 0), result(&a, 0, 0, 0, 5, 0),
+         result(&a, 0, 0, 0, 1, 1), 1},
     };
     for (const Case& c : cases)
     {
@@ -256,8 +256,10 @@ TEST_F(RaycastOrderTest, BlockingCollidersHideTheCanvasBehindThem)
         return true;
     };
     raycaster.blockingMask = 1 << 4;
-    const std::vector<std::pair<BlockingObjects, size_t>> cases = {
-        {BlockingObjects::None, 1}, {BlockingObjects::TwoD, 1}, {BlockingObjects::ThreeD, 0}, {BlockingObjects::All, 0}};
+    const std::vector<std::pair<BlockingObjects, size_t>> cases = {{BlockingObjects::None, 1},
+                                                                   {BlockingObjects::TwoD, 1},
+                                                                   {BlockingObjects::ThreeD, 0},
+                                                                   {BlockingObjects::All, 0}};
     for (auto [blocking, hits] : cases)
     {
         raycaster.blockingObjects = blocking;

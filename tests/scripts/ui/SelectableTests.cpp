@@ -256,12 +256,8 @@ TEST_F(ColourTest, HoverFadesToTheHighlightedColourOverTheFadeDurationOfUnscaled
         Frame(0.025f);
         reds.push_back(Red());
     }
-    const std::vector<float> expected{from,
-                                      from + (to - from) * 0.25f,
-                                      from + (to - from) * 0.5f,
-                                      from + (to - from) * 0.75f,
-                                      to,
-                                      to};
+    const std::vector<float> expected{
+        from, from + (to - from) * 0.25f, from + (to - from) * 0.5f, from + (to - from) * 0.75f, to, to};
     ASSERT_EQ(reds.size(), expected.size());
     for (size_t i = 0; i < reds.size(); ++i)
         EXPECT_NEAR(reds[i], expected[i], 1e-5f) << "frame " << i;
@@ -391,7 +387,7 @@ TEST_F(ColourTest, AnimationTransitionFiresTheStateTrigger)
     animator.calls.clear();
     system->SetSelectedGameObject(&go);
     EXPECT_EQ(animator.calls, (std::vector<std::string>{"reset:Normal", "reset:Pressed", "reset:Highlighted",
-                                                         "reset:Disabled", "set:Highlighted"}));
+                                                        "reset:Disabled", "set:Highlighted"}));
     animator.hasController = false;
     animator.calls.clear();
     system->SetSelectedGameObject(nullptr);

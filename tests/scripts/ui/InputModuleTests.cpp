@@ -134,8 +134,8 @@ TEST_F(TouchModuleTest, TouchesClickAndActivationSelectsNothing)
     Frame();
     input.touches = {Finger(0, {50, 50}, kTouchEnded)};
     Frame();
-    EXPECT_EQ(trace, (std::vector<std::string>{"Target.enter", "Target.down", "Target.up", "Target.click1",
-                                               "Target.exit"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"Target.enter", "Target.down", "Target.up", "Target.click1", "Target.exit"}));
     EXPECT_FALSE(system->IsPointerOverGameObject(0));
 }
 
@@ -172,11 +172,23 @@ TEST_F(NavigationEventsTest, TheStandaloneModuleActivatesOnAnyInput)
         {"nothing", [] {}, false},
         {"submit", [this] { input.buttonsDown = {"Submit"}; }, true},
         {"cancel", [this] { input.buttonsDown = {"Cancel"}; }, true},
-        {"an axis", [this] { input.axes = {{"Vertical", 0.1f}}; }, true},
+        {"an axis",
+         [this] {
+             input.axes = {{"Vertical", 0.1f}};
+         },
+         true},
         {"a left click", [this] { input.down = {0}; }, true},
         {"a right click", [this] { input.down = {1}; }, false},
-        {"a finger", [this] { input.touches = {Finger(1, {1, 1}, kTouchStationary)}; }, true},
-        {"a lifted finger", [this] { input.touches = {Finger(1, {1, 1}, kTouchEnded)}; }, false},
+        {"a finger",
+         [this] {
+             input.touches = {Finger(1, {1, 1}, kTouchStationary)};
+         },
+         true},
+        {"a lifted finger",
+         [this] {
+             input.touches = {Finger(1, {1, 1}, kTouchEnded)};
+         },
+         false},
         {"force", [this] { module->forceModuleActive = true; }, true},
     };
     for (const Case& c : cases)

@@ -34,12 +34,6 @@ void FrameTasks::StopAll(const void* owner)
             task->stopped = true;
 }
 
-bool FrameTasks::Running(const void* owner)
-{
-    return std::any_of(Tasks().begin(), Tasks().end(),
-                       [owner](const std::shared_ptr<Task>& t) { return t->owner == owner && !t->stopped; });
-}
-
 void FrameTasks::RunFrame()
 {
     // A snapshot: a step may start or stop tasks; new ones wait a frame.

@@ -18,7 +18,6 @@ public:
     using Step = std::function<bool()>;
     static void Start(const void* owner, Step step);
     static void StopAll(const void* owner);
-    static bool Running(const void* owner);
     static void RunFrame();
     static void Reset();
 

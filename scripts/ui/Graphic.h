@@ -33,6 +33,14 @@ public:
     virtual void SetMaterial(Object* material, int index) = 0;
     virtual void SetTexture(Object* texture) = 0;
     virtual void Clear() = 0;
+    // Clipping and masking: what rect masks and stencil masks set.
+    virtual bool hasMoved() const { return true; }
+    virtual void set_cull(bool) {}
+    virtual void EnableRectClipping(Rect) {}
+    virtual void DisableRectClipping() {}
+    virtual void set_hasPopInstruction(bool) {}
+    virtual void set_popMaterialCount(int) {}
+    virtual void SetPopMaterial(Object*, int) {}
 };
 
 // A component that may refuse a raycast at a screen point
@@ -105,7 +113,7 @@ public:
     bool materialDirty() const { return m_MaterialDirty; }
     std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
 
-    bool IsActive() const { return host.activeAndEnabled; }
+    virtual bool IsActive() const { return host.activeAndEnabled; }
     Rect GetPixelAdjustedRect() const;
     Vector2 PixelAdjustPoint(Vector2 point) const;
 

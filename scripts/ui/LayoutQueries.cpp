@@ -96,8 +96,7 @@ float LayoutQueries::PreferredWidthOf(const RectNode* rect)
 }
 float LayoutQueries::PreferredHeightOf(const RectNode* rect)
 {
-    return std::max(ResolveLayoutValue(rect, &SelectMinHeight, 0),
-                    ResolveLayoutValue(rect, &SelectPreferredHeight, 0));
+    return std::max(ResolveLayoutValue(rect, &SelectMinHeight, 0), ResolveLayoutValue(rect, &SelectPreferredHeight, 0));
 }
 float LayoutQueries::FlexibleWidthOf(const RectNode* rect)
 {

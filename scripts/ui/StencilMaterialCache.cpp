@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/Object.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 
 namespace KovexEngine::UI
@@ -12,9 +15,54 @@ std::vector<StencilMaterialEntry>& StencilMaterialCache::List()
     return *list;
 }
 
+namespace
+{
+constexpr int32_t kHideAndDontSave = 61;
+
+ZarvikString* ManagedString(const char* text)
+{
+    return zarvik_string_new(text);
+}
+
+// The engine's materials through the script API.
+MaterialOperations EngineMaterialOperations()
+{
+    MaterialOperations ops;
+    ops.hasProperty = [](Object* m, const char* property)
+    { return Material_HasProperty(static_cast<Material*>(m), ManagedString(property), nullptr); };
+    ops.copy = [](Object* base) -> Object*
+    {
+        auto* copy = reinterpret_cast<Material*>(zarvik_object_new(Material::zarvik_class));
+        Material_ctor_material(copy, static_cast<Material*>(base), nullptr);
+        Object_set_hideFlags(copy, kHideAndDontSave, nullptr);
+        return copy;
+    };
+    ops.setInt = [](Object* m, const char* property, int value)
+    { Material_SetInt(static_cast<Material*>(m), ManagedString(property), value, nullptr); };
+    ops.setKeyword = [](Object* m, const char* keyword, bool enabled)
+    {
+        if (enabled)
+            Material_EnableKeyword(static_cast<Material*>(m), ManagedString(keyword), nullptr);
+        else
+            Material_DisableKeyword(static_cast<Material*>(m), ManagedString(keyword), nullptr);
+    };
+    ops.name = [](Object* m)
+    {
+        char* text = zarvik_string_to_utf8(Object_get_name(m, nullptr));
+        std::string name = text != nullptr ? text : "";
+        zarvik_free_utf8(text);
+        return name;
+    };
+    ops.setName = [](Object* m, const std::string& name) { Object_set_name(m, ManagedString(name.c_str()), nullptr); };
+    // Outside the editor a destroy is deferred to the end of the frame.
+    ops.destroy = [](Object* m) { Object_Destroy(nullptr, m, 0.0f, nullptr); };
+    return ops;
+}
+}
+
 MaterialOperations& StencilMaterialCache::operations()
 {
-    static MaterialOperations* ops = new MaterialOperations();
+    static MaterialOperations* ops = new MaterialOperations(EngineMaterialOperations());
     return *ops;
 }
 
@@ -25,8 +73,8 @@ Object* StencilMaterialCache::Add(Object* base, int stencilId, int operation, in
         return base;
     const MaterialOperations& ops = operations();
     const std::string baseName = ops.name ? ops.name(base) : std::string();
-    for (const char* property : {kStencilProperty, kStencilOpProperty, kStencilCompProperty,
-                                 kStencilReadMaskProperty, kStencilWriteMaskProperty, kColorMaskProperty})
+    for (const char* property : {kStencilProperty, kStencilOpProperty, kStencilCompProperty, kStencilReadMaskProperty,
+                                 kStencilWriteMaskProperty, kColorMaskProperty})
     {
         if (ops.hasProperty && ops.hasProperty(base, property))
             continue;
@@ -61,8 +109,9 @@ Object* StencilMaterialCache::Add(Object* base, int stencilId, int operation, in
     entry.useAlphaClip = operation != kStencilKeep && writeMask > 0;
 
     char name[160];
-    std::snprintf(name, sizeof name, "Stencil Id:%d, Op:%d, Comp:%d, WriteMask:%d, ReadMask:%d, ColorMask:%d, AlphaClip:%d",
-                  stencilId, operation, compareFunction, writeMask, readMask, colorMask, entry.useAlphaClip ? 1 : 0);
+    std::snprintf(name, sizeof name,
+                  "Stencil Id:%d, Op:%d, Comp:%d, WriteMask:%d, ReadMask:%d, ColorMask:%d, AlphaClip:%d", stencilId,
+                  operation, compareFunction, writeMask, readMask, colorMask, entry.useAlphaClip ? 1 : 0);
     if (ops.setName)
         ops.setName(entry.customMaterial, std::string(name) + " (" + baseName + ")");
     Object* custom = entry.customMaterial;

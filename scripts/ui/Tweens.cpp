@@ -16,7 +16,8 @@ TweenClock& TweenFrameClock()
 void ReportTweenWithoutHost()
 {
     if (UILog().logWarning)
-        UILog().logWarning("A tween was started on a runner that has no live host behaviour; nothing is animated", nullptr);
+        UILog().logWarning("A tween was started on a runner that has no live host behaviour; nothing is animated",
+                           nullptr);
 }
 
 void ColorTween::AddOnChangedCallback(std::function<void(Color)> callback)

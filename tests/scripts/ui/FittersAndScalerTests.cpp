@@ -197,9 +197,9 @@ TEST(CanvasScalerTest, ConstantPhysicalSizeFollowsTheScreenDpi)
         float scale, pixelsPerUnit;
     };
     const Case cases[] = {
-        {Unit::Points, 326, 326.0f / 72, 75},       // 100 * 72 / 96
-        {Unit::Points, 0, 96.0f / 72, 75},          // unknown dpi: the fallback 96
-        {Unit::Inches, 326, 326, 100.0f / 96},      //
+        {Unit::Points, 326, 326.0f / 72, 75},  // 100 * 72 / 96
+        {Unit::Points, 0, 96.0f / 72, 75},     // unknown dpi: the fallback 96
+        {Unit::Inches, 326, 326, 100.0f / 96}, //
         {Unit::Centimeters, 254, 100, 100 * 2.54f / 96},
         {Unit::Millimeters, 254, 10, 100 * 25.4f / 96},
         {Unit::Picas, 96, 16, 100 * 6.0f / 96},

@@ -279,18 +279,48 @@ TEST_F(LayoutGroupTest, GridPlacesCellsFromItsStartCorner)
     };
     const Case cases[] = {
         // 10 children in 5 columns: 2 rows, not 3 (the division is exact).
-        {"five columns from the upper left", GridConstraint::FixedColumnCount, 5, GridStartCorner::UpperLeft,
-         GridStartAxis::Horizontal, 10, 300, {{0, 0}, {1, 0}, {4, 1}}},
+        {"five columns from the upper left",
+         GridConstraint::FixedColumnCount,
+         5,
+         GridStartCorner::UpperLeft,
+         GridStartAxis::Horizontal,
+         10,
+         300,
+         {{0, 0}, {1, 0}, {4, 1}}},
         // From the lower right, child 0 sits in the last column of the last row.
-        {"five columns from the lower right", GridConstraint::FixedColumnCount, 5, GridStartCorner::LowerRight,
-         GridStartAxis::Horizontal, 10, 300, {{4, 1}, {3, 1}, {0, 0}}},
-        {"two rows, filled down first", GridConstraint::FixedRowCount, 2, GridStartCorner::UpperLeft,
-         GridStartAxis::Vertical, 3, 300, {{0, 0}, {0, 1}, {1, 0}}},
+        {"five columns from the lower right",
+         GridConstraint::FixedColumnCount,
+         5,
+         GridStartCorner::LowerRight,
+         GridStartAxis::Horizontal,
+         10,
+         300,
+         {{4, 1}, {3, 1}, {0, 0}}},
+        {"two rows, filled down first",
+         GridConstraint::FixedRowCount,
+         2,
+         GridStartCorner::UpperLeft,
+         GridStartAxis::Vertical,
+         3,
+         300,
+         {{0, 0}, {0, 1}, {1, 0}}},
         // 250 wide with 100-wide cells: 2 columns.
-        {"flexible, 250 wide", GridConstraint::Flexible, 0, GridStartCorner::UpperLeft, GridStartAxis::Horizontal, 3,
-         250, {{0, 0}, {1, 0}, {0, 1}}},
-        {"flexible, upper right", GridConstraint::Flexible, 0, GridStartCorner::UpperRight,
-         GridStartAxis::Horizontal, 3, 250, {{1, 0}, {0, 0}, {1, 1}}},
+        {"flexible, 250 wide",
+         GridConstraint::Flexible,
+         0,
+         GridStartCorner::UpperLeft,
+         GridStartAxis::Horizontal,
+         3,
+         250,
+         {{0, 0}, {1, 0}, {0, 1}}},
+        {"flexible, upper right",
+         GridConstraint::Flexible,
+         0,
+         GridStartCorner::UpperRight,
+         GridStartAxis::Horizontal,
+         3,
+         250,
+         {{1, 0}, {0, 0}, {1, 1}}},
     };
     for (const Case& c : cases)
     {
@@ -349,7 +379,7 @@ TEST_F(LayoutGroupTest, GridReportsColumnsFromItsConstraint)
         float minWidth, preferredWidth;
     };
     const Case cases[] = {
-        {GridConstraint::Flexible, 2, 5, 100, 300},        // 1 and ceil(sqrt 5) = 3 columns
+        {GridConstraint::Flexible, 2, 5, 100, 300},         // 1 and ceil(sqrt 5) = 3 columns
         {GridConstraint::FixedColumnCount, 4, 5, 400, 400}, // the fixed count
         {GridConstraint::FixedRowCount, 2, 5, 300, 300},    // ceil(5 / 2) = 3 columns
     };

@@ -20,9 +20,8 @@ struct TestMaterial : Object
     {
         m_CachedPtr = this;
         if (stencilProperties)
-            properties = {kStencilProperty,         kStencilOpProperty,        kStencilCompProperty,
-                          kStencilReadMaskProperty, kStencilWriteMaskProperty, kColorMaskProperty,
-                          kAlphaClipProperty};
+            properties = {kStencilProperty,          kStencilOpProperty, kStencilCompProperty, kStencilReadMaskProperty,
+                          kStencilWriteMaskProperty, kColorMaskProperty, kAlphaClipProperty};
     }
     std::string name;
     std::set<std::string> properties;
@@ -45,7 +44,8 @@ public:
         m_Saved = StencilMaterialCache::operations();
         StencilMaterialCache::Reset();
         MaterialOperations& ops = StencilMaterialCache::operations();
-        ops.hasProperty = [](Object* m, const char* p) { return static_cast<TestMaterial*>(m)->properties.count(p) != 0; };
+        ops.hasProperty = [](Object* m, const char* p)
+        { return static_cast<TestMaterial*>(m)->properties.count(p) != 0; };
         ops.copy = [this](Object* base)
         {
             const auto* from = static_cast<TestMaterial*>(base);

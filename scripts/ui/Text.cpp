@@ -58,12 +58,12 @@ bool TextGenerationSettings::operator==(const TextGenerationSettings& o) const
            generateOutOfBounds == o.generateOutOfBounds;
 }
 
-Text::Text(TextObject& bound) : Graphic(bound), m_Bound(&bound)
+Text::Text(TextObject& bound) : MaskableGraphic(bound), m_Bound(&bound)
 {
     m_UseLegacyMeshGeneration = false;
 }
 
-Text::Text(std::shared_ptr<TextObject> owned) : Graphic(*owned)
+Text::Text(std::shared_ptr<TextObject> owned) : MaskableGraphic(*owned)
 {
     m_UseLegacyMeshGeneration = false;
     m_OwnedFontData = MakeUIObject<FontDataObject>(&FontDataObject_ctor);
@@ -311,7 +311,7 @@ void Text::OnPopulateMesh(VertexHelper& vh)
 
 void Text::OnEnable()
 {
-    Graphic::OnEnable();
+    MaskableGraphic::OnEnable();
     if (m_TextCache)
         m_TextCache->Invalidate();
     FontUpdateTracker::TrackText(this);
@@ -320,7 +320,7 @@ void Text::OnEnable()
 void Text::OnDisable()
 {
     FontUpdateTracker::UntrackText(this);
-    Graphic::OnDisable();
+    MaskableGraphic::OnDisable();
 }
 
 void Text::FontTextureChanged()

@@ -196,9 +196,9 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
 {
     const ShaderAssetBuilder programs =
         BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
-    Shader* shader = MakeShader(TestShaderText("UI/Masked Test", "Transparent", kMaskedProperties,
-                                               TestPassText(0, nullptr, kMaskedPassState)),
-                                &programs);
+    Shader* shader = MakeShader(
+        TestShaderText("UI/Masked Test", "Transparent", kMaskedProperties, TestPassText(0, nullptr, kMaskedPassState)),
+        &programs);
     Kovex::Material* nativeBase = MakeMaterial(*shader);
     NativeMaterials materials;
     KovexEngine::Object* base = materials.Wrap(nativeBase);
@@ -231,9 +231,8 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
         e->graphic = std::make_unique<MaskableGraphic>();
         e->graphic->m_Color = colour;
         e->node->AddComponent(*e->graphic);
-        UI::CanvasRenderer* native =
-            MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas), Rectf(0, 0, 1, 1), nativeBase,
-                      white);
+        UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas),
+                                               Rectf(0, 0, 1, 1), nativeBase, white);
         e->nativeTransform = &TransformOf(*native);
         e->renderer = std::make_unique<NativeLayoutRenderer>(*this, *native, white, *e->node, canvasNode);
         GraphicHost& host = e->graphic->host;
@@ -271,7 +270,7 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
     column.set_childForceExpandHeight(false);
     fitter.set_verticalFit(ContentSizeFitter::FitMode::Preferred);
 
-    const KovexEngine::Color rowColours[6] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.8f, 0.4f, 1},  {0.35f, 0.45f, 0.9f, 1},
+    const KovexEngine::Color rowColours[6] = {{0.9f, 0.3f, 0.3f, 1},  {0.3f, 0.8f, 0.4f, 1},  {0.35f, 0.45f, 0.9f, 1},
                                               {0.9f, 0.75f, 0.3f, 1}, {0.7f, 0.4f, 0.85f, 1}, {0.3f, 0.85f, 0.85f, 1}};
     std::vector<Element*> rows;
     std::vector<std::unique_ptr<LayoutElement>> rowSizes;
@@ -332,8 +331,9 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
     const std::vector<uint8_t> pixels = scene.ReadTargets();
     const std::string picture = WriteScreenPNG(pixels, kLayoutScreenSize, kLayoutScreenSize, "ui-layout.png");
 
-    auto rgb = [](KovexEngine::Color c)
-    { return std::array<int, 3>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)}; };
+    auto rgb = [](KovexEngine::Color c) {
+        return std::array<int, 3>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
+    };
     struct Probe
     {
         const char* what;

@@ -139,7 +139,7 @@ void ImageObject_ctor(ImageObject* self, const ZarvikMethod*)
     self->m_FillClockwise = true;
     self->m_FillOrigin = 0;
     self->m_AlphaHitThreshold = 1.0f;
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
 }
 
 Image::Image(ImageObject& bound)

@@ -32,11 +32,22 @@ bool Overlaps(Rect a, Rect b)
 }
 }
 
-MaskableGraphic::MaskableGraphic(GraphicObject& bound) : Graphic(bound) {}
+void MaskableGraphicObject_ctor(MaskableGraphicObject* self, const ZarvikMethod*)
+{
+    self->m_Maskable = true;
+    GraphicObject_ctor(self, nullptr);
+}
 
-MaskableGraphic::MaskableGraphic(std::shared_ptr<GraphicObject> owned) : Graphic(std::move(owned)) {}
+MaskableGraphic::MaskableGraphic(MaskableGraphicObject& bound) : Graphic(bound), m_Maskable(bound.m_Maskable) {}
 
-MaskableGraphic::MaskableGraphic() : MaskableGraphic(MakeUIObject<GraphicObject>(&GraphicObject_ctor)) {}
+MaskableGraphic::MaskableGraphic(std::shared_ptr<MaskableGraphicObject> owned)
+    : Graphic(std::shared_ptr<GraphicObject>(owned)), m_Maskable(owned->m_Maskable)
+{
+}
+
+MaskableGraphic::MaskableGraphic() : MaskableGraphic(MakeUIObject<MaskableGraphicObject>(&MaskableGraphicObject_ctor))
+{
+}
 
 MaskableGraphic::~MaskableGraphic()
 {

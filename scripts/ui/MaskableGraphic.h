@@ -21,7 +21,7 @@ class MaskableGraphic : public Graphic,
 {
 public:
     MaskableGraphic();
-    explicit MaskableGraphic(GraphicObject& object);
+    explicit MaskableGraphic(MaskableGraphicObject& object);
     ~MaskableGraphic() override;
 
     bool maskable() const { return m_Maskable; }
@@ -59,12 +59,12 @@ public:
     void OnRectTransformDimensionsChange() override { Graphic::OnRectTransformDimensionsChange(); }
 
 protected:
-    explicit MaskableGraphic(std::shared_ptr<GraphicObject> owned);
+    explicit MaskableGraphic(std::shared_ptr<MaskableGraphicObject> owned);
 
 private:
     void UpdateClipParent();
 
-    bool m_Maskable = true;
+    bool& m_Maskable; // stored in the component
     bool m_StencilDirty = true;
     int m_StencilDepth = 0;
     Object* m_MaskedMaterial = nullptr;

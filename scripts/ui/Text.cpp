@@ -40,7 +40,7 @@ void FontData_OnAfterDeserialize(FontDataObject* self, const ZarvikMethod*)
 
 void TextObject_ctor(TextObject* self, const ZarvikMethod*)
 {
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
     self->m_FontData = FontData_get_defaultFontData(nullptr, nullptr);
     self->m_Text = zarvik_string_new("");
 }
@@ -71,7 +71,8 @@ Text::Text(std::shared_ptr<TextObject> owned) : MaskableGraphic(*owned)
 }
 
 Text::Text()
-    : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*) { GraphicObject_ctor(self, nullptr); }))
+    : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*)
+                                    { MaskableGraphicObject_ctor(self, nullptr); }))
 {
 }
 

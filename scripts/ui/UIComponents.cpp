@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -52,6 +53,11 @@ void UIBehaviour_ctor(UIBehaviourObject* self, const ZarvikMethod*)
 void Graphic_ctor(GraphicObject* self, const ZarvikMethod*)
 {
     GraphicObject_ctor(self, nullptr);
+    UIBehaviour_ctor(self, nullptr);
+}
+void MaskableGraphic_ctor(MaskableGraphicObject* self, const ZarvikMethod*)
+{
+    MaskableGraphicObject_ctor(self, nullptr);
     UIBehaviour_ctor(self, nullptr);
 }
 void Image_ctor(ImageObject* self, const ZarvikMethod*)
@@ -125,9 +131,11 @@ ZarvikImage* Register()
         .attribute(GetAttributeClasses().disallowMultipleComponent)
         .done();
 
-    zarvik::ClassDef<MaskableGraphicObject>(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class)
-        .flags(kZarvikClassAbstract)
-        .method<&Graphic_ctor>(".ctor")
+    zarvik::ClassDef<MaskableGraphicObject> maskable(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class);
+    maskable.flags(kZarvikClassAbstract);
+    Stored(maskable, "m_Maskable", &MaskableGraphicObject::m_Maskable);
+    maskable.field("m_OnCullChanged", &MaskableGraphicObject::m_OnCullChanged, kZarvikFieldPrivate)
+        .method<&MaskableGraphic_ctor>(".ctor")
         .done();
 
     zarvik::ClassDef<ImageObject> img(image, kNamespace, "Image", MaskableGraphicObject::zarvik_class);
@@ -193,6 +201,7 @@ ZarvikImage* Register()
     zarvik::ClassDef<PositionAsUV1Object>(image, kNamespace, "PositionAsUV1", MeshEffectObject::zarvik_class)
         .method<&MeshEffect_ctor>(".ctor")
         .done();
+    RegisterLayoutAndMaskClasses(image);
     return image;
 }
 }
@@ -206,10 +215,16 @@ ZarvikImage* RegisterUIAssembly()
 const std::vector<FormerFieldName>& FormerFieldNames()
 {
     static const std::vector<FormerFieldName> names = {
-        {"Graphic", "m_Material", "m_Mat"},       {"Image", "m_Sprite", "m_Frame"},
-        {"RawImage", "m_Texture", "m_Tex"},       {"FontData", "m_Font", "font"},
-        {"FontData", "m_FontSize", "fontSize"},   {"FontData", "m_FontStyle", "fontStyle"},
-        {"FontData", "m_Alignment", "alignment"}, {"FontData", "m_RichText", "richText"},
+        {"Graphic", "m_Material", "m_Mat"},
+        {"Image", "m_Sprite", "m_Frame"},
+        {"RawImage", "m_Texture", "m_Tex"},
+        {"FontData", "m_Font", "font"},
+        {"FontData", "m_FontSize", "fontSize"},
+        {"FontData", "m_FontStyle", "fontStyle"},
+        {"FontData", "m_Alignment", "alignment"},
+        {"FontData", "m_RichText", "richText"},
+        {"LayoutGroup", "m_ChildAlignment", "m_Alignment"},
+        {"Mask", "m_DrawMaskGraphic", "m_ShowGraphic"},
     };
     return names;
 }

@@ -15,7 +15,7 @@ void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*)
 void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*)
 {
     self->m_UVRect = {0.0f, 0.0f, 1.0f, 1.0f};
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
 }
 
 Graphic::Graphic(GraphicObject& bound)

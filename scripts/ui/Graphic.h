@@ -40,6 +40,14 @@ public:
     virtual void SetColor(Color) {}
     virtual Color GetColor() const { return {1, 1, 1, 1}; }
     virtual int absoluteDepth() const { return -1; }
+    // Clipping and masking: what rect masks and stencil masks set.
+    virtual bool hasMoved() const { return true; }
+    virtual void set_cull(bool) {}
+    virtual void EnableRectClipping(Rect) {}
+    virtual void DisableRectClipping() {}
+    virtual void set_hasPopInstruction(bool) {}
+    virtual void set_popMaterialCount(int) {}
+    virtual void SetPopMaterial(Object*, int) {}
 };
 
 // A component that may refuse a raycast at a screen point
@@ -113,7 +121,7 @@ public:
     bool materialDirty() const { return m_MaterialDirty; }
     std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
 
-    bool IsActive() const { return host.activeAndEnabled; }
+    virtual bool IsActive() const { return host.activeAndEnabled; }
     int depth() const { return host.renderer != nullptr ? host.renderer->absoluteDepth() : -1; }
     Rect GetPixelAdjustedRect() const;
     Vector2 PixelAdjustPoint(Vector2 point) const;

@@ -6,6 +6,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -53,6 +54,11 @@ void UIBehaviour_ctor(UIBehaviourObject* self, const ZarvikMethod*)
 void Graphic_ctor(GraphicObject* self, const ZarvikMethod*)
 {
     GraphicObject_ctor(self, nullptr);
+    UIBehaviour_ctor(self, nullptr);
+}
+void MaskableGraphic_ctor(MaskableGraphicObject* self, const ZarvikMethod*)
+{
+    MaskableGraphicObject_ctor(self, nullptr);
     UIBehaviour_ctor(self, nullptr);
 }
 void Image_ctor(ImageObject* self, const ZarvikMethod*)
@@ -126,9 +132,11 @@ ZarvikImage* Register()
         .attribute(GetAttributeClasses().disallowMultipleComponent)
         .done();
 
-    zarvik::ClassDef<MaskableGraphicObject>(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class)
-        .flags(kZarvikClassAbstract)
-        .method<&Graphic_ctor>(".ctor")
+    zarvik::ClassDef<MaskableGraphicObject> maskable(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class);
+    maskable.flags(kZarvikClassAbstract);
+    Stored(maskable, "m_Maskable", &MaskableGraphicObject::m_Maskable);
+    maskable.field("m_OnCullChanged", &MaskableGraphicObject::m_OnCullChanged, kZarvikFieldPrivate)
+        .method<&MaskableGraphic_ctor>(".ctor")
         .done();
 
     zarvik::ClassDef<ImageObject> img(image, kNamespace, "Image", MaskableGraphicObject::zarvik_class);
@@ -195,6 +203,7 @@ ZarvikImage* Register()
         .method<&MeshEffect_ctor>(".ctor")
         .done();
     RegisterEventClasses(image);
+    RegisterLayoutAndMaskClasses(image);
     return image;
 }
 }
@@ -221,6 +230,8 @@ const std::vector<FormerFieldName>& FormerFieldNames()
         {"TouchInputModule", "m_ForceModuleActive", "m_AllowActivationOnStandalone"},
         {"GraphicRaycaster", "m_IgnoreReversedGraphics", "ignoreReversedGraphics"},
         {"GraphicRaycaster", "m_BlockingObjects", "blockingObjects"},
+        {"LayoutGroup", "m_ChildAlignment", "m_Alignment"},
+        {"Mask", "m_DrawMaskGraphic", "m_ShowGraphic"},
     };
     return names;
 }

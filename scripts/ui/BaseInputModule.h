@@ -15,10 +15,10 @@
 
 namespace KovexEngine::UI
 {
-class BaseInputModule : public UIComponent
+class BaseInputModule : public SceneComponent
 {
 public:
-    explicit BaseInputModule(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit BaseInputModule(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     EventSystem* eventSystem() const { return m_EventSystem; }
 

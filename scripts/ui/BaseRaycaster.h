@@ -11,10 +11,10 @@
 
 namespace KovexEngine::UI
 {
-class BaseRaycaster : public UIComponent
+class BaseRaycaster : public SceneComponent
 {
 public:
-    using UIComponent::UIComponent;
+    using SceneComponent::SceneComponent;
 
     virtual void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) = 0;
     virtual EventCamera* eventCamera() const = 0;

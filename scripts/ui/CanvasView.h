@@ -18,10 +18,10 @@ enum class RenderMode : int32_t
     WorldSpace = 2,
 };
 
-class CanvasView : public UIComponent
+class CanvasView : public SceneComponent
 {
 public:
-    explicit CanvasView(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit CanvasView(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     EventCamera* worldCamera = nullptr;
@@ -34,10 +34,10 @@ public:
     CanvasKey key() const { return {this, !IsDestroyed()}; }
 };
 
-class CanvasGroupView : public UIComponent
+class CanvasGroupView : public SceneComponent
 {
 public:
-    explicit CanvasGroupView(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit CanvasGroupView(UIGameObject& gameObject) : SceneComponent(gameObject) {}
     bool interactable = true;
     bool ignoreParentGroups = false;
 };

@@ -9,10 +9,10 @@
 
 namespace KovexEngine::UI
 {
-class EventCamera : public UIComponent
+class EventCamera : public SceneComponent
 {
 public:
-    explicit EventCamera(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit EventCamera(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     float depth = 0;
     float nearClipPlane = 0.3f;

@@ -25,7 +25,7 @@ void LogError(const std::string& message)
 }
 }
 
-EventSystem::EventSystem(UIGameObject& gameObject) : UIComponent(gameObject) {}
+EventSystem::EventSystem(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
 EventSystem::~EventSystem()
 {

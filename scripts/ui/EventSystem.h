@@ -15,7 +15,7 @@ namespace KovexEngine::UI
 {
 class BaseInputModule;
 
-class EventSystem : public UIComponent
+class EventSystem : public SceneComponent
 {
 public:
     explicit EventSystem(UIGameObject& gameObject);

@@ -32,7 +32,7 @@ enum class EventTriggerType : int32_t
     Cancel = 16,
 };
 
-class EventTrigger : public UIComponent,
+class EventTrigger : public SceneComponent,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
                      public IPointerDownHandler,
@@ -59,7 +59,7 @@ public:
         std::unique_ptr<TriggerEvent> callback = std::make_unique<TriggerEvent>();
     };
 
-    explicit EventTrigger(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit EventTrigger(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     std::vector<Entry>& triggers() { return m_Delegates; }
 

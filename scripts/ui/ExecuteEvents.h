@@ -53,7 +53,7 @@ public:
 
     // Whether the component takes T's events now.
     template <class T>
-    static bool ShouldSendToComponent(UIComponent& component)
+    static bool ShouldSendToComponent(SceneComponent& component)
     {
         if (dynamic_cast<T*>(&component) == nullptr || component.IsDestroyed())
             return false;

@@ -3,7 +3,7 @@
 namespace KovexEngine::UI
 {
 GraphicComponent::GraphicComponent(UIGameObject& gameObject, Graphic& graphic)
-    : UIComponent(gameObject), m_Graphic(&graphic)
+    : SceneComponent(gameObject), m_Graphic(&graphic)
 {
     graphic.host.gameObject = &gameObject;
     graphic.host.activeAndEnabled = false;

@@ -8,7 +8,7 @@
 
 namespace KovexEngine::UI
 {
-class GraphicComponent : public UIComponent
+class GraphicComponent : public SceneComponent
 {
 public:
     GraphicComponent(UIGameObject& gameObject, Graphic& graphic);
@@ -25,10 +25,10 @@ private:
 };
 
 // The animator as a selectable's animation transition drives it.
-class AnimatorView : public UIComponent
+class AnimatorView : public SceneComponent
 {
 public:
-    explicit AnimatorView(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit AnimatorView(UIGameObject& gameObject) : SceneComponent(gameObject) {}
     bool hasController = true;
     std::vector<std::string> calls; // "reset:<name>" and "set:<name>", in order
     void ResetTrigger(const std::string& name) { calls.push_back("reset:" + name); }

@@ -50,7 +50,7 @@ struct SpriteState
     bool operator==(const SpriteState&) const = default;
 };
 
-class Selectable : public UIComponent,
+class Selectable : public SceneComponent,
                    public IMoveHandler,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
@@ -75,7 +75,7 @@ public:
         Animation = 3,
     };
 
-    explicit Selectable(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit Selectable(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     static const std::vector<Selectable*>& AllSelectables() { return List(); }
 

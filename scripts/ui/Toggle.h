@@ -48,8 +48,8 @@ public:
     int TransformDepth() const override { return 0; }
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
-    bool IsDestroyed() const override { return UIComponent::IsDestroyed(); }
-    bool IsAliveEngineObject() const override { return !UIComponent::IsDestroyed(); }
+    bool IsDestroyed() const override { return SceneComponent::IsDestroyed(); }
+    bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
     std::string Describe() const override { return gameObject().name; }
 
 private:
@@ -61,10 +61,10 @@ private:
     bool m_IsOn = false;
 };
 
-class ToggleGroup : public UIComponent
+class ToggleGroup : public SceneComponent
 {
 public:
-    explicit ToggleGroup(UIGameObject& gameObject) : UIComponent(gameObject) {}
+    explicit ToggleGroup(UIGameObject& gameObject) : SceneComponent(gameObject) {}
 
     bool allowSwitchOff() const { return m_AllowSwitchOff; }
     void set_allowSwitchOff(bool value) { m_AllowSwitchOff = value; }

@@ -4,23 +4,23 @@
 
 namespace KovexEngine::UI
 {
-UIComponent::UIComponent(UIGameObject& gameObject, bool isBehaviour)
+SceneComponent::SceneComponent(UIGameObject& gameObject, bool isBehaviour)
     : m_GameObject(&gameObject), m_IsBehaviour(isBehaviour)
 {
 }
 
-void UIComponent::set_enabled(bool value)
+void SceneComponent::set_enabled(bool value)
 {
     m_Enabled = value;
     Refresh();
 }
 
-bool UIComponent::IsActive() const
+bool SceneComponent::IsActive() const
 {
     return !m_Destroyed && m_Enabled && m_GameObject->activeInHierarchy();
 }
 
-void UIComponent::Refresh()
+void SceneComponent::Refresh()
 {
     const bool active = IsActive();
     if (active == m_Running)

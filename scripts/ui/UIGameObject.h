@@ -24,13 +24,13 @@ class UIGameObject;
 
 // A component. A behaviour takes part in events only while it is enabled
 // on an object active in the hierarchy; any other component always does.
-class UIComponent
+class SceneComponent
 {
 public:
-    explicit UIComponent(UIGameObject& gameObject, bool isBehaviour = true);
-    virtual ~UIComponent() = default;
-    UIComponent(const UIComponent&) = delete;
-    UIComponent& operator=(const UIComponent&) = delete;
+    explicit SceneComponent(UIGameObject& gameObject, bool isBehaviour = true);
+    virtual ~SceneComponent() = default;
+    SceneComponent(const SceneComponent&) = delete;
+    SceneComponent& operator=(const SceneComponent&) = delete;
 
     UIGameObject& gameObject() const { return *m_GameObject; }
     bool isBehaviour() const { return m_IsBehaviour; }
@@ -84,7 +84,7 @@ public:
         added.Refresh();
         return added;
     }
-    const std::vector<std::unique_ptr<UIComponent>>& components() const { return m_Components; }
+    const std::vector<std::unique_ptr<SceneComponent>>& components() const { return m_Components; }
     // The first live component of type T, or none.
     template <class T>
     T* GetComponent() const
@@ -118,7 +118,7 @@ private:
     void RefreshComponents();
     UIGameObject* m_Parent;
     std::vector<UIGameObject*> m_Children;
-    std::vector<std::unique_ptr<UIComponent>> m_Components;
+    std::vector<std::unique_ptr<SceneComponent>> m_Components;
     bool m_ActiveSelf = true;
     bool m_Destroyed = false;
 };
@@ -128,7 +128,7 @@ inline bool Alive(const UIGameObject* gameObject)
 {
     return gameObject != nullptr && gameObject->alive();
 }
-inline bool Alive(const UIComponent* component)
+inline bool Alive(const SceneComponent* component)
 {
     return component != nullptr && !component->IsDestroyed();
 }

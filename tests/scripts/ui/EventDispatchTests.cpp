@@ -11,28 +11,28 @@ namespace KovexEngine::UI::Testing
 namespace
 {
 // A component that is not a behaviour but handles clicks.
-class PlainClickHandler : public UIComponent, public IPointerClickHandler
+class PlainClickHandler : public SceneComponent, public IPointerClickHandler
 {
 public:
-    PlainClickHandler(UIGameObject& go, std::vector<std::string>& trace) : UIComponent(go, false), m_Trace(&trace) {}
+    PlainClickHandler(UIGameObject& go, std::vector<std::string>& trace) : SceneComponent(go, false), m_Trace(&trace) {}
     void OnPointerClick(PointerEventData&) override { m_Trace->push_back(gameObject().name + ".plain"); }
 
 private:
     std::vector<std::string>* m_Trace;
 };
 
-class ThrowingClickHandler : public UIComponent, public IPointerClickHandler
+class ThrowingClickHandler : public SceneComponent, public IPointerClickHandler
 {
 public:
-    using UIComponent::UIComponent;
+    using SceneComponent::SceneComponent;
     void OnPointerClick(PointerEventData&) override { throw std::runtime_error("handler failed"); }
 };
 
 // Selects another object from inside its select handler.
-class GreedySelectHandler : public UIComponent, public ISelectHandler
+class GreedySelectHandler : public SceneComponent, public ISelectHandler
 {
 public:
-    GreedySelectHandler(UIGameObject& go, UIGameObject& other) : UIComponent(go), m_Other(&other) {}
+    GreedySelectHandler(UIGameObject& go, UIGameObject& other) : SceneComponent(go), m_Other(&other) {}
     void OnSelect(BaseEventData& data) override { data.eventSystem()->SetSelectedGameObject(m_Other); }
 
 private:

@@ -186,7 +186,7 @@ protected:
 };
 
 // A component that records the events it receives as "<object>.<event>".
-class Recorder : public UIComponent,
+class Recorder : public SceneComponent,
                  public IPointerEnterHandler,
                  public IPointerExitHandler,
                  public IPointerDownHandler,
@@ -196,7 +196,7 @@ class Recorder : public UIComponent,
                  public IDeselectHandler
 {
 public:
-    Recorder(UIGameObject& go, std::vector<std::string>& trace) : UIComponent(go), m_Trace(&trace) {}
+    Recorder(UIGameObject& go, std::vector<std::string>& trace) : SceneComponent(go), m_Trace(&trace) {}
     void OnPointerEnter(PointerEventData&) override { Note("enter"); }
     void OnPointerExit(PointerEventData&) override { Note("exit"); }
     void OnPointerDown(PointerEventData&) override { Note("down"); }
@@ -211,7 +211,7 @@ private:
 };
 
 // Drag, drop and scroll handlers, recorded the same way.
-class DragRecorder : public UIComponent,
+class DragRecorder : public SceneComponent,
                      public IInitializePotentialDragHandler,
                      public IBeginDragHandler,
                      public IDragHandler,
@@ -219,7 +219,7 @@ class DragRecorder : public UIComponent,
                      public IDropHandler
 {
 public:
-    DragRecorder(UIGameObject& go, std::vector<std::string>& trace) : UIComponent(go), m_Trace(&trace) {}
+    DragRecorder(UIGameObject& go, std::vector<std::string>& trace) : SceneComponent(go), m_Trace(&trace) {}
     void OnInitializePotentialDrag(PointerEventData& data) override
     {
         Note("potential");

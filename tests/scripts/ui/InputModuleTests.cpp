@@ -10,7 +10,7 @@ namespace
 {
 // Records navigation events as "<kind>@<data address>", and marks the
 // kinds listed in uses as used.
-class NavigationRecorder : public UIComponent,
+class NavigationRecorder : public SceneComponent,
                            public IUpdateSelectedHandler,
                            public IMoveHandler,
                            public ISubmitHandler,
@@ -18,7 +18,7 @@ class NavigationRecorder : public UIComponent,
                            public IScrollHandler
 {
 public:
-    NavigationRecorder(UIGameObject& go, std::vector<std::string>& trace) : UIComponent(go), m_Trace(&trace) {}
+    NavigationRecorder(UIGameObject& go, std::vector<std::string>& trace) : SceneComponent(go), m_Trace(&trace) {}
     void OnUpdateSelected(BaseEventData& data) override { Note("update", data); }
     void OnMove(AxisEventData& data) override { Note("move", data); }
     void OnSubmit(BaseEventData& data) override { Note("submit", data); }

@@ -283,8 +283,7 @@ char16_t InputField::Validate(const std::u16string& text, int pos, char16_t ch) 
             return ch;
         }
         if (ch == u'\'')
-            return prev != u' ' && prev != u'\'' && next != u'\'' && text.find(u'\'') == std::u16string::npos ? ch
-                                                                                                                : 0;
+            return prev != u' ' && prev != u'\'' && next != u'\'' && text.find(u'\'') == std::u16string::npos ? ch : 0;
         if (ch == u' ')
             return prev != u' ' && prev != u'\'' && next != u' ' && next != u'\'' ? ch : 0;
         return 0;

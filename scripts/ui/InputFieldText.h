@@ -61,13 +61,14 @@ struct InputTextLayout
     }
     float CursorX(int index) const
     {
-        return index >= 0 && index < static_cast<int>(characters.size()) ? characters[static_cast<size_t>(index)].cursorX
-                                                                          : 0.0f;
+        return index >= 0 && index < static_cast<int>(characters.size())
+                   ? characters[static_cast<size_t>(index)].cursorX
+                   : 0.0f;
     }
     float CharacterWidth(int index) const
     {
         return index >= 0 && index < static_cast<int>(characters.size()) ? characters[static_cast<size_t>(index)].width
-                                                                          : 0.0f;
+                                                                         : 0.0f;
     }
 };
 

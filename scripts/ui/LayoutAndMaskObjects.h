@@ -14,12 +14,12 @@ namespace KovexEngine::UI
 struct LayoutGroupObject : UIBehaviourObject
 {
     KovexEngine::RectOffset* m_Padding;
-    int32_t m_ChildAlignment;             // formerly "m_Alignment"
-    RectTransform* m_Rect;                // run time only: the cached rect transform
-    Vector2 m_TotalMinSize;               // run time only
-    Vector2 m_TotalPreferredSize;         // run time only
-    Vector2 m_TotalFlexibleSize;          // run time only
-    ZarvikObject* m_RectChildren;         // run time only: the list of children laid out
+    int32_t m_ChildAlignment;     // formerly "m_Alignment"
+    RectTransform* m_Rect;        // run time only: the cached rect transform
+    Vector2 m_TotalMinSize;       // run time only
+    Vector2 m_TotalPreferredSize; // run time only
+    Vector2 m_TotalFlexibleSize;  // run time only
+    ZarvikObject* m_RectChildren; // run time only: the list of children laid out
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -87,15 +87,15 @@ struct CanvasScalerObject : UIBehaviourObject
     float m_FallbackScreenDpi;
     float m_DefaultSpriteDpi;
     float m_DynamicPixelsPerUnit;
-    Object* m_Canvas;                  // run time only
-    float m_PrevScaleFactor;           // run time only
+    Object* m_Canvas;                   // run time only
+    float m_PrevScaleFactor;            // run time only
     float m_PrevReferencePixelsPerUnit; // run time only
     static inline ZarvikClass* zarvik_class;
 };
 
 struct MaskObject : UIBehaviourObject
 {
-    bool m_DrawMaskGraphic;        // formerly "m_ShowGraphic"
+    bool m_DrawMaskGraphic;         // formerly "m_ShowGraphic"
     RectTransform* m_RectTransform; // run time only
     GraphicObject* m_Graphic;       // run time only
     Object* m_MaskWriteMaterial;    // run time only

@@ -22,6 +22,8 @@ class LayoutRootRebuilder : public ICanvasElement
 public:
     static void RequestLayoutRebuild(RectNode* rect);
     static void RebuildLayoutNow(RectNode* root);
+    // The engine reapplied what drivers had set on the rect.
+    static void OnDrivenPropertiesReapplied(RectNode* rect) { RequestLayoutRebuild(rect); }
 
     void Initialize(RectNode* root);
     void Clear();

@@ -28,7 +28,7 @@ void UIComponent::SetEnabled(bool value)
 
 RectNode::RectNode(std::string nodeName, RectNode* parent) : name(std::move(nodeName))
 {
-    SetParent(parent);
+    Link(parent);
 }
 
 RectNode::~RectNode()
@@ -37,10 +37,30 @@ RectNode::~RectNode()
         child->m_Parent = nullptr;
     for (UIComponent* component : m_Components)
         component->m_Node = nullptr;
-    SetParent(nullptr);
+    Link(nullptr);
 }
 
 void RectNode::SetParent(RectNode* parent)
+{
+    if (parent == m_Parent)
+        return;
+    RectNode* previous = m_Parent;
+    const std::vector<UIComponent*> own = m_Components;
+    for (UIComponent* component : own)
+        component->OnBeforeTransformParentChanged();
+    Link(parent);
+    for (RectNode* changed : {previous, parent})
+        if (changed != nullptr)
+        {
+            const std::vector<UIComponent*> theirs = changed->m_Components;
+            for (UIComponent* component : theirs)
+                component->OnTransformChildrenChanged();
+        }
+    for (UIComponent* component : own)
+        component->OnTransformParentChanged();
+}
+
+void RectNode::Link(RectNode* parent)
 {
     if (m_Parent != nullptr)
     {
@@ -145,6 +165,7 @@ void RectNode::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float newSi
     (axis == 0 ? sizeDelta.x : sizeDelta.y) = newSize;
     (axis == 0 ? anchoredPosition.x : anchoredPosition.y) =
         farEdge ? -inset - newSize * (1.0f - pivotOnAxis) : inset + newSize * pivotOnAxis;
+    NotifyDimensionsChanged();
 }
 
 void RectNode::SetSizeWithCurrentAnchors(int axis, float newSize)
@@ -154,6 +175,7 @@ void RectNode::SetSizeWithCurrentAnchors(int axis, float newSize)
         sizeDelta.x = newSize - parentSize.x * (anchorMax.x - anchorMin.x);
     else
         sizeDelta.y = newSize - parentSize.y * (anchorMax.y - anchorMin.y);
+    NotifyDimensionsChanged();
 }
 
 void RectNode::NotifyDimensionsChanged()

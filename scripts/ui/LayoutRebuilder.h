@@ -8,7 +8,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/Collections.h"
@@ -44,7 +44,7 @@ private:
     static void EnqueueLayoutRoot(RectNode* root);
     // The roots with a queued rebuilder: a second one for the same root is
     // an equal element and is refused.
-    static std::unordered_set<const RectNode*>& QueuedRoots();
+    static std::vector<const RectNode*>& QueuedRoots();
     static void ReturnToPool(LayoutRootRebuilder* rebuilder);
 
     RectNode* m_Root = nullptr;

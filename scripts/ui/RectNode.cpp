@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scripts/ui/Collections.h"
+
 namespace KovexEngine::UI
 {
 UIComponent::~UIComponent()
@@ -45,18 +47,20 @@ void RectNode::SetParent(RectNode* parent)
     if (parent == m_Parent)
         return;
     RectNode* previous = m_Parent;
-    const std::vector<UIComponent*> own = m_Components;
-    for (UIComponent* component : own)
+    PooledList<UIComponent*> own; // the handlers may add or remove components
+    own->assign(m_Components.begin(), m_Components.end());
+    for (UIComponent* component : *own)
         component->OnBeforeTransformParentChanged();
     Link(parent);
     for (RectNode* changed : {previous, parent})
         if (changed != nullptr)
         {
-            const std::vector<UIComponent*> theirs = changed->m_Components;
-            for (UIComponent* component : theirs)
+            PooledList<UIComponent*> theirs;
+            theirs->assign(changed->m_Components.begin(), changed->m_Components.end());
+            for (UIComponent* component : *theirs)
                 component->OnTransformChildrenChanged();
         }
-    for (UIComponent* component : own)
+    for (UIComponent* component : *own)
         component->OnTransformParentChanged();
 }
 
@@ -184,12 +188,14 @@ void RectNode::NotifyDimensionsChanged()
     if (now.x != m_LastSize.x || now.y != m_LastSize.y)
     {
         m_LastSize = now;
-        const std::vector<UIComponent*> components = m_Components;
-        for (UIComponent* component : components)
+        PooledList<UIComponent*> components; // the handlers may change the list
+        components->assign(m_Components.begin(), m_Components.end());
+        for (UIComponent* component : *components)
             component->OnRectTransformDimensionsChange();
     }
-    const std::vector<RectNode*> children = m_Children;
-    for (RectNode* child : children)
+    PooledList<RectNode*> children;
+    children->assign(m_Children.begin(), m_Children.end());
+    for (RectNode* child : *children)
         child->NotifyDimensionsChanged();
 }
 }

@@ -293,6 +293,12 @@ TEST_F(StencilMaskTest, NinthLevelIsRefusedWithAnError)
     EXPECT_EQ(child.graphic.stencilDepth(), 9);
 }
 
+TEST_F(StencilMaskTest, OldEnabledQueryIsRefused)
+{
+    Mask mask;
+    EXPECT_THROW(mask.MaskEnabled(), std::logic_error);
+}
+
 TEST_F(StencilMaskTest, UnmaskableGraphicDrawsWithoutAStencilTest)
 {
     Element mask("mask", &canvas, &base, true);

@@ -312,3 +312,21 @@ TEST_F(StencilMaskTest, UnmaskableGraphicDrawsWithoutAStencilTest)
     EXPECT_EQ(child.renderer.material, &base);
 }
 }
+
+namespace KovexEngine::UI
+{
+TEST_F(StencilMaskTest, MaskWithoutAGraphicDoesNothing)
+{
+    RectNode bare("bare mask", &canvas);
+    Mask mask;
+    bare.AddComponent(mask);
+    mask.OnEnable();
+    Element child("child", &bare, &base, false);
+    child.Enable();
+    Frame();
+    EXPECT_EQ(child.graphic.stencilDepth(), 0);
+    EXPECT_EQ(child.renderer.material, &base);
+    EXPECT_EQ(mask.GetModifiedMaterial(&base), &base);
+    EXPECT_TRUE(StencilMaterialCache::entries().empty());
+}
+}

@@ -90,6 +90,7 @@ void AspectRatioFitter::ApplyAspect()
         else
             sizeDelta.x = parent.y * m_AspectRatio - parent.x * (rect.anchorMax.x - rect.anchorMin.x);
         rect.sizeDelta = sizeDelta;
+        rect.NotifyDimensionsChanged();
         break;
     }
     default:

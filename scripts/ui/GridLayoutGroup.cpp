@@ -90,6 +90,7 @@ void GridLayoutGroup::PlaceCells(int axis)
         {
             child->anchorMin = child->anchorMax = {0, 1};
             child->sizeDelta = m_CellSize;
+            child->NotifyDimensionsChanged();
         }
         return;
     }

@@ -40,8 +40,9 @@ void CalculatePass(RectNode* rect, void (ILayoutSizeSource::*step)())
     RemoveInactiveComponents(*sources);
     if (sources->empty())
         return;
-    const std::vector<RectNode*> children = rect->children();
-    for (RectNode* child : children)
+    PooledList<RectNode*> children;
+    children->assign(rect->children().begin(), rect->children().end());
+    for (RectNode* child : *children)
         CalculatePass(child, step);
     for (ILayoutSizeSource* source : *sources)
         (source->*step)();
@@ -62,8 +63,9 @@ void DrivePass(RectNode* rect, void (ILayoutDriver::*step)())
     for (ILayoutDriver* driver : *drivers)
         if (dynamic_cast<ILayoutSelfDriver*>(driver) == nullptr)
             (driver->*step)();
-    const std::vector<RectNode*> children = rect->children();
-    for (RectNode* child : children)
+    PooledList<RectNode*> children;
+    children->assign(rect->children().begin(), rect->children().end());
+    for (RectNode* child : *children)
         DrivePass(child, step);
 }
 }
@@ -75,9 +77,9 @@ ObjectPool<LayoutRootRebuilder>& LayoutRootRebuilder::Pool()
     return *pool;
 }
 
-std::unordered_set<const RectNode*>& LayoutRootRebuilder::QueuedRoots()
+std::vector<const RectNode*>& LayoutRootRebuilder::QueuedRoots()
 {
-    static std::unordered_set<const RectNode*>* roots = new std::unordered_set<const RectNode*>();
+    static std::vector<const RectNode*>* roots = new std::vector<const RectNode*>();
     return *roots;
 }
 
@@ -132,14 +134,15 @@ void LayoutRootRebuilder::EnqueueLayoutRoot(RectNode* root)
     LayoutRootRebuilder* rebuilder = Pool().Get().release();
     ++g_InUse;
     rebuilder->Initialize(root);
-    const bool equalQueued = QueuedRoots().count(root) != 0;
+    std::vector<const RectNode*>& queued = QueuedRoots();
+    const bool equalQueued = std::find(queued.begin(), queued.end(), root) != queued.end();
     if (equalQueued || !CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(rebuilder))
     {
         ReturnToPool(rebuilder);
         return;
     }
     rebuilder->m_Queued = true;
-    QueuedRoots().insert(root);
+    queued.push_back(root);
 }
 
 void LayoutRootRebuilder::RebuildLayoutNow(RectNode* root)
@@ -165,7 +168,8 @@ void LayoutRootRebuilder::LayoutComplete()
 {
     if (!m_Queued)
         return; // the registry also calls this on elements it merely unregisters
-    QueuedRoots().erase(m_Root);
+    std::vector<const RectNode*>& queued = QueuedRoots();
+    queued.erase(std::remove(queued.begin(), queued.end(), m_Root), queued.end());
     ReturnToPool(this);
 }
 }

@@ -8,7 +8,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/Collections.h"
@@ -22,6 +22,8 @@ class LayoutRootRebuilder : public ICanvasElement
 public:
     static void RequestLayoutRebuild(RectNode* rect);
     static void RebuildLayoutNow(RectNode* root);
+    // The engine reapplied what drivers had set on the rect.
+    static void OnDrivenPropertiesReapplied(RectNode* rect) { RequestLayoutRebuild(rect); }
 
     void Initialize(RectNode* root);
     void Clear();
@@ -42,7 +44,7 @@ private:
     static void EnqueueLayoutRoot(RectNode* root);
     // The roots with a queued rebuilder: a second one for the same root is
     // an equal element and is refused.
-    static std::unordered_set<const RectNode*>& QueuedRoots();
+    static std::vector<const RectNode*>& QueuedRoots();
     static void ReturnToPool(LayoutRootRebuilder* rebuilder);
 
     RectNode* m_Root = nullptr;

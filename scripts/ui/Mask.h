@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 
 #include "scripts/engine/Math/Vector2.h"
 #include "scripts/ui/Graphic.h"
@@ -27,6 +28,8 @@ public:
     std::function<bool(Vector2 screenPoint)> containsScreenPoint;
 
     Object* GetModifiedMaterial(Object* baseMaterial) override;
+    // The old query whether the mask is on; always refused (enabled says it).
+    [[noreturn]] bool MaskEnabled() const { throw std::logic_error("Not supported: use Mask.enabled instead"); }
     Object* maskMaterial() const { return m_MaskWriteMaterial; }
     Object* unmaskMaterial() const { return m_MaskClearMaterial; }
 

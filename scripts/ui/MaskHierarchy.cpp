@@ -15,8 +15,9 @@ void ForEachBelow(RectNode& node, const F& call)
     {
         if (!child->activeInHierarchy())
             continue;
-        const std::vector<UIComponent*> components = child->components();
-        for (UIComponent* component : components)
+        PooledList<UIComponent*> components; // a target may change the list
+        components->assign(child->components().begin(), child->components().end());
+        for (UIComponent* component : *components)
             if (auto* target = dynamic_cast<I*>(component))
                 call(*target);
         ForEachBelow<I>(*child, call);

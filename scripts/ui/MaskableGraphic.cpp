@@ -1,5 +1,6 @@
 #include "scripts/ui/MaskableGraphic.h"
 
+#include "scripts/ui/LayoutRebuilder.h"
 #include "scripts/ui/Mask.h"
 #include "scripts/ui/RectClipMask.h"
 #include "scripts/ui/StencilMaterialCache.h"
@@ -162,7 +163,13 @@ void MaskableGraphic::Rebuild(CanvasUpdate stage)
 void MaskableGraphic::OnEnable()
 {
     if (node() != nullptr)
+    {
         host.rect = node()->rect();
+        // On a rect of the layout, a graphic's size change asks for the
+        // layout's rebuild.
+        if (!host.markLayoutForRebuild)
+            host.markLayoutForRebuild = [this] { LayoutRootRebuilder::RequestLayoutRebuild(node()); };
+    }
     Graphic::OnEnable();
     m_StencilDirty = true;
     UpdateClipParent();

@@ -57,6 +57,8 @@ public:
     void OnTransformParentChanged() override;
     void OnCanvasHierarchyChanged() override;
     void OnRectTransformDimensionsChange() override { Graphic::OnRectTransformDimensionsChange(); }
+    void OnBeforeTransformParentChanged() override { Graphic::OnBeforeTransformParentChanged(); }
+    void OnDidApplyAnimationProperties() override { Graphic::OnDidApplyAnimationProperties(); }
 
 protected:
     explicit MaskableGraphic(std::shared_ptr<MaskableGraphicObject> owned);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scripts/ui/Collections.h"
+
 namespace KovexEngine::UI
 {
 UIComponent::~UIComponent()
@@ -28,7 +30,7 @@ void UIComponent::SetEnabled(bool value)
 
 RectNode::RectNode(std::string nodeName, RectNode* parent) : name(std::move(nodeName))
 {
-    SetParent(parent);
+    Link(parent);
 }
 
 RectNode::~RectNode()
@@ -37,10 +39,32 @@ RectNode::~RectNode()
         child->m_Parent = nullptr;
     for (UIComponent* component : m_Components)
         component->m_Node = nullptr;
-    SetParent(nullptr);
+    Link(nullptr);
 }
 
 void RectNode::SetParent(RectNode* parent)
+{
+    if (parent == m_Parent)
+        return;
+    RectNode* previous = m_Parent;
+    PooledList<UIComponent*> own; // the handlers may add or remove components
+    own->assign(m_Components.begin(), m_Components.end());
+    for (UIComponent* component : *own)
+        component->OnBeforeTransformParentChanged();
+    Link(parent);
+    for (RectNode* changed : {previous, parent})
+        if (changed != nullptr)
+        {
+            PooledList<UIComponent*> theirs;
+            theirs->assign(changed->m_Components.begin(), changed->m_Components.end());
+            for (UIComponent* component : *theirs)
+                component->OnTransformChildrenChanged();
+        }
+    for (UIComponent* component : *own)
+        component->OnTransformParentChanged();
+}
+
+void RectNode::Link(RectNode* parent)
 {
     if (m_Parent != nullptr)
     {
@@ -145,6 +169,7 @@ void RectNode::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float newSi
     (axis == 0 ? sizeDelta.x : sizeDelta.y) = newSize;
     (axis == 0 ? anchoredPosition.x : anchoredPosition.y) =
         farEdge ? -inset - newSize * (1.0f - pivotOnAxis) : inset + newSize * pivotOnAxis;
+    NotifyDimensionsChanged();
 }
 
 void RectNode::SetSizeWithCurrentAnchors(int axis, float newSize)
@@ -154,6 +179,7 @@ void RectNode::SetSizeWithCurrentAnchors(int axis, float newSize)
         sizeDelta.x = newSize - parentSize.x * (anchorMax.x - anchorMin.x);
     else
         sizeDelta.y = newSize - parentSize.y * (anchorMax.y - anchorMin.y);
+    NotifyDimensionsChanged();
 }
 
 void RectNode::NotifyDimensionsChanged()
@@ -162,12 +188,14 @@ void RectNode::NotifyDimensionsChanged()
     if (now.x != m_LastSize.x || now.y != m_LastSize.y)
     {
         m_LastSize = now;
-        const std::vector<UIComponent*> components = m_Components;
-        for (UIComponent* component : components)
+        PooledList<UIComponent*> components; // the handlers may change the list
+        components->assign(m_Components.begin(), m_Components.end());
+        for (UIComponent* component : *components)
             component->OnRectTransformDimensionsChange();
     }
-    const std::vector<RectNode*> children = m_Children;
-    for (RectNode* child : children)
+    PooledList<RectNode*> children;
+    children->assign(m_Children.begin(), m_Children.end());
+    for (RectNode* child : *children)
         child->NotifyDimensionsChanged();
 }
 }

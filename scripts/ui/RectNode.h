@@ -73,6 +73,8 @@ public:
 
     RectNode* parent() const { return m_Parent; }
     const std::vector<RectNode*>& children() const { return m_Children; }
+    // Moves the node (as the last child), with the engine's messages: the
+    // node's components before and after, both parents' children changed.
     void SetParent(RectNode* parent);
     bool activeInHierarchy() const;
     int Depth() const;
@@ -111,6 +113,8 @@ public:
     // A point of the topmost node's space in this node's space.
     Vector2 WorldToLocal(Vector2 world) const;
 
+    // The two layout setters below tell the components when the size
+    // changed, as the engine does.
     // Puts the node inset units from a parent edge with the given size:
     // both anchors of the axis at that edge.
     enum class Edge
@@ -129,6 +133,7 @@ public:
     void NotifyDimensionsChanged();
 
 private:
+    void Link(RectNode* parent);
     RectNode* m_Parent = nullptr;
     std::vector<RectNode*> m_Children;
     std::vector<UIComponent*> m_Components;

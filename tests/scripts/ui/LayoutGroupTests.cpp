@@ -83,6 +83,8 @@ TEST_F(LayoutGroupTest, RowSharesRoomBetweenMinimumPreferredAndFlexible)
         {"narrow, no expand", 80, false, TextAnchor::UpperLeft, {0, 0, 35, 40}, {45, 0, 35, 40}},
         // Force expand makes each 1 flexible: k = (210 - 110) / 2 = 50.
         {"wide, expand", 210, true, TextAnchor::UpperLeft, {0, 0, 100, 40}, {110, 0, 100, 40}},
+        // Something flexible: the alignment does not apply.
+        {"wide, expand, aligned right", 210, true, TextAnchor::UpperRight, {0, 0, 100, 40}, {110, 0, 100, 40}},
         // Nothing flexible and 110 fits in 200: upper right starts at 90.
         {"wide, aligned right", 200, false, TextAnchor::UpperRight, {90, 0, 50, 40}, {150, 0, 50, 40}},
         {"wide, centred", 200, false, TextAnchor::MiddleCenter, {45, 0, 50, 40}, {105, 0, 50, 40}},

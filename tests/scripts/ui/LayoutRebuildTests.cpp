@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,5 +248,61 @@ TEST_F(LayoutRebuildTest, PropertyChangesRequestARebuildOnlyWhenTheValueChanges)
     element.SetEnabled(false);
     EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
     CanvasUpdateRegistry::instance().PerformUpdate();
+}
+}
+
+namespace KovexEngine::UI
+{
+TEST_F(LayoutRebuildTest, OnlyTheOutermostGroupAsksWhenItsOwnSizeChanges)
+{
+    RectNode outer("outer"), inner("inner", &outer);
+    HorizontalLayoutGroup outerGroup, innerGroup;
+    outer.AddComponent(outerGroup);
+    inner.AddComponent(innerGroup);
+    EXPECT_TRUE(outerGroup.isOutermostGroup());
+    EXPECT_FALSE(innerGroup.isOutermostGroup());
+    const int before = LayoutRootRebuilder::CountInUse();
+    inner.SetSizeWithCurrentAnchors(0, 77);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before);
+    outer.SetSizeWithCurrentAnchors(0, 300);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    // A disabled group above still makes the inner one not outermost.
+    outerGroup.enabled = false;
+    EXPECT_FALSE(innerGroup.isOutermostGroup());
+}
+
+TEST_F(LayoutRebuildTest, SteadyRebuildsReuseTheirListsAndRebuilders)
+{
+    RectNode root("column");
+    root.sizeDelta = {100, 300};
+    VerticalLayoutGroup column;
+    root.AddComponent(column);
+    column.set_childForceExpandHeight(false);
+    std::vector<std::unique_ptr<RectNode>> rows;
+    std::vector<std::unique_ptr<LayoutElement>> sizes;
+    for (int i = 0; i < 5; ++i)
+    {
+        rows.push_back(std::make_unique<RectNode>("row", &root));
+        sizes.push_back(std::make_unique<LayoutElement>());
+        rows.back()->AddComponent(*sizes.back());
+    }
+    auto frame = [&](float height)
+    {
+        for (auto& size : sizes)
+            size->set_preferredHeight(height);
+        CanvasUpdateRegistry::instance().PerformUpdate();
+    };
+    frame(10);
+    frame(20);
+    const int nodeLists = ListPool<RectNode*>::CountAll();
+    const int sourceLists = ListPool<ILayoutSizeSource*>::CountAll();
+    const int driverLists = ListPool<ILayoutDriver*>::CountAll();
+    for (int i = 0; i < 20; ++i)
+        frame(float(30 + i));
+    EXPECT_EQ(ListPool<RectNode*>::CountAll(), nodeLists);
+    EXPECT_EQ(ListPool<ILayoutSizeSource*>::CountAll(), sourceLists);
+    EXPECT_EQ(ListPool<ILayoutDriver*>::CountAll(), driverLists);
+    EXPECT_FLOAT_EQ(PlaceInParent(*rows[4]).y, 4 * 49.0f);
 }
 }

@@ -4,11 +4,13 @@
 // the mask's stencil test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/Fitters.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/LayoutElement.h"
 #include "scripts/ui/LayoutGroup.h"
 #include "scripts/ui/LayoutQueries.h"
 #include "scripts/ui/LayoutRebuilder.h"
@@ -28,6 +30,8 @@ struct SpriteObject
         data.textureRect = data.rect;
         data.pixelsPerUnit = 100;
         object.m_CachedPtr = &data;
+        static int32_t nextID = 1;
+        object.m_InstanceID = nextID++; // engine objects compare by ID
     }
     SpriteData data;
     Object object;
@@ -118,5 +122,97 @@ TEST_F(LayoutSourcesTest, ImageBelowAMaskTestsTheStencil)
     image.SetEnabled(false);
     maskImage.SetEnabled(false);
     EXPECT_TRUE(StencilMaterialCache::entries().empty());
+}
+}
+
+namespace KovexEngine::UI
+{
+namespace
+{
+class MeshRecordingRenderer : public MaskRecordingRenderer
+{
+public:
+    void SetMesh(const MeshStreams& streams) override
+    {
+        mesh = streams;
+        ++meshes;
+    }
+    float MeshWidth() const
+    {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Vector3& v : mesh.vertices)
+        {
+            lo = std::min(lo, v.x);
+            hi = std::max(hi, v.x);
+        }
+        return hi - lo;
+    }
+    MeshStreams mesh;
+    int meshes = 0;
+};
+}
+
+TEST_F(LayoutSourcesTest, GraphicsPlacedByTheLayoutRebuildTheirMesh)
+{
+    RectNode canvas("canvas"), row("row", &canvas);
+    canvas.hasCanvas = true;
+    row.sizeDelta = {300, 40};
+    HorizontalLayoutGroup group;
+    row.AddComponent(group);
+    group.set_childForceExpandWidth(false);
+    MeshRecordingRenderer renderer;
+    RectNode cell("cell", &row);
+    MaskableGraphic graphic;
+    LayoutElement size;
+    graphic.host.renderer = &renderer;
+    cell.AddComponent(graphic);
+    cell.AddComponent(size);
+    size.set_preferredWidth(50);
+    group.OnEnable();
+    graphic.OnEnable();
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    EXPECT_FLOAT_EQ(renderer.MeshWidth(), 50);
+
+    // A new preferred width: the layout places the cell anew and the cell's
+    // graphic, told its size changed, builds a mesh of the new width.
+    const int meshes = renderer.meshes;
+    size.set_preferredWidth(80);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    EXPECT_EQ(renderer.meshes, meshes + 1);
+    EXPECT_FLOAT_EQ(renderer.MeshWidth(), 80);
+    // Nothing changed: nothing is rebuilt.
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    EXPECT_EQ(renderer.meshes, meshes + 1);
+}
+
+TEST_F(LayoutSourcesTest, ChangesBesideTheLayoutAskForItsRebuild)
+{
+    RectNode row("row"), other("other");
+    row.sizeDelta = {300, 40};
+    HorizontalLayoutGroup group;
+    row.AddComponent(group);
+    RectNode cell("cell", &other);
+    SpriteObject sprite(120, 30), bigger(200, 30);
+    Image image;
+    image.m_Sprite = &sprite.object;
+    image.host.spriteData = &SpriteDataOf;
+    cell.AddComponent(image);
+    image.OnEnable();
+    CanvasUpdateRegistry::instance().PerformUpdate();
+
+    // Moving a rect into the row: the row's children changed.
+    const int before = LayoutRootRebuilder::CountInUse();
+    cell.SetParent(&row);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    EXPECT_FLOAT_EQ(PlaceInParent(cell).width, 300); // force expand: the whole row
+    EXPECT_FLOAT_EQ(group.preferredWidth(), 120);
+
+    // A new sprite changes what the image reports: the row is asked again.
+    image.set_sprite(&bigger.object);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    EXPECT_FLOAT_EQ(group.preferredWidth(), 200);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before);
 }
 }

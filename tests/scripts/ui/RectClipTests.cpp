@@ -249,3 +249,24 @@ TEST_F(RectClipTest, RaycastsOutsideTheMaskDoNotReachBelow)
     EXPECT_TRUE(mask.IsRaycastLocationValid({150, 50}));
 }
 }
+
+namespace KovexEngine::UI
+{
+TEST_F(RectClipTest, UnmaskableGraphicLeavesItsMaskAtTheNextClipParentUpdate)
+{
+    RectNode maskNode("mask", &canvas);
+    Place(maskNode, {0, 0, 100, 100});
+    RectClipMask mask;
+    maskNode.AddComponent(mask);
+    mask.OnEnable();
+    ClippedGraphic g(&maskNode, {0, 0, 10, 10});
+    g.graphic.OnEnable();
+    Frame();
+    g.graphic.set_maskable(false);
+    EXPECT_EQ(g.graphic.clipParent(), &mask); // the setter leaves the clip parent
+    g.graphic.RecalculateClipping();
+    EXPECT_EQ(g.graphic.clipParent(), nullptr);
+    EXPECT_FALSE(g.renderer.clipping);
+    EXPECT_TRUE(mask.clipTargets().empty());
+}
+}

@@ -293,6 +293,12 @@ TEST_F(StencilMaskTest, NinthLevelIsRefusedWithAnError)
     EXPECT_EQ(child.graphic.stencilDepth(), 9);
 }
 
+TEST_F(StencilMaskTest, OldEnabledQueryIsRefused)
+{
+    Mask mask;
+    EXPECT_THROW(mask.MaskEnabled(), std::logic_error);
+}
+
 TEST_F(StencilMaskTest, UnmaskableGraphicDrawsWithoutAStencilTest)
 {
     Element mask("mask", &canvas, &base, true);
@@ -304,5 +310,23 @@ TEST_F(StencilMaskTest, UnmaskableGraphicDrawsWithoutAStencilTest)
     child.graphic.set_maskable(false);
     Frame();
     EXPECT_EQ(child.renderer.material, &base);
+}
+}
+
+namespace KovexEngine::UI
+{
+TEST_F(StencilMaskTest, MaskWithoutAGraphicDoesNothing)
+{
+    RectNode bare("bare mask", &canvas);
+    Mask mask;
+    bare.AddComponent(mask);
+    mask.OnEnable();
+    Element child("child", &bare, &base, false);
+    child.Enable();
+    Frame();
+    EXPECT_EQ(child.graphic.stencilDepth(), 0);
+    EXPECT_EQ(child.renderer.material, &base);
+    EXPECT_EQ(mask.GetModifiedMaterial(&base), &base);
+    EXPECT_TRUE(StencilMaterialCache::entries().empty());
 }
 }

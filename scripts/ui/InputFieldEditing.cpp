@@ -176,8 +176,10 @@ void InputField::Delete()
 {
     if (m_ReadOnly || !hasSelection())
         return;
-    const int low = std::min(caretPositionInternal(), caretSelectPositionInternal());
-    const int high = std::max(caretPositionInternal(), caretSelectPositionInternal());
+    // The positions count a composition the text does not hold.
+    const int length = static_cast<int>(m_Text.size());
+    const int low = std::min(std::min(caretPositionInternal(), caretSelectPositionInternal()), length);
+    const int high = std::min(std::max(caretPositionInternal(), caretSelectPositionInternal()), length);
     m_Text.erase(static_cast<size_t>(low), static_cast<size_t>(high - low));
     set_caretPositionInternal(low);
     set_caretSelectPositionInternal(low);
@@ -193,7 +195,7 @@ void InputField::Backspace()
         SendOnValueChangedAndUpdateLabel();
         return;
     }
-    const int caret = caretPositionInternal();
+    const int caret = std::min(caretPositionInternal(), static_cast<int>(m_Text.size()));
     if (caret <= 0)
         return;
     m_Text.erase(static_cast<size_t>(caret - 1), 1);
@@ -223,9 +225,11 @@ std::u16string InputField::GetSelectedString() const
 {
     if (!hasSelection())
         return {};
-    const int low = std::min(caretPositionInternal(), caretSelectPositionInternal());
-    const int high = std::max(caretPositionInternal(), caretSelectPositionInternal());
-    return text().substr(static_cast<size_t>(low), static_cast<size_t>(high - low));
+    const std::u16string current = text();
+    const int length = static_cast<int>(current.size());
+    const int low = std::min(std::min(caretPositionInternal(), caretSelectPositionInternal()), length);
+    const int high = std::min(std::max(caretPositionInternal(), caretSelectPositionInternal()), length);
+    return current.substr(static_cast<size_t>(low), static_cast<size_t>(high - low));
 }
 
 void InputField::SelectAll()

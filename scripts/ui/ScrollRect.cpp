@@ -307,7 +307,7 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& eventData)
 
 void ScrollRect::OnBeginDrag(PointerEventData& eventData)
 {
-    if (eventData.button != InputButton::Left || !IsActiveAndHasContent())
+    if (eventData.button != InputButton::Left || !IsActiveAndHasContent() || viewRect() == nullptr)
         return;
     UpdateBounds();
     m_DragStartCursor = {0, 0};
@@ -325,7 +325,7 @@ void ScrollRect::OnEndDrag(PointerEventData& eventData)
 
 void ScrollRect::OnDrag(PointerEventData& eventData)
 {
-    if (eventData.button != InputButton::Left || !IsActiveAndHasContent())
+    if (eventData.button != InputButton::Left || !IsActiveAndHasContent() || viewRect() == nullptr)
         return;
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(*viewRect(), eventData.position, local))

@@ -71,7 +71,7 @@ void Scrollbar::ApplyValue(float input, bool notify)
 
 void Scrollbar::UpdateHandle()
 {
-    if (m_SlideArea == nullptr)
+    if (m_SlideArea == nullptr || !Alive(m_HandleRect))
         return;
     Vector2 anchorMin{0, 0}, anchorMax{1, 1};
     const float movement = value() * (1.0f - m_Size);
@@ -107,7 +107,7 @@ void Scrollbar::OnInitializePotentialDrag(PointerEventData& eventData)
 void Scrollbar::OnBeginDrag(PointerEventData& eventData)
 {
     m_PressRepeating = false;
-    if (!AcceptsDrag(eventData) || m_SlideArea == nullptr)
+    if (!AcceptsDrag(eventData) || m_SlideArea == nullptr || !Alive(m_HandleRect))
         return;
     m_DragOffset = {0, 0};
     Vector2 local;
@@ -127,7 +127,7 @@ void Scrollbar::OnDrag(PointerEventData& eventData)
 
 void Scrollbar::DragTo(const PointerEventData& eventData)
 {
-    if (eventData.button != InputButton::Left || m_SlideArea == nullptr)
+    if (eventData.button != InputButton::Left || m_SlideArea == nullptr || !Alive(m_HandleRect))
         return;
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(*m_SlideArea, eventData.position, local))

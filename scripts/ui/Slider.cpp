@@ -120,7 +120,7 @@ bool Slider::FillShowsAmount() const
 void Slider::UpdateVisuals()
 {
     const float n = normalizedValue();
-    if (m_FillArea != nullptr)
+    if (m_FillArea != nullptr && Alive(m_FillRect))
     {
         Vector2 anchorMin{0, 0}, anchorMax{1, 1};
         if (FillShowsAmount())
@@ -132,7 +132,7 @@ void Slider::UpdateVisuals()
         m_FillRect->anchorMin = anchorMin;
         m_FillRect->anchorMax = anchorMax;
     }
-    if (m_HandleArea != nullptr)
+    if (m_HandleArea != nullptr && Alive(m_HandleRect))
     {
         Vector2 anchorMin{0, 0}, anchorMax{1, 1};
         OnAxis(anchorMin, axis()) = OnAxis(anchorMax, axis()) = isReversed() ? 1.0f - n : n;
@@ -174,7 +174,8 @@ void Slider::OnPointerDown(PointerEventData& eventData)
         return;
     Selectable::OnPointerDown(eventData);
     m_DragOffset = {0, 0};
-    if (m_HandleArea != nullptr && RectangleContainsScreenPoint(*m_HandleRect, eventData.position))
+    if (m_HandleArea != nullptr && Alive(m_HandleRect) &&
+        RectangleContainsScreenPoint(*m_HandleRect, eventData.position))
     {
         Vector2 local;
         if (ScreenPointToLocalPointInRectangle(*m_HandleRect, eventData.position, local))
@@ -292,14 +293,14 @@ void Slider::OnDidApplyAnimationProperties()
 {
     m_Value = ClampValue(m_Value);
     float old = normalizedValue();
-    if (m_FillArea != nullptr)
+    if (m_FillArea != nullptr && Alive(m_FillRect))
     {
         if (FillShowsAmount())
             old = m_FillImage->fillAmount();
         else
             old = isReversed() ? 1.0f - OnAxis(m_FillRect->anchorMin, axis()) : OnAxis(m_FillRect->anchorMax, axis());
     }
-    else if (m_HandleArea != nullptr)
+    else if (m_HandleArea != nullptr && Alive(m_HandleRect))
     {
         old = isReversed() ? 1.0f - OnAxis(m_HandleRect->anchorMin, axis()) : OnAxis(m_HandleRect->anchorMin, axis());
     }

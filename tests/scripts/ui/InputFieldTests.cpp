@@ -428,6 +428,24 @@ TEST_F(InputFieldTest, QueuedKeysAreHandledWhileSelectedAndFinishEndsEditing)
     EXPECT_EQ(endEdits.back(), u"ab");
 }
 
+TEST_F(InputFieldTest, ACompositionIsShownAtTheCaretAndCountedInThePositions)
+{
+    Focus(u"ab", 0, 2);
+    InputFieldServices::current().compositionString = u"ka";
+    field->ForceLabelUpdate();
+    EXPECT_EQ(label.shown, u"kaab");
+    EXPECT_EQ(field->selectionFocusPosition(), 4);
+    // The positions are ignored while composing.
+    field->set_caretPosition(1);
+    EXPECT_EQ(field->selectionAnchorPosition(), 2);
+    // Edits over positions past the text's end stay inside it.
+    EXPECT_EQ(field->GetSelectedString(), u"");
+    field->KeyPressed(K(8));
+    field->KeyPressed(K(127));
+    EXPECT_EQ(field->text(), u"ab");
+    InputFieldServices::current().compositionString.clear();
+}
+
 class KeyboardFieldTest : public InputFieldTest
 {
 protected:

@@ -214,6 +214,22 @@ TEST_F(ScrollbarTest, WithoutASlideAreaTheValueIsKeptAndNothingMoves)
     EXPECT_FLOAT_EQ(bar->value(), 0.7f);
 }
 
+TEST_F(ScrollbarTest, ADestroyedHandleIsLeftAlone)
+{
+    bar->set_value(0.5f);
+    const Vector2 anchorMin = handle.anchorMin;
+    handle.alive = false;
+    bar->set_value(0.9f);
+    EXPECT_FLOAT_EQ(bar->value(), 0.9f);
+    EXPECT_FLOAT_EQ(handle.anchorMin.x, anchorMin.x);
+    PointerEventData press(EventSystem::current());
+    press.position = {20, 10};
+    bar->OnBeginDrag(press);
+    bar->OnDrag(press);
+    EXPECT_FLOAT_EQ(bar->value(), 0.9f);
+    handle.alive = true;
+}
+
 TEST_F(ScrollbarTest, MovesAlongTheAxisStepTheValueAndAcrossItNavigate)
 {
     UIGameObject& aboveGo = MakeGraphicObject("Above", canvas->gameObject(), {0, 100, 200, 20});

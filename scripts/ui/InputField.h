@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/Graphic.h"
 #include "scripts/ui/InputFieldText.h"
 #include "scripts/ui/Selectable.h"
 #include "scripts/ui/UIEvent.h"
@@ -154,8 +155,21 @@ public:
     void OnDisable() override;
     ~InputField() override;
 
-    // ICanvasElement: the caret's geometry would be rebuilt at LatePreRender.
-    void Rebuild(CanvasUpdate) override {}
+    // The canvas renderer of the caret object, which sits behind the label;
+    // the managed side creates it on first use.
+    CanvasRendererTarget* caretRenderer = nullptr;
+    Color caretColor() const;
+    void set_caretColor(Color value);
+    void set_customCaretColor(bool value);
+    Color selectionColor() const { return m_SelectionColor; }
+    void set_selectionColor(Color value);
+    int caretWidth() const { return m_CaretWidth; }
+    void set_caretWidth(int value);
+    // Refills the caret or selection mesh.
+    void UpdateGeometry();
+
+    // ICanvasElement: the caret's geometry is rebuilt at LatePreRender.
+    void Rebuild(CanvasUpdate stage) override;
     int TransformDepth() const override { return 0; }
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
@@ -204,6 +218,9 @@ private:
     int GetUnclampedCharacterLineFromPosition(Vector2 pos, const InputTextLayout& gen) const;
 
     void SetDrawRangeToContainCaretPosition(int caretPos);
+    void OnFillVBO(MeshStreams& mesh);
+    void GenerateCaret(VertexHelper& vh, Vector2 offset);
+    void GenerateSelectionHighlight(VertexHelper& vh, Vector2 offset);
 
     InputFieldLabel* m_TextComponent = nullptr;
     Graphic* m_Placeholder = nullptr;
@@ -218,7 +235,11 @@ private:
     EndEditEvent m_OnEndEdit;
     ValueChangedEvent m_OnValueChanged;
     std::u16string m_Text;
+    Color m_CaretColor{50.0f / 255, 50.0f / 255, 50.0f / 255, 1};
+    bool m_CustomCaretColor = false;
+    Color m_SelectionColor{168.0f / 255, 206.0f / 255, 1, 192.0f / 255};
     float m_CaretBlinkRate = 0.85f;
+    int m_CaretWidth = 1;
     bool m_ReadOnly = false;
 
     std::unique_ptr<OnScreenKeyboard> m_Keyboard;

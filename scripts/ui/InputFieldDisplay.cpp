@@ -8,6 +8,7 @@
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/Graphic.h"
 #include "scripts/ui/InputField.h"
+#include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectNode.h"
 
 namespace KovexEngine::UI
@@ -189,5 +190,138 @@ void InputField::SetCaretActive()
                           }
                           return true;
                       });
+}
+}
+
+namespace KovexEngine::UI
+{
+Color InputField::caretColor() const
+{
+    return m_CustomCaretColor || m_TextComponent == nullptr ? m_CaretColor : m_TextComponent->color();
+}
+
+void InputField::set_caretColor(Color value)
+{
+    if (SetColor(m_CaretColor, value))
+        MarkGeometryAsDirty();
+}
+
+void InputField::set_customCaretColor(bool value)
+{
+    if (m_CustomCaretColor == value)
+        return;
+    m_CustomCaretColor = value;
+    MarkGeometryAsDirty();
+}
+
+void InputField::set_selectionColor(Color value)
+{
+    if (SetColor(m_SelectionColor, value))
+        MarkGeometryAsDirty();
+}
+
+void InputField::set_caretWidth(int value)
+{
+    if (m_CaretWidth == value)
+        return;
+    m_CaretWidth = value;
+    MarkGeometryAsDirty();
+}
+
+void InputField::Rebuild(CanvasUpdate stage)
+{
+    if (stage == CanvasUpdate::LatePreRender)
+        UpdateGeometry();
+}
+
+void InputField::UpdateGeometry()
+{
+    // The on-screen keyboard's own line shows the text unless the field
+    // hides it.
+    if (!shouldHideMobileInput() || caretRenderer == nullptr)
+        return;
+    MeshStreams mesh;
+    OnFillVBO(mesh);
+    caretRenderer->SetMesh(mesh);
+}
+
+void InputField::OnFillVBO(MeshStreams& mesh)
+{
+    VertexHelper vh;
+    if (isFocused() && m_TextComponent != nullptr)
+    {
+        const Vector2 offset = m_TextComponent->meshPixelOffset();
+        if (hasSelection())
+            GenerateSelectionHighlight(vh, offset);
+        else
+            GenerateCaret(vh, offset);
+    }
+    vh.FillMesh(mesh);
+}
+
+void InputField::GenerateCaret(VertexHelper& vh, Vector2 offset)
+{
+    if (!m_CaretVisible)
+        return;
+    const InputTextLayout& gen = m_TextComponent->shownLayout();
+    if (gen.lines.empty())
+        return;
+    const float p = m_TextComponent->pixelsPerUnit();
+    const int pos = std::max(0, caretPositionInternal() - m_DrawStart);
+    float x = pos == 0 || pos <= gen.characterCountVisible ? gen.CursorX(pos) : 0.0f;
+    x /= p;
+    const Rect rect = m_TextComponent->rect();
+    x = std::min(x, rect.x + rect.width);
+    const int line = gen.DetermineCharacterLine(pos);
+    const float top = gen.lines[static_cast<size_t>(line)].topY / p;
+    const float height = gen.lines[static_cast<size_t>(line)].height / p;
+    const float width = static_cast<float>(m_CaretWidth);
+    UIVertex quad[4];
+    const Vector2 corners[4] = {{x, top - height}, {x + width, top - height}, {x + width, top}, {x, top}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[i].color = ToColor32(caretColor());
+        quad[i].position = {corners[i].x + offset.x, corners[i].y + offset.y, 0};
+    }
+    vh.AddUIVertexQuad(quad);
+}
+
+void InputField::GenerateSelectionHighlight(VertexHelper& vh, Vector2 offset)
+{
+    int start = std::max(0, caretPositionInternal() - m_DrawStart);
+    int end = std::max(0, caretSelectPositionInternal() - m_DrawStart);
+    if (start > end)
+        std::swap(start, end);
+    const InputTextLayout& gen = m_TextComponent->shownLayout();
+    if (gen.lines.empty())
+        return;
+    const float p = m_TextComponent->pixelsPerUnit();
+    const Rect rect = m_TextComponent->rect();
+    int line = gen.DetermineCharacterLine(start);
+    int lineEnd = gen.GetLineEndPosition(line);
+    UIVertex vertex;
+    vertex.color = ToColor32(m_SelectionColor);
+    // One quad for each line of the selection.
+    for (int i = start; i < end && i < gen.characterCountVisible; ++i)
+    {
+        if (i + 1 != end && i + 1 != lineEnd)
+            continue;
+        const size_t lineIndex = static_cast<size_t>(std::min(line, static_cast<int>(gen.lines.size()) - 1));
+        const Vector2 a{gen.CursorX(start) / p, gen.lines[lineIndex].topY / p};
+        Vector2 b{(gen.CursorX(i) + gen.CharacterWidth(i)) / p, a.y - gen.lines[lineIndex].height / p};
+        if (b.x > rect.x + rect.width || b.x < rect.x)
+            b.x = rect.x + rect.width;
+        const int first = vh.vertexCount();
+        for (const Vector2 corner : {Vector2{a.x, b.y}, Vector2{b.x, b.y}, Vector2{b.x, a.y}, Vector2{a.x, a.y}})
+        {
+            vertex.position = {corner.x + offset.x, corner.y + offset.y, 0};
+            vh.AddVertex(vertex);
+        }
+        vh.AddTriangle(first, first + 1, first + 2);
+        vh.AddTriangle(first + 2, first + 3, first);
+        start = i + 1;
+        ++line;
+        lineEnd = gen.GetLineEndPosition(line);
+    }
 }
 }

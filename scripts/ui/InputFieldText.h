@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Rect.h"
 
 namespace KovexEngine::UI
 {
 // A text laid out in a rect, in the generator's pixel space: one record
 // per line (first character, height, top) and per character (cursor x and
-// advance width).
+// advance width), with one more for the place after the last character.
 struct InputTextLayout
 {
     struct Line
@@ -80,6 +81,11 @@ public:
     virtual bool hasFont() const = 0;
     virtual void SetText(const std::u16string& shown) = 0;
     virtual Rect rect() const = 0;
+    // The text's colour, which the caret takes unless it has its own.
+    virtual Color color() const { return {50.0f / 255, 50.0f / 255, 50.0f / 255, 1}; }
+    // The fraction of a pixel by which the label's mesh is shifted when its
+    // canvas snaps it (zero without snapping).
+    virtual Vector2 meshPixelOffset() const { return {0, 0}; }
     // A screen point in the label's local space, as its canvas maps it.
     virtual Vector2 ScreenToLocal(Vector2 screen) const = 0;
     virtual float pixelsPerUnit() const { return 1; }

@@ -17,6 +17,7 @@ namespace
 {
 // Lines break only at newlines; each character is 10 wide, each line 20
 // high with its top at -20 × its index. Screen points are the label's own.
+// The mesh of the label's text is shifted by a quarter of a pixel.
 class FixedWidthLabel : public InputFieldLabel
 {
 public:
@@ -46,9 +47,12 @@ public:
                 x = 0;
             }
         }
+        out.characters.push_back({x, 0}); // the place after the last character
         out.characterCountVisible = static_cast<int>(text.size());
     }
     const InputTextLayout& shownLayout() const override { return m_Shown; }
+    Vector2 meshPixelOffset() const override { return {0.25f, 0}; }
+    Color color() const override { return {1, 0, 0, 1}; }
 
     std::u16string shown;
 
@@ -444,6 +448,79 @@ TEST_F(InputFieldTest, ACompositionIsShownAtTheCaretAndCountedInThePositions)
     field->KeyPressed(K(127));
     EXPECT_EQ(field->text(), u"ab");
     InputFieldServices::current().compositionString.clear();
+}
+
+class MeshRecorder : public CanvasRendererTarget
+{
+public:
+    void SetMesh(const MeshStreams& mesh) override
+    {
+        last = mesh;
+        ++meshes;
+    }
+    void SetMaterial(Object*, int) override {}
+    void SetTexture(Object*) override {}
+    void Clear() override {}
+    MeshStreams last;
+    int meshes = 0;
+};
+
+TEST_F(InputFieldTest, TheCaretIsAQuadAtTheCaretInTheLabelsColour)
+{
+    MeshRecorder caret;
+    field->caretRenderer = &caret;
+    Focus(u"abcd", 2, 2);
+    field->set_caretWidth(2);
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_EQ(caret.meshes, 0); // the keyboard's own line shows the text
+    field->set_shouldHideMobileInput(true);
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    ASSERT_EQ(caret.meshes, 1);
+    ASSERT_EQ(caret.last.vertices.size(), 4u);
+    // x 20 .. 22 over the line's 20 units, moved a quarter pixel right.
+    const Vector3 expected[4] = {{20.25f, -20, 0}, {22.25f, -20, 0}, {22.25f, 0, 0}, {20.25f, 0, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(caret.last.vertices[static_cast<size_t>(i)].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(caret.last.vertices[static_cast<size_t>(i)].y, expected[i].y) << i;
+    }
+    EXPECT_EQ(caret.last.colors[0].r, 255);
+    EXPECT_EQ(caret.last.colors[0].g, 0);
+    // Unfocused: an empty mesh.
+    field->DeactivateInputField();
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_TRUE(caret.last.vertices.empty());
+}
+
+TEST_F(InputFieldTest, ASelectionOverThreeLinesIsThreeQuads)
+{
+    MeshRecorder caret;
+    field->caretRenderer = &caret;
+    field->set_shouldHideMobileInput(true);
+    field->set_lineType(LT::MultiLineNewline);
+    Focus(u"ab\ncd\nef", 1, 7);
+    field->ForceLabelUpdate();
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    ASSERT_EQ(caret.last.vertices.size(), 12u);
+    ASSERT_EQ(caret.last.triangles.size(), 18u);
+    struct Span
+    {
+        float left, right, top, bottom;
+    };
+    // From b to the first line's end, the whole middle line, then e.
+    const Span spans[3] = {{10, 20, 0, -20}, {0, 20, -20, -40}, {0, 10, -40, -60}};
+    for (size_t q = 0; q < 3; ++q)
+    {
+        const Vector3* v = &caret.last.vertices[q * 4];
+        EXPECT_FLOAT_EQ(v[0].x, spans[q].left + 0.25f) << q;
+        EXPECT_FLOAT_EQ(v[1].x, spans[q].right + 0.25f) << q;
+        EXPECT_FLOAT_EQ(v[2].y, spans[q].top) << q;
+        EXPECT_FLOAT_EQ(v[0].y, spans[q].bottom) << q;
+    }
+    // (s, s+1, s+2), (s+2, s+3, s) for each quad's first vertex s.
+    const std::vector<int32_t> triangles{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8};
+    EXPECT_EQ(caret.last.triangles, triangles);
+    EXPECT_EQ(caret.last.colors[0].b, 255); // the selection colour's blue
 }
 
 class KeyboardFieldTest : public InputFieldTest

@@ -26,6 +26,7 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     EventCamera* worldCamera = nullptr;
     int sortingOrder = 0;
+    bool overrideSorting = false;
     int renderOrder = 0;
     int sortingLayerID = 0;
     int targetDisplay = 0;
@@ -40,6 +41,7 @@ public:
     explicit CanvasGroupView(UIGameObject& gameObject) : SceneComponent(gameObject) {}
     bool interactable = true;
     bool ignoreParentGroups = false;
+    float alpha = 1;
 };
 
 // The screen an overlay canvas covers.

@@ -65,6 +65,7 @@ public:
     std::string name;
 
     UIGameObject* parent() const { return m_Parent; }
+    const std::vector<UIGameObject*>& children() const { return m_Children; }
     bool activeSelf() const { return m_ActiveSelf; }
     bool activeInHierarchy() const;
     void SetActive(bool value);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/EventHandlers.h"
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/GraphicComponent.h"

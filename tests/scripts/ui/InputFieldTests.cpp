@@ -651,6 +651,47 @@ TEST_F(InputFieldTest, ASingleLineShowsTheWindowAroundTheCaret)
     EXPECT_EQ(field->caretPosition(), 3);
 }
 
+TEST_F(InputFieldTest, AClickIntoAnUnfocusedFieldKeepsTheWholeTextSelected)
+{
+    field->set_text(u"abcd");
+    PointerEventData click(EventSystem::current());
+    click.position = {23, -10};
+    field->OnPointerDown(click);
+    EXPECT_TRUE(click.used());
+    field->LateUpdate(); // the selection asked for focus
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->selectionAnchorPosition(), 4);
+    EXPECT_EQ(field->selectionFocusPosition(), 0);
+}
+
+TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldSelectsALineUpEveryTenthOfASecond)
+{
+    field->set_lineType(LT::MultiLineNewline);
+    // Five lines starting at 0, 2, 4, 6 and 8; the last three are shown.
+    Focus(u"a\nb\nc\nd\ne", 9, 9);
+    field->ForceLabelUpdate();
+    ASSERT_EQ(field->drawStart(), 4);
+    PointerEventData drag(EventSystem::current());
+    drag.position = {5, 10}; // above the label
+    field->OnBeginDrag(drag);
+    field->OnDrag(drag);
+    EXPECT_TRUE(drag.used());
+    // The pointer's line is the first shown (index 4), and one line up at once.
+    EXPECT_EQ(field->selectionFocusPosition(), 2);
+    EXPECT_EQ(field->selectionAnchorPosition(), 9);
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_EQ(field->selectionFocusPosition(), 2);
+    Frame(0.05f); // 0.1 s of game time waited
+    EXPECT_EQ(field->selectionFocusPosition(), 0);
+    EXPECT_EQ(label.shown, u"a\nb\nc\n");
+    field->OnEndDrag(drag);
+    field->set_selectionFocusPosition(6);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(field->selectionFocusPosition(), 6);
+}
+
 TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLines)
 {
     field->set_lineType(LT::MultiLineNewline);

@@ -9,6 +9,7 @@
 #include "scripts/ui/GraphicComponent.h"
 #include "scripts/ui/GraphicRaycaster.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/RectPointer.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/Toggle.h"
 #include "scripts/ui/UIInput.h"
@@ -227,6 +228,7 @@ void Dropdown::SetupTemplate()
     item.text = m_ItemText;
     item.image = m_ItemImage;
     item.toggle = itemToggle;
+    item.rectTransform = maker.rectOf ? maker.rectOf(itemToggle->gameObject()) : nullptr;
 
     CanvasView& canvas = GetOrAdd<CanvasView>(*m_Template);
     canvas.overrideSorting = true;
@@ -264,6 +266,8 @@ void Dropdown::Show()
     if (itemTemplate == nullptr)
         return;
     itemTemplate->gameObject().SetActive(true);
+    ItemPlacement placement;
+    const bool placed = MeasureItemTemplate(*itemTemplate, placement);
 
     m_Items.clear();
     Toggle* previous = nullptr;
@@ -293,6 +297,8 @@ void Dropdown::Show()
         previous = toggle;
     }
 
+    if (placed)
+        LayOutList(placement, *rootCanvas);
     AlphaFadeList(kFadeTime, 0, 1);
     m_Template->SetActive(false);
     itemTemplate->gameObject().SetActive(false);
@@ -318,6 +324,71 @@ DropdownItem* Dropdown::AddItem(const OptionData& option, DropdownItem& itemTemp
     }
     m_Items.push_back(item);
     return item;
+}
+
+bool Dropdown::MeasureItemTemplate(DropdownItem& itemTemplate, ItemPlacement& placement) const
+{
+    RectNode* item = itemTemplate.rectTransform;
+    if (!Alive(item) || item->parent() == nullptr)
+        return false;
+    const Rect content = item->parent()->rect();
+    const Rect itemRect = item->rect();
+    const Vector2 world = item->WorldPosition(), parentWorld = item->parent()->WorldPosition();
+    const Vector2 p{world.x - parentWorld.x, world.y - parentWorld.y}; // the item's local position
+    placement.offsetMin = {itemRect.x - content.x + p.x, itemRect.y - content.y + p.y};
+    placement.offsetMax = {itemRect.x + itemRect.width - (content.x + content.width) + p.x,
+                           itemRect.y + itemRect.height - (content.y + content.height) + p.y};
+    placement.itemSize = {itemRect.width, itemRect.height};
+    return true;
+}
+
+void Dropdown::LayOutList(const ItemPlacement& placement, CanvasView& rootCanvas)
+{
+    RectNode* list = maker.rectOf(*m_Dropdown);
+    if (!Alive(list) || m_Items.empty() || !Alive(m_Items[0]->rectTransform) ||
+        m_Items[0]->rectTransform->parent() == nullptr)
+        return;
+    RectNode& content = *m_Items[0]->rectTransform->parent();
+    const float count = static_cast<float>(m_Items.size());
+    const float itemHeight = placement.itemSize.y;
+    content.sizeDelta.y = itemHeight * count + placement.offsetMin.y - placement.offsetMax.y;
+    const float extra = list->rect().height - content.rect().height;
+    if (extra > 0)
+        list->sizeDelta.y -= extra;
+
+    // Flipped on each axis on which the list would leave the canvas.
+    if (RectNode* canvasRect = maker.rectOf(rootCanvas.gameObject()); Alive(canvasRect))
+    {
+        Vector2 corners[4];
+        list->GetWorldCorners(corners);
+        const Rect bounds = canvasRect->rect();
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            bool outside = false;
+            for (const Vector2& corner : corners)
+            {
+                const Vector2 local = canvasRect->WorldToLocal(corner);
+                const float v = axis == 0 ? local.x : local.y;
+                const float lo = axis == 0 ? bounds.x : bounds.y;
+                const float hi = lo + (axis == 0 ? bounds.width : bounds.height);
+                outside |= v < lo || v > hi;
+            }
+            if (outside)
+                FlipLayoutOnAxis(list, axis, false, false);
+        }
+    }
+
+    // From the top: item i of n sits n - 1 - i item heights above the bottom.
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        RectNode* rect = m_Items[i]->rectTransform;
+        if (!Alive(rect))
+            continue;
+        rect->anchorMin.y = rect->anchorMax.y = 0;
+        rect->anchoredPosition.y =
+            placement.offsetMin.y + itemHeight * (count - 1 - static_cast<float>(i)) + itemHeight * rect->pivot.y;
+        rect->sizeDelta.y = itemHeight;
+    }
 }
 
 void Dropdown::OnSelectItem(Toggle* toggle)

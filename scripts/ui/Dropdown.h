@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scripts/ui/RectNode.h"
 #include "scripts/ui/Selectable.h"
 #include "scripts/ui/Tweens.h"
 #include "scripts/ui/UIEvent.h"
@@ -30,6 +31,7 @@ public:
     explicit DropdownItem(UIGameObject& gameObject) : SceneComponent(gameObject) {}
     Text* text = nullptr;
     Image* image = nullptr;
+    RectNode* rectTransform = nullptr;
     Toggle* toggle = nullptr;
 
     void OnPointerEnter(PointerEventData& eventData) override;
@@ -45,6 +47,8 @@ struct DropdownObjectMaker
     std::function<UIGameObject*(const std::string& name, UIGameObject* parent)> create;
     // A graphic for the blocker, placed on its object.
     std::function<Graphic*(UIGameObject& blocker)> addBlockerGraphic;
+    // An object's rect transform in the layout tree, or none.
+    std::function<RectNode*(UIGameObject& object)> rectOf;
 };
 
 class Dropdown : public Selectable,
@@ -118,6 +122,12 @@ protected:
 private:
     void SetupTemplate();
     DropdownItem* AddItem(const OptionData& option, DropdownItem& itemTemplate);
+    struct ItemPlacement
+    {
+        Vector2 offsetMin, offsetMax, itemSize;
+    };
+    bool MeasureItemTemplate(DropdownItem& itemTemplate, ItemPlacement& placement) const;
+    void LayOutList(const ItemPlacement& placement, CanvasView& rootCanvas);
     void OnSelectItem(Toggle* toggle);
     void AlphaFadeList(float duration, float start, float end);
     void SetAlpha(float alpha);

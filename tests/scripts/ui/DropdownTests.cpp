@@ -5,6 +5,9 @@
 // and templates that are refused.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
+
 #include "scripts/ui/Button.h"
 #include "scripts/ui/Dropdown.h"
 #include "scripts/ui/Image.h"
@@ -18,7 +21,12 @@ namespace
 {
 // A drop-down on a canvas with a template: template → content → item
 // (a toggle) → label (the item text). The object maker copies these
-// shapes the way the engine's clone would.
+// shapes, with their rects, the way the engine's clone would.
+//
+// Rects: the canvas 640 × 480 centred on the origin; the drop-down 160 × 30
+// at (0, dropdownY); the template hangs 2 below it, 150 high; the content
+// at the template's top is 28 high and holds the 20 high item at its
+// middle.
 class DropdownTest : public EventSceneTest
 {
 protected:
@@ -33,12 +41,22 @@ protected:
         canvas = &MakeCanvas("Canvas");
         canvas->gameObject().hasRect = true;
         canvas->gameObject().rect = {0, 0, 640, 480};
+        RectNode& canvasNode = NewNode(canvas->gameObject(), nullptr);
+        canvasNode.sizeDelta = {640, 480};
         UIGameObject& go = MakeGraphicObject("Dropdown", canvas->gameObject(), {0, 400, 160, 30});
+        dropdownNode = &NewNode(go, &canvasNode);
+        dropdownNode->anchoredPosition = {0, 200};
+        dropdownNode->sizeDelta = {160, 30};
         templateObject = &Add("Template", &go);
         templateObject->hasRect = true;
+        templateNode = &NewNode(*templateObject, dropdownNode);
+        PlaceTemplate(*templateNode);
         UIGameObject& content = Add("Content", templateObject);
         content.hasRect = true;
+        PlaceContent(NewNode(content, templateNode));
         itemText = &MakeItem(content);
+        itemTemplateNode = m_Rects[itemText->parent()];
+        PlaceItem(*itemTemplateNode);
         dropdown = &go.AddComponent<Dropdown>();
         dropdown->set_captionText(&NewText(go));
         dropdown->set_template(templateObject);
@@ -52,6 +70,8 @@ protected:
             blocker.AddComponent<GraphicComponent>(*graphics.back());
             return graphics.back().get();
         };
+        dropdown->maker.rectOf = [this](UIGameObject& object)
+        { return m_Rects.count(&object) != 0 ? m_Rects[&object] : nullptr; };
         dropdown->onValueChanged().AddListener([this](int32_t v) { values.push_back(v); });
         dropdown->Awake(); // the template was set after the first one
         Frame();
@@ -60,6 +80,34 @@ protected:
     {
         EventSceneTest::TearDown();
         TweenFrameClock() = m_SavedClock;
+    }
+    RectNode& NewNode(UIGameObject& go, RectNode* parent)
+    {
+        m_Nodes.push_back(std::make_unique<RectNode>(go.name, parent));
+        m_Rects[&go] = m_Nodes.back().get();
+        return *m_Nodes.back();
+    }
+    static void PlaceTemplate(RectNode& node)
+    {
+        node.anchorMin = {0, 0};
+        node.anchorMax = {1, 0};
+        node.pivot = {0.5f, 1};
+        node.anchoredPosition = {0, -2};
+        node.sizeDelta = {0, 150};
+    }
+    static void PlaceContent(RectNode& node)
+    {
+        node.anchorMin = {0, 1};
+        node.anchorMax = {1, 1};
+        node.pivot = {0.5f, 1};
+        node.anchoredPosition = {0, 0};
+        node.sizeDelta = {0, 28};
+    }
+    static void PlaceItem(RectNode& node)
+    {
+        node.anchorMin = {0, 0.5f};
+        node.anchorMax = {1, 0.5f};
+        node.sizeDelta = {0, 20};
     }
     Text& NewText(UIGameObject& on)
     {
@@ -75,6 +123,8 @@ protected:
     {
         UIGameObject& item = Add("Item", &parent);
         item.hasRect = true;
+        if (m_Rects.count(&parent) != 0)
+            PlaceItem(NewNode(item, m_Rects[&parent]));
         item.AddComponent<Toggle>();
         UIGameObject& label = Add("Item Label", &item);
         NewText(label);
@@ -86,6 +136,7 @@ protected:
         {
             UIGameObject& list = Add("Template(Clone)", parent);
             list.hasRect = true;
+            PlaceTemplate(NewNode(list, templateNode->parent()));
             const CanvasView* canvasOnTemplate = original.GetComponent<CanvasView>();
             CanvasView& copied = list.AddComponent<CanvasView>();
             copied.overrideSorting = canvasOnTemplate->overrideSorting;
@@ -93,6 +144,7 @@ protected:
             list.AddComponent<CanvasGroupView>();
             UIGameObject& content = Add("Content", &list);
             content.hasRect = true;
+            PlaceContent(NewNode(content, m_Rects[&list]));
             CopyItem(content);
             return list;
         }
@@ -105,11 +157,15 @@ protected:
         DropdownItem& part = item.AddComponent<DropdownItem>();
         part.text = TextOf(label);
         part.toggle = item.GetComponent<Toggle>();
+        part.rectTransform = m_Rects[&item];
         return item;
     }
     std::string Caption() { return dropdown->captionText()->text(); }
 
     CanvasView* canvas = nullptr;
+    RectNode* dropdownNode = nullptr;
+    RectNode* templateNode = nullptr;
+    RectNode* itemTemplateNode = nullptr;
     UIGameObject* templateObject = nullptr;
     UIGameObject* itemText = nullptr;
     Dropdown* dropdown = nullptr;
@@ -118,6 +174,11 @@ protected:
 private:
     TweenClock m_SavedClock;
     std::map<const UIGameObject*, Text*> m_Texts;
+    std::map<const UIGameObject*, RectNode*> m_Rects;
+    std::deque<std::unique_ptr<RectNode>> m_Nodes;
+
+protected:
+    RectNode* RectOf(UIGameObject& go) { return m_Rects.count(&go) != 0 ? m_Rects[&go] : nullptr; }
 };
 
 TEST_F(DropdownTest, TheValueIsClampedAndOnlyChangesAreTold)
@@ -202,6 +263,53 @@ TEST_F(DropdownTest, ShowBuildsOneItemPerOptionFromTheTemplate)
     // A second Show while open changes nothing.
     dropdown->Show();
     EXPECT_EQ(dropdown->listObject(), list);
+}
+
+TEST_F(DropdownTest, TheListIsSizedToItsItemsAndLaidOutFromTheTop)
+{
+    dropdown->AddOptions(std::vector<std::string>{"A", "B", "C"});
+    dropdown->Show();
+    RectNode* list = RectOf(*dropdown->listObject());
+    ASSERT_NE(list, nullptr);
+    // Item template: rect y -10..10 at local y -14 in a content of y -28..0:
+    // offsets 4 below and -4 above, items 20 high. Content 3 × 20 + 4 + 4.
+    RectNode& content = *dropdown->items()[0]->rectTransform->parent();
+    EXPECT_FLOAT_EQ(content.sizeDelta.y, 68);
+    // The list shrinks from 150 to the content's 68.
+    EXPECT_FLOAT_EQ(list->sizeDelta.y, 68);
+    const float centres[3] = {54, 34, 14}; // 4 + 20 (2 - i) + 10 above the content's bottom
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const RectNode& item = *dropdown->items()[i]->rectTransform;
+        EXPECT_FLOAT_EQ(item.anchorMin.y, 0) << i;
+        EXPECT_FLOAT_EQ(item.anchorMax.y, 0) << i;
+        EXPECT_FLOAT_EQ(item.anchoredPosition.y, centres[i]) << i;
+        EXPECT_FLOAT_EQ(item.sizeDelta.y, 20) << i;
+    }
+    // Inside the canvas: below the drop-down (its bottom at 185), not flipped.
+    Vector2 corners[4];
+    list->GetWorldCorners(corners);
+    EXPECT_FLOAT_EQ(corners[1].y, 183);
+    EXPECT_FLOAT_EQ(corners[0].y, 115);
+}
+
+TEST_F(DropdownTest, AListThatWouldLeaveTheCanvasAtTheBottomOpensUpwards)
+{
+    dropdownNode->anchoredPosition = {0, -200}; // spans -215 .. -185
+    dropdown->AddOptions(std::vector<std::string>{"A", "B", "C"});
+    dropdown->Show();
+    RectNode* list = RectOf(*dropdown->listObject());
+    ASSERT_NE(list, nullptr);
+    // Flipped on y only: above the drop-down, 2 from its top.
+    EXPECT_FLOAT_EQ(list->pivot.y, 0);
+    EXPECT_FLOAT_EQ(list->pivot.x, 0.5f);
+    EXPECT_FLOAT_EQ(list->anchorMin.x, 0);
+    EXPECT_FLOAT_EQ(list->anchorMax.x, 1);
+    Vector2 corners[4];
+    list->GetWorldCorners(corners);
+    EXPECT_FLOAT_EQ(corners[0].y, -183);
+    EXPECT_FLOAT_EQ(corners[1].y, -115);
+    EXPECT_FLOAT_EQ(corners[0].x, -80);
 }
 
 TEST_F(DropdownTest, TheBlockerClosesTheListWhichGoesAfterTheFade)

@@ -45,7 +45,13 @@ CanvasUpdateRegistry::CanvasUpdateRegistry()
 
 void CanvasUpdateRegistry::Reset()
 {
+    // Queued elements are told their layout is done, so pooled ones (the
+    // layout rebuilders) go back to their pool.
+    const std::vector<ICanvasElement*> queued = m_LayoutRebuildQueue.List();
     m_LayoutRebuildQueue.Clear();
+    for (ICanvasElement* element : queued)
+        if (element != nullptr)
+            element->LayoutComplete();
     m_GraphicRebuildQueue.Clear();
     m_PerformingLayoutUpdate = m_PerformingGraphicUpdate = false;
 }

@@ -12,6 +12,11 @@
 #include "platform/zarvik/Generated.h"
 #include "scripts/ui/Collections.h"
 
+namespace KovexEngine
+{
+struct Object;
+}
+
 namespace KovexEngine::UI
 {
 enum class CanvasUpdate : int32_t
@@ -48,6 +53,8 @@ struct UILogSink
 {
     std::function<void(const std::string& message)> logError;
     std::function<void(const std::exception_ptr& exception, ICanvasElement& context)> logException;
+    // Warnings with the engine object they concern (none when null).
+    std::function<void(const std::string& message, Object* context)> logWarning;
 };
 UILogSink& UILog();
 

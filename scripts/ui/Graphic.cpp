@@ -1,6 +1,7 @@
 #include "scripts/ui/Graphic.h"
 
 #include "scripts/engine/Math/Mathf.h"
+#include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/PropertyUpdate.h"
 
 namespace KovexEngine::UI
@@ -14,7 +15,7 @@ void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*)
 void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*)
 {
     self->m_UVRect = {0.0f, 0.0f, 1.0f, 1.0f};
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
 }
 
 Graphic::Graphic(GraphicObject& bound)
@@ -39,6 +40,7 @@ Graphic::~Graphic()
         CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     }
     GraphicRegistry::UnregisterGraphicForCanvas(host.canvas, this);
+    FrameTasks::StopAll(this); // a running colour fade
 }
 
 Object*& Graphic::whiteTexture()

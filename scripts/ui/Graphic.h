@@ -23,6 +23,8 @@
 
 namespace KovexEngine::UI
 {
+class UIGameObject;
+
 // The canvas renderer as the graphic drives it.
 class CanvasRendererTarget
 {
@@ -82,6 +84,7 @@ struct GraphicHost
     // The main texture of a live material, or null.
     std::function<Object*(Object* material)> materialMainTexture;
     std::string name = "Graphic";
+    UIGameObject* gameObject = nullptr; // for the raycaster's hits and the controls
 };
 
 class Graphic : public ICanvasElement
@@ -118,7 +121,8 @@ public:
     bool materialDirty() const { return m_MaterialDirty; }
     std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
 
-    bool IsActive() const { return host.activeAndEnabled; }
+    virtual bool IsActive() const { return host.activeAndEnabled; }
+    int depth() const { return host.renderer != nullptr ? host.renderer->absoluteDepth() : -1; }
     Rect GetPixelAdjustedRect() const;
     Vector2 PixelAdjustPoint(Vector2 point) const;
 

@@ -139,11 +139,11 @@ void ImageObject_ctor(ImageObject* self, const ZarvikMethod*)
     self->m_FillClockwise = true;
     self->m_FillOrigin = 0;
     self->m_AlphaHitThreshold = 1.0f;
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
 }
 
 Image::Image(ImageObject& bound)
-    : Graphic(bound), m_Sprite(bound.m_Sprite), m_OverrideSprite(bound.m_OverrideSprite), m_Type(bound.m_Type),
+    : MaskableGraphic(bound), m_Sprite(bound.m_Sprite), m_OverrideSprite(bound.m_OverrideSprite), m_Type(bound.m_Type),
       m_PreserveAspect(bound.m_PreserveAspect), m_FillCenter(bound.m_FillCenter), m_FillMethod(bound.m_FillMethod),
       m_FillAmount(bound.m_FillAmount), m_FillClockwise(bound.m_FillClockwise), m_FillOrigin(bound.m_FillOrigin),
       m_AlphaHitThreshold(bound.m_AlphaHitThreshold)

@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "scripts/engine/Math/Vector4.h"
-#include "scripts/ui/Graphic.h"
+#include "scripts/ui/LayoutInterfaces.h"
+#include "scripts/ui/MaskableGraphic.h"
 
 namespace KovexEngine::UI
 {
@@ -27,7 +28,7 @@ struct SpriteData
     std::function<float(float u, float v)> sampleAlpha;
 };
 
-class Image : public Graphic
+class Image : public MaskableGraphic, public ILayoutSizeSource
 {
 public:
     Image();
@@ -65,8 +66,17 @@ public:
     bool hasBorder() const;
     float pixelsPerUnit() const;
     Object* mainTexture() const override;
-    float preferredWidth() const;
-    float preferredHeight() const;
+    // What the image reports to the layout (priority 0): its sprite's
+    // size as preferred size, no minimum, not flexible.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void CalculateHorizontalInput() override {}
+    void CalculateVerticalInput() override {}
+    float minWidth() const override { return 0; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
 
     void OnPopulateMesh(VertexHelper& vh) override;
     // localPoint: the screen point already projected into the rect's plane.

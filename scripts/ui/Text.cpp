@@ -40,7 +40,7 @@ void FontData_OnAfterDeserialize(FontDataObject* self, const ZarvikMethod*)
 
 void TextObject_ctor(TextObject* self, const ZarvikMethod*)
 {
-    GraphicObject_ctor(self, nullptr);
+    MaskableGraphicObject_ctor(self, nullptr);
     self->m_FontData = FontData_get_defaultFontData(nullptr, nullptr);
     self->m_Text = zarvik_string_new("");
 }
@@ -58,12 +58,12 @@ bool TextGenerationSettings::operator==(const TextGenerationSettings& o) const
            generateOutOfBounds == o.generateOutOfBounds;
 }
 
-Text::Text(TextObject& bound) : Graphic(bound), m_Bound(&bound)
+Text::Text(TextObject& bound) : MaskableGraphic(bound), m_Bound(&bound)
 {
     m_UseLegacyMeshGeneration = false;
 }
 
-Text::Text(std::shared_ptr<TextObject> owned) : Graphic(*owned)
+Text::Text(std::shared_ptr<TextObject> owned) : MaskableGraphic(*owned)
 {
     m_UseLegacyMeshGeneration = false;
     m_OwnedFontData = MakeUIObject<FontDataObject>(&FontDataObject_ctor);
@@ -71,7 +71,8 @@ Text::Text(std::shared_ptr<TextObject> owned) : Graphic(*owned)
 }
 
 Text::Text()
-    : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*) { GraphicObject_ctor(self, nullptr); }))
+    : Text(MakeUIObject<TextObject>(+[](TextObject* self, const ZarvikMethod*)
+                                    { MaskableGraphicObject_ctor(self, nullptr); }))
 {
 }
 
@@ -311,7 +312,7 @@ void Text::OnPopulateMesh(VertexHelper& vh)
 
 void Text::OnEnable()
 {
-    Graphic::OnEnable();
+    MaskableGraphic::OnEnable();
     if (m_TextCache)
         m_TextCache->Invalidate();
     FontUpdateTracker::TrackText(this);
@@ -320,7 +321,7 @@ void Text::OnEnable()
 void Text::OnDisable()
 {
     FontUpdateTracker::UntrackText(this);
-    Graphic::OnDisable();
+    MaskableGraphic::OnDisable();
 }
 
 void Text::FontTextureChanged()

@@ -14,7 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "scripts/ui/Graphic.h"
+#include "scripts/ui/LayoutInterfaces.h"
+#include "scripts/ui/MaskableGraphic.h"
 
 namespace KovexEngine::UI
 {
@@ -66,7 +67,7 @@ struct FontInfo
     Object* mainTexture = nullptr; // of the font's material, when it has one
 };
 
-class Text : public Graphic
+class Text : public MaskableGraphic, public ILayoutSizeSource
 {
 public:
     Text();
@@ -102,6 +103,18 @@ public:
     static Vector2 GetTextAnchorPivot(int32_t anchor);
     float preferredWidth();
     float preferredHeight();
+    // What the text reports to the layout (priority 0): the generator's
+    // preferred size, no minimum, not flexible. Reading it fills the layout
+    // generator's cache, hence the const forms over the others.
+    float preferredWidth() const override { return const_cast<Text*>(this)->preferredWidth(); }
+    float preferredHeight() const override { return const_cast<Text*>(this)->preferredHeight(); }
+    void CalculateHorizontalInput() override {}
+    void CalculateVerticalInput() override {}
+    float minWidth() const override { return 0; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
 
     TextGenerator& cachedTextGenerator();
     TextGenerator& cachedTextGeneratorForLayout();

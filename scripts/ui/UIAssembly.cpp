@@ -16,11 +16,18 @@ void EngineLogError(const std::string& message)
 {
     Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), nullptr);
 }
+
+void EngineLogWarning(const std::string& message, Object* context)
+{
+    Debug_LogWarningContext(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), context,
+                            nullptr);
+}
 }
 
 UILogSink& UILog()
 {
-    static UILogSink sink{&EngineLogError, [](const std::exception_ptr& exception, ICanvasElement& context)
+    static UILogSink sink{&EngineLogError,
+                          [](const std::exception_ptr& exception, ICanvasElement& context)
                           {
                               try
                               {
@@ -34,7 +41,8 @@ UILogSink& UILog()
                               {
                                   EngineLogError("Exception in rebuild of " + context.Describe());
                               }
-                          }};
+                          },
+                          &EngineLogWarning};
     return sink;
 }
 

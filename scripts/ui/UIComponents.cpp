@@ -7,6 +7,8 @@
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/EventObjects.h"
+#include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -54,6 +56,11 @@ void UIBehaviour_ctor(UIBehaviourObject* self, const ZarvikMethod*)
 void Graphic_ctor(GraphicObject* self, const ZarvikMethod*)
 {
     GraphicObject_ctor(self, nullptr);
+    UIBehaviour_ctor(self, nullptr);
+}
+void MaskableGraphic_ctor(MaskableGraphicObject* self, const ZarvikMethod*)
+{
+    MaskableGraphicObject_ctor(self, nullptr);
     UIBehaviour_ctor(self, nullptr);
 }
 void Image_ctor(ImageObject* self, const ZarvikMethod*)
@@ -128,9 +135,11 @@ ZarvikImage* Register()
     RegisterGraphicComponentHooks(graphic);
     graphic.done();
 
-    zarvik::ClassDef<MaskableGraphicObject>(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class)
-        .flags(kZarvikClassAbstract)
-        .method<&Graphic_ctor>(".ctor")
+    zarvik::ClassDef<MaskableGraphicObject> maskable(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class);
+    maskable.flags(kZarvikClassAbstract);
+    Stored(maskable, "m_Maskable", &MaskableGraphicObject::m_Maskable);
+    maskable.field("m_OnCullChanged", &MaskableGraphicObject::m_OnCullChanged, kZarvikFieldPrivate)
+        .method<&MaskableGraphic_ctor>(".ctor")
         .done();
 
     zarvik::ClassDef<ImageObject> img(image, kNamespace, "Image", MaskableGraphicObject::zarvik_class);
@@ -197,6 +206,8 @@ ZarvikImage* Register()
         .method<&MeshEffect_ctor>(".ctor")
         .done();
     RegisterCanvasUpdateRegistry(image);
+    RegisterEventClasses(image);
+    RegisterLayoutAndMaskClasses(image);
     return image;
 }
 }
@@ -210,10 +221,21 @@ ZarvikImage* RegisterUIAssembly()
 const std::vector<FormerFieldName>& FormerFieldNames()
 {
     static const std::vector<FormerFieldName> names = {
-        {"Graphic", "m_Material", "m_Mat"},       {"Image", "m_Sprite", "m_Frame"},
-        {"RawImage", "m_Texture", "m_Tex"},       {"FontData", "m_Font", "font"},
-        {"FontData", "m_FontSize", "fontSize"},   {"FontData", "m_FontStyle", "fontStyle"},
-        {"FontData", "m_Alignment", "alignment"}, {"FontData", "m_RichText", "richText"},
+        {"Graphic", "m_Material", "m_Mat"},
+        {"Image", "m_Sprite", "m_Frame"},
+        {"RawImage", "m_Texture", "m_Tex"},
+        {"FontData", "m_Font", "font"},
+        {"FontData", "m_FontSize", "fontSize"},
+        {"FontData", "m_FontStyle", "fontStyle"},
+        {"FontData", "m_Alignment", "alignment"},
+        {"FontData", "m_RichText", "richText"},
+        {"EventSystem", "m_FirstSelected", "m_Selected"},
+        {"StandaloneInputModule", "m_ForceModuleActive", "m_AllowActivationOnMobileDevice"},
+        {"TouchInputModule", "m_ForceModuleActive", "m_AllowActivationOnStandalone"},
+        {"GraphicRaycaster", "m_IgnoreReversedGraphics", "ignoreReversedGraphics"},
+        {"GraphicRaycaster", "m_BlockingObjects", "blockingObjects"},
+        {"LayoutGroup", "m_ChildAlignment", "m_Alignment"},
+        {"Mask", "m_DrawMaskGraphic", "m_ShowGraphic"},
     };
     return names;
 }

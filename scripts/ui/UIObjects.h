@@ -49,6 +49,8 @@ struct GraphicObject : UIBehaviourObject
 
 struct MaskableGraphicObject : GraphicObject
 {
+    bool m_Maskable;
+    ZarvikObject* m_OnCullChanged; // run time only: the cull event
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -126,6 +128,7 @@ struct PositionAsUV1Object : MeshEffectObject
 
 // The defaults each class's constructor gives its fields.
 void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*);
+void MaskableGraphicObject_ctor(MaskableGraphicObject* self, const ZarvikMethod*);
 void ImageObject_ctor(ImageObject* self, const ZarvikMethod*);
 void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*);
 void ShadowObject_ctor(ShadowObject* self, const ZarvikMethod*);

@@ -8,6 +8,7 @@
 
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/EventObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -100,6 +101,74 @@ TEST(UIAssemblyTest, ConstructorsGiveTheDefaults)
     ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(raw->m_UVRect.width, 1.0f);
     EXPECT_EQ(raw->m_UVRect.height, 1.0f);
+}
+
+TEST(UIAssemblyTest, EventComponentsStoreTheirSettingsInOrder)
+{
+    const char* events = "KovexEngine.EventSystems";
+    EXPECT_EQ(Fields("EventSystem", events),
+              (std::vector<std::string>{"m_FirstSelected", "m_sendNavigationEvents", "m_DragThreshold"}));
+    EXPECT_EQ(Fields("StandaloneInputModule", events),
+              (std::vector<std::string>{"m_HorizontalAxis", "m_VerticalAxis", "m_SubmitButton", "m_CancelButton",
+                                        "m_InputActionsPerSecond", "m_RepeatDelay", "m_ForceModuleActive"}));
+    EXPECT_EQ(Fields("TouchInputModule", events), (std::vector<std::string>{"m_ForceModuleActive"}));
+    EXPECT_EQ(Fields("PhysicsRaycaster", events), (std::vector<std::string>{"m_EventMask"}));
+    EXPECT_TRUE(Fields("Physics2DRaycaster", events).empty());
+    EXPECT_EQ(Fields("GraphicRaycaster"),
+              (std::vector<std::string>{"m_IgnoreReversedGraphics", "m_BlockingObjects", "m_BlockingMask"}));
+    EXPECT_EQ(Fields("ToggleGroup"), (std::vector<std::string>{"m_AllowSwitchOff"}));
+}
+
+// A new instance of the class with its constructor run.
+template <class T>
+T* Construct(const char* nameSpace, const char* name)
+{
+    ZarvikClass* klass = zarvik_class_from_name(RegisterUIAssembly(), nameSpace, name);
+    EXPECT_NE(klass, nullptr) << name;
+    if (klass == nullptr)
+        return nullptr;
+    auto* instance = reinterpret_cast<T*>(zarvik_object_new(klass));
+    ZarvikException* exception = nullptr;
+    zarvik_runtime_invoke(zarvik_class_get_method_from_name(klass, ".ctor", 0), instance, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr) << name;
+    return instance;
+}
+
+std::string Utf8(ZarvikString* text)
+{
+    char* utf8 = zarvik_string_to_utf8(text);
+    std::string copy = utf8;
+    zarvik_free_utf8(utf8);
+    return copy;
+}
+
+TEST(UIAssemblyTest, EventComponentConstructorsGiveTheDefaults)
+{
+    const char* events = "KovexEngine.EventSystems";
+    auto* system = Construct<EventSystemObject>(events, "EventSystem");
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->m_sendNavigationEvents);
+    EXPECT_EQ(system->m_DragThreshold, 5);
+    EXPECT_EQ(system->m_FirstSelected, nullptr);
+
+    auto* standalone = Construct<StandaloneInputModuleObject>(events, "StandaloneInputModule");
+    ASSERT_NE(standalone, nullptr);
+    EXPECT_EQ(Utf8(standalone->m_HorizontalAxis), "Horizontal");
+    EXPECT_EQ(Utf8(standalone->m_VerticalAxis), "Vertical");
+    EXPECT_EQ(Utf8(standalone->m_SubmitButton), "Submit");
+    EXPECT_EQ(Utf8(standalone->m_CancelButton), "Cancel");
+    EXPECT_EQ(standalone->m_InputActionsPerSecond, 10.0f);
+    EXPECT_EQ(standalone->m_RepeatDelay, 0.5f);
+    EXPECT_FALSE(standalone->m_ForceModuleActive);
+
+    auto* physics = Construct<PhysicsRaycasterObject>(events, "PhysicsRaycaster");
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->m_EventMask.m_Mask, -1);
+    auto* graphic = Construct<GraphicRaycasterObject>("KovexEngine.UI", "GraphicRaycaster");
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_TRUE(graphic->m_IgnoreReversedGraphics);
+    EXPECT_EQ(graphic->m_BlockingObjects, 0);
+    EXPECT_EQ(graphic->m_BlockingMask.m_Mask, -1);
 }
 }
 }

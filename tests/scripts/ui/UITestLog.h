@@ -17,9 +17,10 @@ public:
         UILog().logError = [this](const std::string& message) { errors.push_back(message); };
         UILog().logException = [this](const std::exception_ptr&, ICanvasElement& context)
         { exceptions.push_back(context.Describe()); };
+        UILog().logWarning = [this](const std::string& message, Object*) { warnings.push_back(message); };
     }
     ~UITestLog() { UILog() = m_Saved; }
-    std::vector<std::string> errors, exceptions;
+    std::vector<std::string> errors, exceptions, warnings;
 
 private:
     UILogSink m_Saved;

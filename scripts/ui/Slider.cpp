@@ -1,0 +1,311 @@
+#include "scripts/ui/Slider.h"
+
+#include <algorithm>
+
+#include "scripts/ui/Approximately.h"
+#include "scripts/ui/Image.h"
+#include "scripts/ui/RectPointer.h"
+
+namespace KovexEngine::UI
+{
+void Slider::set_fillRect(RectNode* value)
+{
+    if (m_FillRect == value)
+        return;
+    m_FillRect = value;
+    CacheRects();
+    UpdateVisuals();
+}
+
+void Slider::set_handleRect(RectNode* value)
+{
+    if (m_HandleRect == value)
+        return;
+    m_HandleRect = value;
+    CacheRects();
+    UpdateVisuals();
+}
+
+void Slider::set_direction(SlideDirection value)
+{
+    if (m_Direction == value)
+        return;
+    m_Direction = value;
+    UpdateVisuals();
+}
+
+void Slider::set_minValue(float value)
+{
+    if (m_MinValue == value)
+        return;
+    m_MinValue = value;
+    ApplyValue(m_Value, true);
+    UpdateVisuals();
+}
+
+void Slider::set_maxValue(float value)
+{
+    if (m_MaxValue == value)
+        return;
+    m_MaxValue = value;
+    ApplyValue(m_Value, true);
+    UpdateVisuals();
+}
+
+void Slider::set_wholeNumbers(bool value)
+{
+    if (m_WholeNumbers == value)
+        return;
+    m_WholeNumbers = value;
+    ApplyValue(m_Value, true);
+    UpdateVisuals();
+}
+
+float Slider::value() const
+{
+    return m_WholeNumbers ? RoundHalfToEven(m_Value) : m_Value;
+}
+
+float Slider::normalizedValue() const
+{
+    if (Approximately(m_MinValue, m_MaxValue))
+        return 0;
+    return std::clamp((value() - m_MinValue) / (m_MaxValue - m_MinValue), 0.0f, 1.0f);
+}
+
+void Slider::set_normalizedValue(float value)
+{
+    set_value(m_MinValue + (m_MaxValue - m_MinValue) * std::clamp(value, 0.0f, 1.0f));
+}
+
+float Slider::ClampValue(float input) const
+{
+    float clamped = input < m_MinValue ? m_MinValue : (input > m_MaxValue ? m_MaxValue : input);
+    if (m_WholeNumbers)
+        clamped = RoundHalfToEven(clamped);
+    return clamped;
+}
+
+void Slider::ApplyValue(float input, bool notify)
+{
+    const float clamped = ClampValue(input);
+    if (m_Value == clamped)
+        return;
+    m_Value = clamped;
+    UpdateVisuals();
+    if (notify)
+        m_OnValueChanged.Invoke(clamped);
+}
+
+void Slider::CacheRects()
+{
+    if (Alive(m_FillRect))
+    {
+        m_FillImage = m_FillRect->GetComponent<Image>();
+        m_FillArea = m_FillRect->parent();
+    }
+    else
+    {
+        m_FillArea = nullptr;
+        m_FillImage = nullptr;
+    }
+    m_HandleArea = Alive(m_HandleRect) ? m_HandleRect->parent() : nullptr;
+}
+
+bool Slider::FillShowsAmount() const
+{
+    return m_FillImage != nullptr && m_FillImage->type() == ImageType::Filled;
+}
+
+void Slider::UpdateVisuals()
+{
+    const float n = normalizedValue();
+    if (m_FillArea != nullptr && Alive(m_FillRect))
+    {
+        Vector2 anchorMin{0, 0}, anchorMax{1, 1};
+        if (FillShowsAmount())
+            m_FillImage->set_fillAmount(n);
+        else if (isReversed())
+            OnAxis(anchorMin, axis()) = 1.0f - n;
+        else
+            OnAxis(anchorMax, axis()) = n;
+        m_FillRect->anchorMin = anchorMin;
+        m_FillRect->anchorMax = anchorMax;
+    }
+    if (m_HandleArea != nullptr && Alive(m_HandleRect))
+    {
+        Vector2 anchorMin{0, 0}, anchorMax{1, 1};
+        OnAxis(anchorMin, axis()) = OnAxis(anchorMax, axis()) = isReversed() ? 1.0f - n : n;
+        m_HandleRect->anchorMin = anchorMin;
+        m_HandleRect->anchorMax = anchorMax;
+    }
+}
+
+void Slider::DragTo(const PointerEventData& eventData)
+{
+    RectNode* area = m_HandleArea != nullptr ? m_HandleArea : m_FillArea;
+    if (!Alive(area))
+        return;
+    const Rect r = area->rect();
+    const float length = axis() == SlideAxis::Horizontal ? r.width : r.height;
+    if (length <= 0)
+        return;
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(*area, eventData.position, local))
+        return;
+    local = {local.x - r.x, local.y - r.y};
+    const float t = std::clamp((OnAxis(local, axis()) - OnAxis(m_DragOffset, axis())) / length, 0.0f, 1.0f);
+    set_normalizedValue(isReversed() ? 1.0f - t : t);
+}
+
+bool Slider::AcceptsDrag(const PointerEventData& eventData) const
+{
+    return IsActive() && IsInteractable() && eventData.button == InputButton::Left;
+}
+
+void Slider::OnInitializePotentialDrag(PointerEventData& eventData)
+{
+    eventData.useDragThreshold = false;
+}
+
+void Slider::OnPointerDown(PointerEventData& eventData)
+{
+    if (!AcceptsDrag(eventData))
+        return;
+    Selectable::OnPointerDown(eventData);
+    m_DragOffset = {0, 0};
+    if (m_HandleArea != nullptr && Alive(m_HandleRect) &&
+        RectangleContainsScreenPoint(*m_HandleRect, eventData.position))
+    {
+        Vector2 local;
+        if (ScreenPointToLocalPointInRectangle(*m_HandleRect, eventData.position, local))
+            m_DragOffset = local;
+    }
+    else
+    {
+        DragTo(eventData);
+    }
+}
+
+void Slider::OnDrag(PointerEventData& eventData)
+{
+    if (AcceptsDrag(eventData))
+        DragTo(eventData);
+}
+
+void Slider::OnMove(AxisEventData& eventData)
+{
+    if (!IsActive() || !IsInteractable())
+    {
+        Selectable::OnMove(eventData);
+        return;
+    }
+    const float step = stepSize();
+    switch (eventData.moveDir)
+    {
+    case MoveDirection::Left:
+        if (axis() == SlideAxis::Horizontal && FindNeighbourLeft() == nullptr)
+            ApplyValue(isReversed() ? value() + step : value() - step, true);
+        else
+            Selectable::OnMove(eventData);
+        break;
+    case MoveDirection::Right:
+        if (axis() == SlideAxis::Horizontal && FindNeighbourRight() == nullptr)
+            ApplyValue(isReversed() ? value() - step : value() + step, true);
+        else
+            Selectable::OnMove(eventData);
+        break;
+    case MoveDirection::Up:
+        if (axis() == SlideAxis::Vertical && FindNeighbourUp() == nullptr)
+            ApplyValue(isReversed() ? value() - step : value() + step, true);
+        else
+            Selectable::OnMove(eventData);
+        break;
+    case MoveDirection::Down:
+        if (axis() == SlideAxis::Vertical && FindNeighbourDown() == nullptr)
+            ApplyValue(isReversed() ? value() + step : value() - step, true);
+        else
+            Selectable::OnMove(eventData);
+        break;
+    case MoveDirection::None:
+        break;
+    }
+}
+
+bool Slider::AutomaticAlong(SlideAxis along) const
+{
+    return m_Navigation.m_Mode == NavigationMode::Automatic && axis() == along;
+}
+
+Selectable* Slider::FindNeighbourLeft()
+{
+    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourLeft();
+}
+
+Selectable* Slider::FindNeighbourRight()
+{
+    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourRight();
+}
+
+Selectable* Slider::FindNeighbourUp()
+{
+    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourUp();
+}
+
+Selectable* Slider::FindNeighbourDown()
+{
+    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourDown();
+}
+
+void Slider::SetDirection(SlideDirection direction, bool includeRectLayouts)
+{
+    const SlideAxis oldAxis = axis();
+    const bool oldReversed = isReversed();
+    set_direction(direction);
+    if (!includeRectLayouts)
+        return;
+    if (axis() != oldAxis)
+        FlipLayoutAxes(rectTransform, true, true);
+    if (isReversed() != oldReversed)
+        FlipLayoutOnAxis(rectTransform, static_cast<int>(axis()), true, true);
+}
+
+void Slider::OnEnable()
+{
+    Selectable::OnEnable();
+    CacheRects();
+    ApplyValue(m_Value, false);
+    UpdateVisuals();
+}
+
+void Slider::OnDisable()
+{
+    Selectable::OnDisable();
+}
+
+void Slider::OnRectTransformDimensionsChange()
+{
+    if (IsActive())
+        UpdateVisuals();
+}
+
+void Slider::OnDidApplyAnimationProperties()
+{
+    m_Value = ClampValue(m_Value);
+    float old = normalizedValue();
+    if (m_FillArea != nullptr && Alive(m_FillRect))
+    {
+        if (FillShowsAmount())
+            old = m_FillImage->fillAmount();
+        else
+            old = isReversed() ? 1.0f - OnAxis(m_FillRect->anchorMin, axis()) : OnAxis(m_FillRect->anchorMax, axis());
+    }
+    else if (m_HandleArea != nullptr && Alive(m_HandleRect))
+    {
+        old = isReversed() ? 1.0f - OnAxis(m_HandleRect->anchorMin, axis()) : OnAxis(m_HandleRect->anchorMin, axis());
+    }
+    UpdateVisuals();
+    if (old != normalizedValue())
+        m_OnValueChanged.Invoke(m_Value);
+}
+}

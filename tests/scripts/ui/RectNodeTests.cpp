@@ -1,0 +1,145 @@
+// The rect geometry the layout relies on: sizes from anchors and size
+// delta, placement from a parent edge for every edge and pivot, sizing
+// with the anchors kept, and world corners through a chain of parents,
+// against numbers worked by hand.
+#include <gtest/gtest.h>
+
+#include "scripts/ui/RectNode.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+// Left, bottom, right and top of the child in the parent's lower-left space.
+struct Edges
+{
+    float left, bottom, right, top;
+};
+Edges EdgesInParent(const RectNode& child)
+{
+    Vector2 c[4], p[4];
+    child.GetWorldCorners(c);
+    child.parent()->GetWorldCorners(p);
+    return {c[0].x - p[0].x, c[0].y - p[0].y, c[2].x - p[0].x, c[2].y - p[0].y};
+}
+}
+
+TEST(RectNodeTest, PlacementFromEachParentEdge)
+{
+    struct Case
+    {
+        RectNode::Edge edge;
+        Vector2 pivot;
+        Edges expected; // in a 200 x 100 parent, inset 10, size 30
+    };
+    const Case cases[] = {
+        {RectNode::Edge::Left, {0.5f, 0.5f}, {10, 45, 40, 55}},
+        {RectNode::Edge::Left, {0, 1}, {10, 40, 40, 50}}, // the pivot on the other axis counts
+        {RectNode::Edge::Right, {0.5f, 0.5f}, {160, 45, 190, 55}},
+        {RectNode::Edge::Right, {1, 0}, {160, 50, 190, 60}},
+        {RectNode::Edge::Top, {0.5f, 0.5f}, {95, 60, 105, 90}},
+        {RectNode::Edge::Top, {0, 1}, {100, 60, 110, 90}},
+        {RectNode::Edge::Bottom, {0.5f, 0.25f}, {95, 10, 105, 40}},
+    };
+    for (const Case& c : cases)
+    {
+        RectNode parent("parent"), child("child", &parent);
+        parent.sizeDelta = {200, 100};
+        parent.pivot = {0.3f, 0.8f};
+        parent.rootPosition = {-50, 20};
+        child.pivot = c.pivot;
+        child.sizeDelta = {10, 10};
+        child.SetInsetAndSizeFromParentEdge(c.edge, 10, 30);
+        const Edges e = EdgesInParent(child);
+        EXPECT_FLOAT_EQ(e.left, c.expected.left) << int(c.edge);
+        EXPECT_FLOAT_EQ(e.bottom, c.expected.bottom) << int(c.edge);
+        EXPECT_FLOAT_EQ(e.right, c.expected.right) << int(c.edge);
+        EXPECT_FLOAT_EQ(e.top, c.expected.top) << int(c.edge);
+    }
+}
+
+TEST(RectNodeTest, StretchedSizeAndSizingWithTheAnchorsKept)
+{
+    RectNode parent("parent"), child("child", &parent);
+    parent.sizeDelta = {200, 100};
+    child.anchorMin = {0.25f, 0};
+    child.anchorMax = {0.75f, 1};
+    child.sizeDelta = {-20, 10};
+    EXPECT_FLOAT_EQ(child.size().x, 80);
+    EXPECT_FLOAT_EQ(child.size().y, 110);
+    child.SetSizeWithCurrentAnchors(0, 150);
+    EXPECT_FLOAT_EQ(child.sizeDelta.x, 50);
+    EXPECT_FLOAT_EQ(child.size().x, 150);
+    EXPECT_EQ(child.anchorMin.x, 0.25f);
+    // The pivot stays where the anchors and position put it: centred.
+    const Edges e = EdgesInParent(child);
+    EXPECT_FLOAT_EQ(e.left, 25);
+    EXPECT_FLOAT_EQ(e.right, 175);
+    EXPECT_FLOAT_EQ(child.ParentSize().x, 200);
+    EXPECT_FLOAT_EQ(parent.ParentSize().x, 0);
+}
+
+TEST(RectNodeTest, WorldCornersThroughAChainOfParents)
+{
+    RectNode root("root"), middle("middle", &root), leaf("leaf", &middle);
+    root.rootPosition = {100, 50};
+    root.sizeDelta = {400, 300};
+    root.pivot = {0, 0};                 // root spans 100..500 x 50..350
+    middle.anchorMin = middle.anchorMax = {1, 1};
+    middle.pivot = {1, 1};
+    middle.sizeDelta = {100, 80};
+    middle.anchoredPosition = {-10, -20}; // 390..490 x 250..330
+    leaf.anchorMin = {0, 0};
+    leaf.anchorMax = {1, 0};
+    leaf.pivot = {0.5f, 0};
+    leaf.sizeDelta = {0, 20};
+    leaf.anchoredPosition = {0, 5}; // 390..490 x 255..275
+    Vector2 c[4];
+    leaf.GetWorldCorners(c);
+    EXPECT_FLOAT_EQ(c[0].x, 390);
+    EXPECT_FLOAT_EQ(c[0].y, 255);
+    EXPECT_FLOAT_EQ(c[1].y, 275);
+    EXPECT_FLOAT_EQ(c[2].x, 490);
+    EXPECT_FLOAT_EQ(c[3].y, 255);
+    const Vector2 local = leaf.WorldToLocal({440, 265});
+    EXPECT_FLOAT_EQ(local.x, 0);
+    EXPECT_FLOAT_EQ(local.y, 10);
+    EXPECT_EQ(leaf.Depth(), 2);
+}
+
+namespace
+{
+struct CountingComponent : UIComponent
+{
+    void OnRectTransformDimensionsChange() override { ++dimensions; }
+    void OnTransformChildrenChanged() override { ++children; }
+    void OnTransformParentChanged() override { ++parents; }
+    int dimensions = 0, children = 0, parents = 0;
+};
+}
+
+TEST(RectNodeTest, MessagesOnSizeAndParentChanges)
+{
+    RectNode a("a"), b("b"), child("child", &a), stretched("stretched", &child);
+    stretched.anchorMin = {0, 0};
+    stretched.anchorMax = {1, 1};
+    stretched.sizeDelta = {0, 0};
+    CountingComponent onA, onB, onChild, onStretched;
+    a.AddComponent(onA);
+    b.AddComponent(onB);
+    child.AddComponent(onChild);
+    stretched.AddComponent(onStretched);
+    child.SetSizeWithCurrentAnchors(0, 50);
+    child.SetSizeWithCurrentAnchors(0, 50); // the same size: no message
+    EXPECT_EQ(onChild.dimensions, 1);
+    EXPECT_EQ(onStretched.dimensions, 1); // its size follows the parent's
+    child.SetParent(&b);
+    EXPECT_EQ(onA.children, 1);
+    EXPECT_EQ(onB.children, 1);
+    EXPECT_EQ(onChild.parents, 1);
+    EXPECT_EQ(b.children().size(), 1u);
+    EXPECT_TRUE(a.children().empty());
+    child.SetParent(&b); // no move
+    EXPECT_EQ(onB.children, 1);
+}
+}

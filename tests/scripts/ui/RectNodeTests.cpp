@@ -84,7 +84,7 @@ TEST(RectNodeTest, WorldCornersThroughAChainOfParents)
     RectNode root("root"), middle("middle", &root), leaf("leaf", &middle);
     root.rootPosition = {100, 50};
     root.sizeDelta = {400, 300};
-    root.pivot = {0, 0};                 // root spans 100..500 x 50..350
+    root.pivot = {0, 0}; // root spans 100..500 x 50..350
     middle.anchorMin = middle.anchorMax = {1, 1};
     middle.pivot = {1, 1};
     middle.sizeDelta = {100, 80};

@@ -22,6 +22,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "scripts/engine/Canvas.h"
 #include "scripts/ui/MaskableGraphic.h"
 #include "scripts/ui/RectClipMask.h"
 #include "scripts/ui/ScrollRect.h"
@@ -362,7 +363,7 @@ TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
     viewClip.OnEnable();
     for (auto& e : elements)
         e->graphic->OnEnable();
-    SendWillRenderCanvases();
+    KovexEngine::Canvas_SendWillRenderCanvases(nullptr, nullptr);
 
     GfxDeviceGLES& device = scene.Device();
     RenderSurfaceSetup setup;

@@ -23,6 +23,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "scripts/engine/Canvas.h"
 #include "scripts/ui/Fitters.h"
 #include "scripts/ui/LayoutElement.h"
 #include "scripts/ui/LayoutGroup.h"
@@ -305,7 +306,7 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
         e->graphic->OnEnable();
     windowMask.OnEnable();
     innerMask.OnEnable();
-    SendWillRenderCanvases();
+    KovexEngine::Canvas_SendWillRenderCanvases(nullptr, nullptr);
 
     // Content: 8 + 5 x 40 + 56 + 5 x 6 + 8 = 302 high.
     EXPECT_FLOAT_EQ(content.size().y, 302);

@@ -337,7 +337,9 @@ void Animator::EvaluatePose()
     }
     if (human || generic || clipMotion)
     {
-        const Vector3f scaled(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
+        // A human's motion is in units of its human scale.
+        const float h = human ? HumanScaleOf(set.avatar) : 1.0f;
+        const Vector3f scaled(record.linear.x * s.x * h, record.linear.y * s.y * h, record.linear.z * s.z * h);
         m_DeltaPosition = RotateVectorByQuat(q, scaled * dt);
         m_DeltaRotation = QuaternionOfRotationVector(record.angular * dt);
         m_Velocity = RotateVectorByQuat(q, scaled);
@@ -434,7 +436,9 @@ void Animator::CorrectMotionTowardsTarget(float d)
     RootMotionRecord& record = *output->motion;
     const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
     const Vector3f p = set.initialized ? set.workspace.rootPosition : Vector3f(0, 0, 0);
-    const Vector3f s = set.workspace.rootScale;
+    // The record is in units of the human scale.
+    const float h = HumanScaleOf(set.avatar);
+    const Vector3f s = set.workspace.rootScale * h;
     const Vector3f local(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
     Vector3f move = RotateVectorByQuat(q, local * dt);
     Quaternionf next = NormalizeForWrite(q * QuaternionOfRotationVector(record.angular * dt));
@@ -447,8 +451,7 @@ void Animator::CorrectMotionTowardsTarget(float d)
     {
         const kinetra::HumanPose& pose = *output->humanPose;
         const kinetra::xform& x = target == 1 ? pose.m_RootX : pose.m_GoalArray[target - 2].m_X;
-        const float h = HumanScaleOf(set.avatar);
-        offset = Vector3f(x.t.x * h * s.x, x.t.y * h * s.y, x.t.z * h * s.z);
+        offset = Vector3f(x.t.x * s.x, x.t.y * s.y, x.t.z * s.z);
         partRotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
     const float turn = d * m_MatchRotationWeight;

@@ -20,6 +20,13 @@ namespace
 {
 constexpr float kHumanStep = 1.0f / 30;
 
+kinetra_test::HumanProportions ScaledHuman(float humanScale)
+{
+    kinetra_test::HumanProportions proportions;
+    proportions.humanScale = humanScale;
+    return proportions;
+}
+
 // The fixture's human avatar with one transform per avatar node, node 0
 // being the Animator's own transform; the avatar skeleton's node
 // identifiers become the transforms' path hashes, so the Animator binds
@@ -30,7 +37,7 @@ struct HumanScene
     TestAvatar* asset = nullptr;
     std::vector<Transform*> nodes;
 
-    HumanScene()
+    explicit HumanScene(float humanScale = 1) : avatar(true, ScaledHuman(humanScale))
     {
         kinetra::Skeleton& skeleton = *avatar.constant->m_AvatarSkeleton.Get();
         const uint32_t count = skeleton.m_NodeCount;
@@ -356,7 +363,7 @@ struct MatchCase
 {
     const char* what;
     int32_t target;
-    // Where the clip's root curves place the body, relative to the root.
+    // Where the matched part is relative to the root.
     Vector3f offset;
 };
 
@@ -417,9 +424,11 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
     EXPECT_NEAR(info.normalizedTime, 0.5f, kHumanStep) << c.what;
     EXPECT_LT(Magnitude(part() - target), 1e-3f) << c.what;
     EXPECT_LT(AngleBetween(own.GetRotation(), turned), 1e-3f) << c.what;
-    // The body, as the clip places it, from the matched root.
+    // The body, as the clip places it over its motion transform (the body
+    // on the ground, its start height kept), from the matched root.
+    const Vector3f overRoot(0, body.y, 0);
     EXPECT_LT(
-        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), body))),
+        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), overRoot))),
         1e-4f)
         << c.what;
     EXPECT_LT(AngleBetween(animator->GetBodyRotation(), own.GetRotation()), 1e-3f) << c.what;
@@ -437,5 +446,85 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
 
 INSTANTIATE_TEST_SUITE_P(Parts, HumanMatchTarget,
                          ::testing::Values(MatchCase{"root", 0, Vector3f(0, 0, 0)},
-                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0.2f)}));
+                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0)}));
+// A humanoid walk: the body's curves carry it forwards by `forward` and
+// turn it by `turn` radians about the vertical over one second, looping.
+struct WalkCase
+{
+    const char* what;
+    float humanScale;
+    float forward;
+    float turn;
+    // The Animator's own yaw at the start.
+    float startYaw;
+    int frames;
+};
+
+class HumanRootMotion : public ::testing::TestWithParam<WalkCase>
+{
+};
+
+TEST_P(HumanRootMotion, AWalkClipMovesTheRootByTheDisplacementOfItsBodyCurves)
+{
+    const WalkCase& c = GetParam();
+    HumanScene scene(c.humanScale);
+    const float height = 0.9f;
+    std::vector<SlotCurve> slots;
+    auto slot = [&](int index, LinearKeys keys) { slots.push_back(SlotCurve{kinetra::kRootCurveSlot + index, keys}); };
+    slot(0, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(1, LinearKeys{{{0.0f, height}, {1.0f, height}}});
+    slot(2, LinearKeys{{{0.0f, 0.0f}, {1.0f, c.forward}}});
+    // The yaw's quaternion keyed at the quarters, so that it is exact there.
+    LinearKeys y, w;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        y.keys.push_back({t, std::sin(0.5f * c.turn * t)});
+        w.keys.push_back({t, std::cos(0.5f * c.turn * t)});
+    }
+    slot(3, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(4, y);
+    slot(5, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(6, w);
+    ClipPtr clip = MakeSlotClip("Walk", {}, 1, true, slots);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Transform& own = *scene.nodes[0];
+    const Vector3f start(1, 0, -2);
+    const Quaternionf startRotation(0, std::sin(0.5f * c.startYaw), 0, std::cos(0.5f * c.startYaw));
+    own.SetPositionAndRotation(start, startRotation);
+    Animator* animator = AddAnimator(&own, scene.asset);
+    animator->SetApplyRootMotion(true);
+    animator->Play(node);
+    for (int frame = 0; frame < c.frames; ++frame)
+        StepFrame(kHumanStep);
+
+    // Worked from the curves: the body moves `forward` per second along
+    // its own facing, in units of the human scale; a turn in place turns
+    // the root by the yaw the curves went through.
+    const float seconds = float(c.frames) * kHumanStep;
+    const Vector3f expected =
+        start + RotateVectorByQuat(startRotation, Vector3f(0, 0, c.forward * seconds)) * c.humanScale;
+    const float yaw = c.startYaw + c.turn * seconds;
+    const Quaternionf expectedRotation(0, std::sin(0.5f * yaw), 0, std::cos(0.5f * yaw));
+    EXPECT_LT(Magnitude(own.GetPosition() - expected), 2e-4f * c.humanScale * (1 + c.forward * seconds))
+        << c.what << ": at " << own.GetPosition().x << " " << own.GetPosition().y << " " << own.GetPosition().z;
+    EXPECT_LT(AngleBetween(own.GetRotation(), expectedRotation), 2e-3f) << c.what;
+    // The frame's displacement, and the body carried over the root at its
+    // height rather than left behind.
+    const Vector3f step = RotateVectorByQuat(own.GetRotation(), Vector3f(0, 0, c.forward * kHumanStep * c.humanScale));
+    EXPECT_LT(Magnitude(animator->GetDeltaPosition() - step), 1e-5f) << c.what;
+    const Vector3f body = own.GetPosition() + Vector3f(0, height * c.humanScale, 0);
+    EXPECT_LT(Magnitude(animator->GetBodyPosition() - body), 1e-3f) << c.what;
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HumanRootMotion,
+                         ::testing::Values(WalkCase{"straight, within one cycle", 1, 1.2f, 0, 0, 24},
+                                           WalkCase{"straight, across the loop", 1, 1.2f, 0, 0, 45},
+                                           WalkCase{"straight, turned Animator, larger human", 1.5f, 0.8f, 0, 1.1f, 45},
+                                           WalkCase{"turning in place, across the loop", 1, 0, 1.2f, 0, 45}));
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Kinetra/Blob/BlobTransferViews.h"
+#include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -187,6 +188,21 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
     for (size_t c = 0; c < all.size(); ++c)
         muscle->m_ValueArrayDelta[c] = kinetra::ValueDelta{EvaluateLinear(*all[c], muscle->m_StartTime),
                                                            EvaluateLinear(*all[c], muscle->m_StopTime)};
+    // And the body's transform at the start, with the delta pose's root
+    // taking the body at the end back to it, from the root curves.
+    auto bodyAt = [&](float time)
+    {
+        float root[7] = {0, 0, 0, 0, 0, 0, 1};
+        for (const SlotCurve& curve : slots)
+            if (curve.slot >= kinetra::kRootCurveSlot && curve.slot < kinetra::kRootCurveSlot + 7)
+                root[curve.slot - kinetra::kRootCurveSlot] = EvaluateLinear(curve.keys, time);
+        kinetra::xform x;
+        x.t = kinetra::float4{root[0], root[1], root[2], 0};
+        x.q = kinetra::QuatNormalize(kinetra::float4{root[3], root[4], root[5], root[6]});
+        return x;
+    };
+    muscle->m_StartX = bodyAt(muscle->m_StartTime);
+    muscle->m_DeltaPose.m_RootX = kinetra::InverseMulX(bodyAt(muscle->m_StopTime), muscle->m_StartX);
     return clip;
 }
 

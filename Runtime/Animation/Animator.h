@@ -79,6 +79,8 @@ struct AvatarEvaluationMemory
     kinetra::BoundValueArray written;
     bool hasSkeletonPose = false;
     dynamic_array<Matrix4x4f> skeletonPose{MemLabel::Animation};
+    // Per controller layer the values it may write, null for all of them.
+    dynamic_array<kinetra::ValueArrayMask*> layerMasks{MemLabel::Animation};
 };
 
 // The humanoid core's records of one human Animator: its frame input,

@@ -333,9 +333,14 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationBindingConstan
         return;
     m_Changed = false;
     layerMixer->ClearChanged();
+    const uint32_t layers = m_Constant != nullptr ? m_Constant->m_LayerArray.count : 0;
     for (int i = 0; i < layerMixer->GetInputCount(); ++i)
         if (AnimationPlayable* layer = layerMixer->GetAnimationInput(i))
+        {
             layer->PrepareEvaluation(constant, layerMixer->GetLayerOutput(size_t(i)));
+            if (uint32_t(i) < layers)
+                layerMixer->GetLayer(unsigned(i))->humanoidMask = &m_Constant->m_LayerArray[uint32_t(i)]->m_BodyMask;
+        }
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list)

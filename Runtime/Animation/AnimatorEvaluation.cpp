@@ -207,7 +207,7 @@ void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, b
                     for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
                         if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
                             if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
-                                wanted = wanted || (constant->m_BuilderWords[0] & 1) != 0;
+                                wanted = wanted || constant->m_IKPass;
                     if (wanted)
                         animator->RunIKPass(layer);
                     animator->m_EvaluationSet.output.ikPass = false;

@@ -309,4 +309,99 @@ TEST_F(ControllerFixture, AnAnimatorWithoutAvatarAnimatesGenericCurvesAndOwnsAnE
     EXPECT_FALSE(animator->GetBindingConstant().humanoid);
     EXPECT_FALSE(animator->GetBindingConstant().rootMotion);
 }
+// Two override layers of weight 1, each a machine with one state: layer 0
+// moves Arm along x and Leg along y and walks the root forwards at 1 per
+// second, layer 1 holds Arm at (0, 4, 0) and Leg at (0, 0, 6) and walks at
+// 3 per second. Layer 1's skeleton mask decides which of it shows.
+struct LayerMaskCase
+{
+    const char* what;
+    std::vector<std::pair<const char*, float>> mask; // path ("" the root-motion node, id 0), weight
+    bool armFromUpper, legFromUpper, motionFromUpper;
+};
+
+class LayerMasks : public ::testing::TestWithParam<LayerMaskCase>
+{
+};
+
+TEST_P(LayerMasks, TheUpperLayerWritesWhatItsSkeletonMaskListsAndCarriesTheRootMotionWhenItListsTheRoot)
+{
+    const LayerMaskCase& c = GetParam();
+    kinetra_test::RecordArena arena;
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    std::vector<kinetra::StateMachineConstant*> machines;
+    std::vector<kinetra::LayerConstant*> layers;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = i;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+        state->m_NameID = state->m_PathID = state->m_FullPathID = Crc(i == 0 ? "Walk" : "Hold");
+        arena.Fill(state->m_BlendTreeIndices, {0});
+        arena.FillList(state->m_BlendTrees, {tree});
+        machines.push_back(arena.New<kinetra::StateMachineConstant>());
+        arena.FillList(machines.back()->m_States, {state});
+        layers.push_back(arena.New<kinetra::LayerConstant>());
+        layers.back()->m_StateMachineIndex = i;
+        layers.back()->m_DefaultWeight = 1;
+    }
+    if (!c.mask.empty())
+    {
+        std::vector<kinetra::SkeletonMaskElement> elements;
+        for (const auto& [path, weight] : c.mask)
+            elements.push_back(kinetra::SkeletonMaskElement{*path != 0 ? Crc(path) : 0u, weight});
+        kinetra::SkeletonMask* mask = arena.New<kinetra::SkeletonMask>();
+        arena.Fill(mask->m_Data, elements);
+        layers[1]->m_SkeletonMask.Set(mask);
+    }
+    arena.FillList(constant->m_StateMachineArray, machines);
+    arena.FillList(constant->m_LayerArray, layers);
+
+    auto walk = [](float speed)
+    {
+        std::vector<LinearKeys> motion(7, LinearKeys{{{0, 0}, {2, 0}}});
+        motion[2] = LinearKeys{{{0, 0}, {2, 2 * speed}}};
+        motion[6] = LinearKeys{{{0, 1}, {2, 1}}};
+        return motion;
+    };
+    ClipPtr lower = MakeLinearClip(
+        "Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2), PositionCurve("Leg", {0, 0, 0}, {0, 2, 0}, 2)}, 2, true,
+        walk(1));
+    ClipPtr upper = MakeLinearClip(
+        "Hold", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2), PositionCurve("Leg", {0, 0, 6}, {0, 0, 6}, 2)}, 2, true,
+        walk(3));
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    Transform* leg = MakeNode("Leg", root);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({lower.get(), upper.get()});
+    Animator* animator = AddAnimator(root, nullptr, controller);
+    animator->SetApplyRootMotion(true);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        StepFrame(kStep);
+        const float t = kStep * float(frame);
+        const Vector3f expectedArm = c.armFromUpper ? Vector3f(0, 4, 0) : Vector3f(t, 0, 0);
+        const Vector3f expectedLeg = c.legFromUpper ? Vector3f(0, 0, 6) : Vector3f(0, t, 0);
+        EXPECT_LT(Magnitude(arm->GetLocalPosition() - expectedArm), 1e-5f) << c.what << " frame " << frame;
+        EXPECT_LT(Magnitude(leg->GetLocalPosition() - expectedLeg), 1e-5f) << c.what << " frame " << frame;
+        EXPECT_NEAR(root->GetPosition().z, (c.motionFromUpper ? 3 : 1) * t, 1e-4f) << c.what << " frame " << frame;
+    }
+    DestroyNodes(root);
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, LayerMasks,
+    ::testing::Values(LayerMaskCase{"no mask", {}, true, true, true},
+                      LayerMaskCase{"the arm only", {{"Arm", 1}}, true, false, false},
+                      LayerMaskCase{"the arm and the root", {{"Arm", 1}, {"", 1}}, true, false, true},
+                      LayerMaskCase{"the leg at weight 0, the arm", {{"Leg", 0}, {"Arm", 0.5f}}, true, false, false},
+                      LayerMaskCase{"nothing with weight", {{"Arm", 0}}, false, false, false}));
 } // namespace

@@ -129,14 +129,24 @@ float AngleBetween(const Quaternionf& a, const Quaternionf& b)
 }
 
 // How the Animator plays the two muscle clips A (scale 1) and B (scale
-// -0.5): A alone, A and B mixed 0.25 : 0.75, or B as an override layer of
-// weight 0.5 over A.
+// -0.5): A alone, A and B mixed 0.25 : 0.75, B as an override layer of
+// weight 0.5 over A, or the same layer with a mask of the first 26 muscles.
 enum class Tree
 {
     kClip,
     kMixer,
-    kLayers
+    kLayers,
+    kMaskedLayers
 };
+
+// Muscles 0..25 (flags 1..26) and nothing else.
+kinetra::HumanPoseMask FirstMuscles()
+{
+    kinetra::HumanPoseMask mask;
+    for (uint32_t flag = kinetra::kMaskFirstMuscle; flag < kinetra::kMaskFirstMuscle + 26; ++flag)
+        mask.Set(flag, true);
+    return mask;
+}
 
 class HumanPoseTree : public ::testing::TestWithParam<Tree>
 {
@@ -160,12 +170,16 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
         Playable::SetInputWeight(top, 0, 0.25f);
         Playable::SetInputWeight(top, 1, 0.75f);
     }
-    else if (GetParam() == Tree::kLayers)
+    const kinetra::HumanPoseMask upperMask = FirstMuscles();
+    if (GetParam() == Tree::kLayers || GetParam() == Tree::kMaskedLayers)
     {
-        top = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        top = layers;
         Playable::Connect(a, top, -1, -1);
         Playable::Connect(b, top, -1, -1);
         Playable::SetInputWeight(top, 1, 0.5f);
+        if (GetParam() == Tree::kMaskedLayers)
+            layers->GetLayer(1)->humanoidMask = &upperMask;
     }
     Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
     animator->Play(top);
@@ -194,7 +208,8 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
         {
             kinetra::ResetHumanPoseValues(pose);
             kinetra::BlendHumanPoseMasked(pose, poseA, kinetra::FullHumanPoseMask(), 1);
-            kinetra::BlendHumanPoseMasked(pose, poseB, kinetra::FullHumanPoseMask(), 0.5f);
+            kinetra::BlendHumanPoseMasked(
+                pose, poseB, GetParam() == Tree::kMaskedLayers ? upperMask : kinetra::FullHumanPoseMask(), 0.5f);
         }
         EvaluateDirectly(reference, kHumanStep);
         reference.memory->m_FirstEval = false;
@@ -228,7 +243,8 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
     top->Teardown(allocator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree, ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers));
+INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree,
+                         ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers, Tree::kMaskedLayers));
 
 TEST(HumanAnimator, AStrippedHierarchysSkeletonPoseIsTheOneTheBonesGetWithTheHierarchyKept)
 {
@@ -289,7 +305,7 @@ kinetra::ControllerConstant* IKController(kinetra_test::RecordArena& arena)
     arena.FillList(machine->m_States, {state});
     kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
     layer->m_DefaultWeight = 1;
-    layer->m_BuilderWords[0] = 1;
+    layer->m_IKPass = true;
     arena.FillList(controller->m_StateMachineArray, {machine});
     arena.FillList(controller->m_LayerArray, {layer});
     return controller;
@@ -448,7 +464,31 @@ INSTANTIATE_TEST_SUITE_P(Parts, HumanMatchTarget,
                          ::testing::Values(MatchCase{"root", 0, Vector3f(0, 0, 0)},
                                            MatchCase{"body", 1, Vector3f(0, 0.9f, 0)}));
 // A humanoid walk: the body's curves carry it forwards by `forward` and
-// turn it by `turn` radians about the vertical over one second, looping.
+// turn it by `turn` radians about the vertical over one second, looping,
+// at a constant height.
+constexpr float kWalkHeight = 0.9f;
+ClipPtr WalkClip(float forward, float turn)
+{
+    std::vector<SlotCurve> slots;
+    auto slot = [&](int index, LinearKeys keys) { slots.push_back(SlotCurve{kinetra::kRootCurveSlot + index, keys}); };
+    slot(0, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(1, LinearKeys{{{0.0f, kWalkHeight}, {1.0f, kWalkHeight}}});
+    slot(2, LinearKeys{{{0.0f, 0.0f}, {1.0f, forward}}});
+    // The yaw's quaternion keyed at the quarters, so that it is exact there.
+    LinearKeys y, w;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        y.keys.push_back({t, std::sin(0.5f * turn * t)});
+        w.keys.push_back({t, std::cos(0.5f * turn * t)});
+    }
+    slot(3, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(4, y);
+    slot(5, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(6, w);
+    return MakeSlotClip("Walk", {}, 1, true, slots);
+}
+
+// Walks of WalkClip, from an Animator turned by `startYaw`.
 struct WalkCase
 {
     const char* what;
@@ -468,24 +508,8 @@ TEST_P(HumanRootMotion, AWalkClipMovesTheRootByTheDisplacementOfItsBodyCurves)
 {
     const WalkCase& c = GetParam();
     HumanScene scene(c.humanScale);
-    const float height = 0.9f;
-    std::vector<SlotCurve> slots;
-    auto slot = [&](int index, LinearKeys keys) { slots.push_back(SlotCurve{kinetra::kRootCurveSlot + index, keys}); };
-    slot(0, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
-    slot(1, LinearKeys{{{0.0f, height}, {1.0f, height}}});
-    slot(2, LinearKeys{{{0.0f, 0.0f}, {1.0f, c.forward}}});
-    // The yaw's quaternion keyed at the quarters, so that it is exact there.
-    LinearKeys y, w;
-    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
-    {
-        y.keys.push_back({t, std::sin(0.5f * c.turn * t)});
-        w.keys.push_back({t, std::cos(0.5f * c.turn * t)});
-    }
-    slot(3, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
-    slot(4, y);
-    slot(5, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
-    slot(6, w);
-    ClipPtr clip = MakeSlotClip("Walk", {}, 1, true, slots);
+    const float height = kWalkHeight;
+    ClipPtr clip = WalkClip(c.forward, c.turn);
     kinetra::memory::KinetraAllocator allocator;
     auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
     node->SetClip(clip.get());
@@ -527,4 +551,50 @@ INSTANTIATE_TEST_SUITE_P(Walks, HumanRootMotion,
                                            WalkCase{"straight, across the loop", 1, 1.2f, 0, 0, 45},
                                            WalkCase{"straight, turned Animator, larger human", 1.5f, 0.8f, 0, 1.1f, 45},
                                            WalkCase{"turning in place, across the loop", 1, 0, 1.2f, 0, 45}));
+// Two walks as override layers, the upper one of weight 1: the root follows
+// the upper walk only when the upper layer's human mask has the root.
+struct LayerWalkCase
+{
+    const char* what;
+    bool upperHasRoot;
+};
+
+class HumanLayerMotion : public ::testing::TestWithParam<LayerWalkCase>
+{
+};
+
+TEST_P(HumanLayerMotion, TheRootFollowsTheUpperLayerWhenItsMaskHasTheRoot)
+{
+    const LayerWalkCase& c = GetParam();
+    HumanScene scene;
+    ClipPtr lower = WalkClip(1.2f, 0), upper = WalkClip(0.4f, 0);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    a->SetClip(lower.get());
+    b->SetClip(upper.get());
+    auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+    Playable::Connect(a, layers, -1, -1);
+    Playable::Connect(b, layers, -1, -1);
+    kinetra::HumanPoseMask mask = FirstMuscles();
+    mask.Set(kinetra::kMaskRoot, c.upperHasRoot);
+    layers->GetLayer(1)->humanoidMask = &mask;
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
+    animator->SetApplyRootMotion(true);
+    animator->Play(layers);
+    const int frames = 12;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    const float speed = c.upperHasRoot ? 0.4f : 1.2f;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().z, speed * float(frames) * kHumanStep, 1e-4f) << c.what;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().x, 0, 1e-5f) << c.what;
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(layers);
+    layers->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, HumanLayerMotion,
+                         ::testing::Values(LayerWalkCase{"upper mask with the root", true},
+                                           LayerWalkCase{"upper mask without the root", false}));
 } // namespace

@@ -383,6 +383,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
         }
         if (human)
         {
+            motion.human = frame;
             const kinetra::xform& body = output->humanPose->m_RootX;
             motion.bodyPosition = Vector3f(body.t.x, body.t.y, body.t.z);
             motion.bodyRotation = Quaternionf(body.q.x, body.q.y, body.q.z, body.q.w);

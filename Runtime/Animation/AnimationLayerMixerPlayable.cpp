@@ -8,8 +8,11 @@
 namespace
 {
 // The layer's root motion laid over the output's by weight.
-void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float weight)
+void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float weight, bool human,
+                 const kinetra::HumanPoseMask& mask)
 {
+    if (human)
+        kinetra::BlendRootMotionFrame(output.human, layer.human, false, true, mask, weight);
     const float w = weight < 1 ? weight : 1.0f;
     output.linear = output.linear + (layer.linear - output.linear) * w;
     output.angular = output.angular + (layer.angular - output.angular) * w;
@@ -155,7 +158,7 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
         // human's from the layers whose mask has the root.
         const bool motion = (record.flags != 0 && constant->rootMotion) || (human && mask.Test(kinetra::kMaskRoot));
         if (!record.additive && rootMotion && output->motion != nullptr && layerOutput->motion != nullptr && motion)
-            BlendMotion(*output->motion, *layerOutput->motion, w);
+            BlendMotion(*output->motion, *layerOutput->motion, w, human, mask);
     }
     FreeEvaluationOutput(shared, temporary);
     kinetra::InvertValueArrayMask(*output->mask);

@@ -496,18 +496,31 @@ void Animator::EvaluateHumanPose()
     input.m_DeltaTime = set.input.deltaTime;
     input.m_LinearVelocityBlending = m_LinearVelocityBlending;
     input.m_FootIKActive = set.input.controllerFootFlag;
+    input.m_FootStabilization = m_StabilizeFeet;
     // The Animator's transform carries the root motion, and the skeleton is
     // written below it: the core works in the avatar's own space, where the
-    // avatar stays at the origin.
+    // avatar stays at the origin. It is given the frame's motion (in the
+    // avatar's frame, in units of the human scale) for its pivot and its
+    // prediction of where the avatar goes, which the feet follow, but does
+    // not move the avatar by it.
     human.memory->m_AvatarX = kinetra::xform();
-    if (human.output->m_Motion != nullptr)
-        *human.output->m_Motion = kinetra::RootMotionFrame();
+    if (kinetra::RootMotionFrame* motion = human.output->m_Motion)
+    {
+        const EvaluationOutput* evaluated = set.memory.output;
+        const RootMotionRecord* record = evaluated != nullptr ? evaluated->motion : nullptr;
+        *motion = record != nullptr ? record->human : kinetra::RootMotionFrame();
+        motion->deltaTime = record != nullptr ? record->deltaTime : 0.0f;
+        motion->velocity = record != nullptr ? kinetra::float4{record->linear.x, record->linear.y, record->linear.z, 0}
+                                             : kinetra::float4();
+        motion->angularVelocity = record != nullptr
+                                      ? kinetra::float4{record->angular.x, record->angular.y, record->angular.z, 0}
+                                      : kinetra::float4();
+    }
     // One human pose serves as the body pose unless several controller
     // layers blend.
     bool singlePose = set.input.singleHumanPose || m_Controller.IsNull() || m_ControllerPlayable == nullptr ||
                       !m_ControllerPlayable->IsControllerValid() || m_ControllerPlayable->GetLayerCount() == 1;
     kinetra::ComputeAvatarX(avatar, input, *human.memory, *human.workspace, *human.output);
-    kinetra::ApplyAvatarMotion(avatar, input, *human.output, *human.memory, *human.workspace);
     kinetra::RetargetAvatar(avatar, input, *human.output, *human.memory, *human.workspace, singlePose);
 }
 
@@ -544,12 +557,20 @@ void Animator::WriteHumanSkeleton()
 bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
                          float rotationWeight)
 {
-    HumanEvaluationRecords& human = m_EvaluationSet.human;
-    if ((m_PhaseFlags & kPhaseIK) == 0 || goal < 0 || goal >= kinetra::kHumanGoalCount || human.output == nullptr ||
-        human.output->m_Pose == nullptr)
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr || goal < 0 || goal >= kinetra::kHumanGoalCount)
         return false;
-    // From world space into the space of the Animator's transform, the
-    // avatar's space.
+    kinetra::HumanGoal& target = pose->m_GoalArray[goal];
+    WorldToAvatar(position, rotation, target.m_X);
+    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
+    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    return true;
+}
+
+// From world space into the avatar's space, the space of the Animator's
+// transform.
+void Animator::WorldToAvatar(const Vector3f& position, const Quaternionf& rotation, kinetra::xform& out) const
+{
     Transform& own = TransformOf(*this);
     Vector3f rootPosition;
     Quaternionf rootRotation;
@@ -557,11 +578,41 @@ bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& 
     const Quaternionf inverse = Inverse(NormalizeForWrite(rootRotation));
     const Vector3f local = RotateVectorByQuat(inverse, position - rootPosition);
     const Quaternionf localRotation = NormalizeForWrite(inverse * rotation);
-    kinetra::HumanGoal& target = human.output->m_Pose->m_GoalArray[goal];
-    target.m_X.t = kinetra::float4{local.x, local.y, local.z, 0};
-    target.m_X.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
-    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
-    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    out.t = kinetra::float4{local.x, local.y, local.z, 0};
+    out.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+}
+
+kinetra::HumanPose* Animator::PoseOfIKPass()
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    if ((m_PhaseFlags & kPhaseIK) == 0 || human.output == nullptr)
+        return nullptr;
+    return human.output->m_Pose;
+}
+
+bool Animator::SetLookAt(const Vector3f& position, float clampWeight, float bodyWeight, float headWeight,
+                         float eyesWeight)
+{
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr)
+        return false;
+    kinetra::xform target;
+    WorldToAvatar(position, Quaternionf(0, 0, 0, 1), target);
+    pose->m_LookAtPosition = target.t;
+    auto unit = [](float w) { return std::clamp(w, 0.0f, 1.0f); };
+    pose->m_LookAtWeight = kinetra::float4{unit(clampWeight), unit(bodyWeight), unit(headWeight), unit(eyesWeight)};
+    return true;
+}
+
+bool Animator::SetIKHint(int goal, const Vector3f& position, float weight)
+{
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr || goal < 0 || goal >= kinetra::kHumanGoalCount)
+        return false;
+    kinetra::xform hint;
+    WorldToAvatar(position, Quaternionf(0, 0, 0, 1), hint);
+    pose->m_GoalArray[goal].m_HintT = hint.t;
+    pose->m_GoalArray[goal].m_HintWeightT = std::clamp(weight, 0.0f, 1.0f);
     return true;
 }
 

@@ -597,4 +597,228 @@ TEST_P(HumanLayerMotion, TheRootFollowsTheUpperLayerWhenItsMaskHasTheRoot)
 INSTANTIATE_TEST_SUITE_P(Masks, HumanLayerMotion,
                          ::testing::Values(LayerWalkCase{"upper mask with the root", true},
                                            LayerWalkCase{"upper mask without the root", false}));
+// What a script sets in the IK pass besides goals: a look-at, and a hint
+// that swings the elbow of a hand goal.
+struct IKSettingCase
+{
+    const char* what;
+    bool lookAt;
+    bool hint;
+};
+
+class HumanIKSettings : public ::testing::TestWithParam<IKSettingCase>
+{
+};
+
+TEST_P(HumanIKSettings, TheLookAtAndHintsReachTheCoresGoalPassAsGiven)
+{
+    const IKSettingCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    ClipPtr clip = MuscleClip();
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = IKController(arena);
+    controller->SetClips({clip.get()});
+    // The Animator away from the origin and turned: everything is given in
+    // world space.
+    const Vector3f origin(1, 0, 2);
+    const Quaternionf turn(0, std::sin(0.25f), 0, std::cos(0.25f));
+    scene.nodes[0]->SetPositionAndRotation(origin, turn);
+    auto* user =
+        dynamic_cast<TestIKUser*>(Object::Produce(kClassTestIKUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Vector3f lookTarget = origin + RotateVectorByQuat(turn, Vector3f(0.8f, 1.9f, 1.5f));
+    const Vector3f handTarget = origin + RotateVectorByQuat(turn, Vector3f(0.35f, 1.1f, 0.25f));
+    const Vector3f elbowTarget = origin + RotateVectorByQuat(turn, Vector3f(0.6f, 1.6f, -0.4f));
+    const float lookWeights[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    if (c.lookAt)
+    {
+        user->lookAt = true;
+        user->lookAtPosition = lookTarget;
+        std::copy(lookWeights, lookWeights + 4, user->lookAtWeights);
+    }
+    if (c.hint)
+    {
+        user->goal = kinetra::kGoalLeftHand;
+        user->position = handTarget;
+        user->positionWeight = 1;
+        user->hintGoal = kinetra::kGoalLeftHand;
+        user->hintPosition = elbowTarget;
+        user->hintWeight = 1;
+    }
+    user->animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    scene.nodes[0]->GetGameObject().AddComponentInternal(user);
+    const int frames = 2;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    ASSERT_EQ(user->accepted, std::vector<bool>(frames, true)) << c.what;
+
+    // The reference: the core's steps on a second avatar, with the same
+    // settings in the avatar's space put on the pose between the first goal
+    // pass and the second, as the IK pass does.
+    auto avatarSpace = [&](const Vector3f& world)
+    {
+        const Vector3f local = RotateVectorByQuat(Inverse(turn), world - origin);
+        return kinetra::float4{local.x, local.y, local.z, 0};
+    };
+    auto reference = [&](bool withSettings)
+    {
+        kinetra_test::AvatarFixture avatar;
+        kinetra::HumanPose clipPose;
+        MusclePose(*clip, 1, clipPose);
+        kinetra::HumanPose& pose = *avatar.output->m_Pose;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            kinetra::CopyHumanPose(pose, clipPose);
+            EvaluateDirectly(avatar, kHumanStep);
+            if (withSettings && c.lookAt)
+            {
+                pose.m_LookAtPosition = avatarSpace(lookTarget);
+                pose.m_LookAtWeight = kinetra::float4{lookWeights[0], lookWeights[1], lookWeights[2], lookWeights[3]};
+            }
+            if (withSettings && c.hint)
+            {
+                kinetra::HumanGoal& goal = pose.m_GoalArray[kinetra::kGoalLeftHand];
+                goal.m_X.t = avatarSpace(handTarget);
+                goal.m_X.q = kinetra::float4{0, 0, 0, 1};
+                goal.m_WeightT = 1;
+                goal.m_WeightR = 0;
+                goal.m_HintT = avatarSpace(elbowTarget);
+                goal.m_HintWeightT = 1;
+            }
+            kinetra::AvatarGoalPass(*avatar.constant, *avatar.input, *avatar.output, *avatar.memory, *avatar.workspace,
+                                    false);
+            kinetra::WriteAvatarSkeleton(*avatar.constant, *avatar.input, *avatar.output, *avatar.memory,
+                                         *avatar.workspace);
+            avatar.memory->m_FirstEval = false;
+        }
+        std::vector<kinetra::xform> nodes(avatar.output->m_AvatarPose->m_Transforms.Get(),
+                                          avatar.output->m_AvatarPose->m_Transforms.Get() + scene.nodes.size());
+        return nodes;
+    };
+    const std::vector<kinetra::xform> expected = reference(true), plain = reference(false);
+    float moved = 0;
+    for (size_t i = 1; i < scene.nodes.size(); ++i)
+    {
+        if (!kinetra::IsAvatarHumanBone(*scene.avatar.constant, int(i)))
+            continue;
+        const kinetra::xform& x = expected[i];
+        const Vector3f position = scene.nodes[i]->GetLocalPosition();
+        EXPECT_LT(Magnitude(position - Vector3f(x.t.x, x.t.y, x.t.z)), 1e-5f) << c.what << " " << i;
+        const Quaternionf rotation = scene.nodes[i]->GetLocalRotation();
+        EXPECT_LT(AngleBetween(rotation, Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)), 1e-3f) << c.what << " " << i;
+        const kinetra::xform& y = plain[i];
+        moved = std::max(moved, AngleBetween(rotation, Quaternionf(y.q.x, y.q.y, y.q.z, y.q.w)));
+    }
+    // The settings did bend the pose.
+    EXPECT_GT(moved, 0.05f) << c.what;
+
+    // Outside the IK pass they are refused.
+    EXPECT_FALSE(user->animator->SetLookAt(lookTarget, 0, 1, 1, 1));
+    EXPECT_FALSE(user->animator->SetIKHint(kinetra::kGoalLeftHand, elbowTarget, 1));
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HumanIKSettings,
+                         ::testing::Values(IKSettingCase{"look-at", true, false},
+                                           IKSettingCase{"hand goal with an elbow hint", false, true},
+                                           IKSettingCase{"both", true, true}));
+
+// Two states with foot IK, Stand and Step, Step entered at once on the
+// trigger "Step": their clips differ only in the left foot's goal, Step's
+// lying 0.05 further along x.
+class FootStabilization : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(FootStabilization, APinnedFootStaysWhereItWasWhenTheClipsFootJumps)
+{
+    const bool stabilize = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    const uint32_t kStep = Crc("Step");
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {{kStep, 0, kinetra::kTriggerValue, 0}}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    auto state = [&](const char* name, uint32_t clipIndex)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = clipIndex;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
+        s->m_NameID = s->m_PathID = s->m_FullPathID = Crc(name);
+        s->m_IKOnFeet = true;
+        arena.Fill(s->m_BlendTreeIndices, {0});
+        arena.FillList(s->m_BlendTrees, {tree});
+        return s;
+    };
+    kinetra::StateConstant* stand = state("Stand", 0);
+    kinetra::ConditionConstant* onStep = arena.New<kinetra::ConditionConstant>();
+    *onStep = kinetra::ConditionConstant{kinetra::kConditionIf, kStep, 0};
+    kinetra::TransitionConstant* toStep = arena.New<kinetra::TransitionConstant>();
+    toStep->m_Destination = 1;
+    arena.FillList(toStep->m_Conditions, {onStep});
+    arena.FillList(stand->m_Transitions, {toStep});
+    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(machine->m_States, {stand, state("Stepped", 1)});
+    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
+    layer->m_DefaultWeight = 1;
+    arena.FillList(constant->m_StateMachineArray, {machine});
+    arena.FillList(constant->m_LayerArray, {layer});
+
+    // The feet's goals where the rest pose has them, relative to a body at
+    // the walk height above the Animator.
+    auto footClip = [&](const char* name, float shift)
+    {
+        std::vector<SlotCurve> slots;
+        auto constantSlot = [&](int slot, float value) {
+            slots.push_back(SlotCurve{slot, LinearKeys{{{0.0f, value}, {1.0f, value}}}});
+        };
+        const float root[7] = {0, kWalkHeight, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 7; ++i)
+            constantSlot(kinetra::kRootCurveSlot + i, root[i]);
+        for (int foot = 0; foot < 2; ++foot)
+        {
+            const Vector3f rest =
+                scene.Bone(foot == 0 ? kinetra::kBoneLeftFoot : kinetra::kBoneRightFoot)->GetPosition();
+            const float goal[7] = {rest.x + (foot == 0 ? shift : 0.0f), rest.y - kWalkHeight, rest.z, 0, 0, 0, 1};
+            for (int i = 0; i < 7; ++i)
+                constantSlot(kinetra::kGoalCurveSlot + 7 * foot + i, goal[i]);
+        }
+        return MakeSlotClip(name, {}, 1, true, slots);
+    };
+    ClipPtr standClip = footClip("Stand", 0), stepClip = footClip("Step", 0.05f);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({standClip.get(), stepClip.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetFootStabilization(stabilize);
+    EXPECT_EQ(animator->GetFootStabilization(), stabilize);
+    for (int frame = 0; frame < 3; ++frame)
+        StepFrame(kHumanStep);
+    Transform& foot = *scene.Bone(kinetra::kBoneLeftFoot);
+    const Vector3f before = foot.GetPosition();
+    ASSERT_EQ(animator->SetTrigger(kStep), 1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        StepFrame(kHumanStep);
+        const float moved = foot.GetPosition().x - before.x;
+        if (stabilize)
+            // The clip's foot does not move, and the avatar's predicted
+            // motion is the pivot's shift between the feet, half the jump:
+            // the remembered foot moves that far towards the goal, once,
+            // and then stays.
+            EXPECT_NEAR(moved, 0.025f, 1e-3f) << "frame " << frame;
+        else
+            // The goal follows the clip at once.
+            EXPECT_NEAR(moved, 0.05f, 1e-3f) << "frame " << frame;
+    }
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feet, FootStabilization, ::testing::Values(false, true));
 } // namespace

@@ -75,6 +75,13 @@ public:
     Quaternionf rotation = Quaternionf(0, 0, 0, 1);
     float positionWeight = 1;
     float rotationWeight = 0;
+    // A look-at (weights: clamp, body, head, eyes) and a hint, when asked.
+    bool lookAt = false;
+    Vector3f lookAtPosition = Vector3f(0, 0, 0);
+    float lookAtWeights[4] = {0, 0, 0, 0};
+    int hintGoal = -1;
+    Vector3f hintPosition = Vector3f(0, 0, 0);
+    float hintWeight = 0;
     std::vector<int> layers;
     std::vector<bool> accepted;
 };

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorParameterStatus.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/TimeManager.h"
@@ -226,6 +227,40 @@ TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)
     LogCapture capture;
     EXPECT_FALSE(animator->GetOwnControllerPlayable()->ValidateLayerIndex(-1));
     EXPECT_TRUE(capture.Contains("Invalid Layer Index '-1'"));
+}
+
+TEST_F(ControllerFixture, ParameterStatusesWithATextAreReportedAsWarnings)
+{
+    Build(false);
+    StepFrame(kStep);
+    struct Case
+    {
+        int32_t status;
+        const char* expected; // null: nothing reported
+    };
+    const Case cases[] = {{kParameterDone, nullptr},
+                          {kParameterWrongType, "Parameter type 'Speed' does not match."},
+                          {kParameterMissing, "Parameter 'Speed' does not exist."},
+                          {kParameterNoController, nullptr},
+                          {kParameterDrivenByCurve, "Parameter 'Speed' is controlled by a curve."},
+                          {kParameterNoControllerPlayable, nullptr}};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        ReportParameterStatus(*animator, c.status, "Speed");
+        if (c.expected == nullptr)
+            EXPECT_TRUE(capture.Empty()) << c.status;
+        else
+            EXPECT_EQ(capture.CountExactly(c.expected), 1u) << c.status;
+    }
+    // As a script's call reaches it: a float set on an integer parameter,
+    // and a name no parameter has.
+    LogCapture capture;
+    const float one = 1;
+    ReportParameterStatus(*animator, animator->GetOwnControllerPlayable()->SetFloat(kCount, &one), "Count");
+    ReportParameterStatus(*animator, animator->SetTrigger(Crc("Jumpp")), "Jumpp");
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"Parameter type 'Count' does not match.", "Parameter 'Jumpp' does not exist."}));
 }
 
 TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)

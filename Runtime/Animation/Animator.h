@@ -261,6 +261,14 @@ public:
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
     void PlayBackAt(float time);
+    // 0 off, 1 playback (the frames are chosen by PlayBackAt), 2 record
+    // (plays back by time instead while the speed is negative); frames are
+    // kept up to the recorder's capacity. Other values are ignored.
+    void SetRecorderMode(int32_t mode);
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetSpeed() const { return m_Speed; }
+    float GetLastPlaybackTime() const { return m_LastPlaybackTime; }
 
 private:
     friend struct AnimatorAccess;

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Kinetra/Blob/BlobBuilder.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -49,10 +50,83 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     Rebuild();
 }
 
+void AnimatorControllerPlayable::FreeControllerMemoryBlock()
+{
+    if (m_MemorySize != 0)
+    {
+        if (m_MemoryAllocator != nullptr)
+            m_MemoryAllocator->Deallocate(m_ControllerMemory);
+    }
+    else
+        kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    m_ControllerMemory = nullptr;
+    m_MemorySize = 0;
+    m_MemoryAllocator = nullptr;
+}
+
+void AnimatorControllerPlayable::CompactMemory(kinetra::memory::Allocator& allocator)
+{
+    if (m_ControllerMemory == nullptr || m_MemorySize != 0)
+        return;
+    dynamic_array<uint8_t> blob(MemLabel::TempAlloc);
+    if (!kinetra::BuildBlob(*m_ControllerMemory, kinetra::NativeByteOrder(), false, blob) || blob.empty())
+        return;
+    void* block = allocator.Allocate(blob.size(), 16);
+    if (block == nullptr)
+        return;
+    std::memcpy(block, blob.data(), blob.size());
+    kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    m_ControllerMemory = static_cast<kinetra::ControllerMemory*>(block);
+    m_MemorySize = blob.size();
+    m_MemoryAllocator = &allocator;
+}
+
+void AnimatorControllerPlayable::RestoreMemory(const dynamic_array<uint8_t>& source,
+                                               kinetra::memory::Allocator& allocator)
+{
+    if (m_ControllerMemory == nullptr || source.size() < sizeof(kinetra::ControllerMemory))
+        return;
+    if (m_MemorySize == 0 || source.size() > m_MemorySize || m_MemoryAllocator != &allocator)
+    {
+        void* block = allocator.Allocate(source.size(), 16);
+        if (block == nullptr)
+            return;
+        FreeControllerMemoryBlock();
+        m_ControllerMemory = static_cast<kinetra::ControllerMemory*>(block);
+        m_MemorySize = source.size();
+        m_MemoryAllocator = &allocator;
+    }
+    // The copy is relocatable: it works where it lands.
+    std::memcpy(static_cast<void*>(m_ControllerMemory), source.data(), source.size());
+    // Held: the recorder drives it until playback stops.
+    m_ControllerMemory->m_InPlayback = true;
+    // The state machines wire their states again from the restored memory.
+    for (uint32_t i = 0; i < m_StateTableCount; ++i)
+        for (uint32_t j = 0; j < m_StateTables[i].count; ++j)
+        {
+            auto* mixer = static_cast<AnimationPlayable*>(m_StateTables[i].mixers[j]);
+            if (mixer == nullptr)
+                continue;
+            for (int port = mixer->GetInputCount() - 1; port >= 0; --port)
+                if (AnimationPlayable* input = mixer->GetAnimationInput(port))
+                {
+                    DisconnectAnimationPlayable(mixer, port);
+                    ReleaseAnimationTree(input);
+                    input->Teardown(m_Allocator);
+                }
+        }
+}
+
+void AnimatorControllerPlayable::SetHold(bool hold)
+{
+    if (m_ControllerMemory != nullptr)
+        m_ControllerMemory->m_InPlayback = hold;
+}
+
 void AnimatorControllerPlayable::ReleaseMemory()
 {
     kinetra::FreeControllerInput(m_ControllerInput, m_Allocator);
-    kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    FreeControllerMemoryBlock();
     kinetra::FreeControllerWorkspace(m_Workspace, m_Allocator);
     m_ControllerInput = nullptr;
     m_ControllerMemory = nullptr;

@@ -52,6 +52,16 @@ public:
     kinetra::ControllerInput* GetControllerInput() const { return m_ControllerInput; }
     kinetra::ControllerWorkspace* GetWorkspace() const { return m_Workspace; }
     const kinetra::ControllerConstant* GetConstant() const { return m_Constant; }
+    // The controller memory as one relocatable block from `allocator`, for
+    // the recorder to copy frames into; nothing when it already is one.
+    void CompactMemory(kinetra::memory::Allocator& allocator);
+    size_t GetMemorySize() const { return m_MemorySize; }
+    // A recorded memory copied in (in place when it fits), the memory held
+    // so that the frame's clock does not advance it, and the states' trees
+    // dropped for the state machines to wire again.
+    void RestoreMemory(const dynamic_array<uint8_t>& source, kinetra::memory::Allocator& allocator);
+    void SetHold(bool hold);
+    bool IsHeld() const { return m_ControllerMemory != nullptr && m_ControllerMemory->m_InPlayback; }
     AnimationLayerMixerPlayable* GetLayerMixer() const;
 
     // Playable and AnimationPlayable operations.
@@ -112,6 +122,7 @@ private:
         uint32_t count = 0;
     };
     void ReleaseMemory();
+    void FreeControllerMemoryBlock();
     void BuildGraph();
     void FreeStateTables();
     void ResolveClips();
@@ -126,6 +137,10 @@ private:
     kinetra::ControllerInput* m_ControllerInput = nullptr;
     kinetra::ControllerMemory* m_ControllerMemory = nullptr;
     kinetra::ControllerWorkspace* m_Workspace = nullptr;
+    // Not 0 when the memory is a compact block of this size from
+    // m_MemoryAllocator.
+    size_t m_MemorySize = 0;
+    kinetra::memory::Allocator* m_MemoryAllocator = nullptr;
     dynamic_array<int32_t> m_Behaviours{MemLabel::DynamicArray};
     StateTable* m_StateTables = nullptr;
     uint32_t m_StateTableCount = 0;

@@ -856,11 +856,27 @@ void Animator::PlayBackAt(float time)
         m_LastPlaybackTime = 0;
         return;
     }
+    // The controller's memory becomes one block the frames are copied into.
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->CompactMemory(m_ControllerAllocator);
     m_LastPlaybackTime = time;
     if (frame.workspace->size() == sizeof(AvatarPoseWorkspace))
         std::memcpy(static_cast<void*>(&m_EvaluationSet.workspace), frame.workspace->data(),
                     sizeof(AvatarPoseWorkspace));
     m_PendingPlaybackDelta = time - frame.time;
+    if (m_ControllerPlayable != nullptr && frame.controller != nullptr)
+        m_ControllerPlayable->RestoreMemory(*frame.controller, m_ControllerAllocator);
+}
+
+void Animator::SetRecorderMode(int32_t mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    // Leaving playback lets the controller's clock move it again.
+    if (mode != 1 && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->SetHold(false);
+    m_RecorderMode = mode;
+    m_PendingPlaybackDelta = 0;
 }
 
 void Animator::OnVisibilityChanged(bool visible)

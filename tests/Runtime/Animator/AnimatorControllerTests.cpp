@@ -3,6 +3,8 @@
 // weights, catch-up, and the binding life cycle around it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorParameterStatus.h"
@@ -259,8 +261,54 @@ TEST_F(ControllerFixture, ParameterStatusesWithATextAreReportedAsWarnings)
     const float one = 1;
     ReportParameterStatus(*animator, animator->GetOwnControllerPlayable()->SetFloat(kCount, &one), "Count");
     ReportParameterStatus(*animator, animator->SetTrigger(Crc("Jumpp")), "Jumpp");
-    EXPECT_EQ(capture.Messages(),
-              (std::vector<std::string>{"Parameter type 'Count' does not match.", "Parameter 'Jumpp' does not exist."}));
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Parameter type 'Count' does not match.",
+                                                            "Parameter 'Jumpp' does not exist."}));
+}
+
+TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilPlaybackStops)
+{
+    Build(false);
+    animator->GetRecorder().SetCapacity(8);
+    animator->SetRecorderMode(2);
+    // Idle moves the arm along x at 1 per second; frame i is recorded at
+    // time i x kStep with the state at (i + 1) x kStep.
+    for (int frame = 1; frame <= 5; ++frame)
+        StepFrame(kStep);
+    AvatarPlayback& recorder = animator->GetRecorder();
+    ASSERT_EQ(recorder.GetEndIndex(), 4);
+    EXPECT_FLOAT_EQ(recorder.EndTime(), 4 * kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 5 * kStep, 1e-5f);
+
+    struct Playback
+    {
+        float time;
+        float arm; // the recorded state's time plus what lies past the frame
+    };
+    animator->SetRecorderMode(1);
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    for (const Playback& p : {Playback{2 * kStep, 3 * kStep}, Playback{2 * kStep + 0.05f, 3 * kStep + 0.05f},
+                              Playback{0, kStep}, Playback{9, 5 * kStep + 9 - 4 * kStep}})
+    {
+        animator->PlayBackAt(p.time);
+        EXPECT_FLOAT_EQ(animator->GetLastPlaybackTime(), p.time);
+        EXPECT_TRUE(playable.IsHeld()) << p.time;
+        // The memory was compacted into one block of the recorded size.
+        EXPECT_GT(playable.GetMemorySize(), sizeof(kinetra::ControllerMemory)) << p.time;
+        StepFrame(kStep);
+        EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(p.arm, 2.0f), 1e-4f) << p.time;
+    }
+    // Held, the frame's clock does not move it; parameters still answer.
+    const float held = arm->GetLocalPosition().x;
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, held, 1e-5f);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, &speed), kParameterDone);
+    EXPECT_FLOAT_EQ(speed, 1.0f);
+    // Once playback stops the controller runs on from there.
+    animator->SetRecorderMode(0);
+    EXPECT_FALSE(playable.IsHeld());
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(held + kStep, 2.0f), 1e-4f);
 }
 
 TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
 #include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
+#include "Runtime/Objects/AnimatorMoveMessage.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -805,13 +806,7 @@ void Animator::ApplyBuiltinRootMotion()
     const AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
     const bool initialized = m_EvaluationSet.initialized;
     const Quaternionf rotation = initialized ? NormalizeForWrite(workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
-    struct
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        bool handled;
-    } record{m_DeltaPosition, rotation, 0.0f, false};
+    AnimatorMoveMessage record{m_DeltaPosition, rotation, 0.0f, false};
     if (m_EvaluationSet.memory.output != nullptr && m_EvaluationSet.memory.output->motion != nullptr)
         record.gravityWeight = m_EvaluationSet.memory.output->motion->gravityWeight;
     MessageData data;

@@ -309,10 +309,7 @@ void Animator::EvaluatePose()
     // Values nothing wrote keep their defaults.
     if (set.memory.defaultValues != nullptr)
     {
-        kinetra::ValueArrayMask& mask = *output->mask;
-        kinetra::InvertValueArrayMask(mask);
-        kinetra::CopyValueArrayMasked(*set.memory.defaultValues, *output->values, mask);
-        kinetra::InvertValueArrayMask(mask);
+        kinetra::CopyValueArrayUnmasked(*set.memory.defaultValues, *output->values, *output->mask);
     }
     CopyValueArrayToBoundValues(*output->values, set.memory.written);
 

@@ -251,9 +251,13 @@ TEST_F(ControllerFixture, ParameterStatusesWithATextAreReportedAsWarnings)
         LogCapture capture;
         ReportParameterStatus(*animator, c.status, "Speed");
         if (c.expected == nullptr)
+        {
             EXPECT_TRUE(capture.Empty()) << c.status;
+        }
         else
+        {
             EXPECT_EQ(capture.CountExactly(c.expected), 1u) << c.status;
+        }
     }
     // As a script's call reaches it: a float set on an integer parameter,
     // and a name no parameter has.

@@ -432,7 +432,9 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
         StepFrame(kHumanStep);
         ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 0, &info));
         if (info.normalizedTime < 0.1f - 1e-4f)
+        {
             EXPECT_LT(Magnitude(own.GetPosition()), 1e-6f) << c.what << ": moved before the window";
+        }
         if (middle < 0 && info.normalizedTime >= 0.3f)
             middle = Magnitude(part() - target);
     }
@@ -592,6 +594,56 @@ TEST_P(HumanLayerMotion, TheRootFollowsTheUpperLayerWhenItsMaskHasTheRoot)
     scene.DestroyHierarchy();
     ReleaseAnimationTree(layers);
     layers->Teardown(allocator);
+}
+
+// The same two walks as the layers of a controller, the upper layer's human
+// mask taken from its layer constant.
+TEST_P(HumanLayerMotion, AControllerLayersHumanMaskComesFromItsLayerConstant)
+{
+    const LayerWalkCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    std::vector<kinetra::StateMachineConstant*> machines;
+    std::vector<kinetra::LayerConstant*> layers;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = i;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+        state->m_NameID = state->m_PathID = state->m_FullPathID = Crc(i == 0 ? "Walk" : "Stroll");
+        arena.Fill(state->m_BlendTreeIndices, {0});
+        arena.FillList(state->m_BlendTrees, {tree});
+        machines.push_back(arena.New<kinetra::StateMachineConstant>());
+        arena.FillList(machines.back()->m_States, {state});
+        layers.push_back(arena.New<kinetra::LayerConstant>());
+        layers.back()->m_StateMachineIndex = i;
+        layers.back()->m_DefaultWeight = 1;
+    }
+    layers[1]->m_BodyMask = FirstMuscles();
+    layers[1]->m_BodyMask.Set(kinetra::kMaskRoot, c.upperHasRoot);
+    arena.FillList(constant->m_StateMachineArray, machines);
+    arena.FillList(constant->m_LayerArray, layers);
+    ClipPtr lower = WalkClip(1.2f, 0), upper = WalkClip(0.4f, 0);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({lower.get(), upper.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetApplyRootMotion(true);
+    const int frames = 12;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    // The states start with the first frame's step, so each has moved the
+    // same number of frames.
+    const float speed = c.upperHasRoot ? 0.4f : 1.2f;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().z, speed * float(frames) * kHumanStep, 1e-4f) << c.what;
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, HumanLayerMotion,
@@ -806,15 +858,11 @@ TEST_P(FootStabilization, APinnedFootStaysWhereItWasWhenTheClipsFootJumps)
     {
         StepFrame(kHumanStep);
         const float moved = foot.GetPosition().x - before.x;
-        if (stabilize)
-            // The clip's foot does not move, and the avatar's predicted
-            // motion is the pivot's shift between the feet, half the jump:
-            // the remembered foot moves that far towards the goal, once,
-            // and then stays.
-            EXPECT_NEAR(moved, 0.025f, 1e-3f) << "frame " << frame;
-        else
-            // The goal follows the clip at once.
-            EXPECT_NEAR(moved, 0.05f, 1e-3f) << "frame " << frame;
+        // With stabilisation the clip's foot does not move, and the avatar's
+        // predicted motion is the pivot's shift between the feet, half the
+        // jump: the remembered foot moves that far towards the goal, once,
+        // and then stays. Without it the goal follows the clip at once.
+        EXPECT_NEAR(moved, stabilize ? 0.025f : 0.05f, 1e-3f) << "frame " << frame;
     }
     scene.DestroyHierarchy();
     DestroySingleObject(controller);

@@ -55,7 +55,9 @@ TEST_P(RigidbodyAnimatorMove, TheBodyAppliesTheMotionItselfAndMarksItHandled)
     {
         EXPECT_EQ(body.GetPosition(), start) << c.what;
         if (!c.kinematic)
+        {
             EXPECT_EQ(body.GetVelocity(), falling) << c.what;
+        }
     }
     else if (c.kinematic)
     {

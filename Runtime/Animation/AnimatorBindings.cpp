@@ -436,6 +436,9 @@ void Animator::CreateControllerGraph()
         BindingWalk();
         if (m_ControllerPlayables.empty())
             CollectControllerPlayables();
+        // The controller's state-machine behaviours, for the messages.
+        if (auto* root = dynamic_cast<AnimationPlayable*>(m_CurrentRoot))
+            root->CreateBehaviours(this);
     }
 }
 

@@ -10,7 +10,12 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Kinetra/Blob/BlobBuilder.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Objects/Lifecycle/CloneObject.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 
 namespace
 {
@@ -415,6 +420,63 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationBindingConstan
             if (uint32_t(i) < layers)
                 layerMixer->GetLayer(unsigned(i))->humanoidMask = &m_Constant->m_LayerArray[uint32_t(i)]->m_BodyMask;
         }
+}
+
+namespace
+{
+// A state-machine behaviour's script class, when the object is one.
+ScriptingClassPtr BehaviourClassOf(Object* object)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    return behaviour != nullptr ? behaviour->GetClass() : nullptr;
+}
+
+bool IsSharedBetweenAnimators(ScriptingClassPtr klass)
+{
+    ScriptingClassPtr shared = GetCoreScriptingClasses().sharedBetweenAnimatorsAttribute;
+    return klass != nullptr && shared != nullptr && scripting_class_has_attribute(klass, shared);
+}
+} // namespace
+
+void AnimatorControllerPlayable::CreateBehaviours(void* argument)
+{
+    if (m_Controller != nullptr && m_Behaviours.empty() && m_Controller->GetControllerConstant() != nullptr)
+    {
+        const dynamic_array<int32_t>& ids = m_Controller->GetBehaviourIDs();
+        m_Behaviours.reserve(ids.size());
+        m_MessageArgument = argument;
+        for (int32_t id : ids)
+        {
+            Object* object = PPtrToObject(id);
+            ScriptingClassPtr klass = BehaviourClassOf(object);
+            if (klass == nullptr)
+                continue;
+            // A shared behaviour serves every Animator as it is; any other is
+            // this Animator's own copy.
+            if (IsSharedBetweenAnimators(klass))
+            {
+                m_Behaviours.push_back(id);
+                continue;
+            }
+            Object* clone = CloneObject(object);
+            m_Behaviours.push_back(dynamic_cast<MonoBehaviour*>(clone) != nullptr ? clone->GetInstanceID() : 0);
+            if (clone != nullptr)
+                clone->SetHideFlags(kBehaviourCopyHideFlags);
+        }
+    }
+    AnimationPlayable::CreateBehaviours(argument);
+}
+
+void AnimatorControllerPlayable::DestroyBehaviours()
+{
+    for (int32_t id : m_Behaviours)
+    {
+        Object* object = PPtrToObject(id);
+        if (object != nullptr && !IsSharedBetweenAnimators(BehaviourClassOf(object)))
+            DestroyObjectImmediateChecked(object, false);
+    }
+    m_Behaviours.clear();
+    AnimationPlayable::DestroyBehaviours();
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list)

@@ -12,6 +12,9 @@
 
 class RuntimeAnimatorController;
 
+// The hide flags of a behaviour copy made for one controller playable.
+constexpr uint32_t kBehaviourCopyHideFlags = 61;
+
 // Results of parameter access.
 enum AnimatorParameterStatus : int32_t
 {
@@ -73,6 +76,12 @@ public:
     void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
     void PrepareEvaluation(const AnimationBindingConstant* constant, EvaluationOutput* layerOutput) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list) override;
+    // The controller's state-machine behaviours for this playable: shared
+    // ones as they are, every other one copied (the copy hidden), once.
+    void CreateBehaviours(void* argument) override;
+    // The copies destroyed at once; shared behaviours stay.
+    void DestroyBehaviours() override;
+    void* GetMessageArgument() const { return m_MessageArgument; }
     void ReleaseEvaluationMemory() override;
     void RegisterAssetUsers(void* userList) override;
     Object* GetAsset() const override;
@@ -142,6 +151,7 @@ private:
     size_t m_MemorySize = 0;
     kinetra::memory::Allocator* m_MemoryAllocator = nullptr;
     dynamic_array<int32_t> m_Behaviours{MemLabel::DynamicArray};
+    void* m_MessageArgument = nullptr;
     StateTable* m_StateTables = nullptr;
     uint32_t m_StateTableCount = 0;
     dynamic_array<kinetra::StateClip> m_Clips{MemLabel::Animation};

@@ -12,8 +12,11 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
@@ -313,6 +316,99 @@ TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilP
     EXPECT_FALSE(playable.IsHeld());
     StepFrame(kStep);
     EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(held + kStep, 2.0f), 1e-4f);
+}
+
+// Two state-machine behaviour scripts, one shared between Animators.
+struct BehaviourScripts
+{
+    MonoScript* own = nullptr;
+    MonoScript* shared = nullptr;
+};
+
+void BehaviourCtor(TestEngineObject*, const ZarvikMethod*) {}
+
+const BehaviourScripts& DefineBehaviourScripts()
+{
+    static const BehaviourScripts scripts = []
+    {
+        const TestEngineClasses& engine = GetTestEngineClasses();
+        ZarvikImage* image = zarvik::register_image("AnimatorBehaviours.dll");
+        ZarvikClass* sharedAttribute =
+            zarvik_class_from_name(engine.image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
+        ZarvikClass* own = zarvik::ClassDef<TestEngineObject>(image, "", "OwnBehaviour", engine.stateMachineBehaviour)
+                               .method<&BehaviourCtor>(".ctor")
+                               .done();
+        ZarvikClass* shared =
+            zarvik::ClassDef<TestEngineObject>(image, "", "SharedBehaviour", engine.stateMachineBehaviour)
+                .method<&BehaviourCtor>(".ctor")
+                .attribute(sharedAttribute)
+                .done();
+        TestEngineObject::zarvik_class = engine.object;
+        StartTestScripting({"AnimatorBehaviours.dll"});
+        return BehaviourScripts{MonoScript::CreateForClass(own), MonoScript::CreateForClass(shared)};
+    }();
+    return scripts;
+}
+
+MonoBehaviour* NewBehaviour(MonoScript* script)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    behaviour->SetScript(script);
+    return behaviour;
+}
+
+TEST_F(ControllerFixture, EachControllerPlayableGetsItsOwnCopiesOfTheBehavioursButSharesTheShared)
+{
+    const BehaviourScripts& scripts = DefineBehaviourScripts();
+    MonoBehaviour* own = NewBehaviour(scripts.own);
+    MonoBehaviour* shared = NewBehaviour(scripts.shared);
+    // Build with the behaviours listed: the binding makes the instances.
+    root = MakeNode("Root", nullptr);
+    arm = MakeNode("Arm", root);
+    idle = MakeLinearClip("Idle", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+    jump = MakeLinearClip("Jump", {PositionCurve("Arm", {10, 0, 0}, {10, 0, 0}, 2)}, 2, true);
+    wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
+    controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = MakeController(arena, false);
+    controller->SetClips({idle.get(), jump.get(), wave.get()});
+    controller->behaviourIDs = {own->GetInstanceID(), shared->GetInstanceID(), 0};
+    animator = AddAnimator(root, nullptr, controller);
+
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    ASSERT_TRUE(playable.HasBehaviourInstances());
+    const dynamic_array<int32_t>& instances = playable.GetBehaviourInstances();
+    // The unresolvable id is left out.
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_NE(instances[0], own->GetInstanceID());
+    auto* copy = dynamic_cast<MonoBehaviour*>(PPtrToObject(instances[0]));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetClass(), own->GetClass());
+    EXPECT_EQ(copy->GetHideFlags(), kBehaviourCopyHideFlags);
+    EXPECT_EQ(instances[1], shared->GetInstanceID());
+    EXPECT_EQ(playable.GetMessageArgument(), animator);
+    EXPECT_EQ(animator->GetBehaviourInstanceList(), &instances);
+
+    // A rebind keeps the instances; a release destroys the copy only.
+    const int32_t copyID = instances[0];
+    StepFrame(kStep);
+    EXPECT_EQ(playable.GetBehaviourInstances()[0], copyID);
+    animator->ReleaseBindings();
+    EXPECT_FALSE(playable.HasBehaviourInstances());
+    EXPECT_EQ(PPtrToObject(copyID), nullptr);
+    EXPECT_EQ(PPtrToObject(shared->GetInstanceID()), shared);
+    EXPECT_EQ(PPtrToObject(own->GetInstanceID()), own);
+    // Bound again, it makes a new copy.
+    StepFrame(kStep);
+    ASSERT_EQ(playable.GetBehaviourInstances().size(), 2u);
+    EXPECT_NE(playable.GetBehaviourInstances()[0], copyID);
+    EXPECT_NE(PPtrToObject(playable.GetBehaviourInstances()[0]), nullptr);
+
+    DestroyNodes(root);
+    root = nullptr;
+    DestroySingleObject(own);
+    DestroySingleObject(shared);
 }
 
 TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)

@@ -39,11 +39,13 @@ public:
     const kinetra::ControllerConstant* GetControllerConstant() const override { return constant; }
     const ClipBindingSet* GetAnimationSetBindings() const override;
     const dynamic_array<int32_t>& GetAnimationClipIDs() const override { return clipIDs; }
+    const dynamic_array<int32_t>& GetBehaviourIDs() const override { return behaviourIDs; }
 
     void SetClips(const std::vector<AnimationClip*>& clips);
 
     kinetra::ControllerConstant* constant = nullptr;
     dynamic_array<int32_t> clipIDs{MemLabel::DynamicArray};
+    dynamic_array<int32_t> behaviourIDs{MemLabel::DynamicArray};
     // The parameters' layout, for the curves that drive them.
     kinetra::ValueDescription parameters;
     mutable ClipBindingSet* bindings = nullptr;

@@ -318,6 +318,7 @@ void AnimatorControllerPlayable::Update(float deltaTime)
         input.firstEval = m_ControllerMemory->m_FirstEval;
         input.layerIndex = layerIndex;
         input.graph = this;
+        input.sender = PrepareSender();
         kinetra::StateMachineWorkspace& machineWorkspace = *workspace.workspaces[i];
         machineWorkspace.values = constant.m_Values.Get();
         machineWorkspace.triggerResetFlags = workspace.triggerResetFlags;
@@ -449,8 +450,13 @@ void AnimatorControllerPlayable::CreateBehaviours(void* argument)
         {
             Object* object = PPtrToObject(id);
             ScriptingClassPtr klass = BehaviourClassOf(object);
+            // The states name behaviours by their position in the list, so
+            // one that cannot be used keeps its place as 0.
             if (klass == nullptr)
+            {
+                m_Behaviours.push_back(0);
                 continue;
+            }
             // A shared behaviour serves every Animator as it is; any other is
             // this Animator's own copy.
             if (IsSharedBetweenAnimators(klass))

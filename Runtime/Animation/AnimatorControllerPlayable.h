@@ -39,7 +39,17 @@ struct AnimatorStateInfo
     bool loop = false;
 };
 
-class AnimatorControllerPlayable final : public AnimationPlayable, public kinetra::StatePlayableGraph
+// Which state a layer's pending message set refers to.
+enum StateMessageSide : int32_t
+{
+    kStateMessagesOfCurrent = 0,
+    kStateMessagesOfNext = 1,
+};
+
+class AnimatorControllerPlayable final : public AnimationPlayable,
+                                         public kinetra::StatePlayableGraph,
+                                         public kinetra::IStateMachineBehaviourSender,
+                                         public kinetra::BehaviourScripts
 {
 public:
     AnimatorControllerPlayable();
@@ -51,6 +61,7 @@ public:
     void Update(float deltaTime);
     void AdvanceEvaluationState();
     bool IsControllerValid() const { return m_ControllerMemory != nullptr; }
+    bool IsControllerValid() override { return m_ControllerMemory != nullptr; }
     kinetra::ControllerMemory* GetControllerMemory() const { return m_ControllerMemory; }
     kinetra::ControllerInput* GetControllerInput() const { return m_ControllerInput; }
     kinetra::ControllerWorkspace* GetWorkspace() const { return m_Workspace; }
@@ -98,6 +109,18 @@ public:
     int32_t SetTrigger(uint32_t id);
     bool HasBehaviourInstances() const { return !m_Behaviours.empty(); }
     const dynamic_array<int32_t>& GetBehaviourInstances() const { return m_Behaviours; }
+    // The behaviours of a layer's current or next state receive the
+    // messages of that side's last step that are also in `mask`; true when
+    // any method ran without an exception.
+    bool SendStateMessages(int32_t layer, StateMessageSide side, uint32_t mask);
+
+    // The evaluation core's view of the behaviours and their scripts.
+    bool HasBehaviours() override { return HasBehaviourInstances(); }
+    kinetra::BehaviourList GetBehaviours() override;
+    kinetra::BehaviourDescription GetBehaviourDescription() override;
+    bool IsReady(int32_t instanceID) override;
+    int32_t GetMethodParameterCount(int32_t instanceID, int32_t slot) override;
+    bool Invoke(int32_t instanceID, const kinetra::BehaviourCall& call, std::string& exception) override;
 
     // Layers and states.
     int32_t GetLayerCount() const;
@@ -135,6 +158,8 @@ private:
     void BuildGraph();
     void FreeStateTables();
     void ResolveClips();
+    // The sender's script objects, current for the next message.
+    kinetra::BehaviourSender* PrepareSender();
     // A parameter's slot, or a status other than done.
     int32_t FindParameter(uint32_t id, bool setting, const kinetra::ValueConstant** slot) const;
     // A node made for the state machines, bound at once when the tree is.
@@ -152,6 +177,7 @@ private:
     kinetra::memory::Allocator* m_MemoryAllocator = nullptr;
     dynamic_array<int32_t> m_Behaviours{MemLabel::DynamicArray};
     void* m_MessageArgument = nullptr;
+    kinetra::BehaviourSender m_Sender;
     StateTable* m_StateTables = nullptr;
     uint32_t m_StateTableCount = 0;
     dynamic_array<kinetra::StateClip> m_Clips{MemLabel::Animation};

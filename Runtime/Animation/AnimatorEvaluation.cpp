@@ -747,16 +747,35 @@ void Animator::FirePendingClipEvents()
     }
 }
 
-bool Animator::DispatchBehaviourMessages(uint32_t)
+bool Animator::DispatchBehaviourMessages(uint32_t mask)
 {
-    // State-machine behaviours come from the controller asset; no
-    // controller of the player lists any.
     if (m_CurrentRoot == nullptr)
         return false;
+    // A script may rebind the Animator or change its controllers: the walk
+    // goes over the list as it was and stops once the Animator is unbound.
+    dynamic_array<AnimatorControllerPlayable*> controllers(MemLabel::TempAlloc);
+    controllers.assign(m_ControllerPlayables.begin(), m_ControllerPlayables.end());
     bool any = false;
-    for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
-        any = any || controller->HasBehaviourInstances();
-    return false;
+    for (AnimatorControllerPlayable* controller : controllers)
+    {
+        auto stillHere = [&]
+        {
+            return IsBound() && std::find(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), controller) !=
+                                    m_ControllerPlayables.end();
+        };
+        if (!stillHere() || !controller->HasBehaviourInstances() || !controller->IsControllerValid() ||
+            controller->GetControllerMemory()->m_FirstEval == 0)
+            continue;
+        const int32_t layers = controller->GetLayerCount();
+        for (int32_t layer = 0; layer < layers; ++layer)
+            for (StateMessageSide side : {kStateMessagesOfCurrent, kStateMessagesOfNext})
+            {
+                if (!stillHere() || !controller->IsControllerValid())
+                    break;
+                any = controller->SendStateMessages(layer, side, mask) || any;
+            }
+    }
+    return any;
 }
 
 void Animator::ApplyRootMotionPhase()

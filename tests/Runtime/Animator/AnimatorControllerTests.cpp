@@ -379,8 +379,10 @@ TEST_F(ControllerFixture, EachControllerPlayableGetsItsOwnCopiesOfTheBehavioursB
     AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
     ASSERT_TRUE(playable.HasBehaviourInstances());
     const dynamic_array<int32_t>& instances = playable.GetBehaviourInstances();
-    // The unresolvable id is left out.
-    ASSERT_EQ(instances.size(), 2u);
+    // The unresolvable id keeps its place, as 0: states name behaviours by
+    // their position.
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(instances[2], 0);
     EXPECT_NE(instances[0], own->GetInstanceID());
     auto* copy = dynamic_cast<MonoBehaviour*>(PPtrToObject(instances[0]));
     ASSERT_NE(copy, nullptr);
@@ -401,7 +403,7 @@ TEST_F(ControllerFixture, EachControllerPlayableGetsItsOwnCopiesOfTheBehavioursB
     EXPECT_EQ(PPtrToObject(own->GetInstanceID()), own);
     // Bound again, it makes a new copy.
     StepFrame(kStep);
-    ASSERT_EQ(playable.GetBehaviourInstances().size(), 2u);
+    ASSERT_EQ(playable.GetBehaviourInstances().size(), 3u);
     EXPECT_NE(playable.GetBehaviourInstances()[0], copyID);
     EXPECT_NE(PPtrToObject(playable.GetBehaviourInstances()[0]), nullptr);
 

@@ -40,12 +40,15 @@ public:
     const ClipBindingSet* GetAnimationSetBindings() const override;
     const dynamic_array<int32_t>& GetAnimationClipIDs() const override { return clipIDs; }
     const dynamic_array<int32_t>& GetBehaviourIDs() const override { return behaviourIDs; }
+    kinetra::BehaviourDescription GetStateBehaviours() const override { return stateBehaviours; }
 
     void SetClips(const std::vector<AnimationClip*>& clips);
 
     kinetra::ControllerConstant* constant = nullptr;
     dynamic_array<int32_t> clipIDs{MemLabel::DynamicArray};
     dynamic_array<int32_t> behaviourIDs{MemLabel::DynamicArray};
+    // Positions in behaviourIDs per state and layer; the arrays are the test's.
+    kinetra::BehaviourDescription stateBehaviours;
     // The parameters' layout, for the curves that drive them.
     kinetra::ValueDescription parameters;
     mutable ClipBindingSet* bindings = nullptr;

@@ -35,15 +35,9 @@ static_assert(sizeof(ScriptAnimatorStateInfo) == 36, "the script's state informa
 
 ScriptAnimatorStateInfo ToScriptStateInfo(const kinetra::StateMessageInfo& state)
 {
-    return ScriptAnimatorStateInfo{int32_t(state.nameID),
-                                   int32_t(state.fullPathID),
-                                   int32_t(state.fullPathID),
-                                   state.normalizedTime,
-                                   state.length,
-                                   state.speed,
-                                   state.speedMultiplier,
-                                   int32_t(state.tagID),
-                                   state.loop ? 1 : 0};
+    return ScriptAnimatorStateInfo{
+        int32_t(state.nameID), int32_t(state.fullPathID), int32_t(state.fullPathID), state.normalizedTime, state.length,
+        state.speed,           state.speedMultiplier,     int32_t(state.tagID),      state.loop ? 1 : 0};
 }
 
 MonoBehaviour* BehaviourOf(int32_t instanceID)
@@ -183,8 +177,9 @@ bool AnimatorControllerPlayable::SendStateMessages(int32_t layer, StateMessageSi
     AnimatorStateInfo info;
     if (!FillStateInfo(layer, state, &info))
         return false;
-    const kinetra::StateMessageInfo message{info.fullPathHash, info.shortNameHash,  info.tagHash, info.normalizedTime,
-                                            info.length,       info.speed,          info.speedMultiplier, info.loop};
+    const kinetra::StateMessageInfo message{info.fullPathHash,    info.shortNameHash, info.tagHash,
+                                            info.normalizedTime,  info.length,        info.speed,
+                                            info.speedMultiplier, info.loop};
     bool any = false;
     for (uint32_t bit = 1; bit <= kinetra::kOnStateIK; bit <<= 1)
     {

@@ -48,12 +48,14 @@ struct Call
 std::vector<Call> g_Calls;
 // What the destroying script destroys when it is entered.
 Object* g_DestroyTarget = nullptr;
+// The Animator whose bindings the removing script releases.
+Animator* g_RemoveFrom = nullptr;
 
 void Record(const char* message, TestEngineObject* self, AnimatorArgument* animator, TestAnimatorStateInfo info,
             int32_t layer)
 {
-    g_Calls.push_back(Call{message, self->m_CachedPtr, animator != nullptr ? animator->m_CachedPtr : nullptr, info,
-                           layer});
+    g_Calls.push_back(
+        Call{message, self->m_CachedPtr, animator != nullptr ? animator->m_CachedPtr : nullptr, info, layer});
 }
 void Ctor(TestEngineObject*, const ZarvikMethod*) {}
 void Enter(TestEngineObject* self, AnimatorArgument* a, TestAnimatorStateInfo info, int32_t layer, const ZarvikMethod*)
@@ -81,9 +83,21 @@ void EnterAndDestroy(TestEngineObject* self, AnimatorArgument* a, TestAnimatorSt
     DestroyObjectImmediateChecked(g_DestroyTarget, false);
 }
 
+void EnterAndRemoveController(TestEngineObject* self, AnimatorArgument* a, TestAnimatorStateInfo info, int32_t layer,
+                              const ZarvikMethod*)
+{
+    Record("Remove", self, a, info, layer);
+    if (g_RemoveFrom != nullptr)
+        g_RemoveFrom->ReleaseBindings();
+}
+void Move(TestEngineObject* self, AnimatorArgument* a, TestAnimatorStateInfo info, int32_t layer, const ZarvikMethod*)
+{
+    Record("Move", self, a, info, layer);
+}
+
 struct Scripts
 {
-    MonoScript *logger, *shared, *raiser, *destroyer;
+    MonoScript *logger, *shared, *raiser, *destroyer, *remover, *mover;
 };
 
 const Scripts& DefineScripts()
@@ -114,12 +128,18 @@ const Scripts& DefineScripts()
                 .method<&Ctor>(".ctor")
                 .method<&EnterAndDestroy>("OnStateEnter")
                 .done();
+        ZarvikClass* remover = zarvik::ClassDef<TestEngineObject>(image, "", "Remover", engine.stateMachineBehaviour)
+                                   .method<&Ctor>(".ctor")
+                                   .method<&EnterAndRemoveController>("OnStateEnter")
+                                   .done();
+        ZarvikClass* mover = logging("Mover").method<&Move>("OnStateMove").done();
         TestEngineObject::zarvik_class = engine.object;
         RegisterStateMachineMessages();
         // The controller tests' assembly stays loaded beside this one.
         StartTestScripting({"AnimatorBehaviours.dll", "BehaviourMessages.dll"});
-        return Scripts{MonoScript::CreateForClass(logger), MonoScript::CreateForClass(shared),
-                       MonoScript::CreateForClass(raiser), MonoScript::CreateForClass(destroyer)};
+        return Scripts{MonoScript::CreateForClass(logger),  MonoScript::CreateForClass(shared),
+                       MonoScript::CreateForClass(raiser),  MonoScript::CreateForClass(destroyer),
+                       MonoScript::CreateForClass(remover), MonoScript::CreateForClass(mover)};
     }();
     return scripts;
 }
@@ -267,6 +287,7 @@ struct BehaviourMessages : ::testing::Test
         if (controller != nullptr)
             DestroySingleObject(controller);
         g_DestroyTarget = nullptr;
+        g_RemoveFrom = nullptr;
     }
 };
 } // namespace
@@ -330,10 +351,8 @@ TEST_F(BehaviourMessages, ASharedBehaviourIsCalledOncePerMessageForEachAnimator)
     StepFrame(kFrameStep);
     // Each Animator sends its own messages: its copy, then the one shared.
     ASSERT_EQ(g_Calls.size(), 4u);
-    const void* expected[4][2] = {{Instance(first, 0), first},
-                                  {behaviours[1], first},
-                                  {Instance(second, 0), second},
-                                  {behaviours[1], second}};
+    const void* expected[4][2] = {
+        {Instance(first, 0), first}, {behaviours[1], first}, {Instance(second, 0), second}, {behaviours[1], second}};
     std::vector<const void*> order;
     for (size_t i = 0; i < 4; ++i)
     {
@@ -399,4 +418,43 @@ TEST_F(BehaviourMessages, ABehaviourDestroyedDuringAMessageIsNotCalledAgain)
     ASSERT_EQ(g_Calls.size(), 3u);
     EXPECT_EQ(g_Calls[2].message, "Update");
     EXPECT_EQ(g_Calls[2].behaviour, survivor);
+}
+
+// Released, the Animator's behaviour copies are gone with the rest of its
+// bindings: the one after the releasing script is not called, and the
+// Animator binds again (with new copies) in the next frame.
+TEST_F(BehaviourMessages, BindingsReleasedDuringAMessageEndTheMessages)
+{
+    const Scripts& scripts = DefineScripts();
+    MakeController({scripts.remover, scripts.logger}, {0, 1}, {});
+    Animator* animator = AddAnimatorNode();
+    g_RemoveFrom = animator;
+    StepFrame(kFrameStep);
+    ASSERT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(g_Calls[0].message, "Remove");
+    g_RemoveFrom = nullptr;
+    StepFrame(kFrameStep);
+    ASSERT_EQ(g_Calls.size(), 3u);
+    EXPECT_EQ(g_Calls[2].message, "Enter");
+    EXPECT_EQ(g_Calls[2].behaviour, Instance(animator, 1));
+}
+
+// The move messages follow the frame's enter, update and exit messages,
+// once the root motion is applied, for the states entered and playing.
+TEST_F(BehaviourMessages, StatesMoveAfterTheirOtherMessagesOfTheFrame)
+{
+    const Scripts& scripts = DefineScripts();
+    MakeController({scripts.mover}, {0}, {0});
+    Animator* animator = AddAnimatorNode();
+    const std::vector<const void*> instances = {Instance(animator, 0)};
+    StepFrame(kFrameStep);
+    animator->GetOwnControllerPlayable()->SetTrigger(kGo);
+    StepFrame(kFrameStep);
+    ExpectCalls({{"Enter", 0, true, 0.0625f},
+                 {"Move", 0, true, 0.0625f},
+                 {"Update", 0, true, 0.125f},
+                 {"Enter", 0, false, 0.0f},
+                 {"Move", 0, true, 0.125f},
+                 {"Move", 0, false, 0.0f}},
+                instances, animator);
 }

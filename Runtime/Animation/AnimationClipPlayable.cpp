@@ -8,6 +8,8 @@
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Kinetra/Avatar/AvatarConstant.h"
+#include "Runtime/Kinetra/Motion/HumanClip.h"
 #include "Runtime/Kinetra/Motion/ClipMotion.h"
 
 namespace
@@ -16,13 +18,20 @@ constexpr float kDegreesToRadians = 0.0174532924f;
 
 // The playable's times in cycles of the clip. Its time already runs
 // backwards for a negative speed, so the clip is mapped as played forwards.
-kinetra::ClipMotionInput MotionInputOf(const kinetra::ClipInstance& instance, float duration)
+kinetra::ClipMotionInput MotionInputOf(const kinetra::ClipInstance& instance, float duration,
+                                       const AvatarFrameInput* frame)
 {
     kinetra::ClipMotionInput input;
     input.time = duration != 0 ? instance.time / duration : 0.0f;
     input.previousTime = duration != 0 ? instance.previousTime / duration : 0.0f;
     input.cycleOffset = instance.cycleOffset;
+    input.mirror = instance.mirror ? 1 : 0;
     input.speed = 1;
+    if (frame != nullptr)
+    {
+        input.targetIndex = std::clamp(frame->targetIndex, 0, 5);
+        input.targetTime = frame->targetEndTime;
+    }
     return input;
 }
 
@@ -191,9 +200,10 @@ void AnimationClipPlayable::BindEvaluationMemory(const AnimationBindingConstant&
         m_MuscleClip = muscle;
         m_ClipMemory = kinetra::AllocClipCache(clip, curves, m_Allocator);
         m_Samples = kinetra::AllocClipSampleBuffer(clip, m_Allocator);
-        // Root motion samples the motion curves at other times than the
-        // pose, through a cache of its own over every curve.
-        if (kinetra::HasMotionCurves(*muscle))
+        // Root motion samples the motion curves (a humanoid clip also its
+        // body and feet) at other times than the pose, through a cache of
+        // its own over every curve.
+        if (kinetra::HasMotionCurves(*muscle) || constant.humanoid)
             m_MotionCache = kinetra::AllocClipCache(clip, kinetra::GetClipCurveCount(clip), m_Allocator);
         break;
     }
@@ -330,7 +340,7 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     }
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
     const kinetra::Clip& clip = *muscle.m_Clip.Get();
-    const kinetra::ClipMotionInput motionInput = MotionInputOf(m_Instance, m_Clip->GetDuration());
+    const kinetra::ClipMotionInput motionInput = MotionInputOf(m_Instance, m_Clip->GetDuration(), input->frame);
     const float time = kinetra::MapClipTimes(muscle, motionInput).clipTime;
 
     kinetra::ClipSampleBuffer* buffer = m_Samples;
@@ -341,26 +351,47 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     if (!WriteMappedSamples(buffer->m_Values.Get(), *output->values, *output->mask, defaults))
         WriteSamplesToValues(*m_Binding->tables, buffer->m_Values.Get(), buffer->m_Count, *output->values,
                              *output->mask, defaults);
-    // A humanoid avatar's clip also gives the human pose: the muscles, the
-    // root and the goals from the clip's humanoid curves.
-    if (constant->humanoid && output->humanPose != nullptr)
+    const bool human = constant->humanoid && output->humanPose != nullptr;
+    // A humanoid avatar's clip also gives the human pose (the muscles, and
+    // the body and goals relative to the clip's motion transform) and the
+    // motion of that transform from the previous time to this one.
+    kinetra::RootMotionFrame frame;
+    if (human && m_MotionCache != nullptr)
+    {
+        kinetra::SamplePreviousHumanMotion(muscle, motionInput, frame, *m_MotionCache);
+        kinetra::EvaluateHumanClip(muscle, motionInput, buffer->m_Values.Get(), frame, *output->humanPose,
+                                   *m_MotionCache);
+    }
+    else if (human)
         kinetra::HumanPoseFromValues(muscle, buffer->m_Values.Get(), buffer->m_Count, *output->humanPose);
+    else if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
+        // The root's displacement from the previous clip time to this one,
+        // with the whole clip's displacement for each loop crossed.
+        kinetra::EvaluateGenericRootMotion(muscle, motionInput, frame, *m_MotionCache);
 
     if (rootMotion && output->motion != nullptr)
     {
         RootMotionRecord& motion = *output->motion;
         ResetRootMotion(motion);
-        motion.gravityWeight = 1.0f;
-        if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
+        if (!input->additive)
         {
-            // The root's displacement from the previous clip time to this
-            // one, with the whole clip's displacement for each loop crossed.
-            kinetra::RootMotionFrame frame;
-            kinetra::EvaluateGenericRootMotion(muscle, motionInput, frame, *m_MotionCache);
-            const float dt = frame.deltaTime;
+            // A displacement, unless the Animator blends velocities.
+            const bool velocity = input->frame != nullptr && input->frame->applyAsVelocity;
+            const float dt = velocity ? 1.0f : frame.deltaTime;
             motion.linear = Vector3f(frame.velocity.x, frame.velocity.y, frame.velocity.z) * dt;
             motion.angular = Vector3f(frame.angularVelocity.x, frame.angularVelocity.y, frame.angularVelocity.z) * dt;
         }
+        if (human)
+        {
+            motion.human = frame;
+            const kinetra::xform& body = output->humanPose->m_RootX;
+            motion.bodyPosition = Vector3f(body.t.x, body.t.y, body.t.z);
+            motion.bodyRotation = Quaternionf(body.q.x, body.q.y, body.q.z, body.q.w);
+        }
+        // A humanoid clip whose height is baked into the pose leaves the
+        // body to gravity; others follow their root.
+        const bool rootNode = constant->avatar != nullptr && constant->avatar->m_RootMotionNodeIndex != -1;
+        motion.gravityWeight = human || rootNode ? (muscle.m_LoopBlendPositionY ? 1.0f : 0.0f) : 1.0f;
         if (constant->gravityWeightIndex >= 0 && uint32_t(constant->gravityWeightIndex) < output->mask->m_FloatCount &&
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
             motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];

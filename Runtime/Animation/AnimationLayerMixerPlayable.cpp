@@ -2,18 +2,34 @@
 
 #include <cmath>
 
+#include "Runtime/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Kinetra/Human/HumanPose.h"
 
 namespace
 {
 // The layer's root motion laid over the output's by weight.
-void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float weight)
+void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float weight, bool human,
+                 const kinetra::HumanPoseMask& mask)
 {
+    if (human)
+        kinetra::BlendRootMotionFrame(output.human, layer.human, false, true, mask, weight);
     const float w = weight < 1 ? weight : 1.0f;
     output.linear = output.linear + (layer.linear - output.linear) * w;
     output.angular = output.angular + (layer.angular - output.angular) * w;
     output.bodyPosition = output.bodyPosition + (layer.bodyPosition - output.bodyPosition) * w;
     output.gravityWeight = output.gravityWeight + (layer.gravityWeight - output.gravityWeight) * w;
+}
+// The layer's human mask, with the hands' muscles only for the hands the
+// avatar has.
+kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const kinetra::AvatarConstant* avatar)
+{
+    kinetra::HumanPoseMask mask = layer.humanoidMask != nullptr ? *layer.humanoidMask : kinetra::FullHumanPoseMask();
+    const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
+    if (human == nullptr || !human->m_LeftHandEnabled)
+        mask.Set(kinetra::kMaskLeftHand, false);
+    if (human == nullptr || !human->m_RightHandEnabled)
+        mask.Set(kinetra::kMaskRightHand, false);
+    return mask;
 }
 } // namespace
 
@@ -90,6 +106,13 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
             node->Evaluate(constant, &layer, output);
         if (!m_Layers.empty() && m_Layers[0].valueMask != nullptr)
             kinetra::AndValueArrayMask(*output->mask, *m_Layers[0].valueMask);
+        // The parts the layer does not animate are left at rest.
+        if (constant->humanoid && output->humanPose != nullptr && !m_Layers.empty() &&
+            m_Layers[0].humanoidMask != nullptr && !kinetra::IsFullHumanPoseMask(*m_Layers[0].humanoidMask))
+        {
+            const kinetra::HumanPose evaluated = *output->humanPose;
+            kinetra::CopyHumanPoseMasked(*output->humanPose, evaluated, *m_Layers[0].humanoidMask);
+        }
         if (kept && m_LayerOutputs[0] != nullptr)
             CopyEvaluationOutput(*output, *m_LayerOutputs[0], rootMotion);
         return;
@@ -104,7 +127,6 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     if (!kept && constant->values != nullptr)
         shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid);
     const bool human = constant->humanoid && output->humanPose != nullptr;
-    const kinetra::HumanPoseMask everyPart = kinetra::FullHumanPoseMask();
     if (human)
         kinetra::ResetHumanPoseValues(*output->humanPose);
     for (int i = 0; i < GetInputCount(); ++i)
@@ -124,16 +146,19 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
             constant->defaultValues != nullptr ? *constant->defaultValues : *layerOutput->values;
         kinetra::BlendValueArrayLayer(base, *layerOutput->values, *layerOutput->mask, record.additive, *output->values,
                                       *output->mask, w);
+        const kinetra::HumanPoseMask mask = HumanMaskOf(record, constant->avatar);
         if (human && layerOutput->humanPose != nullptr)
         {
             if (record.additive)
-                kinetra::AddHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, everyPart, w);
+                kinetra::AddHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
             else
-                kinetra::BlendHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, everyPart, w);
+                kinetra::BlendHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
         }
-        if (!record.additive && rootMotion && output->motion != nullptr && layerOutput->motion != nullptr &&
-            record.flags != 0 && constant->rootMotion)
-            BlendMotion(*output->motion, *layerOutput->motion, w);
+        // A generic rig's motion comes from the layers that carry it, a
+        // human's from the layers whose mask has the root.
+        const bool motion = (record.flags != 0 && constant->rootMotion) || (human && mask.Test(kinetra::kMaskRoot));
+        if (!record.additive && rootMotion && output->motion != nullptr && layerOutput->motion != nullptr && motion)
+            BlendMotion(*output->motion, *layerOutput->motion, w, human, mask);
     }
     FreeEvaluationOutput(shared, temporary);
     kinetra::InvertValueArrayMask(*output->mask);

@@ -7,12 +7,20 @@
 
 #include "Runtime/Animation/AnimationPlayable.h"
 
+namespace kinetra
+{
+struct HumanPoseMask;
+}
+
 struct AnimationLayerRecord
 {
+    // Non-zero when the layer carries the root motion of a generic rig.
     uint8_t flags = 0;
     bool additive = false;
+    // The values the layer may write; null for all of them.
     const kinetra::ValueArrayMask* valueMask = nullptr;
-    const void* humanoidMask = nullptr;
+    // The parts of a human pose the layer animates; null for all of them.
+    const kinetra::HumanPoseMask* humanoidMask = nullptr;
 };
 
 class AnimationLayerMixerPlayable final : public AnimationPlayable

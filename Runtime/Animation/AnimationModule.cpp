@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 
+#include "Runtime/Animation/AnimatorSkinning.h"
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/AnimationBindingInterface.h"
@@ -9,6 +10,11 @@ namespace
 class AnimationModuleInterface final : public IAnimation
 {
 public:
+    bool GetSkeletonNodeIndices(Animator& animator, const uint32_t* hashes, int count, uint16_t* indices) override
+    {
+        return ::GetSkeletonNodeIndices(animator, hashes, count, indices);
+    }
+    JobFence& GetAnimatorFence(Animator& animator) override { return ::GetAnimatorFence(animator); }
     void RegisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) override
     {
         if (CurveBindingRegistry* registry = GetCurveBindingRegistry())
@@ -27,4 +33,5 @@ AnimationModuleInterface g_AnimationModule;
 void PublishAnimationModule(bool publish)
 {
     SetIAnimation(publish ? &g_AnimationModule : nullptr);
+    SetSkinPoseHook(publish ? &SkinPoseJob : nullptr);
 }

@@ -13,8 +13,11 @@ struct ActiveInput
     float weight;
 };
 
-void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight)
+void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight, bool human)
 {
+    if (human)
+        kinetra::AccumulateRootMotionFrame(output.human, input.human, false, true, kinetra::FullHumanPoseMask(),
+                                           weight);
     output.linear += input.linear * weight;
     output.angular += input.angular * weight;
     output.bodyPosition += input.bodyPosition * weight;
@@ -27,8 +30,10 @@ void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, f
     output.gravityWeight += input.gravityWeight * weight;
 }
 
-void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity)
+void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity, bool human)
 {
+    if (human)
+        kinetra::FinishRootMotionFrame(output.human, false, true, kinetra::FullHumanPoseMask(), &totalWeight);
     const float missing = std::clamp(1.0f - totalWeight, 0.0f, 1.0f);
     Quaternionf& q = output.bodyRotation;
     q.w += missing;
@@ -281,12 +286,14 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
     if (count == 0 || constant->values == nullptr)
         return;
 
+    const bool human = constant->humanoid && output->humanPose != nullptr;
     if (rootMotion && output->motion != nullptr)
     {
         *output->motion = RootMotionRecord();
         output->motion->bodyRotation = Quaternionf(0, 0, 0, 0);
+        if (human)
+            kinetra::ZeroRootMotionFrame(output->motion->human);
     }
-    const bool human = constant->humanoid && output->humanPose != nullptr;
     if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr) ||
         (human && m_Scratch != nullptr && m_Scratch->humanPose == nullptr))
     {
@@ -309,7 +316,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         kinetra::AccumulateValueArray(*output->values, *m_Weights, *output->mask, *m_Scratch->values, *m_Scratch->mask,
                                       w);
         if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
-            AccumulateMotion(*output->motion, *m_Scratch->motion, w);
+            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human);
         if (human)
             kinetra::AccumulateHumanPose(*output->humanPose, *m_Scratch->humanPose, w);
     }
@@ -317,7 +324,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         kinetra::FinishHumanPoseBlend(*output->humanPose, total);
     kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
     if (rootMotion && output->motion != nullptr)
-        FinishMotion(*output->motion, total, constant->rootMotion);
+        FinishMotion(*output->motion, total, constant->rootMotion, human);
 }
 
 AnimationMixerPlayable::~AnimationMixerPlayable()

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Kinetra/Memory/Allocator.h"
+#include "Runtime/Kinetra/Motion/RootMotionFrame.h"
 #include "Runtime/Kinetra/Values/ValueArray.h"
 
 class AnimationClip;
@@ -36,6 +37,10 @@ struct RootMotionRecord
     Vector3f bodyPosition = Vector3f(0, 0, 0);
     Quaternionf bodyRotation = Quaternionf(0, 0, 0, 1);
     float gravityWeight = 0;
+    // A humanoid clip's feet (their transforms at the previous time and
+    // their speeds) and the share of its horizontal motion, which the
+    // humanoid core's pivot and foot steps read.
+    kinetra::RootMotionFrame human;
 };
 void ResetRootMotion(RootMotionRecord& motion);
 

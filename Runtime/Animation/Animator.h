@@ -79,6 +79,8 @@ struct AvatarEvaluationMemory
     kinetra::BoundValueArray written;
     bool hasSkeletonPose = false;
     dynamic_array<Matrix4x4f> skeletonPose{MemLabel::Animation};
+    // Per controller layer the values it may write, null for all of them.
+    dynamic_array<kinetra::ValueArrayMask*> layerMasks{MemLabel::Animation};
 };
 
 // The humanoid core's records of one human Animator: its frame input,
@@ -226,6 +228,18 @@ public:
     // or when the Animator is not human.
     bool SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
                    float rotationWeight);
+    // Inside an IK pass: the head turns towards a world position, with the
+    // weights (each clamped to 0..1) of the clamp towards the current look,
+    // the body, the head and the eyes. False outside an IK pass or when the
+    // Animator is not human.
+    bool SetLookAt(const Vector3f& position, float clampWeight, float bodyWeight, float headWeight, float eyesWeight);
+    // Inside an IK pass: the knee or elbow of goal 0..3 swings towards a
+    // world position with a weight (clamped to 0..1).
+    bool SetIKHint(int goal, const Vector3f& position, float weight);
+    // Whether feet pinned by a state's foot IK move from where they were
+    // only as fast as the avatar and the clip's feet move.
+    void SetFootStabilization(bool on) { m_StabilizeFeet = on; }
+    bool GetFootStabilization() const { return m_StabilizeFeet; }
     // Target matching for a human Animator playing its controller: while
     // layer 0's current state runs from `startTime` to `endTime` (normalized
     // state times), its root motion is bent so that the part (0 the root,
@@ -247,6 +261,14 @@ public:
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
     void PlayBackAt(float time);
+    // 0 off, 1 playback (the frames are chosen by PlayBackAt), 2 record
+    // (plays back by time instead while the speed is negative); frames are
+    // kept up to the recorder's capacity. Other values are ignored.
+    void SetRecorderMode(int32_t mode);
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetSpeed() const { return m_Speed; }
+    float GetLastPlaybackTime() const { return m_LastPlaybackTime; }
 
 private:
     friend struct AnimatorAccess;
@@ -276,6 +298,8 @@ private:
     void SolveHumanIK();
     void WriteHumanSkeleton();
     void MatchTargetStep();
+    kinetra::HumanPose* PoseOfIKPass();
+    void WorldToAvatar(const Vector3f& position, const Quaternionf& rotation, kinetra::xform& out) const;
     void CorrectMotionTowardsTarget(float d);
     void WriteBack();
     void CopyWrittenValues();
@@ -321,6 +345,7 @@ private:
     float m_MatchRotationWeight = 0;
     float m_Speed = 1;
     bool m_FireEvents = true;
+    bool m_StabilizeFeet = false;
 
     dynamic_array<int32_t> m_TrackedRenderers{MemLabel::DynamicArray};
     dynamic_array<int32_t> m_PropertyBlockRenderers{MemLabel::DynamicArray};

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorLayerMasks.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/CurveBinding.h"
@@ -338,6 +339,22 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
     memory.written.positions = m_BoundSet->defaults->values.positions;
     memory.written.rotations = m_BoundSet->defaults->values.rotations;
     memory.written.scales = m_BoundSet->defaults->values.scales;
+
+    // What each layer of the controller may animate.
+    RuntimeAnimatorController* controller = m_Controller;
+    const kinetra::ControllerConstant* layers = controller != nullptr ? controller->GetControllerConstant() : nullptr;
+    for (uint32_t i = 0; layers != nullptr && i < layers->m_LayerArray.count; ++i)
+    {
+        const kinetra::LayerConstant* layer = layers->m_LayerArray[i].Get();
+        m_BoundSet->defaults->layerRootMotion.push_back(layer == nullptr || LayerTakesRootMotion(*layer, set.avatar));
+        kinetra::ValueArrayMask* mask = kinetra::AllocValueArrayMask(*memory.valueConstant, set.allocator);
+        if (mask != nullptr && (layer == nullptr || !FillLayerValueMask(*layer, *memory.valueConstant, *mask)))
+        {
+            kinetra::FreeValueArrayMask(mask, set.allocator);
+            mask = nullptr;
+        }
+        memory.layerMasks.push_back(mask);
+    }
 }
 
 void Animator::FreeBoundSet()
@@ -351,6 +368,9 @@ void Animator::FreeBoundSet()
     memory.defaultValues = nullptr;
     memory.valueConstant = nullptr;
     memory.written = kinetra::BoundValueArray();
+    for (kinetra::ValueArrayMask* mask : memory.layerMasks)
+        kinetra::FreeValueArrayMask(mask, allocator);
+    memory.layerMasks.clear();
     DestroyAnimatorBoundSet(m_BoundSet);
     m_BoundSet = nullptr;
     if (m_OwnsClipSet)
@@ -400,7 +420,15 @@ void Animator::CreateControllerGraph()
             PlayOwnController();
         if (AnimationLayerMixerPlayable* layers = m_ControllerPlayable->GetLayerMixer())
             for (unsigned i = 0; i < unsigned(layers->GetInputCount()); ++i)
-                layers->GetLayer(i)->flags = m_ClipSet != nullptr && m_ClipSet->hasRootMotion ? 1 : 0;
+            {
+                AnimationLayerRecord& layer = *layers->GetLayer(i);
+                const dynamic_array<uint8_t>* flags = m_BoundSet != nullptr && m_BoundSet->defaults != nullptr
+                                                          ? &m_BoundSet->defaults->layerRootMotion
+                                                          : nullptr;
+                layer.flags = flags != nullptr && i < flags->size() ? (*flags)[i] : 1;
+                const dynamic_array<kinetra::ValueArrayMask*>& masks = m_EvaluationSet.memory.layerMasks;
+                layer.valueMask = i < masks.size() ? masks[i] : nullptr;
+            }
     }
     FillBindingConstant();
     if (m_CurrentRoot != nullptr)
@@ -408,6 +436,9 @@ void Animator::CreateControllerGraph()
         BindingWalk();
         if (m_ControllerPlayables.empty())
             CollectControllerPlayables();
+        // The controller's state-machine behaviours, for the messages.
+        if (auto* root = dynamic_cast<AnimationPlayable*>(m_CurrentRoot))
+            root->CreateBehaviours(this);
     }
 }
 

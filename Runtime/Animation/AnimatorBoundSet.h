@@ -20,6 +20,8 @@ struct AnimatorDefaultValues
     kinetra::BoundValueArray values;
     // Per skeleton node {position, rotation, scale} value indexes, -1 none.
     dynamic_array<int32_t> nodeValueMap{MemLabel::Animation};
+    // Per controller layer, whether it carries the root motion.
+    dynamic_array<uint8_t> layerRootMotion{MemLabel::Animation};
     const kinetra::AvatarConstant* avatar = nullptr;
 };
 

@@ -8,8 +8,14 @@
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Kinetra/Blob/BlobBuilder.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Objects/Lifecycle/CloneObject.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 
 namespace
 {
@@ -49,10 +55,83 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     Rebuild();
 }
 
+void AnimatorControllerPlayable::FreeControllerMemoryBlock()
+{
+    if (m_MemorySize != 0)
+    {
+        if (m_MemoryAllocator != nullptr)
+            m_MemoryAllocator->Deallocate(m_ControllerMemory);
+    }
+    else
+        kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    m_ControllerMemory = nullptr;
+    m_MemorySize = 0;
+    m_MemoryAllocator = nullptr;
+}
+
+void AnimatorControllerPlayable::CompactMemory(kinetra::memory::Allocator& allocator)
+{
+    if (m_ControllerMemory == nullptr || m_MemorySize != 0)
+        return;
+    dynamic_array<uint8_t> blob(MemLabel::TempAlloc);
+    if (!kinetra::BuildBlob(*m_ControllerMemory, kinetra::NativeByteOrder(), false, blob) || blob.empty())
+        return;
+    void* block = allocator.Allocate(blob.size(), 16);
+    if (block == nullptr)
+        return;
+    std::memcpy(block, blob.data(), blob.size());
+    kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    m_ControllerMemory = static_cast<kinetra::ControllerMemory*>(block);
+    m_MemorySize = blob.size();
+    m_MemoryAllocator = &allocator;
+}
+
+void AnimatorControllerPlayable::RestoreMemory(const dynamic_array<uint8_t>& source,
+                                               kinetra::memory::Allocator& allocator)
+{
+    if (m_ControllerMemory == nullptr || source.size() < sizeof(kinetra::ControllerMemory))
+        return;
+    if (m_MemorySize == 0 || source.size() > m_MemorySize || m_MemoryAllocator != &allocator)
+    {
+        void* block = allocator.Allocate(source.size(), 16);
+        if (block == nullptr)
+            return;
+        FreeControllerMemoryBlock();
+        m_ControllerMemory = static_cast<kinetra::ControllerMemory*>(block);
+        m_MemorySize = source.size();
+        m_MemoryAllocator = &allocator;
+    }
+    // The copy is relocatable: it works where it lands.
+    std::memcpy(static_cast<void*>(m_ControllerMemory), source.data(), source.size());
+    // Held: the recorder drives it until playback stops.
+    m_ControllerMemory->m_InPlayback = true;
+    // The state machines wire their states again from the restored memory.
+    for (uint32_t i = 0; i < m_StateTableCount; ++i)
+        for (uint32_t j = 0; j < m_StateTables[i].count; ++j)
+        {
+            auto* mixer = static_cast<AnimationPlayable*>(m_StateTables[i].mixers[j]);
+            if (mixer == nullptr)
+                continue;
+            for (int port = mixer->GetInputCount() - 1; port >= 0; --port)
+                if (AnimationPlayable* input = mixer->GetAnimationInput(port))
+                {
+                    DisconnectAnimationPlayable(mixer, port);
+                    ReleaseAnimationTree(input);
+                    input->Teardown(m_Allocator);
+                }
+        }
+}
+
+void AnimatorControllerPlayable::SetHold(bool hold)
+{
+    if (m_ControllerMemory != nullptr)
+        m_ControllerMemory->m_InPlayback = hold;
+}
+
 void AnimatorControllerPlayable::ReleaseMemory()
 {
     kinetra::FreeControllerInput(m_ControllerInput, m_Allocator);
-    kinetra::FreeControllerMemory(m_ControllerMemory, m_Allocator);
+    FreeControllerMemoryBlock();
     kinetra::FreeControllerWorkspace(m_Workspace, m_Allocator);
     m_ControllerInput = nullptr;
     m_ControllerMemory = nullptr;
@@ -239,6 +318,7 @@ void AnimatorControllerPlayable::Update(float deltaTime)
         input.firstEval = m_ControllerMemory->m_FirstEval;
         input.layerIndex = layerIndex;
         input.graph = this;
+        input.sender = PrepareSender();
         kinetra::StateMachineWorkspace& machineWorkspace = *workspace.workspaces[i];
         machineWorkspace.values = constant.m_Values.Get();
         machineWorkspace.triggerResetFlags = workspace.triggerResetFlags;
@@ -333,9 +413,76 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationBindingConstan
         return;
     m_Changed = false;
     layerMixer->ClearChanged();
+    const uint32_t layers = m_Constant != nullptr ? m_Constant->m_LayerArray.count : 0;
     for (int i = 0; i < layerMixer->GetInputCount(); ++i)
         if (AnimationPlayable* layer = layerMixer->GetAnimationInput(i))
+        {
             layer->PrepareEvaluation(constant, layerMixer->GetLayerOutput(size_t(i)));
+            if (uint32_t(i) < layers)
+                layerMixer->GetLayer(unsigned(i))->humanoidMask = &m_Constant->m_LayerArray[uint32_t(i)]->m_BodyMask;
+        }
+}
+
+namespace
+{
+// A state-machine behaviour's script class, when the object is one.
+ScriptingClassPtr BehaviourClassOf(Object* object)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    return behaviour != nullptr ? behaviour->GetClass() : nullptr;
+}
+
+bool IsSharedBetweenAnimators(ScriptingClassPtr klass)
+{
+    ScriptingClassPtr shared = GetCoreScriptingClasses().sharedBetweenAnimatorsAttribute;
+    return klass != nullptr && shared != nullptr && scripting_class_has_attribute(klass, shared);
+}
+} // namespace
+
+void AnimatorControllerPlayable::CreateBehaviours(void* argument)
+{
+    if (m_Controller != nullptr && m_Behaviours.empty() && m_Controller->GetControllerConstant() != nullptr)
+    {
+        const dynamic_array<int32_t>& ids = m_Controller->GetBehaviourIDs();
+        m_Behaviours.reserve(ids.size());
+        m_MessageArgument = argument;
+        for (int32_t id : ids)
+        {
+            Object* object = PPtrToObject(id);
+            ScriptingClassPtr klass = BehaviourClassOf(object);
+            // The states name behaviours by their position in the list, so
+            // one that cannot be used keeps its place as 0.
+            if (klass == nullptr)
+            {
+                m_Behaviours.push_back(0);
+                continue;
+            }
+            // A shared behaviour serves every Animator as it is; any other is
+            // this Animator's own copy.
+            if (IsSharedBetweenAnimators(klass))
+            {
+                m_Behaviours.push_back(id);
+                continue;
+            }
+            Object* clone = CloneObject(object);
+            m_Behaviours.push_back(dynamic_cast<MonoBehaviour*>(clone) != nullptr ? clone->GetInstanceID() : 0);
+            if (clone != nullptr)
+                clone->SetHideFlags(kBehaviourCopyHideFlags);
+        }
+    }
+    AnimationPlayable::CreateBehaviours(argument);
+}
+
+void AnimatorControllerPlayable::DestroyBehaviours()
+{
+    for (int32_t id : m_Behaviours)
+    {
+        Object* object = PPtrToObject(id);
+        if (object != nullptr && !IsSharedBetweenAnimators(BehaviourClassOf(object)))
+            DestroyObjectImmediateChecked(object, false);
+    }
+    m_Behaviours.clear();
+    AnimationPlayable::DestroyBehaviours();
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list)

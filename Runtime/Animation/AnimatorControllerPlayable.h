@@ -12,6 +12,9 @@
 
 class RuntimeAnimatorController;
 
+// The hide flags of a behaviour copy made for one controller playable.
+constexpr uint32_t kBehaviourCopyHideFlags = 61;
+
 // Results of parameter access.
 enum AnimatorParameterStatus : int32_t
 {
@@ -36,7 +39,17 @@ struct AnimatorStateInfo
     bool loop = false;
 };
 
-class AnimatorControllerPlayable final : public AnimationPlayable, public kinetra::StatePlayableGraph
+// Which state a layer's pending message set refers to.
+enum StateMessageSide : int32_t
+{
+    kStateMessagesOfCurrent = 0,
+    kStateMessagesOfNext = 1,
+};
+
+class AnimatorControllerPlayable final : public AnimationPlayable,
+                                         public kinetra::StatePlayableGraph,
+                                         public kinetra::IStateMachineBehaviourSender,
+                                         public kinetra::BehaviourScripts
 {
 public:
     AnimatorControllerPlayable();
@@ -48,10 +61,21 @@ public:
     void Update(float deltaTime);
     void AdvanceEvaluationState();
     bool IsControllerValid() const { return m_ControllerMemory != nullptr; }
+    bool IsControllerValid() override { return m_ControllerMemory != nullptr; }
     kinetra::ControllerMemory* GetControllerMemory() const { return m_ControllerMemory; }
     kinetra::ControllerInput* GetControllerInput() const { return m_ControllerInput; }
     kinetra::ControllerWorkspace* GetWorkspace() const { return m_Workspace; }
     const kinetra::ControllerConstant* GetConstant() const { return m_Constant; }
+    // The controller memory as one relocatable block from `allocator`, for
+    // the recorder to copy frames into; nothing when it already is one.
+    void CompactMemory(kinetra::memory::Allocator& allocator);
+    size_t GetMemorySize() const { return m_MemorySize; }
+    // A recorded memory copied in (in place when it fits), the memory held
+    // so that the frame's clock does not advance it, and the states' trees
+    // dropped for the state machines to wire again.
+    void RestoreMemory(const dynamic_array<uint8_t>& source, kinetra::memory::Allocator& allocator);
+    void SetHold(bool hold);
+    bool IsHeld() const { return m_ControllerMemory != nullptr && m_ControllerMemory->m_InPlayback; }
     AnimationLayerMixerPlayable* GetLayerMixer() const;
 
     // Playable and AnimationPlayable operations.
@@ -63,6 +87,12 @@ public:
     void CollectAnimationClips(dynamic_array<AnimationClip*>& clips) override;
     void PrepareEvaluation(const AnimationBindingConstant* constant, EvaluationOutput* layerOutput) override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& list) override;
+    // The controller's state-machine behaviours for this playable: shared
+    // ones as they are, every other one copied (the copy hidden), once.
+    void CreateBehaviours(void* argument) override;
+    // The copies destroyed at once; shared behaviours stay.
+    void DestroyBehaviours() override;
+    void* GetMessageArgument() const { return m_MessageArgument; }
     void ReleaseEvaluationMemory() override;
     void RegisterAssetUsers(void* userList) override;
     Object* GetAsset() const override;
@@ -79,6 +109,18 @@ public:
     int32_t SetTrigger(uint32_t id);
     bool HasBehaviourInstances() const { return !m_Behaviours.empty(); }
     const dynamic_array<int32_t>& GetBehaviourInstances() const { return m_Behaviours; }
+    // The behaviours of a layer's current or next state receive the
+    // messages of that side's last step that are also in `mask`; true when
+    // any method ran without an exception.
+    bool SendStateMessages(int32_t layer, StateMessageSide side, uint32_t mask);
+
+    // The evaluation core's view of the behaviours and their scripts.
+    bool HasBehaviours() override { return HasBehaviourInstances(); }
+    kinetra::BehaviourList GetBehaviours() override;
+    kinetra::BehaviourDescription GetBehaviourDescription() override;
+    bool IsReady(int32_t instanceID) override;
+    int32_t GetMethodParameterCount(int32_t instanceID, int32_t slot) override;
+    bool Invoke(int32_t instanceID, const kinetra::BehaviourCall& call, std::string& exception) override;
 
     // Layers and states.
     int32_t GetLayerCount() const;
@@ -112,9 +154,12 @@ private:
         uint32_t count = 0;
     };
     void ReleaseMemory();
+    void FreeControllerMemoryBlock();
     void BuildGraph();
     void FreeStateTables();
     void ResolveClips();
+    // The sender's script objects, current for the next message.
+    kinetra::BehaviourSender* PrepareSender();
     // A parameter's slot, or a status other than done.
     int32_t FindParameter(uint32_t id, bool setting, const kinetra::ValueConstant** slot) const;
     // A node made for the state machines, bound at once when the tree is.
@@ -126,7 +171,13 @@ private:
     kinetra::ControllerInput* m_ControllerInput = nullptr;
     kinetra::ControllerMemory* m_ControllerMemory = nullptr;
     kinetra::ControllerWorkspace* m_Workspace = nullptr;
+    // Not 0 when the memory is a compact block of this size from
+    // m_MemoryAllocator.
+    size_t m_MemorySize = 0;
+    kinetra::memory::Allocator* m_MemoryAllocator = nullptr;
     dynamic_array<int32_t> m_Behaviours{MemLabel::DynamicArray};
+    void* m_MessageArgument = nullptr;
+    kinetra::BehaviourSender m_Sender;
     StateTable* m_StateTables = nullptr;
     uint32_t m_StateTableCount = 0;
     dynamic_array<kinetra::StateClip> m_Clips{MemLabel::Animation};

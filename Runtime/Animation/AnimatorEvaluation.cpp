@@ -17,6 +17,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
 #include "Runtime/Kinetra/Avatar/AvatarEvaluation.h"
+#include "Runtime/Objects/AnimatorMoveMessage.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -207,7 +208,7 @@ void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, b
                     for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
                         if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
                             if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
-                                wanted = wanted || (constant->m_BuilderWords[0] & 1) != 0;
+                                wanted = wanted || constant->m_IKPass;
                     if (wanted)
                         animator->RunIKPass(layer);
                     animator->m_EvaluationSet.output.ikPass = false;
@@ -308,10 +309,7 @@ void Animator::EvaluatePose()
     // Values nothing wrote keep their defaults.
     if (set.memory.defaultValues != nullptr)
     {
-        kinetra::ValueArrayMask& mask = *output->mask;
-        kinetra::InvertValueArrayMask(mask);
-        kinetra::CopyValueArrayMasked(*set.memory.defaultValues, *output->values, mask);
-        kinetra::InvertValueArrayMask(mask);
+        kinetra::CopyValueArrayUnmasked(*set.memory.defaultValues, *output->values, *output->mask);
     }
     CopyValueArrayToBoundValues(*output->values, set.memory.written);
 
@@ -337,7 +335,9 @@ void Animator::EvaluatePose()
     }
     if (human || generic || clipMotion)
     {
-        const Vector3f scaled(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
+        // A human's motion is in units of its human scale.
+        const float h = human ? HumanScaleOf(set.avatar) : 1.0f;
+        const Vector3f scaled(record.linear.x * s.x * h, record.linear.y * s.y * h, record.linear.z * s.z * h);
         m_DeltaPosition = RotateVectorByQuat(q, scaled * dt);
         m_DeltaRotation = QuaternionOfRotationVector(record.angular * dt);
         m_Velocity = RotateVectorByQuat(q, scaled);
@@ -434,7 +434,9 @@ void Animator::CorrectMotionTowardsTarget(float d)
     RootMotionRecord& record = *output->motion;
     const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
     const Vector3f p = set.initialized ? set.workspace.rootPosition : Vector3f(0, 0, 0);
-    const Vector3f s = set.workspace.rootScale;
+    // The record is in units of the human scale.
+    const float h = HumanScaleOf(set.avatar);
+    const Vector3f s = set.workspace.rootScale * h;
     const Vector3f local(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
     Vector3f move = RotateVectorByQuat(q, local * dt);
     Quaternionf next = NormalizeForWrite(q * QuaternionOfRotationVector(record.angular * dt));
@@ -447,8 +449,7 @@ void Animator::CorrectMotionTowardsTarget(float d)
     {
         const kinetra::HumanPose& pose = *output->humanPose;
         const kinetra::xform& x = target == 1 ? pose.m_RootX : pose.m_GoalArray[target - 2].m_X;
-        const float h = HumanScaleOf(set.avatar);
-        offset = Vector3f(x.t.x * h * s.x, x.t.y * h * s.y, x.t.z * h * s.z);
+        offset = Vector3f(x.t.x * s.x, x.t.y * s.y, x.t.z * s.z);
         partRotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
     const float turn = d * m_MatchRotationWeight;
@@ -493,18 +494,31 @@ void Animator::EvaluateHumanPose()
     input.m_DeltaTime = set.input.deltaTime;
     input.m_LinearVelocityBlending = m_LinearVelocityBlending;
     input.m_FootIKActive = set.input.controllerFootFlag;
+    input.m_FootStabilization = m_StabilizeFeet;
     // The Animator's transform carries the root motion, and the skeleton is
     // written below it: the core works in the avatar's own space, where the
-    // avatar stays at the origin.
+    // avatar stays at the origin. It is given the frame's motion (in the
+    // avatar's frame, in units of the human scale) for its pivot and its
+    // prediction of where the avatar goes, which the feet follow, but does
+    // not move the avatar by it.
     human.memory->m_AvatarX = kinetra::xform();
-    if (human.output->m_Motion != nullptr)
-        *human.output->m_Motion = kinetra::RootMotionFrame();
+    if (kinetra::RootMotionFrame* motion = human.output->m_Motion)
+    {
+        const EvaluationOutput* evaluated = set.memory.output;
+        const RootMotionRecord* record = evaluated != nullptr ? evaluated->motion : nullptr;
+        *motion = record != nullptr ? record->human : kinetra::RootMotionFrame();
+        motion->deltaTime = record != nullptr ? record->deltaTime : 0.0f;
+        motion->velocity = record != nullptr ? kinetra::float4{record->linear.x, record->linear.y, record->linear.z, 0}
+                                             : kinetra::float4();
+        motion->angularVelocity = record != nullptr
+                                      ? kinetra::float4{record->angular.x, record->angular.y, record->angular.z, 0}
+                                      : kinetra::float4();
+    }
     // One human pose serves as the body pose unless several controller
     // layers blend.
     bool singlePose = set.input.singleHumanPose || m_Controller.IsNull() || m_ControllerPlayable == nullptr ||
                       !m_ControllerPlayable->IsControllerValid() || m_ControllerPlayable->GetLayerCount() == 1;
     kinetra::ComputeAvatarX(avatar, input, *human.memory, *human.workspace, *human.output);
-    kinetra::ApplyAvatarMotion(avatar, input, *human.output, *human.memory, *human.workspace);
     kinetra::RetargetAvatar(avatar, input, *human.output, *human.memory, *human.workspace, singlePose);
 }
 
@@ -541,12 +555,20 @@ void Animator::WriteHumanSkeleton()
 bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
                          float rotationWeight)
 {
-    HumanEvaluationRecords& human = m_EvaluationSet.human;
-    if ((m_PhaseFlags & kPhaseIK) == 0 || goal < 0 || goal >= kinetra::kHumanGoalCount || human.output == nullptr ||
-        human.output->m_Pose == nullptr)
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr || goal < 0 || goal >= kinetra::kHumanGoalCount)
         return false;
-    // From world space into the space of the Animator's transform, the
-    // avatar's space.
+    kinetra::HumanGoal& target = pose->m_GoalArray[goal];
+    WorldToAvatar(position, rotation, target.m_X);
+    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
+    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    return true;
+}
+
+// From world space into the avatar's space, the space of the Animator's
+// transform.
+void Animator::WorldToAvatar(const Vector3f& position, const Quaternionf& rotation, kinetra::xform& out) const
+{
     Transform& own = TransformOf(*this);
     Vector3f rootPosition;
     Quaternionf rootRotation;
@@ -554,11 +576,41 @@ bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& 
     const Quaternionf inverse = Inverse(NormalizeForWrite(rootRotation));
     const Vector3f local = RotateVectorByQuat(inverse, position - rootPosition);
     const Quaternionf localRotation = NormalizeForWrite(inverse * rotation);
-    kinetra::HumanGoal& target = human.output->m_Pose->m_GoalArray[goal];
-    target.m_X.t = kinetra::float4{local.x, local.y, local.z, 0};
-    target.m_X.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
-    target.m_WeightT = std::clamp(positionWeight, 0.0f, 1.0f);
-    target.m_WeightR = std::clamp(rotationWeight, 0.0f, 1.0f);
+    out.t = kinetra::float4{local.x, local.y, local.z, 0};
+    out.q = kinetra::float4{localRotation.x, localRotation.y, localRotation.z, localRotation.w};
+}
+
+kinetra::HumanPose* Animator::PoseOfIKPass()
+{
+    HumanEvaluationRecords& human = m_EvaluationSet.human;
+    if ((m_PhaseFlags & kPhaseIK) == 0 || human.output == nullptr)
+        return nullptr;
+    return human.output->m_Pose;
+}
+
+bool Animator::SetLookAt(const Vector3f& position, float clampWeight, float bodyWeight, float headWeight,
+                         float eyesWeight)
+{
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr)
+        return false;
+    kinetra::xform target;
+    WorldToAvatar(position, Quaternionf(0, 0, 0, 1), target);
+    pose->m_LookAtPosition = target.t;
+    auto unit = [](float w) { return std::clamp(w, 0.0f, 1.0f); };
+    pose->m_LookAtWeight = kinetra::float4{unit(clampWeight), unit(bodyWeight), unit(headWeight), unit(eyesWeight)};
+    return true;
+}
+
+bool Animator::SetIKHint(int goal, const Vector3f& position, float weight)
+{
+    kinetra::HumanPose* pose = PoseOfIKPass();
+    if (pose == nullptr || goal < 0 || goal >= kinetra::kHumanGoalCount)
+        return false;
+    kinetra::xform hint;
+    WorldToAvatar(position, Quaternionf(0, 0, 0, 1), hint);
+    pose->m_GoalArray[goal].m_HintT = hint.t;
+    pose->m_GoalArray[goal].m_HintWeightT = std::clamp(weight, 0.0f, 1.0f);
     return true;
 }
 
@@ -695,16 +747,35 @@ void Animator::FirePendingClipEvents()
     }
 }
 
-bool Animator::DispatchBehaviourMessages(uint32_t)
+bool Animator::DispatchBehaviourMessages(uint32_t mask)
 {
-    // State-machine behaviours come from the controller asset; no
-    // controller of the player lists any.
     if (m_CurrentRoot == nullptr)
         return false;
+    // A script may rebind the Animator or change its controllers: the walk
+    // goes over the list as it was and stops once the Animator is unbound.
+    dynamic_array<AnimatorControllerPlayable*> controllers(MemLabel::TempAlloc);
+    controllers.assign(m_ControllerPlayables.begin(), m_ControllerPlayables.end());
     bool any = false;
-    for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
-        any = any || controller->HasBehaviourInstances();
-    return false;
+    for (AnimatorControllerPlayable* controller : controllers)
+    {
+        auto stillHere = [&]
+        {
+            return IsBound() && std::find(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), controller) !=
+                                    m_ControllerPlayables.end();
+        };
+        if (!stillHere() || !controller->HasBehaviourInstances() || !controller->IsControllerValid() ||
+            controller->GetControllerMemory()->m_FirstEval == 0)
+            continue;
+        const int32_t layers = controller->GetLayerCount();
+        for (int32_t layer = 0; layer < layers; ++layer)
+            for (StateMessageSide side : {kStateMessagesOfCurrent, kStateMessagesOfNext})
+            {
+                if (!stillHere() || !controller->IsControllerValid())
+                    break;
+                any = controller->SendStateMessages(layer, side, mask) || any;
+            }
+    }
+    return any;
 }
 
 void Animator::ApplyRootMotionPhase()
@@ -751,13 +822,7 @@ void Animator::ApplyBuiltinRootMotion()
     const AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
     const bool initialized = m_EvaluationSet.initialized;
     const Quaternionf rotation = initialized ? NormalizeForWrite(workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
-    struct
-    {
-        Vector3f deltaPosition;
-        Quaternionf rotation;
-        float gravityWeight;
-        bool handled;
-    } record{m_DeltaPosition, rotation, 0.0f, false};
+    AnimatorMoveMessage record{m_DeltaPosition, rotation, 0.0f, false};
     if (m_EvaluationSet.memory.output != nullptr && m_EvaluationSet.memory.output->motion != nullptr)
         record.gravityWeight = m_EvaluationSet.memory.output->motion->gravityWeight;
     MessageData data;
@@ -802,11 +867,27 @@ void Animator::PlayBackAt(float time)
         m_LastPlaybackTime = 0;
         return;
     }
+    // The controller's memory becomes one block the frames are copied into.
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->CompactMemory(m_ControllerAllocator);
     m_LastPlaybackTime = time;
     if (frame.workspace->size() == sizeof(AvatarPoseWorkspace))
         std::memcpy(static_cast<void*>(&m_EvaluationSet.workspace), frame.workspace->data(),
                     sizeof(AvatarPoseWorkspace));
     m_PendingPlaybackDelta = time - frame.time;
+    if (m_ControllerPlayable != nullptr && frame.controller != nullptr)
+        m_ControllerPlayable->RestoreMemory(*frame.controller, m_ControllerAllocator);
+}
+
+void Animator::SetRecorderMode(int32_t mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    // Leaving playback lets the controller's clock move it again.
+    if (mode != 1 && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->SetHold(false);
+    m_RecorderMode = mode;
+    m_PendingPlaybackDelta = 0;
 }
 
 void Animator::OnVisibilityChanged(bool visible)

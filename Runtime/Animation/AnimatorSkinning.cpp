@@ -5,6 +5,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Text/FormatString.h"
 
 namespace
@@ -87,7 +89,7 @@ JobFence& GetAnimatorFence(Animator& animator)
     return animator.GetJobFence();
 }
 
-void SkinPoseJob(SkinPoseJobRecord& record)
+void ComputeSkinPose(const SkinPoseJobRecord& record)
 {
     const AvatarEvaluationSet& set = record.animator->GetEvaluationSet();
     const dynamic_array<Matrix4x4f>* pose = nullptr;
@@ -121,13 +123,24 @@ void SkinPoseJob(SkinPoseJobRecord& record)
         return;
     }
     const Matrix4x4f inverseRoot = InverseRootMatrix(node(record.rootNodeIndex));
+    const dynamic_array<Matrix4x4f>* bindPoses =
+        record.sharedMeshData != nullptr ? &record.sharedMeshData->m_BindPose : nullptr;
     for (int32_t i = 0; i < record.boneCount; ++i)
     {
         Matrix4x4f relative;
         MultiplyMatrices3x4(inverseRoot, node(record.boneNodeIndices[i]), relative);
-        if (record.bindPoses != nullptr)
-            MultiplyMatrices3x4(relative, record.bindPoses[i], record.output[i]);
+        if (bindPoses != nullptr && size_t(i) < bindPoses->size())
+            MultiplyMatrices3x4(relative, (*bindPoses)[size_t(i)], record.output[i]);
         else
             record.output[i] = relative;
     }
+}
+
+void SkinPoseJob(void* pointer)
+{
+    auto* record = static_cast<SkinPoseJobRecord*>(pointer);
+    ComputeSkinPose(*record);
+    if (record->sharedMeshData != nullptr)
+        record->sharedMeshData->Release(MemLabel::VertexData);
+    KOVEX_DELETE(record, MemLabel::TempJobAlloc);
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Objects/AnimationBindingInterface.h"
 
 class Animator;
 
@@ -15,17 +16,8 @@ class Animator;
 bool GetSkeletonNodeIndices(Animator& animator, const uint32_t* hashes, int count, uint16_t* indices);
 JobFence& GetAnimatorFence(Animator& animator);
 
-struct SkinPoseJobRecord
-{
-    Animator* animator = nullptr;
-    const int32_t* boneNodeIndices = nullptr;
-    int32_t rootNodeIndex = 0;
-    int32_t boneCount = 0;
-    // One bind pose per bone; null when none are wanted.
-    const Matrix4x4f* bindPoses = nullptr;
-    uint8_t globalPose = 0;
-    Matrix4x4f* output = nullptr;
-};
-
-// Fills the record's output; the caller owns the record.
-void SkinPoseJob(SkinPoseJobRecord& record);
+// Fills the record's output; the caller keeps the record.
+void ComputeSkinPose(const SkinPoseJobRecord& record);
+// The skin pose job: ComputeSkinPose, then the record's shared mesh data
+// reference and the record itself are released.
+void SkinPoseJob(void* record);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Kinetra/StateMachine/BehaviourSender.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/UserList.h"
 
@@ -36,6 +37,9 @@ public:
     virtual const ClipBindingSet* GetAnimationSetBindings() const = 0;
     virtual const dynamic_array<int32_t>& GetAnimationClipIDs() const = 0;
     virtual const dynamic_array<int32_t>& GetBehaviourIDs() const { return m_NoBehaviours; }
+    // Which of those behaviours each state and sub-machine of a layer has:
+    // ranges of positions in GetBehaviourIDs.
+    virtual kinetra::BehaviourDescription GetStateBehaviours() const { return {}; }
 
     UserList& GetUserList() { return m_UserList; }
 

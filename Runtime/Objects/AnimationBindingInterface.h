@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Objects/PPtr.h"
 
+class Animator;
 class Object;
+class SharedMeshData;
 class IAnimationBinding;
 
 // What one curve of a clip's compiled form animates: the transform path
@@ -75,13 +79,39 @@ protected:
     ~IAnimationBinding() = default;
 };
 
+// What a skinned mesh hands the skin pose job (GetSkinPoseHook) to get the
+// matrices of its bones from an Animator whose hierarchy is stripped. The
+// mesh allocates it under TempJobAlloc and takes a reference on its shared
+// mesh data; the job releases both.
+struct SkinPoseJobRecord
+{
+    Animator* animator = nullptr;
+    // Per bone its node in the Animator's avatar skeleton.
+    const int32_t* boneNodeIndices = nullptr;
+    int32_t rootNodeIndex = 0;
+    int32_t boneCount = 0;
+    // The bind poses, one per bone; null when none are wanted.
+    SharedMeshData* sharedMeshData = nullptr;
+    // Each bone's global matrix as it is, not relative to the root.
+    uint8_t globalPose = 0;
+    Matrix4x4f* output = nullptr;
+};
+
 class IAnimation
 {
 public:
+    // The avatar skeleton nodes of a skinned mesh's bones, by path hash:
+    // false for an Animator that keeps its transform hierarchy, and (with an
+    // error) when a bone is not in the avatar skeleton.
+    virtual bool GetSkeletonNodeIndices(Animator& animator, const uint32_t* hashes, int count, uint16_t* indices) = 0;
     // A later registration of the same binding type replaces the earlier.
     virtual void RegisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) = 0;
     // Clears the type only while it still holds this binding.
     virtual void UnregisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) = 0;
+    // The fence of the jobs that read the Animator's pose: a skin pose job
+    // is scheduled after it and takes its place, and the Animator waits for
+    // it before it evaluates or releases its pose again.
+    virtual JobFence& GetAnimatorFence(Animator& animator) = 0;
 
 protected:
     ~IAnimation() = default;

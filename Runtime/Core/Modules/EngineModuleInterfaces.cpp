@@ -7,6 +7,7 @@ IPhysics* g_Physics = nullptr;
 IRaycast* g_Raycast = nullptr;
 IPhysics2D* g_Physics2D = nullptr;
 IAnimation* g_Animation = nullptr;
+SkinPoseJobFunction g_SkinPoseHook = nullptr;
 IAnimationStateNetworkProvider* g_AnimationStateNetworkProvider = nullptr;
 IEnlighten* g_Enlighten = nullptr;
 TextRendering::ITextRendering* g_TextRendering = nullptr;
@@ -31,6 +32,17 @@ KOVEX_MODULE_SLOT(IPhysics, GetIPhysics, SetIPhysics, g_Physics)
 KOVEX_MODULE_SLOT(IRaycast, GetIRaycast, SetIRaycast, g_Raycast)
 KOVEX_MODULE_SLOT(IPhysics2D, GetIPhysics2D, SetIPhysics2D, g_Physics2D)
 KOVEX_MODULE_SLOT(IAnimation, GetIAnimation, SetIAnimation, g_Animation)
+
+SkinPoseJobFunction GetSkinPoseHook()
+{
+    return g_SkinPoseHook;
+}
+
+void SetSkinPoseHook(SkinPoseJobFunction job)
+{
+    g_SkinPoseHook = job;
+}
+
 KOVEX_MODULE_SLOT(IAnimationStateNetworkProvider, GetAnimationStateNetworkProvider, SetAnimationStateNetworkProvider,
                   g_AnimationStateNetworkProvider)
 KOVEX_MODULE_SLOT(IEnlighten, GetIEnlighten, SetIEnlighten, g_Enlighten)

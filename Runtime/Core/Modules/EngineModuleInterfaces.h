@@ -40,6 +40,12 @@ IPhysics2D* GetIPhysics2D();
 void SetIPhysics2D(IPhysics2D* module);
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* module);
+// The job that fills a skinned mesh's bone matrices from an Animator's
+// evaluated skeleton pose (its record is the animation interface's
+// SkinPoseJobRecord); null while the animation module is not started.
+typedef void (*SkinPoseJobFunction)(void* record);
+SkinPoseJobFunction GetSkinPoseHook();
+void SetSkinPoseHook(SkinPoseJobFunction job);
 IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();
 void SetAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
 IEnlighten* GetIEnlighten();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Kinetra/Blob/OffsetPtr.h"
+#include "Runtime/Kinetra/Human/HumanDescription.h"
 #include "Runtime/Kinetra/Math/Float4.h"
 #include "Runtime/Kinetra/Values/ValueArray.h"
 
@@ -285,15 +286,47 @@ struct StateMachineConstant
     }
 };
 
+// One transform a layer's skeleton mask lists, by path hash, with the
+// layer's weight on it.
+struct SkeletonMaskElement
+{
+    uint32_t m_PathHash = 0;
+    float m_Weight = 0;
+
+    template <class V>
+    void VisitBlob(V& v)
+    {
+        v.Value(m_PathHash);
+        v.Value(m_Weight);
+    }
+};
+
+struct SkeletonMask
+{
+    BlobArray<SkeletonMaskElement> m_Data;
+
+    template <class V>
+    void VisitBlob(V& v)
+    {
+        v.Array(m_Data);
+    }
+};
+
 struct LayerConstant
 {
     uint32_t m_StateMachineIndex = 0;
     uint32_t m_MotionSetIndex = 0;
-    // The builder's masks, IK and timing options; not read here.
-    uint32_t m_BuilderWords[7] = {};
+    // The parts of a human pose the layer animates; every part by default.
+    HumanPoseMask m_BodyMask = FullHumanPoseMask();
+    uint32_t m_BuilderWord = 0;
+    // The transforms the layer animates; null or empty for all of them.
+    OffsetPtr<SkeletonMask> m_SkeletonMask;
+    // The builder's binding word; not read here.
+    uint32_t m_Binding = 0;
     uint32_t m_BlendingMode = 0;
     float m_DefaultWeight = 0;
-    uint8_t m_BuilderByte = 0;
+    // Whether the layer has an IK pass ("OnAnimatorIK" with its index).
+    bool m_IKPass = false;
     bool m_SyncedDrivesTiming = false;
 
     template <class V>
@@ -301,11 +334,14 @@ struct LayerConstant
     {
         v.Value(m_StateMachineIndex);
         v.Value(m_MotionSetIndex);
-        for (uint32_t& word : m_BuilderWords)
+        for (uint32_t& word : m_BodyMask.words)
             v.Value(word);
+        v.Value(m_BuilderWord);
+        v.Pointer(m_SkeletonMask);
+        v.Value(m_Binding);
         v.Value(m_BlendingMode);
         v.Value(m_DefaultWeight);
-        v.Value(m_BuilderByte);
+        v.Value(m_IKPass);
         v.Value(m_SyncedDrivesTiming);
     }
 };

@@ -10,8 +10,9 @@ namespace kinetra
 {
 static_assert(offsetof(ControllerConstant, m_StateMachineArray) == 16 && offsetof(ControllerConstant, m_Values) == 32 &&
               offsetof(ControllerConstant, m_DefaultValues) == 40);
-static_assert(offsetof(LayerConstant, m_BlendingMode) == 36 && offsetof(LayerConstant, m_DefaultWeight) == 40 &&
-              offsetof(LayerConstant, m_SyncedDrivesTiming) == 45);
+static_assert(offsetof(LayerConstant, m_BodyMask) == 8 && offsetof(LayerConstant, m_SkeletonMask) == 24 &&
+              offsetof(LayerConstant, m_IKPass) == 44 && offsetof(LayerConstant, m_BlendingMode) == 36 &&
+              offsetof(LayerConstant, m_DefaultWeight) == 40 && offsetof(LayerConstant, m_SyncedDrivesTiming) == 45);
 static_assert(offsetof(StateMachineConstant, m_AnyStateTransitions) == 16 &&
               offsetof(StateMachineConstant, m_SelectorStates) == 32 &&
               offsetof(StateMachineConstant, m_DefaultState) == 48 &&

@@ -246,7 +246,10 @@ void SetRootMotionAngularVelocity(RootMotionFrame& frame, const float4& deltaQ)
         frame.angularVelocity = float4();
         return;
     }
-    const float angle = 2 * FastAsin(std::min(a, 1.0f));
+    // The library arcsine: the polynomial's error is small in absolute
+    // terms but about 1 % of a frame's small turn, which adds up frame by
+    // frame in a turning walk.
+    const float angle = 2 * std::asin(std::min(a, 1.0f));
     const float k = angle / (a * frame.deltaTime);
     frame.angularVelocity = {q.x * k, q.y * k, q.z * k, 0};
 }

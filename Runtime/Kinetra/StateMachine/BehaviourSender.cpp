@@ -65,7 +65,6 @@ bool SendBehaviourMessage(BehaviourSender& sender, BehaviourCall& call, uint32_t
     IStateMachineBehaviourSender* controller = sender.controllerInterface;
     if (controller == nullptr || sender.scripts == nullptr)
         return false;
-    const BehaviourList behaviours = controller->GetBehaviours();
     const BehaviourDescription description = controller->GetBehaviourDescription();
     const BehaviourRange range = FindBehaviourRange(description, key, layer);
     bool anyRan = false;
@@ -73,6 +72,8 @@ bool SendBehaviourMessage(BehaviourSender& sender, BehaviourCall& call, uint32_t
     {
         if (!controller->IsControllerValid())
             break;
+        // A method may have changed the list: it is read again for each.
+        const BehaviourList behaviours = controller->GetBehaviours();
         const uint64_t position = uint64_t(range.first) + i;
         if (position >= description.indexCount)
             break;

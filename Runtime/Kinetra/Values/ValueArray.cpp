@@ -332,13 +332,16 @@ void FillValueArrayWeight(ValueArrayWeight& weights, float value)
     FillFlags(weights.m_ScaleValues.Get(), weights.m_ScaleCount, value);
 }
 
-void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+namespace
+{
+template <bool kWhereSet>
+void CopyWhere(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
 {
     auto copy = [](const auto* s, uint32_t sn, auto* d, uint32_t dn, const uint8_t* m, uint32_t mn)
     {
         const uint32_t n = Min3(sn, dn, mn);
         for (uint32_t i = 0; i < n; ++i)
-            if (m[i] != 0)
+            if ((m[i] != 0) == kWhereSet)
                 d[i] = s[i];
     };
     copy(source.m_IntValues.Get(), source.m_IntCount, destination.m_IntValues.Get(), destination.m_IntCount,
@@ -351,6 +354,17 @@ void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, con
          destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), mask.m_QuaternionCount);
     copy(source.m_ScaleValues.Get(), source.m_ScaleCount, destination.m_ScaleValues.Get(), destination.m_ScaleCount,
          mask.m_ScaleValues.Get(), mask.m_ScaleCount);
+}
+} // namespace
+
+void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+{
+    CopyWhere<true>(source, destination, mask);
+}
+
+void CopyValueArrayUnmasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+{
+    CopyWhere<false>(source, destination, mask);
 }
 
 namespace

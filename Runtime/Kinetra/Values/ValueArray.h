@@ -95,6 +95,8 @@ void FillValueArrayWeight(ValueArrayWeight& weights, float value);
 
 // Copy and blend.
 void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
+// The values the mask does not flag.
+void CopyValueArrayUnmasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
 void AccumulateValueArray(ValueArray& output, ValueArrayWeight& weights, ValueArrayMask& outputMask,
                           const ValueArray& input, const ValueArrayMask& inputMask, float weight);
 void FinishValueArrayBlend(ValueArray& output, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,

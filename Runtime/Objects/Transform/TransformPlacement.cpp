@@ -518,8 +518,9 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 {
-    if (Magnitude(rotation - m_LocalRotation) > kDeferredEpsilon &&
-        Magnitude(rotation + m_LocalRotation) > kDeferredEpsilon)
+    // Squared lengths: the same test without two square roots per write.
+    if (SqrMagnitude(rotation - m_LocalRotation) > kDeferredEpsilon * kDeferredEpsilon &&
+        SqrMagnitude(rotation + m_LocalRotation) > kDeferredEpsilon * kDeferredEpsilon)
     {
         m_LocalRotation = rotation;
         AddPendingChanges(kRotationChanged);

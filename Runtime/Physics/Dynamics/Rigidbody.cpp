@@ -13,6 +13,7 @@
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/RigidbodyAnimatorMove.h"
 #include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -56,6 +57,7 @@ void Rigidbody::RegisterMessages()
 {
     GetMessageHandler().RegisterMessageCallback(kClassID, kOnTransformChanged, &OnRigidbodyTransformChanged,
                                                 kMessageDataInt);
+    RegisterRigidbodyAnimatorMove();
 }
 
 void Rigidbody::CheckConsistency()

@@ -11,6 +11,10 @@
 #include "Runtime/Animation/AnimatorHashes.h"
 #include "Runtime/Animation/AnimatorSkinning.h"
 #include "Runtime/Animation/TransformBinding.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -154,18 +158,19 @@ TEST_F(AvatarFixture, SkinPoseJobOfTheDefaultPoseMatchesTheReference)
     Animator* animator = StrippedAnimator();
     ASSERT_TRUE(animator->IsInitialized());
     const int32_t bones[] = {1, 2};
-    Matrix4x4f bind[2];
-    bind[0].SetTRS(Vector3f(0.5f, 0, 0), About(Vector3f(0, 1, 0), 10), Vector3f(1, 1, 1));
-    bind[1].SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    SharedMeshData* mesh = KOVEX_NEW(SharedMeshData, MemLabel::VertexData)(MemLabel::VertexData);
+    mesh->m_BindPose.resize_initialized(2, Matrix4x4f());
+    mesh->m_BindPose[0].SetTRS(Vector3f(0.5f, 0, 0), About(Vector3f(0, 1, 0), 10), Vector3f(1, 1, 1));
+    mesh->m_BindPose[1].SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     Matrix4x4f output[2];
     SkinPoseJobRecord record;
     record.animator = animator;
     record.boneNodeIndices = bones;
     record.rootNodeIndex = 0;
     record.boneCount = 2;
-    record.bindPoses = bind;
+    record.sharedMeshData = mesh;
     record.output = output;
-    SkinPoseJob(record);
+    ComputeSkinPose(record);
     const Mat inverseRoot = InverseRigid(chain.Global(0));
     const Mat bind0 = Trs(Vector3f(0.5f, 0, 0), About(Vector3f(0, 1, 0), 10), Vector3f(1, 1, 1));
     const Mat bind1 = Trs(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
@@ -174,10 +179,11 @@ TEST_F(AvatarFixture, SkinPoseJobOfTheDefaultPoseMatchesTheReference)
 
     // The global pose unchanged, the bottom row cleared.
     record.globalPose = 1;
-    SkinPoseJob(record);
+    ComputeSkinPose(record);
     Mat global = chain.Global(2);
     global[12] = global[13] = global[14] = 0;
     ExpectMatrix(output[1], global, "global");
+    mesh->Release(MemLabel::VertexData);
 }
 
 TEST_F(AvatarFixture, WithoutAPoseTheJobReportsAndGivesIdentities)
@@ -192,7 +198,7 @@ TEST_F(AvatarFixture, WithoutAPoseTheJobReportsAndGivesIdentities)
     record.boneCount = 1;
     record.output = output;
     LogCapture capture;
-    SkinPoseJob(record);
+    ComputeSkinPose(record);
     EXPECT_TRUE(capture.Contains("no animated pose. thread failure."));
     ExpectMatrix(output[0], Mat{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "identity");
 }
@@ -251,9 +257,48 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
     record.boneNodeIndices = bones;
     record.boneCount = 2;
     record.output = output;
-    SkinPoseJob(record);
+    ComputeSkinPose(record);
     ExpectMatrix(output[0], hip, "hip");
     ExpectMatrix(output[1], knee, "knee");
+
+    // The same through the animation interface, as a skinned mesh does it:
+    // the bones' nodes by path hash, then the hook's job scheduled after the
+    // Animator's fence, which it replaces; the Animator waits for it before
+    // its next evaluation.
+    IAnimation* animation = GetIAnimation();
+    SkinPoseJobFunction hook = GetSkinPoseHook();
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(hook, nullptr);
+    const uint32_t hashes[] = {Crc("Hip"), Crc("Hip/Knee")};
+    uint16_t nodes[2] = {};
+    ASSERT_TRUE(animation->GetSkeletonNodeIndices(*animator, hashes, 2, nodes));
+    EXPECT_EQ(nodes[0], 1);
+    EXPECT_EQ(nodes[1], 2);
+    const int32_t boneNodes[] = {nodes[0], nodes[1]};
+    SharedMeshData* mesh = KOVEX_NEW(SharedMeshData, MemLabel::VertexData)(MemLabel::VertexData);
+    mesh->m_BindPose.resize_initialized(2, Matrix4x4f());
+    mesh->m_BindPose[1].SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    mesh->AddRef();
+    Matrix4x4f scheduled[2];
+    auto* job = KOVEX_NEW(SkinPoseJobRecord, MemLabel::TempJobAlloc)();
+    job->animator = animator;
+    job->boneNodeIndices = boneNodes;
+    job->boneCount = 2;
+    job->sharedMeshData = mesh;
+    job->output = scheduled;
+    JobFence& fence = animation->GetAnimatorFence(*animator);
+    EXPECT_EQ(&fence, &animator->GetJobFence());
+    JobFence next;
+    ScheduleJobDepends(next, hook, job, fence);
+    fence = next;
+    StepFrame(0.0f);
+    EXPECT_TRUE(IsFenceDone(animator->GetJobFence()));
+    ExpectMatrix(scheduled[0], hip, "hip through the interface");
+    ExpectMatrix(scheduled[1], Multiply(knee, Trs(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2))),
+                 "knee with its bind pose through the interface");
+    // The job let go of its reference on the mesh data and of its record.
+    EXPECT_EQ(mesh->GetRefCount(), 1);
+    mesh->Release(MemLabel::VertexData);
     DestroyNodes(root);
     root = MakeNode("Root", nullptr);
     ReleaseAnimationTree(node);

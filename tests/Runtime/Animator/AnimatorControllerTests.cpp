@@ -3,14 +3,20 @@
 // weights, catch-up, and the binding life cycle around it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorParameterStatus.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
@@ -228,6 +234,185 @@ TEST_F(ControllerFixture, UpperLayersWeighTheirMotionSetByTheLayerWeight)
     EXPECT_TRUE(capture.Contains("Invalid Layer Index '-1'"));
 }
 
+TEST_F(ControllerFixture, ParameterStatusesWithATextAreReportedAsWarnings)
+{
+    Build(false);
+    StepFrame(kStep);
+    struct Case
+    {
+        int32_t status;
+        const char* expected; // null: nothing reported
+    };
+    const Case cases[] = {{kParameterDone, nullptr},
+                          {kParameterWrongType, "Parameter type 'Speed' does not match."},
+                          {kParameterMissing, "Parameter 'Speed' does not exist."},
+                          {kParameterNoController, nullptr},
+                          {kParameterDrivenByCurve, "Parameter 'Speed' is controlled by a curve."},
+                          {kParameterNoControllerPlayable, nullptr}};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        ReportParameterStatus(*animator, c.status, "Speed");
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(capture.Empty()) << c.status;
+        }
+        else
+        {
+            EXPECT_EQ(capture.CountExactly(c.expected), 1u) << c.status;
+        }
+    }
+    // As a script's call reaches it: a float set on an integer parameter,
+    // and a name no parameter has.
+    LogCapture capture;
+    const float one = 1;
+    ReportParameterStatus(*animator, animator->GetOwnControllerPlayable()->SetFloat(kCount, &one), "Count");
+    ReportParameterStatus(*animator, animator->SetTrigger(Crc("Jumpp")), "Jumpp");
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Parameter type 'Count' does not match.",
+                                                            "Parameter 'Jumpp' does not exist."}));
+}
+
+TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilPlaybackStops)
+{
+    Build(false);
+    animator->GetRecorder().SetCapacity(8);
+    animator->SetRecorderMode(2);
+    // Idle moves the arm along x at 1 per second; frame i is recorded at
+    // time i x kStep with the state at (i + 1) x kStep.
+    for (int frame = 1; frame <= 5; ++frame)
+        StepFrame(kStep);
+    AvatarPlayback& recorder = animator->GetRecorder();
+    ASSERT_EQ(recorder.GetEndIndex(), 4);
+    EXPECT_FLOAT_EQ(recorder.EndTime(), 4 * kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 5 * kStep, 1e-5f);
+
+    struct Playback
+    {
+        float time;
+        float arm; // the recorded state's time plus what lies past the frame
+    };
+    animator->SetRecorderMode(1);
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    for (const Playback& p : {Playback{2 * kStep, 3 * kStep}, Playback{2 * kStep + 0.05f, 3 * kStep + 0.05f},
+                              Playback{0, kStep}, Playback{9, 5 * kStep + 9 - 4 * kStep}})
+    {
+        animator->PlayBackAt(p.time);
+        EXPECT_FLOAT_EQ(animator->GetLastPlaybackTime(), p.time);
+        EXPECT_TRUE(playable.IsHeld()) << p.time;
+        // The memory was compacted into one block of the recorded size.
+        EXPECT_GT(playable.GetMemorySize(), sizeof(kinetra::ControllerMemory)) << p.time;
+        StepFrame(kStep);
+        EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(p.arm, 2.0f), 1e-4f) << p.time;
+    }
+    // Held, the frame's clock does not move it; parameters still answer.
+    const float held = arm->GetLocalPosition().x;
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, held, 1e-5f);
+    float speed = 0;
+    EXPECT_EQ(playable.GetFloat(kSpeed, &speed), kParameterDone);
+    EXPECT_FLOAT_EQ(speed, 1.0f);
+    // Once playback stops the controller runs on from there.
+    animator->SetRecorderMode(0);
+    EXPECT_FALSE(playable.IsHeld());
+    StepFrame(kStep);
+    EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(held + kStep, 2.0f), 1e-4f);
+}
+
+// Two state-machine behaviour scripts, one shared between Animators.
+struct BehaviourScripts
+{
+    MonoScript* own = nullptr;
+    MonoScript* shared = nullptr;
+};
+
+void BehaviourCtor(TestEngineObject*, const ZarvikMethod*) {}
+
+const BehaviourScripts& DefineBehaviourScripts()
+{
+    static const BehaviourScripts scripts = []
+    {
+        const TestEngineClasses& engine = GetTestEngineClasses();
+        ZarvikImage* image = zarvik::register_image("AnimatorBehaviours.dll");
+        ZarvikClass* sharedAttribute =
+            zarvik_class_from_name(engine.image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
+        ZarvikClass* own = zarvik::ClassDef<TestEngineObject>(image, "", "OwnBehaviour", engine.stateMachineBehaviour)
+                               .method<&BehaviourCtor>(".ctor")
+                               .done();
+        ZarvikClass* shared =
+            zarvik::ClassDef<TestEngineObject>(image, "", "SharedBehaviour", engine.stateMachineBehaviour)
+                .method<&BehaviourCtor>(".ctor")
+                .attribute(sharedAttribute)
+                .done();
+        TestEngineObject::zarvik_class = engine.object;
+        StartTestScripting({"AnimatorBehaviours.dll"});
+        return BehaviourScripts{MonoScript::CreateForClass(own), MonoScript::CreateForClass(shared)};
+    }();
+    return scripts;
+}
+
+MonoBehaviour* NewBehaviour(MonoScript* script)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    behaviour->SetScript(script);
+    return behaviour;
+}
+
+TEST_F(ControllerFixture, EachControllerPlayableGetsItsOwnCopiesOfTheBehavioursButSharesTheShared)
+{
+    const BehaviourScripts& scripts = DefineBehaviourScripts();
+    MonoBehaviour* own = NewBehaviour(scripts.own);
+    MonoBehaviour* shared = NewBehaviour(scripts.shared);
+    // Build with the behaviours listed: the binding makes the instances.
+    root = MakeNode("Root", nullptr);
+    arm = MakeNode("Arm", root);
+    idle = MakeLinearClip("Idle", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+    jump = MakeLinearClip("Jump", {PositionCurve("Arm", {10, 0, 0}, {10, 0, 0}, 2)}, 2, true);
+    wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
+    controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = MakeController(arena, false);
+    controller->SetClips({idle.get(), jump.get(), wave.get()});
+    controller->behaviourIDs = {own->GetInstanceID(), shared->GetInstanceID(), 0};
+    animator = AddAnimator(root, nullptr, controller);
+
+    AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
+    ASSERT_TRUE(playable.HasBehaviourInstances());
+    const dynamic_array<int32_t>& instances = playable.GetBehaviourInstances();
+    // The unresolvable id keeps its place, as 0: states name behaviours by
+    // their position.
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(instances[2], 0);
+    EXPECT_NE(instances[0], own->GetInstanceID());
+    auto* copy = dynamic_cast<MonoBehaviour*>(PPtrToObject(instances[0]));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetClass(), own->GetClass());
+    EXPECT_EQ(copy->GetHideFlags(), kBehaviourCopyHideFlags);
+    EXPECT_EQ(instances[1], shared->GetInstanceID());
+    EXPECT_EQ(playable.GetMessageArgument(), animator);
+    EXPECT_EQ(animator->GetBehaviourInstanceList(), &instances);
+
+    // A rebind keeps the instances; a release destroys the copy only.
+    const int32_t copyID = instances[0];
+    StepFrame(kStep);
+    EXPECT_EQ(playable.GetBehaviourInstances()[0], copyID);
+    animator->ReleaseBindings();
+    EXPECT_FALSE(playable.HasBehaviourInstances());
+    EXPECT_EQ(PPtrToObject(copyID), nullptr);
+    EXPECT_EQ(PPtrToObject(shared->GetInstanceID()), shared);
+    EXPECT_EQ(PPtrToObject(own->GetInstanceID()), own);
+    // Bound again, it makes a new copy.
+    StepFrame(kStep);
+    ASSERT_EQ(playable.GetBehaviourInstances().size(), 3u);
+    EXPECT_NE(playable.GetBehaviourInstances()[0], copyID);
+    EXPECT_NE(PPtrToObject(playable.GetBehaviourInstances()[0]), nullptr);
+
+    DestroyNodes(root);
+    root = nullptr;
+    DestroySingleObject(own);
+    DestroySingleObject(shared);
+}
+
 TEST_F(ControllerFixture, ACullAllAnimatorCatchesUpInTheFrameItIsSeen)
 {
     Build(false, kCullAll, "Arm", true);
@@ -309,4 +494,99 @@ TEST_F(ControllerFixture, AnAnimatorWithoutAvatarAnimatesGenericCurvesAndOwnsAnE
     EXPECT_FALSE(animator->GetBindingConstant().humanoid);
     EXPECT_FALSE(animator->GetBindingConstant().rootMotion);
 }
+// Two override layers of weight 1, each a machine with one state: layer 0
+// moves Arm along x and Leg along y and walks the root forwards at 1 per
+// second, layer 1 holds Arm at (0, 4, 0) and Leg at (0, 0, 6) and walks at
+// 3 per second. Layer 1's skeleton mask decides which of it shows.
+struct LayerMaskCase
+{
+    const char* what;
+    std::vector<std::pair<const char*, float>> mask; // path ("" the root-motion node, id 0), weight
+    bool armFromUpper, legFromUpper, motionFromUpper;
+};
+
+class LayerMasks : public ::testing::TestWithParam<LayerMaskCase>
+{
+};
+
+TEST_P(LayerMasks, TheUpperLayerWritesWhatItsSkeletonMaskListsAndCarriesTheRootMotionWhenItListsTheRoot)
+{
+    const LayerMaskCase& c = GetParam();
+    kinetra_test::RecordArena arena;
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    std::vector<kinetra::StateMachineConstant*> machines;
+    std::vector<kinetra::LayerConstant*> layers;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = i;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+        state->m_NameID = state->m_PathID = state->m_FullPathID = Crc(i == 0 ? "Walk" : "Hold");
+        arena.Fill(state->m_BlendTreeIndices, {0});
+        arena.FillList(state->m_BlendTrees, {tree});
+        machines.push_back(arena.New<kinetra::StateMachineConstant>());
+        arena.FillList(machines.back()->m_States, {state});
+        layers.push_back(arena.New<kinetra::LayerConstant>());
+        layers.back()->m_StateMachineIndex = i;
+        layers.back()->m_DefaultWeight = 1;
+    }
+    if (!c.mask.empty())
+    {
+        std::vector<kinetra::SkeletonMaskElement> elements;
+        for (const auto& [path, weight] : c.mask)
+            elements.push_back(kinetra::SkeletonMaskElement{*path != 0 ? Crc(path) : 0u, weight});
+        kinetra::SkeletonMask* mask = arena.New<kinetra::SkeletonMask>();
+        arena.Fill(mask->m_Data, elements);
+        layers[1]->m_SkeletonMask.Set(mask);
+    }
+    arena.FillList(constant->m_StateMachineArray, machines);
+    arena.FillList(constant->m_LayerArray, layers);
+
+    auto walk = [](float speed)
+    {
+        std::vector<LinearKeys> motion(7, LinearKeys{{{0, 0}, {2, 0}}});
+        motion[2] = LinearKeys{{{0, 0}, {2, 2 * speed}}};
+        motion[6] = LinearKeys{{{0, 1}, {2, 1}}};
+        return motion;
+    };
+    ClipPtr lower = MakeLinearClip(
+        "Walk", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2), PositionCurve("Leg", {0, 0, 0}, {0, 2, 0}, 2)}, 2, true,
+        walk(1));
+    ClipPtr upper = MakeLinearClip(
+        "Hold", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2), PositionCurve("Leg", {0, 0, 6}, {0, 0, 6}, 2)}, 2, true,
+        walk(3));
+    Transform* root = MakeNode("Root", nullptr);
+    Transform* arm = MakeNode("Arm", root);
+    Transform* leg = MakeNode("Leg", root);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({lower.get(), upper.get()});
+    Animator* animator = AddAnimator(root, nullptr, controller);
+    animator->SetApplyRootMotion(true);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        StepFrame(kStep);
+        const float t = kStep * float(frame);
+        const Vector3f expectedArm = c.armFromUpper ? Vector3f(0, 4, 0) : Vector3f(t, 0, 0);
+        const Vector3f expectedLeg = c.legFromUpper ? Vector3f(0, 0, 6) : Vector3f(0, t, 0);
+        EXPECT_LT(Magnitude(arm->GetLocalPosition() - expectedArm), 1e-5f) << c.what << " frame " << frame;
+        EXPECT_LT(Magnitude(leg->GetLocalPosition() - expectedLeg), 1e-5f) << c.what << " frame " << frame;
+        EXPECT_NEAR(root->GetPosition().z, (c.motionFromUpper ? 3 : 1) * t, 1e-4f) << c.what << " frame " << frame;
+    }
+    DestroyNodes(root);
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, LayerMasks,
+    ::testing::Values(LayerMaskCase{"no mask", {}, true, true, true},
+                      LayerMaskCase{"the arm only", {{"Arm", 1}}, true, false, false},
+                      LayerMaskCase{"the arm and the root", {{"Arm", 1}, {"", 1}}, true, false, true},
+                      LayerMaskCase{"the leg at weight 0, the arm", {{"Leg", 0}, {"Arm", 0.5f}}, true, false, false},
+                      LayerMaskCase{"nothing with weight", {{"Arm", 0}}, false, false, false}));
 } // namespace

@@ -445,7 +445,9 @@ TEST(MixerBlend, RotationsAreTheNormalisedWeightedSumOfTheRawSamples)
         // The fixture tells the two rules apart at these frames: unit
         // samples would turn the bone about half a degree further.
         if (inLoop >= 106)
+        {
             EXPECT_LT(std::fabs(Dot(turning.Blend(t, true), expected)), 1.0f - 5e-6f);
+        }
         ++checked;
     }
     EXPECT_EQ(checked, 10);

@@ -20,6 +20,13 @@ namespace
 {
 constexpr float kHumanStep = 1.0f / 30;
 
+kinetra_test::HumanProportions ScaledHuman(float humanScale)
+{
+    kinetra_test::HumanProportions proportions;
+    proportions.humanScale = humanScale;
+    return proportions;
+}
+
 // The fixture's human avatar with one transform per avatar node, node 0
 // being the Animator's own transform; the avatar skeleton's node
 // identifiers become the transforms' path hashes, so the Animator binds
@@ -30,7 +37,7 @@ struct HumanScene
     TestAvatar* asset = nullptr;
     std::vector<Transform*> nodes;
 
-    HumanScene()
+    explicit HumanScene(float humanScale = 1) : avatar(true, ScaledHuman(humanScale))
     {
         kinetra::Skeleton& skeleton = *avatar.constant->m_AvatarSkeleton.Get();
         const uint32_t count = skeleton.m_NodeCount;
@@ -122,14 +129,24 @@ float AngleBetween(const Quaternionf& a, const Quaternionf& b)
 }
 
 // How the Animator plays the two muscle clips A (scale 1) and B (scale
-// -0.5): A alone, A and B mixed 0.25 : 0.75, or B as an override layer of
-// weight 0.5 over A.
+// -0.5): A alone, A and B mixed 0.25 : 0.75, B as an override layer of
+// weight 0.5 over A, or the same layer with a mask of the first 26 muscles.
 enum class Tree
 {
     kClip,
     kMixer,
-    kLayers
+    kLayers,
+    kMaskedLayers
 };
+
+// Muscles 0..25 (flags 1..26) and nothing else.
+kinetra::HumanPoseMask FirstMuscles()
+{
+    kinetra::HumanPoseMask mask;
+    for (uint32_t flag = kinetra::kMaskFirstMuscle; flag < kinetra::kMaskFirstMuscle + 26; ++flag)
+        mask.Set(flag, true);
+    return mask;
+}
 
 class HumanPoseTree : public ::testing::TestWithParam<Tree>
 {
@@ -153,12 +170,16 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
         Playable::SetInputWeight(top, 0, 0.25f);
         Playable::SetInputWeight(top, 1, 0.75f);
     }
-    else if (GetParam() == Tree::kLayers)
+    const kinetra::HumanPoseMask upperMask = FirstMuscles();
+    if (GetParam() == Tree::kLayers || GetParam() == Tree::kMaskedLayers)
     {
-        top = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+        top = layers;
         Playable::Connect(a, top, -1, -1);
         Playable::Connect(b, top, -1, -1);
         Playable::SetInputWeight(top, 1, 0.5f);
+        if (GetParam() == Tree::kMaskedLayers)
+            layers->GetLayer(1)->humanoidMask = &upperMask;
     }
     Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
     animator->Play(top);
@@ -187,7 +208,8 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
         {
             kinetra::ResetHumanPoseValues(pose);
             kinetra::BlendHumanPoseMasked(pose, poseA, kinetra::FullHumanPoseMask(), 1);
-            kinetra::BlendHumanPoseMasked(pose, poseB, kinetra::FullHumanPoseMask(), 0.5f);
+            kinetra::BlendHumanPoseMasked(
+                pose, poseB, GetParam() == Tree::kMaskedLayers ? upperMask : kinetra::FullHumanPoseMask(), 0.5f);
         }
         EvaluateDirectly(reference, kHumanStep);
         reference.memory->m_FirstEval = false;
@@ -221,7 +243,8 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
     top->Teardown(allocator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree, ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers));
+INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree,
+                         ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers, Tree::kMaskedLayers));
 
 TEST(HumanAnimator, AStrippedHierarchysSkeletonPoseIsTheOneTheBonesGetWithTheHierarchyKept)
 {
@@ -282,7 +305,7 @@ kinetra::ControllerConstant* IKController(kinetra_test::RecordArena& arena)
     arena.FillList(machine->m_States, {state});
     kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
     layer->m_DefaultWeight = 1;
-    layer->m_BuilderWords[0] = 1;
+    layer->m_IKPass = true;
     arena.FillList(controller->m_StateMachineArray, {machine});
     arena.FillList(controller->m_LayerArray, {layer});
     return controller;
@@ -356,7 +379,7 @@ struct MatchCase
 {
     const char* what;
     int32_t target;
-    // Where the clip's root curves place the body, relative to the root.
+    // Where the matched part is relative to the root.
     Vector3f offset;
 };
 
@@ -409,7 +432,9 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
         StepFrame(kHumanStep);
         ASSERT_TRUE(animator->GetOwnControllerPlayable()->GetStateInfo(0, 0, &info));
         if (info.normalizedTime < 0.1f - 1e-4f)
+        {
             EXPECT_LT(Magnitude(own.GetPosition()), 1e-6f) << c.what << ": moved before the window";
+        }
         if (middle < 0 && info.normalizedTime >= 0.3f)
             middle = Magnitude(part() - target);
     }
@@ -417,9 +442,11 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
     EXPECT_NEAR(info.normalizedTime, 0.5f, kHumanStep) << c.what;
     EXPECT_LT(Magnitude(part() - target), 1e-3f) << c.what;
     EXPECT_LT(AngleBetween(own.GetRotation(), turned), 1e-3f) << c.what;
-    // The body, as the clip places it, from the matched root.
+    // The body, as the clip places it over its motion transform (the body
+    // on the ground, its start height kept), from the matched root.
+    const Vector3f overRoot(0, body.y, 0);
     EXPECT_LT(
-        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), body))),
+        Magnitude(animator->GetBodyPosition() - (own.GetPosition() + RotateVectorByQuat(own.GetRotation(), overRoot))),
         1e-4f)
         << c.what;
     EXPECT_LT(AngleBetween(animator->GetBodyRotation(), own.GetRotation()), 1e-3f) << c.what;
@@ -437,5 +464,409 @@ TEST_P(HumanMatchTarget, TheMatchedPartArrivesAtTheTargetWhenTheWindowEnds)
 
 INSTANTIATE_TEST_SUITE_P(Parts, HumanMatchTarget,
                          ::testing::Values(MatchCase{"root", 0, Vector3f(0, 0, 0)},
-                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0.2f)}));
+                                           MatchCase{"body", 1, Vector3f(0, 0.9f, 0)}));
+// A humanoid walk: the body's curves carry it forwards by `forward` and
+// turn it by `turn` radians about the vertical over one second, looping,
+// at a constant height.
+constexpr float kWalkHeight = 0.9f;
+ClipPtr WalkClip(float forward, float turn)
+{
+    std::vector<SlotCurve> slots;
+    auto slot = [&](int index, LinearKeys keys) { slots.push_back(SlotCurve{kinetra::kRootCurveSlot + index, keys}); };
+    slot(0, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(1, LinearKeys{{{0.0f, kWalkHeight}, {1.0f, kWalkHeight}}});
+    slot(2, LinearKeys{{{0.0f, 0.0f}, {1.0f, forward}}});
+    // The yaw's quaternion keyed at the quarters, so that it is exact there.
+    LinearKeys y, w;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        y.keys.push_back({t, std::sin(0.5f * turn * t)});
+        w.keys.push_back({t, std::cos(0.5f * turn * t)});
+    }
+    slot(3, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(4, y);
+    slot(5, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}});
+    slot(6, w);
+    return MakeSlotClip("Walk", {}, 1, true, slots);
+}
+
+// Walks of WalkClip, from an Animator turned by `startYaw`.
+struct WalkCase
+{
+    const char* what;
+    float humanScale;
+    float forward;
+    float turn;
+    // The Animator's own yaw at the start.
+    float startYaw;
+    int frames;
+};
+
+class HumanRootMotion : public ::testing::TestWithParam<WalkCase>
+{
+};
+
+TEST_P(HumanRootMotion, AWalkClipMovesTheRootByTheDisplacementOfItsBodyCurves)
+{
+    const WalkCase& c = GetParam();
+    HumanScene scene(c.humanScale);
+    const float height = kWalkHeight;
+    ClipPtr clip = WalkClip(c.forward, c.turn);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Transform& own = *scene.nodes[0];
+    const Vector3f start(1, 0, -2);
+    const Quaternionf startRotation(0, std::sin(0.5f * c.startYaw), 0, std::cos(0.5f * c.startYaw));
+    own.SetPositionAndRotation(start, startRotation);
+    Animator* animator = AddAnimator(&own, scene.asset);
+    animator->SetApplyRootMotion(true);
+    animator->Play(node);
+    for (int frame = 0; frame < c.frames; ++frame)
+        StepFrame(kHumanStep);
+
+    // Worked from the curves: the body moves `forward` per second along
+    // its own facing, in units of the human scale; a turn in place turns
+    // the root by the yaw the curves went through.
+    const float seconds = float(c.frames) * kHumanStep;
+    const Vector3f expected =
+        start + RotateVectorByQuat(startRotation, Vector3f(0, 0, c.forward * seconds)) * c.humanScale;
+    const float yaw = c.startYaw + c.turn * seconds;
+    const Quaternionf expectedRotation(0, std::sin(0.5f * yaw), 0, std::cos(0.5f * yaw));
+    EXPECT_LT(Magnitude(own.GetPosition() - expected), 2e-4f * c.humanScale * (1 + c.forward * seconds))
+        << c.what << ": at " << own.GetPosition().x << " " << own.GetPosition().y << " " << own.GetPosition().z;
+    EXPECT_LT(AngleBetween(own.GetRotation(), expectedRotation), 2e-3f) << c.what;
+    // The frame's displacement, and the body carried over the root at its
+    // height rather than left behind.
+    const Vector3f step = RotateVectorByQuat(own.GetRotation(), Vector3f(0, 0, c.forward * kHumanStep * c.humanScale));
+    EXPECT_LT(Magnitude(animator->GetDeltaPosition() - step), 1e-5f) << c.what;
+    const Vector3f body = own.GetPosition() + Vector3f(0, height * c.humanScale, 0);
+    EXPECT_LT(Magnitude(animator->GetBodyPosition() - body), 1e-3f) << c.what;
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HumanRootMotion,
+                         ::testing::Values(WalkCase{"straight, within one cycle", 1, 1.2f, 0, 0, 24},
+                                           WalkCase{"straight, across the loop", 1, 1.2f, 0, 0, 45},
+                                           WalkCase{"straight, turned Animator, larger human", 1.5f, 0.8f, 0, 1.1f, 45},
+                                           WalkCase{"turning in place, across the loop", 1, 0, 1.2f, 0, 45}));
+// Two walks as override layers, the upper one of weight 1: the root follows
+// the upper walk only when the upper layer's human mask has the root.
+struct LayerWalkCase
+{
+    const char* what;
+    bool upperHasRoot;
+};
+
+class HumanLayerMotion : public ::testing::TestWithParam<LayerWalkCase>
+{
+};
+
+TEST_P(HumanLayerMotion, TheRootFollowsTheUpperLayerWhenItsMaskHasTheRoot)
+{
+    const LayerWalkCase& c = GetParam();
+    HumanScene scene;
+    ClipPtr lower = WalkClip(1.2f, 0), upper = WalkClip(0.4f, 0);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* a = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    auto* b = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    a->SetClip(lower.get());
+    b->SetClip(upper.get());
+    auto* layers = NewAnimationPlayable<AnimationLayerMixerPlayable>(allocator);
+    Playable::Connect(a, layers, -1, -1);
+    Playable::Connect(b, layers, -1, -1);
+    kinetra::HumanPoseMask mask = FirstMuscles();
+    mask.Set(kinetra::kMaskRoot, c.upperHasRoot);
+    layers->GetLayer(1)->humanoidMask = &mask;
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
+    animator->SetApplyRootMotion(true);
+    animator->Play(layers);
+    const int frames = 12;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    const float speed = c.upperHasRoot ? 0.4f : 1.2f;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().z, speed * float(frames) * kHumanStep, 1e-4f) << c.what;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().x, 0, 1e-5f) << c.what;
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(layers);
+    layers->Teardown(allocator);
+}
+
+// The same two walks as the layers of a controller, the upper layer's human
+// mask taken from its layer constant.
+TEST_P(HumanLayerMotion, AControllerLayersHumanMaskComesFromItsLayerConstant)
+{
+    const LayerWalkCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    std::vector<kinetra::StateMachineConstant*> machines;
+    std::vector<kinetra::LayerConstant*> layers;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = i;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+        state->m_NameID = state->m_PathID = state->m_FullPathID = Crc(i == 0 ? "Walk" : "Stroll");
+        arena.Fill(state->m_BlendTreeIndices, {0});
+        arena.FillList(state->m_BlendTrees, {tree});
+        machines.push_back(arena.New<kinetra::StateMachineConstant>());
+        arena.FillList(machines.back()->m_States, {state});
+        layers.push_back(arena.New<kinetra::LayerConstant>());
+        layers.back()->m_StateMachineIndex = i;
+        layers.back()->m_DefaultWeight = 1;
+    }
+    layers[1]->m_BodyMask = FirstMuscles();
+    layers[1]->m_BodyMask.Set(kinetra::kMaskRoot, c.upperHasRoot);
+    arena.FillList(constant->m_StateMachineArray, machines);
+    arena.FillList(constant->m_LayerArray, layers);
+    ClipPtr lower = WalkClip(1.2f, 0), upper = WalkClip(0.4f, 0);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({lower.get(), upper.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetApplyRootMotion(true);
+    const int frames = 12;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    // The states start with the first frame's step, so each has moved the
+    // same number of frames.
+    const float speed = c.upperHasRoot ? 0.4f : 1.2f;
+    EXPECT_NEAR(scene.nodes[0]->GetPosition().z, speed * float(frames) * kHumanStep, 1e-4f) << c.what;
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, HumanLayerMotion,
+                         ::testing::Values(LayerWalkCase{"upper mask with the root", true},
+                                           LayerWalkCase{"upper mask without the root", false}));
+// What a script sets in the IK pass besides goals: a look-at, and a hint
+// that swings the elbow of a hand goal.
+struct IKSettingCase
+{
+    const char* what;
+    bool lookAt;
+    bool hint;
+};
+
+class HumanIKSettings : public ::testing::TestWithParam<IKSettingCase>
+{
+};
+
+TEST_P(HumanIKSettings, TheLookAtAndHintsReachTheCoresGoalPassAsGiven)
+{
+    const IKSettingCase& c = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    ClipPtr clip = MuscleClip();
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = IKController(arena);
+    controller->SetClips({clip.get()});
+    // The Animator away from the origin and turned: everything is given in
+    // world space.
+    const Vector3f origin(1, 0, 2);
+    const Quaternionf turn(0, std::sin(0.25f), 0, std::cos(0.25f));
+    scene.nodes[0]->SetPositionAndRotation(origin, turn);
+    auto* user =
+        dynamic_cast<TestIKUser*>(Object::Produce(kClassTestIKUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Vector3f lookTarget = origin + RotateVectorByQuat(turn, Vector3f(0.8f, 1.9f, 1.5f));
+    const Vector3f handTarget = origin + RotateVectorByQuat(turn, Vector3f(0.35f, 1.1f, 0.25f));
+    const Vector3f elbowTarget = origin + RotateVectorByQuat(turn, Vector3f(0.6f, 1.6f, -0.4f));
+    const float lookWeights[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    if (c.lookAt)
+    {
+        user->lookAt = true;
+        user->lookAtPosition = lookTarget;
+        std::copy(lookWeights, lookWeights + 4, user->lookAtWeights);
+    }
+    if (c.hint)
+    {
+        user->goal = kinetra::kGoalLeftHand;
+        user->position = handTarget;
+        user->positionWeight = 1;
+        user->hintGoal = kinetra::kGoalLeftHand;
+        user->hintPosition = elbowTarget;
+        user->hintWeight = 1;
+    }
+    user->animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    scene.nodes[0]->GetGameObject().AddComponentInternal(user);
+    const int frames = 2;
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    ASSERT_EQ(user->accepted, std::vector<bool>(frames, true)) << c.what;
+
+    // The reference: the core's steps on a second avatar, with the same
+    // settings in the avatar's space put on the pose between the first goal
+    // pass and the second, as the IK pass does.
+    auto avatarSpace = [&](const Vector3f& world)
+    {
+        const Vector3f local = RotateVectorByQuat(Inverse(turn), world - origin);
+        return kinetra::float4{local.x, local.y, local.z, 0};
+    };
+    auto reference = [&](bool withSettings)
+    {
+        kinetra_test::AvatarFixture avatar;
+        kinetra::HumanPose clipPose;
+        MusclePose(*clip, 1, clipPose);
+        kinetra::HumanPose& pose = *avatar.output->m_Pose;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            kinetra::CopyHumanPose(pose, clipPose);
+            EvaluateDirectly(avatar, kHumanStep);
+            if (withSettings && c.lookAt)
+            {
+                pose.m_LookAtPosition = avatarSpace(lookTarget);
+                pose.m_LookAtWeight = kinetra::float4{lookWeights[0], lookWeights[1], lookWeights[2], lookWeights[3]};
+            }
+            if (withSettings && c.hint)
+            {
+                kinetra::HumanGoal& goal = pose.m_GoalArray[kinetra::kGoalLeftHand];
+                goal.m_X.t = avatarSpace(handTarget);
+                goal.m_X.q = kinetra::float4{0, 0, 0, 1};
+                goal.m_WeightT = 1;
+                goal.m_WeightR = 0;
+                goal.m_HintT = avatarSpace(elbowTarget);
+                goal.m_HintWeightT = 1;
+            }
+            kinetra::AvatarGoalPass(*avatar.constant, *avatar.input, *avatar.output, *avatar.memory, *avatar.workspace,
+                                    false);
+            kinetra::WriteAvatarSkeleton(*avatar.constant, *avatar.input, *avatar.output, *avatar.memory,
+                                         *avatar.workspace);
+            avatar.memory->m_FirstEval = false;
+        }
+        std::vector<kinetra::xform> nodes(avatar.output->m_AvatarPose->m_Transforms.Get(),
+                                          avatar.output->m_AvatarPose->m_Transforms.Get() + scene.nodes.size());
+        return nodes;
+    };
+    const std::vector<kinetra::xform> expected = reference(true), plain = reference(false);
+    float moved = 0;
+    for (size_t i = 1; i < scene.nodes.size(); ++i)
+    {
+        if (!kinetra::IsAvatarHumanBone(*scene.avatar.constant, int(i)))
+            continue;
+        const kinetra::xform& x = expected[i];
+        const Vector3f position = scene.nodes[i]->GetLocalPosition();
+        EXPECT_LT(Magnitude(position - Vector3f(x.t.x, x.t.y, x.t.z)), 1e-5f) << c.what << " " << i;
+        const Quaternionf rotation = scene.nodes[i]->GetLocalRotation();
+        EXPECT_LT(AngleBetween(rotation, Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)), 1e-3f) << c.what << " " << i;
+        const kinetra::xform& y = plain[i];
+        moved = std::max(moved, AngleBetween(rotation, Quaternionf(y.q.x, y.q.y, y.q.z, y.q.w)));
+    }
+    // The settings did bend the pose.
+    EXPECT_GT(moved, 0.05f) << c.what;
+
+    // Outside the IK pass they are refused.
+    EXPECT_FALSE(user->animator->SetLookAt(lookTarget, 0, 1, 1, 1));
+    EXPECT_FALSE(user->animator->SetIKHint(kinetra::kGoalLeftHand, elbowTarget, 1));
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HumanIKSettings,
+                         ::testing::Values(IKSettingCase{"look-at", true, false},
+                                           IKSettingCase{"hand goal with an elbow hint", false, true},
+                                           IKSettingCase{"both", true, true}));
+
+// Two states with foot IK, Stand and Step, Step entered at once on the
+// trigger "Step": their clips differ only in the left foot's goal, Step's
+// lying 0.05 further along x.
+class FootStabilization : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(FootStabilization, APinnedFootStaysWhereItWasWhenTheClipsFootJumps)
+{
+    const bool stabilize = GetParam();
+    HumanScene scene;
+    kinetra_test::RecordArena arena;
+    const uint32_t kStep = Crc("Step");
+    kinetra::ControllerConstant* constant = arena.New<kinetra::ControllerConstant>();
+    constant->m_Values.Set(kinetra_test::MakeLayout(arena, {{kStep, 0, kinetra::kTriggerValue, 0}}));
+    constant->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
+    auto state = [&](const char* name, uint32_t clipIndex)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = clipIndex;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
+        s->m_NameID = s->m_PathID = s->m_FullPathID = Crc(name);
+        s->m_IKOnFeet = true;
+        arena.Fill(s->m_BlendTreeIndices, {0});
+        arena.FillList(s->m_BlendTrees, {tree});
+        return s;
+    };
+    kinetra::StateConstant* stand = state("Stand", 0);
+    kinetra::ConditionConstant* onStep = arena.New<kinetra::ConditionConstant>();
+    *onStep = kinetra::ConditionConstant{kinetra::kConditionIf, kStep, 0};
+    kinetra::TransitionConstant* toStep = arena.New<kinetra::TransitionConstant>();
+    toStep->m_Destination = 1;
+    arena.FillList(toStep->m_Conditions, {onStep});
+    arena.FillList(stand->m_Transitions, {toStep});
+    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(machine->m_States, {stand, state("Stepped", 1)});
+    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
+    layer->m_DefaultWeight = 1;
+    arena.FillList(constant->m_StateMachineArray, {machine});
+    arena.FillList(constant->m_LayerArray, {layer});
+
+    // The feet's goals where the rest pose has them, relative to a body at
+    // the walk height above the Animator.
+    auto footClip = [&](const char* name, float shift)
+    {
+        std::vector<SlotCurve> slots;
+        auto constantSlot = [&](int slot, float value) {
+            slots.push_back(SlotCurve{slot, LinearKeys{{{0.0f, value}, {1.0f, value}}}});
+        };
+        const float root[7] = {0, kWalkHeight, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 7; ++i)
+            constantSlot(kinetra::kRootCurveSlot + i, root[i]);
+        for (int foot = 0; foot < 2; ++foot)
+        {
+            const Vector3f rest =
+                scene.Bone(foot == 0 ? kinetra::kBoneLeftFoot : kinetra::kBoneRightFoot)->GetPosition();
+            const float goal[7] = {rest.x + (foot == 0 ? shift : 0.0f), rest.y - kWalkHeight, rest.z, 0, 0, 0, 1};
+            for (int i = 0; i < 7; ++i)
+                constantSlot(kinetra::kGoalCurveSlot + 7 * foot + i, goal[i]);
+        }
+        return MakeSlotClip(name, {}, 1, true, slots);
+    };
+    ClipPtr standClip = footClip("Stand", 0), stepClip = footClip("Step", 0.05f);
+    auto* controller = dynamic_cast<TestController*>(
+        Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    controller->constant = constant;
+    controller->SetClips({standClip.get(), stepClip.get()});
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset, controller);
+    animator->SetFootStabilization(stabilize);
+    EXPECT_EQ(animator->GetFootStabilization(), stabilize);
+    for (int frame = 0; frame < 3; ++frame)
+        StepFrame(kHumanStep);
+    Transform& foot = *scene.Bone(kinetra::kBoneLeftFoot);
+    const Vector3f before = foot.GetPosition();
+    ASSERT_EQ(animator->SetTrigger(kStep), 1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        StepFrame(kHumanStep);
+        const float moved = foot.GetPosition().x - before.x;
+        // With stabilisation the clip's foot does not move, and the avatar's
+        // predicted motion is the pivot's shift between the feet, half the
+        // jump: the remembered foot moves that far towards the goal, once,
+        // and then stays. Without it the goal follows the clip at once.
+        EXPECT_NEAR(moved, stabilize ? 0.025f : 0.05f, 1e-3f) << "frame " << frame;
+    }
+    scene.DestroyHierarchy();
+    DestroySingleObject(controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feet, FootStabilization, ::testing::Values(false, true));
 } // namespace

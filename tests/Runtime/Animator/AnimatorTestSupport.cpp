@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Kinetra/Blob/BlobTransferViews.h"
+#include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -67,9 +68,20 @@ void PlaceIKGoal(Object* receiver, int, MessageData& data)
 {
     auto& user = *static_cast<TestIKUser*>(receiver);
     user.layers.push_back(int(data.data));
-    if (user.animator != nullptr)
-        user.accepted.push_back(user.animator->SetIKGoal(user.goal, user.position, user.rotation, user.positionWeight,
-                                                         user.rotationWeight));
+    if (user.animator == nullptr)
+        return;
+    bool accepted = true;
+    if (user.goal >= 0)
+        accepted = user.animator->SetIKGoal(user.goal, user.position, user.rotation, user.positionWeight,
+                                            user.rotationWeight) &&
+                   accepted;
+    if (user.lookAt)
+        accepted = user.animator->SetLookAt(user.lookAtPosition, user.lookAtWeights[0], user.lookAtWeights[1],
+                                            user.lookAtWeights[2], user.lookAtWeights[3]) &&
+                   accepted;
+    if (user.hintGoal >= 0)
+        accepted = user.animator->SetIKHint(user.hintGoal, user.hintPosition, user.hintWeight) && accepted;
+    user.accepted.push_back(accepted);
 }
 } // namespace
 
@@ -168,7 +180,14 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
             frames[keys[k].first].push_back(kinetra_test::StreamedKey{uint32_t(c), 0, 0, slope, keys[k].second});
         }
     }
+    // As stored streams do, a first frame before any time sampled holds
+    // each curve at its first value, so that a state entered with a
+    // negative previous time samples the clip's start.
     std::vector<kinetra_test::StreamedFrame> list;
+    std::vector<kinetra_test::StreamedKey> before;
+    for (size_t c = 0; c < all.size(); ++c)
+        before.push_back(kinetra_test::StreamedKey{uint32_t(c), 0, 0, 0, all[c]->keys.front().second});
+    list.push_back(kinetra_test::StreamedFrame{-1e9f, before});
     for (auto& [time, keys] : frames)
         list.push_back(kinetra_test::StreamedFrame{time, keys});
     const std::vector<uint32_t> words = kinetra_test::StreamedWords(list);
@@ -187,6 +206,21 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
     for (size_t c = 0; c < all.size(); ++c)
         muscle->m_ValueArrayDelta[c] = kinetra::ValueDelta{EvaluateLinear(*all[c], muscle->m_StartTime),
                                                            EvaluateLinear(*all[c], muscle->m_StopTime)};
+    // And the body's transform at the start, with the delta pose's root
+    // taking the body at the end back to it, from the root curves.
+    auto bodyAt = [&](float time)
+    {
+        float root[7] = {0, 0, 0, 0, 0, 0, 1};
+        for (const SlotCurve& curve : slots)
+            if (curve.slot >= kinetra::kRootCurveSlot && curve.slot < kinetra::kRootCurveSlot + 7)
+                root[curve.slot - kinetra::kRootCurveSlot] = EvaluateLinear(curve.keys, time);
+        kinetra::xform x;
+        x.t = kinetra::float4{root[0], root[1], root[2], 0};
+        x.q = kinetra::QuatNormalize(kinetra::float4{root[3], root[4], root[5], root[6]});
+        return x;
+    };
+    muscle->m_StartX = bodyAt(muscle->m_StartTime);
+    muscle->m_DeltaPose.m_RootX = kinetra::InverseMulX(bodyAt(muscle->m_StopTime), muscle->m_StartX);
     return clip;
 }
 

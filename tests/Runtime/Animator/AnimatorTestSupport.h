@@ -39,11 +39,16 @@ public:
     const kinetra::ControllerConstant* GetControllerConstant() const override { return constant; }
     const ClipBindingSet* GetAnimationSetBindings() const override;
     const dynamic_array<int32_t>& GetAnimationClipIDs() const override { return clipIDs; }
+    const dynamic_array<int32_t>& GetBehaviourIDs() const override { return behaviourIDs; }
+    kinetra::BehaviourDescription GetStateBehaviours() const override { return stateBehaviours; }
 
     void SetClips(const std::vector<AnimationClip*>& clips);
 
     kinetra::ControllerConstant* constant = nullptr;
     dynamic_array<int32_t> clipIDs{MemLabel::DynamicArray};
+    dynamic_array<int32_t> behaviourIDs{MemLabel::DynamicArray};
+    // Positions in behaviourIDs per state and layer; the arrays are the test's.
+    kinetra::BehaviourDescription stateBehaviours;
     // The parameters' layout, for the curves that drive them.
     kinetra::ValueDescription parameters;
     mutable ClipBindingSet* bindings = nullptr;
@@ -75,6 +80,13 @@ public:
     Quaternionf rotation = Quaternionf(0, 0, 0, 1);
     float positionWeight = 1;
     float rotationWeight = 0;
+    // A look-at (weights: clamp, body, head, eyes) and a hint, when asked.
+    bool lookAt = false;
+    Vector3f lookAtPosition = Vector3f(0, 0, 0);
+    float lookAtWeights[4] = {0, 0, 0, 0};
+    int hintGoal = -1;
+    Vector3f hintPosition = Vector3f(0, 0, 0);
+    float hintWeight = 0;
     std::vector<int> layers;
     std::vector<bool> accepted;
 };

@@ -17,6 +17,9 @@ struct Controller final : IStateMachineBehaviourSender, BehaviourScripts
 {
     bool valid = true;
     int32_t releaseOn = -1;
+    // The behaviour whose method shortens the list to its first `keep`.
+    int32_t shortenOn = -1;
+    uint32_t listCount = 5;
     std::vector<std::string> calls;
     const int32_t ids[5] = {10, 11, 12, 13, 14};
     const BehaviourRange ranges[2] = {{500, 0, 0, 4}, {600, 0, 4, 1}};
@@ -24,7 +27,7 @@ struct Controller final : IStateMachineBehaviourSender, BehaviourScripts
 
     bool IsControllerValid() override { return valid; }
     bool HasBehaviours() override { return true; }
-    BehaviourList GetBehaviours() override { return {ids, 5}; }
+    BehaviourList GetBehaviours() override { return {ids, listCount}; }
     BehaviourDescription GetBehaviourDescription() override { return {ranges, 2, indices, 5}; }
 
     bool IsReady(int32_t id) override { return id != 11; }
@@ -41,6 +44,8 @@ struct Controller final : IStateMachineBehaviourSender, BehaviourScripts
         calls.push_back(std::to_string(id) + ":" + std::to_string(call.slot) + (call.controller ? "+c" : ""));
         if (id == releaseOn)
             valid = false;
+        if (id == shortenOn)
+            listCount = 1;
         if (id == 12 && call.slot == 23)
         {
             exception = "NullReferenceException: boom";
@@ -116,4 +121,15 @@ TEST(KinetraBehaviourSender, RangesAreFoundByKeyThenLayer)
     EXPECT_EQ(FindBehaviourRange(description, 0x80000000u, 0).first, 3u);
     EXPECT_EQ(FindBehaviourRange(description, 0xFFFFFFFFu, 1).first, 4u);
     EXPECT_EQ(FindBehaviourRange(description, 5, 1).count, 0u);
+}
+
+TEST(KinetraBehaviourSender, AListShortenedByAMethodIsReadAgainForTheNextBehaviour)
+{
+    Sender s;
+    StateMessageInfo state;
+    state.fullPathID = 500;
+    // 10's method leaves only itself listed: 12 and 13 are past the list.
+    s.controller.shortenOn = 10;
+    EXPECT_TRUE(SendStateMessage(s.sender, state, 0, kOnStateEnter));
+    EXPECT_EQ(s.controller.calls, std::vector<std::string>{"10:21"});
 }

@@ -194,3 +194,31 @@ TEST(KinetraValueArray, CopiesByMapKeepToSlotsOfTheSameKind)
     FreeValueArray(destination, allocator);
     FreeValueArray(back, allocator);
 }
+
+TEST(KinetraValueArray, MaskedCopiesTakeTheFlaggedOrTheUnflaggedValues)
+{
+    for (const bool flagged : {true, false})
+    {
+        Values v;
+        v.a->m_FloatValues.Get()[0] = 1;
+        v.a->m_IntValues.Get()[0] = 2;
+        v.a->m_QuaternionValues.Get()[0] = {0, 0, 0.6f, 0.8f};
+        v.a->m_PositionValues.Get()[0] = {1, 2, 3, 0};
+        v.out->m_FloatValues.Get()[0] = 5;
+        v.out->m_IntValues.Get()[0] = 6;
+        v.out->m_QuaternionValues.Get()[0] = {0, 0, 0, 1};
+        v.out->m_PositionValues.Get()[0] = {7, 8, 9, 0};
+        // The float and the position flagged, the int and the rotation not.
+        ClearValueArrayMask(*v.maskA);
+        v.maskA->m_FloatValues.Get()[0] = 1;
+        v.maskA->m_PositionValues.Get()[0] = 1;
+        if (flagged)
+            CopyValueArrayMasked(*v.a, *v.out, *v.maskA);
+        else
+            CopyValueArrayUnmasked(*v.a, *v.out, *v.maskA);
+        EXPECT_EQ(v.out->m_FloatValues.Get()[0], flagged ? 1.0f : 5.0f) << flagged;
+        EXPECT_EQ(v.out->m_PositionValues.Get()[0].z, flagged ? 3.0f : 9.0f) << flagged;
+        EXPECT_EQ(v.out->m_IntValues.Get()[0], flagged ? 6 : 2) << flagged;
+        EXPECT_EQ(v.out->m_QuaternionValues.Get()[0].z, flagged ? 0.0f : 0.6f) << flagged;
+    }
+}

@@ -4,6 +4,9 @@
 #include "scripts/ui/EventCamera.h"
 #include "scripts/ui/EventSystem.h"
 
+#include <initializer_list>
+#include <string>
+
 namespace KovexEngine::UI
 {
 namespace
@@ -12,13 +15,27 @@ std::string Name(const UIGameObject* gameObject)
 {
     return Alive(gameObject) ? gameObject->name : "none";
 }
+// Appended piece by piece: g++ 12 at -O2 warns falsely on a chain of
+// string concatenations starting from a literal.
+std::string Text(std::initializer_list<float> values)
+{
+    std::string text = "(";
+    for (float value : values)
+    {
+        if (text.size() > 1)
+            text += ", ";
+        text += std::to_string(value);
+    }
+    text += ")";
+    return text;
+}
 std::string Text(Vector2 v)
 {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+    return Text({v.x, v.y});
 }
 std::string Text(Vector3 v)
 {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    return Text({v.x, v.y, v.z});
 }
 EventCamera* CameraOf(const RaycastResult& result)
 {

@@ -42,7 +42,12 @@ T* InstanceOf(::MonoBehaviour& behaviour)
 EngineDataDescription::ScriptedObject Entry(const char* object, const char* className,
                                             std::function<void(::MonoBehaviour&)> fields)
 {
-    return {object, "", className, "Assembly-CSharp.dll", std::move(fields)};
+    EngineDataDescription::ScriptedObject entry;
+    entry.name = object;
+    entry.className = className;
+    entry.assembly = "Assembly-CSharp.dll";
+    entry.storedFields = std::move(fields);
+    return entry;
 }
 }
 

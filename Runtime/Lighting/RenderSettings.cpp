@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingBuiltins.h"
@@ -84,7 +85,9 @@ void RenderSettings::Reset()
     m_FlareFadeSpeed = 3.0f;
     m_HaloTexture = PPtr<Texture2D>();
     m_SpotCookie = PPtr<Texture2D>();
-    if (IsBuiltinResourceManagerInitialized())
+    // A texture needs a graphics device: an engine started without graphics
+    // has no cookie to use and makes none.
+    if (IsBuiltinResourceManagerInitialized() && IsGfxDevice())
         m_SpotCookie = PPtr<Texture2D>(
             dynamic_cast<Texture2D*>(GetBuiltinResourceManager().GetResource(kClassTexture2D, "Soft.psd")));
     m_DefaultReflectionMode = 0;
@@ -234,7 +237,7 @@ void RenderSettings::Apply()
         global.SetTexture(kLightTextureB0, attenuation);
     if (static_cast<Texture2D*>(m_SpotCookie) == nullptr)
     {
-        Object* soft = IsBuiltinResourceManagerInitialized()
+        Object* soft = IsBuiltinResourceManagerInitialized() && IsGfxDevice()
                            ? GetBuiltinResourceManager().GetResource(kClassTexture2D, "Soft.psd")
                            : nullptr;
         m_SpotCookie = PPtr<Texture2D>(dynamic_cast<Texture2D*>(soft));

@@ -55,7 +55,8 @@ Texture::~Texture() = default;
 void Texture::CleanupBeforeDestroy()
 {
     UnregisterTextureID(m_TexID);
-    GetGfxDevice().FreeTextureID(m_TexID);
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->FreeTextureID(m_TexID);
     m_TexID = 0;
     NamedObject::CleanupBeforeDestroy();
 }

@@ -133,7 +133,8 @@ void Texture2D::CleanupBeforeDestroy()
 {
     DeleteDeviceTextures();
     UnregisterTextureID(m_UnscaledTexID);
-    GetGfxDevice().FreeTextureID(m_UnscaledTexID);
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->FreeTextureID(m_UnscaledTexID);
     m_UnscaledTexID = 0;
     Texture::CleanupBeforeDestroy();
 }
@@ -175,12 +176,15 @@ void Texture2D::ReleaseTextureData()
     m_TexData = nullptr;
 }
 
+// A texture destroyed after the device that held its images (the engine's
+// last clean-up) has nothing left to delete there.
 void Texture2D::DeleteDeviceTextures()
 {
-    if (m_Uploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
-    if (m_UnscaledUploaded)
-        GetGfxDevice().DeleteTexture(m_UnscaledTexID);
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (m_Uploaded && device != nullptr)
+        device->DeleteTexture(m_TexID);
+    if (m_UnscaledUploaded && device != nullptr)
+        device->DeleteTexture(m_UnscaledTexID);
     m_Uploaded = m_UnscaledUploaded = false;
 }
 

@@ -27,6 +27,7 @@
 #include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/main/ScreenSnapshots.h"
+#include "app/main/ScriptAssemblies.h"
 #include "app/service/NetWorkUtil.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/DispatchClock.h"
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
     // The engine's runtime comes up once, before UIKit: the controller the
     // delegate makes at launch starts the engine on it.
     KovexStartupTrampoline();
+    registerScriptAssemblies();
     KovexInitRuntime(argc, argv);
     KovexRegisterScriptModules();
     KovexRegisterFeatures();

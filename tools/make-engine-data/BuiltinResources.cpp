@@ -4,12 +4,16 @@
 #include "tools/make-engine-data/HiddenShaders.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -65,6 +69,54 @@ bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile,
     }
     return true;
 }
+// "Soft.psd": white, its alpha falling smoothly from 1 at the middle to 0
+// at the edge circle, the spot lights' default cookie and the halos' and
+// flares' default texture.
+bool MakeSoftTexture(BuiltinResources& resources)
+{
+    constexpr int kSize = 64;
+    Texture2D* texture = ProduceBuiltin<Texture2D>(Texture2D::kClassID);
+    if (texture == nullptr || !texture->InitTexture(kSize, kSize, kTexFormatRGBA32, 0))
+    {
+        if (texture != nullptr)
+            DestroySingleObject(texture);
+        return false;
+    }
+    std::vector<ColorRGBA32> pixels(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float dx = (x + 0.5f) / kSize * 2 - 1;
+            const float dy = (y + 0.5f) / kSize * 2 - 1;
+            const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const float alpha = t * t * (3 - 2 * t);
+            pixels[size_t(y) * kSize + x] = ColorRGBA32(255, 255, 255, uint8_t(std::lround(alpha * 255)));
+        }
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    texture->GetSettings().m_WrapMode = 1;
+    texture->SetName("Soft");
+    resources.objects.emplace_back(GetBuiltinResourceLocalID("Soft.psd", Texture2D::kClassID), texture);
+    return true;
+}
+
+// "Sprites-Default.mat": the sprite renderers' material, over the built-in
+// "Sprites-Default.shader" made with the other shaders.
+bool MakeSpritesMaterial(BuiltinResources& resources)
+{
+    const int64_t shaderID = GetBuiltinResourceLocalID("Sprites-Default.shader", kClassShader);
+    Shader* shader = nullptr;
+    for (const auto& [localID, object] : resources.objects)
+        if (localID == shaderID)
+            shader = dynamic_cast<Shader*>(object);
+    if (shader == nullptr)
+        return false;
+    Kovex::Material* material = Kovex::Material::CreateMaterial(*shader, 0);
+    if (material == nullptr)
+        return false;
+    material->SetName("Sprites-Default");
+    resources.objects.emplace_back(GetBuiltinResourceLocalID("Sprites-Default.mat", kClassMaterial), material);
+    return true;
+}
 } // namespace
 
 bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
@@ -81,6 +133,18 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     }
     MakeLightVolumeMeshes(resources.objects);
     MakeHiddenShaders(resources.objects);
+    if (HasFactory(Texture2D::kClassID) && !MakeSoftTexture(resources))
+    {
+        error = "could not make the built-in soft texture";
+        DestroyBuiltinResources(resources);
+        return false;
+    }
+    if (HasFactory(kClassShader) && HasFactory(kClassMaterial) && !MakeSpritesMaterial(resources))
+    {
+        error = "could not make the sprites' default material";
+        DestroyBuiltinResources(resources);
+        return false;
+    }
     if (CanMakeBuiltinSkin())
     {
         Object* font = nullptr;

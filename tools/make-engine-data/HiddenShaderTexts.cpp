@@ -39,6 +39,38 @@ const char* const kDepthNormalsShader = "Shader \"Hidden/Camera-DepthNormalTextu
                                         "Fallback Off\n"
                                         "}\n";
 
+// What a renderer draws with when its own shader cannot: every pixel
+// magenta, so that the fault shows.
+const char* const kErrorShader = "Shader \"Hidden/InternalErrorShader\" {\n"
+                                 "SubShader {\n"
+                                 " Pass {\n"
+                                 "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                 "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                 " }\n"
+                                 "}\n"
+                                 "Fallback Off\n"
+                                 "}\n";
+
+// Sprites draw after the opaque objects, blended over them, from both sides
+// and without writing depth, tinted by their vertex colours and "_Color".
+const char* const kSpritesDefaultShader = "Shader \"Sprites/Default\" {\n"
+                                          "Properties {\n"
+                                          " _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n"
+                                          " _Color (\"Tint\", Color) = (1,1,1,1)\n"
+                                          "}\n"
+                                          "SubShader {\n"
+                                          " Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+                                          " Pass {\n"
+                                          "  Cull Off\n"
+                                          "  ZWrite Off\n"
+                                          "  Blend One OneMinusSrcAlpha\n"
+                                          "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                          "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                          " }\n"
+                                          "}\n"
+                                          "Fallback Off\n"
+                                          "}\n";
+
 // Not in the built-in table: only the script mapper finds these.
 constexpr int64_t kCubeBlendLocalID = 13001;
 constexpr int64_t kCubeCopyLocalID = 13002;
@@ -157,6 +189,43 @@ const char* const kCollectShadowsProgram =
     "}\n"
     "#endif\n";
 
+const char* const kErrorProgram = "#version 300 es\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "#ifdef VERTEX\n"
+                                  "in highp vec4 in_POSITION0;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "out mediump vec4 fragColor;\n"
+                                  "void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                                  "#endif\n";
+
+const char* const kSpritesDefaultProgram = "#version 300 es\n"
+                                           "uniform highp mat4 glstate_matrix_mvp;\n"
+                                           "uniform lowp vec4 _Color;\n"
+                                           "#ifdef VERTEX\n"
+                                           "in highp vec4 in_POSITION0;\n"
+                                           "in lowp vec4 in_COLOR0;\n"
+                                           "in highp vec2 in_TEXCOORD0;\n"
+                                           "out highp vec2 uv;\n"
+                                           "out lowp vec4 tint;\n"
+                                           "void main() {\n"
+                                           "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                           "  uv = in_TEXCOORD0;\n"
+                                           "  tint = in_COLOR0 * _Color;\n"
+                                           "}\n"
+                                           "#endif\n"
+                                           "#ifdef FRAGMENT\n"
+                                           "uniform lowp sampler2D _MainTex;\n"
+                                           "in highp vec2 uv;\n"
+                                           "in lowp vec4 tint;\n"
+                                           "out mediump vec4 fragColor;\n"
+                                           "void main() {\n"
+                                           "  lowp vec4 c = texture(_MainTex, uv) * tint;\n"
+                                           "  fragColor = vec4(c.rgb * c.a, c.a);\n"
+                                           "}\n"
+                                           "#endif\n";
+
 const char* const kDepthNormalsProgram =
     "#version 300 es\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -192,11 +261,13 @@ const char* const kDepthNormalsProgram =
 const std::vector<HiddenShaderText>& GetHiddenShaderTexts()
 {
     static const std::vector<HiddenShaderText> texts = {
+        {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", 17, kErrorShader, kErrorProgram},
         {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", 62, kDepthNormalsShader,
          kDepthNormalsProgram},
         {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 64, kCollectShadowsShader,
          kCollectShadowsProgram},
         {"Hidden/BlitCopy", "Internal-BlitCopy.shader", 66, kBlitCopyShader, kBlitCopyProgram},
+        {"Sprites/Default", "Sprites-Default.shader", 10753, kSpritesDefaultShader, kSpritesDefaultProgram},
         {"Hidden/CubeBlend", nullptr, kCubeBlendLocalID, kCubeBlendShader, kCubeBlendProgram},
         {"Hidden/CubeCopy", nullptr, kCubeCopyLocalID, kCubeCopyShader, kCubeCopyProgram},
         {"Hidden/CubeBlur", nullptr, kCubeBlurLocalID, kCubeBlurShader, kCubeBlurProgram},

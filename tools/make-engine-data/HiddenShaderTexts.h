@@ -1,10 +1,11 @@
-// The texts of the hidden shaders the engine finds by name through the
-// script mapper: a camera's cube-face copy, the reflection probes' cube
-// blend, copy and blur, the screen-space shadow collection and the camera's
-// depth-normals replacement. Each is one pass whose vertex and fragment programs are compiled from the same
-// GLSL ES 3 text (its VERTEX and FRAGMENT blocks), the programs at indices 0
-// and 1 of the shader's compiled blob. The data writer ships them in the
-// built-in resource file; tests that need the same shaders use these texts.
+// The texts of the built-in shaders compiled from one GLSL text each: the
+// error shader, the sprites' default shader, and the hidden shaders the
+// engine finds by name through the script mapper (a camera's cube-face copy,
+// the reflection probes' cube blend, copy and blur, the screen-space shadow
+// collection and the camera's depth-normals replacement). Each is one pass whose vertex and fragment programs are
+// compiled from the same GLSL ES 3 text (its VERTEX and FRAGMENT blocks), the programs at indices 0 and 1 of the
+// shader's compiled blob. The data writer ships them in the built-in resource file; tests that need the same shaders
+// use these texts.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n"                           \
     "#endif\n"
 
+// Magenta wherever it draws.
+extern const char* const kErrorProgram;
+// "_MainTex" times the vertex colour times "_Color", premultiplied by its
+// alpha (the pass blends One, OneMinusSrcAlpha).
+extern const char* const kSpritesDefaultProgram;
 // The source texture at the quad's texture coordinate ("_MainTex").
 extern const char* const kBlitCopyProgram;
 // A face quad whose texture coordinate is the direction through each pixel;

@@ -373,10 +373,12 @@ void Material::AddShaderDefaultsToSaved()
 
 void Material::BuildProperties()
 {
-    Shader* shader = GetShader();
+    Shader* own = m_Shader;
+    Shader* shader = own != nullptr ? own : Shader::GetErrorShader();
     Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
         return;
+    m_BuiltWithoutOwnShader = own == nullptr && m_Shader.GetInstanceID() != 0;
     UnshareMaterialData();
     SharedMaterialData& data = GetSharedMaterialData();
     data.properties.CopyFrom(runtime->GetDefaultProperties());

@@ -136,15 +136,19 @@ public:
 
 private:
     bool IsBuilt() const { return m_SharedData != nullptr && m_SharedData->IsBuilt(); }
+    // A material woken before the shader it names could be found (a load
+    // that integrates it first) was built from the error shader; once its
+    // own shader is there it is built again from that.
     void BuildIfNeeded()
     {
-        if (!IsBuilt())
+        if (!IsBuilt() || (m_BuiltWithoutOwnShader && static_cast<Shader*>(m_Shader) != nullptr))
             BuildProperties();
     }
     void RebuildKeywordSet();
     void ReleaseSharedData();
 
     PPtr<Shader> m_Shader;
+    bool m_BuiltWithoutOwnShader = false;
     int32_t m_CustomRenderQueue = -1;
     int32_t m_OwnerInstanceID = 0;
     KovexPropertySheet m_SavedProperties;

@@ -293,7 +293,10 @@ IMPLEMENT_OBJECT_SERIALIZE(Shader)
 
 Shader* Shader::GetErrorShader()
 {
-    if (!g_ErrorShaderRequested)
+    // Asked before the built-in resources can be loaded (a material made
+    // while the engine is still starting), the answer is null without
+    // counting as the one request: the error shader is looked up once they are.
+    if (!g_ErrorShaderRequested && IsBuiltinResourceManagerInitialized())
     {
         g_ErrorShaderRequested = true;
         Shader* shader =

@@ -106,6 +106,11 @@ xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 sleep 1
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 wait_until 120 cube_in_the_middle || fail "the engine's window did not show the lit cube in the middle ($(pixel engine 375 667))"
+# The engine found the managed classes its scripting layer asks for: the
+# program carries the engine's script API.
+if grep -q "engine error: Unable to find type" "$work/velora.err"; then
+  fail "the engine did not find its managed classes: $(grep -m 3 'Unable to find type' "$work/velora.err")"
+fi
 # Clicks and drags are the engine's touches: it keeps running and drawing.
 xdotool mousemove --window "$window" $(point 187 500 375 667) click 1
 xdotool mousemove --window "$window" $(point 100 500 375 667) mousedown 1 \

@@ -125,6 +125,42 @@ TEST_F(MaterialTest, KeywordsQueueAndShaderChanges)
     EXPECT_EQ(material->GetCustomRenderQueue(), -1);
 }
 
+// A load may wake a material before the shader it names can be found: it
+// is built from the error shader then, and from its own shader once that is
+// there, with the values it was loaded with (saved ones win over defaults).
+TEST_F(MaterialTest, AMaterialWokenBeforeItsShaderIsBuiltAgainWhenTheShaderArrives)
+{
+    Shader* first = Make(kLitText);
+    const int32_t shaderID = first->GetInstanceID();
+    Material* material = MakeBlank();
+    material->SetShader(first);
+    material->SetFloat(Property("_Glossiness"), 0.25f);
+    made.erase(std::find(made.begin(), made.end(), first));
+    DestroySingleObject(first);
+
+    material->AwakeAfterLoad(3);
+    EXPECT_EQ(material->GetShaderInstanceID(), shaderID);
+    EXPECT_EQ(material->AcquireSharedMaterialData()->shader, Shader::GetErrorShader());
+    material->GetSharedMaterialData().Release(MemLabel::Material);
+    EXPECT_FALSE(material->HasProperty(Property("_Color"))) << "the error shader declares none";
+
+    // The shader is loaded under the instance ID the material holds.
+    Shader* arrived =
+        dynamic_cast<Shader*>(Object::Produce(kClassShader, shaderID, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(arrived, nullptr);
+    made.push_back(arrived);
+    arrived->SetScript(kLitText);
+    EXPECT_FLOAT_EQ(material->GetVector(Property("_Color")).y, 0.5f) << "the shader's default";
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.25f) << "the value it was loaded with";
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    EXPECT_EQ(data->shader, arrived);
+    data->Release(MemLabel::Material);
+
+    // Built from its own shader, it is not built again on every access.
+    material->SetFloat(Property("_Glossiness"), 0.75f);
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.75f);
+}
+
 TEST_F(MaterialTest, HeldDataKeepsItsValuesWhileTheMaterialChanges)
 {
     Material* material = MakeMaterial();

@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
@@ -273,13 +274,47 @@ TEST_F(HiddenShadersPlayerTest, TheScriptMapperFindsEveryShippedHiddenShader)
         ASSERT_NE(shader, nullptr) << text.name;
         EnsureShaderParsed(*shader);
         EXPECT_STREQ(shader->GetDeclaredName(), text.name);
-        EXPECT_TRUE(shader->IsSupported()) << text.name;
+        // The error shader's runtime form is the default one that every
+        // unsupported shader shares, so it reads as unsupported itself.
+        if (shader == Shader::GetErrorShader())
+            EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+        else
+            EXPECT_TRUE(shader->IsSupported()) << text.name;
         EXPECT_TRUE(shader->IsPersistent()) << text.name;
         if (text.resourceName == nullptr)
             continue;
         EXPECT_EQ(text.localID, GetBuiltinResourceLocalID(text.resourceName, kClassShader)) << text.name;
         EXPECT_EQ(GetBuiltinResourceManager().GetResource(kClassShader, text.resourceName), shader) << text.name;
     }
+}
+
+// The built-in file holds what the engine falls back to: the error shader,
+// the soft texture (white, its alpha falling from the middle to nothing at
+// the edge) and the sprites' material over the sprites' shader.
+TEST_F(HiddenShadersPlayerTest, TheBuiltInFileHoldsTheFallbacksTheEngineAsksFor)
+{
+    BuiltinResourceManager& builtins = GetBuiltinResourceManager();
+    Shader* error = dynamic_cast<Shader*>(builtins.GetResource(kClassShader, "Internal-ErrorShader.shader"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(Shader::GetErrorShader(), error);
+
+    Texture2D* soft = dynamic_cast<Texture2D*>(builtins.GetResource(kClassTexture2D, "Soft.psd"));
+    ASSERT_NE(soft, nullptr);
+    ASSERT_EQ(soft->GetDataWidth(), 64);
+    ASSERT_EQ(soft->GetDataHeight(), 64);
+    std::vector<ColorRGBA32> texels(64 * 64);
+    ASSERT_TRUE(soft->GetPixels32(0, texels.data(), int(texels.size())));
+    const auto at = [&](int x, int y) { return texels[size_t(y) * 64 + x]; };
+    EXPECT_GE(at(31, 31).a, 250);
+    EXPECT_EQ(at(0, 0).a, 0) << "outside the circle";
+    EXPECT_EQ(at(0, 31).a, 0) << "on the edge";
+    EXPECT_GT(at(16, 31).a, at(8, 31).a) << "falls towards the edge";
+    EXPECT_EQ(at(16, 31).r, 255);
+
+    auto* sprites = dynamic_cast<Kovex::Material*>(builtins.GetResource(kClassMaterial, "Sprites-Default.mat"));
+    ASSERT_NE(sprites, nullptr);
+    EXPECT_EQ(sprites->GetShader(), builtins.GetResource(kClassShader, "Sprites-Default.shader"));
+    EXPECT_TRUE(sprites->HasProperty(FastPropertyName(FastPropertyName::GetID("_MainTex"))));
 }
 
 // The camera's six views land in the cube's faces through the shipped copy;

@@ -154,8 +154,10 @@ void ShowCameraPicture(Camera* camera, const ar::CameraIntrinsics& intrinsics, c
     if (camera == nullptr || intrinsics.width <= 0 || intrinsics.height <= 0 || frame.empty() ||
         frame.bgra.size() != size_t(frame.width) * size_t(frame.height) * 4)
         return;
-    Transform* found = Transform_Find(Component_get_transform(camera, nullptr), zarvik_string_new(kPictureName), nullptr);
-    GameObject* picture = found != nullptr ? Component_get_gameObject(found, nullptr) : MakeCameraPicture(camera, intrinsics);
+    Transform* found =
+        Transform_Find(Component_get_transform(camera, nullptr), zarvik_string_new(kPictureName), nullptr);
+    GameObject* picture =
+        found != nullptr ? Component_get_gameObject(found, nullptr) : MakeCameraPicture(camera, intrinsics);
     Texture2D* texture = picture != nullptr ? PictureTexture(picture, frame.width, frame.height) : nullptr;
     if (texture == nullptr)
         return;

@@ -205,9 +205,8 @@ TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTracke
             const uint8_t* p = &pixels[(size_t(height - 1 - py) * size_t(width) + size_t(px)) * 4];
             return Rgb{p[0], p[1], p[2]};
         };
-        auto near = [](const Rgb& a, const Rgb& b) {
-            return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
-        };
+        auto near = [](const Rgb& a, const Rgb& b)
+        { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; };
         const int shown = int(ar::sharedSession().cameraDevice().frameCount()) - 1;
         const ar::Image camera = sequence.render(shown);
         // The camera's picture: a corner of the frame, away from the target.

@@ -184,7 +184,10 @@ GameObject* MakeVideoSurface(Transform* target, const char* name, float width, f
                             {corners[0].x, corners[0].y, corners[0].z},
                             {corners[1].x, corners[1].y, corners[1].z},
                             {corners[2].x, corners[2].y, corners[2].z}}},
-                          {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}});
+                          // The plugin's frames arrive top row first, so
+                          // v runs down the picture (the player flips a
+                          // stored target's mesh the same way).
+                          {{{0, 1}, {0, 0}, {1, 0}, {1, 1}}});
     GameObject* surface = TexturedQuad(target, name, mesh);
     if (surface != nullptr)
         if (auto* renderer = GameObject_GetComponentT<Renderer>(surface))

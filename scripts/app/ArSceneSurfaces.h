@@ -24,7 +24,8 @@ void ShowCameraPicture(KovexEngine::Camera* camera, const ar::CameraIntrinsics& 
 
 // A child of the target's object named name: a quad over the target's
 // picture (its width and height over width, in the target's x-z plane),
-// uv (0, 0) at the picture's bottom-left corner, its renderer off until
+// uv (0, 0) at the picture's top-left corner (the plugin's frames come top
+// row first), its renderer off until
 // the target is found.
 KovexEngine::GameObject* MakeVideoSurface(KovexEngine::Transform* target, const char* name, float width,
                                           float heightOverWidth);

@@ -1,10 +1,9 @@
 #include "app/main/ScriptAssemblies.h"
 
-#include "scripts/engine/KovexEngineAssembly.h"
-#include "scripts/ui/UIAssembly.h"
+#include "scripts/app/AppAssembly.h"
 
 void registerScriptAssemblies() {
-    // The UI assembly derives from the engine's classes: the engine's first.
-    KovexEngine::RegisterKovexEngineAssembly();
-    KovexEngine::UI::RegisterUIAssembly();
+    // The scene assembly registers the engine's and the UI's first: its
+    // classes derive from theirs.
+    AppScripts::RegisterAppAssembly();
 }

@@ -10,6 +10,7 @@
 #include "platform/ar/Session.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/app/ArSceneState.h"
+#include "scripts/app/ArSceneSurfaces.h"
 #include "scripts/app/ArSessionKit.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/app/TrackableHandlers.h"
@@ -254,18 +255,43 @@ private:
     Component* m_Owner;
 };
 
+bool HasChild(Component* owner, const char* name)
+{
+    return IsAlive(Transform_Find(Component_get_transform(owner, nullptr), zarvik_string_new(name), nullptr));
+}
+
+// The target's child that shows its video: the one of that name, else a
+// quad over the target's picture (null when the kit does not know it).
+GameObject* TargetsVideoSurface(Component* handler)
+{
+    Transform* target = Component_get_transform(handler, nullptr);
+    if (Transform* child = Transform_Find(target, zarvik_string_new(kVideoObjectName), nullptr); IsAlive(child))
+        return Component_get_gameObject(child, nullptr);
+    auto* kitTarget = Component_GetComponentT<ImageTargetBehaviourObject>(handler);
+    ar::Trackable* trackable =
+        IsAlive(kitTarget) ? SceneKit().Trackable(Utf8(kitTarget->trackableName)).Find() : nullptr;
+    if (trackable == nullptr)
+        return nullptr;
+    return MakeVideoSurface(target, kVideoObjectName, trackable->width(), trackable->heightOverWidth());
+}
+
 struct VideoHandlerPeer
 {
     explicit VideoHandlerPeer(Component* owner) : target(owner) {}
     EngineTargetObject target;
     TargetVideoTrackableHandler logic{target};
+    bool madeSurface = false; // the surface is the handler's own
 };
 
 void VideoHandler_Start(VideoTrackableHandlerObject* self, const ZarvikMethod*)
 {
     if (self->m_Peer != nullptr)
         return;
+    const bool madeSurface = !IsAlive(self->videoSurface) && !HasChild(self, kVideoObjectName);
+    if (!IsAlive(self->videoSurface))
+        self->videoSurface = TargetsVideoSurface(self);
     auto* peer = new VideoHandlerPeer(self);
+    peer->madeSurface = madeSurface;
     self->m_Peer = peer;
     peer->logic.videoPlayback = IsAlive(self->videoPlayback) ? &PlaybackOf(self->videoPlayback) : nullptr;
     peer->logic.videoName = Utf8(self->videoName);
@@ -274,6 +300,8 @@ void VideoHandler_Start(VideoTrackableHandlerObject* self, const ZarvikMethod*)
 }
 void VideoHandler_OnDestroy(VideoTrackableHandlerObject* self, const ZarvikMethod*)
 {
+    if (self->m_Peer != nullptr && static_cast<VideoHandlerPeer*>(self->m_Peer)->madeSurface)
+        DestroyQuadAssets(self->videoSurface, false);
     delete static_cast<VideoHandlerPeer*>(self->m_Peer);
     self->m_Peer = nullptr;
 }
@@ -504,16 +532,29 @@ void ArCamera_Awake(ArCameraBehaviourObject* self, const ZarvikMethod*)
     }
     ar::sharedSession().initialize(options);
 }
-void ArCamera_Update(ArCameraBehaviourObject*, const ZarvikMethod*)
+// The camera and its picture are made with the first frame, once the
+// frames' size is known and the engine draws.
+void ArCamera_Update(ArCameraBehaviourObject* self, const ZarvikMethod*)
 {
-    ar::sharedSession().update();
+    if (!ar::sharedSession().update())
+        return;
+    const ar::CameraDevice& device = ar::sharedSession().cameraDevice();
+    const ar::CameraIntrinsics intrinsics = device.intrinsics();
+    Camera* camera = Component_GetComponentT<Camera>(self);
+    if (!IsAlive(camera))
+        camera = PrepareArCamera(Component_get_gameObject(self, nullptr), intrinsics);
+    ShowCameraPicture(camera, intrinsics, device.latestFrame());
 }
 void ArCamera_OnApplicationPause(ArCameraBehaviourObject*, bool paused, const ZarvikMethod*)
 {
     ar::sharedSession().setPaused(paused);
 }
-void ArCamera_OnDestroy(ArCameraBehaviourObject*, const ZarvikMethod*)
+void ArCamera_OnDestroy(ArCameraBehaviourObject* self, const ZarvikMethod*)
 {
+    Transform* picture =
+        Transform_Find(Component_get_transform(self, nullptr), zarvik_string_new("CameraPicture"), nullptr);
+    if (IsAlive(picture))
+        DestroyQuadAssets(Component_get_gameObject(picture, nullptr), true);
     ar::sharedSession().deinitialize();
 }
 

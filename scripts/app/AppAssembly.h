@@ -9,8 +9,11 @@
 // ImageTargetBehaviour (an image target of the kit, by its trackable's
 // name, placed at its pose in the AR camera's space every frame) and
 // ArCameraBehaviour (the kit's main behaviour: it starts the kit's session
-// with the scene's data sets, takes and tracks a camera frame every frame,
-// and pauses with the application).
+// with the scene's data sets, takes and tracks a camera frame every frame
+// and shows it behind the scene through its object's camera, and pauses
+// with the application). A video handler whose stored surface is empty
+// uses its target's child "VideoSurface", made over the target's picture
+// when there is none.
 #pragma once
 
 #include "platform/zarvik/Generated.h"

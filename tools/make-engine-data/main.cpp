@@ -76,25 +76,22 @@ int main(int argc, char** argv)
     Thread::SetMainThreadID();
     // The 2D physics and audio settings, the input axes and the scenes'
     // render settings and the built-in font are written as the player reads
-    // them; the first level is the scene the engine's window opens on
-    // (camera, light, lit cube over a floor with a baked lightmap), so its
-    // objects' classes are registered too.
+    // them; the first level is the scene the engine's window opens on, the
+    // AR scene, so its objects' classes are registered too.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
     MonoManager* scripting = StartEngineScripting();
     std::string error;
     EngineDataDescription description;
-    description.firstLevelScene = true;
-    description.bakedFloorLightmap = true;
     // The player opens the engine assembly, where the skin's class lives,
     // and the scene's.
     description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
-    // The AR scene is the second level; its data set lies in the streaming
-    // assets.
-    description.scenes.push_back("Assets/Scenes/ArScene.scene");
+    // The AR scene is the first level, the one the AR entry opens; its data
+    // set lies in the streaming assets.
+    description.scenes = {"Assets/Scenes/ArScene.scene"};
     if (scripting != nullptr)
-        description.secondLevelScripts = ArSceneLevelObjects(kArSceneDataSet);
+        description.firstLevelScripts = ArSceneLevelObjects(kArSceneDataSet);
     const bool written = scripting != nullptr && WriteEngineDataFolder(argv[1], description, error) &&
                          WriteArSceneDataSet(std::string(argv[1]) + "/Raw/" + kArSceneDataSet, error);
     if (scripting == nullptr)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make run's program in its window under a virtual X server (Xvfb), driven
 # through the X server as a person would: the window fits the display; the
-# AR entry shows the engine's window with its frame (the first level's lit
-# cube in the middle), which takes clicks and drags, and Escape brings the
-# application's window back; a 360-degree item's player fills the landscape
+# AR entry shows the engine's window with the AR scene (the first level: the
+# camera's moving picture, the AR pack's video playing on the target when
+# the target is in view), which takes clicks and drags, and Escape brings
+# the application's window back; a 360-degree item's player fills the landscape
 # window (which fits the display too) with its picture, and a drag turns it.
 # With "idle" as the third argument it measures instead what the recommend
 # screen costs while nothing happens: under LIMIT % of a core (2 unless
@@ -50,9 +51,13 @@ export VELORA_SANDBOX=$work/sandbox
 # A first start shows the guide and remembers it; the second goes to the tabs.
 "$velora" --headless --seconds 3 2>/dev/null || fail "the first start failed"
 # The AR pack counts as downloaded when its file is there (the download's
-# own question is an alert, which this test does not answer).
-mkdir -p "$VELORA_SANDBOX/Library/Caches/downLoad"
+# own question is an alert, which this test does not answer): the service's
+# pack is fetched and unzipped where the download leaves it.
+mkdir -p "$VELORA_SANDBOX/Library/Caches/downLoad" "$VELORA_SANDBOX/Documents/DownVRZip.app"
 : >"$VELORA_SANDBOX/Library/Caches/downLoad/gs61.zip"
+curl -sf -o "$work/gs61.zip" "${VELORA_SERVICE_ROOT%/}/apps/gs61.zip" || fail "the service did not serve the AR pack"
+unzip -q -o "$work/gs61.zip" -d "$VELORA_SANDBOX/Documents/DownVRZip.app" || fail "the AR pack did not unzip"
+[ -s "$VELORA_SANDBOX/Documents/DownVRZip.app/gs6/target-01.mp4" ] || fail "the AR pack has no target video"
 
 "$velora" 2>"$work/velora.err" & velora_pid=$!; pids+=($velora_pid)
 wait_for_line 240 "window open" "$work/velora.err" || fail "no window opened"
@@ -90,13 +95,19 @@ fi
 shot() { timeout 20 import -window "$window" "$work/$1.png" 2>/dev/null; }
 # "r g b" of the pixel at $2 $3 of the screenshot $1.
 pixel() { convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:; }
-# The middle of the window shows the first level's lit cube: orange, lit
-# or in shade.
-cube_in_the_middle() {
+# The engine's window shows the AR scene: the camera's picture fills it
+# (no pixel of the application's white bar at its top, and the picture
+# moves from one shot to the next, the camera moving), and the middle
+# differs between shots while the target's video plays there.
+ar_scene_shown() {
   shot engine || return 1
   read -r width height < <(geometry | cut -d' ' -f3,4)
-  read -r r g b < <(pixel engine $((width / 2)) $((height / 2)))
-  [ "$r" -gt 100 ] && [ "$g" -gt 30 ] && [ "$b" -lt 70 ] && [ $((r - g)) -gt 50 ] && [ $((g - b)) -gt 30 ]
+  read -r r g b < <(pixel engine $((width * 100 / 375)) $((height * 42 / 667)))
+  { [ "$r" -lt 230 ] || [ "$g" -lt 230 ] || [ "$b" -lt 230 ]; } || return 1
+  sleep 0.5
+  shot engine-later || return 1
+  moved=$(compare -metric AE -fuzz 5% "$work/engine.png" "$work/engine-later.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${moved%.*}" -gt $((width * height / 50)) ]
 }
 point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($2 * height / $4)); }
 
@@ -105,7 +116,11 @@ point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 sleep 1
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
-wait_until 120 cube_in_the_middle || fail "the engine's window did not show the lit cube in the middle ($(pixel engine 375 667))"
+wait_until 120 ar_scene_shown || fail "the engine's window did not show the AR scene's camera picture"
+# The target's video is found and played from the unzipped pack.
+if grep -q "video file not found" "$work/velora.err"; then
+  fail "the AR scene did not find the pack's video: $(grep -m 1 'video file not found' "$work/velora.err")"
+fi
 # The engine started without an error: it found the managed classes its
 # scripting layer asks for (the program carries the engine's script API) and
 # the built-in resources it falls back to.
@@ -118,14 +133,14 @@ xdotool mousemove --window "$window" $(point 100 500 375 667) mousedown 1 \
   mousemove --window "$window" $(point 150 450 375 667) mousemove --window "$window" $(point 200 400 375 667) mouseup 1
 sleep 1
 kill -0 "$velora_pid" 2>/dev/null || fail "the program ended after a touch on the engine's window"
-wait_until 30 cube_in_the_middle || fail "the engine's window stopped showing its frame after the touches"
+wait_until 30 ar_scene_shown || fail "the engine's window stopped showing its frame after the touches"
 
 # Escape: the application's window is in front again (its white bar at the top,
 # left of the title).
 xdotool key Escape
 application_back() {
   shot application || return 1
-  ! cube_in_the_middle && read -r r g b < <(pixel application $(point 100 42 375 667)) && [ "$r" -gt 230 ] && [ "$g" -gt 230 ]
+  read -r r g b < <(pixel application $(point 100 42 375 667)) && [ "$r" -gt 230 ] && [ "$g" -gt 230 ]
 }
 wait_until 30 application_back || fail "Escape did not bring the application's window back"
 

@@ -9,7 +9,9 @@
 #include "app/frame/BaseViewController.h"
 #include "Classes/KovexAppController.h"
 #include "Classes/UI/KovexView.h"
+#include "platform/ar/Session.h"
 #include "platform/quartz/CAEAGLLayer.h"
+#include "scripts/app/AppAssembly.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "app/frame/KovexLeadView.h"
@@ -146,6 +148,8 @@ TEST_F(ScreenShots, GuideFirstAndLastPage) {
 TEST_F(ScreenShots, EngineWindow) {
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
     NSUserDefaults::standardUserDefaults()->setBoolForKey(true, kVRFirstKey);
+    // As the program does before the engine starts: the scene's scripts.
+    AppScripts::RegisterAppAssembly();
     auto entry = std::dynamic_pointer_cast<BaseViewController>(recommend());
     ASSERT_TRUE(entry);
     entry->showKovex();
@@ -154,8 +158,8 @@ TEST_F(ScreenShots, EngineWindow) {
     ASSERT_TRUE(engineWindow->isKeyWindow());
     clock_->advance(2);  // the display link's frames; the lead view goes after 1.5 s
     UIViewController::finishRunningTransitions();
-    // The bundle's first level: its camera draws the lit cube over the
-    // checkered floor (flat colours), so the frame is more than a cleared one.
+    // The bundle's first level, the AR scene: its camera's picture (the AR
+    // kit's generated camera frames) fills the window, stretched to it.
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(KovexGetEngineView()->layer());
     ASSERT_TRUE(layer);
     EXPECT_GT(layer->presentedFrameCount(), 0u);
@@ -164,18 +168,22 @@ TEST_F(ScreenShots, EngineWindow) {
     std::set<std::array<std::uint8_t, 4>> colours;
     for (int y = 0; y < frame.height; y += 16)
         for (int x = 0; x < frame.width; x += 16) colours.insert(frame.pixel(x, y));
-    // Background, the floor's two squares and the cube's lit faces.
     EXPECT_GE(colours.size(), 6u) << "a scene, not a cleared screen";
-    // The lower third is floor: its blue and its cream squares, drawn with
-    // their texture (a floor that lost its material draws black).
-    bool blueSquare = false, creamSquare = false;
-    for (int y = frame.height * 2 / 3; y < frame.height * 9 / 10; y += 8)
-        for (int x = 0; x < frame.width; x += 8) {
-            const auto p = frame.pixel(x, y);
-            blueSquare = blueSquare || (p[2] > 150 && p[0] < 120);
-            creamSquare = creamSquare || (p[0] > 200 && p[1] > 200 && p[2] > 200);
-        }
-    EXPECT_TRUE(blueSquare && creamSquare) << "the checkered floor";
+    // Near the window's corners (away from the target) the picture is the
+    // kit camera's latest frame; its backdrop is smooth, so filtering and
+    // one frame of lag stay within the tolerance.
+    const ar::Image& camera = ar::sharedSession().cameraDevice().latestFrame();
+    ASSERT_FALSE(camera.empty()) << "the AR scene's camera took frames";
+    int matching = 0, looked = 0;
+    for (const auto& [u, v] :
+         std::vector<std::pair<double, double>>{{0.05, 0.05}, {0.95, 0.05}, {0.05, 0.95}, {0.95, 0.95}}) {
+        const auto p = frame.pixel(int(u * frame.width), int(v * frame.height));
+        const uint8_t* c =
+            &camera.bgra[(size_t(v * camera.height) * size_t(camera.width) + size_t(u * camera.width)) * 4];
+        ++looked;
+        matching += std::abs(p[0] - c[2]) < 40 && std::abs(p[1] - c[1]) < 40 && std::abs(p[2] - c[0]) < 40;
+    }
+    EXPECT_GE(matching, looked - 1) << "the camera's picture fills the window";
     std::filesystem::create_directories(folder());
     const std::string path = (folder() / "engine-window.png").string();
     std::string error;

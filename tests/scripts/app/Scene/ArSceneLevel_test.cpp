@@ -6,20 +6,32 @@
 // behaviour) plays the pack's video on the scene's player through the
 // scripted plugin once the tracker finds the target, the target's object
 // follows its pose, and the player is unloaded once it is lost. The stored
-// fields and references between the behaviours load from the file.
+// fields and references between the behaviours load from the file. What the
+// level draws: the AR camera's object gets its camera, the camera's
+// picture behind the scene and the target's video surface, whose corners
+// the camera projects onto the picture's true corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "platform/ar/PerspectiveSequence.h"
 #include "platform/ar/Session.h"
+#include "platform/ar/TargetPicture.h"
 #include "scripts/app/AppAssembly.h"
 #include "scripts/app/TargetVideoPlayback.h"
+#include "scripts/engine/Camera.h"
 #include "scripts/engine/Component.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/Transform.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/scripts/app/AppTestSupport.h"
@@ -67,8 +79,47 @@ protected:
     std::string m_DataSet;
 };
 
+// Found in this frame (not held at its last pose).
+bool IsTrackedNow()
+{
+    ar::Trackable* trackable = ar::sharedSession().stateManager().trackable(ArSceneTargetName());
+    return trackable != nullptr &&
+           (trackable->status() == ar::TrackingStatus::Detected || trackable->status() == ar::TrackingStatus::Tracked);
+}
+
+// The surface's corners seen by the engine's camera, in the frame's pixels
+// (rows from the top), in the order of the picture's true corners.
+std::array<ar::Point2, 4> SurfaceCornersInFrame(KovexEngine::Camera* camera, KovexEngine::GameObject* surface,
+                                                int frameWidth, int frameHeight)
+{
+    using namespace KovexEngine;
+    auto* filter = GameObject_GetComponentT<KovexEngine::MeshFilter>(surface);
+    ZarvikArray* vertices = Mesh_get_vertices(MeshFilter_get_sharedMesh(filter, nullptr), nullptr);
+    KovexEngine::Transform* transform = GameObject_get_transform(surface, nullptr);
+    // The surface's vertices: bottom-left, top-left, top-right, bottom-right.
+    constexpr int kTrueCornerOf[4] = {3, 0, 1, 2};
+    std::array<ar::Point2, 4> corners{};
+    for (int i = 0; i < 4 && i < zarvik_array_length32(vertices); ++i)
+    {
+        const KovexEngine::Vector3 world =
+            Transform_TransformPoint(transform, zarvik::ArrayAt<KovexEngine::Vector3>(vertices, i), nullptr);
+        // A pinhole of the camera's vertical field of view over the frame.
+        const KovexEngine::Vector3 local =
+            Transform_InverseTransformPoint(Component_get_transform(camera, nullptr), world, nullptr);
+        const double focal = 0.5 * frameHeight / std::tan(0.5 * Camera_get_fieldOfView(camera, nullptr) * M_PI / 180.0);
+        corners[size_t(kTrueCornerOf[i])] = {0.5 * frameWidth + focal * local.x / local.z,
+                                             0.5 * frameHeight - focal * local.y / local.z};
+    }
+    return corners;
+}
+
 TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollowsItsPose)
 {
+    using namespace KovexEngine;
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSpec{});
+    const ar::SequenceSpec& spec = sequence.spec();
+    int trackedFrames = 0;
+    double worstCorner = 0;
     ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
     const std::string url = "file://" + m_Folder + "/" + kArSceneTargetVideo;
     int loadedAt = -1, unloadedAt = -1;
@@ -96,6 +147,34 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
                 KovexEngine::Transform_get_position(KovexEngine::Component_get_transform(target, nullptr), nullptr);
             movedWhileTracked = movedWhileTracked || position.z > 0.05f;
         }
+
+        // What the level draws: the camera is the kit's, the video surface
+        // lies on the target's picture in every frame it is found in.
+        auto* arCamera = Object_FindObjectOfTypeT<ArCameraBehaviourObject>();
+        ASSERT_NE(arCamera, nullptr);
+        KovexEngine::Camera* camera = Component_GetComponentT<KovexEngine::Camera>(arCamera);
+        ASSERT_NE(camera, nullptr) << "the AR camera's object has its camera";
+        const int shown = int(ar::sharedSession().cameraDevice().frameCount()) - 1;
+        auto* handler = Object_FindObjectOfTypeT<VideoTrackableHandlerObject>();
+        ASSERT_NE(handler, nullptr);
+        if (!IsTrackedNow())
+            continue;
+        ASSERT_NE(handler->videoSurface, nullptr) << "the target carries its video surface";
+        ++trackedFrames;
+        const auto drawn = SurfaceCornersInFrame(camera, handler->videoSurface, spec.width, spec.height);
+        const auto truth = sequence.trueCorners(shown);
+        for (int k = 0; k < 4; ++k)
+        {
+            const double off =
+                std::hypot(drawn[size_t(k)].x - truth[size_t(k)].x, drawn[size_t(k)].y - truth[size_t(k)].y);
+            worstCorner = std::max(worstCorner, off);
+            EXPECT_LE(off, 0.03 * spec.width) << "frame " << shown << ", corner " << k;
+        }
+        auto* surfaceRenderer = GameObject_GetComponentT<KovexEngine::Renderer>(handler->videoSurface);
+        ASSERT_NE(surfaceRenderer, nullptr);
+        auto* nativeRenderer = ScriptingObjectToObject<::Renderer>(surfaceRenderer);
+        ASSERT_NE(nativeRenderer, nullptr);
+        EXPECT_TRUE(nativeRenderer->GetEnabled()) << "shown while tracked";
     }
     ASSERT_EQ(plugin.CallsOf("Create").size(), 1u) << "the player's Start took a slot";
     ASSERT_GE(loadedAt, 10) << "loaded only once the target shows";
@@ -106,7 +185,11 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
     EXPECT_TRUE(movedWhileTracked) << "the target's object sits in front of the AR camera";
     ASSERT_GT(unloadedAt, 99);
     EXPECT_LE(unloadedAt, 104) << "lost within 5 frames after it leaves";
-    std::printf("loaded at frame %d, unloaded at frame %d\n", loadedAt, unloadedAt);
+    EXPECT_GT(trackedFrames, 70) << "tracked over most of the target's 90 frames in view";
+    std::printf("loaded at frame %d, unloaded at frame %d; %d tracked frames, the surface's worst corner %.2f px "
+                "of %d\n",
+                loadedAt, unloadedAt, trackedFrames, worstCorner, spec.width);
 }
+
 }
 }

@@ -1,0 +1,266 @@
+// The AR scene's level booted by the player as the shell boots it, graphics
+// on llvmpipe (OpenGL ES), the scene's real assembly and the device's AR kit
+// (its camera a generated sequence showing the kit's target from frame 10
+// to 99). Each frame the AR camera draws into a target of the device, read
+// back: the camera's picture fills it, and on every tracked frame the
+// video surface's drawn edges pass within 3 % of the frame's width of the
+// target's true corners; the video's frames (GL textures the scripted
+// plugin hands out, a new colour every frame) advance on it. One tracked
+// frame is written as the screen ar-scene-found.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "platform/ar/PerspectiveSequence.h"
+#include "platform/ar/Session.h"
+#include "platform/ar/TargetPicture.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/gles/GLES.h"
+#include "scripts/app/AppAssembly.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/ScriptedVideoPlugin.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/ArSceneLevel.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace AppScripts::Testing
+{
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+// The video's frames: solid colours, one texture each, cycled.
+const std::array<Rgb, 3> kVideoColours{{{255, 0, 255}, {0, 255, 255}, {255, 255, 0}}};
+constexpr int kVideoSize = 16;
+
+GLuint SolidTexture(const Rgb& colour)
+{
+    std::vector<uint8_t> texels(size_t(kVideoSize) * kVideoSize * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = uint8_t(colour.r);
+        texels[i + 1] = uint8_t(colour.g);
+        texels[i + 2] = uint8_t(colour.b);
+        texels[i + 3] = 255;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kVideoSize, kVideoSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+::Camera* TheArCamera()
+{
+    dynamic_array<::Object*> cameras(MemLabel::TempAlloc);
+    ::Object::FindObjectsOfType(::Camera::kClassID, cameras);
+    return cameras.size() == 1 ? static_cast<::Camera*>(cameras[0]) : nullptr;
+}
+
+// The camera draws one frame into a width x height target of the device,
+// read back bottom row first; empty when it could not draw.
+std::vector<uint8_t> DrawArCamera(int width, int height)
+{
+    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+    ::Camera* camera = TheArCamera();
+    if (device == nullptr || camera == nullptr)
+        return {};
+    RenderSurfaceHandle colour =
+        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
+    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    device->BeginFrame();
+    GetRenderManager().RenderCameras(0);
+    device->EndFrame();
+    device->FinishRendering();
+    RenderSurfaceSetup setup;
+    setup.color[0] = colour;
+    setup.colorCount = 1;
+    setup.cubeFace = -1;
+    device->SetRenderTargets(setup);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
+    if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
+        pixels.clear();
+    BindBackBuffer(*device);
+    camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+    device->DestroyRenderSurface(colour);
+    device->DestroyRenderSurface(depth);
+    return pixels;
+}
+
+class ArSceneGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder.emplace("ar-scene-gles");
+        ASSERT_FALSE(m_Folder->path().empty());
+        const std::string app = m_Folder->path();
+        ScriptedVideoPlugin::Reset();
+        ScriptedVideoPlugin::Get().resourceFolder = app;
+        // The pack's video file is there; the scripted plugin plays it.
+        std::ofstream(app + "/" + kArSceneTargetVideo) << "video";
+        const std::string dataSet = app + "/StarCards.dat";
+        std::string error;
+        ASSERT_TRUE(WriteArSceneDataSet(dataSet, error)) << error;
+        setenv("VELORA_AR_CAMERA", "sequence", 1);
+        ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
+
+        NSUserDefaults::resetStandardUserDefaults();
+        Thread::SetMainThreadID();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+        InitializeObjectModel(hooks);
+        EngineDataDescription description;
+        PrepareScriptedFirstLevel(description, []() { RegisterAppAssembly(); });
+        description.firstLevelScripts = ArSceneLevelObjects(dataSet);
+        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
+        CleanupObjectModel();
+        ASSERT_TRUE(written) << error;
+
+        PreloadManager::SetWaitSleepSeconds(0);
+        m_Clock.emplace();
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started) << printed;
+    }
+    void TearDown() override
+    {
+        for (GLuint texture : m_Textures)
+            glDeleteTextures(1, &texture);
+        EXPECT_TRUE(CleanupBootedPlayer());
+        ar::sharedSession().deinitialize();
+        unsetenv("VELORA_AR_CAMERA");
+        m_Clock.reset();
+        m_Folder.reset();
+    }
+
+    std::optional<TemporaryFolder> m_Folder;
+    std::optional<VirtualClock> m_Clock;
+    std::vector<GLuint> m_Textures;
+};
+
+TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTrackedTarget)
+{
+    for (const Rgb& colour : kVideoColours)
+        m_Textures.push_back(SolidTexture(colour));
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSpec{});
+    const int width = sequence.spec().width, height = sequence.spec().height;
+    const double tolerance = 0.03 * width;
+    ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
+    int trackedFrames = 0, videoFramesSeen = 0, firstVideoFrame = -1;
+    bool screenWritten = false;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        ScriptedSlot& slot = plugin.slots[0];
+        if (!slot.loaded.empty() && !slot.ready)
+        {
+            slot.ready = slot.playing = true;
+            slot.width = slot.height = kVideoSize;
+        }
+        const size_t videoFrame = size_t(frame) % kVideoColours.size();
+        slot.frameTexture = intptr_t(m_Textures[videoFrame]);
+        PlayerLoop(false, true, nullptr);
+        m_Clock->advance(1.0 / 30.0);
+        const std::vector<uint8_t> pixels = DrawArCamera(width, height);
+        ASSERT_EQ(pixels.size(), size_t(width) * height * 4) << "the AR camera drew frame " << frame;
+        auto at = [&](double x, double yFromTop)
+        {
+            const int px = std::clamp(int(std::lround(x)), 0, width - 1);
+            const int py = std::clamp(int(std::lround(yFromTop)), 0, height - 1);
+            const uint8_t* p = &pixels[(size_t(height - 1 - py) * size_t(width) + size_t(px)) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        auto near = [](const Rgb& a, const Rgb& b)
+        { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; };
+        const int shown = int(ar::sharedSession().cameraDevice().frameCount()) - 1;
+        const ar::Image camera = sequence.render(shown);
+        // The camera's picture: a corner of the frame, away from the target.
+        const uint8_t* corner = &camera.bgra[(size_t(4) * size_t(width) + 4) * 4];
+        EXPECT_TRUE(near(at(4, 4), Rgb{corner[2], corner[1], corner[0]})) << "frame " << frame;
+
+        ar::Trackable* target = ar::sharedSession().stateManager().trackable(ArSceneTargetName());
+        ASSERT_NE(target, nullptr);
+        if (target->status() != ar::TrackingStatus::Detected && target->status() != ar::TrackingStatus::Tracked)
+            continue;
+        ++trackedFrames;
+        const Rgb video = kVideoColours[videoFrame];
+        const auto truth = sequence.trueCorners(shown);
+        double cx = 0, cy = 0;
+        for (const ar::Point2& p : truth)
+        {
+            cx += p.x / 4;
+            cy += p.y / 4;
+        }
+        if (!screenWritten && shown >= 50)
+        {
+            WriteScreenPNG(pixels, width, height, "ar-scene-found.png");
+            screenWritten = true;
+        }
+        // The surface shows white until the plugin's first frame, then the
+        // video's current frame; each drawn corner is within the tolerance:
+        // covered just inside it, uncovered just outside.
+        const Rgb surface = at(cx, cy);
+        const bool showsVideo = near(surface, video);
+        ASSERT_TRUE(showsVideo || near(surface, Rgb{255, 255, 255})) << "frame " << shown;
+        if (showsVideo && firstVideoFrame < 0)
+            firstVideoFrame = shown;
+        if (firstVideoFrame >= 0)
+        {
+            EXPECT_TRUE(showsVideo) << "frame " << shown << ": the video's frame did not advance";
+            ++videoFramesSeen;
+        }
+        for (size_t k = 0; k < truth.size(); ++k)
+        {
+            const double dx = cx - truth[k].x, dy = cy - truth[k].y;
+            const double length = std::hypot(dx, dy);
+            const double ux = dx / length, uy = dy / length;
+            EXPECT_TRUE(near(at(truth[k].x + ux * tolerance, truth[k].y + uy * tolerance), surface))
+                << "frame " << shown << ": corner " << k << " drawn short of the target's corner";
+            EXPECT_FALSE(near(at(truth[k].x - ux * tolerance, truth[k].y - uy * tolerance), surface))
+                << "frame " << shown << ": corner " << k << " drawn beyond the target's corner";
+        }
+    }
+    EXPECT_GT(trackedFrames, 70) << "tracked over most of the target's 90 frames in view";
+    EXPECT_GE(firstVideoFrame, 10);
+    EXPECT_LE(firstVideoFrame, 14) << "the video shows within a few frames of the target's finding";
+    EXPECT_TRUE(screenWritten);
+    std::printf("%d tracked frames drawn; the video's frames from frame %d on, %d frames\n", trackedFrames,
+                firstVideoFrame, videoFramesSeen);
+}
+}
+}

@@ -3,6 +3,7 @@
 #include "tools/make-engine-data/BuiltinSkin.h"
 #include "tools/make-engine-data/HiddenShaders.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
+#include "tools/make-engine-data/PrimitiveMeshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,7 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
         return false;
     }
     MakeLightVolumeMeshes(resources.objects);
+    MakePrimitiveMeshes(resources.objects);
     MakeHiddenShaders(resources.objects);
     if (HasFactory(Texture2D::kClassID) && !MakeSoftTexture(resources))
     {

@@ -290,7 +290,8 @@ TEST_F(HiddenShadersPlayerTest, TheScriptMapperFindsEveryShippedHiddenShader)
 
 // The built-in file holds what the engine falls back to: the error shader,
 // the soft texture (white, its alpha falling from the middle to nothing at
-// the edge) and the sprites' material over the sprites' shader.
+// the edge), the sprites' material over the sprites' shader and the quad
+// primitive's mesh.
 TEST_F(HiddenShadersPlayerTest, TheBuiltInFileHoldsTheFallbacksTheEngineAsksFor)
 {
     BuiltinResourceManager& builtins = GetBuiltinResourceManager();
@@ -315,6 +316,11 @@ TEST_F(HiddenShadersPlayerTest, TheBuiltInFileHoldsTheFallbacksTheEngineAsksFor)
     ASSERT_NE(sprites, nullptr);
     EXPECT_EQ(sprites->GetShader(), builtins.GetResource(kClassShader, "Sprites-Default.shader"));
     EXPECT_TRUE(sprites->HasProperty(FastPropertyName(FastPropertyName::GetID("_MainTex"))));
+
+    // The quad primitive's mesh: four corners of a unit square.
+    Mesh* quad = dynamic_cast<Mesh*>(builtins.GetResource(kClassMesh, "Quad.fbx"));
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetVertexCount(), 4u);
 }
 
 // The camera's six views land in the cube's faces through the shipped copy;

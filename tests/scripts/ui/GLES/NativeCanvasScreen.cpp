@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "scripts/ui/RectClipMask.h"
+#include "tests/scripts/ui/GLES/UIFrameDrawing.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -72,19 +71,7 @@ Texture2D* NativeCanvasScreenTest::MakeWhiteTexture()
 
 std::vector<uint8_t> NativeCanvasScreenTest::DrawFrame()
 {
-    GfxDeviceGLES& device = scene.Device();
-    RenderSurfaceSetup setup;
-    setup.color[0] = scene.Colour();
-    setup.colorCount = 1;
-    setup.depth = scene.Depth();
-    setup.cubeFace = -1;
-    device.SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(7, black, 1.0f, 0);
-    Frame();
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device.FinishAllGeometryJobs();
-    return scene.ReadTargets();
+    return DrawUIFrame(scene, [this] { Frame(); });
 }
 
 ShaderAssetBuilder BuildUIPrograms()

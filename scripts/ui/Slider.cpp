@@ -5,6 +5,7 @@
 #include "scripts/ui/Approximately.h"
 #include "scripts/ui/Image.h"
 #include "scripts/ui/RectPointer.h"
+#include "scripts/ui/SlideMoves.h"
 
 namespace KovexEngine::UI
 {
@@ -195,39 +196,18 @@ void Slider::OnDrag(PointerEventData& eventData)
 
 void Slider::OnMove(AxisEventData& eventData)
 {
-    if (!IsActive() || !IsInteractable())
+    switch (AnswerToMove(*this, eventData.moveDir, m_Direction))
     {
+    case SlideMove::StepUp:
+        ApplyValue(value() + stepSize(), true);
+        break;
+    case SlideMove::StepDown:
+        ApplyValue(value() - stepSize(), true);
+        break;
+    case SlideMove::Navigate:
         Selectable::OnMove(eventData);
-        return;
-    }
-    const float step = stepSize();
-    switch (eventData.moveDir)
-    {
-    case MoveDirection::Left:
-        if (axis() == SlideAxis::Horizontal && FindNeighbourLeft() == nullptr)
-            ApplyValue(isReversed() ? value() + step : value() - step, true);
-        else
-            Selectable::OnMove(eventData);
         break;
-    case MoveDirection::Right:
-        if (axis() == SlideAxis::Horizontal && FindNeighbourRight() == nullptr)
-            ApplyValue(isReversed() ? value() - step : value() + step, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::Up:
-        if (axis() == SlideAxis::Vertical && FindNeighbourUp() == nullptr)
-            ApplyValue(isReversed() ? value() - step : value() + step, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::Down:
-        if (axis() == SlideAxis::Vertical && FindNeighbourDown() == nullptr)
-            ApplyValue(isReversed() ? value() + step : value() - step, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case MoveDirection::None:
+    case SlideMove::Nothing:
         break;
     }
 }
@@ -259,15 +239,10 @@ Selectable* Slider::FindNeighbourDown()
 
 void Slider::SetDirection(SlideDirection direction, bool includeRectLayouts)
 {
-    const SlideAxis oldAxis = axis();
-    const bool oldReversed = isReversed();
+    const SlideDirection before = m_Direction;
     set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    if (axis() != oldAxis)
-        FlipLayoutAxes(rectTransform, true, true);
-    if (isReversed() != oldReversed)
-        FlipLayoutOnAxis(rectTransform, static_cast<int>(axis()), true, true);
+    if (includeRectLayouts)
+        MirrorLayoutForDirection(rectTransform, before, m_Direction);
 }
 
 void Slider::OnEnable()

@@ -2,6 +2,7 @@
 // device (llvmpipe), probed at places worked out by hand and written as
 // build/screens/ui-canvas-script.png (or into VELORA_SCREENS_DIR).
 #include "tests/scripts/ui/Canvas/ScriptUI.h"
+#include "tests/scripts/ui/GLES/UIFrameDrawing.h"
 
 namespace
 {
@@ -48,19 +49,7 @@ TEST_F(ScriptCanvasGLESTest, TheScriptUIIsDrawnThroughTheNativeCanvas)
     K::Texture* white = Managed<K::Texture>(MakePointTexture(1, 1, &whiteTexel));
     ScriptUI ui(*this, *canvas, TransformOf(*canvas), Managed<K::Material>(MakeMaterial(*shader)), white);
 
-    GfxDeviceGLES& device = scene.Device();
-    RenderSurfaceSetup setup;
-    setup.color[0] = scene.Colour();
-    setup.colorCount = 1;
-    setup.depth = scene.Depth();
-    setup.cubeFace = -1;
-    device.SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(7, black, 1.0f, 0);
-    Frame();
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device.FinishAllGeometryJobs();
-    const std::vector<uint8_t> pixels = scene.ReadTargets();
+    const std::vector<uint8_t> pixels = DrawUIFrame(scene, [this] { Frame(); });
     const std::string picture = WriteScreenPNG(pixels, kScreenSize, kScreenSize, "ui-canvas-script.png");
 
     auto at = [&](int canvasX, int canvasY)

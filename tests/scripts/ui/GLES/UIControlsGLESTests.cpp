@@ -10,14 +10,10 @@
 // against colours and places worked out by hand.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
@@ -32,14 +28,11 @@
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIInput.h"
 #include "tests/Runtime/UI/UITestSupport.h"
+#include "tests/scripts/ui/GLES/NativeCanvasScreen.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestPrograms.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
-constexpr int kControlsScreenSize = 256;
-
 // Input with a still clock: the scroll view's LateUpdate reads it.
 class StillInput : public KovexEngine::UI::UIInput
 {
@@ -62,170 +55,15 @@ public:
 }
 using namespace KovexEngine::UI;
 
-class UIControlsGLESTest : public UITest
-{
-public:
-    Mesh* MakeControlMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices,
-                          const std::vector<float>& uvs)
-    {
-        return MakeMesh(positions, indices, nullptr, &uvs);
-    }
-
-protected:
-    void SetUp() override
-    {
-        useRecordingDevice = false;
-        screen.width = screen.height = kControlsScreenSize;
-        UITest::SetUp();
-        ASSERT_TRUE(scene.Open({.targetSize = kControlsScreenSize}));
-        CanvasUpdateRegistry::instance().Reset();
-        ClipSourceRegistry::instance().Reset();
-    }
-    void TearDown() override
-    {
-        CanvasUpdateRegistry::instance().Reset();
-        ClipSourceRegistry::instance().Reset();
-        UITest::TearDown();
-        scene.Close();
-    }
-
-    GLESScene scene;
-};
-
-namespace
-{
-// Engine-object handles over native materials, and the stencil material
-// cache's operations on them.
-class NativeMaterials
-{
-public:
-    NativeMaterials()
-    {
-        m_Saved = StencilMaterialCache::operations();
-        StencilMaterialCache::Reset();
-        MaterialOperations& ops = StencilMaterialCache::operations();
-        ops.hasProperty = [](KovexEngine::Object* m, const char* p)
-        { return Native(m)->HasProperty(FastPropertyName(FastPropertyName::GetID(p))); };
-        ops.copy = [this](KovexEngine::Object* base)
-        { return Wrap(Kovex::Material::CreateMaterialCopy(*Native(base), 61)); };
-        ops.setInt = [](KovexEngine::Object* m, const char* p, int v)
-        { Native(m)->SetFloat(FastPropertyName(FastPropertyName::GetID(p)), float(v)); };
-        ops.setKeyword = [](KovexEngine::Object* m, const char* k, bool on)
-        { on ? Native(m)->EnableKeyword(k) : Native(m)->DisableKeyword(k); };
-        ops.name = [](KovexEngine::Object* m) { return std::string(Native(m)->GetName()); };
-        ops.setName = [](KovexEngine::Object* m, const std::string& n) { Native(m)->SetName(n.c_str()); };
-        ops.destroy = [this](KovexEngine::Object* m)
-        {
-            DestroySingleObject(Native(m));
-            m->m_CachedPtr = nullptr;
-            ++destroyed;
-        };
-    }
-    ~NativeMaterials()
-    {
-        StencilMaterialCache::Reset();
-        StencilMaterialCache::operations() = m_Saved;
-    }
-    KovexEngine::Object* Wrap(Kovex::Material* material)
-    {
-        m_Handles.push_back(std::make_unique<KovexEngine::Object>());
-        *m_Handles.back() = KovexEngine::Object{};
-        m_Handles.back()->m_CachedPtr = material;
-        return m_Handles.back().get();
-    }
-    static Kovex::Material* Native(KovexEngine::Object* m) { return static_cast<Kovex::Material*>(m->m_CachedPtr); }
-    int destroyed = 0;
-
-private:
-    MaterialOperations m_Saved;
-    std::vector<std::unique_ptr<KovexEngine::Object>> m_Handles;
-};
-
-// Hands a graphic's mesh (moved into canvas space), material, pop
-// material, clipping and cull flag to a native canvas renderer.
-class NativeControlRenderer : public CanvasRendererTarget
-{
-public:
-    NativeControlRenderer(UIControlsGLESTest& test, UI::CanvasRenderer& renderer, Texture* white, RectNode& node,
-                          const RectNode& canvas)
-        : m_Test(test), m_Renderer(renderer), m_White(white), m_Node(node), m_Canvas(canvas)
-    {
-    }
-    bool cull() const override { return m_Renderer.GetCull(); }
-    void set_cull(bool value) override { m_Renderer.SetCull(value); }
-    void SetMesh(const MeshStreams& streams) override
-    {
-        const KovexEngine::Vector2 offset = m_Canvas.WorldToLocal(m_Node.WorldPosition());
-        std::vector<Vector3f> positions;
-        std::vector<float> uvs;
-        std::vector<ColorRGBA32> colours;
-        for (size_t i = 0; i < streams.vertices.size(); ++i)
-        {
-            positions.emplace_back(streams.vertices[i].x + offset.x, streams.vertices[i].y + offset.y, 0.0f);
-            uvs.push_back(streams.uv0[i].x);
-            uvs.push_back(streams.uv0[i].y);
-            const KovexEngine::Color32 c = streams.colors[i];
-            colours.emplace_back(c.r, c.g, c.b, c.a);
-        }
-        const std::vector<uint32_t> indices(streams.triangles.begin(), streams.triangles.end());
-        Mesh* mesh = m_Test.MakeControlMesh(positions, indices, uvs);
-        mesh->SetColors32(colours.data(), uint32_t(colours.size()));
-        m_Renderer.SetMesh(mesh);
-    }
-    void SetMaterial(KovexEngine::Object* material, int index) override
-    {
-        m_Renderer.SetMaterial(NativeMaterials::Native(material), index);
-    }
-    void SetTexture(KovexEngine::Object*) override { m_Renderer.SetTexture(m_White); }
-    void Clear() override { m_Renderer.Clear(); }
-    void EnableRectClipping(KovexEngine::Rect r) override
-    {
-        m_Renderer.EnableRectClipping(Rectf(r.x, r.y, r.width, r.height));
-    }
-    void DisableRectClipping() override { m_Renderer.DisableRectClipping(); }
-    void set_hasPopInstruction(bool value) override { m_Renderer.SetHasPopInstruction(value); }
-    void set_popMaterialCount(int count) override { m_Renderer.SetPopMaterialCount(count); }
-    void SetPopMaterial(KovexEngine::Object* material, int index) override
-    {
-        m_Renderer.SetPopMaterial(material != nullptr ? NativeMaterials::Native(material) : nullptr, index);
-    }
-
-private:
-    UIControlsGLESTest& m_Test;
-    UI::CanvasRenderer& m_Renderer;
-    Texture* m_White;
-    RectNode& m_Node;
-    const RectNode& m_Canvas;
-};
-
-KovexEngine::Object g_ControlsWhite{};
-
-// The UI shader's pass: stencil and colour mask from the material.
-const char* const kMaskedPassState = "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
-                                     "  Blend SrcAlpha OneMinusSrcAlpha\n"
-                                     "  ColorMask [_ColorMask]\n"
-                                     "  Stencil {\n   Ref [_Stencil]\n   Comp [_StencilComp]\n   Pass [_StencilOp]\n"
-                                     "   ReadMask [_StencilReadMask]\n   WriteMask [_StencilWriteMask]\n  }\n";
-const char* const kMaskedProperties = "_MainTex (\"Texture\", 2D) = \"white\" {}\n"
-                                      "_StencilComp (\"\", Float) = 8\n_Stencil (\"\", Float) = 0\n"
-                                      "_StencilOp (\"\", Float) = 0\n_StencilWriteMask (\"\", Float) = 255\n"
-                                      "_StencilReadMask (\"\", Float) = 255\n_ColorMask (\"\", Float) = 15\n";
-}
+using UIControlsGLESTest = NativeCanvasScreenTest;
 
 TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
 {
-    const ShaderAssetBuilder programs =
-        BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
-    Shader* shader = MakeShader(
-        TestShaderText("UI/Masked Test", "Transparent", kMaskedProperties, TestPassText(0, nullptr, kMaskedPassState)),
-        &programs);
-    Kovex::Material* nativeBase = MakeMaterial(*shader);
+    const ShaderAssetBuilder programs = BuildUIPrograms();
+    Kovex::Material* nativeBase = MakeMaterial(*MakeMaskedShader(programs));
     NativeMaterials materials;
     KovexEngine::Object* base = materials.Wrap(nativeBase);
-    const ColorRGBAf whiteTexel(1, 1, 1, 1);
-    Texture2D* white = MakePointTexture(1, 1, &whiteTexel);
-    g_ControlsWhite.m_CachedPtr = &g_ControlsWhite;
-    Graphic::whiteTexture() = &g_ControlsWhite;
+    Texture2D* white = MakeWhiteTexture();
     StillInput still;
     UIInput::SetCurrent(&still);
 
@@ -233,13 +71,13 @@ TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
     // Canvas units with the origin at the screen's centre (pixel = canvas + 128).
     RectNode canvasNode("canvas");
     canvasNode.hasCanvas = true;
-    canvasNode.sizeDelta = {float(kControlsScreenSize), float(kControlsScreenSize)};
+    canvasNode.sizeDelta = {float(kNativeCanvasScreenSize), float(kNativeCanvasScreenSize)};
 
     struct Element
     {
         std::unique_ptr<RectNode> node;
         std::unique_ptr<MaskableGraphic> graphic;
-        std::unique_ptr<NativeControlRenderer> renderer;
+        std::unique_ptr<NativeCanvasRenderer> renderer;
         Transform* nativeTransform = nullptr;
     };
     std::vector<std::unique_ptr<Element>> elements;
@@ -254,7 +92,7 @@ TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
         UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas),
                                                Rectf(0, 0, 1, 1), nativeBase, white);
         e->nativeTransform = &TransformOf(*native);
-        e->renderer = std::make_unique<NativeControlRenderer>(*this, *native, white, *e->node, canvasNode);
+        e->renderer = std::make_unique<NativeCanvasRenderer>(*this, *native, white, *e->node, canvasNode);
         GraphicHost& host = e->graphic->host;
         host.renderer = e->renderer.get();
         host.defaultMaterial = base;
@@ -365,57 +203,30 @@ TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
         e->graphic->OnEnable();
     KovexEngine::Canvas_SendWillRenderCanvases(nullptr, nullptr);
 
-    GfxDeviceGLES& device = scene.Device();
-    RenderSurfaceSetup setup;
-    setup.color[0] = scene.Colour();
-    setup.colorCount = 1;
-    setup.depth = scene.Depth();
-    setup.cubeFace = -1;
-    device.SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(7, black, 1.0f, 0);
-    Frame();
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device.FinishAllGeometryJobs();
-    const std::vector<uint8_t> pixels = scene.ReadTargets();
-    const std::string picture = WriteScreenPNG(pixels, kControlsScreenSize, kControlsScreenSize, "ui-controls.png");
+    const std::vector<uint8_t> pixels = DrawFrame();
+    const std::string picture =
+        WriteScreenPNG(pixels, kNativeCanvasScreenSize, kNativeCanvasScreenSize, "ui-controls.png");
 
-    auto rgb = [](KovexEngine::Color c) {
-        return std::array<int, 3>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
-    };
-    struct Probe
-    {
-        const char* what;
-        float canvasX, canvasY;
-        std::array<int, 3> rgb;
-    };
     // Rows i span (view top 22) + 75 - 40 i - 2 .. - 38.
-    const Probe probes[] = {
-        {"slider fill", -50, 96, rgb(green)},
-        {"slider beyond the fill", 60, 96, rgb(grey)},
-        {"slider handle above the bar", 20, 108, rgb(whiteColour)},
+    const CanvasProbe probes[] = {
+        {"slider fill", -50, 96, RgbOf(green)},
+        {"slider beyond the fill", 60, 96, RgbOf(grey)},
+        {"slider handle above the bar", 20, 108, RgbOf(whiteColour)},
         {"beside the slider handle", 30, 108, {0, 0, 0}},
-        {"scrollbar handle", 0, 56, rgb(blue)},
-        {"scrollbar beside the handle", -60, 56, rgb(dark)},
-        {"row 1's last slice", 0, 20, rgb(rowColours[1])},
+        {"scrollbar handle", 0, 56, RgbOf(blue)},
+        {"scrollbar beside the handle", -60, 56, RgbOf(dark)},
+        {"row 1's last slice", 0, 20, RgbOf(rowColours[1])},
         {"row 1 above the view is clipped", 0, 30, {0, 0, 0}},
         {"gap between rows 1 and 2", 0, 17, {38, 38, 38}},
-        {"row 2", 0, -3, rgb(rowColours[2])},
-        {"row 3", 0, -43, rgb(rowColours[3])},
-        {"row 4's first slice", 0, -73, rgb(rowColours[4])},
+        {"row 2", 0, -3, RgbOf(rowColours[2])},
+        {"row 3", 0, -43, RgbOf(rowColours[3])},
+        {"row 4's first slice", 0, -73, RgbOf(rowColours[4])},
         {"row 4 below the view is clipped", 0, -85, {0, 0, 0}},
-        {"vertical bar's handle", 78, -40, rgb(blue)},
-        {"vertical bar above its handle", 78, -10, rgb(dark)},
+        {"vertical bar's handle", 78, -40, RgbOf(blue)},
+        {"vertical bar above its handle", 78, -10, RgbOf(dark)},
         {"input field", 0, -104, {235, 235, 230}},
     };
-    for (const Probe& probe : probes)
-    {
-        const int x = int(probe.canvasX + 128), y = int(probe.canvasY + 128);
-        ASSERT_EQ(pixels.size(), size_t(kControlsScreenSize) * kControlsScreenSize * 4);
-        const uint8_t* p = &pixels[(size_t(y) * kControlsScreenSize + x) * 4];
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(int(p[k]), probe.rgb[size_t(k)], 3) << probe.what << " channel " << k << ", see " << picture;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectProbes(pixels, probes, picture));
 
     viewClip.OnDisable();
     for (auto& e : elements)

@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -36,6 +34,7 @@
 #include "tests/Runtime/UI/UITestSupport.h"
 #include "tests/scripts/engine/Canvas/CanvasScriptFixture.h"
 #include "tests/scripts/ui/GLES/NativeTextGenerator.h"
+#include "tests/scripts/ui/GLES/UIFrameDrawing.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
@@ -225,20 +224,7 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     }
     KovexEngine::Canvas_SendWillRenderCanvases(nullptr, nullptr);
 
-    GfxDeviceGLES& device = scene.Device();
-    RenderSurfaceSetup setup;
-    setup.color[0] = scene.Colour();
-    setup.colorCount = 1;
-    setup.depth = scene.Depth();
-    setup.cubeFace = -1;
-    device.SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(7, black, 1.0f, 0);
-    Frame();
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device.FinishAllGeometryJobs();
-
-    const std::vector<uint8_t> pixels = scene.ReadTargets();
+    const std::vector<uint8_t> pixels = DrawUIFrame(scene, [this] { Frame(); });
     const std::string picture = WriteScreenPNG(pixels, kSize, kSize, "ui-graphics.png");
 
     struct Probe

@@ -11,14 +11,10 @@
 // probed against colours and places worked out by hand.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
@@ -33,193 +29,33 @@
 #include "scripts/ui/StencilMaterialCache.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/UI/UITestSupport.h"
+#include "tests/scripts/ui/GLES/NativeCanvasScreen.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestPrograms.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
 
-namespace
-{
-constexpr int kLayoutScreenSize = 256;
-}
 using namespace KovexEngine::UI;
 
-class UILayoutGLESTest : public UITest
-{
-public:
-    Mesh* MakeLayoutMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices,
-                         const std::vector<float>& uvs)
-    {
-        return MakeMesh(positions, indices, nullptr, &uvs);
-    }
-
-protected:
-    void SetUp() override
-    {
-        useRecordingDevice = false;
-        screen.width = screen.height = kLayoutScreenSize;
-        UITest::SetUp();
-        ASSERT_TRUE(scene.Open({.targetSize = kLayoutScreenSize}));
-        CanvasUpdateRegistry::instance().Reset();
-        ClipSourceRegistry::instance().Reset();
-    }
-    void TearDown() override
-    {
-        CanvasUpdateRegistry::instance().Reset();
-        ClipSourceRegistry::instance().Reset();
-        UITest::TearDown();
-        scene.Close();
-    }
-
-    GLESScene scene;
-};
-
-namespace
-{
-// Engine-object handles over native materials, and the stencil material
-// cache's operations on them.
-class NativeMaterials
-{
-public:
-    NativeMaterials()
-    {
-        m_Saved = StencilMaterialCache::operations();
-        StencilMaterialCache::Reset();
-        MaterialOperations& ops = StencilMaterialCache::operations();
-        ops.hasProperty = [](KovexEngine::Object* m, const char* p)
-        { return Native(m)->HasProperty(FastPropertyName(FastPropertyName::GetID(p))); };
-        ops.copy = [this](KovexEngine::Object* base)
-        { return Wrap(Kovex::Material::CreateMaterialCopy(*Native(base), 61)); };
-        ops.setInt = [](KovexEngine::Object* m, const char* p, int v)
-        { Native(m)->SetFloat(FastPropertyName(FastPropertyName::GetID(p)), float(v)); };
-        ops.setKeyword = [](KovexEngine::Object* m, const char* k, bool on)
-        { on ? Native(m)->EnableKeyword(k) : Native(m)->DisableKeyword(k); };
-        ops.name = [](KovexEngine::Object* m) { return std::string(Native(m)->GetName()); };
-        ops.setName = [](KovexEngine::Object* m, const std::string& n) { Native(m)->SetName(n.c_str()); };
-        ops.destroy = [this](KovexEngine::Object* m)
-        {
-            DestroySingleObject(Native(m));
-            m->m_CachedPtr = nullptr;
-            ++destroyed;
-        };
-    }
-    ~NativeMaterials()
-    {
-        StencilMaterialCache::Reset();
-        StencilMaterialCache::operations() = m_Saved;
-    }
-    KovexEngine::Object* Wrap(Kovex::Material* material)
-    {
-        m_Handles.push_back(std::make_unique<KovexEngine::Object>());
-        *m_Handles.back() = KovexEngine::Object{};
-        m_Handles.back()->m_CachedPtr = material;
-        return m_Handles.back().get();
-    }
-    static Kovex::Material* Native(KovexEngine::Object* m) { return static_cast<Kovex::Material*>(m->m_CachedPtr); }
-    int destroyed = 0;
-
-private:
-    MaterialOperations m_Saved;
-    std::vector<std::unique_ptr<KovexEngine::Object>> m_Handles;
-};
-
-// Hands a graphic's mesh (moved into canvas space), material, pop
-// material, clipping and cull flag to a native canvas renderer.
-class NativeLayoutRenderer : public CanvasRendererTarget
-{
-public:
-    NativeLayoutRenderer(UILayoutGLESTest& test, UI::CanvasRenderer& renderer, Texture* white, RectNode& node,
-                         const RectNode& canvas)
-        : m_Test(test), m_Renderer(renderer), m_White(white), m_Node(node), m_Canvas(canvas)
-    {
-    }
-    bool cull() const override { return m_Renderer.GetCull(); }
-    void set_cull(bool value) override { m_Renderer.SetCull(value); }
-    void SetMesh(const MeshStreams& streams) override
-    {
-        const KovexEngine::Vector2 offset = m_Canvas.WorldToLocal(m_Node.WorldPosition());
-        std::vector<Vector3f> positions;
-        std::vector<float> uvs;
-        std::vector<ColorRGBA32> colours;
-        for (size_t i = 0; i < streams.vertices.size(); ++i)
-        {
-            positions.emplace_back(streams.vertices[i].x + offset.x, streams.vertices[i].y + offset.y, 0.0f);
-            uvs.push_back(streams.uv0[i].x);
-            uvs.push_back(streams.uv0[i].y);
-            const KovexEngine::Color32 c = streams.colors[i];
-            colours.emplace_back(c.r, c.g, c.b, c.a);
-        }
-        const std::vector<uint32_t> indices(streams.triangles.begin(), streams.triangles.end());
-        Mesh* mesh = m_Test.MakeLayoutMesh(positions, indices, uvs);
-        mesh->SetColors32(colours.data(), uint32_t(colours.size()));
-        m_Renderer.SetMesh(mesh);
-    }
-    void SetMaterial(KovexEngine::Object* material, int index) override
-    {
-        m_Renderer.SetMaterial(NativeMaterials::Native(material), index);
-    }
-    void SetTexture(KovexEngine::Object*) override { m_Renderer.SetTexture(m_White); }
-    void Clear() override { m_Renderer.Clear(); }
-    void EnableRectClipping(KovexEngine::Rect r) override
-    {
-        m_Renderer.EnableRectClipping(Rectf(r.x, r.y, r.width, r.height));
-    }
-    void DisableRectClipping() override { m_Renderer.DisableRectClipping(); }
-    void set_hasPopInstruction(bool value) override { m_Renderer.SetHasPopInstruction(value); }
-    void set_popMaterialCount(int count) override { m_Renderer.SetPopMaterialCount(count); }
-    void SetPopMaterial(KovexEngine::Object* material, int index) override
-    {
-        m_Renderer.SetPopMaterial(material != nullptr ? NativeMaterials::Native(material) : nullptr, index);
-    }
-
-private:
-    UILayoutGLESTest& m_Test;
-    UI::CanvasRenderer& m_Renderer;
-    Texture* m_White;
-    RectNode& m_Node;
-    const RectNode& m_Canvas;
-};
-
-KovexEngine::Object g_LayoutWhite{};
-
-// The UI shader's pass: stencil and colour mask from the material.
-const char* const kMaskedPassState = "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
-                                     "  Blend SrcAlpha OneMinusSrcAlpha\n"
-                                     "  ColorMask [_ColorMask]\n"
-                                     "  Stencil {\n   Ref [_Stencil]\n   Comp [_StencilComp]\n   Pass [_StencilOp]\n"
-                                     "   ReadMask [_StencilReadMask]\n   WriteMask [_StencilWriteMask]\n  }\n";
-const char* const kMaskedProperties = "_MainTex (\"Texture\", 2D) = \"white\" {}\n"
-                                      "_StencilComp (\"\", Float) = 8\n_Stencil (\"\", Float) = 0\n"
-                                      "_StencilOp (\"\", Float) = 0\n_StencilWriteMask (\"\", Float) = 255\n"
-                                      "_StencilReadMask (\"\", Float) = 255\n_ColorMask (\"\", Float) = 15\n";
-}
+using UILayoutGLESTest = NativeCanvasScreenTest;
 
 TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
 {
-    const ShaderAssetBuilder programs =
-        BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
-    Shader* shader = MakeShader(
-        TestShaderText("UI/Masked Test", "Transparent", kMaskedProperties, TestPassText(0, nullptr, kMaskedPassState)),
-        &programs);
-    Kovex::Material* nativeBase = MakeMaterial(*shader);
+    const ShaderAssetBuilder programs = BuildUIPrograms();
+    Kovex::Material* nativeBase = MakeMaterial(*MakeMaskedShader(programs));
     NativeMaterials materials;
     KovexEngine::Object* base = materials.Wrap(nativeBase);
-    const ColorRGBAf whiteTexel(1, 1, 1, 1);
-    Texture2D* white = MakePointTexture(1, 1, &whiteTexel);
-    g_LayoutWhite.m_CachedPtr = &g_LayoutWhite;
-    Graphic::whiteTexture() = &g_LayoutWhite;
+    Texture2D* white = MakeWhiteTexture();
 
     UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
     // The layout tree, in canvas units with the origin at the screen's
     // centre (pixel = canvas + 128).
     RectNode canvasNode("canvas");
     canvasNode.hasCanvas = true;
-    canvasNode.sizeDelta = {float(kLayoutScreenSize), float(kLayoutScreenSize)};
+    canvasNode.sizeDelta = {float(kNativeCanvasScreenSize), float(kNativeCanvasScreenSize)};
 
     struct Element
     {
         std::unique_ptr<RectNode> node;
         std::unique_ptr<MaskableGraphic> graphic;
-        std::unique_ptr<NativeLayoutRenderer> renderer;
+        std::unique_ptr<NativeCanvasRenderer> renderer;
         Transform* nativeTransform = nullptr;
     };
     std::vector<std::unique_ptr<Element>> elements;
@@ -235,7 +71,7 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
         UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas),
                                                Rectf(0, 0, 1, 1), nativeBase, white);
         e->nativeTransform = &TransformOf(*native);
-        e->renderer = std::make_unique<NativeLayoutRenderer>(*this, *native, white, *e->node, canvasNode);
+        e->renderer = std::make_unique<NativeCanvasRenderer>(*this, *native, white, *e->node, canvasNode);
         GraphicHost& host = e->graphic->host;
         host.renderer = e->renderer.get();
         host.defaultMaterial = base;
@@ -317,66 +153,38 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
     EXPECT_TRUE(rows[5]->renderer->cull());
     EXPECT_FALSE(rows[4]->renderer->cull());
 
-    GfxDeviceGLES& device = scene.Device();
-    RenderSurfaceSetup setup;
-    setup.color[0] = scene.Colour();
-    setup.colorCount = 1;
-    setup.depth = scene.Depth();
-    setup.cubeFace = -1;
-    device.SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(7, black, 1.0f, 0);
-    Frame();
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device.FinishAllGeometryJobs();
-    const std::vector<uint8_t> pixels = scene.ReadTargets();
-    const std::string picture = WriteScreenPNG(pixels, kLayoutScreenSize, kLayoutScreenSize, "ui-layout.png");
+    const std::vector<uint8_t> pixels = DrawFrame();
+    const std::string picture =
+        WriteScreenPNG(pixels, kNativeCanvasScreenSize, kNativeCanvasScreenSize, "ui-layout.png");
 
-    auto rgb = [](KovexEngine::Color c) {
-        return std::array<int, 3>{int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
-    };
-    struct Probe
-    {
-        const char* what;
-        float canvasX, canvasY;
-        std::array<int, 3> rgb;
-    };
     // Rows from the content's top at canvas y 110: row i spans
     // 110 - top .. 110 - top - height, tops 8, 54, 100, 162, 208, 254.
-    const Probe probes[] = {
-        {"row 0 inside the viewport", 0, 70, rgb(rowColours[0])},
+    const CanvasProbe probes[] = {
+        {"row 0 inside the viewport", 0, 70, RgbOf(rowColours[0])},
         {"row 0 above the viewport is clipped", 0, 90, {0, 0, 0}},
         {"gap between rows 0 and 1", 0, 59, {51, 51, 51}},
-        {"row 1", 0, 36, rgb(rowColours[1])},
+        {"row 1", 0, 36, RgbOf(rowColours[1])},
         {"left padding", -96, 36, {51, 51, 51}},
         {"left of the viewport", -110, 36, {0, 0, 0}},
-        {"row 2 beside the window", -80, -18, rgb(rowColours[2])},
+        {"row 2 beside the window", -80, -18, RgbOf(rowColours[2])},
         {"window", -40, -5, {26, 26, 89}},
         // The inner mask spans canvas x 0..80, the window -60..60 (y -40..4).
         {"inner mask inside the window", 40, 0, {0, 204, 0}},
-        {"inner mask outside the window is masked", 70, 0, rgb(rowColours[2])},
+        {"inner mask outside the window is masked", 70, 0, RgbOf(rowColours[2])},
         // The stripe (y -38..-18) shows only where both masks drew.
         {"stripe inside both masks", 30, -22, {255, 255, 0}},
-        {"stripe outside the window is masked", 70, -22, rgb(rowColours[2])},
+        {"stripe outside the window is masked", 70, -22, RgbOf(rowColours[2])},
         {"stripe outside the inner mask is masked", -30, -22, {26, 26, 89}},
         // The bar (y -38..-28) is under the window only, drawn after the
         // inner mask gave its bit back.
         {"bar inside the window", -40, -33, {255, 0, 0}},
         {"bar over the inner mask", 30, -33, {255, 0, 0}},
-        {"bar outside the window is masked", -70, -33, rgb(rowColours[2])},
-        {"row 3", 0, -72, rgb(rowColours[3])},
-        {"row 4's visible slice", 0, -99, rgb(rowColours[4])},
+        {"bar outside the window is masked", -70, -33, RgbOf(rowColours[2])},
+        {"row 3", 0, -72, RgbOf(rowColours[3])},
+        {"row 4's visible slice", 0, -99, RgbOf(rowColours[4])},
         {"row 4 below the viewport is clipped", 0, -104, {0, 0, 0}},
     };
-    for (const Probe& probe : probes)
-    {
-        const int x = int(probe.canvasX + 128), y = int(probe.canvasY + 128);
-        ASSERT_TRUE(x >= 0 && x < kLayoutScreenSize && y >= 0 && y < kLayoutScreenSize) << probe.what;
-        ASSERT_EQ(pixels.size(), size_t(kLayoutScreenSize) * kLayoutScreenSize * 4);
-        const uint8_t* p = &pixels[(size_t(y) * kLayoutScreenSize + x) * 4];
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(int(p[k]), probe.rgb[size_t(k)], 3) << probe.what << " channel " << k << ", see " << picture;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectProbes(pixels, probes, picture));
 
     // Everything switched off gives back every stencil material.
     EXPECT_FALSE(StencilMaterialCache::entries().empty());

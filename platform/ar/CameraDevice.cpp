@@ -9,12 +9,12 @@ namespace ar {
 
 CameraSettings CameraSettings::fromEnvironment() {
     CameraSettings settings;
-    CameraSpec back;
+    CameraDescription back;
     if (const char* source = std::getenv("VELORA_AR_CAMERA"); source != nullptr && *source != '\0')
         back.source = source;
     settings.cameras.push_back(back);
     if (const char* source = std::getenv("VELORA_AR_FRONT_CAMERA"); source != nullptr && *source != '\0') {
-        CameraSpec front;
+        CameraDescription front;
         front.direction = CameraDirection::Front;
         front.source = source;
         front.hasTorch = false;
@@ -32,8 +32,8 @@ void CameraDevice::setSettings(CameraSettings settings) {
     settings_ = std::move(settings);
 }
 
-const CameraSpec* CameraDevice::spec(CameraDirection direction) const {
-    for (const CameraSpec& camera : settings_.cameras)
+const CameraDescription* CameraDevice::describe(CameraDirection direction) const {
+    for (const CameraDescription& camera : settings_.cameras)
         if (camera.direction == direction) return &camera;
     return nullptr;
 }
@@ -41,7 +41,7 @@ const CameraSpec* CameraDevice::spec(CameraDirection direction) const {
 bool CameraDevice::init(CameraDirection direction) {
     if (isInitialized()) return false;
     if (direction == CameraDirection::Default) direction = CameraDirection::Back;
-    const CameraSpec* camera = spec(direction);
+    const CameraDescription* camera = describe(direction);
     if (camera == nullptr) return false;
     std::unique_ptr<CameraSource> source;
     std::string error;

@@ -16,7 +16,7 @@
 
 namespace ar {
 
-struct CameraSpec {
+struct CameraDescription {
     CameraDirection direction = CameraDirection::Back;
     std::string source = "sequence";  // see CameraSource.h
     bool hasTorch = true;
@@ -27,7 +27,7 @@ struct CameraSpec {
 };
 
 struct CameraSettings {
-    std::vector<CameraSpec> cameras;
+    std::vector<CameraDescription> cameras;
     // The machine's cameras: a back camera whose source is the setting
     // VELORA_AR_CAMERA ("sequence" when unset), and a front one only when
     // VELORA_AR_FRONT_CAMERA names a source (without a torch).
@@ -77,11 +77,11 @@ public:
     int64_t frameCount() const { return frames_; }
 
 private:
-    const CameraSpec* spec(CameraDirection direction) const;
+    const CameraDescription* describe(CameraDirection direction) const;
 
     CameraSettings settings_;
     std::unique_ptr<CameraSource> source_;
-    const CameraSpec* current_ = nullptr;
+    const CameraDescription* current_ = nullptr;
     CameraDirection direction_ = CameraDirection::Default;
     bool started_ = false;
     bool torch_ = false;

@@ -21,7 +21,7 @@ public:
     explicit SequenceSource(PerspectiveSequence sequence) : sequence_(std::move(sequence)) {}
     bool nextFrame(Image& frame) override {
         frame = sequence_.render(next_);
-        next_ = (next_ + 1) % sequence_.spec().frameCount;
+        next_ = (next_ + 1) % sequence_.settings().frameCount;
         return true;
     }
     CameraIntrinsics intrinsics() const override { return sequence_.intrinsics(); }
@@ -131,13 +131,13 @@ std::unique_ptr<CameraSource> makeSequenceSource(PerspectiveSequence sequence) {
 
 std::unique_ptr<CameraSource> openCameraSource(const std::string& setting, CameraDirection direction,
                                                double horizontalFieldOfViewDegrees, std::string& error) {
-    SequenceSpec spec;
-    spec.horizontalFieldOfViewDegrees = horizontalFieldOfViewDegrees;
-    if (setting == "sequence") return makeSequenceSource(PerspectiveSequence(makeTargetPicture(), spec));
+    SequenceSettings settings;
+    settings.horizontalFieldOfViewDegrees = horizontalFieldOfViewDegrees;
+    if (setting == "sequence") return makeSequenceSource(PerspectiveSequence(makeTargetPicture(), settings));
     if (setting.rfind("sequence:", 0) == 0) {
         Image picture;
         if (!readPicture(setting.substr(9), picture, error)) return nullptr;
-        return makeSequenceSource(PerspectiveSequence(std::move(picture), spec));
+        return makeSequenceSource(PerspectiveSequence(std::move(picture), settings));
     }
     if (setting.rfind("video:", 0) == 0) return openVideo(setting.substr(6), horizontalFieldOfViewDegrees, error);
     if (setting == "capture") {

@@ -34,11 +34,12 @@ cv::Matx33d rotationAbout(int axis, double radians) {
 // tilts and rolls, at a changing distance and off centre; every motion is
 // a slow sine of its own period so no two frames look alike. Out of view
 // it stands far to the side, as if the camera had turned away.
-PlacementCV placement(const SequenceSpec& spec, int frame) {
-    const int span = std::max(1, spec.lastVisibleFrame - spec.firstVisibleFrame);
+PlacementCV placement(const SequenceSettings& settings, int frame) {
+    const int span = std::max(1, settings.lastVisibleFrame - settings.firstVisibleFrame);
     const double t =
-        double(std::clamp(frame, spec.firstVisibleFrame, spec.lastVisibleFrame) - spec.firstVisibleFrame) / span;
-    const double w = spec.targetWidth;
+        double(std::clamp(frame, settings.firstVisibleFrame, settings.lastVisibleFrame) - settings.firstVisibleFrame) /
+        span;
+    const double w = settings.targetWidth;
     const double turn = 2 * kPi * t;
     PlacementCV placed;
     placed.rotation = rotationAbout(2, 18 * kDegrees * std::sin(0.7 * turn)) *
@@ -46,15 +47,16 @@ PlacementCV placement(const SequenceSpec& spec, int frame) {
                       rotationAbout(1, 32 * kDegrees * std::sin(1.3 * turn));
     placed.translation = {0.18 * w * std::sin(1.1 * turn), 0.1 * w * std::cos(0.8 * turn),
                           w * (2.3 + 0.45 * std::sin(turn + 0.5))};
-    if (!(frame >= spec.firstVisibleFrame && frame <= spec.lastVisibleFrame)) placed.translation[0] += 6 * w;
+    if (!(frame >= settings.firstVisibleFrame && frame <= settings.lastVisibleFrame)) placed.translation[0] += 6 * w;
     return placed;
 }
 
 // Picture pixels to frame pixels: K [r1 r2 t] A, with A taking a picture
 // pixel to its point of the target's plane.
-cv::Matx33d homography(const SequenceSpec& spec, const Image& picture, const CameraIntrinsics& camera, int frame) {
-    const PlacementCV placed = placement(spec, frame);
-    const double scale = spec.targetWidth / picture.width;
+cv::Matx33d homography(const SequenceSettings& settings, const Image& picture, const CameraIntrinsics& camera,
+                       int frame) {
+    const PlacementCV placed = placement(settings, frame);
+    const double scale = settings.targetWidth / picture.width;
     const cv::Matx33d toPlane(scale, 0, -0.5 * picture.width * scale, 0, scale, -0.5 * picture.height * scale, 0, 0, 1);
     const cv::Matx33d& r = placed.rotation;
     const cv::Vec3d& t = placed.translation;
@@ -65,25 +67,27 @@ cv::Matx33d homography(const SequenceSpec& spec, const Image& picture, const Cam
 
 }
 
-PerspectiveSequence::PerspectiveSequence(Image picture, SequenceSpec spec)
-    : picture_(std::move(picture)), background_(makeBackgroundPicture(spec.backgroundSeed, spec.width, spec.height)),
-      spec_(spec) {}
+PerspectiveSequence::PerspectiveSequence(Image picture, SequenceSettings settings)
+    : picture_(std::move(picture)),
+      background_(makeBackgroundPicture(settings.backgroundSeed, settings.width, settings.height)),
+      settings_(settings) {}
 
 CameraIntrinsics PerspectiveSequence::intrinsics() const {
-    return CameraIntrinsics::fromHorizontalFieldOfView(spec_.width, spec_.height, spec_.horizontalFieldOfViewDegrees);
+    return CameraIntrinsics::fromHorizontalFieldOfView(settings_.width, settings_.height,
+                                                       settings_.horizontalFieldOfViewDegrees);
 }
 
 bool PerspectiveSequence::targetVisible(int frame) const {
-    return frame >= spec_.firstVisibleFrame && frame <= spec_.lastVisibleFrame;
+    return frame >= settings_.firstVisibleFrame && frame <= settings_.lastVisibleFrame;
 }
 
 Pose PerspectiveSequence::truePose(int frame) const {
-    const PlacementCV placed = placement(spec_, frame);
+    const PlacementCV placed = placement(settings_, frame);
     return poseFromOpenCV(placed.rotation, placed.translation);
 }
 
 std::array<Point2, 4> PerspectiveSequence::trueCorners(int frame) const {
-    const cv::Matx33d h = homography(spec_, picture_, intrinsics(), frame);
+    const cv::Matx33d h = homography(settings_, picture_, intrinsics(), frame);
     const double w = picture_.width, ht = picture_.height;
     const double corners[4][2] = {{0, 0}, {w, 0}, {w, ht}, {0, ht}};
     std::array<Point2, 4> mapped;
@@ -98,7 +102,7 @@ Image PerspectiveSequence::render(int frame) const {
     Image rendered = background_;
     if (picture_.empty()) return rendered;
     cv::Mat target = bgraMat(rendered);
-    const cv::Matx33d h = homography(spec_, picture_, intrinsics(), frame);
+    const cv::Matx33d h = homography(settings_, picture_, intrinsics(), frame);
     cv::warpPerspective(bgraMat(picture_), target, cv::Mat(h), target.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     return rendered;
 }

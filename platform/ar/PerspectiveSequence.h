@@ -14,7 +14,7 @@
 
 namespace ar {
 
-struct SequenceSpec {
+struct SequenceSettings {
     int width = 640;
     int height = 480;
     int frameCount = 120;
@@ -27,9 +27,9 @@ struct SequenceSpec {
 
 class PerspectiveSequence {
 public:
-    PerspectiveSequence(Image picture, SequenceSpec spec = {});
+    PerspectiveSequence(Image picture, SequenceSettings settings = {});
 
-    const SequenceSpec& spec() const { return spec_; }
+    const SequenceSettings& settings() const { return settings_; }
     const Image& picture() const { return picture_; }
     CameraIntrinsics intrinsics() const;
 
@@ -46,7 +46,7 @@ public:
 private:
     Image picture_;
     Image background_;
-    SequenceSpec spec_;
+    SequenceSettings settings_;
 };
 
 }

@@ -68,18 +68,19 @@ struct Setup
 
     Setup()
     {
-        const ar::SequenceSpec& spec = sequence.spec();
+        const ar::SequenceSettings& settings = sequence.settings();
         const int count = IsBenchSmokeRun() ? 4 : 30;
         for (int i = 0; i < count; ++i)
-            frames.push_back(sequence.render(spec.firstVisibleFrame +
-                                             i * (spec.lastVisibleFrame - spec.firstVisibleFrame) / (count - 1)));
+            frames.push_back(
+                sequence.render(settings.firstVisibleFrame +
+                                i * (settings.lastVisibleFrame - settings.firstVisibleFrame) / (count - 1)));
         // The data set goes into a folder of its own under TMPDIR, removed at the end.
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velora-bench-ar-XXXXXX";
         folder = ::mkdtemp(pattern.data()) ? pattern : std::string();
         ar::DataSetTarget target;
         target.name = "poster";
-        target.width = spec.targetWidth;
+        target.width = settings.targetWidth;
         target.pictureFile = "poster.png";
         target.picture = sequence.picture();
         std::string error;
@@ -140,7 +141,7 @@ void ours(benchmark::State& state)
 {
     Setup& s = setup();
     FramesSource* source = nullptr;
-    ar::CameraSpec camera;
+    ar::CameraDescription camera;
     camera.openSource = [&]
     {
         auto made = std::make_unique<FramesSource>(s.frames, s.sequence.intrinsics());
@@ -243,7 +244,7 @@ void direct(benchmark::State& state)
     for (auto _ : state)
     {
         ar::Pose pose;
-        if (pipeline.track(s.frames[next], camera, s.sequence.spec().targetWidth, pose))
+        if (pipeline.track(s.frames[next], camera, s.sequence.settings().targetWidth, pose))
             s.poses[1][next] = pose;
         else
             allFound = false;

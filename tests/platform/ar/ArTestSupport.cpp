@@ -22,19 +22,19 @@ std::string writeSeedDataSet(const std::string& folder, const std::string& name,
 }
 
 ar::CameraSettings sequenceCamera(const ar::PerspectiveSequence& sequence) {
-    ar::CameraSpec camera;
+    ar::CameraDescription camera;
     camera.openSource = [sequence] { return ar::makeSequenceSource(sequence); };
     ar::CameraSettings settings;
     settings.cameras.push_back(camera);
     return settings;
 }
 
-ar::SequenceSpec shortSpec() {
-    ar::SequenceSpec spec;
-    spec.frameCount = 8;
-    spec.firstVisibleFrame = 2;
-    spec.lastVisibleFrame = 5;
-    return spec;
+ar::SequenceSettings shortSequence() {
+    ar::SequenceSettings settings;
+    settings.frameCount = 8;
+    settings.firstVisibleFrame = 2;
+    settings.lastVisibleFrame = 5;
+    return settings;
 }
 
 }

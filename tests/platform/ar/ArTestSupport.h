@@ -38,6 +38,6 @@ ar::CameraSettings sequenceCamera(const ar::PerspectiveSequence& sequence);
 
 // A short sequence for tests of statuses that need only a few tracked
 // frames: the target is in view from frame 2 to 5 of 8.
-ar::SequenceSpec shortSpec();
+ar::SequenceSettings shortSequence();
 
 }

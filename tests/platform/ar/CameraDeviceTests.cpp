@@ -15,11 +15,11 @@
 
 namespace {
 
-ar::CameraSpec sequenceCameraFacing(ar::CameraDirection direction) {
-    ar::CameraSpec camera;
+ar::CameraDescription sequenceCameraFacing(ar::CameraDirection direction) {
+    ar::CameraDescription camera;
     camera.direction = direction;
     camera.openSource = [] {
-        return ar::makeSequenceSource(ar::PerspectiveSequence(ar::makeTargetPicture(), ar_test::shortSpec()));
+        return ar::makeSequenceSource(ar::PerspectiveSequence(ar::makeTargetPicture(), ar_test::shortSequence()));
     };
     return camera;
 }
@@ -73,10 +73,10 @@ class CameraAnswerTest : public testing::TestWithParam<CameraAnswer> {};
 
 TEST_P(CameraAnswerTest, AcceptsWhatTheCameraHasAndRefusesTheRest) {
     const CameraAnswer& c = GetParam();
-    ar::CameraSpec spec = sequenceCameraFacing(ar::CameraDirection::Back);
-    spec.hasTorch = c.hasTorch;
-    spec.focusModes = c.focusModes;
-    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ar::CameraDescription description = sequenceCameraFacing(ar::CameraDirection::Back);
+    description.hasTorch = c.hasTorch;
+    description.focusModes = c.focusModes;
+    ar::CameraDevice camera(ar::CameraSettings{{description}});
     ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
     EXPECT_EQ(camera.setFlashTorchMode(true), c.torchOn);
     EXPECT_EQ(camera.torchOn(), c.torchOn);
@@ -123,9 +123,9 @@ TEST_F(CameraDeviceTest, RefusesSourcesThatDoNotOpenAndSaysWhy) {
     const char* settings[] = {"nothing", "video:/nonexistent/camera.mp4", "sequence:/nonexistent/picture.png",
                               "capture", ""};
     for (const char* setting : settings) {
-        ar::CameraSpec spec;
-        spec.source = setting;
-        ar::CameraDevice camera(ar::CameraSettings{{spec}});
+        ar::CameraDescription description;
+        description.source = setting;
+        ar::CameraDevice camera(ar::CameraSettings{{description}});
         log_.clear();
         EXPECT_FALSE(camera.init(ar::CameraDirection::Back)) << setting;
         ASSERT_EQ(log_.size(), 1u) << setting;
@@ -134,8 +134,8 @@ TEST_F(CameraDeviceTest, RefusesSourcesThatDoNotOpenAndSaysWhy) {
 }
 
 TEST_F(CameraDeviceTest, TheBuiltInSequenceIsTheDefaultBackCamera) {
-    ar::CameraSpec spec;
-    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ar::CameraDescription description;
+    ar::CameraDevice camera(ar::CameraSettings{{description}});
     ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
     ASSERT_TRUE(camera.start());
     ASSERT_TRUE(camera.captureFrame());
@@ -150,14 +150,14 @@ TEST_F(CameraDeviceTest, ASequenceOfAPictureFileShowsThatPicture) {
     std::string png, error;
     ASSERT_TRUE(ar::encodePicturePNG(picture, png, error)) << error;
     std::ofstream(folder / "poster.png", std::ios::binary) << png;
-    ar::CameraSpec spec;
-    spec.source = "sequence:" + (folder / "poster.png");
-    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ar::CameraDescription description;
+    description.source = "sequence:" + (folder / "poster.png");
+    ar::CameraDevice camera(ar::CameraSettings{{description}});
     ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
     ASSERT_TRUE(camera.start());
     const ar::PerspectiveSequence expected(picture);
-    for (int frame = 0; frame <= expected.spec().firstVisibleFrame; ++frame) ASSERT_TRUE(camera.captureFrame());
-    EXPECT_EQ(camera.latestFrame().bgra, expected.render(expected.spec().firstVisibleFrame).bgra);
+    for (int frame = 0; frame <= expected.settings().firstVisibleFrame; ++frame) ASSERT_TRUE(camera.captureFrame());
+    EXPECT_EQ(camera.latestFrame().bgra, expected.render(expected.settings().firstVisibleFrame).bgra);
 }
 
 TEST_F(CameraDeviceTest, TheEnvironmentNamesTheMachinesCameras) {

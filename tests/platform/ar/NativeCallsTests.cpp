@@ -11,7 +11,7 @@
 namespace {
 
 TEST(NativeCallsTest, DriveTheSharedSessionsCameraAndTracker) {
-    ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar_test::shortSpec());
+    ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar_test::shortSequence());
     ar::CameraSettings settings = ar_test::sequenceCamera(sequence);
     settings.cameras[0].hasTorch = false;
     settings.cameras[0].focusModes = {0, 2};

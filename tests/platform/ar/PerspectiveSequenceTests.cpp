@@ -25,9 +25,9 @@ protected:
 TEST_F(PerspectiveSequenceTest, TrueCornersAreTheTruePoseProjected) {
     const ar::CameraIntrinsics camera = sequence_.intrinsics();
     const ar::Image& picture = sequence_.picture();
-    for (int frame = 0; frame < sequence_.spec().frameCount; frame += 7) {
+    for (int frame = 0; frame < sequence_.settings().frameCount; frame += 7) {
         const ar::Pose pose = sequence_.truePose(frame);
-        const auto local = ar::targetCorners(sequence_.spec().targetWidth, float(picture.height) / picture.width);
+        const auto local = ar::targetCorners(sequence_.settings().targetWidth, float(picture.height) / picture.width);
         const auto corners = sequence_.trueCorners(frame);
         for (size_t i = 0; i < 4; ++i) {
             ar::Point2 projected;
@@ -39,15 +39,16 @@ TEST_F(PerspectiveSequenceTest, TrueCornersAreTheTruePoseProjected) {
 }
 
 TEST_F(PerspectiveSequenceTest, TheTargetIsWhollyInViewOnlyInItsFrames) {
-    const ar::SequenceSpec& spec = sequence_.spec();
+    const ar::SequenceSettings& settings = sequence_.settings();
     double smallestX = 1e9, largestX = -1e9, smallestY = 1e9, largestY = -1e9;
-    for (int frame = 0; frame < spec.frameCount; ++frame) {
+    for (int frame = 0; frame < settings.frameCount; ++frame) {
         const auto corners = sequence_.trueCorners(frame);
         for (const ar::Point2& corner : corners) {
-            const bool inside = corner.x >= 0 && corner.x <= spec.width && corner.y >= 0 && corner.y <= spec.height;
+            const bool inside =
+                corner.x >= 0 && corner.x <= settings.width && corner.y >= 0 && corner.y <= settings.height;
             EXPECT_EQ(inside, sequence_.targetVisible(frame)) << "frame " << frame;
             if (!sequence_.targetVisible(frame)) {
-                EXPECT_GT(corner.x, spec.width) << "frame " << frame;
+                EXPECT_GT(corner.x, settings.width) << "frame " << frame;
                 continue;
             }
             smallestX = std::min(smallestX, corner.x), largestX = std::max(largestX, corner.x);
@@ -55,10 +56,10 @@ TEST_F(PerspectiveSequenceTest, TheTargetIsWhollyInViewOnlyInItsFrames) {
         }
     }
     // The motion spans much of the frame.
-    EXPECT_LT(smallestX, 0.25 * spec.width);
-    EXPECT_GT(largestX, 0.75 * spec.width);
-    EXPECT_LT(smallestY, 0.25 * spec.height);
-    EXPECT_GT(largestY, 0.75 * spec.height);
+    EXPECT_LT(smallestX, 0.25 * settings.width);
+    EXPECT_GT(largestX, 0.75 * settings.width);
+    EXPECT_LT(smallestY, 0.25 * settings.height);
+    EXPECT_GT(largestY, 0.75 * settings.height);
 }
 
 TEST_F(PerspectiveSequenceTest, RendersThePictureWhereItsCornersSay) {
@@ -99,11 +100,11 @@ TEST_F(PerspectiveSequenceTest, RendersThePictureWhereItsCornersSay) {
 }
 
 TEST_F(PerspectiveSequenceTest, FramesOutOfViewShowOnlyTheBackground) {
-    const ar::SequenceSpec& spec = sequence_.spec();
-    const ar::Image background = ar::makeBackgroundPicture(spec.backgroundSeed, spec.width, spec.height);
+    const ar::SequenceSettings& settings = sequence_.settings();
+    const ar::Image background = ar::makeBackgroundPicture(settings.backgroundSeed, settings.width, settings.height);
     EXPECT_EQ(sequence_.render(0).bgra, background.bgra);
-    EXPECT_EQ(sequence_.render(spec.frameCount - 1).bgra, background.bgra);
-    EXPECT_NE(sequence_.render(spec.firstVisibleFrame).bgra, background.bgra);
+    EXPECT_EQ(sequence_.render(settings.frameCount - 1).bgra, background.bgra);
+    EXPECT_NE(sequence_.render(settings.firstVisibleFrame).bgra, background.bgra);
 }
 
 TEST(TargetPictureTest, TheSameSeedMakesTheSamePictureAndAnotherSeedAnother) {

@@ -33,7 +33,7 @@ protected:
 
     TemporaryFolder folder_{"velora-ar"};
     std::string dataSet_ = ar_test::writeSeedDataSet(folder_.path(), "targets.dataset", {ar::kBuiltInTargetSeed});
-    ar::PerspectiveSequence sequence_{ar::makeTargetPicture(), ar_test::shortSpec()};
+    ar::PerspectiveSequence sequence_{ar::makeTargetPicture(), ar_test::shortSequence()};
     ar::Session session_{ar_test::sequenceCamera(sequence_)};
     std::vector<std::string> log_;
 };

@@ -40,22 +40,22 @@ double angleBetweenDegrees(const std::array<float, 4>& a, const std::array<float
 // its pose near the true one on every frame it is reported found, and lost
 // within 5 frames of leaving.
 void checkFollowsTheSequence(const std::vector<FrameRecord>& records, const ar::PerspectiveSequence& sequence) {
-    const ar::SequenceSpec& spec = sequence.spec();
-    ASSERT_EQ(records.size(), size_t(spec.frameCount));
+    const ar::SequenceSettings& settings = sequence.settings();
+    ASSERT_EQ(records.size(), size_t(settings.frameCount));
 
-    for (int frame = 0; frame < spec.firstVisibleFrame; ++frame)
+    for (int frame = 0; frame < settings.firstVisibleFrame; ++frame)
         EXPECT_EQ(records[size_t(frame)].status, ar::TrackingStatus::NotFound) << "frame " << frame;
     int found = -1;
-    for (int frame = spec.firstVisibleFrame; frame < spec.frameCount && found < 0; ++frame)
+    for (int frame = settings.firstVisibleFrame; frame < settings.frameCount && found < 0; ++frame)
         if (ar::isFoundStatus(int32_t(records[size_t(frame)].status))) found = frame;
-    ASSERT_GE(found, spec.firstVisibleFrame);
-    EXPECT_LT(found, spec.firstVisibleFrame + 10);
+    ASSERT_GE(found, settings.firstVisibleFrame);
+    EXPECT_LT(found, settings.firstVisibleFrame + 10);
     EXPECT_EQ(records[size_t(found)].status, ar::TrackingStatus::Detected);
 
-    const double tolerance = 0.03 * spec.width;
+    const double tolerance = 0.03 * settings.width;
     double worst = 0, worstAngle = 0;
     int tracked = 0;
-    for (int frame = 0; frame < spec.frameCount; ++frame) {
+    for (int frame = 0; frame < settings.frameCount; ++frame) {
         const FrameRecord& record = records[size_t(frame)];
         if (!ar::isFoundStatus(int32_t(record.status))) continue;
         ++tracked;
@@ -78,15 +78,15 @@ void checkFollowsTheSequence(const std::vector<FrameRecord>& records, const ar::
     }
     std::printf("tracked %d frames, worst corner %.2f px (tolerance %.1f), worst rotation %.1f degrees\n", tracked,
                 worst, tolerance, worstAngle);
-    for (int frame = found; frame <= spec.lastVisibleFrame; ++frame)
+    for (int frame = found; frame <= settings.lastVisibleFrame; ++frame)
         EXPECT_TRUE(ar::isFoundStatus(int32_t(records[size_t(frame)].status))) << "frame " << frame;
 
     int lost = -1;
-    for (int frame = spec.lastVisibleFrame + 1; frame < spec.frameCount && lost < 0; ++frame)
+    for (int frame = settings.lastVisibleFrame + 1; frame < settings.frameCount && lost < 0; ++frame)
         if (records[size_t(frame)].status == ar::TrackingStatus::NotFound) lost = frame;
-    ASSERT_GT(lost, spec.lastVisibleFrame);
-    EXPECT_LE(lost, spec.lastVisibleFrame + 5);
-    for (int frame = lost; frame < spec.frameCount; ++frame)
+    ASSERT_GT(lost, settings.lastVisibleFrame);
+    EXPECT_LE(lost, settings.lastVisibleFrame + 5);
+    for (int frame = lost; frame < settings.frameCount; ++frame)
         EXPECT_EQ(records[size_t(frame)].status, ar::TrackingStatus::NotFound) << "frame " << frame;
 }
 
@@ -125,7 +125,7 @@ protected:
 
 TEST_F(TrackingSequenceTest, FindsFollowsAndLosesTheTargetOfTheGeneratedSequence) {
     ASSERT_FALSE(dataSet_.empty());
-    ASSERT_EQ(sequence_.spec().frameCount, 120);
+    ASSERT_EQ(sequence_.settings().frameCount, 120);
     checkFollowsTheSequence(run(ar_test::sequenceCamera(sequence_), 120), sequence_);
 }
 
@@ -159,9 +159,9 @@ std::string writeSequenceVideo(const ar::PerspectiveSequence& sequence, const st
 }
 
 TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
-    const std::string video = writeSequenceVideo(sequence_, folder_.path(), sequence_.spec().frameCount);
+    const std::string video = writeSequenceVideo(sequence_, folder_.path(), sequence_.settings().frameCount);
     ASSERT_FALSE(video.empty());
-    ar::CameraSpec camera;
+    ar::CameraDescription camera;
     camera.source = "video:" + video;
     checkFollowsTheSequence(run(ar::CameraSettings{{camera}}, 120), sequence_);
 }
@@ -169,9 +169,9 @@ TEST_F(TrackingSequenceTest, FollowsTheSameSequenceFilmedIntoAVideoFile) {
 TEST_F(TrackingSequenceTest, AVideoCameraStartsItsFileAgainAtItsEnd) {
     const std::string video = writeSequenceVideo(sequence_, folder_.path(), 5);
     ASSERT_FALSE(video.empty());
-    ar::CameraSpec spec;
-    spec.source = "video:" + video;
-    ar::CameraDevice camera(ar::CameraSettings{{spec}});
+    ar::CameraDescription description;
+    description.source = "video:" + video;
+    ar::CameraDevice camera(ar::CameraSettings{{description}});
     ASSERT_TRUE(camera.init(ar::CameraDirection::Back));
     EXPECT_EQ(camera.intrinsics().width, 640);  // known before the first frame is taken
     EXPECT_EQ(camera.intrinsics().height, 480);
@@ -189,7 +189,7 @@ TEST_F(TrackingSequenceTest, AVideoCameraStartsItsFileAgainAtItsEnd) {
 
 TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
     // The video's first frames are enough to see it is the one filmed.
-    const int frames = sequence_.spec().firstVisibleFrame + 3;
+    const int frames = sequence_.settings().firstVisibleFrame + 3;
     const std::string video = writeSequenceVideo(sequence_, folder_.path(), frames);
     ASSERT_FALSE(video.empty());
     AVCaptureCameraDescription front;
@@ -197,7 +197,7 @@ TEST_F(TrackingSequenceTest, FollowsTheFrontCaptureDevicesVideo) {
     front.position = AVCaptureDevicePositionFront;
     front.videoPath = video;
     AVCaptureDevice::setCameras({front});
-    ar::CameraSpec camera;
+    ar::CameraDescription camera;
     camera.direction = ar::CameraDirection::Front;
     camera.source = "capture";
     const std::vector<FrameRecord> records = run(ar::CameraSettings{{camera}}, frames);

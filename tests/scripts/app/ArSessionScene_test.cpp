@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCameraFrames)
 {
-    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSpec{});
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSettings{});
     ar::Session session(ar_test::sequenceCamera(sequence));
     ASSERT_TRUE(session.initialize({ar::CameraDirection::Back, {dataSet}}));
     SessionKit kit(session);
@@ -103,11 +103,11 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
     EXPECT_FALSE(handler.isTracked);
     EXPECT_FALSE(target.surfaceShown) << "the registration's answer is lost";
 
-    const ar::SequenceSpec& spec = sequence.spec();
+    const ar::SequenceSettings& settings = sequence.settings();
     int foundAt = -1, lostAt = -1;
     size_t texturesWhileFound = 0;
     double worstCorner = 0;
-    for (int frame = 0; frame < spec.frameCount; ++frame)
+    for (int frame = 0; frame < settings.frameCount; ++frame)
     {
         ASSERT_TRUE(session.update()) << frame;
         AdvanceScriptedPlayer(Plugin().slots[0], frame);
@@ -141,18 +141,18 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
                     << frame;
                 worst = std::max(worst, std::hypot(pixel.x - truth[k].x, pixel.y - truth[k].y));
             }
-            EXPECT_LE(worst, 0.03 * spec.width) << frame << ": a corner is " << worst << " px off";
+            EXPECT_LE(worst, 0.03 * settings.width) << frame << ": a corner is " << worst << " px off";
             worstCorner = std::max(worstCorner, worst);
         }
-        if (frame > spec.firstVisibleFrame && frame < spec.lastVisibleFrame && foundAt >= 0 && lostAt < 0)
+        if (frame > settings.firstVisibleFrame && frame < settings.lastVisibleFrame && foundAt >= 0 && lostAt < 0)
         {
             EXPECT_TRUE(target.surfaceShown) << frame;
         }
     }
-    ASSERT_GE(foundAt, spec.firstVisibleFrame) << "not found before it shows";
-    EXPECT_LT(foundAt, spec.firstVisibleFrame + 10);
-    ASSERT_GT(lostAt, spec.lastVisibleFrame);
-    EXPECT_LE(lostAt, spec.lastVisibleFrame + 5);
+    ASSERT_GE(foundAt, settings.firstVisibleFrame) << "not found before it shows";
+    EXPECT_LT(foundAt, settings.firstVisibleFrame + 10);
+    ASSERT_GT(lostAt, settings.lastVisibleFrame);
+    EXPECT_LE(lostAt, settings.lastVisibleFrame + 5);
     EXPECT_GT(texturesWhileFound, 60u) << "the video played on the surface for most of the tracked frames";
     EXPECT_EQ(FakeObjects::NameOf(scene.surfaces[surface].rendererTexture), "texture 1");
     EXPECT_EQ(player.GetState(), VideoState::NotReady);
@@ -160,13 +160,13 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
     EXPECT_FALSE(target.surfaceShown);
     std::printf("found at frame %d (in view from %d), lost at frame %d (out of view after %d); the surface's corners "
                 "at most %.2f px (%.2f %% of the width) off\n",
-                foundAt, spec.firstVisibleFrame, lostAt, spec.lastVisibleFrame, worstCorner,
-                100.0 * worstCorner / spec.width);
+                foundAt, settings.firstVisibleFrame, lostAt, settings.lastVisibleFrame, worstCorner,
+                100.0 * worstCorner / settings.width);
 }
 
 TEST_F(ArSessionSceneTest, TheOptionsMenuFallsBackToTheBackCameraOnAKitWithoutAFrontOne)
 {
-    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar_test::shortSpec());
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar_test::shortSequence());
     ar::Session session(ar_test::sequenceCamera(sequence));
     ASSERT_TRUE(session.initialize({ar::CameraDirection::Back, {dataSet}}));
     SessionKit kit(session);

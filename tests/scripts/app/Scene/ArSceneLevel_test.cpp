@@ -116,8 +116,8 @@ std::array<ar::Point2, 4> SurfaceCornersInFrame(KovexEngine::Camera* camera, Kov
 TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollowsItsPose)
 {
     using namespace KovexEngine;
-    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSpec{});
-    const ar::SequenceSpec& spec = sequence.spec();
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSettings{});
+    const ar::SequenceSettings& settings = sequence.settings();
     int trackedFrames = 0;
     double worstCorner = 0;
     ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
@@ -161,14 +161,14 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
             continue;
         ASSERT_NE(handler->videoSurface, nullptr) << "the target carries its video surface";
         ++trackedFrames;
-        const auto drawn = SurfaceCornersInFrame(camera, handler->videoSurface, spec.width, spec.height);
+        const auto drawn = SurfaceCornersInFrame(camera, handler->videoSurface, settings.width, settings.height);
         const auto truth = sequence.trueCorners(shown);
         for (int k = 0; k < 4; ++k)
         {
             const double off =
                 std::hypot(drawn[size_t(k)].x - truth[size_t(k)].x, drawn[size_t(k)].y - truth[size_t(k)].y);
             worstCorner = std::max(worstCorner, off);
-            EXPECT_LE(off, 0.03 * spec.width) << "frame " << shown << ", corner " << k;
+            EXPECT_LE(off, 0.03 * settings.width) << "frame " << shown << ", corner " << k;
         }
         auto* surfaceRenderer = GameObject_GetComponentT<KovexEngine::Renderer>(handler->videoSurface);
         ASSERT_NE(surfaceRenderer, nullptr);
@@ -188,7 +188,7 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
     EXPECT_GT(trackedFrames, 70) << "tracked over most of the target's 90 frames in view";
     std::printf("loaded at frame %d, unloaded at frame %d; %d tracked frames, the surface's worst corner %.2f px "
                 "of %d\n",
-                loadedAt, unloadedAt, trackedFrames, worstCorner, spec.width);
+                loadedAt, unloadedAt, trackedFrames, worstCorner, settings.width);
 }
 
 }

@@ -178,8 +178,8 @@ TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTracke
 {
     for (const Rgb& colour : kVideoColours)
         m_Textures.push_back(SolidTexture(colour));
-    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSpec{});
-    const int width = sequence.spec().width, height = sequence.spec().height;
+    const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSettings{});
+    const int width = sequence.settings().width, height = sequence.settings().height;
     const double tolerance = 0.03 * width;
     ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
     int trackedFrames = 0, videoFramesSeen = 0, firstVideoFrame = -1;

@@ -1,9 +1,11 @@
 # Helpers shared by every CMakeLists.txt of the tree.
 #
-#   velora_add_library(NAME [UNITY] [SOURCES files...] [DEPS targets...])
+#   velora_add_library(NAME [UNITY] [STATIC] [SOURCES files...] [DEPS targets...])
 #       One library per folder. Without SOURCES every .c/.cpp below the folder
 #       is compiled. DEPS are linked PUBLIC. Includes are written from the
 #       repository root: #include "platform/foundation/Value.h".
+#       Libraries are shared in the sanitized tree (VELORA_SHARED_LIBS) and
+#       static elsewhere; STATIC keeps one static everywhere.
 #       Every library is a unity build (VELORA_UNITY_BATCH below); UNITY is
 #       still accepted and changes nothing.
 #   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
@@ -86,6 +88,16 @@ if(VELORA_SANITIZE)
   # executables.)
   add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
+# In the sanitized tree every library is a shared object, linked once, and the
+# test programs hold only their own code: as static libraries each of the
+# 250 programs carried its own sanitized copy of everything it linked (150 to
+# 400 MB a program), and the tree outgrew the disk of a CI machine.
+if(VELORA_SANITIZE AND NOT VELORA_FUZZ)
+  set(default_shared ON)
+else()
+  set(default_shared OFF)
+endif()
+option(VELORA_SHARED_LIBS "Libraries are shared objects" ${default_shared})
 if(VELORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -128,6 +140,8 @@ function(_velora_library_pch target)
   endif()
   if(NOT TARGET velora_library_pch)
     add_library(velora_library_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiledHeaderHost.cpp)
+    # Compiled as the libraries are, or the header would not fit them.
+    set_target_properties(velora_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ${VELORA_SHARED_LIBS})
     target_compile_options(velora_library_pch PRIVATE -Wno-subobject-linkage)
     # C++ headers for C++ files only; a C file would not compile them.
     set(headers "")
@@ -197,14 +211,18 @@ function(_velora_write_manifest)
 endfunction()
 
 function(velora_add_library name)
-  cmake_parse_arguments(A "UNITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "UNITY;STATIC" "" "SOURCES;DEPS" ${ARGN})
   # SOURCES given (even empty) means exactly those files; absent means the folder.
   if(NOT "SOURCES" IN_LIST ARGN)
     _velora_sources(A_SOURCES)
   endif()
   _velora_record(library ${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
   if(A_SOURCES)
-    add_library(${name} STATIC ${A_SOURCES})
+    set(kind STATIC)
+    if(VELORA_SHARED_LIBS AND NOT A_STATIC)
+      set(kind SHARED)
+    endif()
+    add_library(${name} ${kind} ${A_SOURCES})
     _velora_remember_owner(${name} ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)

@@ -17,7 +17,7 @@ std::string Name(const UIGameObject* gameObject)
 }
 // Appended piece by piece: g++ 12 at -O2 warns falsely on a chain of
 // string concatenations starting from a literal.
-std::string Text(std::initializer_list<float> values)
+std::string VectorText(std::initializer_list<float> values)
 {
     std::string text = "(";
     for (float value : values)
@@ -29,13 +29,13 @@ std::string Text(std::initializer_list<float> values)
     text += ")";
     return text;
 }
-std::string Text(Vector2 v)
+std::string VectorText(Vector2 v)
 {
-    return Text({v.x, v.y});
+    return VectorText({v.x, v.y});
 }
-std::string Text(Vector3 v)
+std::string VectorText(Vector3 v)
 {
-    return Text({v.x, v.y, v.z});
+    return VectorText({v.x, v.y, v.z});
 }
 EventCamera* CameraOf(const RaycastResult& result)
 {
@@ -68,7 +68,7 @@ EventCamera* PointerEventData::pressEventCamera() const
 
 std::string PointerEventData::ToString() const
 {
-    return "Position: " + Text(position) + "\ndelta: " + Text(delta) +
+    return "Position: " + VectorText(position) + "\ndelta: " + VectorText(delta) +
            "\neligibleForClick: " + (eligibleForClick ? "True" : "False") + "\npointerEnter: " + Name(pointerEnter) +
            "\npointerPress: " + Name(m_PointerPress) + "\nlastPointerPress: " + Name(m_LastPress) +
            "\npointerDrag: " + Name(pointerDrag) + "\nUse Drag Threshold: " + (useDragThreshold ? "True" : "False") +
@@ -89,8 +89,8 @@ std::string RaycastResult::ToString() const
     return "Name: " + gameObject->name + "\nmodule: " + module->gameObject().name +
            "\nmodule camera: " + (camera != nullptr ? camera->gameObject().name : "none") +
            "\ndistance: " + std::to_string(distance) + "\nindex: " + std::to_string(index) +
-           "\ndepth: " + std::to_string(depth) + "\nworldNormal: " + Text(worldNormal) +
-           "\nworldPosition: " + Text(worldPosition) + "\nscreenPosition: " + Text(screenPosition) +
+           "\ndepth: " + std::to_string(depth) + "\nworldNormal: " + VectorText(worldNormal) +
+           "\nworldPosition: " + VectorText(worldPosition) + "\nscreenPosition: " + VectorText(screenPosition) +
            "\nmodule.sortOrderPriority: " + std::to_string(module->sortOrderPriority()) +
            "\nmodule.renderOrderPriority: " + std::to_string(module->renderOrderPriority()) +
            "\nsortingLayer: " + std::to_string(sortingLayer) + "\nsortingOrder: " + std::to_string(sortingOrder);

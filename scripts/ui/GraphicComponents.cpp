@@ -4,6 +4,7 @@
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
+#include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -22,6 +23,12 @@ std::unique_ptr<Graphic> MakeGraphic(GraphicObject* component)
         return std::make_unique<Image>(*image);
     if (auto* raw = reinterpret_cast<RawImageObject*>(ZarvikIsInst(component, RawImageObject::zarvik_class)))
         return std::make_unique<RawImage>(*raw);
+    if (auto* object = reinterpret_cast<TextObject*>(ZarvikIsInst(component, TextObject::zarvik_class)))
+    {
+        auto text = std::make_unique<Text>(*object);
+        UseEngineText(*text);
+        return text;
+    }
     return nullptr;
 }
 
@@ -86,7 +93,10 @@ void Fill(GraphicObject* component, GraphicPeer& peer)
     if (!peer.renderer || peer.renderer->renderer() != renderer)
         peer.renderer = std::make_unique<EngineCanvasRenderer>(renderer);
     host.renderer = peer.renderer.get();
-    UseCanvas(host, Component_GetComponentInParentT<Canvas>(component), rect);
+    Canvas* canvas = Component_GetComponentInParentT<Canvas>(component);
+    UseCanvas(host, canvas, rect);
+    if (auto* text = dynamic_cast<Text*>(peer.graphic.get()))
+        text->canvasScaleFactor = host.canvas.alive ? Canvas_get_scaleFactor(canvas, nullptr) : 1.0f;
 }
 
 GraphicPeer* BoundPeer(GraphicObject* component)

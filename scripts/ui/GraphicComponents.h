@@ -1,13 +1,12 @@
-// The managed graphic components' engine side: an Image or RawImage
+// The managed graphic components' engine side: an Image, RawImage or Text
 // component keeps its logic object in its m_Peer, made when the engine
 // first enables it, with the host filled from the engine: the component's
 // rect transform (rect, pivot, depth), its CanvasRenderer (added when
-// missing), the nearest Canvas above it, the material's main texture and
-// the sprite's data. The engine's hooks (enable, disable, destroy, rect
-// and hierarchy changes, animation) reach the logic object.
-//
-// Text components stay unbound until the engine assembly's text generator
-// can lay their strings out.
+// missing), the nearest Canvas above it (and its scale factor, for a
+// text), the material's main texture and the sprite's data. A text lays
+// its string out with the engine assembly's text generator and its font.
+// The engine's hooks (enable, disable, destroy, rect and hierarchy
+// changes, animation) reach the logic object.
 #pragma once
 
 #include <memory>
@@ -27,7 +26,7 @@ struct GraphicPeer
 };
 
 // The component's logic object, made on first use; null for a component
-// that is not bound (a text) or whose native object is gone.
+// of another class or whose native object is gone.
 Graphic* GraphicOf(GraphicObject* component);
 
 // The engine's hooks, as the Graphic class's methods.

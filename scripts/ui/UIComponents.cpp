@@ -6,6 +6,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
@@ -206,6 +207,7 @@ ZarvikImage* Register()
         .method<&MeshEffect_ctor>(".ctor")
         .done();
     RegisterCanvasUpdateRegistry(image);
+    RegisterFontUpdateTracker(image);
     RegisterEventClasses(image);
     RegisterLayoutAndMaskClasses(image);
     return image;

@@ -50,8 +50,15 @@ bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile,
         error = "could not read the built-in font's file " + fontFile;
         return false;
     }
-    // The atlas texture starts empty: the font sizes it when it first renders.
+    // The atlas texture starts as one clear texel of the atlas's format (a
+    // 2D texture, as the font material's main texture must be): the font
+    // sizes it when it first renders.
     Texture2D* texture = ProduceBuiltin<Texture2D>(Texture2D::kClassID);
+    if (texture != nullptr && !texture->InitTexture(1, 1, kTexFormatAlpha8, 0))
+    {
+        DestroySingleObject(texture);
+        texture = nullptr;
+    }
     Font* font = ProduceBuiltin<Font>(kClassFont);
     if (texture != nullptr)
     {
@@ -118,6 +125,38 @@ bool MakeSpritesMaterial(BuiltinResources& resources)
     resources.objects.emplace_back(GetBuiltinResourceLocalID("Sprites-Default.mat", kClassMaterial), material);
     return true;
 }
+
+// The built-in font's material "Arial.ttf" over "Font.shader": its main
+// texture is the font's atlas, which is how a text drawn with the font
+// finds the atlas. The font moves after the material it now uses.
+bool MakeFontMaterial(BuiltinResources& resources)
+{
+    const int64_t fontID = GetBuiltinResourceLocalID("Arial.ttf", kClassFont);
+    const int64_t shaderID = GetBuiltinResourceLocalID("Font.shader", kClassShader);
+    auto font = resources.objects.end();
+    Shader* shader = nullptr;
+    for (auto it = resources.objects.begin(); it != resources.objects.end(); ++it)
+    {
+        if (it->first == fontID)
+            font = it;
+        else if (it->first == shaderID)
+            shader = dynamic_cast<Shader*>(it->second);
+    }
+    if (font == resources.objects.end() || shader == nullptr)
+        return true; // without the font or the shader class there is nothing to draw
+    auto* fontObject = static_cast<Font*>(font->second);
+    Kovex::Material* material = Kovex::Material::CreateMaterial(*shader, 0);
+    if (material == nullptr)
+        return false;
+    material->SetName("Font Material");
+    if (Texture* atlas = fontObject->m_Texture)
+        material->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), atlas, atlas->GetInstanceID());
+    fontObject->m_DefaultMaterial = material;
+    resources.objects.erase(font);
+    resources.objects.emplace_back(GetBuiltinResourceLocalID("Arial.ttf", kClassMaterial), material);
+    resources.objects.emplace_back(fontID, fontObject);
+    return true;
+}
 } // namespace
 
 bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
@@ -144,6 +183,12 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     if (HasFactory(kClassShader) && HasFactory(kClassMaterial) && !MakeSpritesMaterial(resources))
     {
         error = "could not make the sprites' default material";
+        DestroyBuiltinResources(resources);
+        return false;
+    }
+    if (HasFactory(kClassShader) && HasFactory(kClassMaterial) && !MakeFontMaterial(resources))
+    {
+        error = "could not make the built-in font's material";
         DestroyBuiltinResources(resources);
         return false;
     }

@@ -1,6 +1,7 @@
 // The objects of the built-in resource file that the engine asks for by
 // name: the default font "Arial.ttf", a dynamic font carrying the DejaVu
-// Sans file that tools/setup installs, the texture its atlas lives in, the
+// Sans file that tools/setup installs, the texture its atlas lives in and
+// its material (the atlas its main texture, over "Font.shader"), the
 // meshes of the deferred light volumes, the hidden shaders and, while the
 // managed runtime runs the engine assembly and the GUI module, the default
 // GUI skin with its textures and script.

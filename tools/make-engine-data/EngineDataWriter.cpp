@@ -80,6 +80,22 @@ bool AddObjectsWithReferences(SerializedFileWriter& writer, const std::vector<st
     g_WrittenReferences = nullptr;
     return added;
 }
+
+// References to the built-in resources point into the built-in file, which
+// the player finds under the path the engine asks for it by; the file
+// being written names it among its externals when it has any.
+ReferenceTable BuiltinReferences(SerializedFileWriter& writer, const BuiltinResources& resources)
+{
+    ReferenceTable builtin;
+    if (resources.objects.empty())
+        return builtin;
+    ExternalReference external;
+    external.pathName = "library/kovex default resources";
+    const int32_t fileID = writer.AddExternal(external);
+    for (const auto& [localID, object] : resources.objects)
+        builtin[object->GetInstanceID()] = SerializedObjectIdentifier{fileID, localID};
+    return builtin;
+}
 }
 
 bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPathID,
@@ -146,7 +162,8 @@ typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
 
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
                       int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(),
-                      const std::vector<Object*>& assets = {}, bool withScene = false, bool bakedFloor = false)
+                      const std::vector<Object*>& assets = {}, bool withScene = false, bool bakedFloor = false,
+                      const BuiltinResources* builtin = nullptr)
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
@@ -254,8 +271,19 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             objects.push_back(scene.lightmapSettings);
             sceneLightmapSettings = true;
         }
-        const bool added = unbound.empty() && refusedComponent.empty() && made &&
-                           AddObjectsWithLocalReferences(writer, pathID, objects);
+        // The level's objects may refer to each other and to the built-in
+        // resources (a text's font).
+        ReferenceTable references;
+        if (builtin != nullptr)
+            references = BuiltinReferences(writer, *builtin);
+        std::vector<std::pair<int64_t, Object*>> placed;
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            placed.emplace_back(pathID + static_cast<int64_t>(i), objects[i]);
+            references[objects[i]->GetInstanceID()] = SerializedObjectIdentifier{0, placed.back().first};
+        }
+        const bool added =
+            unbound.empty() && refusedComponent.empty() && made && AddObjectsWithReferences(writer, placed, references);
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
@@ -308,15 +336,7 @@ bool WriteGlobalManagersFile(const EngineDataDescription& description, const Bui
                              EngineDataFiles& files, std::string& error)
 {
     SerializedFileWriter managers;
-    ReferenceTable builtin;
-    if (!resources.objects.empty())
-    {
-        ExternalReference external;
-        external.pathName = "library/kovex default resources";
-        const int32_t fileID = managers.AddExternal(external);
-        for (const auto& [localID, object] : resources.objects)
-            builtin[object->GetInstanceID()] = SerializedObjectIdentifier{fileID, localID};
-    }
+    const ReferenceTable builtin = BuiltinReferences(managers, resources);
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
         // A manager made to be written may take its slot; the one a caller
@@ -360,11 +380,11 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
         WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
         WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
                          description.firstLevelGameObjects, description.firstLevelScripts, {},
-                         description.firstLevelScene, description.bakedFloorLightmap) &&
+                         description.firstLevelScene, description.bakedFloorLightmap, &resources) &&
         WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
         (description.secondLevelScripts.empty() ||
          (WriteObjectsFile("level1", {kClassRenderSettings, kClassLightmapSettings}, files, error, 0,
-                           description.secondLevelScripts) &&
+                           description.secondLevelScripts, {}, false, false, &resources) &&
           WriteObjectsFile("sharedassets1.assets", {kClassPreloadData}, files, error))) &&
         WriteBuiltinResourcesFile(resources, files, error) &&
         WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);

@@ -61,7 +61,8 @@ struct EngineDataDescription
         // When set, the behaviour is bound to its class (the managed runtime
         // and the scripting manager must know it) and this sets its stored
         // fields on the behaviour's instance before the file is written, so
-        // the file holds them.
+        // the file holds them. A level's references to the built-in
+        // resources (a text's font) point into the built-in file.
         std::function<void(MonoBehaviour&)> storedFields;
         // Engine components the game object carries before the behaviour,
         // by class name ("RectTransform" in place of the Transform); with

@@ -71,6 +71,27 @@ const char* const kSpritesDefaultShader = "Shader \"Sprites/Default\" {\n"
                                           "Fallback Off\n"
                                           "}\n";
 
+// The built-in font's text: blended over what is there, from both sides,
+// without depth, in the vertex colour with the atlas's alpha.
+const char* const kFontShader = "Shader \"GUI/Text Shader\" {\n"
+                                "Properties {\n"
+                                " _MainTex (\"Font Texture\", 2D) = \"white\" {}\n"
+                                " _Color (\"Text Color\", Color) = (1,1,1,1)\n"
+                                "}\n"
+                                "SubShader {\n"
+                                " Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" }\n"
+                                " Pass {\n"
+                                "  Cull Off\n"
+                                "  ZWrite Off\n"
+                                "  ZTest Always\n"
+                                "  Blend SrcAlpha OneMinusSrcAlpha\n"
+                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                " }\n"
+                                "}\n"
+                                "Fallback Off\n"
+                                "}\n";
+
 // Not in the built-in table: only the script mapper finds these.
 constexpr int64_t kCubeBlendLocalID = 13001;
 constexpr int64_t kCubeCopyLocalID = 13002;
@@ -226,6 +247,29 @@ const char* const kSpritesDefaultProgram = "#version 300 es\n"
                                            "}\n"
                                            "#endif\n";
 
+const char* const kFontProgram = "#version 300 es\n"
+                                 "uniform highp mat4 glstate_matrix_mvp;\n"
+                                 "uniform lowp vec4 _Color;\n"
+                                 "#ifdef VERTEX\n"
+                                 "in highp vec4 in_POSITION0;\n"
+                                 "in lowp vec4 in_COLOR0;\n"
+                                 "in highp vec2 in_TEXCOORD0;\n"
+                                 "out highp vec2 uv;\n"
+                                 "out lowp vec4 tint;\n"
+                                 "void main() {\n"
+                                 "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                 "  uv = in_TEXCOORD0;\n"
+                                 "  tint = in_COLOR0 * _Color;\n"
+                                 "}\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "uniform lowp sampler2D _MainTex;\n"
+                                 "in highp vec2 uv;\n"
+                                 "in lowp vec4 tint;\n"
+                                 "out mediump vec4 fragColor;\n"
+                                 "void main() { fragColor = vec4(tint.rgb, tint.a * texture(_MainTex, uv).a); }\n"
+                                 "#endif\n";
+
 const char* const kDepthNormalsProgram =
     "#version 300 es\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -268,6 +312,7 @@ const std::vector<HiddenShaderText>& GetHiddenShaderTexts()
          kCollectShadowsProgram},
         {"Hidden/BlitCopy", "Internal-BlitCopy.shader", 66, kBlitCopyShader, kBlitCopyProgram},
         {"Sprites/Default", "Sprites-Default.shader", 10753, kSpritesDefaultShader, kSpritesDefaultProgram},
+        {"GUI/Text Shader", "Font.shader", 10101, kFontShader, kFontProgram},
         {"Hidden/CubeBlend", nullptr, kCubeBlendLocalID, kCubeBlendShader, kCubeBlendProgram},
         {"Hidden/CubeCopy", nullptr, kCubeCopyLocalID, kCubeCopyShader, kCubeCopyProgram},
         {"Hidden/CubeBlur", nullptr, kCubeBlurLocalID, kCubeBlurShader, kCubeBlurProgram},

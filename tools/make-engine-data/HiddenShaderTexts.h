@@ -1,6 +1,6 @@
 // The texts of the built-in shaders compiled from one GLSL text each: the
-// error shader, the sprites' default shader, and the hidden shaders the
-// engine finds by name through the script mapper (a camera's cube-face copy,
+// error shader, the sprites' default shader, the built-in font's text
+// shader, and the hidden shaders the engine finds by name through the script mapper (a camera's cube-face copy,
 // the reflection probes' cube blend, copy and blur, the screen-space shadow
 // collection and the camera's depth-normals replacement). Each is one pass whose vertex and fragment programs are
 // compiled from the same GLSL ES 3 text (its VERTEX and FRAGMENT blocks), the programs at indices 0 and 1 of the
@@ -28,6 +28,9 @@ extern const char* const kErrorProgram;
 // "_MainTex" times the vertex colour times "_Color", premultiplied by its
 // alpha (the pass blends One, OneMinusSrcAlpha).
 extern const char* const kSpritesDefaultProgram;
+// The vertex colour times "_Color", its alpha times the font atlas's
+// ("_MainTex"); the pass blends SrcAlpha, OneMinusSrcAlpha.
+extern const char* const kFontProgram;
 // The source texture at the quad's texture coordinate ("_MainTex").
 extern const char* const kBlitCopyProgram;
 // A face quad whose texture coordinate is the direction through each pixel;

@@ -21,9 +21,8 @@ ZarvikString* ManagedText(const std::string& text)
 template <class T>
 const T* ListItems(const zarvik::ListBase* list)
 {
-    return list != nullptr && list->_items != nullptr
-               ? reinterpret_cast<const T*>(zarvik_array_data(list->_items))
-               : nullptr;
+    return list != nullptr && list->_items != nullptr ? reinterpret_cast<const T*>(zarvik_array_data(list->_items))
+                                                      : nullptr;
 }
 
 const ZarvikMethod* g_RebuildForFont = nullptr;
@@ -36,8 +35,8 @@ void FontUpdateTracker_RebuildForFont(ZarvikObject*, Font* font, const ZarvikMet
 
 EngineTextGenerator::EngineTextGenerator(int capacity)
 {
-    auto* generator = reinterpret_cast<KovexEngine::TextGenerator*>(
-        zarvik_object_new(KovexEngine::TextGenerator::zarvik_class));
+    auto* generator =
+        reinterpret_cast<KovexEngine::TextGenerator*>(zarvik_object_new(KovexEngine::TextGenerator::zarvik_class));
     TextGenerator_ctorCapacity(generator, capacity, nullptr);
     m_Handle = zarvik_gchandle_new(generator, false);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/simulator/DeviceInput.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -246,5 +247,74 @@ TEST_F(KeyboardScriptTest, AScriptsKeyboardOpensAtTheNextTickAndReadsTextDoneAnd
     EXPECT_FALSE(done(&keyboard));
     EXPECT_STREQ(ScriptingStringToUTF8(text(&keyboard)).c_str(), "");
     destroy(&keyboard);
+}
+
+// The window's keyboard reaches a script's open keyboard the way the
+// device's would: text at the cursor (whole characters, Chinese as well),
+// Backspace one character back, Return finishing a one-line keyboard and
+// starting a new line in a multi-line one. Before the keyboard shows (the
+// next tick) and after it finished, nothing takes the keys.
+TEST_F(KeyboardScriptTest, TheWindowsKeysTypeIntoAnOpenKeyboard)
+{
+    StartAndShowTheEngine();
+    RegisterAllInternalCalls();
+    using Constructor = void (*)(ZarvikObject*, const KeyboardArguments*, ZarvikString*, ZarvikString*);
+    using Getter = bool (*)(ZarvikObject*);
+    using TextGetter = ZarvikString* (*)(ZarvikObject*);
+    using Destroy = void (*)(ZarvikObject*);
+    auto construct =
+        Resolve<Constructor>("KovexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
+    auto done = Resolve<Getter>("KovexEngine.TouchScreenKeyboard::get_done");
+    auto canceled = Resolve<Getter>("KovexEngine.TouchScreenKeyboard::get_wasCanceled");
+    auto text = Resolve<TextGetter>("KovexEngine.TouchScreenKeyboard::get_text");
+    auto destroy = Resolve<Destroy>("KovexEngine.TouchScreenKeyboard::Destroy");
+    ASSERT_TRUE(construct && done && canceled && text && destroy);
+    auto typed = [&](ManagedKeyboard& keyboard) { return ScriptingStringToUTF8(text(&keyboard)); };
+
+    struct Case
+    {
+        const char* what;
+        int32_t multiline, secure;
+        const char* afterReturn; // the text once Return was pressed
+        bool doneByReturn;
+    };
+    const Case cases[] = {
+        {"one line", 0, 0, "hi \u6797a", true},
+        {"password", 0, 1, "hi \u6797a", true},
+        {"several lines", 1, 0, "hi \u6797a\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ManagedKeyboard keyboard;
+        const KeyboardArguments arguments{0, 0, c.multiline, c.secure, 0};
+        construct(&keyboard, &arguments, scripting_string_new("hi"), scripting_string_new(""));
+        EXPECT_FALSE(typeIntoFirstResponder("x")) << "the keyboard shows at the next tick";
+        Controller().repaint();
+        EXPECT_TRUE(typeIntoFirstResponder(" \u6797\u590f"));
+        EXPECT_TRUE(typeIntoFirstResponder("ab"));
+        EXPECT_EQ(typed(keyboard), "hi \u6797\u590fab");
+        // Backspace takes whole characters: the b, the a, then the
+        // second Chinese one.
+        EXPECT_TRUE(deleteBackwardInFirstResponder());
+        EXPECT_EQ(typed(keyboard), "hi \u6797\u590fa");
+        EXPECT_TRUE(deleteBackwardInFirstResponder());
+        EXPECT_TRUE(deleteBackwardInFirstResponder());
+        EXPECT_TRUE(typeIntoFirstResponder("a"));
+        EXPECT_EQ(typed(keyboard), "hi \u6797a");
+        EXPECT_FALSE(done(&keyboard));
+
+        EXPECT_TRUE(pressReturnInFirstResponder());
+        if (c.multiline == 0)
+            EXPECT_EQ(KeyboardDelegate::Instance()->field()->isSecureTextEntry(), c.secure != 0);
+        EXPECT_EQ(typed(keyboard), c.afterReturn);
+        EXPECT_EQ(done(&keyboard), c.doneByReturn);
+        if (!c.doneByReturn)
+            KeyboardDelegate::Instance()->textInputDone(); // the bar's Done
+        EXPECT_FALSE(canceled(&keyboard));
+        EXPECT_FALSE(typeIntoFirstResponder("z")) << "a finished keyboard takes no keys";
+        EXPECT_EQ(typed(keyboard), c.afterReturn);
+        destroy(&keyboard);
+    }
 }
 }

@@ -149,8 +149,7 @@ protected:
         EngineDataDescription description;
         PrepareScriptedFirstLevel(description, []() { RegisterUIAssembly(); });
         description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
-        GetMonoManagerPtr()->GetAssemblyNames() = {EngineString("KovexEngine.dll"),
-                                                   EngineString("KovexEngine.UI.dll")};
+        GetMonoManagerPtr()->GetAssemblyNames() = {EngineString("KovexEngine.dll"), EngineString("KovexEngine.UI.dll")};
         GetMonoManagerPtr()->AwakeFromLoad(0);
         description.firstLevelScripts = TextLevel();
         std::string error;
@@ -307,9 +306,10 @@ TEST_F(UITextSceneGLESTest, ALevelsTextDrawsTheGlyphsItsGeneratorLaidOut)
         {
             if (!lit(x, y))
                 continue;
-            const bool inQuad = std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& box)
-                                            { return x >= box.x0 - 1 && x <= box.x1 + 1 && y >= box.y0 - 1 &&
-                                                     y <= box.y1 + 1; });
+            const bool inQuad =
+                std::any_of(boxes.begin(), boxes.end(),
+                            [&](const PixelBox& box)
+                            { return x >= box.x0 - 1 && x <= box.x1 + 1 && y >= box.y0 - 1 && y <= box.y1 + 1; });
             outside += !inQuad;
         }
     EXPECT_EQ(outside, 0) << "lit pixels outside the generator's quads, see " << picture;

@@ -62,8 +62,8 @@ Logic* Bind(Stored* component)
 {
     if (!Alive(component))
         return nullptr;
-    return PeerLogic<Logic>(BindComponent(component, component->m_Peer, [](UIGameObject& mirror)
-                                          { return std::make_unique<Logic>(mirror); }));
+    return PeerLogic<Logic>(BindComponent(component, component->m_Peer,
+                                          [](UIGameObject& mirror) { return std::make_unique<Logic>(mirror); }));
 }
 
 // The engine's hooks of one kind of component: enable fills and enables,

@@ -118,8 +118,7 @@ void RegisterSelectableClasses(ZarvikImage* image)
     Stored(selectable, "m_AnimationTriggers", &SelectableObject::m_AnimationTriggers);
     Stored(selectable, "m_Interactable", &SelectableObject::m_Interactable);
     Stored(selectable, "m_TargetGraphic", &SelectableObject::m_TargetGraphic);
-    selectable.field("m_Peer", &SelectableObject::m_Peer, kZarvikFieldPrivate)
-        .method<&SelectableObject_ctor>(".ctor");
+    selectable.field("m_Peer", &SelectableObject::m_Peer, kZarvikFieldPrivate).method<&SelectableObject_ctor>(".ctor");
     RegisterSelectableHooks(selectable);
     selectable.done();
 
@@ -132,8 +131,7 @@ void RegisterSelectableClasses(ZarvikImage* image)
     button.method<&ButtonObject_ctor>(".ctor").done();
 
     zarvik::ClassDef<ToggleObject> toggle(image, kNamespace, "Toggle", SelectableObject::zarvik_class);
-    toggle.field("toggleTransition", &ToggleObject::toggleTransition)
-        .field("graphic", &ToggleObject::graphic);
+    toggle.field("toggleTransition", &ToggleObject::toggleTransition).field("graphic", &ToggleObject::graphic);
     Stored(toggle, "m_Group", &ToggleObject::m_Group);
     toggle.field("onValueChanged", &ToggleObject::onValueChanged, kZarvikFieldPrivate);
     Stored(toggle, "m_IsOn", &ToggleObject::m_IsOn);

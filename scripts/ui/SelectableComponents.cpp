@@ -182,16 +182,18 @@ Selectable* SelectableOf(SelectableObject* component)
     const SelectableKind* kind = KindOf(component->klass);
     if (kind == nullptr)
         return nullptr;
-    return PeerLogic<Selectable>(BindComponent(component, component->m_Peer, [kind, component](UIGameObject& mirror)
-                                               { return std::unique_ptr<SceneComponent>(kind->make(mirror, *component)); }));
+    return PeerLogic<Selectable>(
+        BindComponent(component, component->m_Peer,
+                      [kind, component](UIGameObject& mirror)
+                      { return std::unique_ptr<SceneComponent>(kind->make(mirror, *component)); }));
 }
 
 ToggleGroup* ToggleGroupOf(ToggleGroupObject* component)
 {
     if (!Alive(component))
         return nullptr;
-    return PeerLogic<ToggleGroup>(BindComponent(component, component->m_Peer, [](UIGameObject& mirror)
-                                                { return std::make_unique<ToggleGroup>(mirror); }));
+    return PeerLogic<ToggleGroup>(BindComponent(
+        component, component->m_Peer, [](UIGameObject& mirror) { return std::make_unique<ToggleGroup>(mirror); }));
 }
 
 void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable)
@@ -201,9 +203,9 @@ void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable)
         .virtual_method<&Selectable_OnDestroy>("OnDestroy")
         .virtual_method<&Selectable_OnCanvasGroupChanged>("OnCanvasGroupChanged")
         .virtual_method<&Selectable_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
-    RegisterSelectableKind(SelectableObject::zarvik_class,
-                           {[](UIGameObject& mirror, SelectableObject&) { return std::make_unique<Selectable>(mirror); },
-                            {}});
+    RegisterSelectableKind(
+        SelectableObject::zarvik_class,
+        {[](UIGameObject& mirror, SelectableObject&) { return std::make_unique<Selectable>(mirror); }, {}});
 }
 
 void RegisterToggleGroupHooks(zarvik::ClassDef<ToggleGroupObject>& group)

@@ -5,6 +5,7 @@
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EngineTextGenerator.h"
+#include "scripts/ui/EngineScene.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -89,6 +90,7 @@ void Fill(GraphicObject* component, GraphicPeer& peer)
         host.pivot = RectTransform_get_pivot(rect, nullptr);
     }
     host.transformDepth = DepthOf(transform);
+    host.gameObject = MirrorOf(component); // what the raycaster's hits and the controls name
     CanvasRenderer* renderer = RendererOf(component);
     if (!peer.renderer || peer.renderer->renderer() != renderer)
         peer.renderer = std::make_unique<EngineCanvasRenderer>(renderer);

@@ -3,7 +3,7 @@
 // built-in resource file), booted by the player with graphics on llvmpipe
 // and the engine's and the UI's assemblies. The engine enables the text,
 // which binds itself and lays its string out with the engine assembly's
-// text generator; the canvas draws it. Every glyph quad the generator gave
+// text generator; the canvas draws it with the built-in UI material. Every glyph quad the generator gave
 // has lit pixels inside it, shaped by the font's atlas (part of the quad
 // stays clear), and no pixel outside the quads is lit; a rebuild of the
 // font's atlas marks the text for a rebuild. The frame is the screen
@@ -30,8 +30,6 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/Canvas.h"
@@ -46,7 +44,6 @@
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -228,23 +225,6 @@ TEST_F(UITextSceneGLESTest, ALevelsTextDrawsTheGlyphsItsGeneratorLaidOut)
     ASSERT_NE(text, nullptr) << "bound when the level's text was enabled";
     EXPECT_TRUE(text->host.canvas.alive);
 
-    // The built-in resources hold no UI material yet: the text draws with
-    // a blended one of the test's that adds the font atlas's alpha.
-    const ShaderAssetBuilder programs =
-        BuildTestPrograms({{kUIProgramES3, {"_TextureSampleAdd", "_ClipRect"}, {"_MainTex"}}});
-    auto* shader =
-        dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    ASSERT_NE(shader, nullptr);
-    shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
-    shader->SetScript(TestShaderText("UI/Test", "Transparent", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
-                                     TestPassText(0, nullptr,
-                                                  "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
-                                                  "  Blend SrcAlpha OneMinusSrcAlpha\n"))
-                          .c_str());
-    Kovex::Material* nativeMaterial = Kovex::Material::CreateMaterial(*shader, 0);
-    textObject->m_Material = reinterpret_cast<Material*>(GetOrCreateScriptingWrapper(nativeMaterial));
-    text->SetMaterialDirty();
-
     ::UI::Canvas* canvas = On<::UI::Canvas>(*Named("Canvas"));
     ASSERT_NE(canvas, nullptr);
     CallPlayerLoopHook(kUIBatchUpdateHook);
@@ -320,9 +300,6 @@ TEST_F(UITextSceneGLESTest, ALevelsTextDrawsTheGlyphsItsGeneratorLaidOut)
     EXPECT_TRUE(text->verticesDirty()) << "the font's atlas rebuild reached the text";
 
     canvas->ReleaseGraphics();
-    textObject->m_Material = nullptr;
-    DestroySingleObject(nativeMaterial);
-    DestroySingleObject(shader);
 }
 }
 }

@@ -6,6 +6,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 
 namespace KovexEngine::UI
@@ -138,5 +139,6 @@ void RegisterEventClasses(ZarvikImage* image)
     RegisterToggleGroupHooks(group);
     group.done();
     RegisterSelectableClasses(image);
+    RegisterInputFieldClass(image);
 }
 }

@@ -1,0 +1,342 @@
+// A first level written by the engine's data writer with an input field
+// (tests/support/UIScene), booted by the player as the shell boots it,
+// graphics on llvmpipe, the engine's and the UI's real assemblies, and a
+// scripted on-screen keyboard in the shell's place. A tap on the field
+// (touches through the engine's touch input) opens the engine's keyboard
+// with the field's text at a later frame; what the keyboard holds then
+// becomes the field's text, its label's and the stored text, and the drawn
+// label shows dark glyphs in the white field where there were none; the
+// keyboard's done ends the editing with one end-edit event; as a password
+// the field opens a secure keyboard and masks its label. The frame after
+// typing is the screen ui-input-field-typed.png.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Text/TextRegistration.h"
+#include "Runtime/UI/UIRegistration.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+#include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/InputFieldComponents.h"
+#include "scripts/ui/Text.h"
+#include "scripts/ui/UIAssembly.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/UIScene/InputFieldLevel.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace
+{
+// Hands every touch to the engine's touch input, as the engine view does.
+class EngineView : public UIView
+{
+public:
+    using UIView::UIView;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+
+private:
+    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
+};
+
+// The shell's keyboard as the test plays it: what the engine asked for,
+// and what the person typed.
+struct ScriptedKeyboard
+{
+    int opened = 0;
+    std::string openedWith;
+    bool secure = false;
+    std::string text;
+    bool active = false, done = false, canceled = false;
+};
+ScriptedKeyboard g_Keyboard;
+
+void InstallScriptedKeyboard()
+{
+    g_Keyboard = ScriptedKeyboard();
+    KeyboardShellCalls calls;
+    calls.setParams = [](int, int, int, int secure, int, const char* text, const char*)
+    {
+        ++g_Keyboard.opened;
+        g_Keyboard.openedWith = g_Keyboard.text = text != nullptr ? text : "";
+        g_Keyboard.secure = secure != 0;
+        g_Keyboard.active = true;
+        g_Keyboard.done = g_Keyboard.canceled = false;
+    };
+    calls.hide = [] { g_Keyboard.active = false; };
+    calls.setText = [](const char* text) { g_Keyboard.text = text != nullptr ? text : ""; };
+    calls.getText = [] { return g_Keyboard.text; };
+    calls.isActive = [] { return g_Keyboard.active; };
+    calls.isDone = [] { return g_Keyboard.done; };
+    calls.wasCanceled = [] { return g_Keyboard.canceled; };
+    SetKeyboardShellCalls(calls);
+}
+}
+
+namespace KovexEngine::UI
+{
+namespace
+{
+using InputFieldLevel::Area;
+
+void RegisterLevelClasses()
+{
+    RegisterFirstLevelSceneClasses();
+    RegisterTextClasses();
+    RegisterUIClasses();
+}
+
+constexpr int kScreenWidth = 240, kScreenHeight = 360;
+class TestScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kScreenWidth; }
+    int GetHeight() const override { return kScreenHeight; }
+};
+
+Kovex::GameObject* Named(const char* name)
+{
+    dynamic_array<::Object*> found(MemLabel::DynamicArray);
+    ::Object::FindObjectsOfType(kClassGameObject, found);
+    for (::Object* object : found)
+        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
+            return static_cast<Kovex::GameObject*>(object);
+    return nullptr;
+}
+
+// The behaviour instance of the class on the level's object of that name.
+template <class T>
+T* Stored(const char* name)
+{
+    Kovex::GameObject* object = Named(name);
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
+            if (auto* instance = reinterpret_cast<ZarvikObject*>(behaviour->GetInstance()))
+                if (ZarvikIsInst(instance, T::zarvik_class) != nullptr)
+                    return reinterpret_cast<T*>(instance);
+    return nullptr;
+}
+
+class UIInputFieldSceneGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder.emplace("ui-input-field-gles");
+        ASSERT_FALSE(m_Folder->path().empty());
+        const std::string app = m_Folder->path();
+        NSUserDefaults::resetStandardUserDefaults();
+        Thread::SetMainThreadID();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterLevelClasses;
+        InitializeObjectModel(hooks);
+        EngineDataDescription description;
+        PrepareScriptedFirstLevel(description, []() { RegisterUIAssembly(); });
+        description.scriptAssemblies = InputFieldLevel::ScriptAssemblies();
+        std::vector<EngineString>& names = GetMonoManagerPtr()->GetAssemblyNames();
+        names.clear();
+        for (const std::string& name : description.scriptAssemblies)
+            names.push_back(EngineString(name.c_str()));
+        GetMonoManagerPtr()->AwakeFromLoad(0);
+        description.firstLevelScripts = InputFieldLevel::Objects();
+        std::string error;
+        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
+        CleanupObjectModel();
+        ASSERT_TRUE(written) << error;
+
+        InstallScriptedKeyboard();
+        PreloadManager::SetWaitSleepSeconds(0);
+        m_Clock.emplace();
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started) << printed;
+
+        SetScreenManager(&m_Screen);
+        m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
+        m_View = std::make_shared<EngineView>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
+        m_Window->addSubview(m_View);
+        m_Window->setHidden(false);
+    }
+    void TearDown() override
+    {
+        if (m_View)
+            m_View->removeFromSuperview();
+        m_View.reset();
+        m_Window.reset();
+        if (GetScreenManagerPtr() == &m_Screen)
+            SetScreenManager(nullptr);
+        EXPECT_TRUE(CleanupBootedPlayer());
+        SetKeyboardShellCalls(KeyboardShellCalls());
+        m_Clock.reset();
+        m_Folder.reset();
+    }
+
+    void Frame()
+    {
+        DeliverTouchesForFrame();
+        PlayerLoop(false, false, nullptr);
+        m_Clock->advance(1.0 / 30.0);
+    }
+
+    // The canvases drawn over a cleared target of the screen's size, read
+    // back bottom row first.
+    std::vector<uint8_t> DrawFrame()
+    {
+        auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+        if (device == nullptr)
+            return {};
+        RenderSurfaceHandle colour =
+            device->CreateRenderColorSurface(device->CreateTextureID(), kScreenWidth, kScreenHeight, 1, 1, 2, 0, 0);
+        RenderSurfaceHandle depth =
+            device->CreateRenderDepthSurface(TextureID(), kScreenWidth, kScreenHeight, 1, 2, 2, 0);
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.cubeFace = -1;
+        device->BeginFrame();
+        CallPlayerLoopHook(kUIBatchUpdateHook);
+        CallPlayerLoopHook(kUIBatchSyncHook);
+        CallPlayerLoopHook(kUIWillRenderCanvasesHook);
+        device->SetRenderTargets(setup);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(7, black, 1.0f, 0);
+        CallPlayerLoopHook(kUIDisplayHook, 0);
+        device->FinishAllGeometryJobs();
+        device->EndFrame();
+        device->FinishRendering();
+        device->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(kScreenWidth) * kScreenHeight * 4);
+        GfxReadbackImage image{kScreenWidth, kScreenHeight, kScreenWidth * 4, 4, pixels.data()};
+        if (!device->ReadbackImage(image, 0, 0, kScreenWidth, kScreenHeight, 0, 0))
+            pixels.clear();
+        BindBackBuffer(*device);
+        device->DestroyRenderSurface(colour);
+        device->DestroyRenderSurface(depth);
+        return pixels;
+    }
+
+    // Dark pixels inside the area (the label's glyphs on the white field).
+    static int DarkPixelsIn(const std::vector<uint8_t>& pixels, Area area)
+    {
+        int dark = 0;
+        for (int y = int(area.yMin * kScreenHeight) + 1; y < int(area.yMax * kScreenHeight) - 1; ++y)
+            for (int x = int(area.xMin * kScreenWidth) + 1; x < int(area.xMax * kScreenWidth) - 1; ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * kScreenWidth + size_t(x)) * 4];
+                dark += p[0] < 128 && p[1] < 128 && p[2] < 128;
+            }
+        return dark;
+    }
+
+    std::optional<TemporaryFolder> m_Folder;
+    std::optional<VirtualClock> m_Clock;
+    TestScreen m_Screen;
+    std::shared_ptr<UIWindow> m_Window;
+    std::shared_ptr<UIView> m_View;
+};
+
+TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsIt)
+{
+    using InputFieldLevel::kField;
+    Frame();
+    auto* stored = Stored<InputFieldObject>(InputFieldLevel::kFieldName);
+    ASSERT_NE(stored, nullptr);
+    InputField* field = InputFieldOf(stored);
+    ASSERT_NE(field, nullptr) << "the level's field bound to its logic object";
+    ASSERT_NE(field->textComponent(), nullptr) << "its stored label";
+    EXPECT_TRUE(field->textComponent()->hasFont()) << "the label's font is the built-in one";
+    auto* label = dynamic_cast<Text*>(GraphicOf(Stored<TextObject>(InputFieldLevel::kLabelName)));
+    ASSERT_NE(label, nullptr);
+    std::vector<std::u16string> ended;
+    field->onEndEdit().AddListener([&ended](const std::u16string& text) { ended.push_back(text); });
+
+    const std::vector<uint8_t> empty = DrawFrame();
+    ASSERT_EQ(empty.size(), size_t(kScreenWidth) * kScreenHeight * 4);
+    EXPECT_EQ(DarkPixelsIn(empty, kField), 0) << "an empty field draws no text";
+
+    // A tap in the field's middle: the field is selected and opens the
+    // engine's keyboard with its text at the next late update.
+    const CGPoint middle = CGPointMake((kField.xMin + kField.xMax) / 2 * kScreenWidth,
+                                       kScreenHeight - (kField.yMin + kField.yMax) / 2 * kScreenHeight);
+    auto finger = m_Window->touchDown(middle);
+    Frame();
+    m_Window->touchUp(finger);
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Keyboard.opened, 1) << "the tap opened the engine's keyboard";
+    EXPECT_EQ(g_Keyboard.openedWith, "");
+    EXPECT_FALSE(g_Keyboard.secure);
+    EXPECT_TRUE(field->isFocused());
+
+    // What the person types on the keyboard becomes the field's text.
+    g_Keyboard.text = "Idol 42";
+    Frame();
+    EXPECT_EQ(field->text(), u"Idol 42");
+    EXPECT_EQ(label->text(), "Idol 42") << "the label shows it";
+    EXPECT_EQ(Utf16Of(stored->m_Text), u"Idol 42") << "the stored text follows";
+
+    const std::vector<uint8_t> typed = DrawFrame();
+    ASSERT_EQ(typed.size(), empty.size());
+    WriteScreenPNG(typed, kScreenWidth, kScreenHeight, "ui-input-field-typed.png");
+    EXPECT_GT(DarkPixelsIn(typed, kField), 60) << "the typed text drawn in the field";
+
+    // Done on the keyboard ends the editing, once.
+    g_Keyboard.done = true;
+    g_Keyboard.active = false;
+    Frame();
+    Frame();
+    EXPECT_FALSE(field->isFocused());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], u"Idol 42");
+    EXPECT_EQ(Utf16Of(stored->m_Text), u"Idol 42");
+
+    // As a password the field asks for a secure keyboard and its label
+    // shows a mask character for each one typed.
+    field->set_contentType(InputField::ContentType::Password);
+    finger = m_Window->touchDown(middle);
+    Frame();
+    m_Window->touchUp(finger);
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Keyboard.opened, 2);
+    EXPECT_TRUE(g_Keyboard.secure);
+    EXPECT_EQ(g_Keyboard.openedWith, "Idol 42");
+    g_Keyboard.text = "s3cret";
+    Frame();
+    EXPECT_EQ(field->text(), u"s3cret");
+    EXPECT_EQ(label->text(), "******");
+}
+}
+}

@@ -1,0 +1,41 @@
+// A first level with an input field on an overlay canvas, for the tests
+// that type into it through the engine's on-screen keyboard: a camera
+// clearing to grey, an event system with a standalone input module, a
+// canvas with a graphic raycaster, and a white field (an Image and an
+// InputField) across the middle of the screen whose label is a black Text
+// child in the built-in font, starting empty. Positions are fractions of
+// the canvas (anchors), so the level fits any screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/make-engine-data/EngineDataWriter.h"
+
+namespace InputFieldLevel
+{
+// The level's objects, for EngineDataDescription::firstLevelScripts; the
+// managed runtime must know the engine's and the UI's assemblies and the
+// scripting manager open both (ScriptAssemblies()). The built-in font must
+// be in memory (the writer makes it before the level).
+std::vector<EngineDataDescription::ScriptedObject> Objects();
+std::vector<std::string> ScriptAssemblies();
+
+// Where things are, as fractions of the screen from its bottom left.
+struct Area
+{
+    float xMin, yMin, xMax, yMax;
+};
+inline constexpr Area kField{0.1f, 0.42f, 0.9f, 0.58f};
+// The colours, 8-bit.
+struct Rgb
+{
+    int r, g, b;
+};
+inline constexpr Rgb kBackground{64, 64, 64};
+inline constexpr Rgb kFieldColour{255, 255, 255};
+inline constexpr Rgb kTextColour{0, 0, 0};
+// The game objects' names.
+inline constexpr const char* kFieldName = "Field";
+inline constexpr const char* kLabelName = "Label";
+}

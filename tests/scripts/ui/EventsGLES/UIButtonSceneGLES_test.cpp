@@ -5,7 +5,8 @@
 // engine's touch input, as the engine view does; the player loop runs the
 // level's event system as a behaviour. A tap on the button runs its stored
 // click call once, which shows the marker, and the drawn frame shows it; a
-// press that ends beside the button, or begins there, does not click. The frame after a click is the screen ui-button-clicked.png.
+// press that ends beside the button, or begins there, does not click. The frame after a click is the screen
+// ui-button-clicked.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -322,8 +323,7 @@ TEST_F(UIButtonSceneGLESTest, ATapOnTheButtonRunsItsStoredCallAndTheFrameShowsIt
         {"dragged off the button and up beside it", {{kButton, 0.5f, 0.5f}, {outside, 0.5f, 0.5f}}, 0},
         {"a tap beside the button", {{outside, 0.5f, 0.5f}}, 0},
         {"down beside the button and up on it", {{outside, 0.5f, 0.5f}, {kButton, 0.5f, 0.5f}}, 0},
-        {"dragged past the threshold and up on the button", {{kButton, 0.3f, 0.5f}, {kButton, 0.3f + large, 0.5f}},
-         1},
+        {"dragged past the threshold and up on the button", {{kButton, 0.3f, 0.5f}, {kButton, 0.3f + large, 0.5f}}, 1},
         {"a tap that wobbles under the threshold", {{kButton, 0.5f, 0.5f}, {kButton, 0.5f + small, 0.5f}}, 1},
         {"a tap on the button", {{kButton, 0.5f, 0.5f}}, 1},
     };

@@ -15,11 +15,11 @@ struct InputFieldObject : SelectableObject
     TextObject* m_TextComponent; // formerly "text"
     GraphicObject* m_Placeholder;
     int32_t m_ContentType;
-    int32_t m_InputType;      // formerly "inputType"
-    char16_t m_AsteriskChar;  // formerly "asteriskChar"
-    int32_t m_KeyboardType;   // formerly "keyboardType"
+    int32_t m_InputType;     // formerly "inputType"
+    char16_t m_AsteriskChar; // formerly "asteriskChar"
+    int32_t m_KeyboardType;  // formerly "keyboardType"
     int32_t m_LineType;
-    bool m_HideMobileInput;   // formerly "hideMobileInput"
+    bool m_HideMobileInput;        // formerly "hideMobileInput"
     int32_t m_CharacterValidation; // formerly "validation"
     int32_t m_CharacterLimit;      // formerly "characterLimit"
     Color m_CaretColor;

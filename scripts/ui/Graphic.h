@@ -85,6 +85,9 @@ struct GraphicHost
     std::function<Object*(Object* material)> materialMainTexture;
     std::string name = "Graphic";
     UIGameObject* gameObject = nullptr; // for the raycaster's hits and the controls
+    // Switches the engine component on or off (a control showing or hiding
+    // it, as a placeholder); without it only activeAndEnabled changes.
+    std::function<void(bool enabled)> setEnabled;
 };
 
 class Graphic : public ICanvasElement

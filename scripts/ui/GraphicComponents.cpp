@@ -1,6 +1,7 @@
 #include "scripts/ui/GraphicComponents.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Behaviour.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
@@ -198,6 +199,11 @@ Graphic* GraphicOf(GraphicObject* component)
     host.materialMainTexture = [](Object* material)
     { return static_cast<Object*>(Material_get_mainTexture(reinterpret_cast<Material*>(material), nullptr)); };
     host.spriteData = [peer](Object* sprite) { return ReadSprite(*peer, sprite); };
+    host.setEnabled = [component](bool enabled)
+    {
+        if (Alive(component))
+            Behaviour_set_enabled(component, enabled, nullptr);
+    };
     component->m_Peer = peer;
     return peer->graphic.get();
 }

@@ -30,7 +30,9 @@ void InputField::UpdateLabel()
     if (m_Placeholder != nullptr)
     {
         const bool shown = empty && !isFocused();
-        if (auto* component = dynamic_cast<UIComponent*>(m_Placeholder))
+        if (m_Placeholder->host.setEnabled)
+            m_Placeholder->host.setEnabled(shown); // an engine component
+        else if (auto* component = dynamic_cast<UIComponent*>(m_Placeholder))
             component->SetEnabled(shown);
         else
             m_Placeholder->host.activeAndEnabled = shown;

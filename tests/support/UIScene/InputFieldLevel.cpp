@@ -128,6 +128,24 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (InputFieldObject* owner = FieldOn(kFieldName))
             owner->m_TextComponent = text;
     };
-    return {camera, eventSystem, inputModule, canvas, background, field, label};
+    // The placeholder, a light grey hint in the label's place, shown while
+    // the field is empty and not being edited.
+    EngineDataDescription::ScriptedObject placeholder = Entry(kPlaceholderName, "KovexEngine.UI", "Text");
+    placeholder.parent = kFieldName;
+    placeholder.components = label.components;
+    placeholder.componentFields = label.componentFields;
+    placeholder.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* text = reinterpret_cast<TextObject*>(behaviour.GetInstance());
+        text->m_Text = zarvik_string_new(kPlaceholderText);
+        text->m_Color = ColourOf(kPlaceholderColour);
+        text->m_FontData->m_Font = BuiltinFont();
+        text->m_FontData->m_FontSize = 24;
+        text->m_FontData->m_Alignment = 3;
+        text->m_RaycastTarget = false;
+        if (InputFieldObject* owner = FieldOn(kFieldName))
+            owner->m_Placeholder = text;
+    };
+    return {camera, eventSystem, inputModule, canvas, background, field, label, placeholder};
 }
 }

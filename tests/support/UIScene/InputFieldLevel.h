@@ -3,7 +3,8 @@
 // clearing to grey, an event system with a standalone input module, a
 // canvas with a graphic raycaster, and a white field (an Image and an
 // InputField) across the middle of the screen whose label is a black Text
-// child in the built-in font, starting empty. Positions are fractions of
+// child in the built-in font, starting empty, with a light grey
+// placeholder Text beside it in the same place. Positions are fractions of
 // the canvas (anchors), so the level fits any screen.
 #pragma once
 
@@ -35,7 +36,10 @@ struct Rgb
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kFieldColour{255, 255, 255};
 inline constexpr Rgb kTextColour{0, 0, 0};
+inline constexpr Rgb kPlaceholderColour{170, 170, 170};
 // The game objects' names.
 inline constexpr const char* kFieldName = "Field";
 inline constexpr const char* kLabelName = "Label";
+inline constexpr const char* kPlaceholderName = "Placeholder";
+inline constexpr const char* kPlaceholderText = "Your name";
 }

@@ -2,7 +2,8 @@
 // (tests/support/UIScene), booted by the player as the shell boots it,
 // graphics on llvmpipe, the engine's and the UI's real assemblies, and a
 // scripted on-screen keyboard in the shell's place. A tap on the field
-// (touches through the engine's touch input) opens the engine's keyboard
+// (touches through the engine's touch input) hides its placeholder (its
+// engine component disabled, nothing of it drawn) and opens the engine's keyboard
 // with the field's text at a later frame; what the keyboard holds then
 // becomes the field's text, its label's and the stored text, and the drawn
 // label shows dark glyphs in the white field where there were none; the
@@ -11,6 +12,7 @@
 // typing is the screen ui-input-field-typed.png.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -260,6 +262,19 @@ protected:
         return dark;
     }
 
+    // Light grey pixels inside the area (the placeholder's glyphs).
+    static int GreyPixelsIn(const std::vector<uint8_t>& pixels, Area area)
+    {
+        int grey = 0;
+        for (int y = int(area.yMin * kScreenHeight) + 1; y < int(area.yMax * kScreenHeight) - 1; ++y)
+            for (int x = int(area.xMin * kScreenWidth) + 1; x < int(area.xMax * kScreenWidth) - 1; ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * kScreenWidth + size_t(x)) * 4];
+                grey += p[0] > 150 && p[0] < 200 && std::abs(p[0] - p[2]) < 8;
+            }
+        return grey;
+    }
+
     std::optional<TemporaryFolder> m_Folder;
     std::optional<VirtualClock> m_Clock;
     TestScreen m_Screen;
@@ -285,6 +300,9 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     const std::vector<uint8_t> empty = DrawFrame();
     ASSERT_EQ(empty.size(), size_t(kScreenWidth) * kScreenHeight * 4);
     EXPECT_EQ(DarkPixelsIn(empty, kField), 0) << "an empty field draws no text";
+    EXPECT_GT(GreyPixelsIn(empty, kField), 40) << "but its placeholder";
+    auto* placeholder = Stored<TextObject>(InputFieldLevel::kPlaceholderName);
+    ASSERT_NE(placeholder, nullptr);
 
     // A tap in the field's middle: the field is selected and opens the
     // engine's keyboard with its text at the next late update.
@@ -299,6 +317,8 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     EXPECT_EQ(g_Keyboard.openedWith, "");
     EXPECT_FALSE(g_Keyboard.secure);
     EXPECT_TRUE(field->isFocused());
+    EXPECT_FALSE(Behaviour_get_enabled(placeholder, nullptr)) << "a focused field hides its placeholder";
+    EXPECT_EQ(GreyPixelsIn(DrawFrame(), kField), 0) << "the placeholder is not drawn while editing";
 
     // What the person types on the keyboard becomes the field's text.
     g_Keyboard.text = "Idol 42";

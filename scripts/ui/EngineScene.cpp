@@ -11,12 +11,40 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/CanvasView.h"
+#include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
 {
 namespace
 {
+// Keeps a managed object from being collected while a mirror reads it, so
+// that a destroyed engine object still reads as destroyed, not as freed
+// memory.
+class Held
+{
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { Release(); }
+    void Hold(ZarvikObject* object)
+    {
+        Release();
+        if (object != nullptr)
+            m_Handle = zarvik_gchandle_new(object, false);
+    }
+
+private:
+    void Release()
+    {
+        if (m_Handle != 0)
+            zarvik_gchandle_free(m_Handle);
+        m_Handle = 0;
+    }
+    uint32_t m_Handle = 0;
+};
+
 struct Mirror
 {
     GameObject* engine = nullptr;
@@ -25,6 +53,7 @@ struct Mirror
     CanvasView* canvasView = nullptr;
     CanvasGroup* group = nullptr;
     CanvasGroupView* groupView = nullptr;
+    Held heldEngine, heldCanvas, heldGroup;
 };
 
 // Keyed by the native object, which a managed reference stays bound to.
@@ -107,6 +136,7 @@ void ReadViews(Mirror& mirror)
         if (mirror.canvasView != nullptr)
             mirror.object->DestroyComponent(*mirror.canvasView);
         mirror.canvas = canvas;
+        mirror.heldCanvas.Hold(canvas);
         mirror.canvasView = &mirror.object->AddComponent<CanvasView>();
     }
     CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
@@ -115,6 +145,7 @@ void ReadViews(Mirror& mirror)
         if (mirror.groupView != nullptr)
             mirror.object->DestroyComponent(*mirror.groupView);
         mirror.group = group;
+        mirror.heldGroup.Hold(group);
         mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
     }
     ReadCanvas(mirror);
@@ -151,6 +182,7 @@ Mirror* MakeMirror(GameObject* gameObject)
     UIGameObject* parentMirror = parent != nullptr ? MirrorOf(parent) : nullptr;
     Mirror& mirror = Mirrors()[gameObject->m_CachedPtr];
     mirror.engine = gameObject;
+    mirror.heldEngine.Hold(gameObject);
     mirror.object = std::make_unique<UIGameObject>(NameOf(gameObject), parentMirror);
     mirror.object->SetActive(GameObject_get_activeSelf(gameObject, nullptr));
     ReadTransform(mirror);
@@ -217,16 +249,6 @@ void SyncMirrors()
     }
 }
 
-void ResetMirrors()
-{
-    for (auto& [key, mirror] : Mirrors())
-        mirror.object->Destroy();
-    for (auto& [key, mirror] : Mirrors())
-        Destroyed().push_back(std::move(mirror.object));
-    Mirrors().clear();
-    Destroyed().clear();
-}
-
 SceneComponent* BindComponent(Behaviour* component, void*& peer,
                               const std::function<std::unique_ptr<SceneComponent>(UIGameObject&)>& make)
 {
@@ -268,6 +290,7 @@ void DestroyBound(void*& peer)
         return;
     auto* logic = static_cast<SceneComponent*>(peer);
     logic->gameObject().DestroyComponent(*logic);
+    FrameTasks::StopAll(logic); // a destroyed control runs no more steps
     peer = nullptr;
 }
 }

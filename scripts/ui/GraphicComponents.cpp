@@ -5,6 +5,7 @@
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -116,6 +117,8 @@ void Graphic_OnDisable(GraphicObject* self, const ZarvikMethod*)
 
 void Graphic_OnDestroy(GraphicObject* self, const ZarvikMethod*)
 {
+    if (GraphicPeer* peer = PeerOf(self))
+        ForgetGraphicInControls(peer->graphic.get());
     delete PeerOf(self);
     self->m_Peer = nullptr;
 }

@@ -192,6 +192,9 @@ Graphic* GraphicOf(GraphicObject* component)
     { return static_cast<Object*>(Material_get_mainTexture(reinterpret_cast<Material*>(material), nullptr)); };
     host.spriteData = [peer](Object* sprite) { return ReadSprite(*peer, sprite); };
     component->m_Peer = peer;
+    // Filled at once, not only when enabled: a control enabled before its
+    // graphic (a toggle above its check mark) fades it through its renderer.
+    Fill(component, *peer);
     return peer->graphic.get();
 }
 

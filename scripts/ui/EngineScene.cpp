@@ -1,5 +1,6 @@
 #include "scripts/ui/EngineScene.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -172,12 +173,36 @@ Mirror* FindMirror(GameObject* gameObject)
     return &found->second;
 }
 
+void BuryDestroyed()
+{
+    for (auto at = Mirrors().begin(); at != Mirrors().end();)
+    {
+        auto next = std::next(at);
+        if (!Alive(at->second.engine))
+            Bury(at);
+        at = next;
+    }
+}
+
+// Without an event system nothing reads the mirrors each frame: those of
+// destroyed objects are buried whenever the map has doubled since the last
+// time, so that a scene making and destroying graphics keeps it bounded.
+void BuryDestroyedWhenGrown()
+{
+    static size_t sweepAt = 64;
+    if (Mirrors().size() < sweepAt)
+        return;
+    BuryDestroyed();
+    sweepAt = std::max<size_t>(64, Mirrors().size() * 2);
+}
+
 Mirror* MakeMirror(GameObject* gameObject)
 {
     if (!Alive(gameObject))
         return nullptr;
     if (Mirror* existing = FindMirror(gameObject))
         return existing;
+    BuryDestroyedWhenGrown();
     GameObject* parent = ParentOf(gameObject);
     UIGameObject* parentMirror = parent != nullptr ? MirrorOf(parent) : nullptr;
     Mirror& mirror = Mirrors()[gameObject->m_CachedPtr];
@@ -218,26 +243,29 @@ void SyncMirrors()
     ScreenView& screen = ScreenView::current();
     screen.width = Screen_get_width(nullptr, nullptr);
     screen.height = Screen_get_height(nullptr, nullptr);
-    for (auto at = Mirrors().begin(); at != Mirrors().end();)
+    BuryDestroyed();
+    // By key: an entry buried on the way (its engine object no longer held)
+    // is not read again. Parents first is not needed: a reparented object's
+    // new parent is mirrored on the spot.
+    std::vector<const void*> keys;
+    for (const auto& entry : Mirrors())
+        keys.push_back(entry.first);
+    auto live = [](const void* key) -> Mirror*
     {
-        auto next = std::next(at);
-        if (!Alive(at->second.engine))
-            Bury(at);
-        at = next;
-    }
-    // Parents first is not needed: a reparented object's new parent is
-    // mirrored on the spot.
-    std::vector<GameObject*> engines;
-    for (auto& [key, mirror] : Mirrors())
-        engines.push_back(mirror.engine);
-    for (GameObject* engine : engines)
+        auto found = Mirrors().find(key);
+        return found != Mirrors().end() && Alive(found->second.engine) ? &found->second : nullptr;
+    };
+    for (const void* key : keys)
     {
-        Mirror* mirror = FindMirror(engine);
+        Mirror* mirror = live(key);
         if (mirror == nullptr)
             continue;
+        GameObject* engine = mirror->engine;
         GameObject* parent = ParentOf(engine);
         UIGameObject* parentMirror = parent != nullptr ? MirrorOf(parent) : nullptr;
-        mirror = FindMirror(engine);
+        mirror = live(key);
+        if (mirror == nullptr)
+            continue;
         if (mirror->object->parent() != parentMirror)
             mirror->object->SetParent(parentMirror);
         const bool active = GameObject_get_activeSelf(engine, nullptr);

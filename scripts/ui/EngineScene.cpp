@@ -1,5 +1,6 @@
 #include "scripts/ui/EngineScene.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,12 +12,40 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/CanvasView.h"
+#include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
 {
 namespace
 {
+// Keeps a managed object from being collected while a mirror reads it, so
+// that a destroyed engine object still reads as destroyed, not as freed
+// memory.
+class Held
+{
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { Release(); }
+    void Hold(ZarvikObject* object)
+    {
+        Release();
+        if (object != nullptr)
+            m_Handle = zarvik_gchandle_new(object, false);
+    }
+
+private:
+    void Release()
+    {
+        if (m_Handle != 0)
+            zarvik_gchandle_free(m_Handle);
+        m_Handle = 0;
+    }
+    uint32_t m_Handle = 0;
+};
+
 struct Mirror
 {
     GameObject* engine = nullptr;
@@ -25,6 +54,7 @@ struct Mirror
     CanvasView* canvasView = nullptr;
     CanvasGroup* group = nullptr;
     CanvasGroupView* groupView = nullptr;
+    Held heldEngine, heldCanvas, heldGroup;
 };
 
 // Keyed by the native object, which a managed reference stays bound to.
@@ -107,6 +137,7 @@ void ReadViews(Mirror& mirror)
         if (mirror.canvasView != nullptr)
             mirror.object->DestroyComponent(*mirror.canvasView);
         mirror.canvas = canvas;
+        mirror.heldCanvas.Hold(canvas);
         mirror.canvasView = &mirror.object->AddComponent<CanvasView>();
     }
     CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
@@ -115,6 +146,7 @@ void ReadViews(Mirror& mirror)
         if (mirror.groupView != nullptr)
             mirror.object->DestroyComponent(*mirror.groupView);
         mirror.group = group;
+        mirror.heldGroup.Hold(group);
         mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
     }
     ReadCanvas(mirror);
@@ -141,16 +173,41 @@ Mirror* FindMirror(GameObject* gameObject)
     return &found->second;
 }
 
+void BuryDestroyed()
+{
+    for (auto at = Mirrors().begin(); at != Mirrors().end();)
+    {
+        auto next = std::next(at);
+        if (!Alive(at->second.engine))
+            Bury(at);
+        at = next;
+    }
+}
+
+// Without an event system nothing reads the mirrors each frame: those of
+// destroyed objects are buried whenever the map has doubled since the last
+// time, so that a scene making and destroying graphics keeps it bounded.
+void BuryDestroyedWhenGrown()
+{
+    static size_t sweepAt = 64;
+    if (Mirrors().size() < sweepAt)
+        return;
+    BuryDestroyed();
+    sweepAt = std::max<size_t>(64, Mirrors().size() * 2);
+}
+
 Mirror* MakeMirror(GameObject* gameObject)
 {
     if (!Alive(gameObject))
         return nullptr;
     if (Mirror* existing = FindMirror(gameObject))
         return existing;
+    BuryDestroyedWhenGrown();
     GameObject* parent = ParentOf(gameObject);
     UIGameObject* parentMirror = parent != nullptr ? MirrorOf(parent) : nullptr;
     Mirror& mirror = Mirrors()[gameObject->m_CachedPtr];
     mirror.engine = gameObject;
+    mirror.heldEngine.Hold(gameObject);
     mirror.object = std::make_unique<UIGameObject>(NameOf(gameObject), parentMirror);
     mirror.object->SetActive(GameObject_get_activeSelf(gameObject, nullptr));
     ReadTransform(mirror);
@@ -186,26 +243,29 @@ void SyncMirrors()
     ScreenView& screen = ScreenView::current();
     screen.width = Screen_get_width(nullptr, nullptr);
     screen.height = Screen_get_height(nullptr, nullptr);
-    for (auto at = Mirrors().begin(); at != Mirrors().end();)
+    BuryDestroyed();
+    // By key: an entry buried on the way (its engine object no longer held)
+    // is not read again. Parents first is not needed: a reparented object's
+    // new parent is mirrored on the spot.
+    std::vector<const void*> keys;
+    for (const auto& entry : Mirrors())
+        keys.push_back(entry.first);
+    auto live = [](const void* key) -> Mirror*
     {
-        auto next = std::next(at);
-        if (!Alive(at->second.engine))
-            Bury(at);
-        at = next;
-    }
-    // Parents first is not needed: a reparented object's new parent is
-    // mirrored on the spot.
-    std::vector<GameObject*> engines;
-    for (auto& [key, mirror] : Mirrors())
-        engines.push_back(mirror.engine);
-    for (GameObject* engine : engines)
+        auto found = Mirrors().find(key);
+        return found != Mirrors().end() && Alive(found->second.engine) ? &found->second : nullptr;
+    };
+    for (const void* key : keys)
     {
-        Mirror* mirror = FindMirror(engine);
+        Mirror* mirror = live(key);
         if (mirror == nullptr)
             continue;
+        GameObject* engine = mirror->engine;
         GameObject* parent = ParentOf(engine);
         UIGameObject* parentMirror = parent != nullptr ? MirrorOf(parent) : nullptr;
-        mirror = FindMirror(engine);
+        mirror = live(key);
+        if (mirror == nullptr)
+            continue;
         if (mirror->object->parent() != parentMirror)
             mirror->object->SetParent(parentMirror);
         const bool active = GameObject_get_activeSelf(engine, nullptr);
@@ -215,16 +275,6 @@ void SyncMirrors()
         ReadTransform(*mirror);
         ReadViews(*mirror);
     }
-}
-
-void ResetMirrors()
-{
-    for (auto& [key, mirror] : Mirrors())
-        mirror.object->Destroy();
-    for (auto& [key, mirror] : Mirrors())
-        Destroyed().push_back(std::move(mirror.object));
-    Mirrors().clear();
-    Destroyed().clear();
 }
 
 SceneComponent* BindComponent(Behaviour* component, void*& peer,
@@ -268,6 +318,7 @@ void DestroyBound(void*& peer)
         return;
     auto* logic = static_cast<SceneComponent*>(peer);
     logic->gameObject().DestroyComponent(*logic);
+    FrameTasks::StopAll(logic); // a destroyed control runs no more steps
     peer = nullptr;
 }
 }

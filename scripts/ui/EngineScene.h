@@ -29,8 +29,6 @@ UIGameObject* MirrorOf(Component* component);
 void SyncMirrors();
 // Reads the active flags of the object's mirror and its parents' mirrors.
 void SyncActiveFlags(GameObject* gameObject);
-// Forgets every mirror (tests, and the end of the managed runtime).
-void ResetMirrors();
 
 // A managed component's logic object, kept in its run-time peer field and
 // owned by the mirror of its game object.

@@ -129,21 +129,6 @@ EventSystem* EventSystemOf(EventSystemObject* component)
     return Bind<EventSystem>(component);
 }
 
-BaseInputModule* InputModuleOf(BaseInputModuleObject* component)
-{
-    if (!Alive(component))
-        return nullptr;
-    if (component->m_Peer != nullptr)
-        return PeerLogic<BaseInputModule>(component->m_Peer);
-    if (auto* standalone = reinterpret_cast<StandaloneInputModuleObject*>(
-            ZarvikIsInst(component, StandaloneInputModuleObject::zarvik_class)))
-        return StandaloneOf(standalone);
-    if (auto* touch =
-            reinterpret_cast<TouchInputModuleObject*>(ZarvikIsInst(component, TouchInputModuleObject::zarvik_class)))
-        return TouchOf(touch);
-    return nullptr;
-}
-
 GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component)
 {
     return Bind<GraphicRaycaster>(component);

@@ -13,12 +13,10 @@
 namespace KovexEngine::UI
 {
 class EventSystem;
-class BaseInputModule;
 class GraphicRaycaster;
 
 // The component's logic object, made on first use; null when it is gone.
 EventSystem* EventSystemOf(EventSystemObject* component);
-BaseInputModule* InputModuleOf(BaseInputModuleObject* component);
 GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component);
 
 void RegisterEventSystemHooks(zarvik::ClassDef<EventSystemObject>& eventSystem);

@@ -7,6 +7,7 @@
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -127,6 +128,8 @@ void Graphic_OnDisable(GraphicObject* self, const ZarvikMethod*)
 
 void Graphic_OnDestroy(GraphicObject* self, const ZarvikMethod*)
 {
+    if (GraphicPeer* peer = PeerOf(self))
+        ForgetGraphicInControls(peer->graphic.get());
     delete PeerOf(self);
     self->m_Peer = nullptr;
 }
@@ -205,6 +208,9 @@ Graphic* GraphicOf(GraphicObject* component)
             Behaviour_set_enabled(component, enabled, nullptr);
     };
     component->m_Peer = peer;
+    // Filled at once, not only when enabled: a control enabled before its
+    // graphic (a toggle above its check mark) fades it through its renderer.
+    Fill(component, *peer);
     return peer->graphic.get();
 }
 

@@ -1,6 +1,7 @@
 #include "scripts/ui/SelectableComponents.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "platform/zarvik/Zarvik.h"
@@ -166,6 +167,17 @@ void FillToggle(SelectableObject& stored, Selectable& logic)
     toggle.set_group(Alive(object.m_Group) ? ToggleGroupOf(object.m_Group) : nullptr);
     toggle.Set(object.m_IsOn, false);
 }
+}
+
+void ForgetGraphicInControls(const Graphic* graphic)
+{
+    for (Selectable* selectable : std::vector<Selectable*>(Selectable::AllSelectables()))
+    {
+        if (selectable->targetGraphic() == graphic)
+            selectable->set_targetGraphic(nullptr);
+        if (auto* toggle = dynamic_cast<Toggle*>(selectable); toggle != nullptr && toggle->graphic == graphic)
+            toggle->graphic = nullptr;
+    }
 }
 
 void RegisterSelectableKind(ZarvikClass* klass, SelectableKind kind)

@@ -35,6 +35,10 @@ void RegisterSelectableKind(ZarvikClass* klass, SelectableKind kind);
 Selectable* SelectableOf(SelectableObject* component);
 ToggleGroup* ToggleGroupOf(ToggleGroupObject* component);
 
+// A graphic about to be freed: the enabled controls that show their state
+// or check mark on it let it go.
+void ForgetGraphicInControls(const Graphic* graphic);
+
 // The engine's hooks (enable, disable, destroy, canvas group change,
 // animation) for the selectable class; subclasses inherit them.
 void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable);

@@ -56,10 +56,10 @@ EngineDataDescription::ScriptedObject UIEntry(const char* name, const char* clas
     return Entry(name, "KovexEngine.UI", className, "KovexEngine.UI.dll");
 }
 
-EngineDataDescription::ScriptedObject ImageEntry(const char* name, Area area, Rgb colour)
+EngineDataDescription::ScriptedObject ImageEntry(const char* name, Area area, Rgb colour, const char* parent = "Canvas")
 {
     EngineDataDescription::ScriptedObject image = UIEntry(name, "Image");
-    image.parent = "Canvas";
+    image.parent = parent;
     image.components = {"RectTransform", "CanvasRenderer"};
     image.componentFields = [area](Kovex::GameObject& gameObject) { Place(gameObject, area); };
     image.storedFields = [colour](::MonoBehaviour& behaviour)
@@ -67,14 +67,35 @@ EngineDataDescription::ScriptedObject ImageEntry(const char* name, Area area, Rg
     return image;
 }
 
-// The managed game object of the level's object of that name.
-GameObject* ManagedGameObjectNamed(const char* name)
+Kovex::GameObject* GameObjectNamed(const char* name)
 {
     dynamic_array<::Object*> found(MemLabel::DynamicArray);
     ::Object::FindObjectsOfType(kClassGameObject, found);
     for (::Object* object : found)
         if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(object));
+            return static_cast<Kovex::GameObject*>(object);
+    return nullptr;
+}
+
+// The managed game object of the level's object of that name.
+GameObject* ManagedGameObjectNamed(const char* name)
+{
+    Kovex::GameObject* object = GameObjectNamed(name);
+    return object != nullptr ? reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(object)) : nullptr;
+}
+
+// The managed instance of the behaviour of that class on the named object.
+template <class T>
+T* BehaviourNamed(const char* name)
+{
+    Kovex::GameObject* object = GameObjectNamed(name);
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
+            if (ZarvikObject* instance = behaviour->GetInstance();
+                instance != nullptr && ZarvikIsInst(instance, T::zarvik_class) != nullptr)
+                return reinterpret_cast<T*>(instance);
     return nullptr;
 }
 }
@@ -127,6 +148,22 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         call->m_CallState = static_cast<int32_t>(ScriptEventCallState::On);
         PersistentCallGroup_Add(stored->m_OnClick->m_PersistentCalls, call);
     };
-    return {camera, eventSystem, inputModule, canvas, marker, image, button};
+
+    // Bound while the level is written (it has stored fields), so that the
+    // toggle can refer to it.
+    EngineDataDescription::ScriptedObject group = UIEntry("Canvas", "ToggleGroup");
+    group.storedFields = [](::MonoBehaviour& behaviour)
+    { reinterpret_cast<ToggleGroupObject*>(behaviour.GetInstance())->m_AllowSwitchOff = false; };
+    EngineDataDescription::ScriptedObject toggleImage = ImageEntry("Toggle", kToggle, kToggleColour);
+    EngineDataDescription::ScriptedObject check = ImageEntry("Check", kCheck, kCheckColour, "Toggle");
+    EngineDataDescription::ScriptedObject toggle = UIEntry("Toggle", "Toggle");
+    toggle.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* stored = reinterpret_cast<ToggleObject*>(behaviour.GetInstance());
+        stored->m_Group = BehaviourNamed<ToggleGroupObject>("Canvas");
+        stored->graphic = BehaviourNamed<ImageObject>("Check");
+        stored->m_IsOn = false;
+    };
+    return {camera, eventSystem, inputModule, canvas, group, marker, image, button, toggleImage, check, toggle};
 }
 }

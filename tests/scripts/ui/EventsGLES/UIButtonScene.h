@@ -1,12 +1,12 @@
-// A first level written by the engine's data writer with a canvas button
-// (tests/support/UIScene), booted by the player as the shell boots it,
-// graphics on llvmpipe, the engine's and the UI's real assemblies. Fingers
-// go down, move and up on a window whose view hands its touches to the
-// engine's touch input, as the engine view does; the player loop runs the
-// level's event system as a behaviour. A tap on the button runs its stored
-// click call once, which shows the marker, and the drawn frame shows it; a
-// press that ends beside the button, or begins there, does not click. The frame after a click is the screen
-// ui-button-clicked.png.
+// The booted canvas-button level the button scene tests share: the level
+// (tests/support/UIScene) written by the engine's data writer and booted by
+// the player as the shell boots it, graphics on llvmpipe, the engine's and
+// the UI's real assemblies, a 240 x 360 screen, and a window whose view
+// hands its touches to the engine's touch input, as the engine view does.
+// Each test program boots it once: the native canvas keeps the vertex
+// declarations of the device that drew it first.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,9 +37,11 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Object.h"
 #include "scripts/ui/Button.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIAssembly.h"
+#include "scripts/ui/UIObjects.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
@@ -48,7 +50,7 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
-namespace
+namespace ButtonSceneTesting
 {
 // Hands every touch to the engine's touch input, as the engine view does.
 class EngineView : public UIView
@@ -66,14 +68,13 @@ private:
 
 }
 
-namespace KovexEngine::UI
+namespace KovexEngine::UI::Testing
 {
-namespace
-{
+using ButtonSceneTesting::EngineView;
 using CanvasButtonLevel::Area;
 using CanvasButtonLevel::Rgb;
 
-void RegisterLevelClasses()
+inline void RegisterLevelClasses()
 {
     RegisterFirstLevelSceneClasses();
     RegisterUIClasses();
@@ -81,7 +82,7 @@ void RegisterLevelClasses()
 
 // The runtime with both assemblies, so that the writer binds the level's
 // behaviours and writes their stored fields.
-bool StartScripting()
+inline bool StartScripting()
 {
     static const bool registered = []
     {
@@ -110,7 +111,7 @@ bool StartScripting()
 }
 
 // The headless player has no screen: the test's is 240 x 360 pixels.
-constexpr int kScreenWidth = 240, kScreenHeight = 360;
+inline constexpr int kScreenWidth = 240, kScreenHeight = 360;
 class TestScreen : public ScreenManager
 {
 public:
@@ -118,7 +119,7 @@ public:
     int GetHeight() const override { return kScreenHeight; }
 };
 
-Kovex::GameObject* Named(const char* name)
+inline Kovex::GameObject* Named(const char* name)
 {
     dynamic_array<::Object*> found(MemLabel::DynamicArray);
     ::Object::FindObjectsOfType(kClassGameObject, found);
@@ -128,18 +129,24 @@ Kovex::GameObject* Named(const char* name)
     return nullptr;
 }
 
-// The level's button's logic object: the Button behaviour on "Button".
-Button* LoadedButton()
+// The managed instance of the behaviour of that class on the object.
+inline ZarvikObject* BehaviourOn(const char* objectName, ZarvikClass* klass)
 {
-    Kovex::GameObject* object = Named("Button");
+    Kovex::GameObject* object = Named(objectName);
     if (object == nullptr)
         return nullptr;
     for (int i = 0; i < object->GetComponentCount(); ++i)
         if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
-            if (auto* stored = reinterpret_cast<SelectableObject*>(behaviour->GetInstance()))
-                if (ZarvikIsInst(stored, ButtonObject::zarvik_class) != nullptr)
-                    return dynamic_cast<Button*>(SelectableOf(stored));
+            if (ZarvikObject* instance = behaviour->GetInstance(); instance != nullptr && ZarvikIsInst(instance, klass))
+                return instance;
     return nullptr;
+}
+
+// The level's button's logic object: the Button behaviour on "Button".
+inline Button* LoadedButton()
+{
+    auto* stored = reinterpret_cast<SelectableObject*>(BehaviourOn("Button", ButtonObject::zarvik_class));
+    return stored != nullptr ? dynamic_cast<Button*>(SelectableOf(stored)) : nullptr;
 }
 
 class UIButtonSceneGLESTest : public ::testing::Test
@@ -197,12 +204,23 @@ protected:
     }
 
     // One frame as the shell runs it: the touches delivered, then the
-    // player loop (the event system's Update among the behaviours').
+    // player loop with its drawing (the event system's Update among the
+    // behaviours', the canvases placed and batched)
     void Frame()
     {
         DeliverTouchesForFrame();
-        PlayerLoop(false, false, nullptr);
+        PlayerLoop(false, true, nullptr);
         m_Clock->advance(1.0 / 30.0);
+    }
+
+    // A finger down and up again on the point, a frame each, and a frame after.
+    void Tap(CGPoint point)
+    {
+        auto finger = m_Window->touchDown(point);
+        Frame();
+        m_Window->touchUp(finger);
+        Frame();
+        Frame();
     }
 
     // The view's point at the area's fraction (fx, fy) from the screen's
@@ -268,90 +286,13 @@ protected:
     int m_Width = 0, m_Height = 0;
 };
 
-bool Near(Rgb a, Rgb b, int tolerance)
+inline bool Near(Rgb a, Rgb b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string Text(Rgb c)
+inline std::string Text(Rgb c)
 {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-// A finger's way: where it goes down, the moves after it (one a frame),
-// and where it comes up; each point as a fraction of an area.
-struct Step
-{
-    Area area;
-    float fx, fy;
-};
-struct Gesture
-{
-    const char* name;
-    std::vector<Step> path; // down, moves..., then up at the last point
-    int clicks;
-};
-
-TEST_F(UIButtonSceneGLESTest, ATapOnTheButtonRunsItsStoredCallAndTheFrameShowsIt)
-{
-    using CanvasButtonLevel::kButton;
-    using CanvasButtonLevel::kMarker;
-    Frame();
-    Button* button = LoadedButton();
-    ASSERT_NE(button, nullptr) << "the level's button bound to its logic object";
-    int clicks = 0;
-    button->onClick().AddListener([&clicks] { ++clicks; });
-    Kovex::GameObject* marker = Named("Marker");
-    ASSERT_NE(marker, nullptr);
-    ASSERT_FALSE(marker->IsSelfActive());
-
-    std::vector<uint8_t> before = DrawFrame();
-    ASSERT_EQ(before.size(), size_t(m_Width) * m_Height * 4);
-    // The image has no material of its own: it draws with the UI's default.
-    EXPECT_TRUE(Near(Middle(before, kButton), CanvasButtonLevel::kButtonColour, 4))
-        << "button drawn " << Text(Middle(before, kButton));
-    EXPECT_TRUE(Near(Middle(before, kMarker), Rgb{0, 0, 0}, 2)) << "no marker yet " << Text(Middle(before, kMarker));
-
-    // Five pixels is the event system's drag threshold: a move of 3 stays a
-    // tap, one of 40 is a drag. Nothing in the level handles drags, so a
-    // drag that ends on the button still clicks it; one that ends beside it
-    // does not.
-    const float small = 3.0f / float(m_Width) / (kButton.xMax - kButton.xMin);
-    const float large = 40.0f / float(m_Width) / (kButton.xMax - kButton.xMin);
-    const Area outside{0.0f, 0.0f, 0.2f, 0.2f};
-    const std::vector<Gesture> gestures = {
-        {"dragged off the button and up beside it", {{kButton, 0.5f, 0.5f}, {outside, 0.5f, 0.5f}}, 0},
-        {"a tap beside the button", {{outside, 0.5f, 0.5f}}, 0},
-        {"down beside the button and up on it", {{outside, 0.5f, 0.5f}, {kButton, 0.5f, 0.5f}}, 0},
-        {"dragged past the threshold and up on the button", {{kButton, 0.3f, 0.5f}, {kButton, 0.3f + large, 0.5f}}, 1},
-        {"a tap that wobbles under the threshold", {{kButton, 0.5f, 0.5f}, {kButton, 0.5f + small, 0.5f}}, 1},
-        {"a tap on the button", {{kButton, 0.5f, 0.5f}}, 1},
-    };
-    for (const Gesture& gesture : gestures)
-    {
-        SCOPED_TRACE(gesture.name);
-        marker->SetActive(false);
-        clicks = 0;
-        auto finger = m_Window->touchDown(At(gesture.path[0].area, gesture.path[0].fx, gesture.path[0].fy));
-        Frame();
-        for (size_t i = 1; i < gesture.path.size(); ++i)
-        {
-            m_Window->touchMove(finger, At(gesture.path[i].area, gesture.path[i].fx, gesture.path[i].fy));
-            Frame();
-        }
-        m_Window->touchUp(finger);
-        Frame();
-        Frame();
-        EXPECT_EQ(clicks, gesture.clicks);
-        EXPECT_EQ(marker->IsSelfActive(), gesture.clicks > 0) << "the stored call ran";
-    }
-
-    // The last gesture clicked: the frame shows the marker.
-    std::vector<uint8_t> after = DrawFrame();
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(Near(Middle(after, kMarker), CanvasButtonLevel::kMarkerColour, 4))
-        << "the marker drawn " << Text(Middle(after, kMarker));
-    WriteScreenPNG(after, m_Width, m_Height, "ui-button-clicked.png");
-}
 }
 }

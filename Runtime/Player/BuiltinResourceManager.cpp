@@ -86,6 +86,8 @@ constexpr BuiltinRow kBuiltinRows[] = {
     {10411, "WarningSign.psd", kTexture2D},
     {10753, "Sprites-Default.shader", kShader},
     {10754, "Sprites-Default.mat", kMaterial},
+    // What a UI graphic without a material of its own draws with.
+    {10760, "UI/UI-Default.shader", kShader},
     {11000, "GameSkin/GameSkin.guiskin", kMonoBehaviour},
 };
 

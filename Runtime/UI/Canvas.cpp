@@ -282,7 +282,7 @@ Kovex::Material* Canvas::GetDefaultCanvasMaterial()
 {
     if (g_DefaultCanvasMaterial != nullptr)
         return g_DefaultCanvasMaterial;
-    auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, "UI/Default"));
+    auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, "UI/UI-Default.shader"));
     if (shader == nullptr)
         return nullptr;
     g_DefaultCanvasMaterial = Kovex::Material::CreateMaterial(*shader, 0);

@@ -833,11 +833,12 @@ void PersistentCallGroup_ctor(PersistentCallGroup* self, const ZarvikMethod*)
 {
     self->m_Calls = zarvik_array_new(PersistentCall::zarvik_class, 0);
 }
+}
+
 void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*)
 {
     self->m_InvokeArray = NewObjectArray(0);
     InitEventBase(self);
-}
 }
 
 // ---------------------------------------------------------------- registration

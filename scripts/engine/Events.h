@@ -212,6 +212,9 @@ const ZarvikMethod* ScriptEventBase_GetValidMethodInfo(ZarvikObject* obj, Zarvik
                                                        const ZarvikClass* const* argumentClasses, int32_t count);
 
 ScriptEvent* NewScriptEvent();
+// What `new` runs for a ScriptEvent, and for a parameterless event class
+// derived from it (its type name is the derived class's).
+void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*);
 void ScriptEvent_AddListener(ScriptEvent* self, ScriptAction* call, const ZarvikMethod*);
 void ScriptEvent_Invoke(ScriptEvent* self, const ZarvikMethod*);
 

@@ -30,9 +30,12 @@ public:
     int renderOrder = 0;
     int sortingLayerID = 0;
     int targetDisplay = 0;
+    // What the graphic registry knows the canvas by when it is an engine
+    // canvas (its graphics file themselves under the engine's), else none.
+    const void* registryKey = nullptr;
 
     // The key the graphic registry files this canvas's graphics under.
-    CanvasKey key() const { return {this, !IsDestroyed()}; }
+    CanvasKey key() const { return {registryKey != nullptr ? registryKey : this, !IsDestroyed()}; }
 };
 
 class CanvasGroupView : public SceneComponent

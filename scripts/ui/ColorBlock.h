@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/zarvik/Generated.h"
 #include "scripts/engine/Math/Color.h"
 
 namespace KovexEngine::UI
@@ -17,6 +18,7 @@ struct ColorBlock
     Color m_DisabledColor;
     float m_ColorMultiplier;
     float m_FadeDuration;
+    static inline ZarvikClass* zarvik_class; // the managed value type
 
     Color normalColor() const { return m_NormalColor; }
     Color highlightedColor() const { return m_HighlightedColor; }

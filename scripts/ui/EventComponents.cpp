@@ -4,7 +4,9 @@
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/SelectableComponents.h"
 
 namespace KovexEngine::UI
 {
@@ -71,10 +73,14 @@ void RegisterEventClasses(ZarvikImage* image)
     Stored(eventSystem, "m_FirstSelected", &EventSystemObject::m_FirstSelected);
     Stored(eventSystem, "m_sendNavigationEvents", &EventSystemObject::m_sendNavigationEvents);
     Stored(eventSystem, "m_DragThreshold", &EventSystemObject::m_DragThreshold);
-    eventSystem.method<&EventSystemObject_ctor>(".ctor").done();
+    eventSystem.field("m_Peer", &EventSystemObject::m_Peer, kZarvikFieldPrivate)
+        .method<&EventSystemObject_ctor>(".ctor");
+    RegisterEventSystemHooks(eventSystem);
+    eventSystem.done();
 
     zarvik::ClassDef<BaseInputModuleObject>(image, kEvents, "BaseInputModule", UIBehaviourObject::zarvik_class)
         .flags(kZarvikClassAbstract)
+        .field("m_Peer", &BaseInputModuleObject::m_Peer, kZarvikFieldPrivate)
         .method<&Base_ctor>(".ctor")
         .done();
     zarvik::ClassDef<PointerInputModuleObject>(image, kEvents, "PointerInputModule",
@@ -91,14 +97,19 @@ void RegisterEventClasses(ZarvikImage* image)
     Stored(standalone, "m_InputActionsPerSecond", &StandaloneInputModuleObject::m_InputActionsPerSecond);
     Stored(standalone, "m_RepeatDelay", &StandaloneInputModuleObject::m_RepeatDelay);
     Stored(standalone, "m_ForceModuleActive", &StandaloneInputModuleObject::m_ForceModuleActive);
-    standalone.method<&StandaloneInputModuleObject_ctor>(".ctor").done();
+    standalone.method<&StandaloneInputModuleObject_ctor>(".ctor");
+    RegisterStandaloneInputModuleHooks(standalone);
+    standalone.done();
     zarvik::ClassDef<TouchInputModuleObject> touch(image, kEvents, "TouchInputModule",
                                                    PointerInputModuleObject::zarvik_class);
     Stored(touch, "m_ForceModuleActive", &TouchInputModuleObject::m_ForceModuleActive);
-    touch.method<&TouchInputModuleObject_ctor>(".ctor").done();
+    touch.method<&TouchInputModuleObject_ctor>(".ctor");
+    RegisterTouchInputModuleHooks(touch);
+    touch.done();
 
     zarvik::ClassDef<BaseRaycasterObject>(image, kEvents, "BaseRaycaster", UIBehaviourObject::zarvik_class)
         .flags(kZarvikClassAbstract)
+        .field("m_Peer", &BaseRaycasterObject::m_Peer, kZarvikFieldPrivate)
         .method<&Base_ctor>(".ctor")
         .done();
     zarvik::ClassDef<PhysicsRaycasterObject> physics(image, kEvents, "PhysicsRaycaster",
@@ -115,10 +126,17 @@ void RegisterEventClasses(ZarvikImage* image)
     Stored(graphic, "m_IgnoreReversedGraphics", &GraphicRaycasterObject::m_IgnoreReversedGraphics);
     Stored(graphic, "m_BlockingObjects", &GraphicRaycasterObject::m_BlockingObjects);
     Stored(graphic, "m_BlockingMask", &GraphicRaycasterObject::m_BlockingMask);
-    graphic.method<&GraphicRaycasterObject_ctor>(".ctor").done();
+    graphic.method<&GraphicRaycasterObject_ctor>(".ctor");
+    RegisterGraphicRaycasterHooks(graphic);
+    graphic.done();
 
     zarvik::ClassDef<ToggleGroupObject> group(image, "KovexEngine.UI", "ToggleGroup", UIBehaviourObject::zarvik_class);
     Stored(group, "m_AllowSwitchOff", &ToggleGroupObject::m_AllowSwitchOff);
-    group.method<&ToggleGroupObject_ctor>(".ctor").attribute(GetAttributeClasses().disallowMultipleComponent).done();
+    group.field("m_Peer", &ToggleGroupObject::m_Peer, kZarvikFieldPrivate)
+        .method<&ToggleGroupObject_ctor>(".ctor")
+        .attribute(GetAttributeClasses().disallowMultipleComponent);
+    RegisterToggleGroupHooks(group);
+    group.done();
+    RegisterSelectableClasses(image);
 }
 }

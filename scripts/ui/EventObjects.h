@@ -15,11 +15,13 @@ struct EventSystemObject : UIBehaviourObject
     GameObject* m_FirstSelected; // formerly "m_Selected"
     bool m_sendNavigationEvents;
     int32_t m_DragThreshold;
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
 struct BaseInputModuleObject : UIBehaviourObject
 {
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -48,6 +50,7 @@ struct TouchInputModuleObject : PointerInputModuleObject
 
 struct BaseRaycasterObject : UIBehaviourObject
 {
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -73,6 +76,7 @@ struct GraphicRaycasterObject : BaseRaycasterObject
 struct ToggleGroupObject : UIBehaviourObject
 {
     bool m_AllowSwitchOff;
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -4,6 +4,8 @@
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -82,6 +84,7 @@ void Fill(GraphicObject* component, GraphicPeer& peer)
         host.pivot = RectTransform_get_pivot(rect, nullptr);
     }
     host.transformDepth = DepthOf(transform);
+    host.gameObject = MirrorOf(component); // what the raycaster's hits and the controls name
     CanvasRenderer* renderer = RendererOf(component);
     if (!peer.renderer || peer.renderer->renderer() != renderer)
         peer.renderer = std::make_unique<EngineCanvasRenderer>(renderer);
@@ -114,6 +117,8 @@ void Graphic_OnDisable(GraphicObject* self, const ZarvikMethod*)
 
 void Graphic_OnDestroy(GraphicObject* self, const ZarvikMethod*)
 {
+    if (GraphicPeer* peer = PeerOf(self))
+        ForgetGraphicInControls(peer->graphic.get());
     delete PeerOf(self);
     self->m_Peer = nullptr;
 }
@@ -187,6 +192,9 @@ Graphic* GraphicOf(GraphicObject* component)
     { return static_cast<Object*>(Material_get_mainTexture(reinterpret_cast<Material*>(material), nullptr)); };
     host.spriteData = [peer](Object* sprite) { return ReadSprite(*peer, sprite); };
     component->m_Peer = peer;
+    // Filled at once, not only when enabled: a control enabled before its
+    // graphic (a toggle above its check mark) fades it through its renderer.
+    Fill(component, *peer);
     return peer->graphic.get();
 }
 

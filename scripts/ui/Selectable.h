@@ -47,6 +47,7 @@ struct SpriteState
     Object* m_HighlightedSprite = nullptr;
     Object* m_PressedSprite = nullptr;
     Object* m_DisabledSprite = nullptr;
+    static inline ZarvikClass* zarvik_class; // the managed value type
     bool operator==(const SpriteState&) const = default;
 };
 

@@ -83,6 +83,24 @@ void UIGameObject::Destroy()
     m_Destroyed = true;
 }
 
+void UIGameObject::DestroyComponent(SceneComponent& component)
+{
+    component.m_Destroyed = true;
+    component.Refresh();
+}
+
+void UIGameObject::SetParent(UIGameObject* parent)
+{
+    if (parent == m_Parent || parent == this)
+        return;
+    if (m_Parent != nullptr)
+        std::erase(m_Parent->m_Children, this);
+    m_Parent = parent;
+    if (m_Parent != nullptr)
+        m_Parent->m_Children.push_back(this);
+    RefreshComponents();
+}
+
 Vector3 Rotate(Quaternion rotation, Vector3 v)
 {
     return Quaternion_op_Multiply(nullptr, rotation, v, nullptr);

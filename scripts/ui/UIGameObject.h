@@ -85,6 +85,21 @@ public:
         added.Refresh();
         return added;
     }
+    // A component made elsewhere (its fields filled first): woken, and
+    // enabled when it is and the object is active.
+    template <class T>
+    T& AddComponent(std::unique_ptr<T> component)
+    {
+        T& added = *component;
+        m_Components.push_back(std::move(component));
+        added.Awake();
+        added.Refresh();
+        return added;
+    }
+    // Disables and destroys one component; its memory stays with the object.
+    void DestroyComponent(SceneComponent& component);
+    // Moves the object under another parent (none: a root).
+    void SetParent(UIGameObject* parent);
     const std::vector<std::unique_ptr<SceneComponent>>& components() const { return m_Components; }
     // The first live component of type T, or none.
     template <class T>

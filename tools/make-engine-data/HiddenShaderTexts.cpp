@@ -71,6 +71,45 @@ const char* const kSpritesDefaultShader = "Shader \"Sprites/Default\" {\n"
                                           "Fallback Off\n"
                                           "}\n";
 
+// What UI graphics without a material of their own draw with: after the
+// opaque objects, blended over them from both sides without writing depth,
+// depth tested as the canvas being drawn asks (kovex_GUIZTestMode), inside
+// the stencil a mask sets up, and clipped to "_ClipRect" while
+// "_UseClipRect" is set.
+const char* const kUIDefaultShader = "Shader \"UI/Default\" {\n"
+                                     "Properties {\n"
+                                     " _MainTex (\"Sprite Texture\", 2D) = \"white\" {}\n"
+                                     " _Color (\"Tint\", Color) = (1,1,1,1)\n"
+                                     " _StencilComp (\"Stencil Comparison\", Float) = 8\n"
+                                     " _Stencil (\"Stencil ID\", Float) = 0\n"
+                                     " _StencilOp (\"Stencil Operation\", Float) = 0\n"
+                                     " _StencilWriteMask (\"Stencil Write Mask\", Float) = 255\n"
+                                     " _StencilReadMask (\"Stencil Read Mask\", Float) = 255\n"
+                                     " _ColorMask (\"Color Mask\", Float) = 15\n"
+                                     "}\n"
+                                     "SubShader {\n"
+                                     " Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" "
+                                     "\"RenderType\" = \"Transparent\" \"PreviewType\" = \"Plane\" }\n"
+                                     " Pass {\n"
+                                     "  Stencil {\n"
+                                     "   Ref [_Stencil]\n"
+                                     "   Comp [_StencilComp]\n"
+                                     "   Pass [_StencilOp]\n"
+                                     "   ReadMask [_StencilReadMask]\n"
+                                     "   WriteMask [_StencilWriteMask]\n"
+                                     "  }\n"
+                                     "  Cull Off\n"
+                                     "  ZWrite Off\n"
+                                     "  ZTest [kovex_GUIZTestMode]\n"
+                                     "  Blend SrcAlpha OneMinusSrcAlpha\n"
+                                     "  ColorMask [_ColorMask]\n"
+                                     "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                     "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                     " }\n"
+                                     "}\n"
+                                     "Fallback Off\n"
+                                     "}\n";
+
 // Not in the built-in table: only the script mapper finds these.
 constexpr int64_t kCubeBlendLocalID = 13001;
 constexpr int64_t kCubeCopyLocalID = 13002;
@@ -226,6 +265,43 @@ const char* const kSpritesDefaultProgram = "#version 300 es\n"
                                            "}\n"
                                            "#endif\n";
 
+const char* const kUIDefaultProgram = "#version 300 es\n"
+                                      "uniform highp mat4 glstate_matrix_mvp;\n"
+                                      "uniform lowp vec4 _Color;\n"
+                                      "#ifdef VERTEX\n"
+                                      "in highp vec4 in_POSITION0;\n"
+                                      "in lowp vec4 in_COLOR0;\n"
+                                      "in highp vec2 in_TEXCOORD0;\n"
+                                      "out highp vec2 uv;\n"
+                                      "out lowp vec4 tint;\n"
+                                      "out highp vec2 canvasPosition;\n"
+                                      "void main() {\n"
+                                      "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                      "  uv = in_TEXCOORD0;\n"
+                                      "  tint = in_COLOR0 * _Color;\n"
+                                      "  canvasPosition = in_POSITION0.xy;\n"
+                                      "}\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform lowp sampler2D _MainTex;\n"
+                                      "uniform lowp vec4 _TextureSampleAdd;\n"
+                                      "uniform highp vec4 _ClipRect;\n"
+                                      "uniform highp float _UseClipRect;\n"
+                                      "in highp vec2 uv;\n"
+                                      "in lowp vec4 tint;\n"
+                                      "in highp vec2 canvasPosition;\n"
+                                      "out mediump vec4 fragColor;\n"
+                                      "void main() {\n"
+                                      "  lowp vec4 c = (texture(_MainTex, uv) + _TextureSampleAdd) * tint;\n"
+                                      "  if (_UseClipRect > 0.5) {\n"
+                                      "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) *\n"
+                                      "                        step(canvasPosition, _ClipRect.zw);\n"
+                                      "    c.a *= inside.x * inside.y;\n"
+                                      "  }\n"
+                                      "  fragColor = c;\n"
+                                      "}\n"
+                                      "#endif\n";
+
 const char* const kDepthNormalsProgram =
     "#version 300 es\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -268,6 +344,7 @@ const std::vector<HiddenShaderText>& GetHiddenShaderTexts()
          kCollectShadowsProgram},
         {"Hidden/BlitCopy", "Internal-BlitCopy.shader", 66, kBlitCopyShader, kBlitCopyProgram},
         {"Sprites/Default", "Sprites-Default.shader", 10753, kSpritesDefaultShader, kSpritesDefaultProgram},
+        {"UI/Default", "UI/UI-Default.shader", 10760, kUIDefaultShader, kUIDefaultProgram},
         {"Hidden/CubeBlend", nullptr, kCubeBlendLocalID, kCubeBlendShader, kCubeBlendProgram},
         {"Hidden/CubeCopy", nullptr, kCubeCopyLocalID, kCubeCopyShader, kCubeCopyProgram},
         {"Hidden/CubeBlur", nullptr, kCubeBlurLocalID, kCubeBlurShader, kCubeBlurProgram},

@@ -28,6 +28,10 @@ extern const char* const kErrorProgram;
 // "_MainTex" times the vertex colour times "_Color", premultiplied by its
 // alpha (the pass blends One, OneMinusSrcAlpha).
 extern const char* const kSpritesDefaultProgram;
+// The UI's: ("_MainTex" plus "_TextureSampleAdd") times the vertex colour
+// times "_Color", its alpha cleared outside "_ClipRect" (min x, min y, max
+// x, max y in canvas space, both ends inside) while "_UseClipRect" is set.
+extern const char* const kUIDefaultProgram;
 // The source texture at the quad's texture coordinate ("_MainTex").
 extern const char* const kBlitCopyProgram;
 // A face quad whose texture coordinate is the direction through each pixel;

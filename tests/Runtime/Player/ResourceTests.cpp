@@ -82,7 +82,7 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
     resources.InitializeResources();
     resources.InitializeResources(); // a second start-up does not double the table
     const dynamic_array<BuiltinResourceManager::Resource>& table = resources.GetResources();
-    ASSERT_EQ(table.size(), 70u);
+    ASSERT_EQ(table.size(), 71u);
     for (size_t i = 1; i < table.size(); ++i)
     {
         const int byName = std::strcmp(table[i - 1].name, table[i].name);

@@ -3,12 +3,14 @@
 // constructors' defaults on a new instance.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/SelectableObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -107,7 +109,7 @@ TEST(UIAssemblyTest, EventComponentsStoreTheirSettingsInOrder)
 {
     const char* events = "KovexEngine.EventSystems";
     EXPECT_EQ(Fields("EventSystem", events),
-              (std::vector<std::string>{"m_FirstSelected", "m_sendNavigationEvents", "m_DragThreshold"}));
+              (std::vector<std::string>{"m_FirstSelected", "m_sendNavigationEvents", "m_DragThreshold", "(m_Peer)"}));
     EXPECT_EQ(Fields("StandaloneInputModule", events),
               (std::vector<std::string>{"m_HorizontalAxis", "m_VerticalAxis", "m_SubmitButton", "m_CancelButton",
                                         "m_InputActionsPerSecond", "m_RepeatDelay", "m_ForceModuleActive"}));
@@ -116,7 +118,43 @@ TEST(UIAssemblyTest, EventComponentsStoreTheirSettingsInOrder)
     EXPECT_TRUE(Fields("Physics2DRaycaster", events).empty());
     EXPECT_EQ(Fields("GraphicRaycaster"),
               (std::vector<std::string>{"m_IgnoreReversedGraphics", "m_BlockingObjects", "m_BlockingMask"}));
-    EXPECT_EQ(Fields("ToggleGroup"), (std::vector<std::string>{"m_AllowSwitchOff"}));
+    EXPECT_EQ(Fields("ToggleGroup"), (std::vector<std::string>{"m_AllowSwitchOff", "(m_Peer)"}));
+    EXPECT_EQ(Fields("BaseInputModule", events), (std::vector<std::string>{"(m_Peer)"}));
+    EXPECT_EQ(Fields("BaseRaycaster", events), (std::vector<std::string>{"(m_Peer)"}));
+}
+
+TEST(UIAssemblyTest, SelectablesStoreTheirSettingsInOrder)
+{
+    EXPECT_EQ(Fields("Selectable"),
+              (std::vector<std::string>{"m_Navigation", "m_Transition", "m_Colors", "m_SpriteState",
+                                        "m_AnimationTriggers", "m_Interactable", "m_TargetGraphic", "(m_Peer)"}));
+    EXPECT_EQ(Fields("Navigation"), (std::vector<std::string>{"m_Mode", "m_SelectOnUp", "m_SelectOnDown",
+                                                              "m_SelectOnLeft", "m_SelectOnRight"}));
+    EXPECT_EQ(Fields("ColorBlock"),
+              (std::vector<std::string>{"m_NormalColor", "m_HighlightedColor", "m_PressedColor", "m_DisabledColor",
+                                        "m_ColorMultiplier", "m_FadeDuration"}));
+    EXPECT_EQ(Fields("SpriteState"),
+              (std::vector<std::string>{"m_HighlightedSprite", "m_PressedSprite", "m_DisabledSprite"}));
+    EXPECT_EQ(Fields("AnimationTriggers"), (std::vector<std::string>{"m_NormalTrigger", "m_HighlightedTrigger",
+                                                                     "m_PressedTrigger", "m_DisabledTrigger"}));
+    EXPECT_EQ(Fields("Button"), (std::vector<std::string>{"m_OnClick"}));
+    EXPECT_EQ(Fields("Toggle"),
+              (std::vector<std::string>{"toggleTransition", "graphic", "m_Group", "(onValueChanged)", "m_IsOn"}));
+}
+
+TEST(UIAssemblyTest, ValueRecordFieldsSitAtTheLayoutsOffsets)
+{
+    // A value record's field offset counts the boxed object's header.
+    ZarvikClass* klass = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "ColorBlock");
+    ASSERT_NE(klass, nullptr);
+    ZarvikField* fade = zarvik_class_get_field_from_name(klass, "m_FadeDuration");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(zarvik_field_get_offset(fade), int32_t(sizeof(ZarvikObject) + offsetof(ColorBlock, m_FadeDuration)));
+    ZarvikClass* selectable = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "Selectable");
+    ASSERT_NE(selectable, nullptr);
+    ZarvikField* target = zarvik_class_get_field_from_name(selectable, "m_TargetGraphic");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(zarvik_field_get_offset(target), int32_t(offsetof(SelectableObject, m_TargetGraphic)));
 }
 
 // A new instance of the class with its constructor run.
@@ -169,6 +207,30 @@ TEST(UIAssemblyTest, EventComponentConstructorsGiveTheDefaults)
     EXPECT_TRUE(graphic->m_IgnoreReversedGraphics);
     EXPECT_EQ(graphic->m_BlockingObjects, 0);
     EXPECT_EQ(graphic->m_BlockingMask.m_Mask, -1);
+}
+
+TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
+{
+    auto* button = Construct<ButtonObject>("KovexEngine.UI", "Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->m_Navigation.m_Mode, 3) << "automatic";
+    EXPECT_EQ(button->m_Transition, 1) << "colour tint";
+    EXPECT_TRUE(button->m_Interactable);
+    EXPECT_EQ(button->m_Colors, ColorBlock::defaultColorBlock());
+    ASSERT_NE(button->m_AnimationTriggers, nullptr);
+    EXPECT_EQ(Utf8(button->m_AnimationTriggers->m_PressedTrigger), AnimationTriggers{}.m_PressedTrigger);
+    ASSERT_NE(button->m_OnClick, nullptr);
+    EXPECT_EQ(button->m_OnClick->klass,
+              zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "ButtonClickedEvent"));
+    ASSERT_NE(button->m_OnClick->m_PersistentCalls, nullptr) << "an empty event, ready to be stored";
+
+    auto* toggle = Construct<ToggleObject>("KovexEngine.UI", "Toggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->toggleTransition, 1) << "fade";
+    EXPECT_FALSE(toggle->m_IsOn);
+    ASSERT_NE(toggle->onValueChanged, nullptr);
+    EXPECT_EQ(toggle->onValueChanged->m_ArgumentCount, 1);
+    EXPECT_TRUE(toggle->m_Interactable) << "the selectable's defaults too";
 }
 }
 }

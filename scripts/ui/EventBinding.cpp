@@ -1,0 +1,157 @@
+#include "scripts/ui/EventBinding.h"
+
+#include <string>
+
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/EventSystem.h"
+#include "scripts/ui/FrameTasks.h"
+#include "scripts/ui/GraphicRaycaster.h"
+#include "scripts/ui/StandaloneInputModule.h"
+
+namespace KovexEngine::UI
+{
+std::string Utf8Of(ZarvikString* text)
+{
+    std::string result;
+    if (text == nullptr)
+        return result;
+    if (char* utf8 = zarvik_string_to_utf8(text))
+    {
+        result = utf8;
+        zarvik_free_utf8(utf8);
+    }
+    return result;
+}
+
+namespace
+{
+// The stored fields, read on every enable.
+void Fill(EventSystemObject& stored, EventSystem& logic)
+{
+    logic.set_sendNavigationEvents(stored.m_sendNavigationEvents);
+    logic.set_pixelDragThreshold(stored.m_DragThreshold);
+    logic.set_firstSelectedGameObject(MirrorOf(stored.m_FirstSelected));
+}
+
+void Fill(StandaloneInputModuleObject& stored, StandaloneInputModule& logic)
+{
+    logic.horizontalAxis = Utf8Of(stored.m_HorizontalAxis);
+    logic.verticalAxis = Utf8Of(stored.m_VerticalAxis);
+    logic.submitButton = Utf8Of(stored.m_SubmitButton);
+    logic.cancelButton = Utf8Of(stored.m_CancelButton);
+    logic.inputActionsPerSecond = stored.m_InputActionsPerSecond;
+    logic.repeatDelay = stored.m_RepeatDelay;
+    logic.forceModuleActive = stored.m_ForceModuleActive;
+}
+
+void Fill(TouchInputModuleObject& stored, TouchInputModule& logic)
+{
+    logic.forceModuleActive = stored.m_ForceModuleActive;
+}
+
+void Fill(GraphicRaycasterObject& stored, GraphicRaycaster& logic)
+{
+    logic.ignoreReversedGraphics = stored.m_IgnoreReversedGraphics;
+    logic.blockingObjects = static_cast<BlockingObjects>(stored.m_BlockingObjects);
+    logic.blockingMask = stored.m_BlockingMask.m_Mask;
+}
+
+template <class Logic, class Stored>
+Logic* Bind(Stored* component)
+{
+    if (!Alive(component))
+        return nullptr;
+    return PeerLogic<Logic>(BindComponent(component, component->m_Peer,
+                                          [](UIGameObject& mirror) { return std::make_unique<Logic>(mirror); }));
+}
+
+// The engine's hooks of one kind of component: enable fills and enables,
+// disable disables, destroy destroys.
+template <class Logic, class Stored, Logic* (*Of)(Stored*)>
+struct Hooks
+{
+    static void OnEnable(Stored* self, const ZarvikMethod*)
+    {
+        if (Logic* logic = Of(self))
+        {
+            Fill(*self, *logic);
+            EnableBound(self, self->m_Peer);
+        }
+    }
+    static void OnDisable(Stored* self, const ZarvikMethod*) { DisableBound(self, self->m_Peer); }
+    static void OnDestroy(Stored* self, const ZarvikMethod*) { DestroyBound(self->m_Peer); }
+
+    template <class Def>
+    static void Register(Def& def)
+    {
+        def.template virtual_method<&OnEnable>("OnEnable")
+            .template virtual_method<&OnDisable>("OnDisable")
+            .template virtual_method<&OnDestroy>("OnDestroy");
+    }
+};
+
+// A module finds its event system on its object when it is enabled: the
+// event system there is bound first, whatever the engine's order.
+template <class Logic, class Stored>
+Logic* ModuleOf(Stored* component)
+{
+    if (!Alive(component))
+        return nullptr;
+    if (auto* eventSystem = Component_GetComponentT<EventSystemObject>(component))
+        EventSystemOf(eventSystem);
+    return Bind<Logic>(component);
+}
+
+StandaloneInputModule* StandaloneOf(StandaloneInputModuleObject* component)
+{
+    return ModuleOf<StandaloneInputModule>(component);
+}
+
+TouchInputModule* TouchOf(TouchInputModuleObject* component)
+{
+    return ModuleOf<TouchInputModule>(component);
+}
+
+void EventSystem_Update(EventSystemObject* self, const ZarvikMethod*)
+{
+    EventSystem* logic = PeerLogic<EventSystem>(self->m_Peer);
+    if (logic == nullptr || EventSystem::current() != logic)
+        return;
+    SyncMirrors();
+    logic->Update();
+    FrameTasks::RunFrame();
+}
+}
+
+EventSystem* EventSystemOf(EventSystemObject* component)
+{
+    return Bind<EventSystem>(component);
+}
+
+GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component)
+{
+    return Bind<GraphicRaycaster>(component);
+}
+
+void RegisterEventSystemHooks(zarvik::ClassDef<EventSystemObject>& eventSystem)
+{
+    Hooks<EventSystem, EventSystemObject, &EventSystemOf>::Register(eventSystem);
+    eventSystem.method<&EventSystem_Update>("Update");
+}
+
+void RegisterStandaloneInputModuleHooks(zarvik::ClassDef<StandaloneInputModuleObject>& module)
+{
+    Hooks<StandaloneInputModule, StandaloneInputModuleObject, &StandaloneOf>::Register(module);
+}
+
+void RegisterTouchInputModuleHooks(zarvik::ClassDef<TouchInputModuleObject>& module)
+{
+    Hooks<TouchInputModule, TouchInputModuleObject, &TouchOf>::Register(module);
+}
+
+void RegisterGraphicRaycasterHooks(zarvik::ClassDef<GraphicRaycasterObject>& raycaster)
+{
+    Hooks<GraphicRaycaster, GraphicRaycasterObject, &GraphicRaycasterOf>::Register(raycaster);
+}
+}

@@ -213,7 +213,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         // The persistent manager brought the safe-read conversions, graphics
         // the built-in resource table; both go at clean-up.
         EXPECT_NE(FindConversionFunction("int", "float"), nullptr);
-        EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
+        EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 71u);
 
         // Pause: a quiet pause does not lift a full one; running in the
         // background resumes.
@@ -528,7 +528,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
     EXPECT_TRUE(TextureIdMapExists());
     EXPECT_NE(GetJobQueue(), nullptr);
-    EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
+    EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 71u);
     // The built-in font is the dynamic font the writer stored, with its
     // atlas texture.
     Font* font = GetBuiltinFont();

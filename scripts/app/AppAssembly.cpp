@@ -11,6 +11,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/app/ArSceneState.h"
 #include "scripts/app/ArSceneSurfaces.h"
+#include "scripts/app/ArScreenComponents.h"
 #include "scripts/app/ArSessionKit.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/app/TrackableHandlers.h"
@@ -658,6 +659,7 @@ ZarvikImage* RegisterAppAssembly()
         .method<&ArCamera_OnApplicationPause>("OnApplicationPause")
         .method<&ArCamera_OnDestroy>("OnDestroy")
         .done();
+    RegisterArScreenComponents(image);
     return image;
 }
 }

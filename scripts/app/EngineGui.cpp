@@ -96,8 +96,8 @@ int32_t FontPixelSize(const std::string& font)
     // Menu, about page and dialog fonts: larger on the screens that choose
     // them for their size or density.
     static const std::map<std::string, int32_t> kSizes = {
-        {"ArMenuFontLarge", 40},  {"ArMenuFontMedium", 18}, {"ArMenuFontSmall", 14}, {"ArAboutFont1", 30},
-        {"ArAboutFont2", 22},     {"ArAboutFont3", 15},     {"ArAboutFont4", 36},    {"ArDialogFont", 16},
+        {"ArMenuFontLarge", 40}, {"ArMenuFontMedium", 18}, {"ArMenuFontSmall", 14}, {"ArAboutFont1", 30},
+        {"ArAboutFont2", 22},    {"ArAboutFont3", 15},     {"ArAboutFont4", 36},    {"ArDialogFont", 16},
     };
     const auto found = kSizes.find(font);
     return found != kSizes.end() ? found->second : 0;
@@ -157,8 +157,8 @@ KovexEngine::Object* EngineGui::Named(const std::string& name, void* klassPointe
     const std::string key = std::string(zarvik_class_get_name(klass)) + "/" + name;
     if (auto known = m_Objects.find(key); known != m_Objects.end())
     {
-        auto* object = known->second != 0 ? reinterpret_cast<Object*>(zarvik_gchandle_get_target(known->second))
-                                           : nullptr;
+        auto* object =
+            known->second != 0 ? reinterpret_cast<Object*>(zarvik_gchandle_get_target(known->second)) : nullptr;
         if (object == nullptr || Object_op_Implicit(nullptr, object, nullptr))
             return object;
         zarvik_gchandle_free(known->second);
@@ -266,8 +266,9 @@ void EngineGui::EndArea()
 
 Vector2 EngineGui::BeginScrollView(Vector2 position, float width, float height)
 {
-    return GUILayout_BeginScrollView(nullptr, position, false, false,
-                                     LayoutParams({GUILayout_Width(nullptr, width), GUILayout_Height(nullptr, height)}));
+    return GUILayout_BeginScrollView(
+        nullptr, position, false, false,
+        LayoutParams({GUILayout_Width(nullptr, width), GUILayout_Height(nullptr, height)}));
 }
 
 void EngineGui::EndScrollView()

@@ -58,6 +58,12 @@ Painter Row(Rgb fill)
     return [fill](int, int y, int, int height) { return y >= height - 2 ? kLine : fill; };
 }
 
+// A menu row is drawn across the design width (800 units) at its pixel
+// height in units: a row picture half that wide is stretched twice as
+// much across as down, so its marks are drawn half as wide.
+constexpr int kRowWidth = 400;
+constexpr float kRowStretch = 800.0f / kRowWidth;
+
 // A row with a square box near its right end, empty or filled.
 Painter RowWithBox(Rgb boxColour, bool filled)
 {
@@ -65,9 +71,12 @@ Painter RowWithBox(Rgb boxColour, bool filled)
     {
         if (y >= height - 2)
             return kLine;
-        const int side = height / 2, right = width - height / 2, left = right - side, top = (height - side) / 2;
-        const bool inside = x >= left && x < right && y >= top && y < top + side;
-        const bool edge = inside && (x < left + 3 || x >= right - 3 || y < top + 3 || y >= top + side - 3);
+        const float side = height / 2.0f, right = width - height / 2.0f / kRowStretch,
+                    left = right - side / kRowStretch, top = (height - side) / 2;
+        const float px = x + 0.5f, py = y + 0.5f, rim = 3;
+        const bool inside = px >= left && px < right && py >= top && py < top + side;
+        const bool edge = inside && (px < left + rim / kRowStretch || px >= right - rim / kRowStretch ||
+                                     py < top + rim || py >= top + side - rim);
         return edge || (inside && filled) ? boxColour : kRowLight;
     };
 }
@@ -79,9 +88,10 @@ Painter RowWithDot(Rgb dot)
     {
         if (y >= height - 2)
             return kLine;
-        const float cx = width - height / 2.0f - height / 4.0f, cy = height / 2.0f;
-        const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-        return dx * dx + dy * dy <= (height / 5.0f) * (height / 5.0f) ? dot : Byte(214, 228, 250);
+        const float radius = height / 5.0f;
+        const float cx = width - (height / 2.0f + radius) / kRowStretch, cy = height / 2.0f;
+        const float dx = (x + 0.5f - cx) * kRowStretch, dy = y + 0.5f - cy;
+        return dx * dx + dy * dy <= radius * radius ? dot : Byte(214, 228, 250);
     };
 }
 
@@ -118,19 +128,19 @@ const std::vector<Picture>& Pictures()
         {"ar_splash_tablet", 120, 160, Splash()},
         {"ar_about_background", 4, 4, Flat(kRowLight)},
         {"ar_about_title", 4, 80, Flat(kPink)},
-        {"ar_about_button", 64, 48, Plate(kPink, kPinkDark)},
+        {"ar_about_button", 256, 48, Plate(kPink, kPinkDark)},
         {"ar_dialog_header", 4, 50, Flat(kPink)},
         {"ar_dialog_body", 4, 4, Flat(kRowLight)},
-        {"ar_dialog_button", 64, 48, Plate(kPink, kPinkDark)},
+        {"ar_dialog_button", 150, 50, Plate(kPink, kPinkDark)},
         {"ar_menu_background", 4, 4, Flat(kDark)},
-        {"ar_menu_title", 400, 90, Row(kPinkLight)},
-        {"ar_menu_row", 400, 80, Row(kRowLight)},
-        {"ar_menu_toggle_off", 400, 80, RowWithBox(kInfoGrey, false)},
-        {"ar_menu_toggle_on", 400, 80, RowWithBox(kGreen, true)},
-        {"ar_menu_selected", 400, 80, RowWithDot(kBlue)},
-        {"ar_menu_info", 400, 60, Flat(kInfoGrey)},
-        {"ar_menu_button", 64, 48, Plate(kPink, kPinkDark)},
-        {"ar_menu_button_pressed", 64, 48, Plate(kPinkDark, kPinkDark)},
+        {"ar_menu_title", kRowWidth, 90, Row(kPinkLight)},
+        {"ar_menu_row", kRowWidth, 80, Row(kRowLight)},
+        {"ar_menu_toggle_off", kRowWidth, 80, RowWithBox(kInfoGrey, false)},
+        {"ar_menu_toggle_on", kRowWidth, 80, RowWithBox(kGreen, true)},
+        {"ar_menu_selected", kRowWidth, 80, RowWithDot(kBlue)},
+        {"ar_menu_info", kRowWidth, 60, Flat(kInfoGrey)},
+        {"ar_menu_button", kRowWidth, 48, Plate(kPink, kPinkDark)},
+        {"ar_menu_button_pressed", kRowWidth, 48, Plate(kPinkDark, kPinkDark)},
     };
     return pictures;
 }

@@ -266,8 +266,11 @@ void EngineGui::EndArea()
 
 Vector2 EngineGui::BeginScrollView(Vector2 position, float width, float height)
 {
-    return GUILayout_BeginScrollView(
-        nullptr, position, false, false,
+    // The page shows through: no background, the skin's scroll bars.
+    GUISkin* skin = GUI_get_skin();
+    return GUILayout_BeginScrollViewStyled(
+        nullptr, position, false, false, GUISkin_Slot(skin, kSlotHorizontalScrollbar),
+        GUISkin_Slot(skin, kSlotVerticalScrollbar), GUIStyle_get_none(),
         LayoutParams({GUILayout_Width(nullptr, width), GUILayout_Height(nullptr, height)}));
 }
 

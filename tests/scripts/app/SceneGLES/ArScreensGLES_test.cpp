@@ -266,8 +266,7 @@ protected:
     }
     static bool Near(const Rgb& a, const Rgb& b, int tolerance = 10)
     {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-               std::abs(a.b - b.b) <= tolerance;
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
     // Pixels of the row band (design units y .. y + h, full width) that
     // differ from the band's fill by more than a third in brightness: text.

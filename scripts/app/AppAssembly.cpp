@@ -556,6 +556,7 @@ void ArCamera_OnDestroy(ArCameraBehaviourObject* self, const ZarvikMethod*)
         Transform_Find(Component_get_transform(self, nullptr), zarvik_string_new("CameraPicture"), nullptr);
     if (IsAlive(picture))
         DestroyQuadAssets(Component_get_gameObject(picture, nullptr), true);
+    ReleaseCameraPictureTexels();
     ar::sharedSession().deinitialize();
 }
 

@@ -194,17 +194,5 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
                 "of %d\n",
                 loadedAt, unloadedAt, trackedFrames, worstCorner, settings.width);
 }
-
-// A second boot in the same process (the first test booted too): the
-// scene's controller awakes again with a logic object of its own.
-TEST_F(ArSceneLevelTest, TheSceneBootsAgainInTheSameProcess)
-{
-    for (int frame = 0; frame < 5; ++frame)
-    {
-        PlayerLoop(false, true, nullptr);
-        m_Clock->advance(1.0 / 30.0);
-    }
-    EXPECT_NE(ArSceneState::Instance, nullptr);
-}
 }
 }

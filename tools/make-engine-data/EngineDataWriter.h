@@ -76,6 +76,10 @@ struct EngineDataDescription
         std::function<void(Kovex::GameObject&)> componentFields{};
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // Assets the caller made that the first level holds after its objects
+    // (textures, text assets and the like its scripts find by name),
+    // references among them kept. The caller owns them.
+    std::vector<Object*> firstLevelAssets;
     // When set, a second level ("level1" with "sharedassets1.assets", the
     // second of the scenes) of such root game objects.
     std::vector<ScriptedObject> secondLevelScripts;

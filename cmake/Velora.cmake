@@ -140,8 +140,6 @@ function(_velora_library_pch target)
   endif()
   if(NOT TARGET velora_library_pch)
     add_library(velora_library_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiledHeaderHost.cpp)
-    # Compiled as the libraries are, or the header would not fit them.
-    set_target_properties(velora_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ${VELORA_SHARED_LIBS})
     target_compile_options(velora_library_pch PRIVATE -Wno-subobject-linkage)
     # C++ headers for C++ files only; a C file would not compile them.
     set(headers "")

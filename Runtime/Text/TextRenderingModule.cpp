@@ -72,11 +72,15 @@ void CreateTextRenderingModule()
     SetITextRendering(g_Module);
     SetPlayerLoopHook(kTextFrameBeginHook, &PurgeGeneratorsHook);
     GetGlobalCallbacks().afterSceneObjectsAwake.Register(&ClearAfterSingleSceneLoad);
+    // The cached text meshes are objects: they go while they exist, before
+    // the player's clean-up destroys every object.
+    GetGlobalCallbacks().beforeObjectsDestroyed.Register(&::ClearGeneratorCache);
 }
 
 void DestroyTextRenderingModule()
 {
     GetGlobalCallbacks().afterSceneObjectsAwake.Unregister(&ClearAfterSingleSceneLoad);
+    GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&::ClearGeneratorCache);
     SetPlayerLoopHook(kTextFrameBeginHook, nullptr);
     KOVEX_DELETE(g_Module, MemLabel::Font);
     g_Module = nullptr;

@@ -19,6 +19,7 @@
 //
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
+#include "Classes/KovexBackKey.h"
 #include "Classes/KovexConsole.h"
 #include "Classes/KovexStartup.h"
 #include "app/account/AccountInstall.h"
@@ -69,14 +70,15 @@ struct Options {
 
 constexpr double kHeadlessSnapshotInterval = 3;
 
-// Back from the engine's window: the application's window comes back, as a
-// scene's own back button would bring it.
-bool leaveTheEngineWindow() {
+// Back in the engine's window: the engine's back key, as a device's back
+// button; the scene walks its screens back and, from its first page,
+// hands the application's window back.
+bool goBackInTheEngineWindow() {
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
     if (!delegate) return false;
     auto engineWindow = delegate->kovexWindow();
     if (!engineWindow || !engineWindow->isKeyWindow()) return false;
-    delegate->hideKovexWindow();
+    KovexPressBackKey();
     return true;
 }
 
@@ -289,7 +291,7 @@ int main(int argc, char** argv) {
     } else {
         dispatch_async(dispatch_get_main_queue(), [&window, runHeadless, screenshots] {
             std::string error;
-            window = DeviceWindow::open({"Velora", screenshots, stopTheApplication, leaveTheEngineWindow}, &error);
+            window = DeviceWindow::open({"Velora", screenshots, stopTheApplication, goBackInTheEngineWindow}, &error);
             if (window)
                 std::fprintf(stderr, "velora: window open (Esc back, F5/F6 turn the device, F12 screenshot into %s)\n",
                              screenshots.c_str());

@@ -21,7 +21,7 @@ struct DeviceWindowOptions {
     std::string screenshotFolder;   // F12 writes screenshot-NNN.png here
     std::function<void()> onClose;  // the window was closed
     // Asked first when Escape goes back; true when it took the key (the
-    // application leaves the engine's window this way).
+    // application hands it to the engine's window as its back key).
     std::function<bool()> onBack;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/app/ArSceneState.h"
 #include "scripts/app/ArSceneSurfaces.h"
+#include "scripts/app/ArScreenComponents.h"
 #include "scripts/app/ArSessionKit.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/app/TrackableHandlers.h"
@@ -555,6 +556,7 @@ void ArCamera_OnDestroy(ArCameraBehaviourObject* self, const ZarvikMethod*)
         Transform_Find(Component_get_transform(self, nullptr), zarvik_string_new("CameraPicture"), nullptr);
     if (IsAlive(picture))
         DestroyQuadAssets(Component_get_gameObject(picture, nullptr), true);
+    ReleaseCameraPictureTexels();
     ar::sharedSession().deinitialize();
 }
 
@@ -658,6 +660,7 @@ ZarvikImage* RegisterAppAssembly()
         .method<&ArCamera_OnApplicationPause>("OnApplicationPause")
         .method<&ArCamera_OnDestroy>("OnDestroy")
         .done();
+    RegisterArScreenComponents(image);
     return image;
 }
 }

@@ -13,7 +13,8 @@
 // and shows it behind the scene through its object's camera, and pauses
 // with the application). A video handler whose stored surface is empty
 // uses its target's child "VideoSurface", made over the target's picture
-// when there is none.
+// when there is none. The screens' behaviours (ArScreenManager,
+// ArOptionsMenu, ArStartupScreen) are in ArScreenComponents.h.
 #pragma once
 
 #include "platform/zarvik/Generated.h"

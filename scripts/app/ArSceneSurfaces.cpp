@@ -147,6 +147,34 @@ Texture2D* PictureTexture(GameObject* picture, int width, int height)
     Material_set_mainTexture(material, texture, nullptr);
     return texture;
 }
+
+// The texel array every frame is copied through (a frame is over a
+// megabyte), kept by a GC handle between frames; 0 for none.
+uint32_t g_PictureTexels = 0;
+
+ZarvikArray* PictureTexels(uint32_t count)
+{
+    auto* kept =
+        g_PictureTexels != 0 ? reinterpret_cast<ZarvikArray*>(zarvik_gchandle_get_target(g_PictureTexels)) : nullptr;
+    if (kept != nullptr && uint32_t(zarvik_array_length32(kept)) == count)
+        return kept;
+    ReleaseCameraPictureTexels();
+    ZarvikArray* made = zarvik_array_new(Color32::zarvik_class, count);
+    g_PictureTexels = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(made), false);
+    return made;
+}
+}
+
+ZarvikArray* CameraPictureTexels()
+{
+    return g_PictureTexels != 0 ? reinterpret_cast<ZarvikArray*>(zarvik_gchandle_get_target(g_PictureTexels)) : nullptr;
+}
+
+void ReleaseCameraPictureTexels()
+{
+    if (g_PictureTexels != 0)
+        zarvik_gchandle_free(g_PictureTexels);
+    g_PictureTexels = 0;
 }
 
 void ShowCameraPicture(Camera* camera, const ar::CameraIntrinsics& intrinsics, const ar::Image& frame)
@@ -162,7 +190,7 @@ void ShowCameraPicture(Camera* camera, const ar::CameraIntrinsics& intrinsics, c
     if (texture == nullptr)
         return;
     // The texture's rows start at the bottom, the frame's at the top.
-    ZarvikArray* texels = zarvik_array_new(Color32::zarvik_class, uint32_t(frame.width) * uint32_t(frame.height));
+    ZarvikArray* texels = PictureTexels(uint32_t(frame.width) * uint32_t(frame.height));
     for (int y = 0; y < frame.height; ++y)
     {
         const uint8_t* row = &frame.bgra[size_t(frame.height - 1 - y) * size_t(frame.width) * 4];

@@ -21,6 +21,11 @@ KovexEngine::Camera* PrepareArCamera(KovexEngine::GameObject* cameraObject, cons
 // view, made with its texture on the first frame. The scene's objects own
 // everything, so nothing outlives the level.
 void ShowCameraPicture(KovexEngine::Camera* camera, const ar::CameraIntrinsics& intrinsics, const ar::Image& frame);
+// The one texel array the frames are copied through, made for the first
+// frame of a size and kept while the frames keep it (null before); the
+// camera's behaviour lets it go when it is destroyed.
+ZarvikArray* CameraPictureTexels();
+void ReleaseCameraPictureTexels();
 
 // A child of the target's object named name: a quad over the target's
 // picture (its width and height over width, in the target's x-z plane),

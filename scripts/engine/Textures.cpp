@@ -113,9 +113,6 @@ void Texture_Internal_set_height(Texture*, int32_t, const ZarvikMethod*)
     RaiseSizeNotSettable();
 }
 
-void Texture2D_ctor_none(Texture2D*, const ZarvikMethod*) {}
-void RenderTexture_ctor_none(RenderTexture*, const ZarvikMethod*) {}
-
 // The whole level's size: the virtual size properties shifted by the
 // level (its low five bits), at least 1.
 void LevelSize(Texture2D* self, int32_t level, int32_t& width, int32_t& height)

@@ -74,7 +74,11 @@ protected:
         NSUserDefaults::resetStandardUserDefaults();
         EngineDataDescription description;
         description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
-        description.firstLevelScripts = {{"Listener", "", "PauseListener", "Assembly-CSharp.dll", {}}};
+        EngineDataDescription::ScriptedObject listener;
+        listener.name = "Listener";
+        listener.className = "PauseListener";
+        listener.assembly = "Assembly-CSharp.dll";
+        description.firstLevelScripts = {listener};
         std::string error;
         ASSERT_TRUE(WriteEngineBundle(m_App.path(), description, error)) << error;
         NSBundle::setMainBundlePath(m_App.path());

@@ -6,20 +6,26 @@
 #include "platform/ar/DataSet.h"
 #include "platform/ar/TargetPicture.h"
 #include "scripts/app/AppAssembly.h"
+#include "scripts/app/ArScreenComponents.h"
 
 namespace
 {
 using namespace AppScripts;
 
-// The behaviours whose fields refer to the player, bound in any order: the
-// references are set once all three are.
+// The behaviours whose fields refer to the player, and the screen manager
+// and its menu, bound in any order: the references are set once all of a
+// kind are.
 struct Bound
 {
     TargetVideoPlaybackObject* player = nullptr;
     VideoTrackableHandlerObject* handler = nullptr;
     ArSceneStateObject* controller = nullptr;
+    ArScreenManagerObject* screens = nullptr;
+    ArOptionsMenuObject* menu = nullptr;
     void Link()
     {
+        if (screens != nullptr && menu != nullptr)
+            screens->menuHandler = menu;
         if (player == nullptr || handler == nullptr || controller == nullptr)
             return;
         handler->videoPlayback = player;
@@ -93,6 +99,24 @@ std::vector<EngineDataDescription::ScriptedObject> ArSceneLevelObjects(const std
               [](::MonoBehaviour& b)
               {
                   Bindings().controller = InstanceOf<ArSceneStateObject>(b);
+                  Bindings().Link();
+              }),
+        // The screens: the start-up screen runs the tap input before the
+        // manager reads its taps; the menu is the manager's.
+        Entry("Screens", "ArStartupScreen", [](::MonoBehaviour&) {}),
+        Entry("Screens", "ArOptionsMenu",
+              [](::MonoBehaviour& b)
+              {
+                  Bindings().menu = InstanceOf<ArOptionsMenuObject>(b);
+                  Bindings().Link();
+              }),
+        Entry("Screens", "ArScreenManager",
+              [](::MonoBehaviour& b)
+              {
+                  auto* screens = InstanceOf<ArScreenManagerObject>(b);
+                  screens->aboutTitle = zarvik_string_new(kArSceneAboutTitle);
+                  screens->splashSeconds = 4.0f;
+                  Bindings().screens = screens;
                   Bindings().Link();
               }),
     };

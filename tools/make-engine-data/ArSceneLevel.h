@@ -1,7 +1,9 @@
 // The AR scene's level: the AR camera behaviour with the scene's data set,
 // an image target carrying the kit's behaviour and the video handler, the
-// scene's player and the scene controller, their stored fields and the
-// references between them; and the data set itself (the kit's own target
+// scene's player and the scene controller, the screens (start-up screen,
+// screen manager and options menu), their stored fields and the
+// references between them (the pictures the screens draw with are
+// ArSceneScreenAssets.h's); and the data set itself (the kit's own target
 // picture as the target of the first data set) written into a folder.
 // The managed runtime must know the scene's assembly and the scripting
 // manager must open it ("Assembly-CSharp.dll"), so the writer binds the
@@ -17,6 +19,8 @@
 // assets ("Data/Raw"), and the target's name and video in the AR pack.
 inline constexpr const char* kArSceneDataSet = "ar/StarCards.dat";
 inline constexpr const char* kArSceneTargetVideo = "target-01.mp4";
+// The about page's title.
+inline constexpr const char* kArSceneAboutTitle = "Star cards AR";
 
 // The level's root objects; dataSetPath is what the AR camera behaviour
 // stores (kArSceneDataSet in the bundle).

@@ -50,18 +50,15 @@ bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile,
         error = "could not read the built-in font's file " + fontFile;
         return false;
     }
-    // The atlas texture starts as one clear texel of the atlas's format (a
-    // 2D texture, as the font material's main texture must be): the font
-    // sizes it when it first renders.
+    // The atlas texture starts as one clear texel of the atlas's format
+    // (an empty one reads back as a texture of no known format, and the
+    // font material's main texture must be a 2D one): the font sizes it
+    // when it first renders.
     Texture2D* texture = ProduceBuiltin<Texture2D>(Texture2D::kClassID);
-    if (texture != nullptr && !texture->InitTexture(1, 1, kTexFormatAlpha8, 0))
-    {
-        DestroySingleObject(texture);
-        texture = nullptr;
-    }
     Font* font = ProduceBuiltin<Font>(kClassFont);
     if (texture != nullptr)
     {
+        texture->InitTexture(1, 1, kTexFormatAlpha8, 0);
         texture->SetName("Font Texture");
         resources.objects.emplace_back(GetBuiltinResourceLocalID("Arial.ttf", Texture2D::kClassID), texture);
     }

@@ -379,7 +379,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
         WriteGlobalManagersFile(description, resources, files, error) &&
         WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
         WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
-                         description.firstLevelGameObjects, description.firstLevelScripts, {},
+                         description.firstLevelGameObjects, description.firstLevelScripts, description.firstLevelAssets,
                          description.firstLevelScene, description.bakedFloorLightmap, &resources) &&
         WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
         (description.secondLevelScripts.empty() ||

@@ -52,6 +52,8 @@ struct EngineDataDescription
     // a Transform and a script behaviour whose script asset (in the same
     // file) names the class. Entries of the same name put their behaviours
     // on one game object, in the entries' order.
+    // The members after the class's names have defaults, so an entry may be
+    // written with the names alone.
     struct ScriptedObject
     {
         std::string name;
@@ -63,18 +65,22 @@ struct EngineDataDescription
         // fields on the behaviour's instance before the file is written, so
         // the file holds them. A level's references to the built-in
         // resources (a text's font) point into the built-in file.
-        std::function<void(MonoBehaviour&)> storedFields;
+        std::function<void(MonoBehaviour&)> storedFields{};
         // Engine components the game object carries before the behaviour,
         // by class name ("RectTransform" in place of the Transform); with
         // no class name the game object has no behaviour.
-        std::vector<std::string> components;
+        std::vector<std::string> components{};
         // An earlier entry's name: the game object is that one's child
         // instead of a root.
-        std::string parent;
+        std::string parent{};
         // Sets the engine components' fields before the file is written.
-        std::function<void(Kovex::GameObject&)> componentFields;
+        std::function<void(Kovex::GameObject&)> componentFields{};
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // Assets the caller made that the first level holds after its objects
+    // (textures, text assets and the like its scripts find by name),
+    // references among them kept. The caller owns them.
+    std::vector<Object*> firstLevelAssets;
     // When set, a second level ("level1" with "sharedassets1.assets", the
     // second of the scenes) of such root game objects.
     std::vector<ScriptedObject> secondLevelScripts;

@@ -1,6 +1,7 @@
 // make-engine-data FOLDER: writes the engine's data folder (the bundle's
 // "Data") from the description in code.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Runtime/Audio/AudioRegistration.h"
@@ -18,6 +19,7 @@
 #include "scripts/app/AppAssembly.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
+#include "tools/make-engine-data/ArSceneScreenAssets.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -90,12 +92,16 @@ int main(int argc, char** argv)
     // The AR scene is the first level, the one the AR entry opens; its data
     // set lies in the streaming assets.
     description.scenes = {"Assets/Scenes/ArScene.scene"};
+    // The screens' pictures live until the folder is written.
+    auto screenAssets = std::make_unique<ArSceneScreenAssets>();
     if (scripting != nullptr)
         description.firstLevelScripts = ArSceneLevelObjects(kArSceneDataSet);
+    description.firstLevelAssets = screenAssets->Objects();
     const bool written = scripting != nullptr && WriteEngineDataFolder(argv[1], description, error) &&
                          WriteArSceneDataSet(std::string(argv[1]) + "/Raw/" + kArSceneDataSet, error);
     if (scripting == nullptr)
         error = "could not start the managed runtime";
+    screenAssets.reset();
     StopEngineScripting(scripting);
     CleanupObjectModel();
     if (!written)

@@ -70,15 +70,24 @@ struct GUIProgram
     const DeviceRasterState* raster = nullptr;
 };
 std::unique_ptr<GUIProgram> g_Program;
-Texture2D* g_ClipTexture = nullptr;
-Mesh* g_QuadMesh = nullptr; // refilled by every textured draw
+// The clip texture and the quad mesh (refilled by every textured draw),
+// kept by instance ID: the player's clean-up destroys every object, these
+// among them, before the module cleans up.
+int32_t g_ClipTextureID = 0;
+int32_t g_QuadMeshID = 0;
+
+template <class T>
+T* LiveObject(int32_t instanceID)
+{
+    return instanceID != 0 ? dynamic_cast<T*>(FindInstanceIDInMap(instanceID)) : nullptr;
+}
 int g_TargetWidth = 0, g_TargetHeight = 0;
 
 // 16 x 16 alpha, 255 inside, 0 on the one-pixel border.
 Texture2D* GetGUIClipTexture()
 {
-    if (g_ClipTexture != nullptr)
-        return g_ClipTexture;
+    if (Texture2D* live = LiveObject<Texture2D>(g_ClipTextureID))
+        return live;
     Texture2D* texture = KOVEX_NEW(Texture2D, MemLabel::BaseObject)(MemLabel::BaseObject);
     Object::AssignRuntimeInstanceID(texture);
     texture->Reset();
@@ -94,7 +103,7 @@ Texture2D* GetGUIClipTexture()
     texture->GetSettings().m_WrapMode = 1;
     texture->ApplySettings();
     texture->UpdateImageDataDontTouchMipmap();
-    g_ClipTexture = texture;
+    g_ClipTextureID = texture->GetInstanceID();
     return texture;
 }
 
@@ -194,16 +203,18 @@ struct SliceMesh
 
 Mesh* QuadMesh()
 {
-    if (g_QuadMesh == nullptr)
+    Mesh* mesh = LiveObject<Mesh>(g_QuadMeshID);
+    if (mesh == nullptr)
     {
-        g_QuadMesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        if (g_QuadMesh == nullptr)
+        mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        if (mesh == nullptr)
             return nullptr;
-        g_QuadMesh->Reset();
-        g_QuadMesh->AwakeAfterLoad(4);
-        g_QuadMesh->SetHideFlags(61);
+        mesh->Reset();
+        mesh->AwakeAfterLoad(4);
+        mesh->SetHideFlags(61);
+        g_QuadMeshID = mesh->GetInstanceID();
     }
-    return g_QuadMesh;
+    return mesh;
 }
 } // namespace
 
@@ -312,10 +323,10 @@ void CleanupGUIDrawing()
         g_Program->output.params = nullptr;
     }
     g_Program.reset();
-    if (g_ClipTexture != nullptr)
-        DestroySingleObject(g_ClipTexture);
-    g_ClipTexture = nullptr;
-    if (g_QuadMesh != nullptr)
-        DestroySingleObject(g_QuadMesh);
-    g_QuadMesh = nullptr;
+    if (Texture2D* texture = LiveObject<Texture2D>(g_ClipTextureID))
+        DestroySingleObject(texture);
+    g_ClipTextureID = 0;
+    if (Mesh* mesh = LiveObject<Mesh>(g_QuadMeshID))
+        DestroySingleObject(mesh);
+    g_QuadMeshID = 0;
 }

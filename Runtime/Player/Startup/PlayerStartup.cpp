@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -37,6 +38,8 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -133,6 +136,27 @@ std::string AbsoluteDataFolder(const std::string& folder)
     if (::getcwd(working, sizeof(working)) == nullptr)
         return folder;
     return std::string(working) + "/" + folder;
+}
+
+// The scene's root game objects, whole hierarchies, as a scene unload
+// destroys them: their behaviours hear OnDestroy and let go of what they
+// hold, which the plain destruction below would not tell them.
+void DestroySceneGameObjects()
+{
+    dynamic_array<Object*> gameObjects(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassGameObject, gameObjects);
+    std::vector<int32_t> roots;
+    for (Object* object : gameObjects)
+    {
+        auto* gameObject = dynamic_cast<Kovex::GameObject*>(object);
+        auto* transform = gameObject != nullptr ? dynamic_cast<Transform*>(gameObject->GetTransform()) : nullptr;
+        if (gameObject != nullptr && !object->IsPersistent() && (object->GetHideFlags() & 4) == 0 &&
+            (transform == nullptr || transform->GetParent() == nullptr))
+            roots.push_back(object->GetInstanceID());
+    }
+    for (int32_t id : roots)
+        if (Object* root = FindInstanceIDInMap(id))
+            DestroyObjectImmediateChecked(root, true);
 }
 
 // Every object not persistent and not marked first, then what is left
@@ -431,6 +455,7 @@ bool PlayerCleanup(bool forced)
     {
         if (GfxDevice* device = GetUncheckedGfxDevice())
             device->FinishRendering();
+        DestroySceneGameObjects();
         DeleteRuntimeSceneManager();
         GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
         DestroyAllObjects();

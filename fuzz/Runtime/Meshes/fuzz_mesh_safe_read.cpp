@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Mesh* mesh = NewSafeReadMesh();
     MemoryCacheReader source(buffer);
     SafeReadTransfer reader;
-    reader.SetupRead(form.tree.Root(), offset, buffer.size() - offset, swapped ? kTransferSwapEndian : 0,
+    reader.SetupRead(form.tree.Root(), offset, buffer.size() - offset, swapped ? uint32_t{kTransferSwapEndian} : 0u,
                      MemLabel::DynamicArray);
     reader.GetCachedReader().InitRead(source, offset, buffer.size() - offset);
     reader.TransferWithTypeString(*mesh, KOVEX_COMMON_STRING("Base"), Mesh::GetTypeString());

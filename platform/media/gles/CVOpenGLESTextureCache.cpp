@@ -23,8 +23,12 @@ private:
 };
 
 // Uploads the buffer's rows into the bound texture. ES 3 takes the row
-// length; ES 2 has no such setting, so padded rows go one at a time.
+// length; ES 2 has no such setting, so padded rows go one at a time. The
+// context is the engine's too: the unpack alignment it set is put back
+// (its own uploads of odd-width glyph rows count on 1).
 void upload(const CVPixelBuffer& buffer, bool allocate, GLint internalFormat) {
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     const int width = static_cast<int>(buffer.width()), height = static_cast<int>(buffer.height());
     const std::size_t row = buffer.bytesPerRow();
     const bool tight = row == buffer.width() * 4;
@@ -40,6 +44,7 @@ void upload(const CVPixelBuffer& buffer, bool allocate, GLint internalFormat) {
         for (int y = 0; y < height; ++y)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE, buffer.data() + row * y);
     if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 }  // namespace

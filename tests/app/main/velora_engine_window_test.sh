@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # make run's program in its window under a virtual X server (Xvfb), driven
 # through the X server as a person would: the window fits the display; the
-# AR entry shows the engine's window with the AR scene (the first level: the
-# camera's moving picture, the AR pack's video playing on the target when
-# the target is in view), which takes clicks and drags, and Escape brings
-# the application's window back; a 360-degree item's player fills the landscape
+# AR entry shows the engine's window with the AR scene (the first level: a
+# splash, then an about page whose start button opens the camera's moving
+# picture, the AR pack's video playing on the target when the target is in
+# view); a click there opens the options menu, its close button closes it,
+# a drag is a tap too, and Escape walks back: menu, camera view, about
+# page, the application's window; a 360-degree item's player fills the landscape
 # window (which fits the display too) with its picture, and a drag turns it.
 # With "idle" as the third argument it measures instead what the recommend
 # screen costs while nothing happens: under LIMIT % of a core (2 unless
@@ -116,7 +118,24 @@ point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 sleep 1
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
-wait_until 120 ar_scene_shown || fail "the engine's window did not show the AR scene's camera picture"
+# "r g b" of the engine's window at a point of the 375 x 667 screen.
+engine_pixel() { shot "$1" && pixel "$1" $(point "$2" "$3" 375 667); }
+# The about page: its pink title bar over a light page (the splash is pink
+# at its top too, but darker lower down).
+about_shown() {
+  read -r r g b < <(engine_pixel about 100 20) && [ "$r" -gt 200 ] && [ "$g" -lt 100 ] || return 1
+  read -r r g b < <(pixel about $(point 20 550 375 667)) && [ "$r" -gt 225 ] && [ "$g" -gt 225 ] && [ "$b" -gt 225 ]
+}
+# The options menu: its light pink title row over the page's dark background.
+menu_shown() {
+  read -r r g b < <(engine_pixel menu 100 20) && [ "$r" -gt 240 ] && [ "$g" -gt 195 ] && [ "$g" -lt 225 ] || return 1
+  read -r r g b < <(pixel menu $(point 187 560 375 667)) && [ "$r" -lt 60 ] && [ "$g" -lt 60 ] && [ "$b" -lt 70 ]
+}
+# The splash, then the about page; its start button (bottom middle) opens
+# the camera view.
+wait_until 120 about_shown || fail "the engine's window did not show the AR scene's about page"
+xdotool mousemove --window "$window" $(point 187 640 375 667) click 1
+wait_until 60 ar_scene_shown || fail "the about page's start did not show the AR scene's camera picture"
 # The target's video is found and played from the unzipped pack.
 if grep -q "video file not found" "$work/velora.err"; then
   fail "the AR scene did not find the pack's video: $(grep -m 1 'video file not found' "$work/velora.err")"
@@ -127,22 +146,37 @@ fi
 if grep -q "engine error:" "$work/velora.err"; then
   fail "the engine reported errors: $(grep -m 3 'engine error:' "$work/velora.err")"
 fi
-# Clicks and drags are the engine's touches: it keeps running and drawing.
-xdotool mousemove --window "$window" $(point 187 500 375 667) click 1
+# A click on the camera view opens the menu (half a second later, when it
+# has not become a double click); its close button at the bottom closes it.
+xdotool mousemove --window "$window" $(point 187 300 375 667) click 1
+wait_until 10 menu_shown || fail "a click on the camera view did not open the options menu"
+xdotool mousemove --window "$window" $(point 187 636 375 667) click 1
+wait_until 10 ar_scene_shown || fail "the menu's close button did not bring the camera picture back"
+# A drag is the engine's touch too: it ends as a tap, which opens the menu.
 xdotool mousemove --window "$window" $(point 100 500 375 667) mousedown 1 \
   mousemove --window "$window" $(point 150 450 375 667) mousemove --window "$window" $(point 200 400 375 667) mouseup 1
-sleep 1
+wait_until 10 menu_shown || fail "a drag on the camera view did not end as a tap that opens the menu"
 kill -0 "$velora_pid" 2>/dev/null || fail "the program ended after a touch on the engine's window"
-wait_until 30 ar_scene_shown || fail "the engine's window stopped showing its frame after the touches"
+if grep -q "engine error:" "$work/velora.err"; then
+  fail "the engine reported errors while drawing its screens: $(grep -m 3 'engine error:' "$work/velora.err")"
+fi
 
-# Escape: the application's window is in front again (its white bar at the top,
-# left of the title).
+# Escape is the scene's back key (at most once a second): the menu closes,
+# then the camera view gives way to the about page, and from there the
+# application's window is in front again (its white bar at the top, left
+# of the title).
+xdotool key Escape
+wait_until 10 ar_scene_shown || fail "Escape did not close the menu"
+sleep 1
+xdotool key Escape
+wait_until 10 about_shown || fail "Escape in the camera view did not go back to the about page"
+sleep 1
 xdotool key Escape
 application_back() {
   shot application || return 1
   read -r r g b < <(pixel application $(point 100 42 375 667)) && [ "$r" -gt 230 ] && [ "$g" -gt 230 ]
 }
-wait_until 30 application_back || fail "Escape did not bring the application's window back"
+wait_until 30 application_back || fail "Escape on the about page did not bring the application's window back"
 
 # The first item (a 360-degree video), then its play button: the player
 # turns the window to landscape.

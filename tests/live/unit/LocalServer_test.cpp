@@ -97,8 +97,22 @@ TEST(LocalServer, SdkReportsFailureWhenEveryPortIsTaken) {
     TemporarySandbox sandbox;  // the process's service reads its settings there
     char local[256];
     EXPECT_EQ(liveSdkGetRequestUrl("http://cdn.example/a.m3u8", local, sizeof local), -1);  // never started
+    // Every port of the range held by this test. One that another program of
+    // the run uses for a moment is taken once it lets go, or the service
+    // would bind it then; one that stays taken (a listener of the machine's
+    // own) is as good as held.
     std::vector<std::unique_ptr<PortHolder>> held;
-    for (int i = 0; i < 200; ++i) held.push_back(std::make_unique<PortHolder>(2016 + i));
+    for (int i = 0; i < 200; ++i) {
+        const uint16_t port = 2016 + i;
+        held.push_back(std::make_unique<PortHolder>(port));
+        if (!held.back()->held)
+            waitUntil(
+                [&] {
+                    held.back() = std::make_unique<PortHolder>(port);
+                    return held.back()->held;
+                },
+                std::chrono::seconds(2));
+    }
     EXPECT_EQ(liveSdkInit(), -1);
     EXPECT_EQ(liveSdkGetRequestUrl("http://cdn.example/a.m3u8", local, sizeof local), -1);
     EXPECT_EQ(ostra_live_sdk::getRequestUrl("http://cdn.example/a.m3u8"), "");

@@ -296,7 +296,9 @@ TEST_F(EventsTest, SceneMethodNamesWithoutAMatchingMethodAreRefusedAndLogged)
         ScriptEvent_Invoke(event, nullptr);
         EXPECT_TRUE(EventCalls().empty()) << c.what;
         if (static_cast<int32_t>(c.mode) <= 6)
+        {
             EXPECT_EQ(ErrorCount(), before + 1) << c.what;
+        }
     }
     // A method declared by a base class is found from the derived target.
     EventCalls().clear();

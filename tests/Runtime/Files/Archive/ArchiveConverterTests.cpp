@@ -397,7 +397,9 @@ TEST_F(ArchiveConverterFullDiskTest, AFullOutputMovesWhereTheListenerSaysOrFails
                 {
                     ExpectArchiveHolds(moved, built, nodes);
                     if (test.copied)
+                    {
                         EXPECT_TRUE(ReadDiskFile(moved) == std::string(built.bytes.begin(), built.bytes.end()));
+                    }
                 }
                 DeleteFileOrDirectory("full:/out");
                 DeleteFileOrDirectory(moved.c_str());

@@ -158,11 +158,25 @@ TEST_F(ScreenShots, EngineWindow) {
     ASSERT_TRUE(engineWindow->isKeyWindow());
     clock_->advance(2);  // the display link's frames; the lead view goes after 1.5 s
     UIViewController::finishRunningTransitions();
-    // The bundle's first level, the AR scene: its camera's picture (the AR
-    // kit's generated camera frames) fills the window, stretched to it.
+    // The bundle's first level, the AR scene: its splash first, pink at the
+    // top of the window.
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(KovexGetEngineView()->layer());
     ASSERT_TRUE(layer);
     EXPECT_GT(layer->presentedFrameCount(), 0u);
+    {
+        const RGBAImage splash = layer->presentedFrame();
+        ASSERT_GT(splash.width, 0);
+        const auto top = splash.pixel(splash.width / 2, 2);
+        EXPECT_TRUE(std::abs(top[0] - 226) < 20 && std::abs(top[1] - 64) < 20 && std::abs(top[2] - 118) < 20)
+            << "the splash's pink top: " << int(top[0]) << " " << int(top[1]) << " " << int(top[2]);
+    }
+    // The about page follows after four seconds; its start button, at the
+    // bottom in the middle, opens the camera view, where the camera's
+    // picture (the AR kit's generated camera frames) fills the window,
+    // stretched to it.
+    clock_->advance(4);
+    engineWindow->tap(CGPointMake(187, 640));
+    clock_->advance(1);
     const RGBAImage frame = layer->presentedFrame();
     EXPECT_EQ(frame.width, 750);
     std::set<std::array<std::uint8_t, 4>> colours;

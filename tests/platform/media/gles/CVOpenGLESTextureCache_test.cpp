@@ -68,6 +68,8 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
     auto context = EAGLContext::initWithAPI(c.api);
     ASSERT_TRUE(context);
     ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+    // The engine's device shares the context and uploads tight rows.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     {
         CVOpenGLESTextureCacheRef cache;
         ASSERT_EQ(CVOpenGLESTextureCacheCreate(nullptr, nullptr, context, nullptr, &cache), kCVReturnSuccess);
@@ -98,6 +100,9 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
         EXPECT_EQ(CVOpenGLESTextureGetName(texture), name);
         expectSameColours(gles::readTextureRGBA(name, w, h), second);
     }
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1) << "the uploads put back the context's unpack alignment";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EAGLContext::setCurrentContext(nullptr);
 }

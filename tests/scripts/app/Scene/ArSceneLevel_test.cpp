@@ -28,6 +28,7 @@
 #include "platform/ar/Session.h"
 #include "platform/ar/TargetPicture.h"
 #include "scripts/app/AppAssembly.h"
+#include "scripts/app/ArSceneState.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Component.h"
@@ -70,6 +71,9 @@ protected:
     void TearDown() override
     {
         BootedPlayerTest::TearDown();
+        // The player's end destroyed the scene as an unload does: the
+        // controller's behaviour heard OnDestroy and its logic went.
+        EXPECT_EQ(ArSceneState::Instance, nullptr) << "the scene controller's logic outlived the player";
         ar::sharedSession().deinitialize();
         unsetenv("VELORA_AR_CAMERA");
         std::filesystem::remove_all(m_Folder);
@@ -190,6 +194,5 @@ TEST_F(ArSceneLevelTest, TheTrackedTargetPlaysItsVideoOnTheScenesPlayerAndFollow
                 "of %d\n",
                 loadedAt, unloadedAt, trackedFrames, worstCorner, settings.width);
 }
-
 }
 }

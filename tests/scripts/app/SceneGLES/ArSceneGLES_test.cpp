@@ -5,8 +5,9 @@
 // back: the camera's picture fills it, and on every tracked frame the
 // video surface's drawn edges pass within 3 % of the frame's width of the
 // target's true corners; the video's frames (GL textures the scripted
-// plugin hands out, a new colour every frame) advance on it. One tracked
-// frame is written as the screen ar-scene-found.png.
+// plugin hands out, a new colour every frame) advance on it; every camera
+// frame is copied through one texel array, let go with the scene. One
+// tracked frame is written as the screen ar-scene-found.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/gles/GLES.h"
 #include "scripts/app/AppAssembly.h"
+#include "scripts/app/ArSceneSurfaces.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
@@ -163,6 +165,7 @@ protected:
         for (GLuint texture : m_Textures)
             glDeleteTextures(1, &texture);
         EXPECT_TRUE(CleanupBootedPlayer());
+        EXPECT_EQ(CameraPictureTexels(), nullptr) << "the camera's behaviour let go of the frames' texels";
         ar::sharedSession().deinitialize();
         unsetenv("VELORA_AR_CAMERA");
         m_Clock.reset();
@@ -184,6 +187,8 @@ TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTracke
     ScriptedVideoPlugin& plugin = ScriptedVideoPlugin::Get();
     int trackedFrames = 0, videoFramesSeen = 0, firstVideoFrame = -1;
     bool screenWritten = false;
+    ZarvikArray* texels = nullptr;
+    int texelArrays = 0;
     for (int frame = 0; frame < 120; ++frame)
     {
         ScriptedSlot& slot = plugin.slots[0];
@@ -196,6 +201,11 @@ TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTracke
         slot.frameTexture = intptr_t(m_Textures[videoFrame]);
         PlayerLoop(false, true, nullptr);
         m_Clock->advance(1.0 / 30.0);
+        if (ZarvikArray* now = CameraPictureTexels(); now != nullptr && now != texels)
+        {
+            texels = now;
+            ++texelArrays;
+        }
         const std::vector<uint8_t> pixels = DrawArCamera(width, height);
         ASSERT_EQ(pixels.size(), size_t(width) * height * 4) << "the AR camera drew frame " << frame;
         auto at = [&](double x, double yFromTop)
@@ -259,6 +269,7 @@ TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTracke
     EXPECT_GE(firstVideoFrame, 10);
     EXPECT_LE(firstVideoFrame, 14) << "the video shows within a few frames of the target's finding";
     EXPECT_TRUE(screenWritten);
+    EXPECT_EQ(texelArrays, 1) << "every camera frame went through the one texel array";
     std::printf("%d tracked frames drawn; the video's frames from frame %d on, %d frames\n", trackedFrames,
                 firstVideoFrame, videoFramesSeen);
 }

@@ -50,7 +50,6 @@ std::map<std::string, bool>& RefSeen()
     return seen;
 }
 
-RefOwner* g_WrittenOwner = nullptr;
 RefOwner* g_StartedOwner = nullptr;
 
 bool Same(Object* a, Object* b)
@@ -181,7 +180,9 @@ protected:
         EXPECT_EQ(RefSeen(), expected);
         ASSERT_NE(g_StartedOwner, nullptr);
         if (stored.peer)
+        {
             EXPECT_TRUE(Same(g_SeenPeer, g_StartedOwner)) << "the peer is the loaded owner behaviour";
+        }
     }
 };
 

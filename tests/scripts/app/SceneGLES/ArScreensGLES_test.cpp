@@ -1,0 +1,400 @@
+// The AR scene's screens in the booted player, graphics on llvmpipe (OpenGL
+// ES), with the scene's real assembly, its written pictures and the
+// device's AR kit: fingers on a window reach the engine as touches, as the
+// engine view hands them over. The splash gives way to the about page,
+// whose start button opens the camera view; a tap there opens the options
+// menu (drawn over the camera's picture, kept as the screen ar-menu.png),
+// its close button closes it; the back key walks back from the menu to the
+// camera view, to the about page, and from there to the application (the
+// bridge's hide-window call).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Text/TextRegistration.h"
+#include "platform/ar/Session.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+#include "scripts/app/AppAssembly.h"
+#include "scripts/app/ArScreens.h"
+#include "scripts/app/TapInput.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/ScriptedVideoPlugin.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/ArSceneLevel.h"
+#include "tools/make-engine-data/ArSceneScreenAssets.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace AppScripts::Testing
+{
+namespace
+{
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+constexpr int kBackKey = 27;
+// The device's screen: 375 x 667 points at two pixels a point.
+constexpr int kScreenWidth = 750, kScreenHeight = 1334;
+constexpr float kPixelsPerPoint = 2.0f;
+
+class PhoneScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kScreenWidth; }
+    int GetHeight() const override { return kScreenHeight; }
+    float GetDPI() const override { return 326.0f; }
+};
+
+// Hands every touch callback to the engine's touch unit, as the engine
+// view does.
+class EngineTouchView : public UIView
+{
+public:
+    using UIView::UIView;
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+
+private:
+    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
+};
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+::Camera* TheArCamera()
+{
+    dynamic_array<::Object*> cameras(MemLabel::TempAlloc);
+    ::Object::FindObjectsOfType(::Camera::kClassID, cameras);
+    return cameras.size() == 1 ? static_cast<::Camera*>(cameras[0]) : nullptr;
+}
+
+class ArScreensGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder.emplace("ar-screens-gles");
+        ASSERT_FALSE(m_Folder->path().empty());
+        const std::string app = m_Folder->path();
+        ScriptedVideoPlugin::Reset();
+        ScriptedVideoPlugin::Get().resourceFolder = app;
+        std::ofstream(app + "/" + kArSceneTargetVideo) << "video";
+        const std::string dataSet = app + "/StarCards.dat";
+        std::string error;
+        ASSERT_TRUE(WriteArSceneDataSet(dataSet, error)) << error;
+        setenv("VELORA_AR_CAMERA", "sequence", 1);
+        ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
+
+        NSUserDefaults::resetStandardUserDefaults();
+        Thread::SetMainThreadID();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        // The built-in font is written with the text classes.
+        hooks.registerClasses = []()
+        {
+            RegisterFirstLevelSceneClasses();
+            RegisterTextClasses();
+        };
+        InitializeObjectModel(hooks);
+        EngineDataDescription description;
+        PrepareScriptedFirstLevel(description, []() { RegisterAppAssembly(); });
+        description.firstLevelScripts = ArSceneLevelObjects(dataSet);
+        bool written = false;
+        {
+            // The GUI module runs while the writer writes, so that the
+            // bundle carries the built-in skin the screens draw with.
+            RegisterIMGUIModule();
+            CreateIMGUIModule();
+            ArSceneScreenAssets pictures;
+            EXPECT_FALSE(pictures.Objects().empty());
+            description.firstLevelAssets = pictures.Objects();
+            written = WriteEngineDataFolder(app + "/Data", description, error);
+            DestroyIMGUIModule();
+        }
+        CleanupObjectModel();
+        ASSERT_TRUE(written) << error;
+
+        PreloadManager::SetWaitSleepSeconds(0);
+        SetScreenManagerMaker([]() -> ScreenManager* { return new PhoneScreen(); });
+        m_Clock.emplace();
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started) << printed;
+
+        m_Width = GetScreenManager().GetWidth();
+        m_Height = GetScreenManager().GetHeight();
+        ASSERT_GT(m_Width, 0);
+        ASSERT_GT(m_Height, 0);
+        // A window of the screen's size in points.
+        const float width = m_Width / kPixelsPerPoint, height = m_Height / kPixelsPerPoint;
+        m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, width, height));
+        m_View = std::make_shared<EngineTouchView>(CGRectMake(0, 0, width, height));
+        m_Window->addSubview(m_View);
+        m_Window->setHidden(false);
+    }
+    void TearDown() override
+    {
+
+        SetBackKey(false);
+        if (m_View != nullptr)
+            m_View->removeFromSuperview();
+        m_View.reset();
+        m_Window.reset();
+        EXPECT_TRUE(CleanupBootedPlayer());
+        SetScreenManagerMaker(nullptr);
+        TapInput::Reset();
+        ar::sharedSession().deinitialize();
+        unsetenv("VELORA_AR_CAMERA");
+        m_Clock.reset();
+        m_Folder.reset();
+    }
+
+    // The key as the shell sets it.
+    static void SetBackKey(bool held)
+    {
+        if (InputManager* input = GetInputManagerPtr())
+            input->SetKeyState(kBackKey, held);
+    }
+    void Frame()
+    {
+        DeliverTouchesForFrame();
+        PlayerLoop(false, true, nullptr);
+        m_Clock->advance(kFrameSeconds);
+    }
+    void Frames(float seconds)
+    {
+        for (float t = 0; t < seconds; t += kFrameSeconds)
+            Frame();
+    }
+    // A finger down for a frame and up at (x, y) pixels from the top left,
+    // then the frames until a single tap is due (half a second).
+    void Tap(float x, float y)
+    {
+        auto finger = m_Window->touchDown(CGPointMake(x / kPixelsPerPoint, y / kPixelsPerPoint));
+        Frame();
+
+        m_Window->touchUp(finger);
+        Frame();
+        Frames(0.7f);
+    }
+    void Back()
+    {
+        SetBackKey(true);
+        Frame();
+        SetBackKey(false);
+        // The key fires at most once a second while held: the next press
+        // comes after that.
+        Frames(1.1f);
+    }
+
+    // The cameras and the GUI drawn into a target of the screen's size,
+    // read back bottom row first; empty when they could not draw.
+    std::vector<uint8_t> DrawScreen()
+    {
+        auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+        ::Camera* camera = TheArCamera();
+        if (device == nullptr || camera == nullptr)
+            return {};
+        RenderSurfaceHandle colour =
+            device->CreateRenderColorSurface(device->CreateTextureID(), m_Width, m_Height, 1, 1, 2, 0, 0);
+        RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), m_Width, m_Height, 1, 2, 2, 0);
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+        device->BeginFrame();
+        GetRenderManager().RenderCameras(0);
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt{0, 0, m_Width, m_Height});
+        const bool srgb = device->GetSRGBWrite();
+        device->SetSRGBWrite(false);
+        CallPlayerLoopHook(kIMGUIRedrawHook, 0);
+        device->SetSRGBWrite(srgb);
+        device->EndFrame();
+        device->FinishRendering();
+        device->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(m_Width) * m_Height * 4);
+        GfxReadbackImage image{m_Width, m_Height, m_Width * 4, 4, pixels.data()};
+        if (!device->ReadbackImage(image, 0, 0, m_Width, m_Height, 0, 0))
+            pixels.clear();
+        BindBackBuffer(*device);
+        camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+        device->DestroyRenderSurface(colour);
+        device->DestroyRenderSurface(depth);
+        return pixels;
+    }
+    Rgb At(const std::vector<uint8_t>& pixels, int x, int yFromTop) const
+    {
+        const int px = std::clamp(x, 0, m_Width - 1), py = std::clamp(yFromTop, 0, m_Height - 1);
+        const uint8_t* p = &pixels[(size_t(m_Height - 1 - py) * size_t(m_Width) + size_t(px)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    static bool Near(const Rgb& a, const Rgb& b, int tolerance = 10)
+    {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    // Pixels of the row band (design units y .. y + h, full width) that
+    // differ from the band's fill by more than a third in brightness: text.
+    int TextPixels(const std::vector<uint8_t>& pixels, float designY, float designHeight, const Rgb& fill) const
+    {
+        const float scale = m_Width / 800.0f;
+        int count = 0;
+        for (int y = int(designY * scale) + 2; y < int((designY + designHeight) * scale) - 3; ++y)
+            for (int x = 0; x < m_Width / 2; ++x)
+            {
+                const Rgb p = At(pixels, x, y);
+                count += std::abs((p.r + p.g + p.b) - (fill.r + fill.g + fill.b)) > 255;
+            }
+        return count;
+    }
+    // Design units to pixels of the screen.
+    float Design(float units) const { return units * m_Width / 800.0f; }
+
+    std::optional<TemporaryFolder> m_Folder;
+    std::optional<VirtualClock> m_Clock;
+    std::shared_ptr<UIWindow> m_Window;
+    std::shared_ptr<UIView> m_View;
+    int m_Width = 0, m_Height = 0;
+};
+
+// The pictures' colours (as the data writer paints them).
+const Rgb kPink{226, 64, 118};
+const Rgb kTitleRow{250, 210, 224};
+const Rgb kRow{238, 240, 244};
+const Rgb kMenuBackground{28, 30, 40};
+const Rgb kOn{64, 180, 96};
+
+TEST_F(ArScreensGLESTest, TapsOpenAndCloseTheMenuAndBackWalksToTheApplication)
+{
+    ScriptedVideoPlugin& bridge = ScriptedVideoPlugin::Get();
+    Frames(1.0f);
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::Splash);
+    {
+        const std::vector<uint8_t> splash = DrawScreen();
+        ASSERT_FALSE(splash.empty());
+        EXPECT_TRUE(Near(At(splash, m_Width / 2, 1), kPink, 16)) << "the splash's gradient starts at the top";
+    }
+    // Neither a tap nor the back key changes the splash.
+    Tap(m_Width / 2.0f, m_Height / 2.0f);
+    Back();
+    EXPECT_EQ(ArScreenManager::screenState, ScreenState::Splash);
+    EXPECT_EQ(bridge.hideWindowCalls, 0);
+    for (int frame = 0; frame < 120 && ArScreenManager::screenState == ScreenState::Splash; ++frame)
+        Frame();
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::About) << "the about page follows the splash";
+
+    // The about page: its pink title bar and its start button, centred at
+    // the bottom, over a light page.
+    const float s = std::min(m_Width, m_Height) / 480.0f;
+    const float buttonHeight = 48 * s;
+    const int buttonMiddle = int(m_Height - 10 * s - buttonHeight / 2);
+    {
+        const std::vector<uint8_t> about = DrawScreen();
+        ASSERT_FALSE(about.empty());
+        EXPECT_TRUE(Near(At(about, m_Width - 5, int(40 * s)), kPink));
+        EXPECT_TRUE(Near(At(about, m_Width / 2 - int(m_Width / 3.0f) + 10, buttonMiddle), kPink));
+        EXPECT_TRUE(Near(At(about, 5, buttonMiddle), kRow));
+    }
+    Tap(m_Width / 2.0f, float(buttonMiddle));
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::CameraView);
+
+    // The camera view: the camera's picture, no page over it.
+    auto pageCovered = [&](const std::vector<uint8_t>& pixels)
+    {
+        int covered = 0, all = 0;
+        for (int y = 0; y < m_Height; y += 8)
+            for (int x = 0; x < m_Width; x += 8, ++all)
+                covered += Near(At(pixels, x, y), kMenuBackground) || Near(At(pixels, x, y), kRow, 4);
+        return double(covered) / all;
+    };
+    const std::vector<uint8_t> camera = DrawScreen();
+    ASSERT_FALSE(camera.empty());
+    EXPECT_LT(pageCovered(camera), 0.1);
+
+    // A tap on the camera view: the menu, half a second later, over it all.
+    Tap(m_Width / 2.0f, m_Height / 3.0f);
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::Menu);
+    const std::vector<uint8_t> menu = DrawScreen();
+    ASSERT_FALSE(menu.empty());
+    std::vector<uint8_t> opaque = menu;
+    for (size_t p = 3; p < opaque.size(); p += 4)
+        opaque[p] = 255;
+    WriteScreenPNG(opaque, m_Width, m_Height, "ar-menu.png");
+    // Rows from the top in design units: the title (90), the about row
+    // (80), then the toggles (80 each, 2 apart); the close button at the
+    // bottom; the page's dark background between.
+    const float aboutTop = 90, extendedTop = 172, autofocusTop = 254;
+    EXPECT_TRUE(Near(At(menu, m_Width - 5, int(Design(45))), kTitleRow));
+    EXPECT_TRUE(Near(At(menu, m_Width - 5, int(Design(aboutTop + 40))), kRow));
+    EXPECT_GT(TextPixels(menu, aboutTop, 80, kRow), 40) << "the about row's text";
+    EXPECT_GT(TextPixels(menu, autofocusTop, 80, kRow), 40) << "the autofocus row's text";
+    // The kit started with continuous autofocus: that toggle shows on, the
+    // extended tracking one off.
+    const int boxX = int(m_Width * 0.925f);
+    EXPECT_TRUE(Near(At(menu, boxX, int(Design(autofocusTop + 40))), kOn));
+    EXPECT_TRUE(Near(At(menu, boxX, int(Design(extendedTop + 40))), kRow));
+    EXPECT_TRUE(Near(At(menu, m_Width / 2, m_Height * 3 / 4), kMenuBackground));
+    const float closeTop = m_Height - m_Width * 100.0f / 800.0f, closeHeight = m_Width * 70.0f / 800.0f;
+    EXPECT_TRUE(Near(At(menu, m_Width / 4, int(closeTop + closeHeight / 2)), kPink));
+    EXPECT_GT(pageCovered(menu), 0.3);
+
+    // A tap on the page's background is the page's: the menu stays.
+    Tap(m_Width / 2.0f, m_Height * 3.0f / 4.0f);
+    EXPECT_EQ(ArScreenManager::screenState, ScreenState::Menu);
+    // Its close button closes it: the camera's picture again.
+    Tap(m_Width / 2.0f, closeTop + closeHeight / 2);
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::CameraView);
+    const std::vector<uint8_t> closed = DrawScreen();
+    ASSERT_FALSE(closed.empty());
+    EXPECT_LT(pageCovered(closed), 0.1);
+
+    // Back walks: menu to camera view, to the about page, to the
+    // application (the bridge's hide-window call).
+    Tap(m_Width / 2.0f, m_Height / 3.0f);
+    ASSERT_EQ(ArScreenManager::screenState, ScreenState::Menu);
+    Back();
+    EXPECT_EQ(ArScreenManager::screenState, ScreenState::CameraView);
+    Back();
+    EXPECT_EQ(ArScreenManager::screenState, ScreenState::About);
+    EXPECT_EQ(bridge.hideWindowCalls, 0);
+    Back();
+    EXPECT_EQ(bridge.hideWindowCalls, 1) << "back from the about page returns to the application";
+    EXPECT_EQ(ArScreenManager::screenState, ScreenState::About);
+}
+}
+}

@@ -295,7 +295,8 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     auto* label = dynamic_cast<Text*>(GraphicOf(Stored<TextObject>(InputFieldLevel::kLabelName)));
     ASSERT_NE(label, nullptr);
     std::vector<std::u16string> ended;
-    field->onEndEdit().AddListener([&ended](const std::u16string& text) { ended.push_back(text); });
+    const uint64_t listening =
+        field->onEndEdit().AddListener([&ended](const std::u16string& text) { ended.push_back(text); });
 
     const std::vector<uint8_t> empty = DrawFrame();
     ASSERT_EQ(empty.size(), size_t(kScreenWidth) * kScreenHeight * 4);
@@ -357,6 +358,9 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     Frame();
     EXPECT_EQ(field->text(), u"s3cret");
     EXPECT_EQ(label->text(), "******");
+    // The player's clean-up ends this editing after the test: the
+    // listener, which writes into this test's frame, goes first.
+    field->onEndEdit().RemoveListener(listening);
 }
 }
 }

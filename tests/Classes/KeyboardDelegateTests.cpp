@@ -306,7 +306,9 @@ TEST_F(KeyboardScriptTest, TheWindowsKeysTypeIntoAnOpenKeyboard)
 
         EXPECT_TRUE(pressReturnInFirstResponder());
         if (c.multiline == 0)
+        {
             EXPECT_EQ(KeyboardDelegate::Instance()->field()->isSecureTextEntry(), c.secure != 0);
+        }
         EXPECT_EQ(typed(keyboard), c.afterReturn);
         EXPECT_EQ(done(&keyboard), c.doneByReturn);
         if (!c.doneByReturn)

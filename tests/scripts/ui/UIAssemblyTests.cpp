@@ -154,7 +154,9 @@ TEST(UIAssemblyTest, ValueRecordFieldsSitAtTheLayoutsOffsets)
     ASSERT_NE(selectable, nullptr);
     ZarvikField* target = zarvik_class_get_field_from_name(selectable, "m_TargetGraphic");
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(zarvik_field_get_offset(target), int32_t(offsetof(SelectableObject, m_TargetGraphic)));
+    SelectableObject layout{};
+    EXPECT_EQ(zarvik_field_get_offset(target),
+              int32_t(reinterpret_cast<const char*>(&layout.m_TargetGraphic) - reinterpret_cast<const char*>(&layout)));
 }
 
 // A new instance of the class with its constructor run.

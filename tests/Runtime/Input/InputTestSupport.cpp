@@ -12,6 +12,7 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/Startup/EngineTestEnvironment.h"
 
 namespace
@@ -26,19 +27,6 @@ public:
     int GetHeight() const override { return kTestScreenHeight; }
 };
 
-// Hands every touch callback to the touch unit, as the engine view does.
-class ForwardingView : public UIView
-{
-public:
-    using UIView::UIView;
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-
-private:
-    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
-};
 }
 
 void InputFixture::SetUp()
@@ -81,7 +69,7 @@ void TouchFixture::SetUp()
 {
     InputFixture::SetUp();
     window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
-    view = std::make_shared<ForwardingView>(CGRectMake(0, 0, 375, 667));
+    view = std::make_shared<EngineTouchView>(CGRectMake(0, 0, 375, 667));
     window->addSubview(view);
     window->setHidden(false);
 }

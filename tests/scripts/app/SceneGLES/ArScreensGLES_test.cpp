@@ -45,6 +45,7 @@
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
@@ -69,21 +70,6 @@ public:
     int GetWidth() const override { return kScreenWidth; }
     int GetHeight() const override { return kScreenHeight; }
     float GetDPI() const override { return 326.0f; }
-};
-
-// Hands every touch callback to the engine's touch unit, as the engine
-// view does.
-class EngineTouchView : public UIView
-{
-public:
-    using UIView::UIView;
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-
-private:
-    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
 };
 
 struct Rgb

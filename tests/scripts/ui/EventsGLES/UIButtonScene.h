@@ -43,6 +43,7 @@
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/UIScene/CanvasButtonLevel.h"
@@ -52,19 +53,8 @@
 
 namespace ButtonSceneTesting
 {
-// Hands every touch to the engine's touch input, as the engine view does.
-class EngineView : public UIView
-{
-public:
-    using UIView::UIView;
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-
-private:
-    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
-};
+// Kept under the name the scene tests use.
+using EngineView = EngineTouchView;
 
 }
 

@@ -44,6 +44,7 @@
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/UIScene/InputFieldLevel.h"
@@ -52,19 +53,6 @@
 
 namespace
 {
-// Hands every touch to the engine's touch input, as the engine view does.
-class EngineView : public UIView
-{
-public:
-    using UIView::UIView;
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
-
-private:
-    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
-};
 
 // The shell's keyboard as the test plays it: what the engine asked for,
 // and what the person typed.
@@ -186,7 +174,7 @@ protected:
 
         SetScreenManager(&m_Screen);
         m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
-        m_View = std::make_shared<EngineView>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
+        m_View = std::make_shared<EngineTouchView>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
         m_Window->addSubview(m_View);
         m_Window->setHidden(false);
     }

@@ -13,6 +13,7 @@
 #include "scripts/app/ArSceneSurfaces.h"
 #include "scripts/app/ArScreenComponents.h"
 #include "scripts/app/ArSessionKit.h"
+#include "scripts/app/EngineValues.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/app/TrackableHandlers.h"
 #include "scripts/engine/Camera.h"
@@ -31,21 +32,6 @@ namespace AppScripts
 namespace
 {
 using namespace KovexEngine;
-
-std::string Utf8(ZarvikString* text)
-{
-    if (text == nullptr)
-        return {};
-    char* utf8 = zarvik_string_to_utf8(text);
-    std::string copy = utf8 != nullptr ? utf8 : "";
-    zarvik_free_utf8(utf8);
-    return copy;
-}
-
-bool IsAlive(KovexEngine::Object* object)
-{
-    return object != nullptr && Object_op_Implicit(nullptr, object, nullptr);
-}
 
 template <class T>
 T* ComponentOn(KovexEngine::Object* gameObject)

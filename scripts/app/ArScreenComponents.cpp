@@ -9,6 +9,7 @@
 #include "scripts/app/ArScreens.h"
 #include "scripts/app/ArSessionKit.h"
 #include "scripts/app/EngineGui.h"
+#include "scripts/app/EngineValues.h"
 #include "scripts/engine/Services.h"
 
 namespace AppScripts
@@ -16,21 +17,6 @@ namespace AppScripts
 namespace
 {
 using namespace KovexEngine;
-
-std::string TitleText(ZarvikString* text)
-{
-    if (text == nullptr)
-        return {};
-    char* utf8 = zarvik_string_to_utf8(text);
-    std::string copy = utf8 != nullptr ? utf8 : "";
-    zarvik_free_utf8(utf8);
-    return copy;
-}
-
-bool ComponentAlive(KovexEngine::Object* object)
-{
-    return object != nullptr && Object_op_Implicit(nullptr, object, nullptr);
-}
 
 float Now()
 {
@@ -81,9 +67,9 @@ ScreenManagerPeer& ManagerPeerOf(ArScreenManagerObject* self)
     {
         auto* peer = new ScreenManagerPeer();
         if (self->aboutTitle != nullptr)
-            peer->logic.aboutTitle = TitleText(self->aboutTitle);
+            peer->logic.aboutTitle = Utf8(self->aboutTitle);
         peer->logic.splashSeconds = self->splashSeconds;
-        if (ComponentAlive(self->menuHandler))
+        if (IsAlive(self->menuHandler))
         {
             peer->menu = MenuPeerOf(self->menuHandler);
             peer->logic.menuHandler = &peer->menu->logic;

@@ -7,6 +7,7 @@
 #include "platform/dispatch/DispatchClock.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/app/ArSceneState.h"
+#include "scripts/app/EngineValues.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Input.h"
@@ -51,16 +52,6 @@ ZarvikObject* GetProperty(ZarvikObject* target, const char* getter)
     ZarvikException* thrown = nullptr;
     ZarvikObject* result = zarvik_runtime_invoke(method, target, nullptr, &thrown);
     return thrown == nullptr ? result : nullptr;
-}
-
-std::string GuiText(ZarvikString* text)
-{
-    if (text == nullptr)
-        return {};
-    char* utf8 = zarvik_string_to_utf8(text);
-    std::string copy = utf8 != nullptr ? utf8 : "";
-    zarvik_free_utf8(utf8);
-    return copy;
 }
 
 ZarvikString* GuiString(const std::string& text)
@@ -169,7 +160,7 @@ KovexEngine::Object* EngineGui::Named(const std::string& name, void* klassPointe
     for (int32_t i = 0; all != nullptr && i < zarvik_array_length32(all); ++i)
     {
         auto* object = zarvik::ArrayAt<Object*>(all, i);
-        if (object != nullptr && GuiText(Object_get_name(object, nullptr)) == name)
+        if (object != nullptr && Utf8(Object_get_name(object, nullptr)) == name)
         {
             found = object;
             break;
@@ -191,7 +182,7 @@ Vector2 EngineGui::TextureSize(const std::string& name)
 std::string EngineGui::TextAsset(const std::string& name)
 {
     auto* asset = static_cast<KovexEngine::TextAsset*>(Named(name, KovexEngine::TextAsset::zarvik_class));
-    return asset != nullptr ? GuiText(TextAsset_get_text(asset, nullptr)) : std::string();
+    return asset != nullptr ? Utf8(TextAsset_get_text(asset, nullptr)) : std::string();
 }
 
 GUIStyle* EngineGui::StyleFor(const ScreenStyle& style)

@@ -8,6 +8,7 @@
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/SliderComponents.h"
 
 namespace KovexEngine::UI
 {
@@ -140,5 +141,6 @@ void RegisterEventClasses(ZarvikImage* image)
     group.done();
     RegisterSelectableClasses(image);
     RegisterInputFieldClass(image);
+    RegisterSliderClass(image);
 }
 }

@@ -136,6 +136,26 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_FillRect = reinterpret_cast<KovexEngine::RectTransform*>(
                 GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
     };
-    return {camera, eventSystem, inputModule, canvas, bar, slider, fillArea, fill};
+
+    EngineDataDescription::ScriptedObject handleArea = fillArea;
+    handleArea.name = kHandleAreaName;
+
+    // The handle at the start, its width kept where the slider moves it.
+    EngineDataDescription::ScriptedObject handle = Entry(kHandleName, "KovexEngine.UI", "Image");
+    handle.parent = kHandleAreaName;
+    handle.components = {"RectTransform", "CanvasRenderer"};
+    handle.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, Area{0, 0, 0, 1});
+        RectOf(gameObject)->SetSizeDelta(Vector2f(kHandleWidth, 0));
+    };
+    handle.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kHandleColour);
+        if (SliderObject* owner = TheSlider())
+            owner->m_HandleRect = reinterpret_cast<KovexEngine::RectTransform*>(
+                GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
+    };
+    return {camera, eventSystem, inputModule, canvas, bar, slider, fillArea, fill, handleArea, handle};
 }
 }

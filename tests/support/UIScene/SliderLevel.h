@@ -3,8 +3,10 @@
 // grey, an event system with a standalone input module, a canvas with a
 // graphic raycaster, and a dark slider bar (an Image and a Slider) across
 // the middle of the screen, its fill an orange Image in a fill area that
-// covers the bar, the fill's rect the slider's fill rect. The slider runs
-// from 0 to 10 left to right, starting at 2. Positions are fractions of
+// covers the bar, the fill's rect the slider's fill rect, and a white
+// handle, the slider's handle rect, as wide as kHandleWidth and as high as
+// the bar, in a slide area that covers the bar too. The slider runs from 0
+// to 10 left to right, starting at 2. Positions are fractions of
 // the canvas (anchors), so the level fits any screen.
 #pragma once
 
@@ -27,6 +29,7 @@ struct Area
     float xMin, yMin, xMax, yMax;
 };
 inline constexpr Area kBar{0.1f, 0.45f, 0.9f, 0.55f};
+inline constexpr float kHandleWidth = 8; // canvas units, pixels on an unscaled overlay
 inline constexpr float kMinValue = 0, kMaxValue = 10, kStartValue = 2;
 // The colours, 8-bit.
 struct Rgb
@@ -36,8 +39,11 @@ struct Rgb
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kBarColour{20, 20, 80};
 inline constexpr Rgb kFillColour{255, 160, 0};
+inline constexpr Rgb kHandleColour{255, 255, 255};
 // The game objects' names.
 inline constexpr const char* kSliderName = "Slider";
 inline constexpr const char* kFillAreaName = "Fill Area";
 inline constexpr const char* kFillName = "Fill";
+inline constexpr const char* kHandleAreaName = "Handle Slide Area";
+inline constexpr const char* kHandleName = "Handle";
 }

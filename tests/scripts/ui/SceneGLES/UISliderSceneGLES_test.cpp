@@ -7,7 +7,8 @@
 // rounded with whole numbers; the value event carries it, the stored
 // value follows, the fill's engine anchors and its drawn width show it. A
 // drag moves the value with the finger and holds it at the end of the bar
-// past it. The frame after the drag is the screen ui-slider-dragged.png.
+// past it. The handle sits at the value; pressed on, it keeps the grab
+// point under the finger. The frame after the drag is the screen ui-slider-dragged.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,13 +223,34 @@ protected:
         return width;
     }
 
+    // The middle column of the handle's white pixels along that row; -1
+    // for none.
+    static float HandleCentreDrawn(const std::vector<uint8_t>& pixels)
+    {
+        const int y = int((SliderLevel::kBar.yMin + SliderLevel::kBar.yMax) / 2 * kScreenHeight);
+        int count = 0, sum = 0;
+        for (int x = 0; x < kScreenWidth; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kScreenWidth + size_t(x)) * 4];
+            if (p[0] > 230 && p[1] > 230 && p[2] > 230)
+                ++count, sum += x;
+        }
+        return count > 0 ? float(sum) / count + 0.5f : -1;
+    }
+
+    // The screen x of the point at the fraction along the bar.
+    static float BarX(float fraction)
+    {
+        using SliderLevel::kBar;
+        return (kBar.xMin + (kBar.xMax - kBar.xMin) * fraction) * kScreenWidth;
+    }
+
     // A point of the bar at the fraction along it, at its middle height, in
     // the window's points (top left origin).
     static CGPoint AlongBar(float fraction)
     {
         using SliderLevel::kBar;
-        const float x = (kBar.xMin + (kBar.xMax - kBar.xMin) * fraction) * kScreenWidth;
-        return CGPointMake(x, kScreenHeight - (kBar.yMin + kBar.yMax) / 2 * kScreenHeight);
+        return CGPointMake(BarX(fraction), kScreenHeight - (kBar.yMin + kBar.yMax) / 2 * kScreenHeight);
     }
 
     static float BarWidth() { return (SliderLevel::kBar.xMax - SliderLevel::kBar.xMin) * kScreenWidth; }
@@ -250,18 +272,28 @@ TEST_F(UISliderSceneGLESTest, ATapOrADragOnTheBarSetsTheValueTheFillShows)
     ASSERT_TRUE(Alive(stored->m_FillRect)) << "its stored fill rect";
     const auto fillAnchorMax = [stored] { return RectTransform_get_anchorMax(stored->m_FillRect, nullptr); };
     const auto fillAnchorMin = [stored] { return RectTransform_get_anchorMin(stored->m_FillRect, nullptr); };
+    ASSERT_TRUE(Alive(stored->m_HandleRect)) << "its stored handle rect";
+    const auto handleAnchorMin = [stored] { return RectTransform_get_anchorMin(stored->m_HandleRect, nullptr); };
+    const auto handleAnchorMax = [stored] { return RectTransform_get_anchorMax(stored->m_HandleRect, nullptr); };
 
     // Enabled at the stored value: the fill covers a fifth of the bar.
     EXPECT_FLOAT_EQ(slider->value(), SliderLevel::kStartValue);
     EXPECT_FLOAT_EQ(fillAnchorMax().x, 0.2f);
     EXPECT_FLOAT_EQ(fillAnchorMax().y, 1.0f);
     EXPECT_FLOAT_EQ(fillAnchorMin().x, 0.0f);
+    EXPECT_FLOAT_EQ(handleAnchorMin().x, 0.2f) << "the handle sits at the value";
+    EXPECT_FLOAT_EQ(handleAnchorMax().x, 0.2f);
+    EXPECT_FLOAT_EQ(handleAnchorMin().y, 0.0f);
+    EXPECT_FLOAT_EQ(handleAnchorMax().y, 1.0f);
     const std::vector<uint8_t> start = DrawFrame();
     ASSERT_EQ(start.size(), size_t(kScreenWidth) * kScreenHeight * 4);
-    EXPECT_NEAR(FillWidthDrawn(start), 0.2f * BarWidth(), 1.5);
+    // The handle is drawn over the fill's end.
+    EXPECT_NEAR(FillWidthDrawn(start), 0.2f * BarWidth() - SliderLevel::kHandleWidth / 2, 1.5);
+    EXPECT_NEAR(HandleCentreDrawn(start), BarX(0.2f), 1.0);
 
     std::vector<float> raised;
-    const uint64_t listening = slider->onValueChanged().AddListener([&raised](float value) { raised.push_back(value); });
+    const uint64_t listening =
+        slider->onValueChanged().AddListener([&raised](float value) { raised.push_back(value); });
 
     // A tap at a fraction of the bar: the value there on 0..10, rounded
     // to the nearest whole number with whole numbers.
@@ -285,14 +317,36 @@ TEST_F(UISliderSceneGLESTest, ATapOrADragOnTheBarSetsTheValueTheFillShows)
         Frame();
         EXPECT_NEAR(slider->value(), tap.value, 1e-3);
         if (tap.wholeNumbers)
+        {
             EXPECT_EQ(slider->value(), tap.value);
+        }
         EXPECT_NEAR(stored->m_Value, tap.value, 1e-3) << "the stored value follows";
         ASSERT_FALSE(raised.empty()) << "the value event raised";
         EXPECT_NEAR(raised.back(), tap.value, 1e-3);
         const float shown = tap.value / SliderLevel::kMaxValue;
         EXPECT_NEAR(fillAnchorMax().x, shown, 1e-4) << "the fill's engine anchor";
-        EXPECT_NEAR(FillWidthDrawn(DrawFrame()), shown * BarWidth(), 1.5) << "the fill's drawn width";
+        EXPECT_NEAR(handleAnchorMin().x, shown, 1e-4) << "the handle's engine anchors";
+        EXPECT_NEAR(handleAnchorMax().x, shown, 1e-4);
+        const std::vector<uint8_t> drawn = DrawFrame();
+        EXPECT_NEAR(FillWidthDrawn(drawn), shown * BarWidth() - SliderLevel::kHandleWidth / 2, 1.5)
+            << "the fill's drawn width";
+        EXPECT_NEAR(HandleCentreDrawn(drawn), BarX(shown), 1.0) << "the handle drawn at the value";
     }
+
+    // Pressed on the handle, right of its middle: the value stays, and a
+    // drag moves it by the distance dragged, the grab point kept under the
+    // finger.
+    const float grabbed = slider->value();
+    const float grabX = BarX(grabbed / SliderLevel::kMaxValue) + 2;
+    const float handleY = AlongBar(0).y;
+    auto onHandle = m_Window->touchDown(CGPointMake(grabX, handleY));
+    Frame();
+    EXPECT_NEAR(slider->value(), grabbed, 1e-3) << "a press on the handle does not jump";
+    m_Window->touchMove(onHandle, CGPointMake(grabX + 0.3f * BarWidth(), handleY));
+    Frame();
+    EXPECT_NEAR(slider->value(), grabbed + 3.0f, 1e-3);
+    m_Window->touchUp(onHandle);
+    Frame();
 
     // A drag: pressed at a tenth, the value follows the finger, and past
     // the bar's end holds at the maximum.
@@ -303,7 +357,7 @@ TEST_F(UISliderSceneGLESTest, ATapOrADragOnTheBarSetsTheValueTheFillShows)
     m_Window->touchMove(finger, AlongBar(0.6f));
     Frame();
     EXPECT_NEAR(slider->value(), 6.0f, 1e-3);
-    EXPECT_NEAR(FillWidthDrawn(DrawFrame()), 0.6f * BarWidth(), 1.5);
+    EXPECT_NEAR(FillWidthDrawn(DrawFrame()), 0.6f * BarWidth() - SliderLevel::kHandleWidth / 2, 1.5);
     m_Window->touchMove(finger, AlongBar(1.08f));
     Frame();
     EXPECT_FLOAT_EQ(slider->value(), SliderLevel::kMaxValue);
@@ -312,7 +366,8 @@ TEST_F(UISliderSceneGLESTest, ATapOrADragOnTheBarSetsTheValueTheFillShows)
     Frame();
     const std::vector<uint8_t> dragged = DrawFrame();
     WriteScreenPNG(dragged, kScreenWidth, kScreenHeight, "ui-slider-dragged.png");
-    EXPECT_NEAR(FillWidthDrawn(dragged), BarWidth(), 1.5) << "the fill across the whole bar";
+    EXPECT_NEAR(FillWidthDrawn(dragged), BarWidth() - SliderLevel::kHandleWidth / 2, 1.5)
+        << "the fill across the whole bar, the handle over its end";
     EXPECT_FLOAT_EQ(fillAnchorMax().x, 1.0f);
     slider->onValueChanged().RemoveListener(listening);
 }

@@ -7,6 +7,7 @@
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/InputFieldComponents.h"
+#include "scripts/ui/ScrollbarComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/SliderComponents.h"
 
@@ -142,5 +143,6 @@ void RegisterEventClasses(ZarvikImage* image)
     RegisterSelectableClasses(image);
     RegisterInputFieldClass(image);
     RegisterSliderClass(image);
+    RegisterScrollbarClass(image);
 }
 }

@@ -5,9 +5,9 @@
 //
 // The slider's logic moves its fill and handle through the layout tree's
 // rects: the bound slider reads the stored fill and handle rect transforms
-// and their parents from the engine into small trees of its own, in screen
-// units, before it acts on them, and writes the anchors it gives the fill
-// and the handle back to the engine's rect transforms.
+// and their parents from the engine (EngineRectNodes.h) before it acts on
+// them, and writes the anchors it gives the fill and the handle back to
+// the engine's rect transforms.
 #pragma once
 
 #include "scripts/ui/Slider.h"

@@ -1,4 +1,4 @@
-#include "tests/support/UIScene/SliderLevel.h"
+#include "tests/support/UIScene/SlideControlsLevel.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObject.h"
@@ -6,10 +6,11 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/UI/Canvas.h"
+#include "scripts/ui/ScrollbarObjects.h"
 #include "scripts/ui/SliderObjects.h"
 #include "scripts/ui/UIObjects.h"
 
-namespace SliderLevel
+namespace SlideControlsLevel
 {
 namespace
 {
@@ -52,21 +53,22 @@ EngineDataDescription::ScriptedObject Entry(const char* name, const char* nameSp
     return entry;
 }
 
-// The slider behaviour on the level's slider object.
-SliderObject* TheSlider()
+// The behaviour of the class on the level's object of that name.
+template <class T>
+T* BehaviourOn(const char* name)
 {
     dynamic_array<::Object*> found(MemLabel::DynamicArray);
     ::Object::FindObjectsOfType(kClassGameObject, found);
     for (::Object* object : found)
     {
         auto* gameObject = static_cast<Kovex::GameObject*>(object);
-        if (std::string(gameObject->GetName()) != kSliderName)
+        if (std::string(gameObject->GetName()) != name)
             continue;
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&gameObject->GetComponentAtIndex(i)))
                 if (auto* instance = reinterpret_cast<ZarvikObject*>(behaviour->GetInstance()))
-                    if (ZarvikIsInst(instance, SliderObject::zarvik_class) != nullptr)
-                        return reinterpret_cast<SliderObject*>(instance);
+                    if (ZarvikIsInst(instance, T::zarvik_class) != nullptr)
+                        return reinterpret_cast<T*>(instance);
     }
     return nullptr;
 }
@@ -132,7 +134,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         auto* image = reinterpret_cast<ImageObject*>(behaviour.GetInstance());
         image->m_Color = ColourOf(kFillColour);
         image->m_RaycastTarget = false;
-        if (SliderObject* owner = TheSlider())
+        if (SliderObject* owner = BehaviourOn<SliderObject>(kSliderName))
             owner->m_FillRect = reinterpret_cast<KovexEngine::RectTransform*>(
                 GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
     };
@@ -152,10 +154,38 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     handle.storedFields = [](::MonoBehaviour& behaviour)
     {
         reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kHandleColour);
-        if (SliderObject* owner = TheSlider())
+        if (SliderObject* owner = BehaviourOn<SliderObject>(kSliderName))
             owner->m_HandleRect = reinterpret_cast<KovexEngine::RectTransform*>(
                 GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
     };
-    return {camera, eventSystem, inputModule, canvas, bar, slider, fillArea, fill, handleArea, handle};
+
+    EngineDataDescription::ScriptedObject scrollbarBar = Entry(kScrollbarName, "KovexEngine.UI", "Image");
+    scrollbarBar.parent = "Canvas";
+    scrollbarBar.components = {"RectTransform", "CanvasRenderer"};
+    scrollbarBar.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollbar); };
+    scrollbarBar.storedFields = [](::MonoBehaviour& behaviour)
+    { reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kScrollbarColour); };
+    EngineDataDescription::ScriptedObject scrollbar = Entry(kScrollbarName, "KovexEngine.UI", "Scrollbar");
+    scrollbar.storedFields = [](::MonoBehaviour& behaviour)
+    { reinterpret_cast<ScrollbarObject*>(behaviour.GetInstance())->m_Size = kScrollbarSize; };
+
+    EngineDataDescription::ScriptedObject slidingArea = fillArea;
+    slidingArea.name = kSlidingAreaName;
+    slidingArea.parent = kScrollbarName;
+
+    // Stretched over the whole area: the scrollbar's enable places it.
+    EngineDataDescription::ScriptedObject scrollHandle = Entry(kScrollHandleName, "KovexEngine.UI", "Image");
+    scrollHandle.parent = kSlidingAreaName;
+    scrollHandle.components = {"RectTransform", "CanvasRenderer"};
+    scrollHandle.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    scrollHandle.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kScrollHandleColour);
+        if (ScrollbarObject* owner = BehaviourOn<ScrollbarObject>(kScrollbarName))
+            owner->m_HandleRect = reinterpret_cast<KovexEngine::RectTransform*>(
+                GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
+    };
+    return {camera, eventSystem, inputModule, canvas,       bar,       slider,      fillArea,
+            fill,   handleArea,  handle,      scrollbarBar, scrollbar, slidingArea, scrollHandle};
 }
 }

@@ -7,7 +7,9 @@
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/InputFieldComponents.h"
+#include "scripts/ui/ScrollbarComponents.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/SliderComponents.h"
 
 namespace KovexEngine::UI
 {
@@ -140,5 +142,7 @@ void RegisterEventClasses(ZarvikImage* image)
     group.done();
     RegisterSelectableClasses(image);
     RegisterInputFieldClass(image);
+    RegisterSliderClass(image);
+    RegisterScrollbarClass(image);
 }
 }

@@ -18,11 +18,11 @@ float Clamp01(float value)
 {
     return Mathf_Clamp01(nullptr, value, nullptr);
 }
-float Component(const Vector4& v, int i)
+float AxisValue(const Vector4& v, int i)
 {
     return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w;
 }
-float& Component(Vector2& v, int i)
+float& AxisValue(Vector2& v, int i)
 {
     return i == 0 ? v.x : v.y;
 }
@@ -600,25 +600,25 @@ Vector2 Image::MapToSpritePixels(Vector2 local, Rect r) const
     const Vector4 b = FitBordersToRect({border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu}, r);
     for (int i = 0; i < 2; ++i)
     {
-        float& value = Component(local, i);
+        float& value = AxisValue(local, i);
         const float rectSize = Size(r, i), spriteSize = Size(sr, i);
-        if (value <= Component(b, i))
+        if (value <= AxisValue(b, i))
             continue;
-        if (rectSize - value <= Component(b, i + 2))
+        if (rectSize - value <= AxisValue(b, i + 2))
         {
             value -= rectSize - spriteSize;
             continue;
         }
         if (m_Type == ImageType::Sliced)
         {
-            const float t = Mathf_InverseLerp(nullptr, Component(b, i), rectSize - Component(b, i + 2), value, nullptr);
-            value = Lerp(Component(border, i), spriteSize - Component(border, i + 2), t);
+            const float t = Mathf_InverseLerp(nullptr, AxisValue(b, i), rectSize - AxisValue(b, i + 2), value, nullptr);
+            value = Lerp(AxisValue(border, i), spriteSize - AxisValue(border, i + 2), t);
         }
         else
         {
-            value = Mathf_Repeat(nullptr, value - Component(b, i),
-                                 spriteSize - Component(border, i) - Component(border, i + 2), nullptr) +
-                    Component(border, i);
+            value = Mathf_Repeat(nullptr, value - AxisValue(b, i),
+                                 spriteSize - AxisValue(border, i) - AxisValue(border, i + 2), nullptr) +
+                    AxisValue(border, i);
         }
     }
     return local;

@@ -51,16 +51,8 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
-namespace ButtonSceneTesting
-{
-// Kept under the name the scene tests use.
-using EngineView = EngineTouchView;
-
-}
-
 namespace KovexEngine::UI::Testing
 {
-using ButtonSceneTesting::EngineView;
 using CanvasButtonLevel::Area;
 using CanvasButtonLevel::Rgb;
 
@@ -176,7 +168,7 @@ protected:
         m_Height = kScreenHeight;
         // One point a pixel: the view is as large as the screen.
         m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, m_Width, m_Height));
-        m_View = std::make_shared<EngineView>(CGRectMake(0, 0, m_Width, m_Height));
+        m_View = std::make_shared<EngineTouchView>(CGRectMake(0, 0, m_Width, m_Height));
         m_Window->addSubview(m_View);
         m_Window->setHidden(false);
     }

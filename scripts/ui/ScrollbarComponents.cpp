@@ -1,0 +1,155 @@
+#include "scripts/ui/ScrollbarComponents.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Layout.h"
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/EngineRectNodes.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+// The scrollbar's value changes inside its own steps too (paging each
+// frame while held): the value event, which every notified change raises,
+// keeps the handle and the stored value, and the entry points keep what
+// changed without an event.
+class BoundScrollbar : public Scrollbar
+{
+public:
+    BoundScrollbar(UIGameObject& mirror, ScrollbarObject& stored) : Scrollbar(mirror), m_Stored(&stored)
+    {
+        onValueChanged().AddListener([this](float) { Keep(); });
+    }
+
+    // The stored settings and value, with no value event: an enable
+    // raises none.
+    void Fill()
+    {
+        const float stored = m_Stored->m_Value;
+        ReadRects();
+        set_direction(static_cast<SlideDirection>(m_Stored->m_Direction));
+        set_size(m_Stored->m_Size);
+        SetValueWithoutNotify(stored);
+        m_Filling = true; // the steps' change re-applies the value with an event
+        set_numberOfSteps(m_Stored->m_NumberOfSteps);
+        m_Filling = false;
+        SetValueWithoutNotify(stored);
+        Keep();
+    }
+
+    void OnEnable() override
+    {
+        ReadRects();
+        Scrollbar::OnEnable();
+        Keep();
+    }
+    void OnBeginDrag(PointerEventData& eventData) override
+    {
+        ReadRects();
+        Scrollbar::OnBeginDrag(eventData);
+    }
+    void OnDrag(PointerEventData& eventData) override
+    {
+        ReadRects();
+        Scrollbar::OnDrag(eventData);
+    }
+    void OnPointerDown(PointerEventData& eventData) override
+    {
+        ReadRects();
+        Scrollbar::OnPointerDown(eventData);
+    }
+    void OnMove(AxisEventData& eventData) override
+    {
+        ReadRects();
+        Scrollbar::OnMove(eventData);
+    }
+
+    bool filling() const { return m_Filling; }
+
+private:
+    void ReadRects()
+    {
+        RectTransform* handle = Alive(m_Stored->m_HandleRect) ? m_Stored->m_HandleRect : nullptr;
+        if (handle != nullptr)
+            ReadRect(m_Handle, handle);
+        // A changed slide area is cached again by the setter.
+        set_handleRect(nullptr);
+        set_handleRect(handle != nullptr ? &m_Handle.node : nullptr);
+    }
+
+    void Keep()
+    {
+        WriteAnchors(m_Handle, Alive(m_Stored->m_HandleRect) ? m_Stored->m_HandleRect : nullptr);
+        m_Stored->m_Value = rawValue();
+    }
+
+    ScrollbarObject* m_Stored;
+    EngineRectNode m_Handle;
+    bool m_Filling = false;
+};
+
+// The stepped value goes out through the stored event, but for the
+// re-application of a stored value while the settings are read.
+std::unique_ptr<Selectable> MakeScrollbar(UIGameObject& mirror, SelectableObject& stored)
+{
+    auto* object = static_cast<ScrollbarObject*>(&stored);
+    auto scrollbar = std::make_unique<BoundScrollbar>(mirror, *object);
+    BoundScrollbar* logic = scrollbar.get();
+    scrollbar->onValueChanged().AddListener(
+        [object, logic](float value)
+        {
+            if (logic->filling() || object->m_OnValueChanged == nullptr)
+                return;
+            ZarvikObject* boxed = zarvik_value_box(zarvik::corlib().single, &value);
+            GenericScriptEvent_Invoke(object->m_OnValueChanged, &boxed, 1);
+        });
+    return scrollbar;
+}
+
+void FillScrollbar(SelectableObject&, Selectable& logic)
+{
+    static_cast<BoundScrollbar&>(logic).Fill();
+}
+
+template <class T, class M, class Owner>
+zarvik::ClassDef<T>& StoredScrollbarField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
+{
+    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
+}
+}
+
+Scrollbar* ScrollbarOf(ScrollbarObject* component)
+{
+    return dynamic_cast<Scrollbar*>(SelectableOf(component));
+}
+
+void ScrollbarObject_ctor(ScrollbarObject* self, const ZarvikMethod*)
+{
+    self->m_HandleRect = nullptr;
+    self->m_Direction = static_cast<int32_t>(SlideDirection::LeftToRight);
+    self->m_Value = 0;
+    self->m_Size = 0.2f;
+    self->m_NumberOfSteps = 0;
+    const ZarvikClass* argument = zarvik::corlib().single;
+    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    SelectableObject_ctor(self, nullptr);
+}
+
+void RegisterScrollbarClass(ZarvikImage* image)
+{
+    zarvik::ClassDef<ScrollbarObject> scrollbar(image, "KovexEngine.UI", "Scrollbar", SelectableObject::zarvik_class);
+    StoredScrollbarField(scrollbar, "m_HandleRect", &ScrollbarObject::m_HandleRect);
+    StoredScrollbarField(scrollbar, "m_Direction", &ScrollbarObject::m_Direction);
+    StoredScrollbarField(scrollbar, "m_Value", &ScrollbarObject::m_Value);
+    StoredScrollbarField(scrollbar, "m_Size", &ScrollbarObject::m_Size);
+    StoredScrollbarField(scrollbar, "m_NumberOfSteps", &ScrollbarObject::m_NumberOfSteps);
+    scrollbar.field("m_OnValueChanged", &ScrollbarObject::m_OnValueChanged, kZarvikFieldPrivate)
+        .method<&ScrollbarObject_ctor>(".ctor")
+        .done();
+    RegisterSelectableKind(ScrollbarObject::zarvik_class, {&MakeScrollbar, &FillScrollbar});
+}
+}

@@ -1,0 +1,166 @@
+#include "scripts/ui/SliderComponents.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Layout.h"
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/EngineRectNodes.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+constexpr const char* kSliderNamespace = "KovexEngine.UI";
+
+class BoundSlider : public Slider
+{
+public:
+    BoundSlider(UIGameObject& mirror, SliderObject& stored) : Slider(mirror), m_Stored(&stored) {}
+
+    // The stored settings and value, with no value event: an enable
+    // raises none.
+    void Fill()
+    {
+        const float stored = m_Stored->m_Value;
+        m_Filling = true;
+        set_wholeNumbers(m_Stored->m_WholeNumbers);
+        set_minValue(m_Stored->m_MinValue);
+        set_maxValue(m_Stored->m_MaxValue);
+        set_direction(static_cast<SlideDirection>(m_Stored->m_Direction));
+        ReadRects();
+        Slider::ApplyValue(stored, false);
+        m_Filling = false;
+        Keep();
+    }
+
+    void ApplyValue(float input, bool notify) override
+    {
+        if (!m_Filling)
+            ReadRects();
+        Slider::ApplyValue(input, notify && !m_Filling);
+        if (!m_Filling)
+            Keep();
+    }
+    void OnEnable() override
+    {
+        ReadRects();
+        Slider::OnEnable();
+        Keep();
+    }
+    void OnPointerDown(PointerEventData& eventData) override
+    {
+        ReadRects();
+        Slider::OnPointerDown(eventData);
+        Keep();
+    }
+    void OnDrag(PointerEventData& eventData) override
+    {
+        ReadRects();
+        Slider::OnDrag(eventData);
+        Keep();
+    }
+    void OnDidApplyAnimationProperties() override
+    {
+        ReadRects();
+        Slider::OnDidApplyAnimationProperties();
+        Keep();
+    }
+
+private:
+    // The stored rects as the engine has them now.
+    void ReadRects()
+    {
+        RectTransform* fill = Alive(m_Stored->m_FillRect) ? m_Stored->m_FillRect : nullptr;
+        RectTransform* handle = Alive(m_Stored->m_HandleRect) ? m_Stored->m_HandleRect : nullptr;
+        if (fill != nullptr)
+            ReadRect(m_Fill, fill);
+        if (handle != nullptr)
+            ReadRect(m_Handle, handle);
+        // A changed area is cached again by the setters.
+        set_fillRect(nullptr);
+        set_handleRect(nullptr);
+        set_fillRect(fill != nullptr ? &m_Fill.node : nullptr);
+        set_handleRect(handle != nullptr ? &m_Handle.node : nullptr);
+    }
+
+    // The anchors into the engine, the value into the stored field.
+    void Keep()
+    {
+        WriteAnchors(m_Fill, Alive(m_Stored->m_FillRect) ? m_Stored->m_FillRect : nullptr);
+        WriteAnchors(m_Handle, Alive(m_Stored->m_HandleRect) ? m_Stored->m_HandleRect : nullptr);
+        m_Stored->m_Value = rawValue();
+    }
+
+    SliderObject* m_Stored;
+    EngineRectNode m_Fill, m_Handle;
+    bool m_Filling = false;
+};
+
+// The new value goes back into the stored field and out through the
+// stored event.
+std::unique_ptr<Selectable> MakeSlider(UIGameObject& mirror, SelectableObject& stored)
+{
+    auto* object = static_cast<SliderObject*>(&stored);
+    auto slider = std::make_unique<BoundSlider>(mirror, *object);
+    slider->onValueChanged().AddListener(
+        [object](float value)
+        {
+            object->m_Value = value;
+            if (object->m_OnValueChanged == nullptr)
+                return;
+            ZarvikObject* boxed = zarvik_value_box(zarvik::corlib().single, &value);
+            GenericScriptEvent_Invoke(object->m_OnValueChanged, &boxed, 1);
+        });
+    return slider;
+}
+
+void FillSlider(SelectableObject&, Selectable& logic)
+{
+    static_cast<BoundSlider&>(logic).Fill();
+}
+
+template <class T, class M, class Owner>
+zarvik::ClassDef<T>& StoredSliderField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
+{
+    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
+}
+}
+
+Slider* SliderOf(SliderObject* component)
+{
+    return dynamic_cast<Slider*>(SelectableOf(component));
+}
+
+void SliderObject_ctor(SliderObject* self, const ZarvikMethod*)
+{
+    self->m_FillRect = nullptr;
+    self->m_HandleRect = nullptr;
+    self->m_Direction = static_cast<int32_t>(SlideDirection::LeftToRight);
+    self->m_MinValue = 0;
+    self->m_MaxValue = 1;
+    self->m_WholeNumbers = false;
+    self->m_Value = 0;
+    const ZarvikClass* argument = zarvik::corlib().single;
+    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    SelectableObject_ctor(self, nullptr);
+}
+
+void RegisterSliderClass(ZarvikImage* image)
+{
+    zarvik::ClassDef<SliderObject> slider(image, kSliderNamespace, "Slider", SelectableObject::zarvik_class);
+    StoredSliderField(slider, "m_FillRect", &SliderObject::m_FillRect);
+    StoredSliderField(slider, "m_HandleRect", &SliderObject::m_HandleRect);
+    StoredSliderField(slider, "m_Direction", &SliderObject::m_Direction);
+    StoredSliderField(slider, "m_MinValue", &SliderObject::m_MinValue);
+    StoredSliderField(slider, "m_MaxValue", &SliderObject::m_MaxValue);
+    StoredSliderField(slider, "m_WholeNumbers", &SliderObject::m_WholeNumbers);
+    StoredSliderField(slider, "m_Value", &SliderObject::m_Value);
+    slider.field("m_OnValueChanged", &SliderObject::m_OnValueChanged, kZarvikFieldPrivate)
+        .method<&SliderObject_ctor>(".ctor")
+        .done();
+    RegisterSelectableKind(SliderObject::zarvik_class, {&MakeSlider, &FillSlider});
+}
+}

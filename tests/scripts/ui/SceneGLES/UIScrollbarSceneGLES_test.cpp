@@ -1,0 +1,80 @@
+// The same level's scrollbar, booted the same way: it places its handle by
+// its size and value; a drag of the handle through the engine's touch
+// input moves the value by the distance over the free length, and a press
+// held beside the handle pages by the size each frame until the handle
+// reaches the finger; the stored value, the value event, the handle's
+// engine anchors and its drawn place follow.
+#include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+using UIScrollbarSceneGLESTest = SlideControlsSceneTest;
+
+TEST_F(UIScrollbarSceneGLESTest, TheScrollbarsHandleIsDraggedAndPagedThroughTheTouchInput)
+{
+    using SlideControlsLevel::kScrollbarSize;
+    Frame();
+    auto* stored = Stored<ScrollbarObject>(SlideControlsLevel::kScrollbarName);
+    ASSERT_NE(stored, nullptr);
+    Scrollbar* scrollbar = ScrollbarOf(stored);
+    ASSERT_NE(scrollbar, nullptr) << "the level's scrollbar bound to its logic object";
+    ASSERT_TRUE(Alive(stored->m_HandleRect));
+    const auto anchorMin = [stored] { return RectTransform_get_anchorMin(stored->m_HandleRect, nullptr); };
+    const auto anchorMax = [stored] { return RectTransform_get_anchorMax(stored->m_HandleRect, nullptr); };
+
+    // At 0 the handle covers the first quarter: 48 of the bar's 192 pixels
+    // from its left end at 24.
+    EXPECT_FLOAT_EQ(scrollbar->size(), kScrollbarSize);
+    EXPECT_FLOAT_EQ(anchorMin().x, 0.0f);
+    EXPECT_FLOAT_EQ(anchorMax().x, kScrollbarSize);
+    EXPECT_FLOAT_EQ(anchorMax().y, 1.0f);
+    const std::vector<uint8_t> start = DrawFrame();
+    ASSERT_EQ(start.size(), size_t(kScreenWidth) * kScreenHeight * 4);
+    EXPECT_EQ(ScrollHandleDrawn(start), std::make_pair(24, 48));
+
+    std::vector<float> raised;
+    const uint64_t listening =
+        scrollbar->onValueChanged().AddListener([&raised](float value) { raised.push_back(value); });
+
+    // Grabbed at its middle (x 48) and dragged 72 pixels: half of the free
+    // length of 144, so 0.5, the handle from 24 + 72.
+    auto finger = m_Window->touchDown(OnScrollbar(48));
+    Frame();
+    EXPECT_FLOAT_EQ(scrollbar->value(), 0.0f) << "a press on the handle does not page";
+    m_Window->touchMove(finger, OnScrollbar(48 + 72));
+    Frame();
+    EXPECT_NEAR(scrollbar->value(), 0.5f, 1e-4);
+    EXPECT_NEAR(stored->m_Value, 0.5f, 1e-4) << "the stored value follows";
+    EXPECT_NEAR(anchorMin().x, 0.375f, 1e-4);
+    EXPECT_NEAR(anchorMax().x, 0.625f, 1e-4);
+    m_Window->touchUp(finger);
+    Frame();
+    const std::pair<int, int> dragged = ScrollHandleDrawn(DrawFrame());
+    EXPECT_NEAR(dragged.first, 96, 1);
+    EXPECT_NEAR(dragged.second, 48, 1);
+
+    // Held beside the handle on the right (x 200): a page of 0.25 at once,
+    // another the next frame, then the handle (168 to 216) is under the
+    // finger and the paging stops.
+    raised.clear();
+    finger = m_Window->touchDown(OnScrollbar(200));
+    Frame();
+    EXPECT_NEAR(scrollbar->value(), 0.75f, 1e-4);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(scrollbar->value(), 1.0f);
+    m_Window->touchUp(finger);
+    Frame();
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_NEAR(raised[0], 0.75f, 1e-4);
+    EXPECT_FLOAT_EQ(raised[1], 1.0f);
+    EXPECT_FLOAT_EQ(stored->m_Value, 1.0f);
+    EXPECT_FLOAT_EQ(anchorMax().x, 1.0f);
+    EXPECT_EQ(ScrollHandleDrawn(DrawFrame()), std::make_pair(168, 48));
+    scrollbar->onValueChanged().RemoveListener(listening);
+}
+}
+}

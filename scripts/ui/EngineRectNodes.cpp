@@ -55,7 +55,7 @@ bool ScreenMappingOf(RectTransform* rect, ScreenMapping& out)
     return true;
 }
 
-bool AnchorsDiffer(Vector2 a, Vector2 b)
+bool ExactlyDiffer(Vector2 a, Vector2 b)
 {
     return a.x != b.x || a.y != b.y;
 }
@@ -73,6 +73,7 @@ void ReadRect(EngineRectNode& bound, RectTransform* engine)
         bound.area.sizeDelta = {r.width * mapping.scale.x, r.height * mapping.scale.y};
         bound.area.rootPosition = mapping.origin;
     }
+    bound.scale = mapping.scale;
     if ((bound.node.parent() != nullptr) != inArea)
         bound.node.SetParent(inArea ? &bound.area : nullptr);
     const Vector2 sizeDelta = RectTransform_get_sizeDelta(engine, nullptr);
@@ -88,9 +89,19 @@ void WriteAnchors(const EngineRectNode& bound, RectTransform* engine)
 {
     if (!Alive(engine) || bound.node.parent() == nullptr)
         return;
-    if (AnchorsDiffer(RectTransform_get_anchorMin(engine, nullptr), bound.node.anchorMin))
+    if (ExactlyDiffer(RectTransform_get_anchorMin(engine, nullptr), bound.node.anchorMin))
         RectTransform_set_anchorMin(engine, bound.node.anchorMin, nullptr);
-    if (AnchorsDiffer(RectTransform_get_anchorMax(engine, nullptr), bound.node.anchorMax))
+    if (ExactlyDiffer(RectTransform_get_anchorMax(engine, nullptr), bound.node.anchorMax))
         RectTransform_set_anchorMax(engine, bound.node.anchorMax, nullptr);
+}
+
+void WriteAnchoredPosition(const EngineRectNode& bound, RectTransform* engine)
+{
+    if (!Alive(engine) || bound.node.parent() == nullptr)
+        return;
+    const Vector2 position{bound.node.anchoredPosition.x / bound.scale.x,
+                           bound.node.anchoredPosition.y / bound.scale.y};
+    if (ExactlyDiffer(RectTransform_get_anchoredPosition(engine, nullptr), position))
+        RectTransform_set_anchoredPosition(engine, position, nullptr);
 }
 }

@@ -7,6 +7,7 @@
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/InputFieldComponents.h"
+#include "scripts/ui/ScrollRectComponents.h"
 #include "scripts/ui/ScrollbarComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/SliderComponents.h"
@@ -144,5 +145,6 @@ void RegisterEventClasses(ZarvikImage* image)
     RegisterInputFieldClass(image);
     RegisterSliderClass(image);
     RegisterScrollbarClass(image);
+    RegisterScrollRectClass(image);
 }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/UI/Canvas.h"
+#include "scripts/ui/ScrollRectObjects.h"
 #include "scripts/ui/ScrollbarObjects.h"
 #include "scripts/ui/SliderObjects.h"
 #include "scripts/ui/UIObjects.h"
@@ -185,7 +186,53 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_HandleRect = reinterpret_cast<KovexEngine::RectTransform*>(
                 GetOrCreateScriptingWrapper(RectOf(behaviour.GetGameObject())));
     };
-    return {camera, eventSystem, inputModule, canvas,       bar,       slider,      fillArea,
-            fill,   handleArea,  handle,      scrollbarBar, scrollbar, slidingArea, scrollHandle};
+
+    EngineDataDescription::ScriptedObject viewBack = Entry(kScrollViewName, "KovexEngine.UI", "Image");
+    viewBack.parent = "Canvas";
+    viewBack.components = {"RectTransform", "CanvasRenderer"};
+    viewBack.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollView); };
+    viewBack.storedFields = [](::MonoBehaviour& behaviour)
+    { reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kScrollViewColour); };
+    EngineDataDescription::ScriptedObject scrollView = Entry(kScrollViewName, "KovexEngine.UI", "ScrollRect");
+    scrollView.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* stored = reinterpret_cast<ScrollRectObject*>(behaviour.GetInstance());
+        stored->m_Horizontal = false;
+        stored->m_MovementType = 2; // clamped
+        stored->m_Inertia = false;
+    };
+
+    EngineDataDescription::ScriptedObject viewport = fillArea;
+    viewport.name = kViewportName;
+    viewport.parent = kScrollViewName;
+
+    // Stretched across the view, from its bottom edge up to twice its
+    // height (anchors beyond the top). It makes its rect the scroll view's content, and its parent's
+    // the viewport, the scroll view being written before it.
+    EngineDataDescription::ScriptedObject content = Entry(kContentName, "KovexEngine.UI", "Image");
+    content.parent = kViewportName;
+    content.components = {"RectTransform", "CanvasRenderer"};
+    content.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        ::UI::RectTransform* rect = RectOf(gameObject);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(1, 2));
+        rect->SetPivot(Vector2f(0.5f, 0));
+        rect->SetSizeDelta(Vector2f(0, 0));
+        rect->SetAnchoredPosition(Vector2f(0, 0));
+    };
+    content.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(kContentColour);
+        ::UI::RectTransform* rect = RectOf(behaviour.GetGameObject());
+        ::UI::RectTransform* parent = AsRectTransform(rect->GetParent());
+        if (ScrollRectObject* owner = BehaviourOn<ScrollRectObject>(kScrollViewName))
+        {
+            owner->m_Content = reinterpret_cast<KovexEngine::RectTransform*>(GetOrCreateScriptingWrapper(rect));
+            owner->m_Viewport = reinterpret_cast<KovexEngine::RectTransform*>(GetOrCreateScriptingWrapper(parent));
+        }
+    };
+    return {camera, eventSystem,  inputModule, canvas,      bar,          slider,   fillArea,   fill,     handleArea,
+            handle, scrollbarBar, scrollbar,   slidingArea, scrollHandle, viewBack, scrollView, viewport, content};
 }
 }

@@ -9,8 +9,12 @@
 // to 10 left to right, starting at 2. Below it, a dark green scrollbar
 // (an Image and a Scrollbar) whose light blue handle, a quarter of it, is
 // the child of a sliding area that covers the bar; the scrollbar starts at
-// 0, left to right, without steps. Positions are fractions of
-// the canvas (anchors), so the level fits any screen.
+// 0, left to right, without steps. Above them, a vertical scroll view (an
+// Image and a ScrollRect, clamped, without inertia) whose viewport covers
+// it and holds a purple content twice the view's height, its bottom edge
+// on the view's and its top beyond the view's, so that it scrolls down by
+// one view's height. Positions are fractions of the canvas (anchors), so
+// the level fits any screen.
 #pragma once
 
 #include <string>
@@ -34,6 +38,7 @@ struct Area
 inline constexpr Area kBar{0.1f, 0.45f, 0.9f, 0.55f};
 inline constexpr Area kScrollbar{0.1f, 0.2f, 0.9f, 0.28f};
 inline constexpr float kScrollbarSize = 0.25f;
+inline constexpr Area kScrollView{0.1f, 0.6f, 0.9f, 0.9f};
 inline constexpr float kHandleWidth = 8; // canvas units, pixels on an unscaled overlay
 inline constexpr float kMinValue = 0, kMaxValue = 10, kStartValue = 2;
 // The colours, 8-bit.
@@ -47,6 +52,8 @@ inline constexpr Rgb kFillColour{255, 160, 0};
 inline constexpr Rgb kHandleColour{255, 255, 255};
 inline constexpr Rgb kScrollbarColour{0, 60, 0};
 inline constexpr Rgb kScrollHandleColour{120, 200, 255};
+inline constexpr Rgb kScrollViewColour{0, 0, 0};
+inline constexpr Rgb kContentColour{160, 40, 200};
 // The game objects' names.
 inline constexpr const char* kSliderName = "Slider";
 inline constexpr const char* kFillAreaName = "Fill Area";
@@ -56,4 +63,7 @@ inline constexpr const char* kHandleName = "Handle";
 inline constexpr const char* kScrollbarName = "Scrollbar";
 inline constexpr const char* kSlidingAreaName = "Sliding Area";
 inline constexpr const char* kScrollHandleName = "Scroll Handle";
+inline constexpr const char* kScrollViewName = "Scroll View";
+inline constexpr const char* kViewportName = "Viewport";
+inline constexpr const char* kContentName = "Content";
 }

@@ -1,0 +1,30 @@
+// The scroll view as the managed runtime lays it out: the behaviour's
+// fields, then its stored ones in declaration order, then its run-time
+// position event, an event of one Vector2 made by the constructor whose
+// listeners are run-time ones, and the logic object.
+#pragma once
+
+#include "scripts/engine/Events.h"
+#include "scripts/engine/RectTransform.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+struct ScrollRectObject : UIBehaviourObject
+{
+    RectTransform* m_Content;
+    bool m_Horizontal;
+    bool m_Vertical;
+    int32_t m_MovementType;
+    float m_Elasticity;
+    bool m_Inertia;
+    float m_DecelerationRate;
+    float m_ScrollSensitivity;
+    RectTransform* m_Viewport;
+    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<Vector2>
+    void* m_Peer;                       // run time only: the logic object
+    static inline ZarvikClass* zarvik_class;
+};
+
+void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*);
+}

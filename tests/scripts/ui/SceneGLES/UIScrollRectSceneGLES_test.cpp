@@ -1,0 +1,86 @@
+// The same level's scroll view, booted the same way: a drag on its content
+// through the engine's touch input moves the content by the drag once the
+// drag has started, and the clamped view stops it where the content's top
+// meets the view's; the content's engine anchored position, the position
+// event and the drawn content follow.
+#include "scripts/ui/ScrollRectComponents.h"
+#include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+using UIScrollRectSceneGLESTest = SlideControlsSceneTest;
+
+// The content colour's rows in the view's middle column: lowest row and
+// count.
+std::pair<int, int> ContentDrawn(const std::vector<uint8_t>& pixels, int width, int height)
+{
+    const int x = width / 2;
+    int lowest = -1, count = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+        if (std::abs(p[0] - 160) < 10 && std::abs(p[1] - 40) < 10 && std::abs(p[2] - 200) < 10)
+        {
+            lowest = lowest < 0 ? y : lowest;
+            ++count;
+        }
+    }
+    return {lowest, count};
+}
+
+TEST_F(UIScrollRectSceneGLESTest, ADragMovesTheContentAndTheClampedViewStopsItAtTheEnd)
+{
+    Frame();
+    auto* stored = Stored<ScrollRectObject>(SlideControlsLevel::kScrollViewName);
+    ASSERT_NE(stored, nullptr);
+    ScrollRect* scrollRect = ScrollRectOf(stored);
+    ASSERT_NE(scrollRect, nullptr) << "the level's scroll view bound to its logic object";
+    ASSERT_TRUE(Alive(stored->m_Content));
+    EXPECT_FALSE(scrollRect->horizontal);
+    EXPECT_EQ(scrollRect->movementType, ScrollRect::MovementType::Clamped);
+    const auto position = [stored] { return RectTransform_get_anchoredPosition(stored->m_Content, nullptr); };
+    // The view covers rows 216 to 323 of the 360; the content, 216 high,
+    // starts on the view's bottom edge and shows up to the screen's top.
+    EXPECT_FLOAT_EQ(position().y, 0.0f);
+    const std::vector<uint8_t> start = DrawFrame();
+    ASSERT_EQ(start.size(), size_t(kScreenWidth) * kScreenHeight * 4);
+    EXPECT_EQ(ContentDrawn(start, kScreenWidth, kScreenHeight), std::make_pair(216, 144));
+
+    std::vector<Vector2> raised;
+    const uint64_t listening =
+        scrollRect->onValueChanged().AddListener([&raised](Vector2 value) { raised.push_back(value); });
+    // A screen row of the view's middle column in the window's points.
+    const auto inView = [](float row) { return CGPointMake(kScreenWidth / 2, kScreenHeight - row); };
+
+    // Pressed at row 270; 10 rows down the drag starts there, and 40 more
+    // move the content 40 down: 40 of the 108 it can go.
+    auto finger = m_Window->touchDown(inView(270));
+    Frame();
+    m_Window->touchMove(finger, inView(260));
+    Frame();
+    EXPECT_NEAR(position().y, 0.0f, 1e-3) << "the drag starts where it passed the threshold";
+    m_Window->touchMove(finger, inView(220));
+    Frame();
+    EXPECT_NEAR(position().x, 0.0f, 1e-3);
+    EXPECT_NEAR(position().y, -40.0f, 1e-3);
+    ASSERT_FALSE(raised.empty());
+    EXPECT_NEAR(raised.back().y, 40.0f / 108.0f, 1e-4);
+
+    // 160 more would take it past its end: it stops with its top on the
+    // view's, 108 down, and stays there after the finger lifts.
+    m_Window->touchMove(finger, inView(60));
+    Frame();
+    EXPECT_NEAR(position().y, -108.0f, 1e-3);
+    m_Window->touchUp(finger);
+    Frame();
+    Frame();
+    EXPECT_NEAR(position().y, -108.0f, 1e-3);
+    EXPECT_NEAR(raised.back().y, 1.0f, 1e-4);
+    EXPECT_NEAR(scrollRect->verticalNormalizedPosition(), 1.0f, 1e-4);
+    EXPECT_EQ(ContentDrawn(DrawFrame(), kScreenWidth, kScreenHeight), std::make_pair(108, 216));
+    scrollRect->onValueChanged().RemoveListener(listening);
+}
+}
+}

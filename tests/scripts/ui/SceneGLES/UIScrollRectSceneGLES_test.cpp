@@ -2,7 +2,8 @@
 // through the engine's touch input moves the content by the drag once the
 // drag has started, and the clamped view stops it where the content's top
 // meets the view's; the content's engine anchored position, the position
-// event and the drawn content follow.
+// event and the drawn content follow. Made elastic, a drag past the end
+// stretches and springs back over the engine's frames.
 #include "scripts/ui/ScrollRectComponents.h"
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
 
@@ -80,6 +81,30 @@ TEST_F(UIScrollRectSceneGLESTest, ADragMovesTheContentAndTheClampedViewStopsItAt
     EXPECT_NEAR(raised.back().y, 1.0f, 1e-4);
     EXPECT_NEAR(scrollRect->verticalNormalizedPosition(), 1.0f, 1e-4);
     EXPECT_EQ(ContentDrawn(DrawFrame(), kScreenWidth, kScreenHeight), std::make_pair(108, 216));
+
+    // Elastic, a drag 100 past the end goes a rubber band's way:
+    // (1 - 1 / (100 * 0.55 / 108 + 1)) * 108 = 36.44 past it. Let go, the
+    // content springs back over the engine's frames, never past the end.
+    scrollRect->movementType = ScrollRect::MovementType::Elastic;
+    finger = m_Window->touchDown(inView(250));
+    Frame();
+    m_Window->touchMove(finger, inView(240));
+    Frame();
+    m_Window->touchMove(finger, inView(140));
+    Frame();
+    EXPECT_NEAR(position().y, -108.0f - 36.4417f, 1e-2);
+    m_Window->touchUp(finger);
+    Frame();
+    float previous = position().y;
+    EXPECT_GT(previous, -108.0f - 36.4417f) << "the first frame after the release springs back";
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Frame();
+        EXPECT_GE(position().y, previous - 1e-3f);
+        EXPECT_LE(position().y, -108.0f + 1e-3f);
+        previous = position().y;
+    }
+    EXPECT_NEAR(position().y, -108.0f, 0.5f);
     scrollRect->onValueChanged().RemoveListener(listening);
 }
 }

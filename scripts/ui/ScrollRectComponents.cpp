@@ -102,25 +102,29 @@ private:
     EngineRectNode m_Content;
 };
 
+// The position changes go out through the stored event.
+std::unique_ptr<SceneComponent> MakeScrollRect(UIGameObject& mirror, ScrollRectObject& stored)
+{
+    auto scrollRect = std::make_unique<BoundScrollRect>(mirror, stored);
+    ScrollRectObject* object = &stored;
+    scrollRect->onValueChanged().AddListener(
+        [object](Vector2 position)
+        {
+            if (object->m_OnValueChanged == nullptr)
+                return;
+            ZarvikObject* boxed = zarvik_value_box(Vector2::zarvik_class, &position);
+            GenericScriptEvent_Invoke(object->m_OnValueChanged, &boxed, 1);
+        });
+    return scrollRect;
+}
+
 ScrollRect* BindScrollRect(ScrollRectObject* component)
 {
     if (!Alive(component))
         return nullptr;
-    return PeerLogic<ScrollRect>(BindComponent(
-        component, component->m_Peer,
-        [component](UIGameObject& mirror) -> std::unique_ptr<SceneComponent>
-        {
-            auto scrollRect = std::make_unique<BoundScrollRect>(mirror, *component);
-            scrollRect->onValueChanged().AddListener(
-                [component](Vector2 position)
-                {
-                    if (component->m_OnValueChanged == nullptr)
-                        return;
-                    ZarvikObject* boxed = zarvik_value_box(Vector2::zarvik_class, &position);
-                    GenericScriptEvent_Invoke(component->m_OnValueChanged, &boxed, 1);
-                });
-            return scrollRect;
-        }));
+    return PeerLogic<ScrollRect>(BindComponent(component, component->m_Peer,
+                                               [component](UIGameObject& mirror)
+                                               { return MakeScrollRect(mirror, *component); }));
 }
 
 void ScrollRect_OnEnable(ScrollRectObject* self, const ZarvikMethod*)

@@ -47,6 +47,7 @@
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/UIScene/CanvasButtonLevel.h"
+#include "tests/support/UIScene/LevelObjects.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -100,29 +101,6 @@ public:
     int GetWidth() const override { return kScreenWidth; }
     int GetHeight() const override { return kScreenHeight; }
 };
-
-inline Kovex::GameObject* Named(const char* name)
-{
-    dynamic_array<::Object*> found(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassGameObject, found);
-    for (::Object* object : found)
-        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return static_cast<Kovex::GameObject*>(object);
-    return nullptr;
-}
-
-// The managed instance of the behaviour of that class on the object.
-inline ZarvikObject* BehaviourOn(const char* objectName, ZarvikClass* klass)
-{
-    Kovex::GameObject* object = Named(objectName);
-    if (object == nullptr)
-        return nullptr;
-    for (int i = 0; i < object->GetComponentCount(); ++i)
-        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
-            if (ZarvikObject* instance = behaviour->GetInstance(); instance != nullptr && ZarvikIsInst(instance, klass))
-                return instance;
-    return nullptr;
-}
 
 // The level's button's logic object: the Button behaviour on "Button".
 inline Button* LoadedButton()

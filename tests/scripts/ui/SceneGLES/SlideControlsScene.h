@@ -41,6 +41,7 @@
 #include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/UIScene/LevelObjects.h"
 #include "tests/support/UIScene/SlideControlsLevel.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -54,6 +55,8 @@ namespace KovexEngine::UI
 {
 namespace
 {
+using Testing::Named;
+using Testing::Stored;
 
 void RegisterLevelClasses()
 {
@@ -68,31 +71,6 @@ public:
     int GetWidth() const override { return kScreenWidth; }
     int GetHeight() const override { return kScreenHeight; }
 };
-
-Kovex::GameObject* Named(const char* name)
-{
-    dynamic_array<::Object*> found(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassGameObject, found);
-    for (::Object* object : found)
-        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return static_cast<Kovex::GameObject*>(object);
-    return nullptr;
-}
-
-// The behaviour instance of the class on the level's object of that name.
-template <class T>
-T* Stored(const char* name)
-{
-    Kovex::GameObject* object = Named(name);
-    if (object == nullptr)
-        return nullptr;
-    for (int i = 0; i < object->GetComponentCount(); ++i)
-        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
-            if (auto* instance = reinterpret_cast<ZarvikObject*>(behaviour->GetInstance()))
-                if (ZarvikIsInst(instance, T::zarvik_class) != nullptr)
-                    return reinterpret_cast<T*>(instance);
-    return nullptr;
-}
 
 class SlideControlsSceneTest : public ::testing::Test
 {

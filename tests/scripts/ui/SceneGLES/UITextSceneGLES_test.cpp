@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -27,7 +28,6 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Text/Font.h"
@@ -45,6 +45,7 @@
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/UIScene/LevelObjects.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -52,6 +53,7 @@ namespace KovexEngine::UI
 {
 namespace
 {
+using Testing::Named;
 constexpr const char* kShownText = "Velora 2026";
 
 // The built-in font needs the texture class beside its own.
@@ -76,16 +78,6 @@ template <class T>
 T* On(Kovex::GameObject& gameObject)
 {
     return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
-}
-
-Kovex::GameObject* Named(const char* name)
-{
-    dynamic_array<::Object*> found(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassGameObject, found);
-    for (::Object* object : found)
-        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return static_cast<Kovex::GameObject*>(object);
-    return nullptr;
 }
 
 // The one font in memory while the writer runs: the built-in one.

@@ -180,7 +180,23 @@ void Dropdown::Awake()
     if (m_CaptionImage != nullptr)
         m_CaptionImage->SetEnabled(Alive(m_CaptionImage->sprite()));
     if (m_Template != nullptr)
-        m_Template->SetActive(false);
+        SetObjectActive(*m_Template, false);
+}
+
+void Dropdown::SetObjectActive(UIGameObject& object, bool active)
+{
+    if (maker.setActive)
+        maker.setActive(object, active);
+    else
+        object.SetActive(active);
+}
+
+void Dropdown::SetObjectName(UIGameObject& object, const std::string& name)
+{
+    if (maker.setName)
+        maker.setName(object, name);
+    else
+        object.name = name;
 }
 
 void Dropdown::SetupTemplate()
@@ -192,7 +208,7 @@ void Dropdown::SetupTemplate()
                  "GameObject with a Toggle component serving as the item.");
         return;
     }
-    m_Template->SetActive(true);
+    SetObjectActive(*m_Template, true);
     Toggle* itemToggle = FindInChildren<Toggle>(*m_Template);
     m_ValidTemplate = true;
     if (itemToggle == nullptr || &itemToggle->gameObject() == m_Template)
@@ -219,23 +235,34 @@ void Dropdown::SetupTemplate()
         LogError("The dropdown template is not valid. The Item Image must be on the item GameObject or children of "
                  "it.");
     }
-    if (!m_ValidTemplate)
+    DropdownItem* item = nullptr;
+    if (m_ValidTemplate)
+        item = maker.addItem ? maker.addItem(itemToggle->gameObject())
+                             : &itemToggle->gameObject().AddComponent<DropdownItem>();
+    if (item == nullptr)
     {
-        m_Template->SetActive(false);
+        m_ValidTemplate = false;
+        SetObjectActive(*m_Template, false);
         return;
     }
-    DropdownItem& item = itemToggle->gameObject().AddComponent<DropdownItem>();
-    item.text = m_ItemText;
-    item.image = m_ItemImage;
-    item.toggle = itemToggle;
-    item.rectTransform = maker.rectOf ? maker.rectOf(itemToggle->gameObject()) : nullptr;
+    item->text = m_ItemText;
+    item->image = m_ItemImage;
+    item->toggle = itemToggle;
+    item->rectTransform = maker.rectOf ? maker.rectOf(itemToggle->gameObject()) : nullptr;
 
-    CanvasView& canvas = GetOrAdd<CanvasView>(*m_Template);
-    canvas.overrideSorting = true;
-    canvas.sortingOrder = kListSortingOrder;
-    GetOrAdd<GraphicRaycaster>(*m_Template);
-    GetOrAdd<CanvasGroupView>(*m_Template);
-    m_Template->SetActive(false);
+    if (maker.addListCanvas)
+    {
+        maker.addListCanvas(*m_Template, kListSortingOrder);
+    }
+    else
+    {
+        CanvasView& canvas = GetOrAdd<CanvasView>(*m_Template);
+        canvas.overrideSorting = true;
+        canvas.sortingOrder = kListSortingOrder;
+        GetOrAdd<GraphicRaycaster>(*m_Template);
+        GetOrAdd<CanvasGroupView>(*m_Template);
+    }
+    SetObjectActive(*m_Template, false);
     m_ValidTemplate = true;
 }
 
@@ -252,20 +279,23 @@ void Dropdown::Show()
     CanvasView* rootCanvas = GraphicComponent::FindCanvas(gameObject());
     if (rootCanvas == nullptr)
         return;
-    m_Template->SetActive(true);
+    SetObjectActive(*m_Template, true);
     m_Dropdown = CreateDropdownList(*m_Template);
     if (m_Dropdown == nullptr)
     {
-        m_Template->SetActive(false);
+        SetObjectActive(*m_Template, false);
         return;
     }
-    m_Dropdown->name = "Dropdown List";
-    m_Dropdown->SetActive(true);
+    SetObjectName(*m_Dropdown, "Dropdown List");
+    SetObjectActive(*m_Dropdown, true);
 
     DropdownItem* itemTemplate = FindInChildren<DropdownItem>(*m_Dropdown);
     if (itemTemplate == nullptr)
+    {
+        SetObjectActive(*m_Template, false);
         return;
-    itemTemplate->gameObject().SetActive(true);
+    }
+    SetObjectActive(itemTemplate->gameObject(), true);
     ItemPlacement placement;
     const bool placed = MeasureItemTemplate(*itemTemplate, placement);
 
@@ -300,8 +330,8 @@ void Dropdown::Show()
     if (placed)
         LayOutList(placement, *rootCanvas);
     AlphaFadeList(kFadeTime, 0, 1);
-    m_Template->SetActive(false);
-    itemTemplate->gameObject().SetActive(false);
+    SetObjectActive(*m_Template, false);
+    SetObjectActive(itemTemplate->gameObject(), false);
     m_Blocker = CreateBlocker(*rootCanvas);
 }
 
@@ -310,9 +340,9 @@ DropdownItem* Dropdown::AddItem(const OptionData& option, DropdownItem& itemTemp
     DropdownItem* item = CreateItem(itemTemplate);
     if (item == nullptr)
         return nullptr;
-    item->gameObject().SetActive(true);
-    item->gameObject().name =
-        "Item " + std::to_string(m_Items.size()) + (option.text.empty() ? "" : ": " + option.text);
+    SetObjectActive(item->gameObject(), true);
+    SetObjectName(item->gameObject(),
+                  "Item " + std::to_string(m_Items.size()) + (option.text.empty() ? "" : ": " + option.text));
     if (item->toggle != nullptr)
         item->toggle->set_isOn(false);
     if (item->text != nullptr)
@@ -462,6 +492,8 @@ void Dropdown::SetAlpha(float alpha)
         return;
     if (CanvasGroupView* group = m_Dropdown->GetComponent<CanvasGroupView>())
         group->alpha = alpha;
+    if (maker.setAlpha)
+        maker.setAlpha(*m_Dropdown, alpha);
 }
 
 void Dropdown::StartCoroutine(std::shared_ptr<TweenEnumerator> coroutine)

@@ -38,9 +38,15 @@ public:
     void OnCancel(BaseEventData& eventData) override;
 };
 
-// How the drop-down makes objects: copies of the template and of its item
-// (the engine clones them; tests build the copies), and new empty objects.
-// The maker keeps what it made; destroying only marks it destroyed.
+// How the drop-down makes and changes objects: copies of the template and
+// of its item (the engine clones them; tests build the copies), and new
+// empty objects. The maker keeps what it made; destroying only marks it
+// destroyed.
+//
+// Objects that stand for engine objects are changed in the engine: shown
+// or hidden, named, given the item part and the list's sorting canvas, and
+// faded there. Where those are empty, the drop-down changes the objects
+// themselves.
 struct DropdownObjectMaker
 {
     std::function<UIGameObject*(UIGameObject& original, UIGameObject* parent)> instantiate;
@@ -49,6 +55,16 @@ struct DropdownObjectMaker
     std::function<Graphic*(UIGameObject& blocker)> addBlockerGraphic;
     // An object's rect transform in the layout tree, or none.
     std::function<RectNode*(UIGameObject& object)> rectOf;
+
+    std::function<void(UIGameObject& object, bool active)> setActive;
+    std::function<void(UIGameObject& object, const std::string& name)> setName;
+    // The item part put on the template's item toggle, not yet filled.
+    std::function<DropdownItem*(UIGameObject& item)> addItem;
+    // A canvas sorted at the order, a graphic raycaster and a canvas group
+    // on the template, each unless it has one.
+    std::function<void(UIGameObject& templateObject, int32_t sortingOrder)> addListCanvas;
+    // The list's canvas group alpha.
+    std::function<void(UIGameObject& list, float alpha)> setAlpha;
 };
 
 class Dropdown : public Selectable,
@@ -132,6 +148,8 @@ private:
     void AlphaFadeList(float duration, float start, float end);
     void SetAlpha(float alpha);
     void StartDelayedDestruction(float delay);
+    void SetObjectActive(UIGameObject& object, bool active);
+    void SetObjectName(UIGameObject& object, const std::string& name);
 
     UIGameObject* m_Template = nullptr;
     Text* m_CaptionText = nullptr;

@@ -227,6 +227,16 @@ UIGameObject* MirrorOf(Component* component)
     return Alive(component) ? MirrorOf(Component_get_gameObject(component, nullptr)) : nullptr;
 }
 
+GameObject* EngineObjectOf(const UIGameObject* mirror)
+{
+    if (!Alive(mirror))
+        return nullptr;
+    for (const auto& entry : Mirrors())
+        if (entry.second.object.get() == mirror)
+            return Alive(entry.second.engine) ? entry.second.engine : nullptr;
+    return nullptr;
+}
+
 void SyncActiveFlags(GameObject* gameObject)
 {
     for (GameObject* at = gameObject; Alive(at); at = ParentOf(at))

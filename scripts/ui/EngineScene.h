@@ -24,6 +24,9 @@ namespace KovexEngine::UI
 UIGameObject* MirrorOf(GameObject* gameObject);
 // The mirror of a component's game object.
 UIGameObject* MirrorOf(Component* component);
+// The engine game object a mirror stands for; null for none or a
+// destroyed one.
+GameObject* EngineObjectOf(const UIGameObject* mirror);
 // Reads every mirror from the engine again; mirrors of destroyed objects
 // are destroyed.
 void SyncMirrors();

@@ -4,6 +4,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/DropdownComponents.h"
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
 #include "scripts/ui/InputFieldComponents.h"
@@ -146,5 +147,6 @@ void RegisterEventClasses(ZarvikImage* image)
     RegisterSliderClass(image);
     RegisterScrollbarClass(image);
     RegisterScrollRectClass(image);
+    RegisterDropdownClass(image);
 }
 }

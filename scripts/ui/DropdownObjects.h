@@ -1,0 +1,57 @@
+// The drop-down as the managed runtime lays it out: the selectable's
+// fields, then the drop-down's own stored ones in declaration order, then
+// its run-time value event, an event of one int made by the constructor
+// whose listeners are run-time ones. Its options are a stored list record
+// of stored option records (text and sprite), the list's items an array in
+// list order. The list item part the drop-down puts on its template's item
+// toggle is a script behaviour of its own, copied with the template.
+#pragma once
+
+#include "scripts/engine/Events.h"
+#include "scripts/engine/RectTransform.h"
+#include "scripts/ui/SelectableObjects.h"
+#include "scripts/ui/UIObjects.h"
+
+namespace KovexEngine::UI
+{
+struct OptionDataObject : ZarvikObject
+{
+    ZarvikString* m_Text;
+    Object* m_Image; // a sprite
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct OptionDataListObject : ZarvikObject
+{
+    ZarvikArray* m_Options; // OptionData[] in list order
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct DropdownObject : SelectableObject
+{
+    RectTransform* m_Template;
+    TextObject* m_CaptionText;
+    ImageObject* m_CaptionImage;
+    TextObject* m_ItemText;
+    ImageObject* m_ItemImage;
+    int32_t m_Value;
+    OptionDataListObject* m_Options;
+    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<int>
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct DropdownItemObject : MonoBehaviour
+{
+    TextObject* m_Text;
+    ImageObject* m_Image;
+    RectTransform* m_RectTransform;
+    ToggleObject* m_Toggle;
+    void* m_Peer; // run time only: the logic object
+    static inline ZarvikClass* zarvik_class;
+};
+
+void OptionDataObject_ctor(OptionDataObject* self, const ZarvikMethod*);
+void OptionDataListObject_ctor(OptionDataListObject* self, const ZarvikMethod*);
+void DropdownObject_ctor(DropdownObject* self, const ZarvikMethod*);
+void DropdownItemObject_ctor(DropdownItemObject* self, const ZarvikMethod*);
+}

@@ -1,0 +1,31 @@
+// Engine rect transforms as one tree of layout nodes, for controls that lay
+// out several related rects at once (the drop-down's list, its content and
+// its items): each node hangs under the node of its parent rect transform,
+// up to the topmost one, a root as big as its engine rect. Values are the
+// engine's own, in the canvas's units, as the layout tree expects below a
+// canvas (no rotation or scale).
+//
+// Nodes are read from the engine when made and by ReadRectNodes; what a
+// control changes goes back with WriteRectNodes. The node of a destroyed
+// rect transform is marked gone but kept, so a reference to it still
+// compares as none through Alive.
+#pragma once
+
+#include "scripts/engine/RectTransform.h"
+#include "scripts/ui/RectNode.h"
+
+namespace KovexEngine::UI
+{
+// The node of the rect transform, made with those of its parents; null for
+// none or a destroyed one.
+RectNode* RectNodeOf(RectTransform* rect);
+// The node of the game object's rect transform; null when it has none.
+RectNode* RectNodeOf(GameObject* gameObject);
+
+// Reads every node's parent, anchors, pivot, size delta and anchored
+// position from the engine again.
+void ReadRectNodes();
+// Writes the values that differ back into the engine's rect transforms
+// (a root is never written).
+void WriteRectNodes();
+}

@@ -1,0 +1,241 @@
+#include "tests/support/UIScene/DropdownLevel.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/UI/Canvas.h"
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/ui/DropdownObjects.h"
+#include "scripts/ui/UIObjects.h"
+#include "tests/support/UIScene/LevelObjects.h"
+
+namespace DropdownLevel
+{
+namespace
+{
+using namespace KovexEngine;
+using namespace KovexEngine::UI;
+
+template <class T>
+T* On(Kovex::GameObject& gameObject)
+{
+    return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
+}
+
+Color ColourOf(Rgb rgb)
+{
+    return {rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1.0f};
+}
+
+::UI::RectTransform* RectOf(Kovex::GameObject& gameObject)
+{
+    return AsRectTransform(static_cast<::Transform*>(gameObject.GetTransform()));
+}
+
+KovexEngine::RectTransform* ManagedRectOf(Kovex::GameObject& gameObject)
+{
+    return reinterpret_cast<KovexEngine::RectTransform*>(GetOrCreateScriptingWrapper(RectOf(gameObject)));
+}
+
+void Place(Kovex::GameObject& gameObject, Vector2f anchorMin, Vector2f anchorMax, Vector2f pivot, Vector2f position,
+           Vector2f sizeDelta)
+{
+    ::UI::RectTransform* rect = RectOf(gameObject);
+    rect->SetAnchorMin(anchorMin);
+    rect->SetAnchorMax(anchorMax);
+    rect->SetPivot(pivot);
+    rect->SetSizeDelta(sizeDelta);
+    rect->SetAnchoredPosition(position);
+}
+
+// Stretched over its parent, inset by the margins left and right, top and
+// bottom.
+void Stretch(Kovex::GameObject& gameObject, float left, float right, float vertical)
+{
+    Place(gameObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0.5f, 0.5f), Vector2f((left - right) / 2, 0),
+          Vector2f(-left - right, -2 * vertical));
+}
+
+EngineDataDescription::ScriptedObject Entry(const char* name, const char* nameSpace, const char* className)
+{
+    EngineDataDescription::ScriptedObject entry;
+    entry.name = name;
+    entry.nameSpace = nameSpace;
+    entry.className = className;
+    entry.assembly = "KovexEngine.UI.dll";
+    return entry;
+}
+
+EngineDataDescription::ScriptedObject UIEntry(const char* name, const char* className, const char* parent)
+{
+    EngineDataDescription::ScriptedObject entry = Entry(name, "KovexEngine.UI", className);
+    entry.parent = parent;
+    entry.components = {"RectTransform", "CanvasRenderer"};
+    return entry;
+}
+
+// The one font in memory while the writer runs: the built-in one.
+KovexEngine::Object* BuiltinFont()
+{
+    dynamic_array<::Object*> fonts(MemLabel::DynamicArray);
+    ::Object::FindObjectsOfType(kClassFont, fonts);
+    return fonts.size() == 1 ? reinterpret_cast<KovexEngine::Object*>(GetOrCreateScriptingWrapper(fonts[0])) : nullptr;
+}
+
+TextObject* BlackText(::MonoBehaviour& behaviour)
+{
+    auto* text = reinterpret_cast<TextObject*>(behaviour.GetInstance());
+    text->m_Color = ColourOf(kTextColour);
+    text->m_FontData->m_Font = BuiltinFont();
+    text->m_FontData->m_FontSize = 16;
+    text->m_FontData->m_Alignment = 3; // middle left
+    text->m_RaycastTarget = false;
+    return text;
+}
+
+void Colour(::MonoBehaviour& behaviour, Rgb rgb)
+{
+    reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(rgb);
+}
+
+DropdownObject* TheDropdown()
+{
+    return Testing::Stored<DropdownObject>(kDropdownName);
+}
+
+// The stored options, one record per text.
+void StoreOptions(DropdownObject& dropdown)
+{
+    const int32_t count = int32_t(std::size(kOptions));
+    ZarvikArray* records = zarvik_array_new(OptionDataObject::zarvik_class, uintptr_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* record = reinterpret_cast<OptionDataObject*>(zarvik_object_new(OptionDataObject::zarvik_class));
+        OptionDataObject_ctor(record, nullptr);
+        record->m_Text = zarvik_string_new(kOptions[i]);
+        zarvik::ArrayAt<OptionDataObject*>(records, i) = record;
+    }
+    dropdown.m_Options->m_Options = records;
+}
+}
+
+std::vector<std::string> ScriptAssemblies()
+{
+    return {"KovexEngine.dll", "KovexEngine.UI.dll"};
+}
+
+std::vector<EngineDataDescription::ScriptedObject> Objects()
+{
+    EngineDataDescription::ScriptedObject camera;
+    camera.name = "Camera";
+    camera.components = {"Camera"};
+    camera.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        auto* lens = On<::Camera>(gameObject);
+        lens->SetClearFlags(kClearSolidColor);
+        lens->SetBackgroundColor(ColorRGBAf(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1));
+    };
+
+    EngineDataDescription::ScriptedObject eventSystem = Entry("EventSystem", "KovexEngine.EventSystems", "EventSystem");
+    EngineDataDescription::ScriptedObject inputModule =
+        Entry("EventSystem", "KovexEngine.EventSystems", "StandaloneInputModule");
+
+    EngineDataDescription::ScriptedObject canvas = Entry("Canvas", "KovexEngine.UI", "GraphicRaycaster");
+    canvas.components = {"RectTransform", "Canvas"};
+    canvas.componentFields = [](Kovex::GameObject& gameObject)
+    { On<::UI::Canvas>(gameObject)->SetRenderMode(::UI::kScreenSpaceOverlay); };
+
+    EngineDataDescription::ScriptedObject background = UIEntry(kDropdownName, "Image", "Canvas");
+    background.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, Vector2f(kDropdown.xMin, kDropdown.yMin), Vector2f(kDropdown.xMax, kDropdown.yMax),
+              Vector2f(0.5f, 0.5f), Vector2f(0, 0), Vector2f(0, 0));
+    };
+    background.storedFields = [](::MonoBehaviour& behaviour) { Colour(behaviour, kDropdownColour); };
+    EngineDataDescription::ScriptedObject dropdown = Entry(kDropdownName, "KovexEngine.UI", "Dropdown");
+    dropdown.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* stored = reinterpret_cast<DropdownObject*>(behaviour.GetInstance());
+        StoreOptions(*stored);
+        stored->m_Value = 0;
+    };
+
+    // The references below go into the drop-down, written before them.
+    EngineDataDescription::ScriptedObject caption = UIEntry(kCaptionName, "Text", kDropdownName);
+    caption.componentFields = [](Kovex::GameObject& gameObject) { Stretch(gameObject, 8, 8, 2); };
+    caption.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        TextObject* text = BlackText(behaviour);
+        if (DropdownObject* owner = TheDropdown())
+            owner->m_CaptionText = text;
+    };
+
+    EngineDataDescription::ScriptedObject listTemplate = UIEntry(kTemplateName, "Image", kDropdownName);
+    listTemplate.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, Vector2f(0, 0), Vector2f(1, 0), Vector2f(0.5f, 1), Vector2f(0, -kTemplateGap),
+              Vector2f(0, kTemplateHeight));
+        gameObject.SetActive(false);
+    };
+    listTemplate.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        Colour(behaviour, kTemplateColour);
+        if (DropdownObject* owner = TheDropdown())
+            owner->m_Template = ManagedRectOf(behaviour.GetGameObject());
+    };
+
+    EngineDataDescription::ScriptedObject viewport;
+    viewport.name = kViewportName;
+    viewport.parent = kTemplateName;
+    viewport.components = {"RectTransform"};
+    viewport.componentFields = [](Kovex::GameObject& gameObject) { Stretch(gameObject, 0, 0, 0); };
+
+    EngineDataDescription::ScriptedObject content;
+    content.name = kContentName;
+    content.parent = kViewportName;
+    content.components = {"RectTransform"};
+    content.componentFields = [](Kovex::GameObject& gameObject)
+    { Place(gameObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(0.5f, 1), Vector2f(0, 0), Vector2f(0, kContentHeight)); };
+
+    EngineDataDescription::ScriptedObject itemBackground = UIEntry(kItemName, "Image", kContentName);
+    itemBackground.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, Vector2f(0, 0.5f), Vector2f(1, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(0, 0),
+              Vector2f(0, kItemHeight));
+    };
+    itemBackground.storedFields = [](::MonoBehaviour& behaviour) { Colour(behaviour, kItemColour); };
+    EngineDataDescription::ScriptedObject itemToggle = Entry(kItemName, "KovexEngine.UI", "Toggle");
+    itemToggle.storedFields = [](::MonoBehaviour& behaviour)
+    { reinterpret_cast<ToggleObject*>(behaviour.GetInstance())->m_IsOn = true; };
+
+    EngineDataDescription::ScriptedObject check = UIEntry(kCheckName, "Image", kItemName);
+    check.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, Vector2f(0, 0.5f), Vector2f(0, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(kCheckInset, 0),
+              Vector2f(kCheckSize, kCheckSize));
+    };
+    check.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* image = reinterpret_cast<ImageObject*>(behaviour.GetInstance());
+        image->m_Color = ColourOf(kCheckColour);
+        image->m_RaycastTarget = false;
+        if (ToggleObject* toggle = Testing::Stored<ToggleObject>(kItemName))
+            toggle->graphic = image;
+    };
+
+    EngineDataDescription::ScriptedObject itemLabel = UIEntry(kItemLabelName, "Text", kItemName);
+    itemLabel.componentFields = [](Kovex::GameObject& gameObject)
+    { Stretch(gameObject, kCheckInset + kCheckSize, 4, 1); };
+    itemLabel.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        TextObject* text = BlackText(behaviour);
+        if (DropdownObject* owner = TheDropdown())
+            owner->m_ItemText = text;
+    };
+    return {camera,  eventSystem,    inputModule, canvas, background, dropdown, caption,  listTemplate,
+            viewport, content, itemBackground, itemToggle, check, itemLabel};
+}
+}

@@ -12,15 +12,12 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "Runtime/Scripting/ObjectScriptingBridge.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/UIRegistration.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -45,46 +42,19 @@ void RegisterUITextLevelClasses()
 
 BootedUILevelTest::BootedUILevelTest(UILevel level) : m_Level(std::move(level)) {}
 
-bool BootedUILevelTest::StartScripting()
-{
-    static const bool registered = []
-    {
-        RegisterKovexEngineAssembly();
-        RegisterUIAssembly();
-        return true;
-    }();
-    (void)registered;
-    if (!zarvik_is_initialized())
-    {
-        const char* argv[] = {""};
-        if (!InitializeZarvik("", "", 1, argv))
-            return false;
-    }
-    PublishObjectScripting();
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        manager = static_cast<MonoManager*>(
-            ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    std::vector<EngineString>& names = manager->GetAssemblyNames();
-    names.clear();
-    for (const std::string& name : m_Level.scriptAssemblies)
-        names.push_back(EngineString(name.c_str()));
-    manager->AwakeFromLoad(0);
-    return true;
-}
-
 bool BootedUILevelTest::WriteLevel(const std::string& dataFolder, std::string& error)
 {
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = m_Level.textClasses ? &RegisterUITextLevelClasses : &RegisterUILevelClasses;
     InitializeObjectModel(hooks);
     bool written = false;
-    if (!StartScripting())
+    EngineDataDescription description;
+    PrepareScriptedFirstLevel(
+        description, []() { RegisterUIAssembly(); }, m_Level.scriptAssemblies);
+    if (::testing::Test::HasFatalFailure())
         error = "the managed runtime did not start";
     else
     {
-        EngineDataDescription description;
-        description.scriptAssemblies = m_Level.scriptAssemblies;
         description.firstLevelScripts = m_Level.objects();
         written = WriteEngineDataFolder(dataFolder, description, error);
     }

@@ -83,10 +83,9 @@ private:
         int GetHeight() const override { return kScreenHeight; }
     };
 
-    // The managed runtime with both assemblies and the scripting manager
-    // opening the level's, so that the writer binds the level's behaviours
-    // and writes their stored fields.
-    bool StartScripting();
+    // The level written with the managed runtime knowing the engine's and
+    // the UI's assemblies and the scripting manager opening the level's, so
+    // that the writer binds its behaviours and writes their stored fields.
     bool WriteLevel(const std::string& dataFolder, std::string& error);
 
     UILevel m_Level;

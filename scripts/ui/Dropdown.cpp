@@ -88,6 +88,9 @@ void DropdownItem::OnCancel(BaseEventData&)
 
 void Dropdown::set_template(UIGameObject* value)
 {
+    // Another template is checked again before the list opens.
+    if (value != m_Template)
+        m_ValidTemplate = false;
     m_Template = value;
     RefreshShownValue();
 }
@@ -124,11 +127,17 @@ void Dropdown::set_options(const std::vector<OptionData>& value)
 
 void Dropdown::set_value(int32_t value)
 {
+    SetValue(value, true);
+}
+
+void Dropdown::SetValue(int32_t value, bool notify)
+{
     if (isPlaying() && (value == m_Value || m_Options.empty()))
         return;
     m_Value = std::clamp(value, 0, std::max(0, static_cast<int32_t>(m_Options.size()) - 1));
     RefreshShownValue();
-    m_OnValueChanged.Invoke(m_Value);
+    if (notify)
+        m_OnValueChanged.Invoke(m_Value);
 }
 
 void Dropdown::AddOptions(const std::vector<OptionData>& options)
@@ -202,7 +211,7 @@ void Dropdown::SetObjectName(UIGameObject& object, const std::string& name)
 void Dropdown::SetupTemplate()
 {
     m_ValidTemplate = false;
-    if (m_Template == nullptr)
+    if (!Alive(m_Template))
     {
         LogError("The dropdown template is not assigned. The template needs to be assigned and must have a child "
                  "GameObject with a Toggle component serving as the item.");
@@ -270,7 +279,7 @@ void Dropdown::Show()
 {
     if (!IsActive() || !IsInteractable() || m_Dropdown != nullptr)
         return;
-    if (!m_ValidTemplate)
+    if (!m_ValidTemplate || !Alive(m_Template))
     {
         SetupTemplate();
         if (!m_ValidTemplate)

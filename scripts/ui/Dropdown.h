@@ -128,6 +128,8 @@ public:
     void StopCoroutine(TweenEnumerator* coroutine) override;
 
 protected:
+    // The value setter's rules; without notify, no value event.
+    void SetValue(int32_t value, bool notify);
     virtual UIGameObject* CreateBlocker(CanvasView& rootCanvas);
     virtual void DestroyBlocker(UIGameObject& blocker) { blocker.Destroy(); }
     virtual UIGameObject* CreateDropdownList(UIGameObject& templateObject);

@@ -72,7 +72,8 @@ std::vector<Dropdown::OptionData> OptionsOf(const DropdownObject& stored)
         const OptionDataObject* record = zarvik::ArrayAt<OptionDataObject*>(records, i);
         if (record == nullptr)
         {
-            LogDropdownError("The dropdown's option " + std::to_string(i) + " is missing; it is shown as an empty option.");
+            LogDropdownError("The dropdown's option " + std::to_string(i) +
+                             " is missing; it is shown as an empty option.");
             options.emplace_back();
             continue;
         }
@@ -173,22 +174,20 @@ public:
         maker.setAlpha = &SetAlphaInEngine;
     }
 
-    bool filling() const { return m_Filling; }
-
     // The stored settings, options and value, with no value event: an
     // enable raises none. A value beyond the options is clamped, in the
     // stored field too.
     void Fill()
     {
-        m_Filling = true;
         set_template(MirrorOf(AliveOrNone(m_Stored->m_Template)));
         set_captionText(BoundTextOf(m_Stored->m_CaptionText));
         set_captionImage(BoundImageOf(m_Stored->m_CaptionImage));
         set_itemText(BoundTextOf(m_Stored->m_ItemText));
         set_itemImage(BoundImageOf(m_Stored->m_ItemImage));
         set_options(OptionsOf(*m_Stored));
-        set_value(m_Stored->m_Value);
-        m_Filling = false;
+        SetValue(m_Stored->m_Value, false);
+        if (!options().empty())
+            m_Stored->m_Value = value(); // as clamped
         if (!m_Woken)
         {
             m_Woken = true;
@@ -237,10 +236,10 @@ protected:
         if (Canvas* canvas = AliveOrNone(GameObject_AddComponentT<Canvas>(blocker)))
         {
             Canvas_set_overrideSorting(canvas, true, nullptr);
-            Canvas_set_sortingLayerID(canvas, listCanvas != nullptr ? Canvas_get_sortingLayerID(listCanvas, nullptr) : 0,
-                                      nullptr);
-            Canvas_set_sortingOrder(canvas, (listCanvas != nullptr ? Canvas_get_sortingOrder(listCanvas, nullptr) : 0) - 1,
-                                    nullptr);
+            Canvas_set_sortingLayerID(
+                canvas, listCanvas != nullptr ? Canvas_get_sortingLayerID(listCanvas, nullptr) : 0, nullptr);
+            Canvas_set_sortingOrder(
+                canvas, (listCanvas != nullptr ? Canvas_get_sortingOrder(listCanvas, nullptr) : 0) - 1, nullptr);
         }
         GameObject_AddComponentT<GraphicRaycasterObject>(blocker);
         if (Graphic* clear = BoundImageOf(GameObject_AddComponentT<ImageObject>(blocker)))
@@ -276,22 +275,20 @@ private:
     }
 
     DropdownObject* m_Stored;
-    bool m_Filling = false;
     bool m_Woken = false;
 };
 
-// The new value goes into the stored field and, but while the stored
-// settings are read, out through the stored event.
+// The new value goes back into the stored field and out through the
+// stored event.
 std::unique_ptr<Selectable> MakeDropdown(UIGameObject& mirror, SelectableObject& stored)
 {
     auto* object = static_cast<DropdownObject*>(&stored);
     auto dropdown = std::make_unique<BoundDropdown>(mirror, *object);
-    const BoundDropdown* logic = dropdown.get();
     dropdown->onValueChanged().AddListener(
-        [object, logic](int32_t value)
+        [object](int32_t value)
         {
             object->m_Value = value;
-            if (logic->filling() || object->m_OnValueChanged == nullptr)
+            if (object->m_OnValueChanged == nullptr)
                 return;
             ZarvikObject* boxed = zarvik_value_box(zarvik::corlib().int32, &value);
             GenericScriptEvent_Invoke(object->m_OnValueChanged, &boxed, 1);
@@ -339,8 +336,8 @@ DropdownItem* DropdownItemOf(DropdownItemObject* component)
 {
     if (!Alive(component))
         return nullptr;
-    return PeerLogic<DropdownItem>(BindComponent(component, component->m_Peer, [](UIGameObject& mirror)
-                                                 { return std::make_unique<DropdownItem>(mirror); }));
+    return PeerLogic<DropdownItem>(BindComponent(
+        component, component->m_Peer, [](UIGameObject& mirror) { return std::make_unique<DropdownItem>(mirror); }));
 }
 
 void OptionDataObject_ctor(OptionDataObject* self, const ZarvikMethod*)
@@ -409,8 +406,9 @@ void RegisterDropdownClass(ZarvikImage* image)
         .method<&DropdownObject_ctor>(".ctor")
         .done();
 
+    // A class of its own, not nested: the engine finds the script of a
+    // behaviour it adds by its namespace and name.
     zarvik::ClassDef<DropdownItemObject> item(image, kDropdownNamespace, "DropdownItem", MonoBehaviour::zarvik_class);
-    item.nested_in(DropdownObject::zarvik_class);
     StoredDropdownField(item, "m_Text", &DropdownItemObject::m_Text);
     StoredDropdownField(item, "m_Image", &DropdownItemObject::m_Image);
     StoredDropdownField(item, "m_RectTransform", &DropdownItemObject::m_RectTransform);

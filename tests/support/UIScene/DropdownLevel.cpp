@@ -85,12 +85,14 @@ KovexEngine::Object* BuiltinFont()
     return fonts.size() == 1 ? reinterpret_cast<KovexEngine::Object*>(GetOrCreateScriptingWrapper(fonts[0])) : nullptr;
 }
 
-TextObject* BlackText(::MonoBehaviour& behaviour)
+// A line of the size must fit the text's height: a truncated one is not
+// drawn.
+TextObject* BlackText(::MonoBehaviour& behaviour, int32_t fontSize)
 {
     auto* text = reinterpret_cast<TextObject*>(behaviour.GetInstance());
     text->m_Color = ColourOf(kTextColour);
     text->m_FontData->m_Font = BuiltinFont();
-    text->m_FontData->m_FontSize = 16;
+    text->m_FontData->m_FontSize = fontSize;
     text->m_FontData->m_Alignment = 3; // middle left
     text->m_RaycastTarget = false;
     return text;
@@ -168,7 +170,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     caption.componentFields = [](Kovex::GameObject& gameObject) { Stretch(gameObject, 8, 8, 2); };
     caption.storedFields = [](::MonoBehaviour& behaviour)
     {
-        TextObject* text = BlackText(behaviour);
+        TextObject* text = BlackText(behaviour, 16);
         if (DropdownObject* owner = TheDropdown())
             owner->m_CaptionText = text;
     };
@@ -197,8 +199,10 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     content.name = kContentName;
     content.parent = kViewportName;
     content.components = {"RectTransform"};
-    content.componentFields = [](Kovex::GameObject& gameObject)
-    { Place(gameObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(0.5f, 1), Vector2f(0, 0), Vector2f(0, kContentHeight)); };
+    content.componentFields = [](Kovex::GameObject& gameObject) {
+        Place(gameObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(0.5f, 1), Vector2f(0, 0),
+              Vector2f(0, kContentHeight));
+    };
 
     EngineDataDescription::ScriptedObject itemBackground = UIEntry(kItemName, "Image", kContentName);
     itemBackground.componentFields = [](Kovex::GameObject& gameObject)
@@ -228,14 +232,14 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
 
     EngineDataDescription::ScriptedObject itemLabel = UIEntry(kItemLabelName, "Text", kItemName);
     itemLabel.componentFields = [](Kovex::GameObject& gameObject)
-    { Stretch(gameObject, kCheckInset + kCheckSize, 4, 1); };
+    { Stretch(gameObject, kCheckInset + kCheckSize, 4, 0); };
     itemLabel.storedFields = [](::MonoBehaviour& behaviour)
     {
-        TextObject* text = BlackText(behaviour);
+        TextObject* text = BlackText(behaviour, 14);
         if (DropdownObject* owner = TheDropdown())
             owner->m_ItemText = text;
     };
-    return {camera,  eventSystem,    inputModule, canvas, background, dropdown, caption,  listTemplate,
-            viewport, content, itemBackground, itemToggle, check, itemLabel};
+    return {camera,       eventSystem, inputModule, canvas,         background, dropdown, caption,
+            listTemplate, viewport,    content,     itemBackground, itemToggle, check,    itemLabel};
 }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UIScene/ScreenArea.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace DropdownLevel
@@ -27,10 +28,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
 // Where the drop-down is, as fractions of the screen from its bottom left.
-struct Area
-{
-    float xMin, yMin, xMax, yMax;
-};
+using KovexEngine::UI::Testing::Area;
 inline constexpr Area kDropdown{0.1f, 0.7f, 0.9f, 0.8f};
 // The template, in canvas units: as wide as the drop-down, kTemplateGap
 // below it and kTemplateHeight high, its pivot at its top; the content at
@@ -46,10 +44,7 @@ inline constexpr float kCheckSize = 12;
 inline constexpr float kCheckInset = 10;
 inline constexpr const char* kOptions[] = {"苹果", "Banana", "樱桃 Cherry"};
 // The colours, 8-bit.
-struct Rgb
-{
-    int r, g, b;
-};
+using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kDropdownColour{230, 230, 230};
 inline constexpr Rgb kTemplateColour{30, 30, 90};

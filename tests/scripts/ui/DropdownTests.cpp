@@ -374,5 +374,29 @@ TEST_F(DropdownTest, AnInvalidTemplateRefusesToOpenEveryTime)
     other.Show();
     EXPECT_EQ(log.errors.size(), 3u);
 }
+
+// A template taken away or replaced after the list opened once is checked
+// again: none refuses to open with an error instead of being used.
+TEST_F(DropdownTest, ATemplateTakenAwayAfterOpeningIsCheckedAgain)
+{
+    dropdown->AddOptions(std::vector<std::string>{"A", "B"});
+    dropdown->Show();
+    ASSERT_NE(dropdown->listObject(), nullptr);
+    dropdown->Hide();
+    Frame(0.1f);
+    Frame(0.1f);
+    ASSERT_EQ(dropdown->listObject(), nullptr);
+    dropdown->set_template(nullptr);
+    dropdown->Show();
+    EXPECT_EQ(dropdown->listObject(), nullptr);
+    EXPECT_EQ(dropdown->blockerObject(), nullptr);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("not assigned"), std::string::npos) << log.errors[0];
+    dropdown->set_template(templateObject);
+    dropdown->Show();
+    EXPECT_NE(dropdown->listObject(), nullptr);
+    EXPECT_EQ(dropdown->items().size(), 2u);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
 }
 }

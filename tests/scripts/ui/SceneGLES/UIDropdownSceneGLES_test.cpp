@@ -118,6 +118,19 @@ protected:
         return std::abs(drawn.r - expected.r) <= tolerance && std::abs(drawn.g - expected.g) <= tolerance &&
                std::abs(drawn.b - expected.b) <= tolerance;
     }
+    // Dark pixels (text) in the rows around a middle row, right of the
+    // check mark.
+    static int TextPixelsAround(const std::vector<uint8_t>& pixels, float middleRow)
+    {
+        int dark = 0;
+        for (int row = int(middleRow) - 8; row < int(middleRow) + 8; ++row)
+            for (int x = CheckColumn() + 10; x < int(0.9f * kScreenWidth); ++x)
+            {
+                const Testing::Rgb p = PixelAt(pixels, x, row);
+                dark += p.r < 100 && p.g < 100 && p.b < 100;
+            }
+        return dark;
+    }
     // The check mark's middle column on the item's row.
     static int CheckColumn() { return int(0.1f * kScreenWidth + DropdownLevel::kCheckInset); }
 
@@ -162,6 +175,8 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     ASSERT_NE(list, nullptr) << "a tap opens the list";
     EXPECT_TRUE(list->IsActive());
     EXPECT_FALSE(listTemplate->IsActive()) << "the template is inactive again";
+    EXPECT_EQ(RectTransform_get_sizeDelta(EngineRectOf(listTemplate), nullptr).y, DropdownLevel::kTemplateHeight)
+        << "and as it was: the copy is laid out, not the template";
     ASSERT_EQ(dropdown->items().size(), 3u);
     RectTransform* listRect = EngineRectOf(list);
     EXPECT_EQ(RectTransform_get_sizeDelta(listRect, nullptr).y, kListHeight) << "the list shrunk to its items";
@@ -207,6 +222,7 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
             << "the item drawn in its row";
         EXPECT_EQ(Near(PixelAt(open, CheckColumn(), int(kItemMiddleRow[i])), DropdownLevel::kCheckColour, 30), i == 0)
             << "the check mark";
+        EXPECT_GT(TextPixelsAround(open, kItemMiddleRow[i]), 20) << "the item's label";
     }
     EXPECT_TRUE(Near(PixelAt(open, kScreenWidth / 2, 184), DropdownLevel::kTemplateColour, 20))
         << "the list's own colour between the last item and its bottom edge";

@@ -191,8 +191,8 @@ public:
         if (!m_Woken)
         {
             m_Woken = true;
-            if (UIGameObject* list = templateObject())
-                SetActiveInEngine(*list, false);
+            if (UIGameObject* listTemplate = templateObject())
+                SetActiveInEngine(*listTemplate, false);
         }
     }
 

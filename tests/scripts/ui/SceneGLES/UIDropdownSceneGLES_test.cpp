@@ -5,7 +5,8 @@
 // input) opens its list, the engine's copy of its inactive template: one
 // item per option laid out from the template's item, at engine rect
 // positions worked out by hand below, the chosen option's toggle on, the
-// list's canvas sorted above the rest and a blocker canvas just below it.
+// list's canvas sorted above the rest and a blocker canvas just below it,
+// the list fading in and out in the engine's canvas group.
 // A tap on the second item chooses it: the value, the caption, the stored
 // value and one value event; the list goes 0.15 s later and opens again
 // after. A tap on the blocker closes the list and changes nothing. Stored
@@ -14,6 +15,8 @@
 // is the screen ui-dropdown-open.png.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,7 +83,7 @@ protected:
     // A screen row of the screen's middle column, in the view's points.
     static CGPoint OnRow(float row) { return CGPointMake(kScreenWidth / 2.0f, kScreenHeight - row); }
 
-    // Enough frames for the list's fade and delayed destruction, 0.15 s.
+    // Frames until that much of the engine's time has passed.
     void FramesFor(float seconds)
     {
         for (int frame = 0; frame * (1.0f / 30) <= seconds; ++frame)
@@ -105,6 +108,13 @@ protected:
         auto* managed = reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(gameObject));
         Canvas* canvas = GameObject_GetComponentT<Canvas>(managed);
         return Alive(canvas) ? Canvas_get_sortingOrder(canvas, nullptr) : -1;
+    }
+
+    static float GroupAlphaOf(Kovex::GameObject* gameObject)
+    {
+        auto* managed = reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(gameObject));
+        CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(managed);
+        return Alive(group) ? CanvasGroup_get_alpha(group, nullptr) : -1;
     }
 
     // The pixel at a screen column and row.
@@ -210,9 +220,15 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
         EXPECT_EQ(dropdown->items()[i]->text->text(), kOptions[i]) << "its label";
     }
 
+    // Fading in, in the engine's canvas group: a frame after the click of
+    // the 0.15 s fade.
+    EXPECT_GT(GroupAlphaOf(list), 0.0f);
+    EXPECT_LT(GroupAlphaOf(list), 0.5f);
+
     // Drawn once faded in: the items in their rows, the check mark on the
     // first only.
     FramesFor(0.2f);
+    EXPECT_EQ(GroupAlphaOf(list), 1.0f);
     const std::vector<uint8_t> open = DrawFrame();
     WriteScreenPNG(open, kScreenWidth, kScreenHeight, "ui-dropdown-open.png");
     for (size_t i = 0; i < 3; ++i)
@@ -237,11 +253,19 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(Utf8Of(Utf16Of(caption->m_Text)), kOptions[1]);
     EXPECT_EQ(Named("Blocker"), nullptr) << "the blocker goes at once";
     EXPECT_NE(dropdown->listObject(), nullptr) << "the list fades out first";
-    const size_t itemsClosing = dropdown->items().size();
+    EXPECT_LT(GroupAlphaOf(list), 1.0f);
+    // The choice was made in the second of the tap's three frames, a
+    // thirtieth of a second apart; the next tap's frames run 2, 3 and 4
+    // thirtieths after it, its click in the middle one, and the list is
+    // still there after them (4/30 < 0.15 s); the frame after, 5/30 on,
+    // destroys it.
+    UIGameObject* closing = dropdown->listObject();
     Tap(OnRow(kDropdownMiddleRow));
-    EXPECT_EQ(dropdown->items().size(), itemsClosing) << "no new list while the old one closes";
+    EXPECT_EQ(dropdown->listObject(), closing) << "no new list while the old one closes";
+    EXPECT_EQ(dropdown->items().size(), 3u);
     EXPECT_EQ(Named("Blocker"), nullptr);
-    FramesFor(0.15f);
+    EXPECT_NE(Named("Dropdown List"), nullptr) << "the list lives on for 0.15 s of the engine's time";
+    Frame();
     EXPECT_EQ(dropdown->listObject(), nullptr);
     EXPECT_EQ(Named("Dropdown List"), nullptr) << "the list's engine object is gone";
     EXPECT_EQ(Named("Item 1: Banana"), nullptr);

@@ -298,9 +298,14 @@ void Dropdown::Show()
     SetObjectName(*m_Dropdown, "Dropdown List");
     SetObjectActive(*m_Dropdown, true);
 
+    // A copy without the item part would stay open with nothing to choose
+    // and no blocker to close it: it goes at once.
     DropdownItem* itemTemplate = FindInChildren<DropdownItem>(*m_Dropdown);
     if (itemTemplate == nullptr)
     {
+        LogError("The dropdown list has no item to copy; it is not shown.");
+        DestroyDropdownList(*m_Dropdown);
+        m_Dropdown = nullptr;
         SetObjectActive(*m_Template, false);
         return;
     }

@@ -398,5 +398,26 @@ TEST_F(DropdownTest, ATemplateTakenAwayAfterOpeningIsCheckedAgain)
     EXPECT_EQ(dropdown->items().size(), 2u);
     EXPECT_EQ(log.errors.size(), 1u);
 }
+
+// A copy of the template without its item part is thrown away with an
+// error instead of staying open with nothing to choose and no blocker.
+TEST_F(DropdownTest, AListCopyWithoutItsItemIsThrownAway)
+{
+    UIGameObject* bare = nullptr;
+    dropdown->maker.instantiate = [this, &bare](UIGameObject&, UIGameObject* parent)
+    {
+        bare = &Add("Bare", parent);
+        return bare;
+    };
+    dropdown->AddOptions(std::vector<std::string>{"A"});
+    dropdown->Show();
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->alive());
+    EXPECT_EQ(dropdown->listObject(), nullptr);
+    EXPECT_EQ(dropdown->blockerObject(), nullptr);
+    EXPECT_FALSE(templateObject->activeSelf());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("no item"), std::string::npos) << log.errors[0];
+}
 }
 }

@@ -42,6 +42,17 @@ T* FindInChildren(UIGameObject& root)
     return nullptr;
 }
 
+// Shown only with a sprite; an engine component is switched in the engine,
+// which tells the image.
+void ShowOnlyWithSprite(Image& image)
+{
+    const bool shown = Alive(image.sprite());
+    if (image.host.setEnabled)
+        image.host.setEnabled(shown);
+    else
+        image.SetEnabled(shown);
+}
+
 bool IsAtOrBelow(const UIGameObject* object, const UIGameObject* ancestor)
 {
     for (; object != nullptr; object = object->parent())
@@ -178,7 +189,7 @@ void Dropdown::RefreshShownValue()
     if (m_CaptionImage != nullptr)
     {
         m_CaptionImage->set_sprite(shown.image);
-        m_CaptionImage->SetEnabled(Alive(m_CaptionImage->sprite()));
+        ShowOnlyWithSprite(*m_CaptionImage);
     }
 }
 
@@ -187,7 +198,7 @@ void Dropdown::Awake()
     Selectable::Awake();
     m_AlphaTweenRunner.Init(this);
     if (m_CaptionImage != nullptr)
-        m_CaptionImage->SetEnabled(Alive(m_CaptionImage->sprite()));
+        ShowOnlyWithSprite(*m_CaptionImage);
     if (m_Template != nullptr)
         SetObjectActive(*m_Template, false);
 }
@@ -364,7 +375,7 @@ DropdownItem* Dropdown::AddItem(const OptionData& option, DropdownItem& itemTemp
     if (item->image != nullptr)
     {
         item->image->set_sprite(option.image);
-        item->image->SetEnabled(Alive(item->image->sprite()));
+        ShowOnlyWithSprite(*item->image);
     }
     m_Items.push_back(item);
     return item;

@@ -103,6 +103,20 @@ void Colour(::MonoBehaviour& behaviour, Rgb rgb)
     reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(rgb);
 }
 
+ImageObject* RedImage(::MonoBehaviour& behaviour)
+{
+    auto* image = reinterpret_cast<ImageObject*>(behaviour.GetInstance());
+    image->m_Color = ColourOf(kImageColour);
+    image->m_RaycastTarget = false;
+    return image;
+}
+
+void PlaceImageAtRight(Kovex::GameObject& gameObject)
+{
+    Place(gameObject, Vector2f(1, 0.5f), Vector2f(1, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-kImageInset, 0),
+          Vector2f(kImageSize, kImageSize));
+}
+
 DropdownObject* TheDropdown()
 {
     return Testing::Stored<DropdownObject>(kDropdownName);
@@ -175,6 +189,15 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_CaptionText = text;
     };
 
+    EngineDataDescription::ScriptedObject captionImage = UIEntry(kCaptionImageName, "Image", kDropdownName);
+    captionImage.componentFields = [](Kovex::GameObject& gameObject) { PlaceImageAtRight(gameObject); };
+    captionImage.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* image = RedImage(behaviour);
+        if (DropdownObject* owner = TheDropdown())
+            owner->m_CaptionImage = image;
+    };
+
     EngineDataDescription::ScriptedObject listTemplate = UIEntry(kTemplateName, "Image", kDropdownName);
     listTemplate.componentFields = [](Kovex::GameObject& gameObject)
     {
@@ -239,7 +262,15 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (DropdownObject* owner = TheDropdown())
             owner->m_ItemText = text;
     };
-    return {camera,       eventSystem, inputModule, canvas,         background, dropdown, caption,
-            listTemplate, viewport,    content,     itemBackground, itemToggle, check,    itemLabel};
+    EngineDataDescription::ScriptedObject itemImage = UIEntry(kItemImageName, "Image", kItemName);
+    itemImage.componentFields = [](Kovex::GameObject& gameObject) { PlaceImageAtRight(gameObject); };
+    itemImage.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* image = RedImage(behaviour);
+        if (DropdownObject* owner = TheDropdown())
+            owner->m_ItemImage = image;
+    };
+    return {camera,       eventSystem, inputModule, canvas,         background, dropdown, caption,   captionImage,
+            listTemplate, viewport,    content,     itemBackground, itemToggle, check,    itemLabel, itemImage};
 }
 }

@@ -2,13 +2,14 @@
 // open it and choose through the engine's touch input: a camera clearing
 // to grey, an event system with a standalone input module, a canvas with
 // a graphic raycaster, and a light drop-down (an Image and a Dropdown)
-// near the top of the screen with a black caption Text, three options
-// with Chinese and Latin texts and the first one chosen. Its list
+// near the top of the screen with a black caption Text and a red caption
+// Image, three options with Chinese and Latin texts and no sprites, and
+// the first one chosen. Its list
 // template, kept inactive, is made as people make one: a dark Image hanging
 // below the drop-down, a viewport over it, a content at the viewport's top
 // and in it an item (a light Image and a Toggle, on) with a green check
-// mark Image, the toggle's graphic, and a black label Text, the
-// drop-down's item text. Positions are fractions of the canvas or canvas
+// mark Image, the toggle's graphic, a black label Text, the drop-down's
+// item text, and a red Image, its item image. Positions are fractions of the canvas or canvas
 // units (pixels on the unscaled overlay), given below.
 #pragma once
 
@@ -42,6 +43,11 @@ inline constexpr float kItemHeight = 20;
 // left edge.
 inline constexpr float kCheckSize = 12;
 inline constexpr float kCheckInset = 10;
+// The caption's image and the item's, kImageSize square, their middles
+// kImageInset from the right edge; the options have no sprites, so
+// neither is shown.
+inline constexpr float kImageSize = 12;
+inline constexpr float kImageInset = 12;
 inline constexpr const char* kOptions[] = {"苹果", "Banana", "樱桃 Cherry"};
 // The colours, 8-bit.
 using KovexEngine::UI::Testing::Rgb;
@@ -51,13 +57,16 @@ inline constexpr Rgb kTemplateColour{30, 30, 90};
 inline constexpr Rgb kItemColour{180, 200, 255};
 inline constexpr Rgb kCheckColour{0, 200, 0};
 inline constexpr Rgb kTextColour{0, 0, 0};
+inline constexpr Rgb kImageColour{220, 0, 0};
 // The game objects' names.
 inline constexpr const char* kDropdownName = "Dropdown";
 inline constexpr const char* kCaptionName = "Label";
+inline constexpr const char* kCaptionImageName = "Caption Image";
 inline constexpr const char* kTemplateName = "Template";
 inline constexpr const char* kViewportName = "Viewport";
 inline constexpr const char* kContentName = "Content";
 inline constexpr const char* kItemName = "Item";
 inline constexpr const char* kCheckName = "Item Checkmark";
 inline constexpr const char* kItemLabelName = "Item Label";
+inline constexpr const char* kItemImageName = "Item Image";
 }

@@ -30,6 +30,7 @@
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/DropdownComponents.h"
 #include "scripts/ui/InputFieldComponents.h"
+#include "scripts/ui/Image.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/Toggle.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -141,6 +142,8 @@ protected:
             }
         return dark;
     }
+    // The middle column of the caption's and the items' images.
+    static int ImageColumn() { return int(0.9f * kScreenWidth - DropdownLevel::kImageInset); }
     // The check mark's middle column on the item's row.
     static int CheckColumn() { return int(0.1f * kScreenWidth + DropdownLevel::kCheckInset); }
 
@@ -166,6 +169,10 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     auto* caption = Stored<TextObject>(DropdownLevel::kCaptionName);
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(Utf8Of(Utf16Of(caption->m_Text)), kOptions[0]) << "in the engine's Text too";
+    auto* captionImage = Stored<ImageObject>(DropdownLevel::kCaptionImageName);
+    ASSERT_NE(captionImage, nullptr);
+    EXPECT_NE(dropdown->captionImage(), nullptr);
+    EXPECT_FALSE(Behaviour_get_enabled(captionImage, nullptr)) << "the caption image off: no sprite";
     Kovex::GameObject* listTemplate = Named(DropdownLevel::kTemplateName);
     ASSERT_NE(listTemplate, nullptr);
     EXPECT_FALSE(listTemplate->IsActive()) << "the template stays inactive";
@@ -218,6 +225,10 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
         EXPECT_EQ(dropdown->items()[i]->toggle->isOn(), i == 0);
         ASSERT_NE(dropdown->items()[i]->text, nullptr);
         EXPECT_EQ(dropdown->items()[i]->text->text(), kOptions[i]) << "its label";
+        EXPECT_NE(dropdown->items()[i]->text, dropdown->itemText()) << "the copy's, not the template's";
+        ASSERT_NE(dropdown->items()[i]->image, nullptr);
+        EXPECT_NE(dropdown->items()[i]->image, dropdown->itemImage());
+        EXPECT_FALSE(dropdown->items()[i]->image->IsActive()) << "its image off: no sprite";
     }
 
     // Fading in, in the engine's canvas group: a frame after the click of
@@ -231,6 +242,8 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(GroupAlphaOf(list), 1.0f);
     const std::vector<uint8_t> open = DrawFrame();
     WriteScreenPNG(open, kScreenWidth, kScreenHeight, "ui-dropdown-open.png");
+    EXPECT_TRUE(Near(PixelAt(open, ImageColumn(), int(kDropdownMiddleRow)), DropdownLevel::kDropdownColour))
+        << "no caption image drawn";
     for (size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(testing::Message() << "item " << i);
@@ -239,6 +252,8 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
         EXPECT_EQ(Near(PixelAt(open, CheckColumn(), int(kItemMiddleRow[i])), DropdownLevel::kCheckColour, 30), i == 0)
             << "the check mark";
         EXPECT_GT(TextPixelsAround(open, kItemMiddleRow[i]), 20) << "the item's label";
+        EXPECT_TRUE(Near(PixelAt(open, ImageColumn(), int(kItemMiddleRow[i])), DropdownLevel::kItemColour, 30))
+            << "no item image drawn";
     }
     EXPECT_TRUE(Near(PixelAt(open, kScreenWidth / 2, 184), DropdownLevel::kTemplateColour, 20))
         << "the list's own colour between the last item and its bottom edge";

@@ -29,6 +29,7 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/DropdownComponents.h"
+#include "scripts/ui/EventSystem.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/Image.h"
 #include "scripts/ui/Text.h"
@@ -231,6 +232,10 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
         EXPECT_FALSE(dropdown->items()[i]->image->IsActive()) << "its image off: no sprite";
     }
 
+    ASSERT_NE(EventSystem::current(), nullptr);
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), &dropdown->items()[0]->gameObject())
+        << "the chosen option's item selected";
+
     // Fading in, in the engine's canvas group: a frame after the click of
     // the 0.15 s fade.
     EXPECT_GT(GroupAlphaOf(list), 0.0f);
@@ -258,9 +263,17 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_TRUE(Near(PixelAt(open, kScreenWidth / 2, 184), DropdownLevel::kTemplateColour, 20))
         << "the list's own colour between the last item and its bottom edge";
 
-    // The second item chosen: value, caption, stored value, one event; the
+    // The second item chosen: value, caption, stored value, one event, the
+    // drop-down selected (the frame after, the finger's last place, the
+    // engine's mouse, hovers over the closing item, which selects it); the
     // list closing refuses a tap on the drop-down and goes 0.15 s later.
-    Tap(OnRow(kItemMiddleRow[1]));
+    auto finger = m_Window->touchDown(OnRow(kItemMiddleRow[1]));
+    Frame();
+    m_Window->touchUp(finger);
+    Frame();
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), &dropdown->gameObject())
+        << "the drop-down selected again";
+    Frame();
     EXPECT_EQ(dropdown->value(), 1);
     EXPECT_EQ(stored->m_Value, 1) << "the stored value";
     EXPECT_EQ(raised, std::vector<int32_t>{1}) << "one value event";
@@ -269,7 +282,7 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(Named("Blocker"), nullptr) << "the blocker goes at once";
     EXPECT_NE(dropdown->listObject(), nullptr) << "the list fades out first";
     EXPECT_LT(GroupAlphaOf(list), 1.0f);
-    // The choice was made in the second of the tap's three frames, a
+    // The choice was made in the second of these three frames, a
     // thirtieth of a second apart; the next tap's frames run 2, 3 and 4
     // thirtieths after it, its click in the middle one, and the list is
     // still there after them (4/30 < 0.15 s); the frame after, 5/30 on,

@@ -25,16 +25,16 @@ TEST(StoredEnumTest, OnlyTheEnumsValuesAreTakenAsTheyAre)
         bool logged;
     };
     const Case cases[] = {
-        {0, Movement::Unrestricted, false}, {1, Movement::Elastic, false},   {2, Movement::Clamped, false},
-        {3, Movement::Elastic, true},       {-1, Movement::Elastic, true},   {INT32_MAX, Movement::Elastic, true},
+        {0, Movement::Unrestricted, false},   {1, Movement::Elastic, false}, {2, Movement::Clamped, false},
+        {3, Movement::Elastic, true},         {-1, Movement::Elastic, true}, {INT32_MAX, Movement::Elastic, true},
         {INT32_MIN, Movement::Elastic, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
         UITestLog log;
-        EXPECT_EQ(StoredEnum(c.stored, Movement::Unrestricted, Movement::Clamped, Movement::Elastic,
-                             "m_MovementType", "Scroll View"),
+        EXPECT_EQ(StoredEnum(c.stored, Movement::Unrestricted, Movement::Clamped, Movement::Elastic, "m_MovementType",
+                             "Scroll View"),
                   c.read);
         EXPECT_EQ(log.errors.size(), c.logged ? 1u : 0u);
     }

@@ -189,7 +189,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (auto* owner = Stored<ScrollbarObject>(kScrollbarName))
             owner->m_HandleRect = ManagedRectOf(behaviour.GetGameObject());
     };
-    return {camera,  eventSystem, inputModule, canvas,    viewBack,    scrollView,
-            viewport, content,    barBack,     scrollbar, slidingArea, handle};
+    return {camera,   eventSystem, inputModule, canvas,    viewBack,    scrollView,
+            viewport, content,     barBack,     scrollbar, slidingArea, handle};
 }
 }

@@ -176,7 +176,8 @@ protected:
     {
         using ScrollViewLevel::kScrollView;
         return CGPointMake((kScrollView.xMin + (kScrollView.xMax - kScrollView.xMin) * fx) * kScreenWidth,
-                           kScreenHeight - (kScrollView.yMin + (kScrollView.yMax - kScrollView.yMin) * fy) * kScreenHeight);
+                           kScreenHeight -
+                               (kScrollView.yMin + (kScrollView.yMax - kScrollView.yMin) * fy) * kScreenHeight);
     }
 
     std::optional<TemporaryFolder> m_Folder;

@@ -5,7 +5,8 @@
 // (200 to 216). The content is 864 high, so the view needs the bar: the
 // viewport, made 16 + 4 narrower, is 172 wide (24 to 196) and shows a
 // quarter of the content, the bar's size. Made to fit, the content hides
-// the bar's game object and the viewport takes the room back. A drag of
+// the bar's game object and the viewport takes the room back; made half
+// as high, it doubles the bar's size and its handle. A drag of
 // the content sets the bar's value and its handle's engine anchors; a
 // drag of the handle moves the content's engine anchored position. The
 // frame after is the screen ui-scroll-view-bar.png.
@@ -57,8 +58,8 @@ CGPoint At(float column, float row)
     return CGPointMake(column, kScreenHeight - row);
 }
 
-constexpr int kViewRow = 250;    // a row across the view, the content's top 100 too
-constexpr int kBarColumn = 208;  // the bar's middle column
+constexpr int kViewRow = 250;     // a row across the view, the content's top 100 too
+constexpr int kBarColumn = 208;   // the bar's middle column
 constexpr float kViewWidth = 192; // the scroll view's
 constexpr float kContentColumn = 110;
 
@@ -128,6 +129,20 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     EXPECT_FLOAT_EQ(viewWidth(), 172.0f);
     EXPECT_FLOAT_EQ(bar->size(), 0.25f);
     EXPECT_EQ(RunInRow(DrawFrame(), kViewRow, kContentColour), std::make_pair(24, 172));
+
+    // Half as high, the content still at its top: the bar keeps its value
+    // of 1 and grows to half the bar, its handle over rows 180 to 288.
+    RectTransform_set_sizeDelta(stored->m_Content, {0, ScrollViewLevel::kContentHeight / 2}, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(bar->value(), 1.0f);
+    EXPECT_FLOAT_EQ(bar->size(), 0.5f);
+    EXPECT_FLOAT_EQ(storedBar->m_Size, 0.5f);
+    EXPECT_FLOAT_EQ(handleMin().y, 0.5f);
+    EXPECT_FLOAT_EQ(handleMax().y, 1.0f);
+    EXPECT_EQ(RunInColumn(DrawFrame(), kBarColumn, kScrollHandleColour), std::make_pair(180, 108));
+    RectTransform_set_sizeDelta(stored->m_Content, {0, ScrollViewLevel::kContentHeight}, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(bar->size(), 0.25f);
 
     // Pressed in the view at row 80; 10 rows up the drag starts, and 216
     // more move the content 216 up, a third of the 648 it can go: the

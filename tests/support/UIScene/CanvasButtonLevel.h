@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "tests/support/UIScene/ScreenArea.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace CanvasButtonLevel
@@ -24,20 +25,14 @@ std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
 // Where things are, as fractions of the screen from its bottom left.
-struct Area
-{
-    float xMin, yMin, xMax, yMax;
-};
+using KovexEngine::UI::Testing::Area;
 inline constexpr Area kButton{0.25f, 0.35f, 0.75f, 0.55f};
 inline constexpr Area kMarker{0.25f, 0.7f, 0.75f, 0.9f};
 inline constexpr Area kToggle{0.75f, 0.05f, 0.95f, 0.2f};
 // The check mark, as fractions of the toggle.
 inline constexpr Area kCheck{0.25f, 0.25f, 0.75f, 0.75f};
 // The colours, 8-bit.
-struct Rgb
-{
-    int r, g, b;
-};
+using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kButtonColour{40, 90, 230};
 inline constexpr Rgb kMarkerColour{20, 220, 60};

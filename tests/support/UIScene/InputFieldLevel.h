@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UIScene/ScreenArea.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace InputFieldLevel
@@ -23,16 +24,10 @@ std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
 // Where things are, as fractions of the screen from its bottom left.
-struct Area
-{
-    float xMin, yMin, xMax, yMax;
-};
+using KovexEngine::UI::Testing::Area;
 inline constexpr Area kField{0.1f, 0.42f, 0.9f, 0.58f};
 // The colours, 8-bit.
-struct Rgb
-{
-    int r, g, b;
-};
+using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kFieldColour{255, 255, 255};
 inline constexpr Rgb kTextColour{0, 0, 0};

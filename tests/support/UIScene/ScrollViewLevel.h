@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UIScene/ScreenArea.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace ScrollViewLevel
@@ -31,20 +32,14 @@ std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
 // Where things are, as fractions of the screen from its bottom left.
-struct Area
-{
-    float xMin, yMin, xMax, yMax;
-};
+using KovexEngine::UI::Testing::Area;
 inline constexpr Area kScrollView{0.1f, 0.2f, 0.9f, 0.8f};
 inline constexpr float kBarWidth = 16;
 inline constexpr float kBarSpacing = 4;
 inline constexpr float kContentHeight = 864;
 inline constexpr float kScrollSensitivity = 12;
 // The colours, 8-bit.
-struct Rgb
-{
-    int r, g, b;
-};
+using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kScrollViewColour{0, 0, 0};
 inline constexpr Rgb kContentColour{160, 40, 200};

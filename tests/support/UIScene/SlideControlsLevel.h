@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UIScene/ScreenArea.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace SlideControlsLevel
@@ -31,10 +32,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
 // Where things are, as fractions of the screen from its bottom left.
-struct Area
-{
-    float xMin, yMin, xMax, yMax;
-};
+using KovexEngine::UI::Testing::Area;
 inline constexpr Area kBar{0.1f, 0.45f, 0.9f, 0.55f};
 inline constexpr Area kScrollbar{0.1f, 0.2f, 0.9f, 0.28f};
 inline constexpr float kScrollbarSize = 0.25f;
@@ -42,10 +40,7 @@ inline constexpr Area kScrollView{0.1f, 0.6f, 0.9f, 0.9f};
 inline constexpr float kHandleWidth = 8; // canvas units, pixels on an unscaled overlay
 inline constexpr float kMinValue = 0, kMaxValue = 10, kStartValue = 2;
 // The colours, 8-bit.
-struct Rgb
-{
-    int r, g, b;
-};
+using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
 inline constexpr Rgb kBarColour{20, 20, 80};
 inline constexpr Rgb kFillColour{255, 160, 0};

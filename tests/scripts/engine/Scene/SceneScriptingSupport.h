@@ -1,13 +1,15 @@
 // What a first level with bound script behaviours needs before the data
 // writer runs: the engine's assembly and the test's script classes
 // registered (once each), the runtime started, and the scripting manager
-// opening "KovexEngine.dll" then "Assembly-CSharp.dll", so the writer binds
-// the behaviours and writes their stored fields.
+// opening the level's assemblies ("KovexEngine.dll" then
+// "Assembly-CSharp.dll" unless told others), so the writer binds the
+// behaviours and writes their stored fields.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
@@ -16,7 +18,9 @@
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
-inline void PrepareScriptedFirstLevel(EngineDataDescription& description, void (*registerScripts)())
+inline void PrepareScriptedFirstLevel(EngineDataDescription& description, void (*registerScripts)(),
+                                      const std::vector<std::string>& assemblies = {"KovexEngine.dll",
+                                                                                    "Assembly-CSharp.dll"})
 {
     static std::set<void (*)()> registered;
     if (registered.empty())
@@ -35,8 +39,8 @@ inline void PrepareScriptedFirstLevel(EngineDataDescription& description, void (
             ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     std::vector<EngineString>& names = manager->GetAssemblyNames();
     names.clear();
-    names.push_back(EngineString("KovexEngine.dll"));
-    names.push_back(EngineString("Assembly-CSharp.dll"));
+    for (const std::string& name : assemblies)
+        names.push_back(EngineString(name.c_str()));
     manager->AwakeFromLoad(0);
-    description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+    description.scriptAssemblies = assemblies;
 }

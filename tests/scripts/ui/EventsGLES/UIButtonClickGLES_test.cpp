@@ -36,7 +36,7 @@ TEST_F(UIButtonSceneGLESTest, ATapOnTheButtonRunsItsStoredCallAndTheFrameShowsIt
     ASSERT_FALSE(marker->IsSelfActive());
 
     std::vector<uint8_t> before = DrawFrame();
-    ASSERT_EQ(before.size(), size_t(m_Width) * m_Height * 4);
+    ASSERT_EQ(before.size(), size_t(kScreenWidth) * kScreenHeight * 4);
     // The image has no material of its own: it draws with the UI's default.
     EXPECT_TRUE(Near(Middle(before, kButton), CanvasButtonLevel::kButtonColour, 4))
         << "button drawn " << Text(Middle(before, kButton));
@@ -46,8 +46,8 @@ TEST_F(UIButtonSceneGLESTest, ATapOnTheButtonRunsItsStoredCallAndTheFrameShowsIt
     // tap, one of 40 is a drag. Nothing in the level handles drags, so a
     // drag that ends on the button still clicks it; one that ends beside it
     // does not.
-    const float small = 3.0f / float(m_Width) / (kButton.xMax - kButton.xMin);
-    const float large = 40.0f / float(m_Width) / (kButton.xMax - kButton.xMin);
+    const float small = 3.0f / float(kScreenWidth) / (kButton.xMax - kButton.xMin);
+    const float large = 40.0f / float(kScreenWidth) / (kButton.xMax - kButton.xMin);
     const Area outside{0.0f, 0.0f, 0.2f, 0.2f};
     const std::vector<Gesture> gestures = {
         {"dragged off the button and up beside it", {{kButton, 0.5f, 0.5f}, {outside, 0.5f, 0.5f}}, 0},
@@ -81,7 +81,7 @@ TEST_F(UIButtonSceneGLESTest, ATapOnTheButtonRunsItsStoredCallAndTheFrameShowsIt
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(Near(Middle(after, kMarker), CanvasButtonLevel::kMarkerColour, 4))
         << "the marker drawn " << Text(Middle(after, kMarker));
-    WriteScreenPNG(after, m_Width, m_Height, "ui-button-clicked.png");
+    WriteScreenPNG(after, kScreenWidth, kScreenHeight, "ui-button-clicked.png");
 }
 
 }

@@ -10,47 +10,20 @@
 // keyboard's done ends the editing with one end-edit event; as a password
 // the field opens a secure keyboard and masks its label. The frame after
 // typing is the screen ui-input-field-typed.png.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Input/TouchInput.h"
-#include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Text/TextRegistration.h"
-#include "Runtime/UI/UIRegistration.h"
-#include "platform/dispatch/VirtualClock.h"
-#include "platform/foundation/NSUserDefaults.h"
-#include "platform/uikit/UIEvent.h"
-#include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/Text.h"
-#include "scripts/ui/UIAssembly.h"
-#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
-#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
-#include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/UIScene/BootedUILevel.h"
 #include "tests/support/UIScene/InputFieldLevel.h"
 #include "tests/support/UIScene/LevelObjects.h"
-#include "tests/support/sandbox/TemporaryFolder.h"
-#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -97,122 +70,23 @@ using InputFieldLevel::Area;
 using Testing::Named;
 using Testing::Stored;
 
-void RegisterLevelClasses()
-{
-    RegisterFirstLevelSceneClasses();
-    RegisterTextClasses();
-    RegisterUIClasses();
-}
-
-constexpr int kScreenWidth = 240, kScreenHeight = 360;
-class TestScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return kScreenWidth; }
-    int GetHeight() const override { return kScreenHeight; }
-};
-
-class UIInputFieldSceneGLESTest : public ::testing::Test
+class UIInputFieldSceneGLESTest : public Testing::BootedUILevelTest
 {
 protected:
+    UIInputFieldSceneGLESTest()
+        : BootedUILevelTest({"ui-input-field-gles", InputFieldLevel::ScriptAssemblies(), &InputFieldLevel::Objects,
+                             /*textClasses=*/true})
+    {
+    }
     void SetUp() override
     {
-        m_Folder.emplace("ui-input-field-gles");
-        ASSERT_FALSE(m_Folder->path().empty());
-        const std::string app = m_Folder->path();
-        NSUserDefaults::resetStandardUserDefaults();
-        Thread::SetMainThreadID();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterLevelClasses;
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        PrepareScriptedFirstLevel(description, []() { RegisterUIAssembly(); });
-        description.scriptAssemblies = InputFieldLevel::ScriptAssemblies();
-        std::vector<EngineString>& names = GetMonoManagerPtr()->GetAssemblyNames();
-        names.clear();
-        for (const std::string& name : description.scriptAssemblies)
-            names.push_back(EngineString(name.c_str()));
-        GetMonoManagerPtr()->AwakeFromLoad(0);
-        description.firstLevelScripts = InputFieldLevel::Objects();
-        std::string error;
-        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
-        CleanupObjectModel();
-        ASSERT_TRUE(written) << error;
-
         InstallScriptedKeyboard();
-        PreloadManager::SetWaitSleepSeconds(0);
-        m_Clock.emplace();
-        PlayerInitRuntime(0, nullptr);
-        testing::internal::CaptureStdout();
-        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-        if (started)
-            PlayerLoadFirstLevelOrVR();
-        const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started) << printed;
-
-        SetScreenManager(&m_Screen);
-        m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
-        m_View = std::make_shared<EngineTouchView>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));
-        m_Window->addSubview(m_View);
-        m_Window->setHidden(false);
+        BootedUILevelTest::SetUp();
     }
     void TearDown() override
     {
-        if (m_View)
-            m_View->removeFromSuperview();
-        m_View.reset();
-        m_Window.reset();
-        if (GetScreenManagerPtr() == &m_Screen)
-            SetScreenManager(nullptr);
-        EXPECT_TRUE(CleanupBootedPlayer());
+        BootedUILevelTest::TearDown();
         SetKeyboardShellCalls(KeyboardShellCalls());
-        m_Clock.reset();
-        m_Folder.reset();
-    }
-
-    void Frame()
-    {
-        DeliverTouchesForFrame();
-        PlayerLoop(false, false, nullptr);
-        m_Clock->advance(1.0 / 30.0);
-    }
-
-    // The canvases drawn over a cleared target of the screen's size, read
-    // back bottom row first.
-    std::vector<uint8_t> DrawFrame()
-    {
-        auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
-        if (device == nullptr)
-            return {};
-        RenderSurfaceHandle colour =
-            device->CreateRenderColorSurface(device->CreateTextureID(), kScreenWidth, kScreenHeight, 1, 1, 2, 0, 0);
-        RenderSurfaceHandle depth =
-            device->CreateRenderDepthSurface(TextureID(), kScreenWidth, kScreenHeight, 1, 2, 2, 0);
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.cubeFace = -1;
-        device->BeginFrame();
-        CallPlayerLoopHook(kUIBatchUpdateHook);
-        CallPlayerLoopHook(kUIBatchSyncHook);
-        CallPlayerLoopHook(kUIWillRenderCanvasesHook);
-        device->SetRenderTargets(setup);
-        const float black[4] = {0, 0, 0, 1};
-        device->Clear(7, black, 1.0f, 0);
-        CallPlayerLoopHook(kUIDisplayHook, 0);
-        device->FinishAllGeometryJobs();
-        device->EndFrame();
-        device->FinishRendering();
-        device->SetRenderTargets(setup);
-        std::vector<uint8_t> pixels(size_t(kScreenWidth) * kScreenHeight * 4);
-        GfxReadbackImage image{kScreenWidth, kScreenHeight, kScreenWidth * 4, 4, pixels.data()};
-        if (!device->ReadbackImage(image, 0, 0, kScreenWidth, kScreenHeight, 0, 0))
-            pixels.clear();
-        BindBackBuffer(*device);
-        device->DestroyRenderSurface(colour);
-        device->DestroyRenderSurface(depth);
-        return pixels;
     }
 
     // Dark pixels inside the area (the label's glyphs on the white field).
@@ -240,12 +114,6 @@ protected:
             }
         return grey;
     }
-
-    std::optional<TemporaryFolder> m_Folder;
-    std::optional<VirtualClock> m_Clock;
-    TestScreen m_Screen;
-    std::shared_ptr<UIWindow> m_Window;
-    std::shared_ptr<UIView> m_View;
 };
 
 TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsIt)
@@ -275,11 +143,7 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     // engine's keyboard with its text at the next late update.
     const CGPoint middle = CGPointMake((kField.xMin + kField.xMax) / 2 * kScreenWidth,
                                        kScreenHeight - (kField.yMin + kField.yMax) / 2 * kScreenHeight);
-    auto finger = m_Window->touchDown(middle);
-    Frame();
-    m_Window->touchUp(finger);
-    Frame();
-    Frame();
+    Tap(middle);
     EXPECT_EQ(g_Keyboard.opened, 1) << "the tap opened the engine's keyboard";
     EXPECT_EQ(g_Keyboard.openedWith, "");
     EXPECT_FALSE(g_Keyboard.secure);
@@ -312,11 +176,7 @@ TEST_F(UIInputFieldSceneGLESTest, ATappedFieldTakesWhatTheKeyboardTypesAndDrawsI
     // As a password the field asks for a secure keyboard and its label
     // shows a mask character for each one typed.
     field->set_contentType(InputField::ContentType::Password);
-    finger = m_Window->touchDown(middle);
-    Frame();
-    m_Window->touchUp(finger);
-    Frame();
-    Frame();
+    Tap(middle);
     EXPECT_EQ(g_Keyboard.opened, 2);
     EXPECT_TRUE(g_Keyboard.secure);
     EXPECT_EQ(g_Keyboard.openedWith, "Idol 42");

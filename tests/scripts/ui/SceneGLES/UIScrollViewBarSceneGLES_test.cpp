@@ -20,17 +20,17 @@ using UIScrollViewBarSceneGLESTest = ScrollViewSceneTest;
 using ScrollViewLevel::kBarSpacing;
 using ScrollViewLevel::kBarWidth;
 
-bool Near(const uint8_t* p, ScrollViewLevel::Rgb rgb)
+bool Near(const uint8_t* p, Testing::Rgb rgb)
 {
     return std::abs(p[0] - rgb.r) < 10 && std::abs(p[1] - rgb.g) < 10 && std::abs(p[2] - rgb.b) < 10;
 }
 
 // The run of the colour's pixels along the row: first column and count.
-std::pair<int, int> RunInRow(const std::vector<uint8_t>& pixels, int row, ScrollViewLevel::Rgb rgb)
+std::pair<int, int> RunInRow(const std::vector<uint8_t>& pixels, int row, Testing::Rgb rgb)
 {
     int first = -1, count = 0;
-    for (int x = 0; x < kScreenWidth; ++x)
-        if (Near(&pixels[(size_t(row) * kScreenWidth + size_t(x)) * 4], rgb))
+    for (int x = 0; x < ScrollViewSceneTest::kScreenWidth; ++x)
+        if (Near(&pixels[(size_t(row) * ScrollViewSceneTest::kScreenWidth + size_t(x)) * 4], rgb))
         {
             first = first < 0 ? x : first;
             ++count;
@@ -39,23 +39,16 @@ std::pair<int, int> RunInRow(const std::vector<uint8_t>& pixels, int row, Scroll
 }
 
 // The run of the colour's pixels down the column: lowest row and count.
-std::pair<int, int> RunInColumn(const std::vector<uint8_t>& pixels, int column, ScrollViewLevel::Rgb rgb)
+std::pair<int, int> RunInColumn(const std::vector<uint8_t>& pixels, int column, Testing::Rgb rgb)
 {
     int lowest = -1, count = 0;
-    for (int y = 0; y < kScreenHeight; ++y)
-        if (Near(&pixels[(size_t(y) * kScreenWidth + size_t(column)) * 4], rgb))
+    for (int y = 0; y < ScrollViewSceneTest::kScreenHeight; ++y)
+        if (Near(&pixels[(size_t(y) * ScrollViewSceneTest::kScreenWidth + size_t(column)) * 4], rgb))
         {
             lowest = lowest < 0 ? y : lowest;
             ++count;
         }
     return {lowest, count};
-}
-
-// A screen row (bottom origin) of the screen column, in the window's
-// points.
-CGPoint At(float column, float row)
-{
-    return CGPointMake(column, kScreenHeight - row);
 }
 
 constexpr int kViewRow = 250;     // a row across the view, the content's top 100 too
@@ -148,11 +141,11 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     // more move the content 216 up, a third of the 648 it can go: the
     // bar's value (648 - 216) / 648 = 2/3, its handle from 2/3 * 3/4 = 0.5
     // to 0.75 of the bar.
-    auto finger = m_Window->touchDown(At(kContentColumn, 80));
+    auto finger = m_Window->touchDown(ScreenPoint(kContentColumn, 80));
     Frame();
-    m_Window->touchMove(finger, At(kContentColumn, 90));
+    m_Window->touchMove(finger, ScreenPoint(kContentColumn, 90));
     Frame();
-    m_Window->touchMove(finger, At(kContentColumn, 90 + 216));
+    m_Window->touchMove(finger, ScreenPoint(kContentColumn, 90 + 216));
     Frame();
     m_Window->touchUp(finger);
     Frame();
@@ -168,9 +161,9 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     // rows down: half its free length of 216 * 3/4 = 162, so 2/3 - 1/2 =
     // 1/6, and the content follows to 648 * (1 - 1/6) = 540 up; the
     // handle from 1/6 * 3/4 = 0.125 to 0.375, rows 99 to 153.
-    finger = m_Window->touchDown(At(kBarColumn, 207));
+    finger = m_Window->touchDown(ScreenPoint(kBarColumn, 207));
     Frame();
-    m_Window->touchMove(finger, At(kBarColumn, 207 - 81));
+    m_Window->touchMove(finger, ScreenPoint(kBarColumn, 207 - 81));
     Frame();
     m_Window->touchUp(finger);
     Frame();

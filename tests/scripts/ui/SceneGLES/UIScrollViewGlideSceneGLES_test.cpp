@@ -25,11 +25,6 @@ namespace
 {
 using UIScrollViewGlideSceneGLESTest = ScrollViewSceneTest;
 
-CGPoint At(float column, float row)
-{
-    return CGPointMake(column, kScreenHeight - row);
-}
-
 constexpr float kContentColumn = 110;
 constexpr float kFrame = 1.0f / 30;
 
@@ -66,13 +61,13 @@ TEST_F(UIScrollViewGlideSceneGLESTest, AFlickGlidesOnAndStopsAndTheWheelScrollsB
     // Pressed at row 80; 10 rows up the drag starts, then three frames of
     // 20 rows: 600 units a second measured each, the velocity eased a
     // third of the way there each frame, 600 * (1 - (2/3)^3) = 422.22.
-    auto finger = m_Window->touchDown(At(kContentColumn, 80));
+    auto finger = m_Window->touchDown(ScreenPoint(kContentColumn, 80));
     Frame();
-    m_Window->touchMove(finger, At(kContentColumn, 90));
+    m_Window->touchMove(finger, ScreenPoint(kContentColumn, 90));
     Frame();
     for (int step = 1; step <= 3; ++step)
     {
-        m_Window->touchMove(finger, At(kContentColumn, 90 + 20.0f * step));
+        m_Window->touchMove(finger, ScreenPoint(kContentColumn, 90 + 20.0f * step));
         Frame();
     }
     EXPECT_NEAR(contentY(), 60.0f, 1e-3);
@@ -120,8 +115,12 @@ TEST_F(UIScrollViewGlideSceneGLESTest, AFlickGlidesOnAndStopsAndTheWheelScrollsB
         float to;
     };
     const Wheel wheels[] = {
-        {{0, -2}, stopped + 24}, {{3, 1}, stopped + 24 + 36},   {{0, 1}, stopped + 24 + 36 - 12},
-        {{-1, 0.5f}, stopped + 24 + 36 - 12 - 12}, {{0, -100}, 648.0f}, {{0, 100}, 0.0f},
+        {{0, -2}, stopped + 24},
+        {{3, 1}, stopped + 24 + 36},
+        {{0, 1}, stopped + 24 + 36 - 12},
+        {{-1, 0.5f}, stopped + 24 + 36 - 12 - 12},
+        {{0, -100}, 648.0f},
+        {{0, 100}, 0.0f},
     };
     InputManager& input = GetInputManager();
     for (const Wheel& wheel : wheels)

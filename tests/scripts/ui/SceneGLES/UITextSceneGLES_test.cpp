@@ -8,46 +8,25 @@
 // stays clear), and no pixel outside the quads is lit; a rebuild of the
 // font's atlas marks the text for a rebuild. The frame is the screen
 // ui-text-scene.png.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
-#include "Runtime/UI/UIRegistration.h"
-#include "platform/dispatch/VirtualClock.h"
-#include "platform/foundation/NSUserDefaults.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/Text.h"
-#include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
-#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
-#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/UIScene/BootedUILevel.h"
 #include "tests/support/UIScene/LevelObjects.h"
-#include "tests/support/sandbox/TemporaryFolder.h"
-#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace KovexEngine::UI
 {
@@ -55,24 +34,6 @@ namespace
 {
 using Testing::Named;
 constexpr const char* kShownText = "Velora 2026";
-
-// The built-in font needs the texture class beside its own.
-void RegisterLevelClasses()
-{
-    RegisterFirstLevelSceneClasses();
-    RegisterTextClasses();
-    RegisterUIClasses();
-}
-
-constexpr int kScreenWidth = 320, kScreenHeight = 160;
-
-// The screen the overlay canvas fills.
-class FixedScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return kScreenWidth; }
-    int GetHeight() const override { return kScreenHeight; }
-};
 
 template <class T>
 T* On(Kovex::GameObject& gameObject)
@@ -122,83 +83,18 @@ std::vector<EngineDataDescription::ScriptedObject> TextLevel()
     return {canvas, label};
 }
 
-class UITextSceneGLESTest : public ::testing::Test
+class UITextSceneGLESTest : public Testing::BootedUILevelTest
 {
 protected:
-    void SetUp() override
+    // The built-in font needs the text classes beside the level's.
+    UITextSceneGLESTest()
+        : BootedUILevelTest({"ui-text-scene",
+                             {"KovexEngine.dll", "KovexEngine.UI.dll"},
+                             &TextLevel,
+                             /*textClasses=*/true})
     {
-        m_Folder.emplace("ui-text-scene");
-        ASSERT_FALSE(m_Folder->path().empty());
-        const std::string app = m_Folder->path();
-        NSUserDefaults::resetStandardUserDefaults();
-        Thread::SetMainThreadID();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterLevelClasses;
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        PrepareScriptedFirstLevel(description, []() { RegisterUIAssembly(); });
-        description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
-        GetMonoManagerPtr()->GetAssemblyNames() = {EngineString("KovexEngine.dll"), EngineString("KovexEngine.UI.dll")};
-        GetMonoManagerPtr()->AwakeFromLoad(0);
-        description.firstLevelScripts = TextLevel();
-        std::string error;
-        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
-        CleanupObjectModel();
-        ASSERT_TRUE(written) << error;
-
-        PreloadManager::SetWaitSleepSeconds(0);
-        m_Clock.emplace();
-        SetScreenManagerMaker([]() -> ScreenManager* { return new FixedScreen(); });
-        PlayerInitRuntime(0, nullptr);
-        testing::internal::CaptureStdout();
-        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-        if (started)
-            PlayerLoadFirstLevelOrVR();
-        const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started) << printed;
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(CleanupBootedPlayer());
-        SetScreenManagerMaker(nullptr);
-        m_Clock.reset();
-        m_Folder.reset();
-    }
-
-    std::optional<TemporaryFolder> m_Folder;
-    std::optional<VirtualClock> m_Clock;
 };
-
-// The overlay canvases drawn into a width x height target of the device,
-// read back bottom row first; empty when the device could not.
-std::vector<uint8_t> DrawOverlay(int width, int height)
-{
-    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
-    if (device == nullptr)
-        return {};
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.depth = depth;
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(7, black, 1.0f, 0);
-    CallPlayerLoopHook(kUIDisplayHook, 0);
-    device->FinishAllGeometryJobs();
-    device->FinishRendering();
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
-    if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
-        pixels.clear();
-    BindBackBuffer(*device);
-    device->DestroyRenderSurface(colour);
-    device->DestroyRenderSurface(depth);
-    return pixels;
-}
 
 struct PixelBox
 {
@@ -249,7 +145,7 @@ TEST_F(UITextSceneGLESTest, ALevelsTextDrawsTheGlyphsItsGeneratorLaidOut)
     }
     ASSERT_EQ(boxes.size(), 10u) << "one quad a visible character of " << kShownText;
 
-    const std::vector<uint8_t> pixels = DrawOverlay(width, height);
+    const std::vector<uint8_t> pixels = DrawFrame();
     ASSERT_EQ(pixels.size(), size_t(width) * height * 4);
     const std::string picture = WriteScreenPNG(pixels, width, height, "ui-text-scene.png");
     auto lit = [&](int x, int y)

@@ -106,7 +106,13 @@ void ScrollRect::AttachBar(Scrollbar* bar, int axis)
     // Once per bar, however often the bar is set or the view enabled.
     bar->onValueChanged().RemoveListener(m_BarListener[axis]);
     m_BarListener[axis] = bar->onValueChanged().AddListener(
-        [this, axis](float v) { axis == 0 ? OnHorizontalBarChanged(v) : OnVerticalBarChanged(v); });
+        [this, axis](float v)
+        {
+            if (axis == 0)
+                OnHorizontalBarChanged(v);
+            else
+                OnVerticalBarChanged(v);
+        });
 }
 
 void ScrollRect::DetachBar(Scrollbar* bar, int axis)

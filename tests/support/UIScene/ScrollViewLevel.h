@@ -2,7 +2,7 @@
 // it, on an overlay canvas, for the tests that drag, flick and scroll it
 // through the engine's input: a camera clearing to grey, an event system
 // with a standalone input module, a canvas with a graphic raycaster, and a
-// dark scroll view (an Image and a ScrollRect: vertical only, clamped,
+// dark blue scroll view (an Image and a ScrollRect: vertical only, clamped,
 // with inertia at the default deceleration rate and a scroll sensitivity
 // of kScrollSensitivity) over the middle of the screen. Its viewport, a
 // child covering it, holds a purple content column across the viewport's
@@ -41,7 +41,7 @@ inline constexpr float kScrollSensitivity = 12;
 // The colours, 8-bit.
 using KovexEngine::UI::Testing::Rgb;
 inline constexpr Rgb kBackground{64, 64, 64};
-inline constexpr Rgb kScrollViewColour{0, 0, 0};
+inline constexpr Rgb kScrollViewColour{40, 40, 90};
 inline constexpr Rgb kContentColour{160, 40, 200};
 inline constexpr Rgb kScrollbarColour{0, 60, 0};
 inline constexpr Rgb kScrollHandleColour{120, 200, 255};

@@ -61,6 +61,7 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     using ScrollViewLevel::kContentColour;
     using ScrollViewLevel::kScrollbarColour;
     using ScrollViewLevel::kScrollHandleColour;
+    using ScrollViewLevel::kScrollViewColour;
     Frame();
     auto* stored = Stored<ScrollRectObject>(ScrollViewLevel::kScrollViewName);
     auto* storedBar = Stored<ScrollbarObject>(ScrollViewLevel::kScrollbarName);
@@ -101,6 +102,7 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     std::vector<uint8_t> drawn = DrawFrame();
     ASSERT_EQ(drawn.size(), size_t(kScreenWidth) * kScreenHeight * 4);
     EXPECT_EQ(RunInRow(drawn, kViewRow, kContentColour), std::make_pair(24, 172));
+    EXPECT_EQ(RunInRow(drawn, kViewRow, kScrollViewColour), std::make_pair(196, 4)) << "the spacing";
     EXPECT_EQ(RunInColumn(drawn, kBarColumn, kScrollHandleColour), std::make_pair(234, 54));
 
     // Content that fits (100 of the 216): the bar's game object is hidden
@@ -114,6 +116,7 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     EXPECT_FLOAT_EQ(viewWidth(), kViewWidth);
     drawn = DrawFrame();
     EXPECT_EQ(RunInRow(drawn, kViewRow, kContentColour), std::make_pair(24, 192));
+    EXPECT_EQ(RunInRow(drawn, kViewRow, kScrollViewColour).second, 0);
     EXPECT_EQ(RunInColumn(drawn, kBarColumn, kScrollbarColour).second, 0);
     RectTransform_set_sizeDelta(stored->m_Content, {0, ScrollViewLevel::kContentHeight}, nullptr);
     Frame();

@@ -28,19 +28,6 @@ using UIScrollViewGlideSceneGLESTest = ScrollViewSceneTest;
 constexpr float kContentColumn = 110;
 constexpr float kFrame = 1.0f / 30;
 
-// The engine behaviour whose managed instance is the stored object.
-::MonoBehaviour* EngineBehaviourOf(const char* objectName, const void* stored)
-{
-    Kovex::GameObject* object = Named(objectName);
-    if (object == nullptr)
-        return nullptr;
-    for (int i = 0; i < object->GetComponentCount(); ++i)
-        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
-            if (behaviour->GetInstance() == stored)
-                return behaviour;
-    return nullptr;
-}
-
 TEST_F(UIScrollViewGlideSceneGLESTest, AFlickGlidesOnAndStopsAndTheWheelScrollsBySensitivity)
 {
     Frame();
@@ -136,8 +123,8 @@ TEST_F(UIScrollViewGlideSceneGLESTest, AFlickGlidesOnAndStopsAndTheWheelScrollsB
 
     // Stored values outside their enums, read on the next enable: each is
     // logged, naming its object and field, and the default is used.
-    ::MonoBehaviour* viewBehaviour = EngineBehaviourOf(ScrollViewLevel::kScrollViewName, stored);
-    ::MonoBehaviour* barBehaviour = EngineBehaviourOf(ScrollViewLevel::kScrollbarName, storedBar);
+    ::MonoBehaviour* viewBehaviour = Testing::EngineBehaviourOf(ScrollViewLevel::kScrollViewName, stored);
+    ::MonoBehaviour* barBehaviour = Testing::EngineBehaviourOf(ScrollViewLevel::kScrollbarName, storedBar);
     ASSERT_NE(viewBehaviour, nullptr);
     ASSERT_NE(barBehaviour, nullptr);
     stored->m_MovementType = 3;

@@ -9,7 +9,8 @@
 // as high, it doubles the bar's size and its handle. A drag of
 // the content sets the bar's value and its handle's engine anchors; a
 // drag of the handle moves the content's engine anchored position. The
-// frame after is the screen ui-scroll-view-bar.png.
+// frame after is the screen ui-scroll-view-bar.png. Merely auto-hidden,
+// the bar goes without the viewport growing.
 #include "tests/scripts/ui/SceneGLES/ScrollViewScene.h"
 
 namespace KovexEngine::UI
@@ -181,6 +182,15 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     WriteScreenPNG(drawn, kScreenWidth, kScreenHeight, "ui-scroll-view-bar.png");
     EXPECT_EQ(RunInColumn(drawn, kBarColumn, kScrollHandleColour), std::make_pair(99, 54));
     EXPECT_EQ(RunInRow(drawn, kViewRow, kContentColour), std::make_pair(24, 172));
+
+    // Merely auto-hidden, the bar goes when the content fits but the view
+    // keeps its 172.
+    scrollRect->set_verticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHide);
+    RectTransform_set_sizeDelta(stored->m_Content, {0, 100}, nullptr);
+    Frame();
+    Frame();
+    EXPECT_FALSE(barObject->IsActive());
+    EXPECT_FLOAT_EQ(viewWidth(), 172.0f);
 }
 }
 }

@@ -10,8 +10,6 @@
 
 namespace KovexEngine::UI
 {
-namespace
-{
 RectTransform* RectTransformOf(Transform* transform)
 {
     return Alive(transform)
@@ -19,6 +17,8 @@ RectTransform* RectTransformOf(Transform* transform)
                : nullptr;
 }
 
+namespace
+{
 // The camera a screen point reaches the rect through; an overlay canvas
 // has none.
 Camera* PressCameraOf(RectTransform* rect)
@@ -76,13 +76,50 @@ void ReadRect(EngineRectNode& bound, RectTransform* engine)
     bound.scale = mapping.scale;
     if ((bound.node.parent() != nullptr) != inArea)
         bound.node.SetParent(inArea ? &bound.area : nullptr);
+    ReadRectLayout(bound.node, engine, mapping.scale);
+}
+
+bool ScreenScaleOf(RectTransform* rect, Vector2& scale)
+{
+    ScreenMapping mapping;
+    if (!Alive(rect) || !ScreenMappingOf(rect, mapping))
+        return false;
+    scale = mapping.scale;
+    return true;
+}
+
+void ReadRectLayout(RectNode& node, RectTransform* engine, Vector2 parentScale)
+{
     const Vector2 sizeDelta = RectTransform_get_sizeDelta(engine, nullptr);
     const Vector2 position = RectTransform_get_anchoredPosition(engine, nullptr);
-    bound.node.anchorMin = RectTransform_get_anchorMin(engine, nullptr);
-    bound.node.anchorMax = RectTransform_get_anchorMax(engine, nullptr);
-    bound.node.pivot = RectTransform_get_pivot(engine, nullptr);
-    bound.node.sizeDelta = {sizeDelta.x * mapping.scale.x, sizeDelta.y * mapping.scale.y};
-    bound.node.anchoredPosition = {position.x * mapping.scale.x, position.y * mapping.scale.y};
+    node.anchorMin = RectTransform_get_anchorMin(engine, nullptr);
+    node.anchorMax = RectTransform_get_anchorMax(engine, nullptr);
+    node.pivot = RectTransform_get_pivot(engine, nullptr);
+    node.sizeDelta = {sizeDelta.x * parentScale.x, sizeDelta.y * parentScale.y};
+    node.anchoredPosition = {position.x * parentScale.x, position.y * parentScale.y};
+}
+
+void WriteRectLayout(const RectNode& node, RectTransform* engine, Vector2 parentScale)
+{
+    if (!Alive(engine))
+        return;
+    if (ExactlyDiffer(RectTransform_get_anchorMin(engine, nullptr), node.anchorMin))
+        RectTransform_set_anchorMin(engine, node.anchorMin, nullptr);
+    if (ExactlyDiffer(RectTransform_get_anchorMax(engine, nullptr), node.anchorMax))
+        RectTransform_set_anchorMax(engine, node.anchorMax, nullptr);
+    const Vector2 sizeDelta{node.sizeDelta.x / parentScale.x, node.sizeDelta.y / parentScale.y};
+    if (ExactlyDiffer(RectTransform_get_sizeDelta(engine, nullptr), sizeDelta))
+        RectTransform_set_sizeDelta(engine, sizeDelta, nullptr);
+    WriteAnchoredPosition(node, engine, parentScale);
+}
+
+void WriteAnchoredPosition(const RectNode& node, RectTransform* engine, Vector2 parentScale)
+{
+    if (!Alive(engine))
+        return;
+    const Vector2 position{node.anchoredPosition.x / parentScale.x, node.anchoredPosition.y / parentScale.y};
+    if (ExactlyDiffer(RectTransform_get_anchoredPosition(engine, nullptr), position))
+        RectTransform_set_anchoredPosition(engine, position, nullptr);
 }
 
 void WriteAnchors(const EngineRectNode& bound, RectTransform* engine)
@@ -95,13 +132,4 @@ void WriteAnchors(const EngineRectNode& bound, RectTransform* engine)
         RectTransform_set_anchorMax(engine, bound.node.anchorMax, nullptr);
 }
 
-void WriteAnchoredPosition(const EngineRectNode& bound, RectTransform* engine)
-{
-    if (!Alive(engine) || bound.node.parent() == nullptr)
-        return;
-    const Vector2 position{bound.node.anchoredPosition.x / bound.scale.x,
-                           bound.node.anchoredPosition.y / bound.scale.y};
-    if (ExactlyDiffer(RectTransform_get_anchoredPosition(engine, nullptr), position))
-        RectTransform_set_anchoredPosition(engine, position, nullptr);
-}
 }

@@ -3,7 +3,8 @@
 // before a control acts on them. A slider or scrollbar moves its fill or
 // handle through the node's anchors, a scroll view its content through the
 // node's anchored position; either goes back to the engine's rect
-// transform after.
+// transform after. A scroll view lays out a tree of such nodes of its own
+// (its rect, view, content and bars), read and written one by one.
 #pragma once
 
 #include "scripts/engine/Transform.h"
@@ -19,6 +20,9 @@ struct EngineRectNode
     Vector2 scale{1, 1};
 };
 
+// The transform as a rect transform; none for a plain transform.
+RectTransform* RectTransformOf(Transform* transform);
+
 // Reads the rect and its parent from the engine; without a parent rect
 // (or one seen edge-on) the node has no parent, as the controls expect of
 // a rect without an area.
@@ -28,7 +32,19 @@ void ReadRect(EngineRectNode& bound, RectTransform* engine);
 // transform; only for a node in an area, which a control moves.
 void WriteAnchors(const EngineRectNode& bound, RectTransform* engine);
 
-// The node's anchored position, back in the engine's units, into the
-// engine's rect transform; only for a node in an area.
-void WriteAnchoredPosition(const EngineRectNode& bound, RectTransform* engine);
+// Screen units per unit of the rect's local space; false for a rect seen
+// edge-on or mirrored.
+bool ScreenScaleOf(RectTransform* rect, Vector2& scale);
+
+// The engine rect's anchors and pivot, and its size delta and anchored
+// position in screen units by its parent's scale, into the node; the
+// node's parent is the caller's.
+void ReadRectLayout(RectNode& node, RectTransform* engine, Vector2 parentScale);
+
+// The node's anchors, size delta and anchored position back into the
+// engine's rect transform, in its units by the parent's scale.
+void WriteRectLayout(const RectNode& node, RectTransform* engine, Vector2 parentScale);
+
+// The node's anchored position alone, the same way.
+void WriteAnchoredPosition(const RectNode& node, RectTransform* engine, Vector2 parentScale);
 }

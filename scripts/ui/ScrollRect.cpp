@@ -105,7 +105,14 @@ void ScrollRect::AttachBar(Scrollbar* bar, int axis)
         return;
     // Once per bar, however often the bar is set or the view enabled.
     bar->onValueChanged().RemoveListener(m_BarListener[axis]);
-    m_BarListener[axis] = bar->onValueChanged().AddListener([this, axis](float v) { SetNormalizedPosition(v, axis); });
+    m_BarListener[axis] = bar->onValueChanged().AddListener(
+        [this, axis](float v)
+        {
+            if (axis == 0)
+                OnHorizontalBarChanged(v);
+            else
+                OnVerticalBarChanged(v);
+        });
 }
 
 void ScrollRect::DetachBar(Scrollbar* bar, int axis)
@@ -194,10 +201,16 @@ void ScrollRect::Rebuild(CanvasUpdate stage)
     }
 }
 
+RectNode* ScrollRect::ScrollbarRect(int axis)
+{
+    Scrollbar* bar = axis == 0 ? m_HorizontalScrollbar : m_VerticalScrollbar;
+    return Alive(bar) ? bar->rectTransform : nullptr;
+}
+
 void ScrollRect::CacheLayoutData()
 {
-    m_HBarRect = Alive(m_HorizontalScrollbar) ? m_HorizontalScrollbar->rectTransform : nullptr;
-    m_VBarRect = Alive(m_VerticalScrollbar) ? m_VerticalScrollbar->rectTransform : nullptr;
+    m_HBarRect = ScrollbarRect(0);
+    m_VBarRect = ScrollbarRect(1);
     RectNode* view = viewRect();
     const bool allChildren = view != nullptr && view->parent() == m_RectTransform &&
                              (m_HBarRect == nullptr || m_HBarRect->parent() == m_RectTransform) &&
@@ -294,7 +307,7 @@ void ScrollRect::MoveContentTo(Vector2 position)
         position.y = content->anchoredPosition.y;
     if (Differs(position, content->anchoredPosition))
     {
-        content->anchoredPosition = position;
+        SetContentAnchoredPosition(position);
         UpdateBounds();
     }
 }
@@ -500,7 +513,9 @@ void ScrollRect::SetNormalizedPosition(float value, int axis)
     if (std::fabs(newLocal - local) > 0.01f)
     {
         // Moving the local position moves the anchored position as much.
-        At(content->anchoredPosition, axis) += newLocal - local;
+        Vector2 position = content->anchoredPosition;
+        At(position, axis) += newLocal - local;
+        SetContentAnchoredPosition(position);
         At(m_Velocity, axis) = 0;
         UpdateBounds();
     }
@@ -516,18 +531,23 @@ bool ScrollRect::needsVerticalScroll() const
     return m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f;
 }
 
+void ScrollRect::SetScrollbarActive(Scrollbar& bar, int axis, bool active)
+{
+    bar.gameObject().SetActive(active);
+    if (RectNode* rect = ScrollbarRect(axis))
+        rect->activeSelf = active;
+}
+
 void ScrollRect::ApplyScrollbarVisibility()
 {
-    const auto apply = [](Scrollbar* bar, ScrollbarVisibility visibility, bool needed)
+    const auto apply = [this](Scrollbar* bar, int axis, ScrollbarVisibility visibility, bool needed)
     {
         if (!Alive(bar) || visibility == ScrollbarVisibility::Permanent || bar->gameObject().activeSelf() == needed)
             return;
-        bar->gameObject().SetActive(needed);
-        if (bar->rectTransform != nullptr)
-            bar->rectTransform->activeSelf = needed;
+        SetScrollbarActive(*bar, axis, needed);
     };
-    apply(m_VerticalScrollbar, m_VerticalScrollbarVisibility, needsVerticalScroll());
-    apply(m_HorizontalScrollbar, m_HorizontalScrollbarVisibility, needsHorizontalScroll());
+    apply(m_VerticalScrollbar, 1, m_VerticalScrollbarVisibility, needsVerticalScroll());
+    apply(m_HorizontalScrollbar, 0, m_HorizontalScrollbarVisibility, needsHorizontalScroll());
 }
 
 void ScrollRect::SetHorizontalLayout()

@@ -94,6 +94,9 @@ public:
     void set_horizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
     float verticalNormalizedPosition();
     void set_verticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
+    // The scrollbars' value listeners: the normalised position of their axis.
+    virtual void OnHorizontalBarChanged(float value) { SetNormalizedPosition(value, 0); }
+    virtual void OnVerticalBarChanged(float value) { SetNormalizedPosition(value, 1); }
     void StopMovement() { m_Velocity = {0, 0}; }
     bool IsActiveAndHasContent() const;
     const ScrollBounds& contentBounds() const { return m_ContentBounds; }
@@ -109,8 +112,8 @@ public:
     void LateUpdate();
 
     // The layout group driver's steps.
-    void SetHorizontalLayout();
-    void SetVerticalLayout();
+    virtual void SetHorizontalLayout();
+    virtual void SetVerticalLayout();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -127,6 +130,12 @@ public:
 
 protected:
     virtual void MoveContentTo(Vector2 position);
+    // Every move of the content ends here, with a live content.
+    virtual void SetContentAnchoredPosition(Vector2 position) { content->anchoredPosition = position; }
+    // The bar's rect as the view's layout sees it; none without one.
+    virtual RectNode* ScrollbarRect(int axis);
+    // Shows or hides the bar that its axis's need to scroll decided on.
+    virtual void SetScrollbarActive(Scrollbar& bar, int axis, bool active);
 
 private:
     class LayoutPart;

@@ -8,6 +8,9 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/LayoutRebuilder.h"
+#include "scripts/ui/ScrollbarComponents.h"
+#include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -19,87 +22,230 @@ bool SameEngineObject(const Object* a, const Object* b)
     return a->m_CachedPtr == b->m_CachedPtr;
 }
 
-// The scroll view over the engine's content and view: both read before it
-// acts, the content's anchored position written back wherever it moves.
+// Whether the engine rect's parent is that rect.
+bool ParentIs(RectTransform* child, RectTransform* parent)
+{
+    Transform* at = Transform_get_parent(child, nullptr);
+    return Alive(at) && Alive(parent) && SameEngineObject(at, parent);
+}
+
+RectTransform* OwnRectOf(Component* component)
+{
+    return RectTransformOf(Component_get_transform(component, nullptr));
+}
+
+// The scroll view over the engine's rects: before it acts it reads them
+// into a tree of its own in screen units (the view under the view's
+// parent, the content under the view, and each linked bar beside the view
+// when it is the scroll view's child too, so that the view can make room
+// for it), and it writes back what it moved: the content's anchored
+// position, and the view's and the bars' rects where its layout set them.
 class BoundScrollRect : public ScrollRect
 {
 public:
     BoundScrollRect(UIGameObject& mirror, ScrollRectObject& stored) : ScrollRect(mirror), m_Stored(&stored) {}
+    // The layout part leaves the node before the node goes.
+    ~BoundScrollRect() override { set_rectTransform(nullptr); }
 
     void Fill()
     {
+        const std::string& name = gameObject().name;
         horizontal = m_Stored->m_Horizontal;
         vertical = m_Stored->m_Vertical;
-        movementType = static_cast<MovementType>(m_Stored->m_MovementType);
+        movementType = StoredEnum(m_Stored->m_MovementType, MovementType::Unrestricted, MovementType::Clamped,
+                                  MovementType::Elastic, "m_MovementType", name);
         elasticity = m_Stored->m_Elasticity;
         inertia = m_Stored->m_Inertia;
         decelerationRate = m_Stored->m_DecelerationRate;
         scrollSensitivity = m_Stored->m_ScrollSensitivity;
-        ReadRects();
+        ReadScene();
+        const auto visibility = [&name](int32_t stored, const char* field)
+        {
+            return StoredEnum(stored, ScrollbarVisibility::Permanent, ScrollbarVisibility::AutoHideAndExpandViewport,
+                              ScrollbarVisibility::Permanent, field, name);
+        };
+        const ScrollbarVisibility hVisibility =
+            visibility(m_Stored->m_HorizontalScrollbarVisibility, "m_HorizontalScrollbarVisibility");
+        const ScrollbarVisibility vVisibility =
+            visibility(m_Stored->m_VerticalScrollbarVisibility, "m_VerticalScrollbarVisibility");
+        if (horizontalScrollbarVisibility() != hVisibility)
+            set_horizontalScrollbarVisibility(hVisibility);
+        if (verticalScrollbarVisibility() != vVisibility)
+            set_verticalScrollbarVisibility(vVisibility);
+        if (horizontalScrollbarSpacing() != m_Stored->m_HorizontalScrollbarSpacing)
+            set_horizontalScrollbarSpacing(m_Stored->m_HorizontalScrollbarSpacing);
+        if (verticalScrollbarSpacing() != m_Stored->m_VerticalScrollbarSpacing)
+            set_verticalScrollbarSpacing(m_Stored->m_VerticalScrollbarSpacing);
+    }
+
+    // Enabled, the rects are laid out: the bars' graphics ask for it as
+    // they are enabled, but over the engine their asks do not reach this
+    // tree.
+    void OnEnable() override
+    {
+        ScrollRect::OnEnable();
+        if (IsActiveAndHasContent())
+            LayoutRootRebuilder::RequestLayoutRebuild(rectTransform());
     }
 
     void OnBeginDrag(PointerEventData& eventData) override
     {
-        ReadRects();
+        ReadScene();
         ScrollRect::OnBeginDrag(eventData);
     }
     void OnDrag(PointerEventData& eventData) override
     {
-        ReadRects();
+        ReadScene();
         ScrollRect::OnDrag(eventData);
     }
     void OnScroll(PointerEventData& eventData) override
     {
-        ReadRects();
+        ReadScene();
         ScrollRect::OnScroll(eventData);
+    }
+    void OnHorizontalBarChanged(float value) override
+    {
+        ReadScene();
+        ScrollRect::OnHorizontalBarChanged(value);
+    }
+    void OnVerticalBarChanged(float value) override
+    {
+        ReadScene();
+        ScrollRect::OnVerticalBarChanged(value);
+    }
+    void Rebuild(CanvasUpdate stage) override
+    {
+        ReadScene();
+        ScrollRect::Rebuild(stage);
+    }
+    void SetHorizontalLayout() override
+    {
+        ReadScene();
+        ScrollRect::SetHorizontalLayout();
+        if (m_View.node.parent() != nullptr)
+            WriteRectLayout(m_View.node, ViewRect(), m_View.scale);
+    }
+    void SetVerticalLayout() override
+    {
+        ScrollRect::SetVerticalLayout();
+        for (int axis = 0; axis < 2; ++axis)
+            if (Bar(axis).parent() != nullptr)
+                WriteRectLayout(Bar(axis), BarRect(axis), m_View.scale);
     }
     void RunLateUpdate()
     {
-        ReadRects();
+        ReadScene();
         LateUpdate();
+    }
+    void RunDimensionsChange()
+    {
+        ReadScene();
+        OnRectTransformDimensionsChange();
     }
 
 protected:
-    void MoveContentTo(Vector2 position) override
+    void SetContentAnchoredPosition(Vector2 position) override
     {
-        ScrollRect::MoveContentTo(position);
-        WriteAnchoredPosition(m_Content, ContentRect());
+        ScrollRect::SetContentAnchoredPosition(position);
+        WriteAnchoredPosition(m_Content, ContentRect(), m_ContentScale);
+    }
+
+    RectNode* ScrollbarRect(int axis) override { return m_BarRead[axis] ? &Bar(axis) : nullptr; }
+
+    // The bar's engine object is shown or hidden; its graphics would ask
+    // for the view's layout, which makes room for it or takes the room
+    // back, and the scroll view asks in their place.
+    void SetScrollbarActive(Scrollbar&, int axis, bool active) override
+    {
+        ScrollbarObject* stored = StoredBar(axis);
+        if (!Alive(stored))
+            return;
+        GameObject* barObject = Component_get_gameObject(stored, nullptr);
+        GameObject_SetActive(barObject, active, nullptr);
+        SyncActiveFlags(barObject);
+        Bar(axis).activeSelf = active;
+        LayoutRootRebuilder::RequestLayoutRebuild(&Bar(axis));
     }
 
 private:
     RectTransform* ContentRect() const { return Alive(m_Stored->m_Content) ? m_Stored->m_Content : nullptr; }
-
-    // The view's rect is read as the content's area, so the view must be
-    // the content's parent.
-    bool ContentInView(RectTransform* contentRect) const
+    RectTransform* ViewRect() const { return Alive(m_Stored->m_Viewport) ? m_Stored->m_Viewport : OwnRectOf(m_Stored); }
+    RectNode& Bar(int axis) { return axis == 0 ? m_HorizontalBar : m_VerticalBar; }
+    ScrollbarObject* StoredBar(int axis) const
     {
-        Transform* parent = Transform_get_parent(contentRect, nullptr);
-        if (!Alive(parent))
-            return false;
-        if (Alive(m_Stored->m_Viewport))
-            return SameEngineObject(parent, m_Stored->m_Viewport);
-        GameObject* parentObject = Component_get_gameObject(parent, nullptr);
-        GameObject* ownObject = Component_get_gameObject(m_Stored, nullptr);
-        return Alive(parentObject) && Alive(ownObject) && SameEngineObject(parentObject, ownObject);
+        return axis == 0 ? m_Stored->m_HorizontalScrollbar : m_Stored->m_VerticalScrollbar;
+    }
+    RectTransform* BarRect(int axis) const
+    {
+        ScrollbarObject* stored = StoredBar(axis);
+        return Alive(stored) ? OwnRectOf(stored) : nullptr;
     }
 
-    void ReadRects()
+    // The tree as the engine has it now. The content counts only as the
+    // view's child: the view's rect is read as the content's area.
+    void ReadScene()
     {
+        RectTransform* own = OwnRectOf(m_Stored);
+        RectTransform* view = ViewRect();
         RectTransform* contentRect = ContentRect();
-        RectNode* bound = nullptr;
-        if (contentRect != nullptr && ContentInView(contentRect))
+        bool viewPlaced = false;
+        if (view != nullptr)
         {
-            ReadRect(m_Content, contentRect);
-            if (m_Content.node.parent() != nullptr)
-                bound = &m_Content.node;
+            ReadRect(m_View, view);
+            viewPlaced = m_View.node.parent() != nullptr;
+        }
+        RectNode* bound = nullptr;
+        if (viewPlaced && contentRect != nullptr && ParentIs(contentRect, view) && ScreenScaleOf(view, m_ContentScale))
+        {
+            ReadRectLayout(m_Content, contentRect, m_ContentScale);
+            bound = &m_Content;
         }
         content = bound;
-        if (viewport() != &m_Content.area)
-            set_viewport(&m_Content.area);
+        // The view first: the view rect is resolved once, from the
+        // viewport when there is one.
+        if (viewport() != &m_View.node)
+            set_viewport(&m_View.node);
+        RectNode* ownNode = nullptr;
+        if (viewPlaced && own != nullptr)
+            ownNode = SameEngineObject(own, view) ? &m_View.node : ParentIs(view, own) ? &m_View.area : nullptr;
+        if (rectTransform() != ownNode)
+            set_rectTransform(ownNode);
+        ReadBar(0, own, ownNode);
+        ReadBar(1, own, ownNode);
+    }
+
+    // A bar beside the view in the scroll view is a child of the view's
+    // parent's node; one elsewhere has a node of its own.
+    void ReadBar(int axis, RectTransform* own, RectNode* ownNode)
+    {
+        ScrollbarObject* stored = StoredBar(axis);
+        Scrollbar* logic = Alive(stored) ? ScrollbarOf(stored) : nullptr;
+        RectTransform* rect = logic != nullptr ? OwnRectOf(stored) : nullptr;
+        m_BarRead[axis] = rect != nullptr;
+        if (rect != nullptr)
+        {
+            RectNode& node = Bar(axis);
+            const bool besideView = ownNode == &m_View.area && ParentIs(rect, own);
+            if ((node.parent() != nullptr) != besideView)
+                node.SetParent(besideView ? &m_View.area : nullptr);
+            ReadRectLayout(node, rect, besideView ? m_View.scale : Vector2{1, 1});
+            node.activeSelf = GameObject_get_activeSelf(Component_get_gameObject(stored, nullptr), nullptr);
+        }
+        Scrollbar* linked = axis == 0 ? horizontalScrollbar() : verticalScrollbar();
+        if (linked == logic)
+            return;
+        if (axis == 0)
+            set_horizontalScrollbar(logic);
+        else
+            set_verticalScrollbar(logic);
     }
 
     ScrollRectObject* m_Stored;
-    EngineRectNode m_Content;
+    EngineRectNode m_View;
+    RectNode m_Content{"Content", &m_View.node};
+    Vector2 m_ContentScale{1, 1};
+    RectNode m_HorizontalBar{"Horizontal Bar"}, m_VerticalBar{"Vertical Bar"};
+    bool m_BarRead[2] = {false, false};
 };
 
 // The position changes go out through the stored event.
@@ -152,6 +298,12 @@ void ScrollRect_LateUpdate(ScrollRectObject* self, const ZarvikMethod*)
         static_cast<BoundScrollRect*>(PeerLogic<ScrollRect>(self->m_Peer))->RunLateUpdate();
 }
 
+void ScrollRect_OnRectTransformDimensionsChange(ScrollRectObject* self, const ZarvikMethod*)
+{
+    if (self->m_Peer != nullptr)
+        static_cast<BoundScrollRect*>(PeerLogic<ScrollRect>(self->m_Peer))->RunDimensionsChange();
+}
+
 template <class T, class M, class Owner>
 zarvik::ClassDef<T>& StoredScrollRectField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
 {
@@ -175,6 +327,12 @@ void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*)
     self->m_DecelerationRate = 0.135f;
     self->m_ScrollSensitivity = 1.0f;
     self->m_Viewport = nullptr;
+    self->m_HorizontalScrollbar = nullptr;
+    self->m_VerticalScrollbar = nullptr;
+    self->m_HorizontalScrollbarVisibility = static_cast<int32_t>(ScrollRect::ScrollbarVisibility::Permanent);
+    self->m_VerticalScrollbarVisibility = static_cast<int32_t>(ScrollRect::ScrollbarVisibility::Permanent);
+    self->m_HorizontalScrollbarSpacing = 0;
+    self->m_VerticalScrollbarSpacing = 0;
     const ZarvikClass* argument = Vector2::zarvik_class;
     self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
     self->m_Peer = nullptr;
@@ -193,6 +351,12 @@ void RegisterScrollRectClass(ZarvikImage* image)
     StoredScrollRectField(def, "m_DecelerationRate", &ScrollRectObject::m_DecelerationRate);
     StoredScrollRectField(def, "m_ScrollSensitivity", &ScrollRectObject::m_ScrollSensitivity);
     StoredScrollRectField(def, "m_Viewport", &ScrollRectObject::m_Viewport);
+    StoredScrollRectField(def, "m_HorizontalScrollbar", &ScrollRectObject::m_HorizontalScrollbar);
+    StoredScrollRectField(def, "m_VerticalScrollbar", &ScrollRectObject::m_VerticalScrollbar);
+    StoredScrollRectField(def, "m_HorizontalScrollbarVisibility", &ScrollRectObject::m_HorizontalScrollbarVisibility);
+    StoredScrollRectField(def, "m_VerticalScrollbarVisibility", &ScrollRectObject::m_VerticalScrollbarVisibility);
+    StoredScrollRectField(def, "m_HorizontalScrollbarSpacing", &ScrollRectObject::m_HorizontalScrollbarSpacing);
+    StoredScrollRectField(def, "m_VerticalScrollbarSpacing", &ScrollRectObject::m_VerticalScrollbarSpacing);
     def.field("m_OnValueChanged", &ScrollRectObject::m_OnValueChanged, kZarvikFieldPrivate)
         .field("m_Peer", &ScrollRectObject::m_Peer, kZarvikFieldPrivate)
         .method<&ScrollRectObject_ctor>(".ctor")
@@ -200,6 +364,7 @@ void RegisterScrollRectClass(ZarvikImage* image)
         .virtual_method<&ScrollRect_OnDisable>("OnDisable")
         .virtual_method<&ScrollRect_OnDestroy>("OnDestroy")
         .method<&ScrollRect_LateUpdate>("LateUpdate")
+        .virtual_method<&ScrollRect_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
         .done();
 }
 }

@@ -6,6 +6,7 @@
 
 #include "scripts/engine/Events.h"
 #include "scripts/engine/RectTransform.h"
+#include "scripts/ui/ScrollbarObjects.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -21,6 +22,12 @@ struct ScrollRectObject : UIBehaviourObject
     float m_DecelerationRate;
     float m_ScrollSensitivity;
     RectTransform* m_Viewport;
+    ScrollbarObject* m_HorizontalScrollbar;
+    ScrollbarObject* m_VerticalScrollbar;
+    int32_t m_HorizontalScrollbarVisibility;
+    int32_t m_VerticalScrollbarVisibility;
+    float m_HorizontalScrollbarSpacing;
+    float m_VerticalScrollbarSpacing;
     ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<Vector2>
     void* m_Peer;                       // run time only: the logic object
     static inline ZarvikClass* zarvik_class;

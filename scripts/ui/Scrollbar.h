@@ -71,9 +71,12 @@ public:
     bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
     std::string Describe() const override { return gameObject().name; }
 
+protected:
+    // Places the handle by its anchors from the value and the size.
+    virtual void UpdateHandle();
+
 private:
     void ApplyValue(float input, bool notify);
-    void UpdateHandle();
     void CacheRects();
     void DragTo(const PointerEventData& eventData);
     bool AcceptsDrag(const PointerEventData& eventData) const;

@@ -7,6 +7,7 @@
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -14,9 +15,11 @@ namespace KovexEngine::UI
 namespace
 {
 // The scrollbar's value changes inside its own steps too (paging each
-// frame while held): the value event, which every notified change raises,
-// keeps the handle and the stored value, and the entry points keep what
-// changed without an event.
+// frame while held) and from a scroll view it is linked to, which also
+// sets its size: wherever the handle is placed, its anchors go back to the
+// engine and the value and size into the stored fields; the value event,
+// which every notified change raises, keeps them too, and the entry points
+// keep what changed without an event.
 class BoundScrollbar : public Scrollbar
 {
 public:
@@ -26,18 +29,21 @@ public:
     }
 
     // The stored settings and value, with no value event: an enable
-    // raises none.
+    // raises none. The steps' change re-applies the value with an event,
+    // which the stored event does not pass on while filling.
     void Fill()
     {
         const float stored = m_Stored->m_Value;
+        const float size = m_Stored->m_Size;
+        m_Filling = true;
         ReadRects();
-        set_direction(static_cast<SlideDirection>(m_Stored->m_Direction));
-        set_size(m_Stored->m_Size);
+        set_direction(StoredEnum(m_Stored->m_Direction, SlideDirection::LeftToRight, SlideDirection::TopToBottom,
+                                 SlideDirection::LeftToRight, "m_Direction", gameObject().name));
+        set_size(size);
         SetValueWithoutNotify(stored);
-        m_Filling = true; // the steps' change re-applies the value with an event
         set_numberOfSteps(m_Stored->m_NumberOfSteps);
-        m_Filling = false;
         SetValueWithoutNotify(stored);
+        m_Filling = false;
         Keep();
     }
 
@@ -70,6 +76,14 @@ public:
 
     bool filling() const { return m_Filling; }
 
+protected:
+    void UpdateHandle() override
+    {
+        Scrollbar::UpdateHandle();
+        if (!m_Filling)
+            Keep();
+    }
+
 private:
     void ReadRects()
     {
@@ -85,6 +99,7 @@ private:
     {
         WriteAnchors(m_Handle, Alive(m_Stored->m_HandleRect) ? m_Stored->m_HandleRect : nullptr);
         m_Stored->m_Value = rawValue();
+        m_Stored->m_Size = size();
     }
 
     ScrollbarObject* m_Stored;

@@ -7,6 +7,7 @@
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
@@ -29,7 +30,8 @@ public:
         set_wholeNumbers(m_Stored->m_WholeNumbers);
         set_minValue(m_Stored->m_MinValue);
         set_maxValue(m_Stored->m_MaxValue);
-        set_direction(static_cast<SlideDirection>(m_Stored->m_Direction));
+        set_direction(StoredEnum(m_Stored->m_Direction, SlideDirection::LeftToRight, SlideDirection::TopToBottom,
+                                 SlideDirection::LeftToRight, "m_Direction", gameObject().name));
         ReadRects();
         Slider::ApplyValue(stored, false);
         m_Filling = false;

@@ -1,5 +1,7 @@
 #include "tools/make-engine-data/HiddenShaderTexts.h"
 
+#include <string>
+
 namespace
 {
 // A full-target draw: nothing culled, depth neither tested nor written.
@@ -38,6 +40,30 @@ const char* const kDepthNormalsShader = "Shader \"Hidden/Camera-DepthNormalTextu
                                         "}\n"
                                         "Fallback Off\n"
                                         "}\n";
+
+// A clear of part of the target: a quad at the far plane over the viewport,
+// one pass for each combination of the clear's flags (1 colour, 2 depth,
+// 4 stencil), the pass's index being the flags. The depth it writes is the
+// far plane's, the stencil it writes 0, and its colour the quad's.
+const char* ClearShaderText()
+{
+    static const std::string text = []
+    {
+        std::string shader = "Shader \"Hidden/InternalClear\" {\nSubShader {\n";
+        for (int flags = 0; flags < 8; ++flags)
+        {
+            shader += " Pass {\n  ZTest Always\n  Cull Off\n";
+            shader += (flags & 2) != 0 ? "  ZWrite On\n" : "  ZWrite Off\n";
+            shader += (flags & 1) != 0 ? "  ColorMask RGBA\n" : "  ColorMask 0\n";
+            if ((flags & 4) != 0)
+                shader += "  Stencil { Ref 0 Comp Always Pass Replace }\n";
+            shader += "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                      "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n";
+        }
+        return shader + "}\nFallback Off\n}\n";
+    }();
+    return text.c_str();
+}
 
 // What a renderer draws with when its own shader cannot: every pixel
 // magenta, so that the fault shows.
@@ -259,6 +285,21 @@ const char* const kErrorProgram = "#version 300 es\n"
                                   "void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
                                   "#endif\n";
 
+const char* const kClearProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "out lowp vec4 colour;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; colour = in_COLOR0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 colour;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = colour; }\n"
+    "#endif\n";
+
 const char* const kSpritesDefaultProgram = "#version 300 es\n"
                                            "uniform highp mat4 glstate_matrix_mvp;\n"
                                            "uniform lowp vec4 _Color;\n"
@@ -385,6 +426,7 @@ const std::vector<HiddenShaderText>& GetHiddenShaderTexts()
         {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 64, kCollectShadowsShader,
          kCollectShadowsProgram},
         {"Hidden/BlitCopy", "Internal-BlitCopy.shader", 66, kBlitCopyShader, kBlitCopyProgram},
+        {"Hidden/InternalClear", "Internal-Clear.shader", 68, ClearShaderText(), kClearProgram},
         {"Sprites/Default", "Sprites-Default.shader", 10753, kSpritesDefaultShader, kSpritesDefaultProgram},
         {"GUI/Text Shader", "Font.shader", 10101, kFontShader, kFontProgram},
         {"UI/Default", "UI/UI-Default.shader", 10760, kUIDefaultShader, kUIDefaultProgram},

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <stdlib.h>
 
 TemporarySandbox::TemporarySandbox() {
@@ -27,6 +28,56 @@ TemporarySandbox::~TemporarySandbox() {
     AppSettings::shared().reload();
 }
 
+namespace {
+
+// Each test's debug log, written out only when the test fails: the client
+// logs every form and reply, and a whole program's worth would bury the
+// failure in a report that keeps only the start and the end of the output.
+class HeldLog : public ::testing::EmptyTestEventListener {
+public:
+    static HeldLog& shared() {
+        static HeldLog* log = [] {
+            auto* made = new HeldLog;  // the listener list owns it
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);
+            return made;
+        }();
+        return *log;
+    }
+    void hold() {
+        setDebugLogSink([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        clear();
+        hold();
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        setDebugLogSink(nullptr);
+        std::lock_guard lock(mutex_);
+        if (test.result()->Failed()) {
+            std::fprintf(stderr, "The debug log of %s.%s:\n", test.test_suite_name(), test.name());
+            for (const auto& line : lines_) std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        lines_.clear();
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Installed before the first test runs.
+const bool kLogHeld = (HeldLog::shared(), true);
+
+}  // namespace
+
 LogCapture::LogCapture() {
     setDebugLogSink([this](const std::string& line) {
         std::lock_guard lock(mutex_);
@@ -34,7 +85,7 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { setDebugLogSink(nullptr); }
+LogCapture::~LogCapture() { HeldLog::shared().hold(); }
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/ScrollRectObjects.h"
 #include "scripts/ui/SelectableObjects.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
@@ -142,6 +143,18 @@ TEST(UIAssemblyTest, SelectablesStoreTheirSettingsInOrder)
               (std::vector<std::string>{"toggleTransition", "graphic", "m_Group", "(onValueChanged)", "m_IsOn"}));
 }
 
+TEST(UIAssemblyTest, ScrollControlsStoreTheirSettingsInOrder)
+{
+    EXPECT_EQ(Fields("Scrollbar"), (std::vector<std::string>{"m_HandleRect", "m_Direction", "m_Value", "m_Size",
+                                                             "m_NumberOfSteps", "(m_OnValueChanged)"}));
+    EXPECT_EQ(Fields("ScrollRect"),
+              (std::vector<std::string>{
+                  "m_Content", "m_Horizontal", "m_Vertical", "m_MovementType", "m_Elasticity", "m_Inertia",
+                  "m_DecelerationRate", "m_ScrollSensitivity", "m_Viewport", "m_HorizontalScrollbar",
+                  "m_VerticalScrollbar", "m_HorizontalScrollbarVisibility", "m_VerticalScrollbarVisibility",
+                  "m_HorizontalScrollbarSpacing", "m_VerticalScrollbarSpacing", "(m_OnValueChanged)", "(m_Peer)"}));
+}
+
 TEST(UIAssemblyTest, ValueRecordFieldsSitAtTheLayoutsOffsets)
 {
     // A value record's field offset counts the boxed object's header.
@@ -233,6 +246,21 @@ TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
     ASSERT_NE(toggle->onValueChanged, nullptr);
     EXPECT_EQ(toggle->onValueChanged->m_ArgumentCount, 1);
     EXPECT_TRUE(toggle->m_Interactable) << "the selectable's defaults too";
+}
+
+TEST(UIAssemblyTest, TheScrollViewsConstructorGivesNoBarsShownPermanently)
+{
+    auto* scrollRect = Construct<ScrollRectObject>("KovexEngine.UI", "ScrollRect");
+    ASSERT_NE(scrollRect, nullptr);
+    EXPECT_EQ(scrollRect->m_MovementType, 1) << "elastic";
+    EXPECT_EQ(scrollRect->m_HorizontalScrollbar, nullptr);
+    EXPECT_EQ(scrollRect->m_VerticalScrollbar, nullptr);
+    EXPECT_EQ(scrollRect->m_HorizontalScrollbarVisibility, 0) << "permanent";
+    EXPECT_EQ(scrollRect->m_VerticalScrollbarVisibility, 0);
+    EXPECT_EQ(scrollRect->m_HorizontalScrollbarSpacing, 0.0f);
+    EXPECT_EQ(scrollRect->m_VerticalScrollbarSpacing, 0.0f);
+    EXPECT_EQ(scrollRect->m_DecelerationRate, 0.135f);
+    ASSERT_NE(scrollRect->m_OnValueChanged, nullptr);
 }
 }
 }

@@ -1,6 +1,7 @@
 // A booted level's objects as the UI scene tests look them up: a game
 // object by name (an inactive one too, which the engine's own lookups
-// skip), and the managed behaviour of a class on it.
+// skip), the managed behaviour of a class on it, and the engine behaviour
+// that carries a managed one.
 #pragma once
 
 #include <string>
@@ -39,5 +40,19 @@ template <class T>
 T* Stored(const char* name)
 {
     return reinterpret_cast<T*>(BehaviourOn(name, T::zarvik_class));
+}
+
+// The engine behaviour on the object whose managed instance is the one
+// given, to enable and disable it as the engine does.
+inline ::MonoBehaviour* EngineBehaviourOf(const char* objectName, const void* instance)
+{
+    Kovex::GameObject* object = Named(objectName);
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
+            if (behaviour->GetInstance() == instance)
+                return behaviour;
+    return nullptr;
 }
 }

@@ -9,8 +9,10 @@
 // drag moves the value with the finger and holds it at the end of the bar
 // past it. The handle sits at the value; pressed on, it keeps the grab
 // point under the finger. The frame after the drag is the screen
-// ui-slider-dragged.png.
+// ui-slider-dragged.png. A stored direction outside the four is logged
+// and read as left to right.
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
+#include "tests/scripts/ui/UITestLog.h"
 
 namespace KovexEngine::UI
 {
@@ -126,6 +128,20 @@ TEST_F(UISliderSceneGLESTest, ATapOrADragOnTheBarSetsTheValueTheFillShows)
         << "the fill across the whole bar, the handle over its end";
     EXPECT_FLOAT_EQ(fillAnchorMax().x, 1.0f);
     slider->onValueChanged().RemoveListener(listening);
+
+    // A stored direction that is none of the four, read on the next
+    // enable: logged, and left to right is used; the value stays.
+    ::MonoBehaviour* behaviour = Testing::EngineBehaviourOf(SlideControlsLevel::kSliderName, stored);
+    ASSERT_NE(behaviour, nullptr);
+    stored->m_Direction = 5;
+    UITestLog log;
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(slider->direction(), SlideDirection::LeftToRight);
+    EXPECT_EQ(log.errors,
+              (std::vector<std::string>{"Slider: the stored m_Direction is 5, not one of 0 to 3; 0 is used instead"}));
+    EXPECT_FLOAT_EQ(slider->value(), SlideControlsLevel::kMaxValue);
+    EXPECT_FLOAT_EQ(fillAnchorMax().x, 1.0f);
 }
 }
 }

@@ -323,6 +323,77 @@ TEST_F(HiddenShadersPlayerTest, TheBuiltInFileHoldsTheFallbacksTheEngineAsksFor)
     EXPECT_EQ(quad->GetVertexCount(), 4u);
 }
 
+// A camera given the left half of the target clears only that half. The
+// device clears whole targets only, so the shipped clear shader's quad does
+// it, in the pass of the camera's flags: a solid colour clear paints the
+// half, a depth-only clear leaves its colour as it was.
+TEST_F(HiddenShadersPlayerTest, ACameraOverHalfTheTargetClearsOnlyItsHalf)
+{
+    constexpr int kWidth = 64, kHeight = 32;
+    dynamic_array<Object*> cameras(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Camera::kClassID, cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    Camera& camera = *static_cast<Camera*>(cameras[0]);
+    const uint32_t mask = camera.GetCullingMask(), flags = camera.GetClearFlags();
+    const ColorRGBAf background = camera.GetBackgroundColor();
+    const Rectf rect = camera.GetNormalizedViewportRect();
+    camera.SetCullingMask(0); // nothing drawn: what shows is the clear
+    camera.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+
+    RenderSurfaceHandle colour =
+        device->CreateRenderColorSurface(device->CreateTextureID(), kWidth, kHeight, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), kWidth, kHeight, 1, 2, 2, 0);
+    RenderSurfaceSetup setup;
+    setup.color[0] = colour;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    setup.cubeFace = -1;
+    camera.SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    struct Case
+    {
+        uint32_t clearFlags;
+        RGB left;
+    };
+    const Case cases[] = {{kClearSolidColor, {255, 0, 0}}, {kClearDepthOnly, {0, 255, 0}}};
+    for (const Case& c : cases)
+    {
+        camera.SetClearFlags(c.clearFlags);
+        device->BeginFrame();
+        device->SetRenderTargets(setup);
+        const float green[4] = {0, 1, 0, 1};
+        device->Clear(7, green, 1.0f, 0);
+        GetRenderManager().RenderCameras(0);
+        device->EndFrame();
+        device->FinishRendering();
+        device->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        GfxReadbackImage image{kWidth, kHeight, kWidth * 4, 4, pixels.data()};
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0));
+        const auto at = [&](int x, int y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 4];
+            return RGB{p[0], p[1], p[2]};
+        };
+        for (int y : {0, kHeight / 2, kHeight - 1})
+        {
+            EXPECT_EQ(at(0, y), c.left) << "flags " << c.clearFlags << ", row " << y;
+            EXPECT_EQ(at(kWidth / 2 - 1, y), c.left) << "flags " << c.clearFlags << ", row " << y;
+            EXPECT_EQ(at(kWidth / 2, y), (RGB{0, 255, 0})) << "flags " << c.clearFlags << ", row " << y;
+            EXPECT_EQ(at(kWidth - 1, y), (RGB{0, 255, 0})) << "flags " << c.clearFlags << ", row " << y;
+        }
+    }
+
+    BindBackBuffer(*device);
+    camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+    camera.SetNormalizedViewportRect(rect);
+    camera.SetBackgroundColor(background);
+    camera.SetClearFlags(flags);
+    camera.SetCullingMask(mask);
+    device->DestroyRenderSurface(colour);
+    device->DestroyRenderSurface(depth);
+}
+
 // The camera's six views land in the cube's faces through the shipped copy;
 // the shipped blend mixes that cube with a white one, and the shipped copy
 // and blur filter it: the large levels keep each face's colour, the 1x1

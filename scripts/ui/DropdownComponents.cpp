@@ -65,7 +65,7 @@ RectTransform* OwnRectTransform(GameObject* gameObject)
 std::vector<Dropdown::OptionData> OptionsOf(const DropdownObject& stored)
 {
     std::vector<Dropdown::OptionData> options;
-    ZarvikArray* records = stored.m_Options != nullptr ? stored.m_Options->m_Options : nullptr;
+    ZarvikArray* records = stored.m_Options != nullptr ? stored.m_Options->options : nullptr;
     const int32_t count = records != nullptr ? zarvik_array_length32(records) : 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -77,17 +77,17 @@ std::vector<Dropdown::OptionData> OptionsOf(const DropdownObject& stored)
             options.emplace_back();
             continue;
         }
-        options.push_back({Utf8Of(Utf16Of(record->m_Text)), AliveOrNone(record->m_Image)});
+        options.push_back({Utf8Of(Utf16Of(record->text)), AliveOrNone(record->image)});
     }
     return options;
 }
 
 void FillItem(DropdownItemObject& stored, DropdownItem& item)
 {
-    item.text = BoundTextOf(stored.m_Text);
-    item.image = BoundImageOf(stored.m_Image);
-    item.toggle = Alive(stored.m_Toggle) ? dynamic_cast<Toggle*>(SelectableOf(stored.m_Toggle)) : nullptr;
-    item.rectTransform = RectNodeOf(AliveOrNone(stored.m_RectTransform));
+    item.text = BoundTextOf(stored.text);
+    item.image = BoundImageOf(stored.image);
+    item.toggle = Alive(stored.toggle) ? dynamic_cast<Toggle*>(SelectableOf(stored.toggle)) : nullptr;
+    item.rectTransform = RectNodeOf(AliveOrNone(stored.rectTransform));
 }
 
 // The maker's operations on the engine objects the mirrors stand for.
@@ -264,10 +264,10 @@ private:
         DropdownItemObject* part = GameObject_AddComponentT<DropdownItemObject>(engine);
         if (!Alive(part))
             return nullptr;
-        part->m_Text = AliveOrNone(m_Stored->m_ItemText);
-        part->m_Image = AliveOrNone(m_Stored->m_ItemImage);
-        part->m_Toggle = AliveOrNone(GameObject_GetComponentT<ToggleObject>(engine));
-        part->m_RectTransform = OwnRectTransform(engine);
+        part->text = AliveOrNone(m_Stored->m_ItemText);
+        part->image = AliveOrNone(m_Stored->m_ItemImage);
+        part->toggle = AliveOrNone(GameObject_GetComponentT<ToggleObject>(engine));
+        part->rectTransform = OwnRectTransform(engine);
         DropdownItem* logic = DropdownItemOf(part);
         if (logic != nullptr)
             FillItem(*part, *logic);
@@ -342,13 +342,13 @@ DropdownItem* DropdownItemOf(DropdownItemObject* component)
 
 void OptionDataObject_ctor(OptionDataObject* self, const ZarvikMethod*)
 {
-    self->m_Text = zarvik_string_new("");
-    self->m_Image = nullptr;
+    self->text = zarvik_string_new("");
+    self->image = nullptr;
 }
 
 void OptionDataListObject_ctor(OptionDataListObject* self, const ZarvikMethod*)
 {
-    self->m_Options = zarvik_array_new(OptionDataObject::zarvik_class, 0);
+    self->options = zarvik_array_new(OptionDataObject::zarvik_class, 0);
 }
 
 void DropdownObject_ctor(DropdownObject* self, const ZarvikMethod*)
@@ -368,10 +368,10 @@ void DropdownObject_ctor(DropdownObject* self, const ZarvikMethod*)
 
 void DropdownItemObject_ctor(DropdownItemObject* self, const ZarvikMethod*)
 {
-    self->m_Text = nullptr;
-    self->m_Image = nullptr;
-    self->m_RectTransform = nullptr;
-    self->m_Toggle = nullptr;
+    self->text = nullptr;
+    self->image = nullptr;
+    self->rectTransform = nullptr;
+    self->toggle = nullptr;
     MonoBehaviour_ctor(self, nullptr);
 }
 
@@ -382,17 +382,17 @@ void RegisterDropdownClass(ZarvikImage* image)
     zarvik::ClassDef<DropdownObject> dropdown(image, kDropdownNamespace, "Dropdown", SelectableObject::zarvik_class);
     zarvik::ClassDef<OptionDataObject> option(image, kDropdownNamespace, "OptionData");
     option.flags(kSerializableRecord).nested_in(DropdownObject::zarvik_class);
-    StoredDropdownField(option, "m_Text", &OptionDataObject::m_Text);
-    StoredDropdownField(option, "m_Image", &OptionDataObject::m_Image);
+    StoredDropdownField(option, "text", &OptionDataObject::text);
+    StoredDropdownField(option, "image", &OptionDataObject::image);
     option.method<&OptionDataObject_ctor>(".ctor").done();
 
     zarvik::ClassDef<OptionDataListObject> list(image, kDropdownNamespace, "OptionDataList");
     list.flags(kSerializableRecord).nested_in(DropdownObject::zarvik_class);
-    StoredDropdownField(list, "m_Options", &OptionDataListObject::m_Options);
+    StoredDropdownField(list, "options", &OptionDataListObject::options);
     list.method<&OptionDataListObject_ctor>(".ctor").done();
-    // StoredDropdownField as an OptionData[]: the serializer reads the element class from
-    // the field's type.
-    if (ZarvikField* options = zarvik_class_get_field_from_name(OptionDataListObject::zarvik_class, "m_Options"))
+    // Typed as an OptionData[]: the serializer reads the element class
+    // from the field's type.
+    if (ZarvikField* options = zarvik_class_get_field_from_name(OptionDataListObject::zarvik_class, "options"))
         options->type = &zarvik_array_class_get(OptionDataObject::zarvik_class, 1)->byval_arg;
 
     StoredDropdownField(dropdown, "m_Template", &DropdownObject::m_Template);
@@ -409,10 +409,10 @@ void RegisterDropdownClass(ZarvikImage* image)
     // A class of its own, not nested: the engine finds the script of a
     // behaviour it adds by its namespace and name.
     zarvik::ClassDef<DropdownItemObject> item(image, kDropdownNamespace, "DropdownItem", MonoBehaviour::zarvik_class);
-    StoredDropdownField(item, "m_Text", &DropdownItemObject::m_Text);
-    StoredDropdownField(item, "m_Image", &DropdownItemObject::m_Image);
-    StoredDropdownField(item, "m_RectTransform", &DropdownItemObject::m_RectTransform);
-    StoredDropdownField(item, "m_Toggle", &DropdownItemObject::m_Toggle);
+    StoredDropdownField(item, "text", &DropdownItemObject::text);
+    StoredDropdownField(item, "image", &DropdownItemObject::image);
+    StoredDropdownField(item, "rectTransform", &DropdownItemObject::rectTransform);
+    StoredDropdownField(item, "toggle", &DropdownItemObject::toggle);
     item.field("m_Peer", &DropdownItemObject::m_Peer, kZarvikFieldPrivate)
         .method<&DropdownItemObject_ctor>(".ctor")
         .method<&DropdownItem_OnEnable>("OnEnable")

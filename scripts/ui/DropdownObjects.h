@@ -16,14 +16,14 @@ namespace KovexEngine::UI
 {
 struct OptionDataObject : ZarvikObject
 {
-    ZarvikString* m_Text;
-    Object* m_Image; // a sprite
+    ZarvikString* text;
+    Object* image; // a sprite
     static inline ZarvikClass* zarvik_class;
 };
 
 struct OptionDataListObject : ZarvikObject
 {
-    ZarvikArray* m_Options; // OptionData[] in list order
+    ZarvikArray* options; // OptionData[] in list order
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -42,10 +42,10 @@ struct DropdownObject : SelectableObject
 
 struct DropdownItemObject : MonoBehaviour
 {
-    TextObject* m_Text;
-    ImageObject* m_Image;
-    RectTransform* m_RectTransform;
-    ToggleObject* m_Toggle;
+    TextObject* text;
+    ImageObject* image;
+    RectTransform* rectTransform;
+    ToggleObject* toggle;
     void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };

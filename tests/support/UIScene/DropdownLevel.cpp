@@ -131,10 +131,10 @@ void StoreOptions(DropdownObject& dropdown)
     {
         auto* record = reinterpret_cast<OptionDataObject*>(zarvik_object_new(OptionDataObject::zarvik_class));
         OptionDataObject_ctor(record, nullptr);
-        record->m_Text = zarvik_string_new(kOptions[i]);
+        record->text = zarvik_string_new(kOptions[i]);
         zarvik::ArrayAt<OptionDataObject*>(records, i) = record;
     }
-    dropdown.m_Options->m_Options = records;
+    dropdown.m_Options->options = records;
 }
 }
 

@@ -330,7 +330,7 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(raised, std::vector<int32_t>{1});
 
     // A missing option is shown empty, its place kept, with an error.
-    ZarvikArray* records = stored->m_Options->m_Options;
+    ZarvikArray* records = stored->m_Options->options;
     ASSERT_NE(records, nullptr);
     zarvik::ArrayAt<OptionDataObject*>(records, 1) = nullptr;
     reenable();

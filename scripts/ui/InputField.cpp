@@ -411,6 +411,7 @@ void InputField::LateUpdate()
     }
     if (!InputFieldServices::current().keyboardInUse || !isFocused())
         return;
+    AssignPositioningIfNeeded();
     if (m_Keyboard == nullptr || !m_Keyboard->active())
     {
         if (m_Keyboard != nullptr)
@@ -511,6 +512,8 @@ void InputField::OnEnable()
     Selectable::OnEnable();
     m_DrawStart = 0;
     m_DrawEnd = static_cast<int>(m_Text.size());
+    if (caretRenderer != nullptr)
+        UseCaretMaterial();
     if (m_TextComponent != nullptr)
         UpdateLabel();
 }
@@ -524,6 +527,8 @@ void InputField::OnDisable()
     m_DragCoroutineRunning = false;
     DeactivateInputField();
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (caretRenderer != nullptr)
+        caretRenderer->Clear();
     Selectable::OnDisable();
 }
 }

@@ -4,6 +4,7 @@
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Canvas.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Font.h"
 #include "scripts/engine/Input.h"
@@ -13,6 +14,7 @@
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/InputFieldCaret.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/Text.h"
 
@@ -82,11 +84,12 @@ void ConnectEvents(InputField& field, InputFieldObject& stored)
         });
 }
 
-// A bound field owns its label.
+// A bound field owns its label, and its caret object's renderer once the
+// field has made it.
 class BoundInputField : public InputField
 {
 public:
-    using InputField::InputField;
+    BoundInputField(UIGameObject& mirror, InputFieldObject& stored) : InputField(mirror), m_Stored(&stored) {}
     ~BoundInputField() override { set_textComponent(nullptr); }
     void UseLabel(TextObject* text)
     {
@@ -97,14 +100,37 @@ public:
         set_textComponent(m_Label.get());
     }
 
+protected:
+    CanvasRendererTarget* CreateCaretObject() override
+    {
+        if (m_Label == nullptr)
+            return nullptr;
+        m_Caret = MakeCaretObject(m_Stored, m_Label->component());
+        if (!Alive(m_Caret.renderer))
+            return nullptr;
+        if (!Alive(Graphic::whiteTexture()))
+            Graphic::whiteTexture() = Texture2D_get_whiteTexture(nullptr, nullptr);
+        m_CaretRenderer = std::make_unique<EngineCanvasRenderer>(m_Caret.renderer);
+        return m_CaretRenderer.get();
+    }
+    Object* caretMaterial() const override { return Canvas_GetDefaultCanvasMaterial(nullptr, nullptr); }
+    void AssignPositioningIfNeeded() override
+    {
+        if (m_Label != nullptr)
+            FollowLabelRect(m_Caret.rect, m_Label->component());
+    }
+
 private:
+    InputFieldObject* m_Stored;
     std::unique_ptr<EngineTextLabel> m_Label;
+    EngineCaret m_Caret;
+    std::unique_ptr<EngineCanvasRenderer> m_CaretRenderer;
 };
 
 std::unique_ptr<Selectable> MakeInputField(UIGameObject& mirror, SelectableObject& stored)
 {
     UseEngineInputFieldServices();
-    auto field = std::make_unique<BoundInputField>(mirror);
+    auto field = std::make_unique<BoundInputField>(mirror, static_cast<InputFieldObject&>(stored));
     ConnectEvents(*field, static_cast<InputFieldObject&>(stored));
     return field;
 }

@@ -70,8 +70,7 @@ void FollowLabelRect(RectTransform* caret, TextObject* label)
         Vector3_op_Inequality(nullptr, Transform_get_localScale(caret, nullptr), scale, nullptr) ||
         Vector2_op_Inequality(nullptr, RectTransform_get_anchorMin(caret, nullptr), anchorMin, nullptr) ||
         Vector2_op_Inequality(nullptr, RectTransform_get_anchorMax(caret, nullptr), anchorMax, nullptr) ||
-        Vector2_op_Inequality(nullptr, RectTransform_get_anchoredPosition(caret, nullptr), anchoredPosition,
-                              nullptr) ||
+        Vector2_op_Inequality(nullptr, RectTransform_get_anchoredPosition(caret, nullptr), anchoredPosition, nullptr) ||
         Vector2_op_Inequality(nullptr, RectTransform_get_sizeDelta(caret, nullptr), sizeDelta, nullptr) ||
         Vector2_op_Inequality(nullptr, RectTransform_get_pivot(caret, nullptr), pivot, nullptr);
     if (!differs)

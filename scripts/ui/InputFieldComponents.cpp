@@ -1,5 +1,7 @@
 #include "scripts/ui/InputFieldComponents.h"
 
+#include <cmath>
+
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
@@ -226,6 +228,24 @@ Color EngineTextLabel::color() const
 {
     Text* text = logic();
     return text != nullptr ? text->m_Color : InputFieldLabel::color();
+}
+
+// The fraction of a pixel of the text's anchor point, as its canvas snaps
+// it, together with the rect's size to that point.
+Vector2 EngineTextLabel::meshPixelOffset() const
+{
+    Text* text = logic();
+    if (text == nullptr)
+        return {0, 0};
+    const Rect r = text->host.rect;
+    const Vector2 pivot = Text::GetTextAnchorPivot(text->fontData().m_Alignment);
+    const Vector2 toPivot{r.width * pivot.x, r.height * pivot.y};
+    const Vector2 anchor{r.x + toPivot.x, r.y + toPivot.y};
+    const Vector2 snapped = text->PixelAdjustPoint(anchor);
+    Vector2 offset{snapped.x - anchor.x + toPivot.x, snapped.y - anchor.y + toPivot.y};
+    offset.x -= std::floor(0.5f + offset.x);
+    offset.y -= std::floor(0.5f + offset.y);
+    return offset;
 }
 
 // Through the canvas's camera; an overlay canvas has none.

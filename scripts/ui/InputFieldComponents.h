@@ -35,6 +35,7 @@ public:
     void SetText(const std::u16string& shown) override;
     Rect rect() const override;
     Color color() const override;
+    Vector2 meshPixelOffset() const override;
     Vector2 ScreenToLocal(Vector2 screen) const override;
     float pixelsPerUnit() const override;
     bool HasGlyph(char16_t ch) const override;

@@ -177,6 +177,14 @@ TEST_F(UIInputFieldCaretSceneGLESTest, AFieldHidingTheKeyboardLineDrawsItsOwnBli
     InputField* plain = InputFieldOf(Stored<InputFieldObject>(InputFieldLevel::kFieldName));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->shouldHideMobileInput());
+    // Its label is 0.16 of the 360-pixel screen high less two margins, 45.6
+    // units, anchored at its left middle: 22.8 units up from its bottom,
+    // which puts a caret mesh 0.2 of a pixel below the nearest whole one
+    // (the second field's 42 units put it on one).
+    ASSERT_NE(plain->textComponent(), nullptr);
+    EXPECT_NEAR(plain->textComponent()->meshPixelOffset().x, 0, 1e-4);
+    EXPECT_NEAR(plain->textComponent()->meshPixelOffset().y, -0.2f, 1e-4);
+    EXPECT_NEAR(field->textComponent()->meshPixelOffset().y, 0, 1e-4);
     Tap(At(InputFieldLevel::kField, 0.5f, 0.5f));
     ASSERT_TRUE(plain->isFocused());
     EXPECT_FALSE(field->isFocused());

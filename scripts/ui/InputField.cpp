@@ -512,6 +512,7 @@ void InputField::OnEnable()
     Selectable::OnEnable();
     m_DrawStart = 0;
     m_DrawEnd = static_cast<int>(m_Text.size());
+    ForgetDestroyedCaret();
     if (caretRenderer != nullptr)
         UseCaretMaterial();
     if (m_TextComponent != nullptr)
@@ -527,6 +528,7 @@ void InputField::OnDisable()
     m_DragCoroutineRunning = false;
     DeactivateInputField();
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    ForgetDestroyedCaret();
     if (caretRenderer != nullptr)
         caretRenderer->Clear();
     Selectable::OnDisable();

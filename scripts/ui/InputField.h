@@ -183,6 +183,9 @@ protected:
     // The caret object behind the label, made where the field has a scene to
     // make it in: its renderer, which the field keeps, or none.
     virtual CanvasRendererTarget* CreateCaretObject() { return nullptr; }
+    // Drops caretRenderer when the object behind it is gone, which counts
+    // as none.
+    virtual void ForgetDestroyedCaret() {}
     // The material the caret is drawn with (with the white texture).
     virtual Object* caretMaterial() const { return nullptr; }
     // Keeps the caret object's rect identical to the label's.

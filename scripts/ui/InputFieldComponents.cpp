@@ -115,6 +115,15 @@ protected:
         m_CaretRenderer = std::make_unique<EngineCanvasRenderer>(m_Caret.renderer);
         return m_CaretRenderer.get();
     }
+    void ForgetDestroyedCaret() override
+    {
+        if (m_CaretRenderer != nullptr && !Alive(m_Caret.renderer))
+        {
+            caretRenderer = nullptr;
+            m_CaretRenderer.reset();
+            m_Caret = EngineCaret{};
+        }
+    }
     Object* caretMaterial() const override { return Canvas_GetDefaultCanvasMaterial(nullptr, nullptr); }
     void AssignPositioningIfNeeded() override
     {

@@ -242,6 +242,7 @@ void InputField::UpdateGeometry()
     // hides it.
     if (!shouldHideMobileInput())
         return;
+    ForgetDestroyedCaret();
     if (caretRenderer == nullptr && m_TextComponent != nullptr)
     {
         caretRenderer = CreateCaretObject();

@@ -2,15 +2,17 @@
 // graphics on llvmpipe, typed into through a scripted on-screen keyboard:
 // its second field hides the keyboard's own input line, so it makes its
 // caret object, an engine game object behind its label, and once tapped
-// and typed into draws the caret there at the end of the typed text, blinking
-// over the engine's unscaled time, and a selection over the text instead
-// of the caret; the object follows the label's rect. The first field, which
-// leaves the keyboard's line shown, makes no caret object. The frames with
-// the caret and with the selection are the screens ui-input-field-caret.png
-// and ui-input-field-selection.png.
+// and typed into draws the caret there at the end of the typed text,
+// blinking over the engine's unscaled time, and a selection over the text
+// instead of the caret; the object follows the label's rect and, once
+// destroyed, is made again. The first field, which leaves the keyboard's
+// line shown, makes no caret object. The frames with the caret and with
+// the selection are the screens ui-input-field-caret.png and
+// ui-input-field-selection.png.
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "scripts/ui/InputFieldComponents.h"
@@ -169,6 +171,17 @@ TEST_F(UIInputFieldCaretSceneGLESTest, AFieldHidingTheKeyboardLineDrawsItsOwnBli
     labelRect->SetAnchoredPosition(Vector2f(10, 0));
     Frame();
     EXPECT_EQ(caretRect->m_AnchoredPosition, Vector2f(10, 0));
+    EXPECT_EQ(ColumnsOf(DrawFrame(), kSelectionColour, kCaretField), Span(kLabelLeft + 10, kIdolAdvance));
+
+    // A destroyed caret object counts as none: the next rebuild makes
+    // another.
+    DestroyObjectImmediateChecked(caret, true);
+    ASSERT_EQ(Named(kCaretObjectName), nullptr);
+    field->ForceLabelUpdate();
+    Frame();
+    Kovex::GameObject* again = Named(kCaretObjectName);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<::Transform*>(again->GetTransform())->GetParent(), fieldTransform);
     EXPECT_EQ(ColumnsOf(DrawFrame(), kSelectionColour, kCaretField), Span(kLabelLeft + 10, kIdolAdvance));
 
     // The first field leaves the keyboard's line shown: tapped and typed

@@ -411,6 +411,7 @@ void InputField::LateUpdate()
     }
     if (!InputFieldServices::current().keyboardInUse || !isFocused())
         return;
+    AssignPositioningIfNeeded();
     if (m_Keyboard == nullptr || !m_Keyboard->active())
     {
         if (m_Keyboard != nullptr)
@@ -511,6 +512,9 @@ void InputField::OnEnable()
     Selectable::OnEnable();
     m_DrawStart = 0;
     m_DrawEnd = static_cast<int>(m_Text.size());
+    ForgetDestroyedCaret();
+    if (caretRenderer != nullptr)
+        UseCaretMaterial();
     if (m_TextComponent != nullptr)
         UpdateLabel();
 }
@@ -524,6 +528,9 @@ void InputField::OnDisable()
     m_DragCoroutineRunning = false;
     DeactivateInputField();
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    ForgetDestroyedCaret();
+    if (caretRenderer != nullptr)
+        caretRenderer->Clear();
     Selectable::OnDisable();
 }
 }

@@ -156,7 +156,7 @@ public:
     ~InputField() override;
 
     // The canvas renderer of the caret object, which sits behind the label;
-    // the managed side creates it on first use.
+    // made by CreateCaretObject on first use, or given by the owner.
     CanvasRendererTarget* caretRenderer = nullptr;
     Color caretColor() const;
     void set_caretColor(Color value);
@@ -180,6 +180,17 @@ public:
 protected:
     void ApplyStateVisuals(InteractionState state, bool instant) override;
 
+    // The caret object behind the label, made where the field has a scene to
+    // make it in: its renderer, which the field keeps, or none.
+    virtual CanvasRendererTarget* CreateCaretObject() { return nullptr; }
+    // Drops caretRenderer when the object behind it is gone, which counts
+    // as none.
+    virtual void ForgetDestroyedCaret() {}
+    // The material the caret is drawn with (with the white texture).
+    virtual Object* caretMaterial() const { return nullptr; }
+    // Keeps the caret object's rect identical to the label's.
+    virtual void AssignPositioningIfNeeded() {}
+
 private:
     int compositionLength() const;
     int caretPositionInternal() const { return m_CaretPosition + compositionLength(); }
@@ -198,6 +209,7 @@ private:
     void MarkGeometryAsDirty();
     void ActivateInputFieldInternal();
     void SetCaretActive();
+    void UseCaretMaterial();
     bool InPlaceEditing() const { return !InputFieldServices::current().keyboardInUse; }
 
     void Insert(char16_t ch);

@@ -1,9 +1,12 @@
 #include "scripts/ui/InputFieldComponents.h"
 
+#include <cmath>
+
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Canvas.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Font.h"
 #include "scripts/engine/Input.h"
@@ -13,6 +16,7 @@
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/InputFieldCaret.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/Text.h"
 
@@ -82,11 +86,12 @@ void ConnectEvents(InputField& field, InputFieldObject& stored)
         });
 }
 
-// A bound field owns its label.
+// A bound field owns its label, and its caret object's renderer once the
+// field has made it.
 class BoundInputField : public InputField
 {
 public:
-    using InputField::InputField;
+    BoundInputField(UIGameObject& mirror, InputFieldObject& stored) : InputField(mirror), m_Stored(&stored) {}
     ~BoundInputField() override { set_textComponent(nullptr); }
     void UseLabel(TextObject* text)
     {
@@ -97,14 +102,46 @@ public:
         set_textComponent(m_Label.get());
     }
 
+protected:
+    CanvasRendererTarget* CreateCaretObject() override
+    {
+        if (m_Label == nullptr)
+            return nullptr;
+        m_Caret = MakeCaretObject(m_Stored, m_Label->component());
+        if (!Alive(m_Caret.renderer))
+            return nullptr;
+        if (!Alive(Graphic::whiteTexture()))
+            Graphic::whiteTexture() = Texture2D_get_whiteTexture(nullptr, nullptr);
+        m_CaretRenderer = std::make_unique<EngineCanvasRenderer>(m_Caret.renderer);
+        return m_CaretRenderer.get();
+    }
+    void ForgetDestroyedCaret() override
+    {
+        if (m_CaretRenderer != nullptr && !Alive(m_Caret.renderer))
+        {
+            caretRenderer = nullptr;
+            m_CaretRenderer.reset();
+            m_Caret = EngineCaret{};
+        }
+    }
+    Object* caretMaterial() const override { return Canvas_GetDefaultCanvasMaterial(nullptr, nullptr); }
+    void AssignPositioningIfNeeded() override
+    {
+        if (m_Label != nullptr)
+            FollowLabelRect(m_Caret.rect, m_Label->component());
+    }
+
 private:
+    InputFieldObject* m_Stored;
     std::unique_ptr<EngineTextLabel> m_Label;
+    EngineCaret m_Caret;
+    std::unique_ptr<EngineCanvasRenderer> m_CaretRenderer;
 };
 
 std::unique_ptr<Selectable> MakeInputField(UIGameObject& mirror, SelectableObject& stored)
 {
     UseEngineInputFieldServices();
-    auto field = std::make_unique<BoundInputField>(mirror);
+    auto field = std::make_unique<BoundInputField>(mirror, static_cast<InputFieldObject&>(stored));
     ConnectEvents(*field, static_cast<InputFieldObject&>(stored));
     return field;
 }
@@ -200,6 +237,24 @@ Color EngineTextLabel::color() const
 {
     Text* text = logic();
     return text != nullptr ? text->m_Color : InputFieldLabel::color();
+}
+
+// The fraction of a pixel of the text's anchor point, as its canvas snaps
+// it, together with the rect's size to that point.
+Vector2 EngineTextLabel::meshPixelOffset() const
+{
+    Text* text = logic();
+    if (text == nullptr)
+        return {0, 0};
+    const Rect r = text->host.rect;
+    const Vector2 pivot = Text::GetTextAnchorPivot(text->fontData().m_Alignment);
+    const Vector2 toPivot{r.width * pivot.x, r.height * pivot.y};
+    const Vector2 anchor{r.x + toPivot.x, r.y + toPivot.y};
+    const Vector2 snapped = text->PixelAdjustPoint(anchor);
+    Vector2 offset{snapped.x - anchor.x + toPivot.x, snapped.y - anchor.y + toPivot.y};
+    offset.x -= std::floor(0.5f + offset.x);
+    offset.y -= std::floor(0.5f + offset.y);
+    return offset;
 }
 
 // Through the canvas's camera; an overlay canvas has none.

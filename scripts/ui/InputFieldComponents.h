@@ -4,7 +4,9 @@
 // m_TextComponent (laid out with the engine's text generator), its
 // placeholder the bound graphic of m_Placeholder. The text it takes goes
 // back into the stored m_Text and out through the stored events. The
-// engine's LateUpdate message runs the field's keyboard polling.
+// engine's LateUpdate message runs the field's keyboard polling. A field
+// that hides the keyboard's own input line draws its caret and selection
+// through an engine caret object of its own (InputFieldCaret.h).
 //
 // Text reaches the field from the engine's on-screen keyboard
 // (KovexEngine.TouchScreenKeyboard), which the shell feeds: on this system
@@ -33,6 +35,7 @@ public:
     void SetText(const std::u16string& shown) override;
     Rect rect() const override;
     Color color() const override;
+    Vector2 meshPixelOffset() const override;
     Vector2 ScreenToLocal(Vector2 screen) const override;
     float pixelsPerUnit() const override;
     bool HasGlyph(char16_t ch) const override;

@@ -240,11 +240,29 @@ void InputField::UpdateGeometry()
 {
     // The on-screen keyboard's own line shows the text unless the field
     // hides it.
-    if (!shouldHideMobileInput() || caretRenderer == nullptr)
+    if (!shouldHideMobileInput())
+        return;
+    ForgetDestroyedCaret();
+    if (caretRenderer == nullptr && m_TextComponent != nullptr)
+    {
+        caretRenderer = CreateCaretObject();
+        if (caretRenderer != nullptr)
+        {
+            UseCaretMaterial();
+            AssignPositioningIfNeeded();
+        }
+    }
+    if (caretRenderer == nullptr)
         return;
     MeshStreams mesh;
     OnFillVBO(mesh);
     caretRenderer->SetMesh(mesh);
+}
+
+void InputField::UseCaretMaterial()
+{
+    caretRenderer->SetMaterial(caretMaterial(), 0);
+    caretRenderer->SetTexture(Graphic::whiteTexture());
 }
 
 void InputField::OnFillVBO(MeshStreams& mesh)

@@ -98,11 +98,16 @@ void Slider::ApplyValue(float input, bool notify)
         m_OnValueChanged.Invoke(clamped);
 }
 
+Image* Slider::FillImageOn(RectNode& fill) const
+{
+    return fill.GetComponent<Image>();
+}
+
 void Slider::CacheRects()
 {
     if (Alive(m_FillRect))
     {
-        m_FillImage = m_FillRect->GetComponent<Image>();
+        m_FillImage = FillImageOn(*m_FillRect);
         m_FillArea = m_FillRect->parent();
     }
     else

@@ -72,6 +72,11 @@ public:
     bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
     std::string Describe() const override { return gameObject().name; }
 
+protected:
+    // The image on the fill rect, whose fill amount a filled fill shows the
+    // value by.
+    virtual Image* FillImageOn(RectNode& fill) const;
+
 private:
     float ClampValue(float input) const;
     void CacheRects();

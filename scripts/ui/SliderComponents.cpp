@@ -7,6 +7,7 @@
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/SliderFillImage.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -70,6 +71,9 @@ public:
         Slider::OnDidApplyAnimationProperties();
         Keep();
     }
+
+protected:
+    Image* FillImageOn(RectNode&) const override { return EngineFillImage(m_Stored->m_FillRect); }
 
 private:
     // The stored rects as the engine has them now.

@@ -7,7 +7,8 @@
 // rects: the bound slider reads the stored fill and handle rect transforms
 // and their parents from the engine (EngineRectNodes.h) before it acts on
 // them, and writes the anchors it gives the fill and the handle back to
-// the engine's rect transforms.
+// the engine's rect transforms. A fill rect carrying a filled engine Image
+// shows the value by that image's fill amount instead (SliderFillImage.h).
 #pragma once
 
 #include "scripts/ui/Slider.h"

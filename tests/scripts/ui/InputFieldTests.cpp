@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "scripts/ui/InputField.h"
 #include "tests/scripts/ui/EventTestScene.h"
@@ -80,6 +82,25 @@ public:
     bool isActive = true, isDone = false, canceled = false;
 };
 
+// A caret renderer that keeps what it was given.
+class MeshRecorder : public CanvasRendererTarget
+{
+public:
+    void SetMesh(const MeshStreams& mesh) override
+    {
+        last = mesh;
+        ++meshes;
+    }
+    void SetMaterial(Object* value, int index) override { materials.push_back({value, index}); }
+    void SetTexture(Object* value) override { texture = value; }
+    void Clear() override { ++clears; }
+    MeshStreams last;
+    int meshes = 0;
+    std::vector<std::pair<Object*, int>> materials;
+    Object* texture = nullptr;
+    int clears = 0;
+};
+
 class InputFieldTest : public EventSceneTest
 {
 protected:
@@ -143,6 +164,8 @@ protected:
     std::vector<OnScreenKeyboard::OpenRequest> opened;
     FakeKeyboard* lastKeyboard = nullptr;
     std::deque<KeyEvent> queued;
+    // Outlives the field's disabling at the end of the test.
+    MeshRecorder caret;
 };
 
 using CT = InputField::ContentType;
@@ -450,24 +473,8 @@ TEST_F(InputFieldTest, ACompositionIsShownAtTheCaretAndCountedInThePositions)
     InputFieldServices::current().compositionString.clear();
 }
 
-class MeshRecorder : public CanvasRendererTarget
-{
-public:
-    void SetMesh(const MeshStreams& mesh) override
-    {
-        last = mesh;
-        ++meshes;
-    }
-    void SetMaterial(Object*, int) override {}
-    void SetTexture(Object*) override {}
-    void Clear() override {}
-    MeshStreams last;
-    int meshes = 0;
-};
-
 TEST_F(InputFieldTest, TheCaretIsAQuadAtTheCaretInTheLabelsColour)
 {
-    MeshRecorder caret;
     field->caretRenderer = &caret;
     Focus(u"abcd", 2, 2);
     field->set_caretWidth(2);
@@ -494,7 +501,6 @@ TEST_F(InputFieldTest, TheCaretIsAQuadAtTheCaretInTheLabelsColour)
 
 TEST_F(InputFieldTest, ASelectionOverThreeLinesIsThreeQuads)
 {
-    MeshRecorder caret;
     field->caretRenderer = &caret;
     field->set_shouldHideMobileInput(true);
     field->set_lineType(LT::MultiLineNewline);
@@ -523,6 +529,77 @@ TEST_F(InputFieldTest, ASelectionOverThreeLinesIsThreeQuads)
     EXPECT_EQ(caret.last.colors[0].b, 255); // the selection colour's blue
 }
 
+// A field with a scene to make its caret object in: the object is the
+// recorder, and its rect's following is counted.
+class CaretMakingField : public InputField
+{
+public:
+    using InputField::InputField;
+    MeshRecorder caret;
+    Object material{};
+    int made = 0, followed = 0;
+
+protected:
+    CanvasRendererTarget* CreateCaretObject() override
+    {
+        ++made;
+        return &caret;
+    }
+    Object* caretMaterial() const override { return const_cast<Object*>(&material); }
+    void AssignPositioningIfNeeded() override { ++followed; }
+};
+
+// The graphics' shared white texture replaced for one test.
+struct WhiteTextureStandIn
+{
+    WhiteTextureStandIn() : saved(Graphic::whiteTexture()) { Graphic::whiteTexture() = &texture; }
+    ~WhiteTextureStandIn() { Graphic::whiteTexture() = saved; }
+    Object texture{};
+    Object* saved;
+};
+
+TEST_F(InputFieldTest, TheCaretObjectIsMadeOnceWhenTheFieldHidesTheKeyboardLine)
+{
+    WhiteTextureStandIn white;
+    FixedWidthLabel caretLabel{{0, -60, 100, 60}};
+    auto& maker = Add("Caret field").AddComponent<CaretMakingField>();
+    maker.set_textComponent(&caretLabel);
+    maker.Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_EQ(maker.made, 0) << "the keyboard's own line shows the text";
+
+    maker.set_shouldHideMobileInput(true);
+    maker.Rebuild(CanvasUpdate::PreRender);
+    EXPECT_EQ(maker.made, 0) << "only the late pre-render stage draws the caret";
+    maker.Rebuild(CanvasUpdate::LatePreRender);
+    ASSERT_EQ(maker.made, 1);
+    EXPECT_EQ(maker.caretRenderer, &maker.caret);
+    using Slot = std::pair<Object*, int>;
+    EXPECT_EQ(maker.caret.materials, (std::vector<Slot>{{&maker.material, 0}}));
+    EXPECT_EQ(maker.caret.texture, &white.texture);
+    EXPECT_EQ(maker.followed, 1) << "placed over the label when made";
+    EXPECT_EQ(maker.caret.meshes, 1);
+    EXPECT_TRUE(maker.caret.last.vertices.empty()) << "nothing drawn while unfocused";
+    maker.Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_EQ(maker.made, 1);
+    EXPECT_EQ(maker.caret.meshes, 2);
+
+    // Disabling clears the renderer; enabling gives it the material again.
+    maker.set_enabled(false);
+    EXPECT_EQ(maker.caret.clears, 1);
+    maker.set_enabled(true);
+    EXPECT_EQ(maker.caret.materials.size(), 2u);
+    EXPECT_EQ(maker.made, 1);
+}
+
+TEST_F(InputFieldTest, WithoutALabelNoCaretObjectIsMade)
+{
+    auto& maker = Add("Caret field").AddComponent<CaretMakingField>();
+    maker.set_shouldHideMobileInput(true);
+    maker.Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_EQ(maker.made, 0);
+    EXPECT_EQ(maker.caretRenderer, nullptr);
+}
+
 class KeyboardFieldTest : public InputFieldTest
 {
 protected:
@@ -542,6 +619,23 @@ protected:
         EventSystem::current()->SetSelectedGameObject(&field->gameObject());
     }
 };
+
+TEST_F(KeyboardFieldTest, TheCaretObjectFollowsTheLabelEveryFocusedFrame)
+{
+    FixedWidthLabel caretLabel{{0, -60, 100, 60}};
+    auto& maker = Add("Caret field").AddComponent<CaretMakingField>();
+    maker.set_textComponent(&caretLabel);
+    maker.LateUpdate();
+    EXPECT_EQ(maker.followed, 0) << "not while unfocused";
+    BaseEventData data(EventSystem::current());
+    maker.OnSelect(data);
+    maker.LateUpdate(); // activates
+    ASSERT_TRUE(maker.isFocused());
+    const int before = maker.followed;
+    maker.LateUpdate();
+    maker.LateUpdate();
+    EXPECT_EQ(maker.followed, before + 2);
+}
 
 TEST_F(KeyboardFieldTest, SelectingOpensTheKeyboardForTheContentType)
 {

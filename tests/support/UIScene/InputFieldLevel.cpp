@@ -116,7 +116,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     EngineDataDescription::ScriptedObject label = Entry(kLabelName, "KovexEngine.UI", "Text");
     label.parent = kFieldName;
     label.components = {"RectTransform", "CanvasRenderer"};
-    label.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}, 6); };
+    label.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}, kLabelMargin); };
     label.storedFields = [](::MonoBehaviour& behaviour)
     {
         auto* text = reinterpret_cast<TextObject*>(behaviour.GetInstance());
@@ -146,6 +146,43 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (InputFieldObject* owner = FieldOn(kFieldName))
             owner->m_Placeholder = text;
     };
-    return {camera, eventSystem, inputModule, canvas, background, field, label, placeholder};
+
+    EngineDataDescription::ScriptedObject caretBackground = Entry(kCaretFieldName, "KovexEngine.UI", "Image");
+    caretBackground.parent = "Canvas";
+    caretBackground.components = background.components;
+    caretBackground.componentFields = [](Kovex::GameObject& gameObject)
+    {
+        Place(gameObject, kCaretField);
+        gameObject.SetLayer(kCaretFieldLayer);
+    };
+    caretBackground.storedFields = background.storedFields;
+    EngineDataDescription::ScriptedObject caretField = Entry(kCaretFieldName, "KovexEngine.UI", "InputField");
+    caretField.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* stored = reinterpret_cast<InputFieldObject*>(behaviour.GetInstance());
+        stored->m_HideMobileInput = true;
+        stored->m_CustomCaretColor = true;
+        stored->m_CaretColor = ColourOf(kCaretColour);
+        stored->m_SelectionColor = ColourOf(kSelectionColour);
+        stored->m_CaretWidth = kCaretWidth;
+        stored->m_CaretBlinkRate = kCaretBlinkRate;
+    };
+    EngineDataDescription::ScriptedObject caretLabel = Entry(kCaretLabelName, "KovexEngine.UI", "Text");
+    caretLabel.parent = kCaretFieldName;
+    caretLabel.components = label.components;
+    caretLabel.componentFields = label.componentFields;
+    caretLabel.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* text = reinterpret_cast<TextObject*>(behaviour.GetInstance());
+        text->m_Color = ColourOf(kTextColour);
+        text->m_FontData->m_Font = BuiltinFont();
+        text->m_FontData->m_FontSize = kLabelFontSize;
+        text->m_FontData->m_Alignment = 3; // middle left
+        text->m_RaycastTarget = false;
+        if (InputFieldObject* owner = FieldOn(kCaretFieldName))
+            owner->m_TextComponent = text;
+    };
+    return {camera, eventSystem, inputModule,     canvas,     background, field,
+            label,  placeholder, caretBackground, caretField, caretLabel};
 }
 }

@@ -4,8 +4,12 @@
 // canvas with a graphic raycaster, and a white field (an Image and an
 // InputField) across the middle of the screen whose label is a black Text
 // child in the built-in font, starting empty, with a light grey
-// placeholder Text beside it in the same place. Positions are fractions of
-// the canvas (anchors), so the level fits any screen.
+// placeholder Text beside it in the same place. Above it a second white
+// field on the UI layer that hides the keyboard's own input line, so it
+// draws its own caret (red, two units wide, blinking once a second) and
+// selection (opaque blue) behind its black label, with no placeholder.
+// Positions are fractions of the canvas (anchors), so the level fits any
+// screen.
 #pragma once
 
 #include <string>
@@ -37,4 +41,17 @@ inline constexpr const char* kFieldName = "Field";
 inline constexpr const char* kLabelName = "Label";
 inline constexpr const char* kPlaceholderName = "Placeholder";
 inline constexpr const char* kPlaceholderText = "Your name";
+
+// The field that draws its own caret; its label fills it less the same
+// margin as the first field's.
+inline constexpr Area kCaretField{0.1f, 0.7f, 0.9f, 0.85f};
+inline constexpr float kLabelMargin = 6;
+inline constexpr Rgb kCaretColour{255, 0, 0};
+inline constexpr Rgb kSelectionColour{0, 0, 255};
+inline constexpr int kCaretWidth = 2;
+inline constexpr float kCaretBlinkRate = 1;
+inline constexpr int kCaretFieldLayer = 5;
+inline constexpr int kLabelFontSize = 24;
+inline constexpr const char* kCaretFieldName = "CaretField";
+inline constexpr const char* kCaretLabelName = "CaretLabel";
 }

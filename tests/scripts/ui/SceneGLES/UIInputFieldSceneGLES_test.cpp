@@ -14,80 +14,28 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "platform/uikit/UIWindow.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/Text.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/UIScene/BootedUILevel.h"
-#include "tests/support/UIScene/InputFieldLevel.h"
+#include "tests/scripts/ui/SceneGLES/InputFieldScene.h"
 #include "tests/support/UIScene/LevelObjects.h"
-
-namespace
-{
-
-// The shell's keyboard as the test plays it: what the engine asked for,
-// and what the person typed.
-struct ScriptedKeyboard
-{
-    int opened = 0;
-    std::string openedWith;
-    bool secure = false;
-    std::string text;
-    bool active = false, done = false, canceled = false;
-};
-ScriptedKeyboard g_Keyboard;
-
-void InstallScriptedKeyboard()
-{
-    g_Keyboard = ScriptedKeyboard();
-    KeyboardShellCalls calls;
-    calls.setParams = [](int, int, int, int secure, int, const char* text, const char*)
-    {
-        ++g_Keyboard.opened;
-        g_Keyboard.openedWith = g_Keyboard.text = text != nullptr ? text : "";
-        g_Keyboard.secure = secure != 0;
-        g_Keyboard.active = true;
-        g_Keyboard.done = g_Keyboard.canceled = false;
-    };
-    calls.hide = [] { g_Keyboard.active = false; };
-    calls.setText = [](const char* text) { g_Keyboard.text = text != nullptr ? text : ""; };
-    calls.getText = [] { return g_Keyboard.text; };
-    calls.isActive = [] { return g_Keyboard.active; };
-    calls.isDone = [] { return g_Keyboard.done; };
-    calls.wasCanceled = [] { return g_Keyboard.canceled; };
-    SetKeyboardShellCalls(calls);
-}
-}
 
 namespace KovexEngine::UI
 {
 namespace
 {
 using InputFieldLevel::Area;
+using Testing::g_Keyboard;
 using Testing::Named;
 using Testing::Stored;
 
-class UIInputFieldSceneGLESTest : public Testing::BootedUILevelTest
+class UIInputFieldSceneGLESTest : public Testing::InputFieldSceneTest
 {
 protected:
-    UIInputFieldSceneGLESTest()
-        : BootedUILevelTest({"ui-input-field-gles", InputFieldLevel::ScriptAssemblies(), &InputFieldLevel::Objects,
-                             /*textClasses=*/true})
-    {
-    }
-    void SetUp() override
-    {
-        InstallScriptedKeyboard();
-        BootedUILevelTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BootedUILevelTest::TearDown();
-        SetKeyboardShellCalls(KeyboardShellCalls());
-    }
+    UIInputFieldSceneGLESTest() : InputFieldSceneTest("ui-input-field-gles") {}
 
     // Dark pixels inside the area (the label's glyphs on the white field).
     static int DarkPixelsIn(const std::vector<uint8_t>& pixels, Area area)

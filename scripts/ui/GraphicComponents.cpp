@@ -6,7 +6,9 @@
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EngineTextGenerator.h"
+#include "scripts/ui/EngineMaskTree.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/MaskComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -208,6 +210,13 @@ Graphic* GraphicOf(GraphicObject* component)
             Behaviour_set_enabled(component, enabled, nullptr);
     };
     component->m_Peer = peer;
+    // Among the masks of the engine's objects, which may refuse a pointer.
+    if (auto* maskable = dynamic_cast<MaskableGraphic*>(peer->graphic.get()))
+        if (RectNode* node = MaskNodeOf(component))
+        {
+            maskable->PlaceInMaskTree(*node);
+            host.raycastFilters.push_back({MaskRaycastFilter(*maskable)});
+        }
     // Filled at once, not only when enabled: a control enabled before its
     // graphic (a toggle above its check mark) fades it through its renderer.
     Fill(component, *peer);

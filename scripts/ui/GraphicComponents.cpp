@@ -151,6 +151,19 @@ void Graphic_OnBeforeTransformParentChanged(GraphicObject* self, const ZarvikMet
         peer->graphic->OnBeforeTransformParentChanged();
 }
 
+// Moved, or a canvas above changed: a maskable graphic counts the stencil
+// masks above it again and looks for its rect mask, on the mask tree as
+// the engine's objects are now.
+void FindMasksAgain(Graphic& graphic)
+{
+    if (auto* maskable = dynamic_cast<MaskableGraphic*>(&graphic); maskable != nullptr && maskable->node() != nullptr)
+    {
+        SyncMaskTree();
+        maskable->RecalculateClipping();
+        maskable->RecalculateMasking();
+    }
+}
+
 void Graphic_OnTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
 {
     if (GraphicPeer* peer = PeerOf(self))
@@ -160,6 +173,7 @@ void Graphic_OnTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
         const CanvasKey found = peer->graphic->host.canvas;
         peer->graphic->host.canvas = before; // the graphic moves itself between canvases
         peer->graphic->OnTransformParentChanged(found);
+        FindMasksAgain(*peer->graphic);
     }
 }
 
@@ -172,6 +186,7 @@ void Graphic_OnCanvasHierarchyChanged(GraphicObject* self, const ZarvikMethod*)
         const CanvasKey found = peer->graphic->host.canvas;
         peer->graphic->host.canvas = before;
         peer->graphic->OnCanvasHierarchyChanged(found);
+        FindMasksAgain(*peer->graphic);
     }
 }
 

@@ -41,6 +41,14 @@ void UpdateBoundClipSources()
     ClipSourceRegistry::UpdateAll();
 }
 
+// Made first, the registry then takes the hook that reads the tree, which
+// also keeps the tree's parents as the engine's for the stencil masks.
+void UseBoundClipSources()
+{
+    ClipSourceRegistry::instance();
+    CanvasUpdateRegistry::instance().clipSourcesUpdateAll = &UpdateBoundClipSources;
+}
+
 template <class Logic>
 Logic* MaskPeerOf(void* peer)
 {
@@ -94,6 +102,7 @@ void DestroyMaskPeer(Stored* self)
 
 void Mask_OnEnable(MaskObject* self, const ZarvikMethod*)
 {
+    UseBoundClipSources();
     // The graphic the mask draws through sits on the node before the mask
     // looks for it.
     GraphicOf(Component_GetComponentT<GraphicObject>(self));
@@ -116,10 +125,18 @@ void Mask_OnDestroy(MaskObject* self, const ZarvikMethod*)
 
 void RectClipMask_OnEnable(RectClipMaskObject* self, const ZarvikMethod*)
 {
-    // Made first, the registry then takes the hook that reads the tree.
-    ClipSourceRegistry::instance();
-    CanvasUpdateRegistry::instance().clipSourcesUpdateAll = &UpdateBoundClipSources;
+    UseBoundClipSources();
     EnableMaskPeer<RectClipMask>(self);
+}
+
+// Moved, or a canvas above changed: the masks above it are looked for
+// again.
+void RectClipMask_OnTransformParentChanged(RectClipMaskObject* self, const ZarvikMethod*)
+{
+    if (self->m_Peer == nullptr)
+        return;
+    SyncMaskTree();
+    MaskPeerOf<RectClipMask>(self->m_Peer)->OnTransformParentChanged();
 }
 
 void RectClipMask_OnDisable(RectClipMaskObject* self, const ZarvikMethod*)
@@ -186,6 +203,8 @@ void RegisterRectClipMaskHooks(zarvik::ClassDef<RectClipMaskObject>& mask)
 {
     mask.virtual_method<&RectClipMask_OnEnable>("OnEnable")
         .virtual_method<&RectClipMask_OnDisable>("OnDisable")
-        .virtual_method<&RectClipMask_OnDestroy>("OnDestroy");
+        .virtual_method<&RectClipMask_OnDestroy>("OnDestroy")
+        .virtual_method<&RectClipMask_OnTransformParentChanged>("OnTransformParentChanged")
+        .virtual_method<&RectClipMask_OnTransformParentChanged>("OnCanvasHierarchyChanged");
 }
 }

@@ -32,8 +32,7 @@ Color ColourOf(Rgb rgb)
 
 // Stretched over the area of its parent, its edges moved out by the
 // offsets (left, bottom, right, top).
-void Place(Kovex::GameObject& gameObject, Area area, float left = 0, float bottom = 0, float right = 0,
-           float top = 0)
+void Place(Kovex::GameObject& gameObject, Area area, float left = 0, float bottom = 0, float right = 0, float top = 0)
 {
     ::UI::RectTransform* rect = RectOf(gameObject);
     rect->SetAnchorMin(Vector2f(area.xMin, area.yMin));
@@ -95,22 +94,37 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     clipPanel.components = {"RectTransform"};
     clipPanel.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kClipPanel); };
 
+    // Between each panel and its child, a bare rect over the panel.
+    const auto holder = [](const char* name, const char* parent)
+    {
+        EngineDataDescription::ScriptedObject rect;
+        rect.name = name;
+        rect.parent = parent;
+        rect.components = {"RectTransform"};
+        rect.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+        return rect;
+    };
+    EngineDataDescription::ScriptedObject clipHolder = holder(kClipHolderName, kClipPanelName);
+    EngineDataDescription::ScriptedObject maskHolder = holder(kMaskHolderName, kMaskPanelName);
+
     const float out = kChildOverhang;
-    EngineDataDescription::ScriptedObject clipChild = Panel(kClipChildName, kClipPanelName, kClipChildColour);
-    clipChild.componentFields = [out](Kovex::GameObject& gameObject)
-    { Place(gameObject, Area{0, 0, 1, 1}, out, out, out, out); };
+    EngineDataDescription::ScriptedObject clipChild = Panel(kClipChildName, kClipHolderName, kClipChildColour);
+    clipChild.componentFields = [out](Kovex::GameObject& gameObject) {
+        Place(gameObject, Area{0, 0, 1, 1}, out, out, out, out);
+    };
     EngineDataDescription::ScriptedObject clipButton = Entry(kClipChildName, "KovexEngine.UI", "Button");
 
     EngineDataDescription::ScriptedObject maskPanel = Panel(kMaskPanelName, "Canvas", kMaskPanelColour);
     maskPanel.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kMaskPanel); };
     EngineDataDescription::ScriptedObject mask = Entry(kMaskPanelName, "KovexEngine.UI", "Mask");
 
-    EngineDataDescription::ScriptedObject maskChild = Panel(kMaskChildName, kMaskPanelName, kMaskChildColour);
-    maskChild.componentFields = [out](Kovex::GameObject& gameObject)
-    { Place(gameObject, Area{0, 0, 1, 1}, out, out, out, -kMaskBand); };
+    EngineDataDescription::ScriptedObject maskChild = Panel(kMaskChildName, kMaskHolderName, kMaskChildColour);
+    maskChild.componentFields = [out](Kovex::GameObject& gameObject) {
+        Place(gameObject, Area{0, 0, 1, 1}, out, out, out, -kMaskBand);
+    };
     EngineDataDescription::ScriptedObject maskButton = Entry(kMaskChildName, "KovexEngine.UI", "Button");
 
-    return {camera, eventSystem, inputModule, canvas,    clipPanel, clipChild,
-            clipButton, maskPanel, mask,      maskChild, maskButton};
+    return {camera,     eventSystem, inputModule, canvas,     clipPanel, clipHolder, clipChild,
+            clipButton, maskPanel,   mask,        maskHolder, maskChild, maskButton};
 }
 }

@@ -2,12 +2,13 @@
 // tests that look at and tap what they hold: a camera clearing to grey, an
 // event system with a standalone input module, a canvas with a graphic
 // raycaster, and two panels side by side in the upper half of the screen.
-// The left one is a bare rect with a RectClipMask; its child, a red button
-// (an Image and a Button), stretches over it and kChildOverhang canvas
-// units beyond each of its edges. The right one is a green Image with a
-// Mask; its yellow button child stretches kChildOverhang beyond its left,
-// right and bottom edges, its top kMaskBand below the panel's, so the
-// panel's own green shows in a band along its top. Positions are fractions
+// The left one is a bare rect with a RectClipMask; its grandchild, a red
+// button (an Image and a Button), stretches over it and kChildOverhang
+// canvas units beyond each of its edges. The right one is a green Image
+// with a Mask; its yellow button grandchild stretches kChildOverhang
+// beyond its left, right and bottom edges, its top kMaskBand below the
+// panel's, so the panel's own green shows in a band along its top. Between
+// each panel and its button, a bare rect (a holder) covers the panel. Positions are fractions
 // of the canvas (anchors) but for the overhang and the band, canvas units,
 // pixels on an unscaled overlay.
 #pragma once
@@ -40,7 +41,9 @@ inline constexpr Rgb kMaskPanelColour{40, 160, 60};
 inline constexpr Rgb kMaskChildColour{230, 200, 40};
 // The game objects' names.
 inline constexpr const char* kClipPanelName = "Clip Panel";
+inline constexpr const char* kClipHolderName = "Clip Holder";
 inline constexpr const char* kClipChildName = "Clip Child";
 inline constexpr const char* kMaskPanelName = "Mask Panel";
+inline constexpr const char* kMaskHolderName = "Mask Holder";
 inline constexpr const char* kMaskChildName = "Mask Child";
 }

@@ -1,15 +1,18 @@
 // The mask level (tests/support/UIScene) booted with graphics on llvmpipe:
 // its stencil mask. The screen is 240 by 360. The green mask panel covers
-// columns 132 to 216 and rows 198 to 288; its yellow child reaches 20
+// columns 132 to 216 and rows 198 to 288; its yellow grandchild (the child
+// of a bare rect over the panel, its holder) reaches 20
 // beyond its left, right and bottom edges (columns 112 to 236, from row
 // 178) and stops 12 below its top (row 276). The panel's image writes the
 // stencil's first bit with the mask's material, the child draws only
 // where it is set: the child shows exactly over columns 132 to 216, rows
 // 198 to 276, and the panel's green in the band above, rows 276 to 288.
 // With the mask's own graphic hidden the band is gone and the child is
-// masked as before. A tap on the child where it would show but for the
-// mask does not reach it; inside, it clicks. The first frame is the screen
-// ui-stencil-mask.png.
+// masked as before. Its holder moved out from under the panel, the child
+// is not masked; back under it, it is. A tap on the child where it would
+// show but for the mask does not reach it; inside, it clicks. The first
+// frame is the screen ui-stencil-mask.png.
+#include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/StencilMaterialCache.h"
 #include "tests/scripts/ui/SceneGLES/MaskScene.h"
 
@@ -22,9 +25,9 @@ using MaskLevel::kMaskChildColour;
 using MaskLevel::kMaskChildName;
 using MaskLevel::kMaskPanelColour;
 
-constexpr int kChildRow = 230;   // across the child
-constexpr int kBandRow = 282;    // across the panel's band above the child
-constexpr int kColumn = 174;     // down the panel's middle
+constexpr int kChildRow = 230; // across the child
+constexpr int kBandRow = 282;  // across the panel's band above the child
+constexpr int kColumn = 174;   // down the panel's middle
 
 // The cache entry of the material, or none.
 const StencilMaterialEntry* EntryOf(Object* material)
@@ -48,9 +51,12 @@ TEST_F(UIMaskSceneGLESTest, TheChildIsDrawnOnlyWhereTheMaskGraphicIsAndTapsOutsi
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->stencilDepth(), 1);
 
-    // The cache's three materials: the mask's writing bit 1 everywhere its
+    // The cache's three materials, alive after a collection (only native
+    // memory points at them): the mask's writing bit 1 everywhere its
     // graphic draws, its pop clearing it, the child's drawing where it is
     // set and writing nothing.
+    zarvik_gc_collect();
+    Frame();
     struct Expected
     {
         const char* what;
@@ -104,6 +110,28 @@ TEST_F(UIMaskSceneGLESTest, TheChildIsDrawnOnlyWhereTheMaskGraphicIsAndTapsOutsi
     SetDrawMaskGraphic(stored, true);
     Frame();
     EXPECT_EQ(CountOf(DrawFrame(), kMaskPanelColour), 84 * 12) << "shown again";
+
+    // Its holder moved under the canvas with its anchors and offsets kept,
+    // the holder covers the canvas and the child all of it but the top 12
+    // rows: no mask above it, the child is drawn there, last. The holder
+    // moved back under the panel, the child is masked again.
+    RectTransform* childRect = RectOn(kMaskChildName);
+    ASSERT_NE(childRect, nullptr);
+    Transform* panelTransform = Component_get_transform(stored, nullptr);
+    Transform* canvasTransform = Transform_get_parent(panelTransform, nullptr);
+    ASSERT_TRUE(Alive(canvasTransform));
+    Transform* holder = Transform_get_parent(childRect, nullptr);
+    ASSERT_TRUE(Alive(holder));
+    Transform_SetParentKeeping(holder, canvasTransform, false, nullptr);
+    Frame();
+    EXPECT_EQ(child->stencilDepth(), 0);
+    EXPECT_EQ(CountOf(DrawFrame(), kMaskChildColour), kScreenWidth * (kScreenHeight - 12));
+    Transform_SetParentKeeping(holder, panelTransform, false, nullptr);
+    Frame();
+    EXPECT_EQ(child->stencilDepth(), 1);
+    drawn = DrawFrame();
+    EXPECT_EQ(RunInRow(drawn, kChildRow, kMaskChildColour), std::make_pair(132, 84));
+    EXPECT_EQ(CountOf(drawn, kMaskChildColour), 84 * 78);
 
     // Column 226 is the child's but outside the mask: the tap does not
     // reach the button; inside the mask it clicks.

@@ -1,11 +1,13 @@
 // The mask level (tests/support/UIScene) booted with graphics on llvmpipe:
 // its rect clip mask. The screen is 240 by 360, the canvas unscaled with
 // its origin in the middle (120, 180). The clip panel covers columns 24 to
-// 108 and rows 198 to 288; its red child reaches 20 beyond each edge,
-// columns 4 to 128 and rows 178 to 308, and is drawn exactly over the
-// panel's 84 by 90 pixels and nowhere else: its canvas renderer clips to
-// the panel's canvas rectangle (-96, 18, 84, 90). Moved wholly outside,
-// the child is culled; back, it is drawn again. A tap on the child where
+// 108 and rows 198 to 288; its red grandchild (the child of a bare rect
+// over the panel, its holder) reaches 20 beyond each edge, columns 4 to
+// 128 and rows 178 to 308, and is drawn exactly over the panel's 84 by 90
+// pixels and nowhere else: its canvas renderer clips to the panel's
+// canvas rectangle (-96, 18, 84, 90). Moved wholly outside, the child is
+// culled; back, it is drawn again. Its holder moved out from under the
+// panel, it is not clipped; back under it, it is. A tap on the child where
 // it would show but for the mask does not reach it; inside, it clicks.
 // The first frame is the screen ui-rect-clip-mask.png.
 #include "tests/scripts/ui/SceneGLES/MaskScene.h"
@@ -18,8 +20,8 @@ using UIRectClipMaskSceneGLESTest = MaskSceneTest;
 using MaskLevel::kClipChildColour;
 using MaskLevel::kClipChildName;
 
-constexpr int kRow = 243;    // across the panel's middle
-constexpr int kColumn = 66;  // down the panel's middle
+constexpr int kRow = 243;   // across the panel's middle
+constexpr int kColumn = 66; // down the panel's middle
 
 TEST_F(UIRectClipMaskSceneGLESTest, TheChildIsDrawnOnlyInsideThePanelAndCulledWhollyOutside)
 {
@@ -72,6 +74,27 @@ TEST_F(UIRectClipMaskSceneGLESTest, TheChildIsDrawnOnlyInsideThePanelAndCulledWh
     RectTransform_set_anchoredPosition(childRect, {0, 0}, nullptr);
     Frame();
     EXPECT_FALSE(CanvasRenderer_get_cull(renderer, nullptr)) << "back inside, drawn";
+    drawn = DrawFrame();
+    EXPECT_EQ(RunInRow(drawn, kRow, kClipChildColour), std::make_pair(24, 84));
+    EXPECT_EQ(CountOf(drawn, kClipChildColour), 84 * 90);
+
+    // Its holder moved under the canvas with its anchors and offsets kept,
+    // the holder covers the canvas and the child the canvas and 20 beyond:
+    // no longer clipped, the child is drawn over the whole screen, last.
+    // The holder moved back under the panel, the child is clipped again.
+    Transform* panelTransform = Component_get_transform(stored, nullptr);
+    Transform* canvasTransform = Transform_get_parent(panelTransform, nullptr);
+    ASSERT_TRUE(Alive(canvasTransform));
+    Transform* holder = Transform_get_parent(childRect, nullptr);
+    ASSERT_TRUE(Alive(holder));
+    Transform_SetParentKeeping(holder, canvasTransform, false, nullptr);
+    Frame();
+    EXPECT_EQ(child->clipParent(), nullptr);
+    EXPECT_TRUE(clip->clipTargets().empty());
+    EXPECT_EQ(CountOf(DrawFrame(), kClipChildColour), kScreenWidth * kScreenHeight);
+    Transform_SetParentKeeping(holder, panelTransform, false, nullptr);
+    Frame();
+    EXPECT_EQ(child->clipParent(), clip);
     drawn = DrawFrame();
     EXPECT_EQ(RunInRow(drawn, kRow, kClipChildColour), std::make_pair(24, 84));
     EXPECT_EQ(CountOf(drawn, kClipChildColour), 84 * 90);

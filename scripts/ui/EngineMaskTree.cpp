@@ -1,5 +1,6 @@
 #include "scripts/ui/EngineMaskTree.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -140,6 +141,24 @@ std::string MaskNodeNameOf(Object* object)
     return name;
 }
 
+void EraseDestroyedMaskNodes()
+{
+    for (auto at = MaskTreeEntries().begin(); at != MaskTreeEntries().end();)
+        at = Alive(at->second.engine) ? std::next(at) : MaskTreeEntries().erase(at);
+}
+
+// Without a mask nothing reads the tree each frame: the nodes of destroyed
+// objects go whenever the tree has doubled since the last time, so that a
+// scene making and destroying graphics keeps it bounded.
+void EraseDestroyedMaskNodesWhenGrown()
+{
+    static size_t sweepAt = 64;
+    if (MaskTreeEntries().size() < sweepAt)
+        return;
+    EraseDestroyedMaskNodes();
+    sweepAt = std::max<size_t>(64, MaskTreeEntries().size() * 2);
+}
+
 RectNode* MaskTreeNodeOf(GameObject* gameObject)
 {
     if (!Alive(gameObject))
@@ -151,6 +170,7 @@ RectNode* MaskTreeNodeOf(GameObject* gameObject)
             return found->second.node.get();
         MaskTreeEntries().erase(found); // a new object where a destroyed one was
     }
+    EraseDestroyedMaskNodesWhenGrown();
     GameObject* parent = TreeParentOf(gameObject);
     RectNode* parentNode = parent != nullptr ? MaskTreeNodeOf(parent) : nullptr;
     MaskTreeEntry& entry = MaskTreeEntries()[gameObject->m_CachedPtr];
@@ -161,11 +181,6 @@ RectNode* MaskTreeNodeOf(GameObject* gameObject)
     return entry.node.get();
 }
 
-void EraseDestroyedMaskNodes()
-{
-    for (auto at = MaskTreeEntries().begin(); at != MaskTreeEntries().end();)
-        at = Alive(at->second.engine) ? std::next(at) : MaskTreeEntries().erase(at);
-}
 }
 
 RectNode* MaskNodeOf(Component* component)
@@ -176,8 +191,8 @@ RectNode* MaskNodeOf(Component* component)
 void SyncMaskTree()
 {
     EraseDestroyedMaskNodes();
-    // By key: a parent met on the way may be made, which the loop then
-    // reads again harmlessly.
+    // By key: a parent met on the way may be made (and read again later,
+    // harmlessly).
     std::vector<const void*> keys;
     for (const auto& entry : MaskTreeEntries())
         keys.push_back(entry.first);
@@ -188,9 +203,11 @@ void SyncMaskTree()
             continue;
         GameObject* parent = TreeParentOf(found->second.engine);
         RectNode* parentNode = parent != nullptr ? MaskTreeNodeOf(parent) : nullptr;
-        MaskTreeEntry& entry = MaskTreeEntries().at(key);
-        ReadMaskNode(entry, parent);
-        entry.node->SetParent(parentNode);
+        found = MaskTreeEntries().find(key); // the parent's making may have swept
+        if (found == MaskTreeEntries().end())
+            continue;
+        ReadMaskNode(found->second, parent);
+        found->second.node->SetParent(parentNode);
     }
 }
 }

@@ -10,8 +10,8 @@
 // With the mask's own graphic hidden the band is gone and the child is
 // masked as before. Its holder moved out from under the panel, the child
 // is not masked; back under it, it is. A tap on the child where it would
-// show but for the mask does not reach it; inside, it clicks. The first
-// frame is the screen ui-stencil-mask.png.
+// show but for the mask does not reach it; inside, it clicks. The frame
+// with the mask's graphic hidden is the screen ui-stencil-mask-hidden.png.
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/StencilMaterialCache.h"
 #include "tests/scripts/ui/SceneGLES/MaskScene.h"
@@ -86,7 +86,6 @@ TEST_F(UIMaskSceneGLESTest, TheChildIsDrawnOnlyWhereTheMaskGraphicIsAndTapsOutsi
     // 12 rows green above it, and neither anywhere else.
     std::vector<uint8_t> drawn = DrawFrame();
     ASSERT_EQ(drawn.size(), size_t(kScreenWidth) * kScreenHeight * 4);
-    WriteScreenPNG(drawn, kScreenWidth, kScreenHeight, "ui-stencil-mask.png");
     EXPECT_EQ(RunInRow(drawn, kChildRow, kMaskChildColour), std::make_pair(132, 84));
     EXPECT_EQ(RunInColumn(drawn, kColumn, kMaskChildColour), std::make_pair(198, 78));
     EXPECT_EQ(RunInRow(drawn, kBandRow, kMaskPanelColour), std::make_pair(132, 84));
@@ -103,6 +102,7 @@ TEST_F(UIMaskSceneGLESTest, TheChildIsDrawnOnlyWhereTheMaskGraphicIsAndTapsOutsi
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->colorMask, kColorWriteNone);
     drawn = DrawFrame();
+    WriteScreenPNG(drawn, kScreenWidth, kScreenHeight, "ui-stencil-mask-hidden.png");
     EXPECT_EQ(CountOf(drawn, kMaskPanelColour), 0);
     EXPECT_EQ(RunInRow(drawn, kChildRow, kMaskChildColour), std::make_pair(132, 84));
     EXPECT_EQ(RunInColumn(drawn, kColumn, kMaskChildColour), std::make_pair(198, 78));

@@ -9,7 +9,8 @@
 // culled; back, it is drawn again. Its holder moved out from under the
 // panel, it is not clipped; back under it, it is. A tap on the child where
 // it would show but for the mask does not reach it; inside, it clicks.
-// The first frame is the screen ui-rect-clip-mask.png.
+// The first frame is the screen ui-rect-clip-mask.png (the stencil mask
+// beside it on the right).
 #include "tests/scripts/ui/SceneGLES/MaskScene.h"
 
 namespace KovexEngine::UI

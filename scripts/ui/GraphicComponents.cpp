@@ -6,7 +6,9 @@
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EngineTextGenerator.h"
+#include "scripts/ui/EngineMaskTree.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/MaskComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -149,6 +151,19 @@ void Graphic_OnBeforeTransformParentChanged(GraphicObject* self, const ZarvikMet
         peer->graphic->OnBeforeTransformParentChanged();
 }
 
+// Moved, or a canvas above changed: a maskable graphic counts the stencil
+// masks above it again and looks for its rect mask, on the mask tree as
+// the engine's objects are now.
+void FindMasksAgain(Graphic& graphic)
+{
+    if (auto* maskable = dynamic_cast<MaskableGraphic*>(&graphic); maskable != nullptr && maskable->node() != nullptr)
+    {
+        SyncMaskTree();
+        maskable->RecalculateClipping();
+        maskable->RecalculateMasking();
+    }
+}
+
 void Graphic_OnTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
 {
     if (GraphicPeer* peer = PeerOf(self))
@@ -158,6 +173,7 @@ void Graphic_OnTransformParentChanged(GraphicObject* self, const ZarvikMethod*)
         const CanvasKey found = peer->graphic->host.canvas;
         peer->graphic->host.canvas = before; // the graphic moves itself between canvases
         peer->graphic->OnTransformParentChanged(found);
+        FindMasksAgain(*peer->graphic);
     }
 }
 
@@ -170,6 +186,7 @@ void Graphic_OnCanvasHierarchyChanged(GraphicObject* self, const ZarvikMethod*)
         const CanvasKey found = peer->graphic->host.canvas;
         peer->graphic->host.canvas = before;
         peer->graphic->OnCanvasHierarchyChanged(found);
+        FindMasksAgain(*peer->graphic);
     }
 }
 
@@ -208,6 +225,13 @@ Graphic* GraphicOf(GraphicObject* component)
             Behaviour_set_enabled(component, enabled, nullptr);
     };
     component->m_Peer = peer;
+    // Among the masks of the engine's objects, which may refuse a pointer.
+    if (auto* maskable = dynamic_cast<MaskableGraphic*>(peer->graphic.get()))
+        if (RectNode* node = MaskNodeOf(component))
+        {
+            maskable->PlaceInMaskTree(*node);
+            host.raycastFilters.push_back({MaskRaycastFilter(*maskable)});
+        }
     // Filled at once, not only when enabled: a control enabled before its
     // graphic (a toggle above its check mark) fades it through its renderer.
     Fill(component, *peer);

@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
+#include "scripts/ui/MaskComponents.h"
 
 namespace KovexEngine::UI
 {
@@ -48,6 +49,7 @@ void CanvasScalerObject_ctor(CanvasScalerObject* self, const ZarvikMethod*)
 void MaskObject_ctor(MaskObject* self, const ZarvikMethod*)
 {
     self->m_DrawMaskGraphic = true;
+    self->m_Peer = nullptr;
 }
 
 namespace
@@ -106,6 +108,7 @@ void Mask_ctor(MaskObject* self, const ZarvikMethod*)
 }
 void RectClipMask_ctor(RectClipMaskObject* self, const ZarvikMethod*)
 {
+    self->m_Peer = nullptr;
     BehaviourBase(self);
 }
 }
@@ -206,12 +209,16 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
         .field("m_Graphic", &MaskObject::m_Graphic, kZarvikFieldPrivate)
         .field("m_MaskWriteMaterial", &MaskObject::m_MaskWriteMaterial, kZarvikFieldPrivate)
         .field("m_MaskClearMaterial", &MaskObject::m_MaskClearMaterial, kZarvikFieldPrivate)
-        .method<&Mask_ctor>(".ctor")
-        .done();
+        .field("m_Peer", &MaskObject::m_Peer, kZarvikFieldPrivate)
+        .method<&Mask_ctor>(".ctor");
+    RegisterMaskHooks(mask);
+    mask.done();
 
-    zarvik::ClassDef<RectClipMaskObject>(image, kLayoutNamespace, "RectClipMask", behaviour)
-        .field("m_RectTransform", &RectClipMaskObject::m_RectTransform, kZarvikFieldPrivate)
-        .method<&RectClipMask_ctor>(".ctor")
-        .done();
+    zarvik::ClassDef<RectClipMaskObject> clip(image, kLayoutNamespace, "RectClipMask", behaviour);
+    clip.field("m_RectTransform", &RectClipMaskObject::m_RectTransform, kZarvikFieldPrivate)
+        .field("m_Peer", &RectClipMaskObject::m_Peer, kZarvikFieldPrivate)
+        .method<&RectClipMask_ctor>(".ctor");
+    RegisterRectClipMaskHooks(clip);
+    clip.done();
 }
 }

@@ -100,12 +100,14 @@ struct MaskObject : UIBehaviourObject
     GraphicObject* m_Graphic;       // run time only
     Object* m_MaskWriteMaterial;    // run time only
     Object* m_MaskClearMaterial;    // run time only
+    void* m_Peer;                   // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
 struct RectClipMaskObject : UIBehaviourObject
 {
     RectTransform* m_RectTransform; // run time only
+    void* m_Peer;                   // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -59,7 +59,13 @@ MaskableGraphic::~MaskableGraphic()
 
 bool MaskableGraphic::IsActive() const
 {
-    return node() != nullptr ? UIComponent::IsActive() : Graphic::IsActive();
+    return NodeDriven() ? UIComponent::IsActive() : Graphic::IsActive();
+}
+
+void MaskableGraphic::PlaceInMaskTree(RectNode& maskNode)
+{
+    m_HostDriven = true;
+    maskNode.AddComponent(*this);
 }
 
 void MaskableGraphic::set_maskable(bool value)
@@ -155,14 +161,14 @@ void MaskableGraphic::UpdateClipParent()
 
 void MaskableGraphic::Rebuild(CanvasUpdate stage)
 {
-    if (node() != nullptr)
+    if (NodeDriven())
         host.rect = node()->rect();
     Graphic::Rebuild(stage);
 }
 
 void MaskableGraphic::OnEnable()
 {
-    if (node() != nullptr)
+    if (NodeDriven())
     {
         host.rect = node()->rect();
         // On a rect of the layout, a graphic's size change asks for the

@@ -24,6 +24,11 @@ public:
     explicit MaskableGraphic(MaskableGraphicObject& object);
     ~MaskableGraphic() override;
 
+    // Bound to an engine object: its rect, activity and layout come from
+    // the host as for any bound graphic; the node, its object's in the
+    // engine's mask tree, only places it among the masks.
+    void PlaceInMaskTree(RectNode& node);
+
     bool maskable() const { return m_Maskable; }
     void set_maskable(bool value);
     // Raised with the new cull flag when culling changes.
@@ -51,7 +56,7 @@ public:
     RectClipMask* clipParent() const { return m_ClipParent; }
 
     void Rebuild(CanvasUpdate stage) override;
-    int TransformDepth() const override { return node() != nullptr ? node()->Depth() : Graphic::TransformDepth(); }
+    int TransformDepth() const override { return NodeDriven() ? node()->Depth() : Graphic::TransformDepth(); }
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
@@ -65,8 +70,12 @@ protected:
 
 private:
     void UpdateClipParent();
+    // Whether the node, not the host, says where the graphic is and
+    // whether it is active.
+    bool NodeDriven() const { return node() != nullptr && !m_HostDriven; }
 
     bool& m_Maskable; // stored in the component
+    bool m_HostDriven = false;
     bool m_StencilDirty = true;
     int m_StencilDepth = 0;
     Object* m_MaskedMaterial = nullptr;

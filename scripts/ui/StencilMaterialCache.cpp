@@ -1,6 +1,7 @@
 #include "scripts/ui/StencilMaterialCache.h"
 
 #include <cstdio>
+#include <map>
 
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Object.h"
@@ -24,6 +25,14 @@ ZarvikString* ManagedString(const char* text)
     return zarvik_string_new(text);
 }
 
+// The copies the cache holds: only native memory points at them, which
+// the collector does not see, so each keeps a handle until destroyed.
+std::map<Object*, uint32_t>& HeldCopies()
+{
+    static auto* held = new std::map<Object*, uint32_t>();
+    return *held;
+}
+
 // The engine's materials through the script API.
 MaterialOperations EngineMaterialOperations()
 {
@@ -35,6 +44,7 @@ MaterialOperations EngineMaterialOperations()
         auto* copy = reinterpret_cast<Material*>(zarvik_object_new(Material::zarvik_class));
         Material_ctor_material(copy, static_cast<Material*>(base), nullptr);
         Object_set_hideFlags(copy, kHideAndDontSave, nullptr);
+        HeldCopies()[copy] = zarvik_gchandle_new(copy, false);
         return copy;
     };
     ops.setInt = [](Object* m, const char* property, int value)
@@ -55,7 +65,15 @@ MaterialOperations EngineMaterialOperations()
     };
     ops.setName = [](Object* m, const std::string& name) { Object_set_name(m, ManagedString(name.c_str()), nullptr); };
     // Outside the editor a destroy is deferred to the end of the frame.
-    ops.destroy = [](Object* m) { Object_Destroy(nullptr, m, 0.0f, nullptr); };
+    ops.destroy = [](Object* m)
+    {
+        Object_Destroy(nullptr, m, 0.0f, nullptr);
+        if (auto held = HeldCopies().find(m); held != HeldCopies().end())
+        {
+            zarvik_gchandle_free(held->second);
+            HeldCopies().erase(held);
+        }
+    };
     return ops;
 }
 }

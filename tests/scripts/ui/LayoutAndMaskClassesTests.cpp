@@ -69,7 +69,8 @@ TEST(LayoutAndMaskClassesTest, StoredFieldsComeInDeclarationOrder)
                "m_MatchWidthOrHeight", "m_PhysicalUnit", "m_FallbackScreenDpi", "m_DefaultSpriteDpi",
                "m_DynamicPixelsPerUnit", "(m_Canvas)", "(m_PrevScaleFactor)", "(m_PrevReferencePixelsPerUnit)"}));
     EXPECT_EQ(ClassFields("Mask"), (Names{"m_DrawMaskGraphic", "(m_RectTransform)", "(m_Graphic)",
-                                          "(m_MaskWriteMaterial)", "(m_MaskClearMaterial)"}));
+                                          "(m_MaskWriteMaterial)", "(m_MaskClearMaterial)", "(m_Peer)"}));
+    EXPECT_EQ(ClassFields("RectClipMask"), (Names{"(m_RectTransform)", "(m_Peer)"}));
     EXPECT_EQ(ClassFields("MaskableGraphic"), (Names{"m_Maskable", "(m_OnCullChanged)"}));
 }
 

@@ -270,3 +270,45 @@ TEST_F(RectClipTest, UnmaskableGraphicLeavesItsMaskAtTheNextClipParentUpdate)
     EXPECT_TRUE(mask.clipTargets().empty());
 }
 }
+
+namespace KovexEngine::UI
+{
+// A graphic bound to an engine object sits on the mask tree only to find
+// its masks: its rect, depth and activity stay the host's, which the
+// engine fills in units of its own rect transform.
+TEST_F(RectClipTest, GraphicPlacedInTheMaskTreeKeepsTheHostsRectDepthAndActivity)
+{
+    RectNode maskNode("mask", &canvas);
+    Place(maskNode, {0, 0, 100, 100});
+    RectClipMask mask;
+    maskNode.AddComponent(mask);
+    mask.OnEnable();
+    RectNode node("graphic", &maskNode);
+    Place(node, {150, 10, 30, 30}); // wholly outside the mask
+    MaskRecordingRenderer renderer;
+    MaskableGraphic graphic;
+    graphic.host.renderer = &renderer;
+    graphic.host.rect = {-5, -5, 10, 10};
+    graphic.host.transformDepth = 7;
+    graphic.PlaceInMaskTree(node);
+    graphic.OnEnable();
+
+    EXPECT_EQ(graphic.clipParent(), &mask);
+    EXPECT_FALSE(graphic.host.markLayoutForRebuild) << "no layout of the tree's";
+    Frame();
+    EXPECT_TRUE(renderer.clipping);
+    ExpectRect(renderer.clipRect, {0, 0, 100, 100});
+    EXPECT_TRUE(renderer.culled) << "culled by its place in the tree";
+    graphic.Rebuild(CanvasUpdate::PreRender);
+    ExpectRect(graphic.host.rect, {-5, -5, 10, 10});
+    EXPECT_EQ(graphic.TransformDepth(), 7);
+
+    // Disabled on the engine's side, the node still active: inactive, it
+    // leaves the mask.
+    graphic.host.activeAndEnabled = false;
+    EXPECT_FALSE(graphic.IsActive());
+    graphic.OnDisable();
+    EXPECT_EQ(graphic.clipParent(), nullptr);
+    EXPECT_TRUE(mask.clipTargets().empty());
+}
+}

@@ -115,9 +115,9 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     };
 
     // Covering the scroll view as written: the scroll view's layout
-    // narrows it for the bar, from the right as its pivot is top left.
-    EngineDataDescription::ScriptedObject viewport;
-    viewport.name = kViewportName;
+    // narrows it for the bar, from the right as its pivot is top left. It
+    // clips the content to itself.
+    EngineDataDescription::ScriptedObject viewport = Entry(kViewportName, "KovexEngine.UI", "RectClipMask");
     viewport.parent = kScrollViewName;
     viewport.components = {"RectTransform"};
     viewport.componentFields = [](Kovex::GameObject& gameObject)

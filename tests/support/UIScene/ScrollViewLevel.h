@@ -5,10 +5,11 @@
 // dark blue scroll view (an Image and a ScrollRect: vertical only, clamped,
 // with inertia at the default deceleration rate and a scroll sensitivity
 // of kScrollSensitivity) over the middle of the screen. Its viewport, a
-// child covering it, holds a purple content column across the viewport's
-// width, its top on the viewport's top and kContentHeight high, four times
-// the view's height. Beside the viewport, the scroll view's other child is
-// a dark green vertical scrollbar (an Image and a Scrollbar, bottom to
+// child covering it with a RectClipMask, holds a purple content column
+// across the viewport's width, its top on the viewport's top and
+// kContentHeight high, four times the view's height, drawn only inside
+// the viewport. Beside the viewport, the scroll view's other child is a
+// dark green vertical scrollbar (an Image and a Scrollbar, bottom to
 // top) kBarWidth wide on the view's right edge, its light blue handle the
 // child of a sliding area that covers the bar. The scroll view hides the
 // bar when the content fits and otherwise narrows the viewport by the

@@ -4,7 +4,7 @@
 // x 24 to 216 and rows 72 to 288 (216 high), the bar its right 16 columns
 // (200 to 216). The content is 864 high, so the view needs the bar: the
 // viewport, made 16 + 4 narrower, is 172 wide (24 to 196) and shows a
-// quarter of the content, the bar's size. Made to fit, the content hides
+// quarter of the content, the bar's size, the rest clipped away. Made to fit, the content hides
 // the bar's game object and the viewport takes the room back; made half
 // as high, it doubles the bar's size and its handle. A drag of
 // the content sets the bar's value and its handle's engine anchors; a
@@ -105,6 +105,7 @@ TEST_F(UIScrollViewBarSceneGLESTest, TheBarFollowsTheContentMovesItAndMakesRoomO
     EXPECT_EQ(RunInRow(drawn, kViewRow, kContentColour), std::make_pair(24, 172));
     EXPECT_EQ(RunInRow(drawn, kViewRow, kScrollViewColour), std::make_pair(196, 4)) << "the spacing";
     EXPECT_EQ(RunInColumn(drawn, kBarColumn, kScrollHandleColour), std::make_pair(234, 54));
+    EXPECT_EQ(RunInRow(drawn, 60, kContentColour).second, 0) << "the content below the view clipped away";
 
     // Content that fits (100 of the 216): the bar's game object is hidden
     // and the viewport takes back the bar's 16 and the spacing's 4, the

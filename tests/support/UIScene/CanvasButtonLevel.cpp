@@ -21,13 +21,6 @@ LevelEntry UIEntry(const char* name, const char* className)
     return Entry(name, "KovexEngine.UI", className);
 }
 
-LevelEntry ImageEntry(const char* name, Area area, Rgb colour, const char* parent = "Canvas")
-{
-    LevelEntry image = ColouredImage(name, parent, colour);
-    image.componentFields = [area](Kovex::GameObject& gameObject) { Place(gameObject, area); };
-    return image;
-}
-
 // The managed game object of the level's object of that name.
 GameObject* ManagedGameObjectNamed(const char* name)
 {
@@ -43,7 +36,7 @@ std::vector<std::string> ScriptAssemblies()
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    LevelEntry marker = ImageEntry("Marker", kMarker, kMarkerColour);
+    LevelEntry marker = PlacedImage("Marker", "Canvas", kMarker, kMarkerColour);
     auto place = marker.componentFields;
     marker.componentFields = [place](Kovex::GameObject& gameObject)
     {
@@ -51,7 +44,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         gameObject.SetActive(false);
     };
 
-    LevelEntry image = ImageEntry("Button", kButton, kButtonColour);
+    LevelEntry image = PlacedImage("Button", "Canvas", kButton, kButtonColour);
     LevelEntry button = UIEntry("Button", "Button");
     button.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -70,8 +63,8 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     LevelEntry group = UIEntry("Canvas", "ToggleGroup");
     group.storedFields = [](::MonoBehaviour& behaviour)
     { reinterpret_cast<ToggleGroupObject*>(behaviour.GetInstance())->m_AllowSwitchOff = false; };
-    LevelEntry toggleImage = ImageEntry("Toggle", kToggle, kToggleColour);
-    LevelEntry check = ImageEntry("Check", kCheck, kCheckColour, "Toggle");
+    LevelEntry toggleImage = PlacedImage("Toggle", "Canvas", kToggle, kToggleColour);
+    LevelEntry check = PlacedImage("Check", "Toggle", kCheck, kCheckColour);
     LevelEntry toggle = UIEntry("Toggle", "Toggle");
     toggle.storedFields = [](::MonoBehaviour& behaviour)
     {

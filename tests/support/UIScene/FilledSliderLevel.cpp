@@ -18,17 +18,12 @@ std::vector<std::string> ScriptAssemblies()
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    LevelEntry bar = ColouredImage(kSliderName, "Canvas", kBarColour);
-    bar.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kBar); };
+    LevelEntry bar = PlacedImage(kSliderName, "Canvas", kBar, kBarColour);
     LevelEntry slider = Entry(kSliderName, "KovexEngine.UI", "Slider");
     slider.storedFields = [](::MonoBehaviour& behaviour)
     { reinterpret_cast<SliderObject*>(behaviour.GetInstance())->m_Value = kStartValue; };
 
-    LevelEntry fillArea;
-    fillArea.name = kFillAreaName;
-    fillArea.parent = kSliderName;
-    fillArea.components = {"RectTransform"};
-    fillArea.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    LevelEntry fillArea = StretchedRect(kFillAreaName, kSliderName);
 
     // Filled horizontally from the left, all of it until the slider's
     // enable gives it the stored value. It makes its rect the slider's fill

@@ -18,8 +18,7 @@ std::vector<std::string> ScriptAssemblies()
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    LevelEntry background = ColouredImage(kFieldName, "Canvas", kFieldColour);
-    background.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kField); };
+    LevelEntry background = PlacedImage(kFieldName, "Canvas", kField, kFieldColour);
     LevelEntry field = Entry(kFieldName, "KovexEngine.UI", "InputField");
     field.storedFields = [](::MonoBehaviour&) {};
 

@@ -66,6 +66,23 @@ LevelEntry ColouredImage(const char* name, const char* parent, Rgb colour)
     return image;
 }
 
+LevelEntry PlacedImage(const char* name, const char* parent, Area area, Rgb colour)
+{
+    LevelEntry image = ColouredImage(name, parent, colour);
+    image.componentFields = [area](Kovex::GameObject& gameObject) { Place(gameObject, area); };
+    return image;
+}
+
+LevelEntry StretchedRect(const char* name, const char* parent)
+{
+    LevelEntry rect;
+    rect.name = name;
+    rect.parent = parent;
+    rect.components = {"RectTransform"};
+    rect.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    return rect;
+}
+
 KovexEngine::Object* BuiltinFont()
 {
     dynamic_array<::Object*> fonts(MemLabel::DynamicArray);

@@ -44,6 +44,10 @@ LevelEntry Entry(const char* name, const char* nameSpace, const char* className)
 // An Image of the colour on a new rect under the parent, placed by the
 // caller's component fields.
 LevelEntry ColouredImage(const char* name, const char* parent, Rgb colour);
+// The same stretched over the area of the parent.
+LevelEntry PlacedImage(const char* name, const char* parent, Area area, Rgb colour);
+// A game object with only a rect, stretched over its parent's.
+LevelEntry StretchedRect(const char* name, const char* parent);
 
 // The one font in memory while the level is written: the built-in one.
 KovexEngine::Object* BuiltinFont();

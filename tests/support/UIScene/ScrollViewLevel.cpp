@@ -21,8 +21,7 @@ std::vector<std::string> ScriptAssemblies()
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    LevelEntry viewBack = ColouredImage(kScrollViewName, "Canvas", kScrollViewColour);
-    viewBack.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollView); };
+    LevelEntry viewBack = PlacedImage(kScrollViewName, "Canvas", kScrollView, kScrollViewColour);
     LevelEntry scrollView = Entry(kScrollViewName, "KovexEngine.UI", "ScrollRect");
     scrollView.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -37,10 +36,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
 
     // Covering the scroll view as written: the scroll view's layout
     // narrows it for the bar, from the right as its pivot is top left.
-    LevelEntry viewport;
-    viewport.name = kViewportName;
-    viewport.parent = kScrollViewName;
-    viewport.components = {"RectTransform"};
+    LevelEntry viewport = StretchedRect(kViewportName, kScrollViewName);
     viewport.componentFields = [](Kovex::GameObject& gameObject)
     {
         Place(gameObject, Area{0, 0, 1, 1});
@@ -94,11 +90,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_VerticalScrollbar = stored;
     };
 
-    LevelEntry slidingArea;
-    slidingArea.name = kSlidingAreaName;
-    slidingArea.parent = kScrollbarName;
-    slidingArea.components = {"RectTransform"};
-    slidingArea.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    LevelEntry slidingArea = StretchedRect(kSlidingAreaName, kScrollbarName);
 
     // Stretched over the whole area: the scrollbar's enable places it.
     LevelEntry handle = ColouredImage(kScrollHandleName, kSlidingAreaName, kScrollHandleColour);

@@ -22,8 +22,7 @@ std::vector<std::string> ScriptAssemblies()
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
     // The bar takes the presses; the slider on it the value.
-    LevelEntry bar = ColouredImage(kSliderName, "Canvas", kBarColour);
-    bar.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kBar); };
+    LevelEntry bar = PlacedImage(kSliderName, "Canvas", kBar, kBarColour);
     LevelEntry slider = Entry(kSliderName, "KovexEngine.UI", "Slider");
     slider.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -33,11 +32,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         stored->m_Value = kStartValue;
     };
 
-    LevelEntry fillArea;
-    fillArea.name = kFillAreaName;
-    fillArea.parent = kSliderName;
-    fillArea.components = {"RectTransform"};
-    fillArea.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    LevelEntry fillArea = StretchedRect(kFillAreaName, kSliderName);
 
     // The fill starts empty: the slider's enable gives it the stored value's
     // width. It makes its rect the slider's fill rect, the slider being
@@ -55,8 +50,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_FillRect = ManagedRectOf(behaviour.GetGameObject());
     };
 
-    LevelEntry handleArea = fillArea;
-    handleArea.name = kHandleAreaName;
+    LevelEntry handleArea = StretchedRect(kHandleAreaName, kSliderName);
 
     // The handle at the start, its width kept where the slider moves it.
     LevelEntry handle = Entry(kHandleName, "KovexEngine.UI", "Image");
@@ -74,15 +68,12 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_HandleRect = ManagedRectOf(behaviour.GetGameObject());
     };
 
-    LevelEntry scrollbarBar = ColouredImage(kScrollbarName, "Canvas", kScrollbarColour);
-    scrollbarBar.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollbar); };
+    LevelEntry scrollbarBar = PlacedImage(kScrollbarName, "Canvas", kScrollbar, kScrollbarColour);
     LevelEntry scrollbar = Entry(kScrollbarName, "KovexEngine.UI", "Scrollbar");
     scrollbar.storedFields = [](::MonoBehaviour& behaviour)
     { reinterpret_cast<ScrollbarObject*>(behaviour.GetInstance())->m_Size = kScrollbarSize; };
 
-    LevelEntry slidingArea = fillArea;
-    slidingArea.name = kSlidingAreaName;
-    slidingArea.parent = kScrollbarName;
+    LevelEntry slidingArea = StretchedRect(kSlidingAreaName, kScrollbarName);
 
     // Stretched over the whole area: the scrollbar's enable places it.
     LevelEntry scrollHandle = Entry(kScrollHandleName, "KovexEngine.UI", "Image");
@@ -96,8 +87,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_HandleRect = ManagedRectOf(behaviour.GetGameObject());
     };
 
-    LevelEntry viewBack = ColouredImage(kScrollViewName, "Canvas", kScrollViewColour);
-    viewBack.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollView); };
+    LevelEntry viewBack = PlacedImage(kScrollViewName, "Canvas", kScrollView, kScrollViewColour);
     LevelEntry scrollView = Entry(kScrollViewName, "KovexEngine.UI", "ScrollRect");
     scrollView.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -107,9 +97,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         stored->m_Inertia = false;
     };
 
-    LevelEntry viewport = fillArea;
-    viewport.name = kViewportName;
-    viewport.parent = kScrollViewName;
+    LevelEntry viewport = StretchedRect(kViewportName, kScrollViewName);
 
     // Stretched across the view, from its bottom edge up to twice its
     // height (anchors beyond the top). It makes its rect the scroll view's content, and its parent's

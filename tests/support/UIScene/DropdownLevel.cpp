@@ -1,44 +1,18 @@
 #include "tests/support/UIScene/DropdownLevel.h"
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Text/Font.h"
-#include "Runtime/UI/Canvas.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/DropdownObjects.h"
 #include "scripts/ui/UIObjects.h"
+#include "tests/support/UIScene/LevelBuilding.h"
 #include "tests/support/UIScene/LevelObjects.h"
 
 namespace DropdownLevel
 {
 namespace
 {
-using namespace KovexEngine;
 using namespace KovexEngine::UI;
-
-template <class T>
-T* On(Kovex::GameObject& gameObject)
-{
-    return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
-}
-
-Color ColourOf(Rgb rgb)
-{
-    return {rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1.0f};
-}
-
-::UI::RectTransform* RectOf(Kovex::GameObject& gameObject)
-{
-    return AsRectTransform(static_cast<::Transform*>(gameObject.GetTransform()));
-}
-
-KovexEngine::RectTransform* ManagedRectOf(Kovex::GameObject& gameObject)
-{
-    return reinterpret_cast<KovexEngine::RectTransform*>(GetOrCreateScriptingWrapper(RectOf(gameObject)));
-}
+using namespace KovexEngine::UI::Testing;
 
 void Place(Kovex::GameObject& gameObject, Vector2f anchorMin, Vector2f anchorMax, Vector2f pivot, Vector2f position,
            Vector2f sizeDelta)
@@ -59,30 +33,12 @@ void Stretch(Kovex::GameObject& gameObject, float left, float right, float verti
           Vector2f(-left - right, -2 * vertical));
 }
 
-EngineDataDescription::ScriptedObject Entry(const char* name, const char* nameSpace, const char* className)
+LevelEntry UIEntry(const char* name, const char* className, const char* parent)
 {
-    EngineDataDescription::ScriptedObject entry;
-    entry.name = name;
-    entry.nameSpace = nameSpace;
-    entry.className = className;
-    entry.assembly = "KovexEngine.UI.dll";
-    return entry;
-}
-
-EngineDataDescription::ScriptedObject UIEntry(const char* name, const char* className, const char* parent)
-{
-    EngineDataDescription::ScriptedObject entry = Entry(name, "KovexEngine.UI", className);
+    LevelEntry entry = Entry(name, "KovexEngine.UI", className);
     entry.parent = parent;
     entry.components = {"RectTransform", "CanvasRenderer"};
     return entry;
-}
-
-// The one font in memory while the writer runs: the built-in one.
-KovexEngine::Object* BuiltinFont()
-{
-    dynamic_array<::Object*> fonts(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassFont, fonts);
-    return fonts.size() == 1 ? reinterpret_cast<KovexEngine::Object*>(GetOrCreateScriptingWrapper(fonts[0])) : nullptr;
 }
 
 // A line of the size must fit the text's height: a truncated one is not
@@ -119,7 +75,7 @@ void PlaceImageAtRight(Kovex::GameObject& gameObject)
 
 DropdownObject* TheDropdown()
 {
-    return Testing::Stored<DropdownObject>(kDropdownName);
+    return Stored<DropdownObject>(kDropdownName);
 }
 
 // The stored options, one record per text.
@@ -140,38 +96,18 @@ void StoreOptions(DropdownObject& dropdown)
 
 std::vector<std::string> ScriptAssemblies()
 {
-    return {"KovexEngine.dll", "KovexEngine.UI.dll"};
+    return UIScriptAssemblies();
 }
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    EngineDataDescription::ScriptedObject camera;
-    camera.name = "Camera";
-    camera.components = {"Camera"};
-    camera.componentFields = [](Kovex::GameObject& gameObject)
-    {
-        auto* lens = On<::Camera>(gameObject);
-        lens->SetClearFlags(kClearSolidColor);
-        lens->SetBackgroundColor(ColorRGBAf(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1));
-    };
-
-    EngineDataDescription::ScriptedObject eventSystem = Entry("EventSystem", "KovexEngine.EventSystems", "EventSystem");
-    EngineDataDescription::ScriptedObject inputModule =
-        Entry("EventSystem", "KovexEngine.EventSystems", "StandaloneInputModule");
-
-    EngineDataDescription::ScriptedObject canvas = Entry("Canvas", "KovexEngine.UI", "GraphicRaycaster");
-    canvas.components = {"RectTransform", "Canvas"};
-    canvas.componentFields = [](Kovex::GameObject& gameObject)
-    { On<::UI::Canvas>(gameObject)->SetRenderMode(::UI::kScreenSpaceOverlay); };
-
-    EngineDataDescription::ScriptedObject background = UIEntry(kDropdownName, "Image", "Canvas");
+    LevelEntry background = ColouredImage(kDropdownName, "Canvas", kDropdownColour);
     background.componentFields = [](Kovex::GameObject& gameObject)
     {
         Place(gameObject, Vector2f(kDropdown.xMin, kDropdown.yMin), Vector2f(kDropdown.xMax, kDropdown.yMax),
               Vector2f(0.5f, 0.5f), Vector2f(0, 0), Vector2f(0, 0));
     };
-    background.storedFields = [](::MonoBehaviour& behaviour) { Colour(behaviour, kDropdownColour); };
-    EngineDataDescription::ScriptedObject dropdown = Entry(kDropdownName, "KovexEngine.UI", "Dropdown");
+    LevelEntry dropdown = Entry(kDropdownName, "KovexEngine.UI", "Dropdown");
     dropdown.storedFields = [](::MonoBehaviour& behaviour)
     {
         auto* stored = reinterpret_cast<DropdownObject*>(behaviour.GetInstance());
@@ -180,7 +116,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     };
 
     // The references below go into the drop-down, written before them.
-    EngineDataDescription::ScriptedObject caption = UIEntry(kCaptionName, "Text", kDropdownName);
+    LevelEntry caption = UIEntry(kCaptionName, "Text", kDropdownName);
     caption.componentFields = [](Kovex::GameObject& gameObject) { Stretch(gameObject, 8, 8, 2); };
     caption.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -189,7 +125,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_CaptionText = text;
     };
 
-    EngineDataDescription::ScriptedObject captionImage = UIEntry(kCaptionImageName, "Image", kDropdownName);
+    LevelEntry captionImage = UIEntry(kCaptionImageName, "Image", kDropdownName);
     captionImage.componentFields = [](Kovex::GameObject& gameObject) { PlaceImageAtRight(gameObject); };
     captionImage.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -198,7 +134,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_CaptionImage = image;
     };
 
-    EngineDataDescription::ScriptedObject listTemplate = UIEntry(kTemplateName, "Image", kDropdownName);
+    LevelEntry listTemplate = UIEntry(kTemplateName, "Image", kDropdownName);
     listTemplate.componentFields = [](Kovex::GameObject& gameObject)
     {
         Place(gameObject, Vector2f(0, 0), Vector2f(1, 0), Vector2f(0.5f, 1), Vector2f(0, -kTemplateGap),
@@ -212,13 +148,13 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_Template = ManagedRectOf(behaviour.GetGameObject());
     };
 
-    EngineDataDescription::ScriptedObject viewport;
+    LevelEntry viewport;
     viewport.name = kViewportName;
     viewport.parent = kTemplateName;
     viewport.components = {"RectTransform"};
     viewport.componentFields = [](Kovex::GameObject& gameObject) { Stretch(gameObject, 0, 0, 0); };
 
-    EngineDataDescription::ScriptedObject content;
+    LevelEntry content;
     content.name = kContentName;
     content.parent = kViewportName;
     content.components = {"RectTransform"};
@@ -227,18 +163,17 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
               Vector2f(0, kContentHeight));
     };
 
-    EngineDataDescription::ScriptedObject itemBackground = UIEntry(kItemName, "Image", kContentName);
+    LevelEntry itemBackground = ColouredImage(kItemName, kContentName, kItemColour);
     itemBackground.componentFields = [](Kovex::GameObject& gameObject)
     {
         Place(gameObject, Vector2f(0, 0.5f), Vector2f(1, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(0, 0),
               Vector2f(0, kItemHeight));
     };
-    itemBackground.storedFields = [](::MonoBehaviour& behaviour) { Colour(behaviour, kItemColour); };
-    EngineDataDescription::ScriptedObject itemToggle = Entry(kItemName, "KovexEngine.UI", "Toggle");
+    LevelEntry itemToggle = Entry(kItemName, "KovexEngine.UI", "Toggle");
     itemToggle.storedFields = [](::MonoBehaviour& behaviour)
     { reinterpret_cast<ToggleObject*>(behaviour.GetInstance())->m_IsOn = true; };
 
-    EngineDataDescription::ScriptedObject check = UIEntry(kCheckName, "Image", kItemName);
+    LevelEntry check = UIEntry(kCheckName, "Image", kItemName);
     check.componentFields = [](Kovex::GameObject& gameObject)
     {
         Place(gameObject, Vector2f(0, 0.5f), Vector2f(0, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(kCheckInset, 0),
@@ -249,11 +184,11 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         auto* image = reinterpret_cast<ImageObject*>(behaviour.GetInstance());
         image->m_Color = ColourOf(kCheckColour);
         image->m_RaycastTarget = false;
-        if (ToggleObject* toggle = Testing::Stored<ToggleObject>(kItemName))
+        if (ToggleObject* toggle = Stored<ToggleObject>(kItemName))
             toggle->graphic = image;
     };
 
-    EngineDataDescription::ScriptedObject itemLabel = UIEntry(kItemLabelName, "Text", kItemName);
+    LevelEntry itemLabel = UIEntry(kItemLabelName, "Text", kItemName);
     itemLabel.componentFields = [](Kovex::GameObject& gameObject)
     { Stretch(gameObject, kCheckInset + kCheckSize, 4, 0); };
     itemLabel.storedFields = [](::MonoBehaviour& behaviour)
@@ -262,7 +197,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (DropdownObject* owner = TheDropdown())
             owner->m_ItemText = text;
     };
-    EngineDataDescription::ScriptedObject itemImage = UIEntry(kItemImageName, "Image", kItemName);
+    LevelEntry itemImage = UIEntry(kItemImageName, "Image", kItemName);
     itemImage.componentFields = [](Kovex::GameObject& gameObject) { PlaceImageAtRight(gameObject); };
     itemImage.storedFields = [](::MonoBehaviour& behaviour)
     {
@@ -270,7 +205,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (DropdownObject* owner = TheDropdown())
             owner->m_ItemImage = image;
     };
-    return {camera,       eventSystem, inputModule, canvas,         background, dropdown, caption,   captionImage,
-            listTemplate, viewport,    content,     itemBackground, itemToggle, check,    itemLabel, itemImage};
+    return PressableLevel(kBackground, {background, dropdown, caption, captionImage, listTemplate, viewport, content,
+                                        itemBackground, itemToggle, check, itemLabel, itemImage});
 }
 }

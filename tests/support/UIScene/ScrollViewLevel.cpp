@@ -1,108 +1,28 @@
 #include "tests/support/UIScene/ScrollViewLevel.h"
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/UI/Canvas.h"
 #include "scripts/ui/ScrollRect.h"
 #include "scripts/ui/ScrollRectObjects.h"
 #include "scripts/ui/ScrollbarObjects.h"
 #include "scripts/ui/SlideDirection.h"
-#include "scripts/ui/UIObjects.h"
+#include "tests/support/UIScene/LevelBuilding.h"
 #include "tests/support/UIScene/LevelObjects.h"
 
 namespace ScrollViewLevel
 {
-namespace
-{
-using namespace KovexEngine;
 using namespace KovexEngine::UI;
-using Testing::Stored;
-
-template <class T>
-T* On(Kovex::GameObject& gameObject)
-{
-    return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
-}
-
-Color ColourOf(Rgb rgb)
-{
-    return {rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1.0f};
-}
-
-::UI::RectTransform* RectOf(Kovex::GameObject& gameObject)
-{
-    return AsRectTransform(static_cast<::Transform*>(gameObject.GetTransform()));
-}
-
-KovexEngine::RectTransform* ManagedRectOf(Kovex::GameObject& gameObject)
-{
-    return reinterpret_cast<KovexEngine::RectTransform*>(GetOrCreateScriptingWrapper(RectOf(gameObject)));
-}
-
-// Stretched over the area of its parent.
-void Place(Kovex::GameObject& gameObject, Area area)
-{
-    ::UI::RectTransform* rect = RectOf(gameObject);
-    rect->SetAnchorMin(Vector2f(area.xMin, area.yMin));
-    rect->SetAnchorMax(Vector2f(area.xMax, area.yMax));
-    rect->SetSizeDelta(Vector2f(0, 0));
-    rect->SetAnchoredPosition(Vector2f(0, 0));
-}
-
-EngineDataDescription::ScriptedObject Entry(const char* name, const char* nameSpace, const char* className)
-{
-    EngineDataDescription::ScriptedObject entry;
-    entry.name = name;
-    entry.nameSpace = nameSpace;
-    entry.className = className;
-    entry.assembly = "KovexEngine.UI.dll";
-    return entry;
-}
-
-// An Image of the colour on a new rect under the parent.
-EngineDataDescription::ScriptedObject Panel(const char* name, const char* parent, Rgb colour)
-{
-    EngineDataDescription::ScriptedObject panel = Entry(name, "KovexEngine.UI", "Image");
-    panel.parent = parent;
-    panel.components = {"RectTransform", "CanvasRenderer"};
-    panel.storedFields = [colour](::MonoBehaviour& behaviour)
-    { reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = ColourOf(colour); };
-    return panel;
-}
-}
+using namespace KovexEngine::UI::Testing;
 
 std::vector<std::string> ScriptAssemblies()
 {
-    return {"KovexEngine.dll", "KovexEngine.UI.dll"};
+    return UIScriptAssemblies();
 }
 
 std::vector<EngineDataDescription::ScriptedObject> Objects()
 {
-    EngineDataDescription::ScriptedObject camera;
-    camera.name = "Camera";
-    camera.components = {"Camera"};
-    camera.componentFields = [](Kovex::GameObject& gameObject)
-    {
-        auto* lens = On<::Camera>(gameObject);
-        lens->SetClearFlags(kClearSolidColor);
-        lens->SetBackgroundColor(ColorRGBAf(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1));
-    };
-
-    EngineDataDescription::ScriptedObject eventSystem = Entry("EventSystem", "KovexEngine.EventSystems", "EventSystem");
-    EngineDataDescription::ScriptedObject inputModule =
-        Entry("EventSystem", "KovexEngine.EventSystems", "StandaloneInputModule");
-
-    EngineDataDescription::ScriptedObject canvas = Entry("Canvas", "KovexEngine.UI", "GraphicRaycaster");
-    canvas.components = {"RectTransform", "Canvas"};
-    canvas.componentFields = [](Kovex::GameObject& gameObject)
-    { On<::UI::Canvas>(gameObject)->SetRenderMode(::UI::kScreenSpaceOverlay); };
-
-    EngineDataDescription::ScriptedObject viewBack = Panel(kScrollViewName, "Canvas", kScrollViewColour);
-    viewBack.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kScrollView); };
-    EngineDataDescription::ScriptedObject scrollView = Entry(kScrollViewName, "KovexEngine.UI", "ScrollRect");
+    LevelEntry viewBack = PlacedImage(kScrollViewName, "Canvas", kScrollView, kScrollViewColour);
+    LevelEntry scrollView = Entry(kScrollViewName, "KovexEngine.UI", "ScrollRect");
     scrollView.storedFields = [](::MonoBehaviour& behaviour)
     {
         auto* stored = reinterpret_cast<ScrollRectObject*>(behaviour.GetInstance());
@@ -117,7 +37,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     // Covering the scroll view as written: the scroll view's layout
     // narrows it for the bar, from the right as its pivot is top left. It
     // clips the content to itself.
-    EngineDataDescription::ScriptedObject viewport = Entry(kViewportName, "KovexEngine.UI", "RectClipMask");
+    LevelEntry viewport = Entry(kViewportName, "KovexEngine.UI", "RectClipMask");
     viewport.parent = kScrollViewName;
     viewport.components = {"RectTransform"};
     viewport.componentFields = [](Kovex::GameObject& gameObject)
@@ -129,7 +49,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     // Across the viewport from its top down. It makes its rect the scroll
     // view's content, and its parent's the viewport, the scroll view being
     // written before it.
-    EngineDataDescription::ScriptedObject content = Panel(kContentName, kViewportName, kContentColour);
+    LevelEntry content = ColouredImage(kContentName, kViewportName, kContentColour);
     content.componentFields = [](Kovex::GameObject& gameObject)
     {
         ::UI::RectTransform* rect = RectOf(gameObject);
@@ -154,7 +74,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
 
     // On the scroll view's right edge, as high as it. It makes itself the
     // scroll view's vertical bar.
-    EngineDataDescription::ScriptedObject barBack = Panel(kScrollbarName, kScrollViewName, kScrollbarColour);
+    LevelEntry barBack = ColouredImage(kScrollbarName, kScrollViewName, kScrollbarColour);
     barBack.componentFields = [](Kovex::GameObject& gameObject)
     {
         ::UI::RectTransform* rect = RectOf(gameObject);
@@ -164,7 +84,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         rect->SetSizeDelta(Vector2f(kBarWidth, 0));
         rect->SetAnchoredPosition(Vector2f(0, 0));
     };
-    EngineDataDescription::ScriptedObject scrollbar = Entry(kScrollbarName, "KovexEngine.UI", "Scrollbar");
+    LevelEntry scrollbar = Entry(kScrollbarName, "KovexEngine.UI", "Scrollbar");
     scrollbar.storedFields = [](::MonoBehaviour& behaviour)
     {
         auto* stored = reinterpret_cast<ScrollbarObject*>(behaviour.GetInstance());
@@ -173,14 +93,10 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
             owner->m_VerticalScrollbar = stored;
     };
 
-    EngineDataDescription::ScriptedObject slidingArea;
-    slidingArea.name = kSlidingAreaName;
-    slidingArea.parent = kScrollbarName;
-    slidingArea.components = {"RectTransform"};
-    slidingArea.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
+    LevelEntry slidingArea = StretchedRect(kSlidingAreaName, kScrollbarName);
 
     // Stretched over the whole area: the scrollbar's enable places it.
-    EngineDataDescription::ScriptedObject handle = Panel(kScrollHandleName, kSlidingAreaName, kScrollHandleColour);
+    LevelEntry handle = ColouredImage(kScrollHandleName, kSlidingAreaName, kScrollHandleColour);
     handle.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, Area{0, 0, 1, 1}); };
     const auto handleColour = handle.storedFields;
     handle.storedFields = [handleColour](::MonoBehaviour& behaviour)
@@ -189,7 +105,7 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
         if (auto* owner = Stored<ScrollbarObject>(kScrollbarName))
             owner->m_HandleRect = ManagedRectOf(behaviour.GetGameObject());
     };
-    return {camera,   eventSystem, inputModule, canvas,    viewBack,    scrollView,
-            viewport, content,     barBack,     scrollbar, slidingArea, handle};
+    return PressableLevel(kBackground,
+                          {viewBack, scrollView, viewport, content, barBack, scrollbar, slidingArea, handle});
 }
 }

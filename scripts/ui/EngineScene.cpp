@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Canvas.h"
@@ -52,9 +53,16 @@ struct Mirror
     std::unique_ptr<UIGameObject> object;
     Canvas* canvas = nullptr;
     CanvasView* canvasView = nullptr;
-    CanvasGroup* group = nullptr;
-    CanvasGroupView* groupView = nullptr;
-    Held heldEngine, heldCanvas, heldGroup;
+    // Every canvas group on the object, in component order, each with its
+    // view.
+    struct Group
+    {
+        CanvasGroup* group = nullptr;
+        CanvasGroupView* view = nullptr;
+        std::unique_ptr<Held> held;
+    };
+    std::vector<Group> groups;
+    Held heldEngine, heldCanvas;
 };
 
 // Keyed by the native object, which a managed reference stays bound to.
@@ -117,15 +125,47 @@ void ReadCanvas(Mirror& mirror)
     view.set_enabled(Behaviour_get_enabled(canvas, nullptr));
 }
 
-void ReadGroup(Mirror& mirror)
+void ReadGroups(Mirror& mirror)
 {
-    if (!Alive(mirror.group) || mirror.groupView == nullptr)
+    for (const Mirror::Group& group : mirror.groups)
+    {
+        if (!Alive(group.group))
+            continue;
+        CanvasGroupView& view = *group.view;
+        view.interactable = CanvasGroup_get_interactable(group.group, nullptr);
+        view.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(group.group, nullptr);
+        view.alpha = CanvasGroup_get_alpha(group.group, nullptr);
+        view.set_enabled(Behaviour_get_enabled(group.group, nullptr));
+    }
+}
+
+// The group views follow the engine object's groups when one was added or
+// removed; a view stays for as long as its group does. Most objects carry
+// none, and are asked without a managed array each frame.
+void ReadGroupList(Mirror& mirror)
+{
+    if (mirror.groups.empty() && !Alive(GameObject_GetComponentT<CanvasGroup>(mirror.engine)))
         return;
-    CanvasGroupView& view = *mirror.groupView;
-    view.interactable = CanvasGroup_get_interactable(mirror.group, nullptr);
-    view.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(mirror.group, nullptr);
-    view.alpha = CanvasGroup_get_alpha(mirror.group, nullptr);
-    view.set_enabled(Behaviour_get_enabled(mirror.group, nullptr));
+    ZarvikArray* found = GameObject_GetComponentsT<CanvasGroup>(mirror.engine);
+    std::vector<CanvasGroup*> groups;
+    for (int32_t i = 0, count = found != nullptr ? zarvik_array_length32(found) : 0; i < count; ++i)
+        if (CanvasGroup* group = zarvik::ArrayAt<CanvasGroup*>(found, i); Alive(group))
+            groups.push_back(group);
+    const bool same = std::equal(groups.begin(), groups.end(), mirror.groups.begin(), mirror.groups.end(),
+                                 [](CanvasGroup* group, const Mirror::Group& kept) { return group == kept.group; });
+    if (same)
+        return;
+    for (Mirror::Group& kept : mirror.groups)
+        mirror.object->DestroyComponent(*kept.view);
+    mirror.groups.clear();
+    for (CanvasGroup* group : groups)
+    {
+        Mirror::Group& kept = mirror.groups.emplace_back();
+        kept.group = group;
+        kept.held = std::make_unique<Held>();
+        kept.held->Hold(group);
+        kept.view = &mirror.object->AddComponent<CanvasGroupView>();
+    }
 }
 
 // The canvas and canvas group components the engine object carries now.
@@ -140,17 +180,9 @@ void ReadViews(Mirror& mirror)
         mirror.heldCanvas.Hold(canvas);
         mirror.canvasView = &mirror.object->AddComponent<CanvasView>();
     }
-    CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
-    if (Alive(group) && group != mirror.group)
-    {
-        if (mirror.groupView != nullptr)
-            mirror.object->DestroyComponent(*mirror.groupView);
-        mirror.group = group;
-        mirror.heldGroup.Hold(group);
-        mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
-    }
+    ReadGroupList(mirror);
     ReadCanvas(mirror);
-    ReadGroup(mirror);
+    ReadGroups(mirror);
 }
 
 void Bury(std::map<const void*, Mirror>::iterator found)
@@ -245,6 +277,16 @@ void SyncActiveFlags(GameObject* gameObject)
             const bool active = GameObject_get_activeSelf(at, nullptr);
             if (mirror->object->activeSelf() != active)
                 mirror->object->SetActive(active);
+        }
+}
+
+void SyncCanvasGroups(GameObject* gameObject)
+{
+    for (GameObject* at = gameObject; Alive(at); at = ParentOf(at))
+        if (Mirror* mirror = FindMirror(at))
+        {
+            ReadGroupList(*mirror);
+            ReadGroups(*mirror);
         }
 }
 

@@ -4,7 +4,7 @@
 // mirror made on first use and read from the engine again each frame
 // (world transform, rect, active flag, parent, name). A mirror carries a
 // CanvasView for the engine canvas on its object and a CanvasGroupView
-// for a canvas group, and the logic objects of the bound components.
+// for each canvas group, and the logic objects of the bound components.
 //
 // A mirror whose engine object is gone is destroyed but kept, so that a
 // reference to it still compares as none through Alive.
@@ -32,6 +32,8 @@ GameObject* EngineObjectOf(const UIGameObject* mirror);
 void SyncMirrors();
 // Reads the active flags of the object's mirror and its parents' mirrors.
 void SyncActiveFlags(GameObject* gameObject);
+// Reads the canvas groups of the object's mirror and its parents' mirrors.
+void SyncCanvasGroups(GameObject* gameObject);
 
 // A managed component's logic object, kept in its run-time peer field and
 // owned by the mirror of its game object.

@@ -48,8 +48,7 @@ EngineDataDescription::ScriptedObject Entry(const char* name, const char* nameSp
 
 // A button: an Image of the colour over the area of its parent, and the
 // Button on the same object.
-std::vector<EngineDataDescription::ScriptedObject> ButtonOf(const char* name, const char* parent, Area area,
-                                                            Rgb colour)
+std::vector<EngineDataDescription::ScriptedObject> ButtonOf(const char* name, const char* parent, Area area, Rgb colour)
 {
     EngineDataDescription::ScriptedObject image = Entry(name, "KovexEngine.UI", "Image");
     image.parent = parent;

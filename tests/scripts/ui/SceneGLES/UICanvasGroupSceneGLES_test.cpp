@@ -43,9 +43,9 @@ protected:
     static ::UI::CanvasGroup* GroupOn(const char* name)
     {
         Kovex::GameObject* object = Named(name);
-        return object != nullptr ? dynamic_cast<::UI::CanvasGroup*>(
-                                       object->QueryComponentExactClassID(::UI::CanvasGroup::kClassID))
-                                 : nullptr;
+        return object != nullptr
+                   ? dynamic_cast<::UI::CanvasGroup*>(object->QueryComponentExactClassID(::UI::CanvasGroup::kClassID))
+                   : nullptr;
     }
     static Button* ButtonOn(const char* name)
     {
@@ -75,8 +75,8 @@ Rgb DisabledOverBlack(Rgb image)
         std::abs(drawn.b - expected.b) <= 2)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "drawn (" << drawn.r << ", " << drawn.g << ", " << drawn.b
-                                         << "), expected (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ")";
+                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
+                                         << ")";
 }
 
 TEST_F(UICanvasGroupSceneGLESTest, GroupsDecideWhatTapsReachAndWhatMayBeUsed)

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Canvas.h"
@@ -53,16 +52,10 @@ struct Mirror
     std::unique_ptr<UIGameObject> object;
     Canvas* canvas = nullptr;
     CanvasView* canvasView = nullptr;
-    // Every canvas group on the object, in component order, each with its
-    // view.
-    struct Group
-    {
-        CanvasGroup* group = nullptr;
-        CanvasGroupView* view = nullptr;
-        std::unique_ptr<Held> held;
-    };
-    std::vector<Group> groups;
-    Held heldEngine, heldCanvas;
+    // The engine allows one canvas group on an object.
+    CanvasGroup* group = nullptr;
+    CanvasGroupView* groupView = nullptr;
+    Held heldEngine, heldCanvas, heldGroup;
 };
 
 // Keyed by the native object, which a managed reference stays bound to.
@@ -125,47 +118,34 @@ void ReadCanvas(Mirror& mirror)
     view.set_enabled(Behaviour_get_enabled(canvas, nullptr));
 }
 
-void ReadGroups(Mirror& mirror)
+void ReadGroup(Mirror& mirror)
 {
-    for (const Mirror::Group& group : mirror.groups)
-    {
-        if (!Alive(group.group))
-            continue;
-        CanvasGroupView& view = *group.view;
-        view.interactable = CanvasGroup_get_interactable(group.group, nullptr);
-        view.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(group.group, nullptr);
-        view.alpha = CanvasGroup_get_alpha(group.group, nullptr);
-        view.set_enabled(Behaviour_get_enabled(group.group, nullptr));
-    }
+    if (!Alive(mirror.group) || mirror.groupView == nullptr)
+        return;
+    CanvasGroupView& view = *mirror.groupView;
+    view.interactable = CanvasGroup_get_interactable(mirror.group, nullptr);
+    view.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(mirror.group, nullptr);
+    view.alpha = CanvasGroup_get_alpha(mirror.group, nullptr);
+    view.set_enabled(Behaviour_get_enabled(mirror.group, nullptr));
 }
 
-// The group views follow the engine object's groups when one was added or
-// removed; a view stays for as long as its group does. Most objects carry
-// none, and are asked without a managed array each frame.
-void ReadGroupList(Mirror& mirror)
+// The group view follows the engine object's group: made for a group
+// added, dropped with a group removed, whose last flags would otherwise
+// still hold the controls below.
+void ReadGroupComponent(Mirror& mirror)
 {
-    if (mirror.groups.empty() && !Alive(GameObject_GetComponentT<CanvasGroup>(mirror.engine)))
+    CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
+    if (!Alive(group))
+        group = nullptr;
+    if (group == mirror.group)
         return;
-    ZarvikArray* found = GameObject_GetComponentsT<CanvasGroup>(mirror.engine);
-    std::vector<CanvasGroup*> groups;
-    for (int32_t i = 0, count = found != nullptr ? zarvik_array_length32(found) : 0; i < count; ++i)
-        if (CanvasGroup* group = zarvik::ArrayAt<CanvasGroup*>(found, i); Alive(group))
-            groups.push_back(group);
-    const bool same = std::equal(groups.begin(), groups.end(), mirror.groups.begin(), mirror.groups.end(),
-                                 [](CanvasGroup* group, const Mirror::Group& kept) { return group == kept.group; });
-    if (same)
-        return;
-    for (Mirror::Group& kept : mirror.groups)
-        mirror.object->DestroyComponent(*kept.view);
-    mirror.groups.clear();
-    for (CanvasGroup* group : groups)
-    {
-        Mirror::Group& kept = mirror.groups.emplace_back();
-        kept.group = group;
-        kept.held = std::make_unique<Held>();
-        kept.held->Hold(group);
-        kept.view = &mirror.object->AddComponent<CanvasGroupView>();
-    }
+    if (mirror.groupView != nullptr)
+        mirror.object->DestroyComponent(*mirror.groupView);
+    mirror.group = group;
+    mirror.groupView = nullptr;
+    mirror.heldGroup.Hold(group);
+    if (group != nullptr)
+        mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
 }
 
 // The canvas and canvas group components the engine object carries now.
@@ -180,9 +160,9 @@ void ReadViews(Mirror& mirror)
         mirror.heldCanvas.Hold(canvas);
         mirror.canvasView = &mirror.object->AddComponent<CanvasView>();
     }
-    ReadGroupList(mirror);
+    ReadGroupComponent(mirror);
     ReadCanvas(mirror);
-    ReadGroups(mirror);
+    ReadGroup(mirror);
 }
 
 void Bury(std::map<const void*, Mirror>::iterator found)
@@ -285,8 +265,8 @@ void SyncCanvasGroups(GameObject* gameObject)
     for (GameObject* at = gameObject; Alive(at); at = ParentOf(at))
         if (Mirror* mirror = FindMirror(at))
         {
-            ReadGroupList(*mirror);
-            ReadGroups(*mirror);
+            ReadGroupComponent(*mirror);
+            ReadGroup(*mirror);
         }
 }
 

@@ -4,7 +4,7 @@
 // mirror made on first use and read from the engine again each frame
 // (world transform, rect, active flag, parent, name). A mirror carries a
 // CanvasView for the engine canvas on its object and a CanvasGroupView
-// for each canvas group, and the logic objects of the bound components.
+// for a canvas group, and the logic objects of the bound components.
 //
 // A mirror whose engine object is gone is destroyed but kept, so that a
 // reference to it still compares as none through Alive.

@@ -10,10 +10,12 @@
 // longer blocking raycasts the same tap reaches the backdrop under it, and
 // blocking again, the front button. With the outer group not blocking,
 // its held button takes no tap while the free button still does, until
-// the inner group stops ignoring its parents. The first frame is the
-// screen ui-canvas-groups.png.
+// the inner group stops ignoring its parents. With the outer group removed,
+// the held button enabled again is usable. The first frame is the screen
+// ui-canvas-groups.png.
 #include <cstdlib>
 
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "scripts/ui/Button.h"
 #include "scripts/ui/SelectableComponents.h"
@@ -173,6 +175,20 @@ TEST_F(UICanvasGroupSceneGLESTest, GroupsDecideWhatTapsReachAndWhatMayBeUsed)
     // (20, 200, 60) the same way: (8, 79, 24).
     EXPECT_TRUE(Near(Middle(disabled, kFree), Rgb{8, 79, 24})) << "the free button";
     EXPECT_TRUE(Near(Middle(disabled, kHeld), DisabledOverBlack(kHeldColour))) << "the held button";
+
+    // The outer group removed (its notice goes out while it is still
+    // there): the held button enabled again reads the groups as they are
+    // now, and the removed group's last flags no longer hold it.
+    DestroyObjectImmediateChecked(outer, true);
+    ::MonoBehaviour* heldBehaviour = Testing::EngineBehaviourOf(kHeldName, Stored<ButtonObject>(kHeldName));
+    ASSERT_NE(heldBehaviour, nullptr);
+    heldBehaviour->SetEnabled(false);
+    heldBehaviour->SetEnabled(true);
+    Settle();
+    EXPECT_TRUE(held->IsInteractable());
+    EXPECT_TRUE(Near(Middle(DrawFrame(), kHeld), kHeldColour));
+    Tap(At(kHeld, 0.5f, 0.5f));
+    EXPECT_EQ(heldClicks, 2);
 }
 }
 }

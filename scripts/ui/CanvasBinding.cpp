@@ -1,6 +1,9 @@
 #include "scripts/ui/CanvasBinding.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Layout.h"
+#include "scripts/engine/Component.h"
+#include "scripts/engine/Transform.h"
 
 namespace KovexEngine::UI
 {
@@ -154,6 +157,36 @@ RaycastFilter CanvasGroupFilter(CanvasGroup* group)
     filter.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(group, nullptr);
     filter.isRaycastLocationValid = [group](Vector2 point)
     { return CanvasGroup_IsRaycastLocationValid(group, point, nullptr, nullptr); };
+    return filter;
+}
+
+// The groups' flags are read at each raycast, so a group changed, added or
+// moved needs no notice; the walk allocates one managed array per level.
+RaycastFilter CanvasGroupsAboveFilter(Component* component)
+{
+    RaycastFilter filter;
+    filter.isRaycastLocationValid = [component](Vector2 point)
+    {
+        if (!Alive(component))
+            return true;
+        for (Transform* at = Component_get_transform(component, nullptr); Alive(at);
+             at = Transform_get_parent(at, nullptr))
+        {
+            ZarvikArray* groups = GameObject_GetComponentsT<CanvasGroup>(Component_get_gameObject(at, nullptr));
+            const int32_t count = groups != nullptr ? zarvik_array_length32(groups) : 0;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                CanvasGroup* group = zarvik::ArrayAt<CanvasGroup*>(groups, i);
+                if (!Alive(group))
+                    continue;
+                if (!CanvasGroup_IsRaycastLocationValid(group, point, nullptr, nullptr))
+                    return false;
+                if (CanvasGroup_get_ignoreParentGroups(group, nullptr))
+                    return true;
+            }
+        }
+        return true;
+    };
     return filter;
 }
 }

@@ -3,7 +3,8 @@
 // native renderer in a script mesh shared by every graphic), its canvas is
 // the engine's Canvas (the graphic registry's key, pixel snapping and the
 // default material come from it), and a canvas group is a raycast filter
-// that answers with its blocks-raycasts flag.
+// that answers with its blocks-raycasts flag: the groups above a graphic's
+// engine object are one filter of the graphic's, read at each raycast.
 #pragma once
 
 #include "scripts/engine/Canvas.h"
@@ -53,4 +54,11 @@ void UseCanvas(GraphicHost& host, Canvas* canvas, RectTransform* graphicTransfor
 
 // A canvas group as one of a graphic's raycast filters.
 RaycastFilter CanvasGroupFilter(CanvasGroup* group);
+
+// The canvas groups of the component's game object and of each parent up
+// to the root, as the engine has them at the raycast: every group refuses
+// the point when it does not block raycasts, in component order, and once
+// a group that ignores its parent groups was met no group above is asked.
+// A component gone refuses nothing.
+RaycastFilter CanvasGroupsAboveFilter(Component* component);
 }

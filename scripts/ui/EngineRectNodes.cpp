@@ -132,4 +132,13 @@ void WriteAnchors(const EngineRectNode& bound, RectTransform* engine)
         RectTransform_set_anchorMax(engine, bound.node.anchorMax, nullptr);
 }
 
+void MirrorEngineLayoutForDirection(RectTransform* rect, SlideDirection before, SlideDirection after)
+{
+    if (!Alive(rect))
+        return;
+    if (AxisOf(after) != AxisOf(before))
+        RectTransformUtility_FlipLayoutAxes(nullptr, rect, true, true, nullptr);
+    if (IsReversed(after) != IsReversed(before))
+        RectTransformUtility_FlipLayoutOnAxis(nullptr, rect, static_cast<int32_t>(AxisOf(after)), true, true, nullptr);
+}
 }

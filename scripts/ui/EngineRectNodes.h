@@ -9,6 +9,7 @@
 
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/RectNode.h"
+#include "scripts/ui/SlideDirection.h"
 
 namespace KovexEngine::UI
 {
@@ -47,4 +48,10 @@ void WriteRectLayout(const RectNode& node, RectTransform* engine, Vector2 parent
 
 // The node's anchored position alone, the same way.
 void WriteAnchoredPosition(const RectNode& node, RectTransform* engine, Vector2 parentScale);
+
+// A slide control's own engine rect mirrored for its change of direction,
+// as the control mirrors a rect of the layout tree: its axes swapped when
+// the axis changed, its layout along the axis flipped when the reversal
+// did; its children's whole layout follows, its own place stays.
+void MirrorEngineLayoutForDirection(RectTransform* rect, SlideDirection before, SlideDirection after);
 }

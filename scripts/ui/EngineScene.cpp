@@ -52,6 +52,7 @@ struct Mirror
     std::unique_ptr<UIGameObject> object;
     Canvas* canvas = nullptr;
     CanvasView* canvasView = nullptr;
+    // The engine allows one canvas group on an object.
     CanvasGroup* group = nullptr;
     CanvasGroupView* groupView = nullptr;
     Held heldEngine, heldCanvas, heldGroup;
@@ -128,6 +129,25 @@ void ReadGroup(Mirror& mirror)
     view.set_enabled(Behaviour_get_enabled(mirror.group, nullptr));
 }
 
+// The group view follows the engine object's group: made for a group
+// added, dropped with a group removed, whose last flags would otherwise
+// still hold the controls below.
+void ReadGroupComponent(Mirror& mirror)
+{
+    CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
+    if (!Alive(group))
+        group = nullptr;
+    if (group == mirror.group)
+        return;
+    if (mirror.groupView != nullptr)
+        mirror.object->DestroyComponent(*mirror.groupView);
+    mirror.group = group;
+    mirror.groupView = nullptr;
+    mirror.heldGroup.Hold(group);
+    if (group != nullptr)
+        mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
+}
+
 // The canvas and canvas group components the engine object carries now.
 void ReadViews(Mirror& mirror)
 {
@@ -140,15 +160,7 @@ void ReadViews(Mirror& mirror)
         mirror.heldCanvas.Hold(canvas);
         mirror.canvasView = &mirror.object->AddComponent<CanvasView>();
     }
-    CanvasGroup* group = GameObject_GetComponentT<CanvasGroup>(mirror.engine);
-    if (Alive(group) && group != mirror.group)
-    {
-        if (mirror.groupView != nullptr)
-            mirror.object->DestroyComponent(*mirror.groupView);
-        mirror.group = group;
-        mirror.heldGroup.Hold(group);
-        mirror.groupView = &mirror.object->AddComponent<CanvasGroupView>();
-    }
+    ReadGroupComponent(mirror);
     ReadCanvas(mirror);
     ReadGroup(mirror);
 }
@@ -245,6 +257,16 @@ void SyncActiveFlags(GameObject* gameObject)
             const bool active = GameObject_get_activeSelf(at, nullptr);
             if (mirror->object->activeSelf() != active)
                 mirror->object->SetActive(active);
+        }
+}
+
+void SyncCanvasGroups(GameObject* gameObject)
+{
+    for (GameObject* at = gameObject; Alive(at); at = ParentOf(at))
+        if (Mirror* mirror = FindMirror(at))
+        {
+            ReadGroupComponent(*mirror);
+            ReadGroup(*mirror);
         }
 }
 

@@ -32,6 +32,8 @@ GameObject* EngineObjectOf(const UIGameObject* mirror);
 void SyncMirrors();
 // Reads the active flags of the object's mirror and its parents' mirrors.
 void SyncActiveFlags(GameObject* gameObject);
+// Reads the canvas groups of the object's mirror and its parents' mirrors.
+void SyncCanvasGroups(GameObject* gameObject);
 
 // A managed component's logic object, kept in its run-time peer field and
 // owned by the mirror of its game object.

@@ -5,6 +5,7 @@
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
+#include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/EngineMaskTree.h"
 #include "scripts/ui/EngineScene.h"
@@ -232,6 +233,8 @@ Graphic* GraphicOf(GraphicObject* component)
             maskable->PlaceInMaskTree(*node);
             host.raycastFilters.push_back({MaskRaycastFilter(*maskable)});
         }
+    // The engine's canvas groups above, which may refuse it too.
+    host.raycastFilters.push_back({CanvasGroupsAboveFilter(component)});
     // Filled at once, not only when enabled: a control enabled before its
     // graphic (a toggle above its check mark) fades it through its renderer.
     Fill(component, *peer);

@@ -43,7 +43,7 @@ public:
     float stepSize() const { return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f; }
     SlideAxis axis() const { return AxisOf(m_Direction); }
     bool isReversed() const { return IsReversed(m_Direction); }
-    void SetDirection(SlideDirection direction, bool includeRectLayouts);
+    virtual void SetDirection(SlideDirection direction, bool includeRectLayouts);
     // Sets the raw value without telling the listeners.
     void SetValueWithoutNotify(float input) { ApplyValue(input, false); }
 

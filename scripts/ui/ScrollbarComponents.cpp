@@ -73,6 +73,19 @@ public:
         ReadRects();
         Scrollbar::OnMove(eventData);
     }
+    // The layout mirrored in the engine's rect transforms first, so that
+    // the logic reads the rects as they are for the new direction; the
+    // direction goes into the stored field, which the next enable reads.
+    void SetDirection(SlideDirection direction, bool includeRectLayouts) override
+    {
+        if (includeRectLayouts)
+            MirrorEngineLayoutForDirection(RectTransformOf(Component_get_transform(m_Stored, nullptr)),
+                                           this->direction(), direction);
+        ReadRects();
+        Scrollbar::SetDirection(direction, false);
+        m_Stored->m_Direction = static_cast<int32_t>(this->direction());
+        Keep();
+    }
 
     bool filling() const { return m_Filling; }
 

@@ -78,6 +78,11 @@ void Selectable_OnEnable(SelectableObject* self, const ZarvikMethod*)
     FillSelectable(*self, *logic);
     if (const SelectableKind* kind = KindOf(self->klass); kind != nullptr && kind->fill)
         kind->fill(*self, *logic);
+    // The groups above as they are now: one that stopped interaction
+    // before this control was bound or while it was disabled sent its
+    // notice to nobody.
+    SyncCanvasGroups(Component_get_gameObject(self, nullptr));
+    logic->OnCanvasGroupChanged();
     EnableBound(self, self->m_Peer);
 }
 

@@ -46,7 +46,7 @@ public:
     float stepSize() const { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
     SlideAxis axis() const { return AxisOf(m_Direction); }
     bool isReversed() const { return IsReversed(m_Direction); }
-    void SetDirection(SlideDirection direction, bool includeRectLayouts);
+    virtual void SetDirection(SlideDirection direction, bool includeRectLayouts);
     virtual void ApplyValue(float input, bool notify);
 
     void OnInitializePotentialDrag(PointerEventData& eventData) override;

@@ -194,6 +194,50 @@ TEST_F(ScriptCanvasTest, CanvasGroupsFilterAGraphicsRaycastsUpTheHierarchy)
     }
 }
 
+// The same walk over the engine's objects, read at each raycast: a group
+// that does not block refuses the point below it unless a group nearer the
+// graphic ignores its parents.
+TEST_F(ScriptCanvasTest, TheCanvasGroupsAboveAnEngineObjectAreReadAtEachRaycast)
+{
+    UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
+    auto child = [&](Kovex::GameObject* gameObject, ::Transform& parent)
+    {
+        static_cast<::Transform*>(gameObject->GetTransform())->SetParent(&parent, kLocalPositionStays);
+        return gameObject;
+    };
+    auto transformOf = [](Kovex::GameObject* gameObject)
+    { return static_cast<::Transform*>(gameObject->GetTransform()); };
+    Kovex::GameObject* outerObject =
+        child(CreateGameObject("Outer", {"RectTransform", "CanvasGroup"}), TransformOf(*canvas));
+    Kovex::GameObject* innerObject =
+        child(CreateGameObject("Inner", {"RectTransform", "CanvasGroup"}), *transformOf(outerObject));
+    Kovex::GameObject* leaf = child(CreateGameObject("Leaf", {"RectTransform"}), *transformOf(innerObject));
+    UI::CanvasGroup* outer = Get<UI::CanvasGroup>(outerObject);
+    UI::CanvasGroup* inner = Get<UI::CanvasGroup>(innerObject);
+    const KUI::RaycastFilter filter = KUI::CanvasGroupsAboveFilter(Managed<K::Component>(transformOf(leaf)));
+    struct Case
+    {
+        bool outerBlocks, innerBlocks, innerIgnoresParents, hit;
+    };
+    for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false}, Case{false, true, true, true},
+                          Case{true, false, true, false}})
+    {
+        outer->SetBlocksRaycasts(c.outerBlocks);
+        inner->SetBlocksRaycasts(c.innerBlocks);
+        inner->SetIgnoreParentGroups(c.innerIgnoresParents);
+        EXPECT_EQ(filter.isRaycastLocationValid({0, 0}), c.hit)
+            << "outer " << c.outerBlocks << ", inner " << c.innerBlocks << ", ignores " << c.innerIgnoresParents;
+    }
+
+    // Moved from under the groups, the object is refused by neither: the
+    // hierarchy is walked as it is at the raycast.
+    outer->SetBlocksRaycasts(false);
+    inner->SetIgnoreParentGroups(false);
+    EXPECT_FALSE(filter.isRaycastLocationValid({0, 0}));
+    transformOf(leaf)->SetParent(&TransformOf(*canvas), kLocalPositionStays);
+    EXPECT_TRUE(filter.isRaycastLocationValid({0, 0}));
+}
+
 // What masks, clipping and colour fades set on a graphic's renderer goes
 // to the native renderer through the engine's CanvasRenderer.
 TEST_F(ScriptCanvasTest, TheGraphicsRendererCallsReachTheNativeRenderer)

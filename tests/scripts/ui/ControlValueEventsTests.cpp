@@ -189,17 +189,43 @@ std::vector<ValueEventCase> Cases()
 {
     const zarvik::Corlib& c = zarvik::corlib();
     return {
-        {"Slider", ClassOf<SliderObject>(), "m_OnValueChanged", "m_Value", "", ClassOf<SliderValueEventObject>(),
-         "SliderValueEvent", nullptr, [&c] { return c.single; }, "TakeFloat", Floats(0.25f, 0.5f),
+        {"Slider",
+         ClassOf<SliderObject>(),
+         "m_OnValueChanged",
+         "m_Value",
+         "",
+         ClassOf<SliderValueEventObject>(),
+         "SliderValueEvent",
+         nullptr,
+         [&c] { return c.single; },
+         "TakeFloat",
+         Floats(0.25f, 0.5f),
          {"TakeFloat(0.25)", "TakeFloat(0.5)"},
          {"TakeFloat", PersistentListenerMode::Float, [](ArgumentCache& a) { a.m_FloatArgument = 0.75f; },
           "TakeFloat(0.75)"}},
-        {"Scrollbar", ClassOf<ScrollbarObject>(), "m_OnValueChanged", "m_NumberOfSteps", "",
-         ClassOf<ScrollbarEventObject>(), "ScrollbarEvent", nullptr, [&c] { return c.single; }, "TakeFloat",
-         Floats(1, 0.125f), {"TakeFloat(1)", "TakeFloat(0.125)"},
+        {"Scrollbar",
+         ClassOf<ScrollbarObject>(),
+         "m_OnValueChanged",
+         "m_NumberOfSteps",
+         "",
+         ClassOf<ScrollbarEventObject>(),
+         "ScrollbarEvent",
+         nullptr,
+         [&c] { return c.single; },
+         "TakeFloat",
+         Floats(1, 0.125f),
+         {"TakeFloat(1)", "TakeFloat(0.125)"},
          {"TakeInt", PersistentListenerMode::Int, [](ArgumentCache& a) { a.m_IntArgument = 3; }, "TakeInt(3)"}},
-        {"Toggle", ClassOf<ToggleObject>(), "onValueChanged", "m_Group", "m_IsOn", ClassOf<ToggleEventObject>(),
-         "ToggleEvent", nullptr, [&c] { return c.boolean; }, "TakeBool",
+        {"Toggle",
+         ClassOf<ToggleObject>(),
+         "onValueChanged",
+         "m_Group",
+         "m_IsOn",
+         ClassOf<ToggleEventObject>(),
+         "ToggleEvent",
+         nullptr,
+         [&c] { return c.boolean; },
+         "TakeBool",
          [&c](int i)
          {
              bool value = i == 0;
@@ -208,8 +234,16 @@ std::vector<ValueEventCase> Cases()
          {"TakeBool(true)", "TakeBool(false)"},
          {"TakeBool", PersistentListenerMode::Bool, [](ArgumentCache& a) { a.m_BoolArgument = true; },
           "TakeBool(true)"}},
-        {"Dropdown", ClassOf<DropdownObject>(), "m_OnValueChanged", "m_Options", "", ClassOf<DropdownEventObject>(),
-         "DropdownEvent", ClassOf<DropdownObject>(), [&c] { return c.int32; }, "TakeInt",
+        {"Dropdown",
+         ClassOf<DropdownObject>(),
+         "m_OnValueChanged",
+         "m_Options",
+         "",
+         ClassOf<DropdownEventObject>(),
+         "DropdownEvent",
+         ClassOf<DropdownObject>(),
+         [&c] { return c.int32; },
+         "TakeInt",
          [&c](int i)
          {
              int32_t value = i == 0 ? 2 : 0;
@@ -217,22 +251,43 @@ std::vector<ValueEventCase> Cases()
          },
          {"TakeInt(2)", "TakeInt(0)"},
          {"TakeInt", PersistentListenerMode::Int, [](ArgumentCache& a) { a.m_IntArgument = -1; }, "TakeInt(-1)"}},
-        {"InputField end edit", ClassOf<InputFieldObject>(), "m_OnEndEdit", "m_CharacterLimit", "m_OnValueChanged",
-         ClassOf<InputFieldEndEditEventObject>(), "EndEditEvent", ClassOf<InputFieldObject>(),
-         [&c] { return c.string; }, "TakeString",
+        {"InputField end edit",
+         ClassOf<InputFieldObject>(),
+         "m_OnEndEdit",
+         "m_CharacterLimit",
+         "m_OnValueChanged",
+         ClassOf<InputFieldEndEditEventObject>(),
+         "EndEditEvent",
+         ClassOf<InputFieldObject>(),
+         [&c] { return c.string; },
+         "TakeString",
          [](int i) { return reinterpret_cast<ZarvikObject*>(zarvik_string_new(i == 0 ? "typed" : "")); },
          {"TakeString(typed)", "TakeString()"},
          {"TakeString", PersistentListenerMode::String,
           [](ArgumentCache& a) { a.m_StringArgument = zarvik_string_new("kept"); }, "TakeString(kept)"}},
-        {"InputField value", ClassOf<InputFieldObject>(), "m_OnValueChanged", "m_OnEndEdit", "m_CaretColor",
-         ClassOf<InputFieldValueChangedEventObject>(), "ValueChangedEvent", ClassOf<InputFieldObject>(),
-         [&c] { return c.string; }, "TakeString",
+        {"InputField value",
+         ClassOf<InputFieldObject>(),
+         "m_OnValueChanged",
+         "m_OnEndEdit",
+         "m_CaretColor",
+         ClassOf<InputFieldValueChangedEventObject>(),
+         "ValueChangedEvent",
+         ClassOf<InputFieldObject>(),
+         [&c] { return c.string; },
+         "TakeString",
          [](int i) { return reinterpret_cast<ZarvikObject*>(zarvik_string_new(i == 0 ? "a" : "ab")); },
          {"TakeString(a)", "TakeString(ab)"},
          {"TakeFloat", PersistentListenerMode::Float, [](ArgumentCache& a) { a.m_FloatArgument = -2; },
           "TakeFloat(-2)"}},
-        {"ScrollRect", ClassOf<ScrollRectObject>(), "m_OnValueChanged", "m_VerticalScrollbarSpacing", "(m_Peer)",
-         ClassOf<ScrollPositionEventObject>(), "ScrollPositionEvent", nullptr, [] { return Vector2::zarvik_class; },
+        {"ScrollRect",
+         ClassOf<ScrollRectObject>(),
+         "m_OnValueChanged",
+         "m_VerticalScrollbarSpacing",
+         "(m_Peer)",
+         ClassOf<ScrollPositionEventObject>(),
+         "ScrollPositionEvent",
+         nullptr,
+         [] { return Vector2::zarvik_class; },
          "TakeVector2",
          [](int i)
          {
@@ -288,8 +343,8 @@ TEST_F(ControlValueEventsTest, EachValueEventIsAStoredFieldOfItsOwnSerializableC
         ZarvikObject* instance = Construct(control);
         ZarvikField* field = zarvik_class_get_field_from_name(control, k.field);
         ASSERT_NE(field, nullptr);
-        auto* made = *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) +
-                                                             zarvik_field_get_offset(field));
+        auto* made =
+            *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) + zarvik_field_get_offset(field));
         auto* fresh = reinterpret_cast<GenericScriptEvent*>(Construct(eventClass));
         for (GenericScriptEvent* event : {made, fresh})
         {
@@ -314,8 +369,8 @@ TEST_F(ControlValueEventsTest, PersistentCallsRunOncePerRaiseWithTheRaisedOrTheS
         ZarvikObject* instance = Construct(k.controlClass());
         ZarvikField* field = zarvik_class_get_field_from_name(k.controlClass(), k.field);
         ASSERT_NE(field, nullptr);
-        auto* event = *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) +
-                                                              zarvik_field_get_offset(field));
+        auto* event =
+            *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) + zarvik_field_get_offset(field));
         ASSERT_NE(event, nullptr);
         ValueListener* dynamic = NewListener();
         ValueListener* stored = NewListener();

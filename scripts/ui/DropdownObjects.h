@@ -1,10 +1,10 @@
 // The drop-down as the managed runtime lays it out: the selectable's
 // fields, then the drop-down's own stored ones in declaration order, its
 // value event (an event of one int, made by the constructor) last. Its
-// options are a stored record
-// holding the stored option records (text and sprite) as an array in list
-// order. The item part the drop-down puts on its template's item toggle is
-// a script behaviour of its own, copied with the template.
+// options are a stored record holding the stored option records (text and
+// sprite) as an array in list order. The item part the drop-down puts on
+// its template's item toggle is a script behaviour of its own, copied with
+// the template.
 #pragma once
 
 #include "platform/zarvik/Registry.h"

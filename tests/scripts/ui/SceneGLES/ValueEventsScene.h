@@ -9,7 +9,6 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "platform/uikit/UIWindow.h"
 #include "platform/zarvik/Generated.h"
 #include "scripts/engine/Events.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -28,8 +27,7 @@ class ValueEventsSceneTest : public Testing::BootedUILevelTest
 {
 protected:
     ValueEventsSceneTest()
-        : BootedUILevelTest(
-              {"ui-value-events-gles", ValueEventsLevel::ScriptAssemblies(), &ValueEventsLevel::Objects})
+        : BootedUILevelTest({"ui-value-events-gles", ValueEventsLevel::ScriptAssemblies(), &ValueEventsLevel::Objects})
     {
     }
 

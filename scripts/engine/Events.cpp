@@ -32,10 +32,14 @@ std::string Utf8(const ZarvikString* text)
     return out;
 }
 
+// "Namespace.Name", and "Namespace.Outer+Name" for a nested class, as the
+// runtime names types.
 std::string FullName(const ZarvikClass* klass)
 {
-    const std::string ns = zarvik_class_get_namespace(klass);
-    return ns.empty() ? std::string(zarvik_class_get_name(klass)) : ns + "." + zarvik_class_get_name(klass);
+    char* name = zarvik_type_get_name(&klass->byval_arg);
+    std::string out = name != nullptr ? name : "";
+    zarvik_free(name);
+    return out;
 }
 
 [[noreturn]] void RaiseArgumentNull(const char* parameter)

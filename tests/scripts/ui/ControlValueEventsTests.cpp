@@ -346,10 +346,16 @@ TEST_F(ControlValueEventsTest, EachValueEventIsAStoredFieldOfItsOwnSerializableC
         auto* made =
             *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) + zarvik_field_get_offset(field));
         auto* fresh = reinterpret_cast<GenericScriptEvent*>(Construct(eventClass));
+        // The stored type name: a nested class after its outer one.
+        const std::string typeName =
+            std::string("KovexEngine.UI.") +
+            (k.nestedIn ? std::string(zarvik_class_get_name(k.nestedIn())) + "+" : std::string()) + k.eventName +
+            ", KovexEngine.UI, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
         for (GenericScriptEvent* event : {made, fresh})
         {
             ASSERT_NE(event, nullptr);
             EXPECT_EQ(event->klass, eventClass);
+            EXPECT_EQ(Utf8(event->m_TypeName), typeName);
             EXPECT_EQ(event->m_ArgumentCount, 1);
             EXPECT_EQ(event->m_ArgumentClasses[0], k.argumentClass());
             ASSERT_NE(event->m_InvokeArray, nullptr);

@@ -49,7 +49,7 @@ std::string Number(float value)
     return text;
 }
 
-std::string Utf8(ZarvikString* text)
+std::string TextOf(ZarvikString* text)
 {
     char* raw = zarvik_string_to_utf8(text);
     std::string copy = raw != nullptr ? raw : "";
@@ -71,7 +71,7 @@ void Listener_TakeBool(ValueListener*, bool value, const ZarvikMethod*)
 }
 void Listener_TakeString(ValueListener*, ZarvikString* value, const ZarvikMethod*)
 {
-    Heard().push_back("TakeString(" + Utf8(value) + ")");
+    Heard().push_back("TakeString(" + TextOf(value) + ")");
 }
 void Listener_TakeVector2(ValueListener*, Vector2 value, const ZarvikMethod*)
 {
@@ -98,7 +98,7 @@ ValueListener* NewListener()
 }
 
 // A new instance of the class with its own constructor run.
-ZarvikObject* Construct(ZarvikClass* klass)
+ZarvikObject* Constructed(ZarvikClass* klass)
 {
     ZarvikObject* instance = zarvik_object_new(klass);
     const ZarvikMethod* ctor = zarvik_class_get_method_from_name(klass, ".ctor", 0);
@@ -340,12 +340,12 @@ TEST_F(ControlValueEventsTest, EachValueEventIsAStoredFieldOfItsOwnSerializableC
         // The control's constructor makes the event; the class's own
         // constructor makes the same one, as the serializer does for a
         // field it finds empty.
-        ZarvikObject* instance = Construct(control);
+        ZarvikObject* instance = Constructed(control);
         ZarvikField* field = zarvik_class_get_field_from_name(control, k.field);
         ASSERT_NE(field, nullptr);
         auto* made =
             *reinterpret_cast<GenericScriptEvent**>(reinterpret_cast<char*>(instance) + zarvik_field_get_offset(field));
-        auto* fresh = reinterpret_cast<GenericScriptEvent*>(Construct(eventClass));
+        auto* fresh = reinterpret_cast<GenericScriptEvent*>(Constructed(eventClass));
         // The stored type name: a nested class after its outer one.
         const std::string typeName =
             std::string("KovexEngine.UI.") +
@@ -355,7 +355,7 @@ TEST_F(ControlValueEventsTest, EachValueEventIsAStoredFieldOfItsOwnSerializableC
         {
             ASSERT_NE(event, nullptr);
             EXPECT_EQ(event->klass, eventClass);
-            EXPECT_EQ(Utf8(event->m_TypeName), typeName);
+            EXPECT_EQ(TextOf(event->m_TypeName), typeName);
             EXPECT_EQ(event->m_ArgumentCount, 1);
             EXPECT_EQ(event->m_ArgumentClasses[0], k.argumentClass());
             ASSERT_NE(event->m_InvokeArray, nullptr);
@@ -372,7 +372,7 @@ TEST_F(ControlValueEventsTest, PersistentCallsRunOncePerRaiseWithTheRaisedOrTheS
     for (const ValueEventCase& k : Cases())
     {
         SCOPED_TRACE(k.control);
-        ZarvikObject* instance = Construct(k.controlClass());
+        ZarvikObject* instance = Constructed(k.controlClass());
         ZarvikField* field = zarvik_class_get_field_from_name(k.controlClass(), k.field);
         ASSERT_NE(field, nullptr);
         auto* event =

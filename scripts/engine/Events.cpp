@@ -32,10 +32,14 @@ std::string Utf8(const ZarvikString* text)
     return out;
 }
 
+// "Namespace.Name", and "Namespace.Outer+Name" for a nested class, as the
+// runtime names types.
 std::string FullName(const ZarvikClass* klass)
 {
-    const std::string ns = zarvik_class_get_namespace(klass);
-    return ns.empty() ? std::string(zarvik_class_get_name(klass)) : ns + "." + zarvik_class_get_name(klass);
+    char* name = zarvik_type_get_name(&klass->byval_arg);
+    std::string out = name != nullptr ? name : "";
+    zarvik_free(name);
+    return out;
 }
 
 [[noreturn]] void RaiseArgumentNull(const char* parameter)
@@ -781,22 +785,35 @@ void ScriptEvent_Invoke(ScriptEvent* self, const ZarvikMethod*)
     ScriptEventBase_Invoke(self, self->m_InvokeArray, nullptr);
 }
 
-GenericScriptEvent* NewGenericScriptEvent(const ZarvikClass* const* argumentClasses, int32_t count)
+namespace
+{
+void CheckEventArgumentCount(int32_t count)
 {
     if (count < 1 || count > kMaxEventArguments)
         ZarvikRaiseException(zarvik_get_exception_argument("an event takes one to four arguments"));
+}
+}
+
+GenericScriptEvent* NewGenericScriptEvent(const ZarvikClass* const* argumentClasses, int32_t count)
+{
+    CheckEventArgumentCount(count);
     ZarvikClass* klass = count == 1   ? ScriptEventOf<1>::zarvik_class
                          : count == 2 ? ScriptEventOf<2>::zarvik_class
                          : count == 3 ? ScriptEventOf<3>::zarvik_class
                                       : ScriptEventOf<4>::zarvik_class;
-    ZarvikArray* invokeArray = NewObjectArray(static_cast<uint32_t>(count));
     auto* event = reinterpret_cast<GenericScriptEvent*>(zarvik_object_new(klass));
-    event->m_InvokeArray = invokeArray;
-    for (int32_t i = 0; i < count; ++i)
-        event->m_ArgumentClasses[i] = const_cast<ZarvikClass*>(argumentClasses[i]);
-    event->m_ArgumentCount = count;
-    InitEventBase(event);
+    GenericScriptEvent_ctor(event, argumentClasses, count);
     return event;
+}
+
+void GenericScriptEvent_ctor(GenericScriptEvent* self, const ZarvikClass* const* argumentClasses, int32_t count)
+{
+    CheckEventArgumentCount(count);
+    self->m_InvokeArray = NewObjectArray(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        self->m_ArgumentClasses[i] = const_cast<ZarvikClass*>(argumentClasses[i]);
+    self->m_ArgumentCount = count;
+    InitEventBase(self);
 }
 
 void GenericScriptEvent_AddListener(GenericScriptEvent* self, ZarvikDelegate* call, const ZarvikMethod*)

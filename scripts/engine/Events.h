@@ -220,6 +220,10 @@ void ScriptEvent_Invoke(ScriptEvent* self, const ZarvikMethod*);
 
 // ScriptEvent<T0..Tn> over the given argument classes (n = count, 1..4).
 GenericScriptEvent* NewGenericScriptEvent(const ZarvikClass* const* argumentClasses, int32_t count);
+// What `new` runs for a named event class derived from ScriptEvent<T0..Tn>
+// (a stored one, also when the serializer makes it): the argument array
+// and classes, then the base's; its type name is the derived class's.
+void GenericScriptEvent_ctor(GenericScriptEvent* self, const ZarvikClass* const* argumentClasses, int32_t count);
 void GenericScriptEvent_AddListener(GenericScriptEvent* self, ZarvikDelegate* call, const ZarvikMethod*);
 void GenericScriptEvent_RemoveListener(GenericScriptEvent* self, ZarvikDelegate* call, const ZarvikMethod*);
 // Invoke with the arguments (value types boxed), stored in m_InvokeArray.

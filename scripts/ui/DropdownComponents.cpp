@@ -22,6 +22,7 @@
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/Toggle.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -361,8 +362,7 @@ void DropdownObject_ctor(DropdownObject* self, const ZarvikMethod*)
     self->m_Value = 0;
     self->m_Options = reinterpret_cast<OptionDataListObject*>(zarvik_object_new(OptionDataListObject::zarvik_class));
     OptionDataListObject_ctor(self->m_Options, nullptr);
-    const ZarvikClass* argument = zarvik::corlib().int32;
-    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    self->m_OnValueChanged = NewValueEvent<DropdownEventObject>();
     SelectableObject_ctor(self, nullptr);
 }
 
@@ -377,8 +377,8 @@ void DropdownItemObject_ctor(DropdownItemObject* self, const ZarvikMethod*)
 
 void RegisterDropdownClass(ZarvikImage* image)
 {
-    // The records are nested in the drop-down, which holds them: it exists
-    // before they do, and gets its fields after.
+    // The records and the value event are nested in the drop-down, which
+    // holds them: it exists before they do, and gets its fields after.
     zarvik::ClassDef<DropdownObject> dropdown(image, kDropdownNamespace, "Dropdown", SelectableObject::zarvik_class);
     zarvik::ClassDef<OptionDataObject> option(image, kDropdownNamespace, "OptionData");
     option.flags(kSerializableRecord).nested_in(DropdownObject::zarvik_class);
@@ -394,6 +394,7 @@ void RegisterDropdownClass(ZarvikImage* image)
     // from the field's type.
     if (ZarvikField* options = zarvik_class_get_field_from_name(OptionDataListObject::zarvik_class, "options"))
         options->type = &zarvik_array_class_get(OptionDataObject::zarvik_class, 1)->byval_arg;
+    RegisterValueEvent<DropdownEventObject>(image, "DropdownEvent", DropdownObject::zarvik_class);
 
     StoredDropdownField(dropdown, "m_Template", &DropdownObject::m_Template);
     StoredDropdownField(dropdown, "m_CaptionText", &DropdownObject::m_CaptionText);
@@ -402,9 +403,8 @@ void RegisterDropdownClass(ZarvikImage* image)
     StoredDropdownField(dropdown, "m_ItemImage", &DropdownObject::m_ItemImage);
     StoredDropdownField(dropdown, "m_Value", &DropdownObject::m_Value);
     StoredDropdownField(dropdown, "m_Options", &DropdownObject::m_Options);
-    dropdown.field("m_OnValueChanged", &DropdownObject::m_OnValueChanged, kZarvikFieldPrivate)
-        .method<&DropdownObject_ctor>(".ctor")
-        .done();
+    StoredDropdownField(dropdown, "m_OnValueChanged", &DropdownObject::m_OnValueChanged);
+    dropdown.method<&DropdownObject_ctor>(".ctor").done();
 
     // A class of its own, not nested: the engine finds the script of a
     // behaviour it adds by its namespace and name.

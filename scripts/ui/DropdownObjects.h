@@ -1,12 +1,13 @@
 // The drop-down as the managed runtime lays it out: the selectable's
-// fields, then the drop-down's own stored ones in declaration order, then
-// its run-time value event, an event of one int made by the constructor
-// whose listeners are run-time ones. Its options are a stored record
-// holding the stored option records (text and sprite) as an array in list
-// order. The item part the drop-down puts on its template's item toggle is
-// a script behaviour of its own, copied with the template.
+// fields, then the drop-down's own stored ones in declaration order, its
+// value event (an event of one int, made by the constructor) last. Its
+// options are a stored record holding the stored option records (text and
+// sprite) as an array in list order. The item part the drop-down puts on
+// its template's item toggle is a script behaviour of its own, copied with
+// the template.
 #pragma once
 
+#include "platform/zarvik/Registry.h"
 #include "scripts/engine/Events.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/ui/SelectableObjects.h"
@@ -27,6 +28,12 @@ struct OptionDataListObject : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+struct DropdownEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().int32; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct DropdownObject : SelectableObject
 {
     RectTransform* m_Template;
@@ -36,7 +43,7 @@ struct DropdownObject : SelectableObject
     ImageObject* m_ItemImage;
     int32_t m_Value;
     OptionDataListObject* m_Options;
-    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<int>
+    DropdownEventObject* m_OnValueChanged;
     static inline ZarvikClass* zarvik_class;
 };
 

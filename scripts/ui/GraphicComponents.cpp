@@ -196,6 +196,19 @@ void Graphic_OnDidApplyAnimationProperties(GraphicObject* self, const ZarvikMeth
     if (GraphicPeer* peer = PeerOf(self))
         peer->graphic->OnDidApplyAnimationProperties();
 }
+
+// The fill amount through the image's logic object, which clamps it and
+// marks the vertices dirty; a level's persistent call reaches the setter.
+float Image_get_fillAmount(ImageObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_FillAmount;
+}
+
+void Image_set_fillAmount(ImageObject* self, float value, const ZarvikMethod*)
+{
+    if (auto* image = dynamic_cast<Image*>(GraphicOf(zarvik::NullCheck(self))))
+        image->set_fillAmount(value);
+}
 }
 
 Graphic* GraphicOf(GraphicObject* component)
@@ -251,5 +264,10 @@ void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic)
         .virtual_method<&Graphic_OnTransformParentChanged>("OnTransformParentChanged")
         .virtual_method<&Graphic_OnCanvasHierarchyChanged>("OnCanvasHierarchyChanged")
         .virtual_method<&Graphic_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
+}
+
+void RegisterImageProperties(zarvik::ClassDef<ImageObject>& image)
+{
+    image.method<&Image_get_fillAmount>("get_fillAmount").method<&Image_set_fillAmount>("set_fillAmount");
 }
 }

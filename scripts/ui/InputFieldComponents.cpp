@@ -19,6 +19,7 @@
 #include "scripts/ui/InputFieldCaret.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/Text.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -64,7 +65,7 @@ private:
 void ConnectEvents(InputField& field, InputFieldObject& stored)
 {
     InputFieldObject* object = &stored;
-    const auto raise = [](ScriptEventOf<1>* event, const std::u16string& value)
+    const auto raise = [](GenericScriptEvent* event, const std::u16string& value)
     {
         if (event == nullptr)
             return;
@@ -347,6 +348,8 @@ void InputFieldObject_ctor(InputFieldObject* self, const ZarvikMethod*)
     self->m_HideMobileInput = false;
     self->m_CharacterValidation = 0;
     self->m_CharacterLimit = 0;
+    self->m_OnEndEdit = NewValueEvent<InputFieldEndEditEventObject>();
+    self->m_OnValueChanged = NewValueEvent<InputFieldValueChangedEventObject>();
     self->m_CaretColor = {50.0f / 255, 50.0f / 255, 50.0f / 255, 1};
     self->m_CustomCaretColor = false;
     self->m_SelectionColor = {168.0f / 255, 206.0f / 255, 1, 192.0f / 255};
@@ -354,15 +357,14 @@ void InputFieldObject_ctor(InputFieldObject* self, const ZarvikMethod*)
     self->m_CaretBlinkRate = 0.85f;
     self->m_CaretWidth = 1;
     self->m_ReadOnly = false;
-    const ZarvikClass* argument = zarvik::corlib().string;
-    self->m_OnEndEdit = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
-    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
     SelectableObject_ctor(self, nullptr);
 }
 
 void RegisterInputFieldClass(ZarvikImage* image)
 {
     zarvik::ClassDef<InputFieldObject> field(image, kNamespace, "InputField", SelectableObject::zarvik_class);
+    RegisterValueEvent<InputFieldEndEditEventObject>(image, "EndEditEvent", InputFieldObject::zarvik_class);
+    RegisterValueEvent<InputFieldValueChangedEventObject>(image, "ValueChangedEvent", InputFieldObject::zarvik_class);
     Stored(field, "m_TextComponent", &InputFieldObject::m_TextComponent);
     Stored(field, "m_Placeholder", &InputFieldObject::m_Placeholder);
     Stored(field, "m_ContentType", &InputFieldObject::m_ContentType);
@@ -373,6 +375,8 @@ void RegisterInputFieldClass(ZarvikImage* image)
     Stored(field, "m_HideMobileInput", &InputFieldObject::m_HideMobileInput);
     Stored(field, "m_CharacterValidation", &InputFieldObject::m_CharacterValidation);
     Stored(field, "m_CharacterLimit", &InputFieldObject::m_CharacterLimit);
+    Stored(field, "m_OnEndEdit", &InputFieldObject::m_OnEndEdit);
+    Stored(field, "m_OnValueChanged", &InputFieldObject::m_OnValueChanged);
     Stored(field, "m_CaretColor", &InputFieldObject::m_CaretColor);
     Stored(field, "m_CustomCaretColor", &InputFieldObject::m_CustomCaretColor);
     Stored(field, "m_SelectionColor", &InputFieldObject::m_SelectionColor);
@@ -380,11 +384,7 @@ void RegisterInputFieldClass(ZarvikImage* image)
     Stored(field, "m_CaretBlinkRate", &InputFieldObject::m_CaretBlinkRate);
     Stored(field, "m_CaretWidth", &InputFieldObject::m_CaretWidth);
     Stored(field, "m_ReadOnly", &InputFieldObject::m_ReadOnly);
-    field.field("m_OnEndEdit", &InputFieldObject::m_OnEndEdit, kZarvikFieldPrivate)
-        .field("m_OnValueChanged", &InputFieldObject::m_OnValueChanged, kZarvikFieldPrivate)
-        .method<&InputFieldObject_ctor>(".ctor")
-        .method<&InputField_LateUpdate>("LateUpdate")
-        .done();
+    field.method<&InputFieldObject_ctor>(".ctor").method<&InputField_LateUpdate>("LateUpdate").done();
     RegisterSelectableKind(InputFieldObject::zarvik_class, {&MakeInputField, &FillInputField});
 }
 }

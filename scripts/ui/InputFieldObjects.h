@@ -1,15 +1,29 @@
 // The input field as the managed runtime lays it out: the selectable's
-// fields, then the field's own stored ones in declaration order, then its
-// run-time events. The end-edit and value-changed events are events of one
-// string made by the constructor; their listeners are run-time ones.
+// fields, then the field's own stored ones in declaration order, its
+// end-edit and value-changed events (events of one string, made by the
+// constructor, of classes nested in the field's) after the character
+// limit.
 #pragma once
 
+#include "platform/zarvik/Registry.h"
 #include "scripts/engine/Events.h"
 #include "scripts/ui/SelectableObjects.h"
 #include "scripts/ui/UIObjects.h"
 
 namespace KovexEngine::UI
 {
+struct InputFieldEndEditEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().string; }
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct InputFieldValueChangedEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().string; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct InputFieldObject : SelectableObject
 {
     TextObject* m_TextComponent; // formerly "text"
@@ -22,6 +36,10 @@ struct InputFieldObject : SelectableObject
     bool m_HideMobileInput;        // formerly "hideMobileInput"
     int32_t m_CharacterValidation; // formerly "validation"
     int32_t m_CharacterLimit;      // formerly "characterLimit"
+    // formerly "m_OnSubmit", "onSubmit", "m_EndEdit"
+    InputFieldEndEditEventObject* m_OnEndEdit;
+    // formerly "m_OnValueChange", "onValueChange"
+    InputFieldValueChangedEventObject* m_OnValueChanged;
     Color m_CaretColor;
     bool m_CustomCaretColor;
     Color m_SelectionColor; // formerly "selectionColor"
@@ -29,8 +47,6 @@ struct InputFieldObject : SelectableObject
     float m_CaretBlinkRate;
     int32_t m_CaretWidth;
     bool m_ReadOnly;
-    ScriptEventOf<1>* m_OnEndEdit;      // run time only: a ScriptEvent<string>
-    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<string>
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -12,6 +12,7 @@
 #include "scripts/ui/ScrollbarComponents.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -333,14 +334,14 @@ void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*)
     self->m_VerticalScrollbarVisibility = static_cast<int32_t>(ScrollRect::ScrollbarVisibility::Permanent);
     self->m_HorizontalScrollbarSpacing = 0;
     self->m_VerticalScrollbarSpacing = 0;
-    const ZarvikClass* argument = Vector2::zarvik_class;
-    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    self->m_OnValueChanged = NewValueEvent<ScrollPositionEventObject>();
     self->m_Peer = nullptr;
     MonoBehaviour_ctor(self, nullptr);
 }
 
 void RegisterScrollRectClass(ZarvikImage* image)
 {
+    RegisterValueEvent<ScrollPositionEventObject>(image, "ScrollPositionEvent");
     zarvik::ClassDef<ScrollRectObject> def(image, "KovexEngine.UI", "ScrollRect", UIBehaviourObject::zarvik_class);
     StoredScrollRectField(def, "m_Content", &ScrollRectObject::m_Content);
     StoredScrollRectField(def, "m_Horizontal", &ScrollRectObject::m_Horizontal);
@@ -357,8 +358,8 @@ void RegisterScrollRectClass(ZarvikImage* image)
     StoredScrollRectField(def, "m_VerticalScrollbarVisibility", &ScrollRectObject::m_VerticalScrollbarVisibility);
     StoredScrollRectField(def, "m_HorizontalScrollbarSpacing", &ScrollRectObject::m_HorizontalScrollbarSpacing);
     StoredScrollRectField(def, "m_VerticalScrollbarSpacing", &ScrollRectObject::m_VerticalScrollbarSpacing);
-    def.field("m_OnValueChanged", &ScrollRectObject::m_OnValueChanged, kZarvikFieldPrivate)
-        .field("m_Peer", &ScrollRectObject::m_Peer, kZarvikFieldPrivate)
+    StoredScrollRectField(def, "m_OnValueChanged", &ScrollRectObject::m_OnValueChanged);
+    def.field("m_Peer", &ScrollRectObject::m_Peer, kZarvikFieldPrivate)
         .method<&ScrollRectObject_ctor>(".ctor")
         .virtual_method<&ScrollRect_OnEnable>("OnEnable")
         .virtual_method<&ScrollRect_OnDisable>("OnDisable")

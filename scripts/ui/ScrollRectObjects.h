@@ -1,7 +1,7 @@
 // The scroll view as the managed runtime lays it out: the behaviour's
-// fields, then its stored ones in declaration order, then its run-time
-// position event, an event of one Vector2 made by the constructor whose
-// listeners are run-time ones, and the logic object.
+// fields, then its stored ones in declaration order, its position event
+// (an event of one Vector2, made by the constructor) last, then the logic
+// object.
 #pragma once
 
 #include "scripts/engine/Events.h"
@@ -11,6 +11,12 @@
 
 namespace KovexEngine::UI
 {
+struct ScrollPositionEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return Vector2::zarvik_class; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct ScrollRectObject : UIBehaviourObject
 {
     RectTransform* m_Content;
@@ -28,8 +34,8 @@ struct ScrollRectObject : UIBehaviourObject
     int32_t m_VerticalScrollbarVisibility;
     float m_HorizontalScrollbarSpacing;
     float m_VerticalScrollbarSpacing;
-    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<Vector2>
-    void* m_Peer;                       // run time only: the logic object
+    ScrollPositionEventObject* m_OnValueChanged;
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -9,6 +9,7 @@
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -162,22 +163,21 @@ void ScrollbarObject_ctor(ScrollbarObject* self, const ZarvikMethod*)
     self->m_Value = 0;
     self->m_Size = 0.2f;
     self->m_NumberOfSteps = 0;
-    const ZarvikClass* argument = zarvik::corlib().single;
-    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    self->m_OnValueChanged = NewValueEvent<ScrollbarEventObject>();
     SelectableObject_ctor(self, nullptr);
 }
 
 void RegisterScrollbarClass(ZarvikImage* image)
 {
+    RegisterValueEvent<ScrollbarEventObject>(image, "ScrollbarEvent");
     zarvik::ClassDef<ScrollbarObject> scrollbar(image, "KovexEngine.UI", "Scrollbar", SelectableObject::zarvik_class);
     StoredScrollbarField(scrollbar, "m_HandleRect", &ScrollbarObject::m_HandleRect);
     StoredScrollbarField(scrollbar, "m_Direction", &ScrollbarObject::m_Direction);
     StoredScrollbarField(scrollbar, "m_Value", &ScrollbarObject::m_Value);
     StoredScrollbarField(scrollbar, "m_Size", &ScrollbarObject::m_Size);
     StoredScrollbarField(scrollbar, "m_NumberOfSteps", &ScrollbarObject::m_NumberOfSteps);
-    scrollbar.field("m_OnValueChanged", &ScrollbarObject::m_OnValueChanged, kZarvikFieldPrivate)
-        .method<&ScrollbarObject_ctor>(".ctor")
-        .done();
+    StoredScrollbarField(scrollbar, "m_OnValueChanged", &ScrollbarObject::m_OnValueChanged);
+    scrollbar.method<&ScrollbarObject_ctor>(".ctor").done();
     RegisterSelectableKind(ScrollbarObject::zarvik_class, {&MakeScrollbar, &FillScrollbar});
 }
 }

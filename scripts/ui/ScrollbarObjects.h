@@ -1,15 +1,21 @@
 // The scrollbar as the managed runtime lays it out: the selectable's
-// fields, then the scrollbar's own stored ones in declaration order, then
-// its run-time value event, an event of one float made by the constructor
-// whose listeners are run-time ones.
+// fields, then the scrollbar's own stored ones in declaration order, its
+// value event (an event of one float, made by the constructor) last.
 #pragma once
 
+#include "platform/zarvik/Registry.h"
 #include "scripts/engine/Events.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/ui/SelectableObjects.h"
 
 namespace KovexEngine::UI
 {
+struct ScrollbarEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().single; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct ScrollbarObject : SelectableObject
 {
     RectTransform* m_HandleRect;
@@ -17,7 +23,7 @@ struct ScrollbarObject : SelectableObject
     float m_Value;
     float m_Size;
     int32_t m_NumberOfSteps;
-    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<float>
+    ScrollbarEventObject* m_OnValueChanged;
     static inline ZarvikClass* zarvik_class;
 };
 

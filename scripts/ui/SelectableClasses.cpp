@@ -1,12 +1,13 @@
 // Registration of the selectable controls in the UI assembly: the records
 // a selectable stores (navigation, colour block, sprite state, animation
 // triggers), the Selectable, Button and Toggle classes with their stored
-// fields in declaration order, and the constructors that give the
+// fields (the click and value events among them) in declaration order, and the constructors that give the
 // defaults and then run the behaviour base's.
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -67,8 +68,7 @@ void ButtonObject_ctor(ButtonObject* self, const ZarvikMethod*)
 void ToggleObject_ctor(ToggleObject* self, const ZarvikMethod*)
 {
     self->toggleTransition = 1; // fade
-    const ZarvikClass* argument = zarvik::corlib().boolean;
-    self->onValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    self->onValueChanged = NewValueEvent<ToggleEventObject>();
     SelectableObject_ctor(self, nullptr);
 }
 
@@ -130,10 +130,11 @@ void RegisterSelectableClasses(ZarvikImage* image)
     Stored(button, "m_OnClick", &ButtonObject::m_OnClick);
     button.method<&ButtonObject_ctor>(".ctor").done();
 
+    RegisterValueEvent<ToggleEventObject>(image, "ToggleEvent");
     zarvik::ClassDef<ToggleObject> toggle(image, kNamespace, "Toggle", SelectableObject::zarvik_class);
     toggle.field("toggleTransition", &ToggleObject::toggleTransition).field("graphic", &ToggleObject::graphic);
     Stored(toggle, "m_Group", &ToggleObject::m_Group);
-    toggle.field("onValueChanged", &ToggleObject::onValueChanged, kZarvikFieldPrivate);
+    toggle.field("onValueChanged", &ToggleObject::onValueChanged);
     Stored(toggle, "m_IsOn", &ToggleObject::m_IsOn);
     toggle.method<&ToggleObject_ctor>(".ctor").done();
     RegisterButtonAndToggleKinds();

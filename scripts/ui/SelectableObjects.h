@@ -5,6 +5,7 @@
 // fields after them. Each keeps its logic object in m_Peer (run time only).
 #pragma once
 
+#include "platform/zarvik/Registry.h"
 #include "scripts/engine/Events.h"
 #include "scripts/ui/ColorBlock.h"
 #include "scripts/ui/EventObjects.h"
@@ -58,13 +59,20 @@ struct ButtonObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// The toggle's value event, an event of one bool.
+struct ToggleEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().boolean; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct ToggleObject : SelectableObject
 {
     int32_t toggleTransition;
     GraphicObject* graphic;
     ToggleGroupObject* m_Group;
-    ScriptEventOf<1>* onValueChanged; // run time only: a ScriptEvent<bool>
-    bool m_IsOn;                      // formerly "m_IsActive"
+    ToggleEventObject* onValueChanged;
+    bool m_IsOn; // formerly "m_IsActive"
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -10,6 +10,7 @@
 #include "scripts/ui/SliderFillImage.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI
 {
@@ -162,13 +163,13 @@ void SliderObject_ctor(SliderObject* self, const ZarvikMethod*)
     self->m_MaxValue = 1;
     self->m_WholeNumbers = false;
     self->m_Value = 0;
-    const ZarvikClass* argument = zarvik::corlib().single;
-    self->m_OnValueChanged = reinterpret_cast<ScriptEventOf<1>*>(NewGenericScriptEvent(&argument, 1));
+    self->m_OnValueChanged = NewValueEvent<SliderValueEventObject>();
     SelectableObject_ctor(self, nullptr);
 }
 
 void RegisterSliderClass(ZarvikImage* image)
 {
+    RegisterValueEvent<SliderValueEventObject>(image, "SliderValueEvent");
     zarvik::ClassDef<SliderObject> slider(image, kSliderNamespace, "Slider", SelectableObject::zarvik_class);
     StoredSliderField(slider, "m_FillRect", &SliderObject::m_FillRect);
     StoredSliderField(slider, "m_HandleRect", &SliderObject::m_HandleRect);
@@ -177,9 +178,8 @@ void RegisterSliderClass(ZarvikImage* image)
     StoredSliderField(slider, "m_MaxValue", &SliderObject::m_MaxValue);
     StoredSliderField(slider, "m_WholeNumbers", &SliderObject::m_WholeNumbers);
     StoredSliderField(slider, "m_Value", &SliderObject::m_Value);
-    slider.field("m_OnValueChanged", &SliderObject::m_OnValueChanged, kZarvikFieldPrivate)
-        .method<&SliderObject_ctor>(".ctor")
-        .done();
+    StoredSliderField(slider, "m_OnValueChanged", &SliderObject::m_OnValueChanged);
+    slider.method<&SliderObject_ctor>(".ctor").done();
     RegisterSelectableKind(SliderObject::zarvik_class, {&MakeSlider, &FillSlider});
 }
 }

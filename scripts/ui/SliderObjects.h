@@ -1,15 +1,21 @@
 // The slider as the managed runtime lays it out: the selectable's fields,
-// then the slider's own stored ones in declaration order, then its
-// run-time value event, an event of one float made by the constructor
-// whose listeners are run-time ones.
+// then the slider's own stored ones in declaration order, its value event
+// (an event of one float, made by the constructor) last.
 #pragma once
 
+#include "platform/zarvik/Registry.h"
 #include "scripts/engine/Events.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/ui/SelectableObjects.h"
 
 namespace KovexEngine::UI
 {
+struct SliderValueEventObject : ScriptEventOf<1>
+{
+    static const ZarvikClass* ArgumentClass() { return zarvik::corlib().single; }
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct SliderObject : SelectableObject
 {
     RectTransform* m_FillRect;
@@ -19,7 +25,7 @@ struct SliderObject : SelectableObject
     float m_MaxValue;
     bool m_WholeNumbers;
     float m_Value;
-    ScriptEventOf<1>* m_OnValueChanged; // run time only: a ScriptEvent<float>
+    SliderValueEventObject* m_OnValueChanged;
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -154,8 +154,9 @@ ZarvikImage* Register()
     Stored(img, "m_FillClockwise", &ImageObject::m_FillClockwise);
     Stored(img, "m_FillOrigin", &ImageObject::m_FillOrigin);
     img.field("m_AlphaHitThreshold", &ImageObject::m_AlphaHitThreshold, kZarvikFieldPrivate)
-        .method<&Image_ctor>(".ctor")
-        .done();
+        .method<&Image_ctor>(".ctor");
+    RegisterImageProperties(img);
+    img.done();
 
     zarvik::ClassDef<RawImageObject> raw(image, kNamespace, "RawImage", MaskableGraphicObject::zarvik_class);
     Stored(raw, "m_Texture", &RawImageObject::m_Texture);
@@ -267,6 +268,11 @@ const std::vector<FormerFieldName>& FormerFieldNames()
         {"AnimationTriggers", "m_DisabledTrigger", "disabledTrigger"},
         {"Button", "m_OnClick", "onClick"},
         {"Toggle", "m_IsOn", "m_IsActive"},
+        {"InputField", "m_OnEndEdit", "m_OnSubmit"},
+        {"InputField", "m_OnEndEdit", "onSubmit"},
+        {"InputField", "m_OnEndEdit", "m_EndEdit"},
+        {"InputField", "m_OnValueChanged", "m_OnValueChange"},
+        {"InputField", "m_OnValueChanged", "onValueChange"},
     };
     return names;
 }

@@ -455,6 +455,66 @@ TEST_F(EventsTest, FloatEventGivesPersistentCallsTheirCachedValue)
     EXPECT_EQ(EventCalls(), (Trace{"A.TakeFloat(2.5)", "B.TakeFloat(7)"}));
 }
 
+// A stored event class of a script assembly's own over the one-argument
+// event, as the UI's controls declare theirs.
+struct NamedFloatEvent : ScriptEventOf<1>
+{
+    static inline ZarvikClass* zarvik_class;
+};
+void NamedFloatEvent_ctor(NamedFloatEvent* self, const ZarvikMethod*)
+{
+    const ZarvikClass* floats[] = {zarvik::corlib().single};
+    GenericScriptEvent_ctor(self, floats, 1);
+}
+
+TEST_F(EventsTest, ANamedOneArgumentEventMadeByItsConstructorBindsItsCalls)
+{
+    static ZarvikClass* const klass =
+        zarvik::ClassDef<NamedFloatEvent>(zarvik::register_image("Assembly-CSharp.dll"), "Game", "NamedFloatEvent",
+                                          ScriptEventOf<1>::zarvik_class)
+            .flags(0x2000)
+            .method<&NamedFloatEvent_ctor>(".ctor")
+            .done();
+    // What `new` (and the serializer, for an empty field) does.
+    auto* event = reinterpret_cast<NamedFloatEvent*>(zarvik_object_new(klass));
+    ZarvikException* raised = nullptr;
+    zarvik_runtime_invoke(zarvik_class_get_method_from_name(klass, ".ctor", 0), event, nullptr, &raised);
+    ASSERT_EQ(raised, nullptr);
+    EXPECT_EQ(FromText(event->m_TypeName),
+              "Game.NamedFloatEvent, Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    ASSERT_EQ(event->m_ArgumentCount, 1);
+    EXPECT_EQ(event->m_ArgumentClasses[0], zarvik::corlib().single);
+
+    MonoBehaviour* a = Script("A");
+    MonoBehaviour* b = Script("B");
+    Persistent(event, a, "TakeFloat", PersistentListenerMode::EventDefined);
+    Persistent(event, b, "TakeFloat", PersistentListenerMode::Float)->m_Arguments->m_FloatArgument = 2.5f;
+    for (float value : {7.0f, 0.25f})
+    {
+        EventCalls().clear();
+        ZarvikObject* args[] = {zarvik_value_box(zarvik::corlib().single, &value)};
+        GenericScriptEvent_Invoke(event, args, 1);
+        char text[32];
+        std::snprintf(text, sizeof text, "A.TakeFloat(%g)", value);
+        EXPECT_EQ(EventCalls(), (Trace{text, "B.TakeFloat(2.5)"}));
+    }
+
+    // Loaded again: the serializer's callback reaches the derived class,
+    // and the calls are built once more, not twice.
+    ZarvikClass* receiver = zarvik_class_from_name(zarvik_class_get_image(Object::zarvik_class), "KovexEngine",
+                                                   "ISerializationCallbackReceiver");
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(zarvik_class_is_subclass_of(klass, receiver, true));
+    const ZarvikMethod* after = zarvik_class_get_method_from_name(receiver, "OnAfterDeserialize", 0);
+    zarvik_runtime_invoke(zarvik_class_get_virtual_method(klass, after), event, nullptr, &raised);
+    ASSERT_EQ(raised, nullptr);
+    EventCalls().clear();
+    float one = 1.0f;
+    ZarvikObject* args[] = {zarvik_value_box(zarvik::corlib().single, &one)};
+    GenericScriptEvent_Invoke(event, args, 1);
+    EXPECT_EQ(EventCalls(), (Trace{"A.TakeFloat(1)", "B.TakeFloat(2.5)"}));
+}
+
 TEST_F(EventsTest, GenericCallsCheckTheirArguments)
 {
     MonoBehaviour* a = Script("A");

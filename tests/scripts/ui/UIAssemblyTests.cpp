@@ -140,19 +140,35 @@ TEST(UIAssemblyTest, SelectablesStoreTheirSettingsInOrder)
                                                                      "m_PressedTrigger", "m_DisabledTrigger"}));
     EXPECT_EQ(Fields("Button"), (std::vector<std::string>{"m_OnClick"}));
     EXPECT_EQ(Fields("Toggle"),
-              (std::vector<std::string>{"toggleTransition", "graphic", "m_Group", "(onValueChanged)", "m_IsOn"}));
+              (std::vector<std::string>{"toggleTransition", "graphic", "m_Group", "onValueChanged", "m_IsOn"}));
 }
 
 TEST(UIAssemblyTest, ScrollControlsStoreTheirSettingsInOrder)
 {
     EXPECT_EQ(Fields("Scrollbar"), (std::vector<std::string>{"m_HandleRect", "m_Direction", "m_Value", "m_Size",
-                                                             "m_NumberOfSteps", "(m_OnValueChanged)"}));
+                                                             "m_NumberOfSteps", "m_OnValueChanged"}));
     EXPECT_EQ(Fields("ScrollRect"),
               (std::vector<std::string>{
                   "m_Content", "m_Horizontal", "m_Vertical", "m_MovementType", "m_Elasticity", "m_Inertia",
                   "m_DecelerationRate", "m_ScrollSensitivity", "m_Viewport", "m_HorizontalScrollbar",
                   "m_VerticalScrollbar", "m_HorizontalScrollbarVisibility", "m_VerticalScrollbarVisibility",
-                  "m_HorizontalScrollbarSpacing", "m_VerticalScrollbarSpacing", "(m_OnValueChanged)", "(m_Peer)"}));
+                  "m_HorizontalScrollbarSpacing", "m_VerticalScrollbarSpacing", "m_OnValueChanged", "(m_Peer)"}));
+}
+
+TEST(UIAssemblyTest, ValueControlsStoreTheirEventsAmongTheirSettings)
+{
+    EXPECT_EQ(Fields("Slider"),
+              (std::vector<std::string>{"m_FillRect", "m_HandleRect", "m_Direction", "m_MinValue", "m_MaxValue",
+                                        "m_WholeNumbers", "m_Value", "m_OnValueChanged"}));
+    EXPECT_EQ(Fields("Dropdown"),
+              (std::vector<std::string>{"m_Template", "m_CaptionText", "m_CaptionImage", "m_ItemText", "m_ItemImage",
+                                        "m_Value", "m_Options", "m_OnValueChanged"}));
+    EXPECT_EQ(Fields("InputField"),
+              (std::vector<std::string>{"m_TextComponent", "m_Placeholder", "m_ContentType", "m_InputType",
+                                        "m_AsteriskChar", "m_KeyboardType", "m_LineType", "m_HideMobileInput",
+                                        "m_CharacterValidation", "m_CharacterLimit", "m_OnEndEdit", "m_OnValueChanged",
+                                        "m_CaretColor", "m_CustomCaretColor", "m_SelectionColor", "m_Text",
+                                        "m_CaretBlinkRate", "m_CaretWidth", "m_ReadOnly"}));
 }
 
 TEST(UIAssemblyTest, ValueRecordFieldsSitAtTheLayoutsOffsets)

@@ -22,6 +22,13 @@ RectNode* RectNodeOf(RectTransform* rect);
 // The node of the game object's rect transform; null when it has none.
 RectNode* RectNodeOf(GameObject* gameObject);
 
+// The node of the rect transform if one was made; none otherwise.
+RectNode* MadeRectNodeOf(RectTransform* rect);
+
+// Makes the nodes of the rect's child rect transforms and puts them in the
+// engine's child order, each active as its engine object is.
+void ReadRectChildren(RectTransform* rect);
+
 // Reads every node's parent, anchors, pivot, size delta and anchored
 // position from the engine again.
 void ReadRectNodes();

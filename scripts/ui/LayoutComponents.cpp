@@ -227,8 +227,8 @@ Logic* LogicOf(Stored* component)
 // Made disabled, with its stored fields, on its rect's node: the engine's
 // enable hook enables it.
 template <class Logic, class Stored>
-Logic* BindLayoutPeer(Stored* component, std::unique_ptr<Logic> logic,
-                      std::function<void(Stored&, Logic&)> fill, bool placesChildren)
+Logic* BindLayoutPeer(Stored* component, std::unique_ptr<Logic> logic, std::function<void(Stored&, Logic&)> fill,
+                      bool placesChildren)
 {
     RectNode* node = OwnNodeOf(component);
     if (node == nullptr)
@@ -519,7 +519,8 @@ void ReadScaler(CanvasScalerObject* component, CanvasScaler& scaler)
     host.screenDpi = Screen_get_dpi(nullptr, nullptr);
     host.fullScreen = Screen_get_fullScreen(nullptr, nullptr);
     host.displayRenderingSizes.clear();
-    if (ZarvikArray* displays = GetDisplayStatics().displays)
+    // Only a full screen shows on a display's rendering size.
+    if (ZarvikArray* displays = GetDisplayStatics().displays; displays != nullptr && host.fullScreen)
         for (uint32_t i = 0; i < zarvik_array_length(displays); ++i)
         {
             Display* display = zarvik::ArrayAt<Display*>(displays, i);

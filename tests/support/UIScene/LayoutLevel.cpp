@@ -62,7 +62,8 @@ Entry ImageEntry(const std::string& name, const char* parent, Rgb colour)
     image.name = name;
     image.parent = parent;
     image.components = {"RectTransform", "CanvasRenderer"};
-    image.storedFields = [colour](::MonoBehaviour& behaviour) { StoredOf<ImageObject>(behaviour)->m_Color = ColourOf(colour); };
+    image.storedFields = [colour](::MonoBehaviour& behaviour)
+    { StoredOf<ImageObject>(behaviour)->m_Color = ColourOf(colour); };
     return image;
 }
 

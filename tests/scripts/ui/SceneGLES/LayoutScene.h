@@ -29,9 +29,7 @@ using Testing::Stored;
 class LayoutSceneTest : public Testing::BootedUILevelTest
 {
 protected:
-    LayoutSceneTest() : BootedUILevelTest({"ui-layout-gles", LayoutLevel::ScriptAssemblies(), &LayoutLevel::Objects})
-    {
-    }
+    LayoutSceneTest() : BootedUILevelTest({"ui-layout-gles", LayoutLevel::ScriptAssemblies(), &LayoutLevel::Objects}) {}
 
     // Every object of the level carries an image: the rect and object
     // through it.

@@ -47,8 +47,7 @@ TEST_F(UILayoutColumnSceneGLESTest, TheColumnStacksItsImagesAndClosesTheGapOfADe
     EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kBlue), (Runs{{190, 20}}));
     EXPECT_EQ(RunsInRow(drawn, kRedRow, kRed), (Runs{{15, 90}}));
     // The column's own panel shows in its padding and gaps only.
-    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kPanelColour),
-              (Runs{{180, 10}, {210, 5}, {305, 5}, {340, 10}}));
+    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kPanelColour), (Runs{{180, 10}, {210, 5}, {305, 5}, {340, 10}}));
 
     // Deactivated, the green one leaves the column; the others are laid
     // out again by the next frame.

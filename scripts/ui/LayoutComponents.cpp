@@ -35,7 +35,8 @@ bool g_WritingLayout = false;
 struct LayoutPeer
 {
     UIBehaviourObject* component = nullptr;
-    uint32_t handle = 0; // keeps the managed object, so a destroyed one reads as destroyed
+    void** slot = nullptr; // the component's m_Peer
+    uint32_t handle = 0;   // keeps the managed object, so a destroyed one reads as destroyed
     std::unique_ptr<UIComponent> logic;
     std::function<void()> fill;
     bool placesChildren = false;
@@ -155,6 +156,22 @@ void ReadLayoutInputsOn(GameObject* gameObject, RectNode& node)
         BindElement(element);
 }
 
+// The peers of objects destroyed without their hook (as a level's are
+// when its writer ends) go, their components left without them.
+void EraseDestroyedPeers()
+{
+    for (auto at = LayoutPeers().begin(); at != LayoutPeers().end();)
+    {
+        if (Alive(at->second->component))
+        {
+            ++at;
+            continue;
+        }
+        *at->second->slot = nullptr;
+        at = LayoutPeers().erase(at);
+    }
+}
+
 void EraseDestroyedSources()
 {
     for (auto at = GraphicSizeSources().begin(); at != GraphicSizeSources().end();)
@@ -166,14 +183,13 @@ void EraseDestroyedSources()
 void ReadLayoutScene()
 {
     ReadRectNodes();
+    EraseDestroyedPeers();
     EraseDestroyedSources();
     std::vector<LayoutPeer*> peers; // binding a child's element adds to the map
     for (const auto& entry : LayoutPeers())
         peers.push_back(entry.second.get());
     for (LayoutPeer* peer : peers)
     {
-        if (!Alive(peer->component))
-            continue;
         RectTransform* rect = OwnRectOf(peer->component);
         RectNode* node = OwnNodeOf(peer->component);
         if (node == nullptr)
@@ -240,6 +256,7 @@ Logic* BindLayoutPeer(Stored* component, std::unique_ptr<Logic> logic, std::func
     node->AddComponent(*made);
     auto peer = std::make_unique<LayoutPeer>();
     peer->component = component;
+    peer->slot = &component->m_Peer;
     peer->handle = zarvik_gchandle_new(component, false);
     peer->logic = std::move(logic);
     peer->fill = [component, made, fill]

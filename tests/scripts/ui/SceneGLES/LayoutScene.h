@@ -1,9 +1,12 @@
 // The fixture of the tests that boot the layout level (tests/support/
 // UIScene) with graphics on llvmpipe and look at what its layout groups,
-// fitters and canvas scaler made of the engine's rects and the frame.
+// fitters and canvas scaler made of the engine's rects and the frame. The
+// UI logs no error and no exception meanwhile: a layout that asked for
+// itself again while it was being laid out would be refused with an error.
 #pragma once
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/UIObjects.h"
+#include "tests/scripts/ui/UITestLog.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/UIScene/BootedUILevel.h"
 #include "tests/support/UIScene/LayoutLevel.h"
@@ -30,6 +34,12 @@ class LayoutSceneTest : public Testing::BootedUILevelTest
 {
 protected:
     LayoutSceneTest() : BootedUILevelTest({"ui-layout-gles", LayoutLevel::ScriptAssemblies(), &LayoutLevel::Objects}) {}
+    void TearDown() override
+    {
+        EXPECT_EQ(m_Log.errors, std::vector<std::string>{});
+        EXPECT_EQ(m_Log.exceptions, std::vector<std::string>{});
+        BootedUILevelTest::TearDown();
+    }
 
     // Every object of the level carries an image: the rect and object
     // through it.
@@ -117,6 +127,8 @@ protected:
         return count;
     }
     using Runs = std::vector<std::pair<int, int>>;
+
+    UITestLog m_Log;
 };
 }
 }

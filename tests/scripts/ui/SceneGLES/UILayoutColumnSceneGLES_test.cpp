@@ -12,7 +12,10 @@
 // fits: red stays, blue moves up to 45 (rows 285 to 305). The red one's
 // preferred height made 50 and its element enabled again, the preferred
 // total is 140 and the green gets 40 + 30: red 10 to 60, green 65 to 135,
-// blue where it was. The first frame is the screen ui-layout-groups.png.
+// blue where it was. A copy of the blue one added below it takes 20 and
+// leaves the green 5 of the spare room. The first frame is the screen
+// ui-layout-groups.png.
+#include "scripts/engine/Object.h"
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
 
 namespace KovexEngine::UI
@@ -81,6 +84,30 @@ TEST_F(UILayoutColumnSceneGLESTest, TheColumnStacksItsImagesAndClosesTheGapOfADe
     drawn = DrawFrame();
     EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kRed), (Runs{{290, 50}}));
     EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kGreen), (Runs{{215, 70}}));
+
+    // A copy of the blue image, its element with it, added as the last
+    // child: the preferred total is 165 and the green gets 40 + 5; the
+    // copy destroyed, the column is as it was.
+    GameObject* blue = ObjectOn(kBlueName);
+    ASSERT_NE(blue, nullptr);
+    auto* copy = Object_InstantiateT<GameObject>(blue);
+    ASSERT_TRUE(Alive(copy));
+    RectTransform* copyRect = RectTransformOf(GameObject_get_transform(copy, nullptr));
+    ASSERT_NE(copyRect, nullptr);
+    Transform_SetParentKeeping(copyRect, Component_get_transform(group, nullptr), false, nullptr);
+    Frame();
+    ExpectPlacedFromTopLeft(kGreenName, 5, 65, 90, 45);
+    ExpectPlacedFromTopLeft(kBlueName, 5, 115, 90, 20);
+    const PlacedRect copied = PlacedOf(copyRect);
+    EXPECT_FLOAT_EQ(copied.sizeDelta.y, 20);
+    EXPECT_FLOAT_EQ(copied.anchoredPosition.y, -(140 + 10));
+    drawn = DrawFrame();
+    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kBlue), (Runs{{190, 20}, {215, 20}}));
+    Object_Destroy(nullptr, copy, 0, nullptr);
+    Frame();
+    Frame();
+    ExpectPlacedFromTopLeft(kGreenName, 5, 65, 90, 70);
+    ExpectPlacedFromTopLeft(kBlueName, 5, 140, 90, 20);
 }
 }
 }

@@ -10,6 +10,8 @@
 //
 // The cyan one's preferred width made 40 and its element enabled again,
 // the row is 106 wide and the magenta one starts at 80 (column 200).
+// Its element then excluding the magenta one, the row fits the other two
+// and leaves the magenta where it was.
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
 
 namespace KovexEngine::UI
@@ -63,6 +65,21 @@ TEST_F(UILayoutRowSceneGLESTest, TheFitterGivesTheRowItsPreferredWidthAndTheRowP
     EXPECT_EQ(RunsInRow(drawn, kChildrenRow, kCyan), (Runs{{157, 40}}));
     EXPECT_EQ(RunsInRow(drawn, kChildrenRow, kMagenta), (Runs{{200, 20}}));
     EXPECT_EQ(RunsInRow(drawn, kPaddingRow, kPanelColour), (Runs{{10, 5}, {105, 5}, {120, 106}}));
+
+    // The magenta one taken out of the layout: the row fits the other two,
+    // 4 + 30 + 3 + 40 + 6 = 83 wide, and the magenta one keeps the place
+    // it was given last, now beyond the row's right edge.
+    auto* magenta = Stored<LayoutElementObject>(kMagentaName);
+    ASSERT_NE(magenta, nullptr);
+    magenta->m_ExcludeFromLayout = true;
+    Behaviour_set_enabled(magenta, false, nullptr);
+    Behaviour_set_enabled(magenta, true, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(row, nullptr).x, 83);
+    ExpectPlacedFromTopLeft(kMagentaName, 80, 5, 20, 40);
+    drawn = DrawFrame();
+    EXPECT_EQ(RunsInRow(drawn, kPaddingRow, kPanelColour), (Runs{{10, 5}, {105, 5}, {120, 83}}));
+    EXPECT_EQ(RunsInRow(drawn, kChildrenRow, kMagenta), (Runs{{200, 20}}));
 }
 }
 }

@@ -4,7 +4,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/UI/Canvas.h"
+#include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/UIObjects.h"
@@ -98,6 +101,14 @@ void SetPadding(LayoutGroupObject& group, int left, int right, int top, int bott
     KovexEngine::RectOffset_set_bottom(group.m_Padding, bottom);
 }
 
+// The one font in memory while the writer runs: the built-in one.
+KovexEngine::Object* BuiltinFont()
+{
+    dynamic_array<::Object*> fonts(MemLabel::DynamicArray);
+    ::Object::FindObjectsOfType(kClassFont, fonts);
+    return fonts.size() == 1 ? reinterpret_cast<KovexEngine::Object*>(GetOrCreateScriptingWrapper(fonts[0])) : nullptr;
+}
+
 Entry CanvasEntry(const char* name, const char* className)
 {
     Entry canvas = UIEntry(name, className);
@@ -185,6 +196,25 @@ std::vector<EngineDataDescription::ScriptedObject> Objects()
     objects.push_back(grid);
     for (int i = 0; i < kCellCount; ++i)
         objects.push_back(ImageEntry(CellName(i), kGridName, kCellColour));
+
+    Entry label = UIEntry(kLabelName, "Text");
+    label.parent = "Canvas";
+    label.components = {"RectTransform", "CanvasRenderer"};
+    label.componentFields = [](Kovex::GameObject& gameObject) { Place(gameObject, kLabel); };
+    label.storedFields = [](::MonoBehaviour& behaviour)
+    {
+        auto* text = StoredOf<TextObject>(behaviour);
+        text->m_Color = ColourOf(kLabelColour);
+        text->m_FontData->m_Font = BuiltinFont();
+        text->m_FontData->m_FontSize = 16;
+        text->m_FontData->m_Alignment = 3; // middle left
+        text->m_Text = zarvik_string_new(kLabelText);
+    };
+    objects.push_back(label);
+    Entry labelFitter = UIEntry(kLabelName, "ContentSizeFitter");
+    labelFitter.storedFields = [](::MonoBehaviour& behaviour)
+    { StoredOf<ContentSizeFitterObject>(behaviour)->m_HorizontalFit = 2; }; // preferred
+    objects.push_back(labelFitter);
 
     Entry scaled = CanvasEntry(kScaledCanvasName, "CanvasScaler");
     scaled.storedFields = [](::MonoBehaviour& behaviour)

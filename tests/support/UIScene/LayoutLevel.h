@@ -13,6 +13,8 @@
 //    10);
 //  - a grid (a GridLayoutGroup: three columns, cells 30 by 40, spacing 5
 //    by 10, padding 5) of six orange cells.
+// Beside them a white label (a Text in the built-in font, size 16, middle
+// left) whose content size fitter gives it its preferred width.
 // On a second canvas, whose canvas scaler scales with the screen against
 // a 480 by 720 reference (match 0.5): a white badge of 100 by 60 units at
 // (20, 20) and a pink image of 80 units width at (20, 120) whose aspect
@@ -29,7 +31,8 @@ namespace LayoutLevel
 {
 // The level's objects, for EngineDataDescription::firstLevelScripts; the
 // managed runtime must know the engine's and the UI's assemblies and the
-// scripting manager open both (ScriptAssemblies()).
+// scripting manager open both (ScriptAssemblies()), and the text classes
+// must be registered.
 std::vector<EngineDataDescription::ScriptedObject> Objects();
 std::vector<std::string> ScriptAssemblies();
 
@@ -43,6 +46,8 @@ inline constexpr Placement kRow{120, 300, 10, 50}; // the width is the fitter's
 inline constexpr Placement kGrid{120, 180, 110, 100};
 inline constexpr Placement kBadge{20, 20, 100, 60};
 inline constexpr Placement kAspect{20, 120, 80, 10}; // the height is the fitter's
+inline constexpr Placement kLabel{10, 120, 20, 30};  // the width is the fitter's
+inline constexpr const char* kLabelText = "Layout";
 
 inline constexpr float kScalerReferenceWidth = 480, kScalerReferenceHeight = 720;
 inline constexpr float kScalerMatch = 0.5f;
@@ -61,6 +66,7 @@ inline constexpr Rgb kMagenta{200, 40, 200};
 inline constexpr Rgb kCellColour{240, 140, 30};
 inline constexpr Rgb kBadgeColour{240, 240, 240};
 inline constexpr Rgb kAspectColour{250, 150, 180};
+inline constexpr Rgb kLabelColour{255, 255, 255};
 
 // The game objects' names.
 inline constexpr const char* kColumnName = "Column";
@@ -78,4 +84,5 @@ std::string CellName(int index);
 inline constexpr const char* kScaledCanvasName = "Scaled Canvas";
 inline constexpr const char* kBadgeName = "Badge";
 inline constexpr const char* kAspectName = "Aspect";
+inline constexpr const char* kLabelName = "Label";
 }

@@ -33,7 +33,11 @@ using Testing::Stored;
 class LayoutSceneTest : public Testing::BootedUILevelTest
 {
 protected:
-    LayoutSceneTest() : BootedUILevelTest({"ui-layout-gles", LayoutLevel::ScriptAssemblies(), &LayoutLevel::Objects}) {}
+    LayoutSceneTest()
+        : BootedUILevelTest({"ui-layout-gles", LayoutLevel::ScriptAssemblies(), &LayoutLevel::Objects,
+                             /*textClasses=*/true})
+    {
+    }
     void TearDown() override
     {
         EXPECT_EQ(m_Log.errors, std::vector<std::string>{});

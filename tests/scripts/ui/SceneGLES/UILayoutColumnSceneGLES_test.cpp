@@ -13,7 +13,8 @@
 // preferred height made 50 and its element enabled again, the preferred
 // total is 140 and the green gets 40 + 30: red 10 to 60, green 65 to 135,
 // blue where it was. A copy of the blue one added below it takes 20 and
-// leaves the green 5 of the spare room. The first frame is the screen
+// leaves the green 5 of the spare room. The column made 150 high, the
+// green gets 50 and the blue moves up to 120. The first frame is the screen
 // ui-layout-groups.png.
 #include "scripts/engine/Object.h"
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
@@ -108,6 +109,20 @@ TEST_F(UILayoutColumnSceneGLESTest, TheColumnStacksItsImagesAndClosesTheGapOfADe
     Frame();
     ExpectPlacedFromTopLeft(kGreenName, 5, 65, 90, 70);
     ExpectPlacedFromTopLeft(kBlueName, 5, 140, 90, 20);
+
+    // The column's own rect made 150 high (its top at row 330): the green
+    // gets the 10 left over the preferred 140, and the blue moves up to 120.
+    RectTransform* columnRect = RectOn(kColumnName);
+    ASSERT_NE(columnRect, nullptr);
+    RectTransform_set_sizeDelta(columnRect, {kColumn.width, 150}, nullptr);
+    Frame();
+    ExpectPlacedFromTopLeft(kRedName, 5, 10, 90, 50);
+    ExpectPlacedFromTopLeft(kGreenName, 5, 65, 90, 50);
+    ExpectPlacedFromTopLeft(kBlueName, 5, 120, 90, 20);
+    drawn = DrawFrame();
+    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kRed), (Runs{{270, 50}}));
+    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kGreen), (Runs{{215, 50}}));
+    EXPECT_EQ(RunsInColumn(drawn, kColumnMiddle, kBlue), (Runs{{190, 20}}));
 }
 }
 }

@@ -10,7 +10,8 @@
 // height's one: matching the width gives 0.5, the height 1, half-way
 // 2 to the -0.5; expanding takes the smaller ratio, shrinking the larger.
 // A constant pixel size of 1 draws the badge 100 by 60 from (20, 20); the
-// scaler disabled, the canvas is back at 1.
+// scaler disabled, the canvas is back at 1, and the aspect image made to
+// fit inside it at ratio 2 covers its lower 120 rows.
 #include <cmath>
 
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
@@ -85,6 +86,25 @@ TEST_F(UICanvasScalerSceneGLESTest, TheScalerSetsItsCanvasScaleFactorFromTheScre
     Behaviour_set_enabled(scaler, false, nullptr);
     Frame();
     EXPECT_FLOAT_EQ(Canvas_get_scaleFactor(canvas, nullptr), 1) << "disabled";
+
+    // The aspect fitter made to fit inside its parent, the unscaled canvas
+    // of 240 by 360: at ratio 2 the width is the limit, so the rect
+    // stretches over the canvas with its height 240 / 2 = 120, a size delta
+    // of (0, 120 - 360) from the bottom left (its pivot).
+    auto* fitter = Stored<AspectRatioFitterObject>(kAspectName);
+    ASSERT_NE(fitter, nullptr);
+    fitter->m_AspectMode = 3;
+    Behaviour_set_enabled(fitter, false, nullptr);
+    Behaviour_set_enabled(fitter, true, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(RectTransform_get_anchorMin(aspect, nullptr).x, 0);
+    EXPECT_FLOAT_EQ(RectTransform_get_anchorMax(aspect, nullptr).y, 1);
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(aspect, nullptr).x, 0);
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(aspect, nullptr).y, -240);
+    EXPECT_FLOAT_EQ(RectTransform_get_anchoredPosition(aspect, nullptr).y, 0);
+    drawn = DrawFrame();
+    EXPECT_EQ(RunsInRow(drawn, 60, kAspectColour), (Runs{{0, kScreenWidth}}));
+    EXPECT_EQ(RunsInColumn(drawn, 100, kAspectColour), (Runs{{0, 120}}));
 }
 }
 }

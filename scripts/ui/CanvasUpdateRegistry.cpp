@@ -203,10 +203,16 @@ void CanvasUpdateRegistry::PerformUpdate()
 {
     CleanInvalidItems();
 
+    // Before the flag: what reading the engine asks for runs in this pass.
+    if (layoutStagesBegin && m_LayoutRebuildQueue.Count() > 0)
+        layoutStagesBegin();
+    const bool laidOut = m_LayoutRebuildQueue.Count() > 0;
     m_PerformingLayoutUpdate = true;
     m_LayoutRebuildQueue.Sort([](ICanvasElement* x, ICanvasElement* y)
                               { return x->TransformDepth() < y->TransformDepth(); });
     RunStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PostLayout);
+    if (layoutStagesEnd && laidOut)
+        layoutStagesEnd();
     for (int i = 0; i < m_LayoutRebuildQueue.Count(); ++i)
         m_LayoutRebuildQueue[i]->LayoutComplete();
     m_LayoutRebuildQueue.Clear();

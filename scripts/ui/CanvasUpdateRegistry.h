@@ -74,6 +74,11 @@ public:
     void PerformUpdate();
     // The clipping pass between layout and graphics.
     std::function<void()> clipSourcesUpdateAll;
+    // Around the layout stages when anything is queued for them: the
+    // engine's rects read into the layout's tree before, what the layout
+    // set written back after (still inside the stages).
+    std::function<void()> layoutStagesBegin;
+    std::function<void()> layoutStagesEnd;
 
     // Drops everything queued (between tests and on teardown).
     void Reset();

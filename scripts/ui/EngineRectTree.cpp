@@ -152,6 +152,35 @@ RectNode* RectNodeOf(GameObject* gameObject)
     return Alive(gameObject) ? RectNodeOf(ParentRectOf(GameObject_get_transform(gameObject, nullptr))) : nullptr;
 }
 
+RectNode* MadeRectNodeOf(RectTransform* rect)
+{
+    if (!Alive(rect))
+        return nullptr;
+    auto found = RectEntries().find(rect->m_CachedPtr);
+    return found != RectEntries().end() && Alive(found->second.engine) ? found->second.node.get() : nullptr;
+}
+
+void ReadRectChildren(RectTransform* rect)
+{
+    RectEntry* parent = MakeRectEntry(rect);
+    if (parent == nullptr)
+        return;
+    int index = 0;
+    const int count = Transform_get_childCount(rect, nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        RectTransform* childRect = ParentRectOf(Transform_GetChild(rect, i, nullptr));
+        RectEntry* child = MakeRectEntry(childRect);
+        if (child == nullptr)
+            continue;
+        RectNode& node = *child->node;
+        if (node.parent() != parent->node.get())
+            ReadNode(*child);
+        node.activeSelf = GameObject_get_activeSelf(Component_get_gameObject(childRect, nullptr), nullptr);
+        node.SetSiblingIndex(index++);
+    }
+}
+
 void ReadRectNodes()
 {
     BuryGoneNodes();

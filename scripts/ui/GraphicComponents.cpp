@@ -9,6 +9,7 @@
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/EngineMaskTree.h"
 #include "scripts/ui/EngineScene.h"
+#include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/MaskComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
@@ -238,6 +239,8 @@ Graphic* GraphicOf(GraphicObject* component)
         if (Alive(component))
             Behaviour_set_enabled(component, enabled, nullptr);
     };
+    // Its sizes count in the layout of the engine's rects it sits in.
+    host.markLayoutForRebuild = [component] { RequestEngineLayoutRebuild(component); };
     component->m_Peer = peer;
     // Among the masks of the engine's objects, which may refuse a pointer.
     if (auto* maskable = dynamic_cast<MaskableGraphic*>(peer->graphic.get()))

@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
+#include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/MaskComponents.h"
 
 namespace KovexEngine::UI
@@ -26,11 +27,13 @@ void LayoutElementObject_ctor(LayoutElementObject* self, const ZarvikMethod*)
     self->m_MinWidth = self->m_MinHeight = -1;
     self->m_PreferredWidth = self->m_PreferredHeight = -1;
     self->m_FlexibleWidth = self->m_FlexibleHeight = -1;
+    self->m_Peer = nullptr;
 }
 
 void AspectRatioFitterObject_ctor(AspectRatioFitterObject* self, const ZarvikMethod*)
 {
     self->m_AspectRatio = 1;
+    self->m_Peer = nullptr;
 }
 
 void CanvasScalerObject_ctor(CanvasScalerObject* self, const ZarvikMethod*)
@@ -44,6 +47,7 @@ void CanvasScalerObject_ctor(CanvasScalerObject* self, const ZarvikMethod*)
     self->m_DynamicPixelsPerUnit = 1;
     self->m_PrevScaleFactor = 1;
     self->m_PrevReferencePixelsPerUnit = 100;
+    self->m_Peer = nullptr;
 }
 
 void MaskObject_ctor(MaskObject* self, const ZarvikMethod*)
@@ -69,6 +73,7 @@ void BehaviourBase(UIBehaviourObject* self)
 
 void LayoutGroup_ctor(LayoutGroupObject* self, const ZarvikMethod*)
 {
+    self->m_Peer = nullptr;
     self->m_Padding = NewRectOffset();
     BehaviourBase(self);
 }
@@ -89,6 +94,7 @@ void LayoutElement_ctor(LayoutElementObject* self, const ZarvikMethod*)
 }
 void ContentSizeFitter_ctor(ContentSizeFitterObject* self, const ZarvikMethod*)
 {
+    self->m_Peer = nullptr;
     BehaviourBase(self);
 }
 void AspectRatioFitter_ctor(AspectRatioFitterObject* self, const ZarvikMethod*)
@@ -127,10 +133,12 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
         .field("m_TotalPreferredSize", &LayoutGroupObject::m_TotalPreferredSize, kZarvikFieldPrivate)
         .field("m_TotalFlexibleSize", &LayoutGroupObject::m_TotalFlexibleSize, kZarvikFieldPrivate)
         .field("m_RectChildren", &LayoutGroupObject::m_RectChildren, kZarvikFieldPrivate)
+        .field("m_Peer", &LayoutGroupObject::m_Peer, kZarvikFieldPrivate)
         .method<&LayoutGroup_ctor>(".ctor")
         .attribute(attributes.disallowMultipleComponent)
-        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class))
-        .done();
+        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class));
+    RegisterLayoutGroupHooks(group);
+    group.done();
 
     zarvik::ClassDef<LinearLayoutGroupObject> linear(image, kLayoutNamespace, "LinearLayoutGroup",
                                                      LayoutGroupObject::zarvik_class);
@@ -166,25 +174,31 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
     StoredField(element, "m_PreferredHeight", &LayoutElementObject::m_PreferredHeight);
     StoredField(element, "m_FlexibleWidth", &LayoutElementObject::m_FlexibleWidth);
     StoredField(element, "m_FlexibleHeight", &LayoutElementObject::m_FlexibleHeight);
-    element.method<&LayoutElement_ctor>(".ctor")
-        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class))
-        .done();
+    element.field("m_Peer", &LayoutElementObject::m_Peer, kZarvikFieldPrivate)
+        .method<&LayoutElement_ctor>(".ctor")
+        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class));
+    RegisterLayoutElementHooks(element);
+    element.done();
 
     zarvik::ClassDef<ContentSizeFitterObject> content(image, kLayoutNamespace, "ContentSizeFitter", behaviour);
     StoredField(content, "m_HorizontalFit", &ContentSizeFitterObject::m_HorizontalFit);
     StoredField(content, "m_VerticalFit", &ContentSizeFitterObject::m_VerticalFit);
     content.field("m_Rect", &ContentSizeFitterObject::m_Rect, kZarvikFieldPrivate)
+        .field("m_Peer", &ContentSizeFitterObject::m_Peer, kZarvikFieldPrivate)
         .method<&ContentSizeFitter_ctor>(".ctor")
-        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class))
-        .done();
+        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class));
+    RegisterContentSizeFitterHooks(content);
+    content.done();
 
     zarvik::ClassDef<AspectRatioFitterObject> aspect(image, kLayoutNamespace, "AspectRatioFitter", behaviour);
     StoredField(aspect, "m_AspectMode", &AspectRatioFitterObject::m_AspectMode);
     StoredField(aspect, "m_AspectRatio", &AspectRatioFitterObject::m_AspectRatio);
     aspect.field("m_Rect", &AspectRatioFitterObject::m_Rect, kZarvikFieldPrivate)
+        .field("m_Peer", &AspectRatioFitterObject::m_Peer, kZarvikFieldPrivate)
         .method<&AspectRatioFitter_ctor>(".ctor")
-        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class))
-        .done();
+        .attribute(attributes.requireComponent, RequireComponentInit(RectTransform::zarvik_class));
+    RegisterAspectRatioFitterHooks(aspect);
+    aspect.done();
 
     zarvik::ClassDef<CanvasScalerObject> scaler(image, kLayoutNamespace, "CanvasScaler", behaviour);
     StoredField(scaler, "m_ScaleMode", &CanvasScalerObject::m_ScaleMode);
@@ -200,8 +214,10 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
     scaler.field("m_Canvas", &CanvasScalerObject::m_Canvas, kZarvikFieldPrivate)
         .field("m_PrevScaleFactor", &CanvasScalerObject::m_PrevScaleFactor, kZarvikFieldPrivate)
         .field("m_PrevReferencePixelsPerUnit", &CanvasScalerObject::m_PrevReferencePixelsPerUnit, kZarvikFieldPrivate)
-        .method<&CanvasScaler_ctor>(".ctor")
-        .done();
+        .field("m_Peer", &CanvasScalerObject::m_Peer, kZarvikFieldPrivate)
+        .method<&CanvasScaler_ctor>(".ctor");
+    RegisterCanvasScalerHooks(scaler);
+    scaler.done();
 
     zarvik::ClassDef<MaskObject> mask(image, kLayoutNamespace, "Mask", behaviour);
     StoredField(mask, "m_DrawMaskGraphic", &MaskObject::m_DrawMaskGraphic);

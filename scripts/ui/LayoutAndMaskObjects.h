@@ -20,6 +20,7 @@ struct LayoutGroupObject : UIBehaviourObject
     Vector2 m_TotalPreferredSize; // run time only
     Vector2 m_TotalFlexibleSize;  // run time only
     ZarvikObject* m_RectChildren; // run time only: the list of children laid out
+    void* m_Peer;                 // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -56,6 +57,7 @@ struct LayoutElementObject : UIBehaviourObject
 {
     bool m_ExcludeFromLayout;
     float m_MinWidth, m_MinHeight, m_PreferredWidth, m_PreferredHeight, m_FlexibleWidth, m_FlexibleHeight;
+    void* m_Peer; // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -64,6 +66,7 @@ struct ContentSizeFitterObject : UIBehaviourObject
     int32_t m_HorizontalFit;
     int32_t m_VerticalFit;
     RectTransform* m_Rect; // run time only
+    void* m_Peer;          // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -72,6 +75,7 @@ struct AspectRatioFitterObject : UIBehaviourObject
     int32_t m_AspectMode;
     float m_AspectRatio;
     RectTransform* m_Rect; // run time only
+    void* m_Peer;          // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -90,6 +94,7 @@ struct CanvasScalerObject : UIBehaviourObject
     Object* m_Canvas;                   // run time only
     float m_PrevScaleFactor;            // run time only
     float m_PrevReferencePixelsPerUnit; // run time only
+    void* m_Peer;                       // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -76,6 +76,19 @@ void RectNode::Link(RectNode* parent)
         parent->m_Children.push_back(this);
 }
 
+void RectNode::SetSiblingIndex(int index)
+{
+    if (m_Parent == nullptr)
+        return;
+    auto& siblings = m_Parent->m_Children;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    const auto to = siblings.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ssize(siblings) - 1);
+    if (at < to)
+        std::rotate(at, at + 1, to + 1);
+    else if (to < at)
+        std::rotate(to, at, at + 1);
+}
+
 bool RectNode::activeInHierarchy() const
 {
     for (const RectNode* node = this; node != nullptr; node = node->m_Parent)

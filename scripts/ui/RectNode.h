@@ -76,6 +76,9 @@ public:
     // Moves the node (as the last child), with the engine's messages: the
     // node's components before and after, both parents' children changed.
     void SetParent(RectNode* parent);
+    // Moves the node among its siblings without messages: for a tree that
+    // follows an engine which has already sent them.
+    void SetSiblingIndex(int index);
     bool activeInHierarchy() const;
     int Depth() const;
 

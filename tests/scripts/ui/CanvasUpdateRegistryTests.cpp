@@ -54,6 +54,8 @@ protected:
     {
         CanvasUpdateRegistry::instance().Reset();
         CanvasUpdateRegistry::instance().clipSourcesUpdateAll = nullptr;
+        CanvasUpdateRegistry::instance().layoutStagesBegin = nullptr;
+        CanvasUpdateRegistry::instance().layoutStagesEnd = nullptr;
     }
     UITestLog m_Log;
 };
@@ -159,6 +161,36 @@ TEST_F(CanvasUpdateRegistryTest, UnregisteringNotifiesAndClippingRunsOnEmptyQueu
     ASSERT_EQ(m_Log.errors.size(), 1u) << "removal inside the graphic loop is refused for that queue";
     EXPECT_EQ(g_Trace, (std::vector<std::string>{"clip", "queued:3", "queued:layout-complete", "queued:4",
                                                  "queued:graphic-complete"}));
+}
+// The hooks around the layout stages run only when something is queued
+// for them: the first before the stages and outside them, so that what it
+// queues is rebuilt in the same pass; the second after the stages, still
+// inside them, before the elements are told their layout is complete.
+TEST_F(CanvasUpdateRegistryTest, TheLayoutStageHooksRunAroundTheStagesWhenAnythingIsQueued)
+{
+    Element first("first", 0), asked("asked", 1);
+    CanvasUpdateRegistry& registry = CanvasUpdateRegistry::instance();
+    registry.layoutStagesBegin = [&]
+    {
+        g_Trace.push_back("begin");
+        EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingLayout());
+        EXPECT_TRUE(CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&asked));
+    };
+    registry.layoutStagesEnd = [&]
+    {
+        g_Trace.push_back("end");
+        EXPECT_TRUE(CanvasUpdateRegistry::IsRebuildingLayout());
+    };
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
+    EXPECT_EQ(g_Trace, (std::vector<std::string>{"clip"})) << "nothing queued: no hook";
+
+    g_Trace.clear();
+    CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(&first);
+    Canvas_SendWillRenderCanvases(nullptr, nullptr);
+    EXPECT_EQ(g_Trace,
+              (std::vector<std::string>{"begin", "first:0", "asked:0", "first:1", "asked:1", "first:2", "asked:2",
+                                        "end", "first:layout-complete", "asked:layout-complete", "clip"}));
+    EXPECT_TRUE(m_Log.errors.empty());
 }
 }
 }

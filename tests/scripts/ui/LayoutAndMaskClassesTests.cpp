@@ -51,7 +51,7 @@ TEST(LayoutAndMaskClassesTest, StoredFieldsComeInDeclarationOrder)
     using Names = std::vector<std::string>;
     EXPECT_EQ(ClassFields("LayoutGroup"),
               (Names{"m_Padding", "m_ChildAlignment", "(m_Rect)", "(m_TotalMinSize)", "(m_TotalPreferredSize)",
-                     "(m_TotalFlexibleSize)", "(m_RectChildren)"}));
+                     "(m_TotalFlexibleSize)", "(m_RectChildren)", "(m_Peer)"}));
     EXPECT_EQ(ClassFields("LinearLayoutGroup"),
               (Names{"m_Spacing", "m_ChildForceExpandWidth", "m_ChildForceExpandHeight"}));
     EXPECT_TRUE(ClassFields("HorizontalLayoutGroup").empty());
@@ -60,14 +60,14 @@ TEST(LayoutAndMaskClassesTest, StoredFieldsComeInDeclarationOrder)
               (Names{"m_StartCorner", "m_StartAxis", "m_CellSize", "m_Spacing", "m_Constraint", "m_ConstraintCount"}));
     EXPECT_EQ(ClassFields("LayoutElement"),
               (Names{"m_ExcludeFromLayout", "m_MinWidth", "m_MinHeight", "m_PreferredWidth", "m_PreferredHeight",
-                     "m_FlexibleWidth", "m_FlexibleHeight"}));
-    EXPECT_EQ(ClassFields("ContentSizeFitter"), (Names{"m_HorizontalFit", "m_VerticalFit", "(m_Rect)"}));
-    EXPECT_EQ(ClassFields("AspectRatioFitter"), (Names{"m_AspectMode", "m_AspectRatio", "(m_Rect)"}));
-    EXPECT_EQ(
-        ClassFields("CanvasScaler"),
-        (Names{"m_ScaleMode", "m_ReferencePixelsPerUnit", "m_ScaleFactor", "m_ReferenceResolution", "m_ScreenMatchMode",
-               "m_MatchWidthOrHeight", "m_PhysicalUnit", "m_FallbackScreenDpi", "m_DefaultSpriteDpi",
-               "m_DynamicPixelsPerUnit", "(m_Canvas)", "(m_PrevScaleFactor)", "(m_PrevReferencePixelsPerUnit)"}));
+                     "m_FlexibleWidth", "m_FlexibleHeight", "(m_Peer)"}));
+    EXPECT_EQ(ClassFields("ContentSizeFitter"), (Names{"m_HorizontalFit", "m_VerticalFit", "(m_Rect)", "(m_Peer)"}));
+    EXPECT_EQ(ClassFields("AspectRatioFitter"), (Names{"m_AspectMode", "m_AspectRatio", "(m_Rect)", "(m_Peer)"}));
+    EXPECT_EQ(ClassFields("CanvasScaler"),
+              (Names{"m_ScaleMode", "m_ReferencePixelsPerUnit", "m_ScaleFactor", "m_ReferenceResolution",
+                     "m_ScreenMatchMode", "m_MatchWidthOrHeight", "m_PhysicalUnit", "m_FallbackScreenDpi",
+                     "m_DefaultSpriteDpi", "m_DynamicPixelsPerUnit", "(m_Canvas)", "(m_PrevScaleFactor)",
+                     "(m_PrevReferencePixelsPerUnit)", "(m_Peer)"}));
     EXPECT_EQ(ClassFields("Mask"), (Names{"m_DrawMaskGraphic", "(m_RectTransform)", "(m_Graphic)",
                                           "(m_MaskWriteMaterial)", "(m_MaskClearMaterial)", "(m_Peer)"}));
     EXPECT_EQ(ClassFields("RectClipMask"), (Names{"(m_RectTransform)", "(m_Peer)"}));

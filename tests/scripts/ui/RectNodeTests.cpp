@@ -4,6 +4,8 @@
 // against numbers worked by hand.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "scripts/ui/RectNode.h"
 
 namespace KovexEngine::UI
@@ -141,5 +143,44 @@ TEST(RectNodeTest, MessagesOnSizeAndParentChanges)
     EXPECT_TRUE(a.children().empty());
     child.SetParent(&b); // no move
     EXPECT_EQ(onB.children, 1);
+}
+
+// A tree following the engine's child order moves its nodes quietly, the
+// engine having sent its messages already.
+TEST(RectNodeTest, SiblingIndexMovesWithoutMessages)
+{
+    struct Case
+    {
+        const char* what;
+        int from, to;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"the last to the front", 3, 0, "dabc"},
+        {"the first to the back", 0, 3, "bcda"},
+        {"one step down", 1, 2, "acbd"},
+        {"where it is", 2, 2, "abcd"},
+        {"beyond the end: the last place", 0, 9, "bcda"},
+        {"before the start: the first place", 2, -1, "cabd"},
+    };
+    for (const Case& c : cases)
+    {
+        RectNode parent("parent"), a("a", &parent), b("b", &parent), cNode("c", &parent), d("d", &parent);
+        CountingComponent onParent, onMoved;
+        parent.AddComponent(onParent);
+        RectNode* moved = parent.children()[static_cast<size_t>(c.from)];
+        moved->AddComponent(onMoved);
+        moved->SetSiblingIndex(c.to);
+        std::string order;
+        for (const RectNode* child : parent.children())
+            order += child->name;
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(onParent.children, 0) << c.what;
+        EXPECT_EQ(onMoved.parents, 0) << c.what;
+        moved->RemoveComponent(onMoved);
+    }
+    RectNode orphan("orphan");
+    orphan.SetSiblingIndex(3); // no parent: nothing to do
+    EXPECT_EQ(orphan.parent(), nullptr);
 }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/UI/UIRegistration.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -47,6 +48,11 @@ bool BootedUILevelTest::WriteLevel(const std::string& dataFolder, std::string& e
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = m_Level.textClasses ? &RegisterUITextLevelClasses : &RegisterUILevelClasses;
     InitializeObjectModel(hooks);
+    // The screen's and the rendering's calls known while the level is
+    // written, as the player knows them: a behaviour enabled meanwhile (a
+    // canvas scaler reading the screen) would otherwise bind its managed
+    // call to the "not available" body for the rest of the process.
+    RegisterRenderingInternalCalls();
     bool written = false;
     EngineDataDescription description;
     PrepareScriptedFirstLevel(

@@ -1,0 +1,50 @@
+// The layout components' engine side: a layout group, layout element,
+// content size fitter or aspect ratio fitter keeps its logic object in its
+// m_Peer, made when the engine first enables it (or when a group above
+// gathers its children) and placed on its rect transform's node in the
+// engine's rect tree (EngineRectTree), in the canvas's units. The stored
+// fields are read into it when it is enabled and before every layout
+// pass. The graphics on a group's children and on a fitter's own object
+// report their preferred sizes there through a size source of the node.
+//
+// The layout runs in the canvas update registry's layout stages: before
+// them the tree reads the engine's rects (a group's children in the
+// engine's child order, as active as their objects), after them what the
+// layout set goes back to the engine's rect transforms. The size changes
+// that writing sends back to the components are the layout's own and ask
+// for nothing.
+//
+// A canvas scaler keeps its logic object the same way and sets its canvas's
+// scale factor and reference pixels per unit when enabled and every frame.
+#pragma once
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Component.h"
+#include "scripts/ui/CanvasScaler.h"
+#include "scripts/ui/Fitters.h"
+#include "scripts/ui/LayoutAndMaskObjects.h"
+#include "scripts/ui/LayoutElement.h"
+#include "scripts/ui/LayoutGroup.h"
+
+namespace KovexEngine::UI
+{
+// The component's logic object, made on first use; null for one that is
+// gone or has no rect transform (a canvas scaler needs none).
+LayoutGroup* LayoutGroupOf(LayoutGroupObject* component);
+LayoutElement* LayoutElementOf(LayoutElementObject* component);
+ContentSizeFitter* ContentSizeFitterOf(ContentSizeFitterObject* component);
+AspectRatioFitter* AspectRatioFitterOf(AspectRatioFitterObject* component);
+CanvasScaler* CanvasScalerOf(CanvasScalerObject* component);
+
+// A bound graphic's layout input changed (enabled, disabled, resized, new
+// content): the layout its rect takes part in is rebuilt in the next
+// canvas update. Nothing while no layout component is bound.
+void RequestEngineLayoutRebuild(Component* component);
+
+// The engine's hooks, as the classes' methods.
+void RegisterLayoutGroupHooks(zarvik::ClassDef<LayoutGroupObject>& group);
+void RegisterLayoutElementHooks(zarvik::ClassDef<LayoutElementObject>& element);
+void RegisterContentSizeFitterHooks(zarvik::ClassDef<ContentSizeFitterObject>& fitter);
+void RegisterAspectRatioFitterHooks(zarvik::ClassDef<AspectRatioFitterObject>& fitter);
+void RegisterCanvasScalerHooks(zarvik::ClassDef<CanvasScalerObject>& scaler);
+}

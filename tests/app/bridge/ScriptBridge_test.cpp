@@ -2,7 +2,9 @@
 // UTF-8 out, released with free.
 #include "app/bridge/ScriptBridge.h"
 
+#include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/uikit/DeviceServicesPhotoAlbum.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
@@ -37,9 +39,15 @@ std::string takeResult(char* result) {
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { Sandbox::setRootPath(folder_.path()); }
-    void TearDown() override { Sandbox::setRootPath(""); }
+    void TearDown() override {
+        // A save goes to the album from a background queue: it must be done
+        // before the sandbox goes, or it would make its folder again.
+        clock_.settle();
+        Sandbox::setRootPath("");
+    }
     std::string packFolder() const { return Sandbox::documentsPath() + "/DownVRZip.app/gs6/"; }
     TemporaryFolder folder_{"velora-bridge"};
+    VirtualClock clock_;
 };
 
 TEST_F(BridgeTest, ResourceUrlKeepsNamesUnescapedAndRoundTripsNonAscii) {
@@ -77,6 +85,8 @@ TEST_F(BridgeTest, SaveImageAnswersWhetherThePictureWentToTheAlbum) {
     }
     auto picture = scriptText(std::u16string(path.begin(), path.end()));
     EXPECT_TRUE(SaveImageToAlbum(picture.get()));
+    clock_.settle();
+    EXPECT_EQ(PhotoAlbum::savedImagePaths().size(), 1u) << "the picture is in the album";
     const std::string notPicture = folder_.path() + "/notes.txt";
     std::ofstream(notPicture) << "not a picture";
     auto text = scriptText(std::u16string(notPicture.begin(), notPicture.end()));

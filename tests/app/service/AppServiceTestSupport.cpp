@@ -238,6 +238,9 @@ void ClientTest::SetUp() {
 
 void ClientTest::TearDown() {
     waitForReplies();
+    // A cancelled request is no longer under way, but its transfer may
+    // still run: it ends here, not in the next test.
+    clock_->settle();
     clock_->advance(5);  // the toasts fade and go
     UIApplication::resetSharedApplication();
     resetSession();

@@ -13,6 +13,7 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
 {
@@ -130,17 +131,6 @@ void ReadMaskNode(MaskTreeEntry& entry, GameObject* parent)
     node.anchoredPosition = {placement.pivotAt.x - parentCorner.x, placement.pivotAt.y - parentCorner.y};
 }
 
-std::string MaskNodeNameOf(Object* object)
-{
-    std::string name;
-    if (char* text = zarvik_string_to_utf8(Object_get_name(object, nullptr)))
-    {
-        name = text;
-        zarvik_free_utf8(text);
-    }
-    return name;
-}
-
 void EraseDestroyedMaskNodes()
 {
     for (auto at = MaskTreeEntries().begin(); at != MaskTreeEntries().end();)
@@ -176,7 +166,7 @@ RectNode* MaskTreeNodeOf(GameObject* gameObject)
     MaskTreeEntry& entry = MaskTreeEntries()[gameObject->m_CachedPtr];
     entry.engine = gameObject;
     entry.handle = zarvik_gchandle_new(gameObject, false);
-    entry.node = std::make_unique<RectNode>(MaskNodeNameOf(gameObject), parentNode);
+    entry.node = std::make_unique<RectNode>(NameOf(gameObject), parentNode);
     ReadMaskNode(entry, parent);
     return entry.node.get();
 }

@@ -9,6 +9,7 @@
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Component.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
 {
@@ -85,11 +86,7 @@ void ReadNode(RectEntry& entry)
 {
     RectNode& node = *entry.node;
     RectTransform* rect = entry.engine;
-    if (char* name = zarvik_string_to_utf8(Object_get_name(rect, nullptr)))
-    {
-        node.name = name;
-        zarvik_free_utf8(name);
-    }
+    node.name = NameOf(rect);
     RectEntry* parent = MakeRectEntry(ParentRectOf(Transform_get_parent(rect, nullptr)));
     // The parent's entry may have moved the map's nodes, not the node itself.
     RectNode* parentNode = parent != nullptr ? parent->node.get() : nullptr;

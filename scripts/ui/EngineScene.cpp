@@ -1,5 +1,7 @@
 #include "scripts/ui/EngineScene.h"
 
+#include "scripts/ui/EventBinding.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -70,17 +72,6 @@ std::vector<std::unique_ptr<UIGameObject>>& Destroyed()
 {
     static auto* destroyed = new std::vector<std::unique_ptr<UIGameObject>>();
     return *destroyed;
-}
-
-std::string NameOf(Object* object)
-{
-    std::string name;
-    if (char* text = zarvik_string_to_utf8(Object_get_name(object, nullptr)))
-    {
-        name = text;
-        zarvik_free_utf8(text);
-    }
-    return name;
 }
 
 GameObject* ParentOf(GameObject* gameObject)
@@ -352,5 +343,10 @@ void DestroyBound(void*& peer)
     logic->gameObject().DestroyComponent(*logic);
     FrameTasks::StopAll(logic); // a destroyed control runs no more steps
     peer = nullptr;
+}
+
+std::string NameOf(Object* object)
+{
+    return Utf8Of(Object_get_name(object, nullptr));
 }
 }

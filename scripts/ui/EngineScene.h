@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Component.h"
@@ -19,6 +20,9 @@
 
 namespace KovexEngine::UI
 {
+// An engine object's name as text.
+std::string NameOf(Object* object);
+
 // The mirror of the engine game object, made with those of its parents;
 // null for none or a destroyed one.
 UIGameObject* MirrorOf(GameObject* gameObject);

@@ -226,11 +226,7 @@ Graphic* GraphicOf(GraphicObject* component)
         Graphic::whiteTexture() = Texture2D_get_whiteTexture(nullptr, nullptr);
     auto* peer = new GraphicPeer{std::move(graphic), nullptr, {}};
     GraphicHost& host = peer->graphic->host;
-    if (char* name = zarvik_string_to_utf8(Object_get_name(component, nullptr)))
-    {
-        host.name = name;
-        zarvik_free_utf8(name);
-    }
+    host.name = NameOf(component);
     host.materialMainTexture = [](Object* material)
     { return static_cast<Object*>(Material_get_mainTexture(reinterpret_cast<Material*>(material), nullptr)); };
     host.spriteData = [peer](Object* sprite) { return ReadSprite(*peer, sprite); };

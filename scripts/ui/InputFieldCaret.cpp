@@ -8,6 +8,7 @@
 #include "scripts/engine/Math/Vector3.h"
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
+#include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
 {
@@ -23,13 +24,7 @@ RectTransform* RectOf(Component* component)
 
 ZarvikString* CaretName(GameObject* field)
 {
-    std::string name;
-    if (char* utf8 = zarvik_string_to_utf8(Object_get_name(field, nullptr)))
-    {
-        name = utf8;
-        zarvik_free_utf8(utf8);
-    }
-    return zarvik_string_new((name + kCaretNameSuffix).c_str());
+    return zarvik_string_new((NameOf(field) + kCaretNameSuffix).c_str());
 }
 }
 

@@ -18,6 +18,7 @@
 #include "scripts/ui/LayoutRebuilder.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
 {
@@ -363,17 +364,6 @@ LayoutElement* BindElement(LayoutElementObject* component)
             element.set_flexibleHeight(stored.m_FlexibleHeight);
         },
         false);
-}
-
-std::string NameOf(Object* object)
-{
-    std::string name;
-    if (char* text = zarvik_string_to_utf8(Object_get_name(object, nullptr)))
-    {
-        name = text;
-        zarvik_free_utf8(text);
-    }
-    return name;
 }
 
 // Hooks of the group, the element and the content fitter.

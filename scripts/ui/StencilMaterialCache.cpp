@@ -7,6 +7,7 @@
 #include "scripts/engine/Object.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
 {
@@ -56,13 +57,7 @@ MaterialOperations EngineMaterialOperations()
         else
             Material_DisableKeyword(static_cast<Material*>(m), ManagedString(keyword), nullptr);
     };
-    ops.name = [](Object* m)
-    {
-        char* text = zarvik_string_to_utf8(Object_get_name(m, nullptr));
-        std::string name = text != nullptr ? text : "";
-        zarvik_free_utf8(text);
-        return name;
-    };
+    ops.name = [](Object* m) { return NameOf(m); };
     ops.setName = [](Object* m, const std::string& name) { Object_set_name(m, ManagedString(name.c_str()), nullptr); };
     // Outside the editor a destroy is deferred to the end of the frame.
     ops.destroy = [](Object* m)

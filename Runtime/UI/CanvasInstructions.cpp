@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -63,20 +64,31 @@ bool AnyLane(const Masks4& m)
 #endif
 
 // The rectangles of a cell and the index and depth of each one's
-// instruction, in the order they came.
+// instruction, in the order they came. They are kept in blocks of
+// kBlockSize in that order, each with the least of each of its four values
+// and its greatest depth: a block that no rectangle of the query can
+// overlap, or that holds nothing deeper than what was already found, is
+// skipped whole, which leaves the answer as a scan of every entry gives it.
 struct Cell
 {
+    static constexpr size_t kBlockSize = 32; // a multiple of the four lanes
+
     std::vector<float> lists[4]; // minX, minY, -maxX, -maxY
     std::vector<int32_t> index;
     std::vector<int32_t> depth;
+    std::vector<float> blockLeast[4];
+    std::vector<int32_t> blockDepth;
     int32_t maxDepth = -1;
 
     void Clear()
     {
         for (std::vector<float>& list : lists)
             list.clear();
+        for (std::vector<float>& least : blockLeast)
+            least.clear();
         index.clear();
         depth.clear();
+        blockDepth.clear();
         maxDepth = -1;
     }
     // The first overlapped rectangle of the greatest depth, or -1: once one
@@ -98,29 +110,50 @@ struct Cell
             }
             return topDepth == maxDepth;
         };
-        size_t e = 0;
 #ifdef KOVEX_UI_LANES
         const Lanes4 bounds[4] = {Splat4(bound[0]), Splat4(bound[1]), Splat4(bound[2]), Splat4(bound[3])};
-        for (; e + 4 <= count; e += 4)
+#endif
+        for (size_t block = 0; block < blockDepth.size(); ++block)
         {
-            if (!AnyLane(Overlap4(bounds, at, e)))
+            if (blockDepth[block] <= topDepth || !(bound[0] > blockLeast[0][block]) ||
+                !(bound[1] > blockLeast[1][block]) || !(bound[2] > blockLeast[2][block]) ||
+                !(bound[3] > blockLeast[3][block]))
                 continue;
-            for (size_t j = e; j < e + 4; ++j)
-                if (consider(j))
+            size_t e = block * kBlockSize;
+            const size_t end = std::min(e + kBlockSize, count);
+#ifdef KOVEX_UI_LANES
+            for (; e + 4 <= end; e += 4)
+            {
+                if (!AnyLane(Overlap4(bounds, at, e)))
+                    continue;
+                for (size_t j = e; j < e + 4; ++j)
+                    if (consider(j))
+                        return top;
+            }
+#endif
+            for (; e < end; ++e)
+                if (consider(e))
                     return top;
         }
-#endif
-        for (; e < count; ++e)
-            if (consider(e))
-                return top;
         return top;
     }
     void Add(const Vector4f& rectMin4, int32_t instruction, int32_t instructionDepth)
     {
-        lists[0].push_back(rectMin4.x);
-        lists[1].push_back(rectMin4.y);
-        lists[2].push_back(rectMin4.z);
-        lists[3].push_back(rectMin4.w);
+        const float values[4] = {rectMin4.x, rectMin4.y, rectMin4.z, rectMin4.w};
+        const bool newBlock = index.size() % kBlockSize == 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            lists[k].push_back(values[k]);
+            if (newBlock)
+                blockLeast[k].push_back(std::numeric_limits<float>::infinity());
+            // A NaN, which overlaps nothing, never becomes the least.
+            float& least = blockLeast[k].back();
+            least = values[k] < least ? values[k] : least;
+        }
+        if (newBlock)
+            blockDepth.push_back(instructionDepth);
+        else
+            blockDepth.back() = std::max(blockDepth.back(), instructionDepth);
         index.push_back(instruction);
         depth.push_back(instructionDepth);
         maxDepth = std::max(maxDepth, instructionDepth);

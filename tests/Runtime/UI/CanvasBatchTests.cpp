@@ -418,6 +418,43 @@ TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrder)
     }
 }
 
+// Many elements in reading order, as a list or a grid of a real canvas
+// lays them out: hundreds to a cell, where the grid skips whole runs of a
+// cell's entries. Every fifth element is wider and overlaps its
+// neighbours, some share a draw with what they cover, a few are rotated.
+TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrderForCrowdedCells)
+{
+    std::mt19937 random(2000);
+    for (int round = 0; round < 3; ++round)
+    {
+        const int count = 700 + 650 * round, columns = 40;
+        std::vector<UI::RenderInstruction> instructions(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            UI::RenderInstruction& ins = instructions[size_t(i)];
+            const float x = float(5 * (i % columns) - 100), y = float(5 * (i / columns) - 100);
+            const float w = i % 5 == 0 ? float(6 + random() % 30) : 4, h = i % 5 == 0 ? float(6 + random() % 12) : 4;
+            UI::CanvasElementRecord record;
+            record.localBounds.min = Vector3f(x, y, 0);
+            record.localBounds.max = Vector3f(x + w, y + h, 0);
+            record.UpdateCanvasBounds();
+            ins.canvasBounds = record.canvasBounds;
+            ins.rectMin4 = record.rectMin4;
+            ins.rectMax4 = record.rectMax4;
+            ins.material = 1 + int(random() % 4 == 0);
+            ins.texture = TextureID(random() % 8 == 0);
+            ins.isFlat = random() % 300 != 0 ? 1 : 0;
+            ins.index = i;
+        }
+        std::vector<UI::RenderInstruction> sorted(instructions.size());
+        UI::SortInstructions(instructions.data(), count, sorted.data());
+        std::vector<int> order;
+        for (const UI::RenderInstruction& ins : sorted)
+            order.push_back(ins.index);
+        EXPECT_EQ(order, PlainDrawOrder(instructions)) << "round " << round;
+    }
+}
+
 // Pooled build memory: a build of fewer records after a larger one gives
 // just its own batches and vertices.
 TEST_F(CanvasBatchTest, ASmallerBuildAfterALargerOneUsesOnlyItsOwnRecords)

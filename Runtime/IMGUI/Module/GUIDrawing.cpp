@@ -83,7 +83,7 @@ T* LiveObject(int32_t instanceID)
 }
 int g_TargetWidth = 0, g_TargetHeight = 0;
 
-// 16 x 16 alpha, 255 inside, 0 on the one-pixel border.
+// 16 x 16 alpha, 255 inside, 0 on the one-pixel border, point-sampled.
 Texture2D* GetGUIClipTexture()
 {
     if (Texture2D* live = LiveObject<Texture2D>(g_ClipTextureID))
@@ -100,6 +100,11 @@ Texture2D* GetGUIClipTexture()
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 pixels[y * 16 + x] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
+    // Sampled texel by texel: the clip rectangle maps onto texels 1-14, so
+    // its edges are texel edges; filtered, the border would fade the inside
+    // and let the outside through over half a texel (a fourteenth of the
+    // rectangle's size).
+    texture->GetSettings().m_FilterMode = 0;
     texture->GetSettings().m_WrapMode = 1;
     texture->ApplySettings();
     texture->UpdateImageDataDontTouchMipmap();

@@ -332,6 +332,46 @@ TEST_F(GUIControlsGLESTest, LabelButtonTextFieldAndWindowAreDrawnWithTheirFrames
     EXPECT_TRUE(Is(At(pixels, 150, 225), 0, 0, 0));
 }
 
+// The clip rectangle maps onto the clip texture's inner texels, whose
+// edges lie on its edges: everything inside is drawn at full strength up to
+// the last pixel, nothing outside. A clip texture sampled between its
+// texels faded a 176-pixel rectangle over half a texel (176 / 28 pixels) on
+// each side of its edges: the inside's outer pixels, text near a scroll
+// view's edge among them, came out faint, and the outside's nearest ones
+// were drawn.
+TEST_F(GUIControlsGLESTest, TheClipRectangleCutsAtItsEdgesAndFadesNothingInside)
+{
+    const float black[4] = {0, 0, 0, 1};
+    gles->Clear(7, black, 1.0f, 0);
+    gles->SetViewport(RectInt{0, 0, kSize, kSize});
+    Matrix4x4f projection;
+    projection.SetOrtho(0, float(kSize), float(kSize), 0, -1, 1);
+    gles->SetProjectionMatrix(projection);
+    gles->SetViewMatrix(Matrix4x4f::identity);
+    const Rectf clip(40, 40, 176, 176);
+    SetGUIClipRect(clip);
+    Texture2D* red = FramedTexture(made, ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255));
+    DrawGUITextureWithBorders(Rectf(0, 0, float(kSize), float(kSize)), red, RectOffset(), ColorRGBAf(1, 1, 1, 1));
+    bool read = false;
+    const std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, kSize, &read);
+    ASSERT_TRUE(read);
+    struct Probe
+    {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {
+        {40, 40, true},   {41, 128, true},  {128, 41, true},   {215, 215, true},  {214, 128, true}, {128, 214, true},
+        {39, 128, false}, {128, 39, false}, {216, 128, false}, {128, 216, false}, {20, 20, false},  {240, 240, false},
+    };
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* p = At(pixels, probe.x, probe.y);
+        EXPECT_TRUE(probe.inside ? Is(p, 255, 0, 0) : Is(p, 0, 0, 0))
+            << "(" << probe.x << ", " << probe.y << "): " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
+}
+
 TEST_F(GUIControlsGLESTest, MeasuringFollowsTheLaidOutTextAndThePadding)
 {
     GUIState& state = GetGUIState(0);

@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Generated.h"
 #include "platform/zarvik/Registry.h"
+#include "platform/zarvik/StringText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +17,6 @@ namespace {
 
 std::string class_full_name(const ZarvikClass* klass) {
     return klass->name_space.empty() ? klass->name : klass->name_space + "." + klass->name;
-}
-
-std::string utf8_of(const ZarvikString* string) {
-    if (!string) return std::string();
-    char* text = zarvik_string_to_utf8(string);
-    std::string result = text ? text : "";
-    zarvik_free_utf8(text);
-    return result;
 }
 
 // The domain's handler, combined from every registration; a root of the
@@ -118,19 +111,19 @@ char* zarvik_object_text(ZarvikObject* object) {
     std::string text;
     if (!object) {
     } else if (object->klass == corlib().string) {
-        text = utf8_of(reinterpret_cast<ZarvikString*>(object));
+        text = Utf8Of(reinterpret_cast<ZarvikString*>(object));
     } else if (zarvik_class_has_parent(object->klass, corlib().exception)) {
         auto* exception = reinterpret_cast<ZarvikException*>(object);
         text = class_full_name(object->klass);
-        if (exception->message) text += ": " + utf8_of(exception->message);
-        if (exception->stack_trace) text += "\n" + utf8_of(exception->stack_trace);
+        if (exception->message) text += ": " + Utf8Of(exception->message);
+        if (exception->stack_trace) text += "\n" + Utf8Of(exception->stack_trace);
     } else {
         // Everything else as composite formatting shows an argument: a
         // primitive as its value, an object through its ToString, else its
         // type's full name.
         ZarvikArray* args = zarvik_array_new(corlib().object, 1);
         reinterpret_cast<ZarvikObject**>(zarvik_array_data(args))[0] = object;
-        text = utf8_of(zarvik_string_format(zarvik_string_new("{0}"), args));
+        text = Utf8Of(zarvik_string_format(zarvik_string_new("{0}"), args));
     }
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(copy, text.c_str(), text.size() + 1);

@@ -3,8 +3,8 @@
 // metadata, each one string object per index.
 #include "platform/zarvik/Heap.h"
 #include "platform/zarvik/Registry.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
-#include "platform/text/UTF16ToUTF8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,16 +51,6 @@ std::u16string strings_from_utf8(const unsigned char* s, size_t n) {
         }
         i += len;
     }
-    return out;
-}
-
-// Through the engine's own converter, so a string written by either side
-// reads back the same (a lone surrogate becomes U+FFFD).
-std::string strings_to_utf8(const char16_t* s, size_t n) {
-    std::string out(n * kUTF8BytesPerUTF16Unit, '\0');
-    int length = 0;
-    UTF16ToUTF8(reinterpret_cast<const uint16_t*>(s), static_cast<int>(n), out.data(), length);
-    out.resize(static_cast<size_t>(length));
     return out;
 }
 
@@ -147,11 +137,7 @@ ZarvikString* zarvik_string_literal_from_index(int32_t index) {
     return reinterpret_cast<ZarvikString*>(zarvik_gchandle_get_target(p.literals[index]));
 }
 
-char* zarvik_string_to_utf8(const ZarvikString* string) {
-    std::string text =
-        string ? zarvik::strings_to_utf8(string->chars, static_cast<size_t>(string->length)) : std::string();
-    return strdup(text.c_str());
-}
+char* zarvik_string_to_utf8(const ZarvikString* string) { return strdup(zarvik::Utf8Of(string).c_str()); }
 
 void zarvik_free_utf8(char* text) { std::free(text); }
 

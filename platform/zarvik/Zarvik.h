@@ -184,7 +184,9 @@ ZarvikString* zarvik_string_literal_from_index(int32_t index);
 // FormatException for a malformed one, an index past the arguments, an
 // unknown format specifier or an alignment of a million or more.
 ZarvikString* zarvik_string_format(const ZarvikString* format, ZarvikArray* args);
-char* zarvik_string_to_utf8(const ZarvikString* string);  // zarvik_free_utf8
+// The string as UTF-8 ("" for null) to free with zarvik_free_utf8;
+// zarvik::Utf8Of (StringText.h) gives it as a std::string.
+char* zarvik_string_to_utf8(const ZarvikString* string);
 void zarvik_free_utf8(char* text);
 
 // Arrays.

@@ -9,6 +9,7 @@
 
 #include "platform/ar/Session.h"
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/app/ArSceneState.h"
 #include "scripts/app/ArSceneSurfaces.h"
 #include "scripts/app/ArScreenComponents.h"
@@ -192,7 +193,7 @@ void Playback_Stop(TargetVideoPlaybackObject* self, const ZarvikMethod*)
 }
 void Playback_Load(TargetVideoPlaybackObject* self, ZarvikString* path, const ZarvikMethod*)
 {
-    PeerOf(self).logic.Load(Utf8(path));
+    PeerOf(self).logic.Load(zarvik::Utf8Of(path));
 }
 int32_t Playback_GetState(TargetVideoPlaybackObject* self, const ZarvikMethod*)
 {
@@ -208,7 +209,7 @@ public:
     TrackableBehaviourPort* OwnTrackable() override
     {
         auto* target = Component_GetComponentT<ImageTargetBehaviourObject>(m_Owner);
-        return IsAlive(target) ? &SceneKit().Trackable(Utf8(target->trackableName)) : nullptr;
+        return IsAlive(target) ? &SceneKit().Trackable(zarvik::Utf8Of(target->trackableName)) : nullptr;
     }
     TargetVideoPlayback* FindScenePlayer() override
     {
@@ -235,7 +236,8 @@ private:
         for (int32_t i = 0; found != nullptr && i < zarvik_array_length32(found); ++i)
         {
             auto* component = zarvik::ArrayAt<Component*>(found, i);
-            parts.push_back({component, Utf8(Object_get_name(Component_get_gameObject(component, nullptr), nullptr))});
+            parts.push_back(
+                {component, zarvik::Utf8Of(Object_get_name(Component_get_gameObject(component, nullptr), nullptr))});
         }
         return parts;
     }
@@ -256,7 +258,7 @@ GameObject* TargetsVideoSurface(Component* handler)
         return Component_get_gameObject(child, nullptr);
     auto* kitTarget = Component_GetComponentT<ImageTargetBehaviourObject>(handler);
     ar::Trackable* trackable =
-        IsAlive(kitTarget) ? SceneKit().Trackable(Utf8(kitTarget->trackableName)).Find() : nullptr;
+        IsAlive(kitTarget) ? SceneKit().Trackable(zarvik::Utf8Of(kitTarget->trackableName)).Find() : nullptr;
     if (trackable == nullptr)
         return nullptr;
     return MakeVideoSurface(target, kVideoObjectName, trackable->width(), trackable->heightOverWidth());
@@ -281,7 +283,7 @@ void VideoHandler_Start(VideoTrackableHandlerObject* self, const ZarvikMethod*)
     peer->madeSurface = madeSurface;
     self->m_Peer = peer;
     peer->logic.videoPlayback = IsAlive(self->videoPlayback) ? &PlaybackOf(self->videoPlayback) : nullptr;
-    peer->logic.videoName = Utf8(self->videoName);
+    peer->logic.videoName = zarvik::Utf8Of(self->videoName);
     peer->logic.videoSurface = self->videoSurface;
     peer->logic.Start();
 }
@@ -357,7 +359,10 @@ public:
         Object_Destroy(nullptr, picture, 0.0f, nullptr);
         return bytes;
     }
-    std::string PersistentDataPath() override { return Utf8(Application_get_persistentDataPath(nullptr, nullptr)); }
+    std::string PersistentDataPath() override
+    {
+        return zarvik::Utf8Of(Application_get_persistentDataPath(nullptr, nullptr));
+    }
     bool DirectoryExists(const std::string& path) override
     {
         std::error_code error;
@@ -480,7 +485,7 @@ void Zoom_Update(TargetZoomObject* self, const ZarvikMethod*)
 // the kit finds it.
 void ImageTarget_LateUpdate(ImageTargetBehaviourObject* self, const ZarvikMethod*)
 {
-    ar::Trackable* trackable = SceneKit().Trackable(Utf8(self->trackableName)).Find();
+    ar::Trackable* trackable = SceneKit().Trackable(zarvik::Utf8Of(self->trackableName)).Find();
     if (trackable == nullptr || !ar::isFoundStatus(static_cast<int32_t>(trackable->status())))
         return;
     auto* camera = Object_FindObjectOfTypeT<ArCameraBehaviourObject>();
@@ -507,14 +512,14 @@ void ArCamera_Awake(ArCameraBehaviourObject* self, const ZarvikMethod*)
 {
     ar::StartOptions options;
     options.direction = static_cast<ar::CameraDirection>(self->cameraDirection);
-    std::stringstream list(Utf8(self->dataSets));
+    std::stringstream list(zarvik::Utf8Of(self->dataSets));
     std::string path;
     while (std::getline(list, path, ';'))
     {
         if (path.empty())
             continue;
         if (path.front() != '/')
-            path = Utf8(Application_get_streamingAssetsPath(nullptr, nullptr)) + "/" + path;
+            path = zarvik::Utf8Of(Application_get_streamingAssetsPath(nullptr, nullptr)) + "/" + path;
         options.dataSets.push_back(path);
     }
     ar::sharedSession().initialize(options);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/app/AppAssembly.h"
 #include "scripts/app/ArOptionsMenu.h"
 #include "scripts/app/ArScreens.h"
@@ -67,7 +68,7 @@ ScreenManagerPeer& ManagerPeerOf(ArScreenManagerObject* self)
     {
         auto* peer = new ScreenManagerPeer();
         if (self->aboutTitle != nullptr)
-            peer->logic.aboutTitle = Utf8(self->aboutTitle);
+            peer->logic.aboutTitle = zarvik::Utf8Of(self->aboutTitle);
         peer->logic.splashSeconds = self->splashSeconds;
         if (IsAlive(self->menuHandler))
         {

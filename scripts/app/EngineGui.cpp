@@ -6,6 +6,7 @@
 
 #include "platform/dispatch/DispatchClock.h"
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/app/ArSceneState.h"
 #include "scripts/app/EngineValues.h"
 #include "scripts/engine/Camera.h"
@@ -160,7 +161,7 @@ KovexEngine::Object* EngineGui::Named(const std::string& name, void* klassPointe
     for (int32_t i = 0; all != nullptr && i < zarvik_array_length32(all); ++i)
     {
         auto* object = zarvik::ArrayAt<Object*>(all, i);
-        if (object != nullptr && Utf8(Object_get_name(object, nullptr)) == name)
+        if (object != nullptr && zarvik::Utf8Of(Object_get_name(object, nullptr)) == name)
         {
             found = object;
             break;
@@ -182,7 +183,7 @@ Vector2 EngineGui::TextureSize(const std::string& name)
 std::string EngineGui::TextAsset(const std::string& name)
 {
     auto* asset = static_cast<KovexEngine::TextAsset*>(Named(name, KovexEngine::TextAsset::zarvik_class));
-    return asset != nullptr ? Utf8(TextAsset_get_text(asset, nullptr)) : std::string();
+    return asset != nullptr ? zarvik::Utf8Of(TextAsset_get_text(asset, nullptr)) : std::string();
 }
 
 GUIStyle* EngineGui::StyleFor(const ScreenStyle& style)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 
@@ -168,9 +169,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
                                                  const ZarvikMethod*)
 {
     ZarvikClass* klass = ClassOfType(zarvik::NullCheck(type));
-    char* name = zarvik_string_to_utf8(methodName);
-    const ZarvikMethod* method = zarvik_class_get_method_from_name(klass, name, -1);
-    zarvik_free_utf8(name);
+    const ZarvikMethod* method = zarvik_class_get_method_from_name(klass, zarvik::Utf8Of(methodName).c_str(), -1);
     // Binding flags 52: instance methods only.
     if (method == nullptr || !zarvik_method_is_instance(method))
         return -1;

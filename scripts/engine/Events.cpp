@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Logging.h"
 
@@ -20,16 +21,6 @@ constexpr uint32_t kSerializableClass = 0x2000;
 ZarvikObject* AsObject(void* p)
 {
     return static_cast<ZarvikObject*>(p);
-}
-
-std::string Utf8(const ZarvikString* text)
-{
-    if (text == nullptr)
-        return {};
-    char* raw = zarvik_string_to_utf8(text);
-    std::string out = raw != nullptr ? raw : "";
-    zarvik_free_utf8(raw);
-    return out;
 }
 
 // "Namespace.Name", and "Namespace.Outer+Name" for a nested class, as the
@@ -247,7 +238,7 @@ void ArgumentCache_TidyAssemblyTypeName(ArgumentCache* self, const ZarvikMethod*
     // The version, culture and key parts of an assembly-qualified name.
     static const std::regex patterns[] = {std::regex(", Version=[0-9.]+"), std::regex(", Culture=[a-zA-Z-]+"),
                                           std::regex(", PublicKeyToken=[a-zA-Z0-9]+")};
-    std::string text = Utf8(self->m_ObjectArgumentAssemblyTypeName);
+    std::string text = zarvik::Utf8Of(self->m_ObjectArgumentAssemblyTypeName);
     for (const std::regex& pattern : patterns)
         text = std::regex_replace(text, pattern, "");
     self->m_ObjectArgumentAssemblyTypeName = zarvik_string_new(text.c_str());
@@ -280,7 +271,7 @@ bool PersistentCall_IsValid(PersistentCall* self, const ZarvikMethod*)
 ZarvikClass* ResolveObjectArgumentClass(ZarvikString* typeName)
 {
     ZarvikClass* found = nullptr;
-    const std::string text = Utf8(typeName);
+    const std::string text = zarvik::Utf8Of(typeName);
     if (!text.empty())
     {
         const std::string engineName = text.find(',') == std::string::npos ? text + kEngineAssemblySuffix : text;
@@ -315,7 +306,7 @@ BaseInvokableCall* PersistentCall_GetRuntimeCall(PersistentCall* self, ScriptEve
         // method of the target's class with the mode's signature is refused.
         LogEventError(
             "Persistent call refused: " + FullName(self->m_Target->klass) + " has no method " +
-            Utf8(self->m_MethodName) + "(" +
+            zarvik::Utf8Of(self->m_MethodName) + "(" +
             ModeArgumentText(theEvent, self,
                              ResolveObjectArgumentClass(self->m_Arguments->m_ObjectArgumentAssemblyTypeName)) +
             ") returning nothing");
@@ -702,7 +693,7 @@ const ZarvikMethod* ScriptEventBase_FindMethodByMode(ScriptEventBase* self, Zarv
 const ZarvikMethod* ScriptEventBase_GetValidMethodInfo(ZarvikObject* obj, ZarvikString* functionName,
                                                        const ZarvikClass* const* argumentClasses, int32_t count)
 {
-    const std::string name = Utf8(functionName);
+    const std::string name = zarvik::Utf8Of(functionName);
     ZarvikClass* root = zarvik::corlib().object;
     for (ZarvikClass* type = zarvik::NullCheck(obj)->klass; type != nullptr && type != root;
          type = zarvik_class_get_parent(type))

@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <optional>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/SocialPlatforms.h"
@@ -162,11 +162,7 @@ SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMet
     }
     if (kGcAuthenticated.Get()())
     {
-        ZarvikString* id = statics.s_LocalUser->m_ID;
-        ZarvikString* standard = zarvik_string_new(kSocialDefaultUserID);
-        const int32_t length = id != nullptr ? zarvik_string_length(id) : -1;
-        if (length == zarvik_string_length(standard) &&
-            std::equal(zarvik_string_chars(id), zarvik_string_chars(id) + length, zarvik_string_chars(standard)))
+        if (zarvik::SameText(statics.s_LocalUser->m_ID, zarvik_string_new(kSocialDefaultUserID)))
             PopulateLocalUser();
     }
     return statics.s_LocalUser;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Services.h"
 
@@ -368,10 +369,8 @@ void UnhandledExceptionHandler_PrintException(ZarvikObject*, ZarvikString* title
 {
     for (;;)
     {
-        char* titleText = zarvik_string_to_utf8(title);
         char* exceptionText = zarvik_object_text(reinterpret_cast<ZarvikObject*>(zarvik::NullCheck(exception)));
-        std::string joined = std::string(titleText != nullptr ? titleText : "") + exceptionText;
-        zarvik_free_utf8(titleText);
+        std::string joined = zarvik::Utf8Of(title) + exceptionText;
         std::free(exceptionText);
         Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(joined.c_str())), nullptr);
         exception = exception->inner;

@@ -1,6 +1,7 @@
 #include "scripts/engine/Object.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/ICall.h"
 
 namespace KovexEngine
@@ -99,10 +100,7 @@ void Object_CheckNullArgument(ZarvikObject*, ZarvikObject* argument, ZarvikStrin
 {
     if (argument != nullptr)
         return;
-    char* text = zarvik_string_to_utf8(message);
-    ZarvikException* exception = zarvik_get_exception_argument(text);
-    zarvik_free_utf8(text);
-    ZarvikRaiseException(exception);
+    ZarvikRaiseException(zarvik_get_exception_argument(zarvik::Utf8Of(message).c_str()));
 }
 
 Object* Object_Instantiate(ZarvikObject*, Object* source, const ZarvikMethod*)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/SocialPlatforms.h"
 
@@ -11,16 +12,6 @@ namespace KovexEngine
 namespace
 {
 constexpr int64_t kSocialTicksPerSecond = 10'000'000;
-
-std::string Utf8Of(ZarvikString* text)
-{
-    if (text == nullptr)
-        return "";
-    char* utf8 = zarvik_string_to_utf8(text);
-    std::string copy(utf8);
-    zarvik_free_utf8(utf8);
-    return copy;
-}
 
 // The class library's text of a boxed value.
 template <class T>
@@ -154,7 +145,7 @@ void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userNa
 ZarvikString* SocialUserProfile_ToString(SocialUserProfile* self, const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
-    return Joined(Utf8Of(self->m_ID) + kSocialSeparator + Utf8Of(self->m_UserName) + kSocialSeparator +
+    return Joined(zarvik::Utf8Of(self->m_ID) + kSocialSeparator + zarvik::Utf8Of(self->m_UserName) + kSocialSeparator +
                   BoolText(self->m_IsFriend) + kSocialSeparator + std::to_string(self->m_State));
 }
 
@@ -190,7 +181,7 @@ void SocialAchievement_ctor(SocialAchievement* self, const ZarvikMethod*)
 ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
-    return Joined(Utf8Of(self->id) + kSocialSeparator +
+    return Joined(zarvik::Utf8Of(self->id) + kSocialSeparator +
                   BoxedText(zarvik::corlib().double_class, self->percentCompleted) + kSocialSeparator +
                   BoolText(self->m_Completed) + kSocialSeparator + BoolText(self->m_Hidden) + kSocialSeparator +
                   SocialDateText(self->m_LastReportedDate));
@@ -199,9 +190,10 @@ ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMe
 ZarvikString* SocialAchievementDescription_ToString(SocialAchievementDescription* self, const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
-    return Joined(Utf8Of(self->id) + kSocialSeparator + Utf8Of(self->m_Title) + kSocialSeparator +
-                  Utf8Of(self->m_AchievedDescription) + kSocialSeparator + Utf8Of(self->m_UnachievedDescription) +
-                  kSocialSeparator + std::to_string(self->m_Points) + kSocialSeparator + BoolText(self->m_Hidden));
+    return Joined(zarvik::Utf8Of(self->id) + kSocialSeparator + zarvik::Utf8Of(self->m_Title) + kSocialSeparator +
+                  zarvik::Utf8Of(self->m_AchievedDescription) + kSocialSeparator +
+                  zarvik::Utf8Of(self->m_UnachievedDescription) + kSocialSeparator + std::to_string(self->m_Points) +
+                  kSocialSeparator + BoolText(self->m_Hidden));
 }
 
 void SocialScore_ctor(SocialScore* self, ZarvikString* leaderboardID, int64_t value, const ZarvikMethod*)
@@ -218,8 +210,8 @@ ZarvikString* SocialScore_ToString(SocialScore* self, const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
     return Joined("Rank: '" + std::to_string(self->m_Rank) + "' Value: '" + std::to_string(self->value) +
-                  "' Category: '" + Utf8Of(self->leaderboardID) + "' PlayerID: '" + Utf8Of(self->m_UserID) +
-                  "' Date: '" + SocialDateText(self->m_Date));
+                  "' Category: '" + zarvik::Utf8Of(self->leaderboardID) + "' PlayerID: '" +
+                  zarvik::Utf8Of(self->m_UserID) + "' Date: '" + SocialDateText(self->m_Date));
 }
 
 void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*)
@@ -247,7 +239,7 @@ ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMe
     zarvik::NullCheck(self);
     const uint32_t scores = zarvik::NullCheck(self->m_Scores)->max_length;
     const uint32_t users = zarvik::NullCheck(self->m_UserIDs)->max_length;
-    return Joined("ID: '" + Utf8Of(self->id) + "' Title: '" + Utf8Of(self->m_Title) + "' Loading: '" +
+    return Joined("ID: '" + zarvik::Utf8Of(self->id) + "' Title: '" + zarvik::Utf8Of(self->m_Title) + "' Loading: '" +
                   BoolText(self->m_Loading) + "' Range: [" + std::to_string(self->range.from) + "," +
                   std::to_string(self->range.count) + "] MaxRange: '" + std::to_string(self->m_MaxRange) +
                   "' Scores: '" + std::to_string(scores) + "' UserScope: '" + std::to_string(self->userScope) +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/EngineClasses.h"
 
 namespace KovexEngine
@@ -59,19 +60,9 @@ struct StackTraceStatics
 };
 ZarvikClass* g_StackTraceUtility = nullptr;
 
-std::string UTF8(const ZarvikString* string)
-{
-    if (string == nullptr)
-        return std::string();
-    char* text = zarvik_string_to_utf8(string);
-    std::string result = text != nullptr ? text : "";
-    zarvik_free_utf8(text);
-    return result;
-}
-
 std::string ProjectFolder()
 {
-    return UTF8(zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->projectFolder);
+    return zarvik::Utf8Of(zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->projectFolder);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix)
@@ -202,11 +193,11 @@ void StackTraceUtility_ExtractStringFromExceptionInternal(ZarvikObject*, ZarvikO
     std::string text;
     for (ZarvikException* current = exception; current != nullptr; current = current->inner)
     {
-        std::string trace = UTF8(current->stack_trace);
+        std::string trace = zarvik::Utf8Of(current->stack_trace);
         if (!text.empty())
             trace = trace + std::string(kLineSeparator) + text;
         std::string line = current->header.klass->name;
-        const std::string ownMessage = UTF8(current->message);
+        const std::string ownMessage = zarvik::Utf8Of(current->message);
         if (!Trimmed(ownMessage).empty())
             line += std::string(kMessageSeparator) + ownMessage;
         messageText = line;
@@ -221,7 +212,7 @@ void StackTraceUtility_ExtractStringFromExceptionInternal(ZarvikObject*, ZarvikO
 bool StackTraceUtility_IsSystemStacktraceType(ZarvikObject*, ZarvikObject* name, const ZarvikMethod*)
 {
     ZarvikObject* text = ZarvikCastClassOrThrow(name, zarvik::corlib().string);
-    return IsSystemType(UTF8(reinterpret_cast<ZarvikString*>(text)));
+    return IsSystemType(zarvik::Utf8Of(reinterpret_cast<ZarvikString*>(text)));
 }
 
 ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikString* oldString, bool strip,
@@ -229,7 +220,7 @@ ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikStrin
 {
     if (oldString == nullptr)
         return zarvik_string_new("");
-    const std::string old = UTF8(oldString);
+    const std::string old = zarvik::Utf8Of(oldString);
     const std::string projectFolder = ProjectFolder();
     std::vector<std::string> pieces;
     for (size_t begin = 0;;)

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Mathf.h"
@@ -55,16 +55,6 @@ bool CompareColors(Color a, Color b)
 bool CompareVector2(Vector2 a, Vector2 b)
 {
     return Approximately(a.x, b.x) && Approximately(a.y, b.y);
-}
-
-// Value equality; two nulls are equal.
-bool SameString(ZarvikString* a, ZarvikString* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr || a->length != b->length)
-        return false;
-    return std::memcmp(a->chars, b->chars, size_t(a->length) * sizeof(char16_t)) == 0;
 }
 
 void LogWarning(const char* message)
@@ -181,7 +171,7 @@ bool TextGenerator_Populate(TextGenerator* self, ZarvikString* text, TextGenerat
                             const ZarvikMethod*)
 {
     zarvik::NullCheck(self);
-    if (self->m_HasGenerated && SameString(text, self->m_LastString) &&
+    if (self->m_HasGenerated && zarvik::SameText(text, self->m_LastString) &&
         TextGenerationSettings_Equals(&self->m_LastSettings, settings, nullptr))
         return self->m_LastValid;
     return PopulateAlways(self, text, settings);

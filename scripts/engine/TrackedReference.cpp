@@ -3,22 +3,15 @@
 // default of an optional parameter as text. Both compare by value: the
 // pointer, or the recorded text.
 #include <cstdint>
-#include <cstring>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/EngineClasses.h"
 
 namespace KovexEngine
 {
 namespace
 {
-bool SameText(ZarvikString* a, ZarvikString* b)
-{
-    const int32_t length = zarvik_string_length(a);
-    return length == zarvik_string_length(b) &&
-           std::memcmp(zarvik_string_chars(a), zarvik_string_chars(b), sizeof(char16_t) * length) == 0;
-}
-
 // FNV-1a over the UTF-16 units: equal texts hash alike.
 int32_t TextHash(ZarvikString* text)
 {
@@ -89,7 +82,7 @@ bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* oth
     ZarvikString* text = AsText(mine);
     ZarvikString* otherText = AsText(attribute->DefaultValue);
     if (text != nullptr)
-        return otherText != nullptr && SameText(text, otherText);
+        return zarvik::SameText(text, otherText);
     return mine == attribute->DefaultValue;
 }
 

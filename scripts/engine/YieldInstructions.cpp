@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/ICall.h"
@@ -43,15 +44,14 @@ ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject* behaviour
                                           ZarvikObject* value, const ZarvikMethod*)
 {
     zarvik::NullCheck(behaviour);
-    char* text = zarvik_string_to_utf8(name);
-    const ZarvikMethod* method = zarvik_class_get_method_from_name(behaviour->klass, text, value != nullptr ? 1 : 0);
+    const std::string text = zarvik::Utf8Of(name);
+    const ZarvikMethod* method =
+        zarvik_class_get_method_from_name(behaviour->klass, text.c_str(), value != nullptr ? 1 : 0);
     if (method == nullptr || !zarvik_method_is_instance(method))
     {
-        std::string message = std::string("Method '") + text + "' not found.";
-        zarvik_free_utf8(text);
+        const std::string message = "Method '" + text + "' not found.";
         ZarvikRaiseException(zarvik_get_exception_missing_method(message.c_str()));
     }
-    zarvik_free_utf8(text);
     // A value-type parameter receives the address of the boxed value.
     void* argument = value;
     if (value != nullptr && zarvik_class_is_valuetype(zarvik_class_from_type(zarvik_method_get_param(method, 0))))

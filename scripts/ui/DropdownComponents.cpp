@@ -5,6 +5,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Canvas.h"
 #include "scripts/engine/Component.h"
@@ -78,7 +79,7 @@ std::vector<Dropdown::OptionData> OptionsOf(const DropdownObject& stored)
             options.emplace_back();
             continue;
         }
-        options.push_back({Utf8Of(Utf16Of(record->text)), AliveOrNone(record->image)});
+        options.push_back({zarvik::Utf8Of(record->text), AliveOrNone(record->image)});
     }
     return options;
 }

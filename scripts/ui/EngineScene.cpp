@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Canvas.h"
@@ -347,6 +348,6 @@ void DestroyBound(void*& peer)
 
 std::string NameOf(Object* object)
 {
-    return Utf8Of(Object_get_name(object, nullptr));
+    return zarvik::Utf8Of(Object_get_name(object, nullptr));
 }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventSystem.h"
@@ -11,19 +12,6 @@
 
 namespace KovexEngine::UI
 {
-std::string Utf8Of(ZarvikString* text)
-{
-    std::string result;
-    if (text == nullptr)
-        return result;
-    if (char* utf8 = zarvik_string_to_utf8(text))
-    {
-        result = utf8;
-        zarvik_free_utf8(utf8);
-    }
-    return result;
-}
-
 namespace
 {
 // The stored fields, read on every enable.
@@ -36,10 +24,10 @@ void Fill(EventSystemObject& stored, EventSystem& logic)
 
 void Fill(StandaloneInputModuleObject& stored, StandaloneInputModule& logic)
 {
-    logic.horizontalAxis = Utf8Of(stored.m_HorizontalAxis);
-    logic.verticalAxis = Utf8Of(stored.m_VerticalAxis);
-    logic.submitButton = Utf8Of(stored.m_SubmitButton);
-    logic.cancelButton = Utf8Of(stored.m_CancelButton);
+    logic.horizontalAxis = zarvik::Utf8Of(stored.m_HorizontalAxis);
+    logic.verticalAxis = zarvik::Utf8Of(stored.m_VerticalAxis);
+    logic.submitButton = zarvik::Utf8Of(stored.m_SubmitButton);
+    logic.cancelButton = zarvik::Utf8Of(stored.m_CancelButton);
     logic.inputActionsPerSecond = stored.m_InputActionsPerSecond;
     logic.repeatDelay = stored.m_RepeatDelay;
     logic.forceModuleActive = stored.m_ForceModuleActive;

@@ -23,7 +23,4 @@ void RegisterEventSystemHooks(zarvik::ClassDef<EventSystemObject>& eventSystem);
 void RegisterStandaloneInputModuleHooks(zarvik::ClassDef<StandaloneInputModuleObject>& module);
 void RegisterTouchInputModuleHooks(zarvik::ClassDef<TouchInputModuleObject>& module);
 void RegisterGraphicRaycasterHooks(zarvik::ClassDef<GraphicRaycasterObject>& raycaster);
-
-// A managed string as UTF-8 (empty for none).
-std::string Utf8Of(ZarvikString* text);
 }

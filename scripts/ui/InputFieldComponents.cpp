@@ -4,6 +4,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Canvas.h"
 #include "scripts/engine/Rendering.h"
@@ -195,13 +196,7 @@ std::u16string Utf16Of(ZarvikString* text)
 
 std::string Utf8Of(const std::u16string& text)
 {
-    std::string result;
-    if (char* utf8 = zarvik_string_to_utf8(ManagedText(text)))
-    {
-        result = utf8;
-        zarvik_free_utf8(utf8);
-    }
-    return result;
+    return zarvik::Utf8Of(ManagedText(text));
 }
 
 EngineTextLabel::EngineTextLabel(TextObject* component)

@@ -4,6 +4,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/Button.h"
 #include "scripts/ui/EngineScene.h"
@@ -60,10 +61,10 @@ void FillSelectable(SelectableObject& stored, Selectable& logic)
     if (AnimationTriggersObject* triggers = stored.m_AnimationTriggers)
     {
         AnimationTriggers names;
-        names.m_NormalTrigger = Utf8Of(triggers->m_NormalTrigger);
-        names.m_HighlightedTrigger = Utf8Of(triggers->m_HighlightedTrigger);
-        names.m_PressedTrigger = Utf8Of(triggers->m_PressedTrigger);
-        names.m_DisabledTrigger = Utf8Of(triggers->m_DisabledTrigger);
+        names.m_NormalTrigger = zarvik::Utf8Of(triggers->m_NormalTrigger);
+        names.m_HighlightedTrigger = zarvik::Utf8Of(triggers->m_HighlightedTrigger);
+        names.m_PressedTrigger = zarvik::Utf8Of(triggers->m_PressedTrigger);
+        names.m_DisabledTrigger = zarvik::Utf8Of(triggers->m_DisabledTrigger);
         logic.set_animationTriggers(names);
     }
     logic.set_interactable(stored.m_Interactable);

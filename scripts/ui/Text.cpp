@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/PropertyUpdate.h"
 
@@ -95,12 +96,7 @@ std::string Text::text() const
 {
     if (m_Bound == nullptr)
         return m_OwnedText;
-    if (m_Bound->m_Text == nullptr)
-        return std::string();
-    char* utf8 = zarvik_string_to_utf8(m_Bound->m_Text);
-    std::string value(utf8 != nullptr ? utf8 : "");
-    zarvik_free_utf8(utf8);
-    return value;
+    return zarvik::Utf8Of(m_Bound->m_Text);
 }
 
 void Text::set_text(const std::string& value)

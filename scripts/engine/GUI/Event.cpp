@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
 
@@ -157,15 +158,13 @@ ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
     else if (Event_get_isMouse(self, nullptr))
     {
         Vector2 position = Event_get_mousePosition(self);
-        char* where = zarvik_string_to_utf8(Vector2_ToString(&position, nullptr));
-        text = "Event: " + std::to_string(type) + "   Position: " + where + " Modifiers: " + std::to_string(modifiers);
-        zarvik_free_utf8(where);
+        text = "Event: " + std::to_string(type) +
+               "   Position: " + zarvik::Utf8Of(Vector2_ToString(&position, nullptr)) +
+               " Modifiers: " + std::to_string(modifiers);
     }
     else if (type == kEventExecuteCommand || type == kEventValidateCommand)
     {
-        char* name = zarvik_string_to_utf8(Event_get_commandName(self, nullptr));
-        text = "Event: " + std::to_string(type) + "  \"" + name + "\"";
-        zarvik_free_utf8(name);
+        text = "Event: " + std::to_string(type) + "  \"" + zarvik::Utf8Of(Event_get_commandName(self, nullptr)) + "\"";
     }
     else
         text = std::to_string(type);

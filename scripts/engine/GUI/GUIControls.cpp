@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/DateTime.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
@@ -456,9 +457,7 @@ float GUI_Scroller(ZarvikObject*, Rect position, float value, float size, float 
 
 GUIStyle* Companion(GUIStyle* style, const char* suffix)
 {
-    char* name = zarvik_string_to_utf8(GUIStyle_get_name(style));
-    ZarvikString* full = zarvik_string_new((std::string(name) + suffix).c_str());
-    zarvik_free_utf8(name);
+    ZarvikString* full = zarvik_string_new((zarvik::Utf8Of(GUIStyle_get_name(style)) + suffix).c_str());
     return GUISkin_GetStyle(GUI_get_skin(), full);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Math/Mathf.h"
 
@@ -486,13 +487,7 @@ int32_t g_Indent = 0;
 std::string ItemText(GUILayoutItem* item)
 {
     std::string text(size_t(std::max(g_Indent, 0)), ' ');
-    std::string name = "NULL";
-    if (item->m_Style != nullptr)
-    {
-        char* styleName = zarvik_string_to_utf8(GUIStyle_get_name(item->m_Style));
-        name = styleName;
-        zarvik_free_utf8(styleName);
-    }
+    const std::string name = item->m_Style != nullptr ? zarvik::Utf8Of(GUIStyle_get_name(item->m_Style)) : "NULL";
     const Rect& r = item->m_Rect;
     text += name + " " + zarvik_class_get_name(item->klass) + " (" + std::to_string(r.x) + "," +
             std::to_string(r.x + r.width) + " | " + std::to_string(r.y) + "," + std::to_string(r.y + r.height) +

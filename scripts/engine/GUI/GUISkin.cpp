@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Registry.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Logging.h"
@@ -322,12 +323,9 @@ GUIStyle* GUISkin_GetStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod
 {
     if (GUIStyle* style = GUISkin_FindStyle(self, name))
         return style;
-    char* wanted = name != nullptr ? zarvik_string_to_utf8(name) : nullptr;
-    char* skinName = zarvik_string_to_utf8(Object_get_name(self, nullptr));
-    const std::string message = std::string("Unable to find style '") + (wanted != nullptr ? wanted : "") +
-                                "' in skin '" + skinName + "' " + std::to_string(Event_get_type(CurrentEvent()));
-    zarvik_free_utf8(wanted);
-    zarvik_free_utf8(skinName);
+    const std::string message = "Unable to find style '" + zarvik::Utf8Of(name) + "' in skin '" +
+                                zarvik::Utf8Of(Object_get_name(self, nullptr)) + "' " +
+                                std::to_string(Event_get_type(CurrentEvent()));
     Debug_LogWarning(nullptr, Text(message.c_str()), nullptr);
     return GUISkin_get_error();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Logging.h"
@@ -472,9 +473,7 @@ int32_t GUIStyle_GetNumCharactersThatFitWithinWidth(GUIStyle* self, ZarvikString
 
 ZarvikString* GUIStyle_ToString(GUIStyle* self, const ZarvikMethod*)
 {
-    char* name = zarvik_string_to_utf8(GUIStyle_get_name(self));
-    const std::string text = std::string("GUIStyle '") + name + "'";
-    zarvik_free_utf8(name);
+    const std::string text = "GUIStyle '" + zarvik::Utf8Of(GUIStyle_get_name(self)) + "'";
     return zarvik_string_new(text.c_str());
 }
 

@@ -47,7 +47,7 @@ StoredTexture WriteTexture(int width, int height, TextureFormat format, bool mip
     Texture2D* texture = NewTexture();
     texture->InitTexture(width, height, format, mipmaps ? kTextureCreateMipMaps : 0);
     if (SharedTextureData* data = texture->GetTextureData())
-        for (size_t i = 0; i < data->GetDataSize(); ++i)
+        for (int64_t i = 0; i < data->GetDataSize(); ++i)
             data->GetData()[i] = uint8_t(i * 7);
     texture->SetIsReadable(true);
     BuildTypeTree(*texture, stored.tree);

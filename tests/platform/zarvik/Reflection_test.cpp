@@ -82,7 +82,7 @@ const ReflectionImage& reflection_image() {
 
 std::vector<int32_t> tag_values(ZarvikArray* attributes) {
     std::vector<int32_t> values;
-    for (uint32_t i = 0; i < zarvik_array_length32(attributes); ++i)
+    for (int32_t i = 0; i < zarvik_array_length32(attributes); ++i)
         values.push_back(zarvik::ArrayAt<TestTag*>(attributes, i)->value);
     return values;
 }

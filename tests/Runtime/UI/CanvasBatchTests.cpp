@@ -381,6 +381,35 @@ std::vector<int> PlainDrawOrder(const std::vector<UI::RenderInstruction>& instru
     return order;
 }
 
+// An element over (x, y, w, h) as the records give its bounds.
+UI::RenderInstruction ElementOver(float x, float y, float w, float h, int material, int texture, bool flat, int index)
+{
+    UI::CanvasElementRecord record;
+    record.localBounds.min = Vector3f(x, y, 0);
+    record.localBounds.max = Vector3f(x + w, y + h, 0);
+    record.UpdateCanvasBounds();
+    UI::RenderInstruction ins;
+    ins.canvasBounds = record.canvasBounds;
+    ins.rectMin4 = record.rectMin4;
+    ins.rectMax4 = record.rectMax4;
+    ins.material = material;
+    ins.texture = TextureID(texture);
+    ins.isFlat = flat ? 1 : 0;
+    ins.index = index;
+    return ins;
+}
+
+// The elements' indices in the order the sort draws them.
+std::vector<int> SortedOrder(const std::vector<UI::RenderInstruction>& instructions)
+{
+    std::vector<UI::RenderInstruction> sorted(instructions.size());
+    UI::SortInstructions(instructions.data(), int(instructions.size()), sorted.data());
+    std::vector<int> order;
+    for (const UI::RenderInstruction& ins : sorted)
+        order.push_back(ins.index);
+    return order;
+}
+
 // Rectangles on whole units (many touching, many overlapping, some over
 // several cells), two materials and two textures, now and then a rotated
 // element; several sorts in a row, so that the grid kept between them
@@ -391,30 +420,15 @@ TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrder)
     for (int round = 0; round < 6; ++round)
     {
         const int count = 50 + 97 * round;
-        std::vector<UI::RenderInstruction> instructions(static_cast<size_t>(count));
+        std::vector<UI::RenderInstruction> instructions;
         for (int i = 0; i < count; ++i)
         {
-            UI::RenderInstruction& ins = instructions[size_t(i)];
             const float x = float(int(random() % 600) - 300), y = float(int(random() % 600) - 300);
             const float w = float(1 + random() % (round % 2 == 0 ? 40 : 260)), h = float(1 + random() % 60);
-            UI::CanvasElementRecord record;
-            record.localBounds.min = Vector3f(x, y, 0);
-            record.localBounds.max = Vector3f(x + w, y + h, 0);
-            record.UpdateCanvasBounds();
-            ins.canvasBounds = record.canvasBounds;
-            ins.rectMin4 = record.rectMin4;
-            ins.rectMax4 = record.rectMax4;
-            ins.material = 1 + int(random() % 2);
-            ins.texture = TextureID(random() % 2);
-            ins.isFlat = random() % 40 != 0 ? 1 : 0;
-            ins.index = i;
+            const int material = 1 + int(random() % 2), texture = int(random() % 2);
+            instructions.push_back(ElementOver(x, y, w, h, material, texture, random() % 40 != 0, i));
         }
-        std::vector<UI::RenderInstruction> sorted(instructions.size());
-        UI::SortInstructions(instructions.data(), count, sorted.data());
-        std::vector<int> order;
-        for (const UI::RenderInstruction& ins : sorted)
-            order.push_back(ins.index);
-        EXPECT_EQ(order, PlainDrawOrder(instructions)) << "round " << round;
+        EXPECT_EQ(SortedOrder(instructions), PlainDrawOrder(instructions)) << "round " << round;
     }
 }
 
@@ -428,30 +442,16 @@ TEST(CanvasDepthOrder, TheGridGivesThePlainRulesOrderForCrowdedCells)
     for (int round = 0; round < 3; ++round)
     {
         const int count = 700 + 650 * round, columns = 40;
-        std::vector<UI::RenderInstruction> instructions(static_cast<size_t>(count));
+        std::vector<UI::RenderInstruction> instructions;
         for (int i = 0; i < count; ++i)
         {
-            UI::RenderInstruction& ins = instructions[size_t(i)];
             const float x = float(5 * (i % columns) - 100), y = float(5 * (i / columns) - 100);
-            const float w = i % 5 == 0 ? float(6 + random() % 30) : 4, h = i % 5 == 0 ? float(6 + random() % 12) : 4;
-            UI::CanvasElementRecord record;
-            record.localBounds.min = Vector3f(x, y, 0);
-            record.localBounds.max = Vector3f(x + w, y + h, 0);
-            record.UpdateCanvasBounds();
-            ins.canvasBounds = record.canvasBounds;
-            ins.rectMin4 = record.rectMin4;
-            ins.rectMax4 = record.rectMax4;
-            ins.material = 1 + int(random() % 4 == 0);
-            ins.texture = TextureID(random() % 8 == 0);
-            ins.isFlat = random() % 300 != 0 ? 1 : 0;
-            ins.index = i;
+            const bool wide = i % 5 == 0;
+            const float w = wide ? float(6 + random() % 30) : 4, h = wide ? float(6 + random() % 12) : 4;
+            const int material = 1 + int(random() % 4 == 0), texture = int(random() % 8 == 0);
+            instructions.push_back(ElementOver(x, y, w, h, material, texture, random() % 300 != 0, i));
         }
-        std::vector<UI::RenderInstruction> sorted(instructions.size());
-        UI::SortInstructions(instructions.data(), count, sorted.data());
-        std::vector<int> order;
-        for (const UI::RenderInstruction& ins : sorted)
-            order.push_back(ins.index);
-        EXPECT_EQ(order, PlainDrawOrder(instructions)) << "round " << round;
+        EXPECT_EQ(SortedOrder(instructions), PlainDrawOrder(instructions)) << "round " << round;
     }
 }
 

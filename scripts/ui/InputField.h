@@ -220,6 +220,8 @@ private:
     void MoveRight(bool shift, bool word);
     void MoveUp(bool shift, bool toFirst);
     void MoveDown(bool shift, bool toLast);
+    void MoveSelectionEndTo(int target, bool shift);
+    void CollapseSelectionTo(int position);
     int FindNextWordBegin() const;
     int FindPrevWordBegin() const;
     bool IsValidChar(char16_t ch) const;

@@ -285,87 +285,62 @@ int InputField::FindPrevWordBegin() const
     return found == std::u16string::npos ? 0 : static_cast<int>(found) + 1;
 }
 
+// The selection's moving end goes to the target; without shift the caret
+// comes along, so nothing stays selected.
+void InputField::MoveSelectionEndTo(int target, bool shift)
+{
+    set_caretSelectPositionInternal(target);
+    if (!shift)
+        set_caretPositionInternal(target);
+}
+
+void InputField::CollapseSelectionTo(int position)
+{
+    set_caretPositionInternal(position);
+    set_caretSelectPositionInternal(position);
+}
+
 void InputField::MoveLeft(bool shift, bool word)
 {
     if (hasSelection() && !shift)
     {
-        const int low = std::min(caretPositionInternal(), caretSelectPositionInternal());
-        set_caretPositionInternal(low);
-        set_caretSelectPositionInternal(low);
+        CollapseSelectionTo(std::min(caretPositionInternal(), caretSelectPositionInternal()));
         return;
     }
     const int target = word ? FindPrevWordBegin() : caretSelectPositionInternal() - 1;
-    if (shift)
-    {
-        set_caretSelectPositionInternal(target);
-    }
-    else
-    {
-        set_caretSelectPositionInternal(target);
-        set_caretPositionInternal(target);
-    }
+    MoveSelectionEndTo(target, shift);
 }
 
 void InputField::MoveRight(bool shift, bool word)
 {
     if (hasSelection() && !shift)
     {
-        const int high = std::max(caretPositionInternal(), caretSelectPositionInternal());
-        set_caretPositionInternal(high);
-        set_caretSelectPositionInternal(high);
+        CollapseSelectionTo(std::max(caretPositionInternal(), caretSelectPositionInternal()));
         return;
     }
     const int target = word ? FindNextWordBegin() : caretSelectPositionInternal() + 1;
-    if (shift)
-    {
-        set_caretSelectPositionInternal(target);
-    }
-    else
-    {
-        set_caretSelectPositionInternal(target);
-        set_caretPositionInternal(target);
-    }
+    MoveSelectionEndTo(target, shift);
 }
 
 void InputField::MoveUp(bool shift, bool toFirst)
 {
     if (hasSelection() && !shift)
     {
-        const int low = std::min(caretPositionInternal(), caretSelectPositionInternal());
-        set_caretPositionInternal(low);
-        set_caretSelectPositionInternal(low);
+        CollapseSelectionTo(std::min(caretPositionInternal(), caretSelectPositionInternal()));
     }
     const int target = multiLine() ? LineUpCharacterPosition(caretSelectPositionInternal(), toFirst) : 0;
-    if (shift)
-    {
-        set_caretSelectPositionInternal(target);
-    }
-    else
-    {
-        set_caretSelectPositionInternal(target);
-        set_caretPositionInternal(target);
-    }
+    MoveSelectionEndTo(target, shift);
 }
 
 void InputField::MoveDown(bool shift, bool toLast)
 {
     if (hasSelection() && !shift)
     {
-        const int high = std::max(caretPositionInternal(), caretSelectPositionInternal());
-        set_caretPositionInternal(high);
-        set_caretSelectPositionInternal(high);
+        CollapseSelectionTo(std::max(caretPositionInternal(), caretSelectPositionInternal()));
     }
     const int target = multiLine() ? LineDownCharacterPosition(caretSelectPositionInternal(), toLast)
                                    : static_cast<int>(text().size());
-    if (shift)
-    {
-        set_caretSelectPositionInternal(target);
-    }
-    else
-    {
-        set_caretSelectPositionInternal(target);
-        set_caretPositionInternal(target);
-    }
+    MoveSelectionEndTo(target, shift);
 }
 
 int InputField::LineUpCharacterPosition(int pos, bool toFirst)

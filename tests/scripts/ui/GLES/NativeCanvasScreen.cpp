@@ -53,6 +53,37 @@ void NativeCanvasScreenTest::TearDown()
     scene.Close();
 }
 
+NativeGraphicTree::NativeGraphicTree(UI::Canvas* canvas_, Kovex::Material* nativeBase_, KovexEngine::Object* base_,
+                                     Texture2D* white_)
+    : canvas(canvas_), nativeBase(nativeBase_), base(base_), white(white_)
+{
+    canvasNode.hasCanvas = true;
+    canvasNode.sizeDelta = {float(kNativeCanvasScreenSize), float(kNativeCanvasScreenSize)};
+}
+
+NativeGraphicTree::~NativeGraphicTree() = default;
+
+NativeGraphicTree::Element& NativeCanvasScreenTest::AddGraphic(NativeGraphicTree& tree, const char* name,
+                                                               KovexEngine::UI::RectNode& parent,
+                                                               Transform* nativeParent, KovexEngine::Color colour)
+{
+    auto e = std::make_unique<NativeGraphicTree::Element>();
+    e->node = std::make_unique<KovexEngine::UI::RectNode>(name, &parent);
+    e->graphic = std::make_unique<KovexEngine::UI::MaskableGraphic>();
+    e->graphic->m_Color = colour;
+    e->node->AddComponent(*e->graphic);
+    UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*tree.canvas),
+                                           Rectf(0, 0, 1, 1), tree.nativeBase, tree.white);
+    e->nativeTransform = &TransformOf(*native);
+    e->renderer = std::make_unique<NativeCanvasRenderer>(*this, *native, tree.white, *e->node, tree.canvasNode);
+    KovexEngine::UI::GraphicHost& host = e->graphic->host;
+    host.renderer = e->renderer.get();
+    host.defaultMaterial = tree.base;
+    host.canvas = {tree.canvas, true};
+    tree.elements.push_back(std::move(e));
+    return *tree.elements.back();
+}
+
 Shader* NativeCanvasScreenTest::MakeMaskedShader(const ShaderAssetBuilder& programs)
 {
     return MakeShader(

@@ -17,6 +17,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/ui/Graphic.h"
+#include "scripts/ui/MaskableGraphic.h"
 #include "scripts/ui/RectNode.h"
 #include "scripts/ui/StencilMaterialCache.h"
 #include "tests/Runtime/UI/UITestSupport.h"
@@ -24,6 +25,32 @@
 
 // Pixel = canvas unit + 128.
 constexpr int kNativeCanvasScreenSize = 256;
+
+class NativeCanvasRenderer;
+
+// A layout tree of script graphics under one canvas node the size of the
+// screen, in canvas units with the origin at the screen's centre (pixel =
+// canvas + 128). Each graphic is drawn by a native image of its own below
+// its native parent's, so that pops come after the descendants.
+struct NativeGraphicTree
+{
+    struct Element
+    {
+        std::unique_ptr<KovexEngine::UI::RectNode> node;
+        std::unique_ptr<KovexEngine::UI::MaskableGraphic> graphic;
+        std::unique_ptr<NativeCanvasRenderer> renderer;
+        Transform* nativeTransform = nullptr;
+    };
+    NativeGraphicTree(UI::Canvas* canvas, Kovex::Material* nativeBase, KovexEngine::Object* base, Texture2D* white);
+    ~NativeGraphicTree();
+
+    UI::Canvas* canvas;
+    Kovex::Material* nativeBase;
+    KovexEngine::Object* base;
+    Texture2D* white;
+    KovexEngine::UI::RectNode canvasNode{"canvas"};
+    std::vector<std::unique_ptr<Element>> elements;
+};
 
 class NativeCanvasScreenTest : public UITest
 {
@@ -44,6 +71,10 @@ protected:
     // Clears the scene's targets to black, runs a frame and the UI's
     // display step, and reads the picture back (bottom row first).
     std::vector<uint8_t> DrawFrame();
+    // A graphic of that colour on a new node under parent, drawn by a
+    // native image under nativeParent (the canvas's when null).
+    NativeGraphicTree::Element& AddGraphic(NativeGraphicTree& tree, const char* name, KovexEngine::UI::RectNode& parent,
+                                           Transform* nativeParent, KovexEngine::Color colour);
 
     GLESScene scene;
 };

@@ -68,38 +68,13 @@ TEST_F(UIControlsGLESTest, SliderScrollbarScrollViewAndInputField)
     UIInput::SetCurrent(&still);
 
     UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
-    // Canvas units with the origin at the screen's centre (pixel = canvas + 128).
-    RectNode canvasNode("canvas");
-    canvasNode.hasCanvas = true;
-    canvasNode.sizeDelta = {float(kNativeCanvasScreenSize), float(kNativeCanvasScreenSize)};
-
-    struct Element
-    {
-        std::unique_ptr<RectNode> node;
-        std::unique_ptr<MaskableGraphic> graphic;
-        std::unique_ptr<NativeCanvasRenderer> renderer;
-        Transform* nativeTransform = nullptr;
-    };
-    std::vector<std::unique_ptr<Element>> elements;
-    std::vector<std::unique_ptr<RectNode>> bareNodes;
+    NativeGraphicTree tree(canvas, nativeBase, base, white);
+    RectNode& canvasNode = tree.canvasNode;
+    auto& elements = tree.elements;
+    using Element = NativeGraphicTree::Element;
     auto add = [&](const char* name, RectNode& parent, Transform* nativeParent, KovexEngine::Color colour) -> Element&
-    {
-        auto e = std::make_unique<Element>();
-        e->node = std::make_unique<RectNode>(name, &parent);
-        e->graphic = std::make_unique<MaskableGraphic>();
-        e->graphic->m_Color = colour;
-        e->node->AddComponent(*e->graphic);
-        UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas),
-                                               Rectf(0, 0, 1, 1), nativeBase, white);
-        e->nativeTransform = &TransformOf(*native);
-        e->renderer = std::make_unique<NativeCanvasRenderer>(*this, *native, white, *e->node, canvasNode);
-        GraphicHost& host = e->graphic->host;
-        host.renderer = e->renderer.get();
-        host.defaultMaterial = base;
-        host.canvas = {canvas, true};
-        elements.push_back(std::move(e));
-        return *elements.back();
-    };
+    { return AddGraphic(tree, name, parent, nativeParent, colour); };
+    std::vector<std::unique_ptr<RectNode>> bareNodes;
     // A rect without a graphic, stretched over its parent.
     auto area = [&](const char* name, RectNode& parent) -> RectNode&
     {

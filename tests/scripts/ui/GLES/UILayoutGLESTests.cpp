@@ -45,40 +45,12 @@ TEST_F(UILayoutGLESTest, ScrolledColumnInAClippedViewportWithNestedMasks)
     Texture2D* white = MakeWhiteTexture();
 
     UI::Canvas* canvas = MakeCanvas(UI::kScreenSpaceOverlay);
-    // The layout tree, in canvas units with the origin at the screen's
-    // centre (pixel = canvas + 128).
-    RectNode canvasNode("canvas");
-    canvasNode.hasCanvas = true;
-    canvasNode.sizeDelta = {float(kNativeCanvasScreenSize), float(kNativeCanvasScreenSize)};
-
-    struct Element
-    {
-        std::unique_ptr<RectNode> node;
-        std::unique_ptr<MaskableGraphic> graphic;
-        std::unique_ptr<NativeCanvasRenderer> renderer;
-        Transform* nativeTransform = nullptr;
-    };
-    std::vector<std::unique_ptr<Element>> elements;
-    // A node with a graphic of that colour; its native element sits below
-    // the nearest ancestor's, so pops come after the descendants.
+    NativeGraphicTree tree(canvas, nativeBase, base, white);
+    RectNode& canvasNode = tree.canvasNode;
+    auto& elements = tree.elements;
+    using Element = NativeGraphicTree::Element;
     auto add = [&](const char* name, RectNode& parent, Transform* nativeParent, KovexEngine::Color colour) -> Element&
-    {
-        auto e = std::make_unique<Element>();
-        e->node = std::make_unique<RectNode>(name, &parent);
-        e->graphic = std::make_unique<MaskableGraphic>();
-        e->graphic->m_Color = colour;
-        e->node->AddComponent(*e->graphic);
-        UI::CanvasRenderer* native = MakeImage(nativeParent != nullptr ? *nativeParent : TransformOf(*canvas),
-                                               Rectf(0, 0, 1, 1), nativeBase, white);
-        e->nativeTransform = &TransformOf(*native);
-        e->renderer = std::make_unique<NativeCanvasRenderer>(*this, *native, white, *e->node, canvasNode);
-        GraphicHost& host = e->graphic->host;
-        host.renderer = e->renderer.get();
-        host.defaultMaterial = base;
-        host.canvas = {canvas, true};
-        elements.push_back(std::move(e));
-        return *elements.back();
-    };
+    { return AddGraphic(tree, name, parent, nativeParent, colour); };
     auto place = [](RectNode& node, KovexEngine::Vector2 position, KovexEngine::Vector2 size)
     {
         node.anchoredPosition = position;

@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +24,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "platform/ar/PerspectiveSequence.h"
 #include "platform/ar/Session.h"
@@ -39,6 +36,7 @@
 #include "scripts/app/AppAssembly.h"
 #include "scripts/app/ArSceneSurfaces.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -128,15 +126,9 @@ protected:
         m_Folder.emplace("ar-scene-gles");
         ASSERT_FALSE(m_Folder->path().empty());
         const std::string app = m_Folder->path();
-        ScriptedVideoPlugin::Reset();
-        ScriptedVideoPlugin::Get().resourceFolder = app;
-        // The pack's video file is there; the scripted plugin plays it.
-        std::ofstream(app + "/" + kArSceneTargetVideo) << "video";
-        const std::string dataSet = app + "/StarCards.dat";
         std::string error;
-        ASSERT_TRUE(WriteArSceneDataSet(dataSet, error)) << error;
-        setenv("VELORA_AR_CAMERA", "sequence", 1);
-        ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
+        const std::string dataSet = PrepareArSceneFiles(app, error);
+        ASSERT_FALSE(dataSet.empty()) << error;
 
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
@@ -150,15 +142,9 @@ protected:
         CleanupObjectModel();
         ASSERT_TRUE(written) << error;
 
-        PreloadManager::SetWaitSleepSeconds(0);
         m_Clock.emplace();
-        PlayerInitRuntime(0, nullptr);
-        testing::internal::CaptureStdout();
-        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-        if (started)
-            PlayerLoadFirstLevelOrVR();
-        const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started) << printed;
+        std::string printed;
+        ASSERT_TRUE(BootPlayerWithGraphics(app, printed)) << printed;
     }
     void TearDown() override
     {

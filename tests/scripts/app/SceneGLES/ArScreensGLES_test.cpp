@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +25,9 @@
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "platform/ar/Session.h"
@@ -43,6 +40,7 @@
 #include "scripts/app/ArScreens.h"
 #include "scripts/app/TapInput.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/EngineTouch/EngineTouchView.h"
@@ -92,14 +90,9 @@ protected:
         m_Folder.emplace("ar-screens-gles");
         ASSERT_FALSE(m_Folder->path().empty());
         const std::string app = m_Folder->path();
-        ScriptedVideoPlugin::Reset();
-        ScriptedVideoPlugin::Get().resourceFolder = app;
-        std::ofstream(app + "/" + kArSceneTargetVideo) << "video";
-        const std::string dataSet = app + "/StarCards.dat";
         std::string error;
-        ASSERT_TRUE(WriteArSceneDataSet(dataSet, error)) << error;
-        setenv("VELORA_AR_CAMERA", "sequence", 1);
-        ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
+        const std::string dataSet = PrepareArSceneFiles(app, error);
+        ASSERT_FALSE(dataSet.empty()) << error;
 
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
@@ -129,16 +122,10 @@ protected:
         CleanupObjectModel();
         ASSERT_TRUE(written) << error;
 
-        PreloadManager::SetWaitSleepSeconds(0);
         SetScreenManagerMaker([]() -> ScreenManager* { return new PhoneScreen(); });
         m_Clock.emplace();
-        PlayerInitRuntime(0, nullptr);
-        testing::internal::CaptureStdout();
-        const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-        if (started)
-            PlayerLoadFirstLevelOrVR();
-        const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started) << printed;
+        std::string printed;
+        ASSERT_TRUE(BootPlayerWithGraphics(app, printed)) << printed;
 
         m_Width = GetScreenManager().GetWidth();
         m_Height = GetScreenManager().GetHeight();

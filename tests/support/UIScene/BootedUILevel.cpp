@@ -7,10 +7,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
 #include "Runtime/Text/TextRegistration.h"
@@ -78,15 +76,9 @@ void BootedUILevelTest::SetUp()
     std::string error;
     ASSERT_TRUE(WriteLevel(app + "/Data", error)) << error;
 
-    PreloadManager::SetWaitSleepSeconds(0);
     m_Clock.emplace();
-    PlayerInitRuntime(0, nullptr);
-    testing::internal::CaptureStdout();
-    const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-    if (started)
-        PlayerLoadFirstLevelOrVR();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started) << printed;
+    std::string printed;
+    ASSERT_TRUE(BootWrittenLevel(app, printed)) << printed;
 
     SetScreenManager(&m_Screen);
     m_Window = std::make_shared<UIWindow>(CGRectMake(0, 0, kScreenWidth, kScreenHeight));

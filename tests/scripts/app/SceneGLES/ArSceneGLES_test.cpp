@@ -144,7 +144,7 @@ protected:
 
         m_Clock.emplace();
         std::string printed;
-        ASSERT_TRUE(BootPlayerWithGraphics(app, printed)) << printed;
+        ASSERT_TRUE(BootWrittenLevel(app, printed)) << printed;
     }
     void TearDown() override
     {

@@ -125,7 +125,7 @@ protected:
         SetScreenManagerMaker([]() -> ScreenManager* { return new PhoneScreen(); });
         m_Clock.emplace();
         std::string printed;
-        ASSERT_TRUE(BootPlayerWithGraphics(app, printed)) << printed;
+        ASSERT_TRUE(BootWrittenLevel(app, printed)) << printed;
 
         m_Width = GetScreenManager().GetWidth();
         m_Height = GetScreenManager().GetHeight();

@@ -30,6 +30,11 @@ bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool ba
         if (!written)
             return false;
     }
+    return BootWrittenLevel(app, output);
+}
+
+bool BootWrittenLevel(const std::string& app, std::string& output)
+{
     PreloadManager::SetWaitSleepSeconds(0);
     PlayerInitRuntime(0, nullptr);
     testing::internal::CaptureStdout();

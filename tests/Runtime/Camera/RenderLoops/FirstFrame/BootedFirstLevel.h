@@ -13,6 +13,10 @@
 // scripting manager opens (none by default).
 bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool bakedFloor = false,
                             const std::vector<std::string>& scriptAssemblies = {});
+// Boots the player with graphics on the engine data already written into
+// app/Data and loads its first level; output holds what the player printed
+// while starting.
+bool BootWrittenLevel(const std::string& app, std::string& output);
 // The player's clean-up and the start-up state reset; false when the
 // player's own clean-up reported a failure.
 bool CleanupBootedPlayer();

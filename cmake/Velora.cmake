@@ -250,6 +250,9 @@ find_package(GTest QUIET)
 # The limits are set for a 2-core machine under the sanitizers, about ten
 # times what the slowest program of each kind takes on a developer's machine.
 set(VELORA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may run")
+# What every test command starts with: it gives the test its ctest run's own
+# temporary folder (velora_test_defaults).
+set(VELORA_IN_RUN_FOLDER ${CMAKE_SOURCE_DIR}/tools/test-in-run-folder)
 set(VELORA_HEAVY_TEST_TIMEOUT 3600 CACHE STRING "Seconds a heavy test program may run")
 function(velora_add_test name)
   cmake_parse_arguments(A "HEAVY" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
@@ -276,7 +279,7 @@ function(velora_add_test name)
   if(A_TIMEOUT)
     set(timeout ${A_TIMEOUT})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${VELORA_IN_RUN_FOLDER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
     ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
   velora_test_defaults(${name})
@@ -318,7 +321,7 @@ function(velora_add_bench name)
   # does) leaves the program's exit status at 0, so its console line fails
   # the test.
   if(VELORA_TESTS)
-    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
+    add_test(NAME ${name} COMMAND ${VELORA_IN_RUN_FOLDER} $<TARGET_FILE:${name}> --benchmark_min_time=0 --benchmark_repetitions=1)
     set_tests_properties(${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
       ENVIRONMENT "VELORA_BENCH_SMOKE=1;VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
     velora_test_defaults(${name})
@@ -382,9 +385,11 @@ endfunction()
 
 # What every ctest entry of the tree has, whether made by the helpers here or
 # by add_test in a CMakeLists.txt (which then calls this in the same folder):
-# a time limit when it names none, and its temporary files in one folder of
-# the build tree that must be empty when the run ends (tools/test-tmp-check,
-# whose two entries velora_finish_tests adds).
+# a time limit when it names none, and its temporary files in its ctest
+# run's folder below one folder of the build tree, which must be empty when
+# the run ends (tools/test-tmp-check, whose two entries velora_finish_tests
+# adds). Its command starts with ${VELORA_IN_RUN_FOLDER}, which picks the
+# run's folder.
 function(velora_test_defaults)
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp)
   foreach(test ${ARGN})

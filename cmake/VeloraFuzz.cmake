@@ -83,7 +83,7 @@ function(velora_add_fuzz name)
   add_executable(${name}_replay ${compiled} ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
   target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name}_replay PRIVATE ${owners} ${A_DEPS} Threads::Threads)
-  add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
+  add_test(NAME ${name}_replay COMMAND ${VELORA_IN_RUN_FOLDER} $<TARGET_FILE:${name}_replay> ${A_CORPUS})
   set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT ${VELORA_TEST_TIMEOUT}
     ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   velora_test_defaults(${name}_replay)

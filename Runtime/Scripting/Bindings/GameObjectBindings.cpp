@@ -13,10 +13,12 @@
 #include "Runtime/Player/Primitives.h"
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ObjectModelBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
@@ -89,8 +91,6 @@ bool Matches(const ComponentSearch& search, Kovex::Component& component)
 // Adds the game object's matches; false once the first match is enough.
 bool CollectFrom(const ComponentSearch& search, Kovex::GameObject& gameObject, std::vector<Kovex::Component*>& found)
 {
-    if (!search.includeInactive && !gameObject.IsActive())
-        return true;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Kovex::Component& component = gameObject.GetComponentAtIndex(i);
@@ -103,35 +103,71 @@ bool CollectFrom(const ComponentSearch& search, Kovex::GameObject& gameObject, s
     return true;
 }
 
+// Depth first in child order. A child is entered, with all below it, when
+// its own active flag is set or inactive objects are asked for: a child that
+// is itself active below an inactive parent is searched.
 bool CollectChildren(const ComponentSearch& search, Transform& transform, std::vector<Kovex::Component*>& found)
 {
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         Transform& child = transform.GetChild(i);
         Kovex::GameObject* gameObject = child.GetGameObjectPtr();
-        if (gameObject == nullptr || !CollectFrom(search, *gameObject, found) || !CollectChildren(search, child, found))
+        if (gameObject == nullptr || (!search.includeInactive && !gameObject->IsSelfActive()))
+            continue;
+        if (!CollectFrom(search, *gameObject, found) || !CollectChildren(search, child, found))
             return false;
     }
     return true;
 }
 
+// The game object and each parent up to the root; without inactive objects
+// one not active in the hierarchy adds nothing, but its parents are visited.
+void CollectUpwards(const ComponentSearch& search, Kovex::GameObject& gameObject, std::vector<Kovex::Component*>& found)
+{
+    for (Transform* at = dynamic_cast<Transform*>(gameObject.GetTransform()); at != nullptr; at = at->GetParent())
+    {
+        Kovex::GameObject* owner = at->GetGameObjectPtr();
+        if (owner == nullptr || (!search.includeInactive && !owner->IsActive()))
+            continue;
+        if (!CollectFrom(search, *owner, found))
+            return;
+    }
+}
+
+// The searched game object itself is always searched towards its children,
+// active or not; the flags choose what lies beyond it.
 std::vector<Kovex::Component*> RunSearch(const ComponentSearch& search, Kovex::GameObject& gameObject)
 {
     std::vector<Kovex::Component*> found;
-    if (!CollectFrom(search, gameObject, found) || !search.recursive)
-        return found;
-    Transform* transform = dynamic_cast<Transform*>(gameObject.GetTransform());
-    if (transform == nullptr)
-        return found;
-    if (!search.upwards)
+    if (search.recursive && search.upwards)
     {
-        CollectChildren(search, *transform, found);
+        CollectUpwards(search, gameObject, found);
         return found;
     }
-    for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
-        if (parent->GetGameObjectPtr() != nullptr && !CollectFrom(search, *parent->GetGameObjectPtr(), found))
-            break;
+    if (!CollectFrom(search, gameObject, found) || !search.recursive)
+        return found;
+    if (Transform* transform = dynamic_cast<Transform*>(gameObject.GetTransform()))
+        CollectChildren(search, *transform, found);
     return found;
+}
+
+// The class a component is asked for by name: the named script's class, or
+// else the class of the last behaviour of the game object whose script
+// class has that name; derived classes then match too.
+ScriptingClassPtr ScriptClassNamed(Kovex::GameObject& gameObject, const char* name)
+{
+    if (*name == '\0')
+        return nullptr;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (MonoScript* script = manager != nullptr ? FindMonoScriptByName(manager->GetScripts(), name) : nullptr)
+        if (script->GetScriptClass() != nullptr)
+            return script->GetScriptClass();
+    ScriptingClassPtr last = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (MonoBehaviour* behaviour = IsMonoBehaviour(&gameObject.GetComponentAtIndex(i)))
+            if (behaviour->GetScriptClassName() == name)
+                last = behaviour->GetScriptClass();
+    return last;
 }
 
 ScriptingObjectPtr FirstMatch(ComponentSearch search, Kovex::GameObject& gameObject)
@@ -367,13 +403,17 @@ ScriptingObjectPtr Component_CUSTOM_GetComponentByName(ScriptingObjectPtr self, 
     Kovex::GameObject& gameObject = OwnerGameObject(self);
     const EngineString name = ScriptingStringToUTF8(type);
     const int classID = Object::StringToClassID(name.c_str());
-    if (classID >= 0)
-        if (Kovex::Component* component = gameObject.QueryComponentDerivedFrom(classID))
-            return GetOrCreateScriptingWrapper(component);
+    if (classID >= 0 && IsDerivedFrom(classID, kClassComponent))
+        return GetOrCreateScriptingWrapper(gameObject.QueryComponentDerivedFrom(classID));
+    ScriptingClassPtr target = ScriptClassNamed(gameObject, name.c_str());
+    if (target == nullptr)
+        return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         MonoBehaviour* behaviour = IsMonoBehaviour(&gameObject.GetComponentAtIndex(i));
-        if (behaviour != nullptr && behaviour->GetScriptClassName() == name.c_str())
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr || behaviour->GetScriptClass() == nullptr)
+            continue;
+        if (scripting_class_is_subclass_of(behaviour->GetScriptClass(), target))
             return GetOrCreateScriptingWrapper(behaviour);
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/CloneObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -68,12 +69,33 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr type, int mode)
     return result;
 }
 
-// Destroy with no delay disables the object's behaviours at once, so they
-// miss the rest of the frame.
-void DisableBehaviourNow(Object* object)
+void DisableBehavioursOf(const Kovex::GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<Behaviour*>(&gameObject.GetComponentAtIndex(i)))
+            behaviour->SetEnabled(false);
+}
+
+// Destroy with no delay disables at once what would otherwise run until the
+// destruction at the end of the frame: a behaviour itself, or every
+// behaviour of a game object and of its direct children's game objects.
+void DisableBehavioursNow(Object* object)
 {
     if (auto* behaviour = dynamic_cast<Behaviour*>(object))
+    {
         behaviour->SetEnabled(false);
+        return;
+    }
+    auto* gameObject = dynamic_cast<Kovex::GameObject*>(object);
+    if (gameObject == nullptr)
+        return;
+    DisableBehavioursOf(*gameObject);
+    auto* transform = dynamic_cast<Transform*>(gameObject->GetTransform());
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Kovex::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            DisableBehavioursOf(*child);
 }
 }
 
@@ -96,7 +118,7 @@ void Object_CUSTOM_Destroy(ScriptingObjectPtr object, float delay)
     if (native == nullptr)
         return;
     if (delay <= 0.0f)
-        DisableBehaviourNow(native);
+        DisableBehavioursNow(native);
     ScheduleDelayedDestroy(native, delay);
 }
 

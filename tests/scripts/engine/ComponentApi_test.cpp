@@ -107,12 +107,63 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
     EXPECT_EQ(NamesOf(nullptr), Names{});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(FromText(Object_get_name(first, nullptr)), "Child");
-    EXPECT_EQ(GameObject_GetComponentInChildren(Wrap(m_Sleeper), receiver, false, nullptr), nullptr)
-        << "an inactive object is not searched unless asked";
-    EXPECT_NE(GameObject_GetComponentInChildren(Wrap(m_Sleeper), receiver, true, nullptr), nullptr);
+    EXPECT_NE(GameObject_GetComponentInChildren(Wrap(m_Sleeper), receiver, false, nullptr), nullptr)
+        << "the searched object itself is searched, active or not";
     EXPECT_EQ(GameObject_GetComponentInParent(child, TypeOf<RectTransform>(), nullptr), nullptr);
     EXPECT_EQ(ManagedExceptionRaisedBy([root] { GameObject_GetComponent(root, nullptr, nullptr); }),
               "ArgumentException: Type cannot be null.");
+}
+
+// Below an inactive object, a child whose own flag is set is entered; one
+// whose own flag is clear is not, nor anything below it.
+TEST_F(ComponentApiTest, ChildrenAreEnteredByTheirOwnActiveFlag)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Kovex::GameObject* awake = MakeGameObject("Awake");
+    Kovex::GameObject* below = MakeGameObject("Below");
+    TransformOf(*awake)->SetParent(TransformOf(*m_Sleeper));
+    TransformOf(*below)->SetParent(TransformOf(*awake));
+    ZarvikObject* receiver = TypeOf(GetApiTestScripts().receiver);
+    AddScript(*awake, GetApiTestScripts().receiver);
+    AddScript(*below, GetApiTestScripts().receiver);
+    EXPECT_EQ(NamesOf(GameObject_GetComponentsInChildren(Wrap(m_Sleeper), receiver, false, nullptr)),
+              (Names{"Sleeper:Receiver", "Awake:Receiver", "Below:Receiver"}));
+    EXPECT_EQ(NamesOf(GameObject_GetComponentsInChildren(Wrap(m_Child), receiver, false, nullptr)),
+              (Names{"Child:Receiver", "Child:DerivedReceiver"}))
+        << "the sleeper's own flag is clear: it and all below it are left out";
+    EXPECT_EQ(NamesOf(GameObject_GetComponentsInParent(Wrap(below), receiver, false, nullptr)),
+              (Names{"Child:Receiver", "Child:DerivedReceiver", "Root:Receiver"}))
+        << "upwards, objects inactive in the hierarchy add nothing but their parents are visited";
+}
+
+// By name: an engine component class, or the class of a behaviour with that
+// script name; the first behaviour of that class or a derived one answers.
+TEST_F(ComponentApiTest, ComponentByNameMatchesDerivedScriptClasses)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Kovex::GameObject* mixed = MakeGameObject("Mixed");
+    TransformOf(*mixed)->SetParent(TransformOf(*m_Root));
+    AddScript(*mixed, GetApiTestScripts().derivedReceiver);
+    AddScript(*mixed, GetApiTestScripts().receiver);
+    Transform* transform = GameObject_get_transform(Wrap(mixed), nullptr);
+    struct Case
+    {
+        const char* name;
+        std::string found; // the answer's class, or "none"
+    };
+    const Case cases[] = {
+        {"Receiver", "DerivedReceiver"},
+        {"DerivedReceiver", "DerivedReceiver"},
+        {"Transform", "Transform"},
+        {"Camera", "none"},
+        {"Nobody", "none"},
+        {"", "none"},
+    };
+    for (const Case& c : cases)
+    {
+        Component* found = Component_GetComponentByName(transform, Text(c.name), nullptr);
+        EXPECT_EQ(found != nullptr ? std::string(found->klass->name) : "none", c.found) << c.name;
+    }
 }
 
 TEST_F(ComponentApiTest, FastPathFindsOrWritesNull)

@@ -159,5 +159,31 @@ TEST_F(ObjectApiTest, DestroyWaitsForTheFrameAndDisablesBehavioursAtOnce)
     Object_DestroyImmediateNoAssets(nullptr, wrapper, nullptr);
     Object_DontDestroyOnLoad(nullptr, wrapper, nullptr);
 }
+
+// Destroying a game object without a delay stops its behaviours and its
+// direct children's at once; a grandchild runs on until the frame's end,
+// when the whole hierarchy goes.
+TEST_F(ObjectApiTest, DestroyingAGameObjectDisablesItsAndItsChildrensBehaviours)
+{
+    const ApiTestScripts& scripts = GetApiTestScripts();
+    Kovex::GameObject* root = MakeGameObject("Root");
+    Kovex::GameObject* child = MakeGameObject("Child");
+    Kovex::GameObject* grandchild = MakeGameObject("Grandchild");
+    TransformOf(*child)->SetParent(TransformOf(*root));
+    TransformOf(*grandchild)->SetParent(TransformOf(*child));
+    ::MonoBehaviour* rootScript = AddScript(*root, scripts.receiver);
+    ::MonoBehaviour* childScripts[] = {AddScript(*child, scripts.receiver), AddScript(*child, scripts.derivedReceiver)};
+    ::MonoBehaviour* grandchildScript = AddScript(*grandchild, scripts.receiver);
+    Object* wrapper = Wrap(root);
+    Frame(0.0);
+
+    Object_DestroyNow(nullptr, wrapper, nullptr);
+    EXPECT_FALSE(rootScript->GetEnabled());
+    for (::MonoBehaviour* script : childScripts)
+        EXPECT_FALSE(script->GetEnabled()) << "a direct child's behaviour";
+    EXPECT_TRUE(grandchildScript->GetEnabled()) << "only direct children are disabled";
+    Frame(0.02);
+    EXPECT_TRUE(Object_op_Equality(nullptr, wrapper, nullptr, nullptr));
+}
 }
 }

@@ -239,6 +239,7 @@ int Camera_get_allCamerasCount()
 }
 int Camera_GetAllCameras(ScriptingArrayPtr cameras)
 {
+    CheckedPointer(cameras);
     const std::vector<Camera*> all = GetRenderManager().GetAllCameras();
     if (scripting_array_length_or_zero(cameras) < static_cast<int32_t>(all.size()))
         RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "

@@ -220,6 +220,8 @@ TEST_F(ScriptCameraEventsTest, TheCameraPropertiesReachTheEngineCamera)
     EXPECT_EQ(ManagedExceptionRaisedBy([shorter] { Camera_GetAllCameras(nullptr, shorter, nullptr); }),
               "ArgumentException: Passed in array to fill with cameras is to small to hold the number of cameras. "
               "Use Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Camera_GetAllCameras(nullptr, nullptr, nullptr); }),
+              "NullReferenceException: (null)");
 }
 
 TEST_F(ScriptCameraEventsTest, TheMainCameraIsTheEnabledOneTaggedMainCamera)

@@ -7,9 +7,12 @@
 #include "Runtime/Core/Paths/PathNames.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Threads/Ticks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "platform/system/MonotonicClock.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/SceneLoadCleanupHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -318,6 +321,11 @@ bool RuntimeSceneManager::RemoveScene(Scene& scene)
 
 void RuntimeSceneManager::UnloadAllScenes()
 {
+    // Listeners hear of every loaded scene before any goes, as a single
+    // load replaces them all.
+    for (Scene* scene : m_Scenes)
+        if (scene->m_LoadState == Scene::kLoaded)
+            GetGlobalCallbacks().sceneUnloaded.Invoke(scene->m_Handle);
     std::vector<Scene*> kept;
     for (Scene* scene : m_Scenes)
     {
@@ -327,10 +335,8 @@ void RuntimeSceneManager::UnloadAllScenes()
             continue;
         }
         if (scene->m_LoadState == Scene::kLoaded)
-        {
             scene->DestroyLevelManagers();
-        }
-        delete scene;
+        delete scene; // detaches its roots, which stay
     }
     m_Scenes.swap(kept);
     m_Active = nullptr;
@@ -424,9 +430,26 @@ void DestroyWorldBeforeSingleSceneLoad()
     ConsolePrint("UnloadTime: %f ms\n", milliseconds);
 }
 
+// After every scene integration: the temporary render textures nothing
+// uses go, the device forgets the state it cached (the load may have
+// changed it behind its back), and renderers the load touched are brought
+// up to date before the next frame reads them.
+SceneLoadCleanupHooks& GetSceneLoadCleanupHooks()
+{
+    static SceneLoadCleanupHooks hooks;
+    return hooks;
+}
+
 void CleanupAfterSceneLoad()
 {
+    const SceneLoadCleanupHooks& hooks = GetSceneLoadCleanupHooks();
+    if (hooks.releaseUnusedRenderTextures != nullptr)
+        hooks.releaseUnusedRenderTextures();
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
     ClearReportOnceSet();
+    if (hooks.updateRenderers != nullptr)
+        hooks.updateRenderers();
     if (GameManager* physics = GetGlobalManager(kPhysicsManager))
         physics->AwakeAfterLoad(0);
     if (DelayedCallManager* delayed = GetDelayedCallManager())

@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/RendererClasses.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Loading/SceneLoadCleanupHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Objects/RendererLinks.h"
@@ -85,6 +86,7 @@ void RegisterRendererClasses()
     // scene once.
     if (steps.updateRenderers == nullptr)
         steps.updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
+    GetSceneLoadCleanupHooks().updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
     // The terrain and wind start-up records are static objects; naming
     // their files keeps them in every program that registers the renderers.
     (void)GetTerrainShaderProperties();

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Loading/SceneLoadCleanupHooks.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
@@ -38,6 +39,11 @@ void InstallTextureHooks()
     {
         if (RenderBufferManager* pool = GetRenderBufferManager())
             pool->GarbageCollect(frames);
+    };
+    GetSceneLoadCleanupHooks().releaseUnusedRenderTextures = []
+    {
+        if (RenderBufferManager* pool = GetRenderBufferManager())
+            pool->GarbageCollect(0);
     };
     if (steps.activateBackBuffer == nullptr)
         steps.activateBackBuffer = [] { RenderTexture::SetActive(nullptr); };

@@ -11,6 +11,7 @@
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/SceneLoadCleanupHooks.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -336,7 +337,15 @@ TEST_F(SceneLoadFixture, OnlyRootsAreListedInAScene)
     EXPECT_EQ(other->GetRoots().size(), otherRoots - 1) << "a destroyed root leaves the list";
 
     // Scenes that go take their list with them; the transforms stay sound.
+    // Listeners hear of each loaded scene first.
+    static std::vector<int> unloadedHandles;
+    unloadedHandles.clear();
+    SceneUnloadedCallback recordUnload = [](int handle) { unloadedHandles.push_back(handle); };
+    const std::vector<int> loadedHandles = {scene->GetHandle(), other->GetHandle()};
+    GetGlobalCallbacks().sceneUnloaded.Register(recordUnload);
     scenes.UnloadAllScenes();
+    GetGlobalCallbacks().sceneUnloaded.Unregister(recordUnload);
+    EXPECT_EQ(unloadedHandles, loadedHandles);
     EXPECT_FALSE(parentTransform->IsInSceneRootList());
     ASSERT_TRUE(childTransform->SetParent(nullptr));
     EXPECT_FALSE(childTransform->IsInSceneRootList()) << "no scene left to join";
@@ -376,4 +385,19 @@ TEST_F(SceneLoadFixture, TheCompanionFilesPreloadDataIsLoadedWithTheScene)
         ASSERT_NE(loaded, nullptr) << localID;
         EXPECT_EQ(loaded->GetClassID(), localID == 2 ? kClassMesh : kClassMonoScript);
     }
+}
+
+// The clean-up after a load releases the unused temporary render textures
+// and updates the renderers, once each.
+TEST(SceneLoadCleanup, ReleasesUnusedRenderTexturesAndUpdatesRenderers)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    SceneLoadCleanupHooks& hooks = GetSceneLoadCleanupHooks();
+    const SceneLoadCleanupHooks saved = hooks;
+    hooks.releaseUnusedRenderTextures = [] { calls.push_back("release render textures"); };
+    hooks.updateRenderers = [] { calls.push_back("update renderers"); };
+    CleanupAfterSceneLoad();
+    hooks = saved;
+    EXPECT_EQ(calls, (std::vector<std::string>{"release render textures", "update renderers"}));
 }

@@ -19,8 +19,11 @@ SEAOperationQueue& SEAOperationQueue::mainQueue() {
     return queue;
 }
 
+// An operation stays until it has ended, not only finished: one whose
+// transfer is done may still have its completion waiting on the main queue,
+// and a delegate that asks to be forgotten must not hear it.
 void SEAOperationQueue::dropFinished() {
-    std::erase_if(operations_, [](const auto& entry) { return !entry.first || entry.first->isFinished(); });
+    std::erase_if(operations_, [](const auto& entry) { return !entry.first || entry.first->hasEnded(); });
 }
 
 void SEAOperationQueue::addOperationWithDelegate(const std::shared_ptr<HTTPOperation>& operation,
@@ -42,7 +45,7 @@ void SEAOperationQueue::removeOperationsWithDelegate(const void* delegate) {
 
 std::size_t SEAOperationQueue::operationCount() const {
     return static_cast<std::size_t>(std::count_if(operations_.begin(), operations_.end(),
-                                                  [](const auto& entry) { return !entry.first->isFinished(); }));
+                                                  [](const auto& entry) { return !entry.first->hasEnded(); }));
 }
 
 RegisterServiceTool& RegisterServiceTool::sharedRegisterServiceTool() {

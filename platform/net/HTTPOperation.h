@@ -80,6 +80,10 @@ public:
     bool isCancelled() const { return cancelled_.load(); }
     // The transport has let go of it (finished, failed or cancelled).
     bool isFinished() const { return finished_.load(); }
+    // Its completion, if any, was delivered and its end observers ran: a
+    // finished operation's completion may still wait on the main queue.
+    // Main thread.
+    bool hasEnded() const { return ended_; }
     // Bytes of the body so far, a resumed part included; -1 while unknown.
     std::int64_t bytesReceived() const { return received_.load(); }
     std::int64_t expectedBytes() const { return expected_.load(); }

@@ -12,6 +12,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIViewController.h"
 #include "tests/app/service/AppServiceTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,8 @@ TEST_F(ToastTest, BlockTimersRunTheirBlockOnTheRunLoop) {
     EXPECT_EQ(fired, 4);
 }
 
+// Screen A's transfer is over before B's request is added, its completion
+// still waiting on the main queue: the queue still forgets it for A.
 TEST_F(ToastTest, TheOperationQueueForgetsTheDelegatesItIsToldTo) {
     CaptureServer capture;
     int screenA = 0, screenB = 0;
@@ -95,6 +98,7 @@ TEST_F(ToastTest, TheOperationQueueForgetsTheDelegatesItIsToldTo) {
             request, [&answered, request](const HTTPResponse&, const Value&) { answered.push_back(request.URL); },
             nullptr);
         SEAOperationQueue::mainQueue().addOperationWithDelegate(operation, delegate);
+        if (delegate == &screenA) ASSERT_TRUE(WaitFor([&] { return operation->isFinished(); }));
     }
     SEAOperationQueue::mainQueue().removeOperationsWithDelegate(&screenA);
     for (int i = 0; i < 50 && SEAOperationQueue::mainQueue().operationCount() > 0; ++i) clock_->settle();

@@ -332,6 +332,25 @@ INSTANTIATE_TEST_SUITE_P(Clips, AdditiveLayers,
                          [](const ::testing::TestParamInfo<AdditiveCase>& info)
                          { return "Case" + std::to_string(info.index); });
 
+// A loop-blended clip whose x rises to 2 at half time and ends at 1 gets
+// (first - last) x phase added, so that its cycle closes: x(n) - n.
+TEST_F(PlaybackFixture, ALoopBlendedClipSpreadsItsLastToFirstDifferenceOverTheCycle)
+{
+    BoundCurve bump{PositionBinding("Arm"), {}};
+    bump.components = {LinearKeys{{{0.0f, 0.0f}, {0.5f, 2.0f}, {1.0f, 1.0f}}}, LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}},
+                       LinearKeys{{{0.0f, 0.0f}, {1.0f, 0.0f}}}};
+    clips.push_back(MakeLinearClip("Bump", {bump}, 1, true));
+    clips.back()->GetMuscleClip()->m_LoopBlend = true;
+    Play(MakeController(arena, {MakeMachine(arena, MakeState(arena, {0}), 1)}, {MakeLayer(arena, 0, 0, 1)}));
+    // Phases 0.25, 0.5, 0.75 and 0 (the next cycle's start).
+    const float expected[] = {1.0f - 0.25f, 2.0f - 0.5f, 1.5f - 0.75f, 0.0f};
+    for (size_t frame = 0; frame < 4; ++frame)
+    {
+        StepFrame(0.25f);
+        EXPECT_NEAR(arm->GetLocalPosition().x, expected[frame], 1e-5f) << "frame " << frame + 1;
+    }
+}
+
 // Machine 0 has two motion sets: layer 0's and a synced layer 1 at weight
 // 0.5 whose length drives the timing. Machine 1 has two motion sets too,
 // but only layer 2 uses it (set 0): its set 1 weighs 0, so its state is

@@ -288,27 +288,27 @@ uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, Transi
                              kAnyStateList};
     const TransitionList current = StateList(machine, memory.m_CurrentStateIndex, kCurrentStateList);
     const TransitionList next = StateList(machine, memory.m_NextStateIndex, kNextStateList);
+    lists[0] = any;
     if (!step.wasInTransition)
     {
-        lists[0] = any;
         lists[1] = current;
         return 2;
     }
-    if (running == nullptr)
-        return 0;
-    switch (running->m_InterruptionSource)
+    switch (running != nullptr ? running->m_InterruptionSource : uint32_t(kInterruptionNone))
     {
     case kInterruptionSource:
-        lists[0] = any, lists[1] = current;
+        lists[1] = current;
         return 2;
     case kInterruptionDestination:
-        lists[0] = any, lists[1] = next;
+        lists[1] = next;
         return 2;
     case kInterruptionSourceThenDestination:
-        lists[0] = any, lists[1] = current, lists[2] = next;
+        lists[1] = current;
+        lists[2] = next;
         return 3;
     case kInterruptionDestinationThenSource:
-        lists[0] = any, lists[1] = next, lists[2] = current;
+        lists[1] = next;
+        lists[2] = current;
         return 3;
     default:
         // Nothing interrupts, not even the any-state transitions.

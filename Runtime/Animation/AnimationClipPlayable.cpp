@@ -464,8 +464,9 @@ void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& in
         info.clipInstanceID = m_Clip->GetInstanceID();
         info.weight = weight;
         // The sign tells the event walk which way the clip plays: the clip's
-        // own phase flip times the state's speed parameter.
-        info.cycleSpeed = m_Instance.speed * m_Instance.speedModifier;
+        // own phase flip times the state's speed parameter, and for a node a
+        // script plays, the sign of its own speed (its time runs backwards).
+        info.cycleSpeed = m_Instance.speed * m_Instance.speedModifier * (m_Speed < 0 ? -1.0f : 1.0f);
         const kinetra::ClipMuscleConstant* muscle = m_Clip->GetMuscleClip();
         float d = m_Clip->GetDuration();
         if (d == 0)

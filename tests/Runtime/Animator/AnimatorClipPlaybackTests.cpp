@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationEventDispatch.h"
 #include "Runtime/Animation/AnimatorClipEvents.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
@@ -133,7 +134,8 @@ struct PlaybackFixture : ::testing::Test
     void TearDown() override
     {
         SetAnimationEventSink(nullptr);
-        DestroyNodes(root);
+        if (root != nullptr)
+            DestroyNodes(root);
         if (controller != nullptr)
             DestroySingleObject(controller);
     }
@@ -255,6 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EventTimeline{"state speed -1, large steps", {-1, 1, false}, 1, 2.5f, kReverseBy25},
                       EventTimeline{"leaf duration scale -1", {1, -1, false}, 1, 0.3f, kReverseBy03}),
     [](const ::testing::TestParamInfo<EventTimeline>& info) { return "Case" + std::to_string(info.index); });
+
+// A clip node that a script plays backwards from the clip's end: its time
+// runs 1.0, 0.7, 0.4, 0.1, and the events it passes fire in reverse.
+TEST_F(PlaybackFixture, AClipPlayedBackwardsByAScriptFiresItsEventsInReverse)
+{
+    AnimationClip* clip = AddClip(0, 1, 1, true);
+    AddEvents(*clip, kEventTimes);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip);
+    node->SetSpeed(-1);
+    node->SetTime(1.0);
+    animator = AddAnimator(root);
+    animator->Play(node);
+    const std::vector<std::vector<float>> frames = {{0.95f}, {0.45f}, {}};
+    for (size_t frame = 0; frame < frames.size(); ++frame)
+    {
+        FiredTimes().clear();
+        StepFrame(0.3f);
+        EXPECT_EQ(FiredTimes(), frames[frame]) << "frame " << frame + 1;
+    }
+    DestroyNodes(root);
+    root = nullptr;
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
 
 struct BackwardsSample
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Avatar/AvatarConstant.h"
+#include "Runtime/Kinetra/Clip/ClipValueBinding.h"
 #include "Runtime/Kinetra/Motion/HumanClip.h"
 #include "Runtime/Kinetra/Motion/ClipMotion.h"
 
@@ -16,8 +17,9 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.0174532924f;
 
-// The playable's times in cycles of the clip. Its time already runs
-// backwards for a negative speed, so the clip is mapped as played forwards.
+// The playable's times in cycles of the clip. A state plays its clip
+// backwards through a negative cycle speed (the phase is flipped), a
+// playable of a script tree through a time that runs backwards.
 kinetra::ClipMotionInput MotionInputOf(const kinetra::ClipInstance& instance, float duration,
                                        const AvatarFrameInput* frame)
 {
@@ -26,13 +28,30 @@ kinetra::ClipMotionInput MotionInputOf(const kinetra::ClipInstance& instance, fl
     input.previousTime = duration != 0 ? instance.previousTime / duration : 0.0f;
     input.cycleOffset = instance.cycleOffset;
     input.mirror = instance.mirror ? 1 : 0;
-    input.speed = 1;
+    input.speed = instance.speed;
     if (frame != nullptr)
     {
         input.targetIndex = std::clamp(frame->targetIndex, 0, 5);
         input.targetTime = frame->targetEndTime;
     }
     return input;
+}
+
+// The binding tables as the core reads them.
+kinetra::ClipValueBinding ValueBindingOf(const ClipCurveTables& tables)
+{
+    kinetra::ClipValueBinding binding;
+    binding.m_PositionCount = uint32_t(tables.positions.size());
+    binding.m_PositionIndex = tables.positions.data();
+    binding.m_RotationCount = uint32_t(tables.rotations.size());
+    binding.m_QuaternionIndex = tables.rotations.data();
+    if (tables.eulerRotations.size() >= tables.rotations.size())
+        binding.m_EulerIndex = tables.eulerRotations.data();
+    binding.m_ScaleCount = uint32_t(tables.scales.size());
+    binding.m_ScaleIndex = tables.scales.data();
+    binding.m_FloatCount = uint32_t(tables.floats.size());
+    binding.m_FloatIndex = tables.floats.data();
+    return binding;
 }
 
 float Sample(const float* samples, uint32_t count, int32_t index)
@@ -341,7 +360,8 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
     const kinetra::Clip& clip = *muscle.m_Clip.Get();
     const kinetra::ClipMotionInput motionInput = MotionInputOf(m_Instance, m_Clip->GetDuration(), input->frame);
-    const float time = kinetra::MapClipTimes(muscle, motionInput).clipTime;
+    const kinetra::ClipTimes times = kinetra::MapClipTimes(muscle, motionInput);
+    const float time = times.clipTime;
 
     kinetra::ClipSampleBuffer* buffer = m_Samples;
     kinetra::SampleClipCurves(clip, time, *m_ClipMemory, *buffer);
@@ -396,6 +416,34 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
             output->mask->m_FloatValues.Get()[constant->gravityWeightIndex] != 0)
             motion.gravityWeight = output->values->m_FloatValues.Get()[constant->gravityWeightIndex];
     }
+    CorrectValues(*constant, input->additive, times.phase, *output);
+}
+
+// An additive layer adds what its clip changes from the clip's reference
+// values; a loop-blended clip spreads the difference between its last and
+// first values over each cycle, so that the cycle closes. A value the clip
+// does not animate keeps no difference (its three values are its own).
+void AnimationClipPlayable::CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase,
+                                          EvaluationOutput& output)
+{
+    const kinetra::ClipMuscleConstant& muscle = *m_MuscleClip;
+    const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+    if ((!additive && !loopBlend) || constant.values == nullptr)
+        return;
+    kinetra::memory::KinetraAllocator scratch(MemLabel::TempAlloc);
+    kinetra::ValueArray* start = kinetra::AllocValueArray(*constant.values, scratch);
+    kinetra::ValueArray* stop = kinetra::AllocValueArray(*constant.values, scratch);
+    kinetra::ValueArray* reference = kinetra::AllocValueArray(*constant.values, scratch);
+    for (kinetra::ValueArray* values : {start, stop, reference})
+        kinetra::CopyValueArray(*output.values, *values);
+    kinetra::BindClipStartStopValues(muscle, ValueBindingOf(*m_Binding->tables), *output.mask, *start, *stop,
+                                     *reference);
+    if (additive)
+        kinetra::SubtractValueArray(*reference, *output.values, *output.mask);
+    if (loopBlend)
+        kinetra::AddValueArrayDifference(*start, *stop, *output.values, *output.mask, phase);
+    for (kinetra::ValueArray* values : {start, stop, reference})
+        kinetra::FreeValueArray(values, scratch);
 }
 
 void AnimationClipPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>& clips)
@@ -407,14 +455,18 @@ void AnimationClipPlayable::CollectAnimationClips(dynamic_array<AnimationClip*>&
 
 void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& infos, float weight)
 {
-    if (m_Clip != nullptr && !m_Clip->GetEvents().empty() && (weight > 0 || (m_ClipFlags & 3) != 0))
+    const uint32_t flags = m_Instance.eventCode;
+    if (m_Clip != nullptr && !m_Clip->GetEvents().empty() && (weight > 0 || (flags & 3) != 0))
     {
         AnimationClipInfo info;
         info.clip = m_Clip;
         info.layer = 0;
         info.clipInstanceID = m_Clip->GetInstanceID();
         info.weight = weight;
-        info.cycleSpeed = m_Instance.speed;
+        // The sign tells the event walk which way the clip plays: the clip's
+        // own phase flip times the state's speed parameter, and for a node a
+        // script plays, the sign of its own speed (its time runs backwards).
+        info.cycleSpeed = m_Instance.speed * m_Instance.speedModifier * (m_Speed < 0 ? -1.0f : 1.0f);
         const kinetra::ClipMuscleConstant* muscle = m_Clip->GetMuscleClip();
         float d = m_Clip->GetDuration();
         if (d == 0)
@@ -423,21 +475,23 @@ void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& in
         const float start = muscle != nullptr ? muscle->m_StartTime : 0.0f;
         const float stop = muscle != nullptr ? muscle->m_StopTime : d;
         const float offset = (muscle != nullptr ? muscle->m_CycleOffset : 0.0f) + m_Instance.cycleOffset;
-        // Unwrapped clip times, so that a loop crossed between the two is
-        // seen by the event dispatch.
-        const float normalized = m_Instance.time / d, previous = m_Instance.previousTime / d;
+        // Clip times within the clip, as sampled: a crossed loop shows as the
+        // time lying before the previous one.
+        const float normalized = m_Instance.time / d;
         const bool negative = normalized < 0;
-        float phase = 0, cycles = 0, previousCycles = 0;
-        info.previousTime =
-            kinetra::ClipTimeFromNormalized(loop, phase, previousCycles, negative, previous, start, stop, offset, 1.0f);
-        info.time =
-            kinetra::ClipTimeFromNormalized(loop, phase, cycles, negative, normalized, start, stop, offset, 1.0f);
-        if (loop)
-            info.time += (cycles - previousCycles) * (stop - start);
-        if ((m_ClipFlags & 1) != 0)
+        float phase = 0, cycles = 0;
+        info.previousTime = kinetra::ClipTimeFromNormalized(loop, phase, cycles, negative, m_Instance.previousTime / d,
+                                                            start, stop, offset, m_Instance.speed);
+        info.time = kinetra::ClipTimeFromNormalized(loop, phase, cycles, negative, normalized, start, stop, offset,
+                                                    m_Instance.speed);
+        // A state entered this evaluation also fires what lies at its
+        // starting time, whichever end it starts from.
+        if ((flags & 1) != 0)
         {
             if (info.time == 0 || info.previousTime == 0)
                 info.previousTime = -0.000001f;
+            else if (info.time == 1 || info.previousTime == 1)
+                info.previousTime = 1.000001f;
         }
         infos.push_back(info);
     }

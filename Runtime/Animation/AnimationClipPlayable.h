@@ -31,7 +31,9 @@ public:
     void GatherClipInfos(dynamic_array<AnimationClipInfo>& infos, float weight) override;
     void ReleaseEvaluationMemory() override;
     Object* GetAsset() const override;
-    void SetClipFlags(int32_t flags) override { m_ClipFlags = flags; }
+    // The event code the state machines give the clip (bit 0: its state
+    // was entered, bit 1: left; 128: an input of weight 0).
+    void SetClipFlags(int32_t flags) override { m_Instance.eventCode = uint32_t(flags); }
 
     void SetClip(AnimationClip* clip) { m_Clip = clip; }
     AnimationClip* GetClip() const { return m_Clip; }
@@ -60,6 +62,7 @@ public:
 
 private:
     void FreeClipMemory();
+    void CorrectValues(const AnimationBindingConstant& constant, bool additive, float phase, EvaluationOutput& output);
     bool EnsureSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask);
     void BuildSampleMap(const kinetra::ValueArray& values, const kinetra::ValueArrayMask& mask, uint32_t samples);
     bool WriteMappedSamples(const float* samples, kinetra::ValueArray& values, kinetra::ValueArrayMask& mask,
@@ -72,7 +75,6 @@ private:
     // Over every curve, for the motion curves at the previous time.
     kinetra::ClipCache* m_MotionCache = nullptr;
     kinetra::ClipInstance m_Instance;
-    int32_t m_ClipFlags = 128;
     AnimationClip* m_Clip = nullptr;
     float m_Speed = 1;
     int32_t m_LastPreparedFrame = -1;

@@ -110,7 +110,16 @@ struct AvatarEvaluationSet
     kinetra::memory::KinetraAllocator allocator{MemLabel::Animation};
 };
 
-// A clip whose events may fire this frame, gathered with the pose.
+// What an event fired by an Animator tells its script of the clip.
+struct AnimatorClipInfo
+{
+    int32_t clipInstanceID = 0;
+    float weight = 0;
+};
+
+// A clip whose events may fire this frame, gathered with the pose: its
+// clip times of the previous and this evaluation, and the sign of the
+// speed it plays at (negative: backwards).
 struct PendingClipEvent
 {
     AnimationClip* clip = nullptr;

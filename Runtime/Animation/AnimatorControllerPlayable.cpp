@@ -289,7 +289,10 @@ void AnimatorControllerPlayable::Update(float deltaTime)
     {
         const kinetra::StateMachineConstant& machine = *constant.m_StateMachineArray[i].Get();
         int32_t firstLayer = -1;
-        m_MotionSetWeights.resize_initialized(machine.m_MotionSetCount, 0.0f);
+        // Each machine's weights start from nothing: a motion set that no
+        // layer of this machine uses weighs 0, whatever the last machine had.
+        m_MotionSetWeights.resize_uninitialized(machine.m_MotionSetCount);
+        std::fill(m_MotionSetWeights.begin(), m_MotionSetWeights.end(), 0.0f);
         for (uint32_t j = 0; j < layers; ++j)
         {
             const kinetra::LayerConstant& layer = *constant.m_LayerArray[j].Get();

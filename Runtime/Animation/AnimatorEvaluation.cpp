@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationEventDispatch.h"
+#include "Runtime/Animation/AnimatorClipEvents.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
@@ -724,26 +724,14 @@ void Animator::FirePendingClipEvents()
     pending.swap(m_PendingEvents);
     for (const PendingClipEvent& record : pending)
     {
-        if (!IsBound() || record.clip == nullptr)
+        if (!IsBound())
             break;
-        const bool reverse = record.speed < 0;
-        const float from = reverse ? record.time : record.previousTime;
-        const float to = reverse ? record.previousTime : record.time;
-        const float length = record.clip->GetDuration();
-        for (AnimationEvent& event : record.clip->GetEvents())
-        {
-            // Event times repeat with every loop of the clip.
-            float t = event.time;
-            if (length > 0)
-                t += std::floor((from - event.time) / length + 1) * length;
-            for (; t <= to && (length > 0 || t == event.time); t += length > 0 ? length : 1.0f)
-            {
-                if (t > from || (t == from && from < 0))
-                    FireEvent(event, *this, nullptr, nullptr, nullptr);
-                if (length <= 0)
-                    break;
-            }
-        }
+        // A handler may have destroyed the clip of a later record.
+        auto* clip = dynamic_cast<AnimationClip*>(PPtrToObject(record.clipInstanceID));
+        if (clip == nullptr)
+            continue;
+        const AnimatorClipInfo info{record.clipInstanceID, record.weight};
+        FireAnimationEvents(*clip, *this, nullptr, &info, record.speed < 0, record.previousTime, record.time);
     }
 }
 

@@ -53,6 +53,11 @@ struct StateMachineMemory
     // next state's playables to current. A byte, not a bool: a memory read
     // from outside leaves it as it came, and any value must read defined.
     uint8_t m_SwapPending = 0;
+    // Not stored: the running transition was taken from the next state's
+    // list (an interruption by the destination), not the current state's.
+    // A self-transition's two lists are one list: only this tells them
+    // apart. A restored memory reads it as the current state's.
+    uint8_t m_TransitionFromNextState = 0;
 
     template <class V>
     void VisitBlob(V& v)

@@ -10,6 +10,12 @@ namespace
 {
 struct StepContext
 {
+    StepContext(const StateMachineConstant& m, StateMachineInput& i, StateMachineOutput& o, StateMachineMemory& mem,
+                StateMachineWorkspace& w)
+        : machine(m), input(i), output(o), memory(mem), workspace(w)
+    {
+    }
+
     const StateMachineConstant& machine;
     StateMachineInput& input;
     StateMachineOutput& output;
@@ -18,6 +24,15 @@ struct StepContext
     // The taken transition's test, if one was taken this step.
     TransitionResult taken;
     bool tookTransition = false;
+    // The current state's normalized time before this step advanced it.
+    float previousCurrentTime = 0;
+    bool wasInTransition = false;
+    // A script's jump request started a transition this step.
+    bool jumped = false;
+
+    StatePlayableGraph& Graph() const { return *input.graph; }
+    const ValueArrayConstant& Layout() const { return *workspace.values; }
+    bool Started() const { return jumped || tookTransition; }
 };
 
 const StateConstant& StateAt(const StateMachineConstant& machine, uint32_t index)
@@ -196,18 +211,25 @@ uint32_t ResolveDestination(StepContext& step, uint32_t destination)
     return 0;
 }
 
+enum TransitionListKind : uint8_t
+{
+    kAnyStateList,
+    kCurrentStateList,
+    kNextStateList,
+};
+
 struct TransitionList
 {
     const OffsetPtr<TransitionConstant>* transitions = nullptr;
     uint32_t count = 0;
     int32_t source = -1; // -1 the any-state list, else the owning state
-    bool nextState = false;
+    TransitionListKind kind = kAnyStateList;
 };
 
 bool TryTransitionList(StepContext& step, const TransitionList& list, uint32_t count, const ConditionContext& context)
 {
     StateMachineMemory& memory = step.memory;
-    const ValueArrayConstant& layout = *step.workspace.values;
+    const ValueArrayConstant& layout = step.Layout();
     for (uint32_t i = 0; i < count; ++i)
     {
         const TransitionConstant& transition = *list.transitions[i].Get();
@@ -228,6 +250,7 @@ bool TryTransitionList(StepContext& step, const TransitionList& list, uint32_t c
             return false;
         memory.m_TransitionIndex = int32_t(i);
         memory.m_TransitionSourceStateIndex = list.source;
+        memory.m_TransitionFromNextState = list.kind == kNextStateList ? 1 : 0;
         memory.m_TransitionDuration = transition.m_TransitionDuration;
         memory.m_TransitionOffset = transition.m_TransitionOffset;
         memory.m_TransitionTime = 0;
@@ -249,232 +272,299 @@ bool TryTransitionList(StepContext& step, const TransitionList& list, uint32_t c
     return false;
 }
 
-TransitionList StateList(const StateMachineConstant& machine, uint32_t state, bool next)
+TransitionList StateList(const StateMachineConstant& machine, uint32_t state, TransitionListKind kind)
 {
-    TransitionList list;
     const StateConstant& constant = StateAt(machine, state);
-    list.transitions = constant.m_Transitions.begin();
-    list.count = constant.m_Transitions.count;
-    list.source = int32_t(state);
-    list.nextState = next;
-    return list;
+    return TransitionList{constant.m_Transitions.begin(), constant.m_Transitions.count, int32_t(state), kind};
 }
 
-// Tries the lists the running transition's interruption source allows.
-void TryTransitions(StepContext& step, float previousCurrentTime, bool wasInTransition)
+// The lists that may take a transition this step, in the order they are
+// tried: none while a transition that nothing interrupts runs.
+uint32_t ListsToTry(StepContext& step, const TransitionConstant* running, TransitionList (&lists)[3])
 {
     const StateMachineConstant& machine = step.machine;
-    StateMachineMemory& memory = step.memory;
-    const TransitionConstant* running = wasInTransition ? GetCurrentTransition(machine, memory) : nullptr;
-    TransitionList lists[3];
-    uint32_t listCount = 0;
-    lists[listCount++] =
-        TransitionList{machine.m_AnyStateTransitions.begin(), machine.m_AnyStateTransitions.count, -1, false};
-    const TransitionList currentList = StateList(machine, memory.m_CurrentStateIndex, false);
-    const TransitionList nextList = StateList(machine, memory.m_NextStateIndex, true);
-    if (!wasInTransition)
-        lists[listCount++] = currentList;
-    else if (running == nullptr)
-        return;
+    const StateMachineMemory& memory = step.memory;
+    const TransitionList any{machine.m_AnyStateTransitions.begin(), machine.m_AnyStateTransitions.count, -1,
+                             kAnyStateList};
+    const TransitionList current = StateList(machine, memory.m_CurrentStateIndex, kCurrentStateList);
+    const TransitionList next = StateList(machine, memory.m_NextStateIndex, kNextStateList);
+    lists[0] = any;
+    if (!step.wasInTransition)
+    {
+        lists[1] = current;
+        return 2;
+    }
+    switch (running != nullptr ? running->m_InterruptionSource : uint32_t(kInterruptionNone))
+    {
+    case kInterruptionSource:
+        lists[1] = current;
+        return 2;
+    case kInterruptionDestination:
+        lists[1] = next;
+        return 2;
+    case kInterruptionSourceThenDestination:
+        lists[1] = current;
+        lists[2] = next;
+        return 3;
+    case kInterruptionDestinationThenSource:
+        lists[1] = next;
+        lists[2] = current;
+        return 3;
+    default:
+        // Nothing interrupts, not even the any-state transitions.
+        return 0;
+    }
+}
+
+// Ordered interruption: nothing after the running transition's own list,
+// and in that list only what ranks before it (all of it when the running
+// transition came from the next state's list). Its own list is the one of
+// the kind it was taken from: for a self-transition the current and next
+// lists are the same transitions, so the source state alone cannot tell.
+struct ListLimit
+{
+    uint32_t lastList;
+    uint32_t countInLast;
+};
+
+ListLimit OrderedInterruptionLimit(const StepContext& step, const TransitionConstant* running,
+                                   const TransitionList* lists, uint32_t listCount)
+{
+    ListLimit limit{listCount, 0xFFFFFFFFu};
+    if (running == nullptr || !running->m_OrderedInterruption)
+        return limit;
+    const StateMachineMemory& memory = step.memory;
+    const TransitionListKind own = memory.m_TransitionSourceStateIndex < 0 ? kAnyStateList
+                                   : memory.m_TransitionFromNextState != 0 ? kNextStateList
+                                                                           : kCurrentStateList;
+    for (uint32_t k = 0; k < listCount; ++k)
+        if (lists[k].kind == own)
+            return ListLimit{k + 1, own == kNextStateList ? 0xFFFFFFFFu : uint32_t(memory.m_TransitionIndex)};
+    return limit;
+}
+
+// The state's time now and before this step, for the exit-time tests.
+ConditionContext ContextOf(const StepContext& step, const TransitionList& list)
+{
+    const StateMachineMemory& memory = step.memory;
+    ConditionContext context;
+    if (list.kind == kNextStateList)
+    {
+        context.time = memory.m_NextStatePreviousTime;
+        const float duration = memory.m_NextStateDuration;
+        const float advance = step.input.deltaTime * step.input.speed;
+        context.previousTime = context.time - (std::isfinite(duration) && duration != 0 ? advance / duration : 0);
+    }
     else
-        switch (running->m_InterruptionSource)
-        {
-        case kInterruptionSource:
-            lists[listCount++] = currentList;
-            break;
-        case kInterruptionDestination:
-            lists[listCount++] = nextList;
-            break;
-        case kInterruptionSourceThenDestination:
-            lists[listCount++] = currentList;
-            lists[listCount++] = nextList;
-            break;
-        case kInterruptionDestinationThenSource:
-            lists[listCount++] = nextList;
-            lists[listCount++] = currentList;
-            break;
-        default:
-            // Nothing interrupts, not even the any-state transitions.
-            return;
-        }
-    // Ordered interruption: nothing after the running transition's own list,
-    // and in that list only what ranks before it.
-    uint32_t lastList = listCount;
-    uint32_t limitInLast = 0xFFFFFFFFu;
-    if (running != nullptr && running->m_OrderedInterruption)
-        for (uint32_t k = 0; k < listCount; ++k)
-            if (lists[k].source == memory.m_TransitionSourceStateIndex)
-            {
-                lastList = k + 1;
-                limitInLast = uint32_t(memory.m_TransitionIndex);
-                break;
-            }
-    const float nextDuration = memory.m_NextStateDuration;
-    for (uint32_t k = 0; k < lastList; ++k)
+    {
+        context.time = memory.m_CurrentStatePreviousTime;
+        context.previousTime = step.previousCurrentTime;
+    }
+    return context;
+}
+
+// Step 6: the lists the running transition's interruption source allows,
+// in order, until one takes a transition.
+void TryTransitions(StepContext& step)
+{
+    const TransitionConstant* running =
+        step.wasInTransition ? GetCurrentTransition(step.machine, step.memory) : nullptr;
+    TransitionList lists[3];
+    const uint32_t listCount = ListsToTry(step, running, lists);
+    const ListLimit limit = OrderedInterruptionLimit(step, running, lists, listCount);
+    for (uint32_t k = 0; k < limit.lastList; ++k)
     {
         const TransitionList& list = lists[k];
-        ConditionContext context;
-        if (list.nextState)
-        {
-            context.time = memory.m_NextStatePreviousTime;
-            const float advance = step.input.deltaTime * step.input.speed;
-            context.previousTime =
-                context.time - (std::isfinite(nextDuration) && nextDuration != 0 ? advance / nextDuration : 0);
-        }
-        else
-        {
-            context.time = memory.m_CurrentStatePreviousTime;
-            context.previousTime = previousCurrentTime;
-        }
-        const uint32_t count = k + 1 == lastList ? std::min(list.count, limitInLast) : list.count;
-        const bool took = TryTransitionList(step, list, count, context);
+        const uint32_t count = k + 1 == limit.lastList ? std::min(list.count, limit.countInLast) : list.count;
+        const bool took = TryTransitionList(step, list, count, ContextOf(step, list));
         if (IsControllerInvalidated(step.input) || took)
             break;
     }
-    step.output.interrupted = step.tookTransition && wasInTransition;
+    step.output.interrupted = step.tookTransition && step.wasInTransition;
 }
 
 bool MixerHasWeight(StepContext& step, uint32_t motionSet, StateSide side)
 {
-    return CountActiveStateInputs(step.output, step.memory, motionSet, side, *step.input.graph) != 0;
+    return CountActiveStateInputs(step.output, step.memory, motionSet, side, step.Graph()) != 0;
 }
 
-void SetMachineInputWeights(StepContext& step, uint32_t motionSet, float next)
+// Every machine playable there is, with its motion set.
+template <class Visit>
+void ForEachMachinePlayable(StepContext& step, Visit visit)
 {
-    Playable* owner = step.output.machinePlayables != nullptr ? step.output.machinePlayables[motionSet] : nullptr;
-    if (owner == nullptr)
-        return;
-    step.input.graph->SetInputWeight(owner, 0, 1 - next);
-    step.input.graph->SetInputWeight(owner, 1, next);
-}
+    for (uint32_t i = 0; step.output.machinePlayables != nullptr && i < step.output.motionSetCount; ++i)
+        if (Playable* owner = step.output.machinePlayables[i])
+            visit(i, owner);
 }
 
-void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInput& input, StateMachineOutput& output,
-                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
+Playable* FirstMachinePlayable(const StepContext& step)
 {
-    output.interrupted = false;
-    float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
-    const uint32_t motionSets = std::min(memory.m_MotionSetCount, output.motionSetCount);
-    if (machine.m_States.count == 0 || input.graph == nullptr || input.values == nullptr || workspace.values == nullptr)
-    {
-        for (uint32_t i = 0; i < memory.m_MotionSetCount; ++i)
-            autoWeights[i] = 0;
-        return;
-    }
-    // A restored memory may name states this machine lacks.
-    if (memory.m_CurrentStateIndex >= machine.m_States.count)
-        memory.m_CurrentStateIndex = machine.m_DefaultState;
-    if (memory.m_NextStateIndex >= machine.m_States.count)
-        memory.m_NextStateIndex = 0;
-    StatePlayableGraph& graph = *input.graph;
-    const ValueArrayConstant& layout = *workspace.values;
-    StepContext step{machine, input, output, memory, workspace, TransitionResult(), false};
+    const StateMachineOutput& output = step.output;
+    return output.machinePlayables != nullptr && output.motionSetCount > 0 ? output.machinePlayables[0] : nullptr;
+}
 
-    output.currentEventCode = kClipEventNone;
-    output.nextEventCode = kClipEventNone;
-    SendStateEventCode(kClipEventNone, output, kCurrentState, graph);
-    SendStateEventCode(kClipEventNone, output, kNextState, graph);
+// Whether the first machine playable has no mixer for the side yet.
+bool LacksStateMixer(StepContext& step, StateSide side)
+{
+    Playable* first = FirstMachinePlayable(step);
+    const int32_t port = side == kCurrentState ? 0 : 1;
+    return first != nullptr &&
+           (step.Graph().GetInputCount(first) <= port || step.Graph().GetInput(first, port) == nullptr);
+}
 
-    if (memory.m_SwapPending != 0)
-        PromoteNextStateMixers(output, memory, graph);
-    if (output.machinePlayables != nullptr && output.motionSetCount > 0 && output.machinePlayables[0] != nullptr &&
-        (graph.GetInputCount(output.machinePlayables[0]) == 0 ||
-         graph.GetInput(output.machinePlayables[0], 0) == nullptr))
-        BuildStateMixers(machine, input, output, memory, kCurrentState);
-    for (uint32_t i = 0; output.machinePlayables != nullptr && i < output.motionSetCount; ++i)
-        if (output.machinePlayables[i] != nullptr)
-            graph.SetInputWeight(output.machinePlayables[i], 0, 1);
+// Step 1: whether the machine can step; one that cannot weighs nothing.
+bool MachineCanStep(StepContext& step)
+{
+    if (step.machine.m_States.count != 0 && step.input.graph != nullptr && step.input.values != nullptr &&
+        step.workspace.values != nullptr)
+        return true;
+    float* autoWeights = step.memory.m_MotionSetAutoWeightArray.Get();
+    for (uint32_t i = 0; i < step.memory.m_MotionSetCount; ++i)
+        autoWeights[i] = 0;
+    return false;
+}
 
-    const float previousCurrentTime = memory.m_CurrentStatePreviousTime;
-    const StateConstant& current = StateAt(machine, memory.m_CurrentStateIndex);
+// Step 2: no clip has an event code until the step gives it one.
+void ClearEventCodes(StepContext& step)
+{
+    step.output.currentEventCode = kClipEventNone;
+    step.output.nextEventCode = kClipEventNone;
+    SendStateEventCode(kClipEventNone, step.output, kCurrentState, step.Graph());
+    SendStateEventCode(kClipEventNone, step.output, kNextState, step.Graph());
+}
+
+// Step 3: the last transition's destination becomes the current state's
+// playables; the current state gets its mixers when it has none.
+void PrepareMachinePlayables(StepContext& step)
+{
+    if (step.memory.m_SwapPending != 0)
+        PromoteNextStateMixers(step.output, step.memory, step.Graph());
+    if (LacksStateMixer(step, kCurrentState))
+        BuildStateMixers(step.machine, step.input, step.output, step.memory, kCurrentState);
+    ForEachMachinePlayable(step, [&](uint32_t, Playable* owner) { step.Graph().SetInputWeight(owner, 0, 1); });
+}
+
+float* AutoWeights(StepContext& step, uint32_t& motionSets)
+{
+    motionSets = std::min(step.memory.m_MotionSetCount, step.output.motionSetCount);
+    return step.memory.m_MotionSetAutoWeightArray.Get();
+}
+
+// Step 4: the current state's time moves on (not while its blend is frozen
+// by an interruption), and each motion set weighs whether it has motion.
+void AdvanceCurrentState(StepContext& step)
+{
+    StateMachineMemory& memory = step.memory;
+    step.previousCurrentTime = memory.m_CurrentStatePreviousTime;
+    const StateConstant& current = StateAt(step.machine, memory.m_CurrentStateIndex);
     if (!memory.m_InInterruptedTransition)
-        UpdateStateTime(layout, current, input, memory, output, workspace.trees, kCurrentState, false);
-    output.ikOnFeet = current.m_IKOnFeet;
+        UpdateStateTime(step.Layout(), current, step.input, memory, step.output, step.workspace.trees, kCurrentState,
+                        false);
+    step.output.ikOnFeet = current.m_IKOnFeet;
+    uint32_t motionSets = 0;
+    float* autoWeights = AutoWeights(step, motionSets);
     for (uint32_t i = 0; i < motionSets; ++i)
         autoWeights[i] = MixerHasWeight(step, i, kCurrentState) ? 1.0f : 0.0f;
-    const bool wasInTransition = memory.m_InTransition;
+    step.wasInTransition = memory.m_InTransition;
+}
 
-    bool jumped = false;
-    LayerJumpRequest* request = input.jumpRequest;
-    if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID != 0)
-    {
-        const int32_t target = FindStateByID(machine, request->m_StateID);
-        if (target >= 0)
-        {
-            jumped = true;
-            memory.m_ActiveGotoState = false;
-            memory.m_TransitionSourceStateIndex = -1;
-            memory.m_NextStateIndex = uint32_t(target);
-            memory.m_InTransition = true;
-            memory.m_InDynamicTransition = true;
-            memory.m_TransitionIndex = -1;
-            memory.m_TransitionDuration = request->m_TransitionDuration;
-            memory.m_TransitionOffset = request->m_StartTime;
-            memory.m_TransitionTime = request->m_TransitionTime;
-            memory.m_TransitionStartTime = memory.m_CurrentStatePreviousTime;
-            memory.m_FixedTransition = request->m_FixedDuration;
-            memory.m_NextStatePreviousTime = request->m_StartTime + request->m_TransitionTime;
-            memory.m_InInterruptedTransition = wasInTransition;
-            output.interrupted = wasInTransition;
-            output.nextEventCode = kClipEventEntered;
-        }
-    }
-
-    if (!jumped && !memory.m_InDynamicTransition)
-    {
-        TryTransitions(step, previousCurrentTime, wasInTransition);
-        if (IsControllerInvalidated(input))
-            return;
-    }
-    const bool started = jumped || step.tookTransition;
-
-    if (output.interrupted)
-        for (uint32_t i = 0; output.machinePlayables != nullptr && i < output.motionSetCount; ++i)
-        {
-            Playable* owner = output.machinePlayables[i];
-            if (owner == nullptr)
-                continue;
-            if (Playable* old = graph.GetInput(owner, 0))
-            {
-                graph.Disconnect(owner, 0);
-                graph.Release(old);
-            }
-            if (Playable* pose = graph.CreatePoseCapture())
-                graph.Connect(pose, owner, 0);
-        }
-
-    if (!memory.m_InTransition)
+// Step 5: a script's request to jump to a state starts a dynamic
+// transition; one naming no state stays pending.
+void StartRequestedJump(StepContext& step)
+{
+    StateMachineMemory& memory = step.memory;
+    const LayerJumpRequest* request = step.input.jumpRequest;
+    if (!memory.m_ActiveGotoState || request == nullptr || request->m_StateID == 0)
         return;
-    if (output.machinePlayables != nullptr && output.motionSetCount > 0 && output.machinePlayables[0] != nullptr &&
-        (started || graph.GetInputCount(output.machinePlayables[0]) < 2 ||
-         graph.GetInput(output.machinePlayables[0], 1) == nullptr))
-        BuildStateMixers(machine, input, output, memory, kNextState);
+    const int32_t target = FindStateByID(step.machine, request->m_StateID);
+    if (target < 0)
+        return;
+    step.jumped = true;
+    memory.m_ActiveGotoState = false;
+    memory.m_TransitionSourceStateIndex = -1;
+    memory.m_TransitionFromNextState = 0;
+    memory.m_NextStateIndex = uint32_t(target);
+    memory.m_InTransition = true;
+    memory.m_InDynamicTransition = true;
+    memory.m_TransitionIndex = -1;
+    memory.m_TransitionDuration = request->m_TransitionDuration;
+    memory.m_TransitionOffset = request->m_StartTime;
+    memory.m_TransitionTime = request->m_TransitionTime;
+    memory.m_TransitionStartTime = memory.m_CurrentStatePreviousTime;
+    memory.m_FixedTransition = request->m_FixedDuration;
+    memory.m_NextStatePreviousTime = request->m_StartTime + request->m_TransitionTime;
+    memory.m_InInterruptedTransition = step.wasInTransition;
+    step.output.interrupted = step.wasInTransition;
+    step.output.nextEventCode = kClipEventEntered;
+}
 
-    // Progress of the cross-fade.
-    const TransitionConstant* transition = GetCurrentTransition(machine, memory);
+// Step 7: an interrupted transition's blend is frozen into a pose that the
+// new transition fades from.
+void FreezeInterruptedSource(StepContext& step)
+{
+    if (!step.output.interrupted)
+        return;
+    StatePlayableGraph& graph = step.Graph();
+    ForEachMachinePlayable(step,
+                           [&](uint32_t, Playable* owner)
+                           {
+                               if (Playable* old = graph.GetInput(owner, 0))
+                               {
+                                   graph.Disconnect(owner, 0);
+                                   graph.Release(old);
+                               }
+                               if (Playable* pose = graph.CreatePoseCapture())
+                                   graph.Connect(pose, owner, 0);
+                           });
+}
+
+// Step 8: a transition that started, or a next state without mixers, gets
+// the next state's mixers.
+void EnsureNextStateMixers(StepContext& step)
+{
+    if (FirstMachinePlayable(step) != nullptr && (step.Started() || LacksStateMixer(step, kNextState)))
+        BuildStateMixers(step.machine, step.input, step.output, step.memory, kNextState);
+}
+
+// Step 9: the cross-fade's progress, clamped to 0..1. A transition without
+// duration completes in the step it starts.
+float AdvanceTransition(StepContext& step)
+{
+    StateMachineMemory& memory = step.memory;
+    const TransitionConstant* transition = GetCurrentTransition(step.machine, memory);
     const bool fixed = memory.m_FixedTransition || (transition != nullptr && transition->m_HasFixedDuration);
     const float currentDuration = memory.m_CurrentStateDuration;
     const float d = fixed ? 1.0f : (currentDuration == 0 ? 1.0f : currentDuration);
-    const float base = step.tookTransition ? 0.0f : input.deltaTime * input.speed / d;
+    const float base = step.tookTransition ? 0.0f : step.input.deltaTime * step.input.speed / d;
     const float scale = fixed ? (std::isfinite(currentDuration) ? currentDuration : 1.0f) : 1.0f;
     const float overshoot = step.tookTransition ? step.taken.overshoot : 0.0f;
-    // A transition without duration completes in the step it starts.
-    const float progressStep =
+    memory.m_TransitionTime +=
         memory.m_TransitionDuration == 0 ? 1.0f : (base + overshoot * scale) / memory.m_TransitionDuration;
-    memory.m_TransitionTime += progressStep;
-    const float progress = std::min(std::max(memory.m_TransitionTime, 0.0f), 1.0f);
+    return std::min(std::max(memory.m_TransitionTime, 0.0f), 1.0f);
+}
 
-    const StateConstant& next = StateAt(machine, memory.m_NextStateIndex);
-    UpdateStateTime(layout, next, input, memory, output, workspace.trees, kNextState, jumped);
-    output.ikOnFeet = output.ikOnFeet || next.m_IKOnFeet;
-    if (started)
-        SendStateEventCode(kClipEventEntered, output, kNextState, graph);
+// Step 10: the next state's time moves on; its clips learn it was entered.
+void AdvanceNextState(StepContext& step)
+{
+    const StateConstant& next = StateAt(step.machine, step.memory.m_NextStateIndex);
+    UpdateStateTime(step.Layout(), next, step.input, step.memory, step.output, step.workspace.trees, kNextState,
+                    step.jumped);
+    step.output.ikOnFeet = step.output.ikOnFeet || next.m_IKOnFeet;
+    if (step.Started())
+        SendStateEventCode(kClipEventEntered, step.output, kNextState, step.Graph());
+}
 
+// Step 11: per motion set, the two states' share of the machine playable;
+// a set with motion on one side only fades the set's own weight instead.
+void WeighMotionSets(StepContext& step, float progress)
+{
+    uint32_t motionSets = 0;
+    float* autoWeights = AutoWeights(step, motionSets);
     for (uint32_t i = 0; i < motionSets; ++i)
     {
         const bool a = MixerHasWeight(step, i, kCurrentState);
         const bool b = MixerHasWeight(step, i, kNextState);
-        float nextWeight;
+        float nextWeight = progress;
         if (!a && b)
         {
             autoWeights[i] = progress;
@@ -485,29 +575,70 @@ void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInpu
             autoWeights[i] = 1 - progress;
             nextWeight = 0;
         }
-        else
-            nextWeight = progress;
-        SetMachineInputWeights(step, i, nextWeight);
+        if (Playable* owner = step.output.machinePlayables != nullptr ? step.output.machinePlayables[i] : nullptr)
+        {
+            step.Graph().SetInputWeight(owner, 0, 1 - nextWeight);
+            step.Graph().SetInputWeight(owner, 1, nextWeight);
+        }
     }
+}
 
-    if (memory.m_TransitionTime >= 1)
+// Step 12: a complete transition makes its destination the current state;
+// the next step promotes its playables.
+void FinishTransition(StepContext& step)
+{
+    StateMachineMemory& memory = step.memory;
+    if (memory.m_TransitionTime < 1)
+        return;
+    memory.m_ExitStateIndex = memory.m_CurrentStateIndex;
+    memory.m_ExitStateDuration = memory.m_CurrentStateDuration;
+    SendStateEventCode(kClipEventLeft, step.output, kCurrentState, step.Graph());
+    step.output.currentEventCode = kClipEventLeft;
+    memory.m_InTransition = false;
+    memory.m_InInterruptedTransition = false;
+    memory.m_InDynamicTransition = false;
+    memory.m_TransitionTime = 0;
+    memory.m_TransitionOffset = 0;
+    memory.m_TransitionIndex = -1;
+    memory.m_TransitionSourceStateIndex = -1;
+    memory.m_TransitionFromNextState = 0;
+    memory.m_CurrentStateIndex = memory.m_NextStateIndex;
+    memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
+    memory.m_CurrentStateDuration = memory.m_NextStateDuration;
+    memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
+    memory.m_SwapPending = 1;
+}
+}
+
+void StepLayerStateMachine(const StateMachineConstant& machine, StateMachineInput& input, StateMachineOutput& output,
+                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
+{
+    output.interrupted = false;
+    StepContext step(machine, input, output, memory, workspace);
+    if (!MachineCanStep(step))
+        return;
+    // A restored memory may name states this machine lacks.
+    if (memory.m_CurrentStateIndex >= machine.m_States.count)
+        memory.m_CurrentStateIndex = machine.m_DefaultState;
+    if (memory.m_NextStateIndex >= machine.m_States.count)
+        memory.m_NextStateIndex = 0;
+    ClearEventCodes(step);
+    PrepareMachinePlayables(step);
+    AdvanceCurrentState(step);
+    StartRequestedJump(step);
+    if (!step.jumped && !memory.m_InDynamicTransition)
     {
-        memory.m_ExitStateIndex = memory.m_CurrentStateIndex;
-        memory.m_ExitStateDuration = memory.m_CurrentStateDuration;
-        SendStateEventCode(kClipEventLeft, output, kCurrentState, graph);
-        output.currentEventCode = kClipEventLeft;
-        memory.m_InTransition = false;
-        memory.m_InInterruptedTransition = false;
-        memory.m_InDynamicTransition = false;
-        memory.m_TransitionTime = 0;
-        memory.m_TransitionOffset = 0;
-        memory.m_TransitionIndex = -1;
-        memory.m_TransitionSourceStateIndex = -1;
-        memory.m_CurrentStateIndex = memory.m_NextStateIndex;
-        memory.m_CurrentStatePreviousTime = memory.m_NextStatePreviousTime;
-        memory.m_CurrentStateDuration = memory.m_NextStateDuration;
-        memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
-        memory.m_SwapPending = 1;
+        TryTransitions(step);
+        if (IsControllerInvalidated(input))
+            return;
     }
+    FreezeInterruptedSource(step);
+    if (!memory.m_InTransition)
+        return;
+    EnsureNextStateMixers(step);
+    const float progress = AdvanceTransition(step);
+    AdvanceNextState(step);
+    WeighMotionSets(step, progress);
+    FinishTransition(step);
 }
 }

@@ -294,6 +294,48 @@ TEST(KinetraStateMachine, InterruptionSources)
     }
 }
 
+// A self-transition's current and next lists are the same transitions:
+// ordered interruption tells them apart by the list the running
+// transition was taken from (the current state's here), not by its source
+// state. A's list: [-> A on Alt (the running one), -> B on Go].
+TEST(KinetraStateMachine, OrderedInterruptionOfASelfTransitionKnowsItsOwnList)
+{
+    struct Case
+    {
+        uint32_t source;
+        bool ordered;
+        bool interrupts;
+    };
+    const Case cases[] = {
+        // Current list first: nothing ranks before the running transition.
+        {kInterruptionSourceThenDestination, true, false},
+        // The next list comes before the running one's own list: all of it.
+        {kInterruptionDestinationThenSource, true, true},
+        {kInterruptionDestinationThenSource, false, true},
+        {kInterruptionSource, true, false},
+        {kInterruptionDestination, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " ordered " << c.ordered);
+        Machine m;
+        TransitionConstant* again = m.Transition(0, {{kConditionIf, kAlt}}, 1);
+        again->m_CanTransitionToSelf = true;
+        again->m_InterruptionSource = c.source;
+        again->m_OrderedInterruption = c.ordered;
+        m.arena.FillList(m.states[0]->m_Transitions, {again, m.Transition(1, {{kConditionIf, kGo}}, 1)});
+        m.Set(kAlt);
+        m.Step(0.1f);
+        m.ClearConsumed();
+        ASSERT_TRUE(m.memory->m_InTransition);
+        ASSERT_EQ(m.memory->m_NextStateIndex, 0u);
+        m.Set(kGo);
+        m.Step(0.1f);
+        EXPECT_EQ(m.output.interrupted, c.interrupts);
+        EXPECT_EQ(m.memory->m_NextStateIndex, c.interrupts ? 1u : 0u);
+    }
+}
+
 TEST(KinetraStateMachine, JumpRequestStartsADynamicTransition)
 {
     Machine m;

@@ -37,6 +37,10 @@ void RenderEveryInput(SubstanceHandle* handle, const std::vector<uint32_t>& outp
     substanceHandlePushOutputs(handle, kSubstanceOutputsRender, outputs.data(), uint32_t(outputs.size()), 0);
     substanceHandleStart(handle, 0);
     substanceHandleWaitForCompletion(handle);
+    // The kit's own accounting: it never held more than it was allowed.
+    SubstanceHandleStats stats;
+    if (substanceHandleGetStats(handle, &stats) == kSubstanceOK && stats.peakHeldBytes > kBudget)
+        __builtin_trap();
 }
 }
 

@@ -23,40 +23,24 @@
 
 namespace
 {
-// The kit's stream over bytes in memory; a short read fails it.
-class MemoryGeoStream final : public Geo::IGeoStream
+// The kit's stream over a GI data stream (whose short reads fail it).
+class GeoStreamOver final : public Geo::IGeoStream
 {
 public:
-    MemoryGeoStream(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+    explicit GeoStreamOver(GIDataStream& stream) : m_Stream(stream) {}
     size_t Write(const void*, size_t, size_t) override { return 0; }
     size_t Read(void* data, size_t elementSize, size_t count) override
     {
-        const uint64_t n = uint64_t(elementSize) * count;
-        if (n == 0)
-            return 0;
-        if (n > m_Size - m_Position)
-        {
-            m_Ok = false;
-            return 0;
-        }
-        std::memcpy(data, m_Data + m_Position, size_t(n));
-        m_Position += size_t(n);
-        return count;
+        const size_t n = elementSize * count;
+        return n > 0 && m_Stream.Read(data, n) == n ? count : 0;
     }
-    uint64_t GetPosition() const override { return m_Position; }
-    bool SetPosition(uint64_t position) override
-    {
-        m_Position = size_t(position < m_Size ? position : m_Size);
-        return true;
-    }
+    uint64_t GetPosition() const override { return m_Stream.GetPosition(); }
+    bool SetPosition(uint64_t position) override { return m_Stream.SetPosition(position); }
     bool IsAtEnd() const override { return false; }
-    bool IsOk() const override { return m_Ok; }
+    bool IsOk() const override { return m_Stream.IsOk(); }
 
 private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_Position = 0;
-    bool m_Ok = true;
+    GIDataStream& m_Stream;
 };
 
 // A core (its framed file first, its length in the first two bytes) and a
@@ -73,7 +57,8 @@ uint32_t LoadSystemCore(const uint8_t* data, size_t size)
         object != nullptr ? Enlighten::CreateRadSystemCore(object->header, object->headerSize) : nullptr;
     DestroyGIDataObject(object);
     Geo::GeoRGBXTexture* directionality = Geo::GeoRGBXTexture::Create();
-    MemoryGeoStream rgb(data + 2 + coreLength, size - 2 - coreLength);
+    MemoryGIDataStream rgbBytes(data + 2 + coreLength, size - 2 - coreLength);
+    GeoStreamOver rgb(rgbBytes);
     uint32_t sum = 0;
     int width = 0, height = 0;
     if (directionality->Load(rgb) && Enlighten::IsOutputDescribedBy(core, directionality) &&

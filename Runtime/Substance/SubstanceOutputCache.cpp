@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Files/Archive/ArchiveSizeLimits.h"
 #include "Runtime/Files/Archive/Lz4Compressor.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/Platform/ShellFolders.h"
@@ -105,11 +106,13 @@ bool ReadSubstanceCacheFile(const ProceduralMaterialData&, std::string& path,
     texture.pixelFormat = header[8];
     texture.channelOrder = header[9];
     texture.mipCount = header[10];
-    // The pixels must be what the description's chain holds: a size read
-    // from the file is never trusted for the allocation alone.
+    // The pixels must be what the description's chain holds, and no more
+    // than the stored block can expand to: neither size read from the file
+    // is trusted for the allocation alone.
     if (texture.width == 0 || texture.height == 0 ||
         int64_t(uncompressed) != CalculateMipMapsSize(texture.width, texture.height,
-                                                      TextureFormat(output.textureFormat), MipCountOf(texture)))
+                                                      TextureFormat(output.textureFormat), MipCountOf(texture)) ||
+        uint64_t(uncompressed) > MaxDecodedSize(kCompressionLz4, compressed))
         return false;
     std::vector<uint8_t> block(compressed);
     if (!file.Read(compressed, block.data(), &read) || read != compressed)

@@ -591,7 +591,9 @@ void SubstanceSystem::Generate(ProceduralMaterialData* snapshot)
                                          uintptr_t(uint32_t(entry.first)), reinterpret_cast<uintptr_t>(texture)),
                              false);
         }
-    else
+    // A generation that delivered nothing (the kit refused it) is over all
+    // the same: no result will end it on the main thread.
+    if (!ran || m_CurrentOutputs.empty())
         PostToMainThread(MakeCommand(kSubstanceGenerationSkipped, uintptr_t(uint32_t(instanceID))), false);
     UnlockIntegrationList();
     if (!ran)

@@ -173,6 +173,11 @@ void ReleaseClusterAlbedoWorkspaceMaterialData(ClusterAlbedoWorkspaceMaterialDat
 void ReleaseRadProbeSetCore(RadProbeSetCore* core);
 void ReleasePrecomputedVisibilityData(PrecomputedVisibilityData* data);
 
+// A core's output size is its header's claim alone; the system's RGBX
+// texture ("rgb", its directionality) holds one texel per output texel, so
+// a core is used only with an RGBX texture of its output's size.
+bool IsOutputDescribedBy(const RadSystemCore* core, const Geo::GeoRGBXTexture* directionality);
+
 // The output size shifted down (rounded up, at least 1 for a non-empty
 // output); false without a core.
 bool GetTextureSize(const RadSystemCore* core, int shift, int& width, int& height);

@@ -170,6 +170,11 @@ void ReleasePrecomputedVisibilityData(PrecomputedVisibilityData* data) {
     Geo::GeoDelete(data, "PrecomputedVisibilityData");
 }
 
+bool IsOutputDescribedBy(const RadSystemCore* core, const Geo::GeoRGBXTexture* directionality) {
+    return core != nullptr && directionality != nullptr && directionality->GetWidth() == core->outputWidth &&
+           directionality->GetHeight() == core->outputHeight;
+}
+
 bool GetTextureSize(const RadSystemCore* core, int shift, int& width, int& height) {
     if (core == nullptr || shift < 0 || shift > 12) return false;
     const int round = (1 << shift) - 1;

@@ -1,6 +1,7 @@
 // Kit handles: a linked blob with its input values, the outputs pushed to
 // it rendered when started and delivered at completion, and the node
-// results it keeps between renders within its memory budget.
+// results it keeps between renders; everything it holds stays within its
+// memory budget.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -80,12 +81,46 @@ std::vector<uint8_t> ToPvrtc4(const std::vector<uint8_t>& raw, int width, int he
     return encoded;
 }
 
+size_t HeldBytes(const SubstanceHandle& handle) {
+    return handle.keptBytes + handle.fetchedBytes + handle.renderedBytes;
+}
+
+void NoteHeld(SubstanceHandle& handle) {
+    handle.stats.peakHeldBytes = std::max(handle.stats.peakHeldBytes, HeldBytes(handle));
+}
+
+size_t ImageBytes(int width, int height) { return size_t(width) * size_t(height) * 4 * sizeof(float); }
+
+// Drops the least recently used unpinned result; false when every kept
+// result is still needed.
+bool DropOldestUnpinned(SubstanceHandle& handle) {
+    auto oldest = handle.kept.end();
+    for (auto it = handle.kept.begin(); it != handle.kept.end(); ++it)
+        if (it->second.pins == 0 && (oldest == handle.kept.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest == handle.kept.end()) return false;
+    handle.keptBytes -= oldest->second.image.Bytes();
+    handle.kept.erase(oldest);
+    return true;
+}
+
+// Makes room for `bytes` more within the budget by dropping kept results
+// no longer needed; false when even that leaves too little.
+bool MakeRoom(SubstanceHandle& handle, size_t bytes) {
+    while (HeldBytes(handle) > handle.budget || bytes > handle.budget - HeldBytes(handle))
+        if (!DropOldestUnpinned(handle)) return false;
+    return true;
+}
+
 // The picture of an image input at a size, asked of the caller once per
-// render.
-const NodeImage& FetchImage(SubstanceHandle& handle, uint32_t input, int width, int height) {
+// render; null when the budget has no room for it.
+const NodeImage* FetchImage(SubstanceHandle& handle, uint32_t input, int width, int height) {
     const std::array<uint32_t, 3> key = {input, uint32_t(width), uint32_t(height)};
     auto found = handle.fetchedImages.find(key);
-    if (found != handle.fetchedImages.end()) return found->second;
+    if (found != handle.fetchedImages.end()) return &found->second;
+    const size_t bytes = ImageBytes(width, height);
+    const size_t rgbaBytes = size_t(width) * size_t(height) * 4;
+    if (!MakeRoom(handle, bytes + rgbaBytes)) return nullptr;
     NodeImage& image = handle.fetchedImages[key];
     image.width = width;
     image.height = height;
@@ -93,33 +128,50 @@ const NodeImage& FetchImage(SubstanceHandle& handle, uint32_t input, int width, 
     std::array<uint8_t, kSubstanceImageDescriptionSize> description{};
     auto set = handle.imageDescriptions.find(input);
     if (set != handle.imageDescriptions.end()) description = set->second;
-    std::vector<uint8_t> rgba(image.texels.size(), 0);
+    std::vector<uint8_t> rgba(rgbaBytes, 0);
+    handle.fetchedBytes += bytes + rgbaBytes;
+    NoteHeld(handle);
     const SubstanceContext& context = *handle.context;
     ++handle.stats.imagesRequested;
     if (context.inputImage != nullptr &&
         context.inputImage(context.userData, &handle, description.data(), width, height, rgba.data()))
         for (size_t i = 0; i < rgba.size(); ++i) image.texels[i] = float(rgba[i]) / 255.0f;
-    return image;
+    handle.fetchedBytes -= rgbaBytes;
+    return &image;
 }
 
-class NodeEvaluation {
+// The images the four channels of one output take, made at one size from
+// the kept results where they still hold. Each result is pinned by its uses
+// still to come (later nodes reading it, channels taking it) and released
+// to the kept results, which give way whenever room is needed, after its
+// last use, so that a render holds only what it still needs.
+class OutputEvaluation {
 public:
-    explicit NodeEvaluation(SubstanceHandle& handle) : m_Handle(handle) {}
+    explicit OutputEvaluation(SubstanceHandle& handle) : m_Handle(handle) {}
 
-    // The image of a node at a size, made from the kept results where they
-    // still hold.
-    const NodeImage& Evaluate(uint16_t target, int width, int height) {
+    // False when the budget has no room for a result the output needs.
+    bool Evaluate(const uint16_t targets[4], int width, int height) {
         const PackageGraph& graph = m_Handle.graph;
-        std::vector<bool> needed(target + 1, false);
-        needed[target] = true;
-        for (int index = target; index >= 0; --index)
-            if (needed[index])
-                for (uint16_t source : graph.nodes[index].sources) needed[source] = true;
-        std::vector<const NodeImage*> images(target + 1, nullptr);
-        std::vector<uint64_t> keys(target + 1, 0);
-        for (int index = 0; index <= target; ++index) {
-            if (!needed[index]) continue;
-            const PackageNode& node = graph.nodes[index];
+        const uint16_t last = *std::max_element(targets, targets + 4);
+        std::vector<bool> needed(size_t(last) + 1, false);
+        std::vector<int> uses(size_t(last) + 1, 0);
+        for (int c = 0; c < 4; ++c) {
+            needed[targets[c]] = true;
+            ++uses[targets[c]];
+        }
+        // Sources come before their nodes: a node's uses are all counted
+        // when the walk down reaches it.
+        for (int index = last; index >= 0; --index)
+            if (needed[size_t(index)])
+                for (uint16_t source : graph.nodes[size_t(index)].sources) {
+                    needed[source] = true;
+                    ++uses[source];
+                }
+        m_Results.assign(size_t(last) + 1, nullptr);
+        std::vector<uint64_t> keys(size_t(last) + 1, 0);
+        for (int index = 0; index <= last; ++index) {
+            if (!needed[size_t(index)]) continue;
+            const PackageNode& node = graph.nodes[size_t(index)];
             float parameters[8] = {};
             uint64_t key = Mix(Mix(Mix(0, node.kind), uint64_t(width)), uint64_t(height));
             for (size_t k = 0; k < node.parameters.size(); ++k) {
@@ -130,86 +182,133 @@ public:
             }
             const NodeImage* sources[3] = {};
             for (size_t k = 0; k < node.sources.size(); ++k) {
-                sources[k] = images[node.sources[k]];
+                sources[k] = &m_Results[node.sources[k]]->image;
                 key = Mix(key, keys[node.sources[k]]);
             }
             // An image node's result is the caller's picture: it is known
             // by its texels.
             const NodeImage* picture = nullptr;
             if (node.kind == kNodeImage) {
-                picture = &FetchImage(m_Handle, node.parameters[0].input, width, height);
+                picture = FetchImage(m_Handle, node.parameters[0].input, width, height);
+                if (picture == nullptr) return false;
                 for (float texel : picture->texels) {
                     uint32_t bits;
                     std::memcpy(&bits, &texel, 4);
                     key = Mix(key, bits);
                 }
             }
-            keys[index] = key;
+            keys[size_t(index)] = key;
             auto found = m_Handle.kept.find(key);
             if (found == m_Handle.kept.end()) {
+                if (!MakeRoom(m_Handle, ImageBytes(width, height))) return false;
                 SubstanceHandle::KeptNode made;
                 if (picture != nullptr) made.image = *picture;
                 else EvaluateNode(node.kind, parameters, sources, int(node.sources.size()), width, height, made.image);
                 ++m_Handle.stats.nodesEvaluated;
                 m_Handle.keptBytes += made.image.Bytes();
                 found = m_Handle.kept.emplace(key, std::move(made)).first;
+                NoteHeld(m_Handle);
             }
             found->second.lastUse = ++m_Handle.useClock;
-            images[index] = &found->second.image;
+            found->second.pins += uses[size_t(index)];
+            m_Results[size_t(index)] = &found->second;
+            for (uint16_t source : node.sources) --m_Results[source]->pins;
         }
-        return *images[target];
+        for (int c = 0; c < 4; ++c) m_Channels[c] = m_Results[targets[c]];
+        return true;
+    }
+
+    const NodeImage& Channel(int c) const { return m_Channels[c]->image; }
+
+    // After the output took its channels: their results may give way.
+    void ReleaseChannels() {
+        for (SubstanceHandle::KeptNode* channel : m_Channels) --channel->pins;
     }
 
 private:
     SubstanceHandle& m_Handle;
+    std::vector<SubstanceHandle::KeptNode*> m_Results;
+    SubstanceHandle::KeptNode* m_Channels[4] = {};
 };
+
+void EndRender(SubstanceHandle& handle) {
+    handle.pending.clear();
+    handle.fetchedImages.clear();
+    handle.fetchedBytes = 0;
+    for (auto& entry : handle.kept) entry.second.pins = 0;
+    TrimKeptNodes(handle);
+}
+
+size_t RenderedBytes(const SubstanceHandle::Rendered& rendered) { return rendered.pixels.size(); }
+
+// Level 0 and the mip levels below it, 4 bytes a texel.
+size_t ChainBytes(int width, int height, int wanted) {
+    size_t bytes = 0;
+    for (int levels = 0;; ++levels) {
+        bytes += size_t(width) * size_t(height) * 4;
+        if ((width == 1 && height == 1) || (wanted != 0 && levels + 1 >= wanted)) return bytes;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+}
 }
 
 namespace substancekit {
 int RenderPending(SubstanceHandle& handle) {
+    const size_t renderedBefore = handle.rendered.size();
     for (uint32_t uid : handle.pending) {
         const FormattedOutput& output = handle.graph.formatted[handle.formattedByUID.at(uid)];
         const PackageOutput& first = handle.graph.outputs[handle.outputByUID.at(output.channels[0].sourceUID)];
         int width = 0, height = 0;
         OutputSize(handle, first, width, height);
+        uint16_t targets[4];
+        for (int c = 0; c < 4; ++c)
+            targets[c] = handle.graph.outputs[handle.outputByUID.at(output.channels[c].sourceUID)].node;
+        OutputEvaluation evaluation(handle);
+        if (!evaluation.Evaluate(targets, width, height) ||
+            !MakeRoom(handle, ChainBytes(width, height, output.mipmaps))) {
+            // Refused whole: what this start rendered goes with it.
+            for (size_t i = renderedBefore; i < handle.rendered.size(); ++i)
+                handle.renderedBytes -= RenderedBytes(handle.rendered[i]);
+            handle.rendered.resize(renderedBefore);
+            EndRender(handle);
+            ++handle.stats.rendersRefused;
+            return kSubstanceErrorOutOfMemory;
+        }
         SubstanceHandle::Rendered rendered;
         rendered.uid = uid;
+        rendered.pixels.reserve(ChainBytes(width, height, output.mipmaps));
         rendered.pixels.resize(size_t(width) * height * 4);
         for (int c = 0; c < 4; ++c) {
             const FormattedChannel& channel = output.channels[c];
-            const PackageOutput& source = handle.graph.outputs[handle.outputByUID.at(channel.sourceUID)];
-            // Every node an output needs is made before the next output:
-            // the kept results may be trimmed only after the whole render.
-            NodeEvaluation evaluation(handle);
-            const NodeImage& image = evaluation.Evaluate(source.node, width, height);
+            const NodeImage& image = evaluation.Channel(c);
             for (size_t texel = 0; texel < size_t(width) * height; ++texel) {
                 float value = image.texels[texel * 4 + channel.channel];
                 if (output.levelsUsed) value = channel.first + value * (channel.second - channel.first);
                 rendered.pixels[texel * 4 + c] = ToByte(value);
             }
         }
+        evaluation.ReleaseChannels();
         rendered.texture.width = width;
         rendered.texture.height = height;
         rendered.texture.pixelFormat = output.pixelFormat;
         rendered.texture.mipCount = AppendMips(rendered.pixels, width, height, output.mipmaps);
-        if (output.pixelFormat == kSubstancePixelFormatPVRTC4)
+        handle.renderedBytes += RenderedBytes(rendered);
+        NoteHeld(handle);
+        if (output.pixelFormat == kSubstancePixelFormatPVRTC4) {
+            handle.renderedBytes -= RenderedBytes(rendered);
             rendered.pixels = ToPvrtc4(rendered.pixels, width, height, rendered.texture.mipCount);
+            handle.renderedBytes += RenderedBytes(rendered);
+        }
         handle.rendered.push_back(std::move(rendered));
         ++handle.stats.outputsRendered;
     }
-    handle.pending.clear();
-    handle.fetchedImages.clear();
-    TrimKeptNodes(handle);
+    EndRender(handle);
     return kSubstanceOK;
 }
 
 void TrimKeptNodes(SubstanceHandle& handle) {
-    while (handle.keptBytes > handle.budget && !handle.kept.empty()) {
-        auto oldest = handle.kept.begin();
-        for (auto it = handle.kept.begin(); it != handle.kept.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-        handle.keptBytes -= oldest->second.image.Bytes();
-        handle.kept.erase(oldest);
+    while (HeldBytes(handle) > handle.budget && DropOldestUnpinned(handle)) {
     }
 }
 }
@@ -314,6 +413,7 @@ int substanceHandleWaitForCompletion(SubstanceHandle* handle) {
     if (handle == nullptr) return kSubstanceErrorInvalidArgument;
     std::vector<SubstanceHandle::Rendered> rendered;
     rendered.swap(handle->rendered);
+    handle->renderedBytes = 0;
     for (SubstanceHandle::Rendered& output : rendered) {
         output.texture.pixels = output.pixels.data();
         output.texture.size = output.pixels.size();

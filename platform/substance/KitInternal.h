@@ -44,6 +44,9 @@ struct SubstanceHandle {
     struct KeptNode {
         substancekit::NodeImage image;
         uint64_t lastUse = 0;
+        // Uses still to come in the current render: a pinned result is
+        // never dropped, an unpinned one whenever room is needed.
+        int pins = 0;
     };
 
     SubstanceContext* context = nullptr;
@@ -59,7 +62,12 @@ struct SubstanceHandle {
     std::vector<Rendered> rendered;
     // Node results by the hash of everything they were made from.
     std::map<uint64_t, KeptNode> kept;
+    // What the handle holds, all within the budget: node results, the
+    // pictures of the current render and rendered outputs not yet
+    // delivered.
     size_t keptBytes = 0;
+    size_t fetchedBytes = 0;
+    size_t renderedBytes = 0;
     uint64_t useClock = 0;
     uint64_t budget = uint64_t(64) << 20;
     int coresAllowed = kSubstanceHardwareCoreCount;  // until a record says
@@ -68,7 +76,8 @@ struct SubstanceHandle {
 
 namespace substancekit {
 // Renders the pending outputs of a handle into its rendered list and
-// trims the kept node results to the budget.
+// trims the kept node results to the budget; a render that cannot be done
+// within the budget renders nothing and answers kSubstanceErrorOutOfMemory.
 int RenderPending(SubstanceHandle& handle);
 void TrimKeptNodes(SubstanceHandle& handle);
 }

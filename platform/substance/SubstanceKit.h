@@ -16,7 +16,11 @@
 // started, and delivers them through its render context's callback when
 // the caller waits for completion. Node results are kept between renders
 // while the memory budget of the hardware-resources record allows, so a
-// change of one input recomputes only the nodes that depend on it.
+// change of one input recomputes only the nodes that depend on it. The
+// budget bounds everything a handle holds at any moment: during a render a
+// node result is held only while a later node or output still needs it
+// (kept results make room for it), and a render that cannot be done within
+// the budget is refused whole.
 //
 // Every call returns kSubstanceOK (0) on success. The kit keeps no global
 // state; a context and everything made from it belong to one thread at a
@@ -123,7 +127,11 @@ constexpr size_t kSubstanceHardwareBudgetOffset = 72;
 struct SubstanceHandleStats {
     uint64_t memoryBudget = 0;
     size_t cachedBytes = 0;  // node results kept between renders
-    int coresAllowed = 0;    // cores marked 9 in the last record
+    // The most the handle held at once: node results, the pictures of a
+    // render and rendered outputs awaiting delivery.
+    size_t peakHeldBytes = 0;
+    uint64_t rendersRefused = 0;  // starts refused for want of budget
+    int coresAllowed = 0;         // cores marked 9 in the last record
     uint64_t outputsRendered = 0;
     uint64_t nodesEvaluated = 0;
     uint64_t starts = 0;
@@ -171,6 +179,8 @@ int substanceHandleSetInput(SubstanceHandle* handle, uint32_t flags, uint32_t in
 int substanceHandlePushOutputs(SubstanceHandle* handle, uint32_t flags, const uint32_t* uids, uint32_t count,
                                uint32_t reserved);
 // Renders the pushed outputs and trims the kept node results to the budget.
+// kSubstanceErrorOutOfMemory when the outputs cannot be rendered within the
+// budget: nothing of them is delivered and the handle keeps working.
 int substanceHandleStart(SubstanceHandle* handle, uint32_t flags);
 // Delivers what the last start rendered through the context's callback.
 int substanceHandleWaitForCompletion(SubstanceHandle* handle);

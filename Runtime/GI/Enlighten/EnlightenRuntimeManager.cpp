@@ -10,6 +10,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/GI/Enlighten/GIAtlasPlacement.h"
 #include "Runtime/GI/Enlighten/GIDebugOverlay.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/GILightCommands.h"
@@ -242,6 +243,7 @@ void EnlightenRuntimeManager::LoadProbeSetData(const std::string& folder, Hash12
 void EnlightenRuntimeManager::LoadGIData(const char* dataFolder)
 {
     const std::string folder = dataFolder != nullptr ? dataFolder : "";
+    m_AtlasDataTexelsStale = true;
     LightProbes* probes = GetRealtimeLightProbes();
     LightmapSettings* settings = GetLightmapSettings();
 
@@ -681,8 +683,48 @@ int EnlightenRuntimeManager::GetSystemAtlasRowBytes(const Hash128& inputSystemHa
     return atlas != nullptr ? atlas->atlasSize * 4 : 0;
 }
 
+uint64_t EnlightenRuntimeManager::GetAtlasDataTexels(int atlasIndex)
+{
+    if (m_AtlasDataTexelsStale)
+    {
+        m_AtlasDataTexels.clear();
+        if (const LightmapSettings* settings = GetLightmapSettings())
+            for (const EnlightenSystemInformation& system : settings->GetEnlightenSceneMapping().m_Systems)
+            {
+                const RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
+                if (data != nullptr && data->radiosityCore != nullptr)
+                    m_AtlasDataTexels[system.atlasIndex] +=
+                        uint64_t(data->radiosityCore->outputWidth) * uint64_t(data->radiosityCore->outputHeight);
+            }
+        m_AtlasDataTexelsStale = false;
+    }
+    const auto found = m_AtlasDataTexels.find(atlasIndex);
+    return found != m_AtlasDataTexels.end() ? found->second : 0;
+}
+
+bool EnlightenRuntimeManager::CheckSystemPlacement(const Hash128& inputSystemHash,
+                                                   const EnlightenSystemInformation& system,
+                                                   const EnlightenSystemAtlasInformation& atlas, int width, int height)
+{
+    char message[256];
+    const std::string name = Hash128ToString(inputSystemHash).c_str();
+    if (!GISystemFitsInAtlas(atlas.atlasSize, system.atlasOffsetX, system.atlasOffsetY, width, height))
+        std::snprintf(message, sizeof message,
+                      "GI system %s does not fit in its atlas: output %dx%d at (%d, %d) in an atlas of %d.",
+                      name.c_str(), width, height, system.atlasOffsetX, system.atlasOffsetY, atlas.atlasSize);
+    else if (uint64_t(atlas.atlasSize) * uint64_t(atlas.atlasSize) >
+             MaxGIAtlasTexels(GetAtlasDataTexels(system.atlasIndex)))
+        std::snprintf(message, sizeof message,
+                      "GI atlas of %d for system %s is larger than its systems' data can fill.", atlas.atlasSize,
+                      name.c_str());
+    else
+        return true;
+    ReportError(message);
+    return false;
+}
+
 void* EnlightenRuntimeManager::CreateSystemTextures(const Hash128& inputSystemHash, GIAtlasTextures*& record,
-                                                    int outputIndex)
+                                                    int outputIndex, int outputWidth, int outputHeight)
 {
     record = nullptr;
     const int k = outputIndex == 1 ? 1 : 0;
@@ -691,6 +733,10 @@ void* EnlightenRuntimeManager::CreateSystemTextures(const Hash128& inputSystemHa
     const EnlightenSystemAtlasInformation* atlas =
         system != nullptr ? settings->GetEnlightenSceneMapping().GetSystemAtlas(system) : nullptr;
     if (system == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
+        return nullptr;
+    // Checked before any texture is made: the kit writes the whole output
+    // from the returned address.
+    if (!CheckSystemPlacement(inputSystemHash, *system, *atlas, outputWidth, outputHeight))
         return nullptr;
     auto found = m_AtlasTextures.find(atlas->atlasHash);
     if (found != m_AtlasTextures.end())
@@ -722,7 +768,10 @@ void* EnlightenRuntimeManager::CreateSystemTextures(const Hash128& inputSystemHa
         RadiosityData* data = m_DataStore.FindSystemData(
             radiosity != m_SystemToData.end() ? radiosity->second : system->radiositySystemHash);
         ImageRef image;
+        // The directionality covers the system's output (the store checked
+        // it) and so stays inside the system's rectangle.
         if (directionality != nullptr && data != nullptr && data->rgbxTexture != nullptr &&
+            data->rgbxTexture->GetWidth() <= outputWidth && data->rgbxTexture->GetHeight() <= outputHeight &&
             directionality->GetWritableImageRef(image, 0, 0))
         {
             const Geo::GeoRGBXTexture& rgbx = *data->rgbxTexture;

@@ -72,7 +72,11 @@ public:
     void Update();
 
     // Output textures.
-    void* CreateSystemTextures(const Hash128& inputSystemHash, GIAtlasTextures*& record, int outputIndex);
+    // Null (and a message) for an output of that size that does not fit
+    // wholly inside the system's atlas, or an atlas larger than its
+    // systems' data can fill.
+    void* CreateSystemTextures(const Hash128& inputSystemHash, GIAtlasTextures*& record, int outputIndex,
+                               int outputWidth, int outputHeight);
     int GetSystemAtlasRowBytes(const Hash128& inputSystemHash) const;
     Texture2D* GetAtlasTexture(const Hash128& radiositySystemHash, int index);
     Texture2D* CreateOutputTextures(const Hash128& inputSystemHash, int type);
@@ -138,6 +142,12 @@ private:
     void PublishProbeOutput();
     void ReleaseAtlasRecord(GIAtlasTextures* record, bool atClear);
     const EnlightenSystemInformation* FindSystemInfo(const Hash128& inputSystemHash) const;
+    // Whether the system may have its output in its atlas (reported when
+    // not).
+    bool CheckSystemPlacement(const Hash128& inputSystemHash, const EnlightenSystemInformation& system,
+                              const EnlightenSystemAtlasInformation& atlas, int width, int height);
+    // The output texels of the loaded systems the mapping puts in an atlas.
+    uint64_t GetAtlasDataTexels(int atlasIndex);
     LightProbes* GetRealtimeLightProbes() const;
 
     std::vector<Hash128> m_AlbedoDirty;
@@ -152,6 +162,10 @@ private:
     std::map<Hash128, Hash128> m_SystemToData;
     std::map<Hash128, Enlighten::BaseSystem*> m_Systems;
     std::map<Hash128, GIAtlasTextures*> m_AtlasTextures;
+    // By atlas index, for the current mapping and data; made on first use
+    // after each load.
+    std::map<int, uint64_t> m_AtlasDataTexels;
+    bool m_AtlasDataTexelsStale = true;
     HashKeyedSet<LightRecord> m_Lights;
     std::map<Hash128, Enlighten::BaseProbeSet*> m_ProbeSetsByGuid;
     // The kit writes the probe output; the light probes read the published

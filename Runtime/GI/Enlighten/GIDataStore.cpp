@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +285,23 @@ bool ReadPositionsFile(const std::string& folder, const Hash128& hash, ProbeSetP
                     });
 }
 
+// The output is taken only at the size the system's "rgb" file really
+// holds: nothing sized by the output (the albedo buffers, the atlas
+// rectangles) is made for a size read from a header alone.
+bool DirectionalityCoversOutput(const Hash128& hash, const Enlighten::RadSystemCore& core,
+                                const Geo::GeoRGBXTexture& rgbx)
+{
+    if (Enlighten::IsOutputDescribedBy(&core, &rgbx))
+        return true;
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "GI system output of %dx%d is not described by its %dx%d directionality: '%s'.", core.outputWidth,
+                  core.outputHeight, rgbx.GetWidth(), rgbx.GetHeight(),
+                  MakeGIKindFileName(hash, "rgb", kPlatform).c_str());
+    ReportDebugMessage(message, 0, "", 0, kLogError, 0);
+    return false;
+}
+
 void* AllocateWorking(size_t size, const char* description)
 {
     return size > 0 ? Geo::GeoAlloc(size, 16, __FILE__, __LINE__, description) : nullptr;
@@ -446,7 +464,7 @@ bool GIDataStore::LoadSystemCore(const std::string& folder, const Hash128& hash)
     }
     Geo::GeoRGBXTexture* rgbx = nullptr;
     GIImage* valueMap = nullptr;
-    const bool rgbOk = ReadRGBXFile(folder, hash, rgbx);
+    const bool rgbOk = ReadRGBXFile(folder, hash, rgbx) && DirectionalityCoversOutput(hash, *core, *rgbx);
     const bool ecmOk = rgbOk && ReadValueMapFile(folder, hash, valueMap);
     if (!rgbOk || !ecmOk)
     {

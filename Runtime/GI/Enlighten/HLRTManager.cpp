@@ -172,7 +172,7 @@ Enlighten::IGpuTexture* AtlasedSystem::GetOutputTexture(int index, int format)
     EnlightenRuntimeManager& manager = *EnlightenRuntimeManager::Get();
     const Hash128 hash = ToHash128(GetId());
     GIAtlasTextures* record = nullptr;
-    void* pixels = manager.CreateSystemTextures(hash, record, index);
+    void* pixels = manager.CreateSystemTextures(hash, record, index, GetCore()->outputWidth, GetCore()->outputHeight);
     if (record != nullptr)
     {
         if (m_Atlas != nullptr && m_Atlas != record)

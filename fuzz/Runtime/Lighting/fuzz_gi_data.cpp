@@ -1,10 +1,13 @@
 // Feeds damaged GI data files to their readers: the framed input workspace,
 // cluster albedo, radiosity system core and probe-set core files, the
-// visibility blob and the image container. The first byte picks the reader
-// and its flags, the second the offset inside a larger buffer the stream
-// is bound to (so that the file's end is not the buffer's end). Bad data
-// must give no object, never a crash, a read outside the buffer or an
-// allocation the file cannot describe.
+// visibility blob and the image container; and a system's core with its
+// directionality ("rgb"), made into the kit's objects and given the albedo
+// buffers its output size asks for, as the data store does. The first byte
+// picks the reader and its flags, the second the offset inside a larger
+// buffer the stream is bound to (so that the file's end is not the
+// buffer's end). Bad data must give no object, never a crash, a read
+// outside the buffer or an allocation the files cannot describe.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,9 +19,60 @@
 #include "Runtime/Lighting/GI/GIFramedReaders.h"
 #include "Runtime/Lighting/GI/GIImage.h"
 #include "fuzz/support/QuietConsole.h"
+#include "platform/gi/GIKit.h"
 
 namespace
 {
+// The kit's stream over a GI data stream (whose short reads fail it).
+class GeoStreamOver final : public Geo::IGeoStream
+{
+public:
+    explicit GeoStreamOver(GIDataStream& stream) : m_Stream(stream) {}
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    size_t Read(void* data, size_t elementSize, size_t count) override
+    {
+        const size_t n = elementSize * count;
+        return n > 0 && m_Stream.Read(data, n) == n ? count : 0;
+    }
+    uint64_t GetPosition() const override { return m_Stream.GetPosition(); }
+    bool SetPosition(uint64_t position) override { return m_Stream.SetPosition(position); }
+    bool IsAtEnd() const override { return false; }
+    bool IsOk() const override { return m_Stream.IsOk(); }
+
+private:
+    GIDataStream& m_Stream;
+};
+
+// A core (its framed file first, its length in the first two bytes) and a
+// directionality (the rest): the albedo buffers are made only for an
+// output the directionality describes.
+uint32_t LoadSystemCore(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const size_t coreLength = std::min<size_t>(size - 2, size_t(data[0] | data[1] << 8));
+    MemoryGIDataStream coreStream(data + 2, coreLength);
+    GIDataObject* object = ReadRadSystemCore(coreStream, 4);
+    Enlighten::RadSystemCore* core =
+        object != nullptr ? Enlighten::CreateRadSystemCore(object->header, object->headerSize) : nullptr;
+    DestroyGIDataObject(object);
+    Geo::GeoRGBXTexture* directionality = Geo::GeoRGBXTexture::Create();
+    MemoryGIDataStream rgbBytes(data + 2 + coreLength, size - 2 - coreLength);
+    GeoStreamOver rgb(rgbBytes);
+    uint32_t sum = 0;
+    int width = 0, height = 0;
+    if (directionality->Load(rgb) && Enlighten::IsOutputDescribedBy(core, directionality) &&
+        Enlighten::GetTextureSize(core, 1, width, height) && width > 0 && height > 0)
+    {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        std::vector<uint8_t> albedo(bytes), emission(bytes);
+        sum = albedo[bytes - 1] + emission[bytes - 1];
+    }
+    directionality->Release();
+    Enlighten::ReleaseRadSystemCore(core);
+    return sum;
+}
+
 // Touches every kept byte, so that a block claimed longer than what was
 // read shows as a read outside its allocation.
 uint32_t Checksum(const GIDataObject* object)
@@ -52,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t flags = (choice & 0x80) != 0 ? 0xFFFFFFFFu : uint32_t(choice >> 3);
     volatile uint32_t sink = 0;
     GIDataObject* object = nullptr;
-    switch (choice % 6)
+    switch (choice % 7)
     {
     case 0:
         object = ReadInputWorkspace(stream, flags);
@@ -68,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         object = ReadVisibilityData(stream);
+        break;
+    case 6:
+        sink = LoadSystemCore(buffer.data() + offset, size - 2);
         break;
     default:
     {

@@ -1,11 +1,12 @@
 // Arbitrary bytes as a package of the procedural texture kit, read from an
 // offset inside a larger buffer as the engine holds them: pushed to a
-// linker, every output re-formatted and selected, linked, and rendered at a
-// small size; and the same bytes as a linked blob. A damaged package must
-// be refused, never crash, read past its bytes or allocate out of
-// proportion to it. Sizes are clamped so that each input renders in
-// milliseconds: the rendering cost of a large size is not the reader's.
-#include <algorithm>
+// linker, every output re-formatted and selected, linked, and rendered at
+// the sizes the bytes ask for; and the same bytes as a linked blob. A
+// damaged package must be refused, never crash, read past its bytes or
+// allocate out of proportion to it. Sizes are not clamped: the handle's
+// memory budget is what keeps a render small (a render it cannot hold is
+// refused before its results are made), and a small budget keeps each
+// input's work to milliseconds.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,18 +26,21 @@ bool Picture(void*, SubstanceHandle*, const uint8_t* description, int width, int
     return true;
 }
 
+// Node results of up to 32 x 32 texels fit, several at once.
+constexpr uint64_t kBudget = 64 * 1024;
+
 void RenderEveryInput(SubstanceHandle* handle, const std::vector<uint32_t>& outputs)
 {
-    SubstanceInputDesc description;
-    for (uint32_t index = 0; substanceHandleGetInputDesc(handle, index, &description) == kSubstanceOK; ++index)
-        if (description.type == 8)
-        {
-            const int32_t small[4] = {3, 2, 0, 0};
-            substanceHandleSetInput(handle, 0, index, 8, small, nullptr);
-        }
+    uint8_t record[kSubstanceHardwareRecordSize] = {};
+    std::memcpy(record + kSubstanceHardwareBudgetOffset, &kBudget, sizeof kBudget);
+    substanceHandleSetHardwareResources(handle, 0, record, nullptr, 0);
     substanceHandlePushOutputs(handle, kSubstanceOutputsRender, outputs.data(), uint32_t(outputs.size()), 0);
     substanceHandleStart(handle, 0);
     substanceHandleWaitForCompletion(handle);
+    // The kit's own accounting: it never held more than it was allowed.
+    SubstanceHandleStats stats;
+    if (substanceHandleGetStats(handle, &stats) == kSubstanceOK && stats.peakHeldBytes > kBudget)
+        __builtin_trap();
 }
 }
 
@@ -45,12 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr size_t kOffset = 13;
     std::vector<uint8_t> buffer(kOffset + size + 7, 0xA5);
     std::memcpy(buffer.data() + kOffset, data, size);
-    uint8_t* bytes = buffer.data() + kOffset;
-    if (size >= 8)
-    {
-        bytes[6] = std::min<uint8_t>(bytes[6], 4);
-        bytes[7] = std::min<uint8_t>(bytes[7], 4);
-    }
+    const uint8_t* bytes = buffer.data() + kOffset;
 
     SubstanceContext* context = nullptr;
     substanceContextInit(&context, &Ignore, nullptr);

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Loop/Caching.h"
 #include "Runtime/Substance/SubstanceOutputCache.h"
 #include "platform/substance/SubstanceKit.h"
 #include "tests/Runtime/Substance/SubstanceTestSupport.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -170,4 +173,40 @@ TEST_F(SubstanceCacheTest, MaterialsThatDoNotCacheLeaveNoFolder)
     Finish();
     EXPECT_FALSE(material->GetData().HasFlag(kProceduralCacheWritten));
     EXPECT_FALSE(std::filesystem::exists(FolderOf(*material)));
+}
+
+// A 21-byte file: the header of a 32768 x 32767 RGBA32 output (4 GiB of
+// pixels, matching its description) and one byte of LZ4 block, which can
+// decode to a few kilobytes at most. It is refused before the pixels are
+// allocated: the label's peak never reaches a gigabyte.
+TEST(SubstanceCacheFile, ASizeTheBlockCannotHoldIsRefusedBeforeAllocating)
+{
+    TemporaryFolder folder("kovex-substance-cache");
+    SubstanceOutputInfo output;
+    output.textureInstanceID = 7;
+    output.textureFormat = kTexFormatRGBA32;
+    output.outputUID = uint64_t(300) << 32;
+    std::vector<uint8_t> file(kSubstanceCacheHeaderSize + 1, 0);
+    const uint32_t magic = kSubstanceCacheMagic, compressed = 1, uncompressed = 32768u * 32767u * 4u;
+    const uint16_t width = 32768, height = 32767;
+    std::memcpy(&file[0], &magic, 4);
+    std::memcpy(&file[4], &width, 2);
+    std::memcpy(&file[6], &height, 2);
+    file[10] = 1;
+    std::memcpy(&file[12], &compressed, 4);
+    std::memcpy(&file[16], &uncompressed, 4);
+    const std::string path = folder.path() + "/" + GetSubstanceCacheFileName(300);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+
+    const BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Substance);
+    ASSERT_NE(allocator, nullptr);
+    ProceduralMaterialData data;
+    std::map<int32_t, SubstanceOutputTexture> outputs;
+    std::string read;
+    EXPECT_TRUE(ReadSubstanceCacheFile(data, read, outputs, folder.path(), output, true)) << "well formed";
+    EXPECT_FALSE(ReadSubstanceCacheFile(data, read, outputs, folder.path(), output, false));
+    EXPECT_EQ(read, path);
+    EXPECT_TRUE(outputs.empty());
+    EXPECT_LT(allocator->GetPeakAllocatedMemorySize(), size_t(1) << 30);
 }

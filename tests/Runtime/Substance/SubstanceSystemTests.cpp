@@ -322,6 +322,35 @@ TEST_F(SubstanceTest, AKitFailureIsReportedAndTheMaterialIsNeverLinkedAgain)
     ExpectIdle(*system);
 }
 
+// Outputs of 2048 x 2048 need two node results of 64 MiB at once, more
+// than the active budget of 64 MiB: the kit refuses the render whole, the
+// refusal is reported, the textures keep what they had, and the handle
+// never held more than its budget. A size the budget holds renders again.
+TEST_F(SubstanceTest, ARenderBeyondTheBudgetIsReportedAndTheTexturesKeepTheirPixels)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    const std::vector<uint8_t> before = UploadsOf(*TextureOf(*material, 0)).back();
+    LogCapture log;
+    SetInput(*material, "$outputsize", {11, 11});
+    material->RequestGeneration();
+    Finish();
+    ExpectIdle(*system);
+    EXPECT_EQ(log.Count("Failed to start substance computation"), 1u) << testing::PrintToString(log.Messages());
+    EXPECT_EQ(log.Count("Error Code (5)"), 1u);
+    EXPECT_EQ(StatsOf(*material).rendersRefused, 1u);
+    EXPECT_LE(StatsOf(*material).peakHeldBytes, size_t(64) << 20);
+    EXPECT_EQ(TextureOf(*material, 0)->GetDataWidth(), 64);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).back(), before);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+
+    SetInput(*material, "$outputsize", {7, 7});
+    material->RequestGeneration();
+    Finish();
+    EXPECT_EQ(TextureOf(*material, 0)->GetDataWidth(), 128);
+    EXPECT_EQ(StatsOf(*material).rendersRefused, 1u);
+}
+
 TEST_F(SubstanceTest, AnimatedMaterialsFollowTheirUpdateRateOnlyInPlayMode)
 {
     MaterialOptions animated;

@@ -83,6 +83,12 @@ protected:
         substanceHandleGetStats(handle, &stats);
         return stats;
     }
+    void SetBudget(uint64_t budget) {
+        uint8_t record[kSubstanceHardwareRecordSize] = {};
+        for (int k = 0; k < 32; ++k) record[kSubstanceHardwareCoresOffset + k] = k < 3 ? 9 : 1;
+        std::memcpy(record + kSubstanceHardwareBudgetOffset, &budget, 8);
+        ASSERT_EQ(substanceHandleSetHardwareResources(handle, 0, record, nullptr, 0), kSubstanceOK);
+    }
 
     SubstanceLinkerContext* linkerContext = nullptr;
     SubstanceLinkerHandle* linker = nullptr;
@@ -284,20 +290,81 @@ TEST_F(KitFixture, TheBudgetBoundsWhatIsKeptOnceStarted) {
     // Noise, levels, gradient, blend at 64 x 64 RGBA floats.
     EXPECT_EQ(Stats().cachedBytes, size_t(4) * 64 * 64 * 16);
 
-    uint8_t record[kSubstanceHardwareRecordSize] = {};
-    for (int k = 0; k < 32; ++k) record[kSubstanceHardwareCoresOffset + k] = k < 3 ? 9 : 1;
-    const uint64_t oneByte = 1;
-    std::memcpy(record + kSubstanceHardwareBudgetOffset, &oneByte, 8);
-    ASSERT_EQ(substanceHandleSetHardwareResources(handle, 0, record, nullptr, 0), kSubstanceOK);
+    SetBudget(1);
     EXPECT_EQ(Stats().cachedBytes, size_t(4) * 64 * 64 * 16) << "the budget takes effect at the next start";
     ASSERT_EQ(substanceHandleStart(handle, 0), kSubstanceOK);
     EXPECT_EQ(Stats().cachedBytes, 0u);
     EXPECT_EQ(Stats().memoryBudget, 1u);
     EXPECT_EQ(Stats().coresAllowed, 3);
-    // Rendering within that budget still works; nothing is kept after it.
-    Render({diffuse});
-    EXPECT_EQ(delivered[diffuse].texture.width, 64);
+    // Rendering needs more than that budget: refused, nothing delivered.
+    delivered.clear();
+    ASSERT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &diffuse, 1, 0), kSubstanceOK);
+    EXPECT_EQ(substanceHandleStart(handle, 0), kSubstanceErrorOutOfMemory);
+    ASSERT_EQ(substanceHandleWaitForCompletion(handle), kSubstanceOK);
+    EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(Stats().cachedBytes, 0u);
+}
+
+namespace {
+// A noise levelled again and again: `count` nodes of which each is read
+// only by the next, the last one the output (UID 300).
+std::vector<uint8_t> WriteChainPackage(int log2Size, int count) {
+    SubstancePackageWriter writer(log2Size, log2Size);
+    int node = writer.Noise(KitParameter::Of(8), KitParameter::Of(1), KitParameter::Of(3));
+    for (int i = 1; i < count; ++i) node = writer.Levels(node, 0, 1, 1, 0, 1);
+    writer.Output(300, node);
+    return writer.Bytes();
+}
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+}
+
+// Thirteen nodes at 1024 x 1024 (16 MiB of RGBA floats each, 208 MiB for
+// all) under a 32 MiB budget: a node's result is held only until the next
+// one has read it, so the render fits; the kept results and the output
+// stay within the budget throughout, by the kit's own accounting.
+TEST_F(KitFixture, ARenderHoldsOnlyTheResultsStillNeededWithinItsBudget) {
+    const std::vector<uint8_t> package = WriteChainPackage(10, 13);
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
+    const uint32_t uid = Create(Straight(300), 1);
+    LinkAndOpen();
+    SetBudget(32 * kMiB);
+    Render({uid});
+    ASSERT_EQ(delivered[uid].texture.width, 1024);
+    EXPECT_EQ(Stats().nodesEvaluated, 13u);
+    EXPECT_LE(Stats().peakHeldBytes, 32 * kMiB);
+    EXPECT_GE(Stats().peakHeldBytes, 2 * 16 * kMiB) << "a node and the one it reads";
+    EXPECT_LE(Stats().cachedBytes, 32 * kMiB);
+    // Identity levels: the output is the noise itself, grey and opaque.
+    const std::vector<uint8_t>& pixels = delivered[uid].pixels;
+    ASSERT_EQ(pixels.size(), size_t(1024) * 1024 * 4);
+    EXPECT_EQ(pixels[0], pixels[1]);
+    EXPECT_EQ(pixels[3], 255);
+    EXPECT_NE(*std::min_element(pixels.begin(), pixels.end()), *std::max_element(pixels.begin(), pixels.end()));
+}
+
+// The same chain under budgets too small for a node and the one it reads:
+// the start is refused, nothing is delivered, the handle never held more
+// than its budget and renders once it is given enough.
+TEST_F(KitFixture, ARenderTheBudgetCannotHoldIsRefusedWhole) {
+    const std::vector<uint8_t> package = WriteChainPackage(8, 13);  // 1 MiB a node
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), kSubstanceOK);
+    const uint32_t uid = Create(Straight(300), 1);
+    LinkAndOpen();
+    for (uint64_t budget : {uint64_t(0), kMiB / 2, kMiB, kMiB * 3 / 2}) {
+        SetBudget(budget);
+        delivered.clear();
+        ASSERT_EQ(substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &uid, 1, 0), kSubstanceOK);
+        EXPECT_EQ(substanceHandleStart(handle, 0), kSubstanceErrorOutOfMemory) << budget;
+        ASSERT_EQ(substanceHandleWaitForCompletion(handle), kSubstanceOK);
+        EXPECT_TRUE(delivered.empty()) << budget;
+        EXPECT_LE(Stats().peakHeldBytes, kMiB * 3 / 2) << budget;
+        EXPECT_LE(Stats().cachedBytes, budget);
+    }
+    EXPECT_EQ(Stats().rendersRefused, 4u);
+    SetBudget(3 * kMiB);
+    Render({uid});
+    EXPECT_EQ(delivered[uid].texture.width, 256);
+    EXPECT_LE(Stats().peakHeldBytes, 3 * kMiB);
 }
 
 TEST_F(KitFixture, BlobsTellTheirOwnSizeAndBadBlobsMakeNoHandle) {

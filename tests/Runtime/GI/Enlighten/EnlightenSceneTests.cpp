@@ -156,14 +156,23 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data.data()), std::streamsize(bytes.data.size()));
     }
 
-    // A system's six files: output of 8 x 8, radiosity hash r, input hash i.
-    void WriteSystem(const Hash128& radiosity, const Hash128& input)
+    // A system's six files: radiosity hash r, input hash i, a square
+    // output of the side given, with a directionality of the output's size
+    // unless another is given.
+    void WriteSystem(const Hash128& radiosity, const Hash128& input, int output = 8, int directionalityWidth = -1,
+                     int directionalityHeight = -1)
     {
+        const int width = directionalityWidth < 0 ? output : directionalityWidth;
+        const int height = directionalityHeight < 0 ? output : directionalityHeight;
+        Bytes rgb;
+        rgb.U32(uint32_t(width)).U32(uint32_t(height));
+        for (int texel = 0; texel < width * height; ++texel)
+            rgb.U32(texel % 2 == 0 ? 0xFF0000FFu : 0xFF00FF00u);
         Write(radiosity, "iws.neo", Bytes().Framed(16, Header(input, 16), 5));
         Write(radiosity, "vis", Bytes().U32(4).U32(0x01020304));
         Write(radiosity, "caw", Bytes().Framed(11, Header(input, 16), 3));
-        Write(radiosity, "rsc.neo", Bytes().Framed(36, Header(input, 48, 8, 8), 4));
-        Write(radiosity, "rgb", Bytes().U32(2).U32(1).U32(0xFF0000FFu).U32(0xFF00FF00u));
+        Write(radiosity, "rsc.neo", Bytes().Framed(36, Header(input, 48, output, output), 4));
+        Write(radiosity, "rgb", rgb);
         Write(radiosity, "ecm", Bytes().U32(0).U32(0));
     }
 
@@ -646,7 +655,7 @@ TEST_F(EnlightenSceneTest, TheDataStoreLoadsByKindAndRollsFailedGroupsBack)
     RadiosityData* data = store.FindSystemData(kR1);
     ASSERT_NE(data, nullptr);
     ASSERT_NE(data->rgbxTexture, nullptr);
-    EXPECT_EQ(data->rgbxTexture->GetWidth(), 2);
+    EXPECT_EQ(data->rgbxTexture->GetWidth(), 8);
     // Without albedo material data the working buffers are not made.
     EXPECT_EQ(data->GetAlbedoBuffer(), nullptr);
     ASSERT_TRUE(store.LoadSystemAlbedoWorkspace(root, kR1));
@@ -683,4 +692,94 @@ TEST_F(EnlightenSceneTest, TheDataStoreLoadsByKindAndRollsFailedGroupsBack)
               "00/00112233445566778899aabbccddeeff.iws.neo");
     EXPECT_EQ(MakeGIKindFileName(Hash128(0x7766554433221100ull, 0xffeeddccbbaa9988ull), "vis", -1),
               "00/00112233445566778899aabbccddeeff.vis");
+}
+
+// Three 8 x 8 systems in one 32 x 32 atlas under a flat sky: one at (0, 0)
+// that fits, one over the right edge at (28, 4) (its rows would run on
+// into the next ones, over the first system's column) and one over the
+// bottom edge at (16, 28) (past the end of the texture). The two that do
+// not fit are refused with a message each and get no output; the atlas
+// holds the first system's texels and nothing anywhere else.
+TEST_F(EnlightenSceneTest, ASystemIsPlacedOnlyWhereItFitsWhollyInItsAtlas)
+{
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientFlat;
+    ambient->m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    WriteSystem(kR1, kI1);
+    WriteSystem(kR2, kI2);
+    WriteSystem(kR3, kI3);
+    SetMapping({{kR1, kI1, 0}, {kR2, kI2, 0}, {kR3, kI3, 0}}, 1);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const int offsets[3][2] = {{0, 0}, {28, 4}, {16, 28}};
+    for (int i = 0; i < 3; ++i)
+    {
+        mapping.m_Systems[size_t(i)].atlasOffsetX = offsets[i][0];
+        mapping.m_Systems[size_t(i)].atlasOffsetY = offsets[i][1];
+    }
+    LogCapture log;
+    manager->LoadGIData(folder.path().c_str());
+    for (const Hash128& refused : {kI2, kI3})
+        EXPECT_EQ(
+            log.Count("GI system " + std::string(Hash128ToString(refused).c_str()) + " does not fit in its atlas"), 1u);
+    EXPECT_EQ(log.Count("output 8x8 at (28, 4) in an atlas of 32."), 1u);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    Texture2D* atlas = manager->GetAtlasTexture(kR1, 0);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(manager->GetAtlasTexture(kR2, 0), nullptr);
+    EXPECT_EQ(manager->GetAtlasTexture(kR3, 0), nullptr);
+    std::vector<ColorRGBA32> texels(32 * 32);
+    ASSERT_TRUE(atlas->GetPixels32(0, texels.data(), int(texels.size())));
+    const ColorRGBA32 lit = texels[0];
+    EXPECT_NE(lit.a, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const ColorRGBA32& texel = texels[size_t(y) * 32 + size_t(x)];
+            const ColorRGBA32 expected = x < 8 && y < 8 ? lit : ColorRGBA32(0, 0, 0, 0);
+            ASSERT_TRUE(texel.r == expected.r && texel.g == expected.g && texel.b == expected.b &&
+                        texel.a == expected.a)
+                << x << ", " << y;
+        }
+}
+
+// The GI files of a system claiming a 4096 x 4096 output in 232 bytes (a
+// 2 x 1 directionality) are refused at load, before anything of the
+// output's size exists: no record, no system in the kit, no atlas texture.
+// An atlas far larger than its systems' outputs can fill is refused too.
+TEST_F(EnlightenSceneTest, SizesTheGIFilesDoNotHoldAreRefusedBeforeAnythingIsMade)
+{
+    WriteSystem(kR1, kI1, 4096, 2, 1);
+    uint64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        if (entry.is_regular_file())
+            bytes += entry.file_size();
+    EXPECT_EQ(bytes, 232u);
+    SetMapping({{kR1, kI1, 0}}, 1);
+    settings->GetEnlightenSceneMapping().m_SystemAtlases[0].atlasSize = 4096;
+    LogCapture log;
+    manager->LoadGIData(folder.path().c_str());
+    EXPECT_EQ(log.Count("GI system output of 4096x4096 is not described by its 2x1 directionality"), 1u);
+    EXPECT_EQ(log.CountExactly("Failed loading system data for hash: 0x" + std::string(Hash128ToString(kR1).c_str())),
+              1u);
+    // The loads after the core's still leave what they read, but nothing
+    // of the output's size can be made from it.
+    RadiosityData* data = manager->GetDataStore().FindSystemData(kR1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->radiosityCore, nullptr);
+    EXPECT_EQ(data->GetAlbedoTextureData(), nullptr);
+    EXPECT_EQ(manager->GetSystemCount(), 0u);
+    EXPECT_TRUE(manager->GetAtlasTextureRecords().empty());
+
+    // An 8 x 8 system alone in an atlas of 4096: no texture of 64 MiB.
+    WriteSystem(kR2, kI2);
+    SetMapping({{kR2, kI2, 0}}, 1);
+    settings->GetEnlightenSceneMapping().m_SystemAtlases[0].atlasSize = 4096;
+    log.Clear();
+    manager->LoadGIData(folder.path().c_str());
+    EXPECT_EQ(log.Count("GI atlas of 4096 for system " + std::string(Hash128ToString(kI2).c_str()) +
+                        " is larger than its systems' data can fill."),
+              1u);
+    EXPECT_EQ(manager->GetSystemCount(), 1u);
+    EXPECT_TRUE(manager->GetAtlasTextureRecords().empty());
 }

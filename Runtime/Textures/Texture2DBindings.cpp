@@ -1,12 +1,15 @@
 #include "Runtime/Textures/Texture2DBindings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -131,14 +134,21 @@ void Texture2D_CUSTOM_INTERNAL_CALL_GetPixelBilinear(ScriptingObjectPtr self, fl
         *result = color;
 }
 
+std::atomic<bool> g_ScreenReadAllowed{true};
+
+// Rows come back flipped when the device draws with a flipped projection.
 void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int destX, int destY,
                                                bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture2D(self);
+    if (!g_ScreenReadAllowed.load())
+        RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
+                               "without proper crossdomain.xml authorization");
     if (source == nullptr)
         RaiseNullReferenceException("source");
+    const bool flip = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
     texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY,
-                       recalculateMipMaps ? 0x100u : 0u);
+                       (flip ? 1u : 0u) | (recalculateMipMaps ? 0x100u : 0u));
 }
 
 // Texture: the size through the texture's own virtual query, sampling
@@ -260,6 +270,21 @@ const bool s_Texture2DCallsEntered = AddInternalCallRegistrar(&RegisterTexture2D
 bool Texture2DInternalCallsEntered()
 {
     return s_Texture2DCallsEntered;
+}
+
+bool IsScreenReadAllowed()
+{
+    return g_ScreenReadAllowed.load();
+}
+
+void ForbidScreenRead()
+{
+    g_ScreenReadAllowed.store(false);
+}
+
+void AllowScreenReadAgainForTests()
+{
+    g_ScreenReadAllowed.store(true);
 }
 
 Texture2D* CreateTexture2DFromScript(int width, int height, int format, bool mipmap, bool linear,

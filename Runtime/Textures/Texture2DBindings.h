@@ -16,3 +16,11 @@ Texture2D* CreateTexture2DFromScript(int width, int height, int format, bool mip
                                      intptr_t nativeTexture);
 void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, int width, int height, int format, bool mipmap,
                                       bool linear, intptr_t nativeTexture);
+
+// Whether scripts may read the screen back (ReadPixels): true at start,
+// cleared for good once a texture came from a download whose cross-domain
+// policy was not granted, so that its pixels cannot be read off the screen.
+bool IsScreenReadAllowed();
+void ForbidScreenRead();
+// The start-up state again, for a test that forbade it.
+void AllowScreenReadAgainForTests();

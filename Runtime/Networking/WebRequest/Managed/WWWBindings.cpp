@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingFinalizerRelease.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 #include "platform/zarvik/Text.h"
 
 namespace
@@ -163,7 +164,10 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
                                  markNonReadable);
     request.UnlockPartialData();
     if (request.GetSecurityPolicy() != 1)
+    {
         texture->SetReadAllowed(false);
+        ForbidScreenRead();
+    }
     return GetOrCreateScriptingWrapper(texture);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 #include "scripts/engine/WWW.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 #include "tests/support/Log/LogCapture.h"
@@ -149,11 +150,25 @@ TEST_F(ScriptWWWTextureTest, ACachedRequestGivesNoTextureAndARefusedPolicyAnUnre
     g_Type = 1;
     g_Policy = 0;
     WWW* refused = Open("http://127.0.0.1/");
+    ASSERT_TRUE(IsScreenReadAllowed());
     ::Texture2D* texture = Native(WWW_get_texture(refused, nullptr));
     ASSERT_NE(texture, nullptr);
     EXPECT_FALSE(texture->GetReadAllowed());
     WWW_Dispose(refused, nullptr);
     g_Policy = 1;
+
+    // From then on no script reads the screen back, into any texture.
+    Texture2D* readBack = New<Texture2D>();
+    Texture2D_ctor_format(readBack, 4, 4, kTextureFormatARGB32, false, nullptr);
+    Keep(readBack);
+    EXPECT_EQ(RaisedBy(
+                  [&] {
+                      Texture2D_ReadPixels(readBack, Rect{0, 0, 4, 4}, 0, 0, nullptr);
+                  }),
+              "SecurityException: Reading from the screen is not allowed when you have used a downloaded texture "
+              "without proper crossdomain.xml authorization");
+    AllowScreenReadAgainForTests();
+    EXPECT_EQ(RaisedBy([&] { Texture2D_ReadPixels(readBack, Rect{0, 0, 4, 4}, 0, 0, nullptr); }), "nothing");
 }
 }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Loading/PreloadManager.h"
 
+#include "Runtime/Loading/AsyncUploadSettings.h"
 #include "Runtime/Loading/ProceduralLoadingHooks.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void PreloadManager::StartThreadIfNeeded(int flags)
 bool PreloadManager::UpdatePreloadingSingleStep(int flags, int milliseconds)
 {
     StartThreadIfNeeded(flags);
+    ProcessAsyncUploadsWithQualitySettings();
     const ProceduralLoadingHooks& procedural = GetProceduralLoadingHooks();
     if (procedural.isProcessing != nullptr && procedural.isProcessing())
         procedural.update((flags & 1) != 0);

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/AsyncUploadSettings.h"
 #include "Runtime/Loading/Bundles/WWWAssetBundleStream.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -453,13 +454,7 @@ void PlayerLoop(bool, bool performRendering, void*)
 {
     // An optional frame-pacing interface could skip this; none exists here.
     UpdateFramePacing();
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-    {
-        static const QualitySetting kDefaults;
-        const QualitySettings* quality = GetQualitySettingsIfLoaded();
-        const QualitySetting& current = quality != nullptr ? quality->GetCurrent() : kDefaults;
-        device->ProcessAsyncUploads(current.asyncUploadTimeSlice, current.asyncUploadBufferSize);
-    }
+    ProcessAsyncUploadsWithQualitySettings();
     Hook(kFrameBeginHook1);
     Hook(kFrameBeginHook2);
 

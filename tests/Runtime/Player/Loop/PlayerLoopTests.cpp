@@ -89,6 +89,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         "hook BeginFrameHook1",
         "hook BeginFrameHook2",
         "background callback",
+        "device ProcessAsyncUploads 2 4", // the loading step hands them on too
         "step updateVisibilityStates",
         "step collectRenderTextures 15",
         "hook TextFrameBeginHook",
@@ -388,9 +389,9 @@ TEST_F(PlayerLoopTest, ADisplayLinkDrivesSixHundredFramesAndThePlayerShutsDownCl
     std::vector<std::vector<std::string>> frameHooks;
     for (const std::string& entry : trace)
     {
-        if (entry.rfind("device ProcessAsyncUploads", 0) == 0)
+        if (entry == "hook FrameBeginHook1")
             frameHooks.emplace_back();
-        else if (entry.rfind("hook ", 0) == 0 && fixedStepHooks.count(entry) == 0)
+        if (entry.rfind("hook ", 0) == 0 && fixedStepHooks.count(entry) == 0)
             frameHooks.back().push_back(entry);
     }
     ASSERT_EQ(frameHooks.size(), 600u);

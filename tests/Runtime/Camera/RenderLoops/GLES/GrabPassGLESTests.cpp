@@ -63,7 +63,8 @@ protected:
     {
         const ShaderAssetBuilder invert =
             BuildTestPrograms({{kInvertGrabProgramES3, {"_Pick"}, {"_GrabTexture", "_Shared"}}});
-        const std::string passes = std::string(" ") + grab + "\n" + TestPassText(0, nullptr, "  ZWrite Off\n  Cull Off\n");
+        const std::string passes =
+            std::string(" ") + grab + "\n" + TestPassText(0, nullptr, "  ZWrite Off\n  Cull Off\n");
         Kovex::Material* material =
             MakeMaterial(*MakeShader(TestShaderText(shared ? "Test/InvertShared" : "Test/Invert", "Transparent",
                                                     "_Pick (\"Pick\", Color) = (0, 0, 0, 0)\n", passes),

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorSkinning.h"
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
@@ -15,6 +16,7 @@ public:
         return ::GetSkeletonNodeIndices(animator, hashes, count, indices);
     }
     JobFence& GetAnimatorFence(Animator& animator) override { return ::GetAnimatorFence(animator); }
+    Animator* AsAnimator(Object& component) override { return dynamic_cast<Animator*>(&component); }
     void RegisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) override
     {
         if (CurveBindingRegistry* registry = GetCurveBindingRegistry())

@@ -169,6 +169,13 @@ void LoadSceneOperation::IntegrateMainThread()
 
 void LoadSceneOperation::Attach()
 {
+    // The loaded objects are mended before the scene takes its roots: a
+    // GameObject that lost its Transform gets a new one here, which joins
+    // this scene's roots as it awakes.
+    for (int bucket = 0; bucket < LoadedObjectQueue::kBucketCount; ++bucket)
+        for (const LoadedObjectQueue::Entry& entry : m_LoadedObjects.GetBucket(bucket))
+            if (Object* object = InstanceIDToObject(entry.instanceID))
+                object->CheckConsistency();
     for (int bucket = 0; bucket < LoadedObjectQueue::kBucketCount; ++bucket)
         for (const LoadedObjectQueue::Entry& entry : m_LoadedObjects.GetBucket(bucket))
             if (auto* transform = dynamic_cast<Transform*>(entry.object))

@@ -210,6 +210,13 @@ public:
     const dynamic_array<BoneInfluence>& GetSkin() const { return m_SharedData->m_Skin; }
     dynamic_array<BoneInfluence>& GetWritableSkin() { return m_SharedData->m_Skin; }
     dynamic_array<Matrix4x4f>& GetWritableBindPose() { return m_SharedData->m_BindPose; }
+    // The name hash of each bone's path and of the root bone's (0: none), by
+    // which a skinned renderer without bone transforms finds its bones in an
+    // Animator's skeleton.
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    dynamic_array<uint32_t>& GetWritableBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
 
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);

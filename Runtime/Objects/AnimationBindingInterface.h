@@ -112,6 +112,8 @@ public:
     // is scheduled after it and takes its place, and the Animator waits for
     // it before it evaluates or releases its pose again.
     virtual JobFence& GetAnimatorFence(Animator& animator) = 0;
+    // The component as an Animator; null for any other.
+    virtual Animator* AsAnimator(Object& component) = 0;
 
 protected:
     ~IAnimation() = default;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
 namespace Kovex
@@ -167,15 +168,13 @@ bool GameObject::EnsureSingleTransform(bool preferLater, bool force)
     {
         ReportDebugMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
                            kLogError, GetInstanceID());
-        // The Transform is made and attached directly, past the AddComponent
-        // rules (Lifecycle/AddComponent): the object is being mended while
-        // it loads, not edited.
-        Object* made = Object::Produce(kClassTransform, 0, GetMemoryLabel(), kCreateObjectDefault);
-        kept = dynamic_cast<Transform*>(made);
+        // Made by the add-component path, so that the new Transform awakes
+        // like any added one and joins its scene's roots. Its checks are
+        // left out: with no Transform there is nothing they could refuse but
+        // a generated prefab, which still needs one.
+        kept = dynamic_cast<Transform*>(ProduceAndAddComponent(*this, kClassTransform, nullptr, nullptr, nullptr));
         if (kept == nullptr)
             return false;
-        kept->Reset();
-        AddComponentInternal(kept);
         count = 1;
     }
 

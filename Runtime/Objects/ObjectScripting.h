@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Objects/Lifecycle/ComponentPlan.h"
 #include "Runtime/Objects/ScriptingTypes.h"
 
 class MonoScript;
@@ -52,6 +53,17 @@ public:
     // The first behaviour on the GameObject whose managed class is the
     // script's class or derives from it.
     virtual Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) = 0;
+
+    // Adding a script behaviour: the script's own rules (its validity, a
+    // single instance, the components it requires, planned through
+    // AddComponentChecked); a refusal writes the error when one is given.
+    virtual bool CheckScriptBehaviourRules(Kovex::GameObject& gameObject, ScriptingClassPtr scriptClass,
+                                           ComponentPlan& addList, ComponentPlan& pending, std::string* error) = 0;
+    // A new behaviour runs the given script, else the player's script of the
+    // class (made for it when the player has none).
+    virtual void AssignScript(Kovex::Component& behaviour, ScriptingClassPtr scriptClass, MonoScript* script) = 0;
+    // The class of the player's script of that class name; null when none.
+    virtual ScriptingClassPtr FindScriptClassByName(const char* className) = 0;
 
     // The managed heap's walk: wrappers of engine objects reachable from
     // the statics or the given roots are reported to the callback.

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Renderers/SkinningFromAnimator.h"
 
 namespace
 {
@@ -177,8 +178,11 @@ SkinJobData* PrepareSkinJob(SkinnedMeshState& state, int flags)
             ErrorStringObject("Bone influences do not match bones.", InstanceIDToObject(state.instanceID));
             return nullptr;
         }
-        // Bones come from transforms here: no animator skeleton exists.
-        if (!mesh->GetSkin().empty() && !state.bones.empty())
+        // Bones come from transforms, or from an Animator's skeleton when
+        // the renderer has none.
+        if (!mesh->GetSkin().empty() && state.bones.empty() && state.skeletonIndices.empty())
+            BindToAnimatorSkeleton(state);
+        if (!mesh->GetSkin().empty() && (!state.bones.empty() || !state.skeletonIndices.empty()))
         {
             skin = true;
             blend = activeShapes > 0;
@@ -209,7 +213,9 @@ SkinJobData* PrepareSkinJob(SkinnedMeshState& state, int flags)
     {
         job->bonesPerVertex = QualityBonesPerVertex(state);
         job->influences = mesh->GetBoneWeights(job->bonesPerVertex);
-        if (job->influences == nullptr || !CalculateBoneMatrices(state, rootWorldToLocal, job->poses, boneCount))
+        const bool posed = state.bones.empty() ? ScheduleAnimatorPose(state, *job)
+                                               : CalculateBoneMatrices(state, rootWorldToLocal, job->poses, boneCount);
+        if (job->influences == nullptr || !posed)
         {
             ReleaseSkinJobData(job);
             return nullptr;

@@ -6,7 +6,9 @@
 //
 // The engine registers no skinned renderer class, so the pass walks an empty
 // list; what is here is the machinery a skinned renderer placed in the list
-// goes through.
+// goes through. A renderer without bone transforms takes its bone matrices
+// from its Animator's evaluated skeleton, by a pose job that runs after the
+// Animator's own jobs.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,13 @@ struct SkinnedMeshState
     dynamic_array<uint8_t> cpuSkinnedVertices{MemLabel::Renderer};
     void* gpuPoseBuffer = nullptr;
     int32_t instanceID = 0; // for messages
+    // Without bone transforms the bones come from an Animator's skeleton:
+    // the Animator (its instance ID), each mesh bone's node and the root's,
+    // and the fence of the pose job that fills this frame's matrices.
+    int32_t boundAnimator = 0;
+    dynamic_array<int32_t> skeletonIndices{MemLabel::Renderer};
+    int32_t rootSkeletonIndex = 0;
+    JobFence skinFence;
 };
 
 struct SkinJobData
@@ -86,5 +95,11 @@ void ApplyBlendShapes(const SkinJobData& job, uint8_t* destination);
 void SkinJobEntry(void* job);
 void ReleaseSkinJobData(SkinJobData* job);
 void SetBlendShapeWeight(SkinnedMeshState& state, int index, float weight);
+// Maps the mesh's bones into the skeleton of the Animator on the renderer's
+// GameObject or an ancestor; the binding goes when the Animator rebuilds
+// its own. Nothing is bound when the mesh's bone names and bind poses
+// differ in count ("Bones do not match bindpose.").
+void BindToAnimatorSkeleton(SkinnedMeshState& state);
+void ReleaseAnimatorBinding(SkinnedMeshState& state);
 // Blend shapes are skipped at or below this weight.
 constexpr float kBlendShapeEpsilon = 0.0001f;

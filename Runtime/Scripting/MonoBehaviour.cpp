@@ -40,6 +40,24 @@ void BehaviourError(const std::string& text, int instanceID)
     ReportDebugMessage(text.c_str(), 0, __FILE__, __LINE__, kLogError, instanceID);
 }
 
+// The script cache takes a method of any parameter class for a message
+// that carries a managed object, so each object is checked as it is sent.
+bool ScriptObjectFitsParameter(ScriptingMethodPtr method, ScriptingObjectPtr argument, int instanceID)
+{
+    if (argument == nullptr)
+        return true;
+    ScriptingTypePtr type = scripting_method_get_param(method, 0);
+    ScriptingClassPtr expected = type != nullptr ? scripting_class_from_type(type) : nullptr;
+    ScriptingClassPtr given = scripting_object_get_class(argument);
+    if (expected == nullptr || given == expected || scripting_class_is_subclass_of(given, expected))
+        return true;
+    BehaviourError(BehaviourText("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                 scripting_method_get_name(method), scripting_class_get_name(expected),
+                                 scripting_class_get_name(given)),
+                   instanceID);
+    return false;
+}
+
 bool IsUsableScriptType(int type)
 {
     return type == kScriptTypeMonoBehaviourDerived || type == kScriptTypeScriptableObjectDerived ||
@@ -731,6 +749,8 @@ void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
             invocation.arguments.AddFloat(data.GetFloat());
             break;
         case kMessageDataScriptObject:
+            if (!ScriptObjectFitsParameter(method, data.scriptObject, GetInstanceID()))
+                return;
             invocation.arguments.AddObject(data.scriptObject);
             break;
         default:

@@ -13,23 +13,6 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-namespace
-{
-Kovex::Component* AddScriptBehaviour(Kovex::GameObject& gameObject, ScriptingClassPtr klass, std::string& error)
-{
-    // A behaviour added by class is bound through the script of that class,
-    // made for it when the player has none.
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script = manager != nullptr ? FindMonoScriptForClass(manager->GetScripts(), klass) : nullptr;
-    if (script == nullptr)
-        script = MonoScript::CreateForClass(klass);
-    Kovex::Component* component = AddComponent(gameObject, kClassMonoBehaviour, klass, &error);
-    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
-        behaviour->SetScript(script);
-    return component;
-}
-}
-
 ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingObjectPtr type)
 {
     ScriptingClassPtr klass = scripting_class_from_system_type(type);
@@ -45,7 +28,7 @@ ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, Sc
     Kovex::Component* component = nullptr;
     if (scripting_class_is_subclass_of(klass, GetCoreScriptingClasses().monoBehaviour))
     {
-        component = AddScriptBehaviour(gameObject, klass, error);
+        component = AddComponent(gameObject, kClassMonoBehaviour, klass, &error);
     }
     else
     {

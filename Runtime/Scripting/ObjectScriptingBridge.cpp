@@ -3,8 +3,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptBehaviourRules.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -107,6 +109,34 @@ public:
                 return behaviour;
         }
         return nullptr;
+    }
+
+    bool CheckScriptBehaviourRules(Kovex::GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentPlan& addList,
+                                   ComponentPlan& pending, std::string* error) override
+    {
+        return ::CheckScriptBehaviourRules(gameObject, scriptClass, addList, pending, error);
+    }
+
+    void AssignScript(Kovex::Component& component, ScriptingClassPtr scriptClass, MonoScript* script) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+        if (behaviour == nullptr || (script == nullptr && scriptClass == nullptr))
+            return;
+        if (script == nullptr)
+        {
+            ScriptingManager* manager = GetScriptingManagerPtr();
+            script = manager != nullptr ? FindMonoScriptForClass(manager->GetScripts(), scriptClass) : nullptr;
+        }
+        if (script == nullptr)
+            script = MonoScript::CreateForClass(scriptClass);
+        behaviour->SetScript(script);
+    }
+
+    ScriptingClassPtr FindScriptClassByName(const char* className) override
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        MonoScript* script = manager != nullptr ? FindMonoScriptByName(manager->GetScripts(), className) : nullptr;
+        return script != nullptr ? script->GetScriptClass() : nullptr;
     }
 
     void* BeginHeapWalk(int budget, LiveWrappersCallback report, void* userData) override

@@ -86,6 +86,8 @@ const ClassEntry kClassEntries[] = {
 
 const MethodEntry kMethodEntries[] = {
     {&CoreScriptingClasses::getRequiredComponents, kEngine, "AttributeHelperEngine", "GetRequiredComponents", false},
+    {&CoreScriptingClasses::getParentTypeDisallowingMultipleInclusion, kEngine, "AttributeHelperEngine",
+     "GetParentTypeDisallowingMultipleInclusion", false},
     {&CoreScriptingClasses::onAfterDeserialize, kEngine, "ISerializationCallbackReceiver", "OnAfterDeserialize", true},
     {&CoreScriptingClasses::onBeforeSerialize, kEngine, "ISerializationCallbackReceiver", "OnBeforeSerialize", true},
     {&CoreScriptingClasses::setupCoroutineInvokeMember, kEngine, "SetupCoroutine", "InvokeMember", false},

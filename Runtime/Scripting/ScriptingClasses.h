@@ -39,7 +39,9 @@ struct CoreScriptingClasses
                        extractStringFromExceptionInternal = nullptr, setProjectFolder = nullptr;
     ScriptingMethodPtr registerUECatcher = nullptr;
     ScriptingMethodPtr callLogCallback = nullptr; // Application.CallLogCallback
+    // AttributeHelperEngine's answers for adding script behaviours.
     ScriptingMethodPtr getRequiredComponents = nullptr;
+    ScriptingMethodPtr getParentTypeDisallowingMultipleInclusion = nullptr;
     ScriptingClassPtr serializeField = nullptr;
     ScriptingClassPtr serializePrivateVariables = nullptr;
     ScriptingClassPtr serializationCallbackReceiver = nullptr;

@@ -117,12 +117,16 @@ void Actor::RebuildShape() {
         m_Impl->shapes.back()->setUserPointer(shape.get());
         allTriggers = allTriggers && shape->IsTrigger();
     }
+    // Bullet turns a body about its own origin: the shapes are placed in
+    // the mass frame, and the body stands where the actor's mass frame is.
     btCollisionShape* used = &m_Impl->empty;
-    if (m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->GetLocalPose())) used = m_Impl->shapes[0].get();
+    const btTransform fromMassFrame = ToBt(m_MassFrame).inverse();
+    if (m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->GetLocalPose()) && IsIdentity(m_MassFrame))
+        used = m_Impl->shapes[0].get();
     else if (!m_Shapes.empty()) {
         m_Impl->compound = std::make_unique<btCompoundShape>(true, int(m_Shapes.size()));
         for (size_t i = 0; i < m_Shapes.size(); ++i)
-            m_Impl->compound->addChildShape(ToBt(m_Shapes[i]->GetLocalPose()), m_Impl->shapes[i].get());
+            m_Impl->compound->addChildShape(fromMassFrame * ToBt(m_Shapes[i]->GetLocalPose()), m_Impl->shapes[i].get());
         used = m_Impl->compound.get();
     }
     body.setCollisionShape(used);
@@ -137,12 +141,37 @@ void Actor::RebuildShape() {
     }
 }
 
-Pose Actor::GetGlobalPose() const { return FromBt(m_Impl->body->getWorldTransform()); }
+Pose Actor::GetGlobalPose() const { return FromBt(m_Impl->body->getWorldTransform() * ToBt(m_MassFrame).inverse()); }
 
 void Actor::SetGlobalPose(const Pose& pose) {
-    m_Impl->body->setWorldTransform(ToBt(pose));
-    m_Impl->body->setInterpolationWorldTransform(ToBt(pose));
+    const btTransform body = ToBt(pose) * ToBt(m_MassFrame);
+    m_Impl->body->setWorldTransform(body);
+    m_Impl->body->setInterpolationWorldTransform(body);
     if (m_Dynamic) m_Impl->body->activate(true);
+}
+
+void Actor::SetMassFramePose(const Pose& pose) {
+    if (!m_Dynamic) return;
+    // The body moves before it goes back into the world, so that the broad
+    // phase sees it where it is.
+    const Pose actorPose = GetGlobalPose();
+    m_MassFrame = pose;
+    const btTransform body = ToBt(actorPose) * ToBt(m_MassFrame);
+    m_Impl->body->setWorldTransform(body);
+    m_Impl->body->setInterpolationWorldTransform(body);
+    RebuildShape();
+}
+
+Vec3 Actor::GetMassSpaceInertiaTensor() const {
+    if (m_HasInertia) return m_Inertia;
+    return FromBt(m_Impl->body->getLocalInertia());
+}
+
+void Actor::SetMassSpaceInertiaTensor(const Vec3& inertia) {
+    if (!m_Dynamic) return;
+    m_HasInertia = true;
+    m_Inertia = inertia;
+    SetMass(m_Mass);
 }
 
 void Actor::SetMass(float mass) {
@@ -154,7 +183,8 @@ void Actor::SetMass(float mass) {
         return;
     }
     btVector3 inertia(0, 0, 0);
-    if (body.getCollisionShape() != &m_Impl->empty) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    if (m_HasInertia) inertia = ToBt(m_Inertia);
+    else if (body.getCollisionShape() != &m_Impl->empty) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
     else inertia = btVector3(mass, mass, mass);
     body.setMassProps(mass, inertia);
     body.updateInertiaTensor();

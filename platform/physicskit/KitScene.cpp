@@ -399,7 +399,7 @@ std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction,
         for (size_t i = 0; i < shapes.size() && i < bulletShapes.size(); ++i) {
             Shape& shape = *shapes[i];
             if (!(shape.GetFlags() & kShapeSceneQuery) || (filter && !filter(shape))) continue;
-            const btTransform pose = object->getWorldTransform() * ToBt(shape.GetLocalPose());
+            const btTransform pose = ToBt(actor->GetGlobalPose()) * ToBt(shape.GetLocalPose());
             const GeometryType type = shape.GetGeometry().type;
             RayHit hit;
             hit.shape = &shape;

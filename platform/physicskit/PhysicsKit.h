@@ -158,6 +158,15 @@ public:
     void AddForce(const Vec3& force, bool impulse);
     void SetKinematic(bool kinematic);
     bool IsKinematic() const { return m_Kinematic; }
+    // The mass frame: the centre of mass and the principal axes of inertia
+    // in the actor's frame (identity until set). The actor turns about it;
+    // its global pose stays the actor's own.
+    Pose GetMassFramePose() const { return m_MassFrame; }
+    void SetMassFramePose(const Pose& pose);
+    // The inertia about the mass frame's axes: worked out from the shapes
+    // and the mass until set; a zero component locks turning about its axis.
+    Vec3 GetMassSpaceInertiaTensor() const;
+    void SetMassSpaceInertiaTensor(const Vec3& inertia);
     void SetGravityEnabled(bool enabled);
     void SetDamping(float linear, float angular);
     void SetSleepThreshold(float threshold);
@@ -188,6 +197,9 @@ private:
     bool m_GravityEnabled = true;
     float m_Mass = 1.0f;
     int m_SolverIterations = 6;
+    Pose m_MassFrame;
+    bool m_HasInertia = false;
+    Vec3 m_Inertia;
 };
 
 // A touching pair of shapes in one step, shape 0 and 1 in the kit's order.

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
+#include "Runtime/Camera/RenderLoops/GrabPassTextures.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/GrabPass.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -617,6 +619,7 @@ void CameraCleanupAfterRender(Camera& camera, CullResults*)
     if (GetCameraEffectHooks().releaseLoopEffects != nullptr)
         GetCameraEffectHooks().releaseLoopEffects(*state.loop);
     CameraReleaseDepthTextures(camera);
+    ReleaseGrabTextures();
     if (GetForwardShadowHooks().cleanupCamera != nullptr)
         GetForwardShadowHooks().cleanupCamera(camera);
 }
@@ -632,6 +635,7 @@ RenderTexture* GetCameraBuiltinTexture(Camera& camera, int builtinType)
 void InstallCameraRendering()
 {
     Camera::SetRenderStateDeleter(&DeleteCameraRenderState);
+    SetGrabPassFunction(&ApplyGrabPass);
     // Entries a library above installed (the stereo renders) are kept.
     CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
     functions.cullDefault = &CameraCullDefault;

@@ -33,10 +33,9 @@ INSTANTIATE_OBJECT_TRANSFER(GraphicsSettings)
 
 void GraphicsSettings::WarmUpPreloadedShaders()
 {
-    // Loading each reference is what warming up starts with; no collection
-    // class exists to warm, so a reference that resolves is left as it is.
-    for (const PPtr<ShaderVariantCollection>& collection : m_PreloadedShaders)
-        (void)PPtrToObject(collection.GetInstanceID());
+    for (const PPtr<ShaderVariantCollection>& reference : m_PreloadedShaders)
+        if (ShaderVariantCollection* collection = reference)
+            collection->WarmUp();
 }
 
 GraphicsSettings* GetGraphicsSettingsPtr()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Camera/RenderLoops/ShaderVariantCollection.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 
@@ -15,14 +16,6 @@ namespace Kovex
 {
 class Material;
 }
-
-// Names the asset class of preloaded variant collections in stored data.
-// No such asset is registered in this engine, so the references stay
-// unresolved and nothing is warmed up.
-struct ShaderVariantCollection
-{
-    static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
-};
 
 struct BuiltinShaderSettings
 {

@@ -13,6 +13,11 @@ Object* ProduceGraphicsSettings(MemLabel label, ObjectCreationMode)
     return KOVEX_NEW(GraphicsSettings, label)(label);
 }
 
+Object* ProduceShaderVariantCollection(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(ShaderVariantCollection, label)(label);
+}
+
 // The render manager is the engine's process-wide static, made in the init
 // pass before any class starts; the class's start-up hands it the camera
 // rendering sequence.
@@ -37,6 +42,8 @@ void RegisterRenderLoopClasses()
 {
     ProvideClassFactory(GraphicsSettings::kClassID, &ProduceGraphicsSettings,
                         static_cast<int>(sizeof(GraphicsSettings)));
+    ProvideClassFactory(ShaderVariantCollection::kClassID, &ProduceShaderVariantCollection,
+                        static_cast<int>(sizeof(ShaderVariantCollection)));
     SetClassLifecycleCallbacks(GraphicsSettings::kClassID, &InitializeGraphicsSettingsClass,
                                &CleanupGraphicsSettingsClass);
 }

@@ -81,6 +81,8 @@ int ComponentsOfGLES(GLenum format)
     }
 }
 
+} // namespace
+
 // Bytes of one mip level of a row; 0 when the row's size is not known.
 size_t LevelSizeGLES(int row, const FormatRowGLES& r, int width, int height)
 {
@@ -130,8 +132,6 @@ size_t LevelSizeGLES(int row, const FormatRowGLES& r, int width, int height)
     }
     return w * h * pixel;
 }
-
-} // namespace
 
 GLuint DrawBufferNameGLES(const GfxBuffer* buffer)
 {
@@ -538,6 +538,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    ForgetSparseTexture(texture);
     auto found = textures_.find(texture);
     if (found == textures_.end())
         return;

@@ -68,6 +68,9 @@ struct TextureGLES
     bool external = false;
 };
 
+// Bytes of one mip level of a format row; 0 when the row's size is not known.
+size_t LevelSizeGLES(int row, const FormatRowGLES& r, int width, int height);
+
 // A constant buffer the programs share by name: a CPU copy, its GL buffer,
 // and whether the copy changed since the last upload.
 struct ConstantBufferGLES
@@ -253,6 +256,12 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Sparse (partly resident) 2D textures, where the context offers the
+    // extension; elsewhere the tile size is 1 x 1 and nothing is made.
+    void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int* tileWidth,
+                             int* tileHeight) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t size,
+                                 int pitch) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
@@ -412,6 +421,14 @@ private:
     std::map<ComputeBufferID, ComputeBufferGLES> computeBuffers_;
 
     std::unordered_map<TextureID, TextureGLES> textures_;
+    // The creation arguments and the tile size of each sparse texture.
+    struct SparseTextureGLES
+    {
+        int width, height, tileWidth, tileHeight, tileDepth, format, mipCount;
+    };
+    std::map<TextureID, SparseTextureGLES> sparseTextures_;
+    bool ForgetSparseTexture(TextureID texture) { return sparseTextures_.erase(texture) != 0; }
+    TextureGLES& SparseTextureName(TextureID texture);
     std::map<int, ConstantBufferGLES> constantBuffers_;
     uint32_t constantBufferGeneration_ = 0;
     const GpuProgramParameters* builtinBuffersFor_ = nullptr;

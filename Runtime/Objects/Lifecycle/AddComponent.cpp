@@ -10,12 +10,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Lifecycle/ComponentRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectScripting.h"
 
-namespace
-{
-// Replaces the caller's error text; with no error string nothing is built.
-bool Refuse(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool Refuse(std::string* error, const char* format, ...)
+bool RefuseAddComponent(std::string* error, const char* format, ...)
 {
     if (error == nullptr)
         return false;
@@ -28,6 +25,8 @@ bool Refuse(std::string* error, const char* format, ...)
     return false;
 }
 
+namespace
+{
 const char* ClassName(int classID)
 {
     const char* name = Object::ClassIDToString(classID);
@@ -66,37 +65,40 @@ bool AddComponentChecked(Kovex::GameObject& gameObject, int classID, ScriptingCl
 {
     const char* goName = gameObject.GetName();
     if (gameObject.IsBeingDestroyed())
-        return Refuse(error, "Can't add component to object that is being destroyed.");
+        return RefuseAddComponent(error, "Can't add component to object that is being destroyed.");
     if (!IsDerivedFrom(classID, kClassComponent))
-        return Refuse(error, "Can't add component because '%s' is not derived from Component.", ClassName(classID));
+        return RefuseAddComponent(error, "Can't add component because '%s' is not derived from Component.",
+                                  ClassName(classID));
 
     const std::vector<int> conflicts = GetConflictingComponentClasses(classID);
     for (int conflict : conflicts)
         if (const Kovex::ComponentPair* existing = FindDerived(gameObject, conflict))
-            return Refuse(
+            return RefuseAddComponent(
                 error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
                 ClassName(classID), goName, ClassName(existing->classID));
     for (size_t i = 0; i < pending.size(); ++i)
         for (int conflict : conflicts)
             if (IsDerivedFrom(pending[i].classID, conflict))
-                return Refuse(error,
-                              "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                              ClassName(classID), goName, ClassName(conflict));
+                return RefuseAddComponent(
+                    error, "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                    ClassName(classID), goName, ClassName(conflict));
 
     if (FindDerived(gameObject, classID) != nullptr && !ComponentAllowsMultiple(classID))
-        return Refuse(error,
-                      "Can't add component '%s' to %s because such a component is already added to the game object!",
-                      ClassName(classID), goName);
+        return RefuseAddComponent(
+            error, "Can't add component '%s' to %s because such a component is already added to the game object!",
+            ClassName(classID), goName);
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kHideFlagNotEditable) != 0)
-        return Refuse(error,
-                      "Can't add component '%s' to %s because the game object is a generated prefab and can only be "
-                      "modified through an AssetPostprocessor.",
-                      ClassName(classID), goName);
+        return RefuseAddComponent(
+            error,
+            "Can't add component '%s' to %s because the game object is a generated prefab and can only be "
+            "modified through an AssetPostprocessor.",
+            ClassName(classID), goName);
     if (IsAbstract(classID))
-        return Refuse(error,
-                      "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
-                      "from '%s' instead.",
-                      ClassName(classID), ClassName(classID));
+        return RefuseAddComponent(
+            error,
+            "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
+            "from '%s' instead.",
+            ClassName(classID), ClassName(classID));
 
     pending.push_back(ComponentPlanEntry{classID, scriptClass});
     for (int required : GetRequiredComponentClasses(classID))
@@ -107,6 +109,11 @@ bool AddComponentChecked(Kovex::GameObject& gameObject, int classID, ScriptingCl
             !AddComponentChecked(gameObject, required, nullptr, addList, pending, error))
             return false;
     }
+    // Without the scripting layer there is no script whose rules could apply.
+    if (classID == kClassMonoBehaviour)
+        if (IObjectScripting* scripting = GetIObjectScripting())
+            if (!scripting->CheckScriptBehaviourRules(gameObject, scriptClass, addList, pending, error))
+                return false;
     addList.push_back(ComponentPlanEntry{classID, scriptClass});
     return true;
 }
@@ -127,28 +134,38 @@ bool CheckRequiredClassIsConcrete(Kovex::GameObject& gameObject, int classID, st
             list += " or ";
         list += std::string("'") + ClassName(derived[i]) + "'";
     }
-    return Refuse(error, "Adding component failed. Add required component of type %s to the game object '%s' first.",
-                  list.c_str(), gameObject.GetName());
+    return RefuseAddComponent(
+        error, "Adding component failed. Add required component of type %s to the game object '%s' first.",
+        list.c_str(), gameObject.GetName());
 }
 
-Kovex::Component* ProduceAndAddComponent(Kovex::GameObject& gameObject, int classID, ScriptingClassPtr,
-                                         std::string* error)
+Kovex::Component* ProduceAndAddComponent(Kovex::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
+                                         MonoScript* script, std::string* error)
 {
     if (classID == kClassTransform && gameObject.QueryComponentExactClassID(kClassTransform) != nullptr)
     {
-        Refuse(error, "Can't add a %s component because one is already added.", "Transform");
+        RefuseAddComponent(error, "Can't add a %s component because one is already added.", "Transform");
         return nullptr;
     }
     Kovex::Component* component =
         dynamic_cast<Kovex::Component*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     if (component == nullptr)
     {
-        Refuse(error, "Can't add component because the component '%s' can't be produced.", ClassName(classID));
+        RefuseAddComponent(error, "Can't add component because the component '%s' can't be produced.",
+                           ClassName(classID));
         return nullptr;
     }
     component->Reset();
     gameObject.AddComponentInternal(component);
     const int32_t instanceID = component->GetInstanceID();
+    // The script's constructor may destroy its own behaviour.
+    if (classID == kClassMonoBehaviour)
+        if (IObjectScripting* scripting = GetIObjectScripting())
+        {
+            scripting->AssignScript(*component, scriptClass, script);
+            if (InstanceIDToObject(instanceID) != component)
+                return nullptr;
+        }
     component->Reset();
     component->ResetToContextDefaults();
     if (classID == kClassTransform || classID == kClassRectTransform)
@@ -175,7 +192,7 @@ Kovex::Component* AddComponent(Kovex::GameObject& gameObject, int classID, Scrip
     for (size_t i = 0; i < addList.size(); ++i)
     {
         std::string message;
-        last = ProduceAndAddComponent(gameObject, addList[i].classID, addList[i].scriptClass,
+        last = ProduceAndAddComponent(gameObject, addList[i].classID, addList[i].scriptClass, nullptr,
                                       error != nullptr ? &message : nullptr);
         if (error != nullptr && !message.empty())
             *error += message;
@@ -190,11 +207,13 @@ Kovex::Component* AddComponentByClassName(Kovex::GameObject& gameObject, const c
     const int classID = Object::StringToClassID(className);
     if (classID >= 0 && IsDerivedFrom(classID, kClassComponent))
         return AddComponent(gameObject, classID, nullptr, error);
-    // Script classes by name need the scripting runtime, not built here.
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (ScriptingClassPtr scriptClass = scripting != nullptr ? scripting->FindScriptClassByName(className) : nullptr)
+        return AddComponent(gameObject, kClassMonoBehaviour, scriptClass, error);
     if (classID < 0)
-        Refuse(error, "Can't add component because class '%s' doesn't exist!", className);
+        RefuseAddComponent(error, "Can't add component because class '%s' doesn't exist!", className);
     else
-        Refuse(error, "Can't add component because '%s' is not derived from Component.", className);
+        RefuseAddComponent(error, "Can't add component because '%s' is not derived from Component.", className);
     return nullptr;
 }
 

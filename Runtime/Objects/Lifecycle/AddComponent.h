@@ -6,23 +6,23 @@
 #include <initializer_list>
 #include <string>
 
-#include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Lifecycle/ComponentPlan.h"
 
-struct ComponentPlanEntry
-{
-    int32_t classID;
-    ScriptingClassPtr scriptClass;
-};
-typedef dynamic_array<ComponentPlanEntry> ComponentPlan;
+class MonoScript;
 
 Kovex::Component* AddComponent(Kovex::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
                                std::string* error);
 Kovex::Component* AddComponentByClassName(Kovex::GameObject& gameObject, const char* className, std::string* error);
 bool AddComponentChecked(Kovex::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
                          ComponentPlan& addList, ComponentPlan& pending, std::string* error);
+// A script behaviour gets the given script, else the player's script of
+// its class.
 Kovex::Component* ProduceAndAddComponent(Kovex::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
-                                         std::string* error);
+                                         MonoScript* script, std::string* error);
+// A refusal of the add: replaces the caller's error text (nothing is built
+// without one) and answers false.
+bool RefuseAddComponent(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool CheckRequiredClassIsConcrete(Kovex::GameObject& gameObject, int classID, std::string* error);
 
 void AddComponents(Kovex::GameObject& gameObject, std::initializer_list<const char*> classNames);

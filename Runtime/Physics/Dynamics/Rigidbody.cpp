@@ -76,6 +76,11 @@ void Rigidbody::Reset()
     m_UseGravity = true;
     m_CollisionDetection = 0;
     m_DetectCollisions = true;
+    if (!m_Actor)
+    {
+        m_AppliedCollisionDetection = 0;
+        m_AppliedDetectCollisions = true;
+    }
     m_Interpolate = kInterpolateNone;
     const bool wasKinematic = m_IsKinematic;
     m_IsKinematic = false;
@@ -174,11 +179,15 @@ void Rigidbody::EnsureActor(bool inScene)
     actor->userData = this;
 
     Vector3f velocity, angularVelocity;
+    physicskit::Pose massFrame;
+    physicskit::Vec3 inertia;
     const bool hadActor = m_Actor != nullptr;
     if (hadActor)
     {
         velocity = GetVelocity();
         angularVelocity = GetAngularVelocity();
+        massFrame = m_Actor->GetMassFramePose();
+        inertia = m_Actor->GetMassSpaceInertiaTensor();
         actor->SetGlobalPose(m_Actor->GetGlobalPose());
         ReleaseActor(true);
     }
@@ -187,6 +196,20 @@ void Rigidbody::EnsureActor(bool inScene)
     m_Actor->SetKinematic(m_IsKinematic);
     m_Actor->SetDamping(m_Drag, m_AngularDrag);
     m_Actor->SetGravityEnabled(m_UseGravity);
+    if (hadActor && (!m_ImplicitTensor || !m_ImplicitCenterOfMass))
+    {
+        // What was set by hand goes over to the new actor; the rest the kit
+        // works out again.
+        physicskit::Pose kept;
+        if (!m_ImplicitCenterOfMass)
+            kept.position = massFrame.position;
+        if (!m_ImplicitTensor)
+        {
+            kept.rotation = massFrame.rotation;
+            m_Actor->SetMassSpaceInertiaTensor(inertia);
+        }
+        m_Actor->SetMassFramePose(kept);
+    }
     UpdateMassProperties();
     if (hadActor)
     {
@@ -213,6 +236,8 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     ReleaseVehicleOf(*this);
     m_Actor.reset();
     m_InScene = false;
+    m_AppliedCollisionDetection = m_CollisionDetection;
+    m_AppliedDetectCollisions = m_DetectCollisions;
     if (recreateColliders)
         for (Collider* collider : colliders)
             if (collider->GetEnabled() && collider->GetGameObjectPtr() != nullptr &&
@@ -227,8 +252,86 @@ void Rigidbody::UpdateMassProperties()
     if (!m_Actor)
         return;
     m_Actor->SetMass(m_Mass);
+    UpdateVehicleSprungMasses();
+}
+
+void Rigidbody::UpdateVehicleSprungMasses()
+{
     if (RegisteredVehicle* vehicle = GetRegisteredVehicle(m_VehicleIndex))
         ComputeVehicleSprungMasses(*this, *vehicle, m_Mass);
+}
+
+void Rigidbody::RecreateAttachedColliders()
+{
+    if (m_Actor)
+        for (Collider* collider : CollidersOn(*m_Actor))
+            collider->Recreate();
+}
+
+void Rigidbody::SetCollisionDetectionMode(int32_t mode)
+{
+    if (mode == m_AppliedCollisionDetection)
+        return;
+    m_CollisionDetection = m_AppliedCollisionDetection = mode;
+    RecreateAttachedColliders();
+}
+
+void Rigidbody::SetDetectCollisions(bool detect)
+{
+    if (detect == m_AppliedDetectCollisions)
+        return;
+    m_DetectCollisions = m_AppliedDetectCollisions = detect;
+    RecreateAttachedColliders();
+}
+
+void Rigidbody::SetCenterOfMass(const Vector3f& center)
+{
+    if (!m_Actor)
+        return;
+    physicskit::Pose frame = m_Actor->GetMassFramePose();
+    frame.position = ToKit(center);
+    m_Actor->SetMassFramePose(frame);
+    m_ImplicitCenterOfMass = false;
+    UpdateMassProperties();
+}
+
+Vector3f Rigidbody::GetCenterOfMass() const
+{
+    return m_Actor ? FromKit(m_Actor->GetMassFramePose().position) : Vector3f();
+}
+
+void Rigidbody::SetInertiaTensor(const Vector3f& tensor)
+{
+    m_ImplicitTensor = false;
+    constexpr float kSmallest = 1.1920929e-7f;
+    if (!(tensor.x > kSmallest && tensor.y > kSmallest && tensor.z > kSmallest))
+    {
+        ErrorStringObject("Inertia tensor must be larger then zero in all coordinates.", this);
+        return;
+    }
+    if (m_Actor)
+        m_Actor->SetMassSpaceInertiaTensor(ToKit(tensor));
+}
+
+Vector3f Rigidbody::GetInertiaTensor() const
+{
+    return m_Actor ? FromKit(m_Actor->GetMassSpaceInertiaTensor()) : Vector3f();
+}
+
+void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
+{
+    m_ImplicitTensor = false;
+    if (!m_Actor)
+        return;
+    physicskit::Pose frame = m_Actor->GetMassFramePose();
+    frame.rotation = ToKit(rotation);
+    m_Actor->SetMassFramePose(frame);
+    UpdateVehicleSprungMasses();
+}
+
+Quaternionf Rigidbody::GetInertiaTensorRotation() const
+{
+    return m_Actor ? FromKit(m_Actor->GetMassFramePose().rotation) : Quaternionf::identity();
 }
 
 void Rigidbody::SetMass(float mass)

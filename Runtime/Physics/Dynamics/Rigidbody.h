@@ -78,8 +78,20 @@ public:
     int32_t GetConstraints() const { return m_Constraints; }
     void SetInterpolation(uint8_t mode);
     uint8_t GetInterpolation() const { return m_Interpolate; }
+    // Both re-create the body's colliders so that their filter data follows.
+    void SetCollisionDetectionMode(int32_t mode);
     int32_t GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetDetectCollisions(bool detect);
     bool GetDetectCollisions() const { return m_DetectCollisions; }
+    // The centre of mass and the inertia tensor with its rotation, in the
+    // body's frame. Set, they are kept when the mass or the shapes change;
+    // the tensor must be larger than zero in every coordinate.
+    void SetCenterOfMass(const Vector3f& center);
+    Vector3f GetCenterOfMass() const;
+    void SetInertiaTensor(const Vector3f& tensor);
+    Vector3f GetInertiaTensor() const;
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    Quaternionf GetInertiaTensorRotation() const;
 
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetVelocity() const;
@@ -126,6 +138,8 @@ private:
     void UpdateInterpolationNode();
     void ApplyRotation(const Quaternionf& rotation, bool restartsInterpolation);
     void UnlinkDepth();
+    void RecreateAttachedColliders();
+    void UpdateVehicleSprungMasses();
     Vector3f ConstrainVelocity(const Vector3f& velocity, int32_t axes) const;
 
     std::unique_ptr<physicskit::Actor> m_Actor;
@@ -134,11 +148,15 @@ private:
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
     bool m_InScene = false;
+    bool m_ImplicitTensor = true;
+    bool m_ImplicitCenterOfMass = true;
     bool m_UseGravity = true;
     bool m_IsKinematic = false;
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = 0;
+    int32_t m_AppliedCollisionDetection = 0;
     bool m_DetectCollisions = true;
+    bool m_AppliedDetectCollisions = true;
     uint8_t m_Interpolate = kInterpolateNone;
     uint8_t m_PoseFlags = 0;
     int m_Depth = -1;

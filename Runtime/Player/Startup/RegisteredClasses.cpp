@@ -146,6 +146,7 @@ constexpr ClassEntry kClasses[] = {
     Provided(157, 3, "LightmapSettings"),
     Provided(158, 27, "WebCamTexture"),
     Abstract(180, 8, "AudioBehaviour"),
+    Provided(200, 130, "ShaderVariantCollection"),
     Abstract(207, 130, "Motion"),
     Provided(212, 25, "SpriteRenderer"),
     Provided(213, 130, "Sprite"),

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Textures/Sprite.h"
@@ -39,9 +40,14 @@ ScriptingObjectPtr Sprite_Get_Custom_PropTexture(ScriptingObjectPtr self)
     return WrapperOrNull(texture);
 }
 
+// A tight-packed sprite's texture rectangle bounds its outline only, so it
+// is no rectangle a script could use.
 void Sprite_CUSTOM_INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)
 {
-    *value = SpriteOf(self).GetRenderData().textureRect;
+    const SpriteRenderData& data = SpriteOf(self).GetRenderData();
+    if (!data.IsRectanglePacked())
+        RaiseKovexException("Sprite is not rectangle-packed. TextureRect is invalid.");
+    *value = data.textureRect;
 }
 
 void Sprite_CUSTOM_INTERNAL_get_border(ScriptingObjectPtr self, Vector4f* value)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Core/Text/NameCompare.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/Runtime/GrabPass.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
@@ -415,8 +416,14 @@ bool Pass::IsSupported()
 const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* material,
                                       ShaderPassContext& context, Shader* shader, int)
 {
+    if (kind == kPassGrab)
+    {
+        if (GrabPassFunction grab = GetGrabPassFunction())
+            grab(grabTextureName, context);
+        return nullptr;
+    }
     if (kind != kPassNormal)
-        return nullptr; // grab passes need a camera, which this player does not draw with yet
+        return nullptr;
     return ApplyProgramAndStates(stateKey, material, context, shader);
 }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimatorHashes.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/Skinning.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -299,6 +302,90 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
     // The job let go of its reference on the mesh data and of its record.
     EXPECT_EQ(mesh->GetRefCount(), 1);
     mesh->Release(MemLabel::VertexData);
+    DestroyNodes(root);
+    root = MakeNode("Root", nullptr);
+    ReleaseAnimationTree(node);
+    node->Teardown(allocator);
+}
+
+// A skinned mesh without bone transforms on the stripped Animator's object:
+// its bones are bound to the skeleton by their path hashes, its pose job
+// runs after the Animator's (whose fence it replaces) and its vertices
+// follow the evaluated pose; the binding goes when the Animator rebuilds.
+TEST_F(AvatarFixture, ASkinnedMeshWithoutBonesFollowsItsAnimatorsPose)
+{
+    BoundCurve turn{RotationBinding("Hip"), {}};
+    const Quaternionf end = About(Vector3f(1, 0, 0), 90);
+    for (int i = 0; i < 4; ++i)
+        turn.components.push_back(LinearKeys{{{0, i == 3 ? 1.0f : 0.0f}, {2, end[i]}}});
+    ClipPtr clip = MakeLinearClip("Turn", {turn}, 2, false);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    node->SetClip(clip.get());
+    Animator* animator = AddAnimator(root, avatar);
+    animator->SetHasTransformHierarchy(false);
+    animator->Play(node);
+    StepFrame(1.0f);
+    ASSERT_TRUE(animator->GetEvaluationSet().workspace.poseReady);
+
+    // Three vertices at the origin: the first and last ride the hip, the
+    // second the knee; identity bind poses put each on its bone.
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Vector3f positions[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(1, false);
+    const uint32_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, 0));
+    mesh->GetWritableBindPose().resize_initialized(2, Matrix4x4f());
+    BoneInfluence onHip, onKnee;
+    onHip.weight[0] = onKnee.weight[0] = 1;
+    onKnee.boneIndex[0] = 1;
+    mesh->GetWritableSkin().resize_initialized(3, onHip);
+    mesh->GetWritableSkin()[1] = onKnee;
+    mesh->ClearSkinCache();
+    SkinnedMeshState state;
+    state.mesh = mesh;
+    state.ownTransform = root;
+    state.quality = 1;
+
+    {
+        // One name for two bind poses: nothing binds, no job is made.
+        mesh->GetWritableBoneNameHashes().push_back(Crc("Hip"));
+        LogCapture capture;
+        EXPECT_EQ(PrepareSkinJob(state, kSkinToCPUVertices | kSkinKeepVertexBuffer), nullptr);
+        EXPECT_TRUE(capture.Contains("Bones do not match bindpose."));
+        EXPECT_EQ(state.boundAnimator, 0);
+    }
+    mesh->GetWritableBoneNameHashes().push_back(Crc("Hip/Knee"));
+    SkinJobData* job = PrepareSkinJob(state, kSkinToCPUVertices | kSkinKeepVertexBuffer);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(state.boundAnimator, animator->GetInstanceID());
+    EXPECT_EQ(std::vector<int32_t>(state.skeletonIndices.begin(), state.skeletonIndices.end()),
+              (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(animator->GetJobFence().group, state.skinFence.group) << "the pose job took the Animator's fence";
+    const uint32_t stride = job->outStride;
+    SkinJobEntry(job);
+
+    // The evaluated pose at one second, as in the test above.
+    const Quaternionf half = NormalizeForWrite(Quaternionf(end.x * 0.5f, 0, 0, 0.5f + end.w * 0.5f));
+    const Mat hip = Trs(chain.defaultPose[1].position, half, chain.defaultPose[1].scale);
+    const Mat knee =
+        Multiply(hip, Trs(chain.defaultPose[2].position, chain.defaultPose[2].rotation, chain.defaultPose[2].scale));
+    const Mat* expected[3] = {&hip, &knee, &hip};
+    for (int v = 0; v < 3; ++v)
+    {
+        Vector3f p;
+        std::memcpy(&p, state.cpuSkinnedVertices.data() + size_t(v) * stride, sizeof(p));
+        EXPECT_NEAR(p.x, (*expected[v])[3], 1e-4) << v;
+        EXPECT_NEAR(p.y, (*expected[v])[7], 1e-4) << v;
+        EXPECT_NEAR(p.z, (*expected[v])[11], 1e-4) << v;
+    }
+
+    animator->RebuildBindings();
+    EXPECT_EQ(state.boundAnimator, 0) << "the Animator's rebuild releases the binding";
+    EXPECT_TRUE(state.skeletonIndices.empty());
+    ReleaseAnimatorBinding(state);
+    DestroySingleObject(mesh);
     DestroyNodes(root);
     root = MakeNode("Root", nullptr);
     ReleaseAnimationTree(node);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -79,6 +80,7 @@ protected:
         EngineDataDescription description;
         description.scenes = {"Assets/Scenes/Main.scene", "Assets/Scenes/Stage.scene"};
         description.firstLevelGameObjects = 3;
+        Describe(description);
         std::string error;
         ASSERT_TRUE(WriteEngineDataFolder(Data(""), description, error)) << error;
         InitPersistentManager();
@@ -98,6 +100,8 @@ protected:
         NSUserDefaults::resetStandardUserDefaults();
         FileSystemFolderTest::TearDown();
     }
+    // What a fixture adds to the build's description.
+    virtual void Describe(EngineDataDescription&) {}
     std::string Data(const char* name) const { return m_Folder + "/Data/" + name; }
 
     LoadSceneOperation* LoadFirstLevelAsync(int mode, Scene** scene)
@@ -109,6 +113,61 @@ protected:
     TemporarySandbox sandbox;
     VirtualClock clock;
 };
+
+// The first level also holds "Lost", a game object written without its
+// Transform.
+class LostTransformFixture : public SceneLoadFixture
+{
+protected:
+    void Describe(EngineDataDescription& description) override
+    {
+        EngineDataDescription::ScriptedObject lost;
+        lost.name = "Lost";
+        lost.componentFields = [](Kovex::GameObject& gameObject)
+        {
+            Kovex::Component* transform = gameObject.GetTransform();
+            gameObject.RemoveComponentEntry(0);
+            DestroySingleObject(transform);
+        };
+        description.firstLevelScripts.push_back(lost);
+    }
+};
+
+Kovex::GameObject* FindGameObjectNamed(const char* name)
+{
+    dynamic_array<Object*> gameObjects(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassGameObject, gameObjects);
+    for (Object* object : gameObjects)
+        if (std::string(object->GetName()) == name)
+            return static_cast<Kovex::GameObject*>(object);
+    return nullptr;
+}
+}
+
+TEST_F(LostTransformFixture, AGameObjectThatLostItsTransformLoadsAsARootAndUnloads)
+{
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    scenes.CreateEmptyScene();
+    LogCapture capture;
+    Scene* scene = scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                                    LoadSceneOperation::kLoadAdditive);
+    EXPECT_EQ(capture.CountExactly("Transform component could not be found on game object. Adding one!"), 1u);
+    Kovex::GameObject* lost = FindGameObjectNamed("Lost");
+    ASSERT_NE(lost, nullptr);
+    ASSERT_EQ(lost->GetComponentCount(), 1);
+    EXPECT_EQ(lost->GetComponentClassIDAtIndex(0), kClassTransform);
+    const int32_t transformID = lost->GetComponentAtIndex(0).GetInstanceID();
+    const std::vector<int32_t>& roots = scene->GetRoots();
+    EXPECT_EQ(roots.size(), 4u);
+    EXPECT_NE(std::find(roots.begin(), roots.end(), transformID), roots.end()) << "the mended one is a root";
+    EXPECT_EQ(scenes.FindSceneOfRoot(transformID), scene);
+
+    // Unloading destroys it with the scene's other roots.
+    const int32_t lostID = lost->GetInstanceID();
+    EXPECT_TRUE(scenes.UnloadScene(*scene));
+    EXPECT_EQ(InstanceIDToObject(lostID), nullptr);
+    EXPECT_EQ(InstanceIDToObject(transformID), nullptr);
+    EXPECT_EQ(LiveGameObjectNames(), std::set<std::string>{});
 }
 
 TEST_F(SceneLoadFixture, TheFirstLevelActivatesOneStepAfterLoadingAndOnlyWhenAllowed)

@@ -136,7 +136,7 @@ TEST(AddComponentRules, SecondTransformIsRefusedByCheckAndCreation)
     EXPECT_EQ(AddComponent(*gameObject, kClassTransform, nullptr, &error), nullptr);
     EXPECT_EQ(error, "Can't add component 'Transform' to Made because such a component is already added to the game "
                      "object!");
-    EXPECT_EQ(ProduceAndAddComponent(*gameObject, kClassTransform, nullptr, &error), nullptr);
+    EXPECT_EQ(ProduceAndAddComponent(*gameObject, kClassTransform, nullptr, nullptr, &error), nullptr);
     EXPECT_EQ(error, "Can't add a Transform component because one is already added.");
 
     EXPECT_EQ(AddComponentByClassName(*gameObject, "NoSuchThing", &error), nullptr);

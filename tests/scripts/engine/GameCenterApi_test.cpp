@@ -42,7 +42,7 @@ struct CallbackMethods
     const ZarvikMethod* onArray;
 };
 
-const CallbackMethods& Methods()
+const CallbackMethods& GameCenterMethods()
 {
     static const CallbackMethods methods = []
     {
@@ -64,11 +64,11 @@ const CallbackMethods& Methods()
 
 ZarvikDelegate* BoolCallback()
 {
-    return zarvik::NewDelegate(TestCallback::zarvik_class, nullptr, Methods().onBool);
+    return zarvik::NewDelegate(TestCallback::zarvik_class, nullptr, GameCenterMethods().onBool);
 }
 ZarvikDelegate* ArrayCallback()
 {
-    return zarvik::NewDelegate(TestCallback::zarvik_class, nullptr, Methods().onArray);
+    return zarvik::NewDelegate(TestCallback::zarvik_class, nullptr, GameCenterMethods().onArray);
 }
 
 std::string TextOf(ZarvikString* text)
@@ -98,7 +98,7 @@ auto Array(ZarvikArray* value)
 {
     return [value](ScriptingInvocation& invocation) { invocation.arguments.AddArray(value); };
 }
-auto Object(ZarvikObject* value)
+auto ObjectArgument(ZarvikObject* value)
 {
     return [value](ScriptingInvocation& invocation) { invocation.arguments.AddObject(value); };
 }
@@ -110,7 +110,7 @@ protected:
     {
         EngineScriptsTest::SetUp();
         ASSERT_TRUE(GameCenterInternalCallsEntered());
-        Methods();
+        GameCenterMethods();
         g_Answers.clear();
         g_Arrays.clear();
         GameCenterResetState();
@@ -208,8 +208,8 @@ TEST_F(GameCenterApiTest, FriendRecordsFillTheLocalUser)
     Answer("SetFriends", {Struct(&extra), Int(2)});
     EXPECT_EQ(LogCount(kGameCenterProfileIndexMessage), 1u);
     ZarvikObject* photo = reinterpret_cast<ZarvikObject*>(Text("photo"));
-    Answer("SetFriendImage", {Object(photo), Int(1)});
-    Answer("SetFriendImage", {Object(photo), Int(-1)});
+    Answer("SetFriendImage", {ObjectArgument(photo), Int(1)});
+    Answer("SetFriendImage", {ObjectArgument(photo), Int(-1)});
     EXPECT_EQ(LogCount(kGameCenterProfileImageMessage), 1u);
     EXPECT_EQ(LogCount(kGameCenterProfileImageSizeMessage), 1u);
     Answer("TriggerFriendsCallbackWrapper", {Int(1)});
@@ -246,7 +246,7 @@ TEST_F(GameCenterApiTest, DescriptionCacheKeepsItsArrayAndRefusesBadIndexes)
                       GameCenterPlatform_SetAchievementDescription(nullptr, none, 5, nullptr);
                   }),
               "IndexOutOfRangeException: ");
-    Answer("SetAchievementDescriptionImage", {Object(nullptr), Int(5)});
+    Answer("SetAchievementDescriptionImage", {ObjectArgument(nullptr), Int(5)});
     EXPECT_EQ(LogCount(kGameCenterDescriptionImageMessage), 1u);
     Answer("TriggerAchievementDescriptionCallback", {Int(0)});
     ASSERT_EQ(g_Arrays.size(), 1u);

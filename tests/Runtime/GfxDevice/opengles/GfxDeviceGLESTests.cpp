@@ -575,6 +575,24 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
     }
 }
 
+// Mesa's software renderer offers no sparse-texture extension: the device
+// says so, answers a 1 x 1 tile and makes no texture; tiles go nowhere.
+TEST_P(GfxDeviceGLESTest, SparseTexturesAreNotOfferedHereAndNothingIsMade)
+{
+    EXPECT_EQ(GetGraphicsCaps().hasSparseTextures, 0);
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    const TextureID texture = gles_->CreateTextureID();
+    int tileWidth = 0, tileHeight = 0;
+    gles_->CreateSparseTexture(texture, 512, 256, 4, 1, &tileWidth, &tileHeight);
+    EXPECT_EQ(tileWidth, 1);
+    EXPECT_EQ(tileHeight, 1);
+    EXPECT_EQ(gles_->GetNativeTexturePointer(texture), nullptr);
+    const std::vector<uint8_t> pixels(256 * 128 * 4, 9);
+    gles_->UploadSparseTextureTile(texture, 0, 0, 0, pixels.data(), pixels.size(), 256 * 4);
+    EXPECT_EQ(gles_->GetNativeTexturePointer(texture), nullptr);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
 TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
 {
     gles_->SetActiveContext(reinterpret_cast<void*>(0x55));

@@ -76,6 +76,22 @@ TEST_F(ScriptSpriteTextAssetTest, TheSpritesRectanglesBorderAndTextureAndTheData
     EXPECT_FLOAT_EQ(textureRect.y, 2);
     EXPECT_FLOAT_EQ(textureRect.width, 24);
     EXPECT_FLOAT_EQ(textureRect.height, 12);
+    // The packing mode is the settings' two low bits; 1, tight packing, has
+    // no texture rectangle (the bits above are the packing rotation).
+    struct PackingCase
+    {
+        uint32_t settings;
+        bool rectangle;
+    };
+    for (const PackingCase& c : {PackingCase{0, true}, PackingCase{1, false}, PackingCase{2, true},
+                                 PackingCase{3, true}, PackingCase{1 | (4 << 2), false}, PackingCase{4 << 2, true}})
+    {
+        native.GetRenderData().settingsRaw = c.settings;
+        const std::string raised = ManagedExceptionRaisedBy([sprite] { Sprite_get_textureRect(sprite, nullptr); });
+        EXPECT_EQ(raised, c.rectangle ? "" : "KovexException: Sprite is not rectangle-packed. TextureRect is invalid.")
+            << "settings " << c.settings;
+    }
+    native.GetRenderData().settingsRaw = 0;
     ExpectVector(Sprite_get_border(sprite, nullptr), 2, 3, 4, 5);
     EXPECT_FLOAT_EQ(Sprite_get_pixelsPerUnit(sprite, nullptr), 50);
     EXPECT_EQ(Sprite_get_texture(sprite, nullptr), reinterpret_cast<Texture2D*>(texture));

@@ -1,6 +1,7 @@
-// The peer over ENet: connection bookkeeping, the handshake on channel 1,
-// the receive queue, named calls and unconnected pings (raw datagrams that
-// ENet's intercept hook takes before its protocol sees them).
+// The peer over ENet: connection bookkeeping, the handshake on channel 1
+// with its deadline, the receive queue and the drop of forged kit events,
+// named calls and unconnected pings (raw datagrams that ENet's intercept
+// hook takes before its protocol sees them).
 #include "platform/netkit/RakPeerInterface.h"
 
 #include <arpa/inet.h>
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+
+#include "platform/dispatch/DispatchClock.h"
 
 namespace netkit {
 
@@ -30,6 +33,9 @@ constexpr size_t kMaxRPCNameBytes = 256;
 constexpr uint8_t kPingMagic[8] = {0xFF, 'K', 'I', 'T', 'P', 'I', 'N', 'G'};
 
 thread_local RakPeerInterface* tl_PumpingPeer = nullptr;
+
+// Handshake deadlines run on the clock seam, so that tests move them.
+int64_t SeamMilliseconds() { return DispatchClock::nowNanoseconds() / 1000000; }
 
 void InitializeENetOnce() {
     static std::once_flag once;
@@ -97,7 +103,9 @@ struct RakPeerInterface::Connection {
     State state = kConnecting;
     bool outgoing = false;
     std::string password;
-    SystemAddress seenAs;  // this peer's address as the other side sees it
+    SystemAddress seenAs;             // this peer's address as the other side sees it
+    int64_t handshakeDeadlineMS = 0;  // an incoming hello must arrive before it
+    bool forgeryReported = false;
 };
 
 RakPeerInterface::RakPeerInterface() {
@@ -124,10 +132,13 @@ bool RakPeerInterface::Startup(unsigned maxConnections, int, uint16_t port, cons
     address.port = port;
     if (bindHost && *bindHost && enet_address_set_host_ip(&address, bindHost) != 0) return false;
     // One ENet peer more than the connections, so that a refusal (no free
-    // slots) can still be said to the one asking.
-    m_Host = enet_host_create(&address, maxConnections + 1, 2, 0, 0);
+    // slots) can still be said to the one asking, and room for the
+    // unfinished handshakes, so that they never take an honest client's.
+    m_Host = enet_host_create(&address, maxConnections + 1 + kMaxHandshakes, 2, 0, 0);
     if (!m_Host) return false;
     m_Host->intercept = InterceptCallback;
+    m_Host->maximumPacketSize = kMaxPacketBytes;
+    m_Host->maximumWaitingData = 4 * kMaxPacketBytes;
     ENetAddress bound;
     if (enet_socket_get_address(m_Host->socket, &bound) != 0) bound = address;
     if (bound.host == ENET_HOST_ANY) bound.host = htonl(INADDR_LOOPBACK);
@@ -184,7 +195,7 @@ bool RakPeerInterface::Connect(const char* host, uint16_t port, const char* pass
         QueueID(target, kUnassignedGUID, ID_ALREADY_CONNECTED);
         return true;
     }
-    if (m_Connections.size() >= m_MaxConnections) return false;
+    if (OutgoingOrAccepted() >= m_MaxConnections) return false;
     ENetAddress address = ToENet(target);
     ENetPeer* peer = enet_host_connect(m_Host, &address, 2, 0);
     if (!peer) return false;
@@ -253,6 +264,59 @@ unsigned RakPeerInterface::AcceptedIncoming() const {
     unsigned count = 0;
     for (auto& entry : m_Connections) count += !entry.second->outgoing && entry.second->state == Connection::kAccepted;
     return count;
+}
+
+unsigned RakPeerInterface::HandshakingIncoming() const {
+    unsigned count = 0;
+    for (auto& entry : m_Connections) count += !entry.second->outgoing && entry.second->state != Connection::kAccepted;
+    return count;
+}
+
+unsigned RakPeerInterface::OutgoingOrAccepted() const {
+    unsigned count = 0;
+    for (auto& entry : m_Connections) count += entry.second->outgoing || entry.second->state == Connection::kAccepted;
+    return count;
+}
+
+void RakPeerInterface::DropConnection(Connection& connection) {
+    connection.peer->data = nullptr;
+    enet_peer_disconnect_now(connection.peer, 0);
+    m_Connections.erase(connection.address);
+}
+
+void RakPeerInterface::DropStaleHandshakes() {
+    int64_t now = SeamMilliseconds();
+    for (auto entry = m_Connections.begin(); entry != m_Connections.end();) {
+        Connection& connection = *(entry++)->second;
+        if (!connection.outgoing && connection.state != Connection::kAccepted && now >= connection.handshakeDeadlineMS)
+            DropConnection(connection);
+    }
+}
+
+void RakPeerInterface::DropOldestHandshake() {
+    Connection* oldest = nullptr;
+    for (auto& entry : m_Connections) {
+        Connection& connection = *entry.second;
+        if (!connection.outgoing && connection.state != Connection::kAccepted &&
+            (!oldest || connection.handshakeDeadlineMS < oldest->handshakeDeadlineMS))
+            oldest = &connection;
+    }
+    if (oldest) DropConnection(*oldest);
+}
+
+bool RakPeerInterface::IsForged(Connection& connection, const uint8_t* data, size_t length) {
+    uint8_t id = DispatchIdentifier(data, length);
+    if (!IsKitEventIdentifier(id)) return false;
+    ++m_ForgedPackets;
+    if (!connection.forgeryReported) {
+        connection.forgeryReported = true;
+        if (m_WarningHandler)
+            m_WarningHandler("A packet from " + connection.address.ToString() + " began with the identifier " +
+                             std::to_string(id) +
+                             ", which only the kit itself produces; it was dropped, and so are any further ones "
+                             "from this connection.");
+    }
+    return true;
 }
 
 bool RakPeerInterface::SendTo(Connection& connection, const uint8_t* data, size_t length,
@@ -386,10 +450,14 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
                 enet_peer_reset(event.peer);
                 break;
             }
+            // The newest handshake pushes the oldest out: silent peers
+            // cannot hold every slot.
+            if (HandshakingIncoming() >= kMaxHandshakes) DropOldestHandshake();
             auto incoming = std::make_unique<Connection>();
             incoming->peer = event.peer;
             incoming->address = address;
             incoming->state = Connection::kHandshaking;
+            incoming->handshakeDeadlineMS = SeamMilliseconds() + kHandshakeTimeoutMS;
             event.peer->data = incoming.get();
             m_Connections[address] = std::move(incoming);
         }
@@ -398,7 +466,8 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
         if (connection) {
             if (event.channelID == kControlChannel)
                 HandleControl(*connection, event.packet->data, event.packet->dataLength);
-            else if (connection->state == Connection::kAccepted && event.packet->dataLength > 0)
+            else if (connection->state == Connection::kAccepted && event.packet->dataLength > 0 &&
+                     !IsForged(*connection, event.packet->data, event.packet->dataLength))
                 Queue(connection->address, connection->guid, event.packet->data, event.packet->dataLength);
         }
         enet_packet_destroy(event.packet);
@@ -422,6 +491,7 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
 
 void RakPeerInterface::Pump() {
     if (!m_Host) return;
+    DropStaleHandshakes();
     RakPeerInterface* previous = tl_PumpingPeer;
     tl_PumpingPeer = this;
     ENetEvent event;
@@ -436,8 +506,14 @@ void RakPeerInterface::Pump() {
 
 Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC) {
     for (PluginInterface2* plugin : m_Plugins) plugin->Update();
+    // The transport is driven once per call at most: packets a plugin keeps
+    // or calls run here cannot make one call take a flood in whole.
+    bool pumped = false;
     for (;;) {
-        if (m_Incoming.empty()) Pump();
+        if (m_Incoming.empty() && !pumped) {
+            Pump();
+            pumped = true;
+        }
         if (m_Incoming.empty()) return nullptr;
         Packet* packet = m_Incoming.front();
         m_Incoming.pop_front();

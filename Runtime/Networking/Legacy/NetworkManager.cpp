@@ -72,6 +72,7 @@ struct NetworkManager::PingWorker
 NetworkManager::NetworkManager(MemLabel label) : GlobalGameManager(label), m_Peer(new netkit::RakPeerInterface())
 {
     m_Peer->SetOccasionalPing(true);
+    m_Peer->SetWarningHandler([this](const std::string& text) { LogError(0, "%s", text.c_str()); });
     m_MessageQueueRunning = true;
     m_Role = kRoleNone;
     RegisterInternalRPCs();
@@ -176,10 +177,29 @@ void NetworkManager::LogFull(int instanceID, const char* format, ...)
 
 void NetworkManager::LogError(int instanceID, const char* format, ...)
 {
+    // A flood of bad packets must not become a flood of lines.
+    if (++m_ErrorLinesThisFrame > kMaxErrorLinesPerFrame)
+    {
+        ++m_SuppressedErrorLines;
+        return;
+    }
     va_list args;
     va_start(args, format);
     VLog(kLogError, instanceID, format, args);
     va_end(args);
+}
+
+void NetworkManager::ReportSuppressedErrors()
+{
+    if (m_SuppressedErrorLines > 0)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "%d further network errors in this frame were not logged.",
+                      m_SuppressedErrorLines);
+        ReportDebugMessage(text, 0, __FILE__, __LINE__, kLogError, 0);
+    }
+    m_SuppressedErrorLines = 0;
+    m_ErrorLinesThisFrame = 0;
 }
 
 void NetworkManager::SendScriptMessage(const char* message)
@@ -296,6 +316,8 @@ void NetworkManager::FrameUpdate()
 
 void NetworkManager::ProcessPackets()
 {
+    ReportSuppressedErrors();
+    m_PacketsInLastFrame = 0;
     m_CurrentPacket = nullptr;
     Packet* packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
 
@@ -320,9 +342,8 @@ void NetworkManager::ProcessPackets()
     while (packet)
     {
         m_CurrentPacket = packet;
-        uint8_t id = packet->length > 0 ? packet->data[0] : 0;
-        if (id == netkit::ID_TIMESTAMP && packet->length >= 10)
-            id = packet->data[9];
+        ++m_PacketsInLastFrame;
+        uint8_t id = netkit::DispatchIdentifier(packet->data, packet->length);
         if (master && !master->MasterServerAddress().IsUnassigned() &&
             packet->systemAddress == master->MasterServerAddress())
             master->HandlePacket(*packet);
@@ -330,11 +351,12 @@ void NetworkManager::ProcessPackets()
             DispatchPacket(*packet, id);
         m_Peer->DeallocatePacket(packet);
         m_CurrentPacket = nullptr;
-        if (!m_MessageQueueRunning || !m_Peer->IsActive())
+        if (!m_MessageQueueRunning || !m_Peer->IsActive() || m_PacketsInLastFrame >= kMaxPacketsPerFrame)
             break;
         packet = m_Peer->ReceiveIgnoreRPC();
     }
     m_CurrentPacket = nullptr;
+    ReportSuppressedErrors();
 }
 
 void NetworkManager::SendStates(float now)
@@ -799,6 +821,7 @@ void NetworkManager::ShutdownPeer(unsigned blockMs, bool resetSecurity)
     m_LastPlayerIndex = 0;
     m_LastSendTime = -1.0f;
     m_InternalPingPending = false;
+    m_InternalPingTargets.clear();
     m_InitIndices.clear();
     m_ServerIDs.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);
     m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);

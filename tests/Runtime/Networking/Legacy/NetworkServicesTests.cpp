@@ -306,6 +306,8 @@ TEST(NATPunchthrough, AFailureThisPeerDidNotStartIsOnlyLogged)
     ASSERT_TRUE(world.StartServer(server));
     ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
     ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    // The failures come from the facilitator: here the server plays it.
+    client.SetFacilitator(client.GetServerAddress());
     LogCapture log;
     for (bool initiated : {false, true})
     {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/dispatch/DispatchClock.h"
+#include "platform/netkit/HandshakeMessages.h"
 
 namespace netkit {
 
@@ -23,9 +24,6 @@ namespace {
 // ENet's disconnect data for a deliberate close; anything else is a loss.
 constexpr enet_uint32 kDisconnectNotify = 1;
 constexpr uint8_t kControlChannel = 1;
-constexpr uint8_t kControlHello = 1;
-constexpr uint8_t kControlAccept = 2;
-constexpr uint8_t kControlRefuse = 3;
 constexpr size_t kMaxPasswordBytes = 255;
 constexpr size_t kMaxRPCNameBytes = 256;
 // An unconnected ping or pong: these 8 bytes, then 'I' (ping) or 'O' (pong),
@@ -376,50 +374,40 @@ void RakPeerInterface::QueueID(const SystemAddress& from, const NetGUID& guid, u
 }
 
 void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data, size_t length) {
-    BitStream in(data, length);
-    uint8_t kind = 0;
-    if (!in.Read(kind)) return;
-    if (kind == kControlHello && !connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint64_t guid = 0;
-        uint8_t passwordLength = 0;
-        std::string password;
-        if (!in.Read(guid) || !in.Read(passwordLength)) return;
-        password.resize(passwordLength);
-        if (!in.ReadBytes(password.data(), passwordLength)) return;
-        uint8_t refusal = 0;
-        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming) refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
-        else if (password != m_IncomingPassword) refusal = ID_INVALID_PASSWORD;
+    HandshakeMessage message;
+    if (!ReadHandshakeMessage(data, length, message) || connection.state != Connection::kHandshaking) return;
+    if (message.kind == kHandshakeHello && !connection.outgoing) {
+        HandshakeMessage answer;
+        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming) answer.refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
+        else if (message.password != m_IncomingPassword) answer.refusal = ID_INVALID_PASSWORD;
         BitStream out;
-        if (refusal) {
-            out.Write(kControlRefuse);
-            out.Write(refusal);
+        if (answer.refusal) {
+            answer.kind = kHandshakeRefuse;
+            WriteHandshakeMessage(out, answer);
             SendControl(connection, out);
             connection.peer->data = nullptr;
             enet_peer_disconnect_later(connection.peer, 0);
             m_Connections.erase(connection.address);
             return;
         }
-        connection.guid.g = guid;
+        connection.guid.g = message.guid;
         connection.state = Connection::kAccepted;
-        out.Write(kControlAccept);
-        out.Write(m_GUID.g);
-        out.Write(connection.address);
+        answer.kind = kHandshakeAccept;
+        answer.guid = m_GUID.g;
+        answer.seenAs = connection.address;
+        WriteHandshakeMessage(out, answer);
         SendControl(connection, out);
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_NEW_INCOMING_CONNECTION);
-    } else if (kind == kControlAccept && connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint64_t guid = 0;
-        SystemAddress seenAs;
-        if (!in.Read(guid) || !in.Read(seenAs)) return;
-        connection.guid.g = guid;
-        connection.seenAs = seenAs;
+    } else if (message.kind == kHandshakeAccept && connection.outgoing) {
+        connection.guid.g = message.guid;
+        connection.seenAs = message.seenAs;
         connection.state = Connection::kAccepted;
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_CONNECTION_REQUEST_ACCEPTED);
-    } else if (kind == kControlRefuse && connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint8_t code = 0;
-        if (!in.Read(code) ||
-            (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED))
+    } else if (message.kind == kHandshakeRefuse && connection.outgoing) {
+        uint8_t code = message.refusal;
+        if (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED)
             code = ID_CONNECTION_ATTEMPT_FAILED;
         SystemAddress address = connection.address;
         // A graceful close, so that no half-closed peer is left on either
@@ -438,11 +426,12 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
     case ENET_EVENT_TYPE_CONNECT:
         if (connection && connection->outgoing) {
             connection->state = Connection::kHandshaking;
+            HandshakeMessage message;
+            message.kind = kHandshakeHello;
+            message.guid = m_GUID.g;
+            message.password = connection->password;
             BitStream hello;
-            hello.Write(kControlHello);
-            hello.Write(m_GUID.g);
-            hello.Write(uint8_t(connection->password.size()));
-            hello.WriteBytes(connection->password.data(), connection->password.size());
+            WriteHandshakeMessage(hello, message);
             SendControl(*connection, hello);
         } else if (!connection) {
             SystemAddress address = FromENet(event.peer->address);

@@ -338,17 +338,11 @@ void NetworkManager::ProcessPackets()
         m_PingWorker->thread.Run(&PingThreadMain, ping);
     }
 
-    MasterServerInterface* master = GetMasterServer();
     while (packet)
     {
         m_CurrentPacket = packet;
         ++m_PacketsInLastFrame;
-        uint8_t id = netkit::DispatchIdentifier(packet->data, packet->length);
-        if (master && !master->MasterServerAddress().IsUnassigned() &&
-            packet->systemAddress == master->MasterServerAddress())
-            master->HandlePacket(*packet);
-        else
-            DispatchPacket(*packet, id);
+        HandlePacket(*packet);
         m_Peer->DeallocatePacket(packet);
         m_CurrentPacket = nullptr;
         if (!m_MessageQueueRunning || !m_Peer->IsActive() || m_PacketsInLastFrame >= kMaxPacketsPerFrame)
@@ -357,6 +351,16 @@ void NetworkManager::ProcessPackets()
     }
     m_CurrentPacket = nullptr;
     ReportSuppressedErrors();
+}
+
+void NetworkManager::HandlePacket(Packet& packet)
+{
+    MasterServerInterface* master = GetMasterServer();
+    if (master && !master->MasterServerAddress().IsUnassigned() &&
+        packet.systemAddress == master->MasterServerAddress())
+        master->HandlePacket(packet);
+    else
+        DispatchPacket(packet, netkit::DispatchIdentifier(packet.data, packet.length));
 }
 
 void NetworkManager::SendStates(float now)
@@ -561,6 +565,13 @@ void NetworkManager::AcceptClient(const Packet& packet, const SystemAddress& rel
                  address.ToString().c_str());
         return;
     }
+    if (relayed && m_Players.size() >= size_t(std::max(m_ConnectionLimit, 0)))
+    {
+        // The kit bounds the direct connections; the proxy's are bounded here.
+        LogError(0, "Proxied client %s refused: the server already has its %d players.", address.ToString().c_str(),
+                 m_ConnectionLimit);
+        return;
+    }
     if (FindPlayer(address))
     {
         // A second request would add the same peer again, with new batches.
@@ -613,6 +624,13 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     if (IsServer() || packet.systemAddress != expected)
     {
         LogError(0, "Client initialization from %s ignored: it is not the server this peer connected to.",
+                 packet.systemAddress.ToString().c_str());
+        return;
+    }
+    if (IsClient())
+    {
+        // A second one would list the server twice and feed its batches again.
+        LogError(0, "Client initialization from %s ignored: this peer already has its player index.",
                  packet.systemAddress.ToString().c_str());
         return;
     }

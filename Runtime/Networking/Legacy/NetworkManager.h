@@ -290,6 +290,9 @@ public:
 
     // Frame steps a test may drive itself.
     void ProcessPackets();
+    // One received packet as the frame update handles it: the master-server
+    // client's when it comes from the master server, else dispatched here.
+    void HandlePacket(netkit::Packet& packet);
     // Packets dispatched by the last ProcessPackets.
     int PacketsInLastFrame() const { return m_PacketsInLastFrame; }
     void SendStates(float now);

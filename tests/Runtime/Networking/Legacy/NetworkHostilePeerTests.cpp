@@ -204,3 +204,65 @@ TEST(NetworkHostilePeers, AGoFromAPeerThatIsNotTheFacilitatorReportsNothing)
     EXPECT_EQ(client.GetPeer().NumberOfConnections(), 1u);
     client.SetNATEnabled(false);
 }
+
+TEST(NetworkHostilePeers, TheProxyRegistersNoMoreClientsThanTheServerTakes)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    ASSERT_TRUE(world.StartServer(server, 2));
+    RawENetPeer proxy;
+    ASSERT_TRUE(proxy.Connect(uint16_t(server.LocalPort())));
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            proxy.Service();
+            return proxy.Connected();
+        }));
+    proxy.SendHello(0x5050);
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            proxy.Service();
+            return proxy.Accepted();
+        }));
+    server.SetProxy(netkit::SystemAddress::FromText("127.0.0.1", proxy.LocalPort()), "", true);
+    LogCapture log;
+    // Three clients behind the proxy ask for their initialization (135, the
+    // client's address, then 131 and version 1).
+    for (uint8_t client = 1; client <= 3; ++client)
+    {
+        BitStream relayed;
+        relayed.Write(uint8_t(kMsgProxyRelayed));
+        relayed.Write(netkit::SystemAddress::FromText("10.0.0.20", uint16_t(4000 + client)));
+        relayed.Write(uint8_t(kMsgRequestClientInit));
+        relayed.Write(uint32_t(1));
+        proxy.Send(std::vector<uint8_t>(relayed.GetData(), relayed.GetData() + relayed.GetNumberOfBytesUsed()));
+    }
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            proxy.Service();
+            return log.Contains("Proxied client 10.0.0.20:4003 refused: the server already has its 2 players.");
+        }));
+    EXPECT_EQ(server.GetPlayers().size(), 2u);
+    EXPECT_EQ(world.CountEvents(server, "OnPlayerConnected"), 2);
+}
+
+TEST(NetworkHostilePeers, ASecondClientInitializationIsIgnored)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.ConnectClient(client, server));
+    const size_t batches = client.GetViewIDAllocator().GetReceivedBatches().size();
+    LogCapture log;
+    uint8_t init[] = {kMsgClientInit, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 40};
+    ASSERT_TRUE(server.GetPeer().Send(init, sizeof(init), netkit::kHighPriority, netkit::kReliableOrdered, 0,
+                                      server.AddressOfPlayer(1)));
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("this peer already has its player index"); }));
+    EXPECT_EQ(client.GetPlayers().size(), 1u);
+    EXPECT_EQ(client.OwnPlayerIndex(), 1);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches().size(), batches);
+    EXPECT_EQ(world.CountEvents(client, "OnConnectedToServer"), 1);
+}

@@ -109,12 +109,15 @@ inline bool RouteOf(const uint8_t* data, size_t size, Route& route)
     return true;
 }
 
-// The target's reader must leave the managers' roles and the server's one
-// player as they were.
+// The target's reader must leave the managers' roles as they were, and the
+// server with no more players than its connection limit (the proxy's
+// clients count).
 inline void CheckManagers()
 {
     Managers& managers = Setup();
-    if (!managers.server->IsServer() || managers.server->GetPlayers().size() > 4 || !managers.client->IsClient())
+    if (!managers.server->IsServer() ||
+        managers.server->GetPlayers().size() > size_t(managers.server->ConnectionLimit()) ||
+        !managers.client->IsClient())
         abort();
 }
 

@@ -1,7 +1,8 @@
 // A view's state update or initial state (127, 128, or either behind a
 // timestamp) as the server takes it from its player or the proxy and as the
 // client takes it from its server; then the same bytes read as a view's
-// state is, in delta mode against the input itself as the previous record.
+// state is, in delta mode, first without a record of the last state, then
+// against the record that first read made.
 #include "fuzz/Runtime/Networking/ArgumentReads.h"
 #include "fuzz/Runtime/Networking/NetworkMessageFuzz.h"
 
@@ -20,9 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Deliver(*route.to, route.from, message);
     CheckManagers();
 
+    // The view's record of its last state is the packer's own: made by a
+    // first read without one, then taken by a second read of the same bytes.
+    size_t kinds = size < 64 ? size : 64;
+    std::vector<uint8_t> first, second;
+    {
+        netkit::BitStream stream(data, size);
+        NetworkStatePacker packer(stream, &first, nullptr, 0, true);
+        ReadValues(packer, data, kinds);
+    }
     netkit::BitStream stream(data, size);
-    std::vector<uint8_t> record;
-    NetworkStatePacker packer(stream, &record, data, int(size), true);
-    ReadValues(packer, data, size < 64 ? size : 64);
+    NetworkStatePacker packer(stream, &second, first.data(), int(first.size()), true);
+    ReadValues(packer, data, kinds);
     return 0;
 }

@@ -470,6 +470,14 @@ void MasterServerInterface::ReadHostList(Packet& packet)
     BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);
     netkit::ReceivedDatabaseTable table;
+    // One reply holds many rows: its errors are logged up to the frame's
+    // bound, the rest counted in one line.
+    int errors = 0;
+    auto rowError = [&](const char* text)
+    {
+        if (++errors <= NetworkManager::kMaxErrorLinesPerFrame)
+            ErrorString(text);
+    };
     if (table.Read(in))
     {
         for (size_t row = 0; row < table.RowCount(); ++row)
@@ -479,7 +487,7 @@ void MasterServerInterface::ReadHostList(Packet& packet)
             std::string_view ip = table.Binary(row, 9);
             if (!present(5) || !present(9) || ip.empty() || !present(10) || number(10) == 0 || !present(12))
             {
-                ErrorString("Received malformed data in the host list from the master server\n");
+                rowError("Received malformed data in the host list from the master server\n");
                 continue;
             }
             HostData host;
@@ -499,7 +507,7 @@ void MasterServerInterface::ReadHostList(Packet& packet)
                 char text[128];
                 std::snprintf(text, sizeof(text), "Malformed data inside IP information packet. Size was %f",
                               double(size));
-                ErrorString(text);
+                rowError(text);
             }
             else
                 for (size_t at = 0; at < size; at += kLocalIPv4SlotBytes)
@@ -512,6 +520,13 @@ void MasterServerInterface::ReadHostList(Packet& packet)
                 }
             m_HostList.push_back(host);
         }
+    }
+    if (errors > NetworkManager::kMaxErrorLinesPerFrame)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "%d further errors in the host list from the master server were not logged.",
+                      errors - NetworkManager::kMaxErrorLinesPerFrame);
+        ErrorString(text);
     }
     Broadcast("OnMasterServerEvent", 4);
 }

@@ -262,7 +262,9 @@ void NetworkManager::HandleProxyMessage(Packet& packet, uint8_t id)
     m_Scratch.SetData(packet.data, packet.length);
     m_Scratch.IgnoreBits(8);
     SystemAddress client;
-    if (!m_Scratch.Read(client) || packet.length < 8)
+    // The unassigned address names no client: taken, it would make the proxy
+    // itself a player of this server.
+    if (!m_Scratch.Read(client) || packet.length < 8 || client.IsUnassigned())
     {
         LogError(0, "Malformed relayed message from %s ignored.", from.ToString().c_str());
         return;

@@ -227,13 +227,15 @@ TEST(NetworkHostilePeers, TheProxyRegistersNoMoreClientsThanTheServerTakes)
         }));
     server.SetProxy(netkit::SystemAddress::FromText("127.0.0.1", proxy.LocalPort()), "", true);
     LogCapture log;
-    // Three clients behind the proxy ask for their initialization (135, the
-    // client's address, then 131 and version 1).
-    for (uint8_t client = 1; client <= 3; ++client)
+    // Clients behind the proxy ask for their initialization (135, the
+    // client's address, then 131 and version 1): first one at the unassigned
+    // address, which names no client, then three.
+    for (uint8_t client = 0; client <= 3; ++client)
     {
         BitStream relayed;
         relayed.Write(uint8_t(kMsgProxyRelayed));
-        relayed.Write(netkit::SystemAddress::FromText("10.0.0.20", uint16_t(4000 + client)));
+        relayed.Write(client == 0 ? netkit::kUnassignedSystemAddress
+                                  : netkit::SystemAddress::FromText("10.0.0.20", uint16_t(4000 + client)));
         relayed.Write(uint8_t(kMsgRequestClientInit));
         relayed.Write(uint32_t(1));
         proxy.Send(std::vector<uint8_t>(relayed.GetData(), relayed.GetData() + relayed.GetNumberOfBytesUsed()));
@@ -244,7 +246,10 @@ TEST(NetworkHostilePeers, TheProxyRegistersNoMoreClientsThanTheServerTakes)
             proxy.Service();
             return log.Contains("Proxied client 10.0.0.20:4003 refused: the server already has its 2 players.");
         }));
-    EXPECT_EQ(server.GetPlayers().size(), 2u);
+    EXPECT_EQ(log.Count("Malformed relayed message from"), 1u);
+    ASSERT_EQ(server.GetPlayers().size(), 2u);
+    for (const ConnectedPlayer& player : server.GetPlayers())
+        EXPECT_TRUE(player.relayed);
     EXPECT_EQ(world.CountEvents(server, "OnPlayerConnected"), 2);
 }
 

@@ -5,7 +5,11 @@
 RawENetPeer::RawENetPeer()
 {
     enet_initialize();
-    m_Host = enet_host_create(nullptr, 1, 2, 0, 0);
+    // Bound to an address of its own, so that it can be connected to as well.
+    ENetAddress any;
+    enet_address_set_host_ip(&any, "127.0.0.1");
+    any.port = 0;
+    m_Host = enet_host_create(&any, 1, 2, 0, 0);
 }
 
 RawENetPeer::~RawENetPeer()
@@ -45,6 +49,19 @@ void RawENetPeer::Send(const std::vector<uint8_t>& bytes, uint8_t channel)
     if (enet_peer_send(m_Peer, channel, packet) != 0)
         enet_packet_destroy(packet);
     enet_host_flush(m_Host);
+}
+
+void RawENetPeer::SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes)
+{
+    if (!m_Host)
+        return;
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(bytes.data());
+    buffer.dataLength = bytes.size();
+    enet_socket_send(m_Host->socket, &address, &buffer, 1);
 }
 
 void RawENetPeer::Service()

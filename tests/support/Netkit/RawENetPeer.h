@@ -1,5 +1,6 @@
 // A peer written directly on libenet, for tests that play a hostile client
-// against the kit: it connects at the ENet level, may speak the kit's hello
+// against the kit: bound to 127.0.0.1, it connects at the ENet level (or is
+// connected to), sends raw datagrams, may speak the kit's hello
 // (channel 1: 1, a 64-bit GUID, the password's length and bytes) or never
 // do, and sends whatever bytes the test chooses. Driven by Service from the
 // test's loop; nothing runs on a thread.
@@ -26,6 +27,9 @@ public:
     void SendHello(uint64_t guid);
     // Reliable, on the caller's channel (0) unless told otherwise.
     void Send(const std::vector<uint8_t>& bytes, uint8_t channel = 0);
+    // One UDP datagram from this peer's socket to 127.0.0.1:port, outside
+    // ENet's protocol (as the kit's unconnected pings and pongs go).
+    void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes);
     // Handles every ENet event that has arrived.
     void Service();
 

@@ -271,3 +271,36 @@ TEST(NetworkHostilePeers, ASecondClientInitializationIsIgnored)
     EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches().size(), batches);
     EXPECT_EQ(world.CountEvents(client, "OnConnectedToServer"), 1);
 }
+
+TEST(NetworkHostilePeers, OnlyAPongFromAnAddressThatWasPingedIsConnectedTo)
+{
+    NetworkTestWorld world;
+    NetworkManager& client = world.AddManager("client");
+    // The pinged address stays silent until the test lets it answer.
+    RawENetPeer pinged, forger;
+    client.ConnectInternal({"127.0.0.1"}, pinged.LocalPort(), "");
+    const uint16_t clientPort = uint16_t(client.LocalPort());
+    ASSERT_NE(clientPort, 0);
+    // An unconnected pong: the kit's 8 ping bytes, 'O', the 8 time bytes.
+    const std::vector<uint8_t> pong = {0xFF, 'K', 'I', 'T', 'P', 'I', 'N', 'G', 'O', 0, 0, 0, 0, 0, 0, 0, 1};
+    forger.SendDatagram(clientPort, pong);
+    // A few frames: the datagram is there at once, and the internal pings'
+    // six seconds (of the world's clock) are far.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        world.Frame();
+        pinged.Service();
+        forger.Service();
+    }
+    EXPECT_FALSE(forger.Connected());
+    EXPECT_FALSE(pinged.Connected());
+
+    pinged.SendDatagram(clientPort, pong);
+    EXPECT_TRUE(world.RunUntil(
+        [&]
+        {
+            pinged.Service();
+            return pinged.Connected();
+        }));
+    EXPECT_FALSE(forger.Connected());
+}

@@ -2,20 +2,12 @@
 
 namespace netkit {
 
-namespace {
-constexpr size_t kMaxNameBytes = 256;
-constexpr size_t kMaxTextBytes = 4096;
-// The fewest bits a column (name length, type) and a cell (empty flag) take.
-constexpr size_t kMinColumnBits = 16 + 8;
-constexpr size_t kMinRowBits = 32;
-}  // namespace
-
 void WriteDatabaseCell(BitStream& out, DatabaseCellType type, const DatabaseCell& cell) {
     out.WriteBit(cell.isEmpty);
     if (cell.isEmpty) return;
     switch (type) {
     case kCellNumeric: out.Write(cell.numeric); break;
-    case kCellText: out.EncodeString(cell.text, kMaxTextBytes); break;
+    case kCellText: out.EncodeString(cell.text, kMaxDatabaseTextBytes); break;
     case kCellBinary:
         out.Write(uint32_t(cell.binary.size()));
         out.WriteBytes(cell.binary.data(), cell.binary.size());
@@ -31,7 +23,7 @@ bool ReadDatabaseCell(BitStream& in, DatabaseCellType type, DatabaseCell& cell) 
     if (empty) return true;
     switch (type) {
     case kCellNumeric: return in.Read(cell.numeric);
-    case kCellText: return in.DecodeString(cell.text, kMaxTextBytes);
+    case kCellText: return in.DecodeString(cell.text, kMaxDatabaseTextBytes);
     case kCellBinary: {
         uint32_t length = 0;
         // The length comes from the wire: it must fit what is left.
@@ -46,7 +38,7 @@ bool ReadDatabaseCell(BitStream& in, DatabaseCellType type, DatabaseCell& cell) 
 void DatabaseTable::Serialize(BitStream& out) const {
     out.Write(uint16_t(columns.size()));
     for (const Column& column : columns) {
-        out.EncodeString(column.name, kMaxNameBytes);
+        out.EncodeString(column.name, kMaxDatabaseNameBytes);
         out.Write(uint8_t(column.type));
     }
     out.Write(uint32_t(rows.size()));
@@ -57,46 +49,13 @@ void DatabaseTable::Serialize(BitStream& out) const {
     }
 }
 
-bool DatabaseTable::Deserialize(BitStream& in) {
-    columns.clear();
-    rows.clear();
-    uint16_t columnCount = 0;
-    if (!in.Read(columnCount) || size_t(columnCount) * kMinColumnBits > in.GetNumberOfUnreadBits()) return false;
-    columns.resize(columnCount);
-    for (Column& column : columns) {
-        uint8_t type = 0;
-        if (!in.DecodeString(column.name, kMaxNameBytes) || !in.Read(type) || type > kCellBinary) {
-            columns.clear();
-            return false;
-        }
-        column.type = DatabaseCellType(type);
-    }
-    uint32_t rowCount = 0;
-    if (!in.Read(rowCount) || uint64_t(rowCount) * (kMinRowBits + columnCount) > in.GetNumberOfUnreadBits()) {
-        columns.clear();
-        return false;
-    }
-    rows.resize(rowCount);
-    for (Row& row : rows) {
-        if (!in.Read(row.rowID)) break;
-        row.cells.resize(columnCount);
-        for (size_t i = 0; i < columnCount; ++i)
-            if (!ReadDatabaseCell(in, columns[i].type, row.cells[i])) {
-                columns.clear();
-                rows.clear();
-                return false;
-            }
-    }
-    return true;
-}
-
 bool LightweightDatabaseClient::QueryTable(const std::string& table, const std::string& password,
                                            const uint8_t (&version)[3], const SystemAddress& server) {
     if (!m_Peer) return false;
     BitStream out;
     out.Write(uint8_t(ID_DATABASE_QUERY_REQUEST));
-    out.EncodeString(table, kMaxNameBytes);
-    out.EncodeString(password, kMaxNameBytes);
+    out.EncodeString(table, kMaxDatabaseNameBytes);
+    out.EncodeString(password, kMaxDatabaseNameBytes);
     out.WriteBytes(version, 3);
     return m_Peer->Send(out, kHighPriority, kReliableOrdered, 0, server);
 }
@@ -107,15 +66,15 @@ bool LightweightDatabaseClient::UpdateRow(const std::string& table, const std::s
     if (!m_Peer || cells.size() > 255) return false;
     BitStream out;
     out.Write(uint8_t(ID_DATABASE_UPDATE_ROW));
-    out.EncodeString(table, kMaxNameBytes);
-    out.EncodeString(password, kMaxNameBytes);
+    out.EncodeString(table, kMaxDatabaseNameBytes);
+    out.EncodeString(password, kMaxDatabaseNameBytes);
     out.WriteBytes(version, 3);
     out.Write(rowMode);
     out.WriteBit(hasRowID);
     out.Write(rowID);
     out.Write(uint8_t(cells.size()));
     for (const DatabaseCellUpdate& cell : cells) {
-        out.EncodeString(cell.columnName, kMaxNameBytes);
+        out.EncodeString(cell.columnName, kMaxDatabaseNameBytes);
         out.Write(uint8_t(cell.type));
         WriteDatabaseCell(out, cell.type, cell.value);
     }
@@ -127,8 +86,8 @@ bool LightweightDatabaseClient::RemoveRow(const std::string& table, const std::s
     if (!m_Peer) return false;
     BitStream out;
     out.Write(uint8_t(ID_DATABASE_REMOVE_ROW));
-    out.EncodeString(table, kMaxNameBytes);
-    out.EncodeString(password, kMaxNameBytes);
+    out.EncodeString(table, kMaxDatabaseNameBytes);
+    out.EncodeString(password, kMaxDatabaseNameBytes);
     out.Write(rowID);
     return m_Peer->Send(out, kHighPriority, kReliableOrdered, 0, server);
 }

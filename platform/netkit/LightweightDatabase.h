@@ -8,11 +8,13 @@
 //   76 update: table, password, version, row mode (8 bits), has-row-ID flag,
 //              row ID (32), cell count (8), cells
 //   77 remove: table, password, row ID (32)
-//   78 reply:  the table (DatabaseTable::Serialize)
+//   78 reply:  the table (DatabaseTable::Serialize; read by
+//              ReceivedDatabaseTable)
 // A cell is its column name, its type (8 bits), then a number (64-bit
 // float), a text, or a binary of a 32-bit length and its bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,11 @@
 #include "platform/netkit/RakPeerInterface.h"
 
 namespace netkit {
+
+// The longest table or column name, and the longest text cell, in bytes
+// (exclusive: a name has at most 255).
+constexpr size_t kMaxDatabaseNameBytes = 256;
+constexpr size_t kMaxDatabaseTextBytes = 4096;
 
 enum DatabaseCellType : uint8_t {
     kCellNumeric = 0,
@@ -40,7 +47,8 @@ struct DatabaseCellUpdate {
     DatabaseCell value;
 };
 
-// A table as a reply carries it: its columns, then rows of cells by position.
+// A table as a reply carries it, for writing one: its columns, then rows of
+// cells by position.
 struct DatabaseTable {
     struct Column {
         std::string name;
@@ -54,8 +62,6 @@ struct DatabaseTable {
     std::vector<Row> rows;
 
     void Serialize(BitStream& out) const;
-    // False (the table emptied) when the stream is malformed or ends early.
-    bool Deserialize(BitStream& in);
 };
 
 void WriteDatabaseCell(BitStream& out, DatabaseCellType type, const DatabaseCell& cell);

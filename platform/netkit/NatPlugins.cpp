@@ -7,7 +7,11 @@ bool NatPunchthroughClient::OpenNAT(const NetGUID& destination, const SystemAddr
     BitStream request;
     request.Write(uint8_t(ID_NAT_PUNCHTHROUGH_REQUEST));
     request.Write(destination.g);
-    return m_Peer->Send(request, kHighPriority, kReliableOrdered, 0, facilitator);
+    if (!m_Peer->Send(request, kHighPriority, kReliableOrdered, 0, facilitator)) return false;
+    m_AskedFacilitator = facilitator;
+    m_AskedDestination = destination;
+    m_Asked = true;
+    return true;
 }
 
 PluginReceiveResult NatPunchthroughClient::OnReceive(Packet& packet) {
@@ -18,6 +22,14 @@ PluginReceiveResult NatPunchthroughClient::OnReceive(Packet& packet) {
     uint64_t guid = 0;
     bool initiator = false;
     if (!in.Read(id) || !in.Read(other) || !in.Read(guid) || !in.ReadBit(initiator)) return kPluginStopAndKeep;
+    // Only the facilitator speaks for the other peer: the answer to this
+    // peer's own request, or (on a server) news of someone else's.
+    bool answersRequest =
+        initiator && m_Asked && packet.systemAddress == m_AskedFacilitator && guid == m_AskedDestination.g;
+    bool announcesClient =
+        !initiator && !m_ListeningFacilitator.IsUnassigned() && packet.systemAddress == m_ListeningFacilitator;
+    if (!answersRequest && !announcesClient) return kPluginStopAndKeep;
+    if (answersRequest) m_Asked = false;
     // The caller sees the result as coming from the other peer.
     BitStream result;
     result.Write(uint8_t(ID_NAT_PUNCHTHROUGH_SUCCEEDED));

@@ -26,7 +26,16 @@ class NatPunchthroughClient : public PluginInterface2 {
 public:
     // False when the plugin is not attached or the facilitator is not connected.
     bool OpenNAT(const NetGUID& destination, const SystemAddress& facilitator);
+    // The facilitator a server is registered with: its GOs for punch-throughs
+    // that others started are taken.
+    void ListenThrough(const SystemAddress& facilitator) { m_ListeningFacilitator = facilitator; }
     PluginReceiveResult OnReceive(Packet& packet) override;
+
+private:
+    SystemAddress m_AskedFacilitator;
+    NetGUID m_AskedDestination;
+    bool m_Asked = false;
+    SystemAddress m_ListeningFacilitator;
 };
 
 // The type is the second byte of the tester's answer 108.

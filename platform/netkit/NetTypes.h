@@ -5,6 +5,7 @@
 // the kit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,22 @@ enum MessageID : uint8_t {
     ID_NAT_TYPE_DETECTION_RESULT = 108,
     ID_USER_PACKET_ENUM = 127,
 };
+
+// Whether the identifier is one the kit itself produces for a connection
+// (its events, refusals, pongs and the punch-through result). A peer's data
+// never carries one: such a packet is a forgery.
+inline bool IsKitEventIdentifier(uint8_t id) {
+    return (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= ID_INVALID_PASSWORD) || id == ID_MODIFIED_PACKET ||
+           id == ID_PONG || id == ID_NAT_PUNCHTHROUGH_SUCCEEDED;
+}
+
+// The identifier a packet is dispatched by: its first byte, or the byte
+// after the 8 time bytes of a timestamp (27) when the packet holds it.
+inline uint8_t DispatchIdentifier(const uint8_t* data, size_t length) {
+    if (length == 0) return 0;
+    if (data[0] == ID_TIMESTAMP && length >= 10) return data[9];
+    return data[0];
+}
 
 // One received message. `data` holds `length` bytes whose first is the
 // message identifier.

@@ -1,6 +1,7 @@
-// The peer over ENet: connection bookkeeping, the handshake on channel 1,
-// the receive queue, named calls and unconnected pings (raw datagrams that
-// ENet's intercept hook takes before its protocol sees them).
+// The peer over ENet: connection bookkeeping, the handshake on channel 1
+// with its deadline, the receive queue and the drop of forged kit events,
+// named calls and unconnected pings (raw datagrams that ENet's intercept
+// hook takes before its protocol sees them).
 #include "platform/netkit/RakPeerInterface.h"
 
 #include <arpa/inet.h>
@@ -13,6 +14,9 @@
 #include <random>
 #include <thread>
 
+#include "platform/dispatch/DispatchClock.h"
+#include "platform/netkit/HandshakeMessages.h"
+
 namespace netkit {
 
 namespace {
@@ -20,9 +24,6 @@ namespace {
 // ENet's disconnect data for a deliberate close; anything else is a loss.
 constexpr enet_uint32 kDisconnectNotify = 1;
 constexpr uint8_t kControlChannel = 1;
-constexpr uint8_t kControlHello = 1;
-constexpr uint8_t kControlAccept = 2;
-constexpr uint8_t kControlRefuse = 3;
 constexpr size_t kMaxPasswordBytes = 255;
 constexpr size_t kMaxRPCNameBytes = 256;
 // An unconnected ping or pong: these 8 bytes, then 'I' (ping) or 'O' (pong),
@@ -30,6 +31,9 @@ constexpr size_t kMaxRPCNameBytes = 256;
 constexpr uint8_t kPingMagic[8] = {0xFF, 'K', 'I', 'T', 'P', 'I', 'N', 'G'};
 
 thread_local RakPeerInterface* tl_PumpingPeer = nullptr;
+
+// Handshake deadlines run on the clock seam, so that tests move them.
+int64_t SeamMilliseconds() { return DispatchClock::nowNanoseconds() / 1000000; }
 
 void InitializeENetOnce() {
     static std::once_flag once;
@@ -97,7 +101,9 @@ struct RakPeerInterface::Connection {
     State state = kConnecting;
     bool outgoing = false;
     std::string password;
-    SystemAddress seenAs;  // this peer's address as the other side sees it
+    SystemAddress seenAs;             // this peer's address as the other side sees it
+    int64_t handshakeDeadlineMS = 0;  // an incoming hello must arrive before it
+    bool forgeryReported = false;
 };
 
 RakPeerInterface::RakPeerInterface() {
@@ -124,10 +130,13 @@ bool RakPeerInterface::Startup(unsigned maxConnections, int, uint16_t port, cons
     address.port = port;
     if (bindHost && *bindHost && enet_address_set_host_ip(&address, bindHost) != 0) return false;
     // One ENet peer more than the connections, so that a refusal (no free
-    // slots) can still be said to the one asking.
-    m_Host = enet_host_create(&address, maxConnections + 1, 2, 0, 0);
+    // slots) can still be said to the one asking, and room for the
+    // unfinished handshakes, so that they never take an honest client's.
+    m_Host = enet_host_create(&address, maxConnections + 1 + kMaxHandshakes, 2, 0, 0);
     if (!m_Host) return false;
     m_Host->intercept = InterceptCallback;
+    m_Host->maximumPacketSize = kMaxPacketBytes;
+    m_Host->maximumWaitingData = 4 * kMaxPacketBytes;
     ENetAddress bound;
     if (enet_socket_get_address(m_Host->socket, &bound) != 0) bound = address;
     if (bound.host == ENET_HOST_ANY) bound.host = htonl(INADDR_LOOPBACK);
@@ -184,7 +193,7 @@ bool RakPeerInterface::Connect(const char* host, uint16_t port, const char* pass
         QueueID(target, kUnassignedGUID, ID_ALREADY_CONNECTED);
         return true;
     }
-    if (m_Connections.size() >= m_MaxConnections) return false;
+    if (OutgoingOrAccepted() >= m_MaxConnections) return false;
     ENetAddress address = ToENet(target);
     ENetPeer* peer = enet_host_connect(m_Host, &address, 2, 0);
     if (!peer) return false;
@@ -255,6 +264,59 @@ unsigned RakPeerInterface::AcceptedIncoming() const {
     return count;
 }
 
+unsigned RakPeerInterface::HandshakingIncoming() const {
+    unsigned count = 0;
+    for (auto& entry : m_Connections) count += !entry.second->outgoing && entry.second->state != Connection::kAccepted;
+    return count;
+}
+
+unsigned RakPeerInterface::OutgoingOrAccepted() const {
+    unsigned count = 0;
+    for (auto& entry : m_Connections) count += entry.second->outgoing || entry.second->state == Connection::kAccepted;
+    return count;
+}
+
+void RakPeerInterface::DropConnection(Connection& connection) {
+    connection.peer->data = nullptr;
+    enet_peer_disconnect_now(connection.peer, 0);
+    m_Connections.erase(connection.address);
+}
+
+void RakPeerInterface::DropStaleHandshakes() {
+    int64_t now = SeamMilliseconds();
+    for (auto entry = m_Connections.begin(); entry != m_Connections.end();) {
+        Connection& connection = *(entry++)->second;
+        if (!connection.outgoing && connection.state != Connection::kAccepted && now >= connection.handshakeDeadlineMS)
+            DropConnection(connection);
+    }
+}
+
+void RakPeerInterface::DropOldestHandshake() {
+    Connection* oldest = nullptr;
+    for (auto& entry : m_Connections) {
+        Connection& connection = *entry.second;
+        if (!connection.outgoing && connection.state != Connection::kAccepted &&
+            (!oldest || connection.handshakeDeadlineMS < oldest->handshakeDeadlineMS))
+            oldest = &connection;
+    }
+    if (oldest) DropConnection(*oldest);
+}
+
+bool RakPeerInterface::IsForged(Connection& connection, const uint8_t* data, size_t length) {
+    uint8_t id = DispatchIdentifier(data, length);
+    if (!IsKitEventIdentifier(id)) return false;
+    ++m_ForgedPackets;
+    if (!connection.forgeryReported) {
+        connection.forgeryReported = true;
+        if (m_WarningHandler)
+            m_WarningHandler("A packet from " + connection.address.ToString() + " began with the identifier " +
+                             std::to_string(id) +
+                             ", which only the kit itself produces; it was dropped, and so are any further ones "
+                             "from this connection.");
+    }
+    return true;
+}
+
 bool RakPeerInterface::SendTo(Connection& connection, const uint8_t* data, size_t length,
                               PacketReliability reliability) {
     ENetPacket* packet = enet_packet_create(data, length, PacketFlags(reliability));
@@ -312,50 +374,40 @@ void RakPeerInterface::QueueID(const SystemAddress& from, const NetGUID& guid, u
 }
 
 void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data, size_t length) {
-    BitStream in(data, length);
-    uint8_t kind = 0;
-    if (!in.Read(kind)) return;
-    if (kind == kControlHello && !connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint64_t guid = 0;
-        uint8_t passwordLength = 0;
-        std::string password;
-        if (!in.Read(guid) || !in.Read(passwordLength)) return;
-        password.resize(passwordLength);
-        if (!in.ReadBytes(password.data(), passwordLength)) return;
-        uint8_t refusal = 0;
-        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming) refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
-        else if (password != m_IncomingPassword) refusal = ID_INVALID_PASSWORD;
+    HandshakeMessage message;
+    if (!ReadHandshakeMessage(data, length, message) || connection.state != Connection::kHandshaking) return;
+    if (message.kind == kHandshakeHello && !connection.outgoing) {
+        HandshakeMessage answer;
+        if (m_MaxIncoming == 0 || AcceptedIncoming() >= m_MaxIncoming) answer.refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
+        else if (message.password != m_IncomingPassword) answer.refusal = ID_INVALID_PASSWORD;
         BitStream out;
-        if (refusal) {
-            out.Write(kControlRefuse);
-            out.Write(refusal);
+        if (answer.refusal) {
+            answer.kind = kHandshakeRefuse;
+            WriteHandshakeMessage(out, answer);
             SendControl(connection, out);
             connection.peer->data = nullptr;
             enet_peer_disconnect_later(connection.peer, 0);
             m_Connections.erase(connection.address);
             return;
         }
-        connection.guid.g = guid;
+        connection.guid.g = message.guid;
         connection.state = Connection::kAccepted;
-        out.Write(kControlAccept);
-        out.Write(m_GUID.g);
-        out.Write(connection.address);
+        answer.kind = kHandshakeAccept;
+        answer.guid = m_GUID.g;
+        answer.seenAs = connection.address;
+        WriteHandshakeMessage(out, answer);
         SendControl(connection, out);
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_NEW_INCOMING_CONNECTION);
-    } else if (kind == kControlAccept && connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint64_t guid = 0;
-        SystemAddress seenAs;
-        if (!in.Read(guid) || !in.Read(seenAs)) return;
-        connection.guid.g = guid;
-        connection.seenAs = seenAs;
+    } else if (message.kind == kHandshakeAccept && connection.outgoing) {
+        connection.guid.g = message.guid;
+        connection.seenAs = message.seenAs;
         connection.state = Connection::kAccepted;
         enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, m_TimeoutMS, m_TimeoutMS);
         QueueID(connection.address, connection.guid, ID_CONNECTION_REQUEST_ACCEPTED);
-    } else if (kind == kControlRefuse && connection.outgoing && connection.state == Connection::kHandshaking) {
-        uint8_t code = 0;
-        if (!in.Read(code) ||
-            (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED))
+    } else if (message.kind == kHandshakeRefuse && connection.outgoing) {
+        uint8_t code = message.refusal;
+        if (code != ID_NO_FREE_INCOMING_CONNECTIONS && code != ID_INVALID_PASSWORD && code != ID_CONNECTION_BANNED)
             code = ID_CONNECTION_ATTEMPT_FAILED;
         SystemAddress address = connection.address;
         // A graceful close, so that no half-closed peer is left on either
@@ -374,11 +426,12 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
     case ENET_EVENT_TYPE_CONNECT:
         if (connection && connection->outgoing) {
             connection->state = Connection::kHandshaking;
+            HandshakeMessage message;
+            message.kind = kHandshakeHello;
+            message.guid = m_GUID.g;
+            message.password = connection->password;
             BitStream hello;
-            hello.Write(kControlHello);
-            hello.Write(m_GUID.g);
-            hello.Write(uint8_t(connection->password.size()));
-            hello.WriteBytes(connection->password.data(), connection->password.size());
+            WriteHandshakeMessage(hello, message);
             SendControl(*connection, hello);
         } else if (!connection) {
             SystemAddress address = FromENet(event.peer->address);
@@ -386,10 +439,14 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
                 enet_peer_reset(event.peer);
                 break;
             }
+            // The newest handshake pushes the oldest out: silent peers
+            // cannot hold every slot.
+            if (HandshakingIncoming() >= kMaxHandshakes) DropOldestHandshake();
             auto incoming = std::make_unique<Connection>();
             incoming->peer = event.peer;
             incoming->address = address;
             incoming->state = Connection::kHandshaking;
+            incoming->handshakeDeadlineMS = SeamMilliseconds() + kHandshakeTimeoutMS;
             event.peer->data = incoming.get();
             m_Connections[address] = std::move(incoming);
         }
@@ -398,7 +455,8 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
         if (connection) {
             if (event.channelID == kControlChannel)
                 HandleControl(*connection, event.packet->data, event.packet->dataLength);
-            else if (connection->state == Connection::kAccepted && event.packet->dataLength > 0)
+            else if (connection->state == Connection::kAccepted && event.packet->dataLength > 0 &&
+                     !IsForged(*connection, event.packet->data, event.packet->dataLength))
                 Queue(connection->address, connection->guid, event.packet->data, event.packet->dataLength);
         }
         enet_packet_destroy(event.packet);
@@ -422,6 +480,7 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
 
 void RakPeerInterface::Pump() {
     if (!m_Host) return;
+    DropStaleHandshakes();
     RakPeerInterface* previous = tl_PumpingPeer;
     tl_PumpingPeer = this;
     ENetEvent event;
@@ -436,8 +495,14 @@ void RakPeerInterface::Pump() {
 
 Packet* RakPeerInterface::ReceiveInternal(bool dispatchRPC) {
     for (PluginInterface2* plugin : m_Plugins) plugin->Update();
+    // The transport is driven once per call at most: packets a plugin keeps
+    // or calls run here cannot make one call take a flood in whole.
+    bool pumped = false;
     for (;;) {
-        if (m_Incoming.empty()) Pump();
+        if (m_Incoming.empty() && !pumped) {
+            Pump();
+            pumped = true;
+        }
         if (m_Incoming.empty()) return nullptr;
         Packet* packet = m_Incoming.front();
         m_Incoming.pop_front();

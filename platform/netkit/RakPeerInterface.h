@@ -11,6 +11,16 @@
 // password, the GUIDs, a refusal). A deliberate close carries the value 1 in
 // ENet's disconnect data, so the other side tells a disconnection (19) from
 // a lost connection (20, a time-out or a reset).
+//
+// Whoever connects is not trusted. An incoming connection that has not
+// finished the hello within the handshake time is dropped, and at most a
+// few unfinished handshakes hold a slot at once (a new one pushes the oldest
+// out), so peers that connect and stay silent cannot lock honest clients
+// out. The identifiers the kit produces itself (its connection events,
+// pongs, the punch-through result) never come from a peer's data: such a
+// packet is dropped, counted and reported once per connection. One Receive
+// drives the transport at most once, so a flood cannot hold its caller, and
+// ENet takes no packet larger than the largest message the layer sends.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +79,15 @@ protected:
 
 class RakPeerInterface {
 public:
+    // An incoming connection must finish the hello within this time (on the
+    // dispatch clock seam).
+    static constexpr uint32_t kHandshakeTimeoutMS = 5000;
+    // Incoming connections that may be in the hello at once.
+    static constexpr unsigned kMaxHandshakes = 4;
+    // The largest packet ENet sends or takes: a master-server host list of
+    // some thousand hosts, the largest message of the layer, fits it.
+    static constexpr size_t kMaxPacketBytes = size_t(1) << 20;
+
     RakPeerInterface();
     ~RakPeerInterface();
     RakPeerInterface(const RakPeerInterface&) = delete;
@@ -171,6 +190,14 @@ public:
     // Resolves a host name to dotted IPv4 text; empty when it cannot.
     static std::string DomainNameToIP(const char* host);
 
+    // Packets dropped because a peer's data began with an identifier of the
+    // kit's own (see IsKitEventIdentifier).
+    uint64_t ForgedPacketCount() const { return m_ForgedPackets; }
+    // Where the kit reports what a peer did wrong (once per connection);
+    // unset, the reports are only counted.
+    using WarningHandler = std::function<void(const std::string& text)>;
+    void SetWarningHandler(WarningHandler handler) { m_WarningHandler = std::move(handler); }
+
     // Raw ENet datagram interception; public only for the C callback.
     int InterceptDatagram(const SystemAddress& from, const uint8_t* data, size_t length);
 
@@ -186,6 +213,12 @@ private:
     bool SendTo(Connection& connection, const uint8_t* data, size_t length, PacketReliability reliability);
     void SendControl(Connection& connection, const BitStream& stream);
     unsigned AcceptedIncoming() const;
+    unsigned HandshakingIncoming() const;
+    unsigned OutgoingOrAccepted() const;
+    void DropConnection(Connection& connection);
+    void DropStaleHandshakes();
+    void DropOldestHandshake();
+    bool IsForged(Connection& connection, const uint8_t* data, size_t length);
 
     ::_ENetHost* m_Host = nullptr;
     unsigned m_MaxConnections = 0;
@@ -207,6 +240,8 @@ private:
     std::vector<Packet*> m_FreePackets;
     std::vector<PluginInterface2*> m_Plugins;
     std::string m_RPCError;
+    uint64_t m_ForgedPackets = 0;
+    WarningHandler m_WarningHandler;
 };
 
 }  // namespace netkit

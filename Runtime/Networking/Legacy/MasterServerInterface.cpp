@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkUtility.h"
+#include "platform/netkit/ReceivedDatabaseTable.h"
 
 using netkit::BitStream;
 using netkit::DatabaseCell;
@@ -322,8 +323,12 @@ void MasterServerInterface::FrameUpdate()
         m_QueryPeer.Shutdown(50);
         return;
     }
-    while (Packet* packet = m_QueryPeer.Receive())
+    // As many packets a frame as the manager takes; the rest wait.
+    for (int taken = 0; taken < NetworkManager::kMaxPacketsPerFrame; ++taken)
     {
+        Packet* packet = m_QueryPeer.Receive();
+        if (!packet)
+            break;
         HandlePacket(*packet);
         m_QueryPeer.DeallocatePacket(packet);
         if (!m_QueryPeer.IsActive())
@@ -464,49 +469,64 @@ void MasterServerInterface::ReadHostList(Packet& packet)
     m_HostList.clear();
     BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);
-    netkit::DatabaseTable table;
-    if (table.Deserialize(in))
+    netkit::ReceivedDatabaseTable table;
+    // One reply holds many rows: its errors are logged up to the frame's
+    // bound, the rest counted in one line.
+    int errors = 0;
+    auto rowError = [&](const char* text)
     {
-        for (const netkit::DatabaseTable::Row& row : table.rows)
+        if (++errors <= NetworkManager::kMaxErrorLinesPerFrame)
+            ErrorString(text);
+    };
+    if (table.Read(in))
+    {
+        for (size_t row = 0; row < table.RowCount(); ++row)
         {
-            auto cell = [&](size_t i) -> const DatabaseCell* { return i < row.cells.size() ? &row.cells[i] : nullptr; };
-            const DatabaseCell *name = cell(5), *ip = cell(9), *port = cell(10), *guid = cell(12);
-            if (!name || name->isEmpty || !ip || ip->isEmpty || ip->binary.empty() || !port || port->isEmpty ||
-                port->numeric == 0 || !guid || guid->isEmpty)
+            auto present = [&](size_t column) { return !table.IsEmpty(row, column); };
+            auto number = [&](size_t column) { return table.Numeric(row, column); };
+            std::string_view ip = table.Binary(row, 9);
+            if (!present(5) || !present(9) || ip.empty() || !present(10) || number(10) == 0 || !present(12))
             {
-                ErrorString("Received malformed data in the host list from the master server\n");
+                rowError("Received malformed data in the host list from the master server\n");
                 continue;
             }
             HostData host;
-            host.useNat = cell(4) && !cell(4)->isEmpty ? int32_t(cell(4)->numeric) : 0;
+            host.useNat = int32_t(number(4));
             host.gameType = m_GameType;
-            host.gameName = name->text;
-            host.connectedPlayers = cell(6) && !cell(6)->isEmpty ? int32_t(cell(6)->numeric) : 0;
-            host.playerLimit = cell(7) && !cell(7)->isEmpty ? int32_t(cell(7)->numeric) : 0;
-            host.passwordProtected = cell(8) && !cell(8)->isEmpty && cell(8)->numeric != 0;
-            host.port = int32_t(port->numeric);
-            host.comment = cell(11) && !cell(11)->isEmpty ? cell(11)->text : std::string();
-            host.guid = guid->text;
-            size_t size = ip->binary.size();
+            host.gameName = std::string(table.Text(row, 5));
+            host.connectedPlayers = int32_t(number(6));
+            host.playerLimit = int32_t(number(7));
+            host.passwordProtected = number(8) != 0;
+            host.port = int32_t(number(10));
+            host.comment = std::string(table.Text(row, 11));
+            host.guid = std::string(table.Text(row, 12));
+            size_t size = ip.size();
             if (size % kLocalIPv4SlotBytes != 0)
             {
                 // The size is printed as a floating-point number: pass one.
                 char text[128];
                 std::snprintf(text, sizeof(text), "Malformed data inside IP information packet. Size was %f",
                               double(size));
-                ErrorString(text);
+                rowError(text);
             }
             else
                 for (size_t at = 0; at < size; at += kLocalIPv4SlotBytes)
                 {
-                    const char* slot = reinterpret_cast<const char*>(ip->binary.data() + at);
-                    size_t length = strnlen(slot, kLocalIPv4SlotBytes);
+                    std::string_view slot = ip.substr(at, kLocalIPv4SlotBytes);
+                    size_t length = strnlen(slot.data(), kLocalIPv4SlotBytes);
                     if (length == 0)
                         break;
-                    host.IP.emplace_back(slot, length);
+                    host.IP.emplace_back(slot.data(), length);
                 }
             m_HostList.push_back(host);
         }
+    }
+    if (errors > NetworkManager::kMaxErrorLinesPerFrame)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "%d further errors in the host list from the master server were not logged.",
+                      errors - NetworkManager::kMaxErrorLinesPerFrame);
+        ErrorString(text);
     }
     Broadcast("OnMasterServerEvent", 4);
 }

@@ -72,6 +72,7 @@ struct NetworkManager::PingWorker
 NetworkManager::NetworkManager(MemLabel label) : GlobalGameManager(label), m_Peer(new netkit::RakPeerInterface())
 {
     m_Peer->SetOccasionalPing(true);
+    m_Peer->SetWarningHandler([this](const std::string& text) { LogError(0, "%s", text.c_str()); });
     m_MessageQueueRunning = true;
     m_Role = kRoleNone;
     RegisterInternalRPCs();
@@ -176,10 +177,29 @@ void NetworkManager::LogFull(int instanceID, const char* format, ...)
 
 void NetworkManager::LogError(int instanceID, const char* format, ...)
 {
+    // A flood of bad packets must not become a flood of lines.
+    if (++m_ErrorLinesThisFrame > kMaxErrorLinesPerFrame)
+    {
+        ++m_SuppressedErrorLines;
+        return;
+    }
     va_list args;
     va_start(args, format);
     VLog(kLogError, instanceID, format, args);
     va_end(args);
+}
+
+void NetworkManager::ReportSuppressedErrors()
+{
+    if (m_SuppressedErrorLines > 0)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "%d further network errors in this frame were not logged.",
+                      m_SuppressedErrorLines);
+        ReportDebugMessage(text, 0, __FILE__, __LINE__, kLogError, 0);
+    }
+    m_SuppressedErrorLines = 0;
+    m_ErrorLinesThisFrame = 0;
 }
 
 void NetworkManager::SendScriptMessage(const char* message)
@@ -296,6 +316,8 @@ void NetworkManager::FrameUpdate()
 
 void NetworkManager::ProcessPackets()
 {
+    ReportSuppressedErrors();
+    m_PacketsInLastFrame = 0;
     m_CurrentPacket = nullptr;
     Packet* packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
 
@@ -316,25 +338,29 @@ void NetworkManager::ProcessPackets()
         m_PingWorker->thread.Run(&PingThreadMain, ping);
     }
 
-    MasterServerInterface* master = GetMasterServer();
     while (packet)
     {
         m_CurrentPacket = packet;
-        uint8_t id = packet->length > 0 ? packet->data[0] : 0;
-        if (id == netkit::ID_TIMESTAMP && packet->length >= 10)
-            id = packet->data[9];
-        if (master && !master->MasterServerAddress().IsUnassigned() &&
-            packet->systemAddress == master->MasterServerAddress())
-            master->HandlePacket(*packet);
-        else
-            DispatchPacket(*packet, id);
+        ++m_PacketsInLastFrame;
+        HandlePacket(*packet);
         m_Peer->DeallocatePacket(packet);
         m_CurrentPacket = nullptr;
-        if (!m_MessageQueueRunning || !m_Peer->IsActive())
+        if (!m_MessageQueueRunning || !m_Peer->IsActive() || m_PacketsInLastFrame >= kMaxPacketsPerFrame)
             break;
         packet = m_Peer->ReceiveIgnoreRPC();
     }
     m_CurrentPacket = nullptr;
+    ReportSuppressedErrors();
+}
+
+void NetworkManager::HandlePacket(Packet& packet)
+{
+    MasterServerInterface* master = GetMasterServer();
+    if (master && !master->MasterServerAddress().IsUnassigned() &&
+        packet.systemAddress == master->MasterServerAddress())
+        master->HandlePacket(packet);
+    else
+        DispatchPacket(packet, netkit::DispatchIdentifier(packet.data, packet.length));
 }
 
 void NetworkManager::SendStates(float now)
@@ -539,6 +565,13 @@ void NetworkManager::AcceptClient(const Packet& packet, const SystemAddress& rel
                  address.ToString().c_str());
         return;
     }
+    if (relayed && m_Players.size() >= size_t(std::max(m_ConnectionLimit, 0)))
+    {
+        // The kit bounds the direct connections; the proxy's are bounded here.
+        LogError(0, "Proxied client %s refused: the server already has its %d players.", address.ToString().c_str(),
+                 m_ConnectionLimit);
+        return;
+    }
     if (FindPlayer(address))
     {
         // A second request would add the same peer again, with new batches.
@@ -591,6 +624,13 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     if (IsServer() || packet.systemAddress != expected)
     {
         LogError(0, "Client initialization from %s ignored: it is not the server this peer connected to.",
+                 packet.systemAddress.ToString().c_str());
+        return;
+    }
+    if (IsClient())
+    {
+        // A second one would list the server twice and feed its batches again.
+        LogError(0, "Client initialization from %s ignored: this peer already has its player index.",
                  packet.systemAddress.ToString().c_str());
         return;
     }
@@ -799,6 +839,7 @@ void NetworkManager::ShutdownPeer(unsigned blockMs, bool resetSecurity)
     m_LastPlayerIndex = 0;
     m_LastSendTime = -1.0f;
     m_InternalPingPending = false;
+    m_InternalPingTargets.clear();
     m_InitIndices.clear();
     m_ServerIDs.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);
     m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);

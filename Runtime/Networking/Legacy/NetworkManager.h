@@ -12,6 +12,12 @@
 // count read from the wire is checked against the bytes left before
 // anything is allocated for it; the server takes a view's state only from
 // the view's owner; passwords are never logged and never go to the relay.
+// A frame takes a bounded number of packets and logs a bounded number of
+// errors, so that a flooding peer cannot hold the main thread; the rest of
+// the packets wait in the kit for the next frame. A NAT result other than
+// the punch-through's own comes only from the facilitator, a pong only from
+// an address this peer pinged, an instantiation only with the sender's own
+// view IDs (on a client: only from the server).
 #pragma once
 
 #include <array>
@@ -116,6 +122,10 @@ public:
     static constexpr int kDefaultFacilitatorPort = 50005;
     static constexpr int kDefaultProxyPort = 10746;
     static constexpr int kDefaultTesterPort = 10737;
+    // Packets dispatched in one frame at most; the rest wait for the next.
+    static constexpr int kMaxPacketsPerFrame = 512;
+    // Error lines logged in one frame at most; the rest are counted in one line.
+    static constexpr int kMaxErrorLinesPerFrame = 32;
 
     explicit NetworkManager(MemLabel label);
     ~NetworkManager() override;
@@ -280,6 +290,11 @@ public:
 
     // Frame steps a test may drive itself.
     void ProcessPackets();
+    // One received packet as the frame update handles it: the master-server
+    // client's when it comes from the master server, else dispatched here.
+    void HandlePacket(netkit::Packet& packet);
+    // Packets dispatched by the last ProcessPackets.
+    int PacketsInLastFrame() const { return m_PacketsInLastFrame; }
     void SendStates(float now);
 
 private:
@@ -300,6 +315,8 @@ private:
     void LoseServer(uint8_t id);
     int AcquireInitIndex();
     bool SendToPlayer(const ConnectedPlayer& player, netkit::BitStream& message, netkit::PacketReliability reliability);
+    bool SenderMayUseViewIDs(const netkit::SystemAddress& sender, const std::vector<NetworkViewID>& ids);
+    void ReportSuppressedErrors();
 
     void RegisterInternalRPCs();
     void OnRPCInstantiate(netkit::RPCParameters& parameters);
@@ -345,6 +362,10 @@ private:
     netkit::SystemAddress m_FacilitatorAddress{0, kDefaultFacilitatorPort};
     bool m_InternalPingPending = false;
     double m_InternalPingStart = 0;
+    std::vector<netkit::SystemAddress> m_InternalPingTargets;
+    int m_PacketsInLastFrame = 0;
+    int m_ErrorLinesThisFrame = 0;
+    int m_SuppressedErrorLines = 0;
     netkit::SystemAddress m_MasterServerAddress;
     netkit::SystemAddress m_PreviousFacilitatorAddress;
     std::vector<bool> m_InitIndices;

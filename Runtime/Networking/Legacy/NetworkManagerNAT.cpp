@@ -2,6 +2,7 @@
 // or through the relay proxy), the internal-address pings, NAT
 // punch-through through the facilitator, the proxy's messages on a server,
 // and the connection tester.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Runtime/Core/Log/Log.h"
@@ -66,8 +67,11 @@ void NetworkManager::ConnectInternal(const std::vector<std::string>& hosts, int 
     if (!m_Peer->IsActive() && !m_Peer->Startup(4, 0, 0))
         return;
     m_ServerPassword = password;
+    m_InternalPingTargets.clear();
     for (const std::string& host : hosts)
-        m_Peer->Ping(host.c_str(), uint16_t(port), false);
+        if (m_Peer->Ping(host.c_str(), uint16_t(port), false))
+            m_InternalPingTargets.push_back(SystemAddress::FromText(
+                netkit::RakPeerInterface::DomainNameToIP(host.c_str()).c_str(), uint16_t(port)));
     m_InternalPingPending = true;
     m_InternalPingStart = GetNetworkRealtime();
 }
@@ -75,6 +79,10 @@ void NetworkManager::ConnectInternal(const std::vector<std::string>& hosts, int 
 void NetworkManager::HandlePong(Packet& packet)
 {
     if (!m_InternalPingPending)
+        return;
+    // Anyone can send a pong; only an address that was pinged is connected to.
+    if (std::find(m_InternalPingTargets.begin(), m_InternalPingTargets.end(), packet.systemAddress) ==
+        m_InternalPingTargets.end())
         return;
     m_InternalPingPending = false;
     ConnectToHost(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ServerPassword);
@@ -117,6 +125,14 @@ void NetworkManager::SetNATEnabled(bool enabled)
 
 void NetworkManager::HandleNATResult(Packet& packet, uint8_t id)
 {
+    // The success comes from the NAT client, which takes it only from the
+    // facilitator; the failures come from the facilitator itself.
+    if (id != netkit::ID_NAT_PUNCHTHROUGH_SUCCEEDED && packet.systemAddress != m_FacilitatorAddress)
+    {
+        LogError(0, "NAT message %d from %s ignored: it is not the facilitator.", int(id),
+                 packet.systemAddress.ToString().c_str());
+        return;
+    }
     BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);
     if (id == netkit::ID_NAT_TARGET_NOT_CONNECTED || id == netkit::ID_NAT_CONNECTION_TO_TARGET_LOST)
@@ -184,6 +200,8 @@ void NetworkManager::HandleProxyMessage(Packet& packet, uint8_t id)
         if (from == m_FacilitatorAddress)
         {
             LogInfo(0, "Connected to facilitator at %s\n", from.ToString().c_str());
+            if (IsServer())
+                m_NATClient.ListenThrough(from);
             if (m_NATEnabled && !IsServer())
             {
                 std::string facilitator = m_FacilitatorAddress.ToString().substr(0, 32);
@@ -244,7 +262,9 @@ void NetworkManager::HandleProxyMessage(Packet& packet, uint8_t id)
     m_Scratch.SetData(packet.data, packet.length);
     m_Scratch.IgnoreBits(8);
     SystemAddress client;
-    if (!m_Scratch.Read(client) || packet.length < 8)
+    // The unassigned address names no client: taken, it would make the proxy
+    // itself a player of this server.
+    if (!m_Scratch.Read(client) || packet.length < 8 || client.IsUnassigned())
     {
         LogError(0, "Malformed relayed message from %s ignored.", from.ToString().c_str());
         return;
@@ -357,7 +377,7 @@ int ConnectionTester::Update()
     }
     if (!m_Peer.IsActive() || m_Phase == kFinished)
         return m_Status;
-    while (m_Peer.IsActive())
+    for (int taken = 0; taken < NetworkManager::kMaxPacketsPerFrame && m_Peer.IsActive(); ++taken)
     {
         Packet* packet = m_Peer.Receive();
         if (!packet)

@@ -362,6 +362,23 @@ void NetworkManager::OnRPCInstantiate(RPCParameters& parameters)
              payload);
 }
 
+bool NetworkManager::SenderMayUseViewIDs(const SystemAddress& sender, const std::vector<NetworkViewID>& ids)
+{
+    if (sender == m_Peer->GetInternalID())
+        return true;
+    // On a client everything comes through the server.
+    if (!IsServer())
+        return sender == (m_ProxyEnabled ? m_ProxyAddress : m_ServerAddress);
+    // On the server a client creates views only with IDs of its own batches.
+    int player = PlayerIndexForAddress(sender);
+    if (player == -1)
+        return false;
+    for (const NetworkViewID& id : ids)
+        if (id.IsSceneID() || OwnerOfViewID(id) != player)
+            return false;
+    return true;
+}
+
 Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAddress& sender, uint64_t timestamp,
                                                bool* malformed)
 {
@@ -399,6 +416,12 @@ Object* NetworkManager::InstantiateFromNetwork(BitStream& stream, const SystemAd
             LogError(0, "Network.Instantiate received a malformed view ID from %s", sender.ToString().c_str());
             return nullptr;
         }
+    if (!SenderMayUseViewIDs(sender, ids))
+    {
+        LogError(0, "Network.Instantiate from %s refused: it names view IDs that are not its own.",
+                 sender.ToString().c_str());
+        return nullptr;
+    }
 
     if (malformed)
         *malformed = false;

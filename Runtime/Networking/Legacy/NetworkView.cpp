@@ -474,6 +474,13 @@ void NetworkView::ReceiveRPC(NetworkManager& manager, netkit::RPCParameters& par
                                  parameters.sender.ToString().c_str());
                 return;
             }
+            // Only a player may have the server pass a call on.
+            if (manager.PlayerIndexForAddress(parameters.sender) == -1)
+            {
+                manager.LogError(0, "RPC '%s' from %s for player %d not forwarded: the sender is not a player.",
+                                 parameters.functionName, parameters.sender.ToString().c_str(), int(target));
+                return;
+            }
             BitStream forward;
             viewID.Write(forward);
             forward.WriteBitsValue(mode, 3);

@@ -4,6 +4,7 @@
 // synchronisation, and hostile peers whose messages change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -45,6 +46,19 @@ std::vector<NetworkView*> ChatBoards(NetworkTestWorld& world, std::initializer_l
         views.push_back(&world.MakeView(*manager, "Board", NetworkViewID::SceneID(1), true));
     }
     return views;
+}
+
+// The errors the managers counted instead of logging them.
+int SuppressedErrorLines(const LogCapture& log)
+{
+    int total = 0;
+    for (const std::string& message : log.Messages())
+    {
+        int count = 0;
+        if (std::sscanf(message.c_str(), "%d further network errors in this frame were not logged.", &count) == 1)
+            total += count;
+    }
+    return total;
 }
 
 Transform& TransformOfView(NetworkView& view)
@@ -384,7 +398,9 @@ TEST(NetworkViewIDs, BatchRequestsAreBoundedPerPlayerAndOnlyTheServerGivesBatche
     ASSERT_TRUE(world.RunUntil([&] { return hostile.GetViewIDAllocator().GetReceivedBatches().size() == 4; }));
     world.Settle();
     EXPECT_EQ(server.GetViewIDAllocator().BatchCountOf(1), 4);
-    EXPECT_EQ(log.Count("View ID batch request from player 1 refused"), 48);
+    // Each refusal is an error line, or counted in a frame's line of errors
+    // not logged.
+    EXPECT_EQ(int(log.Count("View ID batch request from player 1 refused")) + SuppressedErrorLines(log), 48);
 }
 
 TEST(NetworkState, ServerStateReachesClientsWithDeltaAndThresholds)

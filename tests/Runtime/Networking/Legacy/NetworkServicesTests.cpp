@@ -169,6 +169,26 @@ TEST(MasterServer, MalformedRowsAndUndecodableRepliesAreReported)
     EXPECT_TRUE(w.playerClient.GetHostList().empty());
 }
 
+TEST(MasterServer, AReplyOfManyMalformedRowsLogsABoundedNumberOfLines)
+{
+    MasterWorld w;
+    netkit::DatabaseTable reply;
+    reply.columns = TestMasterServer::Columns();
+    netkit::DatabaseTable::Row nameless;
+    nameless.cells.resize(reply.columns.size());
+    reply.rows.assign(100, nameless);
+    w.master.replyWithRaw = true;
+    w.master.rawReply = reply;
+    LogCapture log;
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }));
+    EXPECT_EQ(log.Count("Received malformed data in the host list from the master server"),
+              size_t(NetworkManager::kMaxErrorLinesPerFrame));
+    EXPECT_TRUE(log.Contains(std::to_string(100 - NetworkManager::kMaxErrorLinesPerFrame) +
+                             " further errors in the host list from the master server were not logged."));
+    EXPECT_TRUE(w.playerClient.GetHostList().empty());
+}
+
 TEST(MasterServer, RedirectionMovesQueriesToTheNewMasterServer)
 {
     MasterWorld w;
@@ -306,6 +326,8 @@ TEST(NATPunchthrough, AFailureThisPeerDidNotStartIsOnlyLogged)
     ASSERT_TRUE(world.StartServer(server));
     ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
     ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+    // The failures come from the facilitator: here the server plays it.
+    client.SetFacilitator(client.GetServerAddress());
     LogCapture log;
     for (bool initiated : {false, true})
     {

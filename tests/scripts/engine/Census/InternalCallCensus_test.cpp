@@ -1,36 +1,27 @@
-// The internal calls of the Animator, the playables, the notifications, the
-// webcam texture and the network value types, listed by the engine or
-// resolved by the engine assembly's wrappers, reach bodies of their own once
-// the engine's modules have entered their calls: none is left to the body
-// that raises "... is not available in this player.", and the network value
-// types' managed-only methods are not listed at all.
+// The engine started without graphics, as the shell starts it: every
+// internal call the engine lists, and every key the engine assembly's
+// wrappers resolve, reaches a body of its own; none is left to the body that
+// raises "... is not available in this player.". The managed-only methods of
+// the network value types are not listed at all.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 
 namespace
 {
-bool IsCheckedClass(const std::string& name)
-{
-    for (const char* prefix :
-         {"KovexEngine.Animator::", "KovexEngine.Experimental.Director.Playable::",
-          "KovexEngine.iOS.LocalNotification::", "KovexEngine.iOS.RemoteNotification::", "KovexEngine.NetworkPlayer::",
-          "KovexEngine.NetworkViewID::", "KovexEngine.WebCamTexture::"})
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 class InternalCallCensusTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        PlayerInitRuntime(0, nullptr);
+        ASSERT_TRUE(InitializeEngineNoGraphics());
         KovexEngine::RegisterKovexEngineAssembly();
         if (!zarvik_is_initialized())
         {
@@ -39,45 +30,50 @@ protected:
         }
         RegisterAllInternalCalls();
     }
+    static void TearDownTestSuite()
+    {
+        EXPECT_TRUE(PlayerCleanup(true));
+        PlayerFinalCleanup();
+    }
 };
 
-TEST_F(InternalCallCensusTest, TheListedCallsHaveBodiesOfTheirOwn)
+TEST_F(InternalCallCensusTest, EveryListedCallHasABodyOfItsOwn)
 {
     size_t count = 0;
     const InternalCallEntry* table = GetInternalCallTable(count);
-    std::vector<std::string> checked, unavailable;
+    ASSERT_GT(count, 600u);
+    std::vector<std::string> unavailable, managedOnly;
     for (size_t i = 0; i < count; ++i)
     {
-        if (!IsCheckedClass(table[i].name))
-            continue;
-        checked.push_back(table[i].name);
-        const void* body = zarvik_resolve_icall(table[i].name);
-        ASSERT_NE(body, nullptr) << table[i].name;
+        const std::string name = table[i].name;
+        const void* body = zarvik_resolve_icall(name.c_str());
+        ASSERT_NE(body, nullptr) << name;
         if (IsNotAvailableInternalCall(body))
-            unavailable.push_back(table[i].name);
+            unavailable.push_back(name);
+        for (const char* method : {"::.ctor", "::GetHashCode", "::ToString", "::get_guid", "::get_ipAddress",
+                                   "::get_port", "::get_isMine", "::get_owner"})
+            if ((name.rfind("KovexEngine.NetworkPlayer::", 0) == 0 ||
+                 name.rfind("KovexEngine.NetworkViewID::", 0) == 0) &&
+                name.ends_with(method))
+                managedOnly.push_back(name);
     }
-    // Animator 4, playable 21, local notification 25, remote 6, network
-    // player 9 and view ID 5 (the native ones only), webcam texture 10.
-    EXPECT_EQ(checked.size(), 4u + 21u + 25u + 6u + 9u + 5u + 10u);
     EXPECT_EQ(unavailable, std::vector<std::string>{});
+    EXPECT_EQ(managedOnly, std::vector<std::string>{});
 }
 
-TEST_F(InternalCallCensusTest, TheWrappersKeysResolveToBodiesOfTheirOwn)
+TEST_F(InternalCallCensusTest, EveryWrapperKeyResolvesToABodyOfItsOwn)
 {
+    const std::vector<const char*>& keys = KovexEngine::WrapperInternalCallKeys();
+    ASSERT_GT(keys.size(), 600u);
     std::vector<std::string> missing, unavailable;
-    size_t checked = 0;
-    for (const char* key : KovexEngine::WrapperInternalCallKeys())
+    for (const char* key : keys)
     {
-        if (!IsCheckedClass(key))
-            continue;
-        ++checked;
         const void* body = zarvik_resolve_icall(key);
         if (body == nullptr)
             missing.push_back(key);
         else if (IsNotAvailableInternalCall(body))
             unavailable.push_back(key);
     }
-    EXPECT_GT(checked, 60u);
     EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(unavailable, std::vector<std::string>{});
 }

@@ -86,6 +86,11 @@ void PlaceIKGoal(Object* receiver, int, MessageData& data)
 }
 } // namespace
 
+void RegisterAnimatorTestMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
+}
+
 void RegisterAnimatorTestClasses()
 {
     Object::RegisterClass(kClassTestController, kClassRuntimeAnimatorController, "TestController",
@@ -225,13 +230,18 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
     return clip;
 }
 
-kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer)
+kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer, uint32_t jump,
+                                                const std::vector<uint32_t>& otherTriggers)
 {
     kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
-    controller->m_Values.Set(kinetra_test::MakeLayout(arena, {{kJump, 0, kinetra::kTriggerValue, 0},
-                                                              {kGrounded, 0, kinetra::kBoolValue, 1},
-                                                              {kCount, 0, kinetra::kIntValue, 0},
-                                                              {kSpeed, 0, kinetra::kFloatValue, 0}}));
+    // Triggers and bools share the bool slots.
+    std::vector<kinetra::ValueConstant> parameters = {{jump, 0, kinetra::kTriggerValue, 0}};
+    for (uint32_t trigger : otherTriggers)
+        parameters.push_back({trigger, 0, kinetra::kTriggerValue, uint32_t(parameters.size())});
+    parameters.push_back({kGrounded, 0, kinetra::kBoolValue, uint32_t(parameters.size())});
+    parameters.push_back({kCount, 0, kinetra::kIntValue, 0});
+    parameters.push_back({kSpeed, 0, kinetra::kFloatValue, 0});
+    controller->m_Values.Set(kinetra_test::MakeLayout(arena, parameters));
     kinetra::ValueArray* defaults = arena.New<kinetra::ValueArray>();
     BlobArray<float> floats;
     arena.Fill(floats, {1.0f});
@@ -255,7 +265,7 @@ kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena
     kinetra::StateConstant* idle = state(kIdleState, 0);
     kinetra::StateConstant* jumping = state(kJumpState, 1);
     kinetra::ConditionConstant* onJump = arena.New<kinetra::ConditionConstant>();
-    *onJump = kinetra::ConditionConstant{kinetra::kConditionIf, kJump, 0};
+    *onJump = kinetra::ConditionConstant{kinetra::kConditionIf, jump, 0};
     kinetra::TransitionConstant* toJump = arena.New<kinetra::TransitionConstant>();
     toJump->m_Destination = 1;
     arena.FillList(toJump->m_Conditions, {onJump});
@@ -312,24 +322,3 @@ void StepFrame(float delta)
     director->RunStage(kStagePreAnimation);
     director->RunStage(kStagePostAnimation);
 }
-
-namespace
-{
-void EnterAnimatorTestClasses()
-{
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterAnimationClasses();
-    RegisterClassCallbacks(kClassTestController, &RegisterAnimatorTestClasses, nullptr, nullptr, nullptr);
-}
-
-void RegisterAnimatorTestMessages()
-{
-    GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
-}
-
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    kEngineModules | kShaderKeywordMap | kTestTimeManager, &EnterAnimatorTestClasses, &RegisterAnimatorTestMessages));
-} // namespace

@@ -4,11 +4,13 @@
 // button fires the selectable's triggers on that Animator through the
 // engine assembly's Animator calls, the pressed one moves its state machine
 // in the player's frame, and the highlighted one is left set once the
-// finger is up. The engine has no stored controller asset, so the test
+// finger is up; the Animator's controller property answers the
+// controller. The engine has no stored controller asset, so the test
 // makes the controller and the Animator once the level has loaded.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
 #include "tests/scripts/ui/EventsGLES/UIButtonScene.h"
 
@@ -41,7 +43,12 @@ TEST_F(UIButtonSceneGLESTest, ATapFiresTheAnimationTransitionsTriggersOnTheButto
     Kovex::GameObject* object = Named("Button");
     ASSERT_NE(object, nullptr);
     ::Animator* animator = AddAnimator(static_cast<::Transform*>(object->GetTransform()), nullptr, controller);
-    ASSERT_EQ(button->animator() != nullptr, true) << "the selectable finds the engine's Animator";
+    KovexEngine::Animator* scripted = button->animator();
+    ASSERT_NE(scripted, nullptr) << "the selectable finds the engine's Animator";
+    ZarvikObject* answered =
+        reinterpret_cast<ZarvikObject*>(KovexEngine::Animator_get_runtimeAnimatorController(scripted, nullptr));
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(answered), static_cast<::Object*>(controller));
     auto state = [&]
     {
         ::AnimatorStateInfo info;

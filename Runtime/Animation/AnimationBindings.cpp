@@ -5,6 +5,10 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorParameterStatus.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
@@ -45,6 +49,12 @@ void RegisterAnimationInternalCalls()
                                 reinterpret_cast<const void*>(&AnimationClip_Get_Custom_PropLength));
     scripting_add_internal_call("KovexEngine.Animator::StringToHash",
                                 reinterpret_cast<const void*>(&Animator_CUSTOM_StringToHash));
+    Register("KovexEngine.Animator::SetTriggerString",
+             reinterpret_cast<const void*>(&Animator_CUSTOM_SetTriggerString));
+    Register("KovexEngine.Animator::ResetTriggerString",
+             reinterpret_cast<const void*>(&Animator_CUSTOM_ResetTriggerString));
+    Register("KovexEngine.Animator::get_runtimeAnimatorController",
+             reinterpret_cast<const void*>(&Animator_Get_Custom_PropRuntimeAnimatorController));
     scripting_add_internal_call("KovexEngine.Animation::INTERNAL_CALL_Sample",
                                 reinterpret_cast<const void*>(&Animation_CUSTOM_INTERNAL_CALL_Sample));
     scripting_add_internal_call("KovexEngine.Animation::get_isPlaying",
@@ -95,6 +105,32 @@ int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
 {
     const EngineString text = ICallString(name).ToUTF8();
     return static_cast<int>(HashName(text.c_str(), text.size()));
+}
+
+// A status other than done is told to the script's Animator with the name.
+template <class Operation>
+void ApplyTriggerByName(ScriptingObjectPtr self, ScriptingStringPtr name, Operation operation)
+{
+    Animator* animator = ScriptingWrapperToNative<Animator>(self);
+    const EngineString text = ICallString(name).ToUTF8();
+    const int32_t status = operation(*animator, uint32_t(Animator_CUSTOM_StringToHash(name)));
+    if (status != kParameterDone)
+        ReportParameterStatus(*animator, status, text.c_str());
+}
+
+void Animator_CUSTOM_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ApplyTriggerByName(self, name, [](Animator& animator, uint32_t id) { return animator.SetTrigger(id); });
+}
+
+void Animator_CUSTOM_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    ApplyTriggerByName(self, name, [](Animator& animator, uint32_t id) { return animator.ResetTrigger(id); });
+}
+
+ScriptingObjectPtr Animator_Get_Custom_PropRuntimeAnimatorController(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptingWrapper(ScriptingWrapperToNative<Animator>(self)->GetController());
 }
 
 void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self)

@@ -1,6 +1,6 @@
 // The internal calls of the managed animation classes whose native side
-// exists: a clip's length, the name hash of animator parameters, the legacy
-// Animation component and its states.
+// exists: a clip's length, the Animator's parameter hashes, triggers and
+// controller, the legacy Animation component and its states.
 #pragma once
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -10,6 +10,12 @@ bool AnimationInternalCallsEntered();
 
 float AnimationClip_Get_Custom_PropLength(ScriptingObjectPtr self);
 int Animator_CUSTOM_StringToHash(ScriptingStringPtr name);
+// The Animator's triggers by name; a refusal is reported as a warning on
+// the Animator naming the parameter.
+void Animator_CUSTOM_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name);
+void Animator_CUSTOM_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name);
+// The Animator's controller's wrapper, or null without one.
+ScriptingObjectPtr Animator_Get_Custom_PropRuntimeAnimatorController(ScriptingObjectPtr self);
 
 // The legacy Animation component's calls.
 void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self);

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "platform/zarvik/ObjectCollections.h"
 
 #include <string>
 #include <utility>
@@ -169,6 +170,44 @@ ScriptingArrayPtr Playable_GetOutputs(ScriptingObjectPtr self)
     return PortArray(self, false);
 }
 
+// Fills a script's List<Playable> with the managed objects of the ports
+// (null for empty ones); its backing array is replaced only when too short,
+// so slots past the count keep what they held. Any other object is refused
+// before anything is written into it.
+void FillPortList(ScriptingObjectPtr self, ScriptingObjectPtr results, bool inputs)
+{
+    if (results == nullptr)
+        RaiseArgumentException("The results list cannot be null");
+    ScriptingClassPtr element = zarvik::object_list_element(scripting_object_get_class(results));
+    ScriptingClassPtr playableClass = GetAnimationScriptingClasses().playable;
+    if (playableClass == nullptr)
+        playableClass = scripting_object_get_class(self != nullptr ? self : results);
+    if (element == nullptr || (element != playableClass && !scripting_class_is_subclass_of(playableClass, element)))
+        RaiseArgumentException("The results list must be a list of playables");
+    const Playable& node = NodeOf(self);
+    const int count = inputs ? node.GetInputCount() : node.GetOutputCount();
+    auto* list = reinterpret_cast<zarvik::ListBase*>(results);
+    if (list->_items == nullptr || zarvik_array_length32(list->_items) < count)
+        list->_items = scripting_array_new(playableClass, sizeof(ScriptingObjectPtr), uint32_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const PlayablePort& port = inputs ? node.GetInput(i) : node.GetOutput(i);
+        scripting_array_set_element(list->_items, i, Playable::GetScriptingObject(port.playable));
+    }
+    list->_size = count;
+    ++list->_version;
+}
+
+void Playable_GetInputsInternal(ScriptingObjectPtr self, ScriptingObjectPtr results)
+{
+    FillPortList(self, results, true);
+}
+
+void Playable_GetOutputsInternal(ScriptingObjectPtr self, ScriptingObjectPtr results)
+{
+    FillPortList(self, results, false);
+}
+
 template <class F>
 const void* PlayableBody(F function)
 {
@@ -197,6 +236,8 @@ void RegisterPlayableInternalCalls()
         {"GetOutput", PlayableBody(&Playable_GetOutput)},
         {"GetInputs", PlayableBody(&Playable_GetInputs)},
         {"GetOutputs", PlayableBody(&Playable_GetOutputs)},
+        {"GetInputsInternal", PlayableBody(&Playable_GetInputsInternal)},
+        {"GetOutputsInternal", PlayableBody(&Playable_GetOutputsInternal)},
     };
     const std::string prefix = "KovexEngine.Experimental.Director.Playable::";
     for (const auto& [name, body] : calls)

@@ -86,3 +86,11 @@ size_t CountImplementedInternalCalls()
         implemented += body != nullptr ? 1 : 0;
     return implemented;
 }
+
+bool IsNotAvailableInternalCall(const void* body)
+{
+    for (NotAvailableStub stub : kNotAvailableStubs)
+        if (reinterpret_cast<const void*>(stub) == body)
+            return true;
+    return false;
+}

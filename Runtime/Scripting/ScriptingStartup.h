@@ -18,3 +18,5 @@ void RegisterAllInternalCalls();
 const InternalCallEntry* GetInternalCallTable(size_t& count);
 // How many entries have a body of their own (not the "not available" one).
 size_t CountImplementedInternalCalls();
+// Whether a resolved body is the "not available" one of a table entry.
+bool IsNotAvailableInternalCall(const void* body);

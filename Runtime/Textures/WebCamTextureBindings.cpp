@@ -49,11 +49,12 @@ void RegisterWebCamTextureInternalCalls()
     Add("KovexEngine.WebCamTexture::get_devices", &WebCamTexture_Get_Custom_PropDevices);
 }
 
-// The managed value type's layout: the name, then the front-facing flag.
+// The managed value type's layout: the name, then the flags (bit 0: front
+// facing), a whole word so that no padding byte reaches the script.
 struct ManagedWebCamDevice
 {
     ScriptingStringPtr name;
-    bool frontFacing;
+    int32_t flags;
 };
 static_assert(sizeof(ManagedWebCamDevice) == 16, "the managed WebCamDevice is 16 bytes");
 
@@ -126,7 +127,9 @@ ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
         scripting_array_new(deviceClass, sizeof(ManagedWebCamDevice), static_cast<uint32_t>(devices.size()));
     for (size_t i = 0; i < devices.size(); ++i)
     {
-        ManagedWebCamDevice element = {scripting_string_new(devices[i].name.c_str()), devices[i].frontFacing};
+        ManagedWebCamDevice element{};
+        element.name = scripting_string_new(devices[i].name.c_str());
+        element.flags = devices[i].frontFacing ? 1 : 0;
         std::memcpy(scripting_array_element_ptr(array, int32_t(i), sizeof(element)), &element, sizeof(element));
     }
     return array;

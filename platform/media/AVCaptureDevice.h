@@ -17,6 +17,7 @@
 #include "platform/foundation/AVMediaTypes.h"
 #include "platform/foundation/NSError.h"
 #include "platform/media/CMTime.h"
+#include "platform/media/CVPixelBuffer.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,11 @@ struct AVCaptureCameraDescription {
     std::string localizedName;
     AVCaptureDevicePosition position = AVCaptureDevicePositionBack;
     std::string videoPath;  // the file whose frames it shows
+    // When set, a live picture in place of the file: each call hands the
+    // next frame (32BGRA), or null when none can be had; frames come at
+    // liveFrameRate a second.
+    std::function<CVPixelBufferRef()> liveFrames;
+    double liveFrameRate = 30;
     // The presets its sessions take; empty: every preset.
     std::vector<AVCaptureSessionPreset> presets;
     // Its active format's ranges; empty: one range of 1 to 30 frames a second.
@@ -90,6 +96,8 @@ public:
     const std::string& localizedName() const { return description_.localizedName; }
     AVCaptureDevicePosition position() const { return description_.position; }
     const std::string& videoPath() const { return description_.videoPath; }
+    const std::function<CVPixelBufferRef()>& liveFrames() const { return description_.liveFrames; }
+    double liveFrameRate() const { return description_.liveFrameRate; }
     bool supportsPreset(const AVCaptureSessionPreset& preset) const;
 
     // nullptr for a camera without one.

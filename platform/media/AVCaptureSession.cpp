@@ -32,6 +32,9 @@ AVCaptureDeviceInput::deviceInputWithDeviceError(const std::shared_ptr<AVCapture
         if (error) *error = NSError::make(AVFoundationErrorDomain, AVErrorOperationNotAllowed, "No capture device");
         return nullptr;
     }
+    if (device->liveFrames())
+        return std::make_shared<AVCaptureDeviceInput>(device, device->liveFrameRate() > 0 ? device->liveFrameRate()
+                                                                                          : kDefaultCaptureRate);
     media_internal::MediaInfo info;
     std::string why;
     bool hasVideo = false;
@@ -64,6 +67,7 @@ void AVCaptureVideoDataOutput::setSampleBufferDelegateQueue(
 struct AVCaptureSession::Feed {
     std::mutex mutex;
     std::string path;
+    std::function<CVPixelBufferRef()> live;  // in place of the file when set
     std::unique_ptr<media_internal::MediaPump<media_internal::VideoFrame>> pump;
     double cameraTime = 0;  // seconds the camera has been running
     double loopOffset = 0;  // camera time at which the file's current pass began
@@ -75,6 +79,7 @@ struct AVCaptureSession::Feed {
     // it passes over; nullptr when none is due or the file failed.
     CMSampleBufferRef frameDue(double frameDuration) {
         CMSampleBufferRef due;
+        if (live) return sampleOf(live(), frameDuration);
         while (!failed) {
             if (!pump) {
                 pump = media_internal::makeVideoPump(media_internal::ffmpegLocation(path), 0);
@@ -101,11 +106,15 @@ struct AVCaptureSession::Feed {
             passHadFrames = true;
             due = *pump->take();
         }
-        if (!due) return nullptr;
+        return due ? sampleOf(due->imageBuffer, frameDuration) : nullptr;
+    }
+
+    CMSampleBufferRef sampleOf(CVPixelBufferRef image, double frameDuration) const {
+        if (!image) return nullptr;
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = CMTimeMakeWithSeconds(cameraTime, 1000000);
         sample->duration = CMTimeMakeWithSeconds(frameDuration, 1000000);
-        sample->imageBuffer = due->imageBuffer;
+        sample->imageBuffer = std::move(image);
         return sample;
     }
 };
@@ -167,6 +176,7 @@ void AVCaptureSession::startRunning() {
     if (!feed_) {
         feed_ = std::make_shared<Feed>();
         feed_->path = input_->device()->videoPath();
+        feed_->live = input_->device()->liveFrames();
     }
     running_ = true;
     const auto interval = static_cast<std::uint64_t>(seconds * NSEC_PER_SEC);

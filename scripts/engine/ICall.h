@@ -8,23 +8,28 @@
 //                 Transform* (*)(Transform*, int32_t));
 //     Transform* Transform_GetChild(Transform* self, int32_t index, const ZarvikMethod*)
 //     { return kGetChild.Get()(self, index); }
+//
+// Every cell enters its key in one list at start-up, so that a check can
+// resolve all the keys the wrappers use without calling them.
 #pragma once
+
+#include <vector>
 
 #include "platform/zarvik/Generated.h"
 
 namespace KovexEngine
 {
+// The keys of every wrapper's cell, in no particular order.
+std::vector<const char*>& WrapperInternalCallKeys();
+
 template <class Fn>
 struct ICall
 {
-    zarvik::ICallCell cell;
+    explicit ICall(const char* wrapperKey) : key(wrapperKey) { WrapperInternalCallKeys().push_back(wrapperKey); }
+    zarvik::ICallCell cell{};
     const char* key;
     Fn Get() { return zarvik::ResolveICall<Fn>(cell, key); }
 };
 }
 
-#define KOVEX_ICALL(name, key, ...)                                                                                    \
-    inline ::KovexEngine::ICall<__VA_ARGS__> name                                                                      \
-    {                                                                                                                  \
-        {}, key                                                                                                        \
-    }
+#define KOVEX_ICALL(name, key, ...) inline ::KovexEngine::ICall<__VA_ARGS__> name(key)

@@ -42,6 +42,9 @@ KOVEX_ICALL(kLnSetBadge, LN_KEY("set_applicationIconBadgeNumber", "System.Int32"
 KOVEX_ICALL(kLnGetSoundName, LN_KEY("get_soundName", ""), ZarvikString* (*)(LocalNotification*));
 KOVEX_ICALL(kLnSetSoundName, LN_KEY("set_soundName", "System.String"), void (*)(LocalNotification*, ZarvikString*));
 KOVEX_ICALL(kLnDefaultSoundName, LN_KEY("get_defaultSoundName", ""), ZarvikString* (*)());
+KOVEX_ICALL(kLnGetUserInfo, LN_KEY("get_userInfo", ""), zarvik::Hashtable* (*)(LocalNotification*));
+KOVEX_ICALL(kLnSetUserInfo, LN_KEY("set_userInfo", "System.Collections.IDictionary"),
+            void (*)(LocalNotification*, zarvik::Hashtable*));
 #undef LN_KEY
 #define RN_KEY(name) "KovexEngine.iOS.RemoteNotification::" name "()"
 KOVEX_ICALL(kRnAlertBody, RN_KEY("get_alertBody"), ZarvikString* (*)(RemoteNotification*));
@@ -49,6 +52,7 @@ KOVEX_ICALL(kRnHasAction, RN_KEY("get_hasAction"), bool (*)(RemoteNotification*)
 KOVEX_ICALL(kRnBadge, RN_KEY("get_applicationIconBadgeNumber"), int32_t (*)(RemoteNotification*));
 KOVEX_ICALL(kRnSoundName, RN_KEY("get_soundName"), ZarvikString* (*)(RemoteNotification*));
 KOVEX_ICALL(kRnDestroy, RN_KEY("Destroy"), void (*)(RemoteNotification*));
+KOVEX_ICALL(kRnUserInfo, RN_KEY("get_userInfo"), zarvik::Hashtable* (*)(RemoteNotification*));
 #undef RN_KEY
 
 constexpr int64_t kIOSTicksPerSecond = 10'000'000;
@@ -277,6 +281,14 @@ void LocalNotification_set_soundName(LocalNotification* self, ZarvikString* valu
 {
     kLnSetSoundName.Get()(self, value);
 }
+zarvik::Hashtable* LocalNotification_get_userInfo(LocalNotification* self, const ZarvikMethod*)
+{
+    return kLnGetUserInfo.Get()(self);
+}
+void LocalNotification_set_userInfo(LocalNotification* self, zarvik::Hashtable* value, const ZarvikMethod*)
+{
+    kLnSetUserInfo.Get()(self, value);
+}
 ZarvikString* LocalNotification_get_defaultSoundName(ZarvikObject*, const ZarvikMethod*)
 {
     return kLnDefaultSoundName.Get()();
@@ -298,6 +310,10 @@ ZarvikString* RemoteNotification_get_soundName(RemoteNotification* self, const Z
 {
     return kRnSoundName.Get()(self);
 }
+zarvik::Hashtable* RemoteNotification_get_userInfo(RemoteNotification* self, const ZarvikMethod*)
+{
+    return kRnUserInfo.Get()(self);
+}
 void RemoteNotification_Finalize(RemoteNotification* self, const ZarvikMethod*)
 {
     FinalizeWith([self] { kRnDestroy.Get()(zarvik::NullCheck(self)); });
@@ -305,6 +321,8 @@ void RemoteNotification_Finalize(RemoteNotification* self, const ZarvikMethod*)
 
 void RegisterIOSServices(ZarvikImage* image)
 {
+    // The user info's tables and lists.
+    zarvik::object_collection_classes();
     const char* const ios = "KovexEngine.iOS";
     const char* const delegateNames[5] = {"BannerWasClickedDelegate", "BannerWasLoadedDelegate",
                                           "BannerFailedToLoadDelegate", "InterstitialWasLoadedDelegate",
@@ -365,6 +383,8 @@ void RegisterIOSServices(ZarvikImage* image)
         .method<&LocalNotification_set_applicationIconBadgeNumber>("set_applicationIconBadgeNumber")
         .method<&LocalNotification_get_soundName>("get_soundName")
         .method<&LocalNotification_set_soundName>("set_soundName")
+        .method<&LocalNotification_get_userInfo>("get_userInfo")
+        .method<&LocalNotification_set_userInfo>("set_userInfo")
         .static_method<&LocalNotification_get_defaultSoundName>("get_defaultSoundName")
         .done();
     zarvik::ClassDef<RemoteNotification>(image, ios, "RemoteNotification")
@@ -374,6 +394,7 @@ void RegisterIOSServices(ZarvikImage* image)
         .method<&RemoteNotification_get_hasAction>("get_hasAction")
         .method<&RemoteNotification_get_applicationIconBadgeNumber>("get_applicationIconBadgeNumber")
         .method<&RemoteNotification_get_soundName>("get_soundName")
+        .method<&RemoteNotification_get_userInfo>("get_userInfo")
         .virtual_method<&RemoteNotification_Finalize>("Finalize")
         .done();
 }

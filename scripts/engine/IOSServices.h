@@ -10,6 +10,7 @@
 
 #include "platform/zarvik/DateTime.h"
 #include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ObjectCollections.h"
 
 namespace KovexEngine
 {
@@ -98,12 +99,16 @@ int32_t LocalNotification_get_applicationIconBadgeNumber(LocalNotification* self
 void LocalNotification_set_applicationIconBadgeNumber(LocalNotification* self, int32_t value, const ZarvikMethod*);
 ZarvikString* LocalNotification_get_soundName(LocalNotification* self, const ZarvikMethod*);
 void LocalNotification_set_soundName(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
+// The user info as a table of strings, numbers, dates, lists and tables.
+zarvik::Hashtable* LocalNotification_get_userInfo(LocalNotification* self, const ZarvikMethod*);
+void LocalNotification_set_userInfo(LocalNotification* self, zarvik::Hashtable* value, const ZarvikMethod*);
 ZarvikString* LocalNotification_get_defaultSoundName(ZarvikObject*, const ZarvikMethod*);
 
 ZarvikString* RemoteNotification_get_alertBody(RemoteNotification* self, const ZarvikMethod*);
 bool RemoteNotification_get_hasAction(RemoteNotification* self, const ZarvikMethod*);
 int32_t RemoteNotification_get_applicationIconBadgeNumber(RemoteNotification* self, const ZarvikMethod*);
 ZarvikString* RemoteNotification_get_soundName(RemoteNotification* self, const ZarvikMethod*);
+zarvik::Hashtable* RemoteNotification_get_userInfo(RemoteNotification* self, const ZarvikMethod*);
 void RemoteNotification_Finalize(RemoteNotification* self, const ZarvikMethod*);
 
 void RegisterIOSServices(ZarvikImage* image);

@@ -33,6 +33,7 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/engine/UIVertex.h"
 #include "scripts/engine/WWW.h"
+#include "scripts/engine/WebCamTexture.h"
 
 namespace KovexEngine
 {
@@ -97,6 +98,7 @@ ZarvikImage* Register()
     RegisterCanvas(image);
     RegisterCanvasRenderer(image);
     RegisterRectTransformUtility(image);
+    RegisterWebCamTexture(image);
     return image;
 }
 }

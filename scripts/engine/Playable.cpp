@@ -36,6 +36,10 @@ KOVEX_ICALL(kPlayableOutputCount, PLAYABLE_KEY("get_outputCount", ""), int32_t (
 KOVEX_ICALL(kPlayableClearInputs, PLAYABLE_KEY("ClearInputs", ""), void (*)(Playable*));
 KOVEX_ICALL(kPlayableGetOutput, PLAYABLE_KEY("GetOutput", "System.Int32"), Playable* (*)(Playable*, int32_t));
 KOVEX_ICALL(kPlayableGetOutputs, PLAYABLE_KEY("GetOutputs", ""), ZarvikArray* (*)(Playable*));
+KOVEX_ICALL(kPlayableGetInputsInternal, PLAYABLE_KEY("GetInputsInternal", "System.Object"),
+            void (*)(Playable*, ZarvikObject*));
+KOVEX_ICALL(kPlayableGetOutputsInternal, PLAYABLE_KEY("GetOutputsInternal", "System.Object"),
+            void (*)(Playable*, ZarvikObject*));
 #undef PLAYABLE_ARG
 #undef PLAYABLE_KEY
 
@@ -238,6 +242,24 @@ ZarvikArray* Playable_GetOutputs(Playable* self, const ZarvikMethod*)
     return kPlayableGetOutputs.Get()(self);
 }
 
+void Playable_GetInputsList(Playable* self, PlayableList* results, const ZarvikMethod*)
+{
+    zarvik::ObjectList_Clear(zarvik::NullCheck(results));
+    kPlayableGetInputsInternal.Get()(self, results);
+}
+void Playable_GetOutputsList(Playable* self, PlayableList* results, const ZarvikMethod*)
+{
+    zarvik::ObjectList_Clear(zarvik::NullCheck(results));
+    kPlayableGetOutputsInternal.Get()(self, results);
+}
+
+PlayableList* NewPlayableList()
+{
+    auto* list = reinterpret_cast<PlayableList*>(zarvik_object_new(PlayableList::zarvik_class));
+    zarvik::ObjectList_ctor(list);
+    return list;
+}
+
 void RegisterPlayable(ZarvikImage* image)
 {
     const char* const director = "KovexEngine.Experimental.Director";
@@ -276,5 +298,10 @@ void RegisterPlayable(ZarvikImage* image)
         .method<&Playable_GetOutput>("GetOutput")
         .method<&Playable_GetOutputs>("GetOutputs")
         .done();
+    // The list's methods name the playable class, registered just above.
+    PlayableList::zarvik_class = zarvik::object_list_class(Playable::zarvik_class);
+    zarvik::ClassDef<Playable>::more()
+        .method<&Playable_GetInputsList>("GetInputs")
+        .method<&Playable_GetOutputsList>("GetOutputs");
 }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ObjectCollections.h"
 
 namespace KovexEngine
 {
@@ -18,6 +19,14 @@ struct Playable : ZarvikObject
     int32_t m_UniqueId;
     static inline ZarvikClass* zarvik_class;
 };
+
+// List<Playable>: the class library's list of the playable class, made
+// when the playable class registers.
+struct PlayableList : zarvik::ListBase
+{
+    static inline ZarvikClass* zarvik_class;
+};
+PlayableList* NewPlayableList();
 
 // The messages of the checks (the class library's exceptions carry them).
 inline constexpr const char* kPlayableNegativePortMessage = "Input port index must be non-negative";
@@ -57,6 +66,10 @@ int32_t Playable_get_outputCount(Playable* self, const ZarvikMethod*);
 void Playable_ClearInputs(Playable* self, const ZarvikMethod*);
 Playable* Playable_GetOutput(Playable* self, int32_t port, const ZarvikMethod*);
 ZarvikArray* Playable_GetOutputs(Playable* self, const ZarvikMethod*);
+// Empty the list, then fill it with the inputs (outputs); a null list
+// raises NullReferenceException.
+void Playable_GetInputsList(Playable* self, PlayableList* results, const ZarvikMethod*);
+void Playable_GetOutputsList(Playable* self, PlayableList* results, const ZarvikMethod*);
 
 void RegisterPlayable(ZarvikImage* image);
 }

@@ -23,15 +23,4 @@ public:
 private:
     Graphic* m_Graphic;
 };
-
-// The animator as a selectable's animation transition drives it.
-class AnimatorView : public SceneComponent
-{
-public:
-    explicit AnimatorView(UIGameObject& gameObject) : SceneComponent(gameObject) {}
-    bool hasController = true;
-    std::vector<std::string> calls; // "reset:<name>" and "set:<name>", in order
-    void ResetTrigger(const std::string& name) { calls.push_back("reset:" + name); }
-    void SetTrigger(const std::string& name) { calls.push_back("set:" + name); }
-};
 }

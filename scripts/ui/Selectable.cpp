@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "scripts/ui/AnimatorTriggers.h"
 #include "scripts/ui/CanvasView.h"
 #include "scripts/ui/ColorCrossFade.h"
 #include "scripts/ui/EventSystem.h"
@@ -106,9 +107,9 @@ void Selectable::set_targetImage(Image* value)
     m_TargetGraphic = value;
 }
 
-AnimatorView* Selectable::animator() const
+Animator* Selectable::animator() const
 {
-    return gameObject().GetComponent<AnimatorView>();
+    return EngineAnimatorOf(gameObject());
 }
 
 bool Selectable::IsPressed() const
@@ -223,8 +224,13 @@ void Selectable::SwapSprite(Object* sprite)
 
 void Selectable::FireAnimationTrigger(const std::string& triggerName)
 {
-    AnimatorView* view = animator();
-    if (view == nullptr || !view->IsActive() || !view->hasController || triggerName.empty())
+    if (triggerName.empty())
+        return;
+    // The engine's Animator, or in a scene without the engine a component
+    // standing for one.
+    std::unique_ptr<AnimatorTriggers> engine = EngineAnimatorTriggers(gameObject());
+    AnimatorTriggers* view = engine != nullptr ? engine.get() : gameObject().GetComponent<AnimatorTriggers>();
+    if (view == nullptr || !view->AcceptsTriggers())
         return;
     view->ResetTrigger(m_AnimationTriggers.normalTrigger());
     view->ResetTrigger(m_AnimationTriggers.pressedTrigger());

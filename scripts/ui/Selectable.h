@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "scripts/engine/Animation.h"
 #include "scripts/engine/Object.h"
 #include "scripts/ui/ColorBlock.h"
 #include "scripts/ui/EventHandlers.h"
@@ -16,7 +17,6 @@ namespace KovexEngine::UI
 {
 class Graphic;
 class Image;
-class AnimatorView;
 class CanvasGroupView;
 class Selectable;
 
@@ -96,7 +96,8 @@ public:
     void set_interactable(bool value);
     Image* targetImage() const;
     void set_targetImage(Image* value);
-    AnimatorView* animator() const;
+    // The Animator on the same game object, looked up on every read.
+    Animator* animator() const;
     InteractionState state() const { return m_State; }
 
     bool isPointerInside() const { return m_PointerInside; }

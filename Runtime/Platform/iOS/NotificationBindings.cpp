@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Runtime/Platform/iOS/Notifications.h"
+#include "Runtime/Platform/iOS/UserInfoConversion.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "platform/uikit/UILocalNotification.h"
@@ -152,6 +153,21 @@ ScriptingStringPtr LN_get_defaultSoundName()
     return scripting_string_new(UILocalNotificationDefaultSoundName);
 }
 
+ScriptingObjectPtr LN_get_userInfo(ScriptingObjectPtr self)
+{
+    const UILocalNotification* n = Notification(self);
+    return n != nullptr ? ConvertSystemObjectToManaged(n->userInfo) : nullptr;
+}
+// Anything but a dictionary clears the user info.
+void LN_set_userInfo(ScriptingObjectPtr self, ScriptingObjectPtr userInfo)
+{
+    UILocalNotification* n = Notification(self);
+    if (n == nullptr)
+        return;
+    std::optional<Value> converted = ConvertManagedToSystemObject(userInfo);
+    n->userInfo = converted && converted->isDictionary() ? std::move(*converted) : Value();
+}
+
 ScriptingStringPtr RN_get_alertBody(ScriptingObjectPtr self)
 {
     const RemoteNotificationRecord* r = Record(self);
@@ -171,6 +187,12 @@ ScriptingStringPtr RN_get_soundName(ScriptingObjectPtr self)
 {
     const RemoteNotificationRecord* r = Record(self);
     return ManagedText(r != nullptr ? r->soundName : std::string());
+}
+// An empty table when the payload had no keys besides "aps".
+ScriptingObjectPtr RN_get_userInfo(ScriptingObjectPtr self)
+{
+    const RemoteNotificationRecord* r = Record(self);
+    return ConvertSystemObjectToManaged(r != nullptr && r->userInfo.isDictionary() ? r->userInfo : Value::dict());
 }
 void RN_Destroy(ScriptingObjectPtr self)
 {
@@ -213,6 +235,8 @@ void RegisterNotificationInternalCalls()
         {"get_soundName", NotificationBody(&LN_get_soundName)},
         {"set_soundName", NotificationBody(&LN_set_soundName)},
         {"get_defaultSoundName", NotificationBody(&LN_get_defaultSoundName)},
+        {"get_userInfo", NotificationBody(&LN_get_userInfo)},
+        {"set_userInfo", NotificationBody(&LN_set_userInfo)},
     };
     for (const auto& [name, body] : localCalls)
         scripting_add_internal_call((local + name).c_str(), body);
@@ -222,6 +246,7 @@ void RegisterNotificationInternalCalls()
         {"get_hasAction", NotificationBody(&RN_get_hasAction)},
         {"get_applicationIconBadgeNumber", NotificationBody(&RN_get_applicationIconBadgeNumber)},
         {"get_soundName", NotificationBody(&RN_get_soundName)},
+        {"get_userInfo", NotificationBody(&RN_get_userInfo)},
         {"Destroy", NotificationBody(&RN_Destroy)},
     };
     for (const auto& [name, body] : remoteCalls)

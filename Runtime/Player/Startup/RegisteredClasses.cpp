@@ -66,13 +66,6 @@ constexpr ClassEntry Provided(int id, int base, const char* name)
     return ClassEntry{id, base, name, false, nullptr, 0};
 }
 
-// A class no library of this tree builds yet: known by ID, name and base,
-// so that derivation tests and lookups by name work; no factory.
-constexpr ClassEntry Unbuilt(int id, int base, const char* name)
-{
-    return ClassEntry{id, base, name, false, nullptr, 0};
-}
-
 // A global or level manager: its library's factory where one is linked (or
 // built at all), else an empty manager of the class ID (EmptyManagers.h).
 template <int kID>
@@ -139,7 +132,7 @@ constexpr ClassEntry kClasses[] = {
     Built<BuildSettings>(141, 6, "BuildSettings"),
     Built<AssetBundle>(142, 130, "AssetBundle"),
     Built<ResourceManager>(147, 6, "ResourceManager"),
-    Unbuilt(148, 8, "NetworkView"),
+    Provided(148, 8, "NetworkView"),
     GlobalManager<149>("NetworkManager"),
     Built<PreloadData>(150, 130, "PreloadData"),
     GlobalManager<155>("MasterServerInterface"),

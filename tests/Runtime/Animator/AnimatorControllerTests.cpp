@@ -22,71 +22,6 @@ namespace
 {
 constexpr float kStep = 0.125f;
 
-const uint32_t kJump = Crc("Jump");
-const uint32_t kGrounded = Crc("Grounded");
-const uint32_t kCount = Crc("Count");
-const uint32_t kSpeed = Crc("Speed");
-const uint32_t kIdleState = Crc("Idle");
-const uint32_t kJumpState = Crc("Jumping");
-
-// Layer 0 on machine 0: Idle (clip 0) -> Jumping (clip 1) on the trigger
-// Jump, at once. Optionally layer 1 on machine 1 with weight 0.5 playing
-// clip 2. Parameters: trigger Jump, bool Grounded, int Count, float Speed.
-kinetra::ControllerConstant* MakeController(kinetra_test::RecordArena& arena, bool secondLayer)
-{
-    kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
-    controller->m_Values.Set(kinetra_test::MakeLayout(arena, {{kJump, 0, kinetra::kTriggerValue, 0},
-                                                              {kGrounded, 0, kinetra::kBoolValue, 1},
-                                                              {kCount, 0, kinetra::kIntValue, 0},
-                                                              {kSpeed, 0, kinetra::kFloatValue, 0}}));
-    kinetra::ValueArray* defaults = arena.New<kinetra::ValueArray>();
-    BlobArray<float> floats;
-    arena.Fill(floats, {1.0f});
-    defaults->m_FloatCount = 1;
-    defaults->m_FloatValues.Set(floats.begin());
-    controller->m_DefaultValues.Set(defaults);
-    auto state = [&](uint32_t name, uint32_t clip)
-    {
-        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
-        leaf->m_ClipIndex = clip;
-        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
-        arena.FillList(tree->m_Nodes, {leaf});
-        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
-        s->m_NameID = name;
-        s->m_PathID = name;
-        s->m_FullPathID = name;
-        arena.Fill(s->m_BlendTreeIndices, {0});
-        arena.FillList(s->m_BlendTrees, {tree});
-        return s;
-    };
-    kinetra::StateConstant* idle = state(kIdleState, 0);
-    kinetra::StateConstant* jumping = state(kJumpState, 1);
-    kinetra::ConditionConstant* onJump = arena.New<kinetra::ConditionConstant>();
-    *onJump = kinetra::ConditionConstant{kinetra::kConditionIf, kJump, 0};
-    kinetra::TransitionConstant* toJump = arena.New<kinetra::TransitionConstant>();
-    toJump->m_Destination = 1;
-    arena.FillList(toJump->m_Conditions, {onJump});
-    arena.FillList(idle->m_Transitions, {toJump});
-    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
-    arena.FillList(machine->m_States, {idle, jumping});
-    kinetra::LayerConstant* base = arena.New<kinetra::LayerConstant>();
-    base->m_DefaultWeight = 1;
-    if (!secondLayer)
-    {
-        arena.FillList(controller->m_StateMachineArray, {machine});
-        arena.FillList(controller->m_LayerArray, {base});
-        return controller;
-    }
-    kinetra::StateMachineConstant* upper = arena.New<kinetra::StateMachineConstant>();
-    arena.FillList(upper->m_States, {state(Crc("Wave"), 2)});
-    arena.FillList(controller->m_StateMachineArray, {machine, upper});
-    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
-    layer->m_StateMachineIndex = 1;
-    layer->m_DefaultWeight = 0.5f;
-    arena.FillList(controller->m_LayerArray, {base, layer});
-    return controller;
-}
-
 struct ControllerFixture : ::testing::Test
 {
     kinetra_test::RecordArena arena;
@@ -115,7 +50,7 @@ struct ControllerFixture : ::testing::Test
         wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
         controller = dynamic_cast<TestController*>(
             Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        controller->constant = MakeController(arena, secondLayer);
+        controller->constant = MakeJumpController(arena, secondLayer);
         controller->parameters.entries.push_back(kinetra::ValueConstant{kSpeed, 0, kinetra::kFloatValue, 0});
         controller->SetClips({idle.get(), jump.get(), wave.get()});
         animator = AddAnimator(root, nullptr, controller, culling);
@@ -371,7 +306,7 @@ TEST_F(ControllerFixture, EachControllerPlayableGetsItsOwnCopiesOfTheBehavioursB
     wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
     controller = dynamic_cast<TestController*>(
         Object::Produce(kClassTestController, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    controller->constant = MakeController(arena, false);
+    controller->constant = MakeJumpController(arena, false);
     controller->SetClips({idle.get(), jump.get(), wave.get()});
     controller->behaviourIDs = {own->GetInstanceID(), shared->GetInstanceID(), 0};
     animator = AddAnimator(root, nullptr, controller);

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Kinetra/Blob/BlobTransferViews.h"
+#include "Runtime/Kinetra/Controller/ControllerConstant.h"
 #include "Runtime/Kinetra/Math/XformMath.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -84,6 +85,11 @@ void PlaceIKGoal(Object* receiver, int, MessageData& data)
     user.accepted.push_back(accepted);
 }
 } // namespace
+
+void RegisterAnimatorTestMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
+}
 
 void RegisterAnimatorTestClasses()
 {
@@ -224,6 +230,66 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
     return clip;
 }
 
+kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer, uint32_t jump,
+                                                const std::vector<uint32_t>& otherTriggers)
+{
+    kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
+    // Triggers and bools share the bool slots.
+    std::vector<kinetra::ValueConstant> parameters = {{jump, 0, kinetra::kTriggerValue, 0}};
+    for (uint32_t trigger : otherTriggers)
+        parameters.push_back({trigger, 0, kinetra::kTriggerValue, uint32_t(parameters.size())});
+    parameters.push_back({kGrounded, 0, kinetra::kBoolValue, uint32_t(parameters.size())});
+    parameters.push_back({kCount, 0, kinetra::kIntValue, 0});
+    parameters.push_back({kSpeed, 0, kinetra::kFloatValue, 0});
+    controller->m_Values.Set(kinetra_test::MakeLayout(arena, parameters));
+    kinetra::ValueArray* defaults = arena.New<kinetra::ValueArray>();
+    BlobArray<float> floats;
+    arena.Fill(floats, {1.0f});
+    defaults->m_FloatCount = 1;
+    defaults->m_FloatValues.Set(floats.begin());
+    controller->m_DefaultValues.Set(defaults);
+    auto state = [&](uint32_t name, uint32_t clip)
+    {
+        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+        leaf->m_ClipIndex = clip;
+        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+        arena.FillList(tree->m_Nodes, {leaf});
+        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
+        s->m_NameID = name;
+        s->m_PathID = name;
+        s->m_FullPathID = name;
+        arena.Fill(s->m_BlendTreeIndices, {0});
+        arena.FillList(s->m_BlendTrees, {tree});
+        return s;
+    };
+    kinetra::StateConstant* idle = state(kIdleState, 0);
+    kinetra::StateConstant* jumping = state(kJumpState, 1);
+    kinetra::ConditionConstant* onJump = arena.New<kinetra::ConditionConstant>();
+    *onJump = kinetra::ConditionConstant{kinetra::kConditionIf, jump, 0};
+    kinetra::TransitionConstant* toJump = arena.New<kinetra::TransitionConstant>();
+    toJump->m_Destination = 1;
+    arena.FillList(toJump->m_Conditions, {onJump});
+    arena.FillList(idle->m_Transitions, {toJump});
+    kinetra::StateMachineConstant* machine = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(machine->m_States, {idle, jumping});
+    kinetra::LayerConstant* base = arena.New<kinetra::LayerConstant>();
+    base->m_DefaultWeight = 1;
+    if (!secondLayer)
+    {
+        arena.FillList(controller->m_StateMachineArray, {machine});
+        arena.FillList(controller->m_LayerArray, {base});
+        return controller;
+    }
+    kinetra::StateMachineConstant* upper = arena.New<kinetra::StateMachineConstant>();
+    arena.FillList(upper->m_States, {state(Crc("Wave"), 2)});
+    arena.FillList(controller->m_StateMachineArray, {machine, upper});
+    kinetra::LayerConstant* layer = arena.New<kinetra::LayerConstant>();
+    layer->m_StateMachineIndex = 1;
+    layer->m_DefaultWeight = 0.5f;
+    arena.FillList(controller->m_LayerArray, {base, layer});
+    return controller;
+}
+
 Transform* MakeNode(const char* name, Transform* parent)
 {
     return skeleton_scene::MakeNode(name, parent);
@@ -256,24 +322,3 @@ void StepFrame(float delta)
     director->RunStage(kStagePreAnimation);
     director->RunStage(kStagePostAnimation);
 }
-
-namespace
-{
-void EnterAnimatorTestClasses()
-{
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterAnimationClasses();
-    RegisterClassCallbacks(kClassTestController, &RegisterAnimatorTestClasses, nullptr, nullptr, nullptr);
-}
-
-void RegisterAnimatorTestMessages()
-{
-    GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
-}
-
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment(
-    kEngineModules | kShaderKeywordMap | kTestTimeManager, &EnterAnimatorTestClasses, &RegisterAnimatorTestMessages));
-} // namespace

@@ -91,7 +91,25 @@ public:
     std::vector<bool> accepted;
 };
 
+// The test doubles' classes, and the IK user's message (a program whose
+// start-up runs the object model registers them once it has run).
 void RegisterAnimatorTestClasses();
+void RegisterAnimatorTestMessages();
+
+// The names of the jump controller.
+inline const uint32_t kJump = Crc("Jump");
+inline const uint32_t kGrounded = Crc("Grounded");
+inline const uint32_t kCount = Crc("Count");
+inline const uint32_t kSpeed = Crc("Speed");
+inline const uint32_t kIdleState = Crc("Idle");
+inline const uint32_t kJumpState = Crc("Jumping");
+
+// Layer 0 on machine 0: Idle (clip 0) -> Jumping (clip 1) on the trigger
+// jump, at once. Optionally layer 1 on machine 1 with weight 0.5 playing
+// clip 2. Parameters: trigger jump, the other triggers, bool Grounded, int
+// Count, float Speed.
+kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer,
+                                                uint32_t jump = kJump, const std::vector<uint32_t>& otherTriggers = {});
 
 // One curve per component of a binding (3 for positions, 4 for rotations),
 // each a list of {time, value} keys joined by straight lines.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Platform/iOS/NotificationBindings.h"
+#include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIApplication.h"
@@ -231,6 +232,142 @@ TEST_F(IOSServicesTest, AScriptsNotificationFiresAtItsDateOnTheVirtualClock)
     m_Clock->advance(10);
     EXPECT_EQ(recorder->received.size(), 2u);
     LocalNotification_Finalize(notification, nullptr);
+}
+}
+}
+
+namespace KovexEngine
+{
+namespace
+{
+ZarvikObject* Key(const char* text)
+{
+    return reinterpret_cast<ZarvikObject*>(zarvik_string_new(text));
+}
+template <class T>
+ZarvikObject* Boxed(ZarvikClass* klass, T value)
+{
+    return zarvik_value_box(klass, &value);
+}
+template <class T>
+T Unboxed(ZarvikObject* box)
+{
+    return *static_cast<T*>(zarvik_object_unbox(box));
+}
+
+TEST_F(IOSServicesTest, AUserInfoRoundTripsThroughTheDeviceNotification)
+{
+    const zarvik::Corlib& corlib = zarvik::corlib();
+    LocalNotification* notification = NewNotification();
+    EXPECT_EQ(LocalNotification_get_userInfo(notification, nullptr), nullptr) << "none set";
+    zarvik::Hashtable* info = zarvik::new_hashtable();
+    zarvik::Hashtable_Add(info, Key("star"), Key("Mina"));
+    zarvik::Hashtable_Add(info, Key("episode"), Boxed<int32_t>(corlib.int32, 12));
+    zarvik::Hashtable_Add(info, Key("views"), Boxed<int64_t>(corlib.int64, 5'000'000'000LL));
+    zarvik::Hashtable_Add(info, Key("rating"), Boxed<double>(corlib.double_class, 4.5));
+    zarvik::Hashtable_Add(info, Key("live"), Boxed<bool>(corlib.boolean, true));
+    // 1 January 2001 plus a day and a half: 129,600 seconds after the
+    // reference date.
+    zarvik::Hashtable_Add(
+        info, Key("at"),
+        Boxed(corlib.date_time,
+              zarvik::date_time_make(631'139'040'000'000'000LL + 129'600LL * 10'000'000LL, zarvik::DateTimeKind::Utc)));
+    zarvik::ArrayList* tags = zarvik::new_array_list();
+    zarvik::ArrayList_Add(tags, Key("vr"));
+    zarvik::ArrayList_Add(tags, nullptr);
+    zarvik::Hashtable_Add(info, Key("tags"), tags);
+    zarvik::ArrayList* bytes = zarvik::new_array_list();
+    for (uint8_t b : {uint8_t(0xCA), uint8_t(0xFE)})
+        zarvik::ArrayList_Add(bytes, Boxed(corlib.byte, b));
+    zarvik::Hashtable_Add(info, Key("token"), bytes);
+    zarvik::Hashtable* nested = zarvik::new_hashtable();
+    zarvik::Hashtable_Add(nested, Key("id"), Boxed<int32_t>(corlib.int32, 7));
+    zarvik::Hashtable_Add(info, Key("channel"), nested);
+    LocalNotification_set_userInfo(notification, info, nullptr);
+
+    // The device's notification holds the platform's values.
+    const Value& stored = LocalNotificationOf(notification)->userInfo;
+    ASSERT_TRUE(stored.isDictionary());
+    EXPECT_EQ(stored["star"].text(), "Mina");
+    EXPECT_EQ(stored["views"].longLongValue(), 5'000'000'000LL);
+    EXPECT_DOUBLE_EQ(stored["at"].dateValue().timeIntervalSince1970, kReferenceSince1970 + 129'600);
+    EXPECT_EQ(stored["tags"].count(), 1u) << "the null element converts to nothing";
+    EXPECT_EQ(stored["token"].bytes(), (Value::Bytes{0xCA, 0xFE}));
+    EXPECT_EQ(stored["channel"]["id"].intValue(), 7);
+
+    zarvik::Hashtable* back = LocalNotification_get_userInfo(notification, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(zarvik::Hashtable_get_Count(back), 9);
+    EXPECT_EQ(FromText(reinterpret_cast<ZarvikString*>(zarvik::Hashtable_get_Item(back, Key("star")))), "Mina");
+    EXPECT_EQ(Unboxed<int32_t>(zarvik::Hashtable_get_Item(back, Key("episode"))), 12);
+    EXPECT_EQ(Unboxed<int64_t>(zarvik::Hashtable_get_Item(back, Key("views"))), 5'000'000'000LL);
+    EXPECT_EQ(Unboxed<double>(zarvik::Hashtable_get_Item(back, Key("rating"))), 4.5);
+    EXPECT_TRUE(Unboxed<bool>(zarvik::Hashtable_get_Item(back, Key("live"))));
+    const auto at = Unboxed<zarvik::DateTime>(zarvik::Hashtable_get_Item(back, Key("at")));
+    EXPECT_EQ(zarvik::date_time_ticks(at), 631'139'040'000'000'000LL + 129'600LL * 10'000'000LL);
+    auto* token = reinterpret_cast<zarvik::ArrayList*>(zarvik::Hashtable_get_Item(back, Key("token")));
+    ASSERT_EQ(zarvik::ArrayList_get_Count(token), 2);
+    EXPECT_EQ(Unboxed<uint8_t>(zarvik::ArrayList_get_Item(token, 1)), 0xFE);
+    auto* channel = reinterpret_cast<zarvik::Hashtable*>(zarvik::Hashtable_get_Item(back, Key("channel")));
+    EXPECT_EQ(Unboxed<int32_t>(zarvik::Hashtable_get_Item(channel, Key("id"))), 7);
+
+    // Enumerated in the order the keys were added.
+    std::vector<std::string> keys;
+    for (zarvik::HashtableEnumerator* e = zarvik::Hashtable_GetEnumerator(back);
+         zarvik::HashtableEnumerator_MoveNext(e);)
+        keys.push_back(FromText(reinterpret_cast<ZarvikString*>(zarvik::HashtableEnumerator_get_Key(e))));
+    EXPECT_EQ(keys, (std::vector<std::string>{"star", "episode", "views", "rating", "live", "at", "tags", "token",
+                                              "channel"}));
+    LocalNotification_Finalize(notification, nullptr);
+}
+
+TEST_F(IOSServicesTest, UserInfoThatCannotBeStoredIsRefusedWithAClearError)
+{
+    const zarvik::Corlib& corlib = zarvik::corlib();
+    LocalNotification* notification = NewNotification();
+    zarvik::Hashtable* good = zarvik::new_hashtable();
+    zarvik::Hashtable_Add(good, Key("kept"), Key("yes"));
+    LocalNotification_set_userInfo(notification, good, nullptr);
+
+    zarvik::Hashtable* numberKey = zarvik::new_hashtable();
+    zarvik::Hashtable_Add(numberKey, Boxed<int32_t>(corlib.int32, 1), Key("one"));
+    zarvik::Hashtable* mixedBytes = zarvik::new_hashtable();
+    zarvik::ArrayList* list = zarvik::new_array_list();
+    zarvik::ArrayList_Add(list, Boxed<uint8_t>(corlib.byte, 1));
+    zarvik::ArrayList_Add(list, Key("two"));
+    zarvik::Hashtable_Add(mixedBytes, Key("data"), list);
+    // A table that holds itself has no end.
+    zarvik::Hashtable* itself = zarvik::new_hashtable();
+    zarvik::Hashtable_Add(itself, Key("me"), itself);
+    for (zarvik::Hashtable* bad : {numberKey, mixedBytes, itself})
+        EXPECT_EQ(ManagedExceptionRaisedBy([&] { LocalNotification_set_userInfo(notification, bad, nullptr); }),
+                  "KovexException: Invalid key/value type.");
+    EXPECT_EQ(LocalNotificationOf(notification)->userInfo["kept"].text(), "yes") << "what was stored stays";
+
+    LocalNotification_set_userInfo(notification, nullptr, nullptr);
+    EXPECT_TRUE(LocalNotificationOf(notification)->userInfo.isNull());
+    LocalNotification_Finalize(notification, nullptr);
+}
+
+TEST_F(IOSServicesTest, ARemoteNotificationsOtherKeysReadAsItsUserInfo)
+{
+    auto* remote = reinterpret_cast<RemoteNotification*>(zarvik_object_new(RemoteNotification::zarvik_class));
+    AttachRemoteNotificationRecord(
+        remote, MakeRemoteNotificationRecord(
+                    Value::dict({{"aps", Value::dict({{"alert", "New video"}})}, {"video", 42}, {"from", "Mina"}})));
+    zarvik::Hashtable* info = RemoteNotification_get_userInfo(remote, nullptr);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(zarvik::Hashtable_get_Count(info), 2);
+    EXPECT_EQ(Unboxed<int32_t>(zarvik::Hashtable_get_Item(info, Key("video"))), 42);
+    EXPECT_EQ(FromText(reinterpret_cast<ZarvikString*>(zarvik::Hashtable_get_Item(info, Key("from")))), "Mina");
+
+    auto* plain = reinterpret_cast<RemoteNotification*>(zarvik_object_new(RemoteNotification::zarvik_class));
+    AttachRemoteNotificationRecord(plain, MakeRemoteNotificationRecord(Value::dict({{"aps", Value::dict()}})));
+    zarvik::Hashtable* none = RemoteNotification_get_userInfo(plain, nullptr);
+    ASSERT_NE(none, nullptr) << "an empty table, not null";
+    EXPECT_EQ(zarvik::Hashtable_get_Count(none), 0);
+    RemoteNotification_Finalize(remote, nullptr);
+    RemoteNotification_Finalize(plain, nullptr);
 }
 }
 }

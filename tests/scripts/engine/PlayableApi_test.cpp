@@ -3,6 +3,7 @@
 // before the graph is touched, and wiring, weights, time and state read back
 // through the native bodies.
 #include <string>
+#include <vector>
 
 #include "Runtime/Animation/Playable.h"
 #include "Runtime/Animation/PlayableBindings.h"
@@ -100,6 +101,60 @@ TEST_F(PlayableApiTest, ConnectingWiresTheGraphAndReadsBack)
     Playable_ClearInputs(mixer, nullptr);
     EXPECT_EQ(Playable_get_inputCount(mixer, nullptr), 0);
     for (Playable* playable : {mixer, first, second})
+        Playable_Dispose(playable, nullptr);
+}
+
+TEST_F(PlayableApiTest, InputsAndOutputsFillAScriptsList)
+{
+    Playable* mixer = Make();
+    Playable* first = Make();
+    Playable* second = Make();
+    ASSERT_TRUE(Playable_ConnectDefault(nullptr, first, mixer, nullptr));
+    ASSERT_TRUE(Playable_ConnectDefault(nullptr, second, mixer, nullptr));
+    auto items = [](PlayableList* list)
+    {
+        std::vector<ZarvikObject*> out;
+        for (int32_t i = 0; i < zarvik::ObjectList_get_Count(list); ++i)
+            out.push_back(zarvik::ObjectList_get_Item(list, i));
+        return out;
+    };
+    // A list holding more than the inputs is emptied first.
+    PlayableList* list = NewPlayableList();
+    std::vector<Playable*> fillers;
+    for (int i = 0; i < 5; ++i)
+        zarvik::ObjectList_Add(list, fillers.emplace_back(Make()));
+    ZarvikArray* backing = list->_items;
+    const int32_t version = list->_version;
+    Playable_GetInputsList(mixer, list, nullptr);
+    EXPECT_EQ(items(list), (std::vector<ZarvikObject*>{first, second}));
+    EXPECT_EQ(list->_items, backing) << "a long enough array is kept";
+    EXPECT_EQ(zarvik::ArrayAt<ZarvikObject*>(backing, 3), nullptr) << "cleared by the list's own Clear";
+    EXPECT_GT(list->_version, version);
+
+    // An empty list grows to exactly the number of ports.
+    PlayableList* outputs = NewPlayableList();
+    Playable_GetOutputsList(first, outputs, nullptr);
+    EXPECT_EQ(items(outputs), (std::vector<ZarvikObject*>{mixer}));
+    EXPECT_EQ(zarvik_array_length(outputs->_items), 1u);
+    Playable_Disconnect(nullptr, mixer, 0, nullptr);
+    Playable_GetInputsList(mixer, list, nullptr);
+    EXPECT_EQ(items(list), (std::vector<ZarvikObject*>{nullptr, second})) << "an empty port reads as null";
+
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Playable_GetInputsList(mixer, nullptr, nullptr); }),
+              "NullReferenceException: ");
+    // The native side refuses what is not a playable list before writing.
+    using Fill = void (*)(Playable*, ZarvikObject*);
+    auto fill = reinterpret_cast<Fill>(
+        zarvik_resolve_icall("KovexEngine.Experimental.Director.Playable::GetInputsInternal(System.Object)"));
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { fill(mixer, nullptr); }),
+              "ArgumentException: The results list cannot be null");
+    ZarvikObject* strings = reinterpret_cast<ZarvikObject*>(zarvik::new_string_list());
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { fill(mixer, strings); }),
+              "ArgumentException: The results list must be a list of playables");
+    EXPECT_EQ(zarvik::StringList_get_Count(reinterpret_cast<zarvik::StringList*>(strings)), 0);
+    fillers.insert(fillers.end(), {mixer, first, second});
+    for (Playable* playable : fillers)
         Playable_Dispose(playable, nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "scripts/ui/AnimatorTriggers.h"
 #include "scripts/ui/Button.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
@@ -378,10 +379,23 @@ TEST_F(ColourTest, CanvasGroupsAboveDecideInteractionUntilOneIgnoresItsParents)
     EXPECT_FALSE(grouped.IsInteractable()) << "a closed group beside the ignoring one still counts";
 }
 
+// Stands for the Animator in a scene without the engine: records the
+// trigger calls in order.
+class RecordingAnimator : public SceneComponent, public AnimatorTriggers
+{
+public:
+    explicit RecordingAnimator(UIGameObject& gameObject) : SceneComponent(gameObject) {}
+    bool AcceptsTriggers() const override { return IsActive() && hasController; }
+    void ResetTrigger(const std::string& name) override { calls.push_back("reset:" + name); }
+    void SetTrigger(const std::string& name) override { calls.push_back("set:" + name); }
+    bool hasController = true;
+    std::vector<std::string> calls; // "reset:<name>" and "set:<name>", in order
+};
+
 TEST_F(ColourTest, AnimationTransitionFiresTheStateTrigger)
 {
     UIGameObject& go = Add("Animated", &canvas->gameObject());
-    AnimatorView& animator = go.AddComponent<AnimatorView>();
+    RecordingAnimator& animator = go.AddComponent<RecordingAnimator>();
     Selectable& animated = go.AddComponent<Selectable>();
     animated.set_transition(Selectable::Transition::Animation);
     animator.calls.clear();

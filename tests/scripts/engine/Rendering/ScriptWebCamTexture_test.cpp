@@ -1,0 +1,125 @@
+// A script's WebCamTexture films the AR kit's camera: the kit's generated
+// sequence, handed to the media layer's capture device, arrives frame by
+// frame as the texture's GL texture on the OpenGL ES device; the texture
+// reports each new frame and its pixels (read back from the GL texture)
+// change from one frame to the next. The camera list names the kit's camera.
+#include <GLES3/gl3.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/WebCamTextureBindings.h"
+#include "platform/ar/CaptureCameras.h"
+#include "platform/ar/TargetPicture.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "scripts/engine/WebCamTexture.h"
+#include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
+
+namespace KovexEngine
+{
+namespace
+{
+constexpr int kWidth = 160, kHeight = 120;
+
+// The GL texture's pixels, read through a framebuffer.
+std::vector<uint8_t> PixelsOf(GLuint texture)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return glGetError() == GL_NO_ERROR ? pixels : std::vector<uint8_t>{};
+}
+
+class ScriptWebCamTextureTest : public ScriptRenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRenderingTest::SetUp();
+        ASSERT_TRUE(WebCamTextureInternalCallsEntered());
+        if (!TextureIdMapExists())
+            CreateTextureIdMap();
+        // The kit's back camera filming its own target picture under a
+        // moving perspective, small so each frame is quick to make.
+        ar::CameraDescription camera;
+        camera.openSource = []
+        {
+            ar::SequenceSettings settings;
+            settings.width = kWidth;
+            settings.height = kHeight;
+            settings.frameCount = 30;
+            settings.firstVisibleFrame = 0;
+            return ar::makeSequenceSource(ar::PerspectiveSequence(ar::makeTargetPicture(), settings));
+        };
+        ar::CameraSettings settings;
+        settings.cameras = {camera};
+        std::string error;
+        AVCaptureDevice::setCameras(ar::captureCamerasOf(settings, 25, error));
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void TearDown() override
+    {
+        AVCaptureDevice::setCameras({});
+        ScriptRenderingTest::TearDown();
+    }
+    VirtualClock clock;
+};
+
+TEST_F(ScriptWebCamTextureTest, AScriptsWebCamTextureShowsTheKitsCameraFrameByFrame)
+{
+    ZarvikArray* devices = WebCamTexture_get_devices(nullptr, nullptr);
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(zarvik_array_length(devices), 1u);
+    WebCamDevice device = zarvik::ArrayAt<WebCamDevice>(devices, 0);
+    EXPECT_EQ(std::string(ScriptingStringToUTF8(WebCamDevice_get_name(&device, nullptr)).c_str()), "Back Camera");
+    EXPECT_FALSE(WebCamDevice_get_isFrontFacing(&device, nullptr));
+
+    auto* texture = New<WebCamTexture>();
+    WebCamTexture_ctor(texture, nullptr);
+    Keep(texture);
+    auto* native = static_cast<::WebCamTexture*>(ScriptingWrapperGetCachedPtr(texture));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetDevice(), "Back Camera") << "no name asked: the first camera";
+    EXPECT_FALSE(WebCamTexture_get_isPlaying(texture, nullptr));
+    WebCamTexture_Play(texture, nullptr);
+    EXPECT_TRUE(WebCamTexture_get_isPlaying(texture, nullptr));
+
+    std::vector<std::vector<uint8_t>> shown;
+    clock.settle();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        BaseVideoTexture::UpdateAll();
+        EXPECT_TRUE(WebCamTexture_get_didUpdateThisFrame(texture, nullptr)) << frame;
+        ASSERT_EQ(native->GetDataWidth(), kWidth);
+        ASSERT_EQ(native->GetDataHeight(), kHeight);
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(native->GetTextureID())));
+        ASSERT_NE(name, 0u);
+        shown.push_back(PixelsOf(name));
+        ASSERT_FALSE(shown.back().empty()) << frame;
+        clock.advance(0.04);
+    }
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_NE(shown[i], shown[i - 1]) << "frame " << i << " shows the camera moving";
+    // The frame of the last step, then none while the clock stands.
+    BaseVideoTexture::UpdateAll();
+    BaseVideoTexture::UpdateAll();
+    EXPECT_FALSE(WebCamTexture_get_didUpdateThisFrame(texture, nullptr)) << "no new frame since the last";
+
+    WebCamTexture_Stop(texture, nullptr);
+    EXPECT_FALSE(WebCamTexture_get_isPlaying(texture, nullptr));
+    EXPECT_FALSE(native->IsCaptureActive());
+}
+}
+}

@@ -82,14 +82,20 @@ std::unique_ptr<Actor> Scene::CreateDynamic(const Pose& pose) {
 
 // Bullet's broad phase inserts objects one by one and only nudges its trees
 // towards balance as it steps: after many insertions a ray would walk a
-// deep tree. Once the objects added since the last rebuild are a quarter of
-// all, the trees are rebuilt top-down (amortised over those additions).
+// deep tree. Once the objects added since the last rebalance are a quarter
+// of all, each tree gets a few re-insertion passes per added object
+// (amortised over those additions). Bullet's top-down and bottom-up rebuilds
+// are not used: a plane's unbounded box makes their volume sums overflow to
+// infinity, and they then link and free nodes outside the tree.
 static void BalanceBroadphase(Scene::Impl& impl) {
     btDbvtBroadphase& broadphase = impl.broadphase;
     const int leaves = broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves;
     if (impl.addedSinceBalance < 64 || impl.addedSinceBalance * 4 < leaves) return;
-    broadphase.m_sets[0].optimizeTopDown();
-    broadphase.m_sets[1].optimizeTopDown();
+    constexpr int kPassesPerAddedObject = 8;
+    for (btDbvt& tree : broadphase.m_sets) {
+        const int passes = std::min(tree.m_leaves, impl.addedSinceBalance) * kPassesPerAddedObject;
+        if (passes > 0) tree.optimizeIncremental(passes);
+    }
     impl.addedSinceBalance = 0;
 }
 

@@ -12,7 +12,8 @@
 // after. A tap on the blocker closes the list and changes nothing. Stored
 // settings that are wrong (a value beyond the options, a missing option,
 // no template) are clamped or refused with a logged error. The open list
-// is the screen ui-dropdown-open.png.
+// is the screen ui-dropdown-open.png. Opened and closed a hundred times,
+// it holds no more layout nodes than after the first time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/DropdownComponents.h"
+#include "scripts/ui/EngineRectTree.h"
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/Image.h"
@@ -357,6 +359,28 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("template is not assigned"), std::string::npos) << errors[0];
     dropdown->onValueChanged().RemoveListener(listening);
+}
+
+TEST_F(UIDropdownSceneGLESTest, OpeningAndClosingTheListKeepsNoNodesOfIt)
+{
+    Frame();
+    auto* stored = Stored<DropdownObject>(DropdownLevel::kDropdownName);
+    ASSERT_NE(stored, nullptr);
+    const auto openAndClose = [this]
+    {
+        Tap(OnRow(kDropdownMiddleRow));
+        Tap(OnRow(kBelowListRow));
+        FramesFor(0.15f);
+    };
+    openAndClose();
+    ASSERT_EQ(Named("Dropdown List"), nullptr);
+    const size_t held = HeldRectNodeCount();
+    constexpr int kCycles = 100;
+    for (int i = 0; i < kCycles; ++i)
+        openAndClose();
+    EXPECT_EQ(Named("Dropdown List"), nullptr);
+    EXPECT_EQ(HeldRectNodeCount(), held) << "after " << kCycles << " more";
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 }
 }

@@ -1,6 +1,6 @@
 // Scenes of many bodies on a plane: the broad phase is rebalanced as they
 // are added (the plane's unbounded box among them), and the scene still
-// steps, lands every body and answers rays.
+// steps, lands every body and answers rays; bodies leave it one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +64,23 @@ TEST(KitLargeSceneTests, BoxesLandOnAPlaneAndRaysFindThem) {
             EXPECT_EQ(&hit.shape->GetActor(), s.boxes[index].get()) << index;
             EXPECT_NEAR(hit.point.y, at.y + kHalf, 1e-3f) << index;
         }
+
+        // Every other box leaves (each removal costs what one body costs),
+        // then the plane: the rest fall.
+        std::vector<std::unique_ptr<Actor>> kept;
+        for (size_t i = 0; i < count; ++i)
+            if (i % 2 == 0) kept.push_back(std::move(s.boxes[i]));
+            else s.scene.RemoveActor(*s.boxes[i]);
+        s.boxes.clear();
+        EXPECT_EQ(s.scene.GetActorCount(true), int(kept.size()));
+        s.scene.Simulate(kStep);
+        s.scene.RemoveActor(*s.plane);
+        EXPECT_EQ(s.scene.GetActorCount(false), 0);
+        for (const auto& box : kept) box->AddForce({0, -1, 0}, true);  // wakes any that sleep
+        for (int i = 0; i < 10; ++i) s.scene.Simulate(kStep);
+        int falling = 0;
+        for (const auto& box : kept) falling += box->GetGlobalPose().position.y < kHalf - 0.1f;
+        EXPECT_EQ(falling, int(kept.size()));
     }
 }
 }  // namespace large_scene

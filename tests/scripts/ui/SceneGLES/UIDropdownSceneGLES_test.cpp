@@ -12,8 +12,8 @@
 // after. A tap on the blocker closes the list and changes nothing. Stored
 // settings that are wrong (a value beyond the options, a missing option,
 // no template) are clamped or refused with a logged error. The open list
-// is the screen ui-dropdown-open.png. Opened and closed a hundred times,
-// it holds no more layout nodes than after the first time.
+// is the screen ui-dropdown-open.png. Opened and closed a hundred times more,
+// it holds no more layout nodes than before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -316,6 +316,20 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(raised, std::vector<int32_t>{1}) << "no event from the blocker";
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 
+    // Opened and closed many times, the list leaves none of its layout
+    // nodes behind: the count stays what it was after the first time.
+    const size_t held = HeldRectNodeCount();
+    constexpr int kCycles = 100;
+    for (int i = 0; i < kCycles; ++i)
+    {
+        Tap(OnRow(kDropdownMiddleRow));
+        Tap(OnRow(kBelowListRow));
+        FramesFor(0.15f);
+    }
+    EXPECT_EQ(Named("Dropdown List"), nullptr);
+    EXPECT_EQ(HeldRectNodeCount(), held) << "after " << kCycles << " more";
+    EXPECT_EQ(dropdown->value(), 1);
+
     // Wrong stored settings, read on the next enable. A value beyond the
     // options is clamped to the last one, raising nothing.
     const auto reenable = [stored, this]
@@ -359,28 +373,6 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("template is not assigned"), std::string::npos) << errors[0];
     dropdown->onValueChanged().RemoveListener(listening);
-}
-
-TEST_F(UIDropdownSceneGLESTest, OpeningAndClosingTheListKeepsNoNodesOfIt)
-{
-    Frame();
-    auto* stored = Stored<DropdownObject>(DropdownLevel::kDropdownName);
-    ASSERT_NE(stored, nullptr);
-    const auto openAndClose = [this]
-    {
-        Tap(OnRow(kDropdownMiddleRow));
-        Tap(OnRow(kBelowListRow));
-        FramesFor(0.15f);
-    };
-    openAndClose();
-    ASSERT_EQ(Named("Dropdown List"), nullptr);
-    const size_t held = HeldRectNodeCount();
-    constexpr int kCycles = 100;
-    for (int i = 0; i < kCycles; ++i)
-        openAndClose();
-    EXPECT_EQ(Named("Dropdown List"), nullptr);
-    EXPECT_EQ(HeldRectNodeCount(), held) << "after " << kCycles << " more";
-    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 }
 }

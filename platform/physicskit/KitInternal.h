@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct Scene::Impl {
     std::vector<Actor*> actors;
     // Touching pairs, kept while both sides sleep.
     std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;
+    // Each shape's partners in `touching`, so that a shape leaving the
+    // scene finds its own pairs instead of looking through all of them.
+    std::unordered_map<Shape*, std::unordered_set<Shape*>> partners;
     uint32_t step = 0;
     int addedSinceBalance = 0;  // actors added since the broad phase's trees were rebuilt
     // Trigger pairs that lost a shape since the last step.

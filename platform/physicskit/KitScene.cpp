@@ -22,6 +22,18 @@ btScalar CombineByAverage(const btCollisionObject* body0, const btCollisionObjec
 btScalar CombineRestitutionByAverage(const btCollisionObject* body0, const btCollisionObject* body1) {
     return (body0->getRestitution() + body1->getRestitution()) * btScalar(0.5);
 }
+
+void LinkPartners(Scene::Impl& impl, const ShapePair& pair) {
+    impl.partners[pair.first].insert(pair.second);
+    impl.partners[pair.second].insert(pair.first);
+}
+
+void UnlinkPartner(Scene::Impl& impl, Shape* shape, Shape* partner) {
+    const auto found = impl.partners.find(shape);
+    if (found == impl.partners.end()) return;
+    found->second.erase(partner);
+    if (found->second.empty()) impl.partners.erase(found);
+}
 }  // namespace
 
 Shape* ShapeOf(const btCollisionObject* object, int childIndex) {
@@ -82,14 +94,20 @@ std::unique_ptr<Actor> Scene::CreateDynamic(const Pose& pose) {
 
 // Bullet's broad phase inserts objects one by one and only nudges its trees
 // towards balance as it steps: after many insertions a ray would walk a
-// deep tree. Once the objects added since the last rebuild are a quarter of
-// all, the trees are rebuilt top-down (amortised over those additions).
+// deep tree. Once the objects added since the last rebalance are a quarter
+// of all, each tree gets a few re-insertion passes per added object
+// (amortised over those additions). Bullet's top-down and bottom-up rebuilds
+// are not used: a plane's unbounded box makes their volume sums overflow to
+// infinity, and they then link and free nodes outside the tree.
 static void BalanceBroadphase(Scene::Impl& impl) {
     btDbvtBroadphase& broadphase = impl.broadphase;
     const int leaves = broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves;
     if (impl.addedSinceBalance < 64 || impl.addedSinceBalance * 4 < leaves) return;
-    broadphase.m_sets[0].optimizeTopDown();
-    broadphase.m_sets[1].optimizeTopDown();
+    constexpr int kPassesPerAddedObject = 8;
+    for (btDbvt& tree : broadphase.m_sets) {
+        const int passes = std::min(tree.m_leaves, impl.addedSinceBalance) * kPassesPerAddedObject;
+        if (passes > 0) tree.optimizeIncremental(passes);
+    }
     impl.addedSinceBalance = 0;
 }
 
@@ -97,6 +115,7 @@ void Scene::AddActor(Actor& actor) {
     if (actor.m_Scene) return;
     ++m_Impl->addedSinceBalance;
     actor.m_Scene = this;
+    actor.m_SceneIndex = m_Impl->actors.size();
     m_Impl->actors.push_back(&actor);
     m_Impl->world.addRigidBody(actor.m_Impl->body.get());
     actor.SetGravityEnabled(actor.m_GravityEnabled);
@@ -106,8 +125,12 @@ void Scene::RemoveActor(Actor& actor) {
     if (actor.m_Scene != this) return;
     for (const auto& shape : actor.GetShapes()) ForgetShape(*shape);
     m_Impl->world.removeRigidBody(actor.m_Impl->body.get());
+    // The last actor takes the removed one's place: removal costs one actor.
     auto& actors = m_Impl->actors;
-    actors.erase(std::remove(actors.begin(), actors.end(), &actor), actors.end());
+    Actor* last = actors.back();
+    actors[actor.m_SceneIndex] = last;
+    last->m_SceneIndex = actor.m_SceneIndex;
+    actors.pop_back();
     actor.m_Scene = nullptr;
 }
 
@@ -117,11 +140,14 @@ int Scene::GetActorCount(bool dynamic) const {
 }
 
 void Scene::ForgetShape(Shape& shape) {
-    for (auto it = m_Impl->touching.begin(); it != m_Impl->touching.end();) {
-        if (it->first.first != &shape && it->first.second != &shape) {
-            ++it;
-            continue;
-        }
+    const auto found = m_Impl->partners.find(&shape);
+    if (found == m_Impl->partners.end()) return;
+    const std::unordered_set<Shape*> partners = std::move(found->second);
+    m_Impl->partners.erase(found);
+    for (Shape* partner : partners) {
+        UnlinkPartner(*m_Impl, partner, &shape);
+        const auto it = m_Impl->touching.find(Ordered(&shape, partner));
+        if (it == m_Impl->touching.end()) continue;
         if (it->second.trigger) {
             // The trigger pair ends; its shapes are only keys from now on.
             TriggerPair lost;
@@ -131,7 +157,7 @@ void Scene::ForgetShape(Shape& shape) {
             lost.shapeRemoved = true;
             m_Impl->removedTriggerPairs.push_back(lost);
         }
-        it = m_Impl->touching.erase(it);
+        m_Impl->touching.erase(it);
     }
 }
 
@@ -194,6 +220,7 @@ void Scene::CollectPairs() {
                 if (m_PairFilter && !m_PairFilter(*s0, *s1)) continue;
                 const bool trigger = s0->IsTrigger() || s1->IsTrigger();
                 auto [it, inserted] = touching.try_emplace(Ordered(s0, s1));
+                if (inserted) LinkPartners(*m_Impl, it->first);
                 TouchState& state = it->second;
                 if (!inserted && state.step == step)
                     lastPair = state.contactPair;  // a pair met again in another manifold
@@ -230,6 +257,8 @@ void Scene::CollectPairs() {
             Shape* t = key.first->IsTrigger() ? key.first : key.second;
             m_TriggerPairs.push_back({t, t == key.first ? key.second : key.first, kTouchLost});
         } else AddContactPair(key.first, key.second, kTouchLost);
+        UnlinkPartner(*m_Impl, key.first, key.second);
+        UnlinkPartner(*m_Impl, key.second, key.first);
         it = touching.erase(it);
     }
 }

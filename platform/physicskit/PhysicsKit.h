@@ -192,6 +192,7 @@ private:
     std::unique_ptr<Impl> m_Impl;
     std::vector<std::unique_ptr<Shape>> m_Shapes;
     Scene* m_Scene = nullptr;
+    size_t m_SceneIndex = 0;  // in the scene's list of actors
     bool m_Dynamic;
     bool m_Kinematic = false;
     bool m_GravityEnabled = true;

@@ -227,5 +227,7 @@ void CanvasUpdateRegistry::PerformUpdate()
         m_GraphicRebuildQueue[i]->GraphicUpdateComplete();
     m_GraphicRebuildQueue.Clear();
     m_PerformingGraphicUpdate = false;
+    if (updateEnd)
+        updateEnd();
 }
 }

@@ -79,6 +79,8 @@ public:
     // set written back after (still inside the stages).
     std::function<void()> layoutStagesBegin;
     std::function<void()> layoutStagesEnd;
+    // After the whole pass, when no queued element holds a rect any more.
+    std::function<void()> updateEnd;
 
     // Drops everything queued (between tests and on teardown).
     void Reset();

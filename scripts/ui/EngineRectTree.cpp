@@ -8,6 +8,7 @@
 
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Component.h"
+#include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/UIObjects.h"
 #include "scripts/ui/EngineScene.h"
 
@@ -34,6 +35,25 @@ std::deque<std::unique_ptr<RectNode>>& GoneNodes()
 {
     static auto* gone = new std::deque<std::unique_ptr<RectNode>>();
     return *gone;
+}
+
+// At the end of a canvas update the layout queue is empty and the
+// controls have let go of the rects they destroyed: the gone nodes are
+// freed there, so that opening and closing a list keeps none of them.
+void FreeGoneNodesAfterEachUpdate()
+{
+    static bool hooked = false;
+    if (hooked)
+        return;
+    hooked = true;
+    CanvasUpdateRegistry& registry = CanvasUpdateRegistry::instance();
+    std::function<void()> previous = std::move(registry.updateEnd);
+    registry.updateEnd = [previous]()
+    {
+        if (previous)
+            previous();
+        GoneNodes().clear();
+    };
 }
 
 RectTransform* ParentRectOf(Transform* transform)
@@ -72,6 +92,7 @@ RectEntry* MakeRectEntry(RectTransform* rect)
             return &found->second;
         BuryNode(found); // a new object where a destroyed one was
     }
+    FreeGoneNodesAfterEachUpdate();
     RectEntry& entry = RectEntries()[rect->m_CachedPtr];
     entry.engine = rect;
     entry.held = zarvik_gchandle_new(rect, false);
@@ -195,5 +216,10 @@ void WriteRectNodes()
     BuryGoneNodes();
     for (const auto& entry : RectEntries())
         WriteNode(entry.second);
+}
+
+size_t HeldRectNodeCount()
+{
+    return RectEntries().size() + GoneNodes().size();
 }
 }

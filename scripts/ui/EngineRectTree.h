@@ -9,8 +9,9 @@
 // Nodes are read from the engine when made and by ReadRectNodes (a node's
 // activity and child order only by ReadRectChildren); what a control
 // changes goes back with WriteRectNodes. The node of a destroyed rect
-// transform is marked gone but kept, so a reference to it still compares
-// as none through Alive.
+// transform is marked gone but kept until the end of the next canvas
+// update, so a reference to it (a queued rebuild, a control's item) still
+// compares as none through Alive; then it is freed.
 #pragma once
 
 #include "scripts/engine/RectTransform.h"
@@ -37,4 +38,7 @@ void ReadRectNodes();
 // Writes the values that differ back into the engine's rect transforms
 // (a root is never written).
 void WriteRectNodes();
+
+// The nodes held, of live and of destroyed rect transforms.
+size_t HeldRectNodeCount();
 }

@@ -36,7 +36,8 @@ RectNode::RectNode(std::string nodeName, RectNode* parent) : name(std::move(node
 RectNode::~RectNode()
 {
     for (RectNode* child : m_Children)
-        child->m_Parent = nullptr;
+        if (child != nullptr)
+            child->m_Parent = nullptr;
     for (UIComponent* component : m_Components)
         component->m_Node = nullptr;
     Link(nullptr);
@@ -64,29 +65,61 @@ void RectNode::SetParent(RectNode* parent)
         component->OnTransformParentChanged();
 }
 
+const std::vector<RectNode*>& RectNode::children() const
+{
+    CloseHoles();
+    return m_Children;
+}
+
+void RectNode::CloseHoles() const
+{
+    if (m_Holes == 0)
+        return;
+    size_t kept = 0;
+    for (RectNode* child : m_Children)
+        if (child != nullptr)
+        {
+            child->m_SiblingIndex = kept;
+            m_Children[kept++] = child;
+        }
+    m_Children.resize(kept);
+    m_Holes = 0;
+}
+
 void RectNode::Link(RectNode* parent)
 {
     if (m_Parent != nullptr)
     {
-        auto& siblings = m_Parent->m_Children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_Parent->m_Children[m_SiblingIndex] = nullptr;
+        ++m_Parent->m_Holes;
     }
     m_Parent = parent;
-    if (parent != nullptr)
-        parent->m_Children.push_back(this);
+    if (parent == nullptr)
+        return;
+    // Holes past half the list are closed as children come, so that the
+    // list stays within twice its children.
+    if (parent->m_Holes * 2 > parent->m_Children.size())
+        parent->CloseHoles();
+    m_SiblingIndex = parent->m_Children.size();
+    parent->m_Children.push_back(this);
 }
 
 void RectNode::SetSiblingIndex(int index)
 {
     if (m_Parent == nullptr)
         return;
+    m_Parent->CloseHoles();
     auto& siblings = m_Parent->m_Children;
-    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    const auto at = siblings.begin() + std::ptrdiff_t(m_SiblingIndex);
     const auto to = siblings.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ssize(siblings) - 1);
     if (at < to)
         std::rotate(at, at + 1, to + 1);
     else if (to < at)
         std::rotate(to, at, at + 1);
+    const size_t first = size_t(std::min(at, to) - siblings.begin()),
+                 last = size_t(std::max(at, to) - siblings.begin());
+    for (size_t i = first; i <= last; ++i)
+        siblings[i]->m_SiblingIndex = i;
 }
 
 bool RectNode::activeInHierarchy() const
@@ -207,7 +240,7 @@ void RectNode::NotifyDimensionsChanged()
             component->OnRectTransformDimensionsChange();
     }
     PooledList<RectNode*> children;
-    children->assign(m_Children.begin(), m_Children.end());
+    children->assign(this->children().begin(), this->children().end());
     for (RectNode* child : *children)
         child->NotifyDimensionsChanged();
 }

@@ -72,7 +72,9 @@ public:
     Vector2 pivot{0.5f, 0.5f};
 
     RectNode* parent() const { return m_Parent; }
-    const std::vector<RectNode*>& children() const { return m_Children; }
+    // In child order. A removed child leaves a hole that the next read
+    // closes, so removing many children costs what each one costs.
+    const std::vector<RectNode*>& children() const;
     // Moves the node (as the last child), with the engine's messages: the
     // node's components before and after, both parents' children changed.
     void SetParent(RectNode* parent);
@@ -137,8 +139,11 @@ public:
 
 private:
     void Link(RectNode* parent);
+    void CloseHoles() const;
     RectNode* m_Parent = nullptr;
-    std::vector<RectNode*> m_Children;
+    size_t m_SiblingIndex = 0; // in the parent's m_Children, holes counted
+    mutable std::vector<RectNode*> m_Children;
+    mutable size_t m_Holes = 0;
     std::vector<UIComponent*> m_Components;
     Vector2 m_LastSize{-1, -1};
 };

@@ -263,7 +263,7 @@ void RunImageFilters(ImageFilters& filters, RenderTexture* finalTarget, bool nee
     }
 
     bool copied = false;
-    if (count == 0 && !opaqueOnly && needsIntermediate)
+    if (count == 0 && !opaqueOnly && needsIntermediate && source != nullptr)
     {
         BlitCopy(source, destination);
         copied = true;
@@ -341,7 +341,10 @@ RenderTexture* SetupCameraImageFilters(Camera& camera, RenderLoop& loop, uint32_
     const bool intermediate = deferred || (!multisampled && hasFilters);
     RenderTexture* target = camera.GetTargetTexture();
     const int antiAliasing = target != nullptr && caps.hasMultiSample && !deferred ? target->GetAntiAliasing() : 1;
-    if ((flags & kRenderFlagPrepareImageFilters) != 0 && (intermediate || hasFilters))
+    // Decided afresh every frame: a deferred frame's intermediate target must
+    // not carry over into a forward frame of the same camera, whose final
+    // copy would then read a target that was never drawn.
+    if ((flags & kRenderFlagPrepareImageFilters) != 0 && (intermediate || hasFilters || loop.imageFilters != nullptr))
     {
         ImageFilters& filters = GetImageFilters(loop);
         filters.needsIntermediate = intermediate;

@@ -1,5 +1,8 @@
 // The engine's growable array: {data, memory label, size, capacity}, its
 // storage allocated and freed under the array's label, doubling when full.
+// reserve() reserves exactly what it is asked; growing by push or resize
+// reserves at least double the capacity, so appending in steps of any size
+// costs amortised constant time per element.
 // Bit 63 of the capacity marks borrowed storage, which the array uses but
 // never frees or reallocates: growing past it copies the elements into
 // storage of its own and leaves the borrowed memory as it was.
@@ -121,7 +124,7 @@ public:
     template <class... Args>
     T* emplace_back(Args&&... args)
     {
-        if (m_Size == capacity() && !reserve(capacity() == 0 ? 1 : capacity() * 2))
+        if (m_Size == capacity() && !GrowFor(m_Size + 1))
             return nullptr;
         T* slot = new (m_Data + m_Size) T(std::forward<Args>(args)...);
         ++m_Size;
@@ -138,7 +141,7 @@ public:
 
     bool resize_initialized(size_type count, const T& value = T())
     {
-        if (count > m_Size && !reserve(count))
+        if (count > m_Size && !GrowFor(count))
             return false;
         for (size_type i = m_Size; i < count; ++i)
             new (m_Data + i) T(value);
@@ -150,7 +153,7 @@ public:
     bool resize_uninitialized(size_type count)
     {
         static_assert(std::is_trivially_copyable_v<T>, "uninitialised elements must be plain");
-        if (count > m_Size && !reserve(count))
+        if (count > m_Size && !GrowFor(count))
             return false;
         m_Size = count;
         return true;
@@ -239,6 +242,16 @@ private:
     {
         size_t bytes;
         return __builtin_mul_overflow(count, sizeof(T), &bytes) ? SIZE_MAX : bytes;
+    }
+
+    // Room for `count` elements: at least double the capacity, so that the
+    // storage is moved only a logarithmic number of times as it fills.
+    bool GrowFor(size_type count)
+    {
+        if (count <= capacity())
+            return true;
+        const size_type doubled = capacity() > SIZE_MAX / 2 ? SIZE_MAX : capacity() * 2;
+        return reserve(count > doubled ? count : doubled);
     }
 
     bool MoveIntoOwnStorage(size_type count)

@@ -8,11 +8,19 @@
 // and whose bytes equal an earlier sub-block of the same type and length is
 // dropped and its field pointed at the earlier one. Only whole sub-blocks are
 // shared, never a run inside another, so that the regions of a blob never
-// partly overlap: the reader refuses blobs in which they do.
+// partly overlap: the reader refuses blobs in which they do. Candidates are
+// found by a hash of their bytes, so that sharing costs what one block costs.
+//
+// The output grows as the blocks are appended (geometrically: resizing
+// an engine array reserves at least double its capacity). Any byte array
+// with the engine array's resize calls can take the output.
 #pragma once
 
 #include <cstring>
-#include <map>
+#include <functional>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,10 +29,11 @@
 
 namespace kinetra
 {
-class BlobBuilder
+template <class Output>
+class BasicBlobBuilder
 {
 public:
-    BlobBuilder(ByteOrder order, bool share, dynamic_array<uint8_t>& out)
+    BasicBlobBuilder(ByteOrder order, bool share, Output& out)
         : m_Swap(order != NativeByteOrder()), m_Share(share), m_Out(out)
     {
     }
@@ -164,7 +173,8 @@ private:
     // An earlier sub-block of the same type and bytes, or `start` itself.
     size_t ShareBlock(const void* type, size_t start, size_t length)
     {
-        std::vector<size_t>& earlier = m_Leaves[{type, length}];
+        const std::string_view bytes(reinterpret_cast<const char*>(m_Out.data() + start), length);
+        std::vector<size_t>& earlier = m_Leaves[{type, length, std::hash<std::string_view>()(bytes)}];
         for (size_t candidate : earlier)
             if (std::memcmp(m_Out.data() + candidate, m_Out.data() + start, length) == 0)
             {
@@ -179,17 +189,30 @@ private:
     bool m_Share;
     bool m_WroteOffset = false;
     bool m_Failed = false;
-    dynamic_array<uint8_t>& m_Out;
+    Output& m_Out;
     const uint8_t* m_InBase = nullptr;
     size_t m_OutBase = 0;
-    std::map<std::pair<const void*, size_t>, std::vector<size_t>> m_Leaves;
+
+    // A leaf block's type, length and hash of its bytes.
+    using LeafKey = std::tuple<const void*, size_t, size_t>;
+    struct LeafKeyHash
+    {
+        size_t operator()(const LeafKey& key) const
+        {
+            const size_t type = std::hash<const void*>()(std::get<0>(key));
+            return std::get<2>(key) ^ (type + 0x9e3779b97f4a7c15ull + (std::get<1>(key) << 6));
+        }
+    };
+    std::unordered_map<LeafKey, std::vector<size_t>, LeafKeyHash> m_Leaves;
 };
 
+using BlobBuilder = BasicBlobBuilder<dynamic_array<uint8_t>>;
+
 // The blob of `root` in `order`; sharing on for constants.
-template <class R>
-bool BuildBlob(const R& root, ByteOrder order, bool share, dynamic_array<uint8_t>& out)
+template <class R, class Output>
+bool BuildBlob(const R& root, ByteOrder order, bool share, Output& out)
 {
-    BlobBuilder builder(order, share, out);
+    BasicBlobBuilder<Output> builder(order, share, out);
     return builder.BuildRoot(root);
 }
 }

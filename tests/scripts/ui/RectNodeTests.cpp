@@ -4,7 +4,9 @@
 // against numbers worked by hand.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "scripts/ui/RectNode.h"
 
@@ -182,5 +184,45 @@ TEST(RectNodeTest, SiblingIndexMovesWithoutMessages)
     RectNode orphan("orphan");
     orphan.SetSiblingIndex(3); // no parent: nothing to do
     EXPECT_EQ(orphan.parent(), nullptr);
+}
+
+// Children leave one by one from anywhere, as a long list's items do: the
+// rest keep their order and their sibling places, and a parent goes with
+// holes left in its list.
+TEST(RectNodeTest, ManyChildrenLeaveAndTheRestKeepTheirOrder)
+{
+    constexpr size_t kChildren = 100000;
+    RectNode parent("parent");
+    std::vector<std::unique_ptr<RectNode>> children;
+    children.reserve(kChildren);
+    for (size_t i = 0; i < kChildren; ++i)
+        children.push_back(std::make_unique<RectNode>("", &parent));
+
+    for (size_t i = 1; i < kChildren; i += 2)
+        children[i]->SetParent(nullptr);
+    ASSERT_EQ(parent.children().size(), kChildren / 2);
+    for (size_t i = 0; i < kChildren / 2; ++i)
+        ASSERT_EQ(parent.children()[i], children[2 * i].get()) << i;
+
+    // Places after the holes closed: the last of the rest to the front.
+    children[kChildren - 2]->SetSiblingIndex(0);
+    EXPECT_EQ(parent.children().front(), children[kChildren - 2].get());
+    EXPECT_EQ(parent.children()[1], children[0].get());
+    RectNode added("added", &parent);
+    EXPECT_EQ(parent.children().back(), &added);
+
+    // The rest leave from the front; the parent still sees each leave.
+    for (size_t i = 0; i < kChildren; i += 2)
+        children[i]->SetParent(nullptr);
+    ASSERT_EQ(parent.children().size(), 1u);
+    EXPECT_EQ(parent.children()[0], &added);
+
+    // Destroyed with holes in its list, the parent lets its children go.
+    auto holder = std::make_unique<RectNode>("holder");
+    RectNode kept("kept", holder.get()), leaving("leaving", holder.get());
+    leaving.SetParent(nullptr);
+    holder.reset();
+    EXPECT_EQ(kept.parent(), nullptr);
+    added.SetParent(nullptr);
 }
 }

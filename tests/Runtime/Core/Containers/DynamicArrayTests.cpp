@@ -48,6 +48,54 @@ TEST(dynamic_array, DoublesItsCapacityFromOne)
         EXPECT_EQ(array[i], i * 3);
 }
 
+TEST(dynamic_array, GrowsGeometricallyWhenResizedInSteps)
+{
+    // Appending by resize, one step at a time, reallocates the storage only
+    // as often as doubling would: 17 times for 100,000 elements, not 100,000.
+    struct Case
+    {
+        const char* name;
+        size_t step;
+    };
+    const Case cases[] = {{"one element", 1}, {"seven elements", 7}, {"a sub-block of 100", 100}};
+    constexpr size_t kElements = 100000;
+    for (const Case& c : cases)
+    {
+        for (bool initialized : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (initialized ? " initialized" : " uninitialized"));
+            dynamic_array<uint8_t> bytes(MemLabel::Default);
+            size_t reallocations = 0;
+            for (size_t size = c.step; size <= kElements; size += c.step)
+            {
+                const size_t capacity = bytes.capacity();
+                ASSERT_TRUE(initialized ? bytes.resize_initialized(size, 1) : bytes.resize_uninitialized(size));
+                reallocations += bytes.capacity() != capacity;
+            }
+            EXPECT_LE(reallocations, 18u);
+            EXPECT_LE(bytes.capacity(), 2 * bytes.size());
+            EXPECT_EQ(BlockSizeOf(bytes.data()), bytes.capacity());
+        }
+    }
+}
+
+TEST(dynamic_array, ReservesExactlyWhatItIsAsked)
+{
+    dynamic_array<uint32_t> array(MemLabel::Default);
+    ASSERT_TRUE(array.reserve(5));
+    EXPECT_EQ(array.capacity(), 5u);
+    array.push_back(1);
+    ASSERT_TRUE(array.reserve(6));
+    EXPECT_EQ(array.capacity(), 6u);
+    // A first resize past the doubled capacity takes just what it asks.
+    ASSERT_TRUE(array.resize_initialized(100));
+    EXPECT_EQ(array.capacity(), 100u);
+    ASSERT_TRUE(array.resize_initialized(101));
+    EXPECT_EQ(array.capacity(), 200u);
+    dynamic_array<uint32_t> sized(300, 7u, MemLabel::Default);
+    EXPECT_EQ(sized.capacity(), 300u);
+}
+
 TEST(dynamic_array, CopiesBorrowedStorageOutWhenItGrows)
 {
     uint32_t borrowed[3] = {10, 20, 30};

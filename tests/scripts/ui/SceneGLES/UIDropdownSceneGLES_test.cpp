@@ -12,7 +12,8 @@
 // after. A tap on the blocker closes the list and changes nothing. Stored
 // settings that are wrong (a value beyond the options, a missing option,
 // no template) are clamped or refused with a logged error. The open list
-// is the screen ui-dropdown-open.png.
+// is the screen ui-dropdown-open.png. Opened and closed a hundred times more,
+// it holds no more layout nodes than before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/DropdownComponents.h"
+#include "scripts/ui/EngineRectTree.h"
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/Image.h"
@@ -313,6 +315,20 @@ TEST_F(UIDropdownSceneGLESTest, ATappedDropdownListsItsOptionsAndTakesTheTappedO
     EXPECT_EQ(stored->m_Value, 1);
     EXPECT_EQ(raised, std::vector<int32_t>{1}) << "no event from the blocker";
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+
+    // Opened and closed many times, the list leaves none of its layout
+    // nodes behind: the count stays what it was after the first time.
+    const size_t held = HeldRectNodeCount();
+    constexpr int kCycles = 100;
+    for (int i = 0; i < kCycles; ++i)
+    {
+        Tap(OnRow(kDropdownMiddleRow));
+        Tap(OnRow(kBelowListRow));
+        FramesFor(0.15f);
+    }
+    EXPECT_EQ(Named("Dropdown List"), nullptr);
+    EXPECT_EQ(HeldRectNodeCount(), held) << "after " << kCycles << " more";
+    EXPECT_EQ(dropdown->value(), 1);
 
     // Wrong stored settings, read on the next enable. A value beyond the
     // options is clamped to the last one, raising nothing.

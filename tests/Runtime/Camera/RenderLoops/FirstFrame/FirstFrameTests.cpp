@@ -155,7 +155,8 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
 
 // The shipped materials have no light pre-pass passes: a camera asking for
 // the pre-pass hands every object to the forward path, and its frame is the
-// forward frame, byte for byte.
+// forward frame, byte for byte. The pre-pass leaves the device as it found
+// it: a forward frame after it is the first one again.
 TEST(FirstFrameTest, TheLightPrePassFrameOfTheFirstLevelIsItsForwardFrame)
 {
     TemporaryFolder folder("kovex-first-frame-prepass");
@@ -166,18 +167,24 @@ TEST(FirstFrameTest, TheLightPrePassFrameOfTheFirstLevelIsItsForwardFrame)
 
     const std::vector<uint8_t> forward = RenderFirstLevelFrame(kRenderPathForward);
     const std::vector<uint8_t> prePass = RenderFirstLevelFrame(kRenderPathLightPrePass);
+    const std::vector<uint8_t> forwardAgain = RenderFirstLevelFrame(kRenderPathForward);
     ASSERT_EQ(forward.size(), size_t(kWidth) * kHeight * 4);
-    ASSERT_EQ(prePass.size(), forward.size());
     WriteScreenPNG(prePass, kWidth, kHeight, "light-prepass-first-level.png");
-    size_t differing = 0, first = forward.size();
-    for (size_t i = 0; i < forward.size(); ++i)
-        if (forward[i] != prePass[i])
-        {
-            ++differing;
-            first = std::min(first, i);
-        }
-    EXPECT_EQ(differing, 0u) << "first at byte " << first << ": forward " << int(forward[first]) << ", pre-pass "
-                             << int(prePass[std::min(first, prePass.size() - 1)]);
+    const std::pair<const char*, const std::vector<uint8_t>*> others[] = {
+        {"pre-pass", &prePass}, {"forward after the pre-pass", &forwardAgain}};
+    for (const auto& [name, other] : others)
+    {
+        ASSERT_EQ(other->size(), forward.size()) << name;
+        size_t differing = 0, first = forward.size();
+        for (size_t i = 0; i < forward.size(); ++i)
+            if (forward[i] != (*other)[i])
+            {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << name << ": first at byte " << first << ": forward " << int(forward[first]) << ", "
+                                 << name << " " << int((*other)[std::min(first, other->size() - 1)]);
+    }
     EXPECT_TRUE(CleanupBootedPlayer());
 }
 

@@ -1,0 +1,110 @@
+// Writing a large controller blob: a state machine of 100,000 states, each
+// with one transition on to the next state under one condition of its own
+// threshold, written with sharing on (the conditions and the blend-tree
+// indices are leaf blocks; the indices repeat, the conditions do not).
+// Ours: the blob builder into the engine's array. The peer: the same
+// builder into a plain std::vector, which grows as the standard library
+// grows it. Both must give the same bytes.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Kinetra/Blob/BlobBuilder.h"
+#include "Runtime/Kinetra/Controller/ControllerConstant.h"
+#include "bench/support/RatioReporter.h"
+#include "tests/support/Kinetra/KinetraRecords.h"
+
+namespace
+{
+using namespace kinetra;
+
+constexpr uint32_t kStates = 100000;
+
+// The output calls the builder makes, over std::vector.
+struct VectorOutput
+{
+    std::vector<uint8_t> bytes;
+    void clear() { bytes.clear(); }
+    bool resize_initialized(size_t count, uint8_t value)
+    {
+        bytes.resize(count, value);
+        return true;
+    }
+    bool resize_uninitialized(size_t count)
+    {
+        bytes.resize(count);
+        return true;
+    }
+    uint8_t* data() { return bytes.data(); }
+    size_t size() const { return bytes.size(); }
+};
+
+StateMachineConstant* MakeChain(kinetra_test::RecordArena& arena)
+{
+    std::vector<StateConstant*> states;
+    states.reserve(kStates);
+    for (uint32_t i = 0; i < kStates; ++i)
+    {
+        ConditionConstant* condition = arena.New<ConditionConstant>();
+        *condition = ConditionConstant{3, 0x12, float(i)};
+        TransitionConstant* next = arena.New<TransitionConstant>();
+        next->m_Destination = (i + 1) % kStates;
+        arena.FillList(next->m_Conditions, {condition});
+        StateConstant* state = arena.New<StateConstant>();
+        state->m_NameID = i;
+        arena.Fill(state->m_BlendTreeIndices, {0, -1});
+        arena.FillList(state->m_Transitions, {next});
+        states.push_back(state);
+    }
+    StateMachineConstant* machine = arena.New<StateMachineConstant>();
+    arena.FillList(machine->m_States, states);
+    return machine;
+}
+
+struct Chain
+{
+    kinetra_test::RecordArena arena;
+    StateMachineConstant* machine = MakeChain(arena);
+};
+
+Chain& TheChain()
+{
+    static Chain chain;
+    return chain;
+}
+
+void BM_BuildChain_Ours(benchmark::State& state)
+{
+    const StateMachineConstant& machine = *TheChain().machine;
+    dynamic_array<uint8_t> ours(MemLabel::Animation);
+    for (auto _ : state)
+    {
+        if (!BuildBlob(machine, NativeByteOrder(), true, ours))
+            state.SkipWithError("the builder refused");
+        benchmark::DoNotOptimize(ours.data());
+    }
+    VectorOutput peer;
+    BuildBlob(machine, NativeByteOrder(), true, peer);
+    if (peer.size() != ours.size() || std::memcmp(peer.data(), ours.data(), ours.size()) != 0)
+        state.SkipWithError("the two blobs differ");
+    state.counters["bytes"] = double(ours.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kStates);
+}
+
+void BM_BuildChain_Vector(benchmark::State& state)
+{
+    const StateMachineConstant& machine = *TheChain().machine;
+    VectorOutput peer;
+    for (auto _ : state)
+    {
+        BuildBlob(machine, NativeByteOrder(), true, peer);
+        benchmark::DoNotOptimize(peer.data());
+    }
+    state.counters["bytes"] = double(peer.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kStates);
+}
+} // namespace
+
+BENCHMARK(BM_BuildChain_Ours)->Name("BuildBlob/ours/100000states")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildChain_Vector)->Name("BuildBlob/vector/100000states")->Unit(benchmark::kMillisecond);
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -1,0 +1,77 @@
+// Removing the children of one layout node: 100,000 children, every other
+// one leaving first, then the rest from the front, the list read once
+// between the two rounds. Ours: RectNode. The peer: a std::list of
+// children, each keeping its iterator into the list, which removes in
+// constant time and keeps the order. Both must hold the same children
+// after the first round.
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "bench/support/RatioReporter.h"
+#include "scripts/ui/RectNode.h"
+
+namespace
+{
+using KovexEngine::UI::RectNode;
+
+constexpr size_t kChildren = 100000;
+
+struct PeerChild
+{
+    std::list<PeerChild*>::iterator place;
+};
+
+void BM_RemoveChildren_Ours(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RectNode parent("parent");
+        std::vector<std::unique_ptr<RectNode>> children;
+        children.reserve(kChildren);
+        for (size_t i = 0; i < kChildren; ++i)
+            children.push_back(std::make_unique<RectNode>("", &parent));
+        state.ResumeTiming();
+        for (size_t i = 1; i < kChildren; i += 2)
+            children[i]->SetParent(nullptr);
+        if (parent.children().size() != kChildren / 2 || parent.children()[1] != children[2].get())
+            state.SkipWithError("the first round left the wrong children");
+        for (size_t i = 0; i < kChildren; i += 2)
+            children[i]->SetParent(nullptr);
+        if (!parent.children().empty())
+            state.SkipWithError("children left");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kChildren));
+}
+
+void BM_RemoveChildren_List(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::list<PeerChild*> parent;
+        std::vector<std::unique_ptr<PeerChild>> children;
+        children.reserve(kChildren);
+        for (size_t i = 0; i < kChildren; ++i)
+        {
+            children.push_back(std::make_unique<PeerChild>());
+            children.back()->place = parent.insert(parent.end(), children.back().get());
+        }
+        state.ResumeTiming();
+        for (size_t i = 1; i < kChildren; i += 2)
+            parent.erase(children[i]->place);
+        if (parent.size() != kChildren / 2 || *std::next(parent.begin()) != children[2].get())
+            state.SkipWithError("the first round left the wrong children");
+        for (size_t i = 0; i < kChildren; i += 2)
+            parent.erase(children[i]->place);
+        if (!parent.empty())
+            state.SkipWithError("children left");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kChildren));
+}
+} // namespace
+
+BENCHMARK(BM_RemoveChildren_Ours)->Name("RemoveChildren/ours/100000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveChildren_List)->Name("RemoveChildren/list/100000")->Unit(benchmark::kMillisecond);
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -122,6 +122,12 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         appearance_ = Appearance::Appearing;
         appearanceAnimated_ = animated;
         viewWillAppear(animated);
+        // One line per screen that comes into view; containers (navigation,
+        // tabs, side menu) show a screen rather than being one, and a screen
+        // that presented another over itself while it was to appear (the
+        // recommend screen its guide) is covered before it shows.
+        if (appearance_ == Appearance::Appearing && children_.empty())
+            activityLog("screen " + classNameOf(*this));
     } else {
         if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
         appearance_ = Appearance::Disappearing;
@@ -138,11 +144,6 @@ void UIViewController::endAppearanceTransition() {
         appearance_ = Appearance::Appeared;
         viewDidAppear(appearanceAnimated_);
         appeared = true;
-        // One line per screen that came into view; containers (navigation,
-        // tabs, side menu) show a screen rather than being one, and a screen
-        // covered before it finished appearing (a guide presented over it)
-        // never gets here.
-        if (children_.empty()) activityLog("screen " + classNameOf(*this));
     } else if (appearance_ == Appearance::Disappearing) {
         appearance_ = Appearance::Disappeared;
         viewDidDisappear(appearanceAnimated_);

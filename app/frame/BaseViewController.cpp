@@ -243,14 +243,12 @@ void BaseViewController::showKovex() {
     auto self = sharedAs<BaseViewController>();
     switch (AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo)) {
     case AVAuthorizationStatusNotDetermined:
-        // The system asks the user; allowed, the press that asked opens the
-        // scene, as a second press would.
-        AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(
-            AVMediaTypeVideo, [weak = std::weak_ptr<BaseViewController>(self)](bool granted) {
-                DLog(NSString::stringWithFormat(granted ? "Granted access to %@" : "Not granted access to %@",
-                                                std::string(AVMediaTypeVideo)));
-                if (auto screen = weak.lock(); screen && granted) screen->showVRScreen();
-            });
+        // The system asks the user; the answer is only logged, and the scene
+        // opens on a later press once access is granted.
+        AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [](bool granted) {
+            DLog(NSString::stringWithFormat(granted ? "Granted access to %@" : "Not granted access to %@",
+                                            std::string(AVMediaTypeVideo)));
+        });
         break;
     case AVAuthorizationStatusRestricted: DLog("Restricted"); break;
     case AVAuthorizationStatusDenied: {

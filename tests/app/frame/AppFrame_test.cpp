@@ -225,9 +225,9 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
 }
 
 // The camera not yet decided: the press asks the system's prompt and opens
-// nothing while it shows; "don't allow" leaves the application's window in
-// front, "allow" opens the scene from the same press.
-TEST_F(FrameTest, ThePressThatAsksForTheCameraOpensTheSceneOnceAllowed) {
+// nothing, whatever the answer; once allowed, the next press opens the
+// scene, and once refused the next one only tells where to allow it.
+TEST_F(FrameTest, ThePressThatAsksForTheCameraOnlyAsks) {
     auto delegate = boot();
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
     auto screen = std::dynamic_pointer_cast<PlainRecommendRoot>(navigation->viewControllers()[0]);
@@ -250,11 +250,15 @@ TEST_F(FrameTest, ThePressThatAsksForTheCameraOpensTheSceneOnceAllowed) {
         EXPECT_TRUE(delegate->window()->isKeyWindow()) << "nothing opens while the prompt shows";
         answer(allow);
         clock_->advance(0.1);
-        EXPECT_EQ(delegate->kovexWindow()->isKeyWindow(), allow);
+        EXPECT_TRUE(delegate->window()->isKeyWindow()) << "the press that asked opens nothing";
         EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo),
                   allow ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied);
+        screen->downLoadWonder();
+        clock_->advance(0.1);
+        EXPECT_EQ(asked, 1) << "a decided camera is not asked again";
+        EXPECT_EQ(delegate->kovexWindow()->isKeyWindow(), allow);
+        if (allow) delegate->hideKovexWindow();
     }
-    delegate->hideKovexWindow();
     AVCaptureDevice::resetAuthorization();
 }
 

@@ -118,8 +118,9 @@ point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($
 # The AR button at the bar's right (337-367 points, the bar 20-64): with the
 # pack there and the camera not yet decided, the system asks for the camera
 # (its card in the middle over the dimmed screen: not allowed left, allowed
-# right, points 53-322 by 282-386, buttons from 342); nothing opens until
-# the answer, and "allow" opens the engine's window from the same press.
+# right, points 53-322 by 282-386, buttons from 342); the press that asked
+# opens nothing, and once "allow" is chosen the next press opens the
+# engine's window.
 shot before-press || fail "no screenshot of the window"
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 prompt_shown() {
@@ -132,6 +133,14 @@ prompt_shown() {
 wait_until 30 prompt_shown || fail "the AR entry showed no camera prompt"
 [ ! -e "$VELORA_SANDBOX/DevicePrivacy.plist" ] || fail "the camera was decided before the user answered"
 xdotool mousemove --window "$window" $(point 256 364 375 667) click 1
+wait_until 30 test -e "$VELORA_SANDBOX/DevicePrivacy.plist" || fail "\"allow\" was not kept"
+prompt_gone() {
+  shot after-allow || return 1
+  read -r r0 _ _ < <(pixel before-press $(point 20 320 375 667))
+  read -r r1 _ _ < <(pixel after-allow $(point 20 320 375 667)) && [ "$r1" -ge $((r0 - 4)) ]
+}
+wait_until 30 prompt_gone || fail "the camera prompt stayed after \"allow\""
+xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 # "r g b" of the engine's window at a point of the 375 x 667 screen.
 engine_pixel() { shot "$1" && pixel "$1" $(point "$2" "$3" 375 667); }
 # The about page: its pink title bar over a light page (the splash is pink
@@ -147,7 +156,7 @@ menu_shown() {
 }
 # The splash, then the about page; its start button (bottom middle) opens
 # the camera view.
-wait_until 120 about_shown || fail "the engine's window did not show the AR scene's about page after \"allow\""
+wait_until 120 about_shown || fail "the engine's window did not show the AR scene's about page on the press after \"allow\""
 grep -q "<integer>3</integer>" "$VELORA_SANDBOX/DevicePrivacy.plist" 2>/dev/null ||
   fail "the device did not keep the camera's permission"
 xdotool mousemove --window "$window" $(point 187 640 375 667) click 1

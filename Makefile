@@ -6,7 +6,7 @@ GENERATOR := -G Ninja
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup release run test test-heavy screens tsan bench fuzz clean
+.PHONY: setup release run live-demo test test-heavy screens tsan bench fuzz clean
 
 setup:
 	@tools/setup
@@ -17,6 +17,11 @@ release: setup
 
 run: release
 	@tools/run build/release $(ARGS)
+
+# The live-streaming proxy playing a stream by itself, against stand-ins of
+# the CDN, index service, tracker and a peer (tools/live-demo).
+live-demo: release
+	@tools/live-demo build/release $(SEGMENTS)
 
 test: setup
 	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null

@@ -85,7 +85,7 @@ int HttpServer::start(uint16_t firstPort) {
         socklen_t size = sizeof address;
         getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
-        liveStdout("listen port %d\n", port_);
+        liveMessage("listen port %d\n", port_);
         service_.notePortBound(port_);
         // Listening before the loop starts, so that the port answers as soon
         // as start returns.
@@ -110,7 +110,7 @@ int HttpServer::start(uint16_t firstPort) {
         }
         return 0;
     }
-    if (port_ == 0) liveStdout("SDK初始化失败，本地无可用端口\n");
+    if (port_ == 0) liveMessage("SDK初始化失败，本地无可用端口\n");
     stopped_ = true;
     ::close(listenSocket_);
     listenSocket_ = -1;
@@ -131,7 +131,7 @@ void HttpServer::acceptLoop(void* argument) {
                       }
                   });
     if (--server->loopsRunning_ != 0) return;
-    liveStdout("server监听失效.\n");
+    liveMessage("server监听失效.\n");
     server->stopped_ = true;
     if (server->listenSocket_ >= 0) ::close(server->listenSocket_);
     server->listenSocket_ = -1;

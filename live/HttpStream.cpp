@@ -81,14 +81,14 @@ int HttpStream::openOnce(const std::string& url) {
     url_ = url;
     const auto parsed = parseUrl(url);
     if (!parsed) {
-        liveStdout("parse url error.\n");
+        liveMessage("parse url error.\n");
         ended_ = true;
         return -1;
     }
     const std::string request = buildHttpRequest(method_, parsed->path, parsed->host, parsed->port, "");
     const auto address = resolveHost(parsed->host);
     if (!address || sendHttpRequest(*address, parsed->port, request) != 0) {
-        if (address) liveStdout("send_http_request error.\n");
+        if (address) liveMessage("send_http_request error.\n");
         ended_ = true;
         return -1;
     }
@@ -108,7 +108,7 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
     if (socket_ < 0) return -1;
     setSocketTimeouts(socket_, sendTimeout_, recvTimeout_);
     auto fail = [&](const char* message, int line) {
-        liveStdout(message, "HttpStream", "send_http_request", line);
+        liveMessage(message, "HttpStream", "send_http_request", line);
         close();
         return -1;
     };
@@ -127,7 +127,7 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
         const ssize_t got = ::recv(socket_, buffer_ + buffered_, static_cast<size_t>(kCapacity - buffered_), 0);
         if (got <= 0) {
             timedOut_ = got < 0 && timedOut();
-            liveStdout("recv error [%d]\n", static_cast<int>(got));
+            liveMessage("recv error [%d]\n", static_cast<int>(got));
             close();
             return -1;
         }
@@ -156,7 +156,7 @@ int64_t HttpStream::receiveMore() {
     const ssize_t got = ::recv(socket_, buffer_ + buffered_, static_cast<size_t>(kCapacity - buffered_), 0);
     if (got < 0) {
         timedOut_ = errno == EAGAIN || errno == EWOULDBLOCK;
-        liveStdout("Error: read socket failed. file=%s function=%s line=%d\n", "HttpStream", "read", __LINE__);
+        liveMessage("Error: read socket failed. file=%s function=%s line=%d\n", "HttpStream", "read", __LINE__);
         return -1;
     }
     buffered_ += got;

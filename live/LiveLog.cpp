@@ -1,14 +1,23 @@
 #include "live/LiveLog.h"
 
+#include <atomic>
 #include <cstdarg>
-#include <cstdio>
+
+namespace {
+
+std::atomic<std::FILE*> messageStream{stdout};
+
+}  // namespace
 
 void liveDebugLog(const char*, ...) {}
 
-void liveStdout(const char* format, ...) {
+void liveSetMessageStream(std::FILE* stream) { messageStream = stream ? stream : stdout; }
+
+void liveMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    std::FILE* stream = messageStream.load();
+    std::vfprintf(stream, format, args);
     va_end(args);
-    std::fflush(stdout);
+    std::fflush(stream);
 }

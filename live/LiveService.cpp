@@ -92,7 +92,7 @@ void LiveService::release() {
     std::lock_guard lock(startMutex_);
     ++serviceGeneration;
     server_ = nullptr;
-    liveStdout("sdk release\n");
+    liveMessage("sdk release\n");
 }
 
 void LiveService::serverEnded(HttpServer* server) {

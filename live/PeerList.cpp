@@ -94,7 +94,7 @@ int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& dat
         headerHave += static_cast<size_t>(got);
     }
     if (headerHave != sizeof header) {
-        liveStdout("recv peer message header error.\n");
+        liveMessage("recv peer message header error.\n");
         return -1;
     }
     if (header[0] != kP2PHeaderSize) {

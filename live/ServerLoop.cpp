@@ -258,7 +258,7 @@ private:
     }
 
     void failRead(Connection& connection) {
-        liveStdout("读取client request header failed.\n");
+        liveMessage("读取client request header failed.\n");
         closeConnection(connection);
     }
 

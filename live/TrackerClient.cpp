@@ -77,7 +77,7 @@ int httpGetJson(const std::string& url, cJSON** document) {
     liveDebugLog("%s\n", body.c_str());
     cJSON* parsed = cJSON_ParseWithLength(body.data(), body.size());
     if (!parsed) {
-        liveStdout("json格式非法.\n");
+        liveMessage("json格式非法.\n");
         return -1;
     }
     *document = parsed;

@@ -243,6 +243,8 @@ void BaseViewController::showKovex() {
     auto self = sharedAs<BaseViewController>();
     switch (AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo)) {
     case AVAuthorizationStatusNotDetermined:
+        // The system asks the user; the answer is only logged, and the scene
+        // opens on a later press once access is granted.
         AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [](bool granted) {
             DLog(NSString::stringWithFormat(granted ? "Granted access to %@" : "Not granted access to %@",
                                             std::string(AVMediaTypeVideo)));

@@ -158,10 +158,14 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
     const CGFloat centerX = barButtonArray_[index]->center().x;
     std::weak_ptr<CustomTabBarController> weak = sharedAs<CustomTabBarController>();
     UIView::animateWithDurationAnimationsCompletion(
-        0.2, [this, centerX] { selectLine()->setCenter(CGPointMake(centerX, 0)); },
+        // The line lies inside the bar along its top edge: standing on the
+        // edge, its upper half covered the bottom of the screen's last row.
+        0.2, [this, centerX] { selectLine()->setCenter(CGPointMake(centerX, selectLine()->bounds().size.height / 2)); },
         [weak, index](bool) {
             auto self = weak.lock();
-            if (!self || index > 2 || index >= self->tabBarImageViews_.size()) return;
+            // A slide overtaken by a later switch leaves the colour to that one.
+            if (!self || index != self->selectedIndex_) return;
+            if (index > 2 || index >= self->tabBarImageViews_.size()) return;
             self->selectLine()->setBackgroundColor(tabColor(index));
             self->tabBarLabelViews_[index]->setTextColor(tabColor(index));
             self->tabBarImageViews_[index]->setImage(UIImage::imageNamed(self->highlightedImages_[index]));

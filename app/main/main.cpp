@@ -39,6 +39,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/simulator/DeviceWindow.h"
+#include "platform/simulator/SystemPrompts.h"
 #include "platform/sound/SoundOutput.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
@@ -306,6 +307,7 @@ int main(int argc, char** argv) {
     installAccountScreens();
     installBrowseScreens();
     installDownloadScreens();
+    installSystemPrompts();
     std::fprintf(stderr, "velora: started\n");
     const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
     // Requests still under way are let finish (briefly), so the transport's

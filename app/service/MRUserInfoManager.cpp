@@ -11,9 +11,12 @@ std::shared_ptr<MRUserInfoManager> MRUserInfoManager::sharedMRUserInfoManager() 
 
 bool MRUserInfoManager::setupDefaultUser(const Value& reply) {
     if (!reply.isDictionary()) return false;
-    // No account, no session: the requests could not name the user.
+    // No account, no session: the requests could not name the user. The
+    // service refuses a sign-in this way (a wrong password has code 200 and
+    // no account), so the line says what it answered.
     if (reply["useraccounts"].stringValue().empty()) {
-        DLog("ERR:a sign-in without an account is refused");
+        const std::string said = reply["message"].stringValue();
+        DLog("ERR:not signed in: " + (said.empty() ? std::string("the reply names no account") : said));
         return false;
     }
     const auto user = MRUserInfo::sharedMRUserInfo();

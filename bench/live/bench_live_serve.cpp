@@ -14,7 +14,7 @@
 #include "live/SegmentCache.h"
 #include "live/Sockets.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <barrier>

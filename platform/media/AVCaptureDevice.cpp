@@ -1,11 +1,14 @@
 #include "platform/media/AVCaptureDevice.h"
 
 #include "platform/foundation/AVMediaTypes.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/media/AVAsset.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -25,12 +28,47 @@ struct Authorization {
     std::map<std::string, AVAuthorizationStatus> statuses;
     bool grants = true;
     long requests = 0;
+    AVCaptureDevice::AccessPrompt prompt;
+    // Handlers of the requests waiting for the prompt's answer, by media type.
+    std::map<std::string, std::vector<std::function<void(bool)>>> waiting;
+    std::string path;  // where the statuses are kept; empty: nowhere
 };
 
 // Guarded by cameraMutex.
 Authorization& authorization() {
     static Authorization a;
     return a;
+}
+
+bool isKnownStatus(long long value) {
+    return value == AVAuthorizationStatusNotDetermined || value == AVAuthorizationStatusRestricted ||
+           value == AVAuthorizationStatusDenied || value == AVAuthorizationStatusAuthorized;
+}
+
+// Called with cameraMutex held.
+void saveStatuses(const Authorization& a) {
+    if (a.path.empty()) return;
+    Value dictionary = Value::dict();
+    for (const auto& [type, status] : a.statuses)
+        if (status != AVAuthorizationStatusNotDetermined)
+            dictionary.setObjectForKey(Value(static_cast<long long>(status)), type);
+    if (!writeToFileAtomically(dictionary, a.path, true))
+        DLog("ERR:the camera's permission could not be kept in " + a.path);
+}
+
+void answerAccess(const std::string& mediaType, bool granted) {
+    std::vector<std::function<void(bool)>> handlers;
+    {
+        std::lock_guard lock(cameraMutex());
+        auto& a = authorization();
+        a.statuses[mediaType] = granted ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied;
+        saveStatuses(a);
+        handlers = std::move(a.waiting[mediaType]);
+        a.waiting.erase(mediaType);
+    }
+    for (auto& handler : handlers)
+        if (handler)
+            dispatch_async(dispatch_get_main_queue(), [granted, handler = std::move(handler)] { handler(granted); });
 }
 
 // A microsecond timescale keeps 1/30 s and 1/60 s close enough for durations.
@@ -83,17 +121,47 @@ void AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(const std::stri
         auto& a = authorization();
         ++a.requests;
         auto& status = a.statuses.try_emplace(mediaType, AVAuthorizationStatusNotDetermined).first->second;
-        if (status == AVAuthorizationStatusNotDetermined)
+        if (status == AVAuthorizationStatusNotDetermined && a.prompt) {
+            auto& waiting = a.waiting[mediaType];
+            waiting.push_back(std::move(handler));
+            if (waiting.size() > 1) return;  // the prompt already asks
+            dispatch_async(dispatch_get_main_queue(), [prompt = a.prompt, mediaType] {
+                prompt(mediaType, [mediaType](bool allowed) { answerAccess(mediaType, allowed); });
+            });
+            return;
+        }
+        if (status == AVAuthorizationStatusNotDetermined) {
             status = a.grants ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied;
+            saveStatuses(a);
+        }
         granted = status == AVAuthorizationStatusAuthorized;
     }
     if (!handler) return;
     dispatch_async(dispatch_get_main_queue(), [granted, handler = std::move(handler)] { handler(granted); });
 }
 
+void AVCaptureDevice::setAccessPrompt(AccessPrompt prompt) {
+    std::lock_guard lock(cameraMutex());
+    authorization().prompt = std::move(prompt);
+}
+
+void AVCaptureDevice::keepAuthorizationIn(const std::string& path) {
+    Value stored;
+    if (!path.empty() && std::ifstream(path)) stored = dictionaryWithContentsOfFile(path);
+    std::lock_guard lock(cameraMutex());
+    auto& a = authorization();
+    a.path = path;
+    if (!stored.isDictionary()) return;
+    for (const auto& [type, value] : stored.dictionaryValue())
+        if (value.isInteger() && isKnownStatus(value.integerValue()))
+            a.statuses[type] = static_cast<AVAuthorizationStatus>(value.integerValue());
+}
+
 void AVCaptureDevice::setAuthorizationStatusForMediaType(const std::string& mediaType, AVAuthorizationStatus status) {
     std::lock_guard lock(cameraMutex());
-    authorization().statuses[mediaType] = status;
+    auto& a = authorization();
+    a.statuses[mediaType] = status;
+    saveStatuses(a);
 }
 
 void AVCaptureDevice::setUserGrantsAccess(bool grants) {

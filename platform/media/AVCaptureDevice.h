@@ -84,13 +84,28 @@ public:
     static AVAuthorizationStatus authorizationStatusForMediaType(const std::string& mediaType);
     static void requestAccessForMediaTypeCompletionHandler(const std::string& mediaType,
                                                            std::function<void(bool granted)> handler);
+    // The system's question to the user for a media type; the user's choice
+    // goes to answer (true: allowed), on the main queue.
+    using AccessPrompt = std::function<void(const std::string& mediaType, std::function<void(bool granted)> answer)>;
+    // With a prompt, a request while the status is not determined asks the
+    // user through it (once, on the main queue) instead of taking
+    // setUserGrantsAccess's answer: the status stays not determined until
+    // the answer makes it authorised or denied, and then the handlers of
+    // every request made meanwhile run. Empty: no prompt (the tests' default).
+    static void setAccessPrompt(AccessPrompt prompt);
+    // Keeps the statuses in a property list at path, as the device keeps the
+    // user's choices across launches: read now, written at every change.
+    // An unreadable file counts as no choice made; empty: memory only.
+    static void keepAuthorizationIn(const std::string& path);
+
     // The simulated device's side, for tests.
     static void setAuthorizationStatusForMediaType(const std::string& mediaType, AVAuthorizationStatus status);
     // What the user answers the next access requests.
     static void setUserGrantsAccess(bool grants);
     // How many access requests were made since the last reset.
     static long accessRequestCount();
-    // Every status back to not determined, the user granting, no requests.
+    // Every status back to not determined, the user granting, no requests,
+    // no prompt and no file.
     static void resetAuthorization();
 
     const std::string& localizedName() const { return description_.localizedName; }

@@ -1,7 +1,6 @@
 #include "platform/social/UMeng.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace {
@@ -48,10 +47,7 @@ void MobClick::updateOnlineConfig() {
     });
 }
 
-void MobClick::beginLogPageView(const std::string& page) {
-    analytics().pages.push_back("begin:" + page);
-    activityLog("screen " + page);
-}
+void MobClick::beginLogPageView(const std::string& page) { analytics().pages.push_back("begin:" + page); }
 void MobClick::endLogPageView(const std::string& page) { analytics().pages.push_back("end:" + page); }
 void MobClick::event(const std::string& eventId) { analytics().events.push_back(eventId); }
 const std::string& MobClick::appKey() { return analytics().appKey; }

@@ -3,6 +3,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -25,6 +26,15 @@ std::size_t hashRect(CGRect r) {
     return h(r.origin.x) ^ h(r.origin.y) * 3 ^ h(r.size.width) * 7 ^ h(r.size.height) * 11;
 }
 
+// A colour as drawn: its components and pattern (a view's colour changed in
+// place, the tab bar's selection line taking its tab's colour, is a change).
+std::size_t hashColor(const std::shared_ptr<UIColor>& color) {
+    if (!color) return 0;
+    std::hash<double> h;
+    return h(color->red()) ^ h(color->green()) * 3 ^ h(color->blue()) * 7 ^ h(color->alpha()) * 11 ^
+           std::hash<const void*>()(color->patternImage().get()) * 13;
+}
+
 // The view's own look, its subviews apart.
 std::size_t viewLookSignature(const std::shared_ptr<UIView>& view) {
     std::size_t seed = std::hash<const void*>()(view.get());
@@ -33,7 +43,11 @@ std::size_t viewLookSignature(const std::shared_ptr<UIView>& view) {
     mixInto(seed, view->isHidden() ? 1 : 2);
     mixInto(seed, std::hash<double>()(view->alpha()));
     mixInto(seed, std::hash<const void*>()(view->layer()->contents().get()));
-    if (auto label = std::dynamic_pointer_cast<UILabel>(view)) mixInto(seed, std::hash<std::string>()(label->text()));
+    mixInto(seed, hashColor(view->backgroundColor()));
+    if (auto label = std::dynamic_pointer_cast<UILabel>(view)) {
+        mixInto(seed, std::hash<std::string>()(label->text()));
+        mixInto(seed, hashColor(label->textColor()));
+    }
     if (auto field = std::dynamic_pointer_cast<UITextField>(view))
         mixInto(seed, std::hash<std::string>()(field->text()));
     if (auto text = std::dynamic_pointer_cast<UITextView>(view)) mixInto(seed, std::hash<std::string>()(text->text()));

@@ -30,6 +30,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -220,6 +222,44 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     screen->downLoadWonder();
     EXPECT_FALSE(delegate->kovexController()->paused());
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
+}
+
+// The camera not yet decided: the press asks the system's prompt and opens
+// nothing, whatever the answer; once allowed, the next press opens the
+// scene, and once refused the next one only tells where to allow it.
+TEST_F(FrameTest, ThePressThatAsksForTheCameraOnlyAsks) {
+    auto delegate = boot();
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
+    auto screen = std::dynamic_pointer_cast<PlainRecommendRoot>(navigation->viewControllers()[0]);
+    ASSERT_TRUE(screen);
+    // The pack counts as there when its downloaded file is.
+    std::filesystem::create_directories(Sandbox::cachesPath() + "/downLoad");
+    std::ofstream(Sandbox::cachesPath() + "/downLoad/gs61.zip").put('\0');
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "not allowed");
+        AVCaptureDevice::resetAuthorization();
+        std::function<void(bool)> answer;
+        int asked = 0;
+        AVCaptureDevice::setAccessPrompt([&](const std::string&, std::function<void(bool)> reply) {
+            ++asked;
+            answer = std::move(reply);
+        });
+        screen->downLoadWonder();
+        clock_->advance(0.1);
+        ASSERT_EQ(asked, 1);
+        EXPECT_TRUE(delegate->window()->isKeyWindow()) << "nothing opens while the prompt shows";
+        answer(allow);
+        clock_->advance(0.1);
+        EXPECT_TRUE(delegate->window()->isKeyWindow()) << "the press that asked opens nothing";
+        EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo),
+                  allow ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied);
+        screen->downLoadWonder();
+        clock_->advance(0.1);
+        EXPECT_EQ(asked, 1) << "a decided camera is not asked again";
+        EXPECT_EQ(delegate->kovexWindow()->isKeyWindow(), allow);
+        if (allow) delegate->hideKovexWindow();
+    }
+    AVCaptureDevice::resetAuthorization();
 }
 
 // A pack that finishes (or stops) within a second of its first progress:

@@ -197,7 +197,10 @@ TEST_F(TabBarTest, SwitchingMovesTheLineAndColoursTheTabWhenTheSlideEnds) {
     EXPECT_EQ(second->view()->superview(), tabs->view());
     EXPECT_EQ(second->view()->frame(), CGRectMake(0, 0, bounds.size.width, bounds.size.height - 49));
     EXPECT_FALSE(first->view()->superview());
-    EXPECT_EQ(tabs->selectLine()->center(), CGPointMake(tabs->buttonW() * 1.5, 0));
+    // Inside the bar, along its top edge: the screen above ends where the bar begins.
+    EXPECT_EQ(tabs->selectLine()->center(), CGPointMake(tabs->buttonW() * 1.5, 2.5));
+    EXPECT_GE(tabs->selectLine()->convertRectToView(tabs->selectLine()->bounds(), tabs->view()).origin.y,
+              second->view()->frame().size.height);
     // The old tab greys at once; the new one takes its colour after the slide.
     const auto grey = UIColor::colorWithRedGreenBlueAlpha(119 / 255.0, 119 / 255.0, 119 / 255.0, 1);
     EXPECT_TRUE(tabs->tabBarLabelViews()[0]->textColor()->isEqual(*grey));
@@ -207,6 +210,16 @@ TEST_F(TabBarTest, SwitchingMovesTheLineAndColoursTheTabWhenTheSlideEnds) {
     EXPECT_TRUE(tabs->tabBarLabelViews()[1]->textColor()->isEqual(*CustomTabBarController::tabColor(1)));
     EXPECT_TRUE(tabs->selectLine()->backgroundColor()->isEqual(*CustomTabBarController::tabColor(1)));
     EXPECT_EQ(tabs->tabBarImageViews()[1]->image(), UIImage::imageNamed("icon_channel_selected_03"));
+
+    // A switch overtaken by another before its slide ends leaves the colours
+    // to the later one: the line and titles show the tab that is selected.
+    tabs->setSelectedIndex(2);
+    tabs->setSelectedIndex(0);
+    clock_->advance(0.3);
+    EXPECT_TRUE(tabs->selectLine()->backgroundColor()->isEqual(*CustomTabBarController::tabColor(0)));
+    EXPECT_FALSE(tabs->tabBarLabelViews()[2]->textColor()->isEqual(*CustomTabBarController::tabColor(2)));
+    tabs->setSelectedIndex(1);
+    clock_->advance(0.3);
 
     tabs->setSelectedIndex(3);  // no such tab
     EXPECT_EQ(tabs->selectedIndex(), 1u);

@@ -66,8 +66,12 @@ ui_level_window_open() {
   export VELORA_BUNDLE=$bundle
 
   # A first start shows the guide; the second goes to the tabs. The AR pack
-  # counts as downloaded when its file is there, so the AR entry asks nothing.
+  # counts as downloaded when its file is there, so the AR entry asks nothing,
+  # and the camera was allowed at an earlier launch (the device keeps that
+  # choice in the sandbox's root), so the system does not ask either.
   "$velora" --headless --seconds 3 2>/dev/null || fail "the first start failed"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<plist version="1.0">' \
+    '<dict><key>vide</key><integer>3</integer></dict>' '</plist>' >"$VELORA_SANDBOX/DevicePrivacy.plist"
   mkdir -p "$VELORA_SANDBOX/Library/Caches/downLoad" "$VELORA_SANDBOX/Documents/DownVRZip.app"
   : >"$VELORA_SANDBOX/Library/Caches/downLoad/gs61.zip"
   curl -sf -o "$work/gs61.zip" "${VELORA_SERVICE_ROOT%/}/apps/gs61.zip" || fail "the service did not serve the AR pack"
@@ -79,9 +83,7 @@ ui_level_window_open() {
   window=$(xdotool search --sync --name '^Velora$' | head -n 1)
   [ -n "$window" ] || fail "the X server has no window named Velora"
 
-  # The AR button at the bar's right: the first press asks for the camera,
-  # the next opens the engine's window on the bundle's first level.
-  xdotool mousemove --window "$window" $(point 352 42) click 1
-  sleep 1
+  # The AR button at the bar's right opens the engine's window on the
+  # bundle's first level.
   xdotool mousemove --window "$window" $(point 352 42) click 1
 }

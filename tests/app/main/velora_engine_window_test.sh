@@ -8,6 +8,8 @@
 # a drag is a tap too, and Escape walks back: menu, camera view, about
 # page, the application's window; a 360-degree item's player fills the landscape
 # window (which fits the display too) with its picture, and a drag turns it.
+# The AR entry's first press shows the system's camera prompt; "allow"
+# opens the scene from that press, and the device keeps the choice.
 # With "idle" as the third argument it measures instead what the recommend
 # screen costs while nothing happens: under LIMIT % of a core (2 unless
 # given; a heavy test).
@@ -113,10 +115,31 @@ ar_scene_shown() {
 }
 point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($2 * height / $4)); }
 
-# The AR button at the bar's right (337-367 points, the bar 20-64): the
-# first press asks for the camera, the next opens the engine's window.
+# The AR button at the bar's right (337-367 points, the bar 20-64): with the
+# pack there and the camera not yet decided, the system asks for the camera
+# (its card in the middle over the dimmed screen: not allowed left, allowed
+# right, points 53-322 by 282-386, buttons from 342); the press that asked
+# opens nothing, and once "allow" is chosen the next press opens the
+# engine's window.
+shot before-press || fail "no screenshot of the window"
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
-sleep 1
+prompt_shown() {
+  shot prompt || return 1
+  read -r r g b < <(pixel prompt $(point 187 320 375 667)) && [ "$r" -gt 235 ] && [ "$g" -gt 235 ] || return 1
+  # The screen around it is dimmed: darker than before the press.
+  read -r r0 _ _ < <(pixel before-press $(point 20 320 375 667))
+  read -r r1 _ _ < <(pixel prompt $(point 20 320 375 667)) && [ "$r1" -lt "$r0" ]
+}
+wait_until 30 prompt_shown || fail "the AR entry showed no camera prompt"
+[ ! -e "$VELORA_SANDBOX/DevicePrivacy.plist" ] || fail "the camera was decided before the user answered"
+xdotool mousemove --window "$window" $(point 256 364 375 667) click 1
+wait_until 30 test -e "$VELORA_SANDBOX/DevicePrivacy.plist" || fail "\"allow\" was not kept"
+prompt_gone() {
+  shot after-allow || return 1
+  read -r r0 _ _ < <(pixel before-press $(point 20 320 375 667))
+  read -r r1 _ _ < <(pixel after-allow $(point 20 320 375 667)) && [ "$r1" -ge $((r0 - 4)) ]
+}
+wait_until 30 prompt_gone || fail "the camera prompt stayed after \"allow\""
 xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
 # "r g b" of the engine's window at a point of the 375 x 667 screen.
 engine_pixel() { shot "$1" && pixel "$1" $(point "$2" "$3" 375 667); }
@@ -133,7 +156,9 @@ menu_shown() {
 }
 # The splash, then the about page; its start button (bottom middle) opens
 # the camera view.
-wait_until 120 about_shown || fail "the engine's window did not show the AR scene's about page"
+wait_until 120 about_shown || fail "the engine's window did not show the AR scene's about page on the press after \"allow\""
+grep -q "<integer>3</integer>" "$VELORA_SANDBOX/DevicePrivacy.plist" 2>/dev/null ||
+  fail "the device did not keep the camera's permission"
 xdotool mousemove --window "$window" $(point 187 640 375 667) click 1
 wait_until 60 ar_scene_shown || fail "the about page's start did not show the AR scene's camera picture"
 # The target's video is found and played from the unzipped pack.

@@ -16,16 +16,7 @@ fail() {
   [ -n "${window:-}" ] && import -window "$window" "$work/at-failure.png" 2>/dev/null
   [ -n "${VELORA_KEEP:-}" ] && cp -r "$work" "$VELORA_KEEP"
   echo "FAIL: $*"; echo "--- velora:"; tail -n 40 "$work/velora.err" 2>/dev/null; exit 1; }
-# Waits up to $1 seconds for at least $3 lines matching $2 in file $4.
-wait_for_count() {
-  local deadline=$((SECONDS + $1))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(grep -c -- "$2" "$4" 2>/dev/null)" -ge "$3" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-wait_for_line() { wait_for_count "$1" "$2" 1 "$3"; }
+source "$(dirname "$0")/wait_for_lines.sh"
 # Waits up to $1 seconds for the shell condition $2 to hold.
 wait_until() {
   local deadline=$((SECONDS + $1))

@@ -3,6 +3,7 @@
 #include "app/service/MRUserInfo.h"
 #include "app/service/MRUserInfoManager.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "tests/app/service/AppServiceTestSupport.h"
@@ -90,6 +91,25 @@ TEST_F(SessionTest, ASignInWithoutAnAccountIsRefused) {
     }
     EXPECT_TRUE(posted_.empty());
     EXPECT_TRUE(manager().setupDefaultUser(kReply));
+}
+
+// The terminal's line for a refused sign-in carries the service's words.
+TEST_F(SessionTest, ARefusedSignInSaysWhatTheServiceAnswered) {
+    std::vector<std::string> lines;
+    setActivityLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const struct {
+        Value reply;
+        const char* line;
+    } cases[] = {
+        {Value::dict({{"code", 200}, {"message", "账号或密码错误"}}), "error: not signed in: 账号或密码错误"},
+        {Value::dict({{"code", 200}}), "error: not signed in: the reply names no account"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        EXPECT_FALSE(manager().setupDefaultUser(c.reply));
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    }
+    setActivityLogSink(nullptr);
 }
 
 TEST_F(SessionTest, NicknameAndPhotoStoreTheSessionTheEmailDoesNot) {

@@ -2,11 +2,11 @@
 #include "live/PeerList.h"
 #include "live/SegmentCache.h"
 
-#include "tests/support/live/CdnStandIn.h"
+#include "tools/live-standins/CdnStandIn.h"
 #include "tests/support/live/FfmpegLivePlay.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/PeerStandIn.h"
-#include "tests/support/live/TrackerStandIn.h"
+#include "tools/live-standins/PeerStandIn.h"
+#include "tools/live-standins/TrackerStandIn.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "live/HttpStream.h"
 
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "live/LiveService.h"
 
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>

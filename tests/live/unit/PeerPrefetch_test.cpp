@@ -6,10 +6,10 @@
 #include "live/SegmentCache.h"
 
 #include "platform/foundation/Crypto.h"
-#include "tests/support/live/LiveStream.h"
+#include "tools/live-standins/LiveStream.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
-#include "tests/support/live/PeerStandIn.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
+#include "tools/live-standins/PeerStandIn.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "live/LiveService.h"
 #include "live/PeerList.h"
 
-#include "tests/support/live/LiveStream.h"
+#include "tools/live-standins/LiveStream.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/PeerStandIn.h"
+#include "tools/live-standins/PeerStandIn.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

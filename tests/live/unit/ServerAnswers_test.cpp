@@ -5,7 +5,7 @@
 #include "live/SegmentCache.h"
 
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

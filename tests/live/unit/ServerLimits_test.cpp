@@ -7,7 +7,7 @@
 #include "live/Sockets.h"
 
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "live/TrackerClient.h"
 
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
-#include "tests/support/live/TrackerStandIn.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
+#include "tools/live-standins/TrackerStandIn.h"
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>

@@ -343,7 +343,8 @@ TEST_F(DeviceInputTest, ScreenMarksPlaceEveryViewWhereItsOwnConversionDoes) {
     EXPECT_TRUE(CGRectEqualToRect(label->convertRectToView(label->bounds(), nullptr), CGRectMake(35, 96, 50, 20)));
 }
 
-// Only what changed is drawn again: a view's new look redraws its own place,
+// Only what changed is drawn again: a view's new look (its colours too)
+// redraws its own place,
 // a move both places, a view that comes or goes the whole screen, and
 // nothing changed nothing.
 TEST_F(DeviceInputTest, TheChangedAreaIsWhereViewsLookDifferentOrMoved) {
@@ -361,6 +362,9 @@ TEST_F(DeviceInputTest, TheChangedAreaIsWhereViewsLookDifferentOrMoved) {
     const Case cases[] = {
         {"nothing", [] {}, CGRectNull},
         {"a text", [&] { label->setText("two"); }, CGRectMake(8, 18, 104, 34)},
+        // Colours changed in place (the tab bar's line taking its tab's colour).
+        {"a colour", [&] { icon->setBackgroundColor(UIColor::redColor()); }, CGRectMake(298, 598, 24, 24)},
+        {"a text colour", [&] { label->setTextColor(UIColor::blueColor()); }, CGRectMake(8, 18, 104, 34)},
         {"a move", [&] { icon->setFrame(CGRectMake(320, 610, 20, 20)); }, CGRectMake(298, 598, 44, 34)},
         {"hidden", [&] { icon->setHidden(true); }, CGRectMake(318, 608, 24, 24)},
         {"a new view", [&] { harness_.addToWindow(std::make_shared<UIView>(CGRectMake(0, 0, 5, 5))); }, screen},

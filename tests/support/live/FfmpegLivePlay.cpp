@@ -1,17 +1,14 @@
 #include "tests/support/live/FfmpegLivePlay.h"
 
 #include "live/LiveService.h"
-#include "tests/support/live/CdnStandIn.h"
+#include "tools/live-standins/CdnStandIn.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/TrackerStandIn.h"
+#include "tools/live-standins/TimedPublisher.h"
+#include "tools/live-standins/TrackerStandIn.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 namespace
 {
@@ -27,42 +24,6 @@ std::string fileBytes(const std::string& path)
     bytes << file.rdbuf();
     return bytes.str();
 }
-
-// Publishes a segment every period until all are out or stop() is called.
-class TimedPublisher
-{
-public:
-    TimedPublisher(LiveStream& stream, std::chrono::milliseconds period)
-        : thread_(
-              [this, &stream, period]
-              {
-                  std::unique_lock lock(mutex_);
-                  while (!stopping_ && !stopped_.wait_for(lock, period, [this] { return stopping_; }) &&
-                         stream.publishNext())
-                  {
-                  }
-                  stream.finish();
-              })
-    {
-    }
-    ~TimedPublisher() { stop(); }
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        stopped_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
 
 } // namespace
 

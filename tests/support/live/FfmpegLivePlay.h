@@ -4,7 +4,7 @@
 // segments gone from the playlist and skips them.
 #pragma once
 
-#include "tests/support/live/PeerStandIn.h"
+#include "tools/live-standins/PeerStandIn.h"
 
 #include <chrono>
 #include <string>

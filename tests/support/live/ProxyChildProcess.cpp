@@ -3,7 +3,7 @@
 #include "live/LiveService.h"
 #include "live/SegmentCache.h"
 #include "tests/support/live/LiveTestSupport.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-#include "tests/support/live/LiveStream.h"
+#include "tools/live-standins/LiveStream.h"
 
 #include "platform/foundation/Crypto.h"
 

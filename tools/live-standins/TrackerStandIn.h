@@ -4,7 +4,7 @@
 // failure reply.
 #pragma once
 
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,8 +5,8 @@
 // and count what they served.
 #pragma once
 
-#include "tests/support/live/LiveStream.h"
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LiveStream.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,8 +5,8 @@
 // (the URL carries the signing query, which it ignores).
 #pragma once
 
-#include "tests/support/live/LiveStream.h"
-#include "tests/support/live/LoopbackListener.h"
+#include "tools/live-standins/LiveStream.h"
+#include "tools/live-standins/LoopbackListener.h"
 
 #include <atomic>
 #include <chrono>

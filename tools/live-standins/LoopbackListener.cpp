@@ -1,4 +1,4 @@
-#include "tests/support/live/LoopbackListener.h"
+#include "tools/live-standins/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

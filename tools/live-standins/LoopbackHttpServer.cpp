@@ -1,4 +1,4 @@
-#include "tests/support/live/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackHttpServer.h"
 
 #include "live/UrlHelpers.h"
 

@@ -5,7 +5,7 @@
 // then closes.
 #pragma once
 
-#include "tests/support/live/LoopbackListener.h"
+#include "tools/live-standins/LoopbackListener.h"
 
 #include <atomic>
 #include <cstdint>

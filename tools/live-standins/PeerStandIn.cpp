@@ -1,4 +1,4 @@
-#include "tests/support/live/PeerStandIn.h"
+#include "tools/live-standins/PeerStandIn.h"
 
 #include "live/P2PFrame.h"
 #include "live/UrlHelpers.h"

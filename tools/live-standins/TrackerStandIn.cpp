@@ -1,4 +1,4 @@
-#include "tests/support/live/TrackerStandIn.h"
+#include "tools/live-standins/TrackerStandIn.h"
 
 #include "platform/foundation/Crypto.h"
 

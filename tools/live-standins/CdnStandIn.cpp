@@ -1,4 +1,4 @@
-#include "tests/support/live/CdnStandIn.h"
+#include "tools/live-standins/CdnStandIn.h"
 
 CdnStandIn::CdnStandIn(LiveStream& stream, size_t indexLag)
     : stream_(stream), indexLag_(indexLag), cdn_([this](const StandInRequest& request) { return serveCdn(request); }),

@@ -238,6 +238,25 @@ TEST_F(ScriptBehaviourTest, ExceptionsThrownEveryFrameLeaveNothingBehindInTheHea
     DestroyObjectImmediateChecked(gameObject, false);
 }
 
+TEST_F(ScriptBehaviourTest, ExceptionsThrownEveryFrameLeaveTheHandleCountWhereItStarted)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Throwing");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(AddScript(*gameObject, GetTestScriptClasses().updateThrower), nullptr);
+    auto frames = [&](int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+            Frame(0.02);
+        ScriptTrace().clear();
+    };
+    frames(1);
+    const size_t start = zarvik_gchandle_count();
+    frames(3334);
+    EXPECT_EQ(Entries().size(), 3u * 3335u) << "every exception was logged";
+    EXPECT_EQ(zarvik_gchandle_count(), start) << "after 10,002 throws";
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
 namespace
 {
 // The bytes the managed heap holds in use after a full collection (the

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr size_t kBlobBytes = 200000;
+constexpr size_t kBlobBytes = 20000;
 constexpr int kReportBoundMs = 120000;
 
 int FromEnvironment(const char* name, int fallback)

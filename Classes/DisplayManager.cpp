@@ -326,6 +326,9 @@ void DisplayManager::screenDidDisconnect(const NSNotification& notification)
         ScopedShellGLESDevice device; // the render thread's present walks the list
         if (mainDisplay_ == entry->second.get())
             mainDisplay_ = nullptr;
+        // The application holds every shown window: the screen's own would
+        // stay with its view and layers after the connection goes.
+        entry->second->shouldShowWindow(false);
         connections_.erase(entry);
         break;
     }

@@ -7,6 +7,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/DeviceQueries.h"
 #include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -236,7 +237,10 @@ void KeyboardDelegate::showUI()
     editView->setHidden(true);
     if (auto view = engineView())
         view->addSubview(editView);
-    inputView->becomeFirstResponder();
+    // From here on the keyboard takes what is typed (a window driven from
+    // outside waits for this line before it types).
+    if (inputView->becomeFirstResponder())
+        activityLog("keyboard shown");
 }
 
 void KeyboardDelegate::hideUI()

@@ -85,9 +85,10 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
     if (delegate) delegate->willPresentActionSheet(*this);
     visible_ = true;
     shownIn_ = view;
-    overlay_ = showAlertOverlayWindow();
+    const std::shared_ptr<UIWindow> overlay = showAlertOverlayWindow();
+    overlay_ = overlay;
     layOutSheet();
-    overlay_->addSubview(self);
+    overlay->addSubview(self);
     records().visible.push_back(self);
     records().shown.push_back(self);
     if (delegate) delegate->didPresentActionSheet(*this);
@@ -123,7 +124,8 @@ void UIActionSheet::dismissWithClickedButtonIndexAnimated(long index, bool /*ani
 void UIActionSheet::layOutSheet() {
     for (const auto& old : std::vector<std::shared_ptr<UIView>>(subviews())) old->removeFromSuperview();
     setBackgroundColor(UIColor::clearColor());
-    const CGSize around = overlay_ ? overlay_->bounds().size : frame().size;
+    const std::shared_ptr<UIWindow> overlay = overlay_.lock();
+    const CGSize around = overlay ? overlay->bounds().size : frame().size;
     const CGFloat width = around.width - 2 * kSheetMargin;
     std::weak_ptr<UIActionSheet> weak = sharedAs<UIActionSheet>();
     auto addButton = [&](UIView& group, long index, CGFloat y) {
@@ -183,7 +185,8 @@ void UIActionSheet::layOutSheet() {
 
 void UIActionSheet::takeAwaySheet() {
     removeFromSuperview();
-    if (auto overlay = std::move(overlay_)) overlay->setHidden(true);
+    if (auto overlay = overlay_.lock()) overlay->setHidden(true);
+    overlay_.reset();
 }
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() { return records().visible; }

@@ -78,7 +78,7 @@ public:
     std::string description() const override;
 
     // The window the sheet shows in, while it shows.
-    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_; }
+    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_.lock(); }
 
 private:
     void layOutSheet();
@@ -92,5 +92,8 @@ private:
     long destructiveIndex_ = -1;
     std::weak_ptr<UIView> shownIn_;
     bool visible_ = false;
-    std::shared_ptr<UIWindow> overlay_;
+    // The application holds the shown window and the window its card: the
+    // card holding it too would keep both alive for good once the
+    // application lets go of its windows (at the program's end).
+    std::weak_ptr<UIWindow> overlay_;
 };

@@ -84,9 +84,10 @@ void UIAlertView::show() {
     auto delegate = this->delegate();
     if (delegate) delegate->willPresentAlertView(*this);
     visible_ = true;
-    overlay_ = showAlertOverlayWindow();
+    const std::shared_ptr<UIWindow> overlay = showAlertOverlayWindow();
+    overlay_ = overlay;
     layOutCard();
-    overlay_->addSubview(self);
+    overlay->addSubview(self);
     alertRecords().visible.push_back(self);
     alertRecords().shown.push_back(self);
     if (delegate) delegate->didPresentAlertView(*this);
@@ -162,7 +163,8 @@ void UIAlertView::layOutCard() {
             y += kAlertButtonHeight + 1;
         }
     }
-    const CGSize around = overlay_ ? overlay_->bounds().size : CGSizeMake(kAlertWidth, y);
+    const std::shared_ptr<UIWindow> overlay = overlay_.lock();
+    const CGSize around = overlay ? overlay->bounds().size : CGSizeMake(kAlertWidth, y);
     setFrame(
         CGRectMake(std::round((around.width - kAlertWidth) / 2), std::round((around.height - y) / 2), kAlertWidth, y));
     // Stays in the middle when the screen turns.
@@ -172,7 +174,8 @@ void UIAlertView::layOutCard() {
 
 void UIAlertView::takeAwayCard() {
     removeFromSuperview();
-    if (auto overlay = std::move(overlay_)) overlay->setHidden(true);
+    if (auto overlay = overlay_.lock()) overlay->setHidden(true);
+    overlay_.reset();
 }
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return alertRecords().visible; }

@@ -76,7 +76,7 @@ public:
     std::string description() const override;
 
     // The window the card shows in, while it shows.
-    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_; }
+    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_.lock(); }
 
 private:
     // The card's labels and buttons for the current texts, its frame in
@@ -90,5 +90,8 @@ private:
     std::vector<std::string> buttons_;
     long cancelIndex_ = -1;
     bool visible_ = false;
-    std::shared_ptr<UIWindow> overlay_;
+    // The application holds the shown window and the window its card: the
+    // card holding it too would keep both alive for good once the
+    // application lets go of its windows (at the program's end).
+    std::weak_ptr<UIWindow> overlay_;
 };

@@ -164,4 +164,10 @@ void zarvik_gchandle_free(uint32_t handle) {
     t.free_slots.push_back(index);
 }
 
+size_t zarvik_gchandle_count() {
+    auto& t = zarvik::handle_table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.next - t.free_slots.size();
+}
+
 }  // extern "C"

@@ -216,6 +216,8 @@ uint32_t zarvik_gchandle_new(ZarvikObject* object, bool pinned);
 uint32_t zarvik_gchandle_new_weakref(ZarvikObject* object, bool track_resurrection);
 ZarvikObject* zarvik_gchandle_get_target(uint32_t handle);
 void zarvik_gchandle_free(uint32_t handle);
+// How many handles are in use (made and not yet freed).
+size_t zarvik_gchandle_count();
 int64_t zarvik_gc_get_heap_size();
 void zarvik_gc_collect();
 // Runs every finaliser that is due, on the finaliser thread, and returns

@@ -21,7 +21,12 @@
 #include "platform/quartz/CAEAGLLayer.h"
 
 #include <array>
+#include <cstdio>
+#include <malloc.h>
 #include <memory>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's allocator
+#endif
 
 namespace
 {
@@ -160,6 +165,58 @@ TEST_P(ExternalDisplayTest, ASecondScreenShowsTheCameraRenderingIntoItAndTheMain
     m_Clock->advance(2.0 / 30.0);
     GetGfxDevice().FinishRendering();
     EXPECT_EQ(mainLayer->presentedFrame().pixel(30, 40), blue) << "back on the back buffer, after the main camera";
+}
+
+// The bytes the process holds allocated now (the sanitizers' allocator
+// counts them exactly; elsewhere the C library's arena does).
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Rounds of what the player lives through while the engine renders: into
+// the background and back, and a second screen connected, rendered to and
+// taken away. A round leaves nothing behind: the application's windows stay
+// the ones it had, and the heap stays where the first rounds left it.
+TEST_P(ExternalDisplayTest, LifecycleRoundsWhileRenderingLeaveNothingBehind)
+{
+    StartAndShowTheEngine();
+    DisplayCamera mainCamera(0, ColorRGBAf(0, 1, 0, 1));
+    auto round = [&]
+    {
+        App().deliverWillResignActive();
+        App().deliverDidEnterBackground();
+        App().deliverWillEnterForeground();
+        App().deliverDidBecomeActive();
+        m_Clock->advance(1.0 / 30.0);
+        auto screen = std::make_shared<UIScreen>(CGSize{64, 36}, 1);
+        UIScreen::connectScreen(screen);
+        {
+            DisplayCamera secondCamera(1, ColorRGBAf(1, 0, 0, 1));
+            ASSERT_TRUE(secondCamera.camera->GetEnabled());
+            m_Clock->advance(2.0 / 30.0);
+            GetGfxDevice().FinishRendering();
+        }
+        UIScreen::disconnectScreen(screen);
+        m_Clock->advance(1.0 / 30.0);
+        GetGfxDevice().FinishRendering();
+        ScriptTrace().clear(); // the test's own record of the script's messages
+    };
+    for (int i = 0; i < 10; ++i)
+        round();
+    const size_t windows = UIApplication::sharedApplication()->windows().size();
+    const size_t before = AllocatedBytes();
+    for (int i = 0; i < 100; ++i)
+        round();
+    const size_t after = AllocatedBytes();
+    EXPECT_EQ(UIApplication::sharedApplication()->windows().size(), windows);
+    const long growth = static_cast<long>(after) - static_cast<long>(before);
+    EXPECT_LT(growth, 4 * 1024) << "the heap grew " << growth << " bytes in 100 rounds";
+    std::printf("the heap grew %ld bytes in 100 rounds\n", growth);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceThreads, ExternalDisplayTest, ::testing::Values(false, true),

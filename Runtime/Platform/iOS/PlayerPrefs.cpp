@@ -4,10 +4,16 @@
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
+#include "Runtime/Core/Log/Log.h"
 #include "platform/foundation/NSUserDefaults.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -18,11 +24,6 @@ std::string StoredKey(const EngineString& key)
         if (c == '@')
             c = '_';
     return text;
-}
-
-NSUserDefaults& Defaults()
-{
-    return *NSUserDefaults::standardUserDefaults();
 }
 
 // What an entry costs the store: its key and its value's bytes (a number
@@ -48,6 +49,54 @@ size_t ValueBytes(const Value& value)
         return total;
     }
     return 8;
+}
+
+// A store read from its file may hold more than writes here ever let it
+// grow to (a file written by another program, or damaged). Its largest
+// entries are dropped, each with a message, until it fits: kept, they would
+// make every later write be refused, and the player's settings be lost from
+// then on. The store writes itself without them at the next sync.
+void FitStoreRead(NSUserDefaults& defaults)
+{
+    const Value stored = defaults.dictionaryRepresentation();
+    size_t total = ValueBytes(stored);
+    if (total <= PlayerPrefs::kMaxStoreBytes)
+        return;
+    std::vector<std::pair<size_t, std::string>> entries;
+    for (const auto& [key, item] : stored.dictionaryValue())
+        entries.emplace_back(key.size() + ValueBytes(item), key);
+    std::sort(entries.begin(), entries.end(), std::greater<>());
+    for (const auto& [bytes, key] : entries)
+    {
+        if (total <= PlayerPrefs::kMaxStoreBytes)
+            break;
+        defaults.removeObjectForKey(key);
+        total -= bytes;
+        ErrorString("PlayerPrefs: the stored value of '" + key + "' (" + std::to_string(bytes) +
+                    " bytes) was dropped: the preferences hold at most " + std::to_string(PlayerPrefs::kMaxStoreBytes) +
+                    " bytes");
+    }
+}
+
+// The shared store, fitted once each time it is opened from its file. Never
+// destroyed: the engine may still write its preferences while it exits.
+struct FittedStore
+{
+    std::mutex lock;
+    std::weak_ptr<NSUserDefaults> store;
+};
+
+NSUserDefaults& Defaults()
+{
+    static FittedStore* fitted = new FittedStore;
+    std::shared_ptr<NSUserDefaults> defaults = NSUserDefaults::standardUserDefaults();
+    std::lock_guard<std::mutex> guard(fitted->lock);
+    if (fitted->store.lock() != defaults)
+    {
+        FitStoreRead(*defaults);
+        fitted->store = defaults;
+    }
+    return *defaults;
 }
 
 // A write is refused, and the store keeps what it had, when the key is
@@ -188,9 +237,9 @@ void PlayerPrefs::DeleteKey(const EngineString& key)
     Defaults().removeObjectForKey(StoredKey(key));
 }
 
-void PlayerPrefs::Sync()
+bool PlayerPrefs::Sync()
 {
-    Defaults().synchronize();
+    return Defaults().synchronize();
 }
 
 bool PlayerPrefs::GetBool(const EngineString& key, bool defaultValue)

@@ -28,7 +28,9 @@ public:
     static EngineString GetString(const EngineString& key, const EngineString& defaultValue = EngineString());
     static bool HasKey(const EngineString& key);
     static void DeleteKey(const EngineString& key);
-    static void Sync();
+    // Writes the store out; false when its file could not be written (the
+    // changes stay for the next try).
+    static bool Sync();
 
     // "yes" and "no" under the key; anything else reads as the default.
     static bool GetBool(const EngineString& key, bool defaultValue = false);

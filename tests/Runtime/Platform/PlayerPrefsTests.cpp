@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 namespace
@@ -83,49 +85,58 @@ TEST_F(PlayerPrefsTest, TextsThatAreNotUTF8AreRefusedAndNotStored)
     EXPECT_STREQ(PlayerPrefs::GetString(S("name")).c_str(), "kept");
 }
 
-TEST_F(PlayerPrefsTest, PreferencesSurviveReopeningAndACrashWhileWriting)
+TEST_F(PlayerPrefsTest, AStoreReadOverItsSizeDropsItsLargestValuesAndStaysWritable)
 {
-    PlayerPrefs::SetInt(S("KovexGraphicsQuality"), 3);
-    PlayerPrefs::Sync();
-    const std::string path = NSUserDefaults::standardUserDefaults()->path();
-    NSUserDefaults::resetStandardUserDefaults();
-    EXPECT_EQ(PlayerPrefs::GetInt(S("KovexGraphicsQuality"), 0), 3);
-    NSUserDefaults::resetStandardUserDefaults();
-
-    // A child writes large generations of the store without pause and is
-    // killed after its first; every file left must be one whole generation.
-    for (int round = 0; round < 3; ++round)
+    // Files written by something else, of sizes no write here allows.
+    struct Case
     {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> texts; // key, bytes
+        std::vector<std::string> dropped;
+    };
+    const size_t limit = PlayerPrefs::kMaxStoreBytes;
+    const Case cases[] = {
+        {"one value over the limit", {{"huge", 2 * limit}, {"name", 10}}, {"huge"}},
+        {"two values over it together", {{"big", limit / 2}, {"bigger", limit / 2 + 1000}, {"name", 10}}, {"bigger"}},
+    };
+    for (const Case& c : cases)
+    {
+        NSUserDefaults::resetStandardUserDefaults();
+        const std::string path = NSUserDefaults::standardUserDefaults()->path();
+        NSUserDefaults::resetStandardUserDefaults();
+        std::remove(path.c_str());
         {
-            close(ready[0]);
-            for (int generation = 1;; ++generation)
+            NSUserDefaults file(path);
+            for (const auto& [key, bytes] : c.texts)
+                file.setObjectForKey(Value(std::string(bytes, 'x')), key);
+            ASSERT_TRUE(file.synchronize()) << c.name;
+        }
+
+        LogCapture log;
+        EXPECT_TRUE(PlayerPrefs::SetInt(S("KovexGraphicsQuality"), 2)) << c.name;
+        PlayerPrefs::Sync();
+        EXPECT_EQ(log.Count("PlayerPrefs: the stored value of "), c.dropped.size()) << c.name;
+        NSUserDefaults::resetStandardUserDefaults();
+
+        NSUserDefaults reread(path);
+        EXPECT_EQ(reread.integerForKey("KovexGraphicsQuality"), 2) << c.name;
+        for (const auto& [key, bytes] : c.texts)
+        {
+            const bool dropped = std::find(c.dropped.begin(), c.dropped.end(), key) != c.dropped.end();
+            EXPECT_EQ(reread.stringForKey(key), dropped ? std::string() : std::string(bytes, 'x')) << c.name << key;
+            if (dropped)
             {
-                PlayerPrefs::SetString(S("blob"), EngineString(std::string(200000, char('a' + generation % 26))));
-                PlayerPrefs::SetInt(S("generation"), generation);
-                PlayerPrefs::Sync();
-                if (generation == 1 && write(ready[1], "x", 1) != 1)
-                    _exit(2);
+                EXPECT_TRUE(log.Contains("'" + key + "'")) << c.name << key;
             }
         }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-
-        NSUserDefaults store(path);
-        const long generation = store.integerForKey("generation");
-        ASSERT_GE(generation, 1) << "round " << round;
-        const std::string blob = store.stringForKey("blob");
-        EXPECT_EQ(blob, std::string(200000, char('a' + generation % 26))) << "round " << round;
-        EXPECT_EQ(store.integerForKey("KovexGraphicsQuality"), 3);
     }
+}
+
+// A crash while writing: PlayerPrefsKillTests.cpp.
+TEST_F(PlayerPrefsTest, PreferencesSurviveReopening)
+{
+    PlayerPrefs::SetInt(S("KovexGraphicsQuality"), 3);
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(PlayerPrefs::GetInt(S("KovexGraphicsQuality"), 0), 3);
 }

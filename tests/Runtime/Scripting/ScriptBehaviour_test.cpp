@@ -211,23 +211,39 @@ int64_t HeapAfterCollection()
 }
 } // namespace
 
-// Three scripts throwing every frame: what the thrown exceptions and their
-// messages and stack traces took is garbage once logged, so the heap after a
-// full collection stays where it was after the first thousand frames.
-TEST_F(ScriptBehaviourTest, ExceptionsThrownEveryFrameLeaveNothingBehindInTheHeap)
+// A game object with three scripts whose Update throws every frame.
+class ThrowingScriptsTest : public ScriptBehaviourTest
 {
-    Kovex::GameObject* gameObject = MakeGameObject("Throwing");
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NE(AddScript(*gameObject, GetTestScriptClasses().updateThrower), nullptr);
-    auto frames = [&](int count)
+protected:
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        m_GameObject = MakeGameObject("Throwing");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(AddScript(*m_GameObject, GetTestScriptClasses().updateThrower), nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediateChecked(m_GameObject, false);
+        ScriptBehaviourTest::TearDown();
+    }
+    void Frames(int count)
     {
         for (int frame = 0; frame < count; ++frame)
             Frame(0.02);
         ScriptTrace().clear();
-    };
-    frames(1000);
+    }
+    Kovex::GameObject* m_GameObject = nullptr;
+};
+
+// What the thrown exceptions and their messages and stack traces took is
+// garbage once logged, so the heap after a full collection stays where it
+// was after the first thousand frames.
+TEST_F(ThrowingScriptsTest, ExceptionsThrownEveryFrameLeaveNothingBehindInTheHeap)
+{
+    Frames(1000);
     const int64_t atThousand = HeapAfterCollection();
-    frames(2000);
+    Frames(2000);
     const int64_t atThreeThousand = HeapAfterCollection();
     EXPECT_EQ(Entries().size(), 9000u) << "every exception was logged";
     // 6,000 more exceptions held with their texts would be tens of
@@ -235,7 +251,16 @@ TEST_F(ScriptBehaviourTest, ExceptionsThrownEveryFrameLeaveNothingBehindInTheHea
     // (1.1 MB at 1,000 frames, 2.1 MB from 3,000 on, flat to 11,000).
     EXPECT_LT(atThreeThousand - atThousand, 4 << 20)
         << atThousand << " bytes after 1,000 frames, " << atThreeThousand << " after 3,000";
-    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+// The handles the exceptions were carried by are all given back.
+TEST_F(ThrowingScriptsTest, ExceptionsThrownEveryFrameLeaveTheHandleCountWhereItStarted)
+{
+    Frames(1);
+    const size_t start = zarvik_gchandle_count();
+    Frames(3334);
+    EXPECT_EQ(Entries().size(), 3u * 3335u) << "every exception was logged";
+    EXPECT_EQ(zarvik_gchandle_count(), start) << "after 10,002 throws";
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -403,6 +404,45 @@ TEST_F(ScriptingBridgeTest, InvocationChecksArgumentsAndCatchesExceptions)
     EXPECT_EQ(GetScriptingClassChecked("BridgeTests.dll", "Tests", "Gone"), nullptr);
     EXPECT_EQ(capture.CountExactly("Unable to find method Absent in [BridgeTests.dll]Tests.Calls"), 1u);
     EXPECT_EQ(capture.CountExactly("Unable to find type [BridgeTests.dll]Tests.Gone"), 1u);
+}
+
+TEST_F(ScriptingBridgeTest, ThrowsThroughTheBridgeLeaveTheHandleCountWhereItStarted)
+{
+    LogCapture capture;
+    ScriptingInvocation fail("BridgeTests.dll", "Tests", "Calls", "Fail");
+    ScriptingInvocation failQuietly("BridgeTests.dll", "Tests", "Calls", "Fail");
+    failQuietly.logException = false;
+    struct Way
+    {
+        const char* name;
+        std::function<void()> throwOnce;
+    };
+    const Way ways[] = {
+        {"a script call that throws, logged", [&] { fail.Invoke(); }},
+        {"a script call that throws, not logged", [&] { failQuietly.Invoke(); }},
+        {"a raise caught in native code",
+         []
+         {
+             try
+             {
+                 RaiseArgumentException("thrown %d", 1);
+             }
+             catch (const zarvik::ManagedException&)
+             {
+             }
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        // The first throw may make what stays for good (a class's type
+        // object, interned texts); none after it may keep anything.
+        way.throwOnce();
+        const size_t start = zarvik_gchandle_count();
+        for (int i = 0; i < 10000; ++i)
+            way.throwOnce();
+        EXPECT_EQ(zarvik_gchandle_count(), start) << way.name;
+        capture.Clear();
+    }
 }
 
 TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventhIsRefused)

@@ -24,9 +24,10 @@ level_shown() {
 # The field's inside in shot $1 as a black-and-white picture, the dark
 # pixels white (the crop, trimmed or not, on standard output).
 field_inside() {
+  local shot=$1; shift
   read -r x0 y0 < <(point 40 $((667 - 667 * 57 / 100)))
   read -r x1 y1 < <(point 335 $((667 - 667 * 43 / 100)))
-  convert "$work/$1.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage -colorspace gray -threshold 50% -negate "$@"
+  convert "$work/$shot.png" -crop $((x1 - x0))x$((y1 - y0))+$x0+$y0 +repage -colorspace gray -threshold 50% -negate "$@"
 }
 # How many pixels of the field's inside are dark in shot $1.
 dark_in_field() { field_inside "$1" -format "%[fx:int(w*h*mean)]" info:; }
@@ -51,8 +52,10 @@ wait_until 120 level_shown || fail "the engine's window did not show the input-f
 
 # A click in the field: the engine's touch selects it and opens the
 # engine's keyboard, whose text the window's keyboard types into.
+# Keys typed before the keyboard opens are lost, and on a loaded machine the
+# engine's frame that opens it may come seconds after the click.
 xdotool mousemove --window "$window" $(point 187 $field_y) click 1
-sleep 2
+wait_for_line 60 "keyboard shown" "$work/velora.err" || fail "the engine's keyboard did not open"
 xdotool type --delay 80 "Idol 425"
 xdotool key BackSpace
 sleep 1

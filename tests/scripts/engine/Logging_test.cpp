@@ -13,6 +13,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
@@ -73,6 +74,14 @@ void Speaker_Speak(ZarvikObject*, const ZarvikMethod*)
     Debug_Log(nullptr, reinterpret_cast<ZarvikObject*>(Text("spoken")), nullptr);
 }
 
+// A script method that throws from within its own frame.
+const ZarvikMethod* g_Fail = nullptr;
+void Speaker_Fail(ZarvikObject*, const ZarvikMethod*)
+{
+    zarvik::StackFrameScope frame(g_Fail, "Assets/Speaker.cs", 20);
+    ZarvikRaiseException(NewKovexException("speaker failed"));
+}
+
 struct Methods
 {
     const ZarvikMethod *onMain, *onThreaded, *throwing, *logAgain;
@@ -96,6 +105,8 @@ const Methods& RecorderMethods()
         zarvik::ClassDef<ZarvikObject> speaker(image, "Game", "Speaker");
         speaker.static_method<&Speaker_Speak>("Speak");
         g_Speak = speaker.last_method();
+        speaker.static_method<&Speaker_Fail>("Fail");
+        g_Fail = speaker.last_method();
         speaker.done();
         return made;
     }();
@@ -292,6 +303,21 @@ TEST_F(LoggingTest, ACallbackThatThrowsOrLogsDoesNotRecurse)
     Debug_Log(nullptr, reinterpret_cast<ZarvikObject*>(Text("third")), nullptr);
     EXPECT_EQ(g_LoggingCalls.load(), 1);
     EXPECT_EQ(Entries().size(), 3u) << "what the callback logs while the log reports is dropped";
+}
+
+TEST_F(LoggingTest, ScriptCallsThatThrowLeaveTheHandleCountWhereItStarted)
+{
+    // Each throw is logged with its stack trace and reaches a log callback
+    // that throws in turn.
+    Application_LogCallbackHandler() = Callback(RecorderMethods().throwing);
+    ScriptingInvocation fail(g_Fail);
+    auto throwOnce = [&] { fail.Invoke(); };
+    throwOnce();
+    const size_t start = zarvik_gchandle_count();
+    for (int i = 0; i < 10000; ++i)
+        throwOnce();
+    EXPECT_EQ(zarvik_gchandle_count(), start);
+    EXPECT_EQ(g_ThrowingCalls.load(), 10001);
 }
 
 ZarvikException* Nested(const char* outer, const char* middle, const char* inner)

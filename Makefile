@@ -44,12 +44,13 @@ screens: setup
 # ThreadSanitizer run of the threaded tests (label "threads"); not part of
 # `make test`. The suppressions cover only libraries built without the
 # sanitizer: Debian's HTTP server library, Mesa's rasteriser, the web engine
-# with GLib and FFmpeg (see the file).
+# with GLib, FFmpeg and GDAL (see the file). They hold for the build as well,
+# whose data writers run under the sanitizer too.
+TSAN_RUN := TSAN_OPTIONS="suppressions=$(ROOT)/tools/tsan-suppressions.txt $$TSAN_OPTIONS"
 tsan: setup
 	@cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TSAN=ON >/dev/null
-	@cmake --build build/tsan -j $(JOBS)
-	@cd build/tsan && TSAN_OPTIONS="suppressions=$(ROOT)/tools/tsan-suppressions.txt $$TSAN_OPTIONS" \
-	  ctest --output-on-failure --timeout 300 -j $(JOBS) -L threads
+	@$(TSAN_RUN) cmake --build build/tsan -j $(JOBS)
+	@cd build/tsan && $(TSAN_RUN) ctest --output-on-failure --timeout 300 -j $(JOBS) -L threads
 
 bench: setup
 	@cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF -DVELORA_BENCH=ON >/dev/null

@@ -10,6 +10,7 @@
 #include "platform/foundation/Value.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,11 +149,12 @@ private:
     long curOrientation_ = 0;
     std::function<void()> quitHandler_;
     bool engineUIReady_ = false;
-    bool appInactive_ = false;
+    // Read by the render thread when it presents a frame.
+    std::atomic<bool> appInactive_ = false;
     std::shared_ptr<CADisplayLink> displayLink_;
     bool renderingInited_ = false;
     bool processEventsAfterFrame_ = false;
-    bool skipPresentOnce_ = false;
+    std::atomic<bool> skipPresentOnce_ = false;
 };
 
 // What the application's delegate answers so every shell function finds

@@ -54,7 +54,7 @@ public:
     };
 
     virtual bool IsDone() const { return GetStatus() == kDone; }
-    virtual float GetProgress() const { return m_Progress; }
+    virtual float GetProgress() const { return m_Progress.load(); }
     virtual int GetPriority() const { return m_Priority; }
     virtual void SetPriority(int priority) { m_Priority = priority; }
     virtual bool GetAllowSceneActivation() const { return true; }
@@ -70,13 +70,14 @@ public:
 
     int GetStatus() const { return m_Status.load(std::memory_order_seq_cst); }
     void SetStatus(int status) { m_Status.store(status, std::memory_order_seq_cst); }
-    float* GetProgressField() { return &m_Progress; }
-    void SetProgress(float progress) { m_Progress = progress; }
+    std::atomic<float>* GetProgressField() { return &m_Progress; }
+    void SetProgress(float progress) { m_Progress.store(progress); }
 
 private:
     std::atomic<int32_t> m_Status{kQueued};
     int32_t m_Priority = 0;
-    float m_Progress = 0.0f;
+    // Written by the loading thread while scripts read it.
+    std::atomic<float> m_Progress = 0.0f;
 };
 
 // The script setter: a negative priority is refused with its message and

@@ -948,7 +948,7 @@ void PersistentManager::UpdateProgress(ProgressRecord& progress)
 {
     progress.current = std::min(progress.current + 1.0f, progress.total);
     if (progress.output != nullptr)
-        *progress.output = progress.total == 0.0f ? 1.0f : progress.current * progress.weight / progress.total;
+        progress.output->store(progress.total == 0.0f ? 1.0f : progress.current * progress.weight / progress.total);
 }
 
 void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, ProgressRecord& progress)

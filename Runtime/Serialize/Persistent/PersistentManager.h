@@ -11,6 +11,7 @@
 // only), then the object registry's lock. All are recursive.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -112,7 +113,8 @@ private:
 struct ProgressRecord
 {
     typedef void (*Callback)(Object* object, void* userData);
-    float* output = nullptr;
+    // Written by the loading thread, read by the main thread's scripts.
+    std::atomic<float>* output = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float current = 0.0f;

@@ -132,11 +132,11 @@ TEST_F(PersistentFilesTest, InstanceIDsFollowTheirRules)
         AddAsset(scene, identifier, ("scene " + std::to_string(identifier)).c_str());
     const std::string path = Write("level0", scene);
     ProgressRecord progress;
-    float reported = 0.0f;
+    std::atomic<float> reported = 0.0f;
     progress.output = &reported;
     ASSERT_EQ(manager.LoadFileObjectsThreaded(path.c_str(), nullptr, nullptr, -1, true, progress), 0);
     manager.IntegrateThreadedObjects();
-    EXPECT_FLOAT_EQ(reported, 1.0f);
+    EXPECT_FLOAT_EQ(reported.load(), 1.0f);
     const std::pair<const char*, int32_t> expected[] = {{"scene 1", 10006}, {"scene 2", 10008}, {"scene 10", 10024}};
     ASSERT_EQ(AwakeLog().size(), 3u);
     for (size_t i = 0; i < 3; ++i)

@@ -14,13 +14,8 @@
 #include "tests/support/uikit/UIKitHarness.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <memory>
 #include <string>
@@ -46,10 +41,11 @@ public:
     std::vector<std::string> events;
 };
 
-// Run as a program of its own by the test below: an alert and an action
-// sheet shown, and the program ended with both still showing.
-TEST(UIAlertViewTest, ShowsAnAlertAndASheetAndEndsTheProgram) {
-    if (!std::getenv("VELORA_END_WITH_ALERTS_SHOWING")) GTEST_SKIP() << "run by the test below";
+#if defined(__SANITIZE_ADDRESS__)
+// An alert and an action sheet still showing when the program ends: the
+// program's end, in a child process, finds nothing leaked (LeakSanitizer's
+// check at exit would make the exit status non-zero and name the leak).
+void EndWithAnAlertAndASheetShowing() {
     UIApplication::sharedApplication();
     auto screen = std::make_shared<Screen>();
     std::make_shared<UIAlertView>("提示", "是否下载", screen, "取消", std::vector<std::string>{"下载", "稍后"})->show();
@@ -57,33 +53,12 @@ TEST(UIAlertViewTest, ShowsAnAlertAndASheetAndEndsTheProgram) {
     window->setHidden(false);
     std::make_shared<UIActionSheet>("分享", screen, "取消", "删除", std::vector<std::string>{"微信"})
         ->showInView(window);
+    std::exit(0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST(UIAlertViewTest, AProgramEndingWithAnAlertShowingLeaksNothing) {
-    const std::string log = ::testing::TempDir() + "alert-left-showing.log";
-    const std::string filter = "--gtest_filter=UIAlertViewTest.ShowsAnAlertAndASheetAndEndsTheProgram";
-    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
-    std::vector<std::string> environment = {"VELORA_END_WITH_ALERTS_SHOWING=1", "ASAN_OPTIONS=detect_leaks=1"};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    std::ifstream in(log);
-    const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(log.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
-    EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+TEST(UIAlertViewDeathTest, AProgramEndingWithAnAlertShowingLeaksNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWithAnAlertAndASheetShowing(), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

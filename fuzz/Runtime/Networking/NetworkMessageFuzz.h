@@ -121,4 +121,19 @@ inline void CheckManagers()
         abort();
 }
 
+// The input as one message to the manager its first byte routes to: the
+// rest of the input, with its first byte made `identifier`; then the
+// managers' checks. False when the input is too short for a message.
+inline bool DeliverMessageAs(const uint8_t* data, size_t size, uint8_t identifier)
+{
+    Route route;
+    if (size < 2 || !RouteOf(data, size, route))
+        return false;
+    std::vector<uint8_t> message(data + 1, data + size);
+    message[0] = identifier;
+    Deliver(*route.to, route.from, message);
+    CheckManagers();
+    return true;
+}
+
 } // namespace network_message_fuzz

@@ -9,12 +9,7 @@ using namespace network_message_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Route route;
-    if (size < 2 || !RouteOf(data, size, route))
-        return 0;
-    std::vector<uint8_t> message(data + 1, data + size);
-    message[0] = (data[0] & 4) ? kMsgProxyServerInit : kMsgProxyRelayed;
-    Deliver(*route.to, route.from, message);
-    CheckManagers();
+    if (size > 0)
+        DeliverMessageAs(data, size, (data[0] & 4) ? kMsgProxyServerInit : kMsgProxyRelayed);
     return 0;
 }

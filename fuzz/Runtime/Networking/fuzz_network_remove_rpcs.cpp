@@ -7,12 +7,6 @@ using namespace network_message_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Route route;
-    if (size < 2 || !RouteOf(data, size, route))
-        return 0;
-    std::vector<uint8_t> message(data + 1, data + size);
-    message[0] = kMsgRemoveRPCs;
-    Deliver(*route.to, route.from, message);
-    CheckManagers();
+    DeliverMessageAs(data, size, kMsgRemoveRPCs);
     return 0;
 }

@@ -154,6 +154,26 @@ struct AvatarFixture : ::testing::Test
         animator->RebuildBindings();
         return animator;
     }
+    // "Hip" turns to 90 degrees about x over two seconds.
+    static Quaternionf HipTurnEnd() { return About(Vector3f(1, 0, 0), 90); }
+    static ClipPtr HipTurnClip()
+    {
+        BoundCurve turn{RotationBinding("Hip"), {}};
+        const Quaternionf end = HipTurnEnd();
+        for (int i = 0; i < 4; ++i)
+            turn.components.push_back(LinearKeys{{{0, i == 3 ? 1.0f : 0.0f}, {2, end[i]}}});
+        return MakeLinearClip("Turn", {turn}, 2, false);
+    }
+    // The clip played by a stripped Animator on the root, one second in.
+    Animator* PlayOnAStrippedAnimator(AnimationClipPlayable& node, const ClipPtr& clip)
+    {
+        node.SetClip(clip.get());
+        Animator* animator = AddAnimator(root, avatar);
+        animator->SetHasTransformHierarchy(false);
+        animator->Play(&node);
+        StepFrame(1.0f);
+        return animator;
+    }
 };
 
 TEST_F(AvatarFixture, SkinPoseJobOfTheDefaultPoseMatchesTheReference)
@@ -232,19 +252,11 @@ TEST_F(AvatarFixture, SkeletonNodeIndicesByHash)
 
 TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
 {
-    // "Hip" turns to 90 degrees about x over two seconds.
-    BoundCurve turn{RotationBinding("Hip"), {}};
-    const Quaternionf end = About(Vector3f(1, 0, 0), 90);
-    for (int i = 0; i < 4; ++i)
-        turn.components.push_back(LinearKeys{{{0, i == 3 ? 1.0f : 0.0f}, {2, end[i]}}});
-    ClipPtr clip = MakeLinearClip("Turn", {turn}, 2, false);
+    ClipPtr clip = HipTurnClip();
+    const Quaternionf end = HipTurnEnd();
     kinetra::memory::KinetraAllocator allocator;
     auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
-    Animator* animator = AddAnimator(root, avatar);
-    animator->SetHasTransformHierarchy(false);
-    animator->Play(node);
-    StepFrame(1.0f);
+    Animator* animator = PlayOnAStrippedAnimator(*node, clip);
     ASSERT_TRUE(animator->IsBound());
     ASSERT_TRUE(animator->GetEvaluationSet().workspace.poseReady);
     // At one second the sampled rotation is half way, normalised.
@@ -314,18 +326,11 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
 // follow the evaluated pose; the binding goes when the Animator rebuilds.
 TEST_F(AvatarFixture, ASkinnedMeshWithoutBonesFollowsItsAnimatorsPose)
 {
-    BoundCurve turn{RotationBinding("Hip"), {}};
-    const Quaternionf end = About(Vector3f(1, 0, 0), 90);
-    for (int i = 0; i < 4; ++i)
-        turn.components.push_back(LinearKeys{{{0, i == 3 ? 1.0f : 0.0f}, {2, end[i]}}});
-    ClipPtr clip = MakeLinearClip("Turn", {turn}, 2, false);
+    ClipPtr clip = HipTurnClip();
+    const Quaternionf end = HipTurnEnd();
     kinetra::memory::KinetraAllocator allocator;
     auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
-    node->SetClip(clip.get());
-    Animator* animator = AddAnimator(root, avatar);
-    animator->SetHasTransformHierarchy(false);
-    animator->Play(node);
-    StepFrame(1.0f);
+    Animator* animator = PlayOnAStrippedAnimator(*node, clip);
     ASSERT_TRUE(animator->GetEvaluationSet().workspace.poseReady);
 
     // Three vertices at the origin: the first and last ride the hip, the

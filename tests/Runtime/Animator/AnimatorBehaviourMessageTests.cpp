@@ -151,20 +151,7 @@ kinetra::ControllerConstant* MakeWalkController(kinetra_test::RecordArena& arena
     kinetra::ControllerConstant* controller = arena.New<kinetra::ControllerConstant>();
     controller->m_Values.Set(kinetra_test::MakeLayout(arena, {{kGo, 0, kinetra::kTriggerValue, 0}}));
     controller->m_DefaultValues.Set(arena.New<kinetra::ValueArray>());
-    auto state = [&](uint32_t name, uint32_t path, uint32_t clip)
-    {
-        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
-        leaf->m_ClipIndex = clip;
-        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
-        arena.FillList(tree->m_Nodes, {leaf});
-        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
-        s->m_NameID = name;
-        s->m_PathID = path;
-        s->m_FullPathID = path;
-        arena.Fill(s->m_BlendTreeIndices, {0});
-        arena.FillList(s->m_BlendTrees, {tree});
-        return s;
-    };
+    auto state = [&](uint32_t name, uint32_t path, uint32_t clip) { return MakeOneClipState(arena, name, path, clip); };
     kinetra::StateConstant* idle = state(kIdleName, kIdlePath, 0);
     idle->m_TagID = kCalmTag;
     kinetra::StateConstant* walk = state(kWalkName, kWalkPath, 1);

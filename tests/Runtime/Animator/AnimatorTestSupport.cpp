@@ -230,6 +230,21 @@ ClipPtr MakeSlotClip(const char* name, const std::vector<BoundCurve>& curves, fl
     return clip;
 }
 
+kinetra::StateConstant* MakeOneClipState(kinetra_test::RecordArena& arena, uint32_t name, uint32_t path, uint32_t clip)
+{
+    kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
+    leaf->m_ClipIndex = clip;
+    kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
+    arena.FillList(tree->m_Nodes, {leaf});
+    kinetra::StateConstant* state = arena.New<kinetra::StateConstant>();
+    state->m_NameID = name;
+    state->m_PathID = path;
+    state->m_FullPathID = path;
+    arena.Fill(state->m_BlendTreeIndices, {0});
+    arena.FillList(state->m_BlendTrees, {tree});
+    return state;
+}
+
 kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer, uint32_t jump,
                                                 const std::vector<uint32_t>& otherTriggers)
 {
@@ -248,20 +263,7 @@ kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena
     defaults->m_FloatCount = 1;
     defaults->m_FloatValues.Set(floats.begin());
     controller->m_DefaultValues.Set(defaults);
-    auto state = [&](uint32_t name, uint32_t clip)
-    {
-        kinetra::BlendTreeNodeConstant* leaf = arena.New<kinetra::BlendTreeNodeConstant>();
-        leaf->m_ClipIndex = clip;
-        kinetra::BlendTreeConstant* tree = arena.New<kinetra::BlendTreeConstant>();
-        arena.FillList(tree->m_Nodes, {leaf});
-        kinetra::StateConstant* s = arena.New<kinetra::StateConstant>();
-        s->m_NameID = name;
-        s->m_PathID = name;
-        s->m_FullPathID = name;
-        arena.Fill(s->m_BlendTreeIndices, {0});
-        arena.FillList(s->m_BlendTrees, {tree});
-        return s;
-    };
+    auto state = [&](uint32_t name, uint32_t clip) { return MakeOneClipState(arena, name, name, clip); };
     kinetra::StateConstant* idle = state(kIdleState, 0);
     kinetra::StateConstant* jumping = state(kJumpState, 1);
     kinetra::ConditionConstant* onJump = arena.New<kinetra::ConditionConstant>();

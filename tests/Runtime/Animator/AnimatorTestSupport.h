@@ -110,6 +110,9 @@ inline const uint32_t kJumpState = Crc("Jumping");
 // Count, float Speed.
 kinetra::ControllerConstant* MakeJumpController(kinetra_test::RecordArena& arena, bool secondLayer,
                                                 uint32_t jump = kJump, const std::vector<uint32_t>& otherTriggers = {});
+// A state playing one clip through a one-leaf blend tree, with its name
+// and path hashes.
+kinetra::StateConstant* MakeOneClipState(kinetra_test::RecordArena& arena, uint32_t name, uint32_t path, uint32_t clip);
 
 // One curve per component of a binding (3 for positions, 4 for rotations),
 // each a list of {time, value} keys joined by straight lines.

@@ -61,6 +61,13 @@ const RendererLinks kLinks = {
             renderer->SetMaterial(material, index);
     },
 };
+
+// The renderers' update list: every renderer that changed since it last ran,
+// those deferred during a walk included, enters or leaves the scene once.
+void UpdateRenderersInTheScene()
+{
+    Renderer::ProcessPendingSceneUpdates(true);
+}
 } // namespace
 
 void RegisterRendererClasses()
@@ -81,12 +88,10 @@ void RegisterRendererClasses()
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.updateSkinnedMeshes == nullptr)
         steps.updateSkinnedMeshes = [] { UpdateAllSkinnedMeshes(1, nullptr); };
-    // The frame's update list: every renderer that changed since the last
-    // frame, those deferred during a walk included, enters or leaves the
-    // scene once.
+    // The frame's update list, and the same after a scene load.
     if (steps.updateRenderers == nullptr)
-        steps.updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
-    GetSceneLoadCleanupHooks().updateRenderers = [] { Renderer::ProcessPendingSceneUpdates(true); };
+        steps.updateRenderers = &UpdateRenderersInTheScene;
+    GetSceneLoadCleanupHooks().updateRenderers = &UpdateRenderersInTheScene;
     // The terrain and wind start-up records are static objects; naming
     // their files keeps them in every program that registers the renderers.
     (void)GetTerrainShaderProperties();

@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,24 @@ bool portFree(uint16_t port) {
     return free;
 }
 
+// 200 ports in a row, held by this test itself: one a connection of someone
+// else's uses (not listening) would still be free to the server. From 20000,
+// below the range the system hands out for port 0, and so apart from the
+// fixed ports other programs of the run listen on.
+std::vector<std::unique_ptr<PortHolder>> holdTwoHundredPorts(uint16_t& first) {
+    std::vector<std::unique_ptr<PortHolder>> held;
+    for (first = 20000; first < 32000; first += 200) {
+        held.clear();
+        for (int i = 0; i < 200; ++i) {
+            held.push_back(std::make_unique<PortHolder>(first + i));
+            if (!held.back()->held) break;
+        }
+        if (held.size() == 200 && held.back()->held) return held;
+    }
+    held.clear();
+    return held;
+}
+
 LiveSettings quietSettings(uint16_t firstPort) {
     // Nothing listens at these endpoints: tracker requests fail at once.
     LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
@@ -73,20 +93,9 @@ TEST(LocalServer, FallsBackToTheNextPort) {
 }
 
 TEST(LocalServer, StartFailsWhenNoPortCanBeBound) {
-    // 200 ports in a row that this test holds itself: one a connection of
-    // someone else's uses (not listening) would still be free to the server.
-    // Below the range the system hands out for port 0.
-    uint16_t first = 20000;
-    std::vector<std::unique_ptr<PortHolder>> held;
-    for (; first < 32000 && held.size() < 200; first += 200) {
-        held.clear();
-        for (int i = 0; i < 200; ++i) {
-            held.push_back(std::make_unique<PortHolder>(first + i));
-            if (!held.back()->held) break;
-        }
-        if (held.size() == 200 && held.back()->held) break;
-    }
-    ASSERT_TRUE(held.size() == 200 && held.back()->held) << "no 200 ports in a row to hold";
+    uint16_t first = 0;
+    const auto held = holdTwoHundredPorts(first);
+    ASSERT_FALSE(held.empty()) << "no 200 ports in a row to hold";
     LiveService& service = LiveService::create(quietSettings(first));
     EXPECT_EQ(service.start(), -1);
     char local[256];
@@ -95,24 +104,20 @@ TEST(LocalServer, StartFailsWhenNoPortCanBeBound) {
 
 TEST(LocalServer, SdkReportsFailureWhenEveryPortIsTaken) {
     TemporarySandbox sandbox;  // the process's service reads its settings there
+    // The service's range moved, through the sandbox's settings, to ports
+    // this test holds: the default range is shared with every other program
+    // of the run that starts the service, and one of them letting go of a
+    // port there would let this service bind it.
+    uint16_t first = 0;
+    const auto held = holdTwoHundredPorts(first);
+    ASSERT_FALSE(held.empty()) << "no 200 ports in a row to hold";
+    std::filesystem::create_directories(Sandbox::preferencesPath());
+    writeFile(Sandbox::preferencesPath() + "/Settings.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>LiveFirstPort</key><integer>" +
+                  std::to_string(first) + "</integer></dict></plist>\n");
     char local[256];
     EXPECT_EQ(liveSdkGetRequestUrl("http://cdn.example/a.m3u8", local, sizeof local), -1);  // never started
-    // Every port of the range held by this test. One that another program of
-    // the run uses for a moment is taken once it lets go, or the service
-    // would bind it then; one that stays taken (a listener of the machine's
-    // own) is as good as held.
-    std::vector<std::unique_ptr<PortHolder>> held;
-    for (int i = 0; i < 200; ++i) {
-        const uint16_t port = 2016 + i;
-        held.push_back(std::make_unique<PortHolder>(port));
-        if (!held.back()->held)
-            waitUntil(
-                [&] {
-                    held.back() = std::make_unique<PortHolder>(port);
-                    return held.back()->held;
-                },
-                std::chrono::seconds(2));
-    }
     EXPECT_EQ(liveSdkInit(), -1);
     EXPECT_EQ(liveSdkGetRequestUrl("http://cdn.example/a.m3u8", local, sizeof local), -1);
     EXPECT_EQ(ostra_live_sdk::getRequestUrl("http://cdn.example/a.m3u8"), "");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -148,14 +149,18 @@ TEST(ServerLimits, HoldsNoMorePlayersThanItsCap) {
     std::vector<pollfd> waiting;
     for (int socket : idle.sockets) waiting.push_back({socket, POLLIN, 0});
     size_t closed = 0;
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    // A bound, not a timing: a loaded machine may take a while to run the
+    // server's accept loop.
+    const auto limit = std::chrono::steady_clock::now() + 30s;
     while (closed < 12 && std::chrono::steady_clock::now() < limit) {
         if (poll(waiting.data(), waiting.size(), 100) <= 0) continue;
         for (pollfd& one : waiting) {
             if (one.fd < 0 || !one.revents) continue;
             char byte;
-            if (::recv(one.fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
-            one.fd = -1;  // no longer watched
+            const ssize_t got = ::recv(one.fd, &byte, 1, MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (got <= 0) ++closed;  // an orderly close or a reset
+            one.fd = -1;             // no longer watched
         }
     }
     EXPECT_EQ(closed, 12u);

@@ -35,7 +35,9 @@ char* mallocCopy(const std::optional<std::string>& text) {
 }
 
 // A resource name stays inside the pack's folder: no absolute path and no
-// ".." step.
+// ".." step. The name comes from scene data inside a downloaded pack, so it
+// is not joined to the folder as it stands: a name that leaves the folder
+// would hand the scripts a file address anywhere on the device.
 bool isInsideFolder(const std::string& name) {
     if (!name.empty() && name.front() == '/') return false;
     std::size_t start = 0;

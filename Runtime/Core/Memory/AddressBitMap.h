@@ -8,7 +8,9 @@
 // program and large ones near the top, so the tree covers 48 bits: two
 // levels for address bits 40-47 and 32-39 above the four levels of each
 // 4 GiB region (bits 25-31, 18-24, 13-17, then one of 16 32-bit words by
-// bits 9-12 and the bit by bits 4-8).
+// bits 9-12 and the bit by bits 4-8). Five fixed 4 GiB regions, keyed by
+// the upper 32 address bits, would refuse the blocks a 64-bit heap places
+// past the fifth distinct region, and with it the "is this mine" answer.
 //
 // A walk down six levels is six dependent loads, twice per block (record
 // and forget), so the leaves are also found through a small direct-mapped

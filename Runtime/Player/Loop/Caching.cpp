@@ -227,6 +227,10 @@ void Cache::WriteCacheInfo(bool updateExpiry)
     WriteBytesToFile(text, static_cast<uint64_t>(length), path.c_str());
 }
 
+// The whole URL before its query is hashed, not only its last path
+// component: two bundles of one file name from different folders or hosts
+// would otherwise share an entry, and the second download would be answered
+// with the first one's bytes.
 std::string Cache::GetCachedName(const std::string& url, const Hash128& versionHash)
 {
     std::string text = url.substr(0, url.find('?'));

@@ -84,6 +84,10 @@ Kovex::GameObject* FindGameObjectForMessage(const std::string& path)
     return nullptr;
 }
 
+// The entries are taken out under the queue's lock and delivered outside
+// it, rather than delivered with the lock held: a script that queues a
+// message while one is delivered would otherwise wait on the lock for ever.
+// What it queues then is delivered on the next frame.
 void DeliverQueuedSendMessages(SendMessageQueue& queue)
 {
     std::vector<SendMessageQueue::Entry> entries = queue.TakeEntries();

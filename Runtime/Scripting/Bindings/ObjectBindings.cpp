@@ -114,6 +114,14 @@ ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(Script
 
 void Object_CUSTOM_Destroy(ScriptingObjectPtr object, float delay)
 {
+    // The player never leaves play mode; the refusal stands for a host that
+    // runs scripts outside it.
+    if (!IsPlayModeActive())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
     Object* native = InstanceIDToObject(ScriptingWrapperGetInstanceID(object));
     if (native == nullptr)
         return;

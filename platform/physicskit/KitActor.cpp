@@ -174,6 +174,11 @@ void Actor::SetMassSpaceInertiaTensor(const Vec3& inertia) {
     SetMass(m_Mass);
 }
 
+void Actor::SetMassAndInertiaFromShapes(float mass) {
+    m_HasInertia = false;
+    SetMass(mass);
+}
+
 void Actor::SetMass(float mass) {
     m_Mass = mass;
     btRigidBody& body = *m_Impl->body;
@@ -235,7 +240,12 @@ void Actor::SetGravityEnabled(bool enabled) {
     body.setGravity(enabled && m_Scene ? ToBt(m_Scene->GetGravity()) : btVector3(0, 0, 0));
 }
 
-void Actor::SetDamping(float linear, float angular) { m_Impl->body->setDamping(linear, angular); }
+void Actor::SetDamping(float linear, float angular) {
+    // Bullet takes the fraction of speed lost per second (clamped to 0..1,
+    // so 1 stops a body dead in one step); a coefficient c loses 1 - exp(-c).
+    const auto lostPerSecond = [](float c) { return 1.0f - std::exp(-std::max(c, 0.0f)); };
+    m_Impl->body->setDamping(lostPerSecond(linear), lostPerSecond(angular));
+}
 
 void Actor::SetSleepThreshold(float threshold) {
     // The threshold is kinetic energy per unit mass; Bullet compares speeds.

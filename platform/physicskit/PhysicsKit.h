@@ -167,7 +167,12 @@ public:
     // and the mass until set; a zero component locks turning about its axis.
     Vec3 GetMassSpaceInertiaTensor() const;
     void SetMassSpaceInertiaTensor(const Vec3& inertia);
+    // Sets the mass and works the inertia out from the shapes again,
+    // forgetting a tensor that was set.
+    void SetMassAndInertiaFromShapes(float mass);
     void SetGravityEnabled(bool enabled);
+    // Damping coefficients per second (0 and up): a free body's speed decays
+    // as exp(-coefficient x time), so no value stops it within one step.
     void SetDamping(float linear, float angular);
     void SetSleepThreshold(float threshold);
     bool IsSleeping() const;

@@ -74,6 +74,8 @@ struct PhysicsWorld
     // Set while the step writes poses back: bodies and colliders then
     // ignore their Transforms' change messages.
     bool writingPoses = false;
+    // Set while interpolation moves Transforms: every body ignores them.
+    bool bodiesIgnoreTransforms = false;
 };
 
 // Null before the manager's class started up and after it shut down.

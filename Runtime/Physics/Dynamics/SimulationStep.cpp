@@ -276,7 +276,7 @@ void PhysicsInterpolate()
     const float dt = static_cast<float>(time->GetCurTime() - time->GetFixedTime());
     const float step = time->GetFixedDeltaTime();
     const float t = step > 0.0f ? std::clamp(dt / step, 0.0f, 1.0f) : 1.0f;
-    world->writingPoses = true;
+    world->writingPoses = world->bodiesIgnoreTransforms = true;
     for (Rigidbody* body : world->interpolated)
     {
         Rigidbody::InterpolationState* state = body->GetInterpolationState();
@@ -299,7 +299,7 @@ void PhysicsInterpolate()
         }
         transform->SetPositionAndRotation(position, rotation);
     }
-    world->writingPoses = false;
+    world->writingPoses = world->bodiesIgnoreTransforms = false;
 }
 
 void PhysicsResetInterpolations()
@@ -307,9 +307,9 @@ void PhysicsResetInterpolations()
     PhysicsWorld* world = GetPhysicsWorld();
     if (world == nullptr)
         return;
-    world->writingPoses = true;
+    world->writingPoses = world->bodiesIgnoreTransforms = true;
     for (Rigidbody* body : world->interpolated)
         if (!body->IsSleeping())
             body->WritePoseToTransform();
-    world->writingPoses = false;
+    world->writingPoses = world->bodiesIgnoreTransforms = false;
 }

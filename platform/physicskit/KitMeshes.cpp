@@ -188,6 +188,21 @@ Shape::~Shape() {
     Release(m_Geometry.convexMesh);
     Release(m_Geometry.triangleMesh);
 }
+
+void Shape::SetGeometry(const Geometry& geometry) {
+    // Take the new references before dropping the old: the mesh may be the same.
+    Retain(geometry.convexMesh);
+    Retain(geometry.triangleMesh);
+    Release(m_Geometry.convexMesh);
+    Release(m_Geometry.triangleMesh);
+    m_Geometry = geometry;
+    m_Actor->RebuildShape();
+}
+
+void Shape::SetLocalPose(const Pose& pose) {
+    m_LocalPose = pose;
+    m_Actor->RebuildShape();
+}
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
 

@@ -108,7 +108,11 @@ public:
     Shape& operator=(const Shape&) = delete;
     Actor& GetActor() const { return *m_Actor; }
     const Geometry& GetGeometry() const { return m_Geometry; }
+    // Same kind of geometry with new sizes, scale or mesh; the shape takes a
+    // reference on a new mesh and lets go of the old one.
+    void SetGeometry(const Geometry& geometry);
     const Pose& GetLocalPose() const { return m_LocalPose; }
+    void SetLocalPose(const Pose& pose);
     uint32_t GetFlags() const { return m_Flags; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     void SetFlags(uint32_t flags);

@@ -240,3 +240,99 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
     cooked[cooked.size() - 2] = 0xFF; // an index past the points
     EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
 }
+
+namespace
+{
+// The height a ray straight down from y = 10 meets a collider at, or NaN.
+float GroundHeightAt(float x, float z)
+{
+    RaycastHit hit;
+    if (!PhysicsRaycast(Ray{Vector3f(x, 10, z), Vector3f(0, -1, 0)}, hit, ~0u, 0, 100.0f))
+        return NAN;
+    return 10.0f - hit.distance;
+}
+
+void RaiseGround(Mesh& mesh, float height)
+{
+    const Vector3f points[4] = {{-5, height, -5}, {5, height, -5}, {5, height, 5}, {-5, height, 5}};
+    mesh.SetVertices(points, 4);
+}
+} // namespace
+
+TEST_F(PhysicsQueries3D, MeshColliderTakesTheChangedMeshWhenItIsAssignedAgain)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_TRUE(ground->UsesSharedKitMesh());
+    EXPECT_NEAR(GroundHeightAt(1, 1), 0.0f, 1e-4f);
+
+    RaiseGround(*mesh, 2);
+    EXPECT_TRUE(ground->IsMeshChanged()) << "the mesh told its collider";
+    ground->SetSharedMesh(mesh->GetInstanceID());
+    EXPECT_FALSE(ground->IsMeshChanged());
+    EXPECT_FALSE(ground->UsesSharedKitMesh()) << "the mesh's shared data is out of date";
+    EXPECT_NEAR(GroundHeightAt(1, 1), 2.0f, 1e-4f);
+}
+
+TEST_F(PhysicsQueries3D, MeshColliderLetsGoOfADeletedMesh)
+{
+    Mesh* mesh = MakeGroundMesh();
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    DestroySingleObject(mesh);
+    EXPECT_EQ(ground->GetShape(), nullptr);
+    EXPECT_TRUE(std::isnan(GroundHeightAt(1, 1)));
+}
+
+TEST_F(PhysicsQueries3D, MeshColliderFollowsItsTransformsScale)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    Transform& transform = *dynamic_cast<Transform*>(ground->GetGameObject().GetTransform());
+    EXPECT_TRUE(std::isnan(GroundHeightAt(8, 0)));
+    transform.SetLocalScale(Vector3f(2, 1, 2));
+    EXPECT_TRUE(ground->UsesSharedKitMesh()) << "an axis-aligned scale goes on the shape";
+    EXPECT_NEAR(GroundHeightAt(8, 0), 0.0f, 1e-4f) << "20 wide now";
+
+    log.Clear();
+    transform.SetLocalScale(Vector3f(0, 1, 2));
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{
+                  "Setting scale failed, ignoring request. Please check all scaling axes are non-zero."});
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_NEAR(GroundHeightAt(8, 0), 0.0f, 1e-4f) << "the last good scale stays";
+}
+
+// Turned 45 degrees about z under a parent stretched 3 times along y, the
+// flat square becomes the slope y = 3x: a skew no per-axis scale can give.
+TEST_F(PhysicsQueries3D, MeshColliderUnderSkewCooksItsOwnMesh)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    PhysicsBox& stretched = Box("stretched", {0, 0, 0});
+    stretched.collider->SetEnabled(false);
+    stretched.transform->SetLocalScale(Vector3f(1, 3, 1));
+    MeshCollider* slope = MeshColliderOn(mesh, false, 0);
+    Transform& transform = *dynamic_cast<Transform*>(slope->GetGameObject().GetTransform());
+    transform.SetParent(stretched.transform, kWorldPositionStays);
+    transform.SetLocalPosition(Vector3f(0, 0, 0));
+    transform.SetLocalRotation(Quaternionf(0, 0, std::sin(0.3926991f), std::cos(0.3926991f)));
+    slope->SetConvex(false); // made again under its new parent
+    ASSERT_NE(slope->GetShape(), nullptr);
+    EXPECT_FALSE(slope->UsesSharedKitMesh());
+    EXPECT_NEAR(GroundHeightAt(1, 0), 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsQueries3D, ConcaveMeshColliderWithoutUsableMeshReportsNothing)
+{
+    Mesh* empty = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    empty->Reset();
+    objects.push_back(empty);
+    MeshCollider* moving = MeshColliderOn(empty, false, 1);
+    EXPECT_EQ(moving->GetShape(), nullptr);
+    StepPhysics(1);
+    EXPECT_TRUE(log.Empty()) << "the mesh is looked at before the body";
+}

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
@@ -249,8 +250,9 @@ bool Collider::ComputeLocalPose(const Rigidbody& body, physicskit::Pose& pose) c
     for (float f : {local.x, local.y, local.z, localRotation.x, localRotation.y, localRotation.z, localRotation.w})
         if (!std::isfinite(f))
         {
-            ErrorStringObject("Infinity or NaN floating point numbers appear when calculating the transform matrix "
-                              "for a Collider. ",
+            ErrorStringObject(std::string("Infinity or NaN floating point numbers appear when calculating the "
+                                          "transform matrix for a Collider. ") +
+                                  FormatSceneHierarchyPath(const_cast<Collider*>(this)),
                               this);
             return false;
         }

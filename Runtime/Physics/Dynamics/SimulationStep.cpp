@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
@@ -62,7 +63,7 @@ void ReportDeferredErrors(PhysicsWorld& world)
         auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
         if (meshCollider == nullptr)
             continue;
-        std::string path = collider->GetGameObjectPtr() != nullptr ? collider->GetGameObject().GetName() : "";
+        std::string path = FormatSceneHierarchyPath(collider);
         if (auto* mesh = dynamic_cast<Mesh*>(InstanceIDToObject(meshCollider->GetSharedMeshInstanceID())))
         {
             const std::string meshPart = std::string("Mesh asset path \"\" Mesh name \"") + mesh->GetName() + "\"";

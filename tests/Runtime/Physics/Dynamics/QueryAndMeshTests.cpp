@@ -189,7 +189,10 @@ TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported", 0),
               0u);
-    EXPECT_NE(log.Messages()[0].find("Mesh name \"ground mesh\""), std::string::npos);
+    EXPECT_NE(log.Messages()[0].find(" Scene hierarchy path \"holder\", Mesh asset path \"\" Mesh name \"ground "
+                                     "mesh\""),
+              std::string::npos)
+        << log.Messages()[0];
     StepPhysics(1);
     EXPECT_EQ(log.Size(), 1u) << "reported once";
 

@@ -241,6 +241,8 @@ struct RayHit {
     Vec3 normal;
     float distance = 0;
     int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
+    // Where the hit lies in that triangle: (1 - u - v) p0 + u p1 + v p2; else 0.
+    float u = 0, v = 0;
 };
 
 class Scene {

@@ -176,6 +176,9 @@ TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
     EXPECT_EQ(hit.collider, ground);
     EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
     EXPECT_EQ(hit.faceID, 1);
+    // (-2, 0, 2) in the triangle (-5, 0, -5), (-5, 0, 5), (5, 0, 5), worked by hand.
+    EXPECT_NEAR(hit.barycentric[0], 0.4f, 1e-4f);
+    EXPECT_NEAR(hit.barycentric[1], 0.3f, 1e-4f);
 }
 
 TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)

@@ -19,6 +19,7 @@
 namespace
 {
 constexpr uint32_t kHandlesTriggerStay = 0x200;
+constexpr uint32_t kHandlesVelocityChange = 0x20;
 constexpr float kFallbackFixedStep = 0.02f;
 
 Kovex::GameObject* OwnerOf(const Kovex::Component* component)
@@ -222,6 +223,15 @@ void WritePosesBack(PhysicsWorld& world)
             if (body->GetConstraints() != 0)
                 body->ApplyConstraints();
             body->WritePoseToTransform();
+            Kovex::GameObject* gameObject = body->GetGameObjectPtr();
+            if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kHandlesVelocityChange) != 0)
+            {
+                Vector3f velocity = body->GetVelocity();
+                MessageData data;
+                data.type = kMessageDataVector3;
+                data.data = reinterpret_cast<intptr_t>(&velocity);
+                gameObject->SendMessage(kOnDidVelocityChange, data);
+            }
         }
     world.writingPoses = false;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
@@ -124,3 +126,19 @@ INSTANTIATE_TEST_SUITE_P(Drags, RigidbodyDrag,
                          ::testing::Values(DragCase{0, 10, 10}, DragCase{0.5f, 50, 6.0653f}, DragCase{1, 1, 9.8020f},
                                            DragCase{1, 50, 3.6788f}, DragCase{5, 10, 3.6788f}));
 } // namespace
+
+// A GameObject that handles "OnDidVelocityChange" hears each written-back
+// velocity; one that does not hears nothing.
+TEST(VelocityChange, WriteBackTellsTheBodysGameObjectItsVelocity)
+{
+    MessageLog3D().clear();
+    PhysicsBox listening = MakeBox("Listening", Vector3f(0, 80, 0), Vector3f(1, 1, 1), true, 0x20);
+    PhysicsBox deaf = MakeBox("Deaf", Vector3f(5, 80, 0), Vector3f(1, 1, 1), true);
+    StepPhysics(2);
+    // Gravity alone: -9.81 x 0.02 per step.
+    EXPECT_EQ(MessageLog3D(), (std::vector<std::string>{"Listening:OnDidVelocityChange:(0.00, -0.20, 0.00)",
+                                                        "Listening:OnDidVelocityChange:(0.00, -0.39, 0.00)"}));
+    DestroyBody(deaf);
+    DestroyBody(listening);
+    MessageLog3D().clear();
+}

@@ -134,6 +134,7 @@ void Actor::RebuildShape() {
     if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
     SetMass(m_Mass);
+    ApplyContinuousCollision();
 
     if (world) {
         world->addRigidBody(&body);
@@ -230,6 +231,28 @@ void Actor::SetKinematic(bool kinematic) {
     } else body.forceActivationState(ACTIVE_TAG);
     body.setCollisionFlags(flags);
     SetMass(m_Mass);
+}
+
+void Actor::SetContinuousCollision(bool continuous) {
+    m_Continuous = continuous;
+    ApplyContinuousCollision();
+}
+
+void Actor::ApplyContinuousCollision() {
+    btRigidBody& body = *m_Impl->body;
+    if (!m_Continuous || !m_Dynamic || body.getCollisionShape() == &m_Impl->empty) {
+        body.setCcdMotionThreshold(0);
+        body.setCcdSweptSphereRadius(0);
+        return;
+    }
+    // Bullet sweeps a sphere from the body's centre: one that fits inside
+    // the shapes, swept whenever the body moves more than its radius.
+    btVector3 low, high;
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    const btScalar radius = std::max(btScalar(1e-3), std::min({half.x(), half.y(), half.z()}) * btScalar(0.5));
+    body.setCcdSweptSphereRadius(radius);
+    body.setCcdMotionThreshold(radius);
 }
 
 void Actor::SetGravityEnabled(bool enabled) {

@@ -162,6 +162,10 @@ public:
     void AddForce(const Vec3& force, bool impulse);
     void SetKinematic(bool kinematic);
     bool IsKinematic() const { return m_Kinematic; }
+    // A continuous body sweeps its motion over each step so that it cannot
+    // pass through thin shapes; it sweeps against every shape it may touch.
+    void SetContinuousCollision(bool continuous);
+    bool IsContinuousCollision() const { return m_Continuous; }
     // The mass frame: the centre of mass and the principal axes of inertia
     // in the actor's frame (identity until set). The actor turns about it;
     // its global pose stays the actor's own.
@@ -197,6 +201,7 @@ private:
     friend class Shape;
     Actor(bool dynamic, const Pose& pose, const Material& material);
     void RebuildShape();
+    void ApplyContinuousCollision();
 
     std::unique_ptr<Impl> m_Impl;
     std::vector<std::unique_ptr<Shape>> m_Shapes;
@@ -204,6 +209,7 @@ private:
     size_t m_SceneIndex = 0;  // in the scene's list of actors
     bool m_Dynamic;
     bool m_Kinematic = false;
+    bool m_Continuous = false;
     bool m_GravityEnabled = true;
     float m_Mass = 1.0f;
     int m_SolverIterations = 6;

@@ -277,6 +277,8 @@ void Collider::Create(const physicskit::Geometry& geometry, const Rigidbody* ign
                               this);
             return;
         }
+        const int32_t detection = body->GetCollisionDetectionMode();
+        actor->SetContinuousCollision(detection == 1 || detection == 2);
         physicskit::Pose local;
         const bool valid = ComputeLocalPose(*body, local);
         m_Shape = &actor->CreateShape(geometry, valid ? local : physicskit::Pose{}, 0);

@@ -142,3 +142,30 @@ TEST(VelocityChange, WriteBackTellsTheBodysGameObjectItsVelocity)
     DestroyBody(listening);
     MessageLog3D().clear();
 }
+
+class ContinuousCollision : public ::testing::TestWithParam<int32_t>
+{
+};
+
+// A small box at 400 units/s moves 8 units in one step: discrete detection
+// lets it pass a wall 0.1 thick, continuous detection stops it there.
+TEST_P(ContinuousCollision, AFastBoxPassesAThinWallOnlyWhenDiscrete)
+{
+    const int32_t mode = GetParam();
+    PhysicsBox wall = MakeBox("Wall", Vector3f(5, 0, 0), Vector3f(0.1f, 10, 10), false);
+    PhysicsBox bullet = MakeBox("Bullet", Vector3f(0, 0, 0), Vector3f(0.2f, 0.2f, 0.2f), true);
+    bullet.rigidbody->SetUseGravity(false);
+    bullet.rigidbody->SetCollisionDetectionMode(mode);
+    bullet.rigidbody->SetVelocity(Vector3f(400, 0, 0));
+    StepPhysics(3);
+    const float x = bullet.transform->GetPosition().x;
+    if (mode == 0)
+        EXPECT_GT(x, 5.05f) << "discrete: through the wall";
+    else
+        EXPECT_LT(x, 5.0f) << "mode " << mode << ": held by the wall";
+    DestroyBody(bullet);
+    DestroyBody(wall);
+    StepPhysics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ContinuousCollision, ::testing::Values(0, 1, 2));

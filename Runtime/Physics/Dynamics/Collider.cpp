@@ -685,6 +685,18 @@ void MeshCollider::ScaleChanged()
         m_OwnKitMesh = kitMesh.mesh;
 }
 
+void MeshCollider::AwakeAfterLoad(int mode)
+{
+    if (m_Shape != nullptr)
+    {
+        const bool convexShape = m_Shape->GetGeometry().type == physicskit::GeometryType::kConvexMesh;
+        if (convexShape != m_Convex)
+            SetConvex(m_Convex);
+        SetSharedMesh(m_Mesh.GetInstanceID());
+    }
+    Collider::AwakeAfterLoad(mode);
+}
+
 void MeshCollider::OnTransformChanged(uint32_t mask)
 {
     PhysicsWorld* world = GetPhysicsWorld();

@@ -128,6 +128,9 @@ public:
     static const char* GetClassStringStatic() { return "MeshCollider"; }
 
     void Reset() override;
+    // Data read over a live collider: a changed convexity or mesh makes its
+    // shape again before the base's after-load.
+    void AwakeAfterLoad(int mode) override;
     void CreateShape(const Rigidbody* ignore) override;
     void CleanupShape() override;
     void OnTransformChanged(uint32_t mask) override;

@@ -22,6 +22,7 @@
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
@@ -341,4 +342,27 @@ TEST_F(PhysicsQueries3D, ConcaveMeshColliderWithoutUsableMeshReportsNothing)
     EXPECT_EQ(moving->GetShape(), nullptr);
     StepPhysics(1);
     EXPECT_TRUE(log.Empty()) << "the mesh is looked at before the body";
+}
+
+// Data read over a live mesh collider (its convexity and mesh) makes its
+// shape again at the after-load.
+TEST_F(PhysicsQueries3D, MeshColliderReadOverALiveOneTakesTheReadMeshAndConvexity)
+{
+    Mesh* low = MakeGroundMesh();
+    Mesh* high = MakeGroundMesh();
+    RaiseGround(*high, 2);
+    objects.push_back(low);
+    objects.push_back(high);
+    MeshCollider* ground = MeshColliderOn(low, false, 0);
+    const dynamic_array<uint8_t> stored = WriteStream(*ground);
+    ground->SetSharedMesh(high->GetInstanceID());
+    ground->SetConvex(true);
+    ASSERT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kConvexMesh);
+    ASSERT_NEAR(GroundHeightAt(1, 1), 2.0f, 0.1f);
+
+    ReadStream(*ground, stored);
+    ground->AwakeAfterLoad(0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
+    EXPECT_NEAR(GroundHeightAt(1, 1), 0.0f, 1e-4f);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -81,6 +82,7 @@ void RegisterPhysicsTestClasses3D()
 void EnterPhysicsTestClasses3D()
 {
     RegisterMeshClasses();
+    RegisterRendererClasses(); // a box collider fits its renderer's bounds
     RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestMessageRecorder3D, &RegisterPhysicsTestClasses3D, nullptr, nullptr, nullptr);
 }

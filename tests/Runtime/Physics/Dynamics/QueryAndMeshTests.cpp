@@ -20,6 +20,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
@@ -365,4 +366,32 @@ TEST_F(PhysicsQueries3D, MeshColliderReadOverALiveOneTakesTheReadMeshAndConvexit
     ASSERT_NE(ground->GetShape(), nullptr);
     EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
     EXPECT_NEAR(GroundHeightAt(1, 1), 0.0f, 1e-4f);
+}
+
+// The fit measures what the renderer draws: here the second submesh only,
+// a triangle spanning (2..4, 0..1, 0), not the whole mesh.
+TEST_F(PhysicsQueries3D, BoxColliderFitsTheRenderersBounds)
+{
+    auto* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    objects.push_back(mesh);
+    const Vector3f points[6] = {{-4, -1, 0}, {-2, -1, 0}, {-3, 0, 0}, {2, 0, 0}, {4, 0, 0}, {3, 1, 0}};
+    mesh->SetVertices(points, 6);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t first[3] = {0, 1, 2}, second[3] = {3, 4, 5};
+    mesh->SetIndices(first, 3, 0, kPrimitiveTriangles, 0);
+    mesh->SetIndices(second, 3, 1, kPrimitiveTriangles, 0);
+
+    PhysicsBox& drawn = Box("drawn", {0, 0, 0});
+    auto* renderer = dynamic_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    drawn.gameObject->AddComponentInternal(renderer);
+    renderer->SetSharedMesh(mesh->GetInstanceID());
+    renderer->SetMaterialCount(1);
+    renderer->SetSubsetIndex(0, 1);
+
+    drawn.collider->ResetToContextDefaults();
+    EXPECT_EQ(drawn.collider->GetSize(), Vector3f(2, 1, 0));
+    EXPECT_EQ(drawn.collider->GetCenter(), Vector3f(3, 0.5f, 0));
 }

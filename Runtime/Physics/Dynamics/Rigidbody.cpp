@@ -36,6 +36,21 @@ bool IsUnitQuaternion(const Quaternionf& q)
     return std::isfinite(length) && std::fabs(length - 1.0f) < 0.01f;
 }
 
+// "ForceRecreateCollider" to a Transform's GameObject and all below it.
+void BroadcastForceRecreateCollider(Transform& root)
+{
+    std::vector<Transform*> pending{&root};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Kovex::GameObject* gameObject = transform->GetGameObjectPtr())
+            gameObject->SendMessage(kForceRecreateCollider);
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            pending.push_back(&transform->GetChild(i));
+    }
+}
+
 // Every collider whose shape hangs on the actor, in shape order.
 std::vector<Collider*> CollidersOn(const physicskit::Actor& actor)
 {
@@ -407,12 +422,15 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (!m_Actor || m_Actor->IsKinematic() == kinematic)
         return;
-    std::vector<Collider*> colliders = CollidersOn(*m_Actor);
-    m_Actor->SetKinematic(kinematic);
-    // Shapes are never moved between kinds of actor: colliders make theirs again.
+    // Shapes are never moved between kinds of actor: every collider of the
+    // hierarchy makes its shape again (one refused before may now be allowed).
+    if (kinematic)
+        m_Actor->SetKinematic(true);
     if (m_InScene)
-        for (Collider* collider : colliders)
-            collider->Recreate();
+        if (Transform* transform = TransformOf(*this))
+            BroadcastForceRecreateCollider(*transform);
+    if (!kinematic)
+        m_Actor->SetKinematic(false);
     UpdateInterpolationNode();
     UpdateMassProperties();
     m_IsKinematic = m_Actor->IsKinematic();

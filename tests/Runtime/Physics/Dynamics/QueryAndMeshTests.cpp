@@ -395,3 +395,26 @@ TEST_F(PhysicsQueries3D, BoxColliderFitsTheRenderersBounds)
     EXPECT_EQ(drawn.collider->GetSize(), Vector3f(2, 1, 0));
     EXPECT_EQ(drawn.collider->GetCenter(), Vector3f(3, 0.5f, 0));
 }
+
+// Turning the body kinematic makes every collider of its hierarchy again:
+// the concave one refused under the moving body now gets its shape.
+TEST_F(PhysicsQueries3D, AConcaveMeshColliderGetsItsShapeWhenItsBodyTurnsKinematic)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 1);
+    ASSERT_EQ(ground->GetShape(), nullptr);
+    auto* body = dynamic_cast<Rigidbody*>(ground->GetGameObject().QueryComponentExactClassID(kClassRigidbody));
+    ASSERT_NE(body, nullptr);
+    body->SetIsKinematic(true);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
+    EXPECT_EQ(ground->GetAttachedRigidbody(), body);
+
+    log.Clear();
+    body->SetIsKinematic(false);
+    EXPECT_EQ(ground->GetShape(), nullptr);
+    StepPhysics(1);
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody", 0), 0u);
+}

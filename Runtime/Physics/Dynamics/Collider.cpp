@@ -159,6 +159,8 @@ void Collider::OnSupportedMessagesChanged(uint32_t mask)
 {
     if (m_Shape == nullptr || m_Shape->GetActor().IsDynamic())
         return;
+    if (mask & kHandlesTriggerStay)
+        CopyTriggerPairsToStay(*this);
     physicskit::FilterData data = m_Shape->GetSimulationFilter();
     data.word0 = (data.word0 & 0xFFu) | NotificationBitsForMessages(mask);
     m_Shape->SetSimulationFilter(data);

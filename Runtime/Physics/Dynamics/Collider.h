@@ -24,6 +24,8 @@ class Rigidbody;
 constexpr uint32_t kNotifyWithPersists = 0x21C00;
 constexpr uint32_t kNotifyFoundLost = 0x21400;
 uint32_t NotificationBitsForMessages(uint32_t messageMask);
+// The message-mask bit of a GameObject that handles "OnTriggerStay".
+constexpr uint32_t kHandlesTriggerStay = 0x200;
 
 class Collider : public Kovex::Component
 {

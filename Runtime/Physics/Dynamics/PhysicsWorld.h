@@ -89,6 +89,10 @@ void PhysicsInterpolate();
 void PhysicsResetInterpolations();
 
 void RemoveTriggerPairsOf(const Collider& collider);
+// When a GameObject starts handling "OnTriggerStay": the pairs of the
+// collider (or of the colliders on the body) join the stay pairs.
+void CopyTriggerPairsToStay(const Collider& collider);
+void CopyTriggerPairsToStay(const Rigidbody& body);
 
 // The collider a shape's filter words 1 and 3 name, or null.
 Collider* ColliderOfFilterWords(const physicskit::FilterData& data);

@@ -19,6 +19,7 @@
 
 namespace
 {
+
 Transform* TransformOf(const Kovex::Component& component)
 {
     Kovex::GameObject* gameObject = component.GetGameObjectPtr();
@@ -171,6 +172,8 @@ void Rigidbody::OnSupportedMessagesChanged(uint32_t mask)
 {
     if (!m_Actor)
         return;
+    if (mask & kHandlesTriggerStay)
+        CopyTriggerPairsToStay(*this);
     const uint32_t bits = NotificationBitsForMessages(mask);
     for (const auto& shape : m_Actor->GetShapes())
     {

@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kHandlesTriggerStay = 0x200;
 constexpr uint32_t kHandlesVelocityChange = 0x20;
 constexpr float kFallbackFixedStep = 0.02f;
 

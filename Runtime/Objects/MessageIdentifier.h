@@ -24,6 +24,7 @@ enum MessageDataType
     kMessageDataFloat = 100002,
     kMessageDataScriptObject = 100003,
     kMessageDataCollision = 100004,
+    kMessageDataVector3 = 100005, // data points at a Vector3f
     kMessageDataRootMotion = 100006,
     kMessageDataCollision2D = 100007,
 };

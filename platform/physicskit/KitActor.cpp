@@ -134,6 +134,7 @@ void Actor::RebuildShape() {
     if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
     SetMass(m_Mass);
+    ApplyContinuousCollision();
 
     if (world) {
         world->addRigidBody(&body);
@@ -172,6 +173,11 @@ void Actor::SetMassSpaceInertiaTensor(const Vec3& inertia) {
     m_HasInertia = true;
     m_Inertia = inertia;
     SetMass(m_Mass);
+}
+
+void Actor::SetMassAndInertiaFromShapes(float mass) {
+    m_HasInertia = false;
+    SetMass(mass);
 }
 
 void Actor::SetMass(float mass) {
@@ -227,6 +233,28 @@ void Actor::SetKinematic(bool kinematic) {
     SetMass(m_Mass);
 }
 
+void Actor::SetContinuousCollision(bool continuous) {
+    m_Continuous = continuous;
+    ApplyContinuousCollision();
+}
+
+void Actor::ApplyContinuousCollision() {
+    btRigidBody& body = *m_Impl->body;
+    if (!m_Continuous || !m_Dynamic || body.getCollisionShape() == &m_Impl->empty) {
+        body.setCcdMotionThreshold(0);
+        body.setCcdSweptSphereRadius(0);
+        return;
+    }
+    // Bullet sweeps a sphere from the body's centre: one that fits inside
+    // the shapes, swept whenever the body moves more than its radius.
+    btVector3 low, high;
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    const btScalar radius = std::max(btScalar(1e-3), std::min({half.x(), half.y(), half.z()}) * btScalar(0.5));
+    body.setCcdSweptSphereRadius(radius);
+    body.setCcdMotionThreshold(radius);
+}
+
 void Actor::SetGravityEnabled(bool enabled) {
     m_GravityEnabled = enabled;
     btRigidBody& body = *m_Impl->body;
@@ -235,7 +263,12 @@ void Actor::SetGravityEnabled(bool enabled) {
     body.setGravity(enabled && m_Scene ? ToBt(m_Scene->GetGravity()) : btVector3(0, 0, 0));
 }
 
-void Actor::SetDamping(float linear, float angular) { m_Impl->body->setDamping(linear, angular); }
+void Actor::SetDamping(float linear, float angular) {
+    // Bullet takes the fraction of speed lost per second (clamped to 0..1,
+    // so 1 stops a body dead in one step); a coefficient c loses 1 - exp(-c).
+    const auto lostPerSecond = [](float c) { return 1.0f - std::exp(-std::max(c, 0.0f)); };
+    m_Impl->body->setDamping(lostPerSecond(linear), lostPerSecond(angular));
+}
 
 void Actor::SetSleepThreshold(float threshold) {
     // The threshold is kinetic energy per unit mass; Bullet compares speeds.

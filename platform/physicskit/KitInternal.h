@@ -39,6 +39,10 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex);
 // The index in the source mesh of a triangle Bullet names (degenerate
 // source triangles are left out of the mesh Bullet sees).
 int SourceTriangle(const TriangleMesh& mesh, int triangle);
+// The (u, v) of a world point in a kept triangle of a mesh scaled and placed
+// at pose: point = (1 - u - v) p0 + u p1 + v p2. False for a bad index.
+bool TriangleBarycentric(const TriangleMesh& mesh, int triangle, const Vec3& scale, const btTransform& pose,
+                         const btVector3& point, float& u, float& v);
 
 using ShapePair = std::pair<Shape*, Shape*>;
 

@@ -188,12 +188,45 @@ Shape::~Shape() {
     Release(m_Geometry.convexMesh);
     Release(m_Geometry.triangleMesh);
 }
+
+void Shape::SetGeometry(const Geometry& geometry) {
+    // Take the new references before dropping the old: the mesh may be the same.
+    Retain(geometry.convexMesh);
+    Retain(geometry.triangleMesh);
+    Release(m_Geometry.convexMesh);
+    Release(m_Geometry.triangleMesh);
+    m_Geometry = geometry;
+    m_Actor->RebuildShape();
+}
+
+void Shape::SetLocalPose(const Pose& pose) {
+    m_LocalPose = pose;
+    m_Actor->RebuildShape();
+}
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
 
 int SourceTriangle(const TriangleMesh& mesh, int triangle) {
     return triangle >= 0 && size_t(triangle) < mesh.sourceTriangles.size() ? mesh.sourceTriangles[size_t(triangle)]
                                                                            : -1;
+}
+
+bool TriangleBarycentric(const TriangleMesh& mesh, int triangle, const Vec3& scale, const btTransform& pose,
+                         const btVector3& point, float& u, float& v) {
+    if (triangle < 0 || size_t(triangle) * 3 + 2 >= mesh.indices.size()) return false;
+    btVector3 corners[3];
+    for (int k = 0; k < 3; ++k) {
+        const size_t index = size_t(mesh.indices[size_t(triangle) * 3 + size_t(k)]) * 3;
+        corners[k] = pose * btVector3(mesh.points[index] * scale.x, mesh.points[index + 1] * scale.y,
+                                      mesh.points[index + 2] * scale.z);
+    }
+    const btVector3 e1 = corners[1] - corners[0], e2 = corners[2] - corners[0], w = point - corners[0];
+    const btScalar d00 = e1.dot(e1), d01 = e1.dot(e2), d11 = e2.dot(e2), d20 = w.dot(e1), d21 = w.dot(e2);
+    const btScalar denominator = d00 * d11 - d01 * d01;
+    if (denominator == 0) return false;
+    u = float((d11 * d20 - d01 * d21) / denominator);
+    v = float((d00 * d21 - d01 * d20) / denominator);
+    return true;
 }
 
 Geometry Geometry::Convex(ConvexMesh* mesh, Vec3 scale) {

@@ -442,8 +442,12 @@ std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction,
                 hit.distance = float(nearest.m_closestHitFraction) * length;
                 hit.point = FromBt(from.lerp(to, nearest.m_closestHitFraction));
                 hit.normal = FromBt(nearest.normal.normalized());
-                if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0)
-                    hit.faceIndex = SourceTriangle(*shape.GetGeometry().triangleMesh, nearest.triangle);
+                if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0) {
+                    const Geometry& geometry = shape.GetGeometry();
+                    hit.faceIndex = SourceTriangle(*geometry.triangleMesh, nearest.triangle);
+                    TriangleBarycentric(*geometry.triangleMesh, nearest.triangle, geometry.meshScale, pose,
+                                        ToBt(hit.point), hit.u, hit.v);
+                }
             } else {
                 // Boxes, spheres, capsules and planes: the exact intersection
                 // in the shape's own frame.

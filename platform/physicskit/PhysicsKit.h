@@ -108,7 +108,11 @@ public:
     Shape& operator=(const Shape&) = delete;
     Actor& GetActor() const { return *m_Actor; }
     const Geometry& GetGeometry() const { return m_Geometry; }
+    // Same kind of geometry with new sizes, scale or mesh; the shape takes a
+    // reference on a new mesh and lets go of the old one.
+    void SetGeometry(const Geometry& geometry);
     const Pose& GetLocalPose() const { return m_LocalPose; }
+    void SetLocalPose(const Pose& pose);
     uint32_t GetFlags() const { return m_Flags; }
     bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
     void SetFlags(uint32_t flags);
@@ -158,6 +162,10 @@ public:
     void AddForce(const Vec3& force, bool impulse);
     void SetKinematic(bool kinematic);
     bool IsKinematic() const { return m_Kinematic; }
+    // A continuous body sweeps its motion over each step so that it cannot
+    // pass through thin shapes; it sweeps against every shape it may touch.
+    void SetContinuousCollision(bool continuous);
+    bool IsContinuousCollision() const { return m_Continuous; }
     // The mass frame: the centre of mass and the principal axes of inertia
     // in the actor's frame (identity until set). The actor turns about it;
     // its global pose stays the actor's own.
@@ -167,7 +175,12 @@ public:
     // and the mass until set; a zero component locks turning about its axis.
     Vec3 GetMassSpaceInertiaTensor() const;
     void SetMassSpaceInertiaTensor(const Vec3& inertia);
+    // Sets the mass and works the inertia out from the shapes again,
+    // forgetting a tensor that was set.
+    void SetMassAndInertiaFromShapes(float mass);
     void SetGravityEnabled(bool enabled);
+    // Damping coefficients per second (0 and up): a free body's speed decays
+    // as exp(-coefficient x time), so no value stops it within one step.
     void SetDamping(float linear, float angular);
     void SetSleepThreshold(float threshold);
     bool IsSleeping() const;
@@ -188,6 +201,7 @@ private:
     friend class Shape;
     Actor(bool dynamic, const Pose& pose, const Material& material);
     void RebuildShape();
+    void ApplyContinuousCollision();
 
     std::unique_ptr<Impl> m_Impl;
     std::vector<std::unique_ptr<Shape>> m_Shapes;
@@ -195,6 +209,7 @@ private:
     size_t m_SceneIndex = 0;  // in the scene's list of actors
     bool m_Dynamic;
     bool m_Kinematic = false;
+    bool m_Continuous = false;
     bool m_GravityEnabled = true;
     float m_Mass = 1.0f;
     int m_SolverIterations = 6;
@@ -232,6 +247,8 @@ struct RayHit {
     Vec3 normal;
     float distance = 0;
     int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
+    // Where the hit lies in that triangle: (1 - u - v) p0 + u p1 + v p2; else 0.
+    float u = 0, v = 0;
 };
 
 class Scene {

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIManager.h"
+#include "Runtime/IMGUI/Module/GUIMaterials.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
 #include "Runtime/IMGUI/Module/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/Module/GUIWindows.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -258,15 +260,15 @@ void GUI_DoWindow(int id, Rectf* rect, ScriptingObjectPtr function, ScriptingObj
     *out = GUIWindows::DoWindow(GetCurrentGUIState(), id, *rect, declaration, MonoGUIContentToTempNative(content),
                                 forceRect, false);
 }
-// The GUI's materials are its own program (GUIDrawing); no material
-// objects exist for scripts.
 ScriptingObjectPtr GUI_get_blendMaterial()
 {
-    return nullptr;
+    Kovex::Material* material = GetGUIClipMaterial();
+    return material != nullptr ? WrapperNoLoad(material->GetInstanceID()) : nullptr;
 }
 ScriptingObjectPtr GUI_get_blitMaterial()
 {
-    return nullptr;
+    Kovex::Material* material = GetGUIBlitMaterial();
+    return material != nullptr ? WrapperNoLoad(material->GetInstanceID()) : nullptr;
 }
 bool GUI_get_usePageScrollbars()
 {

@@ -5,17 +5,22 @@
 #include <limits>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsModule.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/VehicleSupport.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
@@ -46,6 +51,16 @@ void OnForceRecreateCollider(Object* receiver, int, MessageData&)
     auto* collider = static_cast<Collider*>(receiver);
     if (collider->GetEnabled() && collider->GetGameObjectPtr() != nullptr && collider->GetGameObject().IsActive())
         collider->CreateShape(nullptr);
+}
+
+void OnMeshColliderMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshCollider*>(receiver)->CleanupShape();
+}
+
+void OnMeshColliderMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshCollider*>(receiver)->MarkMeshChanged();
 }
 
 Rigidbody* ActiveRigidbodyOn(const Kovex::GameObject& gameObject, const Rigidbody* ignore)
@@ -103,6 +118,8 @@ void Collider::RegisterMessages()
         handler.RegisterMessageCallback(classID, kOnLayersChanged, &OnColliderLayersChanged, 0);
         handler.RegisterMessageCallback(classID, kForceRecreateCollider, &OnForceRecreateCollider, 0);
     }
+    handler.RegisterMessageCallback(kClassMeshCollider, kOnDidModifyMeshDelete, &OnMeshColliderMeshDeleted, kClassMesh);
+    handler.RegisterMessageCallback(kClassMeshCollider, kOnDidModifyMesh, &OnMeshColliderMeshModified, 0);
 }
 
 bool Collider::IsActiveAndEnabled() const
@@ -142,6 +159,8 @@ void Collider::OnSupportedMessagesChanged(uint32_t mask)
 {
     if (m_Shape == nullptr || m_Shape->GetActor().IsDynamic())
         return;
+    if (mask & kHandlesTriggerStay)
+        CopyTriggerPairsToStay(*this);
     physicskit::FilterData data = m_Shape->GetSimulationFilter();
     data.word0 = (data.word0 & 0xFFu) | NotificationBitsForMessages(mask);
     m_Shape->SetSimulationFilter(data);
@@ -233,8 +252,9 @@ bool Collider::ComputeLocalPose(const Rigidbody& body, physicskit::Pose& pose) c
     for (float f : {local.x, local.y, local.z, localRotation.x, localRotation.y, localRotation.z, localRotation.w})
         if (!std::isfinite(f))
         {
-            ErrorStringObject("Infinity or NaN floating point numbers appear when calculating the transform matrix "
-                              "for a Collider. ",
+            ErrorStringObject(std::string("Infinity or NaN floating point numbers appear when calculating the "
+                                          "transform matrix for a Collider. ") +
+                                  FormatSceneHierarchyPath(const_cast<Collider*>(this)),
                               this);
             return false;
         }
@@ -259,6 +279,8 @@ void Collider::Create(const physicskit::Geometry& geometry, const Rigidbody* ign
                               this);
             return;
         }
+        const int32_t detection = body->GetCollisionDetectionMode();
+        actor->SetContinuousCollision(detection == 1 || detection == 2);
         physicskit::Pose local;
         const bool valid = ComputeLocalPose(*body, local);
         m_Shape = &actor->CreateShape(geometry, valid ? local : physicskit::Pose{}, 0);
@@ -349,6 +371,10 @@ void Collider::OnTransformChanged(uint32_t mask)
         Recreate();
         return;
     }
+    if (mask & kScaleChanged)
+        ScaleChanged();
+    if (m_Shape == nullptr)
+        return;
     if (m_StaticActor)
     {
         SetStaticActorPose();
@@ -357,10 +383,16 @@ void Collider::OnTransformChanged(uint32_t mask)
     Rigidbody* body = GetAttachedRigidbody();
     if (body == nullptr)
         return;
-    // A moving body carries its own Transform along; only children shift on it.
-    if (body->GetGameObjectPtr() == GetGameObjectPtr() && !(mask & (kScaleChanged | kOwnCenterChanged)))
+    const bool resized = (mask & (kScaleChanged | kOwnCenterChanged)) != 0;
+    const bool onOtherObject = body->GetGameObjectPtr() != GetGameObjectPtr();
+    // A body carries its own Transform along: a collider on it keeps its
+    // place on the body unless its own size or centre moved it.
+    if (!onOtherObject && !resized)
         return;
-    Recreate();
+    physicskit::Pose local;
+    if (ComputeLocalPose(*body, local))
+        m_Shape->SetLocalPose(local);
+    body->UpdateMassProperties();
 }
 
 template <class TransferFunction>
@@ -392,11 +424,11 @@ void BoxCollider::ResetToContextDefaults()
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    Kovex::Component* filter = gameObject->QueryComponentExactClassID(kClassMeshFilter);
-    Mesh* mesh = filter != nullptr ? dynamic_cast<Mesh*>(InstanceIDToObject(GetMeshFilterMesh(*filter))) : nullptr;
-    if (mesh == nullptr)
+    auto* renderer = dynamic_cast<Renderer*>(gameObject->QueryComponentDerivedFrom(Renderer::kClassID));
+    if (renderer == nullptr)
         return;
-    const AABB& bounds = mesh->GetLocalAABB();
+    renderer->UpdateLocalAABB();
+    const AABB& bounds = renderer->GetLocalAABB();
     const Vector3f extents = bounds.m_Extent;
     if (extents.x == 0.0f && extents.y == 0.0f && extents.z == 0.0f)
         return;
@@ -420,18 +452,13 @@ void BoxCollider::CreateShape(const Rigidbody* ignore)
     Create(physicskit::Geometry::Box(ToKit(GetScaledHalfExtents())), ignore);
 }
 
-void BoxCollider::OnTransformChanged(uint32_t mask)
+void BoxCollider::ScaleChanged()
 {
-    if (m_Shape != nullptr && (mask & kScaleChanged))
-    {
-        PhysicsWorld* world = GetPhysicsWorld();
-        if (world != nullptr && !world->writingPoses)
-        {
-            Recreate();
-            return;
-        }
-    }
-    Collider::OnTransformChanged(mask);
+    if (m_Shape == nullptr)
+        return;
+    physicskit::Geometry geometry = m_Shape->GetGeometry();
+    geometry.halfExtents = ToKit(GetScaledHalfExtents());
+    m_Shape->SetGeometry(geometry);
 }
 
 void BoxCollider::GetGlobalPose(Vector3f& position, Quaternionf& rotation) const
@@ -495,6 +522,7 @@ void MeshCollider::Reset()
 {
     Collider::Reset();
     m_Convex = false;
+    m_MeshChanged = true;
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && m_Mesh.GetInstanceID() == 0)
         if (Kovex::Component* filter = gameObject->QueryComponentExactClassID(kClassMeshFilter))
@@ -510,11 +538,117 @@ void MeshCollider::QueueError(const char* message)
         world->deferredErrors.insert(world->deferredErrors.begin(), this);
 }
 
+MeshCollider::~MeshCollider()
+{
+    MeshCollider::CleanupShape();
+}
+
+bool MeshCollider::GetKitMesh(KitMesh& out)
+{
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
+        return false;
+    Transform* transform = ColliderTransform(*this);
+    const Matrix3x3f scale = transform != nullptr ? transform->GetWorldScale() : Matrix3x3f::identity;
+    const Vector3f diagonal(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+    // A zero axis flattens the mesh to nothing the kit can collide with.
+    if (diagonal.x == 0.0f || diagonal.y == 0.0f || diagonal.z == 0.0f)
+        return false;
+    const bool mirrored = diagonal.x < 0.0f || diagonal.y < 0.0f || diagonal.z < 0.0f;
+    const bool nonUniform =
+        std::fabs(diagonal.x) != std::fabs(diagonal.y) || std::fabs(diagonal.y) != std::fabs(diagonal.z) || mirrored;
+    bool skewed = false;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            skewed = skewed || (row != column && std::fabs(scale.Get(row, column)) > 0.01f);
+    IPhysics* physics = GetIPhysics();
+    if ((nonUniform && (mirrored || skewed)) || mesh->GetCollisionData().collisionDataStale)
+    {
+        // The shared kit mesh cannot carry this scale (or is out of date):
+        // cook one with the scale baked in.
+        if (physics == nullptr)
+            return false;
+        Matrix4x4f baked;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                baked.Get(row, column) = scale.Get(row, column);
+        const float determinant = baked.GetDeterminant();
+        const int transformType = kCookNonUniformScale | (determinant < 0.0f ? kCookOddNegativeScale : 0);
+        out.mesh = physics->CreateSharedMesh(*mesh, m_Convex, baked, transformType);
+        out.scale = physicskit::Vec3{1, 1, 1};
+        out.shared = false;
+        return out.mesh != nullptr;
+    }
+    out.mesh = m_Convex ? mesh->GetSharedConvexMesh() : mesh->GetSharedTriangleMesh();
+    out.scale = ToKit(diagonal);
+    out.shared = true;
+    return out.mesh != nullptr;
+}
+
+physicskit::Geometry MeshCollider::GeometryOf(const KitMesh& kitMesh) const
+{
+    return m_Convex
+               ? physicskit::Geometry::Convex(static_cast<physicskit::ConvexMesh*>(kitMesh.mesh), kitMesh.scale)
+               : physicskit::Geometry::Triangles(static_cast<physicskit::TriangleMesh*>(kitMesh.mesh), kitMesh.scale);
+}
+
+void MeshCollider::ReleaseOwnKitMesh()
+{
+    IPhysics* physics = GetIPhysics();
+    if (m_OwnKitMesh != nullptr && physics != nullptr)
+    {
+        if (m_Convex)
+            physics->ReleaseConvexMesh(m_OwnKitMesh);
+        else
+            physics->ReleaseTriangleMesh(m_OwnKitMesh);
+    }
+    m_OwnKitMesh = nullptr;
+}
+
+void MeshCollider::UnlinkFromMesh()
+{
+    if (m_LinkedMeshID != 0)
+        if (auto* mesh = dynamic_cast<Mesh*>(InstanceIDToObject(m_LinkedMeshID)))
+            mesh->RemoveObjectUser(this);
+    m_LinkedMeshID = 0;
+    if (PhysicsWorld* world = GetPhysicsWorld())
+    {
+        auto& queued = world->deferredErrors;
+        queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    }
+}
+
+void MeshCollider::CleanupShape()
+{
+    UnlinkFromMesh();
+    Collider::CleanupShape();
+    // Shapes hold their own reference: the kit mesh goes with the last of them.
+    ReleaseOwnKitMesh();
+    m_SharedKitMesh = true;
+    m_MeshChanged = false;
+}
+
 void MeshCollider::CreateShape(const Rigidbody* ignore)
 {
     CleanupShape();
     if (GetGameObjectPtr() == nullptr)
         return;
+    m_LastMeshID = m_Mesh.GetInstanceID();
+    KitMesh kitMesh;
+    if (!GetKitMesh(kitMesh))
+    {
+        m_MeshChanged = true;
+        return;
+    }
+    m_MeshChanged = false;
+    if (auto* mesh = dynamic_cast<Mesh*>(InstanceIDToObject(m_LastMeshID)))
+    {
+        mesh->AddObjectUser(this);
+        m_LinkedMeshID = m_LastMeshID;
+    }
+    m_SharedKitMesh = kitMesh.shared;
+    if (!kitMesh.shared)
+        m_OwnKitMesh = kitMesh.mesh;
     if (!m_Convex)
     {
         Rigidbody* body = FindAttachedRigidbody(GetGameObject(), ignore);
@@ -532,19 +666,49 @@ void MeshCollider::CreateShape(const Rigidbody* ignore)
             return;
         }
     }
-    Mesh* mesh = m_Mesh;
-    if (mesh == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
+    Create(GeometryOf(kitMesh), ignore);
+}
+
+void MeshCollider::ScaleChanged()
+{
+    if (m_Shape == nullptr)
         return;
-    void* kitMesh = m_Convex ? mesh->GetSharedConvexMesh() : mesh->GetSharedTriangleMesh();
-    if (kitMesh == nullptr)
+    KitMesh kitMesh;
+    if (!GetKitMesh(kitMesh))
+    {
+        WarningStringObject("Setting scale failed, ignoring request. Please check all scaling axes are non-zero.",
+                            this);
         return;
-    Vector3f scale(1.0f, 1.0f, 1.0f);
-    if (Transform* transform = ColliderTransform(*this))
-        scale = transform->GetLossyScale();
-    const physicskit::Vec3 kitScale = ToKit(scale);
-    Create(m_Convex ? physicskit::Geometry::Convex(static_cast<physicskit::ConvexMesh*>(kitMesh), kitScale)
-                    : physicskit::Geometry::Triangles(static_cast<physicskit::TriangleMesh*>(kitMesh), kitScale),
-           ignore);
+    }
+    m_Shape->SetGeometry(GeometryOf(kitMesh));
+    ReleaseOwnKitMesh();
+    m_SharedKitMesh = kitMesh.shared;
+    if (!kitMesh.shared)
+        m_OwnKitMesh = kitMesh.mesh;
+}
+
+void MeshCollider::AwakeAfterLoad(int mode)
+{
+    if (m_Shape != nullptr)
+    {
+        const bool convexShape = m_Shape->GetGeometry().type == physicskit::GeometryType::kConvexMesh;
+        if (convexShape != m_Convex)
+            SetConvex(m_Convex);
+        SetSharedMesh(m_Mesh.GetInstanceID());
+    }
+    Collider::AwakeAfterLoad(mode);
+}
+
+void MeshCollider::OnTransformChanged(uint32_t mask)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (m_Shape == nullptr)
+    {
+        if (world != nullptr && !world->writingPoses && IsActiveAndEnabled())
+            CreateShape(nullptr);
+        return;
+    }
+    Collider::OnTransformChanged(mask);
 }
 
 void MeshCollider::SetIsTrigger(bool trigger)
@@ -571,6 +735,8 @@ void MeshCollider::SetConvex(bool convex)
 
 void MeshCollider::SetSharedMesh(int32_t meshInstanceID)
 {
+    if (meshInstanceID == m_LastMeshID && !m_MeshChanged)
+        return;
     m_Mesh.SetInstanceID(meshInstanceID);
     if (IsActiveAndEnabled())
         CreateShape(nullptr);

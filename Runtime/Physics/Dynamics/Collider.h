@@ -24,6 +24,8 @@ class Rigidbody;
 constexpr uint32_t kNotifyWithPersists = 0x21C00;
 constexpr uint32_t kNotifyFoundLost = 0x21400;
 uint32_t NotificationBitsForMessages(uint32_t messageMask);
+// The message-mask bit of a GameObject that handles "OnTriggerStay".
+constexpr uint32_t kHandlesTriggerStay = 0x200;
 
 class Collider : public Kovex::Component
 {
@@ -49,7 +51,7 @@ public:
 
     void CreateIfActive();
     void Recreate();
-    void CleanupShape();
+    virtual void CleanupShape();
     // Creates the shape, attaching it to a body other than `ignore`.
     virtual void CreateShape(const Rigidbody* ignore) = 0;
     virtual void OnTransformChanged(uint32_t mask);
@@ -66,6 +68,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
 protected:
+    // The Transform's scale changed: the shape's geometry follows it.
+    virtual void ScaleChanged() {}
     void Create(const physicskit::Geometry& geometry, const Rigidbody* ignore);
     void SetStaticActorPose();
     bool ComputeLocalPose(const Rigidbody& body, physicskit::Pose& pose) const;
@@ -95,7 +99,6 @@ public:
     void Reset() override;
     void ResetToContextDefaults() override;
     void CreateShape(const Rigidbody* ignore) override;
-    void OnTransformChanged(uint32_t mask) override;
     void GetGlobalPose(Vector3f& position, Quaternionf& rotation) const override;
 
     void SetSize(const Vector3f& size);
@@ -109,6 +112,9 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+protected:
+    void ScaleChanged() override;
+
 private:
     Vector3f m_Center{0.0f, 0.0f, 0.0f};
     Vector3f m_Size{1.0f, 1.0f, 1.0f};
@@ -119,26 +125,58 @@ class MeshCollider : public Collider
 public:
     static constexpr int kClassID = kClassMeshCollider;
     explicit MeshCollider(MemLabel label) : Collider(label) {}
+    ~MeshCollider() override;
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "MeshCollider"; }
 
     void Reset() override;
+    // Data read over a live collider: a changed convexity or mesh makes its
+    // shape again before the base's after-load.
+    void AwakeAfterLoad(int mode) override;
     void CreateShape(const Rigidbody* ignore) override;
+    void CleanupShape() override;
+    void OnTransformChanged(uint32_t mask) override;
     void SetIsTrigger(bool trigger) override;
     void SetConvex(bool convex);
     bool GetConvex() const { return m_Convex; }
     void SetSharedMesh(int32_t meshInstanceID);
     int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
     const std::string& GetDeferredError() const { return m_DeferredError; }
+    // Whether the shape uses its Mesh's shared kit mesh rather than one
+    // cooked for this collider's scale.
+    bool UsesSharedKitMesh() const { return m_SharedKitMesh; }
+    // "OnDidModifyMesh": the next assignment of the mesh makes the shape again.
+    void MarkMeshChanged() { m_MeshChanged = true; }
+    bool IsMeshChanged() const { return m_MeshChanged; }
 
     DECLARE_OBJECT_SERIALIZE()
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+protected:
+    void ScaleChanged() override;
+
 private:
+    struct KitMesh
+    {
+        void* mesh = nullptr;
+        physicskit::Vec3 scale{1, 1, 1};
+        bool shared = true;
+    };
+    // The kit mesh for the Transform's current scale; false when the mesh
+    // cannot make one.
+    bool GetKitMesh(KitMesh& out);
+    physicskit::Geometry GeometryOf(const KitMesh& kitMesh) const;
+    void ReleaseOwnKitMesh();
+    void UnlinkFromMesh();
     void QueueError(const char* message);
 
     bool m_Convex = false;
     PPtr<Mesh> m_Mesh;
+    int32_t m_LastMeshID = 0;
+    int32_t m_LinkedMeshID = 0; // the Mesh whose users list holds this collider
     std::string m_DeferredError;
+    bool m_MeshChanged = true;
+    bool m_SharedKitMesh = true;
+    void* m_OwnKitMesh = nullptr; // cooked for this collider, released with the shape
 };

@@ -70,3 +70,27 @@ void RemoveTriggerPairsOf(const Collider& collider)
         for (auto it = map->begin(); it != map->end();)
             it = (it->second.trigger == &collider || it->second.other == &collider) ? map->erase(it) : std::next(it);
 }
+
+namespace
+{
+template <class Involves>
+void CopyOtherPairsToStay(Involves involves)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr)
+        return;
+    for (const auto& [key, entry] : world->otherTriggerPairs)
+        if (involves(*entry.trigger) || involves(*entry.other))
+            world->triggerStayPairs.insert({key, entry});
+}
+} // namespace
+
+void CopyTriggerPairsToStay(const Collider& collider)
+{
+    CopyOtherPairsToStay([&collider](const Collider& c) { return &c == &collider; });
+}
+
+void CopyTriggerPairsToStay(const Rigidbody& body)
+{
+    CopyOtherPairsToStay([&body](const Collider& c) { return c.GetAttachedRigidbody() == &body; });
+}

@@ -74,6 +74,8 @@ struct PhysicsWorld
     // Set while the step writes poses back: bodies and colliders then
     // ignore their Transforms' change messages.
     bool writingPoses = false;
+    // Set while interpolation moves Transforms: every body ignores them.
+    bool bodiesIgnoreTransforms = false;
 };
 
 // Null before the manager's class started up and after it shut down.
@@ -87,6 +89,10 @@ void PhysicsInterpolate();
 void PhysicsResetInterpolations();
 
 void RemoveTriggerPairsOf(const Collider& collider);
+// When a GameObject starts handling "OnTriggerStay": the pairs of the
+// collider (or of the colliders on the body) join the stay pairs.
+void CopyTriggerPairsToStay(const Collider& collider);
+void CopyTriggerPairsToStay(const Rigidbody& body);
 
 // The collider a shape's filter words 1 and 3 name, or null.
 Collider* ColliderOfFilterWords(const physicskit::FilterData& data);

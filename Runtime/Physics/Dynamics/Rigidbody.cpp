@@ -19,6 +19,7 @@
 
 namespace
 {
+
 Transform* TransformOf(const Kovex::Component& component)
 {
     Kovex::GameObject* gameObject = component.GetGameObjectPtr();
@@ -34,6 +35,21 @@ bool IsUnitQuaternion(const Quaternionf& q)
 {
     const float length = Magnitude(q);
     return std::isfinite(length) && std::fabs(length - 1.0f) < 0.01f;
+}
+
+// "ForceRecreateCollider" to a Transform's GameObject and all below it.
+void BroadcastForceRecreateCollider(Transform& root)
+{
+    std::vector<Transform*> pending{&root};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Kovex::GameObject* gameObject = transform->GetGameObjectPtr())
+            gameObject->SendMessage(kForceRecreateCollider);
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            pending.push_back(&transform->GetChild(i));
+    }
 }
 
 // Every collider whose shape hangs on the actor, in shape order.
@@ -156,6 +172,8 @@ void Rigidbody::OnSupportedMessagesChanged(uint32_t mask)
 {
     if (!m_Actor)
         return;
+    if (mask & kHandlesTriggerStay)
+        CopyTriggerPairsToStay(*this);
     const uint32_t bits = NotificationBitsForMessages(mask);
     for (const auto& shape : m_Actor->GetShapes())
     {
@@ -251,8 +269,45 @@ void Rigidbody::UpdateMassProperties()
 {
     if (!m_Actor)
         return;
-    m_Actor->SetMass(m_Mass);
+    if (m_IsKinematic)
+    {
+        m_Actor->SetMass(m_Mass);
+        return;
+    }
+    const auto& shapes = m_Actor->GetShapes();
+    const bool simulates =
+        std::any_of(shapes.begin(), shapes.end(),
+                    [](const auto& shape) { return (shape->GetFlags() & physicskit::kShapeSimulation) != 0; });
+    if (!simulates)
+    {
+        // Triggers alone give no inertia: a unit tensor about the actor's
+        // origin. A centre or tensor set by hand is kept, so that one set
+        // before the colliders attach (or across a new actor) survives.
+        physicskit::Pose frame = m_Actor->GetMassFramePose();
+        const physicskit::Vec3 origin{};
+        if (m_ImplicitCenterOfMass && (frame.position.x != 0 || frame.position.y != 0 || frame.position.z != 0))
+        {
+            frame.position = origin;
+            m_Actor->SetMassFramePose(frame);
+        }
+        m_Actor->SetMass(m_Mass);
+        if (m_ImplicitTensor)
+            m_Actor->SetMassSpaceInertiaTensor({1, 1, 1});
+    }
+    else
+    {
+        const physicskit::Pose oldFrame = m_Actor->GetMassFramePose();
+        const physicskit::Vec3 oldTensor = m_Actor->GetMassSpaceInertiaTensor();
+        m_Actor->SetMassAndInertiaFromShapes(m_Mass);
+        if (!m_ImplicitTensor)
+        {
+            m_Actor->SetMassFramePose(oldFrame);
+            m_Actor->SetMassSpaceInertiaTensor(oldTensor);
+        }
+    }
     UpdateVehicleSprungMasses();
+    if (m_Constraints != 0)
+        ApplyConstraints();
 }
 
 void Rigidbody::UpdateVehicleSprungMasses()
@@ -370,12 +425,15 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (!m_Actor || m_Actor->IsKinematic() == kinematic)
         return;
-    std::vector<Collider*> colliders = CollidersOn(*m_Actor);
-    m_Actor->SetKinematic(kinematic);
-    // Shapes are never moved between kinds of actor: colliders make theirs again.
+    // Shapes are never moved between kinds of actor: every collider of the
+    // hierarchy makes its shape again (one refused before may now be allowed).
+    if (kinematic)
+        m_Actor->SetKinematic(true);
     if (m_InScene)
-        for (Collider* collider : colliders)
-            collider->Recreate();
+        if (Transform* transform = TransformOf(*this))
+            BroadcastForceRecreateCollider(*transform);
+    if (!kinematic)
+        m_Actor->SetKinematic(false);
     UpdateInterpolationNode();
     UpdateMassProperties();
     m_IsKinematic = m_Actor->IsKinematic();
@@ -392,8 +450,6 @@ void Rigidbody::SetConstraints(int32_t constraints)
         m_Actor->WakeUp();
     m_Constraints = constraints;
     UpdateMassProperties();
-    if (m_Actor && m_Constraints != 0)
-        ApplyConstraints();
 }
 
 void Rigidbody::SetInterpolation(uint8_t mode)
@@ -541,36 +597,89 @@ void Rigidbody::ApplyConstraints()
     Transform* transform = TransformOf(*this);
     if (!m_Actor || transform == nullptr)
         return;
-    physicskit::Pose pose = m_Actor->GetGlobalPose();
-    const Vector3f world = transform->GetPosition();
+    Vector3f transformPosition;
+    Quaternionf transformRotation;
+    transform->GetPositionAndRotation(transformPosition, transformRotation);
+    const physicskit::Pose pose = m_Actor->GetGlobalPose();
+    const physicskit::Pose massFrame = m_Actor->GetMassFramePose();
+    const Vector3f centre = FromKit(massFrame.position);
+    const Quaternionf actorRotation = FromKit(pose.rotation);
+    // The centre of mass stays where the Transform holds it on frozen axes.
+    const Vector3f held = transformPosition + RotateVectorByQuat(transformRotation, centre);
+    Vector3f world = FromKit(pose.position) + RotateVectorByQuat(actorRotation, centre);
     if (m_Constraints & kFreezePositionX)
-        pose.position.x = world.x;
+        world.x = held.x;
     if (m_Constraints & kFreezePositionY)
-        pose.position.y = world.y;
+        world.y = held.y;
     if (m_Constraints & kFreezePositionZ)
-        pose.position.z = world.z;
-    const Vector3f velocity = ConstrainVelocity(GetVelocity(), m_Constraints >> 1);
-    const Vector3f angular = ConstrainVelocity(GetAngularVelocity(), m_Constraints >> 4);
-    m_Actor->SetGlobalPose(pose);
+        world.z = held.z;
     if (!m_IsKinematic)
+        m_Actor->SetLinearVelocity(ToKit(ConstrainVelocity(GetVelocity(), m_Constraints >> 1)));
+
+    if (m_Constraints & kFreezeRotation)
     {
-        m_Actor->SetLinearVelocity(ToKit(velocity));
-        m_Actor->SetAngularVelocity(ToKit(angular));
+        // A zero inertia component is the kit's infinite inertia: the body
+        // cannot turn about that axis of its mass frame.
+        const Quaternionf toWorld = actorRotation * FromKit(massFrame.rotation);
+        physicskit::Vec3 inertia = m_Actor->GetMassSpaceInertiaTensor();
+        Vector3f spin = RotateVectorByQuat(Inverse(toWorld), GetAngularVelocity());
+        float* inertiaAxes[3] = {&inertia.x, &inertia.y, &inertia.z};
+        float* spinAxes[3] = {&spin.x, &spin.y, &spin.z};
+        bool changed = false;
+        for (int axis = 0; axis < 3; ++axis)
+            if ((m_Constraints & (kFreezeRotationX << axis)) && *inertiaAxes[axis] > 0.0f)
+            {
+                *inertiaAxes[axis] = 0.0f;
+                *spinAxes[axis] = 0.0f;
+                changed = true;
+            }
+        if (changed)
+        {
+            m_Actor->SetMassSpaceInertiaTensor(inertia);
+            if (!m_IsKinematic)
+                m_Actor->SetAngularVelocity(ToKit(RotateVectorByQuat(toWorld, spin)));
+        }
     }
+    physicskit::Pose moved = pose;
+    moved.position = ToKit(world - RotateVectorByQuat(actorRotation, centre));
+    m_Actor->SetGlobalPose(moved);
 }
 
 void Rigidbody::OnTransformChanged(uint32_t mask)
 {
     PhysicsWorld* world = GetPhysicsWorld();
-    if (world == nullptr || world->writingPoses || !m_Actor)
+    if (world == nullptr || world->bodiesIgnoreTransforms || !m_Actor)
+        return;
+    // The write-back moves the Transforms of awake dynamic bodies to their
+    // actors; anything else they carry (a kinematic child) must follow.
+    if (world->writingPoses && !m_IsKinematic && !m_Actor->IsSleeping())
         return;
     if (mask & kParentChanged)
         UpdateDepth();
-    if (mask & (kPositionChanged | kRotationChanged))
+    Transform* transform = TransformOf(*this);
+    if (transform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    physicskit::Pose pose = m_Actor->GetGlobalPose();
+    const bool moved = (mask & kPositionChanged) != 0, turned = (mask & kRotationChanged) != 0;
+    if ((moved && turned) || (mask & kScaleChanged))
+        pose = ToKitPose(position, rotation);
+    else if (turned)
+        pose.rotation = ToKit(rotation);
+    else if (moved)
+        pose.position = ToKit(position);
+    else
+        return;
+    if (m_IsKinematic)
     {
-        m_InterpolationState.poseSet = true;
-        SetPoseFromTransform();
+        if (m_InScene)
+            m_PoseFlags |= 1u;
     }
+    else
+        m_InterpolationState.poseSet = true;
+    m_Actor->SetGlobalPose(pose);
 }
 
 void Rigidbody::UnlinkDepth()

@@ -3,6 +3,8 @@
 #include "Runtime/Objects/AnimatorMoveMessage.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics/Dynamics/KitConversions.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -25,17 +27,28 @@ void ApplyAnimatorMove(Rigidbody& body, AnimatorMoveMessage& move, float deltaTi
     if (move.handled || body.GetActor() == nullptr)
         return;
     if (body.GetIsKinematic())
-        body.SetPosition(body.GetPosition() + move.deltaPosition);
-    else if (deltaTime > 0)
     {
-        // The animation's share of the vertical speed is its gravity weight;
-        // the rest stays the simulation's.
-        const Vector3f current = body.GetVelocity();
-        Vector3f velocity = move.deltaPosition / deltaTime;
-        velocity.y = current.y + move.gravityWeight * (velocity.y - current.y);
-        body.SetVelocity(velocity);
+        body.SetPosition(body.GetPosition() + move.deltaPosition);
+        body.SetRotation(move.rotation);
     }
-    body.MoveRotation(move.rotation);
+    else
+    {
+        // In the body's frame the animation drives the horizontal speed; the
+        // vertical one is the simulation's by the gravity weight and the
+        // animation's by the rest, whose share of gravity a force takes back.
+        const float inverseDelta = deltaTime > 0 ? 1.0f / deltaTime : 0.0f;
+        const Quaternionf frame = body.GetRotation();
+        const Quaternionf toBody = Inverse(frame);
+        const Vector3f animated = RotateVectorByQuat(toBody, move.deltaPosition * inverseDelta);
+        const Vector3f current = RotateVectorByQuat(toBody, body.GetVelocity());
+        const float weight = move.gravityWeight;
+        const Vector3f velocity(animated.x, current.y * weight + animated.y * (1.0f - weight), animated.z);
+        PhysicsWorld* world = GetPhysicsWorld();
+        if (body.GetUseGravity() && world != nullptr)
+            body.GetActor()->AddForce(ToKit(FromKit(world->scene.GetGravity()) * -(1.0f - weight)), false);
+        body.SetVelocity(RotateVectorByQuat(frame, velocity));
+        body.MoveRotation(move.rotation);
+    }
     move.handled = true;
 }
 

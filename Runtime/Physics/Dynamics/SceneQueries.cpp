@@ -48,6 +48,8 @@ RaycastHit ConvertRaycastHit(const physicskit::RayHit& kitHit)
     hit.normal = FromKit(kitHit.normal);
     hit.distance = kitHit.distance;
     hit.faceID = kitHit.faceIndex;
+    hit.barycentric[0] = kitHit.u;
+    hit.barycentric[1] = kitHit.v;
     return hit;
 }
 

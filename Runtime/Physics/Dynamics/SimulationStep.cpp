@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
@@ -17,7 +18,7 @@
 
 namespace
 {
-constexpr uint32_t kHandlesTriggerStay = 0x200;
+constexpr uint32_t kHandlesVelocityChange = 0x20;
 constexpr float kFallbackFixedStep = 0.02f;
 
 Kovex::GameObject* OwnerOf(const Kovex::Component* component)
@@ -62,7 +63,7 @@ void ReportDeferredErrors(PhysicsWorld& world)
         auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
         if (meshCollider == nullptr)
             continue;
-        std::string path = collider->GetGameObjectPtr() != nullptr ? collider->GetGameObject().GetName() : "";
+        std::string path = FormatSceneHierarchyPath(collider);
         if (auto* mesh = dynamic_cast<Mesh*>(InstanceIDToObject(meshCollider->GetSharedMeshInstanceID())))
         {
             const std::string meshPart = std::string("Mesh asset path \"\" Mesh name \"") + mesh->GetName() + "\"";
@@ -221,6 +222,15 @@ void WritePosesBack(PhysicsWorld& world)
             if (body->GetConstraints() != 0)
                 body->ApplyConstraints();
             body->WritePoseToTransform();
+            Kovex::GameObject* gameObject = body->GetGameObjectPtr();
+            if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kHandlesVelocityChange) != 0)
+            {
+                Vector3f velocity = body->GetVelocity();
+                MessageData data;
+                data.type = kMessageDataVector3;
+                data.data = reinterpret_cast<intptr_t>(&velocity);
+                gameObject->SendMessage(kOnDidVelocityChange, data);
+            }
         }
     world.writingPoses = false;
 }
@@ -276,7 +286,7 @@ void PhysicsInterpolate()
     const float dt = static_cast<float>(time->GetCurTime() - time->GetFixedTime());
     const float step = time->GetFixedDeltaTime();
     const float t = step > 0.0f ? std::clamp(dt / step, 0.0f, 1.0f) : 1.0f;
-    world->writingPoses = true;
+    world->writingPoses = world->bodiesIgnoreTransforms = true;
     for (Rigidbody* body : world->interpolated)
     {
         Rigidbody::InterpolationState* state = body->GetInterpolationState();
@@ -299,7 +309,7 @@ void PhysicsInterpolate()
         }
         transform->SetPositionAndRotation(position, rotation);
     }
-    world->writingPoses = false;
+    world->writingPoses = world->bodiesIgnoreTransforms = false;
 }
 
 void PhysicsResetInterpolations()
@@ -307,9 +317,9 @@ void PhysicsResetInterpolations()
     PhysicsWorld* world = GetPhysicsWorld();
     if (world == nullptr)
         return;
-    world->writingPoses = true;
+    world->writingPoses = world->bodiesIgnoreTransforms = true;
     for (Rigidbody* body : world->interpolated)
         if (!body->IsSleeping())
             body->WritePoseToTransform();
-    world->writingPoses = false;
+    world->writingPoses = world->bodiesIgnoreTransforms = false;
 }

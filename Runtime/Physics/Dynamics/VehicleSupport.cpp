@@ -205,7 +205,9 @@ void UpdateWheelGeometry(const Rigidbody& body, const WheelSettings& settings, p
     const float forcePoint = settings.forceAppPointDistance * scale;
     const Vector3f direction = FromKit(wheel.travelDirection);
     // The centre relative to the body's centre of mass, in the body's frame.
-    Vector3f centre = RotateVectorByQuat(Inverse(body.GetRotation()), settings.worldCenter - body.GetPosition());
+    const Quaternionf rotation = body.GetRotation();
+    const Vector3f centreOfMass = body.GetPosition() + RotateVectorByQuat(rotation, body.GetCenterOfMass());
+    Vector3f centre = RotateVectorByQuat(Inverse(rotation), settings.worldCenter - centreOfMass);
     centre = centre + direction * (travel * (1.0f - settings.targetPosition));
     wheel.radius = radius;
     wheel.suspensionDistance = travel;

@@ -3,8 +3,9 @@
 // values: the engine applies the ones it can itself (the polygon skin
 // radius in its casts, the restitution velocity threshold on every contact,
 // the time to sleep and the sleep tolerances through its own sleeping,
-// Sleep2D.h); the position-correction limits, the speed caps and the two
-// Baumgarte factors stay Box2D's built-in values.
+// Sleep2D.h), and the speed caps where they are below Box2D's own
+// (SpeedCap2D.h); the position-correction limits and the two Baumgarte
+// factors stay Box2D's built-in values.
 #pragma once
 
 struct Box2DTuning

@@ -16,6 +16,7 @@
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/Physics2D/Sleep2D.h"
+#include "Runtime/Physics/Physics2D/SpeedCap2D.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -144,7 +145,9 @@ void Physics2DManager::FixedUpdate()
     int velocityIterations = 8;
     int positionIterations = 3;
     GetPhysics2DIterations(velocityIterations, positionIterations);
+    CapBodySpeeds(*world, deltaTime, GetBox2DTuning());
     world->Step(deltaTime, velocityIterations, positionIterations);
+    CapBodySpeeds(*world, deltaTime, GetBox2DTuning());
     g_Sleep2D.Update(*world, deltaTime, GetBox2DTuning());
 
     SetColliderTransformMessagesEnabled(false);

@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -88,6 +89,7 @@ void RegisterClassesForGUI()
     RegisterTextureClasses();
     RegisterMeshClasses();
     RegisterTextClasses();
+    RegisterShaderRuntimeClasses(); // the GUI's materials and their shaders
 }
 
 // The scripts made for the test classes are kept for reuse until the end.

@@ -563,3 +563,45 @@ TEST_F(Physics2DWorld, VelocityThresholdDecidesWhetherAContactBounces)
         StepPhysics2D();
     }
 }
+
+struct SpeedCapCase
+{
+    float maxTranslation; // per step, as the settings store it
+    float maxRotationDegrees;
+    float expectedDistance; // over one 0.02 s step from 150 units/s
+    float expectedSpin;     // from 100 rad/s
+};
+
+class Physics2DSpeedCap : public Physics2DWorld, public ::testing::WithParamInterface<SpeedCapCase>
+{
+};
+
+// A cap below Box2D's own (2 units, a quarter turn per step) holds; the
+// defaults (100 units, a full turn) leave Box2D's.
+TEST_P(Physics2DSpeedCap, CapsHowFarABodyMovesAndTurnsInAStep)
+{
+    const SpeedCapCase& c = GetParam();
+    Physics2DSettings& installed = InstallSettings();
+    installed.m_Gravity = Vector2f(0, 0);
+    installed.AwakeAfterLoad(0);
+    installed.m_MaxTranslationSpeed = c.maxTranslation;
+    installed.m_MaxRotationSpeed = c.maxRotationDegrees;
+    installed.ApplyBox2DSettings();
+    TestCircleCollider2D* ball = Circle("ball", 0, 0);
+    b2Body& body = *ball->GetBody();
+    body.SetLinearDamping(0);
+    body.SetAngularDamping(0);
+    body.SetLinearVelocity(b2Vec2(150, 0));
+    body.SetAngularVelocity(100);
+    StepPhysics2D(0.02f);
+    EXPECT_NEAR(body.GetPosition().x, c.expectedDistance, 1e-4f);
+    EXPECT_NEAR(body.GetAngularVelocity(), c.expectedSpin, 1e-3f);
+    installed.Reset();
+    installed.AwakeAfterLoad(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Physics2DSpeedCap,
+                         ::testing::Values(SpeedCapCase{100, 360, 2.0f, 1.5707964f / 0.02f},
+                                           SpeedCapCase{1, 360, 1.0f, 1.5707964f / 0.02f},
+                                           // 45 degrees a step is 39.27 rad/s
+                                           SpeedCapCase{0.5f, 45, 0.5f, 0.7853982f / 0.02f}));

@@ -1,5 +1,7 @@
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -16,6 +19,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -43,11 +47,21 @@ const char* NameOfArgument3D(MessageData& data)
     return GameObjectNameOf(other);
 }
 
+std::string ArgumentText3D(MessageData& data)
+{
+    if (data.type != kMessageDataVector3)
+        return NameOfArgument3D(data);
+    const Vector3f& v = *reinterpret_cast<const Vector3f*>(data.data);
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+    return text;
+}
+
 void RecordMessage3D(Object* receiver, int messageID, MessageData& data)
 {
     auto* recorder = static_cast<TestMessageRecorder3D*>(receiver);
     MessageLog3D().push_back(std::string(recorder->GetGameObject().GetName()) + ":" +
-                             GetMessageHandler().GetMessageName(messageID) + ":" + NameOfArgument3D(data));
+                             GetMessageHandler().GetMessageName(messageID) + ":" + ArgumentText3D(data));
 }
 
 bool HandlesPhysicsMessages3D(Object* receiver, int messageID, MessageData&)
@@ -68,6 +82,7 @@ void RegisterPhysicsTestClasses3D()
 void EnterPhysicsTestClasses3D()
 {
     RegisterMeshClasses();
+    RegisterRendererClasses(); // a box collider fits its renderer's bounds
     RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestMessageRecorder3D, &RegisterPhysicsTestClasses3D, nullptr, nullptr, nullptr);
 }
@@ -77,6 +92,9 @@ void RegisterPhysicsTestMessages3D()
     RegisterPhysicsMessages();
     GetMessageHandler().RegisterAllMessagesCallback(kClassTestMessageRecorder3D, &RecordMessage3D,
                                                     &HandlesPhysicsMessages3D);
+    // Not a script message: it needs a handler of its own.
+    GetMessageHandler().RegisterMessageCallback(kClassTestMessageRecorder3D, kOnDidVelocityChange, &RecordMessage3D,
+                                                kMessageDataVector3);
 }
 
 // The physics manager on top of the shared start-up, awake before the tests.

@@ -170,6 +170,37 @@ TEST_F(PhysicsScene3D, TriggerEnterStayExitReachBothSidesInOrder)
     EXPECT_TRUE(GetPhysicsWorld()->triggerStayPairs.empty());
 }
 
+// A pair that entered while neither side handled "OnTriggerStay" joins the
+// stay pairs once one side starts handling it: the static trigger's
+// collider or the moving body.
+TEST_F(PhysicsScene3D, TriggerStayStartsWhenASideStartsHandlingIt)
+{
+    for (const char* gains : {"zone", "ball"})
+    {
+        Manager().SetGravity(Vector3f(0, 0, 0));
+        PhysicsBox& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, false, 0, true);
+        PhysicsBox& ball = Box("ball", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+        StepPhysics();
+        EXPECT_EQ(SortedPair(MessageLog3D(), 0),
+                  (std::vector<std::string>{"ball:OnTriggerEnter:zone", "zone:OnTriggerEnter:ball"}));
+        StepPhysics();
+        EXPECT_EQ(MessageLog3D().size(), 2u) << "no side handles stay yet";
+        PhysicsBox& handler = std::string(gains) == "zone" ? zone : ball;
+        handler.recorder->supported = kTriggerStayBit;
+        handler.gameObject->UpdateSupportedMessages();
+        MessageLog3D().clear();
+        StepPhysics();
+        EXPECT_EQ(SortedPair(MessageLog3D(), 0),
+                  (std::vector<std::string>{"ball:OnTriggerStay:zone", "zone:OnTriggerStay:ball"}))
+            << gains << " gained the handler";
+        for (PhysicsBox& body : bodies)
+            DestroyBody(body);
+        bodies.clear();
+        StepPhysics();
+        MessageLog3D().clear();
+    }
+}
+
 TEST_F(PhysicsScene3D, ChildColliderHangsOnTheParentsBody)
 {
     PhysicsBox& parent = Box("parent", {0, 5, 0}, {1, 1, 1}, true);

@@ -20,8 +20,10 @@
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
@@ -176,6 +178,9 @@ TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
     EXPECT_EQ(hit.collider, ground);
     EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
     EXPECT_EQ(hit.faceID, 1);
+    // (-2, 0, 2) in the triangle (-5, 0, -5), (-5, 0, 5), (5, 0, 5), worked by hand.
+    EXPECT_NEAR(hit.barycentric[0], 0.4f, 1e-4f);
+    EXPECT_NEAR(hit.barycentric[1], 0.3f, 1e-4f);
 }
 
 TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)
@@ -189,7 +194,10 @@ TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported", 0),
               0u);
-    EXPECT_NE(log.Messages()[0].find("Mesh name \"ground mesh\""), std::string::npos);
+    EXPECT_NE(log.Messages()[0].find(" Scene hierarchy path \"holder\", Mesh asset path \"\" Mesh name \"ground "
+                                     "mesh\""),
+              std::string::npos)
+        << log.Messages()[0];
     StepPhysics(1);
     EXPECT_EQ(log.Size(), 1u) << "reported once";
 
@@ -239,4 +247,174 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
     EXPECT_EQ(physics->CreateMeshFromBakedData(true, cooked.data(), cooked.size()), nullptr);
     cooked[cooked.size() - 2] = 0xFF; // an index past the points
     EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
+}
+
+namespace
+{
+// The height a ray straight down from y = 10 meets a collider at, or NaN.
+float GroundHeightAt(float x, float z)
+{
+    RaycastHit hit;
+    if (!PhysicsRaycast(Ray{Vector3f(x, 10, z), Vector3f(0, -1, 0)}, hit, ~0u, 0, 100.0f))
+        return NAN;
+    return 10.0f - hit.distance;
+}
+
+void RaiseGround(Mesh& mesh, float height)
+{
+    const Vector3f points[4] = {{-5, height, -5}, {5, height, -5}, {5, height, 5}, {-5, height, 5}};
+    mesh.SetVertices(points, 4);
+}
+} // namespace
+
+TEST_F(PhysicsQueries3D, MeshColliderTakesTheChangedMeshWhenItIsAssignedAgain)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_TRUE(ground->UsesSharedKitMesh());
+    EXPECT_NEAR(GroundHeightAt(1, 1), 0.0f, 1e-4f);
+
+    RaiseGround(*mesh, 2);
+    EXPECT_TRUE(ground->IsMeshChanged()) << "the mesh told its collider";
+    ground->SetSharedMesh(mesh->GetInstanceID());
+    EXPECT_FALSE(ground->IsMeshChanged());
+    EXPECT_FALSE(ground->UsesSharedKitMesh()) << "the mesh's shared data is out of date";
+    EXPECT_NEAR(GroundHeightAt(1, 1), 2.0f, 1e-4f);
+}
+
+TEST_F(PhysicsQueries3D, MeshColliderLetsGoOfADeletedMesh)
+{
+    Mesh* mesh = MakeGroundMesh();
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    DestroySingleObject(mesh);
+    EXPECT_EQ(ground->GetShape(), nullptr);
+    EXPECT_TRUE(std::isnan(GroundHeightAt(1, 1)));
+}
+
+TEST_F(PhysicsQueries3D, MeshColliderFollowsItsTransformsScale)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    Transform& transform = *dynamic_cast<Transform*>(ground->GetGameObject().GetTransform());
+    EXPECT_TRUE(std::isnan(GroundHeightAt(8, 0)));
+    transform.SetLocalScale(Vector3f(2, 1, 2));
+    EXPECT_TRUE(ground->UsesSharedKitMesh()) << "an axis-aligned scale goes on the shape";
+    EXPECT_NEAR(GroundHeightAt(8, 0), 0.0f, 1e-4f) << "20 wide now";
+
+    log.Clear();
+    transform.SetLocalScale(Vector3f(0, 1, 2));
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{
+                  "Setting scale failed, ignoring request. Please check all scaling axes are non-zero."});
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_NEAR(GroundHeightAt(8, 0), 0.0f, 1e-4f) << "the last good scale stays";
+}
+
+// Turned 45 degrees about z under a parent stretched 3 times along y, the
+// flat square becomes the slope y = 3x: a skew no per-axis scale can give.
+TEST_F(PhysicsQueries3D, MeshColliderUnderSkewCooksItsOwnMesh)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    PhysicsBox& stretched = Box("stretched", {0, 0, 0});
+    stretched.collider->SetEnabled(false);
+    stretched.transform->SetLocalScale(Vector3f(1, 3, 1));
+    MeshCollider* slope = MeshColliderOn(mesh, false, 0);
+    Transform& transform = *dynamic_cast<Transform*>(slope->GetGameObject().GetTransform());
+    transform.SetParent(stretched.transform, kWorldPositionStays);
+    transform.SetLocalPosition(Vector3f(0, 0, 0));
+    transform.SetLocalRotation(Quaternionf(0, 0, std::sin(0.3926991f), std::cos(0.3926991f)));
+    slope->SetConvex(false); // made again under its new parent
+    ASSERT_NE(slope->GetShape(), nullptr);
+    EXPECT_FALSE(slope->UsesSharedKitMesh());
+    EXPECT_NEAR(GroundHeightAt(1, 0), 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsQueries3D, ConcaveMeshColliderWithoutUsableMeshReportsNothing)
+{
+    Mesh* empty = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    empty->Reset();
+    objects.push_back(empty);
+    MeshCollider* moving = MeshColliderOn(empty, false, 1);
+    EXPECT_EQ(moving->GetShape(), nullptr);
+    StepPhysics(1);
+    EXPECT_TRUE(log.Empty()) << "the mesh is looked at before the body";
+}
+
+// Data read over a live mesh collider (its convexity and mesh) makes its
+// shape again at the after-load.
+TEST_F(PhysicsQueries3D, MeshColliderReadOverALiveOneTakesTheReadMeshAndConvexity)
+{
+    Mesh* low = MakeGroundMesh();
+    Mesh* high = MakeGroundMesh();
+    RaiseGround(*high, 2);
+    objects.push_back(low);
+    objects.push_back(high);
+    MeshCollider* ground = MeshColliderOn(low, false, 0);
+    const dynamic_array<uint8_t> stored = WriteStream(*ground);
+    ground->SetSharedMesh(high->GetInstanceID());
+    ground->SetConvex(true);
+    ASSERT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kConvexMesh);
+    ASSERT_NEAR(GroundHeightAt(1, 1), 2.0f, 0.1f);
+
+    ReadStream(*ground, stored);
+    ground->AwakeAfterLoad(0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
+    EXPECT_NEAR(GroundHeightAt(1, 1), 0.0f, 1e-4f);
+}
+
+// The fit measures what the renderer draws: here the second submesh only,
+// a triangle spanning (2..4, 0..1, 0), not the whole mesh.
+TEST_F(PhysicsQueries3D, BoxColliderFitsTheRenderersBounds)
+{
+    auto* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    objects.push_back(mesh);
+    const Vector3f points[6] = {{-4, -1, 0}, {-2, -1, 0}, {-3, 0, 0}, {2, 0, 0}, {4, 0, 0}, {3, 1, 0}};
+    mesh->SetVertices(points, 6);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t first[3] = {0, 1, 2}, second[3] = {3, 4, 5};
+    mesh->SetIndices(first, 3, 0, kPrimitiveTriangles, 0);
+    mesh->SetIndices(second, 3, 1, kPrimitiveTriangles, 0);
+
+    PhysicsBox& drawn = Box("drawn", {0, 0, 0});
+    auto* renderer = dynamic_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    drawn.gameObject->AddComponentInternal(renderer);
+    renderer->SetSharedMesh(mesh->GetInstanceID());
+    renderer->SetMaterialCount(1);
+    renderer->SetSubsetIndex(0, 1);
+
+    drawn.collider->ResetToContextDefaults();
+    EXPECT_EQ(drawn.collider->GetSize(), Vector3f(2, 1, 0));
+    EXPECT_EQ(drawn.collider->GetCenter(), Vector3f(3, 0.5f, 0));
+}
+
+// Turning the body kinematic makes every collider of its hierarchy again:
+// the concave one refused under the moving body now gets its shape.
+TEST_F(PhysicsQueries3D, AConcaveMeshColliderGetsItsShapeWhenItsBodyTurnsKinematic)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 1);
+    ASSERT_EQ(ground->GetShape(), nullptr);
+    auto* body = dynamic_cast<Rigidbody*>(ground->GetGameObject().QueryComponentExactClassID(kClassRigidbody));
+    ASSERT_NE(body, nullptr);
+    body->SetIsKinematic(true);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
+    EXPECT_EQ(ground->GetAttachedRigidbody(), body);
+
+    log.Clear();
+    body->SetIsKinematic(false);
+    EXPECT_EQ(ground->GetShape(), nullptr);
+    StepPhysics(1);
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody", 0), 0u);
 }

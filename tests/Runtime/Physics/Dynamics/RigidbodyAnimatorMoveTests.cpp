@@ -1,7 +1,8 @@
 // A rigid body takes an Animator's root motion through "OnAnimatorMoveBuiltin":
 // a kinematic body moves by the displacement, a dynamic one gets it as a
-// velocity whose vertical part the gravity weight shares with the
-// simulation's, and both take the rotation and mark the motion handled.
+// velocity whose vertical part keeps the simulation's by the gravity weight
+// and takes the animation's by the rest, with a force taking back that
+// rest's share of gravity; both take the rotation and mark it handled.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@ struct MoveCase
     bool kinematic;
     float gravityWeight;
     bool alreadyHandled;
+    float expectedVerticalSpeed = 0; // of a dynamic body, worked by hand
 };
 
 class RigidbodyAnimatorMove : public ::testing::TestWithParam<MoveCase>
@@ -67,10 +69,10 @@ TEST_P(RigidbodyAnimatorMove, TheBodyAppliesTheMotionItselfAndMarksItHandled)
     else
     {
         // (0.04, 0.01, -0.02) over 0.02 s is (2, 0.5, -1) per second; the
-        // animation takes that share of the vertical speed of -3.
+        // simulation keeps its -3 by the weight, the animation's 0.5 the rest.
         const Vector3f velocity = body.GetVelocity();
         EXPECT_NEAR(velocity.x, 2, 1e-5f) << c.what;
-        EXPECT_NEAR(velocity.y, -3 + c.gravityWeight * 3.5f, 1e-5f) << c.what;
+        EXPECT_NEAR(velocity.y, c.expectedVerticalSpeed, 1e-5f) << c.what;
         EXPECT_NEAR(velocity.z, -1, 1e-5f) << c.what;
         EXPECT_EQ(body.GetPosition(), start) << c.what << ": the simulation moves it";
         EXPECT_LT(Magnitude(body.GetRotation() - turned), 1e-6f) << c.what;
@@ -80,11 +82,42 @@ TEST_P(RigidbodyAnimatorMove, TheBodyAppliesTheMotionItselfAndMarksItHandled)
 
 INSTANTIATE_TEST_SUITE_P(Bodies, RigidbodyAnimatorMove,
                          ::testing::Values(MoveCase{"kinematic", true, 1, false},
-                                           MoveCase{"dynamic, all the animation's", false, 1, false},
-                                           MoveCase{"dynamic, gravity's vertical", false, 0, false},
-                                           MoveCase{"dynamic, a quarter the animation's", false, 0.25f, false},
+                                           MoveCase{"dynamic, weight 1: the simulation's", false, 1, false, -3},
+                                           MoveCase{"dynamic, weight 0: the animation's", false, 0, false, 0.5f},
+                                           // -3 x 0.25 + 0.5 x 0.75
+                                           MoveCase{"dynamic, weight 0.25", false, 0.25f, false, -0.375f},
                                            MoveCase{"already handled", false, 1, true},
                                            MoveCase{"kinematic, already handled", true, 1, true}));
+
+struct StepCase
+{
+    float gravityWeight;
+    float verticalSpeedAfterStep; // worked by hand for a unit mass
+};
+
+class RigidbodyAnimatorMoveStep : public ::testing::TestWithParam<StepCase>
+{
+};
+
+// The force of -(1 - weight) x gravity leaves the body that weight's share
+// of gravity over the next step: v = vy - weight x 9.81 x 0.02.
+TEST_P(RigidbodyAnimatorMoveStep, TheCounterForceLeavesTheWeightsShareOfGravity)
+{
+    const StepCase& c = GetParam();
+    PhysicsBox box = MakeBox("Leaper", Vector3f(0, 50, 0), Vector3f(1, 1, 1), true);
+    Rigidbody& body = *box.rigidbody;
+    body.SetAngularDrag(0);
+    body.SetVelocity(Vector3f(0, -3, 0));
+    AnimatorMoveMessage move{Vector3f(0, 0.01f, 0), Quaternionf::identity(), c.gravityWeight, false};
+    ApplyAnimatorMove(body, move, 0.02f);
+    StepPhysics();
+    EXPECT_NEAR(body.GetVelocity().y, c.verticalSpeedAfterStep, 1e-4f) << "weight " << c.gravityWeight;
+    DestroyBody(box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, RigidbodyAnimatorMoveStep,
+                         ::testing::Values(StepCase{0, 0.5f}, StepCase{0.25f, -0.375f - 0.25f * 9.81f * 0.02f},
+                                           StepCase{1, -3 - 9.81f * 0.02f}));
 
 TEST(RigidbodyAnimatorMoveWithoutActor, ABodyWithoutActorLeavesTheMotionToTheAnimator)
 {

@@ -118,6 +118,22 @@ TEST_F(VehicleSupportTests, WheelGeometryScalesAndNeverVanishes)
     EXPECT_FLOAT_EQ(wheel.suspensionDistance, 1e-5f);
 }
 
+TEST_F(VehicleSupportTests, WheelCentreIsTakenFromTheBodysCentreOfMass)
+{
+    car = MakeBox("Car", Vector3f(0, 2, 0), Vector3f(1, 1, 1), true);
+    car.rigidbody->SetUseGravity(false);
+    car.rigidbody->SetCenterOfMass(Vector3f(0.5f, -0.25f, 0));
+    physicskit::WheelData wheel;
+    WheelSettings settings;
+    settings.worldCenter = Vector3f(1, 2, 1);
+    settings.targetPosition = 1.0f; // no travel offset
+    UpdateWheelGeometry(*car.rigidbody, settings, wheel);
+    // (1, 2, 1) less the centre of mass at (0.5, 1.75, 0).
+    EXPECT_NEAR(wheel.centreOffset.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(wheel.centreOffset.y, 0.25f, 1e-5f);
+    EXPECT_NEAR(wheel.centreOffset.z, 1.0f, 1e-5f);
+}
+
 TEST_F(VehicleSupportTests, PreFilterSkipsOwnShapesTriggersAndIgnoredLayers)
 {
     trigger = MakeBox("Trigger", Vector3f(0, 0, 0), Vector3f(1, 1, 1), false, 0, true);

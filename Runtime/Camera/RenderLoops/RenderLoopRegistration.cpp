@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/GrabPassTextures.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -27,12 +29,18 @@ void (*g_CleanupAbove)() = nullptr;
 void InitializeGraphicsSettingsClass()
 {
     InstallCameraRendering();
+    // The grab textures die with the graphics resources (a reset) or with
+    // every object (clean-up): what they were is forgotten, not released.
+    GetGlobalCallbacks().beforeGraphicsResourcesRecreated.Register(&ForgetGrabTextures);
+    GetGlobalCallbacks().beforeObjectsDestroyed.Register(&ForgetGrabTextures);
     if (g_InitializeAbove != nullptr)
         g_InitializeAbove();
 }
 
 void CleanupGraphicsSettingsClass()
 {
+    GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&ForgetGrabTextures);
+    GetGlobalCallbacks().beforeGraphicsResourcesRecreated.Unregister(&ForgetGrabTextures);
     if (g_CleanupAbove != nullptr)
         g_CleanupAbove();
 }

@@ -442,9 +442,11 @@ void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRend
                                      state.gpuPoseBuffer, state.skinnedVertexBuffer, int(job->vertexCount),
                                      job->bonesPerVertex, state.cachedChannelMask, i == lastGPU);
                 device.AddDrawCallStats(0, int(job->vertexCount), 0);
+                state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
                 ReleaseSkinJobData(job);
                 continue;
             }
+            state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
             job->meshData = state.mesh->AcquireSharedMeshData();
             state.geometryJobHandle = device.AllocateGeometryJobHandle();
             GeometryJobTask task;

@@ -4,11 +4,10 @@
 // by the vertex kernels, into a device vertex buffer or a CPU array, or
 // handed to the device, which skins on the GPU from a pose buffer.
 //
-// The engine registers no skinned renderer class, so the pass walks an empty
-// list; what is here is the machinery a skinned renderer placed in the list
-// goes through. A renderer without bone transforms takes its bone matrices
-// from its Animator's evaluated skeleton, by a pose job that runs after the
-// Animator's own jobs.
+// The skinned mesh renderers (SkinnedMeshRenderer.h) in the renderer scene
+// are the pass's list. A renderer without bone transforms takes its bone
+// matrices from its Animator's evaluated skeleton, by a pose job that runs
+// after the Animator's own jobs.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +38,7 @@ struct SkinnedMeshState
     uint32_t geometryJobHandle = 0;
     uint32_t cachedChannelMask = 0;
     VertexBuffer* skinnedVertexBuffer = nullptr;
+    bool skinnedVerticesReady = false; // a pass has handed the buffer a job
     dynamic_array<uint8_t> cpuSkinnedVertices{MemLabel::Renderer};
     void* gpuPoseBuffer = nullptr;
     int32_t instanceID = 0; // for messages

@@ -6,25 +6,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
-#include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Renderers/MeshUserMessages.h"
 #include "Runtime/Renderers/RendererTransfer.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-
-namespace
-{
-void OnSkinnedMeshModifiedMessage(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshChanged();
-}
-
-void OnSkinnedMeshDeletedMessage(Object* receiver, int, MessageData&)
-{
-    static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted();
-}
-} // namespace
 
 template <class TransferFunction>
 void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
@@ -188,10 +174,7 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshBounds, &OnSkinnedMeshModifiedMessage, 0);
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMesh, &OnSkinnedMeshModifiedMessage, 0);
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnSkinnedMeshDeletedMessage, kClassMesh);
+    RegisterMeshUserMessages<SkinnedMeshRenderer>();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(SkinnedMeshRenderer)

@@ -123,6 +123,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     ReleaseAnimatorBinding(m_Skin);
     m_Skin.mesh = mesh;
     m_Skin.skinnedVerticesReady = false;
+    m_Skin.skinnedBoundsValid = false;
     if (mesh != nullptr)
         mesh->AddObjectUser(this);
     OnMeshChanged();
@@ -140,11 +141,25 @@ void SkinnedMeshRenderer::OnMeshDeleted()
     ReleaseAnimatorBinding(m_Skin);
     m_Skin.mesh = nullptr;
     m_Skin.skinnedVerticesReady = false;
+    m_Skin.skinnedBoundsValid = false;
 }
 
 void SkinnedMeshRenderer::UpdateLocalAABB()
 {
-    m_LocalAABB = m_Skin.mesh != nullptr ? m_Skin.mesh->GetLocalAABB() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    if (m_Skin.mesh == nullptr)
+    {
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return;
+    }
+    if (!m_Skin.skinnedBoundsValid)
+    {
+        m_LocalAABB = m_Skin.mesh->GetLocalAABB();
+        return;
+    }
+    // Where the frame's skinning put the vertices, once its job is done.
+    if (m_Skin.geometryJobHandle != 0 && IsGfxDevice())
+        GetGfxDevice().FinishGeometryJob(m_Skin.geometryJobHandle);
+    m_LocalAABB = m_Skin.skinnedLocalAABB;
 }
 
 void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)

@@ -2,7 +2,8 @@
 // Animator, drawn through the OpenGL ES device on llvmpipe: the frame's
 // skinning pass bends a flat quad bound to "Hip" by the evaluated pose, and
 // the picture read back shows the quad as the hip's turn at that moment
-// puts it, against a rectangle worked out from the clip in the test.
+// puts it, against a rectangle worked out from the clip in the test; the
+// renderer's bounds follow it there.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -103,22 +104,32 @@ protected:
         renderer.Render(0, output.GetChannels());
         return ReadColourTargetGLES(*gles, kSize);
     }
-    // The hip's local matrix with the clip's rotation at this time (the
-    // two keys' normalised blend), applied to the quad's corners: a turn
-    // about x keeps the quad's x and shortens its height, seen along z.
-    static std::vector<uint8_t> Expected(const ChainAvatar& chain, float seconds)
+    // Where the quad lies in the view's units (the hip's height two units
+    // down): the hip's local matrix with the clip's rotation at this time
+    // (the two keys' normalised blend) applied to its corners; a turn about
+    // x keeps the quad's x and shortens its height, seen along z.
+    struct Rect
+    {
+        double left, right, bottom, top;
+    };
+    static Rect Drawn(const ChainAvatar& chain, float seconds)
     {
         const Quaternionf end = HipTurnEnd();
         const float t = seconds / 2.0f;
         const Quaternionf turn =
             NormalizeForWrite(Quaternionf(end.x * t, end.y * t, end.z * t, (1.0f - t) + end.w * t));
         const Mat hip = Trs(chain.defaultPose[1].position, turn, chain.defaultPose[1].scale);
-        const double top = hip[5] * kHalfHeight + hip[7] - 2.0, bottom = -hip[5] * kHalfHeight + hip[7] - 2.0;
-        const double left = -hip[0] * kHalfWidth + hip[3], right = hip[0] * kHalfWidth + hip[3];
+        return Rect{-hip[0] * kHalfWidth + hip[3], hip[0] * kHalfWidth + hip[3], -hip[5] * kHalfHeight + hip[7] - 2.0,
+                    hip[5] * kHalfHeight + hip[7] - 2.0};
+    }
+    // The picture of that rectangle.
+    static std::vector<uint8_t> Expected(const ChainAvatar& chain, float seconds)
+    {
+        const Rect r = Drawn(chain, seconds);
         return PaintReference(kSize,
                               [&](float x, float y) -> std::array<int, 4>
                               {
-                                  if (x >= left && x < right && y >= bottom && y < top)
+                                  if (x >= r.left && x < r.right && y >= r.bottom && y < r.top)
                                       return kGreen;
                                   return {0, 0, 0, 255};
                               });
@@ -172,9 +183,18 @@ TEST_F(SkinnedMeshFromAnimatorGLESTest, ASkinnedMeshWithoutBonesFollowsItsAnimat
         WriteScreenPNG(drawn, kSize, kSize, frame.name);
         EXPECT_NE(renderer->GetSkinState().boundAnimator, 0) << "bound to the Animator's skeleton";
         EXPECT_LE(Differing(drawn, Expected(chain, frame.seconds)), 2 * kSize) << "pixels off the reference";
-        // The quad's middle row is green, above its top edge black.
         const size_t middle = (size_t(kSize / 2) * kSize + kSize / 2) * 4;
-        EXPECT_EQ(drawn[middle + 1], 255);
+        EXPECT_EQ(drawn[middle + 1], 255) << "the quad's middle is drawn";
+        // Culling sees the quad where the pose put it, around the hip's
+        // height (the mesh stores it below 0.4): the bounds hold the drawn
+        // rectangle.
+        const Rect drawnRect = Drawn(chain, frame.seconds);
+        AABB bounds;
+        renderer->GetWorldAABB(bounds);
+        EXPECT_LE(bounds.GetMin().y, drawnRect.bottom + 2.0 + 1e-3);
+        EXPECT_GE(bounds.GetMax().y, drawnRect.top + 2.0 - 1e-3);
+        EXPECT_LE(bounds.GetMin().x, drawnRect.left + 1e-3);
+        EXPECT_GE(bounds.GetMax().x, drawnRect.right - 1e-3);
     }
 }
 } // namespace

@@ -122,8 +122,6 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         m_Skin.mesh->RemoveObjectUser(this);
     ReleaseAnimatorBinding(m_Skin);
     m_Skin.mesh = mesh;
-    m_Skin.skinnedVerticesReady = false;
-    m_Skin.skinnedBoundsValid = false;
     if (mesh != nullptr)
         mesh->AddObjectUser(this);
     OnMeshChanged();
@@ -131,6 +129,9 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 
 void SkinnedMeshRenderer::OnMeshChanged()
 {
+    // Skinned vertices of the mesh as it was may be fewer than it has now.
+    m_Skin.skinnedVerticesReady = false;
+    m_Skin.skinnedBoundsValid = false;
     m_Skin.blendShapeCount = m_Skin.mesh != nullptr ? int32_t(m_Skin.mesh->GetBlendShapes().channels.size()) : 0;
     MarkTransformInfoDirty();
     SetBoundsDirty();

@@ -97,4 +97,18 @@ TEST_F(SkinnedMeshRendererTest, AMeshDestroyedFirstIsForgotten)
     EXPECT_EQ(renderer->GetMesh(), nullptr);
     EXPECT_EQ(renderer->GetSkinState().mesh, nullptr) << "the pass would skin a freed mesh";
 }
+TEST_F(SkinnedMeshRendererTest, AChangedMeshDrawsItsOwnVerticesUntilSkinnedAgain)
+{
+    // Skinned vertices of three vertices cannot stand in for six.
+    Mesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    SkinnedMeshRenderer* renderer = MakeRenderer();
+    renderer->SetMesh(mesh->GetInstanceID());
+    SkinnedMeshState& state = renderer->GetSkinState();
+    state.skinnedVerticesReady = true;
+    state.skinnedBoundsValid = true;
+    const Vector3f six[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}};
+    mesh->SetVertices(six, 6);
+    EXPECT_FALSE(state.skinnedVerticesReady);
+    EXPECT_FALSE(state.skinnedBoundsValid) << "the bounds are the mesh's again";
+}
 } // namespace

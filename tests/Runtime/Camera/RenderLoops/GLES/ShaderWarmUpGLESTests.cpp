@@ -3,11 +3,14 @@
 // (its programs linked and bound, the driver's work done) before anything
 // draws with it, and the target is left as it was; only once per
 // collection. A collection read back from its stored form names the same
-// variants and warms them up.
+// variants and warms them up; the graphics settings' preloaded collections
+// warm up when the graphics start.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/ShaderVariantCollection.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -109,5 +112,25 @@ TEST_F(ShaderWarmUpGLESTest, AStoredCollectionNamesItsVariantsAndWarmsThemUp)
         << "one draw for each read variant whose pass exists";
     EXPECT_NE(LinkedProgram(*stored), 0u);
     EXPECT_NE(LinkedProgram(*other), 0u);
+}
+TEST_F(ShaderWarmUpGLESTest, TheGraphicsStartWarmsThePreloadedCollections)
+{
+    Shader* preloaded = SolidShader("Test/Preloaded");
+    ShaderVariantCollection* collection = MakeCollection();
+    collection->Add(*preloaded, kForwardBase, ShaderKeywordSet());
+    auto* settings = static_cast<GraphicsSettings*>(
+        Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    made.push_back(settings);
+    settings->m_PreloadedShaders.push_back(PPtr<ShaderVariantCollection>(collection));
+    GameManager*& slot = GetGlobalManagerContext().managers[kGraphicsSettings];
+    GameManager* const before = slot;
+    slot = settings;
+    const uint32_t drawsBefore = gles->GetFrameStats().counters.drawCalls.calls;
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
+    slot = before;
+    EXPECT_TRUE(collection->IsWarmedUp());
+    EXPECT_EQ(gles->GetFrameStats().counters.drawCalls.calls, drawsBefore + 1);
+    EXPECT_NE(LinkedProgram(*preloaded), 0u);
 }
 } // namespace

@@ -17,6 +17,8 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Skinning.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Kinetra/Clip/ClipMuscleConstant.h"
@@ -249,6 +251,35 @@ TEST_F(AvatarFixture, ASkinnedMeshWithoutBonesFollowsItsAnimatorsPose)
     root = MakeNode("Root", nullptr);
     ReleaseAnimationTree(node);
     node->Teardown(allocator);
+}
+
+// Exposed transforms of a stripped hierarchy: a direct child is kept where
+// its path names a node, or where the skinned mesh on it has a root bone
+// that does; that child is placed by the mesh's root bone.
+TEST_F(AvatarFixture, ASkinnedMeshsRootBonePlacesTheChildItIsOn)
+{
+    MakeNode("Hip", root);
+    Transform* body = MakeNode("Body", root);
+    MakeNode("Loose", root);
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->SetRootBoneNameHash(Crc("Hip/Knee"));
+    std::string error;
+    auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(
+        AddComponent(body->GetGameObject(), SkinnedMeshRenderer::kClassID, nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    renderer->SetMesh(mesh->GetInstanceID());
+
+    SkeletonTransformBinding* binding = BindSkeletonToExposedTransforms(root, *chain.constant);
+    ASSERT_NE(binding, nullptr);
+    std::vector<std::string> kept;
+    for (const ExposedTransform& exposed : binding->exposed)
+        kept.push_back(std::string(exposed.transform->GetGameObject().GetName()) + " " +
+                       std::to_string(exposed.skeletonIndex) + " " + std::to_string(exposed.placingIndex));
+    EXPECT_EQ(kept, (std::vector<std::string>{"Hip 1 1", "Body -1 2"}));
+    DestroySkeletonTransformBinding(binding);
+    DestroyNodes(root);
+    root = MakeNode("Root", nullptr);
+    DestroySingleObject(mesh);
 }
 
 TEST_F(AvatarFixture, ASkeletonThatMatchesAChildBetterRootsTheAvatarThere)

@@ -4,8 +4,6 @@
 // handed to the media layer's capture device) arrives frame by frame in the
 // player's frames, the script hears each new frame, and the texture's
 // pixels, read back from its GL texture, change from one frame to the next.
-#include <GLES3/gl3.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,14 +18,13 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Runtime/Textures/WebCamTextureBindings.h"
-#include "platform/ar/CaptureCameras.h"
-#include "platform/ar/TargetPicture.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/WebCamTexture.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/engine/Rendering/WebCamTestSupport.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
@@ -81,41 +78,6 @@ void RegisterCameraWatcher()
         .done();
 }
 
-// The GL texture's pixels, read through a framebuffer.
-std::vector<uint8_t> PixelsOf(GLuint texture)
-{
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    return glGetError() == GL_NO_ERROR ? pixels : std::vector<uint8_t>{};
-}
-
-// The kit's back camera filming its target picture under a moving
-// perspective, small so that each frame is quick to make.
-void UseTheKitsCamera()
-{
-    ar::CameraDescription camera;
-    camera.openSource = []
-    {
-        ar::SequenceSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.frameCount = 30;
-        settings.firstVisibleFrame = 0;
-        return ar::makeSequenceSource(ar::PerspectiveSequence(ar::makeTargetPicture(), settings));
-    };
-    ar::CameraSettings settings;
-    settings.cameras = {camera};
-    std::string error;
-    AVCaptureDevice::setCameras(ar::captureCamerasOf(settings, 25, error));
-    ASSERT_TRUE(error.empty()) << error;
-}
-
 TEST(WebCamTexturePlayerTest, ALevelsScriptPlaysTheKitsCameraAndItsPixelsChangeFrameByFrame)
 {
     ASSERT_TRUE(WebCamTextureInternalCallsEntered());
@@ -133,7 +95,8 @@ TEST(WebCamTexturePlayerTest, ALevelsScriptPlaysTheKitsCameraAndItsPixelsChangeF
         CleanupObjectModel();
         ASSERT_TRUE(written) << error;
     }
-    UseTheKitsCamera();
+    const std::string cameraError = UseTheKitsCamera(kWidth, kHeight);
+    ASSERT_TRUE(cameraError.empty()) << cameraError;
     VirtualClock clock;
     std::string printed;
     ASSERT_TRUE(BootWrittenLevel(folder.path(), printed)) << printed;
@@ -151,7 +114,7 @@ TEST(WebCamTexturePlayerTest, ALevelsScriptPlaysTheKitsCameraAndItsPixelsChangeF
         const GLuint name =
             GLuint(reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(native->GetTextureID())));
         ASSERT_NE(name, 0u);
-        shown.push_back(PixelsOf(name));
+        shown.push_back(TexturePixels(name, kWidth, kHeight));
         ASSERT_FALSE(shown.back().empty()) << frame;
     }
     ASSERT_GE(shown.size(), 3u) << "the camera's frames reach the texture";

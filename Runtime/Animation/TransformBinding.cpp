@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Animation/AnimationValues.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -150,6 +153,23 @@ SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetr
     return binding;
 }
 
+namespace
+{
+// A skinned mesh on the transform places it by its mesh's root bone, when
+// that names a node of the avatar's skeleton; -1 otherwise.
+int32_t NodeOfSkinnedRootBone(const Transform& transform, const kinetra::AvatarConstant& avatar)
+{
+    Kovex::GameObject* gameObject = transform.GetGameObjectPtr();
+    auto* renderer =
+        gameObject != nullptr
+            ? dynamic_cast<SkinnedMeshRenderer*>(gameObject->QueryComponentDerivedFrom(SkinnedMeshRenderer::kClassID))
+            : nullptr;
+    const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+    const uint32_t rootBone = mesh != nullptr ? mesh->GetRootBoneNameHash() : 0;
+    return rootBone != 0 ? kinetra::IndexOfAvatarNode(avatar, rootBone) : -1;
+}
+} // namespace
+
 SkeletonTransformBinding* BindSkeletonToExposedTransforms(Transform* root, const kinetra::AvatarConstant& avatar)
 {
     TransformPathTable table(MemLabel::TempAlloc);
@@ -159,9 +179,11 @@ SkeletonTransformBinding* BindSkeletonToExposedTransforms(Transform* root, const
     {
         if (entry.transform->GetParent() != root)
             continue;
-        // A child is placed by its own node (the root bone of a skinned
-        // mesh on it is the mesh library's to give).
+        // A child is placed by its own node, or by the root bone of the
+        // skinned mesh on it.
         ExposedTransform exposed{entry.transform, entry.skeletonIndex, entry.skeletonIndex};
+        if (const int32_t node = NodeOfSkinnedRootBone(*entry.transform, avatar); node != -1)
+            exposed.placingIndex = node;
         if (exposed.placingIndex != -1)
             binding->exposed.push_back(exposed);
     }

@@ -7,25 +7,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
-#include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Renderers/MeshUserMessages.h"
 #include "Runtime/Renderers/RendererTransfer.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-
-namespace
-{
-void OnMeshModifiedMessage(Object* receiver, int, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->OnMeshChanged();
-}
-
-void OnMeshDeletedMessage(Object* receiver, int, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
-}
-} // namespace
 
 template <class TransferFunction>
 void MeshRenderer::Transfer(TransferFunction& transfer)
@@ -217,10 +203,7 @@ int32_t MeshRenderer::GetMeshSortKey() const
 
 void MeshRenderer::InitializeClass()
 {
-    MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshBounds, &OnMeshModifiedMessage, 0);
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMesh, &OnMeshModifiedMessage, 0);
-    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnMeshDeletedMessage, kClassMesh);
+    RegisterMeshUserMessages<MeshRenderer>();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)

@@ -129,8 +129,11 @@ void Renderer::UpdateSceneMembership()
 
 void Renderer::AddToScene()
 {
-    if (GetSceneHandle() == kInvalidSceneHandle)
-        m_SceneHandle = GetRendererScene().AddRenderer(this);
+    if (GetSceneHandle() != kInvalidSceneHandle)
+        return;
+    m_SceneHandle = GetRendererScene().AddRenderer(this);
+    if (m_SceneHandle != kInvalidSceneHandle)
+        SceneMembershipChanged(true);
 }
 
 void Renderer::RemoveFromScene()
@@ -141,6 +144,7 @@ void Renderer::RemoveFromScene()
     m_SceneHandle = kInvalidSceneHandle;
     if (m_IsVisible != 0)
         BecameInvisible();
+    SceneMembershipChanged(false);
 }
 
 void Renderer::UpdateSceneEntry()

@@ -107,6 +107,8 @@ protected:
     void RemoveFromScene();
     void UpdateSceneEntry();
     void LinkPending();
+    // The renderer entered the renderer scene or left it.
+    virtual void SceneMembershipChanged(bool) {}
     // The static-batch root's matrix, or the GameObject's transform.
     int GetMatrixForRendering(Matrix4x4f& out) const;
 

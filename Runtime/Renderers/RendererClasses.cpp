@@ -8,6 +8,7 @@
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Skinning.h"
 #include "Runtime/Renderers/SpeedTreeWindManager.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -75,6 +76,8 @@ void RegisterRendererClasses()
     ProvideClassFactory(MeshRenderer::kClassID, &ProduceRendererObject<MeshRenderer>,
                         static_cast<int>(sizeof(MeshRenderer)));
     ProvideClassFactory(MeshFilter::kClassID, &ProduceRendererObject<MeshFilter>, static_cast<int>(sizeof(MeshFilter)));
+    ProvideClassFactory(SkinnedMeshRenderer::kClassID, &ProduceRendererObject<SkinnedMeshRenderer>,
+                        static_cast<int>(sizeof(SkinnedMeshRenderer)));
     ProvideClassFactory(SpriteRenderer::kClassID, &ProduceRendererObject<SpriteRenderer>,
                         static_cast<int>(sizeof(SpriteRenderer)));
     SetClassLifecycleCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::InitializeClass,
@@ -82,6 +85,7 @@ void RegisterRendererClasses()
     SetClassLifecycleCallbacks(Renderer::kClassID, &Renderer::InitializeClass, &Renderer::CleanupClass);
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);
+    SetClassLifecycleCallbacks(SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::InitializeClass, nullptr);
     SetRendererLinks(&kLinks);
     // The frame's skinning pass: the renderers without cloth (cloth skins
     // its own in the physics step).

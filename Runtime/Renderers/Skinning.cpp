@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinningFromAnimator.h"
 
 namespace
@@ -220,6 +221,8 @@ SkinJobData* PrepareSkinJob(SkinnedMeshState& state, int flags)
             ReleaseSkinJobData(job);
             return nullptr;
         }
+        job->meshBounds = mesh->GetLocalAABB();
+        job->skinnedBoundsOut = &state.skinnedLocalAABB;
     }
     else
     {
@@ -318,10 +321,26 @@ void ApplyBlendShapes(const SkinJobData& job, uint8_t* destination)
     }
 }
 
+void CalculatePoseBounds(const AABB& meshBounds, const Matrix4x4f* poses, int count, AABB& out)
+{
+    Vector3f lo(0, 0, 0), hi(0, 0, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        AABB posed;
+        TransformAABB(meshBounds, poses[i], posed);
+        const Vector3f a = posed.GetMin(), b = posed.GetMax();
+        lo = i == 0 ? a : Vector3f(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = i == 0 ? b : Vector3f(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+    }
+    out = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
 void DeformSkinnedMesh(SkinJobData& job)
 {
     if (job.dependsOn.IsSet())
         SyncFence(job.dependsOn);
+    if (job.skinnedBoundsOut != nullptr && job.boneCount > 0 && job.poses != nullptr)
+        CalculatePoseBounds(job.meshBounds, job.poses, job.boneCount, *job.skinnedBoundsOut);
     if (job.outVertices == nullptr)
         return;
     const size_t bytes = size_t(job.inStride) * job.vertexCount;
@@ -431,10 +450,16 @@ void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRend
             if (state.geometryJobHandle != 0)
                 device.FinishGeometryJob(state.geometryJobHandle);
             state.geometryJobHandle = 0;
+            state.skinnedBoundsValid = job->skinnedBoundsOut != nullptr;
+            if (Renderer* renderer =
+                    state.instanceID != 0 ? dynamic_cast<Renderer*>(InstanceIDToObject(state.instanceID)) : nullptr)
+                renderer->SetBoundsDirty();
             if (job->skinOnGPU)
             {
                 if (job->dependsOn.IsSet())
                     SyncFence(job->dependsOn);
+                if (job->skinnedBoundsOut != nullptr)
+                    CalculatePoseBounds(job->meshBounds, job->poses, job->boneCount, *job->skinnedBoundsOut);
                 device.UpdateSkinPoseBuffer(state.gpuPoseBuffer, job->poses, job->boneCount);
                 MeshBuffers buffers;
                 if (state.mesh->GetMeshBuffers(buffers, state.cachedChannelMask, nullptr, 0) && buffers.streamCount > 0)
@@ -442,9 +467,11 @@ void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRend
                                      state.gpuPoseBuffer, state.skinnedVertexBuffer, int(job->vertexCount),
                                      job->bonesPerVertex, state.cachedChannelMask, i == lastGPU);
                 device.AddDrawCallStats(0, int(job->vertexCount), 0);
+                state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
                 ReleaseSkinJobData(job);
                 continue;
             }
+            state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
             job->meshData = state.mesh->AcquireSharedMeshData();
             state.geometryJobHandle = device.AllocateGeometryJobHandle();
             GeometryJobTask task;

@@ -4,11 +4,10 @@
 // by the vertex kernels, into a device vertex buffer or a CPU array, or
 // handed to the device, which skins on the GPU from a pose buffer.
 //
-// The engine registers no skinned renderer class, so the pass walks an empty
-// list; what is here is the machinery a skinned renderer placed in the list
-// goes through. A renderer without bone transforms takes its bone matrices
-// from its Animator's evaluated skeleton, by a pose job that runs after the
-// Animator's own jobs.
+// The skinned mesh renderers (SkinnedMeshRenderer.h) in the renderer scene
+// are the pass's list. A renderer without bone transforms takes its bone
+// matrices from its Animator's evaluated skeleton, by a pose job that runs
+// after the Animator's own jobs.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +38,12 @@ struct SkinnedMeshState
     uint32_t geometryJobHandle = 0;
     uint32_t cachedChannelMask = 0;
     VertexBuffer* skinnedVertexBuffer = nullptr;
+    bool skinnedVerticesReady = false; // a pass has handed the buffer a job
+    // Where the skinned vertices lie (the mesh's box under each bone pose
+    // of the last skinning, joined): written by the skin job, read once its
+    // geometry job is finished.
+    AABB skinnedLocalAABB;
+    bool skinnedBoundsValid = false;
     dynamic_array<uint8_t> cpuSkinnedVertices{MemLabel::Renderer};
     void* gpuPoseBuffer = nullptr;
     int32_t instanceID = 0; // for messages
@@ -70,6 +75,8 @@ struct SkinJobData
     bool skinOnGPU = false;
     VertexBuffer* gpuInfluenceBuffer = nullptr;
     SharedMeshData* meshData = nullptr;
+    AABB meshBounds;                  // the mesh's, for the skinned bounds
+    AABB* skinnedBoundsOut = nullptr; // the renderer's skinned bounds
 };
 
 enum SkinJobFlags
@@ -91,6 +98,9 @@ bool CalculateBoneMatrices(const SkinnedMeshState& state, const Matrix4x4f& root
                            int count);
 void DeformSkinnedMesh(SkinJobData& job);
 void ApplyBlendShapes(const SkinJobData& job, uint8_t* destination);
+// The box around a mesh's box under every pose: each skinned vertex is a
+// weighted blend of its bones' poses, so it lies within.
+void CalculatePoseBounds(const AABB& meshBounds, const Matrix4x4f* poses, int count, AABB& out);
 // The job function: output from the mapped destination, skin, release.
 void SkinJobEntry(void* job);
 void ReleaseSkinJobData(SkinJobData* job);

@@ -32,6 +32,27 @@ KOVEX_ICALL(kRigidbodyGetRotation, "KovexEngine.Rigidbody::INTERNAL_get_rotation
 KOVEX_ICALL(kRigidbodyMoveRotation,
             "KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation(KovexEngine.Rigidbody,KovexEngine.Quaternion&)",
             void (*)(Rigidbody*, Quaternion*));
+KOVEX_ICALL(kRigidbodyGetDetectionMode, "KovexEngine.Rigidbody::get_collisionDetectionMode()", int32_t (*)(Rigidbody*));
+KOVEX_ICALL(kRigidbodySetDetectionMode,
+            "KovexEngine.Rigidbody::set_collisionDetectionMode(KovexEngine.CollisionDetectionMode)",
+            void (*)(Rigidbody*, int32_t));
+KOVEX_ICALL(kRigidbodyGetDetectCollisions, "KovexEngine.Rigidbody::get_detectCollisions()", bool (*)(Rigidbody*));
+KOVEX_ICALL(kRigidbodySetDetectCollisions, "KovexEngine.Rigidbody::set_detectCollisions(System.Boolean)",
+            void (*)(Rigidbody*, bool));
+KOVEX_ICALL(kRigidbodyGetCenterOfMass, "KovexEngine.Rigidbody::INTERNAL_get_centerOfMass(KovexEngine.Vector3&)",
+            void (*)(Rigidbody*, Vector3*));
+KOVEX_ICALL(kRigidbodySetCenterOfMass, "KovexEngine.Rigidbody::INTERNAL_set_centerOfMass(KovexEngine.Vector3&)",
+            void (*)(Rigidbody*, Vector3*));
+KOVEX_ICALL(kRigidbodyGetInertiaTensor, "KovexEngine.Rigidbody::INTERNAL_get_inertiaTensor(KovexEngine.Vector3&)",
+            void (*)(Rigidbody*, Vector3*));
+KOVEX_ICALL(kRigidbodySetInertiaTensor, "KovexEngine.Rigidbody::INTERNAL_set_inertiaTensor(KovexEngine.Vector3&)",
+            void (*)(Rigidbody*, Vector3*));
+KOVEX_ICALL(kRigidbodyGetTensorRotation,
+            "KovexEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation(KovexEngine.Quaternion&)",
+            void (*)(Rigidbody*, Quaternion*));
+KOVEX_ICALL(kRigidbodySetTensorRotation,
+            "KovexEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation(KovexEngine.Quaternion&)",
+            void (*)(Rigidbody*, Quaternion*));
 KOVEX_ICALL(kRaycast,
             "KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector3&,KovexEngine.Vector3&,"
             "KovexEngine.RaycastHit&,System.Single,System.Int32,KovexEngine.QueryTriggerInteraction)",
@@ -112,6 +133,52 @@ Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*)
 void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*)
 {
     kRigidbodyMoveRotation.Get()(self, &rotation);
+}
+int32_t Rigidbody_get_collisionDetectionMode(Rigidbody* self, const ZarvikMethod*)
+{
+    return kRigidbodyGetDetectionMode.Get()(self);
+}
+void Rigidbody_set_collisionDetectionMode(Rigidbody* self, int32_t value, const ZarvikMethod*)
+{
+    kRigidbodySetDetectionMode.Get()(self, value);
+}
+bool Rigidbody_get_detectCollisions(Rigidbody* self, const ZarvikMethod*)
+{
+    return kRigidbodyGetDetectCollisions.Get()(self);
+}
+void Rigidbody_set_detectCollisions(Rigidbody* self, bool value, const ZarvikMethod*)
+{
+    kRigidbodySetDetectCollisions.Get()(self, value);
+}
+Vector3 Rigidbody_get_centerOfMass(Rigidbody* self, const ZarvikMethod*)
+{
+    Vector3 value{};
+    kRigidbodyGetCenterOfMass.Get()(self, &value);
+    return value;
+}
+void Rigidbody_set_centerOfMass(Rigidbody* self, Vector3 value, const ZarvikMethod*)
+{
+    kRigidbodySetCenterOfMass.Get()(self, &value);
+}
+Vector3 Rigidbody_get_inertiaTensor(Rigidbody* self, const ZarvikMethod*)
+{
+    Vector3 value{};
+    kRigidbodyGetInertiaTensor.Get()(self, &value);
+    return value;
+}
+void Rigidbody_set_inertiaTensor(Rigidbody* self, Vector3 value, const ZarvikMethod*)
+{
+    kRigidbodySetInertiaTensor.Get()(self, &value);
+}
+Quaternion Rigidbody_get_inertiaTensorRotation(Rigidbody* self, const ZarvikMethod*)
+{
+    Quaternion value{};
+    kRigidbodyGetTensorRotation.Get()(self, &value);
+    return value;
+}
+void Rigidbody_set_inertiaTensorRotation(Rigidbody* self, Quaternion value, const ZarvikMethod*)
+{
+    kRigidbodySetTensorRotation.Get()(self, &value);
 }
 Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*)
 {
@@ -319,6 +386,16 @@ void RegisterPhysics(ZarvikImage* image)
         .flags(kZarvikClassSealed)
         .method<&Rigidbody_get_rotation>("get_rotation")
         .method<&Rigidbody_MoveRotation>("MoveRotation")
+        .method<&Rigidbody_get_collisionDetectionMode>("get_collisionDetectionMode")
+        .method<&Rigidbody_set_collisionDetectionMode>("set_collisionDetectionMode")
+        .method<&Rigidbody_get_detectCollisions>("get_detectCollisions")
+        .method<&Rigidbody_set_detectCollisions>("set_detectCollisions")
+        .method<&Rigidbody_get_centerOfMass>("get_centerOfMass")
+        .method<&Rigidbody_set_centerOfMass>("set_centerOfMass")
+        .method<&Rigidbody_get_inertiaTensor>("get_inertiaTensor")
+        .method<&Rigidbody_set_inertiaTensor>("set_inertiaTensor")
+        .method<&Rigidbody_get_inertiaTensorRotation>("get_inertiaTensorRotation")
+        .method<&Rigidbody_set_inertiaTensorRotation>("set_inertiaTensorRotation")
         .done();
     zarvik::ClassDef<Collider>::more().method<&Collider_get_attachedRigidbody>("get_attachedRigidbody");
     zarvik::ClassDef<Rigidbody2D>(image, "KovexEngine", "Rigidbody2D", Component::zarvik_class)

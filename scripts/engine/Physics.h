@@ -140,6 +140,17 @@ void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*)
 void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*);
 Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*);
 void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*);
+// CollisionDetectionMode: 0 discrete, 1 continuous, 2 continuous dynamic.
+int32_t Rigidbody_get_collisionDetectionMode(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_set_collisionDetectionMode(Rigidbody* self, int32_t value, const ZarvikMethod*);
+bool Rigidbody_get_detectCollisions(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_set_detectCollisions(Rigidbody* self, bool value, const ZarvikMethod*);
+Vector3 Rigidbody_get_centerOfMass(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_set_centerOfMass(Rigidbody* self, Vector3 value, const ZarvikMethod*);
+Vector3 Rigidbody_get_inertiaTensor(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_set_inertiaTensor(Rigidbody* self, Vector3 value, const ZarvikMethod*);
+Quaternion Rigidbody_get_inertiaTensorRotation(Rigidbody* self, const ZarvikMethod*);
+void Rigidbody_set_inertiaTensorRotation(Rigidbody* self, Quaternion value, const ZarvikMethod*);
 Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*);
 
 bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,

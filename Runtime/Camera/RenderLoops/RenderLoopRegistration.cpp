@@ -1,8 +1,11 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/GrabPassTextures.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 
@@ -24,15 +27,30 @@ Object* ProduceShaderVariantCollection(MemLabel label, ObjectCreationMode)
 void (*g_InitializeAbove)() = nullptr;
 void (*g_CleanupAbove)() = nullptr;
 
+// Once the graphics start, the settings' preloaded collections warm up.
+void WarmUpPreloadedShadersAtGraphicsStart()
+{
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr(); settings != nullptr && IsGfxDevice())
+        settings->WarmUpPreloadedShaders();
+}
+
 void InitializeGraphicsSettingsClass()
 {
     InstallCameraRendering();
+    // The grab textures die with the graphics resources (a reset) or with
+    // every object (clean-up): what they were is forgotten, not released.
+    GetGlobalCallbacks().beforeGraphicsResourcesRecreated.Register(&ForgetGrabTextures);
+    GetGlobalCallbacks().beforeObjectsDestroyed.Register(&ForgetGrabTextures);
+    GetGlobalCallbacks().graphicsInitialized.Register(&WarmUpPreloadedShadersAtGraphicsStart);
     if (g_InitializeAbove != nullptr)
         g_InitializeAbove();
 }
 
 void CleanupGraphicsSettingsClass()
 {
+    GetGlobalCallbacks().graphicsInitialized.Unregister(&WarmUpPreloadedShadersAtGraphicsStart);
+    GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&ForgetGrabTextures);
+    GetGlobalCallbacks().beforeGraphicsResourcesRecreated.Unregister(&ForgetGrabTextures);
     if (g_CleanupAbove != nullptr)
         g_CleanupAbove();
 }

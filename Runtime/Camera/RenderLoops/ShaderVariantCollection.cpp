@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 
@@ -49,9 +50,29 @@ Prismel::Pass* FindPassOfType(const Prismel::RuntimeShader& runtime, int passTyp
 }
 
 template <class TransferFunction>
+void ShaderVariantCollection::Variant::Transfer(TransferFunction& transfer)
+{
+    EngineString names;
+    if constexpr (!TransferFunction::kIsReading)
+        names = KeywordSetToString(keywords);
+    transfer.Transfer(names, "keywords");
+    transfer.Transfer(passType, "passType");
+    if constexpr (TransferFunction::kIsReading)
+        keywords = ParseKeywordSet(names.c_str());
+}
+
+template <class TransferFunction>
+void ShaderVariantCollection::ShaderVariants::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(shader, "shader");
+    transfer.Transfer(variants, "variants");
+}
+
+template <class TransferFunction>
 void ShaderVariantCollection::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Shaders, "m_Shaders");
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ShaderVariantCollection)
@@ -67,6 +88,17 @@ void ShaderVariantCollection::Add(Shader& shader, int passType, const ShaderKeyw
             return;
         }
     m_Shaders.push_back(ShaderVariants{reference, {Variant{passType, keywords}}});
+}
+
+bool ShaderVariantCollection::Contains(const Shader& shader, int passType, const ShaderKeywordSet& keywords) const
+{
+    const PPtr<Shader> reference(&shader);
+    for (const ShaderVariants& entry : m_Shaders)
+        if (entry.shader == reference)
+            for (const Variant& variant : entry.variants)
+                if (variant.passType == passType && variant.keywords == keywords)
+                    return true;
+    return false;
 }
 
 void ShaderVariantCollection::WarmUp()

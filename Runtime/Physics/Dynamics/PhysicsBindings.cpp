@@ -181,12 +181,81 @@ void Enter(const char* name, Function function)
     scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
 }
 
+// The body's collision settings and its mass frame, as the Rigidbody's
+// own setters take them (the tensor's refusal is theirs).
+int Rigidbody_Get_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self)
+{
+    return Self<Rigidbody>(self).GetCollisionDetectionMode();
+}
+
+void Rigidbody_Set_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self, int mode)
+{
+    Self<Rigidbody>(self).SetCollisionDetectionMode(mode);
+}
+
+bool Rigidbody_Get_Custom_PropDetectCollisions(ScriptingObjectPtr self)
+{
+    return Self<Rigidbody>(self).GetDetectCollisions();
+}
+
+void Rigidbody_Set_Custom_PropDetectCollisions(ScriptingObjectPtr self, bool detect)
+{
+    Self<Rigidbody>(self).SetDetectCollisions(detect);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector3f* center)
+{
+    *center = Self<Rigidbody>(self).GetCenterOfMass();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, const Vector3f& center)
+{
+    Self<Rigidbody>(self).SetCenterOfMass(center);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(ScriptingObjectPtr self, Vector3f* tensor)
+{
+    *tensor = Self<Rigidbody>(self).GetInertiaTensor();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(ScriptingObjectPtr self, const Vector3f& tensor)
+{
+    Self<Rigidbody>(self).SetInertiaTensor(tensor);
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(ScriptingObjectPtr self, Quaternionf* rotation)
+{
+    *rotation = Self<Rigidbody>(self).GetInertiaTensorRotation();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptingObjectPtr self, const Quaternionf& rotation)
+{
+    Self<Rigidbody>(self).SetInertiaTensorRotation(rotation);
+}
+
+void EnterRigidbodyMassCalls()
+{
+    Enter("KovexEngine.Rigidbody::get_collisionDetectionMode", &Rigidbody_Get_Custom_PropCollisionDetectionMode);
+    Enter("KovexEngine.Rigidbody::set_collisionDetectionMode", &Rigidbody_Set_Custom_PropCollisionDetectionMode);
+    Enter("KovexEngine.Rigidbody::get_detectCollisions", &Rigidbody_Get_Custom_PropDetectCollisions);
+    Enter("KovexEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_Custom_PropDetectCollisions);
+    Enter("KovexEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_get_centerOfMass);
+    Enter("KovexEngine.Rigidbody::INTERNAL_set_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
+    Enter("KovexEngine.Rigidbody::INTERNAL_get_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor);
+    Enter("KovexEngine.Rigidbody::INTERNAL_set_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor);
+    Enter("KovexEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation",
+          &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation);
+    Enter("KovexEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation",
+          &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation);
+}
+
 void RegisterPhysicsInternalCalls()
 {
     Enter("KovexEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_CUSTOM_INTERNAL_CALL_RaycastAll);
     Enter("KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast);
     Enter("KovexEngine.Rigidbody::INTERNAL_get_rotation", &Rigidbody_CUSTOM_INTERNAL_get_rotation);
     Enter("KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation);
+    EnterRigidbodyMassCalls();
     Enter("KovexEngine.Collider::get_enabled", &Collider_Get_Custom_PropEnabled);
     Enter("KovexEngine.Collider::set_enabled", &Collider_Set_Custom_PropEnabled);
     Enter("KovexEngine.Collider::get_attachedRigidbody", &Collider_Get_Custom_PropAttachedRigidbody);

@@ -130,6 +130,7 @@ constexpr ClassEntry kClasses[] = {
     Built<PlayerSettings>(129, 6, "PlayerSettings"),
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
     Built<BuildSettings>(141, 6, "BuildSettings"),
+    Provided(137, 25, "SkinnedMeshRenderer"),
     Built<AssetBundle>(142, 130, "AssetBundle"),
     Built<ResourceManager>(147, 6, "ResourceManager"),
     Provided(148, 8, "NetworkView"),

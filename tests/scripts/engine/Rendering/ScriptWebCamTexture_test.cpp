@@ -3,8 +3,6 @@
 // frame as the texture's GL texture on the OpenGL ES device; the texture
 // reports each new frame and its pixels (read back from the GL texture)
 // change from one frame to the next. The camera list names the kit's camera.
-#include <GLES3/gl3.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,31 +14,16 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Runtime/Textures/WebCamTextureBindings.h"
-#include "platform/ar/CaptureCameras.h"
-#include "platform/ar/TargetPicture.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "scripts/engine/WebCamTexture.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
+#include "tests/scripts/engine/Rendering/WebCamTestSupport.h"
 
 namespace KovexEngine
 {
 namespace
 {
 constexpr int kWidth = 160, kHeight = 120;
-
-// The GL texture's pixels, read through a framebuffer.
-std::vector<uint8_t> PixelsOf(GLuint texture)
-{
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    return glGetError() == GL_NO_ERROR ? pixels : std::vector<uint8_t>{};
-}
 
 class ScriptWebCamTextureTest : public ScriptRenderingTest
 {
@@ -51,22 +34,7 @@ protected:
         ASSERT_TRUE(WebCamTextureInternalCallsEntered());
         if (!TextureIdMapExists())
             CreateTextureIdMap();
-        // The kit's back camera filming its own target picture under a
-        // moving perspective, small so each frame is quick to make.
-        ar::CameraDescription camera;
-        camera.openSource = []
-        {
-            ar::SequenceSettings settings;
-            settings.width = kWidth;
-            settings.height = kHeight;
-            settings.frameCount = 30;
-            settings.firstVisibleFrame = 0;
-            return ar::makeSequenceSource(ar::PerspectiveSequence(ar::makeTargetPicture(), settings));
-        };
-        ar::CameraSettings settings;
-        settings.cameras = {camera};
-        std::string error;
-        AVCaptureDevice::setCameras(ar::captureCamerasOf(settings, 25, error));
+        const std::string error = UseTheKitsCamera(kWidth, kHeight);
         ASSERT_TRUE(error.empty()) << error;
     }
     void TearDown() override
@@ -106,7 +74,7 @@ TEST_F(ScriptWebCamTextureTest, AScriptsWebCamTextureShowsTheKitsCameraFrameByFr
         ASSERT_EQ(native->GetDataHeight(), kHeight);
         const GLuint name = GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(native->GetTextureID())));
         ASSERT_NE(name, 0u);
-        shown.push_back(PixelsOf(name));
+        shown.push_back(TexturePixels(name, kWidth, kHeight));
         ASSERT_FALSE(shown.back().empty()) << frame;
         clock.advance(0.04);
     }

@@ -3,14 +3,18 @@
 // shader grabs the frame and draws it inverted. A default grab copies the
 // frame again for every object that uses it; a named one once per camera's
 // rendering, so a later object still sees the frame as the first grab found
-// it. The grab textures go back to the pool when the camera is done.
+// it. The grab textures go back to the pool when the camera is done, and
+// are forgotten, not released, when the graphics resources are made again.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderLoops/GrabPassTextures.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
@@ -138,5 +142,28 @@ TEST_F(GrabPassGLESTest, ADefaultGrabPassGrabsForEveryObjectANamedOneOncePerFram
         EXPECT_EQ(ReadHalves(), c.expected) << c.grab;
         RenderLoopTest::TearDown();
     }
+}
+TEST_F(GrabPassGLESTest, AGraphicsResetForgetsTheGrabTexturesInsteadOfReleasingThem)
+{
+    MakeScene();
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    const size_t takenBefore = pool.GetTakenCount();
+    GetRenderManager().SetCurrentCamera(camera);
+    ApplyGrabPass(FastPropertyName(), GetDefaultPassContext());
+    ApplyGrabPass(FastPropertyName(FastPropertyName::GetID("_Shared")), GetDefaultPassContext());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    ASSERT_EQ(pool.GetTakenCount(), takenBefore + 2);
+    dynamic_array<Object*> textures(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(RenderTexture::kClassID, textures);
+
+    // What the reset made of the pool's textures is no longer the grabs':
+    // the end of a later camera's rendering hands nothing back.
+    GetGlobalCallbacks().beforeGraphicsResourcesRecreated.Invoke();
+    ReleaseGrabTextures();
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 2);
+    for (Object* texture : textures)
+        if (std::string(texture->GetName()) == "GrabPass Temp")
+            pool.ReleaseTempBuffer(static_cast<RenderTexture*>(texture));
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
 }
 } // namespace

@@ -2,16 +2,21 @@
 // listed variant whose pass exists is drawn once with a degenerate triangle
 // (its programs linked and bound, the driver's work done) before anything
 // draws with it, and the target is left as it was; only once per
-// collection.
+// collection. A collection read back from its stored form names the same
+// variants and warms them up; the graphics settings' preloaded collections
+// warm up when the graphics start.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/ShaderVariantCollection.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -31,6 +36,13 @@ protected:
         return MakeShader(TestShaderText(name, "Geometry", "_Color (\"Colour\", Color) = (1, 0, 0, 1)\n",
                                          TestPassText(0, "ForwardBase", "")),
                           &solid);
+    }
+    ShaderVariantCollection* MakeCollection()
+    {
+        auto* collection = static_cast<ShaderVariantCollection*>(
+            Object::Produce(ShaderVariantCollection::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(collection);
+        return collection;
     }
     // The GL program of the shader's pass's vertex stage, 0 while none was
     // made.
@@ -66,5 +78,59 @@ TEST_F(ShaderWarmUpGLESTest, AListedVariantIsLinkedBeforeItsFirstDraw)
     EXPECT_EQ(gles->GetFrameStats().counters.drawCalls.calls, drawsBefore + 1) << "a second warm-up does nothing";
     EXPECT_EQ(CountDifferingPixels(scene.ReadTargets(), before, 0), 0) << "the degenerate triangle draws nothing";
     EXPECT_FALSE(gles->IsInsideFrame()) << "the frame it began is ended";
+}
+TEST_F(ShaderWarmUpGLESTest, AStoredCollectionNamesItsVariantsAndWarmsThemUp)
+{
+    Shader* stored = SolidShader("Test/Stored");
+    Shader* other = SolidShader("Test/Other");
+    ShaderVariantCollection* source = MakeCollection();
+    const ShaderKeywordSet keywords = ParseKeywordSet("KOVEX_TEST_B KOVEX_TEST_A");
+    source->Add(*stored, kForwardBase, keywords);
+    source->Add(*stored, 0, ShaderKeywordSet());
+    source->Add(*other, kForwardBase, ShaderKeywordSet());
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    for (bool safe : {false, true})
+    {
+        SCOPED_TRACE(safe);
+        ShaderVariantCollection* read = MakeCollection();
+        if (safe)
+            SafeRead(*read, tree, WriteStream(*source));
+        else
+            ReadStream(*read, WriteStream(*source));
+        EXPECT_TRUE(read->Contains(*stored, kForwardBase, keywords));
+        EXPECT_TRUE(read->Contains(*stored, 0, ShaderKeywordSet()));
+        EXPECT_TRUE(read->Contains(*other, kForwardBase, ShaderKeywordSet()));
+        EXPECT_FALSE(read->Contains(*other, kForwardBase, keywords));
+        EXPECT_FALSE(read->Contains(*stored, kForwardBase, ShaderKeywordSet()));
+    }
+    ShaderVariantCollection* read = MakeCollection();
+    ReadStream(*read, WriteStream(*source));
+    const uint32_t drawsBefore = gles->GetFrameStats().counters.drawCalls.calls;
+    read->WarmUp();
+    EXPECT_EQ(gles->GetFrameStats().counters.drawCalls.calls, drawsBefore + 2)
+        << "one draw for each read variant whose pass exists";
+    EXPECT_NE(LinkedProgram(*stored), 0u);
+    EXPECT_NE(LinkedProgram(*other), 0u);
+}
+TEST_F(ShaderWarmUpGLESTest, TheGraphicsStartWarmsThePreloadedCollections)
+{
+    Shader* preloaded = SolidShader("Test/Preloaded");
+    ShaderVariantCollection* collection = MakeCollection();
+    collection->Add(*preloaded, kForwardBase, ShaderKeywordSet());
+    auto* settings = static_cast<GraphicsSettings*>(
+        Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    made.push_back(settings);
+    settings->m_PreloadedShaders.push_back(PPtr<ShaderVariantCollection>(collection));
+    GameManager*& slot = GetGlobalManagerContext().managers[kGraphicsSettings];
+    GameManager* const before = slot;
+    slot = settings;
+    const uint32_t drawsBefore = gles->GetFrameStats().counters.drawCalls.calls;
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
+    slot = before;
+    EXPECT_TRUE(collection->IsWarmedUp());
+    EXPECT_EQ(gles->GetFrameStats().counters.drawCalls.calls, drawsBefore + 1);
+    EXPECT_NE(LinkedProgram(*preloaded), 0u);
 }
 } // namespace

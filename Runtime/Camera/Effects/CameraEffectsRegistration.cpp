@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
 #include "Runtime/Camera/Effects/LightEffects.h"
+#include "Runtime/Camera/Effects/ScriptImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -90,4 +91,5 @@ void RegisterCameraEffectClasses()
     hooks.destroyLoopEffects = &DestroyImageFilters;
     SetCameraEffectHooks(hooks);
     InstallLightEffectHooks();
+    InstallScriptImageFilters();
 }

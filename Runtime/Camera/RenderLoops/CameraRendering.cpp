@@ -588,8 +588,12 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& conte
     const CameraEffectHooks& effects = GetCameraEffectHooks();
     if (explicitOrEnabled)
     {
-        if (results.replacementShader == nullptr && effects.renderLensFlares != nullptr)
-            effects.renderLensFlares(camera);
+        if (results.replacementShader == nullptr)
+        {
+            if (effects.renderLensFlares != nullptr)
+                effects.renderLensFlares(camera);
+            GetRenderManager().InvokeScriptRenderCallbacks();
+        }
         if (effects.renderImageFilters != nullptr)
             effects.renderImageFilters(*state.loop, camera.GetTargetTexture(), false);
     }

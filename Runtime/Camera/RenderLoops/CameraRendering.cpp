@@ -615,9 +615,12 @@ void CameraRenderCulled(Camera& camera, CullResults& results, uint32_t flags)
     CameraRender(camera, results, GetDefaultPassContext(), nullptr, flags);
 }
 
-void CameraCleanupAfterRender(Camera& camera, CullResults*)
+void CameraCleanupAfterRender(Camera& camera, CullResults* results)
 {
     CameraRenderState& state = GetCameraRenderState(camera);
+    const ForwardLightingHooks& lighting = GetForwardLightingHooks();
+    if (results != nullptr && lighting.releaseLightTemporaries != nullptr)
+        lighting.releaseLightTemporaries(*results);
     ReleaseCommandBufferTemporaries(state.commandBuffers, kCameraEventCount);
     ReleaseBuiltinTextures(*state.loop);
     if (GetCameraEffectHooks().releaseLoopEffects != nullptr)

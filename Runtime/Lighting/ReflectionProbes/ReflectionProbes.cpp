@@ -5,7 +5,9 @@
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -13,8 +15,11 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubeFaceDrawing.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -59,7 +64,7 @@ bool ProbeCubeFiltering()
            GetCubeMaterial(CubeShader::kCopy) != nullptr;
 }
 
-RenderTexture* CreateProbeCube(int size, bool hdr, bool mips, const char* name)
+RenderTexture* CreateProbeTexture(int size, bool hdr, bool mips, const char* name, int dimension)
 {
     RenderTexture* texture = dynamic_cast<RenderTexture*>(
         Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -69,7 +74,7 @@ RenderTexture* CreateProbeCube(int size, bool hdr, bool mips, const char* name)
     texture->SetHeight(size);
     texture->SetColorFormat(hdr ? GetGfxDevice().GetDefaultHDRRTFormat() : GetGfxDevice().GetDefaultRTFormat());
     texture->SetDepthFormat(0);
-    texture->SetDimension(kTexDimCube);
+    texture->SetDimension(dimension);
     texture->SetSRGBReadWrite(GetActiveColorSpace() == 1 && !hdr);
     texture->SetMipMap(mips);
     texture->SetAutoGenerateMips(false);
@@ -80,6 +85,18 @@ RenderTexture* CreateProbeCube(int size, bool hdr, bool mips, const char* name)
         return nullptr;
     }
     return texture;
+}
+
+// Cube probes render into cubes, card probes into flat textures.
+int ProbeDimension(const ReflectionProbe& probe)
+{
+    return probe.type == ReflectionProbe::kCube ? kTexDimCube : kTexDim2D;
+}
+
+int ReflectionBounces()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? std::clamp(settings->m_ReflectionBounces, 1, 5) : 1;
 }
 
 struct ProbeRenderCountScope
@@ -115,8 +132,9 @@ void ReflectionProbes::Cleanup()
     m_ProbeCamera = nullptr;
     for (ProbeRenderData* data : m_RenderDataPool)
     {
-        if (data->scratch != nullptr)
-            DestroyObjectImmediateChecked(data->scratch, true);
+        for (RenderTexture* texture : {data->rendered, data->scratch})
+            if (texture != nullptr)
+                DestroyObjectImmediateChecked(texture, true);
         KOVEX_DELETE(data, MemLabel::Renderer);
     }
     m_RenderDataPool.clear();
@@ -183,18 +201,33 @@ int32_t ReflectionProbes::GetProbeTextureID(const ReflectionProbe& probe) const
         ErrorString(FormatString("Unknown probe mode: %d", probe.mode));
         return 0;
     }
-    return id != 0 ? id : GetBuiltinBlackCubeTextureID();
+    if (id != 0)
+        return id;
+    return probe.type == ReflectionProbe::kCube ? GetBuiltinBlackCubeTextureID() : GetBuiltinBlackTextureID();
 }
 
 void ReflectionProbes::FillProbeData(ReflectionProbe& probe)
 {
-    if (probe.type != ReflectionProbe::kCube || probe.index < 0 || size_t(probe.index) >= m_CubeData.size())
+    if (probe.index < 0)
+        return;
+    if (probe.type == ReflectionProbe::kCard && size_t(probe.index) < m_CardData.size())
+    {
+        const Vector3f forward = RotateVectorByQuat(probe.rotation, Vector3f(0, 0, 1));
+        m_CardFrames[probe.index] = ReflectionProbeCardFrame{probe.position, forward};
+        ReflectionProbeCardData& data = m_CardData[probe.index];
+        data.right = RotateVectorByQuat(probe.rotation, Vector3f(1, 0, 0)) / std::max(probe.scale.x, 0.01f);
+        data.up = RotateVectorByQuat(probe.rotation, Vector3f(0, 1, 0)) / std::max(probe.scale.y, 0.01f);
+        data.textureID = m_ProbeTexturesBlack ? int32_t(GetBuiltinBlackTextureID()) : GetProbeTextureID(probe);
+        data.hdrDecode = ProbeHDRDecode(m_ProbeTexturesBlack ? 1.0f : probe.intensity);
+        return;
+    }
+    if (probe.type != ReflectionProbe::kCube || size_t(probe.index) >= m_CubeData.size())
         return;
     const Vector3f size(std::fabs(probe.boxSize.x), std::fabs(probe.boxSize.y), std::fabs(probe.boxSize.z));
     m_CubeBounds[probe.index] = AABB(probe.position + probe.boxOffset, size * 0.5f);
     ReflectionProbeCubeData& data = m_CubeData[probe.index];
-    data.textureID = GetProbeTextureID(probe);
-    data.hdrDecode = ProbeHDRDecode(probe.intensity);
+    data.textureID = m_ProbeTexturesBlack ? int32_t(GetBuiltinBlackCubeTextureID()) : GetProbeTextureID(probe);
+    data.hdrDecode = ProbeHDRDecode(m_ProbeTexturesBlack ? 1.0f : probe.intensity);
     data.position = probe.position;
     data.boxProjection = probe.boxProjection ? 1.0f : 0.0f;
     data.importance = probe.importance;
@@ -204,22 +237,37 @@ void ReflectionProbes::RebuildProbeData()
 {
     m_CubeBounds.clear();
     m_CubeData.clear();
+    m_CardFrames.clear();
+    m_CardData.clear();
     m_DefaultBlendData =
         MakeDefaultBlendData(m_DefaultTextureID != 0 ? m_DefaultTextureID : GetBuiltinBlackCubeTextureID(),
                              ProbeHDRDecode(m_DefaultIntensity));
     for (ReflectionProbe* probe : m_Probes)
     {
-        // Card probes are kept in the list but no render path samples them.
         if (probe->type == ReflectionProbe::kCube)
         {
             probe->index = int(m_CubeData.size());
             m_CubeBounds.push_back(AABB());
             m_CubeData.push_back(ReflectionProbeCubeData());
-            FillProbeData(*probe);
+        }
+        else if (probe->type == ReflectionProbe::kCard)
+        {
+            probe->index = int(m_CardData.size());
+            m_CardFrames.push_back(ReflectionProbeCardFrame());
+            m_CardData.push_back(ReflectionProbeCardData());
         }
         else
             probe->index = 0;
+        FillProbeData(*probe);
     }
+}
+
+void ReflectionProbes::SetProbeTexturesBlack(bool black)
+{
+    // Kept as a state: a rebuild while the probe renders (the scene's
+    // settings handing over the default reflection) stays black too.
+    m_ProbeTexturesBlack = black;
+    RebuildProbeData();
 }
 
 void ReflectionProbes::GetRendererBlendData(BaseRenderer& renderer, ReflectionProbeBlendData& out) const
@@ -246,13 +294,15 @@ void ReflectionProbes::QueueImmediateRender(ReflectionProbe& probe)
     probe.queued = true;
 }
 
-uint32_t ReflectionProbes::QueueProbeRender(ReflectionProbe& probe, int timeSlicing, bool force)
+uint32_t ReflectionProbes::QueueProbeRender(ReflectionProbe& probe, int timeSlicing, RenderTexture* target, bool force)
 {
     if (probe.queued && !force)
         return probe.queuedFrame;
     if (!IsListed(probe))
         return probe.queuedFrame;
     probe.queued = false;
+    ReleaseRenderData(probe);
+    probe.targetTextureID = target != nullptr ? target->GetInstanceID() : 0;
     if (timeSlicing == ReflectionProbe::kNoTimeSlicing)
         QueueImmediateRender(probe);
     else
@@ -274,7 +324,7 @@ void ReflectionProbes::Update()
 {
     for (ReflectionProbe* probe : m_Probes)
         if (probe->mode == ReflectionProbe::kRealtime && probe->refreshMode == 1)
-            QueueProbeRender(*probe, probe->timeSlicing, false);
+            QueueProbeRender(*probe, probe->timeSlicing, nullptr, false);
     RebuildProbeData();
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
     if (quality == nullptr || !quality->GetCurrent().realtimeReflectionProbes)
@@ -298,7 +348,7 @@ void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
     switch (request.step)
     {
     case ProbeRenderRequest::kRenderFaces:
-        RenderCubeProbe(probe, request.faceMask);
+        RenderProbeFaces(probe, request.faceMask);
         break;
     case ProbeRenderRequest::kConvolveFirst:
         ConvolveProbe(probe, 1, 1, false);
@@ -308,21 +358,48 @@ void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
         FinishProbeRender(probe);
         break;
     case ProbeRenderRequest::kAllAtOnce:
-        if (RenderCubeProbe(probe, 63))
-        {
-            ConvolveProbe(probe, 1, 1, false);
-            ConvolveProbe(probe, 2, -1, true);
-            FinishProbeRender(probe);
-        }
-        else
-        {
-            ReleaseRenderData(probe);
-            probe.rendering = probe.queued = false;
-        }
+        RenderAllAtOnce(probe);
         break;
     default:
         break;
     }
+}
+
+void ReflectionProbes::RenderAllAtOnce(ReflectionProbe& probe)
+{
+    // Each bounce sees the probes as the bounce before left them.
+    const int bounces = ReflectionBounces();
+    for (int bounce = 0; bounce < bounces; ++bounce)
+    {
+        probe.rendering = true;
+        if (!RenderProbeFaces(probe, 63))
+        {
+            ReleaseRenderData(probe);
+            probe.rendering = probe.queued = false;
+            return;
+        }
+        ConvolveProbe(probe, 1, 1, false);
+        ConvolveProbe(probe, 2, -1, true);
+        FinishProbeRender(probe);
+    }
+}
+
+bool ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, int faceMask)
+{
+    const bool oneBounce = ReflectionBounces() == 1;
+    if (oneBounce)
+        SetProbeTexturesBlack(true);
+    if (probe.renderData == nullptr)
+        probe.renderData = AcquireRenderData(probe);
+    RenderTexture* target = probe.renderData != nullptr ? probe.renderData->rendered : nullptr;
+    bool rendered = false;
+    if (target != nullptr && probe.type == ReflectionProbe::kCube)
+        rendered = RenderCubeProbe(probe, *target, faceMask);
+    else if (target != nullptr && probe.type == ReflectionProbe::kCard)
+        rendered = RenderCardProbe(probe, *target);
+    if (oneBounce)
+        SetProbeTexturesBlack(false);
+    return rendered;
 }
 
 Camera& ReflectionProbes::GetProbeCamera()
@@ -337,47 +414,70 @@ Camera& ReflectionProbes::GetProbeCamera()
     return *m_ProbeCamera;
 }
 
-bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, int faceMask)
+namespace
 {
-    if (probe.type != ReflectionProbe::kCube)
-        return false;
-    const int size = std::max(probe.resolution, 1);
-    // The probe renders straight into its own cube; it is sampled only once
-    // valid, so a half-rendered cube is never seen.
-    if (probe.realtimeTexture != nullptr && probe.realtimeTexture->GetDataWidth() != size)
+// The probe camera's settings that come from the probe; the quality
+// level's shadow distance is the probe's for the span of the render.
+class ProbeCameraSetup
+{
+public:
+    ProbeCameraSetup(Camera& camera, const ReflectionProbe& probe) : m_Quality(GetQualitySettingsIfLoaded())
     {
-        DestroyObjectImmediateChecked(probe.realtimeTexture, true);
-        probe.realtimeTexture = nullptr;
-        probe.realtimeValid = false;
+        m_SavedShadowDistance = m_Quality != nullptr ? m_Quality->GetShadowDistance() : 0.0f;
+        if (m_Quality != nullptr)
+            m_Quality->SetShadowDistance(probe.shadowDistance);
+        camera.SetNear(probe.nearClip);
+        camera.SetFar(probe.farClip);
+        camera.SetClearFlags(uint32_t(probe.clearFlags));
+        ColorRGBAf background = probe.backgroundColor;
+        background.a = 1.0f;
+        camera.SetBackgroundColor(background);
+        camera.SetCullingMask(probe.cullingMask);
     }
-    if (probe.realtimeTexture == nullptr)
+    ~ProbeCameraSetup()
     {
-        probe.realtimeTexture = CreateProbeCube(size, probe.hdr, ProbeCubeFiltering(), "Reflection Probe");
-        if (probe.realtimeTexture == nullptr)
-            return false;
+        if (m_Quality != nullptr)
+            m_Quality->SetShadowDistance(m_SavedShadowDistance);
     }
 
+private:
+    QualitySettings* m_Quality;
+    float m_SavedShadowDistance;
+};
+} // namespace
+
+bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, RenderTexture& target, int faceMask)
+{
     Camera& camera = GetProbeCamera();
     ProbeRenderCountScope counting;
     Transform* transform = dynamic_cast<Transform*>(camera.GetGameObject().GetTransform());
     transform->SetPositionAndRotation(probe.position, Quaternionf(0, 0, 0, 1));
     camera.SetOrthographic(false);
-    QualitySettings* quality = GetQualitySettingsIfLoaded();
-    const float savedShadowDistance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
-    if (quality != nullptr)
-        quality->SetShadowDistance(probe.shadowDistance);
-    camera.SetNear(probe.nearClip);
-    camera.SetFar(probe.farClip);
-    camera.SetClearFlags(uint32_t(probe.clearFlags));
-    ColorRGBAf background = probe.backgroundColor;
-    background.a = 1.0f;
-    camera.SetBackgroundColor(background);
-    camera.SetCullingMask(probe.cullingMask);
+    ProbeCameraSetup setup(camera, probe);
     camera.SetAspect(1.0f);
-    const bool rendered = CameraRenderToCubemap(camera, probe.realtimeTexture, faceMask);
-    if (quality != nullptr)
-        quality->SetShadowDistance(savedShadowDistance);
-    return rendered;
+    return CameraRenderToCubemap(camera, &target, faceMask);
+}
+
+bool ReflectionProbes::RenderCardProbe(ReflectionProbe& probe, RenderTexture& target)
+{
+    Camera& camera = GetProbeCamera();
+    ProbeRenderCountScope counting;
+    const Vector3f forward = RotateVectorByQuat(probe.rotation, Vector3f(0, 0, 1));
+    const Vector3f up = RotateVectorByQuat(probe.rotation, Vector3f(0, 1, 0));
+    Quaternionf look(0, 0, 0, 1);
+    LookRotationToQuaternion(-forward, -up, &look);
+    Transform* transform = dynamic_cast<Transform*>(camera.GetGameObject().GetTransform());
+    transform->SetPositionAndRotation(probe.position + forward * probe.nearClip, look);
+    ProbeCameraSetup setup(camera, probe);
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    camera.SetOrthographic(true);
+    const float width = std::max(probe.scale.x, 0.01f), height = std::max(probe.scale.y, 0.01f);
+    camera.SetOrthographicSize(height);
+    camera.SetAspect(width / height);
+    camera.SetTargetTexture(&target);
+    CameraStandaloneRender(camera, kRenderFlagDefault, nullptr, nullptr);
+    camera.SetTargetTexture(nullptr);
+    return true;
 }
 
 ProbeRenderData* ReflectionProbes::AcquireRenderData(const ReflectionProbe& probe)
@@ -385,25 +485,35 @@ ProbeRenderData* ReflectionProbes::AcquireRenderData(const ReflectionProbe& prob
     const int32_t colorSpace = GetActiveColorSpace();
     const bool sRGB = colorSpace == 1 && !probe.hdr;
     const int size = std::max(probe.resolution, 1);
-    for (ProbeRenderData* data : m_RenderDataPool)
-        if (data->free && data->type == probe.type && data->resolution == size && data->hdr == probe.hdr &&
-            data->colorSpace == colorSpace && data->sRGB == sRGB)
+    const bool cube = probe.type == ReflectionProbe::kCube;
+    ProbeRenderData* data = nullptr;
+    for (ProbeRenderData* entry : m_RenderDataPool)
+        if (entry->free && entry->type == probe.type && entry->resolution == size && entry->hdr == probe.hdr &&
+            entry->colorSpace == colorSpace && entry->sRGB == sRGB)
         {
-            data->free = false;
-            return data;
+            data = entry;
+            break;
         }
-    RenderTexture* scratch = CreateProbeCube(size, probe.hdr, true, "Reflection Probe Scratch");
-    if (scratch == nullptr)
+    if (data == nullptr)
+    {
+        data = KOVEX_NEW(ProbeRenderData, MemLabel::Renderer)();
+        data->type = probe.type;
+        data->resolution = size;
+        data->colorSpace = colorSpace;
+        data->hdr = probe.hdr;
+        data->sRGB = sRGB;
+        m_RenderDataPool.push_back(data);
+    }
+    // A finished render hands its rendered texture to the probe: the next
+    // user of the entry makes a new one.
+    if (data->rendered == nullptr)
+        data->rendered = CreateProbeTexture(size, probe.hdr, cube && ProbeCubeFiltering(), "Reflection Probe",
+                                            ProbeDimension(probe));
+    if (data->scratch == nullptr && cube)
+        data->scratch = CreateProbeTexture(size, probe.hdr, true, "Reflection Probe Scratch", kTexDimCube);
+    if (data->rendered == nullptr)
         return nullptr;
-    ProbeRenderData* data = KOVEX_NEW(ProbeRenderData, MemLabel::Renderer)();
-    data->type = probe.type;
-    data->resolution = size;
-    data->colorSpace = colorSpace;
-    data->hdr = probe.hdr;
-    data->sRGB = sRGB;
     data->free = false;
-    data->scratch = scratch;
-    m_RenderDataPool.push_back(data);
     return data;
 }
 
@@ -416,24 +526,53 @@ void ReflectionProbes::ReleaseRenderData(ReflectionProbe& probe)
 
 void ReflectionProbes::ConvolveProbe(ReflectionProbe& probe, int startLevel, int endLevel, bool finish)
 {
-    RenderTexture* cube = probe.realtimeTexture;
-    if (cube == nullptr || !cube->HasMipMap())
+    ProbeRenderData* data = probe.renderData;
+    RenderTexture* cube = data != nullptr ? data->rendered : nullptr;
+    if (probe.type != ReflectionProbe::kCube || cube == nullptr || data->scratch == nullptr || !cube->HasMipMap())
         return;
-    if (probe.renderData == nullptr)
-        probe.renderData = AcquireRenderData(probe);
-    if (probe.renderData == nullptr)
+    ConvolveCubemap(cube, data->scratch, true, 63, startLevel, endLevel, finish);
+}
+
+void ReflectionProbes::CopyRenderedProbe(ReflectionProbe& probe)
+{
+    ProbeRenderData* data = probe.renderData;
+    RenderTexture* rendered = data != nullptr ? data->rendered : nullptr;
+    if (rendered == nullptr)
         return;
-    ConvolveCubemap(cube, probe.renderData->scratch, true, 63, startLevel, endLevel, finish);
+    RenderTexture* target =
+        probe.targetTextureID != 0 ? dynamic_cast<RenderTexture*>(PPtrToObject(probe.targetTextureID)) : nullptr;
+    if (target != nullptr)
+    {
+        if (probe.type == ReflectionProbe::kCube)
+            CubeBlend(rendered, rendered, target, 1.0f);
+        else
+            BlitCopy(rendered, target);
+        if (probe.realtimeTexture != nullptr)
+            DestroyObjectImmediateChecked(probe.realtimeTexture, true);
+        probe.realtimeTexture = nullptr;
+        probe.realtimeValid = false;
+        return;
+    }
+    // The rendered texture becomes the probe's own: a weight-1 blend into
+    // it would draw the same texels again. The probe's previous texture
+    // goes to the pool entry when it still fits it.
+    RenderTexture* previous = probe.realtimeTexture;
+    probe.realtimeTexture = rendered;
+    const bool fits = previous != nullptr && previous->GetDataWidth() == rendered->GetDataWidth() &&
+                      previous->GetDimension() == rendered->GetDimension() &&
+                      previous->HasMipMap() == rendered->HasMipMap() &&
+                      previous->GetColorFormat() == rendered->GetColorFormat();
+    if (previous != nullptr && !fits)
+        DestroyObjectImmediateChecked(previous, true);
+    data->rendered = fits ? previous : nullptr;
+    probe.realtimeValid = true;
+    probe.lastRenderedFrame = CurrentFrameCount();
 }
 
 void ReflectionProbes::FinishProbeRender(ReflectionProbe& probe)
 {
+    CopyRenderedProbe(probe);
     ReleaseRenderData(probe);
-    if (probe.realtimeTexture != nullptr)
-    {
-        probe.realtimeValid = true;
-        probe.lastRenderedFrame = CurrentFrameCount();
-    }
     probe.queued = false;
     probe.rendering = false;
     FillProbeData(probe);

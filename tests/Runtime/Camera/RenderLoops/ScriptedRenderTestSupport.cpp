@@ -52,10 +52,21 @@ const RenderTestScripts& StartRenderTestScripts()
                 .method<&Script_ctor>(".ctor")
                 .method<&Counter_OnRenderObject>("OnRenderObject")
                 .done();
-        made.imageFilter = zarvik::ClassDef<TestEngineObject>(image, "", "ImageFilterScript", engine.monoBehaviour)
-                               .method<&Script_ctor>(".ctor")
-                               .method<&Filter_OnRenderImage>("OnRenderImage")
-                               .done();
+        auto filter = [&](const char* name, ZarvikClass* attribute)
+        {
+            zarvik::ClassDef<TestEngineObject> def(image, "", name, engine.monoBehaviour);
+            def.method<&Script_ctor>(".ctor").method<&Filter_OnRenderImage>("OnRenderImage");
+            if (attribute != nullptr)
+                def.method_attribute(attribute);
+            return def.done();
+        };
+        // The attributes belong to the engine's assembly.
+        auto attribute = [&](const char* name) {
+            return zarvik::ClassDef<ZarvikObject>(engine.image, "KovexEngine", name, zarvik::corlib().attribute).done();
+        };
+        made.imageFilter = filter("ImageFilterScript", nullptr);
+        made.opaqueImageFilter = filter("OpaqueImageFilterScript", attribute("ImageEffectOpaque"));
+        made.toLDRImageFilter = filter("ToneMappingImageFilterScript", attribute("ImageEffectTransformsToLDR"));
         TestEngineObject::zarvik_class = engine.object;
         return made;
     }();

@@ -1,7 +1,7 @@
 // Script components for the rendering tests, in "RenderScripts.dll": one
 // whose "OnRenderObject" counts its calls with the camera being rendered,
-// and one whose "OnRenderImage" hands its source and destination to a
-// function the test chooses.
+// and ones whose "OnRenderImage" (plain, opaque-only or tone-mapping) hands
+// its source and destination to a function the test chooses.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ struct RenderTestScripts
 {
     ZarvikClass* renderObjectCounter;
     ZarvikClass* imageFilter;
+    // The same "OnRenderImage" marked "ImageEffectOpaque", and marked
+    // "ImageEffectTransformsToLDR".
+    ZarvikClass* opaqueImageFilter;
+    ZarvikClass* toLDRImageFilter;
 };
 
 // Defines the classes once and starts scripting with them.

@@ -1,7 +1,10 @@
 // The single manager of reflection environments: the scene's default
 // reflection, the list of probes with their shader data, and the queues
 // that render realtime probes into their cubes through the cubemap camera
-// render. The forward loop asks it for each renderer's blend record.
+// render. The forward loop asks it for each renderer's blend record. The
+// list and its shader data live in ReflectionProbes.cpp, the realtime
+// renders (bounces, card probes, target textures) in
+// ReflectionProbeRendering.cpp.
 #pragma once
 
 #include <cstdint>
@@ -168,6 +171,7 @@ private:
     void ReleaseRenderData(ReflectionProbe& probe);
     void FinishProbeRender(ReflectionProbe& probe);
     void FillProbeData(ReflectionProbe& probe);
+    static uint32_t CurrentFrameCount();
     Camera& GetProbeCamera();
     bool IsListed(const ReflectionProbe& probe) const;
 

@@ -1,10 +1,13 @@
 // Script components with "OnRenderImage" join the image filters of the
 // camera on their GameObject while enabled: opaque-only when the method is
 // marked "ImageEffectOpaque", tone-mapping when marked
-// "ImageEffectTransformsToLDR", in component order.
+// "ImageEffectTransformsToLDR", in component order. A disabled camera
+// rendered on request still runs the scripts' "OnRenderObject".
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -65,5 +68,17 @@ TEST_F(ScriptImageFilterTest, AScriptWithoutACameraBesideItFiltersNothing)
     const ImageFilters& filters = GetImageFilters(*GetCameraRenderState(*camera).loop);
     EXPECT_TRUE(filters.opaqueFilters.empty());
     EXPECT_TRUE(filters.finalFilters.empty());
+}
+TEST_F(ScriptImageFilterTest, ADisabledCameraRenderedOnRequestRunsOnRenderObjectButTheFrameLoopSkipsIt)
+{
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    MonoBehaviour* counter = AddScriptComponent(*MakeGameObject({}), StartRenderTestScripts().renderObjectCounter);
+    ASSERT_NE(counter, nullptr);
+    camera->SetEnabled(false);
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(RenderObjectCalls(*counter), 0);
+    CameraStandaloneRender(*camera, kRenderFlagDefault, nullptr, nullptr);
+    EXPECT_EQ(RenderObjectCalls(*counter), 1);
+    EXPECT_EQ(LastRenderObjectCameraID(*counter), camera->GetInstanceID());
 }
 } // namespace

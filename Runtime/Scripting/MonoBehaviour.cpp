@@ -458,7 +458,10 @@ void MonoBehaviour::AddToManager()
     if (Method(kRenderObject) != nullptr && rendering.addRenderObjectCallback != nullptr)
         rendering.addRenderObjectCallback(m_RenderObjectNode);
     if (Method(kRenderImageFilter) != nullptr && rendering.addImageFilter != nullptr)
+    {
         rendering.addImageFilter(*this);
+        m_AddedAsImageFilter = true;
+    }
     if (Method(kGUI) != nullptr)
     {
         if (IIMGUI* imgui = GetIIMGUI())
@@ -577,9 +580,12 @@ void MonoBehaviour::InvokeRenderImage(ScriptingObjectPtr source, ScriptingObject
 
 void MonoBehaviour::RemoveImageFilter()
 {
+    // Kept as a flag: a script rebound since it was added may no longer
+    // have the method, and its filter entry must still go.
     const ScriptRenderHooks& rendering = GetScriptRenderHooks();
-    if (Method(kRenderImageFilter) != nullptr && rendering.removeImageFilter != nullptr)
+    if (m_AddedAsImageFilter && rendering.removeImageFilter != nullptr)
         rendering.removeImageFilter(*this);
+    m_AddedAsImageFilter = false;
 }
 
 void MonoBehaviour::Update()

@@ -164,6 +164,7 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
+    bool m_AddedAsImageFilter = false;
 };
 
 void CallDelayedStart(Object* object, void* userData);

@@ -41,6 +41,14 @@ void RenderCameraLensFlares(Camera& camera)
         GetFlareManager().RenderFlares();
 }
 
+void CommandBufferBlit(Texture* source, RenderTexture* destination, Kovex::Material* material, int pass)
+{
+    if (material != nullptr)
+        BlitWithMaterial(source, destination, material, pass, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    else
+        BlitCopy(source, destination);
+}
+
 void InitializeGUILayerClass()
 {
     CreateGUIElementRegistry();
@@ -89,6 +97,7 @@ void RegisterCameraEffectClasses()
     hooks.renderGUILayer = &RenderCameraGUILayer;
     hooks.releaseLoopEffects = &ReleaseImageFilterTargets;
     hooks.destroyLoopEffects = &DestroyImageFilters;
+    hooks.blit = &CommandBufferBlit;
     SetCameraEffectHooks(hooks);
     InstallLightEffectHooks();
     InstallScriptImageFilters();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -355,10 +356,17 @@ void CommandBufferExecution::Run(const BlitCmd& command)
     // The source's instance ID may name any texture.
     Texture* source = resolvedSource != nullptr ? resolvedSource : Resolve<Texture>(command.source.textureInstanceID);
     Kovex::Material* material = Resolve<Kovex::Material>(command.material);
+    m_TargetsChanged = true;
+    if (const auto blit = GetCameraEffectHooks().blit)
+    {
+        blit(source, destination, material, command.pass);
+        return;
+    }
+    // Without the effects library: the source drawn over the destination
+    // with the copy shader or the material's passes.
     if (material == nullptr)
         material = BlitCopyMaterial();
     RenderTexture::SetActive(destination, 0, -1, 0);
-    m_TargetsChanged = true;
     if (material == nullptr)
         return;
     static const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Core/Startup/RuntimeStatic.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Scripting/ScriptRenderHooks.h"
 
 namespace
 {
@@ -29,8 +30,15 @@ RenderManager& GetRenderManager()
     return *g_RenderManager.Get();
 }
 
+RenderManager::RenderManager()
+{
+    GetScriptRenderHooks().addRenderObjectCallback = [](BehaviourListNode& node)
+    { GetRenderManager().AddScriptRenderCallback(node); };
+}
+
 RenderManager::~RenderManager()
 {
+    GetScriptRenderHooks().addRenderObjectCallback = nullptr;
     m_CustomRenderables.clear();
 }
 

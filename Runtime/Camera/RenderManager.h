@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/Objects/BehaviourManager.h"
+
 class Camera;
 struct CullResults;
 
@@ -35,7 +37,7 @@ const uint32_t kRenderFlagDefault = 2;
 class RenderManager
 {
 public:
-    RenderManager() = default;
+    RenderManager();
     ~RenderManager();
 
     void AddCamera(Camera* camera);
@@ -52,6 +54,12 @@ public:
     void AddCustomRenderable(int queue, Renderable* renderable);
     void RemoveCustomRenderable(Renderable* renderable);
     const std::multimap<int, Renderable*>& GetCustomRenderables() const { return m_CustomRenderables; }
+
+    // Script behaviours whose "OnRenderObject" runs once per camera render,
+    // after the lens flares; they link and unlink their own nodes.
+    void AddScriptRenderCallback(BehaviourListNode& node) { m_ScriptRenderCallbacks.push_back(node); }
+    void InvokeScriptRenderCallbacks();
+    bool HasScriptRenderCallbacks() const { return !m_ScriptRenderCallbacks.empty(); }
 
     const std::vector<int32_t>& GetOnscreenCameras() const { return m_OnscreenCameras; }
     const std::vector<int32_t>& GetOffscreenCameras() const { return m_OffscreenCameras; }
@@ -87,6 +95,7 @@ private:
     std::vector<int32_t> m_CamerasToRemove;
     bool m_InsideRendering = false;
     std::multimap<int, Renderable*> m_CustomRenderables;
+    BehaviourList m_ScriptRenderCallbacks;
     CameraRenderFunctions m_Functions;
 };
 

@@ -39,6 +39,13 @@ bool SetAddScissor(const uint8_t* block, int index, const int renderRect[4])
                         0, GetGfxDevice());
     return true;
 }
+// Temporaries that the lights' command buffers took this render.
+void ReleaseLightCommandBufferTemporaries(const CullResults& results)
+{
+    for (const ActiveLight& active : GetActiveLights(results).lights)
+        if (active.light != nullptr)
+            ReleaseCommandBufferTemporaries(active.light->GetCommandBuffers(), kLightEventCount);
+}
 } // namespace
 
 void InstallForwardLoopLighting()
@@ -57,5 +64,6 @@ void InstallForwardLoopLighting()
     hooks.getAmbientSH = &GetSceneAmbientSH;
     hooks.getSkyboxMaterial = &GetSceneSkyboxMaterial;
     hooks.drawSkybox = &DrawCameraSkybox;
+    hooks.releaseLightTemporaries = &ReleaseLightCommandBufferTemporaries;
     SetForwardLightingHooks(hooks);
 }

@@ -220,7 +220,12 @@ void Light::CleanupBeforeDestroy()
     RemoveHalo();
     RemoveFlare();
     if (m_LightData != nullptr)
+    {
+        // The light's buffers go with it, even while a frame still holds
+        // its data.
+        m_LightData->ClearCommandBuffers();
         m_LightData->Release(GetMemoryLabel());
+    }
     m_LightData = nullptr;
     Behaviour::CleanupBeforeDestroy();
 }

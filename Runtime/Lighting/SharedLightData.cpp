@@ -28,8 +28,29 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_SpotSecant(other.m_SpotSecant), m_RenderMode(other.m_RenderMode), m_Lightmapping(other.m_Lightmapping),
       m_HasCookie(other.m_HasCookie), m_DrawHalo(other.m_DrawHalo), m_ActuallyLightmapped(other.m_ActuallyLightmapped),
       m_Flare(other.m_Flare), m_Cookie(other.m_Cookie), m_Shadows(other.m_Shadows), m_ShaderData(other.m_ShaderData),
-      m_LinearColor(other.m_LinearColor), m_LocalToWorld(other.m_LocalToWorld), m_WorldToLocal(other.m_WorldToLocal)
+      m_LinearColor(other.m_LinearColor), m_LocalToWorld(other.m_LocalToWorld), m_WorldToLocal(other.m_WorldToLocal),
+      m_EventCommandBuffers(CopyCommandBufferLists(other.m_EventCommandBuffers, kLightEventCount))
 {
+}
+
+SharedLightData::SharedLightData() : m_EventCommandBuffers(CreateCommandBufferLists(kLightEventCount)) {}
+
+SharedLightData::~SharedLightData()
+{
+    // The buffers belong to this copy of the data: the light's earlier
+    // copies release theirs when their last holder lets go.
+    ClearCommandBuffers();
+    DestroyCommandBufferLists(m_EventCommandBuffers);
+}
+
+void SharedLightData::ExecuteCommandBuffers(int lightEvent, ShaderPassContext& context) const
+{
+    ::ExecuteCommandBuffers(m_EventCommandBuffers, lightEvent, context);
+}
+
+void SharedLightData::ClearCommandBuffers()
+{
+    RemoveAllCommandBuffers(m_EventCommandBuffers, kLightEventCount);
 }
 
 void SharedLightData::Reset()

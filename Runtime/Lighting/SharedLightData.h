@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -77,9 +78,19 @@ struct LightShaderData
 class SharedLightData : public ThreadSharedObject
 {
 public:
-    SharedLightData() = default;
-    // Every field; the owner's instance ID included.
+    SharedLightData();
+    // Every field; the owner's instance ID included, and a copy of every
+    // command buffer of the light events.
     SharedLightData(const SharedLightData& other);
+    SharedLightData& operator=(const SharedLightData&) = delete;
+    ~SharedLightData() override;
+
+    // The light events' command buffers (kLightEventCount lists), owned
+    // here; the shadow code runs them at its light events.
+    CommandBufferList* GetCommandBuffers() const { return m_EventCommandBuffers; }
+    void ExecuteCommandBuffers(int lightEvent, ShaderPassContext& context) const;
+    // Releases every buffer and empties the lists.
+    void ClearCommandBuffers();
 
     void Reset();
     // Clamps and cookie checks; see the light's consistency rules.
@@ -115,6 +126,9 @@ public:
     ColorRGBAf m_LinearColor = ColorRGBAf(1, 1, 1, 1);
     Matrix4x4f m_LocalToWorld;
     Matrix4x4f m_WorldToLocal;
+
+private:
+    CommandBufferList* m_EventCommandBuffers;
 };
 
 // The light's own resolution, or the current quality level's when -1.

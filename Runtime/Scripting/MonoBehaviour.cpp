@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptRenderHooks.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
@@ -453,6 +454,14 @@ void MonoBehaviour::AddToManager()
     if (Method(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     SetCustomFilterBypass(false);
+    const ScriptRenderHooks& rendering = GetScriptRenderHooks();
+    if (Method(kRenderObject) != nullptr && rendering.addRenderObjectCallback != nullptr)
+        rendering.addRenderObjectCallback(m_RenderObjectNode);
+    if (Method(kRenderImageFilter) != nullptr && rendering.addImageFilter != nullptr)
+    {
+        rendering.addImageFilter(*this);
+        m_AddedAsImageFilter = true;
+    }
     if (Method(kGUI) != nullptr)
     {
         if (IIMGUI* imgui = GetIIMGUI())
@@ -507,6 +516,7 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
     m_RenderObjectNode.Unlink();
+    RemoveImageFilter();
     if (!IsDormant() && IsInstanceAlive() && m_DidAwake)
     {
         if (ScriptingMethodPtr disable = Method(kDisable))
@@ -547,6 +557,35 @@ void MonoBehaviour::CallUpdateMethod(int slot)
         bool threw = false;
         CallMethodWithArgument(method, nullptr, threw);
     }
+}
+
+void MonoBehaviour::InvokeRenderObject()
+{
+    CallUpdateMethod(kRenderObject);
+}
+
+void MonoBehaviour::InvokeRenderImage(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    ScriptingMethodPtr method = Method(kRenderImageFilter);
+    if (method == nullptr || !IsInstanceAlive())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.target = GetInstance();
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.arguments.AddObject(source);
+    invocation.arguments.AddObject(destination);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    // Kept as a flag: a script rebound since it was added may no longer
+    // have the method, and its filter entry must still go.
+    const ScriptRenderHooks& rendering = GetScriptRenderHooks();
+    if (m_AddedAsImageFilter && rendering.removeImageFilter != nullptr)
+        rendering.removeImageFilter(*this);
+    m_AddedAsImageFilter = false;
 }
 
 void MonoBehaviour::Update()
@@ -652,6 +691,8 @@ void MonoBehaviour::CleanupBeforeDestroy()
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
     m_RenderObjectNode.Unlink();
+    // A camera's filter list would keep a pointer to this behaviour.
+    RemoveImageFilter();
     // A record left running would keep a pointer to this behaviour.
     StopAllCoroutines();
     DestroyCustomFilter();

@@ -79,6 +79,14 @@ public:
     void WillUnloadScriptableObject();
     void ResetAndAwake(bool awake);
 
+    // Rendering: "OnRenderObject" after its start-up handling, only while
+    // the GameObject is active; "OnRenderImage" with the source and
+    // destination wrappers.
+    void InvokeRenderObject();
+    void InvokeRenderImage(ScriptingObjectPtr source, ScriptingObjectPtr destination);
+    // The script method that renders images, when the script has one.
+    ScriptingMethodPtr GetRenderImageMethod() const { return Method(kRenderImageFilter); }
+
     // Coroutines.
     Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
     ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
@@ -120,6 +128,7 @@ public:
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
 
 private:
+    void RemoveImageFilter();
     void SetCustomFilterBypass(bool bypass);
     void DestroyCustomFilter();
     AudioCustomFilter* m_AudioCustomFilter = nullptr;
@@ -155,6 +164,7 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsDestroying = false;
+    bool m_AddedAsImageFilter = false;
 };
 
 void CallDelayedStart(Object* object, void* userData);

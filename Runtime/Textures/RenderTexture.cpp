@@ -23,6 +23,8 @@ struct RenderTextureGlobals
     std::vector<RenderTexture*> all; // in the order they were last awakened
     // The texture whose destruction is releasing its surfaces.
     RenderTexture* beingDestroyed = nullptr;
+    // The cube face last handed to the device (-1: not a cube face).
+    int activeFace = -1;
 };
 
 RenderTextureGlobals& RTGlobals()
@@ -532,6 +534,11 @@ RenderTexture* RenderTexture::FindFromSurface(RenderSurfaceHandle surface)
     return found == surfaces.end() ? nullptr : found->second;
 }
 
+int RenderTexture::GetActiveFace()
+{
+    return RTGlobals().activeFace;
+}
+
 RenderTexture* RenderTexture::GetActive(int index)
 {
     GfxDevice& device = GetGfxDevice();
@@ -610,6 +617,7 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colors, Re
                     owner->ResolveAntiAliasedSurface();
     }
     device.SetRenderTargets(setup);
+    RTGlobals().activeFace = face;
     if ((flags & kRTActivateKeepViewport) == 0)
     {
         if (backBuffer || !setup.color[0].IsValid())

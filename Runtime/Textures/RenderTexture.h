@@ -89,6 +89,8 @@ public:
     static bool SetActiveSurfaces(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                   RenderTexture** textures, int mipLevel, int face, uint32_t flags);
     static RenderTexture* GetActive(int index = 0);
+    // The cube face of the targets made active last; -1 for none.
+    static int GetActiveFace();
     static RenderTexture* FindFromSurface(RenderSurfaceHandle surface);
     static void ReleaseAll();
 

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
 #include "Runtime/Camera/Effects/LightEffects.h"
+#include "Runtime/Camera/Effects/ScriptImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -38,6 +39,14 @@ void RenderCameraLensFlares(Camera& camera)
                               : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         GetFlareManager().RenderFlares();
+}
+
+void CommandBufferBlit(Texture* source, RenderTexture* destination, Kovex::Material* material, int pass)
+{
+    if (material != nullptr)
+        BlitWithMaterial(source, destination, material, pass, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    else
+        BlitCopy(source, destination);
 }
 
 void InitializeGUILayerClass()
@@ -88,6 +97,8 @@ void RegisterCameraEffectClasses()
     hooks.renderGUILayer = &RenderCameraGUILayer;
     hooks.releaseLoopEffects = &ReleaseImageFilterTargets;
     hooks.destroyLoopEffects = &DestroyImageFilters;
+    hooks.blit = &CommandBufferBlit;
     SetCameraEffectHooks(hooks);
     InstallLightEffectHooks();
+    InstallScriptImageFilters();
 }

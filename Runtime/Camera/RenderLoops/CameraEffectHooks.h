@@ -1,14 +1,19 @@
 // The steps of a camera render that the camera effects library above the
 // render loops supplies: the image-filter chains and their temporaries,
-// lens flares and the GUI layer. With none installed a camera draws into
-// its target and these steps do nothing.
+// lens flares, the GUI layer and the blits of command buffers. With none
+// installed a camera draws into its target and these steps do nothing.
 #pragma once
 
 #include <cstdint>
 
 class Camera;
 class RenderTexture;
+class Texture;
 struct RenderLoop;
+namespace Kovex
+{
+class Material;
+}
 
 struct CameraEffectHooks
 {
@@ -23,6 +28,9 @@ struct CameraEffectHooks
     void (*releaseLoopEffects)(RenderLoop& loop) = nullptr;
     // Frees the loop's filter lists when the loop goes.
     void (*destroyLoopEffects)(RenderLoop& loop) = nullptr;
+    // A command buffer's blit: the material's pass (-1: every pass) over
+    // the destination, or the plain copy without a material.
+    void (*blit)(Texture* source, RenderTexture* destination, Kovex::Material* material, int pass) = nullptr;
 };
 
 void SetCameraEffectHooks(const CameraEffectHooks& hooks);

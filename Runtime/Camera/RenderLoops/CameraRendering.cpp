@@ -588,8 +588,12 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& conte
     const CameraEffectHooks& effects = GetCameraEffectHooks();
     if (explicitOrEnabled)
     {
-        if (results.replacementShader == nullptr && effects.renderLensFlares != nullptr)
-            effects.renderLensFlares(camera);
+        if (results.replacementShader == nullptr)
+        {
+            if (effects.renderLensFlares != nullptr)
+                effects.renderLensFlares(camera);
+            GetRenderManager().InvokeScriptRenderCallbacks();
+        }
         if (effects.renderImageFilters != nullptr)
             effects.renderImageFilters(*state.loop, camera.GetTargetTexture(), false);
     }
@@ -611,9 +615,12 @@ void CameraRenderCulled(Camera& camera, CullResults& results, uint32_t flags)
     CameraRender(camera, results, GetDefaultPassContext(), nullptr, flags);
 }
 
-void CameraCleanupAfterRender(Camera& camera, CullResults*)
+void CameraCleanupAfterRender(Camera& camera, CullResults* results)
 {
     CameraRenderState& state = GetCameraRenderState(camera);
+    const ForwardLightingHooks& lighting = GetForwardLightingHooks();
+    if (results != nullptr && lighting.releaseLightTemporaries != nullptr)
+        lighting.releaseLightTemporaries(*results);
     ReleaseCommandBufferTemporaries(state.commandBuffers, kCameraEventCount);
     ReleaseBuiltinTextures(*state.loop);
     if (GetCameraEffectHooks().releaseLoopEffects != nullptr)

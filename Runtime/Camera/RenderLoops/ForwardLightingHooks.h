@@ -50,6 +50,9 @@ struct ForwardLightingHooks
     void (*getAmbientSH)(float out[27]) = nullptr;
     Kovex::Material* (*getSkyboxMaterial)() = nullptr;
     void (*drawSkybox)(Camera& camera, Kovex::Material& material) = nullptr;
+    // End of a camera's render: the command buffers of the results' lights
+    // give back the temporaries they took.
+    void (*releaseLightTemporaries)(const CullResults& results) = nullptr;
 };
 
 void SetForwardLightingHooks(const ForwardLightingHooks& hooks);

@@ -1,8 +1,8 @@
 // Recorded rendering commands that run at a fixed point of a camera's
 // render (23 camera events) or of a light's shadow rendering (4 light
-// events). The stream is a sequence of 4-aligned records: a command id, then
-// its arguments; textures, meshes, materials and renderers are named by
-// instance ID and resolved when the command runs.
+// events). The stream is a sequence of commands, each a command id and its
+// typed record (CommandBufferRecords.h); textures, meshes, materials and
+// renderers are named by instance ID and resolved when the command runs.
 #pragma once
 
 #include <cstdint>
@@ -102,6 +102,10 @@ public:
     // Finds the texture a built-in type or temporary name stands for; false
     // (and a warning once per text) when it names nothing.
     bool ResolveRenderTargetRef(int builtinType, int temporaryNameID, const char* action, RenderTexture*& texture);
+    // A texture taken under a name (a second one under the same name is
+    // found after the first), and the first of a name given back.
+    void AddTemporary(int32_t nameID, RenderTexture* texture);
+    void ReleaseTemporary(int32_t nameID);
 
 private:
     dynamic_array<uint8_t> m_Commands;
@@ -120,7 +124,8 @@ void RemoveAllCommandBuffers(CommandBufferList* lists, int count);
 void ReleaseCommandBufferTemporaries(CommandBufferList* lists, int count);
 void ExecuteCommandBuffers(CommandBufferList* lists, int event, ShaderPassContext& context);
 
-// Writes commands in the layout Execute reads.
+// Writes commands as the typed records Execute reads
+// (CommandBufferRecords.h).
 class CommandBufferWriter
 {
 public:
@@ -150,8 +155,5 @@ public:
     void Raw(uint32_t id, const void* arguments, size_t size);
 
 private:
-    void Begin(uint32_t id);
-    void Put(const void* data, size_t size);
-    void Pad();
     dynamic_array<uint8_t>& m_Bytes;
 };

@@ -76,6 +76,7 @@ RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightD
     device.SetWorldMatrix(Matrix4x4f::identity);
     static const FastPropertyName mapName(FastPropertyName::GetID("_ShadowMapTexture"));
     context.properties.SetTexture(mapName, shadowMap);
+    light.ExecuteCommandBuffers(kLightEventScreenShadowMaskBegin, context);
 
     const ChannelAssigns* channels =
         material->SetPass(0, context, CollectionSubShader(*material->GetShader(), shadowType));
@@ -100,5 +101,6 @@ RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightD
     // One eye only here, so the map is not needed again.
     pool->ReleaseTempBuffer(shadowMap);
     SetShadowKeywords(context, light.m_Type, shadowType, true, true);
+    light.ExecuteCommandBuffers(kLightEventScreenShadowMaskEnd, context);
     return texture;
 }

@@ -305,6 +305,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     const bool backface = device.GetUserBackfaceMode();
     device.SetUserBackfaceMode(h.lightType == kShadowLightPoint);
     const float white[4] = {1, 1, 1, 1};
+    const SharedLightData* light = h.activeLight != nullptr ? h.activeLight->light : nullptr;
+    auto runLightEvent = [&](int lightEvent)
+    {
+        if (light != nullptr)
+            light->ExecuteCommandBuffers(lightEvent, context);
+    };
     const bool doubleBias = GetGraphicsCaps().isGLES;
     const float localBias = doubleBias ? h.shadowBias * 2.0f : h.shadowBias;
     if (h.lightType == kShadowLightPoint)
@@ -319,6 +325,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
         {
             RenderTexture::SetActive(texture, 0, f, 12);
             device.Clear(7, white, 1.0f, 0);
+            if (f == 0)
+                runLightEvent(kLightEventShadowMapBegin);
             device.SetProjectionMatrix(h.faceProjection[f]);
             device.SetViewMatrix(h.faceView[f]);
             SetCameraClipPlaneBuiltins(device);
@@ -339,6 +347,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
         device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightDirection.x, h.lightDirection.y, h.lightDirection.z, 0));
+        runLightEvent(kLightEventShadowMapBegin);
         for (int r = 0; r < h.gridRows; ++r)
             for (int q = 0; q < h.gridColumns; ++q)
             {
@@ -372,6 +381,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
         device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
+        runLightEvent(kLightEventShadowMapBegin);
         device.SetProjectionMatrix(h.spotProjection);
         device.SetViewMatrix(h.spotView);
         SetCameraClipPlaneBuiltins(device);
@@ -380,6 +390,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
         DrawShadowCasters(h, 0, context);
     }
     device.SetUserBackfaceMode(backface);
+    runLightEvent(kLightEventShadowMapEnd);
     h.renderNodes.Cleanup();
     device.SetLODFade(0.0f);
     context.keywords = savedKeywords;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
 #include "Runtime/Camera/Effects/GUITexture.h"
@@ -243,6 +244,31 @@ TEST_F(CameraEffectsTest, ABlitWithAPassTheMaterialLacksReportsAndDrawsNothing)
     ClearReportOnceSet();
     BlitCopy(destination, nullptr);
     EXPECT_EQ(log.Count("Unable to use Blit. Shader is not yet initialized!"), 1u);
+}
+
+// A command buffer's blit is the engine's: a pass the material lacks is
+// reported as any blit's and draws nothing, and the targets come back.
+TEST_F(CameraEffectsTest, ACommandBufferBlitWithAPassTheMaterialLacksReportsAsAnyBlit)
+{
+    Kovex::Material* material =
+        MakeMaterial(*MakeShader("Shader \"Test/OnePassCmd\" {\nSubShader {\n Pass {\n }\n}\n}\n"));
+    material->SetName("OnePassCmd");
+    RenderTexture* source = MakeRenderTexture();
+    RenderTexture* destination = MakeRenderTexture();
+    RenderingCommandBuffer buffer("blit");
+    RenderTargetRef from, to;
+    from.textureInstanceID = source->GetInstanceID();
+    to.textureInstanceID = destination->GetInstanceID();
+    CommandBufferWriter(buffer).Blit(from, to, material->GetInstanceID(), 5);
+    const RenderSurfaceHandle before = device.GetActiveRenderColorSurface(0);
+    LogCapture log;
+    device.ClearCalls();
+    buffer.Execute(GetDefaultPassContext());
+    EXPECT_EQ(log.CountExactly("Invalid pass number (5) for Graphics.Blit. Material=OnePassCmd, npasses=" +
+                               std::to_string(material->GetPassCount())),
+              1u);
+    EXPECT_TRUE(device.CallsNamed("Draw").empty());
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0).object, before.object);
 }
 
 TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)

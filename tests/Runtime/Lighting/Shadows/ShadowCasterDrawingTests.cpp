@@ -1,6 +1,7 @@
 // Drawing a shadow map's casters on a recording device: the sort key, the
-// LOD fade rule, and the call log of one cascade, where a run of entries
-// that can share a pass applies it once.
+// LOD fade rule, the call log of one cascade, where a run of entries that
+// can share a pass applies it once, and the light's command buffers at its
+// shadow-map and screen-mask events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,16 @@
 #include <vector>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
@@ -288,5 +299,106 @@ TEST_F(ShadowCasterDrawingTest, AMapPutsBackTheBillboardsAndReleasesItsNodes)
     EXPECT_TRUE(header->renderNodes.nodes.empty());
     context.keywords.Disable(keyword);
     GetRenderBufferManager()->ReleaseTempBuffer(texture);
+}
+// Each light event's list holds one buffer that clears with the event's
+// number as its red value, so the call log shows where each event ran.
+void AddEventClears(const Light& light)
+{
+    CommandBufferList* lists = light.GetSharedLightData().GetCommandBuffers();
+    for (int event = 0; event < kLightEventCount; ++event)
+    {
+        RenderingCommandBuffer* buffer = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("light event");
+        const float colour[4] = {float(event + 2), 0, 0, 1};
+        CommandBufferWriter(*buffer).ClearTarget(colour, 1, 1.0f, 0);
+        lists[event].push_back(buffer);
+    }
+}
+
+std::vector<std::string> ClearsOf(const RecordingGfxDevice& device)
+{
+    std::vector<std::string> clears;
+    for (const std::string& call : device.Calls())
+        if (call.rfind("Clear", 0) == 0)
+            clears.push_back(call);
+    return clears;
+}
+
+const std::string kMapClear = "Clear flags=7 color=1,1,1,1 depth=1 stencil=0";
+std::string EventClear(int event)
+{
+    return "Clear flags=1 color=" + std::to_string(event + 2) + ",0,0,1 depth=1 stencil=0";
+}
+
+TEST_F(ShadowCasterDrawingTest, TheShadowMapEventsRunTheLightsBuffersAfterTheClearAndAfterTheCasters)
+{
+    Shader* shader = MakeShader(CasterShader("Test/CasterEvents", "E"));
+    Kovex::Material* material = MakeMaterial(*shader);
+    Light* light = MakeDirectionalLight(Quaternionf(0, 0, 0, 1));
+    AddEventClears(*light);
+    ActiveLight active;
+    active.SetLight(&light->GetSharedLightData());
+    header->activeLight = &active;
+    header->width = header->height = 64;
+    header->format = kRTFormatShadowMap;
+    header->lightPosition = Vector3f(0, 0, -5);
+    header->spotProjection.SetPerspectiveCotan(1.0f, 0.1f, 10.0f);
+    header->spotView.SetTranslate(-header->lightPosition);
+    for (int f = 0; f < 6; ++f)
+    {
+        header->faceProjection[f].SetPerspectiveCotan(1.0f, 0.1f, 10.0f);
+        header->faceView[f] = header->spotView;
+    }
+    AddCaster("caster", 1, *shader, *material, 0.5f);
+    struct Case
+    {
+        int lightType;
+        int mapClears; // one a face for a point light
+    } const cases[] = {{kShadowLightSpot, 1}, {kShadowLightPoint, 6}};
+    for (const Case& c : cases)
+    {
+        header->lightType = c.lightType;
+        device.ClearCalls();
+        RenderTexture* texture = RenderShadowMap(*header, GetDefaultPassContext());
+        ASSERT_NE(texture, nullptr);
+        std::vector<std::string> expected = {kMapClear, EventClear(kLightEventShadowMapBegin)};
+        for (int f = 1; f < c.mapClears; ++f)
+            expected.push_back(kMapClear);
+        expected.push_back(EventClear(kLightEventShadowMapEnd));
+        EXPECT_EQ(ClearsOf(device), expected) << "light type " << c.lightType;
+        GetRenderBufferManager()->ReleaseTempBuffer(texture);
+        AddCaster("caster", 1, *shader, *material, 0.5f);
+    }
+    header->activeLight = nullptr;
+}
+
+TEST_F(ShadowCasterDrawingTest, TheScreenMaskEventsRunAroundTheCollection)
+{
+    ScriptMapper* mapper =
+        dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(mapper, nullptr);
+    SetGlobalManager(4, mapper);
+    mapper->GetShaders().Add(MakeShader(CasterShader(kCollectShadowsShaderName, "COLLECT")), kCollectShadowsShaderName);
+    const bool colourTextures = GetGraphicsCaps().supportsRenderTextureFormat[0];
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    GetRenderManager().SetCurrentCamera(camera);
+    Light* light = MakeDirectionalLight(Quaternionf(0, 0, 0, 1));
+    AddEventClears(*light);
+    RenderTexture* shadowMap = GetRenderBufferManager()->GetTempBuffer(64, 64, 1, kRTFormatShadowMap, 0, 1, 1);
+    ASSERT_NE(shadowMap, nullptr);
+
+    device.ClearCalls();
+    RenderTexture* mask =
+        RenderScreenSpaceShadows(*camera, light->GetSharedLightData(), shadowMap, 1, GetDefaultPassContext());
+    ASSERT_NE(mask, nullptr);
+    const std::vector<std::string> expected = {"Clear flags=1 color=1,0,1,0 depth=1 stencil=0",
+                                               EventClear(kLightEventScreenShadowMaskBegin),
+                                               EventClear(kLightEventScreenShadowMaskEnd)};
+    EXPECT_EQ(ClearsOf(device), expected);
+    GetRenderBufferManager()->ReleaseTempBuffer(mask);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    SetGlobalManager(4, nullptr);
+    DestroyObjectImmediateChecked(mapper, true);
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = colourTextures;
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The camera effects through the OpenGL ES device on llvmpipe: a chain of
-// three image filters, each a material blit, over a small scene; a cubemap
+// three image filters, each a material blit, over a small scene; a script
+// component filtering its camera's picture through "OnRenderImage"; a cubemap
 // rendered face by face from six coloured walls; and a GUI layer drawing a
 // nine-slice GUI texture. The filter chain and the GUI layer are written as
 // build/screens/image-filter-chain.png and gui-layer.png (or into
@@ -26,11 +27,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/Runtime/Camera/RenderLoops/ScriptedRenderTestSupport.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -186,6 +189,42 @@ protected:
     Shader* colourShader = nullptr;
     std::vector<std::unique_ptr<ShaderAssetBuilder>> programs;
 };
+
+// First in the program: the scripting runtime starts before any other
+// suite has opened a scene.
+class ScriptImageFilterGLESTest : public CameraEffectsGLESTest
+{
+protected:
+    static void SetUpTestSuite() { StartRenderTestScripts(); }
+    void TearDown() override
+    {
+        SetRenderImageBody(nullptr);
+        g_FilterMaterials[0] = nullptr;
+        CameraEffectsGLESTest::TearDown();
+    }
+};
+
+TEST_F(ScriptImageFilterGLESTest, AnOnRenderImageScriptOnTheCameraFiltersItsPictureWhileEnabled)
+{
+    g_FilterMaterials[0] = TexturedMaterial("Test/Invert", "fragColor = vec4(1.0 - c.rgb, 1.0);", false,
+                                            "  Cull Off\n  ZTest Always\n  ZWrite Off\n");
+    SetRenderImageBody([](RenderTexture* source, RenderTexture* destination) { BlitFilter(0, source, destination); });
+    RenderTexture* target = MakeTarget();
+    Camera* camera = MakeTextureCamera(*target, Vector3f(0, 0, -5));
+    camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.8f, 1));
+    MonoBehaviour* filter = AddScriptComponent(camera->GetGameObject(), StartRenderTestScripts().imageFilter);
+    ASSERT_NE(filter, nullptr);
+
+    Render(*camera);
+    // The background (0.2, 0.4, 0.8) inverted.
+    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "filtered");
+    filter->SetEnabled(false);
+    Render(*camera);
+    ExpectNear(Pixel(Read(*target), 2, 2), {51, 102, 204}, "after the filter is disabled");
+    filter->SetEnabled(true);
+    Render(*camera);
+    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "enabled again");
+}
 
 TEST_F(CameraEffectsGLESTest, ThreeFiltersInAChainGiveInvertedRotatedHalvedColours)
 {

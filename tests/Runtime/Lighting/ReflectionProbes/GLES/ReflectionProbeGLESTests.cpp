@@ -1,6 +1,8 @@
 // A realtime reflection probe inside six coloured walls renders its cube
 // through the OpenGL ES device on llvmpipe; quads in its box, which the
-// probe does not see, draw the colour their cube lookup finds.
+// probe does not see, draw the colour their cube lookup finds. A mirror the
+// probe sees shows the probe's earlier bounce; a render can go to a target
+// texture, and a card probe renders the flat view along its axis.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,7 +235,7 @@ protected:
         }
         RenderTexture::SetActive(nullptr, 0, -1, 0);
     }
-    // The centre texel of one face at one mip level.
+    // The centre texel of one face at one mip level (face -1: a flat texture).
     std::array<int, 3> ReadCubeTexel(RenderTexture* texture, int mip, int face)
     {
         const int size = std::max(texture->GetDataWidth() >> mip, 1);
@@ -332,9 +334,9 @@ TEST_F(ReflectionProbeGLESTest, TimeSlicedProbesFinishAfterTheirSteps)
         probe.realtimeValid = false;
         probe.timeSlicing = c.timeSlicing;
         ReflectionProbes& probes = GetReflectionProbes();
-        probes.QueueProbeRender(probe, c.timeSlicing, true);
+        probes.QueueProbeRender(probe, c.timeSlicing, nullptr, true);
         EXPECT_EQ(probes.GetQueuedRequestCount(), size_t(c.frames));
-        probes.QueueProbeRender(probe, c.timeSlicing, false);
+        probes.QueueProbeRender(probe, c.timeSlicing, nullptr, false);
         EXPECT_EQ(probes.GetQueuedRequestCount(), size_t(c.frames));
         for (int frame = 1; frame < c.frames; ++frame)
             probes.Update();
@@ -351,13 +353,13 @@ TEST_F(ReflectionProbeGLESTest, ARemovedProbeLeavesNoRequests)
 {
     MakeScene();
     ReflectionProbes& probes = GetReflectionProbes();
-    probes.QueueProbeRender(probe, ReflectionProbe::kIndividualFaces, true);
+    probes.QueueProbeRender(probe, ReflectionProbe::kIndividualFaces, nullptr, true);
     ASSERT_GT(probes.GetQueuedRequestCount(), 0u);
     probes.RemoveProbe(probe);
     EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
     EXPECT_EQ(probe.index, -1);
     // Not listed: a new request is dropped.
-    probes.QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, true);
+    probes.QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, nullptr, true);
     EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
     EXPECT_EQ(probes.GetDefaultBlendData().slots[0].textureID, probes.GetProbeTextureID(ReflectionProbe()));
 }
@@ -500,5 +502,118 @@ TEST_F(ReflectionProbeGLESTest, TheScenesReflectionMakesTheDefaultRecord)
     settings->m_DefaultReflectionMode = 0;
     settings->Apply();
     EXPECT_EQ(GetReflectionProbes().GetDefaultBlendData().slots[0].textureID, GetBuiltinBlackCubeTextureID());
+}
+class ReflectionProbeBounceTest : public ReflectionProbeGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        ReflectionProbeGLESTest::SetUp();
+        // The black a one-bounce render samples is the built-in black cube.
+        InitBuiltinTextures();
+        ASSERT_NE(GetBuiltinBlackCubeTextureID(), TextureID());
+        settings = dynamic_cast<RenderSettings*>(
+            Object::Produce(RenderSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(settings, nullptr);
+        SetGlobalManager(kRenderSettings, settings);
+        QualitySetting level = quality->GetCurrent();
+        level.realtimeReflectionProbes = true;
+        quality->SetLevels({level});
+    }
+    void TearDown() override
+    {
+        SetGlobalManager(kRenderSettings, nullptr);
+        if (settings != nullptr)
+            DestroyObjectImmediateChecked(settings, true);
+        ReflectionProbeGLESTest::TearDown();
+    }
+    // A mirror the probe sees in front of the +z wall, looking up the probe
+    // cube towards -z.
+    void AddMirrorThatTheProbeSees()
+    {
+        Shader* reflective = MakeShader(ShaderText("Test/SeenMirror", kReflectiveProgramIndex), &TestPrograms());
+        Kovex::Material* material = MakeMaterial(*reflective);
+        material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")), ColorRGBAf(0, 0, -1, 0));
+        MeshRenderer* mirror = MakeMeshRenderer(*MakeQuad(), *material, Vector3f(0, 0, 1));
+        mirror->GetGameObject().SetLayer(kWallLayer);
+        dynamic_cast<Transform*>(mirror->GetGameObject().GetTransform())->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+    }
+    void RenderProbe(int bounces)
+    {
+        settings->m_ReflectionBounces = bounces;
+        GetReflectionProbes().QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, nullptr, true);
+        GetReflectionProbes().Update();
+    }
+
+    RenderSettings* settings = nullptr;
+};
+
+constexpr int kFacePlusZ = 4;
+const std::array<int, 3> kBlack = {0, 0, 0};
+
+// With two bounces the second sees the mirror showing the first bounce's
+// -z wall. With one bounce every probe is black while the probe renders, so
+// the mirror it sees is black, even with a finished cube from before.
+TEST_F(ReflectionProbeBounceTest, AProbeWithTwoBouncesSeesTheMirrorThatOneBounceSeesBlack)
+{
+    MakeScene();
+    probe.refreshMode = 0;
+    AddMirrorThatTheProbeSees();
+    RenderProbe(2);
+    ASSERT_TRUE(probe.realtimeValid);
+    ExpectNearColour(ReadCubeTexel(probe.realtimeTexture, 0, kFacePlusZ), kWallColours[5], "two bounces");
+    RenderProbe(1);
+    ExpectNearColour(ReadCubeTexel(probe.realtimeTexture, 0, kFacePlusZ), kBlack, "one bounce");
+    // The faces around the mirror are the walls either way.
+    ExpectNearColour(ReadCubeTexel(probe.realtimeTexture, 0, 0), kWallColours[0], "+x wall");
+}
+
+// A render queued with a target texture goes into it: the probe keeps no
+// realtime cube of its own and samples black.
+TEST_F(ReflectionProbeBounceTest, ARenderWithATargetTextureFillsItInsteadOfTheProbe)
+{
+    PublishCubeShaders();
+    MakeScene();
+    probe.refreshMode = 0;
+    RenderTexture* target = MakeCube(16, true);
+    GetReflectionProbes().QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, target, true);
+    GetReflectionProbes().Update();
+    for (int face = 0; face < 6; ++face)
+        ExpectNearColour(ReadCubeTexel(target, 0, face), kWallColours[face], "target face");
+    EXPECT_EQ(probe.realtimeTexture, nullptr);
+    EXPECT_FALSE(probe.queued);
+    EXPECT_EQ(GetReflectionProbes().GetProbeTextureID(probe), int32_t(GetBuiltinBlackCubeTextureID()));
+}
+
+// A card probe at the centre facing +z looks back along -z: its flat
+// texture shows the -z wall; its card record holds its axes over its size.
+TEST_F(ReflectionProbeBounceTest, ACardProbeRendersTheViewAlongItsAxis)
+{
+    MakeScene();
+    GetReflectionProbes().RemoveProbe(probe);
+    ReflectionProbe card;
+    card.type = ReflectionProbe::kCard;
+    card.refreshMode = 0;
+    card.resolution = 16;
+    card.cullingMask = 1u << kWallLayer;
+    card.nearClip = 0.1f;
+    card.farClip = 10.0f;
+    card.scale = Vector3f(2, 4, 1);
+    GetReflectionProbes().AddProbe(card);
+    ASSERT_EQ(GetReflectionProbes().GetCardData().size(), 1u);
+    const ReflectionProbeCardData& data = GetReflectionProbes().GetCardData()[0];
+    EXPECT_FLOAT_EQ(data.right.x, 0.5f);
+    EXPECT_FLOAT_EQ(data.up.y, 0.25f);
+    EXPECT_EQ(data.textureID, int32_t(GetBuiltinBlackTextureID()));
+    EXPECT_FLOAT_EQ(GetReflectionProbes().GetCardFrames()[0].forward.z, 1.0f);
+
+    GetReflectionProbes().QueueProbeRender(card, ReflectionProbe::kNoTimeSlicing, nullptr, true);
+    GetReflectionProbes().Update();
+    ASSERT_TRUE(card.realtimeValid);
+    ASSERT_NE(card.realtimeTexture, nullptr);
+    EXPECT_EQ(card.realtimeTexture->GetDimension(), kTexDim2D);
+    ExpectNearColour(ReadCubeTexel(card.realtimeTexture, 0, -1), kWallColours[5], "card view");
+    EXPECT_EQ(GetReflectionProbes().GetCardData()[0].textureID, int32_t(card.realtimeTexture->GetTextureID()));
+    GetReflectionProbes().RemoveProbe(card);
 }
 } // namespace

@@ -1,0 +1,7 @@
+#include "Runtime/Scripting/ScriptRenderHooks.h"
+
+ScriptRenderHooks& GetScriptRenderHooks()
+{
+    static ScriptRenderHooks hooks;
+    return hooks;
+}

@@ -9,16 +9,28 @@
 #include "Runtime/Lighting/ForwardLightingAdapters.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightShaderSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 namespace
 {
+// Which kinds of probe lookup the scene's light-probe set can serve.
+uint8_t SceneProbeFlags()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return 0;
+    return static_cast<uint8_t>((settings->HasPositionLightProbes() ? kForwardLightsPositionProbes : 0u) |
+                                (settings->HasIndexedLightProbes() ? kForwardLightsIndexedProbes : 0u));
+}
+
 // The loop keeps each object's block by its offset in the shared buffer.
 int32_t FindLights(dynamic_array<uint8_t>& blocks, const CullResults& results, int visibleNodeIndex, uint8_t flags,
                    int pixelLightLimit, const float ambientSH[27])
 {
     if (visibleNodeIndex < 0 || size_t(visibleNodeIndex) >= results.visibleNodes.size())
         return -1;
+    flags = static_cast<uint8_t>(flags | SceneProbeFlags());
     const size_t before = blocks.size();
     FindForwardLightsForNode(blocks, results, visibleNodeIndex, flags, pixelLightLimit, ambientSH);
     return blocks.size() > before ? int32_t(before) : -1;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/BakedFloorLightmap.h"
+#include "tools/make-engine-data/BakedLightProbes.h"
 
 namespace
 {
@@ -150,6 +152,16 @@ const char* const kSkyProgram =
     "}\n"
     "#endif\n";
 
+// The sky shader's gradient, for the probes' bake.
+ColorRGBAf SkyRadiance(const Vector3f& direction)
+{
+    const float up = direction.y;
+    const Vector3f zenith(0.22f, 0.42f, 0.85f), horizon(0.78f, 0.86f, 0.95f), ground(0.36f, 0.33f, 0.30f);
+    const Vector3f c = up >= 0.0f ? horizon + (zenith - horizon) * std::sqrt(up)
+                                  : horizon + (ground - horizon) * std::min(1.0f, -up * 8.0f);
+    return ColorRGBAf(c.x, c.y, c.z, 1);
+}
+
 const OnePassShaderText kLightmappedShader{"Velora/Lightmapped Texture",
                                            "Properties {\n"
                                            " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
@@ -230,6 +242,55 @@ Transform& TransformOf(Kovex::GameObject& gameObject)
 
 const int kFloorLightmapSize = 64;
 
+// The sky's share of what lights a surface, as the floor's lightmap takes it.
+const float kSkyShare = 0.5f;
+
+// Two lamps, red on the left and blue on the right, whose light is baked into
+// the probes only (they light nothing in real time).
+struct SceneLamp
+{
+    const char* name;
+    Vector3f position;
+    ColorRGBAf colour;
+    float intensity;
+    float range;
+
+    BakedPointLight Baked() const
+    {
+        return {position, ColorRGBAf(colour.r * intensity, colour.g * intensity, colour.b * intensity, 1), range};
+    }
+};
+const SceneLamp kLamps[2] = {{"Red Lamp", Vector3f(-2.2f, 1.0f, -1.2f), ColorRGBAf(1.0f, 0.12f, 0.08f, 1), 5.0f, 6.0f},
+                             {"Blue Lamp", Vector3f(2.2f, 1.0f, -1.2f), ColorRGBAf(0.08f, 0.2f, 1.0f, 1), 5.0f, 6.0f}};
+
+void AddBakedLamp(FirstLevelScene& scene, const SceneLamp& lamp)
+{
+    Kovex::GameObject* gameObject = CreateGameObject(lamp.name, {"Light"});
+    scene.roots.push_back(gameObject);
+    TransformOf(*gameObject).SetPosition(lamp.position);
+    if (Light* light = Get<Light>(*gameObject))
+    {
+        light->SetType(kLightPoint);
+        light->SetColor(lamp.colour);
+        light->SetIntensity(lamp.intensity);
+        light->SetRange(lamp.range);
+        light->SetLightmapping(kLightmappingBakedOnly);
+        light->SetActuallyLightmapped(true);
+    }
+}
+
+// The scene's probes over the floor, lit by the sky and the two lamps.
+LightProbes* MakeSceneProbes(const SphericalHarmonicsL2& sky)
+{
+    LightProbes* probes = Produce<LightProbes>(LightProbes::kClassID);
+    if (probes == nullptr)
+        return nullptr;
+    probes->SetName("LightProbes");
+    MakeProbeGrid({-3.0f, -1.5f, 0.0f, 1.5f, 3.0f}, {0.0f, 2.5f}, {-3.0f, -1.2f, 1.0f, 3.0f}, *probes);
+    BakeProbes(sky, {kLamps[0].Baked(), kLamps[1].Baked()}, *probes);
+    return probes;
+}
+
 // The floor's lightmap UVs (channel 1): its top face spread over the whole
 // lightmap by position, x to u and z to v.
 void SetFloorLightmapUVs(Mesh& slab, float floorSize)
@@ -271,16 +332,11 @@ bool BakeFloor(FirstLevelScene& scene, Mesh& slab, MeshRenderer& floor, const Qu
     SetFloorLightmapUVs(slab, bake.floorSize);
     floor.SetLightmapIndices(0, kNoLightmap);
     floor.SetLightmapST(Vector4f(1, 1, 0, 0));
-    LightmapSettings* settings = Produce<LightmapSettings>(LightmapSettings::kClassID);
-    if (settings == nullptr)
-        return false;
-    settings->Reset();
     dynamic_array<LightmapData> lightmaps(MemLabel::TempAlloc);
     LightmapData data;
     data.m_Lightmap = PPtr<Texture2D>(lightmap);
     lightmaps.push_back(data);
-    settings->SetLightmaps(lightmaps);
-    scene.lightmapSettings = settings;
+    static_cast<LightmapSettings*>(scene.lightmapSettings)->SetLightmaps(lightmaps);
     return true;
 }
 } // namespace
@@ -297,14 +353,15 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     FastPropertyName::InitRegistry();
     Mesh* box = MakeBoxMesh(Vector3f(1, 1, 1));
     Mesh* slab = MakeBoxMesh(Vector3f(6, 0.1f, 6));
+    Mesh* small = MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
     Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {"_MainTex"});
     Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, {});
-    for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader, skyShader})
+    for (Object* asset : std::initializer_list<Object*>{box, slab, small, white, checker, shader, skyShader})
         if (asset != nullptr)
             scene.assets.push_back(asset);
-    if (scene.assets.size() != 6)
+    if (scene.assets.size() != 7)
         return false;
     const FastPropertyName colour(FastPropertyName::GetID("_Color"));
     const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
@@ -324,17 +381,37 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     Kovex::Material* floor = Kovex::Material::CreateMaterial(*floorShader, 0);
     floor->SetName("Floor");
     floor->SetTexture(mainTex, checker, checker->GetInstanceID());
+    Kovex::Material* pale = Kovex::Material::CreateMaterial(*shader, 0);
+    pale->SetName("Probe Cube");
+    pale->SetColor(colour, ColorRGBAf(0.9f, 0.9f, 0.9f, 1));
+    pale->SetTexture(mainTex, white, white->GetInstanceID());
     Kovex::Material* sky = Kovex::Material::CreateMaterial(*skyShader, 0);
     sky->SetName("Sky");
     scene.assets.push_back(orange);
+    scene.assets.push_back(pale);
     scene.assets.push_back(floor);
     scene.assets.push_back(sky);
     RenderSettings* settings = Produce<RenderSettings>(RenderSettings::kClassID);
-    if (settings == nullptr)
+    LightmapSettings* lightmapSettings = Produce<LightmapSettings>(LightmapSettings::kClassID);
+    if (settings == nullptr || lightmapSettings == nullptr)
         return false;
     settings->Reset();
     settings->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    const SphericalHarmonicsL2 skyLight = ProjectSky(
+        [](const Vector3f& direction)
+        {
+            const ColorRGBAf c = SkyRadiance(direction);
+            return ColorRGBAf(c.r * kSkyShare, c.g * kSkyShare, c.b * kSkyShare, 1);
+        });
+    settings->m_AmbientProbe = skyLight;
     scene.renderSettings = settings;
+    lightmapSettings->Reset();
+    scene.lightmapSettings = lightmapSettings;
+    LightProbes* probes = MakeSceneProbes(skyLight);
+    if (probes == nullptr)
+        return false;
+    scene.assets.push_back(probes);
+    lightmapSettings->SetLightProbes(probes);
 
     Kovex::GameObject* camera = CreateGameObject("Main Camera", {"Camera"});
     scene.roots.push_back(camera);
@@ -371,6 +448,15 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     Kovex::GameObject* cube = addRenderer("Cube", *box, *orange, Vector3f(0, 0.6f, 0));
     TransformOf(*cube).SetRotation(AxisAngle(Vector3f(0, 1, 0), 35.0f));
     Kovex::GameObject* floorObject = addRenderer("Floor", *slab, *floor, Vector3f(0, 0, 0));
+    // The cube and the floor take the scene's ambient; the small white cube
+    // in the red lamp's light takes the probes'.
+    Get<MeshRenderer>(*cube)->SetLightProbeUsage(0);
+    Get<MeshRenderer>(*floorObject)->SetLightProbeUsage(0);
+    Kovex::GameObject* probeCube = addRenderer("Probe Cube", *small, *pale, Vector3f(-1.8f, 0.3f, -1.2f));
+    TransformOf(*probeCube).SetRotation(AxisAngle(Vector3f(0, 1, 0), 35.0f));
+    Get<MeshRenderer>(*probeCube)->SetLightProbeUsage(1);
+    for (const SceneLamp& lamp : kLamps)
+        AddBakedLamp(scene, lamp);
     if (bakedFloor && !BakeFloor(scene, *slab, *Get<MeshRenderer>(*floorObject), sunRotation))
         return false;
     return true;

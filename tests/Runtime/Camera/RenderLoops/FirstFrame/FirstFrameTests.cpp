@@ -114,6 +114,22 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     for (const char* volume : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
         EXPECT_NE(GetDeferredLightMesh(volume), nullptr) << volume;
 
+    // The level's light probes load with it: red in the red lamp's light on
+    // the left, blue in the blue lamp's on the right.
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    ASSERT_NE(lightmaps, nullptr);
+    ASSERT_NE(lightmaps->GetLightProbes(), nullptr);
+    EXPECT_EQ(lightmaps->GetLightProbes()->GetProbeCount(), 40);
+    EXPECT_TRUE(lightmaps->HasPositionLightProbes());
+    for (float x : {-1.8f, 1.8f})
+    {
+        int cell = -1;
+        SphericalHarmonicsL2 sh;
+        ASSERT_TRUE(lightmaps->InterpolateLightProbe(Vector3f(x, 0.3f, -1.2f), cell, sh));
+        const float red = sh.GetCoefficient(0, 0), blue = sh.GetCoefficient(2, 0);
+        EXPECT_GT(x < 0 ? red : blue, 1.5f * (x < 0 ? blue : red)) << x;
+    }
+
     const std::vector<uint8_t> frame = RenderFirstLevelFrame(kRenderPathForward);
     ASSERT_EQ(frame.size(), size_t(kWidth) * kHeight * 4);
     const int width = kWidth, height = kHeight;

@@ -30,38 +30,78 @@
 
 namespace
 {
-// Texture times colour, lit by the main directional light over a fixed
-// ambient.
+// Texture times colour, lit by the main directional light over what the
+// engine publishes for the object: its spherical harmonics (the scene's
+// ambient, or the light probes' blend for an object lit by probes) and,
+// with DYNAMICLIGHTMAP_ON, its realtime lightmap (RGBM, decoded with
+// kovex_DynamicLightmap_HDR) at its realtime lightmap UVs (channel 2).
 const char* const kProgram =
     "#version 300 es\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
     "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 kovex_DynamicLightmapST;\n"
     "#ifdef VERTEX\n"
     "in highp vec4 in_POSITION0;\n"
     "in highp vec3 in_NORMAL0;\n"
     "in highp vec2 in_TEXCOORD0;\n"
+    "in highp vec2 in_TEXCOORD2;\n"
     "out highp vec3 worldNormal;\n"
     "out highp vec2 texcoord;\n"
+    "out highp vec2 realtimecoord;\n"
     "void main() {\n"
     "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
     "  worldNormal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
     "  texcoord = in_TEXCOORD0;\n"
+    "  realtimecoord = in_TEXCOORD2 * kovex_DynamicLightmapST.xy + kovex_DynamicLightmapST.zw;\n"
     "}\n"
     "#endif\n"
     "#ifdef FRAGMENT\n"
     "uniform lowp sampler2D _MainTex;\n"
+    "#ifdef DYNAMICLIGHTMAP_ON\n"
+    "uniform mediump sampler2D kovex_DynamicLightmap;\n"
+    "#endif\n"
     "uniform mediump vec4 _Color;\n"
     "uniform highp vec4 _WorldSpaceLightPos0;\n"
     "uniform mediump vec4 _LightColor0;\n"
+    "uniform mediump vec4 kovex_SHAr, kovex_SHAg, kovex_SHAb, kovex_SHBr, kovex_SHBg, kovex_SHBb, kovex_SHC;\n"
+    "uniform mediump vec4 kovex_DynamicLightmap_HDR;\n"
     "in highp vec3 worldNormal;\n"
     "in highp vec2 texcoord;\n"
+    "in highp vec2 realtimecoord;\n"
     "out mediump vec4 fragColor;\n"
+    "mediump vec3 Harmonics(mediump vec3 n) {\n"
+    "  mediump vec4 n1 = vec4(n, 1.0);\n"
+    "  mediump vec4 b = n.xyzz * n.yzzx;\n"
+    "  mediump vec3 l01 = vec3(dot(kovex_SHAr, n1), dot(kovex_SHAg, n1), dot(kovex_SHAb, n1));\n"
+    "  mediump vec3 l2 = vec3(dot(kovex_SHBr, b), dot(kovex_SHBg, b), dot(kovex_SHBb, b));\n"
+    "  return max(vec3(0.0), l01 + l2 + kovex_SHC.rgb * (n.x * n.x - n.y * n.y));\n"
+    "}\n"
     "void main() {\n"
-    "  highp float lit = max(0.0, dot(normalize(worldNormal), normalize(_WorldSpaceLightPos0.xyz)));\n"
+    "  highp vec3 n = normalize(worldNormal);\n"
+    "  highp float lit = max(0.0, dot(n, normalize(_WorldSpaceLightPos0.xyz)));\n"
     "  mediump vec3 albedo = texture(_MainTex, texcoord).rgb * _Color.rgb;\n"
-    "  fragColor = vec4(albedo * (0.3 + _LightColor0.rgb * lit), 1.0);\n"
+    "  mediump vec3 light = Harmonics(n) + _LightColor0.rgb * lit;\n"
+    "#ifdef DYNAMICLIGHTMAP_ON\n"
+    "  mediump vec4 rgbm = texture(kovex_DynamicLightmap, realtimecoord);\n"
+    "  light += kovex_DynamicLightmap_HDR.x * pow(rgbm.a, kovex_DynamicLightmap_HDR.y) * rgbm.rgb;\n"
+    "#endif\n"
+    "  fragColor = vec4(albedo * light, 1.0);\n"
     "}\n"
     "#endif\n";
+
+// The vectors and textures of the lit program.
+const std::initializer_list<const char*> kLitVectors = {"_Color",
+                                                        "_WorldSpaceLightPos0",
+                                                        "_LightColor0",
+                                                        "kovex_SHAr",
+                                                        "kovex_SHAg",
+                                                        "kovex_SHAb",
+                                                        "kovex_SHBr",
+                                                        "kovex_SHBg",
+                                                        "kovex_SHBb",
+                                                        "kovex_SHC",
+                                                        "kovex_DynamicLightmap_HDR",
+                                                        "kovex_DynamicLightmapST"};
 
 // The baked floor: texture times colour times the lightmap, which holds all
 // of the floor's light (the sun, the cube's shadow and the sky).
@@ -94,14 +134,18 @@ const char* const kLightmappedProgram =
     "}\n"
     "#endif\n";
 
-// What differs between the scene's one-pass shaders; both passes use the
-// two programs of their shader's blob.
+// What differs between the scene's one-pass shaders; the pass uses the two
+// programs of its shader's blob, and with a variant keyword two more
+// (programs 2 and 3) when that keyword is on.
 struct OnePassShaderText
 {
     const char* name;
     const char* properties;
     const char* subShaderTags;
     const char* passState;
+    const char* variantKeyword = nullptr;
+    // The variant's fragment program's textures after the plain ones.
+    const char* variantTexture = nullptr;
 };
 
 const OnePassShaderText kLitShader{"Velora/Lit Texture",
@@ -111,14 +155,23 @@ const OnePassShaderText kLitShader{"Velora/Lit Texture",
                                    "}\n",
                                    " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n",
                                    "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
-                                   "  Cull Off\n"};
+                                   "  Cull Off\n",
+                                   "DYNAMICLIGHTMAP_ON",
+                                   "kovex_DynamicLightmap"};
 
 std::string DescribeShader(const OnePassShaderText& text)
 {
+    auto programs = [&](const char* kind, int plain)
+    {
+        std::string variant;
+        if (text.variantKeyword != nullptr)
+            variant = std::string("SubProgram { Keywords { \"") + text.variantKeyword + "\" } GpuProgramIndex " +
+                      std::to_string(plain + 2) + " } ";
+        return std::string("  Program \"") + kind + "\" { " + variant + "SubProgram { GpuProgramIndex " +
+               std::to_string(plain) + " } }\n";
+    };
     return std::string("Shader \"") + text.name + "\" {\n" + text.properties + "SubShader {\n" + text.subShaderTags +
-           " Pass {\n" + text.passState +
-           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+           " Pass {\n" + text.passState + programs("vp", 0) + programs("fp", 1) +
            " }\n"
            "}\n"
            "Fallback Off\n"
@@ -181,26 +234,38 @@ T* Produce(int classID)
 
 // One vertex and one fragment program of the same text; the vector
 // parameters in both, the textures (units 0, 1, ...) in the fragment program.
+// A variant keyword adds the pair again with the keyword defined.
 Shader* MakeShader(const char* program, const OnePassShaderText& text, std::initializer_list<const char*> vectors,
                    std::initializer_list<const char*> textures)
 {
     ShaderAssetBuilder programs;
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        SubProgramRecordBuilder record;
-        record.programType = 4; // GLSL ES 3
-        record.Code(program);
-        uint32_t index = 0;
-        for (const char* name : vectors)
-            record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (stage == 1)
+    const int variants = text.variantKeyword != nullptr ? 2 : 1;
+    for (int variant = 0; variant < variants; ++variant)
+        for (int stage = 0; stage < 2; ++stage)
         {
-            int32_t unit = 0;
-            for (const char* texture : textures)
-                record.Texture(texture, uint32_t(unit), 2, unit), ++unit;
+            SubProgramRecordBuilder record;
+            record.programType = 4; // GLSL ES 3
+            std::string code = program;
+            if (variant == 1)
+            {
+                // After the version line, which must come first.
+                code.insert(code.find('\n') + 1, std::string("#define ") + text.variantKeyword + "\n");
+                record.keywords.push_back(EngineString(text.variantKeyword));
+            }
+            record.Code(code.c_str());
+            uint32_t index = 0;
+            for (const char* name : vectors)
+                record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
+            if (stage == 1)
+            {
+                int32_t unit = 0;
+                for (const char* texture : textures)
+                    record.Texture(texture, uint32_t(unit), 2, unit), ++unit;
+                if (variant == 1 && text.variantTexture != nullptr)
+                    record.Texture(text.variantTexture, uint32_t(unit), 2, unit);
+            }
+            programs.Add(record);
         }
-        programs.Add(record);
-    }
     Shader* shader = Produce<Shader>(kClassShader);
     if (shader == nullptr)
         return nullptr;
@@ -260,8 +325,10 @@ struct SceneLamp
         return {position, ColorRGBAf(colour.r * intensity, colour.g * intensity, colour.b * intensity, 1), range};
     }
 };
-const SceneLamp kLamps[2] = {{"Red Lamp", Vector3f(-2.2f, 1.0f, -1.2f), ColorRGBAf(1.0f, 0.12f, 0.08f, 1), 5.0f, 6.0f},
-                             {"Blue Lamp", Vector3f(2.2f, 1.0f, -1.2f), ColorRGBAf(0.08f, 0.2f, 1.0f, 1), 5.0f, 6.0f}};
+// They hang in front of where the small cube goes, toward the camera, so
+// that the sides it shows face them.
+const SceneLamp kLamps[2] = {{"Red Lamp", Vector3f(-2.0f, 1.2f, -2.6f), ColorRGBAf(1.0f, 0.12f, 0.08f, 1), 5.0f, 6.0f},
+                             {"Blue Lamp", Vector3f(2.0f, 1.2f, -2.6f), ColorRGBAf(0.08f, 0.2f, 1.0f, 1), 5.0f, 6.0f}};
 
 void AddBakedLamp(FirstLevelScene& scene, const SceneLamp& lamp)
 {
@@ -356,7 +423,7 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     Mesh* small = MakeBoxMesh(Vector3f(0.5f, 0.5f, 0.5f));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
-    Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {"_MainTex"});
+    Shader* shader = MakeShader(kProgram, kLitShader, kLitVectors, {"_MainTex"});
     Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, {});
     for (Object* asset : std::initializer_list<Object*>{box, slab, small, white, checker, shader, skyShader})
         if (asset != nullptr)
@@ -383,7 +450,7 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     floor->SetTexture(mainTex, checker, checker->GetInstanceID());
     Kovex::Material* pale = Kovex::Material::CreateMaterial(*shader, 0);
     pale->SetName("Probe Cube");
-    pale->SetColor(colour, ColorRGBAf(0.9f, 0.9f, 0.9f, 1));
+    pale->SetColor(colour, ColorRGBAf(0.55f, 0.55f, 0.55f, 1));
     pale->SetTexture(mainTex, white, white->GetInstanceID());
     Kovex::Material* sky = Kovex::Material::CreateMaterial(*skyShader, 0);
     sky->SetName("Sky");

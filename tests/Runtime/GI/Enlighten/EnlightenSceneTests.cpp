@@ -33,6 +33,7 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/GISystemFiles.h"
 
 namespace
 {
@@ -74,14 +75,7 @@ struct Bytes
 
 std::vector<uint8_t> Header(const Hash128& guid, size_t size, int32_t a = 0, int32_t b = 0)
 {
-    std::vector<uint8_t> header(size, 0);
-    std::memcpy(header.data(), guid.hashData.bytes, 16);
-    if (size >= 24)
-    {
-        std::memcpy(header.data() + 16, &a, 4);
-        std::memcpy(header.data() + 20, &b, 4);
-    }
-    return header;
+    return MakeGIHeader(guid, size, a, b);
 }
 
 // The kit's commands by name and target, in enqueue order.

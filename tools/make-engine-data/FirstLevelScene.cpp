@@ -358,20 +358,47 @@ LightProbes* MakeSceneProbes(const SphericalHarmonicsL2& sky)
     return probes;
 }
 
-// The floor's lightmap UVs (channel 1): its top face spread over the whole
-// lightmap by position, x to u and z to v.
+// The floor's lightmap: its top face in the first kFloorLightmapSize rows,
+// then a strip of kSideRows rows in which each upright side has a quarter of
+// the width (-x, +x, -z, +z from the left).
+const int kSideRows = 8;
+const Vector3f kSideNormals[4] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+
+// The floor's lightmap UVs (channel 1): the top face spread over its rows by
+// position, x to u and z to v; each side's vertices on its strip, a texel in
+// from the strip's edges so that filtering stays inside it.
 void SetFloorLightmapUVs(Mesh& slab, float floorSize)
 {
-    dynamic_array<Vector3f> positions(MemLabel::TempAlloc);
-    positions.resize_uninitialized(slab.GetVertexCount());
+    const int count = slab.GetVertexCount();
+    dynamic_array<Vector3f> positions(MemLabel::TempAlloc), normals(MemLabel::TempAlloc);
+    positions.resize_uninitialized(count);
+    normals.resize_uninitialized(count);
     slab.GetVertices(positions.data());
+    slab.GetNormals(normals.data());
+    const float width = float(kFloorLightmapSize), height = float(kFloorLightmapSize + kSideRows);
+    const float strip = width / 4;
     std::vector<float> uvs;
-    for (const Vector3f& p : positions)
+    for (int i = 0; i < count; ++i)
     {
-        uvs.push_back(p.x / floorSize + 0.5f);
-        uvs.push_back(p.z / floorSize + 0.5f);
+        const Vector3f& p = positions[i];
+        int side = -1;
+        for (int k = 0; k < 4; ++k)
+            if (Dot(normals[i], kSideNormals[k]) > 0.5f)
+                side = k;
+        if (side < 0)
+        {
+            // Its far edge half a texel short of the strip, which filtering would reach.
+            uvs.push_back(p.x / floorSize + 0.5f);
+            uvs.push_back((0.5f + (p.z / floorSize + 0.5f) * (kFloorLightmapSize - 1.0f)) / height);
+            continue;
+        }
+        // Along the side: the coordinate that varies over it; up: y.
+        const float along = (side < 2 ? p.z : p.x) / floorSize + 0.5f;
+        const float up = p.y > 0.0f ? 1.0f : 0.0f;
+        uvs.push_back((side * strip + 1.0f + along * (strip - 2.0f)) / width);
+        uvs.push_back((kFloorLightmapSize + 1.0f + up * (kSideRows - 2.0f)) / height);
     }
-    slab.SetUv(1, uvs.data(), 2, uint32_t(positions.size()));
+    slab.SetUv(1, uvs.data(), 2, uint32_t(count));
 }
 
 // Computes the floor's lightmap, makes it lightmap 0 of the level's
@@ -389,12 +416,16 @@ bool BakeFloor(FirstLevelScene& scene, Mesh& slab, MeshRenderer& floor, const Qu
     // ambient in the lit shader), a little dimmer so the shadow reads.
     bake.sunColour = ColorRGBAf(0.85f, 0.8f, 0.72f, 1);
     bake.skyColour = ColorRGBAf(0.26f, 0.29f, 0.36f, 1);
-    const std::vector<ColorRGBAf> texels = ComputeFloorLightmap(kFloorLightmapSize, bake);
+    std::vector<ColorRGBAf> texels = ComputeFloorLightmap(kFloorLightmapSize, bake);
+    for (int row = 0; row < kSideRows; ++row)
+        for (int column = 0; column < kFloorLightmapSize; ++column)
+            texels.push_back(ComputeFloorSideLight(kSideNormals[column * 4 / kFloorLightmapSize], bake));
+    const int height = kFloorLightmapSize + kSideRows;
     Texture2D* lightmap = Produce<Texture2D>(Texture2D::kClassID);
-    if (lightmap == nullptr || !lightmap->InitTexture(kFloorLightmapSize, kFloorLightmapSize, kTexFormatRGBA32, 0))
+    if (lightmap == nullptr || !lightmap->InitTexture(kFloorLightmapSize, height, kTexFormatRGBA32, 0))
         return false;
     lightmap->SetName("Lightmap-0_comp_light");
-    lightmap->SetPixels(0, 0, kFloorLightmapSize, kFloorLightmapSize, int(texels.size()), texels.data(), 0, 0);
+    lightmap->SetPixels(0, 0, kFloorLightmapSize, height, int(texels.size()), texels.data(), 0, 0);
     scene.assets.insert(scene.assets.begin(), lightmap);
     SetFloorLightmapUVs(slab, bake.floorSize);
     floor.SetLightmapIndices(0, kNoLightmap);

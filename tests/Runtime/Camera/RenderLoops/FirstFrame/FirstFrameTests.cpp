@@ -27,6 +27,8 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/GameObject.h"
@@ -464,5 +466,54 @@ TEST(FirstFrameTest, ARealtimeLightmapAddsItsLightToTheRendererThatHasIt)
     EXPECT_EQ(PixelAt(after, kBigWidth, kBigHeight, viewport[1]), PixelAt(before, kBigWidth, kBigHeight, viewport[1]));
     lightmaps->SetRealtimeLightmapTextureIDs(nullptr, 0);
     DestroySingleObject(atlas);
+    EXPECT_TRUE(CleanupBootedPlayer());
+}
+
+// The baked floor's upright sides have lightmap texels of their own, lit as
+// upright faces (the sun by its angle to them and half the sky): every side
+// vertex samples light dimmer than the top face's at the same edge, where
+// they once shared the top face's edge texels.
+TEST(FirstFrameTest, TheBakedFloorsSidesHaveTheirOwnLight)
+{
+    TemporaryFolder folder("kovex-first-frame-sides");
+    ASSERT_FALSE(folder.path().empty());
+    std::string printed;
+    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed, true)) << printed;
+    Kovex::GameObject* floorObject = FindGameObject("Floor");
+    ASSERT_NE(floorObject, nullptr);
+    auto* filter = dynamic_cast<MeshFilter*>(floorObject->QueryComponentExactClassID(MeshFilter::kClassID));
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    ASSERT_TRUE(filter != nullptr && filter->GetSharedMesh() != nullptr && lightmaps != nullptr);
+    ASSERT_EQ(lightmaps->GetLightmaps().size(), 1u);
+    Texture2D* lightmap = lightmaps->GetLightmaps()[0].m_Lightmap;
+    ASSERT_NE(lightmap, nullptr);
+    Mesh& slab = *filter->GetSharedMesh();
+    const int count = slab.GetVertexCount();
+    std::vector<Vector3f> positions(static_cast<size_t>(count)), normals(static_cast<size_t>(count));
+    std::vector<float> uvs(size_t(count) * 2);
+    slab.GetVertices(positions.data());
+    slab.GetNormals(normals.data());
+    slab.GetUv(1, uvs.data(), 2);
+    auto brightness = [&](int i)
+    {
+        const ColorRGBAf c = lightmap->GetPixelBilinear(0, uvs[size_t(i) * 2], uvs[size_t(i) * 2 + 1]);
+        return c.r + c.g + c.b;
+    };
+    int sides = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::fabs(normals[size_t(i)].y) > 0.5f)
+            continue;
+        ++sides;
+        // The top face's vertex at the same corner.
+        int top = -1;
+        for (int j = 0; j < count; ++j)
+            if (normals[size_t(j)].y > 0.5f && std::fabs(positions[size_t(j)].x - positions[size_t(i)].x) < 1e-4f &&
+                std::fabs(positions[size_t(j)].z - positions[size_t(i)].z) < 1e-4f)
+                top = j;
+        ASSERT_GE(top, 0) << i;
+        EXPECT_LT(brightness(i), 0.9f * brightness(top)) << "side vertex " << i;
+    }
+    EXPECT_EQ(sides, 16);
     EXPECT_TRUE(CleanupBootedPlayer());
 }

@@ -374,6 +374,9 @@ public:
     const FormFactorSet& GetFormFactors() const { return m_FormFactors; }
     // The point lit last update (3 floats per point), before any scale.
     std::vector<float>& GetSentLight() { return m_Sent; }
+    // The solver's working space for the system (gathered light, coverage).
+    std::vector<float>& GetGatherScratch() { return m_Gathered; }
+    std::vector<float>& GetCoverageScratch() { return m_Coverage; }
     const GeoGuid& GetId() const { return m_Id; }
     const RadSystemCore* GetCore() const { return m_Core; }
     const InputWorkspace* GetInputWorkspace() const { return m_Workspace; }
@@ -405,7 +408,7 @@ private:
     const PrecomputedVisibilityData* m_Visibility = nullptr;
     SystemAlbedoData m_Albedo;
     FormFactorSet m_FormFactors;
-    std::vector<float> m_Sent;
+    std::vector<float> m_Sent, m_Gathered, m_Coverage;
     std::vector<float> m_InputLighting;
     bool m_InputsChanged = true;
 };

@@ -383,6 +383,7 @@ public:
             if (all || entry.second->InputsChanged()) m_Systems.push_back(entry.second);
         for (auto& entry : manager.m_ProbeSets) m_ProbeSets.push_back(entry.second);
         m_Settling.assign(m_Systems.size(), 0);
+        TakeLights();
     }
 
     bool ExecuteTaskStep(int) override {
@@ -418,7 +419,10 @@ private:
         // Without form factors the points gather nothing and see the whole environment.
         const int points = GetNumberOfPointsInInputWorkspace(workspace);
         std::vector<float>& sent = system.GetSentLight();
-        std::vector<float> gathered(static_cast<size_t>(points) * 3), coverage(static_cast<size_t>(points));
+        std::vector<float>& gathered = system.GetGatherScratch();
+        std::vector<float>& coverage = system.GetCoverageScratch();
+        gathered.assign(size_t(points) * 3, 0.0f);
+        coverage.assign(size_t(points), 0.0f);
         if (formFactors.GetPointCount() == points && sent.size() == size_t(points) * 3)
             GatherOverFormFactors(formFactors, sent.data(), gathered.data(), coverage.data());
         sent.resize(size_t(points) * 3);
@@ -498,24 +502,41 @@ private:
     void DirectLight(const float* point, float out[3]) const {
         out[0] = out[1] = out[2] = 0.0f;
         const float* n = point + 3;
+        for (const StepLight& light : m_Lights) {
+            const float amount =
+                light.kind == kDirectionalLight
+                    ? std::max(0.0f, -(n[0] * light.record.direction[0] + n[1] * light.record.direction[1] +
+                                       n[2] * light.record.direction[2]))
+                    : LocalLightAmount(light.record, light.kind == kSpotLight, point);
+            for (int c = 0; c < 3; ++c) out[c] += light.record.colour[c] * amount;
+        }
+    }
+
+    // The lights as the step reads them: every kind in a spotlight's record
+    // (a directional light's direction in the spot's).
+    struct StepLight {
+        int kind;
+        Spotlight record;
+    };
+    void TakeLights() {
         for (const auto& entry : m_Manager.m_Lights) {
             const std::vector<uint8_t>& bytes = entry.second;
             if (bytes.size() < sizeof(BaseLight)) continue;
+            StepLight light{};
             BaseLight base;
             std::memcpy(&base, bytes.data(), sizeof(BaseLight));
-            float amount = 0.0f;
+            light.kind = base.kind;
             if (base.kind == kDirectionalLight && bytes.size() >= sizeof(DirectionalLight)) {
-                DirectionalLight light;
-                std::memcpy(&light, bytes.data(), sizeof(light));
-                amount = std::max(0.0f,
-                                  -(n[0] * light.direction[0] + n[1] * light.direction[1] + n[2] * light.direction[2]));
+                DirectionalLight directional;
+                std::memcpy(&directional, bytes.data(), sizeof(directional));
+                std::memcpy(light.record.colour, directional.colour, sizeof(directional.colour));
+                std::memcpy(light.record.direction, directional.direction, sizeof(directional.direction));
             } else if ((base.kind == kPointLight && bytes.size() >= sizeof(PointLight)) ||
                        (base.kind == kSpotLight && bytes.size() >= sizeof(Spotlight))) {
-                Spotlight light;
-                std::memcpy(&light, bytes.data(), base.kind == kSpotLight ? sizeof(Spotlight) : sizeof(PointLight));
-                amount = LocalLightAmount(light, base.kind == kSpotLight, point);
-            }
-            for (int c = 0; c < 3; ++c) out[c] += base.colour[c] * amount;
+                std::memcpy(&light.record, bytes.data(),
+                            base.kind == kSpotLight ? sizeof(Spotlight) : sizeof(PointLight));
+            } else continue;
+            m_Lights.push_back(light);
         }
     }
 
@@ -556,6 +577,7 @@ private:
     std::vector<BaseSystem*> m_Systems;
     std::vector<BaseProbeSet*> m_ProbeSets;
     std::vector<uint8_t> m_Settling;
+    std::vector<StepLight> m_Lights;
     std::atomic<size_t> m_Next{0};
 };
 
@@ -705,10 +727,11 @@ void EncodeRGBM(const float linear[3], int colourSpace, uint8_t out[4]) {
     // decode: kRange * a^power * rgb; the multiplier a^power >= largest / kRange.
     float multiplier = largest / kRange;
     multiplier = multiplier > 1.0f ? 1.0f : multiplier;
-    float a = multiplier > 0.0f ? std::pow(multiplier, 1.0f / power) : 0.0f;
+    const bool linearSpace = colourSpace == 1;
+    float a = multiplier > 0.0f ? (linearSpace ? multiplier : std::pow(multiplier, 1.0f / power)) : 0.0f;
     int alpha = int(std::ceil(a * 255.0f));
     alpha = alpha < 1 ? 1 : (alpha > 255 ? 255 : alpha);
-    const float scale = kRange * std::pow(float(alpha) / 255.0f, power);
+    const float scale = kRange * (linearSpace ? float(alpha) / 255.0f : std::pow(float(alpha) / 255.0f, power));
     for (int c = 0; c < 3; ++c) {
         const float encoded = value[c] / scale;
         const int byte = int(std::lround((encoded > 1.0f ? 1.0f : encoded) * 255.0f));

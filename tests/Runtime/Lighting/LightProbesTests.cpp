@@ -189,6 +189,10 @@ TEST(LightProbes, RealtimeLightAddsOnTopAndProbeSetsAreFoundByHash)
     EXPECT_EQ(sh, expected);
     probes.GetProbeCoefficients(7, sh, 1);
     EXPECT_EQ(sh, SphericalHarmonicsL2());
+    // Null lets go of the output (its owner may be going away), whatever the probe count.
+    probes.SetRealtimeCoefficients(nullptr);
+    probes.GetProbeCoefficients(2, sh, 0.5f);
+    EXPECT_EQ(sh, probes.m_BakedCoefficients[2]);
 
     probes.m_ProbeSets.push_back(ProbeSetRecord{Hash128(5, 1), 10, 3});
     probes.m_ProbeSets.push_back(ProbeSetRecord{Hash128(2, 9), 20, 4});

@@ -294,19 +294,40 @@ std::array<int, 3> PixelAt(const std::vector<uint8_t>& frame, int width, int hei
     const uint8_t* p = &frame[(size_t(y) * width + x) * 4];
     return {p[0], p[1], p[2]};
 }
+
+constexpr int kBigWidth = 480, kBigHeight = 320;
+
+// The written first level booted in a folder of the test's own, and the
+// player cleaned up after the test.
+class BootedFirstLevelTest : public testing::Test
+{
+protected:
+    testing::AssertionResult Boot(bool bakedFloor = false)
+    {
+        if (folder.path().empty())
+            return testing::AssertionFailure() << "no temporary folder";
+        std::string printed;
+        booted = WriteAndBootFirstLevel(folder.path(), printed, bakedFloor);
+        return booted ? testing::AssertionSuccess() : testing::AssertionFailure() << printed;
+    }
+    void TearDown() override
+    {
+        if (booted)
+            EXPECT_TRUE(CleanupBootedPlayer());
+    }
+
+    TemporaryFolder folder{"kovex-first-frame-level"};
+    bool booted = false;
+};
 } // namespace
 
 // The small cube the level lights from its probes takes the light baked
 // near it: in the red lamp's light on the left it is red, carried to the
 // blue lamp's on the right it is blue (the lamps light nothing in real
 // time: the floor under them keeps its colours).
-TEST(FirstFrameTest, AProbeLitCubeTakesTheColourOfTheProbesAroundIt)
+TEST_F(BootedFirstLevelTest, AProbeLitCubeTakesTheColourOfTheProbesAroundIt)
 {
-    constexpr int kBigWidth = 480, kBigHeight = 320;
-    TemporaryFolder folder("kovex-first-frame-probes");
-    ASSERT_FALSE(folder.path().empty());
-    std::string printed;
-    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed)) << printed;
+    ASSERT_TRUE(Boot());
     Transform* probeCube = TransformNamed("Probe Cube");
     ASSERT_NE(probeCube, nullptr);
     Transform* camera = TransformNamed("Main Camera");
@@ -344,20 +365,15 @@ TEST(FirstFrameTest, AProbeLitCubeTakesTheColourOfTheProbesAroundIt)
     EXPECT_GT(blue[2], blue[0] + 40) << blue[0] << " " << blue[1] << " " << blue[2];
     EXPECT_GT(red[0], blue[0] + 40);
     EXPECT_GT(blue[2], red[2] + 40);
-    EXPECT_TRUE(CleanupBootedPlayer());
 }
 
 // The lit cube's side away from the sun shows only the ambient: the level's
 // sky by default, and whatever flat ambient the render settings are given
 // once they are applied. The sun is turned to shine from behind the cube,
 // so that the sides the camera sees are the unlit ones.
-TEST(FirstFrameTest, TheAmbientColourLightsTheCubesUnlitSide)
+TEST_F(BootedFirstLevelTest, TheAmbientColourLightsTheCubesUnlitSide)
 {
-    constexpr int kBigWidth = 480, kBigHeight = 320;
-    TemporaryFolder folder("kovex-first-frame-ambient");
-    ASSERT_FALSE(folder.path().empty());
-    std::string printed;
-    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed)) << printed;
+    ASSERT_TRUE(Boot());
     Transform* cube = TransformNamed("Cube");
     Transform* sun = TransformNamed("Directional Light");
     Transform* camera = TransformNamed("Main Camera");
@@ -406,20 +422,15 @@ TEST(FirstFrameTest, TheAmbientColourLightsTheCubesUnlitSide)
     EXPECT_GT(green[1], sky[1] + 40) << green[1] << " " << sky[1];
     EXPECT_LT(green[0], sky[0]);
     EXPECT_LE(dark[0] + dark[1] + dark[2], 12) << "no ambient, no light on the unlit side";
-    EXPECT_TRUE(CleanupBootedPlayer());
 }
 
 // A renderer with a realtime lightmap draws the lit shader's variant that
 // adds it (RGBM, decoded with the realtime decode vector): the floor given
 // an atlas of red light turns red; the cube, which has none, draws exactly
 // as before.
-TEST(FirstFrameTest, ARealtimeLightmapAddsItsLightToTheRendererThatHasIt)
+TEST_F(BootedFirstLevelTest, ARealtimeLightmapAddsItsLightToTheRendererThatHasIt)
 {
-    constexpr int kBigWidth = 480, kBigHeight = 320;
-    TemporaryFolder folder("kovex-first-frame-realtime");
-    ASSERT_FALSE(folder.path().empty());
-    std::string printed;
-    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed)) << printed;
+    ASSERT_TRUE(Boot());
     Kovex::GameObject* floorObject = FindGameObject("Floor");
     ASSERT_NE(floorObject, nullptr);
     auto* floor = dynamic_cast<MeshRenderer*>(floorObject->QueryComponentExactClassID(MeshRenderer::kClassID));
@@ -466,19 +477,15 @@ TEST(FirstFrameTest, ARealtimeLightmapAddsItsLightToTheRendererThatHasIt)
     EXPECT_EQ(PixelAt(after, kBigWidth, kBigHeight, viewport[1]), PixelAt(before, kBigWidth, kBigHeight, viewport[1]));
     lightmaps->SetRealtimeLightmapTextureIDs(nullptr, 0);
     DestroySingleObject(atlas);
-    EXPECT_TRUE(CleanupBootedPlayer());
 }
 
 // The baked floor's upright sides have lightmap texels of their own, lit as
 // upright faces (the sun by its angle to them and half the sky): every side
 // vertex samples light dimmer than the top face's at the same edge, where
 // they once shared the top face's edge texels.
-TEST(FirstFrameTest, TheBakedFloorsSidesHaveTheirOwnLight)
+TEST_F(BootedFirstLevelTest, TheBakedFloorsSidesHaveTheirOwnLight)
 {
-    TemporaryFolder folder("kovex-first-frame-sides");
-    ASSERT_FALSE(folder.path().empty());
-    std::string printed;
-    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed, true)) << printed;
+    ASSERT_TRUE(Boot(true));
     Kovex::GameObject* floorObject = FindGameObject("Floor");
     ASSERT_NE(floorObject, nullptr);
     auto* filter = dynamic_cast<MeshFilter*>(floorObject->QueryComponentExactClassID(MeshFilter::kClassID));
@@ -515,5 +522,4 @@ TEST(FirstFrameTest, TheBakedFloorsSidesHaveTheirOwnLight)
         EXPECT_LT(brightness(i), 0.9f * brightness(top)) << "side vertex " << i;
     }
     EXPECT_EQ(sides, 16);
-    EXPECT_TRUE(CleanupBootedPlayer());
 }

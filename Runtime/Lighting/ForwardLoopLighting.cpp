@@ -9,16 +9,37 @@
 #include "Runtime/Lighting/ForwardLightingAdapters.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightShaderSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 namespace
 {
+// Which kinds of probe lookup the scene's light-probe set can serve.
+uint8_t SceneProbeFlags()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return 0;
+    return static_cast<uint8_t>((settings->HasPositionLightProbes() ? kForwardLightsPositionProbes : 0u) |
+                                (settings->HasIndexedLightProbes() ? kForwardLightsIndexedProbes : 0u));
+}
+
+// Read once per run of the forward loop, before it finds its objects' lights.
+uint8_t g_SceneProbeFlags = 0;
+
+void SyncLightJobsAndReadProbes(CullResults& results)
+{
+    SyncRendererLightJobs(results);
+    g_SceneProbeFlags = SceneProbeFlags();
+}
+
 // The loop keeps each object's block by its offset in the shared buffer.
 int32_t FindLights(dynamic_array<uint8_t>& blocks, const CullResults& results, int visibleNodeIndex, uint8_t flags,
                    int pixelLightLimit, const float ambientSH[27])
 {
     if (visibleNodeIndex < 0 || size_t(visibleNodeIndex) >= results.visibleNodes.size())
         return -1;
+    flags = static_cast<uint8_t>(flags | g_SceneProbeFlags);
     const size_t before = blocks.size();
     FindForwardLightsForNode(blocks, results, visibleNodeIndex, flags, pixelLightLimit, ambientSH);
     return blocks.size() > before ? int32_t(before) : -1;
@@ -51,7 +72,7 @@ void ReleaseLightCommandBufferTemporaries(const CullResults& results)
 void InstallForwardLoopLighting()
 {
     ForwardLightingHooks hooks;
-    hooks.syncLightJobs = &SyncRendererLightJobs;
+    hooks.syncLightJobs = &SyncLightJobsAndReadProbes;
     hooks.findForwardLights = &FindLights;
     hooks.additiveLightCount = &GetForwardBlockAdditiveLightCount;
     hooks.blockSH = &GetForwardBlockSH;

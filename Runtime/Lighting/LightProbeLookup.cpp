@@ -1,25 +1,20 @@
 #include "Runtime/Lighting/LightProbeLookup.h"
 
 #include "Runtime/Camera/Culling/CullResults.h"
-#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
 
 namespace
 {
-LightProbes* g_LightProbes = nullptr;
-
 const int32_t kProbesAtPosition = 1;
 const int32_t kProbeByIndex = 2;
 }
 
 LightProbes* GetLightProbes()
 {
-    return g_LightProbes;
-}
-void SetLightProbes(LightProbes* probes)
-{
-    g_LightProbes = probes;
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool positionProbes, bool indexedProbes)
@@ -35,7 +30,8 @@ bool RendererUsesLightProbes(const BaseRenderer& renderer, bool positionProbes, 
 bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, SphericalHarmonicsL2& out)
 {
     Renderer* component = dynamic_cast<Renderer*>(&renderer);
-    const LightProbes* probes = GetLightProbes();
+    const LightmapSettings* settings = GetLightmapSettings();
+    const LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
     if (component == nullptr || probes == nullptr)
         return false;
     const int32_t mode = component->GetLightProbeUsage();
@@ -44,7 +40,7 @@ bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, S
         const int32_t probe = component->GetLightProbeSlot();
         if (probe < 0 || probe >= probes->GetProbeCount())
             return false;
-        return probes->GetProbeCoefficients(probe, out, 1.0f);
+        return settings->GetIndexedLightProbe(probe, out);
     }
     if (mode != kProbesAtPosition)
         return false;
@@ -52,9 +48,7 @@ bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, S
     if (const Transform* anchor = dynamic_cast<Transform*>(PPtrToObject(renderer.GetProbeAnchorInstanceID())))
         at = anchor->GetPosition();
     int hint = component->GetLightProbeSlot();
-    float weights[4];
-    float t = 0.0f;
-    probes->GetInterpolatedProbe(at, hint, weights, t, out, 1.0f);
+    settings->InterpolateLightProbe(at, hint, out);
     component->SetLightProbeSlot(hint);
     return true;
 }

@@ -15,6 +15,6 @@ bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, S
 void FillRendererLightProbeSH(const VisibleNode& node, const SphericalHarmonicsL2& defaultSH, bool use,
                               SphericalHarmonicsL2& out);
 
-// The probe data the lookups read: the active scene's, null while there is none.
+// The probe set the lookups read: the one the current lightmap settings
+// name, null while there is none.
 LightProbes* GetLightProbes();
-void SetLightProbes(LightProbes* probes);

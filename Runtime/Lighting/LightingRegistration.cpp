@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/CullLights.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -35,6 +36,11 @@ void InitializeLightmapSettings()
 {
     InitializeLightmapSettingsClass();
 }
+
+Object* ProduceLightProbes(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(LightProbes, label)(label);
+}
 }
 
 void RegisterLightingClasses()
@@ -45,6 +51,7 @@ void RegisterLightingClasses()
     ProvideClassFactory(LightmapSettings::kClassID, &ProduceLightmapSettings,
                         static_cast<int>(sizeof(LightmapSettings)));
     SetClassLifecycleCallbacks(kClassLightmapSettings, &InitializeLightmapSettings, &CleanupLightmapSettingsClass);
+    ProvideClassFactory(LightProbes::kClassID, &ProduceLightProbes, static_cast<int>(sizeof(LightProbes)));
     InstallLightCullingHooks();
     InstallForwardLoopLighting();
     EnterLightInternalCalls();

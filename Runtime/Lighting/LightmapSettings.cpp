@@ -137,7 +137,12 @@ IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
 
 LightProbes* LightmapSettings::GetLightProbes() const
 {
-    return nullptr;
+    return m_LightProbes;
+}
+
+void LightmapSettings::SetLightProbes(LightProbes* probes)
+{
+    m_LightProbes = PPtr<LightProbes>(probes);
 }
 
 bool LightmapSettings::HasPositionLightProbes() const
@@ -322,8 +327,8 @@ void LightmapSettings::MergeLoadedScene(int sceneHandle, LightmapSettings& loade
         if (loaded.m_EnlightenSceneMapping.GetSystemCount() > 0)
             m_EnlightenSceneMapping.AppendScene(sceneHandle, loaded.m_EnlightenSceneMapping);
     }
-    if (loaded.m_LightProbes.instanceID != 0 && PPtrToObject(loaded.m_LightProbes.instanceID) != nullptr)
-        m_LightProbes = loaded.m_LightProbes;
+    if (LightProbes* probes = loaded.GetLightProbes())
+        SetLightProbes(probes);
 }
 
 void LightmapSettings::OnSceneLoaded(int sceneHandle, void* loadedObjects, int loadMode)

@@ -16,11 +16,11 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSceneRange.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
-class LightProbes;
 class SphericalHarmonicsL2;
 class Texture2D;
 struct Vector3f;
@@ -50,17 +50,6 @@ struct GISettings
     void Transfer(TransferFunction& transfer);
 };
 
-// The stored reference to the scene's light-probe set. No class of that kind
-// is registered in this engine, so it never resolves; it is kept so that the
-// stored field reads and writes back unchanged.
-struct LightProbesReference
-{
-    int32_t GetInstanceID() const { return instanceID; }
-    void SetInstanceID(int32_t id) { instanceID = id; }
-    static const char* GetTypeString() { return "PPtr<LightProbes>"; }
-    int32_t instanceID = 0;
-};
-
 class LightmapSettings final : public LevelGameManager
 {
 public:
@@ -79,8 +68,9 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Null in this engine (see LightProbesReference).
+    // The light-probe set m_LightProbes names, null when it names none.
     LightProbes* GetLightProbes() const;
+    void SetLightProbes(LightProbes* probes);
     bool HasPositionLightProbes() const;
     bool HasIndexedLightProbes() const;
     // Forward to the light-probe set with m_IndirectOutputScale; false
@@ -109,7 +99,7 @@ public:
     int GetLightmapsMode() const { return m_LightmapsMode; }
     void SetLightmapsMode(int mode) { m_LightmapsMode = mode; }
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
-    int32_t GetLightProbesInstanceID() const { return m_LightProbes.instanceID; }
+    int32_t GetLightProbesInstanceID() const { return m_LightProbes.GetInstanceID(); }
     // (lightmap, indirect) texture IDs per lightmap, black where unresolved.
     const dynamic_array<TextureID>& GetLightmapTextureIDs() const { return m_LightmapTextureIDs; }
     // What the render loops bind, refreshed on every change.
@@ -135,7 +125,7 @@ private:
     static LightmapSettings* SyncCurrentInstance();
 
     EnlightenSceneMapping m_EnlightenSceneMapping;
-    LightProbesReference m_LightProbes;
+    PPtr<LightProbes> m_LightProbes;
     dynamic_array<LightmapData> m_Lightmaps;
     int m_LightmapsMode = 1;
     GISettings m_GISettings;
@@ -145,11 +135,6 @@ private:
     dynamic_array<TextureID> m_RealtimeTextureIDs;
     LightmapSceneRanges m_SceneRanges;
     SceneLightmaps m_Bindings;
-};
-
-template <>
-struct SerializeTraits<LightProbesReference> : SerializeTraitsPPtr<LightProbesReference>
-{
 };
 
 // The current instance; null before any scene is loaded.

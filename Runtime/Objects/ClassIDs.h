@@ -76,6 +76,7 @@ enum ClassIDType
     kClassCanvas = 223,
     kClassRectTransform = 224,
     kClassCanvasGroup = 225,
+    kClassLightProbes = 258,
     kClassSampleClip = 271,
     kClassRuntimeInitializeOnLoadManager = 300,
     kClassDirectorPlayer = 320,

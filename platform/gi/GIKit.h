@@ -4,16 +4,22 @@
 // thread executes queued commands in order and runs solver steps, handing
 // the parallel part of each step to the engine's thread group.
 //
-// The solver is small and honest. It lights each system's output and each
-// probe set from the environment it was given and from nothing else: a
-// system's output is the environment's mean radiance as constant
-// irradiance (times the indirect output scale), a probe's output the
-// environment's spherical-harmonics projection (bands 0 and 1) turned into
-// irradiance and expressed so that a uniform environment gives its own
-// colour. Lights, albedo and visibility are registered and kept, but the
-// solver computes no bounce and no direct light from them: without the
-// precomputed form factors that the offline tool would make, nothing of
-// that could be computed honestly.
+// The solver gathers light over form factors the data writer precomputed
+// for each system (which of the system's points each point sees, and how
+// much of its hemisphere each covers; stored in the system's visibility
+// file). Each update it lights every point with the realtime lights' direct
+// light (no shadowing: the lights are not traced) on the point's albedo,
+// adds the point's emission, and gathers once over the form factors what the
+// points sent in the previous update (times the bounce scale), plus the
+// environment's mean radiance over the share of the hemisphere no point
+// covers; a change therefore spreads over a few updates. A system's output
+// texel holds the light gathered at its point (times the indirect output
+// scale): the indirect light, without the direct light the realtime lights
+// draw themselves. A system without form factors gets the environment
+// alone, one colour over its output. A probe's output is the environment's
+// spherical-harmonics projection (bands 0 and 1) turned into irradiance and
+// expressed so that a uniform environment gives its own colour: probes see
+// no light the systems send.
 //
 // The data objects (input workspaces, radiosity cores, probe-set cores,
 // cluster albedo material data, visibility) are built from the framed files'
@@ -142,10 +148,13 @@ struct RadSystemCore {
     int32_t outputWidth = 0, outputHeight = 0;
 };
 // Input workspace: header bytes 0-15 the GUID; its first block the input
-// points, 24 bytes each (position x, y, z, normal x, y, z as floats).
+// points, 24 bytes each (position x, y, z, normal x, y, z as floats); an
+// optional second block the place of each point in the system's output, 8
+// bytes each (u, v as floats in 0..1).
 struct InputWorkspace {
     GeoGuid systemId;
-    std::vector<float> points;  // 6 floats per point
+    std::vector<float> points;    // 6 floats per point
+    std::vector<float> texelUVs;  // 2 floats per point, or none
 };
 // Cluster albedo workspace material data: header bytes 0-15 the GUID.
 struct ClusterAlbedoWorkspaceMaterialData {
@@ -161,9 +170,35 @@ struct PrecomputedVisibilityData {
     std::vector<uint8_t> bytes;
 };
 
+// A system's form factors, as the visibility file stores them (little-
+// endian): the tag kFormFactorTag, the point count N and the link count L
+// (uint32 each), N link counts (uint32, summing to L), then L links of a
+// source point (uint32, below N and not the receiver) and a weight (float,
+// finite, at least 0). The links of point i are its count's run, in order;
+// the weights of one point sum to at most 1. Held as compressed rows.
+constexpr uint32_t kFormFactorTag = 0x4646474Bu;  // "KGFF"
+struct FormFactorSet {
+    std::vector<uint32_t> rowStart;  // N + 1
+    std::vector<uint32_t> sources;   // L
+    std::vector<float> weights;      // L
+    int GetPointCount() const { return rowStart.empty() ? 0 : int(rowStart.size() - 1); }
+};
+enum class FormFactorRead { kAbsent, kRead, kInvalid };
+// kAbsent for bytes without the tag (the system has no form factors);
+// kInvalid, with out empty, for a set that breaks its bounds or does not
+// have pointCount points. Work and memory are bounded by the bytes.
+FormFactorRead ReadFormFactorSet(const uint8_t* bytes, size_t length, int pointCount, FormFactorSet& out);
+
+// One gathering pass: gathered[i] = sum over point i's links of weight x
+// sent[source] (3 floats per point), and coverage[i] the sum of its
+// weights.
+void GatherOverFormFactors(const FormFactorSet& set, const float* sent, float* gathered, float* coverage);
+
 // Null for a header too short or values out of range.
 RadSystemCore* CreateRadSystemCore(const uint8_t* header, int headerSize);
-InputWorkspace* CreateInputWorkspace(const uint8_t* header, int headerSize, DataBlock points);
+// Null also for texel places of another count than the points' or outside 0..1.
+InputWorkspace* CreateInputWorkspace(const uint8_t* header, int headerSize, DataBlock points,
+                                     DataBlock texelUVs = DataBlock());
 ClusterAlbedoWorkspaceMaterialData* CreateClusterAlbedoWorkspaceMaterialData(const uint8_t* header, int headerSize);
 RadProbeSetCore* CreateRadProbeSetCore(const uint8_t* header, int headerSize);
 PrecomputedVisibilityData* CreatePrecomputedVisibilityData(const uint8_t* bytes, uint32_t length);
@@ -206,9 +241,16 @@ struct DynamicMaterialWorkspace {
         float colour[4];
     } dynamic[4];
 };
+// Followed in its memory by pointCount linear RGBA colours (one per input
+// point, from the image texel at the point's place; the mean where the
+// workspace gives no places or the texel is not covered) and the places.
 struct AlbedoBuffer {
     uint32_t magic;
     float mean[4];
+    int32_t pointCount;
+    float* PointColours() { return reinterpret_cast<float*>(this + 1); }
+    const float* PointColours() const { return reinterpret_cast<const float*>(this + 1); }
+    float* PointUVs() { return PointColours() + size_t(pointCount) * 4; }
 };
 using EmissiveBuffer = AlbedoBuffer;
 
@@ -325,8 +367,16 @@ public:
     BaseSystem(const BaseSystem&) = delete;
     BaseSystem& operator=(const BaseSystem&) = delete;
 
+    // False without a core, or with visibility data holding a form-factor
+    // set that is invalid for the workspace's points.
     bool Initialise(const RadSystemCore* core, const InputWorkspace* workspace,
                     const PrecomputedVisibilityData* visibility, int flags);
+    const FormFactorSet& GetFormFactors() const { return m_FormFactors; }
+    // The point lit last update (3 floats per point), before any scale.
+    std::vector<float>& GetSentLight() { return m_Sent; }
+    // The solver's working space for the system (gathered light, coverage).
+    std::vector<float>& GetGatherScratch() { return m_Gathered; }
+    std::vector<float>& GetCoverageScratch() { return m_Coverage; }
     const GeoGuid& GetId() const { return m_Id; }
     const RadSystemCore* GetCore() const { return m_Core; }
     const InputWorkspace* GetInputWorkspace() const { return m_Workspace; }
@@ -357,6 +407,8 @@ private:
     const InputWorkspace* m_Workspace = nullptr;
     const PrecomputedVisibilityData* m_Visibility = nullptr;
     SystemAlbedoData m_Albedo;
+    FormFactorSet m_FormFactors;
+    std::vector<float> m_Sent, m_Gathered, m_Coverage;
     std::vector<float> m_InputLighting;
     bool m_InputsChanged = true;
 };

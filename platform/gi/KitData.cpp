@@ -1,5 +1,6 @@
 // The kit's allocator, its data objects built from the framed files' parts,
 // the RGBX image and the albedo and emission buffers.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -105,6 +106,24 @@ void MeanOfImage(const TextureParams& image, float scale, float mean[4]) {
     mean[3] = covered > 0 ? 1.0f : 0.0f;
 }
 
+// Each point's colour: the image texel at its place when covered, else the mean.
+void PointColoursOfImage(const TextureParams& image, AlbedoBuffer& buffer) {
+    float* colours = buffer.PointColours();
+    const float* uvs = buffer.PointUVs();
+    for (int i = 0; i < buffer.pointCount; ++i) {
+        float* colour = colours + size_t(i) * 4;
+        std::memcpy(colour, buffer.mean, sizeof(buffer.mean));
+        const float u = uvs[size_t(i) * 2], v = uvs[size_t(i) * 2 + 1];
+        if (u < 0.0f || v < 0.0f || image.width <= 0 || image.height <= 0) continue;
+        const int x = std::min(int(u * float(image.width)), image.width - 1);
+        const int y = std::min(int(v * float(image.height)), image.height - 1);
+        const uint8_t* p = image.pixels + size_t(y) * size_t(image.rowBytes) + size_t(x) * 4;
+        if (p[3] == 0) continue;
+        for (int c = 0; c < 3; ++c) colour[c] = p[c] / 255.0f;
+        colour[3] = 1.0f;
+    }
+}
+
 bool ValidImage(const TextureParams& image) {
     return image.width >= 0 && image.height >= 0 && (image.pixels != nullptr || image.width * image.height == 0) &&
            image.rowBytes >= image.width * 4;
@@ -123,15 +142,23 @@ RadSystemCore* CreateRadSystemCore(const uint8_t* header, int headerSize) {
     return core;
 }
 
-InputWorkspace* CreateInputWorkspace(const uint8_t* header, int headerSize, DataBlock points) {
+InputWorkspace* CreateInputWorkspace(const uint8_t* header, int headerSize, DataBlock points, DataBlock texelUVs) {
     if (header == nullptr || headerSize < 16 || points.length % 24 != 0 ||
         (points.length > 0 && points.data == nullptr))
         return nullptr;
+    // Places, when given, are one (u, v) per point, each within the output.
+    const bool placed = texelUVs.data != nullptr && texelUVs.length > 0;
+    if (placed && uint64_t(texelUVs.length) * 3 != uint64_t(points.length)) return nullptr;
+    std::vector<float> uvs(placed ? texelUVs.length / 4 : 0);
+    if (placed) std::memcpy(uvs.data(), texelUVs.data, texelUVs.length);
+    for (float value : uvs)
+        if (!(value >= 0.0f && value <= 1.0f)) return nullptr;
     InputWorkspace* workspace = Geo::GeoNew<InputWorkspace>(__FILE__, "InputWorkspace");
     if (workspace == nullptr) return nullptr;
     workspace->systemId = GuidOf(header);
     workspace->points.resize(points.length / 4);
     if (points.length > 0) std::memcpy(workspace->points.data(), points.data, points.length);
+    workspace->texelUVs.swap(uvs);
     return workspace;
 }
 
@@ -215,12 +242,23 @@ DynamicMaterialWorkspace* CreateDynamicMaterialWorkspace(const ClusterAlbedoWork
     return workspace;
 }
 
-size_t CalcAlbedoBufferSize(const InputWorkspace* workspace) { return workspace != nullptr ? sizeof(AlbedoBuffer) : 0; }
+size_t CalcAlbedoBufferSize(const InputWorkspace* workspace) {
+    if (workspace == nullptr) return 0;
+    // Per point a colour (4 floats) and a place (2 floats).
+    return sizeof(AlbedoBuffer) + size_t(GetNumberOfPointsInInputWorkspace(workspace)) * 6 * sizeof(float);
+}
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory) {
     if (workspace == nullptr || memory == nullptr) return nullptr;
     auto* buffer = new (memory) AlbedoBuffer();
     buffer->magic = kBufferMagic;
+    buffer->pointCount = GetNumberOfPointsInInputWorkspace(workspace);
+    const size_t points = size_t(buffer->pointCount);
+    std::memset(buffer->PointColours(), 0, points * 4 * sizeof(float));
+    // Without places the points have none (-1): they take the mean.
+    float* uvs = buffer->PointUVs();
+    for (size_t i = 0; i < points * 2; ++i)
+        uvs[i] = workspace->texelUVs.size() == points * 2 ? workspace->texelUVs[i] : -1.0f;
     return buffer;
 }
 
@@ -237,6 +275,7 @@ bool InitialiseAlbedoBufferFromTexture(DynamicMaterialWorkspace* workspace,
         buffer->magic != kBufferMagic || !ValidImage(image))
         return false;
     MeanOfImage(image, 1.0f, buffer->mean);
+    PointColoursOfImage(image, *buffer);
     return true;
 }
 
@@ -247,11 +286,16 @@ bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace,
         buffer->magic != kBufferMagic || !ValidImage(image) || !(fixedPointMaximum > 0.0f))
         return false;
     MeanOfImage(image, 1.0f, buffer->mean);
+    PointColoursOfImage(image, *buffer);
     // Dynamic emissive colours replace what the texture said for their share.
+    float dynamic[3] = {0, 0, 0};
     for (int i = 0; i < workspace->dynamicCount; ++i)
-        for (int c = 0; c < 3; ++c) buffer->mean[c] += workspace->dynamic[i].colour[c] / float(workspace->dynamicCount);
-    for (int c = 0; c < 3; ++c)
-        if (buffer->mean[c] > fixedPointMaximum) buffer->mean[c] = fixedPointMaximum;
+        for (int c = 0; c < 3; ++c) dynamic[c] += workspace->dynamic[i].colour[c] / float(workspace->dynamicCount);
+    auto add = [&](float* colour) {
+        for (int c = 0; c < 3; ++c) colour[c] = std::min(colour[c] + dynamic[c], fixedPointMaximum);
+    };
+    add(buffer->mean);
+    for (int i = 0; i < buffer->pointCount; ++i) add(buffer->PointColours() + size_t(i) * 4);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The update manager: its command ring and update thread, the registries the
 // commands change and the solver step that lights systems and probe sets
 // from their environment, spread over the thread group.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -14,11 +15,16 @@ namespace Enlighten {
 bool BaseSystem::Initialise(const RadSystemCore* core, const InputWorkspace* workspace,
                             const PrecomputedVisibilityData* visibility, int) {
     if (core == nullptr) return false;
+    const int points = GetNumberOfPointsInInputWorkspace(workspace);
+    if (visibility != nullptr && ReadFormFactorSet(visibility->bytes.data(), visibility->bytes.size(), points,
+                                                   m_FormFactors) == FormFactorRead::kInvalid)
+        return false;
     m_Core = core;
     m_Workspace = workspace;
     m_Visibility = visibility;
     m_Id = core->systemId;
-    m_InputLighting.assign(size_t(GetNumberOfPointsInInputWorkspace(workspace)) * 4, 0.0f);
+    m_InputLighting.assign(size_t(points) * 4, 0.0f);
+    m_Sent.assign(size_t(points) * 3, 0.0f);
     return true;
 }
 
@@ -325,7 +331,9 @@ void BaseUpdateManager::EnqueueRemoveEnvironment(const GeoGuid& id) {
 }
 
 void BaseUpdateManager::EnqueueRemoveLight(const GeoGuid& id) {
-    EnqueueCommand(UpdateManagerCommands::Make("RemoveLight", id, [this, id] { m_Lights.erase(id); }));
+    EnqueueCommand(UpdateManagerCommands::Make("RemoveLight", id, [this, id] {
+        if (m_Lights.erase(id) != 0) m_Invalidated = true;
+    }));
 }
 
 void BaseUpdateManager::EnqueueInvalidateAll() {
@@ -359,7 +367,10 @@ BaseProbeSet* BaseUpdateManager::FindProbeSet(const GeoGuid& id) {
 
 void BaseUpdateManager::UpdateLight(const BaseLight& light, size_t size) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&light);
-    m_Lights[light.id].assign(bytes, bytes + size);
+    std::vector<uint8_t>& stored = m_Lights[light.id];
+    if (stored.size() == size && std::memcmp(stored.data(), bytes, size) == 0) return;
+    stored.assign(bytes, bytes + size);
+    m_Invalidated = true;
 }
 
 // ---- The solver step -------------------------------------------------------
@@ -371,18 +382,22 @@ public:
         for (auto& entry : manager.m_Systems)
             if (all || entry.second->InputsChanged()) m_Systems.push_back(entry.second);
         for (auto& entry : manager.m_ProbeSets) m_ProbeSets.push_back(entry.second);
+        m_Settling.assign(m_Systems.size(), 0);
+        TakeLights();
     }
 
     bool ExecuteTaskStep(int) override {
         const size_t total = m_Systems.size() + (m_All ? m_ProbeSets.size() : 0);
         const size_t item = m_Next.fetch_add(1);
-        if (item < m_Systems.size()) LightSystem(*m_Systems[item]);
+        if (item < m_Systems.size()) m_Settling[item] = LightSystem(*m_Systems[item]) ? 1 : 0;
         else if (item < total) LightProbeSet(*m_ProbeSets[item - m_Systems.size()]);
         return item + 1 < total;
     }
 
     size_t GetItemCount() const { return m_Systems.size() + (m_All ? m_ProbeSets.size() : 0); }
     const std::vector<BaseSystem*>& GetSystems() const { return m_Systems; }
+    // Whether system i of the step still changed its light.
+    bool IsSettling(size_t i) const { return m_Settling[i] != 0; }
 
 private:
     const BaseUpdateManager::Environment* EnvironmentOf(const GeoGuid& id) const {
@@ -390,34 +405,159 @@ private:
         return found != m_Manager.m_Environments.end() && found->second.resolution > 0 ? &found->second : nullptr;
     }
 
-    void LightSystem(BaseSystem& system) {
+    // Gathers once over the system's form factors what its points sent last
+    // update, lights the points anew and writes the gathered light as the
+    // output; true while the points' light still changes.
+    bool LightSystem(BaseSystem& system) {
         const RadSystemCore* core = system.GetCore();
-        float irradiance[3] = {0, 0, 0};
-        if (const BaseUpdateManager::Environment* environment = EnvironmentOf(system.GetEnvironmentId()))
-            ComputeEnvironmentMean(environment->texels.data(), environment->resolution, irradiance);
-        const float scale = m_Manager.m_Properties.indirectOutputScale;
-        for (float& value : irradiance) value *= scale;
+        float environment[3] = {0, 0, 0};
+        if (const BaseUpdateManager::Environment* found = EnvironmentOf(system.GetEnvironmentId()))
+            ComputeEnvironmentMean(found->texels.data(), found->resolution, environment);
+        const UpdateManagerWorkerProperties& properties = m_Manager.m_Properties;
+        const InputWorkspace* workspace = system.GetInputWorkspace();
+        const FormFactorSet& formFactors = system.GetFormFactors();
+        // Without form factors the points gather nothing and see the whole environment.
+        const int points = GetNumberOfPointsInInputWorkspace(workspace);
+        std::vector<float>& sent = system.GetSentLight();
+        std::vector<float>& gathered = system.GetGatherScratch();
+        std::vector<float>& coverage = system.GetCoverageScratch();
+        gathered.assign(size_t(points) * 3, 0.0f);
+        coverage.assign(size_t(points), 0.0f);
+        if (formFactors.GetPointCount() == points && sent.size() == size_t(points) * 3)
+            GatherOverFormFactors(formFactors, sent.data(), gathered.data(), coverage.data());
+        sent.resize(size_t(points) * 3);
+
+        const SystemAlbedoData& albedo = system.GetAlbedoData();
+        const float* albedos = PointColoursOf(albedo.albedo, points);
+        const float* emissions = PointColoursOf(albedo.emissive, points);
         std::vector<float>& lighting = system.GetInputLightingForWriting();
-        for (size_t i = 0; i + 3 < lighting.size(); i += 4) {
-            lighting[i] = irradiance[0];
-            lighting[i + 1] = irradiance[1];
-            lighting[i + 2] = irradiance[2];
-            lighting[i + 3] = 1.0f;
+        lighting.resize(size_t(points) * 4);
+        bool settling = false;
+        for (int i = 0; i < points; ++i) {
+            float direct[3];
+            DirectLight(workspace->points.data() + size_t(i) * 6, direct);
+            const float open = std::max(0.0f, 1.0f - coverage[size_t(i)]);
+            for (int c = 0; c < 3; ++c) {
+                const float incoming =
+                    direct[c] + properties.bounceScale * gathered[size_t(i) * 3 + c] + open * environment[c];
+                const float reflectance = albedos != nullptr ? albedos[size_t(i) * 4 + c] : 0.0f;
+                const float emission = emissions != nullptr ? emissions[size_t(i) * 4 + c] : 0.0f;
+                const float out = emission + reflectance * incoming;
+                settling = settling || std::fabs(out - sent[size_t(i) * 3 + c]) > 1e-4f;
+                sent[size_t(i) * 3 + c] = out;
+                lighting[size_t(i) * 4 + c] = out;
+            }
+            lighting[size_t(i) * 4 + 3] = 1.0f;
         }
+
         IGpuTexture* texture = system.GetOutputTexture(0, kOutputFormatRGBM);
         IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
         uint8_t* pixels = updater != nullptr ? static_cast<uint8_t*>(updater->GetTextureData()) : nullptr;
-        if (pixels == nullptr || core == nullptr) return;
+        if (pixels == nullptr || core == nullptr) return settling;
+        const float scale = properties.indirectOutputScale;
+        // Texels no point lies in see the whole environment.
+        const float open[3] = {environment[0] * scale, environment[1] * scale, environment[2] * scale};
         uint8_t encoded[4];
-        EncodeRGBM(irradiance, system.GetOutputColourSpace(), encoded);
+        EncodeRGBM(open, system.GetOutputColourSpace(), encoded);
+        const int width = core->outputWidth, height = core->outputHeight;
         std::lock_guard<std::mutex> lock(m_Manager.m_OutputMutex);
         updater->BeginUpdate();
         const int pitch = updater->GetRowPitch();
-        for (int y = 0; y < core->outputHeight; ++y)
-            for (int x = 0; x < core->outputWidth; ++x)
-                std::memcpy(pixels + size_t(y) * size_t(pitch) + size_t(x) * 4, encoded, 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) std::memcpy(pixels + size_t(y) * size_t(pitch) + size_t(x) * 4, encoded, 4);
+        for (int i = 0; i < points; ++i) {
+            int x = 0, y = 0;
+            if (!TexelOfPoint(*workspace, i, width, height, x, y)) continue;
+            const float uncovered = std::max(0.0f, 1.0f - coverage[size_t(i)]);
+            float irradiance[3];
+            for (int c = 0; c < 3; ++c)
+                irradiance[c] = scale * (gathered[size_t(i) * 3 + c] + uncovered * environment[c]);
+            EncodeRGBM(irradiance, system.GetOutputColourSpace(), pixels + size_t(y) * size_t(pitch) + size_t(x) * 4);
+        }
         updater->EndUpdate();
         system.OnOutputWritten(0);
+        return settling;
+    }
+
+    // A buffer's per-point colours when it has one per point.
+    static const float* PointColoursOf(const AlbedoBuffer* buffer, int points) {
+        return buffer != nullptr && buffer->pointCount == points ? buffer->PointColours() : nullptr;
+    }
+
+    // Point i's output texel: its place, or the i-th texel in rows without places.
+    static bool TexelOfPoint(const InputWorkspace& workspace, int i, int width, int height, int& x, int& y) {
+        if (width <= 0 || height <= 0) return false;
+        if (workspace.texelUVs.size() == workspace.points.size() / 3) {
+            x = std::min(int(workspace.texelUVs[size_t(i) * 2] * float(width)), width - 1);
+            y = std::min(int(workspace.texelUVs[size_t(i) * 2 + 1] * float(height)), height - 1);
+            return true;
+        }
+        if (int64_t(i) >= int64_t(width) * height) return false;
+        x = i % width;
+        y = i / width;
+        return true;
+    }
+
+    // The realtime lights' light on a point (position, normal), unshadowed.
+    void DirectLight(const float* point, float out[3]) const {
+        out[0] = out[1] = out[2] = 0.0f;
+        const float* n = point + 3;
+        for (const StepLight& light : m_Lights) {
+            const float amount =
+                light.kind == kDirectionalLight
+                    ? std::max(0.0f, -(n[0] * light.record.direction[0] + n[1] * light.record.direction[1] +
+                                       n[2] * light.record.direction[2]))
+                    : LocalLightAmount(light.record, light.kind == kSpotLight, point);
+            for (int c = 0; c < 3; ++c) out[c] += light.record.colour[c] * amount;
+        }
+    }
+
+    // The lights as the step reads them: every kind in a spotlight's record
+    // (a directional light's direction in the spot's).
+    struct StepLight {
+        int kind;
+        Spotlight record;
+    };
+    void TakeLights() {
+        for (const auto& entry : m_Manager.m_Lights) {
+            const std::vector<uint8_t>& bytes = entry.second;
+            if (bytes.size() < sizeof(BaseLight)) continue;
+            StepLight light{};
+            BaseLight base;
+            std::memcpy(&base, bytes.data(), sizeof(BaseLight));
+            light.kind = base.kind;
+            if (base.kind == kDirectionalLight && bytes.size() >= sizeof(DirectionalLight)) {
+                DirectionalLight directional;
+                std::memcpy(&directional, bytes.data(), sizeof(directional));
+                std::memcpy(light.record.colour, directional.colour, sizeof(directional.colour));
+                std::memcpy(light.record.direction, directional.direction, sizeof(directional.direction));
+            } else if ((base.kind == kPointLight && bytes.size() >= sizeof(PointLight)) ||
+                       (base.kind == kSpotLight && bytes.size() >= sizeof(Spotlight))) {
+                std::memcpy(&light.record, bytes.data(),
+                            base.kind == kSpotLight ? sizeof(Spotlight) : sizeof(PointLight));
+            } else continue;
+            m_Lights.push_back(light);
+        }
+    }
+
+    // Lambert times the forward path's fall-off (zero beyond the range), in a spot's cone.
+    static float LocalLightAmount(const Spotlight& light, bool spot, const float* point) {
+        const float l[3] = {light.position[0] - point[0], light.position[1] - point[1], light.position[2] - point[2]};
+        const float distance2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+        const float range = light.range;
+        if (!(range > 0.0f) || distance2 >= range * range || distance2 <= 1e-12f) return 0.0f;
+        const float distance = std::sqrt(distance2);
+        const float* n = point + 3;
+        const float lambert = std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / distance);
+        float amount = lambert / (1.0f + 25.0f * distance2 / (range * range));
+        if (spot) {
+            const float along =
+                -(l[0] * light.direction[0] + l[1] * light.direction[1] + l[2] * light.direction[2]) / distance;
+            const float outer = std::cos(light.coneAngle * 0.5f), inner = std::cos(light.innerAngle * 0.5f);
+            const float t = inner > outer ? (along - outer) / (inner - outer) : (along >= outer ? 1.0f : 0.0f);
+            amount *= std::min(1.0f, std::max(0.0f, t));
+        }
+        return amount;
     }
 
     void LightProbeSet(BaseProbeSet& probeSet) {
@@ -436,6 +576,8 @@ private:
     bool m_All;
     std::vector<BaseSystem*> m_Systems;
     std::vector<BaseProbeSet*> m_ProbeSets;
+    std::vector<uint8_t> m_Settling;
+    std::vector<StepLight> m_Lights;
     std::atomic<size_t> m_Next{0};
 };
 
@@ -455,7 +597,11 @@ void BaseUpdateManager::RunSolverStep() {
             while (step.ExecuteTaskStep(0)) {
             }
     }
-    for (BaseSystem* system : step.GetSystems()) system->ClearInputsChanged();
+    // A system whose light still moves is solved again next step.
+    for (size_t i = 0; i < step.GetSystems().size(); ++i) {
+        if (step.IsSettling(i)) step.GetSystems()[i]->MarkInputsChanged();
+        else step.GetSystems()[i]->ClearInputsChanged();
+    }
     m_Invalidated = false;
     if (m_UpdateCounter > 0) --m_UpdateCounter;
     m_CompletedSteps.fetch_add(1);
@@ -581,10 +727,11 @@ void EncodeRGBM(const float linear[3], int colourSpace, uint8_t out[4]) {
     // decode: kRange * a^power * rgb; the multiplier a^power >= largest / kRange.
     float multiplier = largest / kRange;
     multiplier = multiplier > 1.0f ? 1.0f : multiplier;
-    float a = multiplier > 0.0f ? std::pow(multiplier, 1.0f / power) : 0.0f;
+    const bool linearSpace = colourSpace == 1;
+    float a = multiplier > 0.0f ? (linearSpace ? multiplier : std::pow(multiplier, 1.0f / power)) : 0.0f;
     int alpha = int(std::ceil(a * 255.0f));
     alpha = alpha < 1 ? 1 : (alpha > 255 ? 255 : alpha);
-    const float scale = kRange * std::pow(float(alpha) / 255.0f, power);
+    const float scale = kRange * (linearSpace ? float(alpha) / 255.0f : std::pow(float(alpha) / 255.0f, power));
     for (int c = 0; c < 3; ++c) {
         const float encoded = value[c] / scale;
         const int byte = int(std::lround((encoded > 1.0f ? 1.0f : encoded) * 255.0f));

@@ -80,3 +80,11 @@ std::vector<ColorRGBAf> ComputeFloorLightmap(int size, const FloorLightmapScene&
         }
     return texels;
 }
+
+ColorRGBAf ComputeFloorSideLight(const Vector3f& normal, const FloorLightmapScene& scene)
+{
+    const float facing = std::max(0.0f, Dot(normal, scene.towardSun));
+    auto channel = [&](float sun, float ambient) { return std::min(1.0f, sun * facing + ambient * 0.5f); };
+    return ColorRGBAf(channel(scene.sunColour.r, scene.skyColour.r), channel(scene.sunColour.g, scene.skyColour.g),
+                      channel(scene.sunColour.b, scene.skyColour.b), 1.0f);
+}

@@ -25,3 +25,8 @@ struct FloorLightmapScene
 
 // size x size texels, rows from -z to +z; each channel in 0..1, alpha 1.
 std::vector<ColorRGBAf> ComputeFloorLightmap(int size, const FloorLightmapScene& scene);
+
+// The light on one of the floor's upright sides (outward normal given): the
+// sun by its angle to the side, and the half of the sky an upright face
+// sees. Nothing shadows the sides.
+ColorRGBAf ComputeFloorSideLight(const Vector3f& normal, const FloorLightmapScene& scene);

@@ -1,7 +1,10 @@
 // The small scene the first level can hold: a camera, a directional light, a
-// lit cube and a checkered plane under a gradient sky, with the shaders,
-// materials, textures and meshes they use and the level's render settings
-// naming the sky. Made in memory for the writer to store and destroy.
+// lit cube and a checkered plane under a gradient sky, a small cube lit by
+// the scene's light probes between a red and a blue lamp (baked into the
+// probes only), with the shaders, materials, textures, meshes and probes
+// they use, the level's render settings naming the sky (its ambient probe
+// the sky's light) and lightmap settings naming the probes. Made in memory
+// for the writer to store and destroy.
 #pragma once
 
 #include <memory>
@@ -26,8 +29,9 @@ struct FirstLevelScene
     // The level's render settings with the sky material; written in place
     // of the default ones.
     Object* renderSettings = nullptr;
-    // With a baked floor: the level's lightmap settings holding the floor's
-    // lightmap, written in place of the default ones.
+    // The level's lightmap settings naming the probes and, with a baked
+    // floor, holding the floor's lightmap; written in place of the default
+    // ones.
     Object* lightmapSettings = nullptr;
     // Textures need a device from birth to death: without graphics, a
     // device that draws nothing stands in while the scene exists.

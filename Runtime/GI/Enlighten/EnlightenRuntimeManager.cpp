@@ -33,7 +33,6 @@ namespace
 {
 EnlightenRuntimeManager* g_Manager = nullptr;
 Geo::AnsiAllocator* g_KitAllocator = nullptr;
-LightProbes* (*g_LightProbesSource)() = nullptr;
 
 void ReportError(const std::string& message)
 {
@@ -114,11 +113,6 @@ bool EnlightenRuntimeManager::Exists()
     return g_Manager != nullptr;
 }
 
-void EnlightenRuntimeManager::SetLightProbesSource(LightProbes* (*source)())
-{
-    g_LightProbesSource = source;
-}
-
 std::string GetSceneGIFolder(const std::string& scenePath)
 {
     std::string path = scenePath;
@@ -152,9 +146,9 @@ EnlightenRuntimeManager::EnlightenRuntimeManager()
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
-    if (m_AttachedProbes != nullptr)
-        m_AttachedProbes->SetRealtimeCoefficients(nullptr);
-    m_AttachedProbes = nullptr;
+    if (LightProbes* attached = GetAttachedProbes())
+        attached->SetRealtimeCoefficients(nullptr);
+    m_AttachedProbesID = 0;
     Clear();
     if (m_UpdateManager != nullptr)
         m_UpdateManager->Release();
@@ -175,10 +169,16 @@ void EnlightenRuntimeManager::SetCommandListener(Enlighten::ICommandListener* li
 
 LightProbes* EnlightenRuntimeManager::GetRealtimeLightProbes() const
 {
-    if (g_LightProbesSource != nullptr)
-        return g_LightProbesSource();
     const LightmapSettings* settings = GetLightmapSettings();
     return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+
+LightProbes* EnlightenRuntimeManager::GetAttachedProbes() const
+{
+    // The asset may have been unloaded with its scene since.
+    if (m_AttachedProbesID == 0)
+        return nullptr;
+    return dynamic_cast<LightProbes*>(InstanceIDToObject(m_AttachedProbesID));
 }
 
 void EnlightenRuntimeManager::Clear()
@@ -246,6 +246,9 @@ void EnlightenRuntimeManager::LoadGIData(const char* dataFolder)
     m_AtlasDataTexelsStale = true;
     LightProbes* probes = GetRealtimeLightProbes();
     LightmapSettings* settings = GetLightmapSettings();
+    if (LightProbes* attached = GetAttachedProbes(); attached != nullptr && attached != probes)
+        attached->SetRealtimeCoefficients(nullptr);
+    m_AttachedProbesID = 0;
 
     Hash128Set wantedSystems, wantedProbeSets;
     if (settings != nullptr)
@@ -287,7 +290,7 @@ void EnlightenRuntimeManager::LoadGIData(const char* dataFolder)
     {
         PublishProbeOutput();
         probes->SetRealtimeCoefficients(&m_PublishedProbeOutput);
-        m_AttachedProbes = probes;
+        m_AttachedProbesID = probes->GetInstanceID();
     }
     if (settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps)
     {

@@ -127,9 +127,6 @@ public:
     void SetUploadTextures(bool upload) { m_UploadTextures = upload; }
     // Observes every command the kit receives (for checks).
     void SetCommandListener(Enlighten::ICommandListener* listener);
-    // Where the light probes come from: the lightmap settings' set by
-    // default (which never resolves in this engine); null restores that.
-    static void SetLightProbesSource(LightProbes* (*source)());
 
 private:
     void SynchroniseSystems(Hash128Set& wanted, bool removeData);
@@ -148,7 +145,10 @@ private:
                               const EnlightenSystemAtlasInformation& atlas, int width, int height);
     // The output texels of the loaded systems the mapping puts in an atlas.
     uint64_t GetAtlasDataTexels(int atlasIndex);
+    // The probe set the current lightmap settings name.
     LightProbes* GetRealtimeLightProbes() const;
+    // The probe set last given the realtime output, while it still exists.
+    LightProbes* GetAttachedProbes() const;
 
     std::vector<Hash128> m_AlbedoDirty;
     std::vector<Hash128> m_AlbedoReady;
@@ -183,7 +183,7 @@ private:
     bool m_UploadTextures = true;
     int m_ProcessorCount = 1;
     Enlighten::LightFalloffTable* m_FalloffTable = nullptr;
-    LightProbes* m_AttachedProbes = nullptr;
+    int32_t m_AttachedProbesID = 0;
     Enlighten::ICommandListener* m_Listener = nullptr;
     int m_EnvironmentCaptures = 0;
 };

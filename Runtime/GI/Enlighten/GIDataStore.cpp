@@ -179,22 +179,29 @@ GIDataObject* ReadRPC(GIDataStream& s)
     return ReadRadProbeSetCore(s, 0xFFFFFFFFu);
 }
 
-Enlighten::DataBlock FirstBlock(const GIDataObject& object)
+Enlighten::DataBlock BlockAt(const GIDataObject& object, int index)
 {
     Enlighten::DataBlock block;
-    if (object.blockCount > 0)
+    if (object.blockCount > index)
     {
-        block.data = object.blocks[0].data;
-        block.length = object.blocks[0].data != nullptr ? object.blocks[0].length : 0;
+        block.data = object.blocks[index].data;
+        block.length = object.blocks[index].data != nullptr ? object.blocks[index].length : 0;
     }
     return block;
+}
+
+Enlighten::DataBlock FirstBlock(const GIDataObject& object)
+{
+    return BlockAt(object, 0);
 }
 
 bool ReadInputWorkspaceFile(const std::string& folder, const Hash128& hash, Enlighten::InputWorkspace*& out)
 {
     return ReadFramedKind(
         folder, hash, "iws", &ReadIWS,
-        [](const GIDataObject& o) { return Enlighten::CreateInputWorkspace(o.header, o.headerSize, FirstBlock(o)); },
+        // The points, then where each lies in the system's output.
+        [](const GIDataObject& o)
+        { return Enlighten::CreateInputWorkspace(o.header, o.headerSize, FirstBlock(o), BlockAt(o, 1)); },
         out);
 }
 bool ReadVisibilityFile(const std::string& folder, const Hash128& hash, Enlighten::PrecomputedVisibilityData*& out)

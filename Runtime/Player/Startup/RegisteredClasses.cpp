@@ -148,6 +148,7 @@ constexpr ClassEntry kClasses[] = {
     Provided(223, 8, "Canvas"),
     Built<UI::RectTransform>(224, 4, "RectTransform"),
     Provided(225, 8, "CanvasGroup"),
+    Provided(258, 130, "LightProbes"),
     Abstract(271, 130, "SampleClip"),
     Built<RuntimeInitializeOnLoadManager>(300, 6, "RuntimeInitializeOnLoadManager"),
     Abstract(320, 8, "DirectorPlayer"),

@@ -1,6 +1,8 @@
 // Feeds damaged GI data files to their readers: the framed input workspace,
 // cluster albedo, radiosity system core and probe-set core files, the
-// visibility blob and the image container; and a system's core with its
+// visibility blob (and the form-factor set it may hold, gathered over once)
+// and the image container; the input workspace made into the kit's object
+// with its points' places; and a system's core with its
 // directionality ("rgb"), made into the kit's objects and given the albedo
 // buffers its output size asks for, as the data store does. The first byte
 // picks the reader and its flags, the second the offset inside a larger
@@ -75,6 +77,36 @@ uint32_t LoadSystemCore(const uint8_t* data, size_t size)
 
 // Touches every kept byte, so that a block claimed longer than what was
 // read shows as a read outside its allocation.
+Enlighten::DataBlock BlockOf(const GIDataObject* object, int index)
+{
+    Enlighten::DataBlock block;
+    if (object != nullptr && index < object->blockCount && object->blocks[index].data != nullptr)
+    {
+        block.data = object->blocks[index].data;
+        block.length = object->blocks[index].length;
+    }
+    return block;
+}
+
+// The visibility blob as the kit reads it, for the point count it claims
+// (capped), and one gathering pass over what it holds.
+uint32_t GatherOverFormFactors(const GIDataObject* object)
+{
+    const Enlighten::DataBlock block = BlockOf(object, 0);
+    if (block.length < 8)
+        return 0;
+    uint32_t claimed;
+    std::memcpy(&claimed, block.data + 4, 4);
+    Enlighten::FormFactorSet set;
+    if (Enlighten::ReadFormFactorSet(block.data, block.length, int(std::min<uint32_t>(claimed, 1u << 20)), set) !=
+        Enlighten::FormFactorRead::kRead)
+        return 0;
+    const size_t points = size_t(set.GetPointCount());
+    std::vector<float> sent(points * 3, 1.0f), gathered(points * 3), coverage(points);
+    Enlighten::GatherOverFormFactors(set, sent.data(), gathered.data(), coverage.data());
+    return points > 0 ? uint32_t(coverage[points - 1] * 1000.0f) : 0;
+}
+
 uint32_t Checksum(const GIDataObject* object)
 {
     uint32_t sum = 0;
@@ -110,6 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
         object = ReadInputWorkspace(stream, flags);
+        if (object != nullptr)
+            if (Enlighten::InputWorkspace* workspace = Enlighten::CreateInputWorkspace(
+                    object->header, object->headerSize, BlockOf(object, 0), BlockOf(object, 1)))
+            {
+                sink = uint32_t(workspace->texelUVs.size());
+                Enlighten::ReleaseInputWorkspace(workspace);
+            }
         break;
     case 1:
         object = ReadClusterAlbedoWorkspaceMaterialData(stream);
@@ -122,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         object = ReadVisibilityData(stream);
+        sink = GatherOverFormFactors(object);
         break;
     case 6:
         sink = LoadSystemCore(buffer.data() + offset, size - 2);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -25,9 +25,9 @@ Tetrahedron Cell(std::initializer_list<int> indices, std::initializer_list<int> 
 
 // Two closed cells sharing the face (q0, q1, q2): the corner tetrahedron at
 // the origin and its mirror towards (1, 1, 1). Probe i has SH values i + ...
-LightProbes TwoCells()
+LightProbeData TwoCells()
 {
-    LightProbes probes;
+    LightProbeData probes;
     for (const Vector3f& p :
          {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)})
         probes.m_Positions.push_back(p);
@@ -40,9 +40,9 @@ LightProbes TwoCells()
 }
 
 // One open cell under the triangle (0,0,0) (1,0,0) (0,1,0), its rays pointing down.
-LightProbes OpenCell(int kind, std::initializer_list<float> matrix)
+LightProbeData OpenCell(int kind, std::initializer_list<float> matrix)
 {
-    LightProbes probes;
+    LightProbeData probes;
     for (const Vector3f& p : {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)})
     {
         probes.m_Positions.push_back(p);
@@ -54,7 +54,7 @@ LightProbes OpenCell(int kind, std::initializer_list<float> matrix)
     return probes;
 }
 
-SphericalHarmonicsL2 Blend(const LightProbes& probes, std::initializer_list<std::pair<int, float>> weights)
+SphericalHarmonicsL2 Blend(const LightProbeData& probes, std::initializer_list<std::pair<int, float>> weights)
 {
     SphericalHarmonicsL2 out;
     for (const auto& [probe, weight] : weights)
@@ -71,14 +71,14 @@ void ExpectNearSH(const SphericalHarmonicsL2& a, const SphericalHarmonicsL2& b)
 
 TEST(LightProbes, TetrahedralInterpolation)
 {
-    const LightProbes two = TwoCells();
+    const LightProbeData two = TwoCells();
     // Quadratic open cell: a = 0, b = 1, c = p.z, so t = -p.z; cubic: t^3 - 8 = 0, t = 2.
-    const LightProbes quadratic = OpenCell(-2, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0});
-    const LightProbes cubic = OpenCell(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -8});
+    const LightProbeData quadratic = OpenCell(-2, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0});
+    const LightProbeData cubic = OpenCell(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -8});
     const struct
     {
         const char* name;
-        const LightProbes* probes;
+        const LightProbeData* probes;
         Vector3f position;
         int hint, expectedHint;
         std::initializer_list<std::pair<int, float>> blend;
@@ -146,7 +146,7 @@ TEST(LightProbes, CellsNamingWhatIsNotThereFallBackToNoLight)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LightProbes probes = TwoCells();
+        LightProbeData probes = TwoCells();
         if (c.slot == 3 && c.value == 7)
             probes.m_Tetrahedra[c.cell].neighbours[3] = c.value;
         else
@@ -159,7 +159,7 @@ TEST(LightProbes, CellsNamingWhatIsNotThereFallBackToNoLight)
         EXPECT_EQ(sh, SphericalHarmonicsL2());
         EXPECT_EQ(weights[0], 0.0f);
     }
-    LightProbes empty;
+    LightProbeData empty;
     int hint = 3;
     float weights[4], t = 0;
     SphericalHarmonicsL2 sh = ProbeSH(1);
@@ -170,7 +170,7 @@ TEST(LightProbes, CellsNamingWhatIsNotThereFallBackToNoLight)
 
 TEST(LightProbes, RealtimeLightAddsOnTopAndProbeSetsAreFoundByHash)
 {
-    LightProbes probes = TwoCells();
+    LightProbeData probes = TwoCells();
     dynamic_array<RealtimeProbeCoefficients> wrong(MemLabel::TempAlloc);
     wrong.resize_initialized(4, RealtimeProbeCoefficients{});
     dynamic_array<RealtimeProbeCoefficients> right(MemLabel::TempAlloc);
@@ -189,6 +189,10 @@ TEST(LightProbes, RealtimeLightAddsOnTopAndProbeSetsAreFoundByHash)
     EXPECT_EQ(sh, expected);
     probes.GetProbeCoefficients(7, sh, 1);
     EXPECT_EQ(sh, SphericalHarmonicsL2());
+    // Null lets go of the output (its owner may be going away), whatever the probe count.
+    probes.SetRealtimeCoefficients(nullptr);
+    probes.GetProbeCoefficients(2, sh, 0.5f);
+    EXPECT_EQ(sh, probes.m_BakedCoefficients[2]);
 
     probes.m_ProbeSets.push_back(ProbeSetRecord{Hash128(5, 1), 10, 3});
     probes.m_ProbeSets.push_back(ProbeSetRecord{Hash128(2, 9), 20, 4});
@@ -202,10 +206,10 @@ TEST(LightProbes, RealtimeLightAddsOnTopAndProbeSetsAreFoundByHash)
 
 TEST(LightProbes, StoredDataReadsBackAndIsCheckedWhenUsed)
 {
-    LightProbes probes = TwoCells();
+    LightProbeData probes = TwoCells();
     probes.m_ProbeSets.push_back(ProbeSetRecord{Hash128(7, 7), 1, 2});
     const dynamic_array<uint8_t> bytes = WriteStream(probes);
-    LightProbes read;
+    LightProbeData read;
     ReadStream(read, bytes);
     ASSERT_EQ(read.GetProbeCount(), 5);
     ASSERT_EQ(read.m_Tetrahedra.size(), 2u);
@@ -220,9 +224,9 @@ TEST(LightProbes, StoredDataReadsBackAndIsCheckedWhenUsed)
     EXPECT_EQ(ToVector(WriteStream(read)), ToVector(bytes));
 
     // A stored cell that names a probe the data does not hold.
-    LightProbes bad = TwoCells();
+    LightProbeData bad = TwoCells();
     bad.m_Tetrahedra[0].indices[2] = 1000000;
-    LightProbes readBad;
+    LightProbeData readBad;
     ReadStream(readBad, WriteStream(bad));
     hint = 0;
     readBad.GetInterpolatedProbe(Vector3f(0.25f, 0.25f, 0.25f), hint, weights, t, b, 1);

@@ -33,6 +33,7 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/GISystemFiles.h"
 
 namespace
 {
@@ -74,14 +75,7 @@ struct Bytes
 
 std::vector<uint8_t> Header(const Hash128& guid, size_t size, int32_t a = 0, int32_t b = 0)
 {
-    std::vector<uint8_t> header(size, 0);
-    std::memcpy(header.data(), guid.hashData.bytes, 16);
-    if (size >= 24)
-    {
-        std::memcpy(header.data() + 16, &a, 4);
-        std::memcpy(header.data() + 20, &b, 4);
-    }
-    return header;
+    return MakeGIHeader(guid, size, a, b);
 }
 
 // The kit's commands by name and target, in enqueue order.
@@ -498,26 +492,21 @@ TEST_F(EnlightenSceneTest, GITexturesByTypeHoldTheirContentAtTheirSize)
     DestroySingleObject(irradiance);
 }
 
-namespace
-{
-LightProbes* g_TestProbes = nullptr;
-LightProbes* TestProbes()
-{
-    return g_TestProbes;
-}
-} // namespace
-
-// Sixteen probes in two probe sets whose first probes are 0 and 10, under a
-// flat sky of 0.5: every probe's realtime output is the sky's linear colour
-// (0.214041) as irradiance, within 1 %, and the light probes add it to what
-// they blend.
+// Sixteen probes in two probe sets whose first probes are 0 and 10, the
+// scene's light-probe asset, under a flat sky of 0.5: every probe's realtime
+// output is the sky's linear colour (0.214041) as irradiance, within 1 %,
+// and the lightmap settings' probe lookups add it to the baked light.
+// Unloading the asset before the runtime leaves
+// the runtime nothing to detach.
 TEST_F(EnlightenSceneTest, ProbesUnderAUniformSkyGetTheSkysColour)
 {
     RenderSettings* ambient = MakeRenderSettings();
     ambient->m_AmbientMode = kAmbientFlat;
     ambient->m_AmbientSkyColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
-    LightProbes probes;
-    probes.m_Positions.resize_initialized(16, Vector3f(0, 0, 0));
+    auto* probes = dynamic_cast<LightProbes*>(
+        Object::Produce(LightProbes::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(probes, nullptr);
+    probes->m_Positions.resize_initialized(16, Vector3f(0, 0, 0));
     const Hash128 setA(7, 1), setB(7, 2), guidA(8, 1), guidB(8, 2);
     ProbeSetRecord a, b;
     a.hash = setA;
@@ -526,15 +515,14 @@ TEST_F(EnlightenSceneTest, ProbesUnderAUniformSkyGetTheSkysColour)
     b.hash = setB;
     b.firstProbe = 10;
     b.probeCount = 6;
-    probes.m_ProbeSets.push_back(a);
-    probes.m_ProbeSets.push_back(b);
+    probes->m_ProbeSets.push_back(a);
+    probes->m_ProbeSets.push_back(b);
     for (const auto& [hash, guid, count] : {std::tuple{setA, guidA, 10}, std::tuple{setB, guidB, 6}})
     {
         Write(hash, "rpc.neo", Bytes().Framed(29, Header(guid, 128, count), 6));
         Write(hash, "pos", Bytes().U32(uint32_t(count)).Zeros(size_t(count) * 16));
     }
-    g_TestProbes = &probes;
-    EnlightenRuntimeManager::SetLightProbesSource(&TestProbes);
+    settings->SetLightProbes(probes);
     manager->LoadGIData(folder.path().c_str());
     EXPECT_EQ(manager->GetProbeSetCount(), 2u);
     for (int frame = 0; frame < 3; ++frame)
@@ -548,13 +536,12 @@ TEST_F(EnlightenSceneTest, ProbesUnderAUniformSkyGetTheSkysColour)
             EXPECT_NEAR(output[i].rows[c][1], 0.0f, 1e-4f);
         }
     SphericalHarmonicsL2 sh;
-    probes.GetProbeCoefficients(12, sh, 1.0f);
+    ASSERT_TRUE(settings->GetIndexedLightProbe(12, sh));
     EXPECT_NEAR(sh.GetCoefficient(0, 0), 0.214041f, 0.214041f * 0.01f);
-    manager->LoadGIData("");
+    DestroySingleObject(probes);
+    EXPECT_EQ(settings->GetLightProbes(), nullptr);
     SetGlobalManager(kLightmapSettings, nullptr);
     DestroyEnlightenModule();
-    EnlightenRuntimeManager::SetLightProbesSource(nullptr);
-    g_TestProbes = nullptr;
 }
 
 // A new worker count (here: more processors) rebuilds the update manager on

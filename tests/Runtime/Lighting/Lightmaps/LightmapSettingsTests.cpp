@@ -14,6 +14,7 @@
 #include "Runtime/Core/Modules/IEnlighten.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
@@ -421,4 +422,108 @@ TEST_F(LightmapSettingsTest, ARendererBindsTheLightmapsOfItsIndices)
     EXPECT_EQ(bound("kovex_DynamicLightmap"), GetBuiltinBlackTextureID());
     CleanupLightmapSettingsClass();
     EXPECT_EQ(GetSceneLightmaps(), nullptr);
+}
+
+namespace
+{
+// One closed cell over probes at the unit axes and the origin (its weight
+// matrix the identity); probe k's harmonics are the constant k + 1 in red.
+LightProbes* MakeOneCellProbes()
+{
+    auto* probes = dynamic_cast<LightProbes*>(
+        Object::Produce(LightProbes::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (probes == nullptr)
+        return nullptr;
+    for (const Vector3f& p : {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)})
+        probes->m_Positions.push_back(p);
+    Tetrahedron cell{};
+    for (int k = 0; k < 4; ++k)
+    {
+        cell.indices[k] = k;
+        cell.neighbours[k] = -1;
+    }
+    cell.matrix[0] = cell.matrix[4] = cell.matrix[8] = 1.0f;
+    probes->m_Tetrahedra.push_back(cell);
+    for (int k = 0; k < 4; ++k)
+    {
+        SphericalHarmonicsL2 sh;
+        sh.GetCoefficient(0, 0) = float(k + 1);
+        probes->m_BakedCoefficients.push_back(sh);
+    }
+    return probes;
+}
+} // namespace
+
+// The light-probe set is an asset of its own, stored after its name in the
+// order cells, hull rays, probe sets, positions, baked harmonics; the
+// current lightmap settings name it, and renderers that use probes are lit
+// from it: by position (blending the cell's corners) or by probe index.
+// Once the asset is gone nothing resolves and no renderer is lit from it.
+TEST_F(LightmapSettingsTest, TheLightProbeSetItNamesLightsTheRenderersThatUseProbes)
+{
+    LightProbes* probes = MakeOneCellProbes();
+    ASSERT_NE(probes, nullptr);
+    TypeTree tree;
+    BuildTypeTree(*probes, tree);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); field; field = field.Next())
+        fields.push_back(field.Name());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name", "m_Tetrahedra", "m_HullRays", "m_ProbeSets", "m_Positions",
+                                                "m_BakedCoefficients"}));
+    EXPECT_STREQ(tree.Root().Type(), "LightProbes");
+
+    LightmapSettings* current = LoadSingle(1, 0);
+    MeshRenderer* byPosition = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+    byPosition->SetLightProbeUsage(1);
+    MeshRenderer* byIndex = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+    byIndex->SetLightProbeUsage(2);
+    byIndex->SetLightProbeSlot(2);
+    SphericalHarmonicsL2 sh;
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    EXPECT_FALSE(current->HasPositionLightProbes());
+    EXPECT_FALSE(GetRendererLightProbeSH(*byPosition, Vector3f(0.5f, 0.25f, 0.25f), sh));
+
+    current->SetLightProbes(probes);
+    EXPECT_EQ(current->GetLightProbes(), probes);
+    EXPECT_EQ(GetLightProbes(), probes);
+    EXPECT_TRUE(current->HasPositionLightProbes());
+    EXPECT_TRUE(current->HasIndexedLightProbes());
+    EXPECT_TRUE(RendererUsesLightProbes(*byPosition, true, true));
+    // Weights (0.5, 0.25, 0.25, 0) of the constants 1, 2, 3, 4: 2.
+    ASSERT_TRUE(GetRendererLightProbeSH(*byPosition, Vector3f(0.5f, 0.25f, 0.25f), sh));
+    EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), 0.5f * 1 + 0.25f * 2 + 0.25f * 3);
+    EXPECT_EQ(byPosition->GetLightProbeSlot(), 0);
+    ASSERT_TRUE(GetRendererLightProbeSH(*byIndex, Vector3f(0, 0, 0), sh));
+    EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), 3.0f);
+
+    // The stored settings keep naming the set.
+    const dynamic_array<uint8_t> bytes = WriteStream(*current);
+    LightmapSettings* read = MakeSettings(0);
+    ReadStream(*read, bytes);
+    EXPECT_EQ(read->GetLightProbes(), probes);
+
+    DestroySingleObject(probes);
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    EXPECT_FALSE(current->HasPositionLightProbes());
+    EXPECT_FALSE(GetRendererLightProbeSH(*byPosition, Vector3f(0.5f, 0.25f, 0.25f), sh));
+}
+
+// A scene loaded additively whose settings name a probe set hands it to the
+// current settings; one naming none leaves the current set.
+TEST_F(LightmapSettingsTest, AnAdditiveSceneWithProbesBringsItsSet)
+{
+    LightProbes* first = MakeOneCellProbes();
+    LightProbes* second = MakeOneCellProbes();
+    ASSERT_NE(second, nullptr);
+    LightmapSettings* current = LoadSingle(1, 1);
+    current->SetLightProbes(first);
+    LightmapSettings* without = MakeSettings(1);
+    LoadAdditive(2, *without, {});
+    EXPECT_EQ(GetLightProbes(), first);
+    LightmapSettings* with = MakeSettings(1);
+    with->SetLightProbes(second);
+    LoadAdditive(3, *with, {});
+    EXPECT_EQ(GetLightProbes(), second);
+    DestroySingleObject(first);
+    DestroySingleObject(second);
 }

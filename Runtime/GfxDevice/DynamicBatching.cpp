@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
 #include <cstring>
-#include <type_traits>
 #include <xmmintrin.h>
 
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
@@ -197,22 +196,37 @@ struct AffineRows
     }
 };
 
-// The block of colour and texture-coordinate channels is copied with its
-// size fixed at compile time for the common sizes (chosen once per mesh, not
-// per vertex); kNoBlock copies nothing, kAnyBlock copies blockBytes.
-constexpr uint32_t kNoBlock = 0;
-constexpr uint32_t kAnyBlock = ~0u;
-
-template <uint32_t kBlockBytes>
+// Copies the block of colour and texture-coordinate channels; the common
+// sizes are fixed copies.
 inline void CopyBlock(uint8_t* to, const uint8_t* from, uint32_t bytes)
 {
-    if constexpr (kBlockBytes == kAnyBlock)
+    switch (bytes)
+    {
+    case 4:
+        memcpy(to, from, 4);
+        break;
+    case 8:
+        memcpy(to, from, 8);
+        break;
+    case 12:
+        memcpy(to, from, 12);
+        break;
+    case 16:
+        memcpy(to, from, 16);
+        break;
+    case 20:
+        memcpy(to, from, 20);
+        break;
+    case 24:
+        memcpy(to, from, 24);
+        break;
+    default:
         memcpy(to, from, bytes);
-    else
-        memcpy(to, from, kBlockBytes);
+        break;
+    }
 }
 
-template <bool kNormals, bool kTangents, uint32_t kBlockBytes>
+template <bool kNormals, bool kTangents>
 void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t vertexCount, uint32_t stride,
                       const uint8_t* positions, uint32_t positionStride, const uint8_t* normals, uint32_t normalStride,
                       uint32_t normalAt, const uint8_t* block, uint32_t blockStride, uint32_t blockAt,
@@ -227,9 +241,9 @@ void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t ver
             rows.Direction(normals, destination + normalAt);
             normals += normalStride;
         }
-        if constexpr (kBlockBytes != kNoBlock)
+        if (block != nullptr)
         {
-            CopyBlock<kBlockBytes>(destination + blockAt, block, blockBytes);
+            CopyBlock(destination + blockAt, block, blockBytes);
             block += blockStride;
         }
         if (kTangents)
@@ -272,40 +286,14 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
         transform(destination, rows, vertexCount, stride, positions, positionStride, normalsIn, normalStride, normalAt,
                   block, blockStride, blockAt, blockBytes, tangentsIn, tangentStride, tangentAt);
     };
-    auto withBlock = [&](auto normalsTag, auto tangentsTag)
-    {
-        constexpr bool kNormals = decltype(normalsTag)::value;
-        constexpr bool kTangents = decltype(tangentsTag)::value;
-        switch (block != nullptr ? blockBytes : kNoBlock)
-        {
-        case kNoBlock:
-            return run(TransformStrided<kNormals, kTangents, kNoBlock>);
-        case 4:
-            return run(TransformStrided<kNormals, kTangents, 4>);
-        case 8:
-            return run(TransformStrided<kNormals, kTangents, 8>);
-        case 12:
-            return run(TransformStrided<kNormals, kTangents, 12>);
-        case 16:
-            return run(TransformStrided<kNormals, kTangents, 16>);
-        case 20:
-            return run(TransformStrided<kNormals, kTangents, 20>);
-        case 24:
-            return run(TransformStrided<kNormals, kTangents, 24>);
-        default:
-            return run(TransformStrided<kNormals, kTangents, kAnyBlock>);
-        }
-    };
-    using Yes = std::true_type;
-    using No = std::false_type;
     if (normals && tangents)
-        withBlock(Yes{}, Yes{});
+        run(TransformStrided<true, true>);
     else if (normals)
-        withBlock(Yes{}, No{});
+        run(TransformStrided<true, false>);
     else if (tangents)
-        withBlock(No{}, Yes{});
+        run(TransformStrided<false, true>);
     else
-        withBlock(No{}, No{});
+        run(TransformStrided<false, false>);
     return vertexCount;
 }
 

@@ -71,7 +71,7 @@ public:
             if (peers == m_Peers.end() || ours <= 0)
                 continue;
             for (const auto& [side, time] : peers->second)
-                std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.2fx the peer's throughput\n", key.c_str(),
+                std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.3gx the peer's throughput\n", key.c_str(),
                             ours * 1e6, side.c_str(), time * 1e6, time / ours);
         }
     }

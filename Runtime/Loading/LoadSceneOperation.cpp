@@ -91,15 +91,18 @@ void LoadSceneOperation::Perform()
     manager.Lock();
     {
         dynamic_array<int64_t> identifiers(MemLabel::TempAlloc);
-        manager.GetLoadableObjectIDs(m_ScenePath.c_str(), identifiers);
-        for (int64_t identifier : identifiers)
+        // The classes come with the listing: asking for each object's class
+        // looked the scene's path up once an object.
+        dynamic_array<int32_t> classIDs(MemLabel::TempAlloc);
+        manager.GetLoadableObjectIDsAndClasses(m_ScenePath.c_str(), identifiers, classIDs);
+        for (size_t i = 0; i < identifiers.size(); ++i)
         {
-            const int classID = manager.GetSerializedClassIDAtPath(m_ScenePath.c_str(), identifier);
+            const int classID = classIDs[i];
             if (IsDerivedFrom(classID, kClassGlobalGameManager))
                 continue;
             if (!IsSceneAssetClass(classID))
                 sceneObjectPositions.push_back(kept.size());
-            kept.push_back(identifier);
+            kept.push_back(identifiers[i]);
         }
     }
     // Asked once the listing above has opened the scene file: before that

@@ -31,6 +31,10 @@ typedef std::map<const char*, int, CStringLess, LabelAllocator<std::pair<const c
     NameMap;
 
 ClassMap* g_ClassMap;
+// The classes below the derivation matrix's size by ID, pointing into the
+// class map (whose entries never move): every object produced asks for its
+// class, which a tree walk made a cost of each object loaded.
+const RTTI* g_ClassByID[kClassDerivationMatrixSize];
 NameMap* g_NameMap;
 dynamic_array<ClassCallbacks>* g_ClassCallbacks;
 
@@ -78,12 +82,17 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int i
     if (classes.find(classID) != classes.end())
         return;
     const RTTI* base = ClassIDToRTTI(baseClassID);
-    classes[classID] = RTTI{base, factory, classID, name, instanceSize, isAbstract};
+    RTTI& entry = classes[classID];
+    entry = RTTI{base, factory, classID, name, instanceSize, isAbstract};
+    if (classID >= 0 && classID < kClassDerivationMatrixSize)
+        g_ClassByID[classID] = &entry;
     Names()[name] = classID;
 }
 
 const RTTI* Object::ClassIDToRTTI(int classID)
 {
+    if (classID >= 0 && classID < kClassDerivationMatrixSize)
+        return g_ClassByID[classID];
     if (g_ClassMap == nullptr)
         return nullptr;
     ClassMap::const_iterator found = g_ClassMap->find(classID);
@@ -218,5 +227,6 @@ void ClearClassRegistry()
     g_ClassMap = nullptr;
     g_NameMap = nullptr;
     g_ClassCallbacks = nullptr;
+    std::memset(g_ClassByID, 0, sizeof(g_ClassByID));
     std::memset(g_ClassDerivationMatrix, 0, sizeof(g_ClassDerivationMatrix));
 }

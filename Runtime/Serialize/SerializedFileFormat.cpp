@@ -362,6 +362,15 @@ void RewriteObsoleteClassIDs(SerializedFileTables& tables)
 
 const ObjectRecord* FindObjectRecord(const SerializedFileTables& tables, int64_t identifier)
 {
+    // Identifiers rise strictly, and most files number their objects
+    // without gaps: the record then sits at the identifier's distance from
+    // the first one, found without a search.
+    if (!tables.objects.empty() && identifier >= tables.objects[0].first)
+    {
+        const uint64_t distance = static_cast<uint64_t>(identifier) - static_cast<uint64_t>(tables.objects[0].first);
+        if (distance < tables.objects.size() && tables.objects[size_t(distance)].first == identifier)
+            return &tables.objects[size_t(distance)].second;
+    }
     const auto* found =
         std::lower_bound(tables.objects.begin(), tables.objects.end(), identifier,
                          [](const std::pair<int64_t, ObjectRecord>& entry, int64_t key) { return entry.first < key; });

@@ -17,14 +17,6 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRende
     m_Formats.push_back(Format{settings.fontStyle, settings.colour, m_PixelSize, 0});
 }
 
-float TextMeshGenerator::Snap(float value) const
-{
-    if (!m_Settings.pixelCorrect)
-        return value;
-    const float ppp = m_Settings.pixelsPerPoint;
-    return std::floor(value * ppp + 0.5f) / ppp;
-}
-
 float TextMeshGenerator::LineHeightFor(int size) const
 {
     if (size != 0 && m_Font.m_FontSize != 0)
@@ -83,6 +75,9 @@ bool TextMeshGenerator::Prepare()
     m_Positions.assign(slots, Vector2f());
     m_Advances.assign(slots, 0.0f);
     m_LineHeights.assign(slots, 0.0f);
+    // Most text draws with one material: its triangles get their room once
+    // instead of growing through every doubling.
+    m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_WriteQuads = 0;
     m_Fits = Snap(m_DefaultLineHeight) <= m_Settings.maximumHeight;
     return m_Fits;

@@ -4,6 +4,7 @@
 // whether everything fitted. Constructed, prepared and run once.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -100,7 +101,17 @@ private:
         int material;
     };
 
-    float Snap(float value) const;
+    // Inline: a layout snaps every glyph's edges and advance. At one pixel a
+    // point the scale and its divide are exact and left out.
+    float Snap(float value) const
+    {
+        if (!m_Settings.pixelCorrect)
+            return value;
+        const float ppp = m_Settings.pixelsPerPoint;
+        if (ppp == 1.0f)
+            return std::floor(value + 0.5f);
+        return std::floor(value * ppp + 0.5f) / ppp;
+    }
     float LineHeightFor(int size) const;
     float GetBaselineOffset(float lineHeight) const;
     void Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, bool visible);

@@ -1,8 +1,12 @@
 // Console reporter that prints, after the usual table, our throughput beside
 // the peer's from the same run: benchmarks named "Case/ours/..." and
-// "Case/<peer>/..." with the same tail are paired; the ratio is the peer's
-// time per iteration over ours (above 1: we are faster). With repetitions
-// the medians are compared.
+// "Case/<peer>/..." with the same tail are paired, one line per peer; the
+// ratio is the peer's time per iteration over ours (above 1: we are
+// faster). With repetitions the medians are compared.
+//
+// A benchmark whose two sides did not do the same work says so with
+// SkipWithError; the reporter remembers it and the program's exit status
+// fails the run.
 //
 // BENCH_MAIN_WITH_RATIOS_INTERLEAVED runs the repetitions of all benchmarks
 // in random order, so that a busy spell of a shared machine weighs on both
@@ -30,6 +34,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
+            if (run.error_occurred)
+            {
+                m_Failed = true;
+                std::printf("FAILED %s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+                continue;
+            }
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((!single && !median) || run.iterations == 0)
@@ -48,7 +58,7 @@ public:
             if (side == "ours")
                 m_Ours[key] = time;
             else
-                m_Peers[key] = {side, time};
+                m_Peers[key][side] = time;
         }
     }
 
@@ -57,17 +67,23 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& [key, ours] : m_Ours)
         {
-            const auto peer = m_Peers.find(key);
-            if (peer == m_Peers.end() || ours <= 0)
+            const auto peers = m_Peers.find(key);
+            if (peers == m_Peers.end() || ours <= 0)
                 continue;
-            std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.2fx the peer's throughput\n", key.c_str(), ours * 1e6,
-                        peer->second.first.c_str(), peer->second.second * 1e6, peer->second.second / ours);
+            for (const auto& [side, time] : peers->second)
+                std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.3gx the peer's throughput\n", key.c_str(),
+                            ours * 1e6, side.c_str(), time * 1e6, time / ours);
         }
     }
 
+    // A benchmark reported an error: its two sides did not do the same work.
+    bool Failed() const { return m_Failed; }
+
 private:
+    bool m_Failed = false;
     std::map<std::string, double> m_Ours;
-    std::map<std::string, std::pair<std::string, double>> m_Peers;
+    // Key, then each peer measured beside ours.
+    std::map<std::string, std::map<std::string, double>> m_Peers;
 };
 
 #define BENCH_MAIN_WITH_RATIOS()                                                                                       \
@@ -77,12 +93,12 @@ private:
         RatioReporter reporter;                                                                                        \
         benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
         benchmark::Shutdown();                                                                                         \
-        return 0;                                                                                                      \
+        return reporter.Failed() ? 1 : 0;                                                                              \
     }
 
 // Runs the benchmarks with their repetitions in random order, so that a busy
-// spell weighs on both sides, and prints the ratios.
-inline void RunBenchmarksInterleavedWithRatios(int argc, char** argv)
+// spell weighs on both sides, and prints the ratios; false when one failed.
+inline bool RunBenchmarksInterleavedWithRatios(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -92,11 +108,11 @@ inline void RunBenchmarksInterleavedWithRatios(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return !reporter.Failed();
 }
 
 #define BENCH_MAIN_WITH_RATIOS_INTERLEAVED()                                                                           \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        RunBenchmarksInterleavedWithRatios(argc, argv);                                                                \
-        return 0;                                                                                                      \
+        return RunBenchmarksInterleavedWithRatios(argc, argv) ? 0 : 1;                                                 \
     }

@@ -113,6 +113,15 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
     return m_HighestID;
 }
 
+void InstanceIDRemapper::Reserve(int32_t fileIndex, size_t count)
+{
+    if (fileIndex < 0 || count == 0)
+        return;
+    FileIDs& table = *FileTable(fileIndex, true);
+    table.resize(table.size() + count);
+    m_Reverse.resize(m_Reverse.size() + count);
+}
+
 bool InstanceIDRemapper::InstanceIDToFileLocal(int32_t instanceID, GlobalObjectID& out) const
 {
     if (m_RangeFile != -1 && instanceID >= m_RangeBase && instanceID <= m_RangeEnd)
@@ -1017,6 +1026,7 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     }
     else
     {
+        m_Remapper.Reserve(fileIndex, localIDs.size());
         for (size_t i = 0; i < localIDs.size(); ++i)
             ids[i] = m_Remapper.FileLocalToInstanceID(fileIndex, localIDs[i]);
         FilterAlreadyLoadedIDs(ids.data(), count);

@@ -55,6 +55,9 @@ public:
     bool InstanceIDToFileLocal(int32_t instanceID, GlobalObjectID& out) const;
     void RemoveInstanceID(int32_t instanceID);
     void RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* removedIDs);
+    // Room for count more identifiers of the file, so that mapping a whole
+    // file does not rehash its tables as they fill.
+    void Reserve(int32_t fileIndex, size_t count);
     // The IDs mapped to objects of the file; nothing is created.
     void CollectFile(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
 

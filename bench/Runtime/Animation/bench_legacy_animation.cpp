@@ -159,9 +159,9 @@ int main(int argc, char** argv)
     hooks.registerClasses = &RegisterAnimationClasses;
     InitializeObjectModel(hooks);
     SetLegacyAnimationTimeSource(&Now);
-    RunBenchmarksInterleavedWithRatios(argc, argv);
+    const bool passed = RunBenchmarksInterleavedWithRatios(argc, argv);
     SetLegacyAnimationTimeSource(nullptr);
     CleanupObjectModel();
     GetModuleLifecycleCallbacks().cleanup.Invoke();
-    return 0;
+    return passed ? 0 : 1;
 }

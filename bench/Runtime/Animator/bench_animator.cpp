@@ -322,12 +322,12 @@ int main(int argc, char** argv)
     hooks.registerClasses = &RegisterAnimationClasses;
     InitializeObjectModel(hooks);
     SetLegacyAnimationTimeSource(&Now);
-    RunBenchmarksInterleavedWithRatios(argc, argv);
+    const bool passed = RunBenchmarksInterleavedWithRatios(argc, argv);
     delete &SharedClips();
     SetLegacyAnimationTimeSource(nullptr);
     CleanupObjectModel();
     GetModuleLifecycleCallbacks().cleanup.Invoke();
     if (g_PosesDiffered)
         std::fprintf(stderr, "bench_animator: the Animator's poses differ from the legacy components'\n");
-    return g_PosesDiffered ? 1 : 0;
+    return passed && !g_PosesDiffered ? 0 : 1;
 }

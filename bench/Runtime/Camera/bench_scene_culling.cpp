@@ -1,12 +1,17 @@
 // Culling 100,000 renderer bounds against one camera's six planes: the scene
-// culling jobs on the job system beside a plain single-threaded loop over
-// the same entries and planes (layer mask, then the six-plane box test).
-// Both sides yield the same visible indices, checked once before timing.
+// culling jobs on the job system beside the same loop (layer mask, then the
+// six-plane box test) split over the same number of threads with TBB's
+// parallel_for, each chunk's visible indices then joined in order, and
+// beside that loop on one thread. All three yield the same visible indices,
+// checked once before timing; a difference fails the run.
 //
 // The job system sizes its workers by the processors the process may run
-// on, minus one: `taskset -c 0-4` gives 4 workers, `taskset -c 0-1` one.
+// on, minus one, and the waiting thread helps: `taskset -c 0-3` gives 3
+// workers and 4 threads, which the TBB arena is given too.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -16,6 +21,10 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "bench/support/RatioReporter.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace
 {
@@ -85,11 +94,12 @@ size_t CullWithJobs(Scene& scene)
     return scene.output.lists[kDynamicRenderers].size;
 }
 
-size_t CullPlainly(Scene& scene, std::vector<uint32_t>& out)
+// The plain loop over entries [first, last), into out; the count written.
+size_t CullRange(const Scene& scene, uint32_t first, uint32_t last, uint32_t* out)
 {
     size_t count = 0;
     const CullingParameters& p = scene.parameters;
-    for (uint32_t i = 0; i < uint32_t(kRenderers); ++i)
+    for (uint32_t i = first; i < last; ++i)
     {
         const SceneNode& node = scene.nodes[i];
         if ((p.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr || node.disabled != 0)
@@ -100,28 +110,80 @@ size_t CullPlainly(Scene& scene, std::vector<uint32_t>& out)
     return count;
 }
 
-void CheckSameWork()
+size_t CullPlainly(Scene& scene, std::vector<uint32_t>& out)
+{
+    return CullRange(scene, 0, uint32_t(kRenderers), out.data());
+}
+
+// The TBB side: fixed chunks, each culled into its own stretch of `scratch`
+// on the arena's threads, then the visible indices joined in order.
+constexpr uint32_t kChunk = 4096;
+constexpr uint32_t kChunks = (uint32_t(kRenderers) + kChunk - 1) / kChunk;
+
+size_t CullWithTBB(tbb::task_arena& arena, Scene& scene, std::vector<uint32_t>& scratch, std::vector<size_t>& counts,
+                   std::vector<uint32_t>& out)
+{
+    arena.execute(
+        [&]
+        {
+            tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kChunks, 1),
+                              [&](const tbb::blocked_range<uint32_t>& chunks)
+                              {
+                                  for (uint32_t c = chunks.begin(); c < chunks.end(); ++c)
+                                  {
+                                      const uint32_t first = c * kChunk;
+                                      const uint32_t last = std::min(first + kChunk, uint32_t(kRenderers));
+                                      counts[c] = CullRange(scene, first, last, scratch.data() + first);
+                                  }
+                              });
+        });
+    size_t count = 0;
+    for (uint32_t c = 0; c < kChunks; ++c)
+    {
+        std::memcpy(out.data() + count, scratch.data() + size_t(c) * kChunk, counts[c] * sizeof(uint32_t));
+        count += counts[c];
+    }
+    return count;
+}
+
+// As many threads as the job system works with: its workers and the
+// thread that waits on the fence.
+tbb::task_arena& Arena()
+{
+    static tbb::task_arena arena(int(GetJobQueueThreadCount()) + 1);
+    return arena;
+}
+
+bool SameWork()
 {
     static const bool checked = []
     {
         Scene& scene = GetScene();
         std::vector<uint32_t> plain(kRenderers);
         const size_t plainCount = CullPlainly(scene, plain);
+        std::vector<uint32_t> scratch(kRenderers), tbbOut(kRenderers);
+        std::vector<size_t> counts(kChunks);
+        const size_t tbbCount = CullWithTBB(Arena(), scene, scratch, counts, tbbOut);
         const size_t count = CullWithJobs(scene);
-        if (count != plainCount || !std::equal(plain.begin(), plain.begin() + count, scene.indices.begin()))
-        {
-            std::fprintf(stderr, "the culling jobs and the plain loop disagree (%zu, %zu)\n", count, plainCount);
-            std::abort();
-        }
-        std::printf("visible: %zu of %d; job workers: %u\n", count, kRenderers, GetJobQueueThreadCount());
-        return true;
+        const bool same = count == plainCount && tbbCount == plainCount && count > 0 &&
+                          std::equal(plain.begin(), plain.begin() + count, scene.indices.begin()) &&
+                          std::equal(plain.begin(), plain.begin() + count, tbbOut.begin());
+        std::printf("check: visible %zu of %d (jobs), %zu (TBB), %zu (one thread): %s; threads: %u job workers and "
+                    "the waiting one, a TBB arena of %d\n",
+                    count, kRenderers, tbbCount, plainCount, same ? "the same indices" : "DIFFERENT",
+                    GetJobQueueThreadCount(), Arena().max_concurrency());
+        return same;
     }();
-    (void)checked;
+    return checked;
 }
 
 void CullScene100k_ours(benchmark::State& state)
 {
-    CheckSameWork();
+    if (!SameWork())
+    {
+        state.SkipWithError("the culling jobs and the plain loops disagree");
+        return;
+    }
     Scene& scene = GetScene();
     for (auto _ : state)
         benchmark::DoNotOptimize(CullWithJobs(scene));
@@ -129,9 +191,32 @@ void CullScene100k_ours(benchmark::State& state)
     state.counters["workers"] = GetJobQueueThreadCount();
 }
 
+void CullScene100k_tbb(benchmark::State& state)
+{
+    if (!SameWork())
+    {
+        state.SkipWithError("the TBB loop disagrees with the others");
+        return;
+    }
+    Scene& scene = GetScene();
+    std::vector<uint32_t> scratch(kRenderers), out(kRenderers);
+    std::vector<size_t> counts(kChunks);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(CullWithTBB(Arena(), scene, scratch, counts, out));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+    state.counters["threads"] = Arena().max_concurrency();
+}
+
 void CullScene100k_plain(benchmark::State& state)
 {
-    CheckSameWork();
+    if (!SameWork())
+    {
+        state.SkipWithError("the one-thread loop disagrees with the others");
+        return;
+    }
     Scene& scene = GetScene();
     std::vector<uint32_t> out(kRenderers);
     for (auto _ : state)
@@ -144,6 +229,8 @@ void CullScene100k_plain(benchmark::State& state)
 }
 
 BENCHMARK(CullScene100k_ours)->Name("CullScene100k/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(CullScene100k_plain)->Name("CullScene100k/plain")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CullScene100k_tbb)->Name("CullScene100k/tbb")->Unit(benchmark::kMicrosecond)->UseRealTime();
+// One thread: how much the threads of both buy.
+BENCHMARK(CullScene100k_plain)->Name("CullScene100k/onethread")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCH_MAIN_WITH_RATIOS()

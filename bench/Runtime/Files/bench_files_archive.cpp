@@ -265,10 +265,12 @@ int main(int argc, char** argv)
     CreateFileSystem();
     const std::string stream = MakeTestBytes(kStreamSize, 17, 3);
     const bool made = Make(g_Lz4, "lz4.kovex3d", 2, stream) && Make(g_Lzma, "lzma.kovex3d", 1, stream);
+    bool failed = false;
     if (made)
     {
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        failed = reporter.Failed();
     }
     else
     {
@@ -283,5 +285,5 @@ int main(int argc, char** argv)
     DestroyFileSystem();
     rmdir(g_Folder.c_str());
     benchmark::Shutdown();
-    return made ? 0 : 1;
+    return made && !failed ? 0 : 1;
 }

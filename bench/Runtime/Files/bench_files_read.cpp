@@ -8,8 +8,7 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "bench/support/BenchSmoke.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/support/RatioReporter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -133,13 +132,19 @@ void BM_ReadFile_ours(benchmark::State& state)
 // Five repetitions of each, all in random order (main asks for the
 // interleaving), compared by their medians: a busy spell of the shared
 // machine then weighs on both sides alike instead of on whichever ran in it.
-// The reader thread sleeps while pread runs.
+// The reader thread sleeps while pread runs. pread reads one request at a
+// time whatever the depth: it runs beside each of ours so that the shared
+// reporter pairs them.
 BENCHMARK(BM_ReadFile_pread)
+    ->Name("ReadFile/pread")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadFile_ours)
+    ->Name("ReadFile/ours")
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
@@ -147,43 +152,7 @@ BENCHMARK(BM_ReadFile_ours)
     ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
-// Prints the throughput of each of our runs over that of pread.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the medians are compared, else the single runs.
-        for (const Run& run : runs)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.repetitions > 1))
-                continue;
-            std::string name = run.benchmark_name();
-            if (median)
-                name.resize(name.size() - run.aggregate_name.size() - 1);
-            if (name.find("pread") != std::string::npos)
-                m_PeerTime = run.GetAdjustedRealTime();
-            else
-                m_Ours[name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, time] : m_Ours)
-        {
-            if (time > 0 && m_PeerTime > 0)
-                std::printf("ratio %-28s throughput vs pread: %.2fx\n", name.c_str(), m_PeerTime / time);
-        }
-    }
-
-private:
-    double m_PeerTime = 0;
-    std::map<std::string, double> m_Ours;
-};
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -208,5 +177,5 @@ int main(int argc, char** argv)
     DestroyFileSystem();
     RemoveFile();
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 // world matrix, drawn through the mesh renderers' multi-node path into the
 // device's dynamic vertex buffer. Beside it, a plain loop with glm writes the
 // same output: positions through the 4x4 matrix, normals through its 3x3
-// part, texture coordinates copied, indices offset per mesh.
+// part, texture coordinates copied, indices offset per mesh. Before timing,
+// every chunk of both is compared (vertices within 1e-4, indices exactly),
+// and a difference fails the run.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
@@ -12,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +29,15 @@ constexpr int kStride = 32;
 constexpr uint32_t kChannels =
     (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
 
-// Hands out chunks from one preallocated block and draws nothing.
+// One run of batched geometry: what a chunk held when it was drawn.
+struct Chunk
+{
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// Hands out chunks from one preallocated block and draws nothing; keeps a
+// copy of each released chunk when asked to.
 class BenchDynamicVBO : public DynamicVBO
 {
 public:
@@ -41,10 +52,15 @@ public:
         chunk->id = AllocateChunkHandle();
         return true;
     }
-    void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t v, uint32_t i) override
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t v, uint32_t i) override
     {
         vertexCount += v;
         indexCount += i;
+        if (record == nullptr)
+            return;
+        const float* first = static_cast<const float*>(chunk.vertexPointer);
+        const uint16_t* firstIndex = static_cast<const uint16_t*>(chunk.indexPointer);
+        record->push_back({{first, first + size_t(v) * kStride / 4}, {firstIndex, firstIndex + i}});
     }
     void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
                    const DrawBuffersRange*) override
@@ -57,6 +73,7 @@ public:
     uint64_t vertexCount = 0;
     uint64_t indexCount = 0;
     uint64_t draws = 0;
+    std::vector<Chunk>* record = nullptr;
 };
 
 class BenchDevice : public NullGfxDevice
@@ -123,6 +140,16 @@ struct GlmBatcher
 {
     std::vector<uint8_t> vertices = std::vector<uint8_t>(4u << 20);
     std::vector<uint16_t> indices = std::vector<uint16_t>(1u << 18);
+    std::vector<Chunk>* record = nullptr;
+
+    void Flush(uint32_t vertexCount, uint32_t indexCount)
+    {
+        if (record == nullptr || indexCount == 0)
+            return;
+        const float* first = reinterpret_cast<const float*>(vertices.data());
+        record->push_back(
+            {{first, first + size_t(vertexCount) * kStride / 4}, {indices.data(), indices.data() + indexCount}});
+    }
 
     void Run(const Scene& scene)
     {
@@ -130,7 +157,10 @@ struct GlmBatcher
         for (const BatchNode& node : scene.nodes)
         {
             if (indexAt + kMeshIndices > 32000)
+            {
+                Flush(vertexAt, indexAt);
                 vertexAt = indexAt = 0;
+            }
             glm::mat4 m;
             for (int c = 0; c < 4; ++c)
                 for (int r = 0; r < 4; ++r)
@@ -156,6 +186,7 @@ struct GlmBatcher
             vertexAt += kMeshVertices;
             indexAt += kMeshIndices;
         }
+        Flush(vertexAt, indexAt);
     }
 };
 
@@ -168,35 +199,49 @@ struct BenchState
     }
 };
 
-void CheckSameOutput()
+// Every chunk of ours beside the peer's: the same count, sizes and indices,
+// and vertices within 1e-4.
+bool SameOutput()
 {
-    static bool checked = false;
-    if (checked)
-        return;
-    checked = true;
-    Scene scene;
-    BenchDevice device;
-    DrawBatchedNodes(device, scene.pass, scene.nodes.data(), kRenderers);
-    GlmBatcher peer;
-    peer.Run(scene);
-    // The last run of both sits at the start of their buffers.
-    const size_t bytes = static_cast<size_t>(kStride) * kMeshVertices * (kRenderers % 888);
-    double worst = 0;
-    const float* a = reinterpret_cast<const float*>(device.Chunks().vertices.data());
-    const float* b = reinterpret_cast<const float*>(peer.vertices.data());
-    for (size_t i = 0; i < bytes / 4; ++i)
-        worst = std::max(worst, static_cast<double>(fabsf(a[i] - b[i])));
-    const bool sameIndices = memcmp(device.Chunks().indices.data(), peer.indices.data(),
-                                    static_cast<size_t>(kMeshIndices) * (kRenderers % 888) * 2) == 0;
-    if (worst > 1e-4 || !sameIndices || device.Chunks().draws != 3)
-        fprintf(stderr, "dynamic batching output differs from the glm loop (worst %g, indices %s, draws %llu)\n", worst,
-                sameIndices ? "same" : "differ", static_cast<unsigned long long>(device.Chunks().draws));
+    static const bool same = []
+    {
+        Scene scene;
+        BenchDevice device;
+        std::vector<Chunk> ours, theirs;
+        device.Chunks().record = &ours;
+        DrawBatchedNodes(device, scene.pass, scene.nodes.data(), kRenderers);
+        device.Chunks().record = nullptr;
+        GlmBatcher peer;
+        peer.record = &theirs;
+        peer.Run(scene);
+        double worst = 0;
+        bool sameShape = ours.size() == theirs.size() && device.Chunks().draws == ours.size() && !ours.empty();
+        size_t differingIndices = 0;
+        for (size_t c = 0; sameShape && c < ours.size(); ++c)
+        {
+            sameShape = ours[c].vertices.size() == theirs[c].vertices.size() &&
+                        ours[c].indices.size() == theirs[c].indices.size();
+            for (size_t i = 0; sameShape && i < ours[c].vertices.size(); ++i)
+                worst = std::max(worst, static_cast<double>(fabsf(ours[c].vertices[i] - theirs[c].vertices[i])));
+            for (size_t i = 0; sameShape && i < ours[c].indices.size(); ++i)
+                differingIndices += ours[c].indices[i] != theirs[c].indices[i];
+        }
+        std::printf("check: %zu chunks ours, %zu glm, %llu draws; worst vertex difference %g, %zu indices differ\n",
+                    ours.size(), theirs.size(), static_cast<unsigned long long>(device.Chunks().draws), worst,
+                    differingIndices);
+        return sameShape && worst <= 1e-4 && differingIndices == 0;
+    }();
+    return same;
 }
 
 void DynamicBatchingOurs(benchmark::State& state)
 {
     static BenchState start;
-    CheckSameOutput();
+    if (!SameOutput())
+    {
+        state.SkipWithError("dynamic batching output differs from the glm loop");
+        return;
+    }
     Scene scene;
     BenchDevice device;
     for (auto _ : state)
@@ -211,6 +256,11 @@ void DynamicBatchingOurs(benchmark::State& state)
 void DynamicBatchingGlm(benchmark::State& state)
 {
     static BenchState start;
+    if (!SameOutput())
+    {
+        state.SkipWithError("the glm loop's output differs from dynamic batching");
+        return;
+    }
     Scene scene;
     GlmBatcher peer;
     for (auto _ : state)

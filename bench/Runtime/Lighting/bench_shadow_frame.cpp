@@ -307,5 +307,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("(the ratio is the frame time with shadows over the frame time without)\n");
-    return g_SameWork ? 0 : 1;
+    return g_SameWork && !reporter.Failed() ? 0 : 1;
 }

@@ -182,10 +182,12 @@ int main(int argc, char** argv)
     CreateFileSystem();
     SetBundleDownloadCache(&g_Cache);
     const bool made = Download();
+    bool failed = false;
     if (made)
     {
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        failed = reporter.Failed();
     }
     else
     {
@@ -196,5 +198,5 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::remove_all(g_Folder, ignored);
     benchmark::Shutdown();
-    return made ? 0 : 1;
+    return made && !failed ? 0 : 1;
 }

@@ -279,5 +279,5 @@ int main(int argc, char** argv)
     CleanupObjectModel();
     GetModuleLifecycleCallbacks().cleanup.Invoke();
     benchmark::Shutdown();
-    return same ? 0 : 1;
+    return same && !reporter.Failed() ? 0 : 1;
 }

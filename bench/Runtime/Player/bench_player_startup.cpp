@@ -2,10 +2,9 @@
 // start-up steps over a data folder whose first level holds 5,000 root
 // game objects (10,000 objects with their transforms), each step's mean
 // time reported as a counter; the peer reads every file of the folder
-// into memory, the floor of any start-up from it.
-#include <benchmark/benchmark.h>
+// into memory (each whole file in one read), the floor of any start-up
+// from it.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/BenchSmoke.h"
+#include "bench/support/RatioReporter.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -41,18 +41,6 @@ const std::string& ApplicationFolder()
         return made;
     }();
     return folder;
-}
-
-// Per repetition: mean seconds per iteration, for the printed ratio.
-std::vector<double> g_Ours;
-std::vector<double> g_Peer;
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double Seconds(std::chrono::steady_clock::time_point start)
@@ -87,7 +75,6 @@ void ColdStart_ours(benchmark::State& state)
         totals[4] += Seconds(start);
         state.ResumeTiming();
     }
-    g_Ours.push_back((totals[0] + totals[1] + totals[2] + totals[3]) / static_cast<double>(state.iterations()));
     for (int i = 0; i < 5; ++i)
         state.counters[steps[i]] = benchmark::Counter(totals[i] * 1000.0 / static_cast<double>(state.iterations()));
 }
@@ -96,7 +83,6 @@ void ColdStart_read_files(benchmark::State& state)
 {
     const std::string data = ApplicationFolder() + "/Data";
     std::vector<char> buffer;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         size_t bytes = 0;
@@ -105,31 +91,36 @@ void ColdStart_read_files(benchmark::State& state)
             if (!entry.is_regular_file())
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            buffer.assign(std::istreambuf_iterator<char>(in), {});
-            bytes += buffer.size();
+            buffer.resize(static_cast<size_t>(entry.file_size()));
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            bytes += static_cast<size_t>(in.gcount());
         }
         benchmark::DoNotOptimize(bytes);
     }
-    g_Peer.push_back(Seconds(start) / static_cast<double>(state.iterations()));
 }
-}
+} // namespace
 
+// The same fixed iterations on both sides, so that the reporter pairs them.
+const int kIterations = IsBenchSmokeRun() ? 1 : 5;
 BENCHMARK(ColdStart_ours)
+    ->Name("ColdStart/ours")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(IsBenchSmokeRun() ? 1 : 5)
+    ->Iterations(kIterations)
     ->Repetitions(BenchRepetitions(3));
-BENCHMARK(ColdStart_read_files)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions(3));
+BENCHMARK(ColdStart_read_files)
+    ->Name("ColdStart/readfiles")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations)
+    ->Repetitions(BenchRepetitions(3));
 
 int main(int argc, char** argv)
 {
     PreloadManager::SetWaitSleepSeconds(0);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("cold start median %.3f ms, reading the files %.3f ms, ratio (peer time / ours) %.4f\n",
-                Median(g_Ours) * 1000.0, Median(g_Peer) * 1000.0,
-                Median(g_Ours) > 0 ? Median(g_Peer) / Median(g_Ours) : 0.0);
     std::error_code ignored;
     std::filesystem::remove_all(ApplicationFolder(), ignored);
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -11,6 +11,8 @@
 //   blocks_7168   the same with the serialized-file reader's block size;
 //   each_256      a transfer of its own per object, bound to the object's
 //                 range (as the serialized-file reader binds one per object).
+// Every case's objects must come back as they were written (checked after
+// timing); a difference fails the run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -52,6 +54,33 @@ struct SmallObject
     }
 };
 
+SmallObject Written(int i)
+{
+    SmallObject object;
+    object.m_ID = i;
+    object.m_Position = Vector3f(float(i), 1, 2);
+    object.m_Layer = uint8_t(i);
+    object.m_Enabled = (i & 1) != 0;
+    object.m_Tag = uint16_t(i * 3);
+    return object;
+}
+
+void CheckReadAsWritten(benchmark::State& state, const std::vector<SmallObject>& objects)
+{
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        const SmallObject expected = Written(i);
+        const SmallObject& read = objects[size_t(i)];
+        if (read.m_ID != expected.m_ID || !(read.m_Position == expected.m_Position) ||
+            !(read.m_Rotation == expected.m_Rotation) || read.m_Scale != expected.m_Scale ||
+            read.m_Layer != expected.m_Layer || read.m_Enabled != expected.m_Enabled || read.m_Tag != expected.m_Tag)
+        {
+            state.SkipWithError("an object read back differs from the one written");
+            return;
+        }
+    }
+}
+
 const dynamic_array<uint8_t>& Stream()
 {
     static const dynamic_array<uint8_t> bytes = []
@@ -62,12 +91,7 @@ const dynamic_array<uint8_t>& Stream()
         writer.GetCachedWriter().InitWrite(sink);
         for (int i = 0; i < kObjectCount; ++i)
         {
-            SmallObject object;
-            object.m_ID = i;
-            object.m_Position = Vector3f(float(i), 1, 2);
-            object.m_Layer = uint8_t(i);
-            object.m_Enabled = (i & 1) != 0;
-            object.m_Tag = uint16_t(i * 3);
+            SmallObject object = Written(i);
             writer.Transfer(object, "Base");
         }
         writer.GetCachedWriter().CompleteWriting();
@@ -100,6 +124,7 @@ void StreamReadBatch(benchmark::State& state)
         ReadAll(source, objects, bytes.size());
         benchmark::ClobberMemory();
     }
+    CheckReadAsWritten(state, objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
@@ -118,6 +143,7 @@ void StreamReadBlocks(benchmark::State& state)
         ReadAll(source, objects, bytes.size());
         benchmark::ClobberMemory();
     }
+    CheckReadAsWritten(state, objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
@@ -138,6 +164,7 @@ void StreamReadEach(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
+    CheckReadAsWritten(state, objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 

@@ -378,5 +378,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     DestroyJobQueue();
-    return g_SameWork ? 0 : 1;
+    return g_SameWork && !reporter.Failed() ? 0 : 1;
 }

@@ -275,9 +275,9 @@ int main(int argc, char** argv)
     // swing by half from run to run, which the ratio cannot tell from a
     // cost of the kit's.
     cv::setNumThreads(0);
-    RunBenchmarksInterleavedWithRatios(argc, argv);
+    const bool passed = RunBenchmarksInterleavedWithRatios(argc, argv);
     const bool compared = !setup().poses[0].empty() && !setup().poses[1].empty();
     std::printf("same work: %s (%zu and %zu frames tracked by each side)\n", compared ? "poses compared" : "NO",
                 setup().poses[0].size(), setup().poses[1].size());
-    return compared ? 0 : 1;
+    return compared && passed ? 0 : 1;
 }

@@ -32,15 +32,25 @@ double g_PeerEnergy = 0.0;
 size_t g_OursFrames = 0;
 size_t g_PeerFrames = 0;
 
-// Voice i sits on a circle around the listener, 2 to 5 units away.
+// Voice i sits straight ahead of the listener, 2 to 5 units away: each
+// side works out its distance rolloff (the same inverse law, clamped) and
+// its pan every block. Only straight ahead do the two panning laws give the
+// same signal: the kit's balance law plays a centred mono voice at full gain
+// on both channels, the peer's constant-power law at the square root of a
+// half or so (measured before timing), which the peer's source gain makes
+// up for. Anywhere else the two
+// mixes are different signals (an earlier circle of voices put out 1.9
+// times the peer's energy), which no check could tell from a fault.
 void VoicePosition(int i, float out[3])
 {
-    const double angle = 2.0 * M_PI * i / kVoices;
-    const double distance = 2.0 + 3.0 * i / kVoices;
-    out[0] = static_cast<float>(distance * std::sin(angle));
+    out[0] = 0.0f;
     out[1] = 0.0f;
-    out[2] = static_cast<float>(distance * std::cos(angle));
+    out[2] = static_cast<float>(2.0 + 3.0 * i / kVoices);
 }
+
+// Both sides add the same samples with the same gains, in their own order
+// and precision.
+constexpr double kEnergyTolerance = 1e-3;
 
 double Energy(const float* samples, size_t count)
 {
@@ -70,7 +80,6 @@ void Mix_Ours(benchmark::State& state)
         FMOD::Sound* sound = nullptr;
         system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD_OPENMEMORY | FMOD_3D | FMOD_LOOP_NORMAL,
                             &info, &sound);
-        state.ResumeTiming();
         for (int i = 0; i < kVoices; ++i)
         {
             FMOD::Channel* channel = nullptr;
@@ -85,6 +94,7 @@ void Mix_Ours(benchmark::State& state)
         }
         std::vector<float> block(static_cast<size_t>(kBlock) * 2);
         double energy = 0.0;
+        state.ResumeTiming();
         for (size_t done = 0; done < kFrames; done += kBlock)
         {
             system->renderOffline(block.data(), kBlock);
@@ -99,53 +109,123 @@ void Mix_Ours(benchmark::State& state)
     FMOD::SetOfflineRendering(false);
 }
 
-void Mix_OpenAL(benchmark::State& state)
+// The peer's loopback device at the output's format, its context current.
+ALCdevice* OpenPeer(ALCcontext*& context)
 {
     // A loopback device needs no output; without this the library also
     // probes the desktop's sound server, whose client leaves a folder in
     // TMPDIR.
     setenv("ALSOFT_DRIVERS", "null", 0);
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (device == nullptr)
+        return nullptr;
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 kOutputRate,
+                                 ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_MONO_SOURCES,
+                                 kVoices,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    context = alcCreateContext(device, attributes);
+    alcMakeContextCurrent(context);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return device;
+}
+
+void ClosePeer(ALCdevice* device, ALCcontext* context)
+{
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+
+// `count` looping voices of the tone at the voices' positions, playing.
+void PlayPeerVoices(ALuint buffer, ALuint* sources, int count, float gain)
+{
+    alGenSources(count, sources);
+    for (int i = 0; i < count; ++i)
+    {
+        float p[3];
+        VoicePosition(i, p);
+        alSourcei(sources[i], AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(sources[i], AL_LOOPING, AL_TRUE);
+        alSource3f(sources[i], AL_POSITION, p[0], p[1], -p[2]);
+        alSourcef(sources[i], AL_REFERENCE_DISTANCE, 1.0f);
+        alSourcef(sources[i], AL_MAX_DISTANCE, 100.0f);
+        alSourcef(sources[i], AL_GAIN, gain);
+    }
+    alSourcePlayv(count, sources);
+}
+
+ALuint PeerToneBuffer()
+{
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, g_Tone.data(), static_cast<ALsizei>(g_Tone.size() * sizeof(float)),
+                 kSourceRate);
+    return buffer;
+}
+
+// The gain the peer's panning law gives each channel of a centred voice,
+// measured once: the second second of one voice at full gain against the
+// tone's own energy over one second (a whole number of its periods). Zero
+// when the peer has no loopback device.
+float MeasurePeerCentreGain()
+{
+    ALCcontext* context = nullptr;
+    ALCdevice* device = OpenPeer(context);
+    if (device == nullptr)
+        return 0.0f;
+    const ALuint buffer = PeerToneBuffer();
+    ALuint source = 0;
+    PlayPeerVoices(buffer, &source, 1, 1.0f);
+    // Voice 0 sits 2 units away: its rolloff, the same on both sides, is
+    // taken out.
+    float p[3];
+    VoicePosition(0, p);
+    const double rolloff = 1.0 / p[2];
+    std::vector<float> frames(static_cast<size_t>(kOutputRate) * 2 * 2);
+    alcRenderSamplesSOFT(device, frames.data(), kOutputRate);
+    alcRenderSamplesSOFT(device, frames.data() + kOutputRate * 2, kOutputRate);
+    double left = 0.0, tone = 0.0;
+    for (size_t i = 0; i < static_cast<size_t>(kOutputRate); ++i)
+    {
+        const double sample = frames[(static_cast<size_t>(kOutputRate) + i) * 2];
+        left += sample * sample;
+        tone += static_cast<double>(g_Tone[i]) * g_Tone[i];
+    }
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+    ClosePeer(device, context);
+    return tone > 0.0 ? static_cast<float>(std::sqrt(left / tone) / rolloff) : 0.0f;
+}
+
+float g_PeerCentreGain = 0.0f;
+
+void Mix_OpenAL(benchmark::State& state)
+{
+    if (g_PeerCentreGain <= 0.0f)
+    {
+        state.SkipWithError("no loopback device");
+        return;
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
-        ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+        ALCcontext* context = nullptr;
+        ALCdevice* device = OpenPeer(context);
         if (device == nullptr)
         {
             state.SkipWithError("no loopback device");
             return;
         }
-        const ALCint attributes[] = {ALC_FREQUENCY,
-                                     kOutputRate,
-                                     ALC_FORMAT_CHANNELS_SOFT,
-                                     ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT,
-                                     ALC_FLOAT_SOFT,
-                                     ALC_MONO_SOURCES,
-                                     kVoices,
-                                     ALC_HRTF_SOFT,
-                                     ALC_FALSE,
-                                     0};
-        ALCcontext* context = alcCreateContext(device, attributes);
-        alcMakeContextCurrent(context);
-        ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, g_Tone.data(), static_cast<ALsizei>(g_Tone.size() * sizeof(float)),
-                     kSourceRate);
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        const ALuint buffer = PeerToneBuffer();
         ALuint sources[kVoices];
-        alGenSources(kVoices, sources);
-        for (int i = 0; i < kVoices; ++i)
-        {
-            float p[3];
-            VoicePosition(i, p);
-            alSourcei(sources[i], AL_BUFFER, static_cast<ALint>(buffer));
-            alSourcei(sources[i], AL_LOOPING, AL_TRUE);
-            alSource3f(sources[i], AL_POSITION, p[0], p[1], -p[2]);
-            alSourcef(sources[i], AL_REFERENCE_DISTANCE, 1.0f);
-            alSourcef(sources[i], AL_MAX_DISTANCE, 100.0f);
-            alSourcef(sources[i], AL_GAIN, 1.0f / kVoices);
-        }
-        alSourcePlayv(kVoices, sources);
+        PlayPeerVoices(buffer, sources, kVoices, 1.0f / kVoices / g_PeerCentreGain);
         std::vector<float> block(static_cast<size_t>(kBlock) * 2);
         double energy = 0.0;
         state.ResumeTiming();
@@ -159,9 +239,7 @@ void Mix_OpenAL(benchmark::State& state)
         g_PeerFrames = kFrames;
         alDeleteSources(kVoices, sources);
         alDeleteBuffers(1, &buffer);
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
+        ClosePeer(device, context);
         state.ResumeTiming();
     }
 }
@@ -174,14 +252,15 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     g_Tone = testsounds::Sine(441.0, kSourceRate, 1, kSourceRate, 0.8f);
+    g_PeerCentreGain = MeasurePeerCentreGain();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Both mixed every frame of the minute, and both put a comparable
-    // signal into it (the panning and rolloff laws differ in detail).
+    // Both mixed every frame of the minute into the same signal.
     const double ratio = g_PeerEnergy > 0.0 ? g_OursEnergy / g_PeerEnergy : 0.0;
-    const bool same = g_OursFrames == kFrames && g_PeerFrames == kFrames && ratio > 0.25 && ratio < 4.0;
-    std::printf("same work: %s (%zu and %zu frames; output energy ours / peer %.3f)\n", same ? "yes" : "NO",
-                g_OursFrames, g_PeerFrames, ratio);
+    const bool same = g_OursFrames == kFrames && g_PeerFrames == kFrames && g_OursEnergy > 0.0 &&
+                      std::fabs(ratio - 1.0) < kEnergyTolerance;
+    std::printf("same work: %s (%zu and %zu frames; output energy ours / peer %.5f; the peer's centre gain %.4f)\n",
+                same ? "yes" : "NO", g_OursFrames, g_PeerFrames, ratio, g_PeerCentreGain);
     benchmark::Shutdown();
-    return same ? 0 : 1;
+    return same && !reporter.Failed() ? 0 : 1;
 }

@@ -175,5 +175,5 @@ int main(int argc, char** argv)
     std::printf("same work: %s (%d and %d payloads delivered in order)\n", same ? "yes" : "NO", g_Ours.received,
                 g_Peer.received);
     benchmark::Shutdown();
-    return same ? 0 : 1;
+    return same && !reporter.Failed() ? 0 : 1;
 }

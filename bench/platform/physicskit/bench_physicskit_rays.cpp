@@ -113,5 +113,5 @@ int main(int argc, char** argv)
     const bool same = g_Hits[0] == g_Hits[1] && g_Hits[0] > 0 && std::fabs(g_Distances[0] - g_Distances[1]) < 1e-3;
     std::printf("same work: %s (%d and %d hits; 19,881 and 196 boxes)\n", same ? "yes" : "NO", g_Hits[0], g_Hits[1]);
     benchmark::Shutdown();
-    return same ? 0 : 1;
+    return same && !reporter.Failed() ? 0 : 1;
 }

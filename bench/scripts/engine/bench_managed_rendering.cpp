@@ -300,5 +300,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return g_SameWork ? 0 : 1;
+    return g_SameWork && !reporter.Failed() ? 0 : 1;
 }

@@ -193,5 +193,5 @@ int main(int argc, char** argv)
     CleanupObjectModel();
     delete g_Scene;
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -2,9 +2,9 @@
 //     var www = new WWW(url); yield return www; byte[] bytes = www.bytes; www.Dispose();
 // (the managed WWW over its internal calls, the engine's request over the
 // shell's connection, the main run loop delivering the chunks) beside
-// libcurl's easy interface fetching the same address into a growing
-// buffer in one call. One iteration is one whole download; both sides'
-// bytes must match the served body's CRC-32 (checked outside the timing).
+// libcurl's easy interface fetching the same address in one call into a
+// buffer reserved, at the first bytes, for the response's Content-Length. One iteration is one whole download; both
+// sides' bytes must match the served body's CRC-32 (checked outside the timing).
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -158,10 +158,22 @@ void ScriptDownload(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodyBytes));
 }
 
+struct CurlBody
+{
+    CURL* easy = nullptr;
+    std::vector<char> bytes;
+};
+
 size_t AppendBytes(char* bytes, size_t size, size_t count, void* user)
 {
-    static_cast<std::vector<char>*>(user)->insert(static_cast<std::vector<char>*>(user)->end(), bytes,
-                                                  bytes + size * count);
+    CurlBody& body = *static_cast<CurlBody*>(user);
+    if (body.bytes.capacity() == 0)
+    {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(body.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            body.bytes.reserve(static_cast<size_t>(length));
+    }
+    body.bytes.insert(body.bytes.end(), bytes, bytes + size * count);
     return size * count;
 }
 
@@ -170,13 +182,15 @@ void CurlDownload(benchmark::State& state)
     std::string error;
     for (auto _ : state)
     {
-        std::vector<char> bytes;
+        CurlBody body;
         CURL* easy = curl_easy_init();
+        body.easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, g_Server->url().c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBytes);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
         const CURLcode code = curl_easy_perform(easy);
         curl_easy_cleanup(easy);
+        const std::vector<char>& bytes = body.bytes;
         state.PauseTiming();
         if (error.empty() &&
             (code != CURLE_OK || bytes.size() != kBodyBytes || Crc(bytes.data(), bytes.size()) != g_Server->crc()))
@@ -212,5 +226,5 @@ int main(int argc, char** argv)
     CleanupObjectModel();
     curl_global_cleanup();
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -280,3 +280,52 @@ TEST(DynamicBatching, TransformWritesEveryChannelAndNothingPastTheVertices)
     for (size_t i = 2 * sizeof(Source); i < sizeof(out); ++i)
         EXPECT_EQ(out[i], 0xEE) << i;
 }
+
+TEST(DynamicBatching, TheColourAndCoordinateBlockIsCopiedWhateverItsSize)
+{
+    // Position, then a block of colour and coordinates of every size the
+    // copy is fixed for and of one it is not (28 bytes).
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t blockBytes;
+    };
+    const uint32_t colour = 1u << kShaderChannelColor, uv0 = 1u << kShaderChannelTexCoord0,
+                   uv1 = 1u << kShaderChannelTexCoord1, uv2 = 1u << kShaderChannelTexCoord2;
+    const Case cases[] = {{colour, 4},
+                          {uv0, 8},
+                          {colour | uv0, 12},
+                          {uv0 | uv1, 16},
+                          {colour | uv0 | uv1, 20},
+                          {uv0 | uv1 | uv2, 24},
+                          {colour | uv0 | uv1 | uv2, 28}};
+    for (const Case& c : cases)
+    {
+        constexpr uint32_t kStride = 12 + 28;
+        uint8_t source[3 * kStride];
+        for (size_t i = 0; i < sizeof(source); ++i)
+            source[i] = uint8_t(i * 7 + 1);
+        BatchVertexData data;
+        data.data = source;
+        data.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+        data.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kChannelFormatFloat, 2};
+        data.layout.channels[kShaderChannelTexCoord1] = ChannelInfo{0, 24, kChannelFormatFloat, 2};
+        data.layout.channels[kShaderChannelTexCoord2] = ChannelInfo{0, 32, kChannelFormatFloat, 2};
+        data.streamStrides[0] = kStride;
+        data.vertexCount = 3;
+        const uint32_t mask = (1u << kShaderChannelVertex) | c.mask;
+        const uint32_t stride = BatchVertexStride(data.layout, mask);
+        ASSERT_EQ(stride, 12 + c.blockBytes) << c.blockBytes;
+        // The block starts at the lowest channel asked for.
+        const uint32_t from = (c.mask & colour) != 0 ? 12 : 16;
+        uint8_t out[3 * kStride + 8];
+        memset(out, 0xEE, sizeof(out));
+        EXPECT_EQ(TransformBatchVertices(out, Matrix4x4f::identity, data, 0, 3, mask, 0), 3u);
+        for (uint32_t v = 0; v < 3; ++v)
+            EXPECT_EQ(memcmp(out + v * stride + 12, source + v * kStride + from, c.blockBytes), 0)
+                << c.blockBytes << " bytes, vertex " << v;
+        for (size_t i = 3 * stride; i < sizeof(out); ++i)
+            EXPECT_EQ(out[i], 0xEE) << c.blockBytes << " bytes, byte " << i;
+    }
+}

@@ -467,3 +467,27 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
         }
     }
 }
+
+TEST(SerializedFileTables, RecordsAreFoundByIdentifierWithAndWithoutGaps)
+{
+    // Numbered without gaps from -2, then with gaps: every record is found
+    // as itself, and no identifier between or beyond them finds one.
+    SerializedFileTables tables;
+    const int64_t identifiers[] = {-2, -1, 0, 1, 2, 7, 8, 20, 1000};
+    for (const int64_t identifier : identifiers)
+    {
+        ObjectRecord record;
+        record.dataStart = uint32_t(identifier + 100);
+        tables.objects.emplace_back(identifier, record);
+    }
+    for (const int64_t identifier : identifiers)
+    {
+        const ObjectRecord* found = FindObjectRecord(tables, identifier);
+        ASSERT_NE(found, nullptr) << identifier;
+        EXPECT_EQ(found->dataStart, uint32_t(identifier + 100)) << identifier;
+    }
+    for (const int64_t missing : {int64_t(-3), int64_t(3), int64_t(6), int64_t(9), int64_t(19), int64_t(999),
+                                  int64_t(1001), INT64_MIN, INT64_MAX})
+        EXPECT_EQ(FindObjectRecord(tables, missing), nullptr) << missing;
+    EXPECT_EQ(FindObjectRecord(SerializedFileTables(), 1), nullptr);
+}

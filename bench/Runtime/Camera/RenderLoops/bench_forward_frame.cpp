@@ -1,12 +1,14 @@
 // A frame of 2,000 cubes (20 materials, each its own colour) into a 192x192
 // target on llvmpipe: through the camera's whole path (culling, render
-// objects, sorting, batching, drawing) beside a loop written here that sets
-// each renderer's material pass and draws its mesh through the same device,
-// in creation order, without culling, sorting or batching. Both sides draw
+// objects, sorting, batching, drawing) beside the loop a user of the device
+// would write: the renderers sorted by material once, before timing, then
+// each material's pass set once and its cubes drawn through the same device,
+// without culling or batching. Both sides draw
 // one frame first: the read-backs must be the same pixels, with cubes in
 // them, and both must have drawn every cube, or there is no ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -118,6 +120,12 @@ public:
             renderers_.push_back(renderer);
             transforms_.push_back(transform);
         }
+        // The plain loop's order, worked out once: by material, then by
+        // creation.
+        for (int i = 0; i < kRenderers; ++i)
+            plainOrder_.push_back({materials_[size_t((i * 7) % kMaterials)], transforms_[size_t(i)]});
+        std::stable_sort(plainOrder_.begin(), plainOrder_.end(),
+                         [](const PlainDraw& a, const PlainDraw& b) { return a.material < b.material; });
         Kovex::GameObject* cameraObject = CreateGameObject("Camera", {"Camera"});
         objects_.push_back(cameraObject);
         camera_ = dynamic_cast<Camera*>(cameraObject->QueryComponentExactClassID(Camera::kClassID));
@@ -139,8 +147,8 @@ public:
         device_->FinishRendering();
     }
 
-    // The plain loop: target, clear, matrices, then per renderer its pass
-    // and its mesh.
+    // The plain loop: target, clear, matrices, then per material its pass
+    // and per renderer its mesh.
     void PlainFrame()
     {
         device_->BeginFrame();
@@ -155,16 +163,19 @@ public:
         device_->Clear(7, black, 1.0f, 0);
         device_->SetProjectionMatrix(camera_->GetProjectionMatrix());
         device_->SetViewMatrix(camera_->GetWorldToCameraMatrix());
-        for (size_t i = 0; i < renderers_.size(); ++i)
+        Kovex::Material* current = nullptr;
+        const ChannelAssigns* channels = nullptr;
+        for (const PlainDraw& draw : plainOrder_)
         {
-            PPtr<Kovex::Material> reference;
-            reference.SetInstanceID(renderers_[i]->GetMaterialID(0));
-            const ChannelAssigns* channels =
-                static_cast<Kovex::Material*>(reference)->SetPass(0, GetDefaultPassContext(), 0);
+            if (draw.material != current)
+            {
+                current = draw.material;
+                channels = current->SetPass(0, GetDefaultPassContext(), 0);
+            }
             if (channels == nullptr)
                 continue;
             Matrix4x4f world;
-            transforms_[i]->GetLocalToWorldMatrix(world);
+            draw.transform->GetLocalToWorldMatrix(world);
             device_->SetWorldMatrix(world);
             DrawMeshRaw(*channels, *cube_, 0);
         }
@@ -189,6 +200,12 @@ public:
     }
 
 private:
+    struct PlainDraw
+    {
+        Kovex::Material* material;
+        Transform* transform;
+    };
+
     GLESScene scene_;
     GfxDeviceGLES* device_ = nullptr;
     RenderSurfaceHandle colour_, depth_;
@@ -199,6 +216,7 @@ private:
     std::vector<Kovex::GameObject*> objects_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<Transform*> transforms_;
+    std::vector<PlainDraw> plainOrder_;
     Camera* camera_ = nullptr;
 };
 
@@ -258,5 +276,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return g_SameWork ? 0 : 1;
+    return g_SameWork && !reporter.Failed() ? 0 : 1;
 }

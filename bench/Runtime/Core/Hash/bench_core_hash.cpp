@@ -1,5 +1,6 @@
 // Throughput of the engine's hashes over buffers the size of archive blocks;
-// CRC-32 is measured beside zlib's crc32 over the same bytes.
+// CRC-32 is measured beside zlib's crc32 over the same bytes, and both must
+// give the same checksum.
 #include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Hash/CRC32.h"
@@ -22,9 +23,21 @@ std::vector<uint8_t> MakeBuffer(size_t size)
     return bytes;
 }
 
+// Both sides end on the same checksum of the same bytes, or the run fails.
+bool SameCRC32(benchmark::State& state, const std::vector<uint8_t>& data)
+{
+    const uint32_t ours = CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()));
+    const uint32_t zlib = uint32_t(crc32(0L, data.data(), uInt(data.size())));
+    if (ours != zlib)
+        state.SkipWithError("our CRC-32 differs from zlib's");
+    return ours == zlib;
+}
+
 void CRC32Ours(benchmark::State& state)
 {
     const std::vector<uint8_t> data = MakeBuffer(size_t(state.range(0)));
+    if (!SameCRC32(state, data))
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size())));
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
@@ -33,6 +46,8 @@ void CRC32Ours(benchmark::State& state)
 void CRC32Zlib(benchmark::State& state)
 {
     const std::vector<uint8_t> data = MakeBuffer(size_t(state.range(0)));
+    if (!SameCRC32(state, data))
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(crc32(0L, data.data(), uInt(data.size())));
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));

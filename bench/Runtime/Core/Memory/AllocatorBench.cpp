@@ -8,8 +8,9 @@
 // Temporary memory: a frame's worth of short-lived blocks allocated and
 // freed in stack order, TempAlloc against malloc.
 //
-// After the runs the ratios are printed beside their targets.
-#include <benchmark/benchmark.h>
+// The shared reporter prints each peer's throughput over ours from real
+// time; after the runs the ratios of real and CPU time are also printed
+// beside their targets.
 
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "bench/support/RatioReporter.h"
 
 namespace
 {
@@ -137,10 +139,11 @@ void TemporaryGlibc(benchmark::State& state)
     RunTemporaryBatch(state, malloc, free);
 }
 
-// Remembers each run's real and CPU time per iteration for the ratio lines.
-// On a busy machine the CPU time is the steadier of the two: it leaves out
-// the time the benchmark's threads waited for a core.
-class RatioReporter : public benchmark::ConsoleReporter
+// The shared reporter, which also remembers each run's real and CPU time
+// per iteration for the target lines. On a busy machine the CPU time is the
+// steadier of the two: it leaves out the time the benchmark's threads
+// waited for a core.
+class TimesReporter : public RatioReporter
 {
 public:
     // With repetitions the median stands for the run; the machine may be busy.
@@ -156,7 +159,7 @@ public:
             if (median)
                 m_Medians.insert(run.run_name.str());
         }
-        ConsoleReporter::ReportRuns(runs);
+        RatioReporter::ReportRuns(runs);
     }
 
     struct Times
@@ -175,11 +178,11 @@ private:
     std::set<std::string> m_Medians;
 };
 
-void PrintRatio(const RatioReporter& reporter, const std::string& ours, const std::string& theirs, const char* what,
+void PrintRatio(const TimesReporter& reporter, const std::string& ours, const std::string& theirs, const char* what,
                 const char* target)
 {
-    const RatioReporter::Times a = reporter.Time(ours);
-    const RatioReporter::Times b = reporter.Time(theirs);
+    const TimesReporter::Times a = reporter.Time(ours);
+    const TimesReporter::Times b = reporter.Time(theirs);
     if (a.real <= 0 || b.real <= 0 || a.cpu <= 0 || b.cpu <= 0)
         return;
     printf("%-58s real %5.2f  cpu %5.2f   (%s)\n", what, a.real / b.real, a.cpu / b.cpu, target);
@@ -198,22 +201,18 @@ int main(int argc, char** argv)
     if (const PeerAllocator* peer = JemallocPeer())
         peers.emplace_back("jemalloc", peer);
 
-    benchmark::RegisterBenchmark("Mixed/MallocWithLabel", MixedEngine)
-        ->Threads(1)
-        ->Threads(4)
-        ->Threads(8)
-        ->UseRealTime();
+    benchmark::RegisterBenchmark("Mixed/ours", MixedEngine)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
     for (const auto& [name, peer] : peers)
         benchmark::RegisterBenchmark(("Mixed/" + name).c_str(), MixedPeer, peer)
             ->Threads(1)
             ->Threads(4)
             ->Threads(8)
             ->UseRealTime();
-    benchmark::RegisterBenchmark("Temporary/TempAlloc", TemporaryEngine);
+    benchmark::RegisterBenchmark("Temporary/ours", TemporaryEngine);
     benchmark::RegisterBenchmark("Temporary/glibc", TemporaryGlibc);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     printf("\nRatios (time of ours / time of theirs; below 1 is faster); the engine's system layer: %s\n",
@@ -222,7 +221,7 @@ int main(int argc, char** argv)
     {
         const bool one = threads[0] == '1';
         const std::string suffix = std::string("/real_time/threads:") + threads;
-        const std::string ours = "Mixed/MallocWithLabel" + suffix;
+        const std::string ours = "Mixed/ours" + suffix;
         const std::string label = std::string("mixed 8 B-4 KiB, ") + threads + (one ? " thread" : " threads");
         PrintRatio(reporter, ours, "Mixed/glibc" + suffix, (label + ": MallocWithLabel / glibc malloc").c_str(),
                    one ? "target <= 1.0" : "target <= 1.5");
@@ -231,11 +230,11 @@ int main(int argc, char** argv)
         PrintRatio(reporter, ours, "Mixed/jemalloc" + suffix, (label + ": MallocWithLabel / jemalloc").c_str(),
                    "no target");
     }
-    const RatioReporter::Times temp = reporter.Time("Temporary/TempAlloc");
-    const RatioReporter::Times glibc = reporter.Time("Temporary/glibc");
+    const TimesReporter::Times temp = reporter.Time("Temporary/ours");
+    const TimesReporter::Times glibc = reporter.Time("Temporary/glibc");
     if (temp.real > 0 && glibc.real > 0 && temp.cpu > 0 && glibc.cpu > 0)
         printf("%-58s real %5.2fx cpu %5.2fx  (target >= 3x)\n", "temporary LIFO batch: malloc time / TempAlloc time",
                glibc.real / temp.real, glibc.cpu / temp.cpu);
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -53,4 +53,11 @@ void PausePanel::ShowPausePanel()
         videoPlayback->Pause();
     setPanelActive(true);
 }
+
+FittedViewport FitViewport(Vector3 topLeft, Vector3 bottomRight, Vector2 screen, float sizeFactor)
+{
+    const KovexEngine::Rect rect{topLeft.x / screen.x, bottomRight.y / screen.y, (bottomRight.x - topLeft.x) / screen.x,
+                                 (topLeft.y - bottomRight.y) / screen.y};
+    return {rect, sizeFactor * rect.height};
+}
 }

@@ -101,11 +101,12 @@ protected:
         hooks.registerClasses = []()
         {
             RegisterFirstLevelSceneClasses();
-            RegisterTextClasses();
+            RegisterArSceneLevelClasses();
         };
         InitializeObjectModel(hooks);
         EngineDataDescription description;
-        PrepareScriptedFirstLevel(description, []() { RegisterAppAssembly(); });
+        PrepareScriptedFirstLevel(
+            description, []() { RegisterAppAssembly(); }, ArSceneScriptAssemblies());
         description.firstLevelScripts = ArSceneLevelObjects(dataSet);
         bool written = false;
         {

@@ -233,6 +233,25 @@ std::string ArSceneTargetName()
     return "target" + std::to_string(ar::kBuiltInTargetSeed);
 }
 
+namespace
+{
+// The kit's main behaviour on the scene's main camera (tag "MainCamera"),
+// the one the controller's screenshot renders.
+EngineDataDescription::ScriptedObject ArCameraEntry(const std::string& dataSetPath)
+{
+    auto entry = Entry("ARCamera", "ArCameraBehaviour",
+                       [dataSetPath](::MonoBehaviour& b)
+                       {
+                           auto* camera = InstanceOf<ArCameraBehaviourObject>(b);
+                           camera->dataSets = zarvik_string_new(dataSetPath.c_str());
+                           camera->cameraDirection = 1;
+                       });
+    constexpr uint16_t kMainCameraTag = 5;
+    entry.componentFields = [](Kovex::GameObject& gameObject) { gameObject.SetTag(kMainCameraTag); };
+    return entry;
+}
+}
+
 std::vector<EngineDataDescription::ScriptedObject> ArSceneLevelObjects(const std::string& dataSetPath)
 {
     Bindings() = {};
@@ -246,13 +265,7 @@ std::vector<EngineDataDescription::ScriptedObject> ArSceneLevelObjects(const std
                   Bindings().player = player;
                   Bindings().Link();
               }),
-        Entry("ARCamera", "ArCameraBehaviour",
-              [dataSetPath](::MonoBehaviour& b)
-              {
-                  auto* camera = InstanceOf<ArCameraBehaviourObject>(b);
-                  camera->dataSets = zarvik_string_new(dataSetPath.c_str());
-                  camera->cameraDirection = 1;
-              }),
+        ArCameraEntry(dataSetPath),
         Entry("StarCard", "ImageTargetBehaviour",
               [](::MonoBehaviour& b) {
                   InstanceOf<ImageTargetBehaviourObject>(b)->trackableName =

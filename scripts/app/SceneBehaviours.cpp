@@ -64,7 +64,10 @@ void ViewportFitter_Update(ViewportFitterObject* self, const ZarvikMethod*)
         Camera_WorldToScreenPoint(self->referenceCamera, Transform_get_position(self->topLeftCorner, nullptr), nullptr);
     const Vector3 b = Camera_WorldToScreenPoint(self->referenceCamera,
                                                 Transform_get_position(self->bottomRightCorner, nullptr), nullptr);
-    const FittedViewport fitted = FitViewport(a, b, ScreenSize(), self->sizeFactor);
+    const std::optional<FittedViewport> fit = FitViewport(a, b, ScreenSize(), self->sizeFactor);
+    if (!fit)
+        return;
+    const FittedViewport& fitted = *fit;
     const Rect current = Camera_get_rect(self->targetCamera, nullptr);
     if (current.x != fitted.rect.x || current.y != fitted.rect.y || current.width != fitted.rect.width ||
         current.height != fitted.rect.height)

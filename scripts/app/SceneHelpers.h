@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/engine/Math/Rect.h"
@@ -85,13 +86,14 @@ public:
 // The viewport and orthographic size of a camera fitted between the screen
 // points of two corners (top left pA, bottom right pB) on a screen of that
 // size: (pA.x / W, pB.y / H, (pB.x - pA.x) / W, (pA.y - pB.y) / H), and
-// sizeFactor times that rectangle's height.
+// sizeFactor times that rectangle's height. None on a screen without a
+// size, whose division would hand the camera NaN.
 struct FittedViewport
 {
     KovexEngine::Rect rect;
     float orthographicSize;
 };
-FittedViewport FitViewport(Vector3 topLeft, Vector3 bottomRight, Vector2 screen, float sizeFactor);
+std::optional<FittedViewport> FitViewport(Vector3 topLeft, Vector3 bottomRight, Vector2 screen, float sizeFactor);
 
 // A mesh's texture coordinate mirrored horizontally: (1 - u, v).
 inline Vector2 MirroredUV(Vector2 uv)

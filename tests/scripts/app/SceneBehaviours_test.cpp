@@ -73,12 +73,16 @@ TEST(SceneBehavioursTest, TheScenesAssemblyHoldsEachBehaviourWithItsStoredFields
 TEST(SceneBehavioursTest, TheFittedViewportSpansTheCornersScreenPoints)
 {
     // Corners at (100, 700) and (500, 100) on a 800 x 1000 screen.
-    const FittedViewport fitted = FitViewport({100, 700, 5}, {500, 100, 5}, {800, 1000}, 2.0f);
-    EXPECT_FLOAT_EQ(fitted.rect.x, 0.125f);
-    EXPECT_FLOAT_EQ(fitted.rect.y, 0.1f);
-    EXPECT_FLOAT_EQ(fitted.rect.width, 0.5f);
-    EXPECT_FLOAT_EQ(fitted.rect.height, 0.6f);
-    EXPECT_FLOAT_EQ(fitted.orthographicSize, 1.2f) << "the size factor times the rectangle's height";
+    const std::optional<FittedViewport> fitted = FitViewport({100, 700, 5}, {500, 100, 5}, {800, 1000}, 2.0f);
+    ASSERT_TRUE(fitted);
+    EXPECT_FLOAT_EQ(fitted->rect.x, 0.125f);
+    EXPECT_FLOAT_EQ(fitted->rect.y, 0.1f);
+    EXPECT_FLOAT_EQ(fitted->rect.width, 0.5f);
+    EXPECT_FLOAT_EQ(fitted->rect.height, 0.6f);
+    EXPECT_FLOAT_EQ(fitted->orthographicSize, 1.2f) << "the size factor times the rectangle's height";
+    // A screen without a size fits nothing rather than handing the camera NaN.
+    EXPECT_FALSE(FitViewport({100, 700, 5}, {500, 100, 5}, {0, 0}, 2.0f));
+    EXPECT_FALSE(FitViewport({100, 700, 5}, {500, 100, 5}, {800, 0}, 2.0f));
 }
 
 TEST(SceneBehavioursTest, TheMirrorAndTheBillboardsLookPoint)

@@ -117,9 +117,12 @@ ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
     return WrapperOrNull(Self(self).GetTargetTexture());
 }
+// Null renders to the screen again; a wrapper whose texture is gone is the
+// script's error.
 void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
-    Self(self).SetTargetTexture(dynamic_cast<RenderTexture*>(ScriptingObjectToObject<Object>(texture)));
+    Self(self).SetTargetTexture(
+        texture != nullptr ? dynamic_cast<RenderTexture*>(ScriptingObjectToObject<Object>(texture)) : nullptr);
 }
 void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out)
 {

@@ -15,6 +15,8 @@
 #include "scripts/app/ArScreenComponents.h"
 #include "scripts/app/ArSessionKit.h"
 #include "scripts/app/EngineValues.h"
+#include "scripts/app/SceneBehaviours.h"
+#include "scripts/app/TapInput.h"
 #include "scripts/app/TargetVideoPlayback.h"
 #include "scripts/app/TrackableHandlers.h"
 #include "scripts/engine/Camera.h"
@@ -416,6 +418,15 @@ SceneStatePeer& PeerOf(ArSceneStateObject* self)
     return *static_cast<SceneStatePeer*>(self->m_Peer);
 }
 
+// The operations are the targets of the scene's buttons: the press that
+// reached a button is the button's, so the scene's tap input swallows it
+// instead of opening the menu half a second later (the event system runs
+// before the start-up screen reads the frame's taps).
+void TakeButtonsTap()
+{
+    TapInput::consumed = true;
+}
+
 void SceneState_Awake(ArSceneStateObject* self, const ZarvikMethod*)
 {
     PeerOf(self).logic.Awake();
@@ -431,22 +442,27 @@ void SceneState_OnDestroy(ArSceneStateObject* self, const ZarvikMethod*)
 }
 void SceneState_BackToApp(ArSceneStateObject* self, const ZarvikMethod*)
 {
+    TakeButtonsTap();
     PeerOf(self).logic.BackToApp();
 }
 void SceneState_ZoomIn(ArSceneStateObject* self, const ZarvikMethod*)
 {
+    TakeButtonsTap();
     PeerOf(self).logic.ZoomIn();
 }
 void SceneState_ZoomOut(ArSceneStateObject* self, const ZarvikMethod*)
 {
+    TakeButtonsTap();
     PeerOf(self).logic.ZoomOut();
 }
 void SceneState_SaveScreenshot(ArSceneStateObject* self, const ZarvikMethod*)
 {
+    TakeButtonsTap();
     PeerOf(self).logic.SaveScreenshot();
 }
 void SceneState_SkipToNearEnd(ArSceneStateObject* self, const ZarvikMethod*)
 {
+    TakeButtonsTap();
     PeerOf(self).logic.SkipToNearEnd();
 }
 void SceneState_SetStopVideoOnFound(ArSceneStateObject* self, bool stop, const ZarvikMethod*)
@@ -652,6 +668,7 @@ ZarvikImage* RegisterAppAssembly()
         .method<&ArCamera_OnDestroy>("OnDestroy")
         .done();
     RegisterArScreenComponents(image);
+    RegisterSceneBehaviours(image);
     return image;
 }
 }

@@ -14,7 +14,10 @@
 // with the application). A video handler whose stored surface is empty
 // uses its target's child "VideoSurface", made over the target's picture
 // when there is none. The screens' behaviours (ArScreenManager,
-// ArOptionsMenu, ArStartupScreen) are in ArScreenComponents.h.
+// ArOptionsMenu, ArStartupScreen) are in ArScreenComponents.h, the small
+// behaviours around the player (ViewportFitter, ScreenFit, MeshMirror,
+// TextureFollower, PanelFadeOut, PausePanel, FixedRotation, Billboard and
+// the two video test panels) in SceneBehaviours.h.
 #pragma once
 
 #include "platform/zarvik/Generated.h"

@@ -18,6 +18,10 @@ void ScreenFit::Update()
 void ScreenFit::Fit()
 {
     const Vector2 screen = screenSize();
+    // A screen without a size gives no scale (its division would give the
+    // quad NaN); the next sized screen counts as a change.
+    if (!(screen.x > 0 && screen.y > 0))
+        return;
     lastWidth = static_cast<int32_t>(screen.x);
     lastHeight = static_cast<int32_t>(screen.y);
     const float scale = 20.0f / (screen.y / screen.x);
@@ -52,5 +56,14 @@ void PausePanel::ShowPausePanel()
     if (videoPlayback != nullptr)
         videoPlayback->Pause();
     setPanelActive(true);
+}
+
+std::optional<FittedViewport> FitViewport(Vector3 topLeft, Vector3 bottomRight, Vector2 screen, float sizeFactor)
+{
+    if (!(screen.x > 0 && screen.y > 0))
+        return std::nullopt;
+    const KovexEngine::Rect rect{topLeft.x / screen.x, bottomRight.y / screen.y, (bottomRight.x - topLeft.x) / screen.x,
+                                 (topLeft.y - bottomRight.y) / screen.y};
+    return FittedViewport{rect, sizeFactor * rect.height};
 }
 }

@@ -1,13 +1,17 @@
 // The small behaviours around the AR scene's player: a video quad kept
 // fitted to the screen, an object that takes the player's current texture,
-// a panel that fades out, the pause panel, and a fixed rotation. What each
-// reads and writes of the engine is given as functions; the managed
-// components fill them from the engine, tests by hand.
+// a panel that fades out, the pause panel, a fixed rotation, and the rules
+// of the camera fitted between two corners, the mirrored mesh and the
+// billboard. What each reads and writes of the engine is given as
+// functions or values; the managed components (SceneBehaviours.h) fill
+// them from the engine, tests by hand.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "scripts/app/TargetVideoPlayback.h"
+#include "scripts/engine/Math/Rect.h"
 
 namespace AppScripts
 {
@@ -78,4 +82,29 @@ public:
             setLocalEulerAngles({0, 180, 180});
     }
 };
+
+// The viewport and orthographic size of a camera fitted between the screen
+// points of two corners (top left pA, bottom right pB) on a screen of that
+// size: (pA.x / W, pB.y / H, (pB.x - pA.x) / W, (pA.y - pB.y) / H), and
+// sizeFactor times that rectangle's height. None on a screen without a
+// size, whose division would hand the camera NaN.
+struct FittedViewport
+{
+    KovexEngine::Rect rect;
+    float orthographicSize;
+};
+std::optional<FittedViewport> FitViewport(Vector3 topLeft, Vector3 bottomRight, Vector2 screen, float sizeFactor);
+
+// A mesh's texture coordinate mirrored horizontally: (1 - u, v).
+inline Vector2 MirroredUV(Vector2 uv)
+{
+    return {1.0f - uv.x, uv.y};
+}
+
+// The point a billboard looks at: the camera's x and z at its own height,
+// so that it turns about the vertical axis only.
+inline Vector3 BillboardLookPoint(Vector3 camera, Vector3 own)
+{
+    return {camera.x, own.y, camera.z};
+}
 }

@@ -84,14 +84,18 @@ public:
     void OnSubmit(BaseEventData& data) override { Dispatch(EventTriggerType::Submit, data); }
     void OnCancel(BaseEventData& data) override { Dispatch(EventTriggerType::Cancel, data); }
 
-private:
-    void Dispatch(EventTriggerType kind, BaseEventData& data)
+protected:
+    // Every entry of the kind, in list order (a stored component reads its
+    // own entries instead).
+    virtual void Dispatch(EventTriggerType kind, BaseEventData& data)
     {
         // By index: a callback may add entries while the list is walked.
         for (size_t i = 0; i < m_Delegates.size(); ++i)
             if (m_Delegates[i].eventID == kind && m_Delegates[i].callback)
                 m_Delegates[i].callback->Invoke(data);
     }
+
+private:
     std::vector<Entry> m_Delegates;
 };
 }

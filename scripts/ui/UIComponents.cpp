@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/ui/EventTriggerComponent.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/GraphicComponents.h"
@@ -210,6 +211,7 @@ ZarvikImage* Register()
     RegisterCanvasUpdateRegistry(image);
     RegisterFontUpdateTracker(image);
     RegisterEventClasses(image);
+    RegisterEventTriggerClasses(image);
     RegisterLayoutAndMaskClasses(image);
     return image;
 }
@@ -233,6 +235,7 @@ const std::vector<FormerFieldName>& FormerFieldNames()
         {"FontData", "m_Alignment", "alignment"},
         {"FontData", "m_RichText", "richText"},
         {"EventSystem", "m_FirstSelected", "m_Selected"},
+        {"EventTrigger", "m_Delegates", "delegates"},
         {"StandaloneInputModule", "m_ForceModuleActive", "m_AllowActivationOnMobileDevice"},
         {"TouchInputModule", "m_ForceModuleActive", "m_AllowActivationOnStandalone"},
         {"GraphicRaycaster", "m_IgnoreReversedGraphics", "ignoreReversedGraphics"},

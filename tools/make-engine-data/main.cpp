@@ -31,7 +31,7 @@ void RegisterWrittenManagerClasses()
     RegisterAudioClasses();
     RegisterInputClasses();
     RegisterFirstLevelSceneClasses();
-    RegisterTextClasses();
+    RegisterArSceneLevelClasses();
 }
 
 // The managed runtime with the engine assembly and the scene's, and the GUI
@@ -48,7 +48,10 @@ MonoManager* StartEngineScripting()
     PublishObjectScripting();
     auto* manager =
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    manager->GetAssemblyNames() = {EngineString("KovexEngine.dll"), EngineString("Assembly-CSharp.dll")};
+    auto& names = manager->GetAssemblyNames();
+    names.clear();
+    for (const std::string& name : ArSceneScriptAssemblies())
+        names.push_back(EngineString(name.c_str()));
     manager->AwakeFromLoad(0);
     CreateIMGUIModule();
     return manager;
@@ -87,8 +90,8 @@ int main(int argc, char** argv)
     std::string error;
     EngineDataDescription description;
     // The player opens the engine assembly, where the skin's class lives,
-    // and the scene's.
-    description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+    // the UI's and the scene's.
+    description.scriptAssemblies = ArSceneScriptAssemblies();
     // The AR scene is the first level, the one the AR entry opens; its data
     // set lies in the streaming assets.
     description.scenes = {"Assets/Scenes/ArScene.scene"};

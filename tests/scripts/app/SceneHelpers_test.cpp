@@ -41,6 +41,24 @@ TEST_F(SceneHelpersTest, TheScreenFitScalesTheQuadAtStartAndOnEveryChangeOfTheSc
     EXPECT_FLOAT_EQ(scales[3].x, 40.0f);
 }
 
+TEST_F(SceneHelpersTest, TheScreenFitLeavesTheQuadAloneOnAScreenWithoutASize)
+{
+    Vector2 screen{0, 0};
+    std::vector<Vector3> scales;
+    ScreenFit fit;
+    fit.screenSize = [&] { return screen; };
+    fit.setQuadScale = [&](Vector3 s) { scales.push_back(s); };
+    fit.Start();
+    fit.Update();
+    EXPECT_TRUE(scales.empty()) << "no NaN scale for the quad";
+    // The first sized screen differs in both sides: fitted twice.
+    screen = {400, 800};
+    fit.Update();
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_FLOAT_EQ(scales[1].x, 10.0f);
+    EXPECT_EQ(fit.lastWidth, 400);
+}
+
 TEST_F(SceneHelpersTest, TheTextureFollowerTakesThePlayersTextureWhilePlayingOrPaused)
 {
     Object* shown = scene.objects.Make("shown");

@@ -183,14 +183,15 @@ TEST_F(ScreenShots, EngineWindow) {
     for (int y = 0; y < frame.height; y += 16)
         for (int x = 0; x < frame.width; x += 16) colours.insert(frame.pixel(x, y));
     EXPECT_GE(colours.size(), 6u) << "a scene, not a cleared screen";
-    // Near the window's corners (away from the target) the picture is the
-    // kit camera's latest frame; its backdrop is smooth, so filtering and
-    // one frame of lag stay within the tolerance.
+    // Near the window's corners (away from the target, and below the scene
+    // controller's row of buttons at the top) the picture is the kit
+    // camera's latest frame; its backdrop is smooth, so filtering and one
+    // frame of lag stay within the tolerance.
     const ar::Image& camera = ar::sharedSession().cameraDevice().latestFrame();
     ASSERT_FALSE(camera.empty()) << "the AR scene's camera took frames";
     int matching = 0, looked = 0;
     for (const auto& [u, v] :
-         std::vector<std::pair<double, double>>{{0.05, 0.05}, {0.95, 0.05}, {0.05, 0.95}, {0.95, 0.95}}) {
+         std::vector<std::pair<double, double>>{{0.05, 0.12}, {0.95, 0.12}, {0.05, 0.95}, {0.95, 0.95}}) {
         const auto p = frame.pixel(int(u * frame.width), int(v * frame.height));
         const uint8_t* c =
             &camera.bgra[(size_t(v * camera.height) * size_t(camera.width) + size_t(u * camera.width)) * 4];

@@ -10,8 +10,9 @@
 // level draws: the AR camera's object gets its camera, the camera's
 // picture behind the scene and the target's video surface, whose corners
 // the camera projects onto the picture's true corners.
-#include <gtest/gtest.h>
+#include "tests/scripts/app/Scene/ArSceneLevelFixture.h"
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,69 +20,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "platform/ar/PerspectiveSequence.h"
-#include "platform/ar/Session.h"
-#include "platform/ar/TargetPicture.h"
-#include "scripts/app/AppAssembly.h"
-#include "scripts/app/ArSceneState.h"
-#include "scripts/app/TargetVideoPlayback.h"
-#include "scripts/engine/Camera.h"
-#include "scripts/engine/Component.h"
-#include "scripts/engine/Rendering.h"
-#include "scripts/engine/Transform.h"
-#include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/scripts/app/AppTestSupport.h"
-#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
-#include "tools/make-engine-data/ArSceneLevel.h"
-
 namespace AppScripts::Testing
 {
 namespace
 {
-void RegisterSceneAssembly()
-{
-    RegisterAppAssembly();
-}
-
-class ArSceneLevelTest : public BootedPlayerTest
-{
-protected:
-    void Describe(EngineDataDescription& description) override
-    {
-        PrepareScriptedFirstLevel(description, &RegisterSceneAssembly);
-        ScriptedVideoPlugin::Reset();
-        m_Folder = MakeTemporaryFolder("ar-level");
-        ScriptedVideoPlugin::Get().resourceFolder = m_Folder;
-        std::ofstream(m_Folder + "/" + kArSceneTargetVideo) << "video";
-        m_DataSet = m_Folder + "/StarCards.dat";
-        std::string error;
-        ASSERT_TRUE(WriteArSceneDataSet(m_DataSet, error)) << error;
-        setenv("VELORA_AR_CAMERA", "sequence", 1);
-        // The session is the process's: it takes its camera from the setting.
-        ar::sharedSession().cameraDevice().setSettings(ar::CameraSettings::fromEnvironment());
-        // The level make-engine-data writes as the bundle's AR scene, here
-        // the first level and with the test's data set.
-        description.firstLevelScripts = ArSceneLevelObjects(m_DataSet);
-    }
-    void TearDown() override
-    {
-        BootedPlayerTest::TearDown();
-        // The player's end destroyed the scene as an unload does: the
-        // controller's behaviour heard OnDestroy and its logic went.
-        EXPECT_EQ(ArSceneState::Instance, nullptr) << "the scene controller's logic outlived the player";
-        ar::sharedSession().deinitialize();
-        unsetenv("VELORA_AR_CAMERA");
-        std::filesystem::remove_all(m_Folder);
-    }
-
-    std::string m_Folder;
-    std::string m_DataSet;
-};
 
 // Found in this frame (not held at its last pose).
 bool IsTrackedNow()

@@ -133,10 +133,15 @@ protected:
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
         ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+        hooks.registerClasses = []()
+        {
+            RegisterFirstLevelSceneClasses();
+            RegisterArSceneLevelClasses();
+        };
         InitializeObjectModel(hooks);
         EngineDataDescription description;
-        PrepareScriptedFirstLevel(description, []() { RegisterAppAssembly(); });
+        PrepareScriptedFirstLevel(
+            description, []() { RegisterAppAssembly(); }, ArSceneScriptAssemblies());
         description.firstLevelScripts = ArSceneLevelObjects(dataSet);
         const bool written = WriteEngineDataFolder(app + "/Data", description, error);
         CleanupObjectModel();

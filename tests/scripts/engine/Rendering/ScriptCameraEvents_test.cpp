@@ -210,6 +210,10 @@ TEST_F(ScriptCameraEventsTest, TheCameraPropertiesReachTheEngineCamera)
     EXPECT_NEAR(centre.x, 8.0f, 1e-4f);
     EXPECT_NEAR(centre.y, 8.0f, 1e-4f);
     EXPECT_NEAR(centre.z, 5.0f, 1e-4f);
+    // Null takes the target away again: the camera renders to the screen.
+    EXPECT_EQ(ManagedExceptionRaisedBy([camera] { Camera_set_targetTexture(camera, nullptr, nullptr); }), "");
+    EXPECT_EQ(native->GetTargetTexture(), nullptr);
+    EXPECT_EQ(Camera_get_targetTexture(camera, nullptr), nullptr);
 
     // The camera list: an array of exactly the count is filled, one fewer raises.
     const int32_t count = Camera_get_allCamerasCount(nullptr, nullptr);

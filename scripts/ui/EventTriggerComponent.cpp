@@ -1,0 +1,164 @@
+#include "scripts/ui/EventTriggerComponent.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/EngineClasses.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/EventTrigger.h"
+#include "scripts/ui/ValueEvents.h"
+
+namespace KovexEngine::UI
+{
+namespace
+{
+constexpr const char* kTriggerNamespace = "KovexEngine.EventSystems";
+constexpr uint32_t kSerializableEntry = 0x2000;
+
+// The trigger over the component's stored entries, read afresh at every
+// dispatch (a script may change them between events).
+class StoredEventTrigger : public EventTrigger
+{
+public:
+    StoredEventTrigger(UIGameObject& mirror, EventTriggerObject* stored) : EventTrigger(mirror), m_Stored(stored) {}
+
+protected:
+    void Dispatch(EventTriggerType kind, BaseEventData& data) override
+    {
+        // By index, the length read each step: a callback may change the
+        // list while it is walked.
+        for (int32_t i = 0; m_Stored->m_Delegates != nullptr && i < zarvik_array_length32(m_Stored->m_Delegates); ++i)
+        {
+            auto* entry = zarvik::ArrayAt<EventTriggerEntryObject*>(m_Stored->m_Delegates, i);
+            if (entry == nullptr || entry->eventID != static_cast<int32_t>(kind) || entry->callback == nullptr)
+                continue;
+            auto* argument =
+                reinterpret_cast<BaseEventDataObject*>(zarvik_object_new(BaseEventDataObject::zarvik_class));
+            argument->m_Used = data.used();
+            ZarvikObject* arguments[] = {argument};
+            GenericScriptEvent_Invoke(entry->callback, arguments, 1);
+            if (argument->m_Used)
+                data.Use();
+        }
+    }
+
+private:
+    EventTriggerObject* m_Stored;
+};
+
+EventTrigger* TriggerOf(EventTriggerObject* self)
+{
+    if (!Alive(self))
+        return nullptr;
+    return PeerLogic<EventTrigger>(BindComponent(self, self->m_Peer,
+                                                 [self](UIGameObject& mirror)
+                                                 { return std::make_unique<StoredEventTrigger>(mirror, self); }));
+}
+
+void EventTrigger_ctor(EventTriggerObject* self, const ZarvikMethod*)
+{
+    self->m_Delegates = nullptr;
+    MonoBehaviour_ctor(self, nullptr);
+}
+void EventTrigger_OnEnable(EventTriggerObject* self, const ZarvikMethod*)
+{
+    if (TriggerOf(self) != nullptr)
+        EnableBound(self, self->m_Peer);
+}
+void EventTrigger_OnDisable(EventTriggerObject* self, const ZarvikMethod*)
+{
+    DisableBound(self, self->m_Peer);
+}
+void EventTrigger_OnDestroy(EventTriggerObject* self, const ZarvikMethod*)
+{
+    DestroyBound(self->m_Peer);
+}
+
+void AbstractEventData_Reset(AbstractEventDataObject* self, const ZarvikMethod*)
+{
+    self->m_Used = false;
+}
+void AbstractEventData_Use(AbstractEventDataObject* self, const ZarvikMethod*)
+{
+    self->m_Used = true;
+}
+bool AbstractEventData_get_used(AbstractEventDataObject* self, const ZarvikMethod*)
+{
+    return self->m_Used;
+}
+void EventData_ctor(ZarvikObject*, const ZarvikMethod*) {}
+
+template <class T, class M, class Owner>
+zarvik::ClassDef<T>& StoredTriggerField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
+{
+    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
+}
+}
+
+std::unique_ptr<EventTrigger> MakeStoredEventTrigger(UIGameObject& mirror, EventTriggerObject* stored)
+{
+    return std::make_unique<StoredEventTrigger>(mirror, stored);
+}
+
+void EventTriggerEntryObject_ctor(EventTriggerEntryObject* self, const ZarvikMethod*)
+{
+    self->eventID = static_cast<int32_t>(EventTriggerType::PointerClick);
+    self->callback = NewValueEvent<TriggerEventObject>();
+}
+
+ZarvikArray* EventTrigger_get_triggers(EventTriggerObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    if (self->m_Delegates == nullptr)
+        self->m_Delegates = zarvik_array_new(EventTriggerEntryObject::zarvik_class, 0);
+    return self->m_Delegates;
+}
+
+void EventTrigger_set_triggers(EventTriggerObject* self, ZarvikArray* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    self->m_Delegates = value;
+}
+
+void RegisterEventTriggerClasses(ZarvikImage* image)
+{
+    zarvik::ClassDef<AbstractEventDataObject>(image, kTriggerNamespace, "AbstractEventData")
+        .flags(kZarvikClassAbstract)
+        .field("m_Used", &AbstractEventDataObject::m_Used, kZarvikFieldPrivate)
+        .virtual_method<&AbstractEventData_Reset>("Reset")
+        .virtual_method<&AbstractEventData_Use>("Use")
+        .virtual_method<&AbstractEventData_get_used>("get_used")
+        .method<&EventData_ctor>(".ctor")
+        .done();
+    zarvik::ClassDef<BaseEventDataObject>(image, kTriggerNamespace, "BaseEventData",
+                                          AbstractEventDataObject::zarvik_class)
+        .field("m_EventSystem", &BaseEventDataObject::m_EventSystem, kZarvikFieldPrivate)
+        .method<&EventData_ctor>(".ctor")
+        .done();
+
+    zarvik::ClassDef<EventTriggerObject> trigger(image, kTriggerNamespace, "EventTrigger", MonoBehaviour::zarvik_class);
+    zarvik::ClassDef<TriggerEventObject>(image, kTriggerNamespace, "TriggerEvent", ScriptEventOf<1>::zarvik_class)
+        .flags(kSerializableEntry)
+        .nested_in(EventTriggerObject::zarvik_class)
+        .method<&ValueEvent_ctor<TriggerEventObject>>(".ctor")
+        .done();
+    zarvik::ClassDef<EventTriggerEntryObject> entry(image, kTriggerNamespace, "Entry");
+    entry.flags(kSerializableEntry).nested_in(EventTriggerObject::zarvik_class);
+    entry.field("eventID", &EventTriggerEntryObject::eventID)
+        .field("callback", &EventTriggerEntryObject::callback)
+        .method<&EventTriggerEntryObject_ctor>(".ctor")
+        .done();
+
+    StoredTriggerField(trigger, "m_Delegates", &EventTriggerObject::m_Delegates);
+    trigger.field("m_Peer", &EventTriggerObject::m_Peer, kZarvikFieldPrivate)
+        .method<&EventTrigger_ctor>(".ctor")
+        .method<&EventTrigger_get_triggers>("get_triggers")
+        .method<&EventTrigger_set_triggers>("set_triggers")
+        .method<&EventTrigger_OnEnable>("OnEnable")
+        .method<&EventTrigger_OnDisable>("OnDisable")
+        .method<&EventTrigger_OnDestroy>("OnDestroy")
+        .done();
+    // Typed as an Entry[]: the serializer reads the element class from the
+    // field's type.
+    if (ZarvikField* delegates = zarvik_class_get_field_from_name(EventTriggerObject::zarvik_class, "m_Delegates"))
+        delegates->type = &zarvik_array_class_get(EventTriggerEntryObject::zarvik_class, 1)->byval_arg;
+}
+}

@@ -204,6 +204,45 @@ TEST_F(WebCamTextureGLESTest, FramesReadBackBottomUp)
     EXPECT_FALSE(webcam->IsVideoVerticallyMirrored());
 }
 
+// The requested rate picks the camera's nearest frame-rate range, whose
+// fastest rate the camera then films at; a camera without a format to
+// choose from films at the requested rate itself.
+TEST_F(WebCamTextureGLESTest, TheRequestedRateChoosesHowFastTheCameraFilms)
+{
+    const struct
+    {
+        std::vector<AVFrameRateRange> ranges;
+        bool hasFormat;
+        float requested;
+        int framesInASecond;
+    } cases[] = {
+        {{{1, 30}, {1, 60}}, true, 24, 30},
+        {{{1, 30}, {1, 60}}, true, 50, 60},
+        {{}, false, 10, 10},
+    };
+    for (const auto& c : cases)
+    {
+        int pulled = 0;
+        AVCaptureCameraDescription camera;
+        camera.localizedName = "Live";
+        camera.frameRateRanges = c.ranges;
+        camera.hasActiveFormat = c.hasFormat;
+        camera.liveFrames = [&pulled]
+        {
+            ++pulled;
+            return makeBGRAFrame(4, 2, [](int, int) { return 0xff000000u; });
+        };
+        AVCaptureDevice::setCameras({camera});
+        WebCamTexture* webcam = MakeWebCam();
+        webcam->SetRequestedFPS(c.requested);
+        webcam->Play();
+        ASSERT_TRUE(webcam->IsCaptureActive()) << c.requested;
+        clock.advance(1.0);
+        EXPECT_NEAR(pulled, c.framesInASecond, 1) << c.requested;
+        webcam->Stop();
+    }
+}
+
 // With camera access refused the texture plays nothing: no capture is made
 // and the camera's video is never opened.
 TEST_F(WebCamTextureGLESTest, ADeniedCameraIsNeverOpened)

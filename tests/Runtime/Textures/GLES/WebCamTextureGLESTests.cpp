@@ -1,7 +1,7 @@
 // A webcam texture on the OpenGL ES device whose camera films a generated
 // video: each frame the capture delivers is the texture's GL texture (made
-// by a frame texture source over the media layer's texture cache, as the
-// shell's is), read back here in order; frames are copied to memory once per
+// by the tests' frame texture source over the media layer's texture cache,
+// as the shell's is), read back here in order; frames are copied to memory once per
 // frame, bottom-up; a destroyed playing texture stops its capture.
 #include <GLES3/gl3.h>
 
@@ -19,8 +19,8 @@
 #include "platform/zarvik/Zarvik.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/media/AVCaptureDevice.h"
-#include "platform/media/gles/CVOpenGLESTextureCache.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/GLESScene/CameraFrameTextures.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/media/TestMedia.h"
@@ -69,35 +69,6 @@ int FrameNumberOf(const uint32_t* bgra, int width, int height)
     return patternFrameNumber(pixels);
 }
 
-// Frames as textures of the current context, one alive at a time.
-struct TestSampling
-{
-    CVOpenGLESTextureCacheRef cache;
-    CVOpenGLESTextureRef texture;
-};
-const CameraFrameTextureSource kCurrentContextTextures = {
-    []() -> void*
-    {
-        auto* sampling = new TestSampling;
-        CVOpenGLESTextureCacheCreate(nullptr, nullptr, EAGLContext::currentContext(), nullptr, &sampling->cache);
-        return sampling;
-    },
-    [](void* opaque, const CMSampleBufferRef& frame) -> intptr_t
-    {
-        auto* sampling = static_cast<TestSampling*>(opaque);
-        sampling->texture.reset();
-        CVOpenGLESTextureCacheFlush(sampling->cache, 0);
-        const CVImageBufferRef image = CMSampleBufferGetImageBuffer(frame);
-        if (CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, sampling->cache, image, nullptr, GL_TEXTURE_2D,
-                                                         GL_RGBA, GLsizei(image->width()), GLsizei(image->height()),
-                                                         GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &sampling->texture) != 0)
-            return 0;
-        return intptr_t(CVOpenGLESTextureGetName(sampling->texture));
-    },
-    [](void* opaque) { return CVOpenGLESTextureIsFlipped(static_cast<TestSampling*>(opaque)->texture); },
-    [](void* opaque) { delete static_cast<TestSampling*>(opaque); },
-};
-
 class WebCamTextureGLESTest : public TextureObjectTest
 {
 protected:
@@ -115,7 +86,6 @@ protected:
         // Filming at the video's own rate.
         camera.frameRateRanges = {{1, 25}};
         AVCaptureDevice::setCameras({camera, camera});
-        SetCameraFrameTextureSource(kCurrentContextTextures);
     }
     void TearDown() override
     {
@@ -124,7 +94,6 @@ protected:
         made.clear();
         AVCaptureDevice::setCameras({});
         AVCaptureDevice::resetAuthorization();
-        SetCameraFrameTextureSource({});
         scene.Close();
         TextureObjectTest::TearDown();
     }
@@ -137,6 +106,7 @@ protected:
     }
 
     GLESScene scene;
+    ScopedCameraFrameTextures frameTextures;
     GfxDeviceGLES* gles = nullptr;
     VirtualClock clock;
 };

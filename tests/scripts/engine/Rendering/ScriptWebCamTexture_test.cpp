@@ -21,6 +21,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "scripts/engine/WebCamTexture.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
+#include "tests/support/GLESScene/CameraFrameTextures.h"
 
 namespace KovexEngine
 {
@@ -75,6 +76,7 @@ protected:
         ScriptRenderingTest::TearDown();
     }
     VirtualClock clock;
+    ScopedCameraFrameTextures frameTextures;
 };
 
 TEST_F(ScriptWebCamTextureTest, AScriptsWebCamTextureShowsTheKitsCameraFrameByFrame)

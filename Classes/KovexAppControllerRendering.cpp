@@ -2,6 +2,7 @@
 // link that drives every engine frame from the main run loop, and the order
 // of work inside one frame.
 #include "Classes/KovexAppController.h"
+#include "Classes/CameraFrameTextures.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/GLESContextHooks.h"
 #include "Classes/KovexDisplaySurfaceMTL.h"
@@ -90,9 +91,15 @@ int KovexChooseRenderingAPI(const int* apis, int count)
         }
     }
     if (state.selectedAPI == apiOpenGLES2 || state.selectedAPI == apiOpenGLES3)
+    {
         InstallGLESContextHooks();
+        InstallCameraFrameTextures();
+    }
     else
+    {
         RemoveGLESContextHooks();
+        RemoveCameraFrameTextures();
+    }
     return state.selectedAPI;
 }
 
@@ -221,5 +228,6 @@ void KovexResetRenderingState()
 {
     Rendering() = RenderingState();
     RemoveGLESContextHooks();
+    RemoveCameraFrameTextures();
     DisplayManager::Reset();
 }

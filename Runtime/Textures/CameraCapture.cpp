@@ -1,13 +1,15 @@
 #include "Runtime/Textures/CameraCapture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "platform/foundation/AVMediaTypes.h"
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/AVCaptureSession.h"
-#include "platform/media/gles/CVOpenGLESTextureCache.h"
 
 namespace
 {
@@ -19,42 +21,85 @@ public:
                                                           AVCaptureConnection&) override;
     CameraCapture* m_Capture;
 };
+
+CameraFrameTextureSource& InstalledTextureSource()
+{
+    static CameraFrameTextureSource source;
+    return source;
 }
+
+struct PresetRow
+{
+    int width;
+    const AVCaptureSessionPreset* preset;
+};
+const PresetRow kPresets[] = {{352, &AVCaptureSessionPreset352x288},
+                              {640, &AVCaptureSessionPreset640x480},
+                              {1280, &AVCaptureSessionPreset1280x720},
+                              {1920, &AVCaptureSessionPreset1920x1080}};
+} // namespace
 
 struct CameraCapture
 {
-    std::shared_ptr<AVCaptureSession> session = AVCaptureSession::make();
-    std::shared_ptr<AVCaptureVideoDataOutput> output = AVCaptureVideoDataOutput::make();
+    std::shared_ptr<AVCaptureDevice> device;
+    std::shared_ptr<AVCaptureDeviceInput> input;
+    std::shared_ptr<AVCaptureVideoDataOutput> output;
+    std::shared_ptr<AVCaptureSession> session;
     std::shared_ptr<FrameDelegate> delegate;
-    CVPixelBufferRef latest;
-    CVOpenGLESTextureCacheRef cache;
-    CVOpenGLESTextureRef texture;
+    CameraFrameTextureSource textures;
+    void* sampling = nullptr;
+    CVImageBufferRef image; // the last frame's
     void* userData = nullptr;
+    uint64_t width = 0, height = 0;
 };
 
 void FrameDelegate::captureOutputDidOutputSampleBufferFromConnection(AVCaptureOutput&, const CMSampleBufferRef& sample,
                                                                      AVCaptureConnection&)
 {
     CameraCapture& capture = *m_Capture;
-    capture.latest = CMSampleBufferGetImageBuffer(sample);
-    if (!capture.latest)
+    CVImageBufferRef image = CMSampleBufferGetImageBuffer(sample);
+    if (!image)
         return;
-    intptr_t name = 0;
-    if (std::shared_ptr<EAGLContext> context = EAGLContext::currentContext())
+    capture.image = std::move(image);
+    capture.width = CVPixelBufferGetWidth(capture.image);
+    capture.height = CVPixelBufferGetHeight(capture.image);
+    const intptr_t texture = capture.sampling ? capture.textures.sample(capture.sampling, sample) : 0;
+    WebCamTextureFrameArrived(texture, capture.userData);
+}
+
+void SetCameraFrameTextureSource(const CameraFrameTextureSource& source)
+{
+    const bool complete = source.open && source.sample && source.flipped && source.close;
+    InstalledTextureSource() = complete ? source : CameraFrameTextureSource{};
+}
+
+const char* KovexCaptureMediaType(int mediaKind)
+{
+    switch (mediaKind)
     {
-        if (!capture.cache)
-            CVOpenGLESTextureCacheCreate(nullptr, nullptr, context, nullptr, &capture.cache);
-        // The previous frame's texture goes back to the cache for reuse.
-        capture.texture.reset();
-        CVOpenGLESTextureCacheFlush(capture.cache, 0);
-        const GLsizei width = GLsizei(CVPixelBufferGetWidth(capture.latest));
-        const GLsizei height = GLsizei(CVPixelBufferGetHeight(capture.latest));
-        if (capture.cache && CVOpenGLESTextureCacheCreateTextureFromImage(
-                                 nullptr, capture.cache, capture.latest, nullptr, GL_TEXTURE_2D, GL_RGBA, width, height,
-                                 GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &capture.texture) == 0)
-            name = intptr_t(CVOpenGLESTextureGetName(capture.texture));
+    case kCaptureMediaVideo:
+        return AVMediaTypeVideo;
+    case kCaptureMediaAudio:
+        return AVMediaTypeAudio;
+    default:
+        return nullptr;
     }
-    WebCamTextureFrameArrived(name, capture.userData);
+}
+
+int KovexCaptureAuthorizationStatus(int mediaKind)
+{
+    const char* mediaType = KovexCaptureMediaType(mediaKind);
+    if (mediaType == nullptr)
+        return kCaptureDenied;
+    switch (AVCaptureDevice::authorizationStatusForMediaType(mediaType))
+    {
+    case AVAuthorizationStatusNotDetermined:
+        return kCaptureNotDetermined;
+    case AVAuthorizationStatusAuthorized:
+        return kCaptureAuthorized;
+    default:
+        return kCaptureDenied;
+    }
 }
 
 void KovexEnumerateVideoDevices(VideoDeviceCallback callback, void* context)
@@ -63,31 +108,111 @@ void KovexEnumerateVideoDevices(VideoDeviceCallback callback, void* context)
         callback(device->localizedName().c_str(), device->position() == AVCaptureDevicePositionFront, context);
 }
 
-CameraCapture* KovexInitCameraCapture(int deviceIndex, int, int, int frameRate, void* userData)
+AVCaptureSessionPreset PickPresetFromWidthHeight(const AVCaptureSession& session, int width, int)
+{
+    const AVCaptureSessionPreset* chosen = nullptr;
+    long long bestWidth = -10000;
+    for (const PresetRow& row : kPresets)
+    {
+        // Strictly nearer only: a tie keeps the earlier, smaller preset.
+        if (std::llabs(static_cast<long long>(width) - row.width) <
+                std::llabs(static_cast<long long>(width) - bestWidth) &&
+            session.canSetSessionPreset(*row.preset))
+        {
+            chosen = row.preset;
+            bestWidth = row.width;
+        }
+    }
+    return chosen ? *chosen : AVCaptureSessionPresetHigh;
+}
+
+std::optional<AVFrameRateRange> PickFrameRateRange(const AVCaptureDevice& device, float frameRate)
+{
+    const std::shared_ptr<const AVCaptureDeviceFormat> format = device.activeFormat();
+    if (!format || format->videoSupportedFrameRateRanges.empty())
+        return std::nullopt;
+    const std::vector<AVFrameRateRange>& ranges = format->videoSupportedFrameRateRanges;
+    const AVFrameRateRange* chosen = nullptr;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const AVFrameRateRange& range : ranges)
+    {
+        const double clamped = std::clamp<double>(frameRate, range.minFrameRate, range.maxFrameRate);
+        const double distance = std::fabs(frameRate - clamped);
+        if (distance < bestDistance)
+        {
+            chosen = &range;
+            bestDistance = distance;
+        }
+    }
+    return chosen ? *chosen : ranges.front();
+}
+
+namespace
+{
+// With the camera locked, its frame durations come from the range nearest
+// the rate; without a range the output carries the rate. A camera that
+// cannot be locked keeps its own rate.
+void ApplyFrameRate(AVCaptureDevice& device, AVCaptureVideoDataOutput& output, float frameRate)
+{
+    std::shared_ptr<NSError> error;
+    if (!device.lockForConfiguration(&error))
+        return;
+    if (const std::optional<AVFrameRateRange> range = PickFrameRateRange(device, frameRate))
+    {
+        device.setActiveVideoMinFrameDuration(range->minFrameDuration());
+        device.setActiveVideoMaxFrameDuration(range->maxFrameDuration());
+    }
+    else if (frameRate >= 1)
+    {
+        output.setMinFrameDuration(CMTimeMake(1, static_cast<CMTimeScale>(frameRate)));
+    }
+    device.unlockForConfiguration();
+}
+
+bool InitCapture(CameraCapture& capture, const std::shared_ptr<AVCaptureDevice>& device, int width, int height,
+                 float frameRate)
+{
+    // A denied or restricted camera is never opened; one not yet asked about
+    // goes ahead as an authorized one.
+    if (KovexCaptureAuthorizationStatus(kCaptureMediaVideo) == kCaptureDenied)
+        return false;
+    capture.device = device;
+    std::shared_ptr<NSError> error;
+    capture.input = AVCaptureDeviceInput::deviceInputWithDeviceError(device, &error);
+    capture.output = AVCaptureVideoDataOutput::make();
+    if (!capture.input || !capture.output)
+        return false;
+    capture.output->setAlwaysDiscardsLateVideoFrames(true);
+    ApplyFrameRate(*device, *capture.output, frameRate);
+    capture.output->setSampleBufferDelegateQueue(capture.delegate, dispatch_get_main_queue());
+    capture.output->setVideoSettings(
+        Value::dict({{kCVPixelBufferPixelFormatTypeKey, Value(static_cast<long>(kCVPixelFormatType_32BGRA))}}));
+    capture.session = AVCaptureSession::make();
+    if (!capture.session->canAddInput(capture.input) || !capture.session->canAddOutput(capture.output))
+        return false;
+    capture.session->addInput(capture.input);
+    capture.session->addOutput(capture.output);
+    capture.session->setSessionPreset(PickPresetFromWidthHeight(*capture.session, width, height));
+    capture.textures = InstalledTextureSource();
+    capture.sampling = capture.textures.open ? capture.textures.open() : nullptr;
+    capture.width = capture.height = 0;
+    return true;
+}
+} // namespace
+
+CameraCapture* KovexInitCameraCapture(int deviceIndex, int width, int height, int frameRate, void* userData)
 {
     const auto devices = AVCaptureDevice::devicesWithMediaType(AVMediaTypeVideo);
     if (deviceIndex < 0 || deviceIndex >= int(devices.size()))
         return nullptr;
-    std::shared_ptr<NSError> error;
-    auto input = AVCaptureDeviceInput::deviceInputWithDeviceError(devices[deviceIndex], &error);
-    if (!input)
-        return nullptr;
-    auto* capture = new CameraCapture;
-    capture->userData = userData;
+    auto* capture = KOVEX_NEW(CameraCapture, MemLabel::Texture);
     capture->delegate = std::make_shared<FrameDelegate>(capture);
-    capture->session->addInput(input);
-    capture->output->setSampleBufferDelegateQueue(capture->delegate, dispatch_get_main_queue());
-    capture->output->setVideoSettings(
-        Value::dict({{kCVPixelBufferPixelFormatTypeKey, Value(static_cast<long>(kCVPixelFormatType_32BGRA))}}));
-    if (frameRate > 0)
-        capture->output->setMinFrameDuration(CMTimeMake(1, frameRate));
-    if (!capture->session->canAddOutput(capture->output))
+    if (!InitCapture(*capture, devices[deviceIndex], width, height, static_cast<float>(frameRate)))
     {
-        delete capture;
+        KOVEX_DELETE(capture, MemLabel::Texture);
         return nullptr;
     }
-    capture->session->addOutput(capture->output);
-    capture->session->startRunning();
+    capture->userData = userData;
     return capture;
 }
 
@@ -106,39 +231,47 @@ void KovexStopCameraCapture(CameraCapture* capture)
     if (capture == nullptr)
         return;
     capture->session->stopRunning();
-    capture->texture.reset();
-    capture->cache.reset();
-    delete capture;
+    capture->session->removeInput(capture->input);
+    capture->session->removeOutput(capture->output);
+    if (capture->sampling)
+        capture->textures.close(capture->sampling);
+    KOVEX_DELETE(capture, MemLabel::Texture);
 }
 
 void KovexCameraCaptureExtents(CameraCapture* capture, int* width, int* height)
 {
-    *width = capture->latest ? int(CVPixelBufferGetWidth(capture->latest)) : 0;
-    *height = capture->latest ? int(CVPixelBufferGetHeight(capture->latest)) : 0;
+    *width = static_cast<int>(capture->width);
+    *height = static_cast<int>(capture->height);
 }
 
 void KovexCameraCaptureReadToMemory(CameraCapture* capture, void* destination, int width, int height)
 {
-    const CVPixelBufferRef& frame = capture->latest;
-    if (!frame || destination == nullptr)
+    const CVImageBufferRef& frame = capture->image;
+    if (!frame || destination == nullptr || width <= 0 || height <= 0)
         return;
-    CVPixelBufferLockBaseAddress(frame, 1);
+    if (CVPixelBufferLockBaseAddress(frame, kCVPixelBufferLock_ReadOnly) != kCVReturnSuccess)
+        return;
     const auto* source = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(frame));
     const size_t rowBytes = CVPixelBufferGetBytesPerRow(frame);
-    const int rows = std::min(height, int(CVPixelBufferGetHeight(frame)));
+    const int frameHeight = static_cast<int>(CVPixelBufferGetHeight(frame));
+    // Callers pass the current extents; other sizes are cut to the frame's.
+    const int rows = std::min(height, frameHeight);
     const size_t copy = size_t(std::min(width, int(CVPixelBufferGetWidth(frame)))) * 4;
+    // Textures hold their rows bottom-up: the image's last row goes first.
+    // Copied straight from the locked frame, without a block in between.
     for (int y = 0; y < rows; ++y)
-        std::memcpy(static_cast<uint8_t*>(destination) + size_t(y) * width * 4, source + y * rowBytes, copy);
-    CVPixelBufferUnlockBaseAddress(frame, 1);
+        std::memcpy(static_cast<uint8_t*>(destination) + size_t(y) * size_t(width) * 4,
+                    source + size_t(frameHeight - 1 - y) * rowBytes, copy);
+    CVPixelBufferUnlockBaseAddress(frame, kCVPixelBufferLock_ReadOnly);
 }
 
-// The media layer's cameras film upright and unmirrored.
+// The media layer's cameras film upright.
 int KovexCameraCaptureVideoRotationDeg(CameraCapture*)
 {
     return 0;
 }
 
-bool KovexCameraCaptureVerticallyMirrored(CameraCapture*)
+bool KovexCameraCaptureVerticallyMirrored(CameraCapture* capture)
 {
-    return false;
+    return capture->sampling != nullptr && capture->textures.flipped(capture->sampling);
 }

@@ -92,7 +92,12 @@ void WebCamTexture::StartCapture()
         KovexInitCameraCapture(index, m_RequestedWidth, m_RequestedHeight, static_cast<int>(m_RequestedFPS), m_Capture);
     m_CaptureActive = m_Capture->controller != nullptr;
     if (!m_CaptureActive)
+    {
         Stop();
+        return;
+    }
+    // The camera opens not running: the first Play starts it as later ones do.
+    KovexStartCameraCapture(m_Capture->controller);
 }
 
 void WebCamTexture::EndCapture()

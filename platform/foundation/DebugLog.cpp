@@ -168,7 +168,9 @@ void debugLogWrite(const char* function, int line, const Value& value) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void setDebugLogSink(DebugLogSink newSink) {
+DebugLogSink setDebugLogSink(DebugLogSink newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
+    DebugLogSink previous = std::move(sink());
     sink() = std::move(newSink);
+    return previous;
 }

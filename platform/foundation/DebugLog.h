@@ -40,6 +40,7 @@ Value debugLogMasked(const Value& value);
 std::string debugLogMaskedText(std::string_view text);
 
 // Where the finished lines go (without their line break). Tests capture
-// them here; an empty sink restores standard error.
+// them here; an empty sink restores standard error. Answers the sink it
+// replaces, for a capture to put back.
 using DebugLogSink = std::function<void(const std::string& line)>;
-void setDebugLogSink(DebugLogSink sink);
+DebugLogSink setDebugLogSink(DebugLogSink sink);

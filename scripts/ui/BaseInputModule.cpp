@@ -266,6 +266,28 @@ void PointerInputModule::ProcessDrag(PointerEventData& data)
     }
 }
 
+void PointerInputModule::ProcessTouches()
+{
+    for (int i = 0; i < input().touchCount(); ++i)
+    {
+        const Touch touch = input().GetTouch(i);
+        if (touch.m_Type == 1)
+            continue;
+        bool pressed = false, released = false;
+        PointerEventData& data = GetTouchPointerEventData(touch, pressed, released);
+        ProcessPress(data, pressed, released, true);
+        if (!released)
+        {
+            ProcessMove(data);
+            ProcessDrag(data);
+        }
+        else
+        {
+            RemovePointerData(data);
+        }
+    }
+}
+
 void PointerInputModule::ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch)
 {
     UIGameObject* currentOverGo = data.pointerCurrentRaycast.gameObject;

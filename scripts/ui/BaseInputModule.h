@@ -117,6 +117,9 @@ public:
 protected:
     // The press and release steps shared by touches and mouse buttons.
     void ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch);
+    // This frame's touches but indirect ones (type 1): each pressed or released,
+    // moved and dragged while down, and its data dropped once released.
+    void ProcessTouches();
 
     std::map<int, std::unique_ptr<PointerEventData>> m_PointerData;
     MouseState m_MouseState;

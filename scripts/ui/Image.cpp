@@ -127,6 +127,14 @@ void SetPiece(Vector3 (&q)[4], float x0, float x1, float y0, float y1)
     q[2] = {x1, y1, 0};
     q[3] = {x1, y0, 0};
 }
+
+// A property that shapes the mesh: a change remakes the vertices.
+template <class T>
+void SetShapeValue(Image& image, T& field, T value)
+{
+    if (SetValue(field, value))
+        image.SetVerticesDirty();
+}
 }
 
 void ImageObject_ctor(ImageObject* self, const ZarvikMethod*)
@@ -184,18 +192,15 @@ void Image::set_overrideSprite(Object* value)
 
 void Image::set_type(ImageType value)
 {
-    if (SetValue(m_Type, value))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_Type, value);
 }
 void Image::set_preserveAspect(bool value)
 {
-    if (SetValue(m_PreserveAspect, value))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_PreserveAspect, value);
 }
 void Image::set_fillCenter(bool value)
 {
-    if (SetValue(m_FillCenter, value))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_FillCenter, value);
 }
 void Image::set_fillMethod(FillMethod value)
 {
@@ -207,18 +212,15 @@ void Image::set_fillMethod(FillMethod value)
 }
 void Image::set_fillAmount(float value)
 {
-    if (SetValue(m_FillAmount, Clamp01(value)))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_FillAmount, Clamp01(value));
 }
 void Image::set_fillClockwise(bool value)
 {
-    if (SetValue(m_FillClockwise, value))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_FillClockwise, value);
 }
 void Image::set_fillOrigin(int32_t value)
 {
-    if (SetValue(m_FillOrigin, value))
-        SetVerticesDirty();
+    SetShapeValue(*this, m_FillOrigin, value);
 }
 
 bool Image::hasBorder() const

@@ -4,7 +4,6 @@
 
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/RectPointer.h"
-#include "scripts/ui/SlideMoves.h"
 
 namespace KovexEngine::UI
 {
@@ -191,57 +190,6 @@ void Scrollbar::OnPointerUp(PointerEventData& eventData)
 {
     Selectable::OnPointerUp(eventData);
     m_PressRepeating = false;
-}
-
-void Scrollbar::OnMove(AxisEventData& eventData)
-{
-    switch (AnswerToMove(*this, eventData.moveDir, m_Direction))
-    {
-    case SlideMove::StepUp:
-        ApplyValue(value() + stepSize(), true);
-        break;
-    case SlideMove::StepDown:
-        ApplyValue(value() - stepSize(), true);
-        break;
-    case SlideMove::Navigate:
-        Selectable::OnMove(eventData);
-        break;
-    case SlideMove::Nothing:
-        break;
-    }
-}
-
-bool Scrollbar::AutomaticAlong(SlideAxis along) const
-{
-    return m_Navigation.m_Mode == NavigationMode::Automatic && axis() == along;
-}
-
-Selectable* Scrollbar::FindNeighbourLeft()
-{
-    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourLeft();
-}
-
-Selectable* Scrollbar::FindNeighbourRight()
-{
-    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourRight();
-}
-
-Selectable* Scrollbar::FindNeighbourUp()
-{
-    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourUp();
-}
-
-Selectable* Scrollbar::FindNeighbourDown()
-{
-    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourDown();
-}
-
-void Scrollbar::SetDirection(SlideDirection direction, bool includeRectLayouts)
-{
-    const SlideDirection before = m_Direction;
-    set_direction(direction);
-    if (includeRectLayouts)
-        MirrorLayoutForDirection(rectTransform, before, m_Direction);
 }
 
 void Scrollbar::OnEnable()

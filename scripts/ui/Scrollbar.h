@@ -9,20 +9,20 @@
 #include "scripts/ui/RectNode.h"
 #include "scripts/ui/Selectable.h"
 #include "scripts/ui/SlideDirection.h"
+#include "scripts/ui/SlideMoves.h"
 #include "scripts/ui/UIEvent.h"
 
 namespace KovexEngine::UI
 {
-class Scrollbar : public Selectable,
+class Scrollbar : public SlideControl<Scrollbar>,
                   public IBeginDragHandler,
                   public IDragHandler,
-                  public IInitializePotentialDragHandler,
-                  public ICanvasElement
+                  public IInitializePotentialDragHandler
 {
 public:
     using ScrollbarEvent = UIEvent<float>;
 
-    explicit Scrollbar(UIGameObject& gameObject) : Selectable(gameObject) {}
+    explicit Scrollbar(UIGameObject& gameObject) : SlideControl(gameObject) {}
     ~Scrollbar() override;
 
     // The scrollbar's own rect, which SetDirection may mirror.
@@ -43,7 +43,6 @@ public:
     float stepSize() const { return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f; }
     SlideAxis axis() const { return AxisOf(m_Direction); }
     bool isReversed() const { return IsReversed(m_Direction); }
-    virtual void SetDirection(SlideDirection direction, bool includeRectLayouts);
     // Sets the raw value without telling the listeners.
     void SetValueWithoutNotify(float input) { ApplyValue(input, false); }
 
@@ -52,36 +51,22 @@ public:
     void OnDrag(PointerEventData& eventData) override;
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
-    void OnMove(AxisEventData& eventData) override;
-    Selectable* FindNeighbourLeft() override;
-    Selectable* FindNeighbourRight() override;
-    Selectable* FindNeighbourUp() override;
-    Selectable* FindNeighbourDown() override;
 
     void OnEnable() override;
     void OnDisable() override;
     void OnRectTransformDimensionsChange();
-
-    // ICanvasElement: nothing to rebuild.
-    void Rebuild(CanvasUpdate) override {}
-    int TransformDepth() const override { return 0; }
-    void LayoutComplete() override {}
-    void GraphicUpdateComplete() override {}
-    bool IsDestroyed() const override { return SceneComponent::IsDestroyed(); }
-    bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
-    std::string Describe() const override { return gameObject().name; }
 
 protected:
     // Places the handle by its anchors from the value and the size.
     virtual void UpdateHandle();
 
 private:
+    friend class SlideControl<Scrollbar>;
     void ApplyValue(float input, bool notify);
     void CacheRects();
     void DragTo(const PointerEventData& eventData);
     bool AcceptsDrag(const PointerEventData& eventData) const;
     void StartPaging(PointerEventData& eventData);
-    bool AutomaticAlong(SlideAxis along) const;
 
     RectNode* m_HandleRect = nullptr;
     SlideDirection m_Direction = SlideDirection::LeftToRight;

@@ -5,7 +5,6 @@
 #include "scripts/ui/Approximately.h"
 #include "scripts/ui/Image.h"
 #include "scripts/ui/RectPointer.h"
-#include "scripts/ui/SlideMoves.h"
 
 namespace KovexEngine::UI
 {
@@ -197,57 +196,6 @@ void Slider::OnDrag(PointerEventData& eventData)
 {
     if (AcceptsDrag(eventData))
         DragTo(eventData);
-}
-
-void Slider::OnMove(AxisEventData& eventData)
-{
-    switch (AnswerToMove(*this, eventData.moveDir, m_Direction))
-    {
-    case SlideMove::StepUp:
-        ApplyValue(value() + stepSize(), true);
-        break;
-    case SlideMove::StepDown:
-        ApplyValue(value() - stepSize(), true);
-        break;
-    case SlideMove::Navigate:
-        Selectable::OnMove(eventData);
-        break;
-    case SlideMove::Nothing:
-        break;
-    }
-}
-
-bool Slider::AutomaticAlong(SlideAxis along) const
-{
-    return m_Navigation.m_Mode == NavigationMode::Automatic && axis() == along;
-}
-
-Selectable* Slider::FindNeighbourLeft()
-{
-    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourLeft();
-}
-
-Selectable* Slider::FindNeighbourRight()
-{
-    return AutomaticAlong(SlideAxis::Horizontal) ? nullptr : Selectable::FindNeighbourRight();
-}
-
-Selectable* Slider::FindNeighbourUp()
-{
-    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourUp();
-}
-
-Selectable* Slider::FindNeighbourDown()
-{
-    return AutomaticAlong(SlideAxis::Vertical) ? nullptr : Selectable::FindNeighbourDown();
-}
-
-void Slider::SetDirection(SlideDirection direction, bool includeRectLayouts)
-{
-    const SlideDirection before = m_Direction;
-    set_direction(direction);
-    if (includeRectLayouts)
-        MirrorLayoutForDirection(rectTransform, before, m_Direction);
 }
 
 void Slider::OnEnable()

@@ -9,18 +9,19 @@
 #include "scripts/ui/RectNode.h"
 #include "scripts/ui/Selectable.h"
 #include "scripts/ui/SlideDirection.h"
+#include "scripts/ui/SlideMoves.h"
 #include "scripts/ui/UIEvent.h"
 
 namespace KovexEngine::UI
 {
 class Image;
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler, public ICanvasElement
+class Slider : public SlideControl<Slider>, public IDragHandler, public IInitializePotentialDragHandler
 {
 public:
     using SliderValueEvent = UIEvent<float>;
 
-    explicit Slider(UIGameObject& gameObject) : Selectable(gameObject) {}
+    explicit Slider(UIGameObject& gameObject) : SlideControl(gameObject) {}
 
     // The slider's own rect, which SetDirection may mirror.
     RectNode* rectTransform = nullptr;
@@ -46,31 +47,16 @@ public:
     float stepSize() const { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
     SlideAxis axis() const { return AxisOf(m_Direction); }
     bool isReversed() const { return IsReversed(m_Direction); }
-    virtual void SetDirection(SlideDirection direction, bool includeRectLayouts);
     virtual void ApplyValue(float input, bool notify);
 
     void OnInitializePotentialDrag(PointerEventData& eventData) override;
     void OnPointerDown(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
-    void OnMove(AxisEventData& eventData) override;
-    Selectable* FindNeighbourLeft() override;
-    Selectable* FindNeighbourRight() override;
-    Selectable* FindNeighbourUp() override;
-    Selectable* FindNeighbourDown() override;
 
     void OnEnable() override;
     void OnDisable() override;
     void OnRectTransformDimensionsChange();
     void OnDidApplyAnimationProperties() override;
-
-    // ICanvasElement: nothing to rebuild.
-    void Rebuild(CanvasUpdate) override {}
-    int TransformDepth() const override { return 0; }
-    void LayoutComplete() override {}
-    void GraphicUpdateComplete() override {}
-    bool IsDestroyed() const override { return SceneComponent::IsDestroyed(); }
-    bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
-    std::string Describe() const override { return gameObject().name; }
 
 protected:
     // The image on the fill rect, whose fill amount a filled fill shows the
@@ -83,7 +69,6 @@ private:
     void UpdateVisuals();
     void DragTo(const PointerEventData& eventData);
     bool AcceptsDrag(const PointerEventData& eventData) const;
-    bool AutomaticAlong(SlideAxis along) const;
     bool FillShowsAmount() const;
 
     RectNode* m_FillRect = nullptr;

@@ -148,24 +148,7 @@ bool StandaloneInputModule::SendSubmitEventToSelectedObject()
 
 bool StandaloneInputModule::ProcessTouchEvents()
 {
-    for (int i = 0; i < input().touchCount(); ++i)
-    {
-        const Touch touch = input().GetTouch(i);
-        if (touch.m_Type == 1)
-            continue;
-        bool pressed = false, released = false;
-        PointerEventData& data = GetTouchPointerEventData(touch, pressed, released);
-        ProcessTouchPress(data, pressed, released);
-        if (!released)
-        {
-            ProcessMove(data);
-            ProcessDrag(data);
-        }
-        else
-        {
-            RemovePointerData(data);
-        }
-    }
+    ProcessTouches();
     return input().touchCount() > 0;
 }
 
@@ -251,24 +234,7 @@ void TouchInputModule::FakeTouches()
 
 void TouchInputModule::ProcessTouchEvents()
 {
-    for (int i = 0; i < input().touchCount(); ++i)
-    {
-        const Touch touch = input().GetTouch(i);
-        if (touch.m_Type == 1)
-            continue;
-        bool pressed = false, released = false;
-        PointerEventData& data = GetTouchPointerEventData(touch, pressed, released);
-        ProcessTouchPress(data, pressed, released);
-        if (!released)
-        {
-            ProcessMove(data);
-            ProcessDrag(data);
-        }
-        else
-        {
-            RemovePointerData(data);
-        }
-    }
+    ProcessTouches();
 }
 
 std::string TouchInputModule::ToString() const

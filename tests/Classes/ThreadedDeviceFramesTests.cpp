@@ -1,7 +1,8 @@
 // Frames through the render-thread device: the display link drives them on
 // the main thread, the render thread draws and presents them into the
 // display's buffers, and a screenshot taken before a present holds what was
-// drawn. The last presented frame is kept as
+// drawn; camera frames become textures of the device's context. The last
+// presented frame is kept as
 // build/screens/threaded_device_frames.png (or in VELORA_SCREENS_DIR).
 #include "tests/Classes/ControllerFixture.h"
 #include "Classes/DisplayManager.h"
@@ -11,14 +12,21 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Textures/CameraCapture.h"
+#include "Runtime/Textures/WebCamTexture.h"
+#include "platform/gles/GLES.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/gles/RGBAImage.h"
 #include "platform/quartz/CADisplayLink.h"
 #include "platform/quartz/CAEAGLLayer.h"
 #include "platform/uikit/UIImage.h"
+#include "tests/support/media/TestMedia.h"
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -163,5 +171,45 @@ TEST_F(ThreadedDeviceFramesTest, AHalfSizeFrameIsScaledIntoTheDrawableOnTheRende
         EXPECT_EQ(frame.pixel(x, y), shade) << x << "," << y;
     for (auto [x, y] : {std::pair{22, 22}, {57, 57}, {40, 40}})
         EXPECT_EQ(frame.pixel(x, y), white) << x << "," << y;
+}
+} // namespace
+
+namespace
+{
+// Camera frames arrive on the main thread while the render thread holds the
+// device's context: the shell's texture cache makes each frame's texture in
+// that context, taken for the call, and the texture holds the frame.
+TEST_F(ThreadedDeviceFramesTest, CameraFramesBecomeTexturesOfTheRenderThreadsDevice)
+{
+    StartAndShowTheEngine();
+    AVCaptureCameraDescription camera;
+    camera.localizedName = "Live";
+    // B 200, G 100, R 50, A 255 in memory.
+    camera.liveFrames = [] { return makeBGRAFrame(16, 8, [](int, int) { return 0xff3264c8u; }); };
+    AVCaptureDevice::setCameras({camera});
+    WebCamCaptureRecord record;
+    record.textureID = GetGfxDevice().CreateTextureID();
+    CameraCapture* capture = KovexInitCameraCapture(0, 16, 8, 30, &record);
+    ASSERT_NE(capture, nullptr);
+    KovexStartCameraCapture(capture);
+    m_Clock->advance(3.0 / 30.0);
+    GetGfxDevice().FinishRendering();
+    ASSERT_TRUE(record.newFrame);
+    ASSERT_NE(record.nativeTexture, 0) << "no texture for the frame";
+    std::array<uint8_t, 4> rgba = {};
+    {
+        ScopedShellGLESDevice device;
+        ASSERT_NE(device.device(), nullptr);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(record.nativeTexture), 0);
+        glReadPixels(3, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    EXPECT_EQ(rgba, (std::array<uint8_t, 4>{50, 100, 200, 255}));
+    KovexStopCameraCapture(capture);
+    AVCaptureDevice::setCameras({});
 }
 } // namespace

@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
+#include "bench/support/scenes/CubeGridScene.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "tests/support/GLESScene/GLESScene.h"
@@ -46,22 +47,7 @@
 
 namespace
 {
-constexpr int kRenderers = 2000;
-constexpr int kMaterials = 20;
 constexpr int kColourSets = 10000;
-constexpr int kSize = 192;
-
-const char* const kShaderText =
-    "Shader \"Bench/Colour\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
-    "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-    " }\n}\nFallback Off\n}\n";
-
-void RegisterBenchMessages()
-{
-    RegisterCameraMessages();
-    RegisterLightingMessages();
-}
 
 // The object model with the rendering classes, camera rendering, and the
 // runtime with the engine's assembly and its rendering calls.
@@ -69,15 +55,7 @@ void StartEngine()
 {
     static const bool started = []
     {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-        hooks.registerMessages = &RegisterBenchMessages;
-        InitializeObjectModel(hooks);
-        InstallCameraRendering();
+        StartCubeGridObjectModel();
         KovexEngine::RegisterKovexEngineAssembly();
         RegisterRenderingInternalCalls();
         const char* argv[] = {""};
@@ -100,59 +78,14 @@ ColorRGBAf ColourOfSet(int i)
     return ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, shade, 1);
 }
 
-class RenderingBenchScene
+class RenderingBenchScene : public CubeGridScene
 {
 public:
     bool Open()
     {
         StartEngine();
-        if (!scene_.Open({.targetSize = kSize}))
+        if (!OpenCubeGrid())
             return false;
-        device_ = &scene_.Device();
-        colour_ = scene_.Colour();
-        depth_ = scene_.Depth();
-
-        programs_ = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
-        shader_ = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        shader_->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
-        shader_->SetScript(kShaderText);
-        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
-        for (int m = 0; m < kMaterials; ++m)
-        {
-            Kovex::Material* material = Kovex::Material::CreateMaterial(*shader_, 0);
-            material->SetColor(colourName, ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, 0.5f, 1));
-            materials_.push_back(material);
-        }
-        cube_ = MakeBoxMesh(Vector3f(1, 1, 1));
-        // A 50 x 40 grid of small cubes in front of an orthographic camera,
-        // the material of each chosen so that neighbours differ.
-        for (int i = 0; i < kRenderers; ++i)
-        {
-            Kovex::GameObject* go = CreateGameObject("Cube", {"MeshFilter", "MeshRenderer"});
-            objects_.push_back(go);
-            dynamic_cast<MeshFilter*>(go->QueryComponentExactClassID(MeshFilter::kClassID))
-                ->SetSharedMesh(cube_->GetInstanceID());
-            MeshRenderer* renderer =
-                dynamic_cast<MeshRenderer*>(go->QueryComponentExactClassID(MeshRenderer::kClassID));
-            renderer->SetMaterialCount(1);
-            renderer->SetMaterial(materials_[size_t((i * 7) % kMaterials)]->GetInstanceID(), 0);
-            Transform* transform = dynamic_cast<Transform*>(go->GetTransform());
-            transform->SetPosition(
-                Vector3f(-2.45f + 0.1f * float(i % 50), -1.95f + 0.1f * float(i / 50), 1.0f + 0.001f * float(i)));
-            transform->SetLocalScale(Vector3f(0.06f, 0.06f, 0.06f));
-            renderers_.push_back(renderer);
-            transforms_.push_back(transform);
-        }
-        Kovex::GameObject* cameraObject = CreateGameObject("Camera", {"Camera"});
-        objects_.push_back(cameraObject);
-        camera_ = dynamic_cast<Camera*>(cameraObject->QueryComponentExactClassID(Camera::kClassID));
-        dynamic_cast<Transform*>(cameraObject->GetTransform())->SetPosition(Vector3f(0, 0, -5));
-        camera_->SetTargetBuffers(nullptr, 1, &colour_, depth_, nullptr);
-        camera_->SetClearFlags(kClearSolidColor);
-        camera_->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera_->SetOrthographic(true);
-        camera_->SetOrthographicSize(2.5f);
-        camera_->ResetAspect();
         cameraWrapper_ = static_cast<KovexEngine::Camera*>(GetOrCreateScriptingWrapper(camera_));
         colourName_ = zarvik_string_new("_Color");
         for (Kovex::Material* material : materials_)
@@ -211,28 +144,8 @@ public:
         return device_->GetFrameStats().counters.drawCalls.calls;
     }
 
-    std::vector<uint8_t> Pixels()
-    {
-        bool read = false;
-        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
-        if (!read)
-            pixels.clear();
-        return pixels;
-    }
-
 private:
-    GLESScene scene_;
-    GfxDeviceGLES* device_ = nullptr;
-    RenderSurfaceHandle colour_, depth_;
-    ShaderAssetBuilder programs_;
-    Shader* shader_ = nullptr;
-    std::vector<Kovex::Material*> materials_;
     std::vector<KovexEngine::Material*> materialWrappers_;
-    Mesh* cube_ = nullptr;
-    std::vector<Kovex::GameObject*> objects_;
-    std::vector<MeshRenderer*> renderers_;
-    std::vector<Transform*> transforms_;
-    Camera* camera_ = nullptr;
     KovexEngine::Camera* cameraWrapper_ = nullptr;
     ZarvikString* colourName_ = nullptr;
 };

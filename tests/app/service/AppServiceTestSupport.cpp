@@ -78,26 +78,6 @@ const bool kLogHeld = (HeldLog::shared(), true);
 
 }  // namespace
 
-LogCapture::LogCapture() {
-    setDebugLogSink([this](const std::string& line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(line);
-    });
-}
-
-LogCapture::~LogCapture() { HeldLog::shared().hold(); }
-
-std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-std::string LogCapture::all() const {
-    std::string text;
-    for (const auto& line : lines()) text += line + "\n";
-    return text;
-}
-
 void resetSession() {
     const auto user = MRUserInfo::sharedMRUserInfo();
     // Straight to the fields: the setters would store or announce the session.

@@ -9,6 +9,7 @@
 #include "app/service/MRUserInfo.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/DebugLog.h"
+#include "tests/support/Log/LogCapture.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Value.h"
@@ -39,18 +40,6 @@ public:
 
 private:
     TemporaryFolder folder_{"velora-appservice"};
-};
-
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-    std::string all() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 // Signed out, every field of the shared session empty.

@@ -78,8 +78,9 @@ TEST(DictionaryHelpers, DisplayTextsPositionsAndRecords) {
 
     LogCapture log;
     EXPECT_EQ(VornDictionary::get(Value::dict({{"password", "hunter22"}, {"a", 1}}), "a"), Value(1));
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("Key: password for value: ******"), std::string::npos) << log.lines()[0];
+    ASSERT_EQ(log.DebugLogLines().size(), 1u);
+    EXPECT_NE(log.DebugLogLines()[0].find("Key: password for value: ******"), std::string::npos)
+        << log.DebugLogLines()[0];
 
     // Two records with one code: only the first goes.
     Value downloads = Value::dict({{"k1", Value::dict({{"videocode", "v"}})},

@@ -216,7 +216,7 @@ TEST_F(NetWorkUtilTest, TheLogShowsFormsAndRepliesWithTheSecretsMasked) {
         post(ServiceActions::changepwd, Value::dict({{"oldpassword", "hunter22"}, {"newpassword", "better33"}}));
     EXPECT_EQ(changed.successes, 1) << changed.reply.description();
 
-    const std::string text = log.all();
+    const std::string text = log.DebugLogText();
     for (const std::string& secret : {std::string("hunter22"), std::string("better33"), user.usersign(),
                                       std::string("placeholdersigningkey000000000")})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in:\n" << text;

@@ -98,8 +98,8 @@ TEST(UtilsDevice, ModelTableAndAddresses) {
     LogCapture log;
     EXPECT_EQ(Utils::deviceIPAdressOfInterface("lo"), "127.0.0.1");
     EXPECT_EQ(Utils::deviceIPAdressOfInterface("nonexistent0"), "an error occurred when obtaining ip address");
-    ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_NE(log.lines()[0].find("手机的IP是：127.0.0.1"), std::string::npos) << log.lines()[0];
+    ASSERT_EQ(log.DebugLogLines().size(), 2u);
+    EXPECT_NE(log.DebugLogLines()[0].find("手机的IP是：127.0.0.1"), std::string::npos) << log.DebugLogLines()[0];
 }
 
 TEST(UtilsNumbers, DistanceOnTheSphere) {
@@ -153,8 +153,8 @@ TEST(UtilsFiles, FolderSizesClearingAndJsonFiles) {
     writeFile(json, R"({"code":)");
     LogCapture log;
     EXPECT_TRUE(Utils::dictionaryWithJsonPath(json).isNull());
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("json解析失败："), std::string::npos);
+    ASSERT_EQ(log.DebugLogLines().size(), 1u);
+    EXPECT_NE(log.DebugLogLines()[0].find("json解析失败："), std::string::npos);
     EXPECT_TRUE(Utils::dictionaryWithJsonPath(json + ".missing").isNull());
 
     EXPECT_EQ(Utils::dictionaryToJson(Value::dict({{"a", 1}, {"b", Value::dict({{"c", "d"}})}})),

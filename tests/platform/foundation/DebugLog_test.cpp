@@ -9,9 +9,9 @@ TEST(DebugLog, LineFormat) {
     const int line = __LINE__ + 1;
     DLog("ERR:copy file failed:no such file");
     DLog(Value::dict({{"code", 200}}));
-    ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_EQ(log.lines()[0], "TestBody [Line " + std::to_string(line) + "] ERR:copy file failed:no such file");
-    EXPECT_EQ(log.lines()[1], "TestBody [Line " + std::to_string(line + 1) + "] {\n    code = 200;\n}");
+    ASSERT_EQ(log.DebugLogLines().size(), 2u);
+    EXPECT_EQ(log.DebugLogLines()[0], "TestBody [Line " + std::to_string(line) + "] ERR:copy file failed:no such file");
+    EXPECT_EQ(log.DebugLogLines()[1], "TestBody [Line " + std::to_string(line + 1) + "] {\n    code = 200;\n}");
 }
 
 TEST(DebugLog, SecretsAreMaskedInDictionariesAtAnyDepth) {
@@ -23,8 +23,8 @@ TEST(DebugLog, SecretsAreMaskedInDictionariesAtAnyDepth) {
                                                      {"list", Value::array({Value::dict({{"usersign", "TOKEN9"}})})}})},
                               {"sign", "ABCDEF"}});
     DLog(form);
-    ASSERT_EQ(log.lines().size(), 1u);
-    const std::string line = log.lines()[0];
+    ASSERT_EQ(log.DebugLogLines().size(), 1u);
+    const std::string line = log.DebugLogLines()[0];
     for (const char* secret : {"hunter22", "old1", "new1", "TOKEN9"})
         EXPECT_EQ(line.find(secret), std::string::npos) << secret << " leaked: " << line;
     EXPECT_NE(line.find("13800000000"), std::string::npos);
@@ -48,7 +48,7 @@ TEST(DebugLog, SecretsAreMaskedInTexts) {
 
     LogCapture log;
     DLog(Value::dict({{"form", "password=hunter22"}}));
-    EXPECT_EQ(log.lines()[0].find("hunter22"), std::string::npos);
+    EXPECT_EQ(log.DebugLogLines()[0].find("hunter22"), std::string::npos);
 }
 
 TEST(DebugLog, BlocksNameTheFunctionThatMadeThem) {
@@ -56,8 +56,8 @@ TEST(DebugLog, BlocksNameTheFunctionThatMadeThem) {
     auto reply = [](const Value& value) { DLog(value); };
     reply(Value("reply"));
     [] { [] { DLog("nested"); }(); }();
-    ASSERT_EQ(log.lines().size(), 2u);
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("TestBody [Line ", 0), 0u) << line;
+    ASSERT_EQ(log.DebugLogLines().size(), 2u);
+    for (const std::string& line : log.DebugLogLines()) EXPECT_EQ(line.rfind("TestBody [Line ", 0), 0u) << line;
 }
 
 TEST(DebugLog, FunctionNamesFromFullSignatures) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/foundation/DebugLog.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <bit>
@@ -42,23 +43,3 @@ inline std::string bigEndian(std::uint64_t value, int size) {
 inline std::string binaryDateObject(double secondsSince2001) {
     return "\x33" + bigEndian(std::bit_cast<std::uint64_t>(secondsSince2001), 8);
 }
-
-// Collects debug-log lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        setDebugLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { setDebugLogSink(nullptr); }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};

@@ -148,14 +148,14 @@ TEST(KeyedArchive, ReservedFieldKeysAreRefused) {
     NSCoder coder;
     coder.encodeObjectForKey(Value("Other"), "$class");
     EXPECT_FALSE(coder.containsValueForKey("$class"));
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.DebugLogLines().size(), 1u);
 }
 
 TEST(KeyedArchive, MissingFileReadsAsNothingSilently) {
     TemporaryFolder dir;
     LogCapture log;
     EXPECT_TRUE(NSKeyedUnarchiver::unarchiveObjectWithFile(dir / "never-written").isNull());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.DebugLogLines().empty());
 }
 
 TEST(KeyedArchive, CorruptOrTruncatedFilesReadAsNothingWithOneError) {
@@ -178,7 +178,7 @@ TEST(KeyedArchive, CorruptOrTruncatedFilesReadAsNothingWithOneError) {
         writeFile(dir / "download", bytes);
         LogCapture log;
         EXPECT_TRUE(NSKeyedUnarchiver::unarchiveObjectWithFile(dir / "download").isNull());
-        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.DebugLogLines().size(), 1u);
         EXPECT_TRUE(NSKeyedUnarchiver::unarchiveObjectWithData(bytes).isNull());
     }
     // Every cut of a good archive reads whole or as nothing, never as a crash.

@@ -61,7 +61,7 @@ TEST(NSUserDefaults, ValuesAPropertyListCannotHoldAreRefused) {
     defaults.setObjectForKey(Value("kept"), "key");
     EXPECT_FALSE(defaults.setObjectForKey(Value::array({1, Value()}), "key"));
     EXPECT_EQ(defaults.stringForKey("key"), "kept");
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.DebugLogLines().size(), 1u);
 }
 
 TEST(NSUserDefaults, ACorruptFileStartsEmptyAndIsReplacedOnWrite) {

@@ -40,12 +40,33 @@ LogCapture::LogCapture(PlainLines plainLines)
     }
     RegisterLogListener(&ListenToLog);
     SetConsoleHook(&RecordConsole);
+    m_PreviousDebugLogSink = setDebugLogSink(
+        [this](const std::string& line)
+        {
+            std::lock_guard<std::mutex> lock(m_DebugLogMutex);
+            m_DebugLogLines.push_back(line);
+        });
 }
 
 LogCapture::~LogCapture()
 {
+    setDebugLogSink(std::move(m_PreviousDebugLogSink));
     SetConsoleHook(nullptr);
     UnregisterLogListener(&ListenToLog);
+}
+
+std::vector<std::string> LogCapture::DebugLogLines() const
+{
+    std::lock_guard<std::mutex> lock(m_DebugLogMutex);
+    return m_DebugLogLines;
+}
+
+std::string LogCapture::DebugLogText() const
+{
+    std::string text;
+    for (const std::string& line : DebugLogLines())
+        text += line + "\n";
+    return text;
 }
 
 std::vector<std::string> LogCapture::Messages() const

@@ -1,11 +1,16 @@
 // Collects what the engine reports through its log entry, and what it
 // prints to its console, while a capture is alive; the console stays quiet.
-// Safe to feed from any thread. One capture at a time.
+// The platform layer's debug-log lines are collected too, and go back where
+// they went before once the capture ends. Safe to feed from any thread. One
+// capture of the engine's log at a time; debug-log captures may nest.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/DebugLog.h"
 
 class LogCapture
 {
@@ -36,4 +41,14 @@ public:
     // The messages so far, which the capture then forgets.
     std::vector<std::string> Take();
     void Clear();
+
+    // The platform layer's debug-log lines (without their line break),
+    // oldest first; and all of them as one text, a line break after each.
+    std::vector<std::string> DebugLogLines() const;
+    std::string DebugLogText() const;
+
+private:
+    mutable std::mutex m_DebugLogMutex;
+    std::vector<std::string> m_DebugLogLines;
+    DebugLogSink m_PreviousDebugLogSink;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/media/TestMedia.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,6 +124,20 @@ int patternFrameNumber(const CVPixelBufferRef& frame)
             return -1; // neither black nor white
     }
     return number;
+}
+
+CVPixelBufferRef makeBGRAFrame(int width, int height, const std::function<std::uint32_t(int x, int y)>& pixel)
+{
+    CVPixelBufferRef frame;
+    if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &frame) != kCVReturnSuccess)
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t value = pixel(x, y);
+            std::memcpy(frame->data() + std::size_t(y) * frame->bytesPerRow() + std::size_t(x) * 4, &value, 4);
+        }
+    return frame;
 }
 
 bool makeEquirectangularTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error, bool grid)

@@ -10,6 +10,7 @@
 #include "platform/media/CVPixelBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct TestVideoSpec
@@ -33,6 +34,10 @@ bool overwriteSampleSizes(const std::string& path, std::uint32_t size);
 
 // The frame number a BGRA frame carries; -1 for a buffer without the pattern.
 int patternFrameNumber(const CVPixelBufferRef& frame);
+
+// A BGRA frame whose pixel at (x, y), rows top first, holds the 32-bit value
+// pixel gives (its bytes in memory order).
+CVPixelBufferRef makeBGRAFrame(int width, int height, const std::function<std::uint32_t(int x, int y)>& pixel);
 
 // An equirectangular picture whose every pixel tells its direction: red is
 // 255 x the column over the width (longitude -180 at the left edge, 0 in

@@ -1,7 +1,8 @@
 // A webcam texture on the OpenGL ES device whose camera films a generated
-// video: each frame the capture delivers is the texture's GL texture, read
-// back here in order; frames are copied to memory once per frame; a
-// destroyed playing texture stops its capture.
+// video: each frame the capture delivers is the texture's GL texture (made
+// by the tests' frame texture source over the media layer's texture cache,
+// as the shell's is), read back here in order; frames are copied to memory once per
+// frame, bottom-up; a destroyed playing texture stops its capture.
 #include <GLES3/gl3.h>
 
 #include <filesystem>
@@ -12,12 +13,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Textures/CameraCapture.h"
 #include "Runtime/Textures/WebCamTexture.h"
 #include "Runtime/Textures/WebCamTextureBindings.h"
 #include "platform/zarvik/Zarvik.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/GLESScene/CameraFrameTextures.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/media/TestMedia.h"
@@ -55,12 +58,14 @@ int FrameNumberOf(GLuint texture, int width, int height)
     return glGetError() == GL_NO_ERROR ? patternFrameNumber(pixels) : -2;
 }
 
+// The frame number of pixels read back bottom-up, as textures hold them.
 int FrameNumberOf(const uint32_t* bgra, int width, int height)
 {
     CVPixelBufferRef pixels;
     CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels);
     for (int y = 0; y < height; ++y)
-        std::memcpy(pixels->data() + y * pixels->bytesPerRow(), bgra + size_t(y) * width, size_t(width) * 4);
+        std::memcpy(pixels->data() + y * pixels->bytesPerRow(), bgra + size_t(height - 1 - y) * width,
+                    size_t(width) * 4);
     return patternFrameNumber(pixels);
 }
 
@@ -78,6 +83,8 @@ protected:
         AVCaptureCameraDescription camera;
         camera.localizedName = "Back Camera";
         camera.videoPath = PatternVideo();
+        // Filming at the video's own rate.
+        camera.frameRateRanges = {{1, 25}};
         AVCaptureDevice::setCameras({camera, camera});
     }
     void TearDown() override
@@ -86,6 +93,7 @@ protected:
             DestroySingleObject(object);
         made.clear();
         AVCaptureDevice::setCameras({});
+        AVCaptureDevice::resetAuthorization();
         scene.Close();
         TextureObjectTest::TearDown();
     }
@@ -98,6 +106,7 @@ protected:
     }
 
     GLESScene scene;
+    ScopedCameraFrameTextures frameTextures;
     GfxDeviceGLES* gles = nullptr;
     VirtualClock clock;
 };
@@ -142,6 +151,80 @@ TEST_F(WebCamTextureGLESTest, ShowsTheCamerasFramesInOrder)
     EXPECT_TRUE(webcam->IsCaptureActive());
     webcam->Stop();
     EXPECT_FALSE(webcam->IsCaptureActive());
+}
+
+// A 4 x 2 frame reads back as textures hold rows: its second row first.
+TEST_F(WebCamTextureGLESTest, FramesReadBackBottomUp)
+{
+    AVCaptureCameraDescription camera;
+    camera.localizedName = "Live";
+    camera.liveFrames = [] { return makeBGRAFrame(4, 2, [](int x, int y) { return uint32_t(10 * y + x + 1); }); };
+    AVCaptureDevice::setCameras({camera});
+    WebCamTexture* webcam = MakeWebCam();
+    webcam->Play();
+    ASSERT_TRUE(webcam->IsCaptureActive());
+    clock.advance(0.1);
+    BaseVideoTexture::UpdateAll();
+    ASSERT_TRUE(webcam->DidUpdateThisFrame());
+    ASSERT_EQ(webcam->GetDataWidth(), 4);
+    ASSERT_EQ(webcam->GetDataHeight(), 2);
+    const uint32_t* pixels = webcam->GetImageBuffer();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 8), (std::vector<uint32_t>{11, 12, 13, 14, 1, 2, 3, 4}));
+    EXPECT_FALSE(webcam->IsVideoVerticallyMirrored());
+}
+
+// The requested rate picks the camera's nearest frame-rate range, whose
+// fastest rate the camera then films at; a camera without a format to
+// choose from films at the requested rate itself.
+TEST_F(WebCamTextureGLESTest, TheRequestedRateChoosesHowFastTheCameraFilms)
+{
+    const struct
+    {
+        std::vector<AVFrameRateRange> ranges;
+        bool hasFormat;
+        float requested;
+        int framesInASecond;
+    } cases[] = {
+        {{{1, 30}, {1, 60}}, true, 24, 30},
+        {{{1, 30}, {1, 60}}, true, 50, 60},
+        {{}, false, 10, 10},
+    };
+    for (const auto& c : cases)
+    {
+        int pulled = 0;
+        AVCaptureCameraDescription camera;
+        camera.localizedName = "Live";
+        camera.frameRateRanges = c.ranges;
+        camera.hasActiveFormat = c.hasFormat;
+        camera.liveFrames = [&pulled]
+        {
+            ++pulled;
+            return makeBGRAFrame(4, 2, [](int, int) { return 0xff000000u; });
+        };
+        AVCaptureDevice::setCameras({camera});
+        WebCamTexture* webcam = MakeWebCam();
+        webcam->SetRequestedFPS(c.requested);
+        webcam->Play();
+        ASSERT_TRUE(webcam->IsCaptureActive()) << c.requested;
+        clock.advance(1.0);
+        EXPECT_NEAR(pulled, c.framesInASecond, 1) << c.requested;
+        webcam->Stop();
+    }
+}
+
+// With camera access refused the texture plays nothing: no capture is made
+// and the camera's video is never opened.
+TEST_F(WebCamTextureGLESTest, ADeniedCameraIsNeverOpened)
+{
+    AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusDenied);
+    WebCamTexture* webcam = MakeWebCam();
+    webcam->Play();
+    EXPECT_FALSE(webcam->IsCaptureActive());
+    clock.advance(0.2);
+    BaseVideoTexture::UpdateAll();
+    EXPECT_FALSE(webcam->DidUpdateThisFrame());
+    EXPECT_EQ(webcam->GetImageBuffer(), nullptr);
 }
 
 TEST_F(WebCamTextureGLESTest, CamerasAreNamedUniquelyAndMissingOnesReported)

@@ -18,6 +18,7 @@
 #include "scripts/engine/WebCamTexture.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 #include "tests/scripts/engine/Rendering/WebCamTestSupport.h"
+#include "tests/support/GLESScene/CameraFrameTextures.h"
 
 namespace KovexEngine
 {
@@ -43,6 +44,7 @@ protected:
         ScriptRenderingTest::TearDown();
     }
     VirtualClock clock;
+    ScopedCameraFrameTextures frameTextures;
 };
 
 TEST_F(ScriptWebCamTextureTest, AScriptsWebCamTextureShowsTheKitsCameraFrameByFrame)

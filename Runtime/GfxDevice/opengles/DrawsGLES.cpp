@@ -582,6 +582,8 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
         const TextureGLES* record = FindTexture(bindings[i].texture);
         if (record == nullptr || bindings[i].unit < 0 || bindings[i].unit >= 32)
             continue;
+        // A texture written by random writes is read behind a fetch barrier.
+        RequireBarrier(kBarrierTextureFetch, record->writeSerial);
         layer_.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
     }
 }

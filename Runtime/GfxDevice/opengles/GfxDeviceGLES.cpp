@@ -65,6 +65,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     for (auto& entry : computeBuffers_)
         entry.second.buffer->Release();
     computeBuffers_.clear();
+    for (DataBufferGLES*& counters : counterBuffers_)
+        if (counters != nullptr)
+            std::exchange(counters, nullptr)->Release();
     BufferPoolGLES::Destroy();
     declarations_.clear();
     for (auto& entry : textures_)

@@ -75,7 +75,12 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
     const int row = RenderTextureFormatRowGLES(format, (surface->flags & kSurfaceSRGB) != 0);
     if (row <= 0)
         return false;
-    return CreateCheckedSurfaceStorageGLES(*this, *surface, row);
+    if (!CreateCheckedSurfaceStorageGLES(*this, *surface, row))
+        return false;
+    // Random writes bind the texture as an image of this format.
+    if (surface->textureID != 0 && FindTexture(surface->textureID) != nullptr)
+        TextureRecord(surface->textureID).renderTextureFormat = format;
+    return true;
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, int depthFormat)

@@ -744,6 +744,13 @@ void GfxDeviceGLES::DisableScissor()
     scissorEnabled_ = false;
 }
 
+void GfxDeviceGLES::BlendBarrier()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAdvancedBlend && !caps.hasAdvancedBlendCoherent && layer_.gl.glBlendBarrier != nullptr)
+        layer_.gl.glBlendBarrier();
+}
+
 void GfxDeviceGLES::BeforeDrawCall()
 {
     CurrentFramebuffer().Prepare();

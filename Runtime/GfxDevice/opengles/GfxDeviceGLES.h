@@ -179,7 +179,8 @@ public:
     int GetAPILevel() const override { return layer_.Level(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil) override;
     void SetFlipProjection(bool) override {}
-    void BlendBarrier() override {}
+    // Only where advanced blending is not coherent by itself.
+    void BlendBarrier() override;
 
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;

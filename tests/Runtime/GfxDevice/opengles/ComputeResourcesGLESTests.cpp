@@ -168,6 +168,20 @@ TEST_F(ComputeResourcesGLESTest, TwoDrawsReadWhatADispatchWroteBehindOneFetchBar
     EXPECT_EQ(gResourceBarriers, (std::vector<GLbitfield>{GL_TEXTURE_FETCH_BARRIER_BIT}));
 }
 
+TEST_F(ComputeResourcesGLESTest, AnUploadIntoAnImageADispatchWroteWaitsForItsWritesOnce)
+{
+    void* paint = Compile(kPaintImage);
+    ASSERT_NE(paint, nullptr);
+    const TextureID image = device_->CreateTextureID();
+    surfaces.push_back(device_->CreateRenderColorSurface(image, 4, 4, 1, 1, 2, 0, 0));
+    Output(0, image, kComputeImageBinding | 0);
+    device_->DispatchComputeProgram(paint, 1, 1, 1);
+    const uint8_t pixel[4] = {9, 9, 9, 9};
+    device_->UploadTextureSubData2D(image, pixel, 4, 0, 1, 1, 1, 1, 4, 0); // RGBA32
+    device_->UploadTextureSubData2D(image, pixel, 4, 0, 2, 2, 1, 1, 4, 0);
+    EXPECT_EQ(gResourceBarriers, (std::vector<GLbitfield>{GL_TEXTURE_UPDATE_BARRIER_BIT}));
+}
+
 TEST_F(ComputeResourcesGLESTest, AnIndirectDrawReadsTheArgumentsADispatchWrote)
 {
     void* write = Compile(kWriteDrawArguments);

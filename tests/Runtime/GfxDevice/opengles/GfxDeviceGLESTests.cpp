@@ -302,6 +302,14 @@ protected:
     void TearDown() override { CloseDevice(); }
 };
 
+// Where geometry stages are core (ES 3.2 contexts).
+class GfxDeviceGeometryGLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(3, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
 // Drawing and reading back, on the device itself and through the client and
 // its render thread.
 struct DrawPath
@@ -951,6 +959,41 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 255);
     device_->DeleteTexture(texture);
+}
+
+TEST_F(GfxDeviceGeometryGLESTest, ARangeOfAnotherTopologyThanTheGeometryStageTakesIsReportedOnceAndSent)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasGeometryShaders);
+    buildProgram("#version 320 es\n"
+                 "uniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\n"
+                 "in highp vec4 in_POSITION0;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                 "#endif\n"
+                 "#ifdef GEOMETRY\n"
+                 "layout(points) in;\n"
+                 "layout(points, max_vertices = 1) out;\n"
+                 "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); }\n"
+                 "#endif\n"
+                 "#ifdef FRAGMENT\n"
+                 "out mediump vec4 fragColor;\n"
+                 "void main() { fragColor = vec4(1.0); }\n"
+                 "#endif\n");
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    bindProgram(DeviceColour{255, 255, 255, 255});
+    const char* const mismatch =
+        "The given primitive topology does not match with the topology expected by the geometry shader";
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    const uint32_t callsBefore = device_->GetFrameStats().counters.drawCalls.calls;
+    DrawBuffersRange points;
+    points.topology = kPrimitivePoints;
+    points.vertexCount = 4;
+    draw({points}, false);
+    EXPECT_EQ(log.Count(mismatch), 0u);
+    draw({quadRange(0)});
+    draw({quadRange(0)});
+    EXPECT_EQ(log.Count(mismatch), 1u);
+    EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, callsBefore + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),

@@ -402,6 +402,11 @@ private:
     // A slot holds a texture or a buffer, never both.
     void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
     void BindRandomWriteTargets();
+    // A grab that neither copy nor blit can make: the region is read as
+    // RGBA 8 and uploaded into an RGBA 8 destination; any other destination
+    // format is reported and keeps its contents.
+    void CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y, int width,
+                               int height);
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);
 

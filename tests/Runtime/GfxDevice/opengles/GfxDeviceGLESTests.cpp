@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Core/Math/HalfConverter.h"
+#include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -507,6 +508,35 @@ TEST_P(GfxDeviceDrawTest, GrabCopiesARegionOfTheCurrentTarget)
     const RGBAImage grabbed = read(16);
     EXPECT_EQ(at(grabbed, 2, 8), kDeviceRed);
     EXPECT_EQ(at(grabbed, 12, 8), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
+{
+    const int size = 8;
+    constexpr int kRGB565 = 4, kARGB4444 = 2;
+    ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRGB565]);
+    RenderSurfaceHandle source = colourSurface(size, 1, kRGB565, 0);
+    RenderSurfaceHandle rgba = colourSurface(size), fourBits = colourSurface(size, 1, kARGB4444, 0);
+    RenderSurfaceHandle marked = colourSurface(size, 1, kARGB4444, 0);
+    target(fourBits);
+    clear(DeviceColour{0, 0, 255, 255});
+    target(source);
+    clear(DeviceColour{255, 0, 0, 255});
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    device_->GrabIntoRenderTexture(rgba, RenderSurfaceHandle(), 0, 0, size, size);
+    device_->GrabIntoRenderTexture(fourBits, RenderSurfaceHandle(), 0, 0, size, size);
+    // The source has no alpha: the destination's comes out opaque.
+    target(rgba);
+    EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{255, 0, 0, 255}));
+    target(fourBits);
+    const bool blits = GetGraphicsCaps().gles.hasFramebufferBlit;
+    // Without a blit only an RGBA 8 destination can be filled; another
+    // keeps what it held.
+    const DeviceColour expected = blits ? DeviceColour{255, 0, 0, 255} : DeviceColour{0, 0, 255, 255};
+    EXPECT_EQ(at(read(size), 3, 3), expected);
+    const RenderSurfaceGLES* row = static_cast<const RenderSurfaceGLES*>(marked.object);
+    const std::string report = FormatString("Unsupported render texture format :%d", row->formatRow).c_str();
+    EXPECT_EQ(log.Count(report), blits ? 0u : 1u);
 }
 
 TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)

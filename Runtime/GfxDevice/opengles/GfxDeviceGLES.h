@@ -221,6 +221,11 @@ public:
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DestroyGpuProgram(GpuProgram* program) override;
+    // Debug labels (ObjectLabelsGLES.cpp).
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void SetConstantBufferInfo(int nameID, int size) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const uint8_t* const parameterBuffers[kShaderTypeCount]) override;

@@ -5,9 +5,20 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
+
+// Label kinds of the call layer.
+enum
+{
+    kLabelTexture = 8,
+    kLabelRenderbuffer = 9,
+    kLabelFramebuffer = 10
+};
 
 const RenderSurfaceGLES* AsGLES(const RenderSurfaceHandle& handle)
 {
@@ -92,6 +103,8 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
     const GLenum target = layer_.Tables().framebufferTarget[0];
     const int count = static_cast<int>(key.words[0]);
     GLenum drawBuffers[kMaxColorTargets];
+    // The colour and depth attachments, as (label kind, GL name).
+    std::vector<std::pair<int, GLuint>> attached;
     for (int i = 0; i < count; ++i)
     {
         const RenderSurfaceGLES* s = AsGLES(setup.color[i]);
@@ -106,10 +119,12 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
                                                              static_cast<GLenum>(std::clamp(setup.cubeFace, 0, 5))
                                                        : GL_TEXTURE_2D;
             layer_.gl.glFramebufferTexture2D(target, drawBuffers[i], textarget, texture->name, setup.mipLevel);
+            attached.emplace_back(kLabelTexture, texture->name);
         }
         else if (IsGLName(s->renderbuffer))
         {
             layer_.gl.glFramebufferRenderbuffer(target, drawBuffers[i], GL_RENDERBUFFER, s->renderbuffer);
+            attached.emplace_back(kLabelRenderbuffer, s->renderbuffer);
         }
     }
     const RenderSurfaceGLES* depth = AsGLES(setup.depth);
@@ -120,6 +135,7 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         if (texture != nullptr && IsGLName(texture->name) && depth->renderbuffer == 0)
         {
             layer_.gl.glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
+            attached.emplace_back(kLabelTexture, texture->name);
             if (stencil && IsGLName(depth->stencilRenderbuffer))
                 layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                                     depth->stencilRenderbuffer);
@@ -129,6 +145,7 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         else if (IsGLName(depth->renderbuffer))
         {
             layer_.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            attached.emplace_back(kLabelRenderbuffer, depth->renderbuffer);
             if (IsGLName(depth->stencilRenderbuffer))
                 layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                                     depth->stencilRenderbuffer);
@@ -139,9 +156,28 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
     }
     if (count > 0 && layer_.Level() >= 2 && layer_.gl.glDrawBuffers)
         layer_.gl.glDrawBuffers(count, drawBuffers);
+    LabelLikeAttachments(name, attached);
     layer_.BindFramebuffer(0, previous);
     cache_.emplace(key, name);
     return name;
+}
+
+void FramebufferGLES::LabelLikeAttachments(GLuint framebuffer, const std::vector<std::pair<int, GLuint>>& attached)
+{
+    // A framebuffer whose attachments all carry one label takes it too.
+    std::string shared;
+    for (size_t i = 0; i < attached.size(); ++i)
+    {
+        char text[128] = {};
+        GLsizei length = 0;
+        layer_.GetObjectLabel(attached[i].first, attached[i].second, sizeof(text), &length, text);
+        const std::string label(text, static_cast<size_t>(std::clamp<GLsizei>(length, 0, sizeof(text) - 1)));
+        if (label.empty() || (i > 0 && label != shared))
+            return;
+        shared = label;
+    }
+    if (!shared.empty())
+        layer_.SetObjectLabel(kLabelFramebuffer, framebuffer, static_cast<GLsizei>(shared.size()), shared.c_str());
 }
 
 GLuint FramebufferGLES::GetSurfaceFramebuffer(RenderSurfaceBase* surface)

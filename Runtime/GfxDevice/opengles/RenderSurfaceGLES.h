@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class GfxDeviceGLES;
@@ -73,6 +74,7 @@ public:
     int GetFramebufferCounter() const { return counter_; }
 
 private:
+    void LabelLikeAttachments(GLuint framebuffer, const std::vector<std::pair<int, GLuint>>& attached);
     void Activate(const RenderSurfaceSetup& setup, GLuint name);
     void DeleteFramebuffersUsing(uint32_t texture, GLuint renderbuffer, GLuint stencil);
     void DeleteFramebuffer(GLuint name, const FramebufferKeyGLES& key);

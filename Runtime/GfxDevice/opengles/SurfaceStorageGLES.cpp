@@ -237,6 +237,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    // Image writes into the destination land before the resolve overwrites it.
+    ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.Prepare();
     const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
@@ -257,6 +259,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
     RenderSurfaceGLES* from = SurfaceGLES(framebuffer.Bound().depth.object);
     if (to == nullptr || from == nullptr || to == from || to->colorSurface || from->colorSurface)
         return;
+    if (const TextureGLES* texture = FindTexture(to->textureID))
+        ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
     const GLuint read = framebuffer.BoundName();
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
     const GLuint previousRead = layer_.CurrentFramebuffer(1);

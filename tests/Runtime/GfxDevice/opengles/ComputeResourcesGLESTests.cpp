@@ -182,6 +182,22 @@ TEST_F(ComputeResourcesGLESTest, AnUploadIntoAnImageADispatchWroteWaitsForItsWri
     EXPECT_EQ(gResourceBarriers, (std::vector<GLbitfield>{GL_TEXTURE_UPDATE_BARRIER_BIT}));
 }
 
+TEST_F(ComputeResourcesGLESTest, AResolveIntoAnImageADispatchWroteWaitsForItsWritesOnce)
+{
+    void* paint = Compile(kPaintImage);
+    ASSERT_NE(paint, nullptr);
+    const TextureID image = device_->CreateTextureID();
+    surfaces.push_back(device_->CreateRenderColorSurface(image, 4, 4, 1, 1, 2, 0, 0));
+    const RenderSurfaceHandle destination = surfaces.back();
+    surfaces.push_back(device_->CreateRenderColorSurface(0, 4, 4, 4, 1, 2, 0, 0));
+    const RenderSurfaceHandle multisampled = surfaces.back();
+    Output(0, image, kComputeImageBinding | 0);
+    device_->DispatchComputeProgram(paint, 1, 1, 1);
+    device_->ResolveColorSurface(multisampled, destination);
+    device_->ResolveColorSurface(multisampled, destination);
+    EXPECT_EQ(gResourceBarriers, (std::vector<GLbitfield>{GL_FRAMEBUFFER_BARRIER_BIT}));
+}
+
 TEST_F(ComputeResourcesGLESTest, AnIndirectDrawReadsTheArgumentsADispatchWrote)
 {
     void* write = Compile(kWriteDrawArguments);

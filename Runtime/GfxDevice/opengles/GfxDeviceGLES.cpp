@@ -744,6 +744,30 @@ void GfxDeviceGLES::DisableScissor()
     scissorEnabled_ = false;
 }
 
+int GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    constexpr int kHalfFloatColour = 2;
+    return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatColour] ? kHalfFloatColour : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::SetStereoTarget(int eye)
+{
+    constexpr GLenum kBackLeft = 0x0402, kBackRight = 0x0403;
+    const GLenum buffer = eye == 0 ? kBackLeft : kBackRight;
+    layer_.SetDrawBuffers(1, &buffer);
+}
+
+void GfxDeviceGLES::SetLineSmoothing(bool enable)
+{
+    constexpr GLenum kLineSmooth = 0x0B20;
+    if (!GetGraphicsCaps().isDesktopGL)
+        return;
+    if (enable)
+        layer_.gl.glEnable(kLineSmooth);
+    else
+        layer_.gl.glDisable(kLineSmooth);
+}
+
 void GfxDeviceGLES::BlendBarrier()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();

@@ -304,6 +304,13 @@ public:
     void SetActiveContext(void* context) override;
     void RecreateDeviceResources() override;
     int GetDefaultRTFormat() const override { return 0; }
+    // Half-float colour where it renders, else the default format.
+    int GetDefaultHDRRTFormat() const override;
+    // One draw buffer of the bound framebuffer: the left back buffer for
+    // eye 0, the right one otherwise.
+    void SetStereoTarget(int eye) override;
+    // Line smoothing exists on desktop contexts only; elsewhere nothing.
+    void SetLineSmoothing(bool enable);
     DynamicVBO* CreateDynamicVBO() override;
 
     // Compute (ES 3.1 levels and desktop).

@@ -254,7 +254,9 @@ public:
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
-    void DiscardContents(RenderSurfaceHandle&) override {}
+    // The surface's contents are not loaded again, and not kept when it is
+    // the current target and GL can drop them.
+    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override;

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
@@ -239,6 +240,7 @@ void FramebufferGLES::SetBackBufferSurfaces(const RenderSurfaceGLES* color, cons
 
 void FramebufferGLES::SetPending(const RenderSurfaceSetup& setup)
 {
+    ApplyStoreActions();
     pending_ = setup;
     if (pending_.color[0].object == nullptr || pending_.color[0].object->width == 0 ||
         pending_.color[0].object->height == 0)
@@ -283,7 +285,9 @@ void FramebufferGLES::Prepare()
 {
     if (prepared_)
         return;
+    const RenderSurfaceSetup kept = bound_;
     Activate(pending_, pendingName_);
+    ApplyLoadActions(kept);
     prepared_ = true;
 }
 
@@ -310,6 +314,15 @@ void FramebufferGLES::SetScissor(const RectInt& rect)
 
 void FramebufferGLES::Clear(uint32_t flags, const float color[4], float depth, int stencil)
 {
+    // A clear of the whole target covers what the load actions would clear.
+    const RenderSurfaceBase* target = pending_.color[0].object;
+    if (GetGraphicsCaps().gles.isPowerVROrMali && target != nullptr &&
+        pendingViewport_ == RectInt{0, 0, target->width, target->height})
+    {
+        pending_.color[0].object->loadAction = 0;
+        if (pending_.depth.object != nullptr)
+            pending_.depth.object->loadAction = 0;
+    }
     Prepare();
     const RenderSurfaceBase* boundColor = bound_.color[0].object;
     const RenderSurfaceGLES* boundDepth = AsGLES(bound_.depth);
@@ -384,6 +397,8 @@ void FramebufferGLES::ReleaseSurface(RenderSurfaceGLES* surface, const std::vect
 
     const bool inPending = SetupUses(pending_, surface);
     const bool inBound = SetupUses(bound_, surface);
+    // Its framebuffers are gone: nothing of it is stored or loaded again.
+    surface->storeAction = surface->loadAction = 0;
     if (inPending)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
@@ -439,10 +454,16 @@ void FramebufferGLES::ForgetSurface(RenderSurfaceGLES* surface)
     const GLuint renderbuffer = IsGLName(surface->renderbuffer) ? surface->renderbuffer : 0;
     const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
     DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
+    surface->storeAction = surface->loadAction = 0;
     if (SetupUses(pending_, surface))
         SetPending(backBuffer_);
     if (SetupUses(bound_, surface))
+    {
+        // The surface is freed after this: the bound setup may not keep it.
+        bound_ = backBuffer_;
+        boundName_ = defaultName_;
         prepared_ = false;
+    }
 }
 
 bool GetFormatChannelsGLES(const FormatRowGLES& row, int* channels, bool* alpha)

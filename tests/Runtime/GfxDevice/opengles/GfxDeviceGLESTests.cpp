@@ -539,6 +539,77 @@ TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
     EXPECT_EQ(log.Count(report), blits ? 0u : 1u);
 }
 
+// Level 1 of a render texture, read back.
+DeviceColour ReadMipOne(GfxDevice& device, RenderSurfaceHandle surface, int size)
+{
+    RenderSurfaceSetup setup;
+    setup.color[0] = surface;
+    setup.colorCount = 1;
+    setup.mipLevel = 1;
+    setup.cubeFace = -1;
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectInt{0, 0, size / 2, size / 2});
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size);
+    GfxReadbackImage image{size / 2, size / 2, size * 2, 4, pixels.data()};
+    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, size / 2, size / 2, 0, 0));
+    return {pixels[0], pixels[1], pixels[2], pixels[3]};
+}
+
+TEST_P(GfxDeviceGLESTest, AutomaticMipMapsAreMadeOnceRenderingMovesToAnotherTarget)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "ES 2.0 renders into level 0 only";
+    const int size = 8;
+    const uint32_t mips = kSurfaceHasMips | kSurfaceAutoMips;
+    RenderSurfaceHandle automatic = colourSurface(size, 1, 0, mips),
+                        manual = colourSurface(size, 1, 0, kSurfaceHasMips);
+    for (RenderSurfaceHandle surface : {automatic, manual})
+    {
+        target(surface);
+        clear(kDeviceRed);
+    }
+    target(colourSurface(size));
+    clear(kDeviceGreen);
+    EXPECT_EQ(ReadMipOne(*device_, automatic, size), kDeviceRed);
+    EXPECT_NE(ReadMipOne(*device_, manual, size), kDeviceRed);
+}
+
+TEST_P(GfxDeviceGLESTest, DiscardedContentsAreClearedOnTilersAndInvalidatedWhereTheyAreNotKept)
+{
+    const int size = 8;
+    const bool tiler = GetGraphicsCaps().gles.isPowerVROrMali;
+    RenderSurfaceHandle kept = colourSurface(size), other = colourSurface(size);
+    target(kept);
+    clear(kDeviceRed);
+    // A discarded target is not loaded: a tiler clears it to black when it
+    // is bound again (without a full clear), others leave what GL has.
+    for (bool clears : {false, true})
+    {
+        GetGraphicsCaps().gles.isPowerVROrMali = clears;
+        target(other);
+        clear(kDeviceGreen);
+        target(kept);
+        device_->DiscardContents(kept);
+        EXPECT_EQ(at(read(size), 1, 1), clears ? (DeviceColour{0, 0, 0, 255}) : kDeviceRed) << clears;
+    }
+    GetGraphicsCaps().gles.isPowerVROrMali = tiler;
+
+    // Discarding the current target, where GL can invalidate, drops its
+    // colour when the next target becomes pending.
+    static std::vector<GLenum> invalidated;
+    invalidated.clear();
+    const bool invalidates = GetGraphicsCaps().gles.hasInvalidateFramebuffer;
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = true;
+    gles_->Layer().gl.glInvalidateFramebuffer = [](GLenum, GLsizei count, const GLenum* attachments)
+    { invalidated.assign(attachments, attachments + count); };
+    target(kept);
+    read(size); // binds it
+    device_->DiscardContents(kept);
+    target(other);
+    EXPECT_EQ(invalidated, (std::vector<GLenum>{GL_COLOR_ATTACHMENT0}));
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = invalidates;
+}
+
 TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)
 {
     const int size = 8;

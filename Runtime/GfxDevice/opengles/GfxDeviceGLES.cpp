@@ -315,6 +315,9 @@ void GfxDeviceGLES::BeginFrame()
 {
     insideFrame = true;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
+    // Last frame's picture is not loaded into this one.
+    framebuffer.BackBufferColor()->loadAction = 2;
+    framebuffer.BackBufferDepth()->loadAction = 2;
     framebuffer.SetPending(framebuffer.BackBufferSetup());
 }
 

@@ -594,6 +594,12 @@ TEST_P(GfxDeviceGLESTest, DiscardedContentsAreClearedOnTilersAndInvalidatedWhere
     }
     GetGraphicsCaps().gles.isPowerVROrMali = tiler;
 
+    // A new frame does not load the last frame's picture.
+    gles_->BeginFrame();
+    EXPECT_EQ(gles_->CurrentFramebuffer().BackBufferColor()->loadAction, 2);
+    EXPECT_EQ(gles_->CurrentFramebuffer().BackBufferDepth()->loadAction, 2);
+    gles_->EndFrame();
+
     // Discarding the current target, where GL can invalidate, drops its
     // colour when the next target becomes pending.
     static std::vector<GLenum> invalidated;

@@ -592,8 +592,15 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
     for (int i = 0; i < count; ++i)
     {
         const TextureGLES* record = FindTexture(bindings[i].texture);
-        if (record == nullptr || bindings[i].unit < 0 || bindings[i].unit >= 32)
+        if (bindings[i].unit < 0 || bindings[i].unit >= 32)
             continue;
+        // A texture the device does not know leaves no earlier one bound
+        // for the program to sample.
+        if (record == nullptr)
+        {
+            layer_.BindTextureOnUnit(bindings[i].unit, 0, 2);
+            continue;
+        }
         // A texture written by random writes is read behind a fetch barrier.
         RequireBarrier(kBarrierTextureFetch, record->writeSerial);
         layer_.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);

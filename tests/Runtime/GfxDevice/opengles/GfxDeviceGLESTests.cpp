@@ -510,6 +510,24 @@ TEST_P(GfxDeviceDrawTest, GrabCopiesARegionOfTheCurrentTarget)
     EXPECT_EQ(at(grabbed, 12, 8), kDeviceGreen);
 }
 
+TEST_P(GfxDeviceGLESTest, ATextureTheDeviceDoesNotKnowUnbindsItsUnit)
+{
+    const TextureID known = device_->CreateTextureID();
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    device_->UploadTexture2D(known, 2, pixel, 4, 1, 1, 4, 1, 0, 0); // RGBA32
+    const TextureBinding bindings[2] = {{3, -1, known}, {3, -1, device_->CreateTextureID()}};
+    GLint bound = -1;
+    device_->SetTextures(kShaderFragment, 1, &bindings[0]);
+    gles_->Layer().gl.glActiveTexture(GL_TEXTURE3);
+    gles_->Layer().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), gles_->FindTexture(known)->name);
+    device_->SetTextures(kShaderFragment, 1, &bindings[1]);
+    gles_->Layer().gl.glActiveTexture(GL_TEXTURE3);
+    gles_->Layer().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    device_->DeleteTexture(known);
+}
+
 TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
 {
     const int size = 8;

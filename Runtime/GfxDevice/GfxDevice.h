@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -317,17 +318,21 @@ public:
     virtual bool HasActiveRandomWriteTargets() const { return false; }
     virtual void* CreateComputeProgram(const uint8_t* source, size_t size) { return nullptr; }
     virtual void DestroyComputeProgram(void*& program) {}
-    virtual void ResolveComputeProgramResources(void* program, void* resources) {}
+    virtual void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) {}
     virtual void CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers) {}
     virtual void DestroyComputeConstantBuffers(int count, void** buffers) {}
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) {}
     virtual void DestroyComputeBuffer(ComputeBufferID id) {}
-    virtual void SetComputeUniform(void* program, int parameter, int elements, const void* data) {}
-    virtual void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
-                                              const uint32_t* sizes, const uint32_t* offsets)
+    virtual void SetComputeUniform(void* program, const ComputeUniformParam& parameter, size_t byteSize,
+                                   const void* data)
     {
     }
-    virtual void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers) {}
+    // Entries with a negative binding are skipped.
+    virtual void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                              const uint32_t* sizes, const uint32_t* offsets, const int* bindings)
+    {
+    }
+    virtual void UpdateComputeResources(const ComputeDispatchResources& resources) {}
     virtual void ComputeProgramHook(void** program) {}
     virtual void DispatchComputeProgram(void* program, int x, int y, int z) {}
     virtual void DrawNullGeometry(int topology, int vertexCount, int instanceCount) {}

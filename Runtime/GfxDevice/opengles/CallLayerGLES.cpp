@@ -186,6 +186,10 @@ void CallLayerGLES::LoadEntryPoints(int level)
         loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentARB");
     else if (QueryExtension("GL_EXT_sparse_texture"))
         loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentEXT");
+    if (QueryExtension("GL_KHR_blend_equation_advanced"))
+        loadIfEmpty(gl.glBlendBarrier, "glBlendBarrierKHR");
+    else if (QueryExtension("GL_NV_blend_equation_advanced"))
+        loadIfEmpty(gl.glBlendBarrier, "glBlendBarrierNV");
 }
 
 bool CallLayerGLES::QueryExtension(const char* name) const

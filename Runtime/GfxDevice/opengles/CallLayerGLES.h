@@ -58,6 +58,8 @@ struct GLESEntryPoints
     // Sparse textures: the ARB or EXT page commitment.
     void(GL_APIENTRYP glTexPageCommitment)(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
                                            GLsizei height, GLsizei depth, GLboolean commit) = nullptr;
+    // Advanced blending: the KHR or NV blend barrier.
+    void(GL_APIENTRYP glBlendBarrier)() = nullptr;
 };
 
 // The single resolver: the process image first (core names), then the EGL

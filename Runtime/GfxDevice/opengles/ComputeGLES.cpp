@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 
 #include <cstring>
@@ -20,14 +21,15 @@ const GLbitfield kBarrierBitsGLES[kBarrierKindCount] = {
     GL_SHADER_STORAGE_BARRIER_BIT};
 constexpr uint32_t kDrawBarriersGLES = 0x3C2F;
 constexpr uint32_t kDispatchBarriersGLES = 0x382C;
+constexpr uint32_t kIndirectDrawBarriersGLES = 0x3C6F;
 enum
 {
-    kComputeBufferUsageGLES = 9
-};
-
-struct ComputeProgramGLES
-{
-    GLuint program = 0;
+    kConstantBufferUsageGLES = 8,
+    kComputeBufferUsageGLES = 9,
+    kCounterBufferUsageGLES = 10,
+    kCounterBufferBytes = 1024,
+    // The generic upload target of the call layer's buffer binds.
+    kCopyWriteTargetGLES = 2
 };
 
 } // namespace
@@ -49,8 +51,10 @@ void GfxDeviceGLES::ImmediateBarrierGLES(int kind, uint64_t serial)
 
 void GfxDeviceGLES::IssuePendingBarriers()
 {
-    if (pendingBarriers_ == 0)
-        return;
+    // The serial advances with every draw and dispatch, even one that needs
+    // no barrier: what it writes carries the serial after this one, so a
+    // barrier issued before the next operation covers it and a second read
+    // of the same write needs none.
     const uint32_t issued = pendingBarriers_ & allowedBarriers_;
     if (issued != 0)
         layer_.gl.glMemoryBarrier(issued);
@@ -191,15 +195,16 @@ void GfxDeviceGLES::ClearRandomWriteTargets()
     highestRandomWrite_ = -1;
 }
 
-void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, bool written)
+void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, uint64_t counter, bool resetCounter,
+                                          bool markUsed, bool written)
 {
     auto found = id != 0 ? computeBuffers_.find(id) : computeBuffers_.end();
     if (found == computeBuffers_.end())
         return;
     ComputeBufferGLES& record = found->second;
-    // Indexed storage binding: not in the call layer's cache.
-    layer_.gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, record.buffer->Name());
-    record.buffer->MarkUsed();
+    layer_.BindShaderStorageBuffer(static_cast<int>(binding), record.buffer->Name());
+    if (markUsed)
+        record.buffer->MarkUsed();
     RequireBarrier(kBarrierShaderStorage, record.writeSerial);
     if (record.flags & 0x100)
         RequireBarrier(kBarrierCommand, record.writeSerial);
@@ -208,6 +213,40 @@ void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, bo
         record.writeSerial = serial_ + 1;
         record.buffer->MarkWritten();
     }
+    const int32_t slot = static_cast<int32_t>(counter & 0xFFFFFFFFu);
+    const int32_t offset = static_cast<int32_t>(counter >> 32);
+    // Eight counter slots of 1024 bytes: a counter outside them binds none.
+    if (slot < 0 || offset < 0 || slot >= 8 || offset > kCounterBufferBytes - 4)
+        return;
+    record.counterSlot = slot;
+    record.counterOffset = offset;
+    DataBufferGLES*& counters = counterBuffers_[slot];
+    if (counters == nullptr)
+    {
+        counters = BufferPoolGLES::Get().Acquire(kCounterBufferBytes, kCounterBufferUsageGLES, false);
+        const std::vector<uint8_t> zeros(kCounterBufferBytes, 0);
+        counters->Allocate(kCounterBufferBytes, zeros.data());
+    }
+    if (resetCounter)
+        layer_.ClearBufferRange(counters->Name(), kCopyWriteTargetGLES, offset, 4);
+    layer_.BindAtomicCounterBuffer(slot, counters->Name());
+}
+
+void GfxDeviceGLES::BindImageGLES(TextureID texture, GLuint unit)
+{
+    auto found = textures_.find(texture);
+    const int format = found != textures_.end() ? found->second.renderTextureFormat : -1;
+    if (format < 0 || format >= kRenderTextureFormatCount || !GetGraphicsCaps().computeRenderTextureFormats[format] ||
+        !IsGLName(found->second.name))
+    {
+        WarningString("Bad render texture format for random writes: Not supported as GL image unit format.");
+        return;
+    }
+    TextureGLES& record = found->second;
+    RequireBarrier(kBarrierImageAccess, record.writeSerial);
+    record.writeSerial = serial_ + 1;
+    layer_.gl.glBindImageTexture(unit, record.name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
+                                 layer_.FormatRow(record.row).internalFormat);
 }
 
 void GfxDeviceGLES::BindRandomWriteTargets()
@@ -216,20 +255,132 @@ void GfxDeviceGLES::BindRandomWriteTargets()
     {
         if (randomWriteTextures_[i] != 0)
         {
-            auto found = textures_.find(randomWriteTextures_[i]);
-            if (found == textures_.end() || !IsGLName(found->second.name))
-                continue;
-            TextureGLES& texture = found->second;
-            RequireBarrier(kBarrierImageAccess, texture.writeSerial);
-            texture.writeSerial = serial_ + 1;
-            layer_.gl.glBindImageTexture(static_cast<GLuint>(i), texture.name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
-                                         layer_.FormatRow(texture.row).internalFormat);
+            BindImageGLES(randomWriteTextures_[i], static_cast<GLuint>(i));
         }
         else if (randomWriteBuffers_[i] != 0)
         {
-            BindComputeBufferGLES(randomWriteBuffers_[i], static_cast<GLuint>(i), true);
+            // The counter the active program declares at this binding.
+            uint64_t counter = kNoComputeCounter;
+            if (activeParameters_ != nullptr && static_cast<size_t>(i) < activeParameters_->bufferParams.size())
+            {
+                const BufferParameter& p = activeParameters_->bufferParams[static_cast<size_t>(i)];
+                if (p.nameID != -1)
+                    counter = PackComputeCounter(p.valueA, p.valueB);
+            }
+            BindComputeBufferGLES(randomWriteBuffers_[i], static_cast<GLuint>(i), counter, true, true, true);
         }
     }
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeDispatchResources& resources)
+{
+    for (int i = 0; i < resources.textureCount; ++i)
+    {
+        if (resources.textures[i] == 0)
+            continue;
+        const TextureGLES* record = FindTexture(resources.textures[i]);
+        if (record != nullptr)
+            RequireBarrier(kBarrierTextureFetch, record->writeSerial);
+        SetTextureGLES(resources.textureUnits[i], record != nullptr ? record->name : 0, resources.textureDimensions[i],
+                       resources.samplerKinds[i]);
+    }
+    for (int i = 0; i < resources.inputBufferCount; ++i)
+        BindComputeBufferGLES(resources.inputBuffers[i], static_cast<GLuint>(resources.inputBindings[i]),
+                              resources.inputCounters[i], false, true, false);
+    for (int i = 0; i < resources.outputCount; ++i)
+    {
+        const int binding = resources.outputBindings[i];
+        if (binding < 0)
+            BindImageGLES(resources.outputTextures[i], static_cast<GLuint>(binding & 0x7FFFFFFF));
+        else
+            BindComputeBufferGLES(resources.outputBuffers[i], static_cast<GLuint>(binding), resources.outputCounters[i],
+                                  false, false, true);
+    }
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
+{
+    auto from = computeBuffers_.find(source);
+    auto to = computeBuffers_.find(destination);
+    if (from == computeBuffers_.end() || to == computeBuffers_.end() || from->second.counterSlot < 0)
+        return;
+    const ComputeBufferGLES& counted = from->second;
+    ImmediateBarrierGLES(kBarrierBufferUpdate, counted.writeSerial);
+    ImmediateBarrierGLES(kBarrierAtomicCounter, counted.writeSerial);
+    ImmediateBarrierGLES(kBarrierBufferUpdate, to->second.writeSerial);
+    const DataBufferGLES* counters = counterBuffers_[counted.counterSlot];
+    // The count is four bytes: a destination without room for them is left alone.
+    if (counters == nullptr || offset > static_cast<uint32_t>(to->second.buffer->Size()) ||
+        to->second.buffer->Size() - offset < 4)
+        return;
+    to->second.buffer->CopyFrom(*counters, counted.counterOffset, static_cast<int>(offset), 4);
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        buffers[i] = nullptr;
+        if (!HasComputeShaders() || sizes[i] == 0 || sizes[i] > 0x7FFFFFFF)
+            continue;
+        DataBufferGLES* buffer =
+            BufferPoolGLES::Get().Acquire(static_cast<int>(sizes[i]), kConstantBufferUsageGLES, false);
+        buffer->Allocate(static_cast<int>(sizes[i]), nullptr);
+        buffers[i] = buffer;
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int count, void** buffers)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (buffers[i] != nullptr)
+            static_cast<DataBufferGLES*>(buffers[i])->Release();
+        buffers[i] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                                 const uint32_t* sizes, const uint32_t* offsets, const int* bindings)
+{
+    for (int i = 0; i < count && i < 32; ++i)
+    {
+        if (bindings[i] < 0 || buffers[i] == nullptr)
+            continue;
+        auto*& buffer = reinterpret_cast<DataBufferGLES*&>(buffers[i]);
+        const int size = static_cast<int>(sizes[i]);
+        if (dirtyMask & (1u << i))
+        {
+            // A buffer a frame in flight may still read is replaced, not waited on.
+            if (buffer->InFlight() || buffer->Size() < size)
+            {
+                buffer->Release();
+                buffer = BufferPoolGLES::Get().Acquire(size, kConstantBufferUsageGLES, false);
+                buffer->Allocate(size, nullptr);
+            }
+            buffer->Upload(0, size, data + offsets[i]);
+        }
+        buffer->MarkUsed();
+        layer_.BindUniformBuffer(bindings[i], buffer->Name());
+    }
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t argumentOffset)
+{
+    auto found = buffer != 0 ? computeBuffers_.find(buffer) : computeBuffers_.end();
+    if (found == computeBuffers_.end())
+        return;
+    ComputeBufferGLES& record = found->second;
+    // The arguments a dispatch wrote are read by the draw command itself.
+    RequireBarrier(kBarrierCommand, record.writeSerial);
+    allowedBarriers_ = kIndirectDrawBarriersGLES;
+    BeforeDrawCall();
+    for (int location = 0; location < 11; ++location)
+        layer_.DisableVertexAttribute(location);
+    layer_.BindDrawIndirectBuffer(record.buffer->Name());
+    record.buffer->MarkUsed();
+    layer_.DrawArraysIndirect(topology, argumentOffset);
+    AddDrawCallStats(0, 0, 1);
 }
 
 void GfxDeviceGLES::DispatchComputeProgram(void* program, int x, int y, int z)

@@ -248,6 +248,13 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
     for (int i = 0; i < rangeCount; ++i)
     {
         const DrawBuffersRange& range = ranges[i];
+        // GL refuses such a draw; it is sent all the same, so the report is
+        // the one trace of it.
+        if (activeProgram_ != nullptr && activeProgram_->HasGeometry() &&
+            activeProgram_->GeometryInputTopology() != range.topology)
+            ReportDebugMessageOnce(
+                "The given primitive topology does not match with the topology expected by the geometry shader", 512,
+                0);
         // Each range reads its vertices from its own base vertex: the
         // attribute arrays start there, which every GL level can do.
         const uint32_t first = indexBuffer != nullptr ? range.baseVertex : 0;
@@ -399,6 +406,9 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
                         existing->second.dimension == targetDimension && existing->second.row == row &&
                         existing->second.width == width && existing->second.height == height &&
                         existing->second.levels == levels;
+    // Image writes into storage about to be refilled finish first.
+    if (refill)
+        ImmediateBarrierGLES(kBarrierTextureUpdate, existing->second.writeSerial);
     TextureGLES& record =
         refill ? existing->second : CreateTextureStorage(texture, targetDimension, row, levels, width, height);
     layer_.BindTexture(record.name, record.dimension);
@@ -432,6 +442,8 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     const FormatRowGLES& r = layer_.FormatRow(row);
     if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size || x < 0 || y < 0)
         return;
+    // The rectangle lands behind the image writes made before it.
+    ImmediateBarrierGLES(kBarrierTextureUpdate, record->writeSerial);
     layer_.BindTexture(record->name, 2);
     layer_.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
 }
@@ -580,8 +592,17 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
     for (int i = 0; i < count; ++i)
     {
         const TextureGLES* record = FindTexture(bindings[i].texture);
-        if (record == nullptr || bindings[i].unit < 0 || bindings[i].unit >= 32)
+        if (bindings[i].unit < 0 || bindings[i].unit >= 32)
             continue;
+        // A texture the device does not know leaves no earlier one bound
+        // for the program to sample.
+        if (record == nullptr)
+        {
+            layer_.BindTextureOnUnit(bindings[i].unit, 0, 2);
+            continue;
+        }
+        // A texture written by random writes is read behind a fetch barrier.
+        RequireBarrier(kBarrierTextureFetch, record->writeSerial);
         layer_.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
     }
 }

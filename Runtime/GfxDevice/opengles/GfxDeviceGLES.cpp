@@ -65,6 +65,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     for (auto& entry : computeBuffers_)
         entry.second.buffer->Release();
     computeBuffers_.clear();
+    for (DataBufferGLES*& counters : counterBuffers_)
+        if (counters != nullptr)
+            std::exchange(counters, nullptr)->Release();
     BufferPoolGLES::Destroy();
     declarations_.clear();
     for (auto& entry : textures_)
@@ -312,6 +315,9 @@ void GfxDeviceGLES::BeginFrame()
 {
     insideFrame = true;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
+    // Last frame's picture is not loaded into this one.
+    framebuffer.BackBufferColor()->loadAction = 2;
+    framebuffer.BackBufferDepth()->loadAction = 2;
     framebuffer.SetPending(framebuffer.BackBufferSetup());
 }
 
@@ -739,6 +745,37 @@ void GfxDeviceGLES::DisableScissor()
     if (scissorEnabled_)
         layer_.Disable(kCapScissor);
     scissorEnabled_ = false;
+}
+
+int GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    constexpr int kHalfFloatColour = 2;
+    return GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatColour] ? kHalfFloatColour : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::SetStereoTarget(int eye)
+{
+    constexpr GLenum kBackLeft = 0x0402, kBackRight = 0x0403;
+    const GLenum buffer = eye == 0 ? kBackLeft : kBackRight;
+    layer_.SetDrawBuffers(1, &buffer);
+}
+
+void GfxDeviceGLES::SetLineSmoothing(bool enable)
+{
+    constexpr GLenum kLineSmooth = 0x0B20;
+    if (!GetGraphicsCaps().isDesktopGL)
+        return;
+    if (enable)
+        layer_.gl.glEnable(kLineSmooth);
+    else
+        layer_.gl.glDisable(kLineSmooth);
+}
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAdvancedBlend && !caps.hasAdvancedBlendCoherent && layer_.gl.glBlendBarrier != nullptr)
+        layer_.gl.glBlendBarrier();
 }
 
 void GfxDeviceGLES::BeforeDrawCall()

@@ -64,6 +64,9 @@ struct TextureGLES
     int row = 0;
     int width = 0, height = 0;
     int levels = 0;
+    // The RenderTextureFormat of the render texture whose colour surface
+    // owns the texture; -1 for every other texture.
+    int renderTextureFormat = -1;
     // Registered from outside (a camera frame, a shell surface): never deleted here.
     bool external = false;
 };
@@ -92,14 +95,23 @@ struct DrawBufferStorageGLES
 };
 class DataBufferGLES;
 
-// A compute buffer: its data and the serial of its last GPU write.
+// A compute buffer: its data, the counter it was last bound with and the
+// serial of its last GPU write.
 struct ComputeBufferGLES
 {
     DataBufferGLES* buffer = nullptr;
+    int32_t counterSlot = -1;
+    int32_t counterOffset = 0;
     uint64_t count = 0;
     uint64_t stride = 0;
     uint32_t flags = 0;
     uint64_t writeSerial = 0;
+};
+
+// The handle of a compute program: its GL program name.
+struct ComputeProgramGLES
+{
+    GLuint program = 0;
 };
 
 // Memory-barrier kinds, by their index in the barrier tables.
@@ -167,7 +179,8 @@ public:
     int GetAPILevel() const override { return layer_.Level(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil) override;
     void SetFlipProjection(bool) override {}
-    void BlendBarrier() override {}
+    // Only where advanced blending is not coherent by itself.
+    void BlendBarrier() override;
 
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
@@ -208,6 +221,11 @@ public:
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DestroyGpuProgram(GpuProgram* program) override;
+    // Debug labels (ObjectLabelsGLES.cpp).
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void SetConstantBufferInfo(int nameID, int size) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const uint8_t* const parameterBuffers[kShaderTypeCount]) override;
@@ -236,7 +254,9 @@ public:
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
-    void DiscardContents(RenderSurfaceHandle&) override {}
+    // The surface's contents are not loaded again, and not kept when it is
+    // the current target and GL can drop them.
+    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override;
@@ -286,6 +306,13 @@ public:
     void SetActiveContext(void* context) override;
     void RecreateDeviceResources() override;
     int GetDefaultRTFormat() const override { return 0; }
+    // Half-float colour where it renders, else the default format.
+    int GetDefaultHDRRTFormat() const override;
+    // One draw buffer of the bound framebuffer: the left back buffer for
+    // eye 0, the right one otherwise.
+    void SetStereoTarget(int eye) override;
+    // Line smoothing exists on desktop contexts only; elsewhere nothing.
+    void SetLineSmoothing(bool enable);
     DynamicVBO* CreateDynamicVBO() override;
 
     // Compute (ES 3.1 levels and desktop).
@@ -300,10 +327,26 @@ public:
     void ClearRandomWriteTargets() override;
     bool HasActiveRandomWriteTargets() const override { return highestRandomWrite_ != -1; }
     void DispatchComputeProgram(void* program, int x, int y, int z) override;
+    void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) override;
+    void SetComputeUniform(void* program, const ComputeUniformParam& parameter, size_t byteSize,
+                           const void* data) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers) override;
+    void DestroyComputeConstantBuffers(int count, void** buffers) override;
+    void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings) override;
+    void UpdateComputeResources(const ComputeDispatchResources& resources) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t argumentOffset) override;
     // Binds a compute buffer to a storage binding for the next dispatch or
-    // draw (the buffer part of the compute resources); written marks it as
-    // written by the GPU there.
-    void BindComputeBufferGLES(ComputeBufferID id, GLuint binding, bool written);
+    // draw, with its counter (PackComputeCounter; kNoComputeCounter for
+    // none), zeroed first when resetCounter is set. markUsed stamps the
+    // buffer with this frame; written marks it as written by the GPU there.
+    void BindComputeBufferGLES(ComputeBufferID id, GLuint binding, uint64_t counter, bool resetCounter, bool markUsed,
+                               bool written);
+    // Binds level 0 of a render texture's colour as a write-only image.
+    void BindImageGLES(TextureID texture, GLuint unit);
+    // The counter buffer of a slot (0 to 7), or null before its first use.
+    const DataBufferGLES* CounterBufferGLES(int slot) const { return counterBuffers_[slot]; }
     bool HasComputeShaders() const { return layer_.Level() >= 3; }
     // Issues the barrier of a kind at once when the serial is newer than
     // its last one.
@@ -373,6 +416,11 @@ private:
     // A slot holds a texture or a buffer, never both.
     void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
     void BindRandomWriteTargets();
+    // A grab that neither copy nor blit can make: the region is read as
+    // RGBA 8 and uploaded into an RGBA 8 destination; any other destination
+    // format is reported and keeps its contents.
+    void CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y, int width,
+                               int height);
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);
 
@@ -419,6 +467,7 @@ private:
     ComputeBufferID randomWriteBuffers_[8] = {};
     int highestRandomWrite_ = -1;
     std::map<ComputeBufferID, ComputeBufferGLES> computeBuffers_;
+    DataBufferGLES* counterBuffers_[8] = {};
 
     std::unordered_map<TextureID, TextureGLES> textures_;
     // The creation arguments and the tile size of each sparse texture.

@@ -2,12 +2,14 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ExtractDefineBlock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -517,6 +519,29 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             layer.gl.glUniformBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
         }
     }
+    const bool compute = GetGraphicsCaps().hasComputeShaders;
+    // The binding of each atomic-counter buffer, and the counters named
+    // after a storage buffer ("<buffer>_counter").
+    std::vector<GLint> counterBindings;
+    struct NamedCounterGLES
+    {
+        int32_t nameID;
+        GLint binding, offset;
+    };
+    std::vector<NamedCounterGLES> namedCounters;
+    if (compute)
+    {
+        GLint buffers = 0;
+        layer.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
+        const GLenum property = GL_BUFFER_BINDING;
+        for (GLint i = 0; i < buffers; ++i)
+        {
+            GLint binding = -1;
+            layer.gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
+                                            nullptr, &binding);
+            counterBindings.push_back(binding);
+        }
+    }
     GLint count = 0;
     layer.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint index = 0; index < count; ++index)
@@ -539,6 +564,23 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             registration = glName.substr(11);
         if (glName.compare(0, 3, "gl_") == 0)
             continue;
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
+        {
+            const std::string suffix = "_counter";
+            if (!compute || glName.size() <= suffix.size() ||
+                glName.compare(glName.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const GLuint u = static_cast<GLuint>(index);
+            GLint offset = 0, bufferIndex = -1;
+            layer.gl.glGetActiveUniformsiv(program, 1, &u, GL_UNIFORM_OFFSET, &offset);
+            const GLenum bufferProperty = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+            layer.gl.glGetProgramResourceiv(program, GL_UNIFORM, u, 1, &bufferProperty, 1, nullptr, &bufferIndex);
+            if (bufferIndex >= 0 && static_cast<size_t>(bufferIndex) < counterBindings.size())
+                namedCounters.push_back(
+                    {FastPropertyName::GetID(glName.substr(0, glName.size() - suffix.size()).c_str()),
+                     counterBindings[static_cast<size_t>(bufferIndex)], offset});
+            continue;
+        }
         GLint location = layer.gl.glGetUniformLocation(program, glName.c_str());
         int block = -1;
         if (location == -1 && layer.Level() >= 2)
@@ -584,6 +626,32 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             layer.gl.glUniform1i(location, unit);
             parameters.AddTextureParam(unit, -1, registration.c_str(), dimension, nullptr);
         }
+    }
+    if (!compute)
+        return;
+    // Storage buffers, each with the counter named after it when there is one.
+    GLint blocks = 0;
+    layer.gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    const GLenum property = GL_BUFFER_BINDING;
+    for (GLint i = 0; i < blocks; ++i)
+    {
+        GLsizei length = 0;
+        layer.gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name),
+                                          &length, name);
+        GLint binding = 0;
+        layer.gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1,
+                                        nullptr, &binding);
+        const std::string blockName(name, static_cast<size_t>(std::max<GLsizei>(length, 0)));
+        const int32_t nameID = FastPropertyName::GetID(blockName.c_str());
+        GLint counterBinding = -1, counterOffset = 0;
+        for (const NamedCounterGLES& counter : namedCounters)
+            if (counter.nameID == nameID)
+            {
+                counterBinding = counter.binding;
+                counterOffset = counter.offset;
+                break;
+            }
+        parameters.AddBufferParam(binding, blockName.c_str(), nullptr, counterBinding, counterOffset);
     }
 }
 
@@ -633,7 +701,28 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
         if (buffer == nullptr)
             return nullptr; // a buffer these parameters did not write
     }
-    return ApplyTextureBlock(buffer, device, kShaderFragment);
+    buffer = ApplyTextureBlock(buffer, device, kShaderFragment);
+    // Buffer records: each non-zero compute buffer goes to its parameter's
+    // binding with the counter the program declared for it. A program
+    // without buffers reads none, so a value buffer written for it may end
+    // with its textures.
+    if (parameters.bufferParams.empty())
+        return buffer;
+    for (;;)
+    {
+        int32_t index = -1, id = 0;
+        std::memcpy(&index, buffer, sizeof(index));
+        buffer += sizeof(index);
+        if (index < 0)
+            return buffer;
+        std::memcpy(&id, buffer, sizeof(id));
+        buffer += sizeof(id);
+        if (id == 0 || static_cast<size_t>(index) >= parameters.bufferParams.size())
+            continue;
+        const BufferParameter& p = parameters.bufferParams[static_cast<size_t>(index)];
+        device.BindComputeBufferGLES(id, static_cast<GLuint>(p.index), PackComputeCounter(p.valueA, p.valueB), false,
+                                     true, false);
+    }
 }
 
 // ---- vertex inputs ----

@@ -46,6 +46,9 @@ public:
 
     GLuint Program() const { return program_; }
     bool HasTessellation() const { return hasHull_ || hasDomain_; }
+    bool HasGeometry() const { return hasGeometry_; }
+    // The GfxPrimitiveType the geometry stage takes (with a geometry stage).
+    int GeometryInputTopology() const { return geometryInput_; }
     const UniformCacheGLES& Cache() const { return cache_; }
     // The parameters the build created (owned by the caller, which keeps
     // them as long as it draws with the program).

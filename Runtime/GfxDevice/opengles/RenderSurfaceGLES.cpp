@@ -1,13 +1,25 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
+
+// Label kinds of the call layer.
+enum
+{
+    kLabelTexture = 8,
+    kLabelRenderbuffer = 9,
+    kLabelFramebuffer = 10
+};
 
 const RenderSurfaceGLES* AsGLES(const RenderSurfaceHandle& handle)
 {
@@ -92,6 +104,8 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
     const GLenum target = layer_.Tables().framebufferTarget[0];
     const int count = static_cast<int>(key.words[0]);
     GLenum drawBuffers[kMaxColorTargets];
+    // The colour and depth attachments, as (label kind, GL name).
+    std::vector<std::pair<int, GLuint>> attached;
     for (int i = 0; i < count; ++i)
     {
         const RenderSurfaceGLES* s = AsGLES(setup.color[i]);
@@ -106,10 +120,12 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
                                                              static_cast<GLenum>(std::clamp(setup.cubeFace, 0, 5))
                                                        : GL_TEXTURE_2D;
             layer_.gl.glFramebufferTexture2D(target, drawBuffers[i], textarget, texture->name, setup.mipLevel);
+            attached.emplace_back(kLabelTexture, texture->name);
         }
         else if (IsGLName(s->renderbuffer))
         {
             layer_.gl.glFramebufferRenderbuffer(target, drawBuffers[i], GL_RENDERBUFFER, s->renderbuffer);
+            attached.emplace_back(kLabelRenderbuffer, s->renderbuffer);
         }
     }
     const RenderSurfaceGLES* depth = AsGLES(setup.depth);
@@ -120,6 +136,7 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         if (texture != nullptr && IsGLName(texture->name) && depth->renderbuffer == 0)
         {
             layer_.gl.glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
+            attached.emplace_back(kLabelTexture, texture->name);
             if (stencil && IsGLName(depth->stencilRenderbuffer))
                 layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                                     depth->stencilRenderbuffer);
@@ -129,6 +146,7 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         else if (IsGLName(depth->renderbuffer))
         {
             layer_.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            attached.emplace_back(kLabelRenderbuffer, depth->renderbuffer);
             if (IsGLName(depth->stencilRenderbuffer))
                 layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                                     depth->stencilRenderbuffer);
@@ -139,9 +157,28 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
     }
     if (count > 0 && layer_.Level() >= 2 && layer_.gl.glDrawBuffers)
         layer_.gl.glDrawBuffers(count, drawBuffers);
+    LabelLikeAttachments(name, attached);
     layer_.BindFramebuffer(0, previous);
     cache_.emplace(key, name);
     return name;
+}
+
+void FramebufferGLES::LabelLikeAttachments(GLuint framebuffer, const std::vector<std::pair<int, GLuint>>& attached)
+{
+    // A framebuffer whose attachments all carry one label takes it too.
+    std::string shared;
+    for (size_t i = 0; i < attached.size(); ++i)
+    {
+        char text[128] = {};
+        GLsizei length = 0;
+        layer_.GetObjectLabel(attached[i].first, attached[i].second, sizeof(text), &length, text);
+        const std::string label(text, static_cast<size_t>(std::clamp<GLsizei>(length, 0, sizeof(text) - 1)));
+        if (label.empty() || (i > 0 && label != shared))
+            return;
+        shared = label;
+    }
+    if (!shared.empty())
+        layer_.SetObjectLabel(kLabelFramebuffer, framebuffer, static_cast<GLsizei>(shared.size()), shared.c_str());
 }
 
 GLuint FramebufferGLES::GetSurfaceFramebuffer(RenderSurfaceBase* surface)
@@ -203,6 +240,7 @@ void FramebufferGLES::SetBackBufferSurfaces(const RenderSurfaceGLES* color, cons
 
 void FramebufferGLES::SetPending(const RenderSurfaceSetup& setup)
 {
+    ApplyStoreActions();
     pending_ = setup;
     if (pending_.color[0].object == nullptr || pending_.color[0].object->width == 0 ||
         pending_.color[0].object->height == 0)
@@ -247,7 +285,9 @@ void FramebufferGLES::Prepare()
 {
     if (prepared_)
         return;
+    const RenderSurfaceSetup kept = bound_;
     Activate(pending_, pendingName_);
+    ApplyLoadActions(kept);
     prepared_ = true;
 }
 
@@ -274,6 +314,15 @@ void FramebufferGLES::SetScissor(const RectInt& rect)
 
 void FramebufferGLES::Clear(uint32_t flags, const float color[4], float depth, int stencil)
 {
+    // A clear of the whole target covers what the load actions would clear.
+    const RenderSurfaceBase* target = pending_.color[0].object;
+    if (GetGraphicsCaps().gles.isPowerVROrMali && target != nullptr &&
+        pendingViewport_ == RectInt{0, 0, target->width, target->height})
+    {
+        pending_.color[0].object->loadAction = 0;
+        if (pending_.depth.object != nullptr)
+            pending_.depth.object->loadAction = 0;
+    }
     Prepare();
     const RenderSurfaceBase* boundColor = bound_.color[0].object;
     const RenderSurfaceGLES* boundDepth = AsGLES(bound_.depth);
@@ -348,6 +397,8 @@ void FramebufferGLES::ReleaseSurface(RenderSurfaceGLES* surface, const std::vect
 
     const bool inPending = SetupUses(pending_, surface);
     const bool inBound = SetupUses(bound_, surface);
+    // Its framebuffers are gone: nothing of it is stored or loaded again.
+    surface->storeAction = surface->loadAction = 0;
     if (inPending)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
@@ -403,10 +454,16 @@ void FramebufferGLES::ForgetSurface(RenderSurfaceGLES* surface)
     const GLuint renderbuffer = IsGLName(surface->renderbuffer) ? surface->renderbuffer : 0;
     const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
     DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
+    surface->storeAction = surface->loadAction = 0;
     if (SetupUses(pending_, surface))
         SetPending(backBuffer_);
     if (SetupUses(bound_, surface))
+    {
+        // The surface is freed after this: the bound setup may not keep it.
+        bound_ = backBuffer_;
+        boundName_ = defaultName_;
         prepared_ = false;
+    }
 }
 
 bool GetFormatChannelsGLES(const FormatRowGLES& row, int* channels, bool* alpha)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class GfxDeviceGLES;
@@ -50,6 +51,10 @@ public:
     void SetViewport(const RectInt& rect);
     void SetScissor(const RectInt& rect);
     void Clear(uint32_t flags, const float color[4], float depth, int stencil);
+    // Tells GL the contents of the bound framebuffer's flagged attachments
+    // are not needed (where the context can); colour flags below the bound
+    // count only.
+    void Invalidate(const bool color[kMaxColorTargets], bool depth);
     // Deletes every cached framebuffer that uses the surface and the
     // surface's GL storage; queues its names for the other contexts.
     void ReleaseSurface(RenderSurfaceGLES* surface, const std::vector<FramebufferGLES*>& others);
@@ -73,6 +78,12 @@ public:
     int GetFramebufferCounter() const { return counter_; }
 
 private:
+    // Store actions of the bound setup before another one becomes pending,
+    // and load actions and mip regeneration of the setup that was bound
+    // when the pending one becomes bound (FramebufferActionsGLES.cpp).
+    void ApplyStoreActions();
+    void ApplyLoadActions(const RenderSurfaceSetup& kept);
+    void LabelLikeAttachments(GLuint framebuffer, const std::vector<std::pair<int, GLuint>>& attached);
     void Activate(const RenderSurfaceSetup& setup, GLuint name);
     void DeleteFramebuffersUsing(uint32_t texture, GLuint renderbuffer, GLuint stencil);
     void DeleteFramebuffer(GLuint name, const FramebufferKeyGLES& key);

@@ -75,7 +75,12 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
     const int row = RenderTextureFormatRowGLES(format, (surface->flags & kSurfaceSRGB) != 0);
     if (row <= 0)
         return false;
-    return CreateCheckedSurfaceStorageGLES(*this, *surface, row);
+    if (!CreateCheckedSurfaceStorageGLES(*this, *surface, row))
+        return false;
+    // Random writes bind the texture as an image of this format.
+    if (surface->textureID != 0 && FindTexture(surface->textureID) != nullptr)
+        TextureRecord(surface->textureID).renderTextureFormat = format;
+    return true;
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, int depthFormat)
@@ -232,6 +237,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    // Image writes into the destination land before the resolve overwrites it.
+    ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.Prepare();
     const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
@@ -252,6 +259,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
     RenderSurfaceGLES* from = SurfaceGLES(framebuffer.Bound().depth.object);
     if (to == nullptr || from == nullptr || to == from || to->colorSurface || from->colorSurface)
         return;
+    if (const TextureGLES* texture = FindTexture(to->textureID))
+        ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
     const GLuint read = framebuffer.BoundName();
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
     const GLuint previousRead = layer_.CurrentFramebuffer(1);
@@ -300,10 +309,18 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     if (source != nullptr && source->formatRow != destination->formatRow &&
         (integerMismatch || !signatures || fromChannels < toChannels || (toAlpha && !fromAlpha)))
     {
-        // glCopyTexSubImage cannot make channels the source lacks: blit.
-        const int sourceRect[4] = {x, y, width, height};
-        const int destinationRect[4] = {0, 0, width, height};
-        layer_.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect, 0);
+        // glCopyTexSubImage cannot make channels the source lacks: blit,
+        // or where GL cannot, read the pixels and upload them.
+        if (GetGraphicsCaps().gles.hasFramebufferBlit && !integerMismatch)
+        {
+            const int sourceRect[4] = {x, y, width, height};
+            const int destinationRect[4] = {0, 0, width, height};
+            layer_.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect, 0);
+        }
+        else
+        {
+            CopyThroughPixelsGLES(readFrom, *destination, x, y, width, height);
+        }
     }
     else
     {
@@ -314,6 +331,31 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     layer_.BindFramebuffer(1, previousRead);
     layer_.BindFramebuffer(0, previousDraw);
     DropTemporaryGLES(layer_, temporary);
+}
+
+void GfxDeviceGLES::CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y,
+                                          int width, int height)
+{
+    const TextureGLES* texture = FindTexture(destination.textureID);
+    if (texture == nullptr)
+        return;
+    ImmediateBarrierGLES(kBarrierPixelBuffer, texture->writeSerial);
+    if (destination.formatRow != kRGBA8RowGLES)
+    {
+        ReportDebugMessage(FormatString("Unsupported render texture format :%d", destination.formatRow).c_str(), 0, "",
+                           0, 1, 0);
+        return;
+    }
+    // What does not fit the destination is not copied.
+    width = std::min(width, destination.width);
+    height = std::min(height, destination.height);
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    layer_.BindFramebuffer(1, readFrom);
+    layer_.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    layer_.UploadTextureSubRegion(texture->name, 2, kRGBA8RowGLES, 0, 0, 0, 0, width, height, 1,
+                                  static_cast<GLsizei>(pixels.size()), pixels.data());
 }
 
 bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, int width, int height, int destX,

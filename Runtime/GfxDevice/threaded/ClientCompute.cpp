@@ -97,7 +97,7 @@ void GfxDeviceClient::DestroyComputeProgram(void*& program)
     program = nullptr;
 }
 
-void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resources)
+void GfxDeviceClient::ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve)
 {
     if (program == nullptr)
         return;
@@ -105,10 +105,10 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resour
     if (!UsesLiveStream())
     {
         if (wrappedDevice != nullptr)
-            wrappedDevice->ResolveComputeProgramResources(holder->real, resources);
+            wrappedDevice->ResolveComputeProgramResources(holder->real, resolve);
         return;
     }
-    SendLive(ResolveComputeProgramResourcesCmd{holder, resources});
+    SendLive(ResolveComputeProgramResourcesCmd{holder, resolve});
     SubmitAndWaitForReply();
 }
 

@@ -30,6 +30,7 @@ struct ClientStencilState;
 struct ClientRasterState;
 struct ClientRenderSurface;
 struct ComputeProgramHolder;
+struct ComputeProgramResolve;
 struct CreatedGpuProgramData;
 struct ThreadedGPUSkinPoseBuffer;
 class GfxDevice;
@@ -507,7 +508,7 @@ struct ResolveComputeProgramResourcesCmd
 {
     static constexpr GfxCommand kId = kGfxCmd_ResolveComputeProgramResources;
     ComputeProgramHolder* holder;
-    void* resources;
+    ComputeProgramResolve* resolve;
 };
 struct CreateComputeBufferCmd
 {

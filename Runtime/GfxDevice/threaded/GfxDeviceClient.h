@@ -271,7 +271,7 @@ public:
     bool HasActiveRandomWriteTargets() const override;
     void* CreateComputeProgram(const uint8_t* source, size_t size) override;
     void DestroyComputeProgram(void*& program) override;
-    void ResolveComputeProgramResources(void* program, void* resources) override;
+    void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
     void ComputeProgramHook(void** program) override;

@@ -442,7 +442,7 @@ void GfxDeviceWorker::RunComputeProgramCommand(uint32_t id, ThreadedRingBuffer& 
     case ResolveComputeProgramResourcesCmd::kId:
     {
         const ResolveComputeProgramResourcesCmd c = GetCommand<ResolveComputeProgramResourcesCmd>(reader);
-        device.ResolveComputeProgramResources(c.holder->real, c.resources);
+        device.ResolveComputeProgramResources(c.holder->real, c.resolve);
         Answer(reader);
         break;
     }

@@ -69,7 +69,7 @@ TEST_F(ComputeGLESTest, DispatchedWritesAreReadBehindTheBarriersTheyNeed)
     for (uint32_t i = 0; i < 16; ++i)
         values[i] = i;
     device_->SetComputeBufferData(id, values.data(), values.size() * 4);
-    device_->BindComputeBufferGLES(id, 0, true);
+    device_->BindComputeBufferGLES(id, 0, kNoComputeCounter, false, true, true);
     device_->DispatchComputeProgram(program_, 4, 1, 1);
 
     std::vector<uint32_t> read(16, 0);
@@ -86,7 +86,7 @@ TEST_F(ComputeGLESTest, DispatchedWritesAreReadBehindTheBarriersTheyNeed)
 
     // A second dispatch reading what the first wrote waits on the storage
     // barrier, and only on that; reading its result back on the update one.
-    device_->BindComputeBufferGLES(id, 0, true);
+    device_->BindComputeBufferGLES(id, 0, kNoComputeCounter, false, true, true);
     device_->DispatchComputeProgram(program_, 4, 1, 1);
     device_->GetComputeBufferData(id, read.data(), read.size() * 4);
     EXPECT_EQ(read[3], 15u);

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Core/Math/HalfConverter.h"
+#include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -302,6 +303,14 @@ protected:
     void TearDown() override { CloseDevice(); }
 };
 
+// Where geometry stages are core (ES 3.2 contexts).
+class GfxDeviceGeometryGLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(3, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
 // Drawing and reading back, on the device itself and through the client and
 // its render thread.
 struct DrawPath
@@ -499,6 +508,130 @@ TEST_P(GfxDeviceDrawTest, GrabCopiesARegionOfTheCurrentTarget)
     const RGBAImage grabbed = read(16);
     EXPECT_EQ(at(grabbed, 2, 8), kDeviceRed);
     EXPECT_EQ(at(grabbed, 12, 8), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLESTest, ATextureTheDeviceDoesNotKnowUnbindsItsUnit)
+{
+    const TextureID known = device_->CreateTextureID();
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    device_->UploadTexture2D(known, 2, pixel, 4, 1, 1, 4, 1, 0, 0); // RGBA32
+    const TextureBinding bindings[2] = {{3, -1, known}, {3, -1, device_->CreateTextureID()}};
+    GLint bound = -1;
+    device_->SetTextures(kShaderFragment, 1, &bindings[0]);
+    gles_->Layer().gl.glActiveTexture(GL_TEXTURE3);
+    gles_->Layer().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), gles_->FindTexture(known)->name);
+    device_->SetTextures(kShaderFragment, 1, &bindings[1]);
+    gles_->Layer().gl.glActiveTexture(GL_TEXTURE3);
+    gles_->Layer().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    device_->DeleteTexture(known);
+}
+
+TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
+{
+    const int size = 8;
+    constexpr int kRGB565 = 4, kARGB4444 = 2;
+    ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRGB565]);
+    RenderSurfaceHandle source = colourSurface(size, 1, kRGB565, 0);
+    RenderSurfaceHandle rgba = colourSurface(size), fourBits = colourSurface(size, 1, kARGB4444, 0);
+    RenderSurfaceHandle marked = colourSurface(size, 1, kARGB4444, 0);
+    target(fourBits);
+    clear(DeviceColour{0, 0, 255, 255});
+    target(source);
+    clear(DeviceColour{255, 0, 0, 255});
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    device_->GrabIntoRenderTexture(rgba, RenderSurfaceHandle(), 0, 0, size, size);
+    device_->GrabIntoRenderTexture(fourBits, RenderSurfaceHandle(), 0, 0, size, size);
+    // The source has no alpha: the destination's comes out opaque.
+    target(rgba);
+    EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{255, 0, 0, 255}));
+    target(fourBits);
+    const bool blits = GetGraphicsCaps().gles.hasFramebufferBlit;
+    // Without a blit only an RGBA 8 destination can be filled; another
+    // keeps what it held.
+    const DeviceColour expected = blits ? DeviceColour{255, 0, 0, 255} : DeviceColour{0, 0, 255, 255};
+    EXPECT_EQ(at(read(size), 3, 3), expected);
+    const RenderSurfaceGLES* row = static_cast<const RenderSurfaceGLES*>(marked.object);
+    const std::string report = FormatString("Unsupported render texture format :%d", row->formatRow).c_str();
+    EXPECT_EQ(log.Count(report), blits ? 0u : 1u);
+}
+
+// Level 1 of a render texture, read back.
+DeviceColour ReadMipOne(GfxDevice& device, RenderSurfaceHandle surface, int size)
+{
+    RenderSurfaceSetup setup;
+    setup.color[0] = surface;
+    setup.colorCount = 1;
+    setup.mipLevel = 1;
+    setup.cubeFace = -1;
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectInt{0, 0, size / 2, size / 2});
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size);
+    GfxReadbackImage image{size / 2, size / 2, size * 2, 4, pixels.data()};
+    EXPECT_TRUE(device.ReadbackImage(image, 0, 0, size / 2, size / 2, 0, 0));
+    return {pixels[0], pixels[1], pixels[2], pixels[3]};
+}
+
+TEST_P(GfxDeviceGLESTest, AutomaticMipMapsAreMadeOnceRenderingMovesToAnotherTarget)
+{
+    if (GetParam() == 1)
+        GTEST_SKIP() << "ES 2.0 renders into level 0 only";
+    const int size = 8;
+    const uint32_t mips = kSurfaceHasMips | kSurfaceAutoMips;
+    RenderSurfaceHandle automatic = colourSurface(size, 1, 0, mips),
+                        manual = colourSurface(size, 1, 0, kSurfaceHasMips);
+    for (RenderSurfaceHandle surface : {automatic, manual})
+    {
+        target(surface);
+        clear(kDeviceRed);
+    }
+    target(colourSurface(size));
+    clear(kDeviceGreen);
+    EXPECT_EQ(ReadMipOne(*device_, automatic, size), kDeviceRed);
+    EXPECT_NE(ReadMipOne(*device_, manual, size), kDeviceRed);
+}
+
+TEST_P(GfxDeviceGLESTest, DiscardedContentsAreClearedOnTilersAndInvalidatedWhereTheyAreNotKept)
+{
+    const int size = 8;
+    const bool tiler = GetGraphicsCaps().gles.isPowerVROrMali;
+    RenderSurfaceHandle kept = colourSurface(size), other = colourSurface(size);
+    target(kept);
+    clear(kDeviceRed);
+    // A discarded target is not loaded: a tiler clears it to black when it
+    // is bound again (without a full clear), others leave what GL has.
+    for (bool clears : {false, true})
+    {
+        GetGraphicsCaps().gles.isPowerVROrMali = clears;
+        target(other);
+        clear(kDeviceGreen);
+        target(kept);
+        device_->DiscardContents(kept);
+        EXPECT_EQ(at(read(size), 1, 1), clears ? (DeviceColour{0, 0, 0, 255}) : kDeviceRed) << clears;
+    }
+    GetGraphicsCaps().gles.isPowerVROrMali = tiler;
+
+    // A new frame does not load the last frame's picture.
+    gles_->BeginFrame();
+    EXPECT_EQ(gles_->CurrentFramebuffer().BackBufferColor()->loadAction, 2);
+    EXPECT_EQ(gles_->CurrentFramebuffer().BackBufferDepth()->loadAction, 2);
+    gles_->EndFrame();
+
+    // Discarding the current target, where GL can invalidate, drops its
+    // colour when the next target becomes pending.
+    static std::vector<GLenum> invalidated;
+    invalidated.clear();
+    const bool invalidates = GetGraphicsCaps().gles.hasInvalidateFramebuffer;
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = true;
+    gles_->Layer().gl.glInvalidateFramebuffer = [](GLenum, GLsizei count, const GLenum* attachments)
+    { invalidated.assign(attachments, attachments + count); };
+    target(kept);
+    read(size); // binds it
+    device_->DiscardContents(kept);
+    target(other);
+    EXPECT_EQ(invalidated, (std::vector<GLenum>{GL_COLOR_ATTACHMENT0}));
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = invalidates;
 }
 
 TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)
@@ -951,6 +1084,41 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 255);
     device_->DeleteTexture(texture);
+}
+
+TEST_F(GfxDeviceGeometryGLESTest, ARangeOfAnotherTopologyThanTheGeometryStageTakesIsReportedOnceAndSent)
+{
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasGeometryShaders);
+    buildProgram("#version 320 es\n"
+                 "uniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\n"
+                 "in highp vec4 in_POSITION0;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                 "#endif\n"
+                 "#ifdef GEOMETRY\n"
+                 "layout(points) in;\n"
+                 "layout(points, max_vertices = 1) out;\n"
+                 "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); }\n"
+                 "#endif\n"
+                 "#ifdef FRAGMENT\n"
+                 "out mediump vec4 fragColor;\n"
+                 "void main() { fragColor = vec4(1.0); }\n"
+                 "#endif\n");
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    bindProgram(DeviceColour{255, 255, 255, 255});
+    const char* const mismatch =
+        "The given primitive topology does not match with the topology expected by the geometry shader";
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    const uint32_t callsBefore = device_->GetFrameStats().counters.drawCalls.calls;
+    DrawBuffersRange points;
+    points.topology = kPrimitivePoints;
+    points.vertexCount = 4;
+    draw({points}, false);
+    EXPECT_EQ(log.Count(mismatch), 0u);
+    draw({quadRange(0)});
+    draw({quadRange(0)});
+    EXPECT_EQ(log.Count(mismatch), 1u);
+    EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, callsBefore + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),

@@ -11,7 +11,8 @@
     X(glFramebufferTexture2DMultisample)                                                                               \
     X(glLabelObjectEXT)                                                                                                \
     X(glGetObjectLabelEXT)                                                                                             \
-    X(glTexPageCommitment)
+    X(glTexPageCommitment)                                                                                             \
+    X(glBlendBarrier)
 
 namespace
 {

@@ -274,6 +274,8 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
             MarkInstanceID(renderer.VisitGameObjectForUnload());
         for (int i = 0; i < GetRendererMaterialCount(renderer); ++i)
             MarkInstanceID(GetRendererMaterial(renderer, i));
+        MarkInstanceID(GetRendererProbeAnchor(renderer));
+        MarkInstanceID(GetRendererAdditionalVertexStreams(renderer));
         return;
     }
     case kClassMeshFilter:

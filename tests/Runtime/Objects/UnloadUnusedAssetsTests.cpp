@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -226,6 +227,24 @@ TEST_F(UnloadUnusedAssetsTest, SceneMeshRendererKeepsItsProbeAnchorAndVertexStre
     EXPECT_FALSE(IsLoaded(streamsID));
     EXPECT_FALSE(IsLoaded(anchorID));
     EXPECT_FALSE(IsLoaded(anchorObjectID));
+}
+
+TEST_F(UnloadUnusedAssetsTest, MeshOfASceneMeshColliderStaysWithIt)
+{
+    Mesh* mesh = MakeObject<Mesh>();
+    const int32_t meshID = mesh->GetInstanceID();
+    // Inactive: the collider makes no shape, and is still a root.
+    GameObject* scene = MakeGameObject("Collider", false);
+    MeshCollider* collider = MakeObject<MeshCollider>();
+    collider->SetSharedMesh(meshID);
+    scene->AddComponentInternal(collider);
+
+    UnloadUnusedAssetsImmediate(false);
+    EXPECT_TRUE(IsLoaded(meshID));
+
+    DestroyObjectImmediateChecked(scene, false);
+    UnloadUnusedAssetsImmediate(false);
+    EXPECT_FALSE(IsLoaded(meshID));
 }
 
 TEST_F(UnloadUnusedAssetsTest, FastPathsAndTheGenericTransferReachTheSameKinds)

@@ -44,6 +44,20 @@ void SetRendererMaterial(Kovex::Component& renderer, int32_t materialInstanceID,
         g_RendererLinks->setMaterial(renderer, materialInstanceID, index);
 }
 
+int32_t GetRendererProbeAnchor(const Kovex::Component& renderer)
+{
+    return g_RendererLinks != nullptr && g_RendererLinks->getProbeAnchor != nullptr
+               ? g_RendererLinks->getProbeAnchor(renderer)
+               : 0;
+}
+
+int32_t GetRendererAdditionalVertexStreams(const Kovex::Component& renderer)
+{
+    return g_RendererLinks != nullptr && g_RendererLinks->getAdditionalVertexStreams != nullptr
+               ? g_RendererLinks->getAdditionalVertexStreams(renderer)
+               : 0;
+}
+
 void SetDefaultMaterialQuery(DefaultMaterialQuery query)
 {
     g_DefaultMaterialQuery = query;

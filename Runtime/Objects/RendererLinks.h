@@ -19,6 +19,10 @@ struct RendererLinks
     void (*setMaterialCount)(Kovex::Component& renderer, int count);
     // An index outside the list is ignored.
     void (*setMaterial)(Kovex::Component& renderer, int32_t materialInstanceID, int index);
+    // What a renderer uses beside its materials, kept loaded with it: its
+    // probe anchor and a mesh renderer's additional vertex streams (0 = none).
+    int32_t (*getProbeAnchor)(const Kovex::Component& renderer);
+    int32_t (*getAdditionalVertexStreams)(const Kovex::Component& renderer);
 };
 
 void SetRendererLinks(const RendererLinks* links);
@@ -29,6 +33,8 @@ int GetRendererMaterialCount(const Kovex::Component& renderer);
 int32_t GetRendererMaterial(const Kovex::Component& renderer, int index);
 void SetRendererMaterialCount(Kovex::Component& renderer, int count);
 void SetRendererMaterial(Kovex::Component& renderer, int32_t materialInstanceID, int index);
+int32_t GetRendererProbeAnchor(const Kovex::Component& renderer);
+int32_t GetRendererAdditionalVertexStreams(const Kovex::Component& renderer);
 
 // The instance ID of the default material (0 = none); null until the
 // material code installs it.

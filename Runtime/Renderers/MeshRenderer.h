@@ -53,6 +53,8 @@ public:
     int32_t GetSharedMeshID() const { return m_MeshID; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
     Mesh* GetAdditionalVertexStreams() const;
+    // The stored reference only: reading it loads nothing.
+    int32_t GetAdditionalVertexStreamsID() const { return m_AdditionalVertexStreams.GetInstanceID(); }
     void SetAdditionalVertexStreams(int32_t meshInstanceID) { m_AdditionalVertexStreams.SetInstanceID(meshInstanceID); }
 
     // The device buffers of a node's meshes for a shader's channels: the

@@ -61,6 +61,16 @@ const RendererLinks kLinks = {
         if (renderer != nullptr && index >= 0 && index < renderer->GetMaterialCount())
             renderer->SetMaterial(material, index);
     },
+    [](const Kovex::Component& c) -> int32_t
+    {
+        const Renderer* renderer = dynamic_cast<const Renderer*>(&c);
+        return renderer != nullptr ? renderer->GetProbeAnchorInstanceID() : 0;
+    },
+    [](const Kovex::Component& c) -> int32_t
+    {
+        const MeshRenderer* renderer = dynamic_cast<const MeshRenderer*>(&c);
+        return renderer != nullptr ? renderer->GetAdditionalVertexStreamsID() : 0;
+    },
 };
 
 // The renderers' update list: every renderer that changed since it last ran,

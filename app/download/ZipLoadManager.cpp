@@ -78,6 +78,8 @@ std::string DownLoadVRButton::packFilePath(const std::string& fileName) {
 void DownLoadVRButton::downloadVR() {
     setUserInteractionEnabled(false);
     const std::string zip = packFilePath("gs6.zip");
+    // The pack itself, not its folder, says whether it was fetched: a folder
+    // left by a failed attempt would otherwise stop every later fetch.
     if (isFileExistAtPath(zip)) {
         unzipAndSave(zip);
         return;
@@ -113,6 +115,7 @@ void DownLoadVRButton::unzipAndSave(const std::string& zip) {
             auto self = weak.lock();
             if (!self) return;
             self->setUserInteractionEnabled(true);
+            // Nothing was saved: no toast that says it was.
             if (!unzipped) return;
             DownloadManager::savePicturesThenToast(pictures, "已保存到相册");
         });

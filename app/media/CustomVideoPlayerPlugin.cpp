@@ -39,10 +39,11 @@ std::shared_ptr<CustomVideoPlayerInterface> CustomVideoPlayerGetSlot(int slot) {
     return object;
 }
 
-// A query's look: the slot's player, or nullptr without touching the slot.
+// A query's player: a free number is taken as by any other call, and
+// answers as a new player does; nullptr out of range.
 std::shared_ptr<CustomVideoPlayer> queriedPlayer(int slot) {
-    if (!inRange(slot) || !slotObjects()[slot]) return nullptr;
-    return slotObjects()[slot]->player;
+    auto object = CustomVideoPlayerGetSlot(slot);
+    return object ? object->player : nullptr;
 }
 
 // A relative path that stays below its folder.
@@ -196,13 +197,12 @@ bool CustomVideoPlayerIsPlaying(int slot) {
 }
 
 void CustomVideoPlayerUnload(int slot) {
-    if (!inRange(slot)) return;
-    if (auto object = slotObjects()[slot]; object && object->player) object->unload();
+    if (auto object = CustomVideoPlayerGetSlot(slot)) object->unload();
 }
 
 bool CustomVideoPlayerIsFinished(int slot) {
-    if (!inRange(slot) || !slotObjects()[slot] || !slotObjects()[slot]->player) return false;
-    return slotObjects()[slot]->m_bFinish;
+    auto object = CustomVideoPlayerGetSlot(slot);
+    return object && object->m_bFinish;
 }
 
 }  // extern "C"

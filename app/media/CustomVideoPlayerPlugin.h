@@ -1,8 +1,8 @@
 // The C functions the engine's scripts play videos on textures through:
 // eight numbered slots, each a CustomVideoPlayerInterface with its player.
-// Slot numbers outside 0-7 are ignored. Commands on a free number bring the
-// slot into use; queries on a free number answer their empty value and
-// leave it free. Main thread only.
+// Slot numbers outside 0-7 are ignored, and queries on them answer their
+// empty value. Every call but Destroy on a free number brings the slot into
+// use, a query included. Main thread only.
 #pragma once
 
 #include "app/media/CustomVideoPlayer.h"

@@ -274,6 +274,8 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
             MarkInstanceID(renderer.VisitGameObjectForUnload());
         for (int i = 0; i < GetRendererMaterialCount(renderer); ++i)
             MarkInstanceID(GetRendererMaterial(renderer, i));
+        MarkInstanceID(GetRendererProbeAnchor(renderer));
+        MarkInstanceID(GetRendererAdditionalVertexStreams(renderer));
         return;
     }
     case kClassMeshFilter:
@@ -285,12 +287,16 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
         return;
     }
     case kClassBoxCollider:
-    case kClassMeshCollider:
         // No physic material class exists in this player: only the
         // GameObject link is followed from here.
         if (persistent)
             MarkInstanceID(static_cast<Kovex::Component&>(object).VisitGameObjectForUnload());
         return;
+    case kClassMeshCollider:
+        // Its mesh is the physics library's field: the generic transfer
+        // reaches it, with the GameObject link (a scene GameObject is no
+        // candidate, so only a persistent one is marked) and the material.
+        break;
     case kClassMonoBehaviour:
     {
         Component& behaviour = static_cast<Component&>(object);

@@ -17,10 +17,12 @@
 #include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
@@ -179,6 +181,70 @@ TEST_F(UnloadUnusedAssetsTest, AssetsUsedByASceneRendererStayUntilItsGameObjectG
     UnloadUnusedAssetsImmediate(true);
     EXPECT_FALSE(IsLoaded(textureID));
     EXPECT_FALSE(IsLoaded(materialID));
+}
+
+// Points every empty reference it visits at one object.
+class FillEmptyReferences : public GenerateIDFunctor
+{
+public:
+    explicit FillEmptyReferences(int32_t target) : m_Target(target) {}
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+    {
+        return instanceID == 0 ? m_Target : instanceID;
+    }
+
+private:
+    int32_t m_Target;
+};
+
+TEST_F(UnloadUnusedAssetsTest, SceneMeshRendererKeepsItsProbeAnchorAndVertexStreams)
+{
+    Mesh* streams = MakeObject<Mesh>();
+    GameObject* anchor = MakeGameObject("Anchor", false);
+    anchor->SetIsPersistent(true);
+    TransformOf(*anchor)->SetIsPersistent(true);
+    const int32_t streamsID = streams->GetInstanceID();
+    const int32_t anchorID = TransformOf(*anchor)->GetInstanceID();
+    const int32_t anchorObjectID = anchor->GetInstanceID();
+    GameObject* scene = MakeGameObject("Renderer");
+    MeshRenderer* renderer = MakeObject<MeshRenderer>();
+    scene->AddComponentInternal(renderer);
+    renderer->SetAdditionalVertexStreams(streamsID);
+    // Only loading sets the anchor: the remap writes it into the one empty
+    // reference left beside the static batch root.
+    FillEmptyReferences fill(anchorID);
+    PPtrRemapTransfer remap(0, &fill);
+    renderer->VirtualRedirectTransfer(remap);
+    ASSERT_EQ(renderer->GetProbeAnchorInstanceID(), anchorID);
+
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_TRUE(IsLoaded(streamsID)) << "the renderer draws with the streams";
+    EXPECT_TRUE(IsLoaded(anchorID)) << "the renderer reads its probes at the anchor";
+    EXPECT_TRUE(IsLoaded(anchorObjectID));
+
+    DestroyObjectImmediateChecked(scene, false);
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_FALSE(IsLoaded(streamsID));
+    EXPECT_FALSE(IsLoaded(anchorID));
+    EXPECT_FALSE(IsLoaded(anchorObjectID));
+}
+
+TEST_F(UnloadUnusedAssetsTest, MeshOfASceneMeshColliderStaysWithIt)
+{
+    Mesh* mesh = MakeObject<Mesh>();
+    const int32_t meshID = mesh->GetInstanceID();
+    // Inactive: the collider makes no shape, and is still a root.
+    GameObject* scene = MakeGameObject("Collider", false);
+    MeshCollider* collider = MakeObject<MeshCollider>();
+    collider->SetSharedMesh(meshID);
+    scene->AddComponentInternal(collider);
+
+    UnloadUnusedAssetsImmediate(false);
+    EXPECT_TRUE(IsLoaded(meshID));
+
+    DestroyObjectImmediateChecked(scene, false);
+    UnloadUnusedAssetsImmediate(false);
+    EXPECT_FALSE(IsLoaded(meshID));
 }
 
 TEST_F(UnloadUnusedAssetsTest, FastPathsAndTheGenericTransferReachTheSameKinds)

@@ -134,16 +134,15 @@ protected:
     std::unique_ptr<velora::service::WebService> service;
 };
 
-TEST_F(PluginTest, SlotsAreEightAndQueriesOnAFreeSlotLeaveItFree) {
+TEST_F(PluginTest, SlotsAreEightAndAnyCallOnAFreeNumberTakesIt) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(CustomVideoPlayerCreate(), i);
     EXPECT_EQ(CustomVideoPlayerCreate(), -1);
     CustomVideoPlayerDestroy(3);
     EXPECT_EQ(CustomVideoPlayerCreate(), 3);
     for (int slot = 0; slot < 8; ++slot) CustomVideoPlayerDestroy(slot);
 
-    // Queries answer their empty value, and write nothing, on free and
-    // out-of-range numbers alike; none of them takes the slot.
-    for (const int slot : {0, 5, 8, -1}) {
+    // Out of range: the empty value, nothing written.
+    for (const int slot : {8, -1}) {
         int width = 7, height = 9;
         CustomVideoPlayerGetVideoSize(slot, &width, &height);
         EXPECT_EQ(width, 7) << slot;
@@ -154,9 +153,20 @@ TEST_F(PluginTest, SlotsAreEightAndQueriesOnAFreeSlotLeaveItFree) {
         EXPECT_EQ(CustomVideoPlayerGetDuration(slot), 0.0f);
         EXPECT_EQ(CustomVideoPlayerGetCurrentTime(slot), 0.0f);
         EXPECT_EQ(CustomVideoPlayerGetCurrentFrameTexture(slot), 0);
-        CustomVideoPlayerPlay(8);  // ignored
+        CustomVideoPlayerPlay(slot);  // ignored
     }
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(CustomVideoPlayerCreate(), i);
+    EXPECT_EQ(CustomVideoPlayerCreate(), 0) << "no out-of-range call took a slot";
+
+    // A free number is taken by a query too, which answers as a new player.
+    EXPECT_FALSE(CustomVideoPlayerIsReady(1));
+    int width = 7, height = 9;
+    CustomVideoPlayerGetVideoSize(2, &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_FALSE(CustomVideoPlayerIsFinished(4));
+    EXPECT_EQ(CustomVideoPlayerCreate(), 3);
+    EXPECT_EQ(CustomVideoPlayerCreate(), 5);
+    for (int slot = 0; slot < 8; ++slot) CustomVideoPlayerDestroy(slot);
 }
 
 TEST_F(PluginTest, PathsMapToTheBundlesRawFolderOrStandAsURLs) {

@@ -99,7 +99,12 @@ void KovexAppController::startKovex(UIApplication&)
     SetTouchInputShellHooks(touchHooks);
     SetSensorContentOrientationSource(&EngineViewContentOrientation);
     KovexInitApplicationGraphics();
+    // The sensors are the shell's, above the engine's seam: they start right
+    // after its graphics start-up rather than inside it.
     StartMotionSensors();
+    // The scripts learn the screens connected at launch before the first
+    // scene loads; later changes come from the connection notifications.
+    DisplayManager::Instance().updateDisplayListInKovex();
     KovexLoadApplication();
     showGameUI();
     if (!displayLink_)

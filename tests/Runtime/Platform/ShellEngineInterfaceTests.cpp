@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
@@ -163,6 +165,14 @@ TEST_F(ShellSeamTest, AQuitRequestCleansTheEngineUpAndRunsTheShellsQuitPath)
 namespace
 {
 bool g_BannerPrinted = false;
+// The child's own bundle folder, which its end removes: the parent's
+// TearDown never sees it.
+std::string g_ChildBundle;
+void RemoveChildBundle()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_ChildBundle, ignored);
+}
 int EchoConsoleLine(int, const char* format, va_list args)
 {
     char line[512];
@@ -186,6 +196,7 @@ void ReportAndStop()
 {
     std::fprintf(stderr, "gfx inited: device %d, engine graphics %d\n", GetUncheckedGfxDevice() != nullptr,
                  g_BannerPrinted);
+    RemoveChildBundle();
     std::_Exit(3);
 }
 
@@ -203,6 +214,7 @@ protected:
         KovexInitRuntime(0, nullptr);
         KovexInitApplicationNoGraphics(m_App.path().c_str());
         testing::internal::GetCapturedStdout();
+        g_ChildBundle = m_App.path();
     }
     void TearDown() override
     {
@@ -217,6 +229,7 @@ TEST_F(ShellGraphicsStartTest, NoDevicePrintsTheShellsLineAndEndsWithCodeOne)
 {
     EXPECT_EXIT(
         {
+            std::atexit(&RemoveChildBundle);
             KovexRegisterLogHandler(&EchoConsoleLine, 0);
             GetGfxDeviceEnvironment().createClientDevice = &NoDevice;
             KovexInitApplicationGraphics();

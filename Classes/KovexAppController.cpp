@@ -1,6 +1,7 @@
 #include "Classes/KovexAppController.h"
 
 #include "Classes/DisplayManager.h"
+#include "Classes/FullScreenVideoPlayback.h"
 #include "Classes/KovexSensors.h"
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -99,7 +100,12 @@ void KovexAppController::startKovex(UIApplication&)
     SetTouchInputShellHooks(touchHooks);
     SetSensorContentOrientationSource(&EngineViewContentOrientation);
     KovexInitApplicationGraphics();
+    // The sensors are the shell's, above the engine's seam: they start right
+    // after its graphics start-up rather than inside it.
     StartMotionSensors();
+    // The scripts learn the screens connected at launch before the first
+    // scene loads; later changes come from the connection notifications.
+    DisplayManager::Instance().updateDisplayListInKovex();
     KovexLoadApplication();
     showGameUI();
     if (!displayLink_)
@@ -112,6 +118,9 @@ void KovexAppController::applicationWillResignActive(UIApplication&)
     announce("-> applicationWillResignActive()");
     if (engineUIReady_)
     {
+        // The shell's own movie playback: the seam's stop call would only
+        // come back up to it.
+        KovexStopAllFullScreenVideos();
         KovexSetPlayerFocus(0);
         const int behaviour = KovexAppInBackgroundBehavior();
         if (behaviour == 0 || behaviour == 1)
@@ -164,6 +173,10 @@ void KovexAppController::applicationDidBecomeActive(UIApplication& application)
 void KovexAppController::applicationWillEnterForeground(UIApplication&)
 {
     announce("-> applicationWillEnterForeground()");
+    if (!engineUIReady_)
+        return;
+    if (std::shared_ptr<KovexView> view = KovexGetEngineView())
+        view->recreateGLESSurfaceIfNeeded();
 }
 
 void KovexAppController::applicationDidEnterBackground(UIApplication&)

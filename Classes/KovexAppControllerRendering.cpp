@@ -155,6 +155,10 @@ void KovexAppController::callbackGfxInited()
     if (api == apiMetal)
         InitMetalRenderingFlags();
     renderingInited_ = true;
+    // No render delegate is attached here: the AR kit of this system
+    // (platform/ar) tracks without drawing, so it has neither a render
+    // delegate nor a render-event function to register as a rendering
+    // plugin. A delegate given through setRenderDelegate hears the calls.
     if (renderDelegate_)
         renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
     if (kovexView_)
@@ -222,6 +226,10 @@ void KovexRenderFrame()
     DisplayManager::Instance().endFrameRendering();
     if (Rendering().selectedAPI == apiMetal)
         KovexCommitMetalCommandBuffer();
+    // The run loop is not asked for one pending input source here, as the
+    // device's own would be when processEventsAfterFrame() holds: the
+    // simulated device hands touches to the views as they happen (see
+    // platform/simulator/DeviceInput.h), so none waits for a frame to end.
 }
 
 void KovexResetRenderingState()

@@ -110,3 +110,22 @@ TEST_F(FullScreenTest, StoppingFromOutsideFinishesTheCurrentPlaybackOnly)
     EXPECT_NE(printed.find("[prepareAsset]Error: "), std::string::npos) << printed;
     EXPECT_FALSE(KovexIsPaused());
 }
+
+// The application going inactive ends a movie that plays over the engine.
+TEST_F(FullScreenTest, ResigningActiveStopsTheMovie)
+{
+    ASSERT_TRUE(SharedMovie().made.empty()) << SharedMovie().made;
+    StartAndShowTheEngine();
+    auto playback = Start(false);
+    m_Clock->advance(0.01);
+    ASSERT_TRUE(MovieOnScreen(playback)) << (playback->videoViewController() ? "controller made" : "no controller");
+    testing::internal::CaptureStdout();
+    App().deliverWillResignActive();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(MovieOnScreen(playback));
+    EXPECT_FALSE(AVKitVideoPlayback::Current());
+    EXPECT_FALSE(playback->videoViewController());
+    testing::internal::CaptureStdout();
+    App().deliverDidBecomeActive();
+    testing::internal::GetCapturedStdout();
+}

@@ -1,6 +1,7 @@
 // The engine's controller's lifecycle, driven as the application drives it.
 #include "tests/Classes/ControllerFixture.h"
 
+#include "Classes/RenderPluginDelegate.h"
 #include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -110,6 +111,39 @@ TEST_F(ControllerTest, TheOtherLifecycleEventsPrintTheirLines)
     m_Terminated = true;
     EXPECT_NE(testing::internal::GetCapturedStdout().find("-> applicationWillTerminate()\n"), std::string::npos);
     EXPECT_EQ(GetScreenManagerPtr(), nullptr) << "the engine is cleaned up";
+}
+
+// Coming back to the foreground rebuilds the main surface when what it
+// should be changed while the application was away; before the engine's
+// interface is up nothing is rebuilt.
+struct RecreationCounter : RenderPluginDelegate
+{
+    int recreated = 0;
+    void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams*) override { ++recreated; }
+};
+
+TEST_F(ControllerTest, EnteringTheForegroundRebuildsAMainSurfaceThatNoLongerFits)
+{
+    auto counter = std::make_shared<RecreationCounter>();
+    Controller().setRenderDelegate(counter);
+    testing::internal::CaptureStdout();
+    App().deliverWillEnterForeground();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(counter->recreated, 0) << "no engine interface yet";
+
+    StartAndShowTheEngine();
+    const int afterStart = counter->recreated;
+    testing::internal::CaptureStdout();
+    App().deliverWillEnterForeground();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(counter->recreated, afterStart) << "the surface still fits";
+
+    ScreenManager& screen = GetScreenManager();
+    screen.RequestResolution(screen.GetWidth() / 2, screen.GetHeight() / 2, 1, 0);
+    testing::internal::CaptureStdout();
+    App().deliverWillEnterForeground();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(counter->recreated, afterStart + 1);
 }
 
 TEST_F(ControllerTest, NotificationsArePostedWithTheControllerAndTheirValues)

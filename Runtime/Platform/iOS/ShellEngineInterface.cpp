@@ -134,12 +134,18 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
 
 void KovexInitApplicationGraphics()
 {
-    if (!PlayerInitApplicationGraphics())
-        std::exit(1);
-    InitTouchInput();
-    HardwareStatsReport();
+    if (!PlayerInitGfxDevice())
+        FailStartUp("gfx device intialization failed");
+    // The shell sets up the main display's rendering on the new device
+    // before the engine's graphics half loads anything that draws.
     if (g_GfxInited != nullptr)
         g_GfxInited();
+    if (!PlayerInitEngineGraphics())
+        FailStartUp("gfx intialization failed");
+    InitTouchInput();
+    // The report is the platform's: the player's graphics start-up, below
+    // this layer, cannot reach it, so it follows that start-up here.
+    HardwareStatsReport();
 }
 
 void KovexLoadApplication()

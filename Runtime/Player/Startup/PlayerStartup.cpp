@@ -374,7 +374,7 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-bool PlayerInitApplicationGraphics()
+bool PlayerInitGfxDevice()
 {
     GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
     if (environment.getRenderingAPI == nullptr)
@@ -389,21 +389,27 @@ bool PlayerInitApplicationGraphics()
             const PlayerSettings* settings = GetPlayerSettingsPtr();
             return settings != nullptr && settings->m_MobileMTRendering;
         };
+    if (g_StartupDevice != nullptr)
+        return true;
+    g_StartupDevice = InitializeGfxDevice(0);
     if (g_StartupDevice == nullptr)
+        return false;
+    // A client device registered the real device below it itself.
+    if (GetGfxThreadingMode() == kGfxThreadingModeNone)
+        SetRealGfxDevice(g_StartupDevice);
+    return true;
+}
+
+bool PlayerInitApplicationGraphics()
+{
+    if (!PlayerInitGfxDevice())
     {
-        g_StartupDevice = InitializeGfxDevice(0);
-        if (g_StartupDevice == nullptr)
-        {
-            ConsolePrint("gfx device intialization failed\n");
-            return false;
-        }
-        // A client device registered the real device below it itself.
-        if (GetGfxThreadingMode() == kGfxThreadingModeNone)
-            SetRealGfxDevice(g_StartupDevice);
+        ConsolePrint("   %s\n", "gfx device intialization failed");
+        return false;
     }
     if (!PlayerInitEngineGraphics())
     {
-        ConsolePrint("gfx intialization failed\n");
+        ConsolePrint("   %s\n", "gfx intialization failed");
         return false;
     }
     return true;

@@ -18,8 +18,11 @@ PlayerState& GetPlayerState();
 void PlayerInitRuntime(int argc, char** argv);
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
-// The shell's graphics step: the OpenGL ES device on the headless EGL
-// layer (made once), then PlayerInitEngineGraphics. A failure prints the
+// The graphics device on the headless EGL layer, made once; false when none
+// could be made.
+bool PlayerInitGfxDevice();
+// The shell's graphics step: PlayerInitGfxDevice, then
+// PlayerInitEngineGraphics. A failure prints the
 // shell's text and returns false; the caller ends the process.
 bool PlayerInitApplicationGraphics();
 void PlayerLoadFirstLevelOrVR();

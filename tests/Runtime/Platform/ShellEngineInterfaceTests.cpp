@@ -4,9 +4,17 @@
 // virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
@@ -149,6 +157,98 @@ TEST_F(ShellSeamTest, AQuitRequestCleansTheEngineUpAndRunsTheShellsQuitPath)
     EXPECT_FALSE(IsQuitRequested());
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
     EXPECT_EQ(GetPlayerLoopSteps().deliverApplicationEvents, nullptr);
+}
+
+// Graphics start through the seam in a child process, which the start-up
+// ends: every console line is echoed to standard error between brackets, so
+// its exact text can be matched.
+namespace
+{
+bool g_BannerPrinted = false;
+// The child's own bundle folder, which its end removes: the parent's
+// TearDown never sees it.
+std::string g_ChildBundle;
+void RemoveChildBundle()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_ChildBundle, ignored);
+}
+int EchoConsoleLine(int, const char* format, va_list args)
+{
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    if (std::strncmp(line, "Initialize engine version", 25) == 0)
+        g_BannerPrinted = true;
+    std::fprintf(stderr, "<%s>", line);
+    return 1;
+}
+
+GfxDevice* NoDevice(int, uint32_t)
+{
+    return nullptr;
+}
+GfxDevice* RecordingDevice(int, uint32_t)
+{
+    return new RecordingGfxDevice;
+}
+// The shell's set-up of the main display: reports what exists by then.
+void ReportAndStop()
+{
+    std::fprintf(stderr, "gfx inited: device %d, engine graphics %d\n", GetUncheckedGfxDevice() != nullptr,
+                 g_BannerPrinted);
+    RemoveChildBundle();
+    std::_Exit(3);
+}
+
+class ShellGraphicsStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The engine runs threads: the child starts afresh.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        NSUserDefaults::resetStandardUserDefaults();
+        std::string error;
+        ASSERT_TRUE(WriteEngineBundle(m_App.path(), EngineDataDescription(), error)) << error;
+        testing::internal::CaptureStdout();
+        KovexInitRuntime(0, nullptr);
+        KovexInitApplicationNoGraphics(m_App.path().c_str());
+        testing::internal::GetCapturedStdout();
+        g_ChildBundle = m_App.path();
+    }
+    void TearDown() override
+    {
+        KovexCleanupPlayer();
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    TemporaryFolder m_App{"kovex-shell-graphics"};
+};
+} // namespace
+
+TEST_F(ShellGraphicsStartTest, NoDevicePrintsTheShellsLineAndEndsWithCodeOne)
+{
+    EXPECT_EXIT(
+        {
+            std::atexit(&RemoveChildBundle);
+            KovexRegisterLogHandler(&EchoConsoleLine, 0);
+            GetGfxDeviceEnvironment().createClientDevice = &NoDevice;
+            KovexInitApplicationGraphics();
+        },
+        testing::ExitedWithCode(1), "<   gfx device intialization failed\n>");
+}
+
+// The shell sets the main display's rendering up on the new device before
+// the engine's graphics half starts.
+TEST_F(ShellGraphicsStartTest, TheShellHearsOfTheDeviceBeforeTheEngineGraphicsStart)
+{
+    EXPECT_EXIT(
+        {
+            KovexRegisterLogHandler(&EchoConsoleLine, 0);
+            GetGfxDeviceEnvironment().createClientDevice = &RecordingDevice;
+            KovexSetGfxInitedCallback(&ReportAndStop);
+            KovexInitApplicationGraphics();
+        },
+        testing::ExitedWithCode(3), "gfx inited: device 1, engine graphics 0");
 }
 
 TEST(RenderingAPISelection, BuildSettingsListsToShellCodes)

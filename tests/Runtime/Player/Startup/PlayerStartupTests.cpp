@@ -635,7 +635,7 @@ TEST_F(PlayerStartupTest, ADeviceThatCannotBeMadeIsReportedAndTheEngineStillShut
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(managers) << printed;
         EXPECT_FALSE(graphics);
-        EXPECT_EQ(printed, "gfx device intialization failed\n");
+        EXPECT_EQ(printed, "   gfx device intialization failed\n");
         EXPECT_FALSE(IsGfxDevice());
         EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty()) << "graphics never started";
         EXPECT_TRUE(PlayerCleanup(true));
@@ -658,7 +658,7 @@ TEST_F(PlayerStartupTest, AnUnsupportedGPUStopsGraphicsStartUpWithTheCapsTextAnd
     EXPECT_FALSE(graphics);
     const std::string refused = "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 3.0 is required.";
     ASSERT_NE(printed.find(refused), std::string::npos) << printed;
-    EXPECT_TRUE(printed.ends_with("only supports OpenGL 2.0\ngfx intialization failed\n")) << printed;
+    EXPECT_TRUE(printed.ends_with("only supports OpenGL 2.0\n   gfx intialization failed\n")) << printed;
     EXPECT_TRUE(IsGfxDevice());
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(IsGfxDevice());

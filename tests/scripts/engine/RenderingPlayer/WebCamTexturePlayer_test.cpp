@@ -26,6 +26,7 @@
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/engine/Rendering/WebCamTestSupport.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/GLESScene/CameraFrameTextures.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace KovexEngine
@@ -101,6 +102,9 @@ TEST(WebCamTexturePlayerTest, ALevelsScriptPlaysTheKitsCameraAndItsPixelsChangeF
     std::string printed;
     ASSERT_TRUE(BootWrittenLevel(folder.path(), printed)) << printed;
 
+    // What the shell installs when it picks OpenGL ES: the camera's frames
+    // become textures of the device's context.
+    ScopedCameraFrameTextures frameTextures;
     std::vector<std::vector<uint8_t>> shown;
     for (int frame = 0; frame < 5; ++frame)
     {

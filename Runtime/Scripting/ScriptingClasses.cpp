@@ -141,8 +141,22 @@ void SetCoreScriptingClasses(const CoreScriptingClasses& classes)
     *g_CoreClasses = classes;
 }
 
+// A module whose bindings are entered at every engine start registers the
+// same pair each time: entered once, so that an engine started again and
+// again (the shell's tests, a second scene host) neither runs a module's
+// fill twice nor fills the lists until a later module's pair is refused.
+bool IsRegistered(ScriptingClassesCallback fill, ScriptingClassesCallback clear)
+{
+    for (int i = 0; i < g_FillCallbacks.count && i < g_ClearCallbacks.count; ++i)
+        if (g_FillCallbacks.callbacks[i] == fill && g_ClearCallbacks.callbacks[i] == clear)
+            return true;
+    return false;
+}
+
 void RegisterCommonScriptingClassesCallbacks(ScriptingClassesCallback fill, ScriptingClassesCallback clear)
 {
+    if (IsRegistered(fill, clear))
+        return;
     AddCallback(g_FillCallbacks, fill);
     AddCallback(g_ClearCallbacks, clear);
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
@@ -349,21 +350,55 @@ TEST_F(ScriptingBridgeTest, ClassTablesMapEngineClassesBothWays)
     EXPECT_EQ(scripting_object_get_class(wrapper), engine.component) << "the nearest base's class";
 }
 
+namespace
+{
+int g_FillRuns = 0;
+
+template <int N>
+void CountFillRun()
+{
+    g_FillRuns += 1;
+}
+
+// Distinct fills, one per index: the list keeps one entry per pair.
+template <int... N>
+void RegisterDistinctFills(std::integer_sequence<int, N...>)
+{
+    (RegisterCommonScriptingClassesCallbacks(&CountFillRun<N>, [] {}), ...);
+}
+} // namespace
+
 TEST_F(ScriptingBridgeTest, FillCallbacksAreBoundedAt64)
 {
-    static int runs = 0;
     ClearCommonScriptingClassesCallbacks();
     GetCoreScriptingClasses(); // registers its own refill first
     LogCapture capture;
-    for (int i = 1; i < kMaxScriptingClassesCallbacks; ++i)
-        RegisterCommonScriptingClassesCallbacks([] { ++runs; }, [] {});
+    RegisterDistinctFills(std::make_integer_sequence<int, kMaxScriptingClassesCallbacks - 1>());
     EXPECT_EQ(capture.Messages().size(), 0u);
-    RegisterCommonScriptingClassesCallbacks([] { runs += 1000; }, [] {});
+    RegisterCommonScriptingClassesCallbacks([] { g_FillRuns += 1000; }, [] {});
     // Both arrays are full: each refuses.
     EXPECT_EQ(capture.CountExactly("Callback registration failed. Increase kMaxCallback."), 2u);
-    runs = 0;
+    g_FillRuns = 0;
     RunCommonScriptingClassesFillCallbacks();
-    EXPECT_EQ(runs, kMaxScriptingClassesCallbacks - 1) << "the refused callback never runs";
+    EXPECT_EQ(g_FillRuns, kMaxScriptingClassesCallbacks - 1) << "the refused callback never runs";
+    ClearCommonScriptingClassesCallbacks();
+    FillCoreLibraryScriptingClasses(GetScriptingManager().GetCommonClasses());
+}
+
+TEST_F(ScriptingBridgeTest, APairRegisteredAtEveryEngineStartIsEnteredOnce)
+{
+    ClearCommonScriptingClassesCallbacks();
+    GetCoreScriptingClasses();
+    LogCapture capture;
+    // Many more starts than the list holds: neither a second run of the
+    // fill nor a refusal of the module registered after them.
+    for (int start = 0; start < 2 * kMaxScriptingClassesCallbacks; ++start)
+        RegisterCommonScriptingClassesCallbacks(&CountFillRun<0>, nullptr);
+    RegisterCommonScriptingClassesCallbacks(&CountFillRun<1>, nullptr);
+    EXPECT_EQ(capture.Messages().size(), 0u);
+    g_FillRuns = 0;
+    RunCommonScriptingClassesFillCallbacks();
+    EXPECT_EQ(g_FillRuns, 2);
     ClearCommonScriptingClassesCallbacks();
     FillCoreLibraryScriptingClasses(GetScriptingManager().GetCommonClasses());
 }

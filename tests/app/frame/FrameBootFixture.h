@@ -31,6 +31,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/service/ControlClient.h"
 #include "tests/support/frame/TestTabRoots.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
@@ -166,7 +167,7 @@ protected:
     }
     // POST /_control/fault: the action fails the given way until reset.
     void setFault(const std::string& action, const std::string& kind) {
-        httplib::Client http("127.0.0.1", service_->port());
+        httplib::Client http = ControlClient(service_->port());
         const auto result = http.Post("/_control/fault", httplib::Params{{"action", action}, {"kind", kind}});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
@@ -174,14 +175,14 @@ protected:
     // The action answers code 200 with the reply key's value replaced by
     // the JSON value, until reset.
     void reshapeReply(const std::string& action, const std::string& key, const std::string& json) {
-        httplib::Client http("127.0.0.1", service_->port());
+        httplib::Client http = ControlClient(service_->port());
         const auto result = http.Post(
             "/_control/fault", httplib::Params{{"action", action}, {"kind", "reshape"}, {"key", key}, {"json", json}});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
     }
     void resetFaults() {
-        httplib::Client http("127.0.0.1", service_->port());
+        httplib::Client http = ControlClient(service_->port());
         ASSERT_TRUE(http.Post("/_control/reset", "", "application/x-www-form-urlencoded"));
     }
     // The engine's clean-up, as termination runs it.
@@ -222,7 +223,7 @@ protected:
     }
     // The code the service sent to the account.
     std::string outboxCode(const std::string& account) {
-        httplib::Client http("127.0.0.1", service_->port());
+        httplib::Client http = ControlClient(service_->port());
         const auto reply = http.Get(("/_control/outbox?useraccounts=" + account).c_str());
         if (!reply || reply->status != 200) return "";
         return nlohmann::json::parse(reply->body).value("messagecode", "");

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
+#include "tests/support/service/ControlClient.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <nlohmann/json.hpp>
@@ -257,7 +258,7 @@ void ClientTest::waitForReplies() {
 }
 
 void ClientTest::setFault(const std::vector<std::pair<std::string, std::string>>& form) {
-    httplib::Client http("127.0.0.1", service_->port());
+    httplib::Client http = ControlClient(service_->port());
     httplib::Params params(form.begin(), form.end());
     const auto result = http.Post("/_control/fault", params);
     ASSERT_TRUE(result);
@@ -265,7 +266,7 @@ void ClientTest::setFault(const std::vector<std::pair<std::string, std::string>>
 }
 
 std::string ClientTest::outboxCode(const std::string& account) {
-    httplib::Client http("127.0.0.1", service_->port());
+    httplib::Client http = ControlClient(service_->port());
     const auto result = http.Get(("/_control/outbox?useraccounts=" + URLEncoding::percentEncode(account)).c_str());
     if (!result || result->status != 200) return "";
     return nlohmann::json::parse(result->body, nullptr, false).value("messagecode", "");

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UISegmentedControl.h"
+#include "tests/support/service/ControlClient.h"
 #include "tests/app/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     }
     std::string served(const std::string& name) { return service_->root() + "videos/" + name + ".mp4"; }
     void cutServedFile(const std::string& name) {
-        httplib::Client http("127.0.0.1", service_->port());
+        httplib::Client http = ControlClient(service_->port());
         const auto result =
             http.Post("/_control/file-fault", httplib::Params{{"path", "videos/" + name + ".mp4"},
                                                               {"kind", "cut"},

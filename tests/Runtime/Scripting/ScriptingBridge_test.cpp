@@ -502,6 +502,49 @@ TEST_F(ScriptingBridgeTest, RaisersCutLongMessagesAndExtraTextLeadsTheLoggedOne)
                              {"While testing: KovexException: engine says 5", kLogManagedExceptionMode, 9}}));
 }
 
+// The log's hook gives a message logged while script code runs the managed
+// stack trace, with the logging file and line unless the mode says not to;
+// with no script on the stack, or off the main thread, it adds nothing.
+TEST_F(ScriptingBridgeTest, LogMessagesCarryTheScriptStackOnlyOnTheMainThread)
+{
+    struct Case
+    {
+        const char* managedStack;
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Spinner:Update()", kLogError, "Spinner:Update()\n[Engine.cpp line 42]"},
+        {"Spinner:Update()", kLogError | kLogModeNoSourceLocation, "Spinner:Update()"},
+        {"Spinner:Update()", kLogError | kLogModeNoStackTrace, "kept"},
+        {"", kLogError, "kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SetTestManagedStackTrace(c.managedStack);
+        std::string stackTrace = "kept", stripped = "kept", file = "Engine.cpp";
+        int line = 42;
+        ExtractStackTraceForLogMessage("message", stackTrace, stripped, 0, file, line, c.mode, 0);
+        EXPECT_EQ(stackTrace, c.expected) << c.managedStack << " mode " << c.mode;
+        EXPECT_EQ(file, "Engine.cpp");
+        EXPECT_EQ(line, 42);
+    }
+
+    SetTestManagedStackTrace("Spinner:Update()");
+    std::string workerTrace = "kept";
+    std::thread(
+        [&]
+        {
+            ScriptingThreadScope scope(zarvik_domain_get());
+            std::string stripped = "kept", file = "Worker.cpp";
+            int line = 7;
+            ExtractStackTraceForLogMessage("message", workerTrace, stripped, 0, file, line, kLogError, 0);
+        })
+        .join();
+    SetTestManagedStackTrace("");
+    EXPECT_EQ(workerTrace, "kept") << "a worker thread keeps the trace it came with";
+}
+
 TEST_F(ScriptingBridgeTest, TagNamesFromScriptsAreChecked)
 {
     TagManager* tags = GetTagManager();

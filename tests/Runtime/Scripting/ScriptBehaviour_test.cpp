@@ -226,7 +226,8 @@ TEST_F(ScriptBehaviourTest, OnGUIWithoutTheGUIModuleIsReportedOnEveryEnable)
 
 // Only one coroutine may wait for another: the second to yield the same
 // running coroutine is told so and never resumes; the first resumes when
-// the awaited one ends.
+// the awaited one ends. A record its managed object lets go of while it
+// runs lives until it ends.
 TEST_F(ScriptBehaviourTest, ASecondCoroutineWaitingForTheSameOneNeverResumes)
 {
     Kovex::GameObject* gameObject = MakeGameObject("Waiting");
@@ -243,13 +244,16 @@ TEST_F(ScriptBehaviourTest, ASecondCoroutineWaitingForTheSameOneNeverResumes)
     EXPECT_EQ(capture.CountExactly("Another coroutine is already waiting for this coroutine!\nCurrently only one "
                                    "coroutine can wait for another coroutine!"),
               1u);
+    EXPECT_EQ(second, nullptr) << "nothing will resume it: it ends with its first step";
+    // Released by its managed object while it still runs: it runs on and
+    // its record goes when it ends.
+    Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(awaited));
     for (int frame = 0; frame < 4; ++frame)
         Frame(0.02);
     EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"awaited ends", "first ends"}));
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1) << "the first is held by its managed object";
     DestroyObjectImmediateChecked(gameObject, false);
-    // The managed Coroutine objects' finalisers would release the records.
-    for (ZarvikObject* wrapper : {awaited, first, second})
-        Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(wrapper));
+    Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(first)); // what its finaliser would do
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
 }
 

@@ -98,6 +98,43 @@ TEST_F(ScriptMeshMaterialRulesTest, ChannelsOfAnotherLengthAreRefusedAndNullRemo
     EXPECT_FALSE(native->GetVertexData().HasChannel(kShaderChannelNormal));
 }
 
+// Reading a channel a readable mesh lacks gives an empty array quietly; a
+// mesh scripts may not read gives an empty array and names the channel.
+TEST_F(ScriptMeshMaterialRulesTest, AbsentChannelsAndUnreadableMeshesComeBackEmpty)
+{
+    Mesh* mesh = NewMesh();
+    Mesh_set_vertices(mesh, Vectors(4), nullptr);
+    auto* native = static_cast<::Mesh*>(ScriptingWrapperGetCachedPtr(mesh));
+    native->SetName("Locked");
+    struct Getter
+    {
+        const char* channel;
+        ZarvikArray* (*get)(Mesh*, const ZarvikMethod*);
+    };
+    const Getter absent[] = {{"normals", &Mesh_get_normals},
+                             {"tangents", &Mesh_get_tangents},
+                             {"uv", &Mesh_get_uv},
+                             {"uv2", &Mesh_get_uv2},
+                             {"colors", &Mesh_get_colors32}};
+    LogCapture log;
+    for (const Getter& getter : absent)
+    {
+        ZarvikArray* values = getter.get(mesh, nullptr);
+        ASSERT_NE(values, nullptr) << getter.channel;
+        EXPECT_EQ(zarvik_array_length(values), 0u) << getter.channel;
+    }
+    EXPECT_TRUE(log.Empty()) << "a readable mesh without those channels";
+    Mesh_set_normals(mesh, Vectors(4, 1), nullptr);
+    EXPECT_EQ(zarvik_array_length(Mesh_get_normals(mesh, nullptr)), 4u);
+
+    native->SetIsReadable(false);
+    ZarvikArray* vertices = Mesh_get_vertices(mesh, nullptr);
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(zarvik_array_length(vertices), 0u);
+    EXPECT_EQ(log.CountExactly("Not allowed to access vertices on mesh 'Locked'"), 1u);
+    native->SetIsReadable(true);
+}
+
 TEST_F(ScriptMeshMaterialRulesTest, TrianglesMustComeInThreesAndStayWithinTheVertices)
 {
     Mesh* mesh = NewMesh();

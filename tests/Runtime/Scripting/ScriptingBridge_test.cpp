@@ -16,6 +16,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -46,6 +47,8 @@ void Calls_Fail(ZarvikObject*, const ZarvikMethod*)
     RaiseTestException("System", "InvalidOperationException", "failed on purpose");
 }
 void SelfDestroyer_ctor(TestEngineObject*, const ZarvikMethod*) {}
+void Collider_OnCollisionEnter(TestEngineObject*, int32_t, const ZarvikMethod*) {}
+void Collider_OnCollisionExit(TestEngineObject*, ZarvikObject*, const ZarvikMethod*) {}
 void SelfDestroyer_OnDestroy(TestEngineObject* self, const ZarvikMethod*)
 {
     DestroyObjectImmediateChecked(static_cast<Object*>(self->m_CachedPtr), false);
@@ -53,7 +56,7 @@ void SelfDestroyer_OnDestroy(TestEngineObject* self, const ZarvikMethod*)
 
 struct BridgeClasses
 {
-    ZarvikClass *calls, *selfDestroyer;
+    ZarvikClass *calls, *selfDestroyer, *collider;
 };
 const BridgeClasses& Bridge()
 {
@@ -70,6 +73,11 @@ const BridgeClasses& Bridge()
                 .method<&SelfDestroyer_ctor>(".ctor")
                 .method<&SelfDestroyer_OnDestroy>("OnDestroy")
                 .done();
+        made.collider = zarvik::ClassDef<TestEngineObject>(image, "", "Collider", GetTestEngineClasses().monoBehaviour)
+                            .method<&SelfDestroyer_ctor>(".ctor")
+                            .method<&Collider_OnCollisionEnter>("OnCollisionEnter")
+                            .method<&Collider_OnCollisionExit>("OnCollisionExit")
+                            .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return made;
     }();
@@ -158,6 +166,21 @@ TEST_F(ScriptingBridgeTest, EventSlotsKeepCoroutinesOnlyWhereAllowed)
         EXPECT_EQ(bad->GetMethod(slot), nullptr) << slot;
     EXPECT_NE(bad->GetMethod(kCoroutineStart), nullptr);
     MonoScriptCache::Release(bad);
+}
+
+// A collision message's method must take the collision (or any object): one
+// taking an int is left out with a report that names the collision type.
+TEST_F(ScriptingBridgeTest, CollisionMessagesRefuseOtherParameterTypesByName)
+{
+    LogCapture capture;
+    MonoScriptCache* collider = Hold(Bridge().collider);
+    EXPECT_EQ(capture.CountExactly("Script error: OnCollisionEnter\nThis message parameter has to be of type: "
+                                   "Collision\nThe message will be ignored."),
+              1u);
+    EXPECT_EQ(capture.Messages().size(), 1u) << "the System.Object parameter is accepted";
+    EXPECT_EQ(collider->GetMethod(kScriptEventSlotCount + kOnCollisionEnter.messageID), nullptr);
+    EXPECT_NE(collider->GetMethod(kScriptEventSlotCount + kOnCollisionExit.messageID), nullptr);
+    MonoScriptCache::Release(collider);
 }
 
 TEST_F(ScriptingBridgeTest, ClassKeysNameTheImageNamespaceAndNesting)

@@ -34,6 +34,7 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "tests/support/Scripting/TestScripts.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
@@ -688,6 +689,49 @@ TEST_F(ScriptingBridgeTest, ScriptAssetRoundTripResolvesItsClass)
     EXPECT_STREQ(copy->GetScriptClassName().c_str(), "Tracer");
     DestroySingleObject(script);
     DestroySingleObject(copy);
+}
+
+// A script asset of the first layouts named its assembly by an identifier;
+// the engine's own identifier stands for the engine assembly and namespace,
+// any other for the project's assembly of that name.
+struct VersionOneScript
+{
+    EngineString m_Name = EngineString("Mover");
+    int32_t m_ExecutionOrder = 0;
+    EngineString m_ClassName = EngineString("Mover");
+    EngineString m_AssemblyIdentifier;
+
+    static const char* GetTypeString() { return "MonoScript"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_Name);
+        TRANSFER(m_ExecutionOrder);
+        TRANSFER(m_ClassName);
+        TRANSFER(m_AssemblyIdentifier);
+    }
+};
+
+TEST_F(ScriptingBridgeTest, FirstLayoutScriptAssetsNameTheirAssemblyByIdentifier)
+{
+    const struct
+    {
+        const char* identifier;
+        const char* assembly;
+        const char* nameSpace;
+    } cases[] = {{"Kovex Engine Special", "KovexEngine.dll", "KovexEngine"}, {"CSharp", "Assembly - CSharp.dll", ""}};
+    for (const auto& c : cases)
+    {
+        VersionOneScript stored;
+        stored.m_AssemblyIdentifier = EngineString(c.identifier);
+        MonoScript* script = MakeObject<MonoScript>();
+        LoadStoredForm(*script, stored);
+        EXPECT_STREQ(script->GetAssemblyName().c_str(), c.assembly) << c.identifier;
+        EXPECT_STREQ(script->GetNameSpace().c_str(), c.nameSpace) << c.identifier;
+        EXPECT_STREQ(script->GetScriptClassName().c_str(), "Mover");
+        DestroySingleObject(script);
+    }
 }
 
 // The managed Coroutine object's finaliser releases the native record: on

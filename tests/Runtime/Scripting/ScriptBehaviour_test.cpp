@@ -64,19 +64,22 @@ ZarvikClass* ReceiverClass()
     return made;
 }
 
-// An enumerator that yields its "current" for "steps" steps and traces its
-// name when it runs past them.
+// An enumerator that yields its "current" for "steps" steps, then traces
+// its name as it ends, or throws instead.
 struct YieldingRoutine : ZarvikObject
 {
     int32_t steps;
     ZarvikObject* current;
     ZarvikString* name;
+    bool throws;
     static inline ZarvikClass* zarvik_class;
 };
 bool YieldingRoutine_MoveNext(YieldingRoutine* self, const ZarvikMethod*)
 {
     if (self->steps-- > 0)
         return true;
+    if (self->throws)
+        RaiseTestException("System", "InvalidOperationException", "routine failed");
     ScriptTrace().push_back(std::string(ScriptingStringToUTF8(self->name).c_str()) + " ends");
     return false;
 }
@@ -85,14 +88,15 @@ ZarvikObject* YieldingRoutine_Current(YieldingRoutine* self, const ZarvikMethod*
     return self->current;
 }
 void YieldingRoutine_Reset(YieldingRoutine*, const ZarvikMethod*) {}
-ZarvikObject* NewYieldingRoutine(const char* name, int32_t steps, ZarvikObject* current)
+ZarvikObject* NewYieldingRoutine(const char* name, int32_t steps, ZarvikObject* current, bool throws = false)
 {
     static ZarvikClass* klass = []
     {
         zarvik::ClassDef<YieldingRoutine> def(zarvik::register_image("Assembly-CSharp.dll"), "", "YieldingRoutine");
         def.field("steps", &YieldingRoutine::steps)
             .field("current", &YieldingRoutine::current)
-            .field("name", &YieldingRoutine::name);
+            .field("name", &YieldingRoutine::name)
+            .field("throws", &YieldingRoutine::throws);
         def.method<&YieldingRoutine_MoveNext>("MoveNext");
         const ZarvikMethod* moveNext = def.last_method();
         def.method<&YieldingRoutine_Current>("get_Current");
@@ -106,6 +110,7 @@ ZarvikObject* NewYieldingRoutine(const char* name, int32_t steps, ZarvikObject* 
     routine->steps = steps;
     routine->current = current;
     routine->name = zarvik_string_new(name);
+    routine->throws = throws;
     return routine;
 }
 
@@ -255,6 +260,37 @@ TEST_F(ScriptBehaviourTest, ASecondCoroutineWaitingForTheSameOneNeverResumes)
     DestroyObjectImmediateChecked(gameObject, false);
     Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(first)); // what its finaliser would do
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
+}
+
+// A coroutine whose MoveNext throws is logged against its owner and leaves
+// the owner's list with that step; the coroutine waiting for it is let go
+// of without being resumed.
+TEST_F(ScriptBehaviourTest, ACoroutineThatThrowsEndsAndItsWaiterNeverResumes)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Failing");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ReceiverClass());
+    ASSERT_NE(behaviour, nullptr);
+    Frame(0.0);
+    ScriptTrace().clear();
+    const int live = Coroutine::GetLiveCount();
+    const int running = behaviour->GetActiveCoroutineCount();
+    ZarvikObject* failing = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("failing", 1, nullptr, true));
+    ASSERT_NE(failing, nullptr);
+    ZarvikObject* waiter = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("waiter", 1, failing));
+    ASSERT_NE(waiter, nullptr);
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), running + 2);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(0.02);
+    EXPECT_TRUE(ScriptTrace().empty()) << "neither ended normally";
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), running);
+    const std::vector<LoggedEntry> expected = {
+        {"InvalidOperationException: routine failed", kLogManagedExceptionMode, behaviour->GetInstanceID()}};
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 2) << "both held by their managed objects only";
+    for (ZarvikObject* wrapper : {failing, waiter})
+        Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(wrapper)); // what their finalisers would do
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+    DestroyObjectImmediateChecked(gameObject, false);
 }
 
 TEST_F(ScriptBehaviourTest, StoppingCoroutinesCancelsTheirContinuations)

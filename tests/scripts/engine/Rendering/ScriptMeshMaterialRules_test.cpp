@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -156,6 +157,27 @@ TEST_F(ScriptMeshMaterialRulesTest, TrianglesMustComeInThreesAndStayWithinTheVer
     EXPECT_EQ(log.CountExactly("Failed getting indices. Submesh index is out of bounds."), 1u);
     Mesh_Clear(mesh, nullptr);
     EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 0);
+}
+
+// A pass that needs soft vegetation is not applied while the quality level
+// turns it off: SetPass answers false without a report.
+TEST_F(ScriptMeshMaterialRulesTest, SetPassRefusesAPassTheQualityLevelCannotRun)
+{
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {}, {}}});
+    Shader* shader = static_cast<Shader*>(GetOrCreateScriptingWrapper(
+        MakeShader(TestShaderText("Test/SoftOnly", "Geometry", "",
+                                  TestPassText(0, nullptr, "  Tags { \"RequireOptions\" = \"SoftVegetation\" }\n") +
+                                      TestPassText(0, nullptr, "")),
+                   &programs)));
+    Material* material = New<Material>();
+    Material_ctor_shader(material, shader, nullptr);
+    Keep(material);
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    ASSERT_FALSE(quality != nullptr && quality->GetCurrent().softVegetation) << "the fixture's level has it off";
+    LogCapture log;
+    EXPECT_FALSE(Material_SetPass(material, 0, nullptr));
+    EXPECT_TRUE(Material_SetPass(material, 1, nullptr)) << "a pass without the requirement";
+    EXPECT_TRUE(log.Empty());
 }
 
 TEST_F(ScriptMeshMaterialRulesTest, SetUVsUsesTheListsCountNotItsArraysLength)

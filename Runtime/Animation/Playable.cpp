@@ -243,6 +243,10 @@ void Playable::DisconnectInput(Playable* node, int port)
     slot.playable = nullptr;
 }
 
+// The fresh connection record keeps the output ports: the parent's input
+// still names this playable, and a record without them would leave the
+// parent wired to a playable that no longer knows it (the graph's two sides
+// would disagree for traversal and for a later disconnect).
 void Playable::ClearInputs(Playable* node)
 {
     if (node == nullptr)

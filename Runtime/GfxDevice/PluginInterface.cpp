@@ -29,6 +29,9 @@ void RegistryRegisterInterface(PluginInterfaceGUID guid, void* ptr)
 
 PluginInterfaceRegistryTable g_RegistryTable = {RegistryGetInterface, RegistryRegisterInterface};
 
+// The real device's renderer, not a word fixed at the null renderer: a
+// plugin asks so that it can pick its OpenGL ES or Metal path, and a fixed
+// 4 would send every plugin down neither. Without a device it is still 4.
 int32_t GraphicsGetRenderer()
 {
     return GetPluginRenderer();

@@ -183,6 +183,32 @@ void FillEventSlots(MonoScriptCache& entry, const std::map<std::string, Scriptin
     }
 }
 
+// The parameter type a refusal names: the engine class's name, the type the
+// message declares, or, for a pseudo class that declares none, its managed
+// class (else the report would name no type at all).
+const char* ExpectedParameterTypeName(const MessageIdentifier& message)
+{
+    if (message.parameterType < 100000)
+        return Object::ClassIDToString(message.parameterType);
+    if (message.scriptParameterTypeName != nullptr)
+        return message.scriptParameterTypeName;
+    switch (message.parameterType)
+    {
+    case 100000:
+        return "Int32";
+    case 100001:
+        return "Boolean";
+    case 100002:
+        return "Single";
+    case 100004:
+        return "Collision";
+    case 100007:
+        return "Collision2D";
+    default:
+        return "";
+    }
+}
+
 bool MessageParameterAccepted(ScriptingClassPtr parameter, const MessageIdentifier& message)
 {
     ScriptingManager& manager = GetScriptingManager();
@@ -231,8 +257,7 @@ void FillMessageSlots(MonoScriptCache& entry, const std::map<std::string, Script
             if (!MessageParameterAccepted(ParameterClass(method, 0), *message) &&
                 message->parameterType != kMessageDataScriptObject)
             {
-                const char* typeName = message->parameterType < 100000 ? Object::ClassIDToString(message->parameterType)
-                                                                       : message->scriptParameterTypeName;
+                const char* typeName = ExpectedParameterTypeName(*message);
                 LogScriptError(head + "This message parameter has to be of type: " + (typeName ? typeName : "") +
                                    "\nThe message will be ignored.",
                                behaviour);

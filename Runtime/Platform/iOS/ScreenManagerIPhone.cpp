@@ -62,6 +62,9 @@ int ScreenManagerIPhone::GetSleepTimeout() const
     return IsIdleTimerEnabled() ? 15 : -1;
 }
 
+// -1 is the scripts' "never sleep": it turns the idle timer off, and any
+// other value lets the device sleep again. (Read the other way round, -1
+// would let the screen dim exactly when a script asked it not to.)
 void ScreenManagerIPhone::SetSleepTimeout(int timeout)
 {
     SetIdleTimerEnabled(timeout != -1);

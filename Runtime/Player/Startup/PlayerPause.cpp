@@ -23,8 +23,9 @@ void SetPlayerPause(int state, bool notify)
         return;
     if (GetGlobalManager(kBuildSettings) == nullptr)
         return;
+    // The quiet pause stops audio as well: only its notifications differ.
     if (IAudio* audio = GetIAudio())
-        audio->SetPausedByPlayer(state == 2);
+        audio->SetPausedByPlayer(state != 0);
     if (TimeManager* time = GetTimeManager())
         time->ResumeAfterPause();
     if (state == 2)

@@ -183,6 +183,15 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
                           &material);
         return false;
     }
+    // A pass that needs soft vegetation is not applied while the quality
+    // level turns it off, as the render loops skip it.
+    const Prismel::SubShader& active = runtime->GetActiveSubShader();
+    if (pass < active.GetPassCount() && active.GetPass(pass)->requiresSoftVegetation)
+    {
+        const QualitySettings* quality = GetQualitySettingsIfLoaded();
+        if (quality == nullptr || !quality->GetCurrent().softVegetation)
+            return false;
+    }
     const ChannelAssigns* channels = material.SetPass(pass, GetDefaultPassContext(), 0);
     SetImmediatePassChannels(channels);
     return channels != nullptr;

@@ -40,6 +40,13 @@ Mesh* AccessibleMesh(ScriptingObjectPtr self, const char* channel)
     return nullptr;
 }
 
+// How many elements a getter copies out of a channel: one per vertex, none
+// when scripts may not read the mesh or the mesh lacks the channel.
+uint32_t ChannelElementCount(Mesh* mesh, int channel)
+{
+    return mesh != nullptr && mesh->GetVertexData().HasChannel(channel) ? mesh->GetVertexCount() : 0;
+}
+
 Mesh* CallableMesh(ScriptingObjectPtr self, const char* call)
 {
     Mesh& mesh = Receiver<Mesh>(self);
@@ -69,7 +76,7 @@ void Mesh_CUSTOM_Clear(ScriptingObjectPtr self, bool keepVertexLayout)
 ScriptingArrayPtr Mesh_Get_Custom_PropVertices(ScriptingObjectPtr self)
 {
     Mesh* mesh = AccessibleMesh(self, "vertices");
-    const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
+    const uint32_t count = ChannelElementCount(mesh, kShaderChannelVertex);
     ScriptingArrayPtr array = NewValueArray(Classes().vector3, sizeof(Vector3f), count);
     if (count > 0)
         mesh->GetVertices(static_cast<Vector3f*>(scripting_array_element_ptr(array, 0, sizeof(Vector3f))));
@@ -100,7 +107,7 @@ void Mesh_CUSTOM_SetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr
 ScriptingArrayPtr Mesh_Get_Custom_PropNormals(ScriptingObjectPtr self)
 {
     Mesh* mesh = AccessibleMesh(self, "normals");
-    const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
+    const uint32_t count = ChannelElementCount(mesh, kShaderChannelNormal);
     ScriptingArrayPtr array = NewValueArray(Classes().vector3, sizeof(Vector3f), count);
     if (count > 0)
         mesh->GetNormals(static_cast<Vector3f*>(scripting_array_element_ptr(array, 0, sizeof(Vector3f))));
@@ -130,7 +137,7 @@ void Mesh_CUSTOM_SetNormalsInternal(ScriptingObjectPtr self, ScriptingObjectPtr 
 ScriptingArrayPtr Mesh_Get_Custom_PropTangents(ScriptingObjectPtr self)
 {
     Mesh* mesh = AccessibleMesh(self, "tangents");
-    const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
+    const uint32_t count = ChannelElementCount(mesh, kShaderChannelTangent);
     ScriptingArrayPtr array = NewValueArray(Classes().vector4, sizeof(Vector4f), count);
     if (count > 0)
         mesh->GetTangents(static_cast<Vector4f*>(scripting_array_element_ptr(array, 0, sizeof(Vector4f))));
@@ -161,7 +168,7 @@ void Mesh_CUSTOM_SetTangentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr
 ScriptingArrayPtr GetUv(ScriptingObjectPtr self, int channel)
 {
     Mesh* mesh = AccessibleMesh(self, "uv");
-    const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
+    const uint32_t count = ChannelElementCount(mesh, kShaderChannelTexCoord0 + channel);
     ScriptingArrayPtr array = NewValueArray(Classes().vector2, sizeof(Vector2f), count);
     if (count > 0)
         mesh->GetUv(channel, static_cast<float*>(scripting_array_element_ptr(array, 0, sizeof(Vector2f))), 2);
@@ -219,7 +226,7 @@ void Mesh_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 ScriptingArrayPtr Mesh_Get_Custom_PropColors32(ScriptingObjectPtr self)
 {
     Mesh* mesh = AccessibleMesh(self, "colors");
-    const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
+    const uint32_t count = ChannelElementCount(mesh, kShaderChannelColor);
     ScriptingArrayPtr array = NewValueArray(Classes().color32, sizeof(ColorRGBA32), count);
     if (count > 0)
         mesh->GetColors32(static_cast<ColorRGBA32*>(scripting_array_element_ptr(array, 0, sizeof(ColorRGBA32))));

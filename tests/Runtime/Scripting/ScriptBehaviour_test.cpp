@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -22,6 +23,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Scripting/ScriptingTestSupport.h"
+#include "tests/support/Log/ConsoleCapture.h"
 #include "tests/support/Scripting/TestScripts.h"
 
 namespace
@@ -37,6 +39,79 @@ std::vector<std::string> Trimmed(const std::vector<std::string>& trace, const st
         if (line.find(prefix) != std::string::npos)
             kept.push_back(line);
     return kept;
+}
+
+// A script whose methods take arguments, and one with OnGUI.
+void Receiver_ctor(TestEngineObject*, const ZarvikMethod*) {}
+void Receiver_Pair(TestEngineObject*, int32_t, int32_t, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("Pair");
+}
+void Receiver_Count(TestEngineObject*, int32_t count, const ZarvikMethod*)
+{
+    ScriptTrace().push_back("Count " + std::to_string(count));
+}
+void Receiver_OnGUI(TestEngineObject*, const ZarvikMethod*) {}
+ZarvikClass* ReceiverClass()
+{
+    static ZarvikClass* made = zarvik::ClassDef<TestEngineObject>(zarvik::register_image("Assembly-CSharp.dll"), "",
+                                                                  "Receiver", GetTestEngineClasses().monoBehaviour)
+                                   .method<&Receiver_ctor>(".ctor")
+                                   .method<&Receiver_Pair>("Pair")
+                                   .method<&Receiver_Count>("Count")
+                                   .method<&Receiver_OnGUI>("OnGUI")
+                                   .done();
+    return made;
+}
+
+// An enumerator that yields its "current" for "steps" steps, then traces
+// its name as it ends, or throws instead.
+struct YieldingRoutine : ZarvikObject
+{
+    int32_t steps;
+    ZarvikObject* current;
+    ZarvikString* name;
+    bool throws;
+    static inline ZarvikClass* zarvik_class;
+};
+bool YieldingRoutine_MoveNext(YieldingRoutine* self, const ZarvikMethod*)
+{
+    if (self->steps-- > 0)
+        return true;
+    if (self->throws)
+        RaiseTestException("System", "InvalidOperationException", "routine failed");
+    ScriptTrace().push_back(std::string(ScriptingStringToUTF8(self->name).c_str()) + " ends");
+    return false;
+}
+ZarvikObject* YieldingRoutine_Current(YieldingRoutine* self, const ZarvikMethod*)
+{
+    return self->current;
+}
+void YieldingRoutine_Reset(YieldingRoutine*, const ZarvikMethod*) {}
+ZarvikObject* NewYieldingRoutine(const char* name, int32_t steps, ZarvikObject* current, bool throws = false)
+{
+    static ZarvikClass* klass = []
+    {
+        zarvik::ClassDef<YieldingRoutine> def(zarvik::register_image("Assembly-CSharp.dll"), "", "YieldingRoutine");
+        def.field("steps", &YieldingRoutine::steps)
+            .field("current", &YieldingRoutine::current)
+            .field("name", &YieldingRoutine::name)
+            .field("throws", &YieldingRoutine::throws);
+        def.method<&YieldingRoutine_MoveNext>("MoveNext");
+        const ZarvikMethod* moveNext = def.last_method();
+        def.method<&YieldingRoutine_Current>("get_Current");
+        const ZarvikMethod* current = def.last_method();
+        def.method<&YieldingRoutine_Reset>("Reset");
+        const ZarvikMethod* reset = def.last_method();
+        def.implements(zarvik::corlib().ienumerator, {moveNext, current, reset});
+        return def.done();
+    }();
+    auto* routine = reinterpret_cast<YieldingRoutine*>(zarvik_object_new(klass));
+    routine->steps = steps;
+    routine->current = current;
+    routine->name = zarvik_string_new(name);
+    routine->throws = throws;
+    return routine;
 }
 
 TEST_F(ScriptBehaviourTest, EventsAndCoroutineStepsFollowTheFrames)
@@ -99,6 +174,122 @@ TEST_F(ScriptBehaviourTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted)
     EXPECT_EQ(ScriptTrace(),
               (std::vector<std::string>{"2 Tracer.OnEnable", "3 Tracer.Start", "3 routine begins",
                                         "3 Tracer.FixedUpdate", "3 Tracer.Update", "3 Tracer.LateUpdate"}));
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+// A method called by name with one argument: a parameter count other than
+// one is refused with both lines of the error and nothing is called; an int
+// parameter takes a boxed float truncated.
+TEST_F(ScriptBehaviourTest, ArgumentsMustFitTheMethodsParameters)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Receiving");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ReceiverClass());
+    ASSERT_NE(behaviour, nullptr);
+    ScriptTrace().clear();
+    const float boxed = 2.75f;
+    ZarvikObject* argument = zarvik_value_box(zarvik::corlib().single, &boxed);
+    {
+        LogCapture capture;
+        behaviour->InvokeMethodOrCoroutineChecked(scripting_class_get_method_from_name(ReceiverClass(), "Pair", 2),
+                                                  argument);
+        EXPECT_EQ(capture.CountExactly("Failed to call function Pair of class Receiver\nCalling function Pair with 1 "
+                                       "parameter but the function requires 2."),
+                  1u);
+        behaviour->InvokeMethodOrCoroutineChecked(scripting_class_get_method_from_name(ReceiverClass(), "Count", 1),
+                                                  nullptr);
+        EXPECT_EQ(capture.CountExactly("Failed to call function Count of class Receiver\nCalling function Count with "
+                                       "no parameters but the function requires 1."),
+                  1u);
+    }
+    EXPECT_TRUE(ScriptTrace().empty());
+    behaviour->InvokeMethodOrCoroutineChecked(scripting_class_get_method_from_name(ReceiverClass(), "Count", 1),
+                                              argument);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"Count 2"}));
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+// Without the immediate-mode GUI module a behaviour with OnGUI is told so
+// each time it joins the managers.
+TEST_F(ScriptBehaviourTest, OnGUIWithoutTheGUIModuleIsReportedOnEveryEnable)
+{
+    IIMGUI* installed = GetIIMGUI();
+    SetIIMGUI(nullptr);
+    ConsoleCapture console;
+    Kovex::GameObject* gameObject = MakeGameObject("Drawing");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ReceiverClass());
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    size_t reports = 0;
+    for (const std::string& text : console.Texts())
+        reports += text == "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                           "stripped.\n";
+    EXPECT_EQ(reports, 2u);
+    DestroyObjectImmediateChecked(gameObject, false);
+    SetIIMGUI(installed);
+}
+
+// Only one coroutine may wait for another: the second to yield the same
+// running coroutine is told so and never resumes; the first resumes when
+// the awaited one ends. A record its managed object lets go of while it
+// runs lives until it ends.
+TEST_F(ScriptBehaviourTest, ASecondCoroutineWaitingForTheSameOneNeverResumes)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Waiting");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ReceiverClass());
+    ASSERT_NE(behaviour, nullptr);
+    Frame(0.0);
+    ScriptTrace().clear();
+    const int live = Coroutine::GetLiveCount();
+    ZarvikObject* awaited = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("awaited", 2, nullptr));
+    ASSERT_NE(awaited, nullptr);
+    LogCapture capture;
+    ZarvikObject* first = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("first", 1, awaited));
+    ZarvikObject* second = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("second", 1, awaited));
+    EXPECT_EQ(capture.CountExactly("Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                                   "coroutine can wait for another coroutine!"),
+              1u);
+    EXPECT_EQ(second, nullptr) << "nothing will resume it: it ends with its first step";
+    // Released by its managed object while it still runs: it runs on and
+    // its record goes when it ends.
+    Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(awaited));
+    for (int frame = 0; frame < 4; ++frame)
+        Frame(0.02);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"awaited ends", "first ends"}));
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1) << "the first is held by its managed object";
+    DestroyObjectImmediateChecked(gameObject, false);
+    Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(first)); // what its finaliser would do
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+}
+
+// A coroutine whose MoveNext throws is logged against its owner and leaves
+// the owner's list with that step; the coroutine waiting for it is let go
+// of without being resumed.
+TEST_F(ScriptBehaviourTest, ACoroutineThatThrowsEndsAndItsWaiterNeverResumes)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Failing");
+    MonoBehaviour* behaviour = AddScript(*gameObject, ReceiverClass());
+    ASSERT_NE(behaviour, nullptr);
+    Frame(0.0);
+    ScriptTrace().clear();
+    const int live = Coroutine::GetLiveCount();
+    const int running = behaviour->GetActiveCoroutineCount();
+    ZarvikObject* failing = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("failing", 1, nullptr, true));
+    ASSERT_NE(failing, nullptr);
+    ZarvikObject* waiter = behaviour->StartCoroutineWithEnumerator(NewYieldingRoutine("waiter", 1, failing));
+    ASSERT_NE(waiter, nullptr);
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), running + 2);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(0.02);
+    EXPECT_TRUE(ScriptTrace().empty()) << "neither ended normally";
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), running);
+    const std::vector<LoggedEntry> expected = {
+        {"InvalidOperationException: routine failed", kLogManagedExceptionMode, behaviour->GetInstanceID()}};
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 2) << "both held by their managed objects only";
+    for (ZarvikObject* wrapper : {failing, waiter})
+        Coroutine::ReleaseFromManaged(ScriptingCoroutineRecord(wrapper)); // what their finalisers would do
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
     DestroyObjectImmediateChecked(gameObject, false);
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -34,6 +35,7 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "tests/support/Scripting/TestScripts.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
@@ -47,6 +49,8 @@ void Calls_Fail(ZarvikObject*, const ZarvikMethod*)
     RaiseTestException("System", "InvalidOperationException", "failed on purpose");
 }
 void SelfDestroyer_ctor(TestEngineObject*, const ZarvikMethod*) {}
+void Collider_OnCollisionEnter(TestEngineObject*, int32_t, const ZarvikMethod*) {}
+void Collider_OnCollisionExit(TestEngineObject*, ZarvikObject*, const ZarvikMethod*) {}
 void SelfDestroyer_OnDestroy(TestEngineObject* self, const ZarvikMethod*)
 {
     DestroyObjectImmediateChecked(static_cast<Object*>(self->m_CachedPtr), false);
@@ -54,7 +58,7 @@ void SelfDestroyer_OnDestroy(TestEngineObject* self, const ZarvikMethod*)
 
 struct BridgeClasses
 {
-    ZarvikClass *calls, *selfDestroyer;
+    ZarvikClass *calls, *selfDestroyer, *collider;
 };
 const BridgeClasses& Bridge()
 {
@@ -71,6 +75,11 @@ const BridgeClasses& Bridge()
                 .method<&SelfDestroyer_ctor>(".ctor")
                 .method<&SelfDestroyer_OnDestroy>("OnDestroy")
                 .done();
+        made.collider = zarvik::ClassDef<TestEngineObject>(image, "", "Collider", GetTestEngineClasses().monoBehaviour)
+                            .method<&SelfDestroyer_ctor>(".ctor")
+                            .method<&Collider_OnCollisionEnter>("OnCollisionEnter")
+                            .method<&Collider_OnCollisionExit>("OnCollisionExit")
+                            .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return made;
     }();
@@ -159,6 +168,21 @@ TEST_F(ScriptingBridgeTest, EventSlotsKeepCoroutinesOnlyWhereAllowed)
         EXPECT_EQ(bad->GetMethod(slot), nullptr) << slot;
     EXPECT_NE(bad->GetMethod(kCoroutineStart), nullptr);
     MonoScriptCache::Release(bad);
+}
+
+// A collision message's method must take the collision (or any object): one
+// taking an int is left out with a report that names the collision type.
+TEST_F(ScriptingBridgeTest, CollisionMessagesRefuseOtherParameterTypesByName)
+{
+    LogCapture capture;
+    MonoScriptCache* collider = Hold(Bridge().collider);
+    EXPECT_EQ(capture.CountExactly("Script error: OnCollisionEnter\nThis message parameter has to be of type: "
+                                   "Collision\nThe message will be ignored."),
+              1u);
+    EXPECT_EQ(capture.Messages().size(), 1u) << "the System.Object parameter is accepted";
+    EXPECT_EQ(collider->GetMethod(kScriptEventSlotCount + kOnCollisionEnter.messageID), nullptr);
+    EXPECT_NE(collider->GetMethod(kScriptEventSlotCount + kOnCollisionExit.messageID), nullptr);
+    MonoScriptCache::Release(collider);
 }
 
 TEST_F(ScriptingBridgeTest, ClassKeysNameTheImageNamespaceAndNesting)
@@ -537,6 +561,49 @@ TEST_F(ScriptingBridgeTest, RaisersCutLongMessagesAndExtraTextLeadsTheLoggedOne)
                              {"While testing: KovexException: engine says 5", kLogManagedExceptionMode, 9}}));
 }
 
+// The log's hook gives a message logged while script code runs the managed
+// stack trace, with the logging file and line unless the mode says not to;
+// with no script on the stack, or off the main thread, it adds nothing.
+TEST_F(ScriptingBridgeTest, LogMessagesCarryTheScriptStackOnlyOnTheMainThread)
+{
+    struct Case
+    {
+        const char* managedStack;
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Spinner:Update()", kLogError, "Spinner:Update()\n[Engine.cpp line 42]"},
+        {"Spinner:Update()", kLogError | kLogModeNoSourceLocation, "Spinner:Update()"},
+        {"Spinner:Update()", kLogError | kLogModeNoStackTrace, "kept"},
+        {"", kLogError, "kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SetTestManagedStackTrace(c.managedStack);
+        std::string stackTrace = "kept", stripped = "kept", file = "Engine.cpp";
+        int line = 42;
+        ExtractStackTraceForLogMessage("message", stackTrace, stripped, 0, file, line, c.mode, 0);
+        EXPECT_EQ(stackTrace, c.expected) << c.managedStack << " mode " << c.mode;
+        EXPECT_EQ(file, "Engine.cpp");
+        EXPECT_EQ(line, 42);
+    }
+
+    SetTestManagedStackTrace("Spinner:Update()");
+    std::string workerTrace = "kept";
+    std::thread(
+        [&]
+        {
+            ScriptingThreadScope scope(zarvik_domain_get());
+            std::string stripped = "kept", file = "Worker.cpp";
+            int line = 7;
+            ExtractStackTraceForLogMessage("message", workerTrace, stripped, 0, file, line, kLogError, 0);
+        })
+        .join();
+    SetTestManagedStackTrace("");
+    EXPECT_EQ(workerTrace, "kept") << "a worker thread keeps the trace it came with";
+}
+
 TEST_F(ScriptingBridgeTest, TagNamesFromScriptsAreChecked)
 {
     TagManager* tags = GetTagManager();
@@ -657,6 +724,49 @@ TEST_F(ScriptingBridgeTest, ScriptAssetRoundTripResolvesItsClass)
     EXPECT_STREQ(copy->GetScriptClassName().c_str(), "Tracer");
     DestroySingleObject(script);
     DestroySingleObject(copy);
+}
+
+// A script asset of the first layouts named its assembly by an identifier;
+// the engine's own identifier stands for the engine assembly and namespace,
+// any other for the project's assembly of that name.
+struct VersionOneScript
+{
+    EngineString m_Name = EngineString("Mover");
+    int32_t m_ExecutionOrder = 0;
+    EngineString m_ClassName = EngineString("Mover");
+    EngineString m_AssemblyIdentifier;
+
+    static const char* GetTypeString() { return "MonoScript"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_Name);
+        TRANSFER(m_ExecutionOrder);
+        TRANSFER(m_ClassName);
+        TRANSFER(m_AssemblyIdentifier);
+    }
+};
+
+TEST_F(ScriptingBridgeTest, FirstLayoutScriptAssetsNameTheirAssemblyByIdentifier)
+{
+    const struct
+    {
+        const char* identifier;
+        const char* assembly;
+        const char* nameSpace;
+    } cases[] = {{"Kovex Engine Special", "KovexEngine.dll", "KovexEngine"}, {"CSharp", "Assembly - CSharp.dll", ""}};
+    for (const auto& c : cases)
+    {
+        VersionOneScript stored;
+        stored.m_AssemblyIdentifier = EngineString(c.identifier);
+        MonoScript* script = MakeObject<MonoScript>();
+        LoadStoredForm(*script, stored);
+        EXPECT_STREQ(script->GetAssemblyName().c_str(), c.assembly) << c.identifier;
+        EXPECT_STREQ(script->GetNameSpace().c_str(), c.nameSpace) << c.identifier;
+        EXPECT_STREQ(script->GetScriptClassName().c_str(), "Mover");
+        DestroySingleObject(script);
+    }
 }
 
 // The managed Coroutine object's finaliser releases the native record: on

@@ -65,9 +65,15 @@ void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikS
     *message = zarvik_string_new(text.c_str());
     *stackTrace = zarvik_string_new("");
 }
+std::string& ManagedStackTraceText()
+{
+    static std::string text;
+    return text;
+}
+// StackTraceUtility.ExtractStackTrace: the text a test set, empty by default.
 ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*)
 {
-    return zarvik_string_new("");
+    return zarvik_string_new(ManagedStackTraceText().c_str());
 }
 ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*)
 {
@@ -275,4 +281,9 @@ void RaiseTestException(const char* nameSpace, const char* className, const char
 {
     ZarvikImage* image = std::string(nameSpace) == "KovexEngine" ? GetTestEngineClasses().image : zarvik_get_corlib();
     ZarvikRaiseException(zarvik_exception_from_name_msg(image, nameSpace, className, message));
+}
+
+void SetTestManagedStackTrace(const std::string& text)
+{
+    ManagedStackTraceText() = text;
 }

@@ -83,5 +83,8 @@ ZarvikClass* DefineTestScriptClass(ZarvikImage* image, const char* nameSpace, co
 ZarvikObject* NewWaitForSeconds(float seconds);
 ZarvikObject* NewWaitForEndOfFrame();
 ZarvikObject* NewWaitForFixedUpdate();
+// The text StackTraceUtility.ExtractStackTrace returns from now on ("" at
+// start: no script on the managed stack).
+void SetTestManagedStackTrace(const std::string& text);
 // Raises a managed exception of the class with the message.
 [[noreturn]] void RaiseTestException(const char* nameSpace, const char* className, const char* message);

@@ -148,7 +148,7 @@ class TraceAudio final : public IAudio
 {
 public:
     void SetPause(bool) override {}
-    void SetPausedByPlayer(bool) override {}
+    void SetPausedByPlayer(bool pause) override { pausedByPlayer = pause; }
     void FixedUpdate() override { Trace("audio FixedUpdate"); }
     void Update() override { Trace("audio Update"); }
     void StopVideoTextures() override {}
@@ -164,6 +164,8 @@ public:
     FMOD::DSP* GetDSP(AudioCustomFilter*) override { return nullptr; }
     int SetDSPBypass(FMOD::DSP*, bool) override { return 0; }
     void AwakeAudioManager(int) override {}
+
+    bool pausedByPlayer = false;
 };
 
 TraceAudio g_TraceAudio;
@@ -275,4 +277,9 @@ int32_t BootedPlayerTest::LevelObjectID() const
 {
     Scene* level = GetRuntimeSceneManager().GetActiveScene();
     return level != nullptr && !level->GetRoots().empty() ? level->GetRoots().front() : 0;
+}
+
+bool TraceAudioPausedByPlayer()
+{
+    return g_TraceAudio.pausedByPlayer;
 }

@@ -79,6 +79,8 @@ private:
 // into the trace; clears them again.
 void InstallTraceProbes();
 void RemoveTraceProbes();
+// What the player last told the probes' audio module about its pause.
+bool TraceAudioPausedByPlayer();
 
 class BootedPlayerTest : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
 #include "platform/quartz/CADisplayLink.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
@@ -263,6 +264,24 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
     EXPECT_EQ(std::count(FrameTrace().begin(), FrameTrace().end(), "device EndFrame"), 1);
     EXPECT_EQ(behaviour.updates, 3);
     SetPlayerLoopHook(kUIBeforeRenderHook, nullptr);
+}
+
+// Audio is paused in both paused states, the quiet one too, and resumes
+// only when the player runs again.
+TEST_F(PlayerLoopTest, AudioPausesInEveryPausedState)
+{
+    InstallTraceProbes();
+    const struct
+    {
+        int state;
+        bool audioPaused;
+    } steps[] = {{1, true}, {0, false}, {2, true}, {1, true}, {0, false}};
+    for (const auto& step : steps)
+    {
+        SetPlayerPause(step.state, false);
+        EXPECT_EQ(TraceAudioPausedByPlayer(), step.audioPaused) << "state " << step.state;
+    }
+    RemoveTraceProbes();
 }
 
 TEST_F(PlayerLoopTest, FramesThatAreNotReadyPresentOnlyWhatWasNotPresented)

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -98,6 +99,43 @@ TEST_F(ScriptMeshMaterialRulesTest, ChannelsOfAnotherLengthAreRefusedAndNullRemo
     EXPECT_FALSE(native->GetVertexData().HasChannel(kShaderChannelNormal));
 }
 
+// Reading a channel a readable mesh lacks gives an empty array quietly; a
+// mesh scripts may not read gives an empty array and names the channel.
+TEST_F(ScriptMeshMaterialRulesTest, AbsentChannelsAndUnreadableMeshesComeBackEmpty)
+{
+    Mesh* mesh = NewMesh();
+    Mesh_set_vertices(mesh, Vectors(4), nullptr);
+    auto* native = static_cast<::Mesh*>(ScriptingWrapperGetCachedPtr(mesh));
+    native->SetName("Locked");
+    struct Getter
+    {
+        const char* channel;
+        ZarvikArray* (*get)(Mesh*, const ZarvikMethod*);
+    };
+    const Getter absent[] = {{"normals", &Mesh_get_normals},
+                             {"tangents", &Mesh_get_tangents},
+                             {"uv", &Mesh_get_uv},
+                             {"uv2", &Mesh_get_uv2},
+                             {"colors", &Mesh_get_colors32}};
+    LogCapture log;
+    for (const Getter& getter : absent)
+    {
+        ZarvikArray* values = getter.get(mesh, nullptr);
+        ASSERT_NE(values, nullptr) << getter.channel;
+        EXPECT_EQ(zarvik_array_length(values), 0u) << getter.channel;
+    }
+    EXPECT_TRUE(log.Empty()) << "a readable mesh without those channels";
+    Mesh_set_normals(mesh, Vectors(4, 1), nullptr);
+    EXPECT_EQ(zarvik_array_length(Mesh_get_normals(mesh, nullptr)), 4u);
+
+    native->SetIsReadable(false);
+    ZarvikArray* vertices = Mesh_get_vertices(mesh, nullptr);
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(zarvik_array_length(vertices), 0u);
+    EXPECT_EQ(log.CountExactly("Not allowed to access vertices on mesh 'Locked'"), 1u);
+    native->SetIsReadable(true);
+}
+
 TEST_F(ScriptMeshMaterialRulesTest, TrianglesMustComeInThreesAndStayWithinTheVertices)
 {
     Mesh* mesh = NewMesh();
@@ -119,6 +157,27 @@ TEST_F(ScriptMeshMaterialRulesTest, TrianglesMustComeInThreesAndStayWithinTheVer
     EXPECT_EQ(log.CountExactly("Failed getting indices. Submesh index is out of bounds."), 1u);
     Mesh_Clear(mesh, nullptr);
     EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 0);
+}
+
+// A pass that needs soft vegetation is not applied while the quality level
+// turns it off: SetPass answers false without a report.
+TEST_F(ScriptMeshMaterialRulesTest, SetPassRefusesAPassTheQualityLevelCannotRun)
+{
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {}, {}}});
+    Shader* shader = static_cast<Shader*>(GetOrCreateScriptingWrapper(
+        MakeShader(TestShaderText("Test/SoftOnly", "Geometry", "",
+                                  TestPassText(0, nullptr, "  Tags { \"RequireOptions\" = \"SoftVegetation\" }\n") +
+                                      TestPassText(0, nullptr, "")),
+                   &programs)));
+    Material* material = New<Material>();
+    Material_ctor_shader(material, shader, nullptr);
+    Keep(material);
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    ASSERT_FALSE(quality != nullptr && quality->GetCurrent().softVegetation) << "the fixture's level has it off";
+    LogCapture log;
+    EXPECT_FALSE(Material_SetPass(material, 0, nullptr));
+    EXPECT_TRUE(Material_SetPass(material, 1, nullptr)) << "a pass without the requirement";
+    EXPECT_TRUE(log.Empty());
 }
 
 TEST_F(ScriptMeshMaterialRulesTest, SetUVsUsesTheListsCountNotItsArraysLength)

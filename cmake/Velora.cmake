@@ -398,6 +398,17 @@ function(velora_test_defaults)
       set_tests_properties(${test} PROPERTIES TIMEOUT ${VELORA_TEST_TIMEOUT})
     endif()
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TMPDIR=${tmp};TEST_TMPDIR=${tmp}")
+    if(VELORA_SANITIZE)
+      # The sanitizers' record of a dynamically loaded library's thread-local
+      # block (the GL driver's compiler, on the thread that draws) guesses
+      # the block's bounds from a header older C libraries put before it;
+      # ours has none, and a block that starts 16 bytes into a page gives a
+      # range from the allocator's own header, which the leak check's tracer
+      # then reads and crashes on at exit ("Tracer caught signal 11"). The
+      # blocks are still scanned without the record: the leak check keeps
+      # everything the dynamic linker allocates reachable.
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=intercept_tls_get_addr=0")
+    endif()
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED velora_test_tmp)
   endforeach()
 endfunction()

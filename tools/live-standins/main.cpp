@@ -6,7 +6,8 @@
 // start parameters and the peer, and the peer holding a copy of every
 // segment. The tracker checks every request's signature with the key in
 // VELORA_LIVE_SIGN_KEY and the code in VELORA_LIVE_CUSTOMER_CODE, the
-// variables the proxy reads too.
+// variables the proxy reads too. With --publish-on-usr1 the broadcast's
+// clock starts at SIGUSR1 (sent when the player joins) instead of at once.
 //
 // Standard output: one line per endpoint once all listen ("tracker URL",
 // "index URL", "playlist URL", "peer HOST:PORT"), and when it ends
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -40,12 +42,14 @@ struct Options
     std::string folder;
     int segments = 8;
     int publishMs = 1000;
+    bool publishOnUsr1 = false;
 };
 
-const char kUsage[] = "usage: velora-live-standins --folder DIR [--segments N] [--publish-ms MS]\n"
+const char kUsage[] = "usage: velora-live-standins --folder DIR [--segments N] [--publish-ms MS] [--publish-on-usr1]\n"
                       "  --folder DIR     where ffmpeg makes the stream (its segments and source.m3u8)\n"
                       "  --segments N     segments of one second each, 1 to 600 (default 8)\n"
                       "  --publish-ms MS  a new segment every MS milliseconds, 10 to 60000 (default 1000)\n"
+                      "  --publish-on-usr1  the first three segments at once, the others from SIGUSR1 on\n"
                       "VELORA_LIVE_SIGN_KEY (64 hexadecimal digits) and VELORA_LIVE_CUSTOMER_CODE must be set,\n"
                       "as for the proxy. Ends on SIGINT or SIGTERM.\n";
 
@@ -70,6 +74,11 @@ int parseOptions(int argc, char** argv, Options& options)
         {
             std::fputs(kUsage, stdout);
             return 1;
+        }
+        if (name == "--publish-on-usr1")
+        {
+            options.publishOnUsr1 = true;
+            continue;
         }
         const bool known = name == "--folder" || name == "--segments" || name == "--publish-ms";
         if (!known || i + 1 >= argc)
@@ -155,7 +164,9 @@ int main(int argc, char** argv)
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    sigset_t waited = stop;
+    sigaddset(&waited, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &waited, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     std::fprintf(stderr, "velora-live-standins: making %d segments with ffmpeg in %s\n", options.segments,
@@ -179,12 +190,20 @@ int main(int argc, char** argv)
                 cdn.indexEndpoint().c_str(), cdn.playlistUrl().c_str(), static_cast<unsigned>(peer.port()));
     std::fflush(stdout);
     {
-        TimedPublisher publisher(stream, std::chrono::milliseconds(options.publishMs));
+        // The clock of a broadcast started before its player joined runs
+        // ahead of the player by however long the proxy and the player took
+        // to start: on a loaded machine the first segments left the playlist
+        // before the player read it.
+        const auto publish = [&]
+        { return std::make_unique<TimedPublisher>(stream, std::chrono::milliseconds(options.publishMs)); };
+        std::unique_ptr<TimedPublisher> publisher = options.publishOnUsr1 ? nullptr : publish();
         // A line for each report as it comes, for whoever waits for one.
         size_t reportsSeen = 0;
         const timespec tick{0, 200 * 1000 * 1000};
-        while (sigtimedwait(&stop, nullptr, &tick) < 0)
+        for (int signal; (signal = sigtimedwait(&waited, nullptr, &tick)) != SIGINT && signal != SIGTERM;)
         {
+            if (signal == SIGUSR1 && publisher == nullptr)
+                publisher = publish();
             for (const size_t now = tracker.reports().size(); reportsSeen < now; ++reportsSeen)
                 std::fprintf(stderr, "report %zu from the proxy\n", reportsSeen + 1);
         }

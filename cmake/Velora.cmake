@@ -398,6 +398,10 @@ function(velora_test_defaults)
       set_tests_properties(${test} PROPERTIES TIMEOUT ${VELORA_TEST_TIMEOUT})
     endif()
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TMPDIR=${tmp};TEST_TMPDIR=${tmp}")
+    # A program that boots the player without a sandbox of its own gets the
+    # build tree's, not the one in the user's home that the application and
+    # every other tree on the machine use.
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VELORA_SANDBOX=${CMAKE_BINARY_DIR}/test-sandbox")
     if(VELORA_SANITIZE)
       # The sanitizers' record of a dynamically loaded library's thread-local
       # block (the GL driver's compiler, on the thread that draws) guesses

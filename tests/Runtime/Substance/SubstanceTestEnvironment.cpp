@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Substance/SubstanceClasses.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
@@ -43,7 +44,8 @@ public:
         InitializeObjectModel(hooks);
         // The download cache lives in the sandbox's Library folder.
         m_Sandbox = std::make_unique<TemporaryFolder>();
-        ::setenv("VELORA_SANDBOX", m_Sandbox->path().c_str(), 1);
+        m_SandboxVariable = std::make_unique<ScopedEnvironmentVariable>("VELORA_SANDBOX");
+        m_SandboxVariable->Set(m_Sandbox->path());
         if (GetFileSystem() == nullptr)
             CreateFileSystem();
     }
@@ -56,12 +58,13 @@ public:
         ShaderKeywordMap::Cleanup();
         DestroyFileSystem();
         RunCleanupCallbacks();
-        ::unsetenv("VELORA_SANDBOX");
+        m_SandboxVariable.reset();
         m_Sandbox.reset();
     }
 
 private:
     std::unique_ptr<TemporaryFolder> m_Sandbox;
+    std::unique_ptr<ScopedEnvironmentVariable> m_SandboxVariable;
 };
 
 ::testing::Environment* const g_SubstanceEnvironment = ::testing::AddGlobalTestEnvironment(new SubstanceEnvironment);

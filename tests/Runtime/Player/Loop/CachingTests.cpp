@@ -15,6 +15,7 @@
 #include "Runtime/Player/Loop/Caching.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 namespace
@@ -43,7 +44,7 @@ class CachingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ::setenv("VELORA_SANDBOX", m_Folder.path().c_str(), 1);
+        m_SandboxVariable.Set(m_Folder.path());
         m_Root = m_Folder / "Library/KovexCache";
         m_Shared = m_Root + "/Shared";
         std::filesystem::create_directories(m_Shared);
@@ -56,7 +57,6 @@ protected:
         m_Caching.reset();
         if (m_OwnFileSystem)
             DestroyFileSystem();
-        ::unsetenv("VELORA_SANDBOX");
     }
 
     // An entry folder with one data file and, when time is not 0, an
@@ -79,6 +79,7 @@ protected:
         return m_Caching->GetCurrentCache();
     }
 
+    ScopedEnvironmentVariable m_SandboxVariable{"VELORA_SANDBOX"};
     TemporaryFolder m_Folder{"kovex-cache"};
     std::string m_Root;
     std::string m_Shared;

@@ -1,17 +1,20 @@
 // The managed-only logic of the GUI, against numbers worked by hand: the
 // layout records' measuring and placing, parameters, scroll groups, the
 // style's views and padded size, the skin's style table, the state-object
-// store, the end of a pass after an exception, event equality and hashing,
-// and the scroll view and slider rules inside a GUI pass.
+// store, the end of a pass after an exception, scaling about a pivot, event
+// equality and hashing, and the scroll view and slider rules inside a GUI
+// pass.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputEvent.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Math/Matrix4x4.h"
 #include "tests/scripts/engine/GUI/ScriptGUITestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -404,6 +407,45 @@ TEST_F(GUILogicTest, OnlyAGUIExitEndsAPassSilently)
     EXPECT_TRUE(ends(exit));
     EXPECT_TRUE(ends(reinterpret_cast<ZarvikObject*>(wrapping)));
     EXPECT_FALSE(ends(reinterpret_cast<ZarvikObject*>(zarvik_get_exception_argument("plain"))));
+}
+
+// Scaling about a pivot leaves the pivot where it is and stretches the
+// distance of every other point from it.
+TEST_F(GUILogicTest, ScalingAroundAPivotKeepsThePivotInPlace)
+{
+    ZarvikClass* utility = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUIUtility");
+    ASSERT_NE(utility, nullptr);
+    const ZarvikMethod* scaleAroundPivot = zarvik_class_get_method_from_name(utility, "ScaleAroundPivot", 2);
+    ASSERT_NE(scaleAroundPivot, nullptr);
+    struct Case
+    {
+        Vector2 in;
+        Vector3 out;
+    };
+    std::vector<Case> seen;
+    // Inside the pass: an identity GUI matrix and no clip offset.
+    g_OnGUI = [&]
+    {
+        GUIClip_SetMatrix(nullptr, Matrix4x4_get_identity(nullptr, nullptr));
+        Vector2 factor{2, 2}, pivot{10, 10};
+        void* args[] = {&factor, &pivot};
+        ZarvikException* error = nullptr;
+        zarvik_runtime_invoke(scaleAroundPivot, nullptr, args, &error);
+        EXPECT_EQ(error, nullptr);
+        Matrix4x4 matrix = GUIClip_GetMatrix();
+        seen.clear();
+        for (Vector2 point : {Vector2{10, 10}, Vector2{20, 10}, Vector2{0, 0}})
+            seen.push_back({point, Matrix4x4_MultiplyPoint3x4(&matrix, Vector3{point.x, point.y, 0}, nullptr)});
+        GUIClip_SetMatrix(nullptr, Matrix4x4_get_identity(nullptr, nullptr));
+    };
+    Draw();
+    const Case expected[] = {{{10, 10}, {10, 10, 0}}, {{20, 10}, {30, 10, 0}}, {{0, 0}, {-10, -10, 0}}};
+    ASSERT_EQ(seen.size(), 3u) << "the pass ran";
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].out.x, expected[i].out.x) << expected[i].in.x << ", " << expected[i].in.y;
+        EXPECT_EQ(seen[i].out.y, expected[i].out.y) << expected[i].in.x << ", " << expected[i].in.y;
+    }
 }
 
 // An event of the given type and modifiers, the record written directly.

@@ -1,9 +1,9 @@
 // The managed-only logic of the GUI, against numbers worked by hand: the
 // layout records' measuring and placing, parameters, scroll groups, the
 // style's views and padded size, the skin's style table, the state-object
-// store, the end of a pass after an exception, scaling about a pivot, event
-// equality and hashing, and the scroll view and slider rules inside a GUI
-// pass.
+// store, the end of a pass after an exception, scaling about a pivot, the
+// master event, event equality and hashing, and the scroll view and slider
+// rules inside a GUI pass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -473,6 +473,20 @@ int32_t Hash(Event* a)
     const ZarvikMethod* hash = zarvik_class_get_method_from_name(Event::zarvik_class, "GetHashCode", 0);
     ZarvikException* error = nullptr;
     return *static_cast<int32_t*>(zarvik_object_unbox(zarvik_runtime_invoke(hash, a, nullptr, &error)));
+}
+
+// Each display's pass makes the one master event current, numbered for
+// that display.
+TEST_F(GUILogicTest, TheMasterEventIsMadeOnceAndTakesEachDisplaysIndex)
+{
+    Event_Internal_MakeMasterEventCurrent(nullptr, 0);
+    Event* master = Event_get_current();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(static_cast<InputEvent*>(master->m_Ptr)->displayIndex, 0);
+    Event_Internal_MakeMasterEventCurrent(nullptr, 1);
+    EXPECT_EQ(Event_get_current(), master) << "the same event again";
+    EXPECT_EQ(static_cast<InputEvent*>(master->m_Ptr)->displayIndex, 1);
+    Event_Internal_MakeMasterEventCurrent(nullptr, 0);
 }
 
 TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)

@@ -2,7 +2,7 @@
 // layout records' measuring and placing, parameters, scroll groups, the
 // style's views and padded size, the skin's style table, the state-object
 // store, the end of a pass after an exception, scaling about a pivot, the
-// master event, event equality and hashing, and the scroll view and slider
+// scale modes of a drawn texture, the master event, event equality and hashing, and the scroll view and slider
 // rules inside a GUI pass.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,11 @@
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/Immediate.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Math/Matrix4x4.h"
 #include "tests/scripts/engine/GUI/ScriptGUITestSupport.h"
@@ -473,6 +476,69 @@ int32_t Hash(Event* a)
     const ZarvikMethod* hash = zarvik_class_get_method_from_name(Event::zarvik_class, "GetHashCode", 0);
     ZarvikException* error = nullptr;
     return *static_cast<int32_t*>(zarvik_object_unbox(zarvik_runtime_invoke(hash, a, nullptr, &error)));
+}
+
+// What the GUI handed to the immediate texture drawing.
+std::vector<InternalDrawTextureArguments> g_DrawnTextures;
+void RecordDrawnTexture(InternalDrawTextureArguments* arguments)
+{
+    g_DrawnTextures.push_back(*arguments);
+}
+
+// A 200 x 100 image in a 100 x 100 rectangle: fitted it fills the middle
+// half of the height, cropped it fills the rectangle with the middle half
+// of its width; only the redraw pass draws, and a missing image is logged
+// there alone.
+TEST_F(GUILogicTest, DrawTextureFitsCropsOrStretchesTheImageOnRedrawOnly)
+{
+    zarvik_add_internal_call("KovexEngine.Graphics::DrawTexture", reinterpret_cast<const void*>(&RecordDrawnTexture));
+    auto* native =
+        dynamic_cast<::Texture2D*>(::Object::Produce(kClassTexture2D, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->InitTexture(200, 100, kTexFormatRGBA32, 0));
+    auto* image = reinterpret_cast<Texture*>(GetOrCreateScriptingWrapper(native));
+    ZarvikClass* gui = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUI");
+    ASSERT_NE(gui, nullptr);
+    for (int arguments : {2, 3, 4, 5})
+        EXPECT_NE(zarvik_class_get_method_from_name(gui, "DrawTexture", arguments), nullptr) << arguments;
+    ZarvikException* error = nullptr;
+    ZarvikObject* blendMaterial =
+        zarvik_runtime_invoke(zarvik_class_get_method_from_name(gui, "get_blendMaterial", 0), nullptr, nullptr, &error);
+    struct Case
+    {
+        int32_t mode;
+        Rect screen, source;
+    };
+    const Case cases[] = {
+        {0, {10, 20, 100, 100}, {0, 0, 1, 1}},
+        {1, {10, 20, 100, 100}, {0.25f, 0, 0.5f, 1}},
+        {2, {10, 45, 100, 50}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        g_DrawnTextures.clear();
+        LogCapture log;
+        g_OnGUI = [&]
+        {
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, image, c.mode);
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, nullptr, c.mode);
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, image, 3); // no such mode
+        };
+        Send(Mouse(InputEvent::kMouseMove, 1, 1));
+        EXPECT_TRUE(g_DrawnTextures.empty()) << "not a redraw";
+        EXPECT_EQ(log.Count("GUI.DrawTexture"), 0u) << "nothing logged off the redraw pass";
+        Draw();
+        ASSERT_EQ(g_DrawnTextures.size(), 1u) << c.mode;
+        const InternalDrawTextureArguments& drawn = g_DrawnTextures[0];
+        EXPECT_TRUE(Same(drawn.screenRect, c.screen)) << c.mode << ": " << Show(drawn.screenRect);
+        EXPECT_TRUE(Same(drawn.sourceRect, c.source)) << c.mode << ": " << Show(drawn.sourceRect);
+        EXPECT_EQ(drawn.texture, image);
+        EXPECT_EQ(drawn.leftBorder + drawn.rightBorder + drawn.topBorder + drawn.bottomBorder, 0);
+        EXPECT_EQ(reinterpret_cast<ZarvikObject*>(drawn.mat), blendMaterial) << "alpha blended by default";
+        EXPECT_EQ(log.Count("null texture passed to GUI.DrawTexture"), 1u);
+    }
+    g_OnGUI = nullptr;
+    DestroySingleObject(native);
 }
 
 // Each display's pass makes the one master event current, numbered for

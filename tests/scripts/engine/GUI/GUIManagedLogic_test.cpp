@@ -2,8 +2,9 @@
 // layout records' measuring and placing, parameters, scroll groups, the
 // style's views and padded size, the skin's style table, the state-object
 // store, the end of a pass after an exception, scaling about a pivot, the
-// scale modes of a drawn texture, the master event, event equality and hashing, and the scroll view and slider
-// rules inside a GUI pass.
+// scale modes of a drawn texture, the repeat button's release, the master
+// event, event equality and hashing, and the scroll view and slider rules
+// inside a GUI pass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -539,6 +540,35 @@ TEST_F(GUILogicTest, DrawTextureFitsCropsOrStretchesTheImageOnRedrawOnly)
     }
     g_OnGUI = nullptr;
     DestroySingleObject(native);
+}
+
+// A repeat button holds the pointer from its press; the release reports a
+// click only over the button.
+TEST_F(GUILogicTest, ARepeatButtonReleasedAwayFromItReportsNoClick)
+{
+    std::vector<std::pair<int, bool>> answers; // event type, result
+    g_OnGUI = [&]
+    {
+        const int type = Event_get_type(Event_get_current());
+        const bool result = GUI_DoRepeatButton(nullptr, Rect{0, 0, 50, 20}, GUIContent_get_none(),
+                                               GUISkin_Slot(GUI_get_skin(), kSlotButton), 0);
+        if (type != kEventLayout)
+            answers.push_back({type, result});
+    };
+    Send(Mouse(InputEvent::kMouseDown, 10, 10));
+    EXPECT_NE(GUIUtility_get_hotControl(), 0) << "held";
+    Send(Mouse(InputEvent::kMouseUp, 100, 100));
+    EXPECT_EQ(GUIUtility_get_hotControl(), 0) << "let go";
+    Send(Mouse(InputEvent::kMouseDown, 10, 10));
+    Send(Mouse(InputEvent::kMouseUp, 12, 8));
+    Send(Mouse(InputEvent::kMouseUp, 12, 8)); // not held any more
+    const std::vector<std::pair<int, bool>> expected = {{kEventMouseDown, false},
+                                                        {kEventMouseUp, false},
+                                                        {kEventMouseDown, false},
+                                                        {kEventMouseUp, true},
+                                                        {kEventMouseUp, false}};
+    EXPECT_EQ(answers, expected);
+    g_OnGUI = nullptr;
 }
 
 // Each display's pass makes the one master event current, numbered for

@@ -2,6 +2,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Logging.h"
 
 namespace KovexEngine
 {
@@ -129,6 +130,11 @@ void MonoBehaviour_set_useGUILayout(MonoBehaviour* self, bool value, const Zarvi
     kSetUseGUILayout.Get()(self, value);
 }
 
+void MonoBehaviour_print(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
+{
+    Debug_Log(nullptr, message, nullptr);
+}
+
 void DeclareBehaviours(ZarvikImage* image)
 {
     zarvik::ClassDef<Behaviour>(image, "KovexEngine", "Behaviour", Component::zarvik_class)
@@ -148,6 +154,7 @@ void DeclareBehaviours(ZarvikImage* image)
         .method<&MonoBehaviour_StopCoroutineByName>("StopCoroutine")
         .method<&MonoBehaviour_StopCoroutineEnumerator>("StopCoroutine")
         .method<&MonoBehaviour_StopAllCoroutines>("StopAllCoroutines")
+        .static_method<&MonoBehaviour_print>("print")
         .method<&MonoBehaviour_get_useGUILayout>("get_useGUILayout")
         .method<&MonoBehaviour_set_useGUILayout>("set_useGUILayout")
         .done();

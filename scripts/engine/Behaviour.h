@@ -43,6 +43,8 @@ void MonoBehaviour_StopCoroutineByName(MonoBehaviour* self, ZarvikString* name, 
 void MonoBehaviour_StopCoroutineEnumerator(MonoBehaviour* self, ZarvikObject* enumerator, const ZarvikMethod*);
 void MonoBehaviour_StopCoroutine(MonoBehaviour* self, Coroutine* coroutine, const ZarvikMethod*);
 void MonoBehaviour_StopAllCoroutines(MonoBehaviour* self, const ZarvikMethod*);
+// A script's shorthand for Debug.Log.
+void MonoBehaviour_print(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
 bool MonoBehaviour_get_useGUILayout(MonoBehaviour* self, const ZarvikMethod*);
 void MonoBehaviour_set_useGUILayout(MonoBehaviour* self, bool value, const ZarvikMethod*);
 

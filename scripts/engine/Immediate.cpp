@@ -98,6 +98,11 @@ void Graphics_DrawTextureColor(ZarvikObject*, Rect screenRect, Texture* texture,
     kDrawTexture.Get()(&arguments);
 }
 
+void Graphics_DrawTextureArguments(InternalDrawTextureArguments* arguments)
+{
+    kDrawTexture.Get()(arguments);
+}
+
 void RegisterImmediate(ZarvikImage* image)
 {
     zarvik::ClassDef<InternalDrawTextureArguments>(image, "KovexEngine", "InternalDrawTextureArguments")

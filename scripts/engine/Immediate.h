@@ -55,5 +55,8 @@ void Graphics_DrawTextureColor(ZarvikObject*, Rect screenRect, Texture* texture,
                                int32_t rightBorder, int32_t topBorder, int32_t bottomBorder, Color color, Material* mat,
                                const ZarvikMethod*);
 
+// The record as the GUI fills it.
+void Graphics_DrawTextureArguments(InternalDrawTextureArguments* arguments);
+
 void RegisterImmediate(ZarvikImage* image);
 }

@@ -8,6 +8,8 @@
 #include "platform/zarvik/DateTime.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Immediate.h"
+#include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Mathf.h"
 
 namespace KovexEngine
@@ -481,6 +483,55 @@ void ReserveScrollbarIDs()
     GUIUtility_GetControlID(nullptr, GUIHint(kHintRepeatButton), kFocusPassive);
     GUIUtility_GetControlID(nullptr, GUIHint(kHintRepeatButton), kFocusPassive);
 }
+// GUI.DrawTexture's scale modes.
+enum ScaleMode
+{
+    kStretchToFill = 0,
+    kScaleAndCrop = 1,
+    kScaleToFit = 2,
+};
+
+// The screen and source rectangles of an image of the aspect drawn into
+// `position` in the mode; false for a mode that draws nothing.
+bool PlaceImage(Rect position, float imageAspect, int32_t scaleMode, Rect& screen, Rect& source)
+{
+    const float screenAspect = position.width / position.height;
+    screen = position;
+    source = Rect{0, 0, 1, 1};
+    switch (scaleMode)
+    {
+    case kStretchToFill:
+        return true;
+    case kScaleAndCrop:
+        if (imageAspect < screenAspect)
+        {
+            const float r = imageAspect / screenAspect;
+            source = Rect{0, (1 - r) * 0.5f, 1, r};
+        }
+        else
+        {
+            const float s = screenAspect / imageAspect;
+            source = Rect{0.5f - s * 0.5f, 0, s, 1};
+        }
+        return true;
+    case kScaleToFit:
+        if (imageAspect < screenAspect)
+        {
+            const float r = imageAspect / screenAspect;
+            screen =
+                Rect{position.x + (1 - r) * position.width * 0.5f, position.y, r * position.width, position.height};
+        }
+        else
+        {
+            const float s = screenAspect / imageAspect;
+            screen =
+                Rect{position.x, position.y + (1 - s) * position.height * 0.5f, position.width, s * position.height};
+        }
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 void GUI_LabelText(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
@@ -571,6 +622,46 @@ void GUI_Label(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* styl
 {
     GUIUtility_CheckInsideGUI();
     kDoLabel.Get()(&position, content, zarvik::NullCheck(style)->m_Ptr);
+}
+// An image drawn into the rectangle on the redraw pass, stretched, cropped
+// or fitted to the rectangle's aspect, in the GUI's colour.
+void GUI_DrawTextureFull(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
+                         float imageAspect, const ZarvikMethod*)
+{
+    GUIUtility_CheckInsideGUI();
+    if (CurrentType() != kEventRedraw)
+        return;
+    if (!Object_op_Implicit(nullptr, image, nullptr))
+    {
+        Debug_LogWarning(nullptr,
+                         reinterpret_cast<ZarvikObject*>(zarvik_string_new("null texture passed to GUI.DrawTexture")),
+                         nullptr);
+        return;
+    }
+    if (imageAspect == 0)
+        imageAspect = float(Texture_get_width(image, nullptr)) / float(Texture_get_height(image, nullptr));
+    auto* material = reinterpret_cast<Material*>(alphaBlend ? GUI_get_blendMaterial(nullptr, nullptr)
+                                                            : GUI_get_blitMaterial(nullptr, nullptr));
+    InternalDrawTextureArguments arguments{};
+    if (!PlaceImage(position, imageAspect, scaleMode, arguments.screenRect, arguments.sourceRect))
+        return;
+    arguments.texture = image;
+    arguments.color = Color32_op_ImplicitFromColor(nullptr, GUI_get_color(nullptr, nullptr), nullptr);
+    arguments.mat = material;
+    Graphics_DrawTextureArguments(&arguments);
+}
+void GUI_DrawTexture(ZarvikObject*, Rect position, Texture* image, const ZarvikMethod*)
+{
+    GUI_DrawTextureFull(nullptr, position, image, kStretchToFill, true, 0, nullptr);
+}
+void GUI_DrawTextureMode(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, const ZarvikMethod*)
+{
+    GUI_DrawTextureFull(nullptr, position, image, scaleMode, true, 0, nullptr);
+}
+void GUI_DrawTextureBlend(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
+                          const ZarvikMethod*)
+{
+    GUI_DrawTextureFull(nullptr, position, image, scaleMode, alphaBlend, 0, nullptr);
 }
 void GUI_Box(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod*)
 {
@@ -784,6 +875,10 @@ void RegisterGUIControls(ZarvikImage* image)
         .static_method<&GUI_Label>("Label")
         .static_method<&GUI_BoxText>("Box")
         .static_method<&GUI_Box>("Box")
+        .static_method<&GUI_DrawTexture>("DrawTexture")
+        .static_method<&GUI_DrawTextureMode>("DrawTexture")
+        .static_method<&GUI_DrawTextureBlend>("DrawTexture")
+        .static_method<&GUI_DrawTextureFull>("DrawTexture")
         .static_method<&GUI_Button>("Button")
         .static_method<&GUI_ButtonStyle>("Button")
         .static_method<&GUI_ButtonImage>("Button")

@@ -57,6 +57,7 @@ struct GUIContent : ZarvikObject
 };
 
 struct GUIStyle;
+struct Texture;
 
 struct RectOffset : ZarvikObject
 {
@@ -422,6 +423,15 @@ void GUI_Box(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style,
 bool GUI_DoRepeatButton(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, int32_t focus,
                         const ZarvikMethod* = nullptr);
 void GUI_BeginGroup(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod* = nullptr);
+// The image in the rectangle by scale mode (0 stretch, 1 crop, 2 fit); an
+// aspect of 0 is the image's own.
+void GUI_DrawTextureFull(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
+                         float imageAspect, const ZarvikMethod* = nullptr);
+void GUI_DrawTexture(ZarvikObject*, Rect position, Texture* image, const ZarvikMethod* = nullptr);
+void GUI_DrawTextureMode(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode,
+                         const ZarvikMethod* = nullptr);
+void GUI_DrawTextureBlend(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
+                          const ZarvikMethod* = nullptr);
 void GUI_EndGroup(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 float GUI_Slider(ZarvikObject*, Rect position, float value, float size, float start, float end, GUIStyle* slider,
                  GUIStyle* thumb, bool horizontal, int32_t id, const ZarvikMethod* = nullptr);

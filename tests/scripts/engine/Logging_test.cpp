@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Logging.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -154,6 +155,8 @@ TEST_F(LoggingTest, DebugMembersLogWithTheModesOfTheirTypesAndTheContextsInstanc
 {
     Kovex::GameObject& holder = *MakeGameObject("Holder");
     auto* context = reinterpret_cast<Object*>(Wrap(&holder));
+    EXPECT_NE(zarvik_class_get_method_from_name(MonoBehaviour::zarvik_class, "print", 1), nullptr)
+        << "a script's print";
     struct Case
     {
         void (*log)(ZarvikObject* message, Object* context);
@@ -163,6 +166,7 @@ TEST_F(LoggingTest, DebugMembersLogWithTheModesOfTheirTypesAndTheContextsInstanc
     };
     const Case cases[] = {
         {[](ZarvikObject* m, Object*) { Debug_Log(nullptr, m, nullptr); }, "plain", 0x4400, false},
+        {[](ZarvikObject* m, Object*) { MonoBehaviour_print(nullptr, m, nullptr); }, "printed", 0x4400, false},
         {[](ZarvikObject* m, Object*) { Debug_LogWarning(nullptr, m, nullptr); }, "careful", 0x4200, false},
         {[](ZarvikObject* m, Object*) { Debug_LogError(nullptr, m, nullptr); }, "broken", 0x4100, false},
         {[](ZarvikObject* m, Object* c) { Debug_LogWarningContext(nullptr, m, c, nullptr); }, "near", 0x4200, true},

@@ -1,17 +1,24 @@
 // The managed-only logic of the GUI, against numbers worked by hand: the
 // layout records' measuring and placing, parameters, scroll groups, the
 // style's views and padded size, the skin's style table, the state-object
-// store, the end of a pass after an exception, event equality and hashing,
-// and the scroll view and slider rules inside a GUI pass.
+// store, the end of a pass after an exception, scaling about a pivot, the
+// scale modes of a drawn texture, the repeat button's release, the master
+// event, event equality and hashing, and the scroll view and slider rules
+// inside a GUI pass.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/Immediate.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Math/Matrix4x4.h"
 #include "tests/scripts/engine/GUI/ScriptGUITestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -406,6 +413,45 @@ TEST_F(GUILogicTest, OnlyAGUIExitEndsAPassSilently)
     EXPECT_FALSE(ends(reinterpret_cast<ZarvikObject*>(zarvik_get_exception_argument("plain"))));
 }
 
+// Scaling about a pivot leaves the pivot where it is and stretches the
+// distance of every other point from it.
+TEST_F(GUILogicTest, ScalingAroundAPivotKeepsThePivotInPlace)
+{
+    ZarvikClass* utility = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUIUtility");
+    ASSERT_NE(utility, nullptr);
+    const ZarvikMethod* scaleAroundPivot = zarvik_class_get_method_from_name(utility, "ScaleAroundPivot", 2);
+    ASSERT_NE(scaleAroundPivot, nullptr);
+    struct Case
+    {
+        Vector2 in;
+        Vector3 out;
+    };
+    std::vector<Case> seen;
+    // Inside the pass: an identity GUI matrix and no clip offset.
+    g_OnGUI = [&]
+    {
+        GUIClip_SetMatrix(nullptr, Matrix4x4_get_identity(nullptr, nullptr));
+        Vector2 factor{2, 2}, pivot{10, 10};
+        void* args[] = {&factor, &pivot};
+        ZarvikException* error = nullptr;
+        zarvik_runtime_invoke(scaleAroundPivot, nullptr, args, &error);
+        EXPECT_EQ(error, nullptr);
+        Matrix4x4 matrix = GUIClip_GetMatrix();
+        seen.clear();
+        for (Vector2 point : {Vector2{10, 10}, Vector2{20, 10}, Vector2{0, 0}})
+            seen.push_back({point, Matrix4x4_MultiplyPoint3x4(&matrix, Vector3{point.x, point.y, 0}, nullptr)});
+        GUIClip_SetMatrix(nullptr, Matrix4x4_get_identity(nullptr, nullptr));
+    };
+    Draw();
+    const Case expected[] = {{{10, 10}, {10, 10, 0}}, {{20, 10}, {30, 10, 0}}, {{0, 0}, {-10, -10, 0}}};
+    ASSERT_EQ(seen.size(), 3u) << "the pass ran";
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].out.x, expected[i].out.x) << expected[i].in.x << ", " << expected[i].in.y;
+        EXPECT_EQ(seen[i].out.y, expected[i].out.y) << expected[i].in.x << ", " << expected[i].in.y;
+    }
+}
+
 // An event of the given type and modifiers, the record written directly.
 Event* MakeEvent(int type, int modifiers, uint16_t keyCode = 0, Vector2f position = Vector2f(0, 0))
 {
@@ -431,6 +477,112 @@ int32_t Hash(Event* a)
     const ZarvikMethod* hash = zarvik_class_get_method_from_name(Event::zarvik_class, "GetHashCode", 0);
     ZarvikException* error = nullptr;
     return *static_cast<int32_t*>(zarvik_object_unbox(zarvik_runtime_invoke(hash, a, nullptr, &error)));
+}
+
+// What the GUI handed to the immediate texture drawing.
+std::vector<InternalDrawTextureArguments> g_DrawnTextures;
+void RecordDrawnTexture(InternalDrawTextureArguments* arguments)
+{
+    g_DrawnTextures.push_back(*arguments);
+}
+
+// A 200 x 100 image in a 100 x 100 rectangle: fitted it fills the middle
+// half of the height, cropped it fills the rectangle with the middle half
+// of its width; only the redraw pass draws, and a missing image is logged
+// there alone.
+TEST_F(GUILogicTest, DrawTextureFitsCropsOrStretchesTheImageOnRedrawOnly)
+{
+    zarvik_add_internal_call("KovexEngine.Graphics::DrawTexture", reinterpret_cast<const void*>(&RecordDrawnTexture));
+    auto* native =
+        dynamic_cast<::Texture2D*>(::Object::Produce(kClassTexture2D, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->InitTexture(200, 100, kTexFormatRGBA32, 0));
+    auto* image = reinterpret_cast<Texture*>(GetOrCreateScriptingWrapper(native));
+    ZarvikClass* gui = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUI");
+    ASSERT_NE(gui, nullptr);
+    for (int arguments : {2, 3, 4, 5})
+        EXPECT_NE(zarvik_class_get_method_from_name(gui, "DrawTexture", arguments), nullptr) << arguments;
+    ZarvikException* error = nullptr;
+    ZarvikObject* blendMaterial =
+        zarvik_runtime_invoke(zarvik_class_get_method_from_name(gui, "get_blendMaterial", 0), nullptr, nullptr, &error);
+    struct Case
+    {
+        int32_t mode;
+        Rect screen, source;
+    };
+    const Case cases[] = {
+        {0, {10, 20, 100, 100}, {0, 0, 1, 1}},
+        {1, {10, 20, 100, 100}, {0.25f, 0, 0.5f, 1}},
+        {2, {10, 45, 100, 50}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        g_DrawnTextures.clear();
+        LogCapture log;
+        g_OnGUI = [&]
+        {
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, image, c.mode);
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, nullptr, c.mode);
+            GUI_DrawTextureMode(nullptr, Rect{10, 20, 100, 100}, image, 3); // no such mode
+        };
+        Send(Mouse(InputEvent::kMouseMove, 1, 1));
+        EXPECT_TRUE(g_DrawnTextures.empty()) << "not a redraw";
+        EXPECT_EQ(log.Count("GUI.DrawTexture"), 0u) << "nothing logged off the redraw pass";
+        Draw();
+        ASSERT_EQ(g_DrawnTextures.size(), 1u) << c.mode;
+        const InternalDrawTextureArguments& drawn = g_DrawnTextures[0];
+        EXPECT_TRUE(Same(drawn.screenRect, c.screen)) << c.mode << ": " << Show(drawn.screenRect);
+        EXPECT_TRUE(Same(drawn.sourceRect, c.source)) << c.mode << ": " << Show(drawn.sourceRect);
+        EXPECT_EQ(drawn.texture, image);
+        EXPECT_EQ(drawn.leftBorder + drawn.rightBorder + drawn.topBorder + drawn.bottomBorder, 0);
+        EXPECT_EQ(reinterpret_cast<ZarvikObject*>(drawn.mat), blendMaterial) << "alpha blended by default";
+        EXPECT_EQ(log.Count("null texture passed to GUI.DrawTexture"), 1u);
+    }
+    g_OnGUI = nullptr;
+    DestroySingleObject(native);
+}
+
+// A repeat button holds the pointer from its press; the release reports a
+// click only over the button.
+TEST_F(GUILogicTest, ARepeatButtonReleasedAwayFromItReportsNoClick)
+{
+    std::vector<std::pair<int, bool>> answers; // event type, result
+    g_OnGUI = [&]
+    {
+        const int type = Event_get_type(Event_get_current());
+        const bool result = GUI_DoRepeatButton(nullptr, Rect{0, 0, 50, 20}, GUIContent_get_none(),
+                                               GUISkin_Slot(GUI_get_skin(), kSlotButton), 0);
+        if (type != kEventLayout)
+            answers.push_back({type, result});
+    };
+    Send(Mouse(InputEvent::kMouseDown, 10, 10));
+    EXPECT_NE(GUIUtility_get_hotControl(), 0) << "held";
+    Send(Mouse(InputEvent::kMouseUp, 100, 100));
+    EXPECT_EQ(GUIUtility_get_hotControl(), 0) << "let go";
+    Send(Mouse(InputEvent::kMouseDown, 10, 10));
+    Send(Mouse(InputEvent::kMouseUp, 12, 8));
+    Send(Mouse(InputEvent::kMouseUp, 12, 8)); // not held any more
+    const std::vector<std::pair<int, bool>> expected = {{kEventMouseDown, false},
+                                                        {kEventMouseUp, false},
+                                                        {kEventMouseDown, false},
+                                                        {kEventMouseUp, true},
+                                                        {kEventMouseUp, false}};
+    EXPECT_EQ(answers, expected);
+    g_OnGUI = nullptr;
+}
+
+// Each display's pass makes the one master event current, numbered for
+// that display.
+TEST_F(GUILogicTest, TheMasterEventIsMadeOnceAndTakesEachDisplaysIndex)
+{
+    Event_Internal_MakeMasterEventCurrent(nullptr, 0);
+    Event* master = Event_get_current();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(static_cast<InputEvent*>(master->m_Ptr)->displayIndex, 0);
+    Event_Internal_MakeMasterEventCurrent(nullptr, 1);
+    EXPECT_EQ(Event_get_current(), master) << "the same event again";
+    EXPECT_EQ(static_cast<InputEvent*>(master->m_Ptr)->displayIndex, 1);
+    Event_Internal_MakeMasterEventCurrent(nullptr, 0);
 }
 
 TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)

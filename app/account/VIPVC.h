@@ -5,6 +5,7 @@
 
 #include "app/account/PhotoChanger.h"
 #include "app/frame/BaseViewController.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextField.h"
 
 class VIPVC : public BaseViewController, public PhotoChanger, public UITextFieldDelegate {

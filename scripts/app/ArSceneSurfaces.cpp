@@ -9,6 +9,7 @@
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Component.h"
 #include "scripts/engine/Transform.h"
+#include "platform/zarvik/Registry.h"
 
 namespace AppScripts
 {

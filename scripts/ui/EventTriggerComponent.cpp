@@ -4,6 +4,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventTrigger.h"
+#include "scripts/ui/UIObjects.h"
 #include "scripts/ui/ValueEvents.h"
 
 namespace KovexEngine::UI

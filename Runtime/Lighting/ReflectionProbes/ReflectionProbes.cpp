@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

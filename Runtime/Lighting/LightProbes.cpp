@@ -10,3 +10,7 @@ void LightProbes::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
+
+// Other files transfer the asset directly (its type tree among them): every
+// kind is instantiated here, or an optimised build leaves no symbol to link.
+INSTANTIATE_OBJECT_TRANSFER(LightProbes)

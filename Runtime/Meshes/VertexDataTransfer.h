@@ -4,6 +4,8 @@
 // writers of other byte orders (tests), which instantiate it for theirs.
 #pragma once
 
+#include <limits>
+
 #include <algorithm>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
@@ -56,6 +58,12 @@ void VertexData::Transfer(TransferFunction& transfer)
             if (m_Streams[s].stride != 0)
                 needed =
                     std::max<uint64_t>(needed, m_Streams[s].offset + uint64_t(m_Streams[s].stride) * m_VertexCount);
+        // A present channel in a stream of no bytes a vertex would have every
+        // vertex read the same bytes, however many vertices the data claims.
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            if (m_VertexCount != 0 && m_Channels.channels[c].dimension != 0 &&
+                m_Streams[m_Channels.channels[c].stream & 3].stride == 0)
+                needed = std::numeric_limits<uint64_t>::max();
         if (needed > m_DataSize)
         {
             ErrorString("Vertex data is shorter than its layout");

@@ -573,14 +573,30 @@ DeviceColour ReadMipOne(GfxDevice& device, RenderSurfaceHandle surface, int size
     return {pixels[0], pixels[1], pixels[2], pixels[3]};
 }
 
+// The textures whose mip chains were made, by the name bound when each was.
+std::vector<GLint> g_MipChainsMade;
+GLESEntryPoints* g_RecordedGL = nullptr;
+decltype(&::glGenerateMipmap) g_RealGenerateMipmap = nullptr;
+
+void GL_APIENTRY RecordGenerateMipmap(GLenum target)
+{
+    GLint bound = 0;
+    g_RecordedGL->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    g_MipChainsMade.push_back(bound);
+    g_RealGenerateMipmap(target);
+}
+
 TEST_P(GfxDeviceGLESTest, AutomaticMipMapsAreMadeOnceRenderingMovesToAnotherTarget)
 {
-    if (GetParam() == 1)
-        GTEST_SKIP() << "ES 2.0 renders into level 0 only";
     const int size = 8;
     const uint32_t mips = kSurfaceHasMips | kSurfaceAutoMips;
     RenderSurfaceHandle automatic = colourSurface(size, 1, 0, mips),
                         manual = colourSurface(size, 1, 0, kSurfaceHasMips);
+    GLESEntryPoints& gl = gles_->Layer().gl;
+    g_RecordedGL = &gl;
+    g_RealGenerateMipmap = gl.glGenerateMipmap;
+    g_MipChainsMade.clear();
+    gl.glGenerateMipmap = &RecordGenerateMipmap;
     for (RenderSurfaceHandle surface : {automatic, manual})
     {
         target(surface);
@@ -588,6 +604,16 @@ TEST_P(GfxDeviceGLESTest, AutomaticMipMapsAreMadeOnceRenderingMovesToAnotherTarg
     }
     target(colourSurface(size));
     clear(kDeviceGreen);
+    gl.glGenerateMipmap = g_RealGenerateMipmap;
+    // Once, for the automatic surface only, as rendering left it.
+    const auto* surface = static_cast<const RenderSurfaceGLES*>(automatic.object);
+    const TextureGLES* texture = gles_->FindTexture(surface->textureID);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(g_MipChainsMade, (std::vector<GLint>{GLint(texture->name)}));
+    // Level 1 read back where the context can render into it (ES 2.0
+    // attaches level 0 only).
+    if (GetParam() == 1)
+        return;
     EXPECT_EQ(ReadMipOne(*device_, automatic, size), kDeviceRed);
     EXPECT_NE(ReadMipOne(*device_, manual, size), kDeviceRed);
 }

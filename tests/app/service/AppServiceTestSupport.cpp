@@ -85,16 +85,13 @@ void resetSession() {
     *user = MRUserInfo();
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value) {
+    variable_.emplace(name, value);
     AppSettings::shared().reload();
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    variable_.reset();
     AppSettings::shared().reload();
 }
 

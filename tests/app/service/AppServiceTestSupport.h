@@ -14,6 +14,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Value.h"
 #include "tools/service/WebService.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,7 @@ public:
     ~ScopedEnvironment();
 
 private:
-    std::string name_;
-    std::optional<std::string> previous_;
+    std::optional<ScopedEnvironmentVariable> variable_;  // put back before the settings are read again
 };
 
 // What the capture server received.

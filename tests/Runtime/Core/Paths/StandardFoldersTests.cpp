@@ -1,5 +1,6 @@
 #include "Runtime/Core/Paths/StandardFolders.h"
 #include "tests/Runtime/Core/Paths/TemporaryDirectory.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,36 +10,10 @@
 
 namespace
 {
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_Old = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Old)
-            ::setenv(m_Name, m_Old->c_str(), 1);
-        else
-            ::unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    std::optional<std::string> m_Old;
-};
-
 TEST(StandardFolders, SandboxFoldersComeFromTheEnvironment)
 {
     TemporaryDirectory temp;
-    ScopedEnvironment sandbox("VELORA_SANDBOX", temp.Path().c_str());
+    ScopedEnvironmentVariable sandbox("VELORA_SANDBOX", temp.Path().c_str());
 
     EXPECT_EQ(GetSandboxPath(), temp.Path().c_str());
     EXPECT_EQ(GetSandboxDocumentsPath(), temp.Child("Documents").c_str());
@@ -55,25 +30,25 @@ TEST(StandardFolders, SandboxFoldersComeFromTheEnvironment)
 TEST(StandardFolders, PersistentDataPathIsEmptyWithoutAUsableDocumentsFolder)
 {
     {
-        ScopedEnvironment sandbox("VELORA_SANDBOX", nullptr);
+        ScopedEnvironmentVariable sandbox("VELORA_SANDBOX", std::nullopt);
         EXPECT_TRUE(GetSandboxDocumentsPath().empty());
         EXPECT_TRUE(GetPersistentDataPath().empty());
     }
     TemporaryDirectory temp;
     WriteFile(temp.Child("Documents"));
-    ScopedEnvironment sandbox("VELORA_SANDBOX", temp.Path().c_str());
+    ScopedEnvironmentVariable sandbox("VELORA_SANDBOX", temp.Path().c_str());
     EXPECT_TRUE(GetPersistentDataPath().empty());
 }
 
 TEST(StandardFolders, DataFoldersLieInsideTheBundle)
 {
     {
-        ScopedEnvironment bundle("VELORA_BUNDLE", "/opt/velora/bundle");
+        ScopedEnvironmentVariable bundle("VELORA_BUNDLE", "/opt/velora/bundle");
         EXPECT_EQ(GetApplicationBundlePath(), "/opt/velora/bundle");
         EXPECT_EQ(GetDataFolder(), "/opt/velora/bundle/Data");
         EXPECT_EQ(GetStreamingAssetsPath(), "/opt/velora/bundle/Data/Raw");
     }
-    ScopedEnvironment bundle("VELORA_BUNDLE", nullptr);
+    ScopedEnvironmentVariable bundle("VELORA_BUNDLE", std::nullopt);
     std::string path = GetApplicationBundlePath().c_str();
     // Next to the test executable.
     ASSERT_GE(path.size(), 11u);

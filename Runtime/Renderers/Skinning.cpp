@@ -454,6 +454,7 @@ void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRend
             if (Renderer* renderer =
                     state.instanceID != 0 ? dynamic_cast<Renderer*>(InstanceIDToObject(state.instanceID)) : nullptr)
                 renderer->SetBoundsDirty();
+            state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
             if (job->skinOnGPU)
             {
                 if (job->dependsOn.IsSet())
@@ -467,11 +468,9 @@ void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRend
                                      state.gpuPoseBuffer, state.skinnedVertexBuffer, int(job->vertexCount),
                                      job->bonesPerVertex, state.cachedChannelMask, i == lastGPU);
                 device.AddDrawCallStats(0, int(job->vertexCount), 0);
-                state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
                 ReleaseSkinJobData(job);
                 continue;
             }
-            state.skinnedVerticesReady = state.skinnedVertexBuffer != nullptr;
             job->meshData = state.mesh->AcquireSharedMeshData();
             state.geometryJobHandle = device.AllocateGeometryJobHandle();
             GeometryJobTask task;

@@ -15,44 +15,6 @@
 
 namespace ScriptFields
 {
-// The command code of each transfer kind; whether a kind reads is the
-// transfer's own kIsReading.
-template <class T>
-struct Kind;
-template <>
-struct Kind<StreamReadTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamRead;
-};
-template <>
-struct Kind<StreamReadSwappedTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped;
-};
-template <>
-struct Kind<StreamWriteTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamWrite;
-};
-template <>
-struct Kind<SafeReadTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferSafeRead;
-};
-template <>
-struct Kind<TypeTreeTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferTypeTree;
-};
-template <>
-struct Kind<PPtrRemapTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferPPtrRemap;
-};
-template <class T>
-constexpr SerializationCommandKey kKeyOf = MakeSerializationCommandKey(Kind<T>::kCode,
-                                                                       Kind<T>::kCode == kScriptTransferPPtrRemap);
-
 template <class T>
 constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
 template <class T>
@@ -61,6 +23,30 @@ template <class T>
 constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
 template <class T>
 constexpr bool kIsStreamRead = std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>;
+
+// The command code of each transfer kind; whether a kind reads is the
+// transfer's own kIsReading.
+template <class T>
+constexpr uint8_t KindCode()
+{
+    if constexpr (std::is_same_v<T, StreamReadTransfer>)
+        return kScriptTransferStreamRead;
+    else if constexpr (std::is_same_v<T, StreamReadSwappedTransfer>)
+        return kScriptTransferStreamReadSwapped;
+    else if constexpr (std::is_same_v<T, StreamWriteTransfer>)
+        return kScriptTransferStreamWrite;
+    else if constexpr (kIsSafeRead<T>)
+        return kScriptTransferSafeRead;
+    else if constexpr (kIsTypeTree<T>)
+        return kScriptTransferTypeTree;
+    else
+    {
+        static_assert(kIsRemap<T>, "a transfer kind without a command code");
+        return kScriptTransferPPtrRemap;
+    }
+}
+template <class T>
+constexpr SerializationCommandKey kKeyOf = MakeSerializationCommandKey(KindCode<T>(), kIsRemap<T>);
 
 // Whether a reading kind found the value it asked for.
 template <class T>

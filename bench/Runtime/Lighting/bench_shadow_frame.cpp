@@ -13,33 +13,25 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Startup/ModuleLifecycle.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "bench/support/scenes/SceneBenchStartup.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -94,25 +86,11 @@ void RegisterBenchClasses()
     RegisterShadows();
 }
 
-void RegisterBenchMessages()
-{
-    RegisterCameraMessages();
-    RegisterLightingMessages();
-}
-
 void StartEngine()
 {
     static const bool started = []
     {
-        Thread::SetMainThreadID();
-        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-        GetModuleLifecycleCallbacks().create.Invoke();
-        ShaderKeywordMap::Initialize();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterBenchClasses;
-        hooks.registerMessages = &RegisterBenchMessages;
-        InitializeObjectModel(hooks);
-        InstallCameraRendering();
+        StartSceneBenchObjectModel(&RegisterBenchClasses);
         return true;
     }();
     (void)started;
@@ -222,14 +200,7 @@ public:
         return int(device_->GetFrameStats().counters.drawCalls.calls);
     }
 
-    std::vector<uint8_t> Pixels()
-    {
-        bool read = false;
-        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
-        if (!read)
-            pixels.clear();
-        return pixels;
-    }
+    std::vector<uint8_t> Pixels() { return ReadScenePixels(scene_); }
 
 private:
     GLESScene scene_;

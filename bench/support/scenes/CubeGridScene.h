@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderLoops/CameraRendering.h"
-#include "Runtime/Core/Startup/ModuleLifecycle.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "bench/support/scenes/SceneBenchStartup.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
@@ -38,38 +30,17 @@ inline const char* const kCubeGridShaderText =
     "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
     " }\n}\nFallback Off\n}\n";
 
-inline void RegisterCubeGridMessages()
-{
-    RegisterCameraMessages();
-    RegisterLightingMessages();
-}
-
 // Once per process, before the first scene opens.
 inline void StartCubeGridObjectModel()
 {
-    Thread::SetMainThreadID();
-    InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
-    GetModuleLifecycleCallbacks().create.Invoke();
-    ShaderKeywordMap::Initialize();
-    ObjectModelStartupHooks hooks = EngineClassListHooks();
-    hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-    hooks.registerMessages = &RegisterCubeGridMessages;
-    InitializeObjectModel(hooks);
-    InstallCameraRendering();
+    StartSceneBenchObjectModel(&RegisterFirstLevelSceneClasses);
 }
 
 class CubeGridScene
 {
 public:
     // The target's pixels; none when they cannot be read.
-    std::vector<uint8_t> Pixels()
-    {
-        bool read = false;
-        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
-        if (!read)
-            pixels.clear();
-        return pixels;
-    }
+    std::vector<uint8_t> Pixels() { return ReadScenePixels(scene_); }
 
 protected:
     // The GLES scene, the materials, the cubes and the camera; false when

@@ -426,10 +426,10 @@ void CommandBufferExecution::Run(const GlobalMatrixCmd& command)
 void CommandBufferExecution::Run(const SetGlobalTextureCmd& command)
 {
     RenderTexture* resolved = nullptr;
-    if (!m_Buffer.ResolveRenderTargetRef(command.texture.builtinType, command.texture.temporaryNameID,
-                                         "SetGlobalTexture", resolved))
+    if (!m_Buffer.ResolveRenderTargetRef(command.value.builtinType, command.value.temporaryNameID, "SetGlobalTexture",
+                                         resolved))
         return;
-    Texture* texture = resolved != nullptr ? resolved : Resolve<Texture>(command.texture.textureInstanceID);
+    Texture* texture = resolved != nullptr ? resolved : Resolve<Texture>(command.value.textureInstanceID);
     m_Context.properties.SetTexture(FastPropertyName(command.nameID), texture);
 }
 

@@ -1,8 +1,5 @@
 #include "Runtime/Camera/RenderLoops/CommandBufferExecution.h"
 
-#include <set>
-#include <string>
-
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Core/Log/Log.h"
@@ -75,13 +72,7 @@ Kovex::Material* BlitCopyMaterial()
 
 void ReportCommandBufferMessageOnce(const EngineString& text, bool warning)
 {
-    static std::set<std::string> reported;
-    if (!reported.insert(text.c_str()).second)
-        return;
-    if (warning)
-        WarningString(text);
-    else
-        ErrorString(text);
+    ReportDebugMessageOnce(text.c_str(), warning ? kLogWarning : kLogError, 0);
 }
 
 CommandBufferExecution::CommandBufferExecution(RenderingCommandBuffer& buffer, ShaderPassContext& context)

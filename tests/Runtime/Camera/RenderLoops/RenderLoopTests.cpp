@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -547,6 +548,24 @@ TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
             EXPECT_EQ(CallsOf({"Clear"}).size(), 1u) << c.what;
     }
     (void)camera;
+}
+
+// A buffer's messages are the engine's one-time messages: one text once,
+// and again once the engine forgets what it reported (as a scene load does).
+TEST_F(RenderLoopRecordingTest, ABuffersMessageIsReportedOnceUntilTheEngineForgetsItsReports)
+{
+    RenderingCommandBuffer buffer("repeated stream");
+    CommandBufferWriter writer(buffer);
+    writer.Raw(98, nullptr, 0);
+    const char* const message = "Unknown RenderingCommandBuffer command: 98 (previous command: 16) in repeated stream";
+    ClearReportOnceSet();
+    LogCapture log;
+    buffer.Execute(GetDefaultPassContext());
+    buffer.Execute(GetDefaultPassContext());
+    EXPECT_EQ(log.Count(message), 1u) << ::testing::PrintToString(log.Messages());
+    ClearReportOnceSet();
+    buffer.Execute(GetDefaultPassContext());
+    EXPECT_EQ(log.Count(message), 2u) << ::testing::PrintToString(log.Messages());
 }
 
 TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials)

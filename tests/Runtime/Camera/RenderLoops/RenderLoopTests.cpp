@@ -550,6 +550,38 @@ TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
     (void)camera;
 }
 
+// A buffer's procedural draws need what a script's need: the indirect one
+// both compute and instancing support.
+TEST_F(RenderLoopRecordingTest, ABuffersIndirectDrawNeedsComputeAndInstancing)
+{
+    Kovex::Material* material = MakeMaterial(*MakeShader(PassShader("Test/Indirect", "Geometry", "IND")));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedCompute = caps.hasComputeShaders, savedInstancing = caps.hasInstancing;
+    const struct
+    {
+        bool compute, instancing;
+        size_t draws;
+    } cases[] = {{true, false, 0}, {false, true, 0}, {true, true, 1}};
+    for (const auto& c : cases)
+    {
+        caps.hasComputeShaders = c.compute;
+        caps.hasInstancing = c.instancing;
+        RenderingCommandBuffer buffer("indirect");
+        CommandBufferWriter writer(buffer);
+        writer.DrawProceduralIndirect(identity, material->GetInstanceID(), 0, 0, 5, 16);
+        LogCapture log;
+        device.ClearCalls();
+        buffer.Execute(GetDefaultPassContext());
+        const std::string what =
+            std::string("compute ") + (c.compute ? "on" : "off") + ", instancing " + (c.instancing ? "on" : "off");
+        EXPECT_EQ(CallsOf({"DrawNullGeometryIndirect"}).size(), c.draws) << what;
+        EXPECT_EQ(log.Contains("Can't do indirect Graphics.DrawProcedural"), c.draws == 0) << what;
+    }
+    caps.hasComputeShaders = savedCompute;
+    caps.hasInstancing = savedInstancing;
+}
+
 // A buffer's messages are the engine's one-time messages: one text once,
 // and again once the engine forgets what it reported (as a scene load does).
 TEST_F(RenderLoopRecordingTest, ABuffersMessageIsReportedOnceUntilTheEngineForgetsItsReports)

@@ -1,8 +1,5 @@
 #include "Runtime/Camera/RenderLoops/CommandBufferExecution.h"
 
-#include <set>
-#include <string>
-
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Core/Log/Log.h"
@@ -10,6 +7,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ProceduralDrawing.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -75,13 +73,7 @@ Kovex::Material* BlitCopyMaterial()
 
 void ReportCommandBufferMessageOnce(const EngineString& text, bool warning)
 {
-    static std::set<std::string> reported;
-    if (!reported.insert(text.c_str()).second)
-        return;
-    if (warning)
-        WarningString(text);
-    else
-        ErrorString(text);
+    ReportDebugMessageOnce(text.c_str(), warning ? kLogWarning : kLogError, 0);
 }
 
 CommandBufferExecution::CommandBufferExecution(RenderingCommandBuffer& buffer, ShaderPassContext& context)
@@ -270,19 +262,16 @@ void CommandBufferExecution::Run(const DrawMeshCmd& command, const uint8_t* bloc
                [&](const ChannelAssigns& channels) { DrawMeshRaw(channels, *mesh, command.subMesh); });
 }
 
+// Each pass draws as a script's procedural draw would, with its capability
+// checks, messages and frame counters.
 void CommandBufferExecution::Run(const DrawProceduralCmd& command, const uint8_t* block)
 {
     Kovex::Material* material = Resolve<Kovex::Material>(command.material);
     if (material == nullptr)
         return;
-    if (command.instanceCount > 1 && !GetGraphicsCaps().hasInstancing)
-    {
-        ErrorString("Can't do instanced Graphics.DrawProcedural");
-        return;
-    }
     DrawPasses(*material, command.pass, "DrawProcedural", command.objectToWorld, block, command.blockSize,
                [&](const ChannelAssigns&)
-               { m_Device.DrawNullGeometry(command.topology, command.vertexCount, command.instanceCount); });
+               { ::DrawProcedural(command.topology, command.vertexCount, command.instanceCount); });
 }
 
 void CommandBufferExecution::Run(const DrawProceduralIndirectCmd& command, const uint8_t* block)
@@ -290,21 +279,11 @@ void CommandBufferExecution::Run(const DrawProceduralIndirectCmd& command, const
     Kovex::Material* material = Resolve<Kovex::Material>(command.material);
     if (material == nullptr)
         return;
-    if (!GetGraphicsCaps().hasComputeShaders)
-    {
-        ErrorString("Can't do indirect Graphics.DrawProcedural");
-        return;
-    }
-    if (command.computeBuffer == 0)
-    {
-        ErrorString("Graphics.DrawProcedural with invalid buffer");
-        return;
-    }
     DrawPasses(*material, command.pass, "DrawProceduralIndirect", command.objectToWorld, block, command.blockSize,
                [&](const ChannelAssigns&)
                {
-                   m_Device.DrawNullGeometryIndirect(command.topology, ComputeBufferID(command.computeBuffer),
-                                                     uint32_t(command.argumentOffset));
+                   ::DrawProceduralIndirect(command.topology, ComputeBufferID(command.computeBuffer),
+                                            uint32_t(command.argumentOffset));
                });
 }
 
@@ -426,10 +405,10 @@ void CommandBufferExecution::Run(const GlobalMatrixCmd& command)
 void CommandBufferExecution::Run(const SetGlobalTextureCmd& command)
 {
     RenderTexture* resolved = nullptr;
-    if (!m_Buffer.ResolveRenderTargetRef(command.texture.builtinType, command.texture.temporaryNameID,
-                                         "SetGlobalTexture", resolved))
+    if (!m_Buffer.ResolveRenderTargetRef(command.value.builtinType, command.value.temporaryNameID, "SetGlobalTexture",
+                                         resolved))
         return;
-    Texture* texture = resolved != nullptr ? resolved : Resolve<Texture>(command.texture.textureInstanceID);
+    Texture* texture = resolved != nullptr ? resolved : Resolve<Texture>(command.value.textureInstanceID);
     m_Context.properties.SetTexture(FastPropertyName(command.nameID), texture);
 }
 

@@ -22,7 +22,7 @@ namespace Kovex
 class Material;
 }
 
-// Each distinct text once per process, as the engine's one-time messages.
+// Each distinct text once, through the engine's one-time messages.
 void ReportCommandBufferMessageOnce(const EngineString& text, bool warning);
 
 class CommandBufferExecution

@@ -91,30 +91,18 @@ struct TempTextureReleaseCmd
     static constexpr RenderCommandID kId = kRenderCommandTempTextureRelease;
     int32_t nameID;
 };
-struct GlobalFloatCmd
+// A global shader property set by name for the commands after it.
+template <RenderCommandID kCommand, class T>
+struct GlobalPropertyCmd
 {
-    static constexpr RenderCommandID kId = kRenderCommandGlobalFloat;
+    static constexpr RenderCommandID kId = kCommand;
     int32_t nameID;
-    float value;
+    T value;
 };
-struct GlobalVectorCmd
-{
-    static constexpr RenderCommandID kId = kRenderCommandGlobalVector;
-    int32_t nameID;
-    float value[4];
-};
-struct GlobalMatrixCmd
-{
-    static constexpr RenderCommandID kId = kRenderCommandGlobalMatrix;
-    int32_t nameID;
-    float value[16];
-};
-struct SetGlobalTextureCmd
-{
-    static constexpr RenderCommandID kId = kRenderCommandSetGlobalTexture;
-    int32_t nameID;
-    RenderTargetRef texture;
-};
+using GlobalFloatCmd = GlobalPropertyCmd<kRenderCommandGlobalFloat, float>;
+using GlobalVectorCmd = GlobalPropertyCmd<kRenderCommandGlobalVector, float[4]>;
+using GlobalMatrixCmd = GlobalPropertyCmd<kRenderCommandGlobalMatrix, float[16]>;
+using SetGlobalTextureCmd = GlobalPropertyCmd<kRenderCommandSetGlobalTexture, RenderTargetRef>;
 struct ShadowSamplingModeCmd
 {
     static constexpr RenderCommandID kId = kRenderCommandShadowSamplingMode;

@@ -8,6 +8,14 @@ void CopyFloats(float* destination, const float* source, int count)
 {
     std::memcpy(destination, source, sizeof(float) * size_t(count));
 }
+
+// A drawing record with its object-to-world matrix filled in.
+template <class T>
+T WithMatrix(const float objectToWorld[16], T record)
+{
+    CopyFloats(record.objectToWorld, objectToWorld, 16);
+    return record;
+}
 } // namespace
 
 void CommandBufferWriter::Raw(uint32_t id, const void* arguments, size_t size)
@@ -25,40 +33,22 @@ void CommandBufferWriter::DrawRenderer(int32_t renderer, int32_t material, int16
 void CommandBufferWriter::DrawMesh(const float objectToWorld[16], int32_t mesh, int32_t material, int16_t subMesh,
                                    int16_t pass, const uint8_t* block, uint32_t blockSize)
 {
-    DrawMeshCmd command{};
-    CopyFloats(command.objectToWorld, objectToWorld, 16);
-    command.mesh = mesh;
-    command.material = material;
-    command.subMesh = subMesh;
-    command.pass = pass;
-    command.blockSize = int32_t(blockSize);
-    PutCommand(m_Bytes, command, block);
+    PutCommand(m_Bytes, WithMatrix(objectToWorld, DrawMeshCmd{{}, mesh, material, subMesh, pass, int32_t(blockSize)}),
+               block);
 }
 
 void CommandBufferWriter::DrawProcedural(const float objectToWorld[16], int32_t material, int32_t pass,
                                          int32_t topology, int32_t vertexCount, int32_t instanceCount)
 {
-    DrawProceduralCmd command{};
-    CopyFloats(command.objectToWorld, objectToWorld, 16);
-    command.material = material;
-    command.pass = pass;
-    command.topology = topology;
-    command.vertexCount = vertexCount;
-    command.instanceCount = instanceCount;
-    PutCommand(m_Bytes, command);
+    PutCommand(m_Bytes, WithMatrix(objectToWorld,
+                                   DrawProceduralCmd{{}, material, pass, topology, vertexCount, instanceCount, 0}));
 }
 
 void CommandBufferWriter::DrawProceduralIndirect(const float objectToWorld[16], int32_t material, int32_t pass,
                                                  int32_t topology, int32_t buffer, int32_t argumentOffset)
 {
-    DrawProceduralIndirectCmd command{};
-    CopyFloats(command.objectToWorld, objectToWorld, 16);
-    command.material = material;
-    command.pass = pass;
-    command.topology = topology;
-    command.computeBuffer = buffer;
-    command.argumentOffset = argumentOffset;
-    PutCommand(m_Bytes, command);
+    PutCommand(m_Bytes, WithMatrix(objectToWorld,
+                                   DrawProceduralIndirectCmd{{}, material, pass, topology, buffer, argumentOffset, 0}));
 }
 
 void CommandBufferWriter::SetRenderTarget(const RenderTargetRef& target, int32_t mip, int32_t face)

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -547,6 +548,56 @@ TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
             EXPECT_EQ(CallsOf({"Clear"}).size(), 1u) << c.what;
     }
     (void)camera;
+}
+
+// A buffer's procedural draws need what a script's need: the indirect one
+// both compute and instancing support.
+TEST_F(RenderLoopRecordingTest, ABuffersIndirectDrawNeedsComputeAndInstancing)
+{
+    Kovex::Material* material = MakeMaterial(*MakeShader(PassShader("Test/Indirect", "Geometry", "IND")));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedCompute = caps.hasComputeShaders, savedInstancing = caps.hasInstancing;
+    const struct
+    {
+        bool compute, instancing;
+        size_t draws;
+    } cases[] = {{true, false, 0}, {false, true, 0}, {true, true, 1}};
+    for (const auto& c : cases)
+    {
+        caps.hasComputeShaders = c.compute;
+        caps.hasInstancing = c.instancing;
+        RenderingCommandBuffer buffer("indirect");
+        CommandBufferWriter writer(buffer);
+        writer.DrawProceduralIndirect(identity, material->GetInstanceID(), 0, 0, 5, 16);
+        LogCapture log;
+        device.ClearCalls();
+        buffer.Execute(GetDefaultPassContext());
+        const std::string what =
+            std::string("compute ") + (c.compute ? "on" : "off") + ", instancing " + (c.instancing ? "on" : "off");
+        EXPECT_EQ(CallsOf({"DrawNullGeometryIndirect"}).size(), c.draws) << what;
+        EXPECT_EQ(log.Contains("Can't do indirect Graphics.DrawProcedural"), c.draws == 0) << what;
+    }
+    caps.hasComputeShaders = savedCompute;
+    caps.hasInstancing = savedInstancing;
+}
+
+// A buffer's messages are the engine's one-time messages: one text once,
+// and again once the engine forgets what it reported (as a scene load does).
+TEST_F(RenderLoopRecordingTest, ABuffersMessageIsReportedOnceUntilTheEngineForgetsItsReports)
+{
+    RenderingCommandBuffer buffer("repeated stream");
+    CommandBufferWriter writer(buffer);
+    writer.Raw(98, nullptr, 0);
+    const char* const message = "Unknown RenderingCommandBuffer command: 98 (previous command: 16) in repeated stream";
+    ClearReportOnceSet();
+    LogCapture log;
+    buffer.Execute(GetDefaultPassContext());
+    buffer.Execute(GetDefaultPassContext());
+    EXPECT_EQ(log.Count(message), 1u) << ::testing::PrintToString(log.Messages());
+    ClearReportOnceSet();
+    buffer.Execute(GetDefaultPassContext());
+    EXPECT_EQ(log.Count(message), 2u) << ::testing::PrintToString(log.Messages());
 }
 
 TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials)

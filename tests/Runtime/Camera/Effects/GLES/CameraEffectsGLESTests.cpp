@@ -190,42 +190,6 @@ protected:
     std::vector<std::unique_ptr<ShaderAssetBuilder>> programs;
 };
 
-// First in the program: the scripting runtime starts before any other
-// suite has opened a scene.
-class ScriptImageFilterGLESTest : public CameraEffectsGLESTest
-{
-protected:
-    static void SetUpTestSuite() { StartRenderTestScripts(); }
-    void TearDown() override
-    {
-        SetRenderImageBody(nullptr);
-        g_FilterMaterials[0] = nullptr;
-        CameraEffectsGLESTest::TearDown();
-    }
-};
-
-TEST_F(ScriptImageFilterGLESTest, AnOnRenderImageScriptOnTheCameraFiltersItsPictureWhileEnabled)
-{
-    g_FilterMaterials[0] = TexturedMaterial("Test/Invert", "fragColor = vec4(1.0 - c.rgb, 1.0);", false,
-                                            "  Cull Off\n  ZTest Always\n  ZWrite Off\n");
-    SetRenderImageBody([](RenderTexture* source, RenderTexture* destination) { BlitFilter(0, source, destination); });
-    RenderTexture* target = MakeTarget();
-    Camera* camera = MakeTextureCamera(*target, Vector3f(0, 0, -5));
-    camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.8f, 1));
-    MonoBehaviour* filter = AddScriptComponent(camera->GetGameObject(), StartRenderTestScripts().imageFilter);
-    ASSERT_NE(filter, nullptr);
-
-    Render(*camera);
-    // The background (0.2, 0.4, 0.8) inverted.
-    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "filtered");
-    filter->SetEnabled(false);
-    Render(*camera);
-    ExpectNear(Pixel(Read(*target), 2, 2), {51, 102, 204}, "after the filter is disabled");
-    filter->SetEnabled(true);
-    Render(*camera);
-    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "enabled again");
-}
-
 TEST_F(CameraEffectsGLESTest, ThreeFiltersInAChainGiveInvertedRotatedHalvedColours)
 {
     const char* const blitState = "  Cull Off\n  ZTest Always\n  ZWrite Off\n";
@@ -262,6 +226,40 @@ TEST_F(CameraEffectsGLESTest, ThreeFiltersInAChainGiveInvertedRotatedHalvedColou
     ExpectNear(Pixel(pixels, kSize / 2, kSize / 2), {128, 128, 0}, "quad");
     for (Kovex::Material*& material : g_FilterMaterials)
         material = nullptr;
+}
+
+class ScriptImageFilterGLESTest : public CameraEffectsGLESTest
+{
+protected:
+    static void SetUpTestSuite() { StartRenderTestScripts(); }
+    void TearDown() override
+    {
+        SetRenderImageBody(nullptr);
+        g_FilterMaterials[0] = nullptr;
+        CameraEffectsGLESTest::TearDown();
+    }
+};
+
+TEST_F(ScriptImageFilterGLESTest, AnOnRenderImageScriptOnTheCameraFiltersItsPictureWhileEnabled)
+{
+    g_FilterMaterials[0] = TexturedMaterial("Test/Invert", "fragColor = vec4(1.0 - c.rgb, 1.0);", false,
+                                            "  Cull Off\n  ZTest Always\n  ZWrite Off\n");
+    SetRenderImageBody([](RenderTexture* source, RenderTexture* destination) { BlitFilter(0, source, destination); });
+    RenderTexture* target = MakeTarget();
+    Camera* camera = MakeTextureCamera(*target, Vector3f(0, 0, -5));
+    camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.8f, 1));
+    MonoBehaviour* filter = AddScriptComponent(camera->GetGameObject(), StartRenderTestScripts().imageFilter);
+    ASSERT_NE(filter, nullptr);
+
+    Render(*camera);
+    // The background (0.2, 0.4, 0.8) inverted.
+    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "filtered");
+    filter->SetEnabled(false);
+    Render(*camera);
+    ExpectNear(Pixel(Read(*target), 2, 2), {51, 102, 204}, "after the filter is disabled");
+    filter->SetEnabled(true);
+    Render(*camera);
+    ExpectNear(Pixel(Read(*target), 2, 2), {204, 153, 51}, "enabled again");
 }
 
 TEST_F(CameraEffectsGLESTest, ACubemapRenderFillsEachFaceWithTheWallAlongItsAxis)

@@ -236,6 +236,13 @@ protected:
     {
         return {(0.005f + 0.2f * i + 0.095f) * m_Width, 0.0325f * m_Height};
     }
+    // The drawn screen written as the PNG file name, its pixels opaque.
+    void WriteOpaqueScreen(std::vector<uint8_t> pixels, const std::string& name) const
+    {
+        for (size_t p = 3; p < pixels.size(); p += 4)
+            pixels[p] = 255;
+        WriteScreenPNG(pixels, m_Width, m_Height, name);
+    }
     // Design units to pixels of the screen.
     float Design(float units) const { return units * m_Width / 800.0f; }
 

@@ -23,6 +23,7 @@
 #include "scripts/ui/SelectableObjects.h"
 #include "scripts/ui/SliderObjects.h"
 #include "scripts/ui/UIAssembly.h"
+#include "tests/scripts/ui/ConstructedInstance.h"
 
 namespace KovexEngine::UI
 {
@@ -97,19 +98,7 @@ ValueListener* NewListener()
     return listener;
 }
 
-// A new instance of the class with its own constructor run.
-ZarvikObject* Constructed(ZarvikClass* klass)
-{
-    ZarvikObject* instance = zarvik_object_new(klass);
-    const ZarvikMethod* ctor = zarvik_class_get_method_from_name(klass, ".ctor", 0);
-    EXPECT_NE(ctor, nullptr) << zarvik_class_get_name(klass);
-    if (ctor == nullptr)
-        return instance;
-    ZarvikException* exception = nullptr;
-    zarvik_runtime_invoke(ctor, instance, nullptr, &exception);
-    EXPECT_EQ(exception, nullptr) << zarvik_class_get_name(klass);
-    return instance;
-}
+using Testing::Constructed;
 
 PersistentCall* AddPersistent(GenericScriptEvent* event, Object* target, const char* method,
                               PersistentListenerMode mode)

@@ -18,6 +18,7 @@
 #include "scripts/ui/EventTriggerComponent.h"
 #include "scripts/ui/ExecuteEvents.h"
 #include "scripts/ui/UIAssembly.h"
+#include "tests/scripts/ui/ConstructedInstance.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
 namespace KovexEngine::UI::Testing
@@ -63,20 +64,6 @@ TriggerListener* NewListener()
     auto* listener = reinterpret_cast<TriggerListener*>(zarvik_object_new(klass));
     listener->m_CachedPtr = listener; // alive, as far as the calls can tell
     return listener;
-}
-
-ZarvikObject* Constructed(ZarvikClass* klass)
-{
-    ZarvikObject* instance = zarvik_object_new(klass);
-    const ZarvikMethod* ctor = zarvik_class_get_method_from_name(klass, ".ctor", 0);
-    EXPECT_NE(ctor, nullptr) << zarvik_class_get_name(klass);
-    if (ctor != nullptr)
-    {
-        ZarvikException* exception = nullptr;
-        zarvik_runtime_invoke(ctor, instance, nullptr, &exception);
-        EXPECT_EQ(exception, nullptr) << zarvik_class_get_name(klass);
-    }
-    return instance;
 }
 
 ZarvikClass* ClassOf(const char* name, ZarvikClass* outer = nullptr)

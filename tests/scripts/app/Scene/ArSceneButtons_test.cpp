@@ -36,12 +36,12 @@ TEST_F(ArSceneLevelTest, TheButtonsCallTheControllersOperationsAndTheTargetsCont
         EXPECT_EQ(zarvik::Utf8Of(call->m_MethodName), operation) << object;
     }
     EXPECT_EQ(controller->playingIndicator,
-              reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(LevelObject("PlayingIndicator"))));
+              reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(Named("PlayingIndicator"))));
     EXPECT_EQ(controller->pausedIndicator,
-              reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(LevelObject("PausedIndicator"))));
+              reinterpret_cast<GameObject*>(GetOrCreateScriptingWrapper(Named("PausedIndicator"))));
     // Nothing plays yet: both indicators are off.
-    EXPECT_FALSE(LevelObject("PlayingIndicator")->IsActive());
-    EXPECT_FALSE(LevelObject("PausedIndicator")->IsActive());
+    EXPECT_FALSE(Named("PlayingIndicator")->IsActive());
+    EXPECT_FALSE(Named("PausedIndicator")->IsActive());
 
     auto click = [](const char* object)
     { ScriptEvent_Invoke(BehaviourOn<UI::ButtonObject>(object)->m_OnClick, nullptr); };

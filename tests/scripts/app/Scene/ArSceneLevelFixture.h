@@ -38,6 +38,7 @@
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/scripts/app/AppTestSupport.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/UIScene/LevelObjects.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
 
 namespace AppScripts::Testing
@@ -47,21 +48,14 @@ inline void RegisterSceneAssembly()
     RegisterAppAssembly();
 }
 
-inline Kovex::GameObject* LevelObject(const char* name)
-{
-    dynamic_array<::Object*> found(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassGameObject, found);
-    for (::Object* object : found)
-        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return static_cast<Kovex::GameObject*>(object);
-    return nullptr;
-}
+// A level's object by name, an inactive one too.
+using KovexEngine::UI::Testing::Named;
 
 // The managed behaviour of that class on the level's object of that name.
 template <class T>
 inline T* BehaviourOn(const char* name)
 {
-    Kovex::GameObject* object = LevelObject(name);
+    Kovex::GameObject* object = Named(name);
     for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
         if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&object->GetComponentAtIndex(i)))
             if (ZarvikObject* instance = behaviour->GetInstance();
@@ -111,7 +105,7 @@ protected:
     {
         // The canvas's buffers live on the test's device: released while
         // it is still there.
-        if (Kovex::GameObject* canvas = LevelObject("Buttons"))
+        if (Kovex::GameObject* canvas = Named("Buttons"))
             KovexEngine::Object_DestroyImmediate(
                 nullptr, reinterpret_cast<KovexEngine::Object*>(GetOrCreateScriptingWrapper(canvas)), false, nullptr);
         BootedPlayerTest::TearDown();

@@ -30,6 +30,7 @@
 #include "scripts/engine/Transform.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
+#include "tests/support/UIScene/LevelObjects.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace AppScripts::Testing
@@ -38,15 +39,7 @@ namespace
 {
 using Entry = EngineDataDescription::ScriptedObject;
 
-Kovex::GameObject* Named(const char* name)
-{
-    dynamic_array<::Object*> found(MemLabel::DynamicArray);
-    ::Object::FindObjectsOfType(kClassGameObject, found);
-    for (::Object* object : found)
-        if (std::string(static_cast<Kovex::GameObject*>(object)->GetName()) == name)
-            return static_cast<Kovex::GameObject*>(object);
-    return nullptr;
-}
+using KovexEngine::UI::Testing::Named;
 
 template <class T>
 T* Wrapper(::Object* object)

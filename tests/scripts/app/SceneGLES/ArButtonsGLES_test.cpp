@@ -18,10 +18,7 @@ TEST_F(ArScreensGLESTest, TheButtonsZoomAndSaveAScreenshotToTheAlbum)
     ASSERT_EQ(ArScreenManager::screenState, ScreenState::CameraView);
     const std::vector<uint8_t> camera = DrawScreen();
     ASSERT_FALSE(camera.empty());
-    std::vector<uint8_t> opaque = camera;
-    for (size_t p = 3; p < opaque.size(); p += 4)
-        opaque[p] = 255;
-    WriteScreenPNG(opaque, m_Width, m_Height, "ar-buttons.png");
+    WriteOpaqueScreen(camera, "ar-buttons.png");
     // The buttons' dark backs with their white captions, over the picture.
     const auto [zoomX, zoomY] = ControllerButton(0);
     const Rgb back = At(camera, int(zoomX - 0.08f * m_Width), int(zoomY));

@@ -20,31 +20,23 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "platform/ar/PerspectiveSequence.h"
 #include "platform/ar/Session.h"
 #include "platform/ar/TargetPicture.h"
 #include "platform/dispatch/VirtualClock.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/gles/GLES.h"
-#include "scripts/app/AppAssembly.h"
 #include "scripts/app/ArSceneSurfaces.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
-#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
-#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace AppScripts::Testing
 {
@@ -130,22 +122,7 @@ protected:
         const std::string dataSet = PrepareArSceneFiles(app, error);
         ASSERT_FALSE(dataSet.empty()) << error;
 
-        NSUserDefaults::resetStandardUserDefaults();
-        Thread::SetMainThreadID();
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = []()
-        {
-            RegisterFirstLevelSceneClasses();
-            RegisterArSceneLevelClasses();
-        };
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        PrepareScriptedFirstLevel(
-            description, []() { RegisterAppAssembly(); }, ArSceneScriptAssemblies());
-        description.firstLevelScripts = ArSceneLevelObjects(dataSet);
-        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
-        CleanupObjectModel();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(WriteArSceneLevel(app, dataSet, false, error)) << error;
 
         m_Clock.emplace();
         std::string printed;

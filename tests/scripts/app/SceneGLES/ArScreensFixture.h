@@ -18,41 +18,29 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Platform/iOS/ApplicationBindings.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "Runtime/Text/TextRegistration.h"
 #include "platform/ar/Session.h"
 #include "platform/dispatch/VirtualClock.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
-#include "scripts/app/AppAssembly.h"
 #include "scripts/app/ArSceneState.h"
 #include "scripts/app/ArScreens.h"
 #include "scripts/app/TapInput.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
-#include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
-#include "tools/make-engine-data/ArSceneLevel.h"
-#include "tools/make-engine-data/ArSceneScreenAssets.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
-#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace AppScripts::Testing
 {
@@ -94,36 +82,9 @@ protected:
         const std::string dataSet = PrepareArSceneFiles(app, error);
         ASSERT_FALSE(dataSet.empty()) << error;
 
-        NSUserDefaults::resetStandardUserDefaults();
-        Thread::SetMainThreadID();
         // The screenshot asks the application for its persistent data path.
         ASSERT_TRUE(ApplicationInternalCallsEntered());
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        // The built-in font is written with the text classes.
-        hooks.registerClasses = []()
-        {
-            RegisterFirstLevelSceneClasses();
-            RegisterArSceneLevelClasses();
-        };
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        PrepareScriptedFirstLevel(
-            description, []() { RegisterAppAssembly(); }, ArSceneScriptAssemblies());
-        description.firstLevelScripts = ArSceneLevelObjects(dataSet);
-        bool written = false;
-        {
-            // The GUI module runs while the writer writes, so that the
-            // bundle carries the built-in skin the screens draw with.
-            RegisterIMGUIModule();
-            CreateIMGUIModule();
-            ArSceneScreenAssets pictures;
-            EXPECT_FALSE(pictures.Objects().empty());
-            description.firstLevelAssets = pictures.Objects();
-            written = WriteEngineDataFolder(app + "/Data", description, error);
-            DestroyIMGUIModule();
-        }
-        CleanupObjectModel();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(WriteArSceneLevel(app, dataSet, true, error)) << error;
 
         SetScreenManagerMaker([]() -> ScreenManager* { return new PhoneScreen(); });
         m_Clock.emplace();
@@ -274,6 +235,13 @@ protected:
     std::pair<float, float> ControllerButton(int i) const
     {
         return {(0.005f + 0.2f * i + 0.095f) * m_Width, 0.0325f * m_Height};
+    }
+    // The drawn screen written as the PNG file name, its pixels opaque.
+    void WriteOpaqueScreen(std::vector<uint8_t> pixels, const std::string& name) const
+    {
+        for (size_t p = 3; p < pixels.size(); p += 4)
+            pixels[p] = 255;
+        WriteScreenPNG(pixels, m_Width, m_Height, name);
     }
     // Design units to pixels of the screen.
     float Design(float units) const { return units * m_Width / 800.0f; }

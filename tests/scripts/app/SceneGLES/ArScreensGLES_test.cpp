@@ -63,10 +63,7 @@ TEST_F(ArScreensGLESTest, TapsOpenAndCloseTheMenuAndBackWalksToTheApplication)
     ASSERT_EQ(ArScreenManager::screenState, ScreenState::Menu);
     const std::vector<uint8_t> menu = DrawScreen();
     ASSERT_FALSE(menu.empty());
-    std::vector<uint8_t> opaque = menu;
-    for (size_t p = 3; p < opaque.size(); p += 4)
-        opaque[p] = 255;
-    WriteScreenPNG(opaque, m_Width, m_Height, "ar-menu.png");
+    WriteOpaqueScreen(menu, "ar-menu.png");
     // Rows from the top in design units: the title (90), the about row
     // (80), then the toggles (80 each, 2 apart); the close button at the
     // bottom; the page's dark background between.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsHashes.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -108,7 +107,6 @@ void LightProbeData::Transfer(TransferFunction& transfer)
 template void LightProbeData::Transfer<StreamWriteTransfer>(StreamWriteTransfer&);
 template void LightProbeData::Transfer<StreamReadTransfer>(StreamReadTransfer&);
 template void LightProbeData::Transfer<StreamReadSwappedTransfer>(StreamReadSwappedTransfer&);
-template void LightProbeData::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
 template void LightProbeData::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
 template void LightProbeData::Transfer<SafeReadTransfer>(SafeReadTransfer&);
 

@@ -412,7 +412,7 @@ bool BakeFloor(FirstLevelScene& scene, Mesh& slab, MeshRenderer& floor, const Qu
     bake.cubeSize = 1.0f;
     bake.cubeYawDegrees = 35.0f;
     bake.towardSun = RotateVectorByQuat(sunRotation, Vector3f(0, 0, -1));
-    // The sun as the realtime light gives it (intensity 1 over a 0.3
+    // The sun as the realtime light gives it (intensity 1 over the sky's
     // ambient in the lit shader), a little dimmer so the shadow reads.
     bake.sunColour = ColorRGBAf(0.85f, 0.8f, 0.72f, 1);
     bake.skyColour = ColorRGBAf(0.26f, 0.29f, 0.36f, 1);

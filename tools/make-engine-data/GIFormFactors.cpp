@@ -1,9 +1,9 @@
 #include "tools/make-engine-data/GIFormFactors.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/gi/GIKit.h"
+#include "tools/make-engine-data/GIFileBytes.h"
 
 namespace
 {
@@ -20,12 +20,6 @@ bool SegmentCrosses(const Vector3f& a, const Vector3f& b, const GIRectangle& r)
     const float u = Dot(hit, r.edgeU) / Dot(r.edgeU, r.edgeU);
     const float v = Dot(hit, r.edgeV) / Dot(r.edgeV, r.edgeV);
     return u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
-}
-
-void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(value >> (8 * i)));
 }
 } // namespace
 
@@ -88,22 +82,15 @@ std::vector<std::vector<std::pair<uint32_t, float>>> ComputeFormFactors(const st
 
 std::vector<uint8_t> EncodeFormFactors(const std::vector<std::vector<std::pair<uint32_t, float>>>& rows)
 {
-    std::vector<uint8_t> bytes;
     uint32_t links = 0;
     for (const auto& row : rows)
         links += uint32_t(row.size());
-    PutU32(bytes, Enlighten::kFormFactorTag);
-    PutU32(bytes, uint32_t(rows.size()));
-    PutU32(bytes, links);
+    GIFileBytes out;
+    out.U32(Enlighten::kFormFactorTag).U32(uint32_t(rows.size())).U32(links);
     for (const auto& row : rows)
-        PutU32(bytes, uint32_t(row.size()));
+        out.U32(uint32_t(row.size()));
     for (const auto& row : rows)
         for (const auto& [source, share] : row)
-        {
-            uint32_t word;
-            std::memcpy(&word, &share, 4);
-            PutU32(bytes, source);
-            PutU32(bytes, word);
-        }
-    return bytes;
+            out.U32(source).F32(share);
+    return out.bytes;
 }

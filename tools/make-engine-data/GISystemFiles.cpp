@@ -4,42 +4,15 @@
 
 #include "Runtime/Lighting/GI/GIDataFiles.h"
 #include "Runtime/Lighting/GI/GIFramedReaders.h"
+#include "tools/make-engine-data/GIFileBytes.h"
 
 namespace
 {
-struct ByteWriter
-{
-    std::vector<uint8_t> bytes;
-    ByteWriter& U16(uint16_t v)
-    {
-        bytes.push_back(uint8_t(v));
-        bytes.push_back(uint8_t(v >> 8));
-        return *this;
-    }
-    ByteWriter& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    ByteWriter& F32(float v)
-    {
-        uint32_t word;
-        std::memcpy(&word, &v, 4);
-        return U32(word);
-    }
-    ByteWriter& Raw(const std::vector<uint8_t>& more)
-    {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return *this;
-    }
-};
-
 // Signature, version, header, then blocks 1, 2, ... (flavour "neo").
 std::vector<uint8_t> Framed(uint32_t version, const std::vector<uint8_t>& header,
                             const std::vector<std::vector<uint8_t>>& blocks)
 {
-    ByteWriter out;
+    GIFileBytes out;
     out.U32(kGIFileSignature).U32(version).Raw(header);
     for (size_t i = 0; i < blocks.size(); ++i)
         out.U16(uint16_t(i + 1)).U16(5).U32(uint32_t(blocks[i].size())).Raw(blocks[i]);
@@ -62,7 +35,7 @@ std::vector<uint8_t> MakeGIHeader(const Hash128& identity, size_t size, int32_t 
 GIDataFileList MakeGISystemFiles(const GISystemDescription& system)
 {
     const std::vector<GIPoint> points = MakeGIPoints(system.surfaces);
-    ByteWriter positions, places;
+    GIFileBytes positions, places;
     for (const GIPoint& p : points)
     {
         positions.F32(p.position.x).F32(p.position.y).F32(p.position.z);
@@ -70,7 +43,7 @@ GIDataFileList MakeGISystemFiles(const GISystemDescription& system)
         places.F32((p.texelX + 0.5f) / float(system.outputWidth)).F32((p.texelY + 0.5f) / float(system.outputHeight));
     }
     const std::vector<uint8_t> formFactors = EncodeFormFactors(ComputeFormFactors(points, system.surfaces));
-    ByteWriter visibility, directionality, environment;
+    GIFileBytes visibility, directionality, environment;
     visibility.U32(uint32_t(formFactors.size())).Raw(formFactors);
     directionality.U32(uint32_t(system.outputWidth)).U32(uint32_t(system.outputHeight));
     for (int texel = 0; texel < system.outputWidth * system.outputHeight; ++texel)

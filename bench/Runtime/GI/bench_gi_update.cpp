@@ -207,8 +207,10 @@ void CheckSameWork(const Scene& scene)
         kit.Update();
         UpdatePlain(scene, plain);
     }
+    if (kit.system == nullptr)
+        return;
     const std::vector<float>& ours = kit.system->GetSentLight();
-    g_Same = kit.system != nullptr && ours.size() == plain.sent.size();
+    g_Same = ours.size() == plain.sent.size();
     for (size_t i = 0; g_Same && i < ours.size(); ++i)
         g_LargestDifference = std::max(g_LargestDifference, std::fabs(ours[i] - plain.sent[i]));
     g_Same = g_Same && g_LargestDifference < 1e-5f;

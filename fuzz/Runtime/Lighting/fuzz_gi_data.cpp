@@ -75,8 +75,7 @@ uint32_t LoadSystemCore(const uint8_t* data, size_t size)
     return sum;
 }
 
-// Touches every kept byte, so that a block claimed longer than what was
-// read shows as a read outside its allocation.
+// The object's block as the kit takes it; empty where there is none.
 Enlighten::DataBlock BlockOf(const GIDataObject* object, int index)
 {
     Enlighten::DataBlock block;
@@ -107,6 +106,8 @@ uint32_t GatherOverFormFactors(const GIDataObject* object)
     return points > 0 ? uint32_t(coverage[points - 1] * 1000.0f) : 0;
 }
 
+// Touches every kept byte, so that a block claimed longer than what was
+// read shows as a read outside its allocation.
 uint32_t Checksum(const GIDataObject* object)
 {
     uint32_t sum = 0;

@@ -8,8 +8,8 @@
 #include "Runtime/Lighting/CullLights.h"
 #include "Runtime/Lighting/ForwardLightingAdapters.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Lighting/LightShaderSetup.h"
-#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 
 namespace
@@ -17,11 +17,9 @@ namespace
 // Which kinds of probe lookup the scene's light-probe set can serve.
 uint8_t SceneProbeFlags()
 {
-    const LightmapSettings* settings = GetLightmapSettings();
-    if (settings == nullptr)
-        return 0;
-    return static_cast<uint8_t>((settings->HasPositionLightProbes() ? kForwardLightsPositionProbes : 0u) |
-                                (settings->HasIndexedLightProbes() ? kForwardLightsIndexedProbes : 0u));
+    const SceneLightProbeKinds kinds = GetSceneLightProbeKinds();
+    return static_cast<uint8_t>((kinds.position ? kForwardLightsPositionProbes : 0u) |
+                                (kinds.indexed ? kForwardLightsIndexedProbes : 0u));
 }
 
 // Read once per run of the forward loop, before it finds its objects' lights.

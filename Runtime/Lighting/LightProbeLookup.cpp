@@ -17,6 +17,17 @@ LightProbes* GetLightProbes()
     return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
+SceneLightProbeKinds GetSceneLightProbeKinds()
+{
+    SceneLightProbeKinds kinds;
+    if (const LightmapSettings* settings = GetLightmapSettings())
+    {
+        kinds.position = settings->HasPositionLightProbes();
+        kinds.indexed = settings->HasIndexedLightProbes();
+    }
+    return kinds;
+}
+
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool positionProbes, bool indexedProbes)
 {
     const Renderer* component = dynamic_cast<const Renderer*>(&renderer);

@@ -18,3 +18,12 @@ void FillRendererLightProbeSH(const VisibleNode& node, const SphericalHarmonicsL
 // The probe set the lookups read: the one the current lightmap settings
 // name, null while there is none.
 LightProbes* GetLightProbes();
+
+// Which kinds of probe lookup the scene's probe set can serve: by position
+// needs its tetrahedra, by index only its probes.
+struct SceneLightProbeKinds
+{
+    bool position = false;
+    bool indexed = false;
+};
+SceneLightProbeKinds GetSceneLightProbeKinds();

@@ -20,9 +20,9 @@ namespace
 const uint16_t kObjectPassNoBakedLightmap = 0xFFFE;
 
 // Takes no baked lighting: neither light probes nor a baked lightmap.
-bool TakesNoBakedLighting(const BaseRenderer& renderer, const RenderObject& object, bool probes)
+bool TakesNoBakedLighting(const BaseRenderer& renderer, const RenderObject& object, const SceneLightProbeKinds& probes)
 {
-    return !(RendererUsesLightProbes(renderer, probes, probes) ||
+    return !(RendererUsesLightProbes(renderer, probes.position, probes.indexed) ||
              (object.lightmapIndices & 0xFFFF) < kObjectPassNoBakedLightmap);
 }
 
@@ -50,7 +50,7 @@ GfxStencilState MarkingPassStencil()
 }
 } // namespace
 
-DeferredObjectLighting::DeferredObjectLighting() : m_Probes(GetLightProbes() != nullptr)
+DeferredObjectLighting::DeferredObjectLighting() : m_Probes(GetSceneLightProbeKinds())
 {
     if (RenderSettings* settings = GetRenderSettingsPtr())
         m_AmbientProbe = settings->GetAmbientProbe();
@@ -61,8 +61,8 @@ void DeferredObjectLighting::Apply(DrawBatcher& batcher, const RenderObject& obj
     const BaseRenderer& renderer = *object.node->renderer;
     m_LightmapST.Update(batcher, renderer, object.staticBatchKey);
     SphericalHarmonicsL2 objectSH;
-    FillRendererLightProbeSH(*object.node, m_AmbientProbe, RendererUsesLightProbes(renderer, m_Probes, m_Probes),
-                             objectSH);
+    FillRendererLightProbeSH(*object.node, m_AmbientProbe,
+                             RendererUsesLightProbes(renderer, m_Probes.position, m_Probes.indexed), objectSH);
     m_SH.Update(batcher, objectSH);
 }
 
@@ -105,7 +105,7 @@ void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& se
     const SceneLightmaps* lightmaps = GetSceneLightmaps();
     if (setup.setupLightmaps)
         SetLightmapDecodeValues(lightmaps, context);
-    const bool probes = GetLightProbes() != nullptr;
+    const SceneLightProbeKinds probes = GetSceneLightProbeKinds();
     DrawBatcher batcher(nullptr);
 
     if (marking != nullptr)

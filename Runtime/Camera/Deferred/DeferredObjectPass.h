@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Deferred/DeferredCommon.h"
 #include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Objects/Geometry/AABBUtility.h"
 
@@ -37,7 +38,7 @@ public:
     void Apply(DrawBatcher& batcher, const RenderObject& object);
 
 private:
-    bool m_Probes = false;
+    SceneLightProbeKinds m_Probes;
     SphericalHarmonicsL2 m_AmbientProbe;
     DeferredSHState m_SH;
     DeferredLightmapSTState m_LightmapST;

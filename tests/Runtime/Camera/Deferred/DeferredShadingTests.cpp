@@ -20,6 +20,8 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -129,6 +131,27 @@ protected:
         return light;
     }
 
+    // The stencil reference of each object the G-buffer pass drew (under
+    // its write mask 0xEF), by the object's world z.
+    std::map<float, int> GBufferReferences()
+    {
+        std::map<float, int> references;
+        std::string pass;
+        for (const std::string& call : device.Of({"Pass", "Draw z"}))
+        {
+            float z;
+            int ref, write;
+            if (call.rfind("Pass ", 0) == 0)
+                pass = call;
+            else if (std::sscanf(call.c_str(), "Draw z=%g ref=%d write=%d", &z, &ref, &write) == 3 && write == 0xEF)
+            {
+                EXPECT_EQ(pass, "Pass GBUFFER");
+                references[z] = ref;
+            }
+        }
+        return references;
+    }
+
     GraphicsCaps savedCaps;
     GraphicsSettings* settings = nullptr;
 };
@@ -155,23 +178,9 @@ TEST_F(DeferredShadingTest, GBufferReferencesByObjectKindThenLightsMainLastFinal
     // The G-buffer pass: every deferred object once, under the G-buffer's
     // write mask 0xEF with its reference; layer 5 is the only excluded
     // layer, so it has bit 3.
-    std::map<float, int> references;
-    std::string pass;
-    for (const std::string& call : device.Of({"Pass", "Draw z"}))
-    {
-        float z;
-        int ref, write;
-        if (call.rfind("Pass ", 0) == 0)
-            pass = call;
-        else if (std::sscanf(call.c_str(), "Draw z=%g ref=%d write=%d", &z, &ref, &write) == 3 && write == 0xEF)
-        {
-            EXPECT_EQ(pass, "Pass GBUFFER");
-            references[z] = ref;
-        }
-    }
     const std::map<float, int> expected{
         {4.0f, 128 | 64}, {5.0f, 128}, {40.0f, 128 | 64 | 32}, {10.2f, 128 | 64}, {6.0f, 128 | 64 | 8}};
-    EXPECT_EQ(references, expected);
+    EXPECT_EQ(GBufferReferences(), expected);
 
     // After the G-buffer: the point light, wholly inside the view, marks its
     // volume (reference 192 with layer 5's bit, tested NotEqual) and lights
@@ -228,6 +237,39 @@ TEST_F(DeferredShadingTest, WithHighDynamicRangeTheLightsAddIntoTheTargetAndNoFi
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_SrcBlend"))), 1.0f);
     EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_DstBlend"))), 1.0f);
+}
+
+// A renderer lit from probes counts as baked-lit only when the scene's
+// probe set can serve its kind of lookup: a set of probes without cells
+// serves lookups by index but not by position, so the renderer that looks
+// up by position is marked as taking no baked lighting (bit 64).
+TEST_F(DeferredShadingTest, OnlyARendererTheProbeSetCanServeCountsAsBakedLit)
+{
+    auto* lightmaps = dynamic_cast<LightmapSettings*>(
+        Object::Produce(LightmapSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* probes = dynamic_cast<LightProbes*>(
+        Object::Produce(LightProbes::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(lightmaps, nullptr);
+    ASSERT_NE(probes, nullptr);
+    probes->m_Positions.push_back(Vector3f(0, 0, 0));
+    probes->m_BakedCoefficients.push_back(SphericalHarmonicsL2());
+    lightmaps->SetLightProbes(probes);
+    SetGlobalManager(kLightmapSettings, lightmaps);
+
+    Mesh* cube = MakeCube();
+    Kovex::Material* gbuffer = MakeMaterial(*MakeShader(OnePassShader("Test/GBuffer", "Deferred", "GBUFFER")));
+    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 4))->SetLightProbeUsage(1); // by position
+    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 5))->SetLightProbeUsage(2); // by index
+    MakeLight(kLightDirectional, Vector3f(0, 0, 0), 0xFFFFFFFFu);
+    MakeDeferredCamera();
+    device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    const std::map<float, int> expected{{4.0f, 128 | 64}, {5.0f, 128}};
+    EXPECT_EQ(GBufferReferences(), expected);
+
+    SetGlobalManager(kLightmapSettings, nullptr);
+    DestroyObjectImmediateChecked(lightmaps, true);
+    DestroyObjectImmediateChecked(probes, true);
 }
 
 TEST_F(DeferredShadingTest, WithoutItsShaderThePathDrawsNothingAndLeavesNothingForward)

@@ -15,9 +15,9 @@
 
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
-#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/GI/SceneMapping/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Lighting/LightmapSceneRange.h"
+#include "Runtime/GI/SceneMapping/LightmapSceneRange.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/Lighting/GI/GIDataFiles.h"
-#include "Runtime/Lighting/GI/GIFramedReaders.h"
+#include "Runtime/GI/Scene/GIDataFiles.h"
+#include "Runtime/GI/Scene/GIFramedReaders.h"
 #include "tools/make-engine-data/GIFileBytes.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/GI/Enlighten/GIDataStore.h"
 #include "Runtime/GI/Enlighten/HashKeyedSet.h"
 #include "Runtime/GI/Enlighten/KovexGPUTexture.h"
-#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/GI/SceneMapping/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "platform/gi/GIKit.h"
 

@@ -9,8 +9,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
-#include "Runtime/Lighting/GI/GIAlbedoRendering.h"
-#include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/GI/Scene/GIAlbedoRendering.h"
+#include "Runtime/GI/Scene/GIInputHashes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 

@@ -6,10 +6,10 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Files/FileAccessor.h"
-#include "Runtime/Lighting/GI/GIDataFiles.h"
-#include "Runtime/Lighting/GI/GIDataStream.h"
-#include "Runtime/Lighting/GI/GIFramedReaders.h"
-#include "Runtime/Lighting/GI/GIImage.h"
+#include "Runtime/GI/Scene/GIDataFiles.h"
+#include "Runtime/GI/Scene/GIDataStream.h"
+#include "Runtime/GI/Scene/GIFramedReaders.h"
+#include "Runtime/GI/Scene/GIImage.h"
 
 // ---- KovexGeoStream --------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/GI/Scene/GIInputHashes.h"
 #include "Runtime/Objects/BaseObject.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Runtime/GI/Enlighten/KovexGPUTexture.h"
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Lighting/GI/GITextures.h"
+#include "Runtime/GI/Scene/GITextures.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Textures/Cubemap.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/GI/SceneMapping/EnlightenSceneMapping.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/GI/SceneMapping/EnlightenSceneMapping.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "Runtime/Lighting/GI/GIFramedReaders.h"
+#include "Runtime/GI/Scene/GIFramedReaders.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
-#include "Runtime/Lighting/GI/GIDataFiles.h"
-#include "Runtime/Lighting/GI/GIDataStream.h"
+#include "Runtime/GI/Scene/GIDataFiles.h"
+#include "Runtime/GI/Scene/GIDataStream.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GIAlbedoRendering.h"
+#include "Runtime/GI/Scene/GIAlbedoRendering.h"
 
 #include <cstring>
 #include <utility>
@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/GI/Scene/GIInputHashes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/GI/Scene/GIInputHashes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GIDataStream.h"
+#include "Runtime/GI/Scene/GIDataStream.h"
 
 #include <algorithm>
 #include <cstring>

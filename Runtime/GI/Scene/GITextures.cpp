@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GITextures.h"
+#include "Runtime/GI/Scene/GITextures.h"
 
 #include <cstring>
 

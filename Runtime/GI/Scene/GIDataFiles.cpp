@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GIDataFiles.h"
+#include "Runtime/GI/Scene/GIDataFiles.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Paths/PathNames.h"

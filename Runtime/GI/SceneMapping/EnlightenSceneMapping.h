@@ -16,7 +16,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Hash/Hash128.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Lighting/LightmapSceneRange.h"
+#include "Runtime/GI/SceneMapping/LightmapSceneRange.h"
 #include "Runtime/Objects/PPtr.h"
 
 class BaseRenderer;

@@ -1,7 +1,7 @@
-#include "Runtime/Lighting/GI/GIImage.h"
+#include "Runtime/GI/Scene/GIImage.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
-#include "Runtime/Lighting/GI/GIDataStream.h"
+#include "Runtime/GI/Scene/GIDataStream.h"
 
 namespace
 {

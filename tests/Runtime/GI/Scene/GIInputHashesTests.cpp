@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Hash/SpookyHash.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Lighting/GI/GIInputHashes.h"
+#include "Runtime/GI/Scene/GIInputHashes.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"

@@ -17,9 +17,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Lighting/GI/GIDataStream.h"
-#include "Runtime/Lighting/GI/GIFramedReaders.h"
-#include "Runtime/Lighting/GI/GIImage.h"
+#include "Runtime/GI/Scene/GIDataStream.h"
+#include "Runtime/GI/Scene/GIFramedReaders.h"
+#include "Runtime/GI/Scene/GIImage.h"
 #include "fuzz/support/QuietConsole.h"
 #include "platform/gi/GIKit.h"
 

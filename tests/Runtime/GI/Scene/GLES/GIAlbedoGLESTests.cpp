@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Runtime/Lighting/GI/GIAlbedoRendering.h"
+#include "Runtime/GI/Scene/GIAlbedoRendering.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/GI/GIDebugViews.h"
+#include "Runtime/GI/Scene/GIDebugViews.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/GI/SceneMapping/EnlightenSceneMapping.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/LightmapSceneRange.h"
+#include "Runtime/GI/SceneMapping/LightmapSceneRange.h"
 
 int FindLightmapSceneRange(const LightmapSceneRanges& ranges, int32_t sceneHandle)
 {

@@ -219,6 +219,11 @@ public:
     static void PrepareAnimatorsBatch(std::vector<DirectorGraphEntry>& entries);
     static void ProcessAnimatorsBatch(std::vector<DirectorGraphEntry>& entries);
     static void RunAnimatorBatch(std::vector<DirectorGraphEntry>& entries, bool prepare, bool process, bool force);
+    struct BatchFrame;
+    static void PrepareBatch(BatchFrame& frame, bool force);
+    static void ProcessBatch(BatchFrame& frame, bool force);
+    static void RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers);
+    void WriteEvaluatedValues(float graphDelta, float unscaledDelta);
 
     // Jobs and main-thread steps of a batch.
     static void EvaluateJob(void* animator);

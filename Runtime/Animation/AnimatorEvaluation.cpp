@@ -83,10 +83,6 @@ struct DisallowImmediateDestruction
     ~DisallowImmediateDestruction() { SetDisallowDestroyImmediate(previous); }
 };
 
-bool PlayModeActive()
-{
-    return true;
-}
 } // namespace
 
 void Animator::PrepareAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
@@ -101,141 +97,174 @@ void Animator::ProcessAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
 
 float Animator::GetFrameDeltaFor(float graphDelta, float unscaledDelta) const
 {
-    return m_UpdateMode == kUpdateUnscaled && PlayModeActive() ? unscaledDelta : graphDelta;
+    return m_UpdateMode == kUpdateUnscaled && IsPlayModeActive() ? unscaledDelta : graphDelta;
 }
+
+// What one batch shares: the entries as they were when it began (a rebind
+// inside the batch may start a graph, which joins the stage's list), the
+// frame's deltas and the job records of its groups, on the stack while
+// they are few.
+struct Animator::BatchFrame
+{
+    explicit BatchFrame(const std::vector<DirectorGraphEntry>& stageEntries) : entries(stageEntries)
+    {
+        if (!entries.empty() && entries[0].graph != nullptr)
+        {
+            const DirectorFrame& frame = entries[0].graph->GetFrame();
+            graphDelta = float(frame.time - frame.previousTime);
+        }
+        TimeManager* time = GetTimeManager();
+        unscaledDelta = time != nullptr ? float(time->GetUnscaledDeltaTime()) : graphDelta;
+        jobs = reinterpret_cast<JobFunctionAndData*>(stackJobs);
+        if (16 * entries.size() + 15 > kStackJobBytes)
+        {
+            heapJobs.resize_uninitialized(entries.size());
+            jobs = heapJobs.data();
+        }
+        selected.reserve(entries.size());
+    }
+
+    std::vector<DirectorGraphEntry> entries;
+    float graphDelta = 0;
+    float unscaledDelta = 0;
+    alignas(16) uint8_t stackJobs[kStackJobBytes];
+    dynamic_array<JobFunctionAndData> heapJobs{MemLabel::TempAlloc};
+    JobFunctionAndData* jobs = nullptr;
+    dynamic_array<Animator*> selected{MemLabel::TempAlloc};
+};
 
 void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, bool prepare, bool process, bool force)
 {
-    // A rebind inside the batch may start a graph, which joins the stage's
-    // list: the batch works on the list as it was when it began.
-    std::vector<DirectorGraphEntry> entries = stageEntries;
-    float graphDelta = 0;
-    if (!entries.empty() && entries[0].graph != nullptr)
-    {
-        const DirectorFrame& frame = entries[0].graph->GetFrame();
-        graphDelta = float(frame.time - frame.previousTime);
-    }
-    TimeManager* time = GetTimeManager();
-    const float unscaledDelta = time != nullptr ? float(time->GetUnscaledDeltaTime()) : graphDelta;
-
-    // One job record per entry, on the stack while it is small.
-    const size_t count = entries.size();
-    alignas(16) uint8_t stackJobs[kStackJobBytes];
-    dynamic_array<JobFunctionAndData> heapJobs(MemLabel::TempAlloc);
-    JobFunctionAndData* jobs = reinterpret_cast<JobFunctionAndData*>(stackJobs);
-    if (16 * count + 15 > kStackJobBytes)
-    {
-        heapJobs.resize_uninitialized(count);
-        jobs = heapJobs.data();
-    }
-    dynamic_array<Animator*> selected(MemLabel::TempAlloc);
-    selected.reserve(count);
-
+    BatchFrame frame(stageEntries);
     if (prepare)
-    {
-        for (DirectorGraphEntry& entry : entries)
-        {
-            auto* animator = dynamic_cast<Animator*>(entry.player);
-            if (animator == nullptr || entry.root == nullptr)
-                continue;
-            animator->SyncRootPlayable(entry.root);
-            if ((animator->GetEnabled() || force) && animator->EnsureBound() &&
-                (animator->m_CullingMode != kCullAll || animator->m_EvaluationSet.workspace.forceEvaluation ||
-                 animator->m_Visible))
-                selected.push_back(animator);
-        }
-        for (Animator* animator : selected)
-        {
-            animator->SetFrameDelta(animator->GetFrameDeltaFor(graphDelta, unscaledDelta));
-            SyncFence(animator->m_JobFence);
-            animator->m_EvaluationSet.workspace.poseReady = false;
-            if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0))
-                animator->UpdateOwnController(animator->m_EvaluationSet.input.deltaTime);
-        }
-        RunJobGroup(jobs, selected, &Animator::EvaluateJob, true);
-        {
-            DisallowImmediateDestruction scope;
-            for (Animator* animator : selected)
-                if (animator->IsBound())
-                {
-                    animator->FirePendingClipEvents();
-                    if (animator->IsBound())
-                        animator->DispatchBehaviourMessages(7);
-                }
-        }
-        for (Animator* animator : selected)
-            if (animator->IsBound())
-            {
-                animator->ApplyRootMotionPhase();
-                for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-                    controller->AdvanceEvaluationState();
-            }
-    }
-
+        PrepareBatch(frame, force);
     if (process)
+        ProcessBatch(frame, force);
+}
+
+// The animators that take part (enabled or forced, bound, and not culled
+// unless forced to evaluate) evaluate on the workers; then on the main
+// thread their clip events and behaviour messages, root motion and the
+// controllers' next state.
+void Animator::PrepareBatch(BatchFrame& frame, bool force)
+{
+    dynamic_array<Animator*>& selected = frame.selected;
+    selected.clear();
+    for (DirectorGraphEntry& entry : frame.entries)
     {
-        selected.clear();
-        dynamic_array<Animator*> human(MemLabel::TempAlloc);
-        int32_t maxLayers = 0;
-        for (DirectorGraphEntry& entry : entries)
-        {
-            auto* animator = dynamic_cast<Animator*>(entry.player);
-            if (animator == nullptr || !(force || animator->GetEnabled()) || !animator->EnsureBound() ||
-                !animator->m_Visible)
-                continue;
+        auto* animator = dynamic_cast<Animator*>(entry.player);
+        if (animator == nullptr || entry.root == nullptr)
+            continue;
+        animator->SyncRootPlayable(entry.root);
+        if ((animator->GetEnabled() || force) && animator->EnsureBound() &&
+            (animator->m_CullingMode != kCullAll || animator->m_EvaluationSet.workspace.forceEvaluation ||
+             animator->m_Visible))
             selected.push_back(animator);
-            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-                maxLayers = std::max(maxLayers, controller->GetLayerCount());
-            Avatar* avatar = animator->m_Avatar;
-            if (avatar != nullptr && avatar->IsHuman())
-            {
-                human.push_back(animator);
-                animator->m_EvaluationSet.output.ikPass = true;
-                animator->m_EvaluationSet.output.ikActive = true;
-            }
-            animator->m_EvaluationSet.output.writePending = true;
-        }
-        if (!human.empty())
-        {
-            RunJobGroup(jobs, human, &Animator::HumanPoseJob, true);
-            RunJobGroup(jobs, human, &Animator::IKJob, true);
-            RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
-            for (int32_t layer = 0; layer < maxLayers; ++layer)
-            {
-                for (Animator* animator : human)
-                {
-                    bool wanted = false;
-                    for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-                        if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
-                            if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
-                                wanted = wanted || constant->m_IKPass;
-                    if (wanted)
-                        animator->RunIKPass(layer);
-                    animator->m_EvaluationSet.output.ikPass = false;
-                    animator->m_EvaluationSet.output.ikActive = wanted;
-                    animator->m_EvaluationSet.output.writePending = wanted;
-                }
-                RunJobGroup(jobs, human, &Animator::IKJob, true);
-                RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
-            }
-        }
-        RunJobGroup(jobs, selected, &Animator::WriteBackJob, true, true);
+    }
+    for (Animator* animator : selected)
+    {
+        animator->SetFrameDelta(animator->GetFrameDeltaFor(frame.graphDelta, frame.unscaledDelta));
+        SyncFence(animator->m_JobFence);
+        animator->m_EvaluationSet.workspace.poseReady = false;
+        if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0))
+            animator->UpdateOwnController(animator->m_EvaluationSet.input.deltaTime);
+    }
+    RunJobGroup(frame.jobs, selected, &Animator::EvaluateJob, true);
+    {
         DisallowImmediateDestruction scope;
         for (Animator* animator : selected)
-        {
-            if (!animator->GetGameObject().IsActive() || animator->m_BoundSet == nullptr)
-                continue;
-            const kinetra::BoundValueArray& values = animator->m_EvaluationSet.memory.written;
-            WriteFloatCurveValues(*animator->m_BoundSet, values);
             if (animator->IsBound())
-                WriteObjectReferenceCurveValues(*animator->m_BoundSet, values);
-            if (animator->m_HasTransformHierarchy || animator->m_EvaluationSet.avatar != nullptr)
-                FlushAnimatedTransforms(&TransformOf(*animator));
-            animator->RecordFrame(animator->GetFrameDeltaFor(graphDelta, unscaledDelta));
-            if (graphDelta != 0)
-                animator->m_EvaluationSet.workspace.forceEvaluation = false;
-        }
+            {
+                animator->FirePendingClipEvents();
+                if (animator->IsBound())
+                    animator->DispatchBehaviourMessages(7);
+            }
     }
+    for (Animator* animator : selected)
+        if (animator->IsBound())
+        {
+            animator->ApplyRootMotionPhase();
+            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                controller->AdvanceEvaluationState();
+        }
+}
+
+// The visible animators write their pose: the human ones through their
+// pose, IK and one IK pass per layer that asks for it, then every one's
+// write-back on the workers and its curve values and transforms on the
+// main thread.
+void Animator::ProcessBatch(BatchFrame& frame, bool force)
+{
+    dynamic_array<Animator*>& selected = frame.selected;
+    selected.clear();
+    dynamic_array<Animator*> human(MemLabel::TempAlloc);
+    int32_t maxLayers = 0;
+    for (DirectorGraphEntry& entry : frame.entries)
+    {
+        auto* animator = dynamic_cast<Animator*>(entry.player);
+        if (animator == nullptr || !(force || animator->GetEnabled()) || !animator->EnsureBound() ||
+            !animator->m_Visible)
+            continue;
+        selected.push_back(animator);
+        for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+            maxLayers = std::max(maxLayers, controller->GetLayerCount());
+        Avatar* avatar = animator->m_Avatar;
+        if (avatar != nullptr && avatar->IsHuman())
+        {
+            human.push_back(animator);
+            animator->m_EvaluationSet.output.ikPass = true;
+            animator->m_EvaluationSet.output.ikActive = true;
+        }
+        animator->m_EvaluationSet.output.writePending = true;
+    }
+    if (!human.empty())
+        RunHumanPasses(frame.jobs, human, maxLayers);
+    RunJobGroup(frame.jobs, selected, &Animator::WriteBackJob, true, true);
+    DisallowImmediateDestruction scope;
+    for (Animator* animator : selected)
+        animator->WriteEvaluatedValues(frame.graphDelta, frame.unscaledDelta);
+}
+
+void Animator::RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers)
+{
+    RunJobGroup(jobs, human, &Animator::HumanPoseJob, true);
+    RunJobGroup(jobs, human, &Animator::IKJob, true);
+    RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
+    for (int32_t layer = 0; layer < maxLayers; ++layer)
+    {
+        for (Animator* animator : human)
+        {
+            bool wanted = false;
+            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
+                    if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
+                        wanted = wanted || constant->m_IKPass;
+            if (wanted)
+                animator->RunIKPass(layer);
+            animator->m_EvaluationSet.output.ikPass = false;
+            animator->m_EvaluationSet.output.ikActive = wanted;
+            animator->m_EvaluationSet.output.writePending = wanted;
+        }
+        RunJobGroup(jobs, human, &Animator::IKJob, true);
+        RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
+    }
+}
+
+// The main thread's share of the write: the float and object-reference
+// curve values, the animated transforms and the recorder's frame.
+void Animator::WriteEvaluatedValues(float graphDelta, float unscaledDelta)
+{
+    if (!GetGameObject().IsActive() || m_BoundSet == nullptr)
+        return;
+    const kinetra::BoundValueArray& values = m_EvaluationSet.memory.written;
+    WriteFloatCurveValues(*m_BoundSet, values);
+    if (IsBound())
+        WriteObjectReferenceCurveValues(*m_BoundSet, values);
+    if (m_HasTransformHierarchy || m_EvaluationSet.avatar != nullptr)
+        FlushAnimatedTransforms(&TransformOf(*this));
+    RecordFrame(GetFrameDeltaFor(graphDelta, unscaledDelta));
+    if (graphDelta != 0)
+        m_EvaluationSet.workspace.forceEvaluation = false;
 }
 
 void Animator::SetFrameDelta(float delta)
@@ -882,7 +911,7 @@ void Animator::OnVisibilityChanged(bool visible)
 {
     const bool becameVisible = visible && !m_Visible;
     m_Visible = visible;
-    if (!becameVisible || !PlayModeActive())
+    if (!becameVisible || !IsPlayModeActive())
         return;
     TimeManager* time = GetTimeManager();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;

@@ -14,6 +14,7 @@
 #include "live/UrlHelpers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -428,19 +429,24 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     // of growing without one.
     const uint64_t limit = index ? kPlaylistByteLimit : service.settings().maxPeerBodyBytes;
     if (hint > limit) return fail();
+    // The whole body under one deadline too: an upstream that trickles a
+    // byte now and then inside each receive's time limit must not hold a
+    // pre-fetch or a refresh for ever.
+    const auto deadline = std::chrono::steady_clock::now() + service.timers().wholeExchange;
     data.reserve(static_cast<size_t>(std::clamp<uint64_t>(hint, kCdnPiece, service.settings().maxPeerBodyBytes)));
     while (!stream.isEnd()) {
         const size_t before = data.size();
         growGeometrically(data, before + kCdnPiece);
         data.resize(before + kCdnPiece);
-        const int64_t got = stream.read(data.data() + before, kCdnPiece, true);
+        // One receive a call, so that the deadline is looked at after each.
+        const int64_t got = stream.read(data.data() + before, kCdnPiece, false);
         data.resize(before + static_cast<size_t>(std::max<int64_t>(got, 0)));
         if (got == 0 && stream.isEnd()) break;
         if (got < 1) {
             liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "SegmentCache", __func__, __LINE__);
             return fail();
         }
-        if (data.size() > limit) return fail();
+        if (data.size() > limit || std::chrono::steady_clock::now() >= deadline) return fail();
         if (entry && entry->aborted()) {
             std::lock_guard lock(service.statsMutex);
             service.stats.OstracdnSuccessBytes += data.size();

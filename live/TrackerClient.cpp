@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cjson/cJSON.h>
 #include <cstdio>
 #include <ctime>
@@ -84,16 +85,19 @@ std::string signTrackerUrl(const LiveService& service, const std::string& url) {
     return signTrackerUrlAt(service, url, liveNowMs());
 }
 
-int httpGetJson(const std::string& url, cJSON** document) {
+int httpGetJson(const std::string& url, cJSON** document, std::chrono::milliseconds deadline) {
+    // Each receive has its own limit; the whole reply has this one too, so
+    // a tracker trickling a byte at a time cannot hold the report loop.
+    const auto giveUpAt = std::chrono::steady_clock::now() + deadline;
     HttpStream stream(3, 5, 5);
     if (stream.open(url) != 0) return -1;
     if (stream.hasContentLength() && static_cast<uint64_t>(stream.contentLength()) > kJsonBodyLimit) return -1;
     std::string body;
     char piece[kJsonPiece];
     while (!stream.isEnd()) {
-        const int64_t got = stream.read(piece, sizeof piece, true);
+        const int64_t got = stream.read(piece, sizeof piece, false);
         if (got == 0 && stream.isEnd()) break;
-        if (got < 1) return -1;
+        if (got < 1 || std::chrono::steady_clock::now() >= giveUpAt) return -1;
         if (body.size() + static_cast<size_t>(got) > kJsonBodyLimit) return -1;
         body.append(piece, static_cast<size_t>(got));
     }

@@ -4,9 +4,14 @@
 
 #include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackListener.h"
 #include "tools/live-standins/TrackerStandIn.h"
 
 #include <cjson/cJSON.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +101,29 @@ TEST(TrackerClient, KeepsEachStartParameterWithinItsBounds) {
         EXPECT_EQ(service.config.min_peer_num.load(), c.minPeers) << c.params;
         EXPECT_EQ(service.config.get_index_interval.load(), c.indexInterval) << c.params;
     }
+}
+
+// A tracker that trickles its reply a byte at a time, each within the
+// receive limit, is given up at the reply's deadline.
+TEST(TrackerClient, GivesUpAReplyThatTricklesPastItsDeadline) {
+    const std::string body = R"({"ResultCode":0})";
+    LoopbackListener tracker([&body](int socket) {
+        char request[1024];
+        if (::recv(socket, request, sizeof request, 0) <= 0) return;
+        const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        if (::send(socket, header.data(), header.size(), MSG_NOSIGNAL) <= 0) return;
+        for (char c : body) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (::send(socket, &c, 1, MSG_NOSIGNAL) != 1) return;
+        }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(tracker.port()) + "/action.server.php";
+    cJSON* document = nullptr;
+    EXPECT_EQ(httpGetJson(url, &document, std::chrono::milliseconds(500)), -1);
+    EXPECT_EQ(document, nullptr);
+    // Given the time it needs, the same reply parses.
+    ASSERT_EQ(httpGetJson(url, &document, std::chrono::seconds(30)), 0);
+    cJSON_Delete(document);
 }
 
 TEST(TrackerClient, ParsesJsonBodiesOfAnyLength) {

@@ -1,10 +1,14 @@
 #include "live/HttpStream.h"
 
 #include "tools/live-standins/LoopbackHttpServer.h"
+#include "tools/live-standins/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -116,6 +120,30 @@ TEST(HttpStream, FailsOnOtherStatusesAndBadUrls) {
     HttpStream stream;
     EXPECT_EQ(stream.open("https://127.0.0.1/x"), -1);
     EXPECT_EQ(stream.open("ftp://127.0.0.1/x"), -1);
+}
+
+// Each byte of a trickled header comes within the receive limit; the
+// header as a whole must come within it too.
+TEST(HttpStream, GivesUpAHeaderTrickledPastTheReceiveLimit) {
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";  // 40 bytes, 2 s
+    LoopbackListener server([&answer](int socket) {
+        char request[1024];
+        if (::recv(socket, request, sizeof request, 0) <= 0) return;
+        for (char c : answer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (::send(socket, &c, 1, MSG_NOSIGNAL) != 1) return;
+        }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/a.ts";
+    HttpStream stream(1, 1, 1);
+    EXPECT_EQ(stream.open(url), -1);
+    EXPECT_TRUE(stream.timedOut());
+    // With room for the whole header the same answer opens.
+    HttpStream patient(1, 10, 10);
+    ASSERT_EQ(patient.open(url), 0);
+    char body[4] = {};
+    EXPECT_EQ(patient.read(body, sizeof body, true), 2);
+    EXPECT_EQ(std::string(body, 2), "ok");
 }
 
 TEST(HttpStream, SendsTheProxysRequestFields) {

@@ -1,14 +1,12 @@
 #include "live/HttpStream.h"
 
+#include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
-#include "tools/live-standins/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <sys/socket.h>
-#include <thread>
 
 namespace {
 
@@ -125,16 +123,9 @@ TEST(HttpStream, FailsOnOtherStatusesAndBadUrls) {
 // Each byte of a trickled header comes within the receive limit; the
 // header as a whole must come within it too.
 TEST(HttpStream, GivesUpAHeaderTrickledPastTheReceiveLimit) {
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";  // 40 bytes, 2 s
-    LoopbackListener server([&answer](int socket) {
-        char request[1024];
-        if (::recv(socket, request, sizeof request, 0) <= 0) return;
-        for (char c : answer) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (::send(socket, &c, 1, MSG_NOSIGNAL) != 1) return;
-        }
-    });
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/a.ts";
+    // 40 bytes, 50 ms apart: 2 s in all.
+    TricklingServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 0, std::chrono::milliseconds(50));
+    const std::string url = server.url("/a.ts");
     HttpStream stream(1, 1, 1);
     EXPECT_EQ(stream.open(url), -1);
     EXPECT_TRUE(stream.timedOut());

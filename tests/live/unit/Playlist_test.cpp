@@ -3,12 +3,10 @@
 
 #include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
-#include "tools/live-standins/LoopbackListener.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <sys/socket.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -187,25 +185,16 @@ TEST(SegmentCache, ADownloadPastItsBoundFails) {
 // the whole download is still given up at the exchange's deadline (six
 // download time-outs), not when the last byte finally comes.
 TEST(SegmentCache, ADownloadThatTricklesPastItsDeadlineFails) {
-    constexpr int kBodyBytes = 45;  // one every 200 ms: nine seconds in all
-    LoopbackListener cdn([](int socket) {
-        char request[1024];
-        if (::recv(socket, request, sizeof request, 0) <= 0) return;
-        const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodyBytes) + "\r\n\r\n";
-        if (::send(socket, header.data(), header.size(), MSG_NOSIGNAL) <= 0) return;
-        for (int i = 0; i < kBodyBytes; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (::send(socket, "t", 1, MSG_NOSIGNAL) != 1) return;
-        }
-    });
+    // 45 body bytes, 200 ms apart: nine seconds in all.
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n";
+    TricklingServer cdn(header + std::string(45, 't'), header.size(), std::chrono::milliseconds(200));
     LiveSettings settings = standInSettings("http://127.0.0.1:1", "");
     settings.downloadTimeout = 1;
     LiveService& service = LiveService::create(settings);
     std::vector<uint8_t> data;
     uint64_t elapsed = 0;
     int cdnOnly = 1;
-    const std::string url = "http://127.0.0.1:" + std::to_string(cdn.port()) + "/live/slow.ts";
-    EXPECT_EQ(downloadFile(service, url, data, &elapsed, &cdnOnly, nullptr), -1);
+    EXPECT_EQ(downloadFile(service, cdn.url("/live/slow.ts"), data, &elapsed, &cdnOnly, nullptr), -1);
     EXPECT_TRUE(data.empty());
 }
 

@@ -4,15 +4,12 @@
 
 #include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
-#include "tools/live-standins/LoopbackListener.h"
 #include "tools/live-standins/TrackerStandIn.h"
 
 #include <cjson/cJSON.h>
-#include <sys/socket.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -107,17 +104,9 @@ TEST(TrackerClient, KeepsEachStartParameterWithinItsBounds) {
 // receive limit, is given up at the reply's deadline.
 TEST(TrackerClient, GivesUpAReplyThatTricklesPastItsDeadline) {
     const std::string body = R"({"ResultCode":0})";
-    LoopbackListener tracker([&body](int socket) {
-        char request[1024];
-        if (::recv(socket, request, sizeof request, 0) <= 0) return;
-        const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-        if (::send(socket, header.data(), header.size(), MSG_NOSIGNAL) <= 0) return;
-        for (char c : body) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (::send(socket, &c, 1, MSG_NOSIGNAL) != 1) return;
-        }
-    });
-    const std::string url = "http://127.0.0.1:" + std::to_string(tracker.port()) + "/action.server.php";
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    TricklingServer tracker(header + body, header.size(), std::chrono::milliseconds(100));
+    const std::string url = tracker.url("/action.server.php");
     cJSON* document = nullptr;
     EXPECT_EQ(httpGetJson(url, &document, std::chrono::milliseconds(500)), -1);
     EXPECT_EQ(document, nullptr);

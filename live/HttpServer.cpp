@@ -17,8 +17,14 @@
 
 namespace {
 
+// As for cache hits: a segment is typed as a transport stream, never as a
+// playlist.
 constexpr char kRelayedSegmentType[] = "video/MP2T";
 
+// Only the end-to-end fields a player needs pass on: the upstream's
+// hop-by-hop fields (Connection, Keep-Alive, Transfer-Encoding) and its
+// cookies belong to the proxy's own connection, and a relayed Connection
+// field would contradict the close that ends every answer.
 bool keepsField(const std::string& name) {
     static const char* const kKept[] = {"Accept-Ranges", "Cache-Control", "Content-Length", "Content-Type",
                                         "Date",          "ETag",          "Expires",        "Last-Modified"};

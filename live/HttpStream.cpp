@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,10 +122,25 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
     }
     if (!sendAll(socket_, request.data(), request.size()))
         return fail("Error: socket send faild. file=%s function=%s line=%d\n", __LINE__);
+    // The whole header within the receive limit, not each piece of it: a
+    // server trickling its header a byte at a time stays within the limit
+    // of every receive and would otherwise hold the caller for hours.
+    const auto headerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(recvTimeout_);
     std::optional<size_t> headerEnd;
     while (!(headerEnd = findHeaderEnd(buffer_, static_cast<size_t>(buffered_)))) {
         if (buffered_ >= kCapacity)
             return fail("Error: response http header too long. file=%s function=%s line=%d\n", __LINE__);
+        if (recvTimeout_ >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline -
+                                                                                    std::chrono::steady_clock::now());
+            const int waitMs = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
+            if (waitMs <= 0 || waitForSocket(socket_, POLLIN, waitMs) == 0) {
+                timedOut_ = true;
+                liveMessage("recv error [%d]\n", -1);
+                close();
+                return -1;
+            }
+        }
         const ssize_t got = ::recv(socket_, buffer_ + buffered_, static_cast<size_t>(kCapacity - buffered_), 0);
         if (got <= 0) {
             timedOut_ = got < 0 && timedOut();

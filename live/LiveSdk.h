@@ -6,7 +6,8 @@
 #include <string>
 
 extern "C" {
-// 0 when the local server runs; -1 when no port could be bound.
+// 0 when the local server runs; -1 when no port could be bound (not 0: a
+// start without a server is no success, and the caller can tell).
 int liveSdkInit(void);
 // 0 with buffer = "http://127.0.0.1:PORT/" + url behind its scheme; -1 no
 // running server, -2 buffer too small, -3 not an "http://" URL.

@@ -14,14 +14,18 @@
 #include "live/UrlHelpers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int64_t kCdnPiece = 1024;
+// A live playlist is a few kilobytes; one far longer is not read.
+constexpr uint64_t kPlaylistByteLimit = 1 << 20;
 constexpr std::string_view kCheckTag = "#EXT-X-SEGMENT-CHECK:";
 constexpr std::string_view kDiscontinuityTag = "#EXT-X-DISCONTINUITY";
 
@@ -168,11 +172,12 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
             ++it;
         }
     }
-    auto known = [&](const std::string& url) {
-        return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e->url == url; });
-    };
+    // Looked up in a set: a long playlist must not cost a walk of every
+    // entry for each of its segments.
+    std::unordered_set<std::string_view> known;
+    for (const auto& entry : entries_) known.insert(entry->url);
     size_t first = 0;
-    while (first < segments.size() && known(segments[first].url)) ++first;
+    while (first < segments.size() && known.count(segments[first].url)) ++first;
     for (size_t i = first; i < segments.size(); ++i) {
         auto entry = std::make_unique<CacheEntry>();
         entry->url = segments[i].url;
@@ -183,7 +188,8 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
         entries_.push_back(std::move(entry));
     }
     // The two newest are fetched at every refresh unless they are cached or
-    // on their way: new ones, and ones an earlier attempt did not get.
+    // on their way: new ones, and ones an earlier attempt did not get (a
+    // moment's failure would otherwise send every player to the CDN).
     for (size_t i = segments.size() >= 2 ? segments.size() - 2 : 0; i < segments.size(); ++i) {
         for (auto& entry : entries_) {
             if (entry->url != segments[i].url) continue;
@@ -418,18 +424,29 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     // gets; beyond it (or without one) the buffer doubles as it fills, so a
     // download copies each byte a bounded number of times.
     const uint64_t hint = stream.hasContentLength() ? static_cast<uint64_t>(stream.contentLength()) : 0;
+    // The whole body is held (a segment in the cache, a playlist while it
+    // is parsed), so the upstream's answer is given up past a bound instead
+    // of growing without one.
+    const uint64_t limit = index ? kPlaylistByteLimit : service.settings().maxPeerBodyBytes;
+    if (hint > limit) return fail();
+    // The whole body under one deadline too: an upstream that trickles a
+    // byte now and then inside each receive's time limit must not hold a
+    // pre-fetch or a refresh for ever.
+    const auto deadline = std::chrono::steady_clock::now() + service.timers().wholeExchange;
     data.reserve(static_cast<size_t>(std::clamp<uint64_t>(hint, kCdnPiece, service.settings().maxPeerBodyBytes)));
     while (!stream.isEnd()) {
         const size_t before = data.size();
         growGeometrically(data, before + kCdnPiece);
         data.resize(before + kCdnPiece);
-        const int64_t got = stream.read(data.data() + before, kCdnPiece, true);
+        // One receive a call, so that the deadline is looked at after each.
+        const int64_t got = stream.read(data.data() + before, kCdnPiece, false);
         data.resize(before + static_cast<size_t>(std::max<int64_t>(got, 0)));
         if (got == 0 && stream.isEnd()) break;
         if (got < 1) {
             liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "SegmentCache", __func__, __LINE__);
             return fail();
         }
+        if (data.size() > limit || std::chrono::steady_clock::now() >= deadline) return fail();
         if (entry && entry->aborted()) {
             std::lock_guard lock(service.statsMutex);
             service.stats.OstracdnSuccessBytes += data.size();

@@ -44,6 +44,8 @@ constexpr int kAcceptsPerWake = 4;
 // wait set: it would otherwise stay readable and spin the loop. It comes
 // back when this loop closes a connection, or after this long.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// A segment goes out typed as what it is, a transport stream; typed as a
+// playlist, a player could take it for one.
 constexpr char kCacheHitType[] = "video/MP2T";
 
 // Where workers and download waiters tell the loop that a connection has

@@ -9,6 +9,8 @@
 #include "platform/foundation/Crypto.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cjson/cJSON.h>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +26,29 @@ constexpr int64_t kJsonPiece = 512;
 // The tracker's replies are a few kilobytes; a body beyond this is refused
 // as it arrives, before it can swell the process.
 constexpr size_t kJsonBodyLimit = 1 << 20;
+
+// The tracker's start parameters are outside input: each is kept within
+// these bounds. A negative or zero time would turn off a connect or
+// receive limit (or make every wait fail at once), and a value past them
+// would overflow the limits made from it in milliseconds.
+constexpr int kLongestTimeout = 3600;
+constexpr int kLongestInterval = 86400;
+constexpr int kMostPeersWanted = 1000;
+
+struct StartParam {
+    const char* name;
+    std::atomic<int>* field;
+    int least;
+    int most;
+};
+
+// The number's integer value within the parameter's bounds (NaN and the
+// infinities too, which a plain conversion would leave undefined).
+int startParamValue(double value, const StartParam& param) {
+    if (!(value >= param.least)) return param.least;
+    if (value >= param.most) return param.most;
+    return static_cast<int>(value);
+}
 
 struct JsonDeleter {
     void operator()(cJSON* document) const { cJSON_Delete(document); }
@@ -60,16 +85,19 @@ std::string signTrackerUrl(const LiveService& service, const std::string& url) {
     return signTrackerUrlAt(service, url, liveNowMs());
 }
 
-int httpGetJson(const std::string& url, cJSON** document) {
+int httpGetJson(const std::string& url, cJSON** document, std::chrono::milliseconds deadline) {
+    // Each receive has its own limit; the whole reply has this one too, so
+    // a tracker trickling a byte at a time cannot hold the report loop.
+    const auto giveUpAt = std::chrono::steady_clock::now() + deadline;
     HttpStream stream(3, 5, 5);
     if (stream.open(url) != 0) return -1;
     if (stream.hasContentLength() && static_cast<uint64_t>(stream.contentLength()) > kJsonBodyLimit) return -1;
     std::string body;
     char piece[kJsonPiece];
     while (!stream.isEnd()) {
-        const int64_t got = stream.read(piece, sizeof piece, true);
+        const int64_t got = stream.read(piece, sizeof piece, false);
         if (got == 0 && stream.isEnd()) break;
-        if (got < 1) return -1;
+        if (got < 1 || std::chrono::steady_clock::now() >= giveUpAt) return -1;
         if (body.size() + static_cast<size_t>(got) > kJsonBodyLimit) return -1;
         body.append(piece, static_cast<size_t>(got));
     }
@@ -96,15 +124,17 @@ int requestStartParam(LiveService& service) {
     const cJSON* list = cJSON_GetObjectItem(raw, "ResultParamList");
     // Applied in this order, each as it is found; the first missing one
     // stops the applying and the rest keep their values.
-    std::atomic<int>* fields[] = {&service.config.report_interval, &service.config.download_timeout,
-                                  &service.config.connect_timeout, &service.config.min_peer_num,
-                                  &service.config.get_index_interval};
-    const char* names[] = {"report_interval", "download_timeout", "connect_timeout", "min_peer_num",
-                           "get_index_interval"};
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        const cJSON* item = list ? cJSON_GetObjectItem(list, names[i]) : nullptr;
+    const StartParam params[] = {
+        {"report_interval", &service.config.report_interval, 1, kLongestInterval},
+        {"download_timeout", &service.config.download_timeout, 1, kLongestTimeout},
+        {"connect_timeout", &service.config.connect_timeout, 1, kLongestTimeout},
+        {"min_peer_num", &service.config.min_peer_num, 0, kMostPeersWanted},
+        {"get_index_interval", &service.config.get_index_interval, 1, kLongestInterval},
+    };
+    for (const StartParam& param : params) {
+        const cJSON* item = list ? cJSON_GetObjectItem(list, param.name) : nullptr;
         if (!cJSON_IsNumber(item)) return -1;
-        fields[i]->store(static_cast<int>(item->valuedouble));
+        param.field->store(startParamValue(item->valuedouble, param));
     }
     const cJSON* uuid = cJSON_GetObjectItem(list, "uuid");
     if (!cJSON_IsString(uuid)) return -1;

@@ -3,6 +3,7 @@
 // query (a time value and an MD5 signature over the tracker key).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -16,9 +17,12 @@ std::string makeTrackerSignature(const LiveService& service, uint64_t t);
 std::string signTrackerUrl(const LiveService& service, const std::string& url);
 std::string signTrackerUrlAt(const LiveService& service, const std::string& url, uint64_t t);
 
+// The time a tracker has for its whole reply, header to last byte.
+inline constexpr std::chrono::milliseconds kTrackerReplyDeadline{30000};
+
 // GET url, JSON body parsed. 0 with *document set (the caller frees it with
-// cJSON_Delete), or -1.
-int httpGetJson(const std::string& url, cJSON** document);
+// cJSON_Delete), or -1; also -1 when the reply takes longer than deadline.
+int httpGetJson(const std::string& url, cJSON** document, std::chrono::milliseconds deadline = kTrackerReplyDeadline);
 
 // 0 when every start parameter was applied.
 int requestStartParam(LiveService& service);

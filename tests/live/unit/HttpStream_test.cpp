@@ -1,9 +1,11 @@
 #include "live/HttpStream.h"
 
+#include "tests/support/live/LiveTestSupport.h"
 #include "tools/live-standins/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -116,6 +118,23 @@ TEST(HttpStream, FailsOnOtherStatusesAndBadUrls) {
     HttpStream stream;
     EXPECT_EQ(stream.open("https://127.0.0.1/x"), -1);
     EXPECT_EQ(stream.open("ftp://127.0.0.1/x"), -1);
+}
+
+// Each byte of a trickled header comes within the receive limit; the
+// header as a whole must come within it too.
+TEST(HttpStream, GivesUpAHeaderTrickledPastTheReceiveLimit) {
+    // 40 bytes, 50 ms apart: 2 s in all.
+    TricklingServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 0, std::chrono::milliseconds(50));
+    const std::string url = server.url("/a.ts");
+    HttpStream stream(1, 1, 1);
+    EXPECT_EQ(stream.open(url), -1);
+    EXPECT_TRUE(stream.timedOut());
+    // With room for the whole header the same answer opens.
+    HttpStream patient(1, 10, 10);
+    ASSERT_EQ(patient.open(url), 0);
+    char body[4] = {};
+    EXPECT_EQ(patient.read(body, sizeof body, true), 2);
+    EXPECT_EQ(std::string(body, 2), "ok");
 }
 
 TEST(HttpStream, SendsTheProxysRequestFields) {

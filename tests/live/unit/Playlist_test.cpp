@@ -145,6 +145,59 @@ TEST(SegmentCache, ABufferFilledPieceByPieceGrowsGeometrically) {
     EXPECT_LE(reallocations, 16u);
 }
 
+// The CDN's answer is held whole, so it is given up past its bound (the
+// configured segment size, a megabyte for a playlist), whether it announces
+// its length or runs until the server closes.
+TEST(SegmentCache, ADownloadPastItsBoundFails) {
+    const size_t playlistLimit = 1 << 20;
+    LoopbackHttpServer cdn([&](const StandInRequest& request) {
+        const std::string& name = request.path;
+        const size_t size = name == "/at.ts"        ? 4096
+                            : name == "/over.ts"    ? 4097
+                            : name == "/at.m3u8"    ? playlistLimit
+                            : name == "/over.m3u8"  ? playlistLimit + 1
+                            : name == "/unsized.ts" ? 5000
+                                                    : 0;
+        if (name == "/unsized.ts") return "HTTP/1.1 200 OK\r\n\r\n" + std::string(size, 'u');
+        return LoopbackHttpServer::reply("200 OK", "video/MP2T", std::string(size, 'b'));
+    });
+    LiveSettings settings = standInSettings("http://127.0.0.1:1", "");
+    settings.maxPeerBodyBytes = 4096;
+    LiveService& service = LiveService::create(settings);
+    const struct {
+        const char* name;
+        int result;
+    } cases[] = {{"/at.ts", 0}, {"/over.ts", -1}, {"/unsized.ts", -1}, {"/at.m3u8", 0}, {"/over.m3u8", -1}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> data;
+        uint64_t elapsed = 0;
+        int cdnOnly = 1;
+        EXPECT_EQ(downloadFile(service, cdn.origin() + c.name, data, &elapsed, &cdnOnly, nullptr), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_TRUE(data.empty()) << c.name;
+        }
+    }
+    std::lock_guard lock(service.statsMutex);
+    EXPECT_EQ(service.stats.OstracdnFailCnt, 3u);
+}
+
+// Each receive of a trickling upstream keeps inside its own time limit;
+// the whole download is still given up at the exchange's deadline (six
+// download time-outs), not when the last byte finally comes.
+TEST(SegmentCache, ADownloadThatTricklesPastItsDeadlineFails) {
+    // 45 body bytes, 200 ms apart: nine seconds in all.
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 45\r\n\r\n";
+    TricklingServer cdn(header + std::string(45, 't'), header.size(), std::chrono::milliseconds(200));
+    LiveSettings settings = standInSettings("http://127.0.0.1:1", "");
+    settings.downloadTimeout = 1;
+    LiveService& service = LiveService::create(settings);
+    std::vector<uint8_t> data;
+    uint64_t elapsed = 0;
+    int cdnOnly = 1;
+    EXPECT_EQ(downloadFile(service, cdn.url("/live/slow.ts"), data, &elapsed, &cdnOnly, nullptr), -1);
+    EXPECT_TRUE(data.empty());
+}
+
 TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
     std::atomic<int> asked{0};
     std::atomic<bool> answering{false};

@@ -9,6 +9,8 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr char kAllParams[] =
@@ -68,6 +70,49 @@ TEST(TrackerClient, AppliesStartParametersUntilTheFirstMissingOne) {
         EXPECT_EQ(service.config.min_peer_num.load(), c.minPeers);
         EXPECT_EQ(service.uuid, c.uuid);
     }
+}
+
+// The tracker is outside input: a time of zero or below would switch a
+// limit off, and one past the bounds would overflow the limits made from it
+// in milliseconds.
+TEST(TrackerClient, KeepsEachStartParameterWithinItsBounds) {
+    struct Case {
+        const char* params;
+        int reportInterval, downloadTimeout, connectTimeout, minPeers, indexInterval;
+    };
+    const Case cases[] = {
+        {R"({"report_interval":0,"download_timeout":-5,"connect_timeout":-1,"min_peer_num":-3,"get_index_interval":0,"uuid":"u"})",
+         1, 1, 1, 0, 1},
+        {R"({"report_interval":1e12,"download_timeout":3e9,"connect_timeout":2147484,"min_peer_num":1e300,"get_index_interval":99999999,"uuid":"u"})",
+         86400, 3600, 3600, 1000, 86400},
+        {R"({"report_interval":7.9,"download_timeout":3600,"connect_timeout":1,"min_peer_num":0,"get_index_interval":86400,"uuid":"u"})",
+         7, 3600, 1, 0, 86400},
+    };
+    for (const Case& c : cases) {
+        TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, c.params);
+        LiveService& service = LiveService::create(standInSettings(tracker.endpoint(), ""));
+        EXPECT_EQ(requestStartParam(service), 0) << c.params;
+        EXPECT_EQ(service.config.report_interval.load(), c.reportInterval) << c.params;
+        EXPECT_EQ(service.config.download_timeout.load(), c.downloadTimeout) << c.params;
+        EXPECT_EQ(service.config.connect_timeout.load(), c.connectTimeout) << c.params;
+        EXPECT_EQ(service.config.min_peer_num.load(), c.minPeers) << c.params;
+        EXPECT_EQ(service.config.get_index_interval.load(), c.indexInterval) << c.params;
+    }
+}
+
+// A tracker that trickles its reply a byte at a time, each within the
+// receive limit, is given up at the reply's deadline.
+TEST(TrackerClient, GivesUpAReplyThatTricklesPastItsDeadline) {
+    const std::string body = R"({"ResultCode":0})";
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    TricklingServer tracker(header + body, header.size(), std::chrono::milliseconds(100));
+    const std::string url = tracker.url("/action.server.php");
+    cJSON* document = nullptr;
+    EXPECT_EQ(httpGetJson(url, &document, std::chrono::milliseconds(500)), -1);
+    EXPECT_EQ(document, nullptr);
+    // Given the time it needs, the same reply parses.
+    ASSERT_EQ(httpGetJson(url, &document, std::chrono::seconds(30)), 0);
+    cJSON_Delete(document);
 }
 
 TEST(TrackerClient, ParsesJsonBodiesOfAnyLength) {

@@ -4,6 +4,7 @@
 #include "live/Sockets.h"
 #include "live/UrlHelpers.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -95,4 +96,30 @@ LocalAnswer fetchLocal(const std::string& url, const std::string& host)
                                 " HTTP/1.1\r\nHost: " + (host.empty() ? urlAuthority(*parsed) : host) +
                                 "\r\nAccept: */*\r\n\r\n";
     return parseLocalAnswer(exchangeLocal(parsed->port, request));
+}
+
+TricklingServer::TricklingServer(std::string answer, size_t atOnce, std::chrono::milliseconds gap)
+    : answer_(std::move(answer)), atOnce_(std::min(atOnce, answer_.size())), gap_(gap),
+      listener_([this](int socket) { serve(socket); })
+{
+}
+
+std::string TricklingServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(listener_.port()) + path;
+}
+
+void TricklingServer::serve(int socket) const
+{
+    char request[1024];
+    if (::recv(socket, request, sizeof request, 0) <= 0)
+        return;
+    if (atOnce_ > 0 && !sendAll(socket, answer_.data(), atOnce_))
+        return;
+    for (size_t i = atOnce_; i < answer_.size() && !listener_.stopping(); ++i)
+    {
+        std::this_thread::sleep_for(gap_);
+        if (sendNoSignal(socket, answer_.data() + i, 1) != 1)
+            return;
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "live/LiveSettings.h"
+#include "tools/live-standins/LoopbackListener.h"
 
 #include <chrono>
 #include <cstdint>
@@ -59,3 +60,21 @@ LocalAnswer parseLocalAnswer(const std::string& text);
 // GET url with the given Host field (empty: the URL's own authority) and
 // the whole answer read until the server closes.
 LocalAnswer fetchLocal(const std::string& url, const std::string& host = "");
+
+// An upstream that trickles: a loopback server that reads one request and
+// answers with `answer`, its first `atOnce` bytes at once and every further
+// byte `gap` after the one before; it stops once the client has gone.
+class TricklingServer
+{
+public:
+    TricklingServer(std::string answer, size_t atOnce, std::chrono::milliseconds gap);
+    std::string url(const std::string& path) const;
+
+private:
+    void serve(int socket) const;
+
+    std::string answer_;
+    size_t atOnce_;
+    std::chrono::milliseconds gap_;
+    LoopbackListener listener_; // last: its threads use the members above
+};

@@ -260,6 +260,10 @@ std::string FavoriteVC::joinedVideoCodes(const DownloadRecords& records) {
     return joined;
 }
 
+// The rows go once the service has let them go, for the chosen and for all
+// as for a swipe: a list that dropped favourites the service kept would
+// report a removal that did not happen, and the next load would bring
+// them back.
 void FavoriteVC::removeRecords(const DownloadRecords& records, std::function<void(bool)> done) {
     Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
     parameters.setObjectForKey(joinedVideoCodes(records), "videocode");

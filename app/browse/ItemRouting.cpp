@@ -30,6 +30,9 @@ std::shared_ptr<UIViewController> openItem(const std::shared_ptr<UIViewControlle
     auto navigation = listScreen ? listScreen->navigationController() : nullptr;
     if (!navigation) return nullptr;
     std::shared_ptr<UIViewController> screen;
+    // A record without its page address or its code opens nothing: the
+    // screen would have nothing to load and would only ask the service for
+    // an empty code.
     if (item.kind == ItemKind::WebPage) {
         if (item.url.empty()) return nullptr;
         auto viewer = std::make_shared<interViewController>();

@@ -93,6 +93,9 @@ void RecommendRootVC::fillFromList(const Value& items) {
     collection_view_->reloadData();
 }
 
+// The next page's number is the items held divided by the page size,
+// rounded down: with a part page held the same page comes again, and its
+// items already shown are not listed twice.
 void RecommendRootVC::appendUnseen(const Value& items) {
     std::set<std::string> shown;
     for (const auto& model : arrayList_) shown.insert(model->videocode);

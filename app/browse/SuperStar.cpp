@@ -51,13 +51,17 @@ std::shared_ptr<UIViewController> tabbarHost() {
     return app ? std::static_pointer_cast<UIViewController>(app->tabbarVC()) : nullptr;
 }
 
-// Where a downloaded video lies: the download folder and the last path
-// component of its 4K address. Nothing for an address without one (the
-// folder itself is no video).
-std::string downloadedFile(const std::string& url4k) {
-    const std::string name = url4k.substr(url4k.find_last_of('/') + 1);
-    if (name.empty()) return {};
-    const std::string path = DownloadManager::sharedDownloadManager()->zipPath() + "/downLoad/" + name;
+// Where a downloaded video lies, named as the download manager names its
+// files (the address without its query, a made name for an odd one, a mark
+// for a clash) rather than by the address's raw last component: a file the
+// manager wrote must be found here, or play-all would stream a video that
+// is on the device. Nothing for no address or no file.
+std::string downloadedFile(const std::string& videocode, const std::string& url4k) {
+    if (url4k.empty()) return {};
+    auto item = std::make_shared<DownloadModel>();
+    item->setVideocode(videocode);
+    item->setVideoUrl(url4k);
+    const std::string path = DownloadManager::sharedDownloadManager()->downloadedFilePath(item);
     bool directory = false;
     return NSFileManager::defaultManager()->fileExistsAtPathIsDirectory(path, &directory) && !directory ? path
                                                                                                         : std::string();
@@ -346,7 +350,7 @@ void SuperStarVC::getVieoDetail() {
             showStarSignInPrompt(sharedAs<SuperStarVC>(), kAlertSignIn);
             return;
         }
-        const std::string file = downloadedFile(model->videourl4k);
+        const std::string file = downloadedFile(item["videocode"].stringValue(), model->videourl4k);
         if (!file.empty()) videoUrlArray_.push_back("file://" + file);
         else if (itemKindOf(model->infotype) != ItemKind::WebPage) videoUrlArray_.push_back(model->videourl);
     }
@@ -414,7 +418,7 @@ void SuperStarVC::downloadVideoAtIndex(const Value& item, long index, bool overM
     if (recorded(manager->downDic()) ||
         recorded(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom("downloadFinish"))))
         return;
-    if (!downloadedFile(model->videoUrl()).empty()) return;
+    if (!downloadedFile(model->videocode(), model->videoUrl()).empty()) return;
     if (index == 0)
         if (auto window = UIApplication::sharedApplication()->keyWindow())
             GLT::showPlainToast(window, "开始下载,请在我的下载查看");

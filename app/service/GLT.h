@@ -21,7 +21,9 @@ void hideInRootView();
 // hidden animated after 2 seconds, default margin and position.
 void showErrorMessage(const std::string& text);
 // The text as a toast in the view, without animation: margin 10, 150
-// points below the centre, hidden after 0.5 seconds.
+// points below the centre, hidden after 0.5 seconds. It shows the text it
+// is given: a tip that always read "验证码输入错误", whatever the caller
+// meant to say, would tell the user something false.
 void showTipMessageInView(const std::string& text, const std::shared_ptr<UIView>& view);
 
 // The client's toast: margin 10, 150 points below the centre, hidden

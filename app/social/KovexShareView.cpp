@@ -3,6 +3,7 @@
 #include "app/social/SharePanelParts.h"
 #include "app/service/AppSettings.h"
 #include "app/service/ServiceActions.h"
+#include "app/service/SpringAnimation.h"
 #include "app/service/Utils.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DebugLog.h"
@@ -62,7 +63,7 @@ void KovexShareView::initMyView() {
         card_->addSubview(button);
         Utils::playPoppingScaleAnimation(button);
     }
-    card_->setCenter(CGPointMake(card_->center().x, center().y));
+    springCardIn(*card_, center().y);
 }
 
 void KovexShareView::shareEvent(const std::shared_ptr<UIButton>& button) {

@@ -13,11 +13,23 @@ bool AVAudioSession::setCategoryError(std::string category, std::shared_ptr<NSEr
 }
 
 bool AVAudioSession::setActiveError(bool active, std::shared_ptr<NSError>* error) {
+    return setActiveWithOptionsError(active, 0, error);
+}
+
+bool AVAudioSession::setActiveWithOptionsError(bool active, AVAudioSessionSetActiveOptions options,
+                                               std::shared_ptr<NSError>* error) {
     if (error) *error = nullptr;
     std::lock_guard lock(mutex_);
     if (active && !active_) ++activations_;
+    if (!active)
+        lastDeactivationNotifiedOthers_ = (options & AVAudioSessionSetActiveOptionNotifyOthersOnDeactivation) != 0;
     active_ = active;
     return true;
+}
+
+bool AVAudioSession::lastDeactivationNotifiedOthers() const {
+    std::lock_guard lock(mutex_);
+    return lastDeactivationNotifiedOthers_;
 }
 
 std::string AVAudioSession::category() const {
@@ -40,4 +52,5 @@ void AVAudioSession::reset() {
     category_ = AVAudioSessionCategorySoloAmbient;
     active_ = false;
     activations_ = 0;
+    lastDeactivationNotifiedOthers_ = false;
 }

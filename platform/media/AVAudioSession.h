@@ -12,6 +12,10 @@
 inline constexpr const char* AVAudioSessionCategoryPlayback = "AVAudioSessionCategoryPlayback";
 inline constexpr const char* AVAudioSessionCategoryAmbient = "AVAudioSessionCategoryAmbient";
 inline constexpr const char* AVAudioSessionCategorySoloAmbient = "AVAudioSessionCategorySoloAmbient";
+// The option of setActive: a deactivation tells the other audio sessions
+// they may resume.
+using AVAudioSessionSetActiveOptions = unsigned;
+inline constexpr AVAudioSessionSetActiveOptions AVAudioSessionSetActiveOptionNotifyOthersOnDeactivation = 1;
 // Posted when the route changes; never posted here, there is one route.
 inline constexpr const char* AVAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
 
@@ -21,10 +25,14 @@ public:
 
     bool setCategoryError(std::string category, std::shared_ptr<NSError>* error = nullptr);
     bool setActiveError(bool active, std::shared_ptr<NSError>* error = nullptr);
+    bool setActiveWithOptionsError(bool active, AVAudioSessionSetActiveOptions options,
+                                   std::shared_ptr<NSError>* error = nullptr);
     std::string category() const;
     bool isActive() const;
     // How many times it was made active.
     int activationCount() const;
+    // Whether the last deactivation told the other audio sessions.
+    bool lastDeactivationNotifiedOthers() const;
     void reset();
 
 private:
@@ -32,4 +40,5 @@ private:
     std::string category_ = AVAudioSessionCategorySoloAmbient;
     bool active_ = false;
     int activations_ = 0;
+    bool lastDeactivationNotifiedOthers_ = false;
 };

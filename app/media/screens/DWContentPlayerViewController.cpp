@@ -94,7 +94,8 @@ void DWContentPlayerViewController::viewWillDisappear(bool animated) {
     auto orientations = OrientationsManeger::getInstance();
     orientations->setOrientation(false);
     orientations->setIsWebView(false);
-    AVAudioSession::sharedInstance().setActiveError(false);
+    AVAudioSession::sharedInstance().setActiveWithOptionsError(false,
+                                                               AVAudioSessionSetActiveOptionNotifyOthersOnDeactivation);
     UIApplication::sharedApplication()->setIdleTimerDisabled(false);
 }
 

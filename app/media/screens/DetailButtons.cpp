@@ -71,6 +71,10 @@ void postMembersAction(const ServiceAction& action, const std::string& videocode
         serviceActionAddress(action), parameters, std::move(success), [] {}, false);
 }
 
+// The record keeps the 4K address for every kind of item, as the list
+// cells' buttons do: the watch-later list finds a downloaded file by the
+// last path component of that address, and downloads are named after the
+// 4K file, so a record holding the SD address would never play offline.
 std::shared_ptr<DownloadModel> downloadModelOf(const DetailItemFields& f, bool coverImage) {
     auto model = std::make_shared<DownloadModel>();
     model->setVideoName(f.name);

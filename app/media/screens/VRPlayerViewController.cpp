@@ -53,7 +53,8 @@ void VRPlayerViewController::viewDidAppear(bool animated) {
 
 void VRPlayerViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
-    AVAudioSession::sharedInstance().setActiveError(false);
+    AVAudioSession::sharedInstance().setActiveWithOptionsError(false,
+                                                               AVAudioSessionSetActiveOptionNotifyOthersOnDeactivation);
     UIApplication::sharedApplication()->setIdleTimerDisabled(false);
 }
 

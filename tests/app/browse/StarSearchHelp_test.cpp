@@ -90,12 +90,18 @@ TEST_F(StarTest, PlayAllBuildsItsListAfterTheSignInAndNetworkChecks) {
         std::vector<std::string> played;  // empty with no alert: nothing plays
     };
     const std::string file = "file://" + folder + "/b-4k.mp4";
+    // A signed address: the manager keeps the file under the address's name
+    // without its query, and play-all finds it there.
+    std::ofstream(folder + "/q-4k.mp4") << "x";
+    Value signedItem = item("q", 1);
+    signedItem.setObjectForKey(Value(kVideoRoot + "q-4k.mp4?sign=abc"), "videourl4k");
     const Case cases[] = {
         {"kinds",
          {item("a", 1), item("b", 1), item("w", 2), item("t", 3)},
          NetworkStatus::wiFi(),
          -1,
          {kVideoRoot + std::string("a-2k.mp4"), file, kVideoRoot + std::string("t-2k.mp4")}},
+        {"signed address", {signedItem}, NetworkStatus::wiFi(), -1, {"file://" + folder + "/q-4k.mp4"}},
         {"sign-in stops", {item("a", 1), item("n", 1, true)}, NetworkStatus::wiFi(), 100, {}},
         {"mobile asks",
          {item("a", 0)},

@@ -191,6 +191,10 @@ TEST(KovexShare, TallImageFitsTheCardWidth) {
     const CGFloat cardWidth = panel->card()->frame().size.width;
     EXPECT_DOUBLE_EQ(panel->KovexImgView->frame().size.height, 2 * (cardWidth - 40));
     EXPECT_DOUBLE_EQ(panel->card()->frame().size.height, 2 * (cardWidth - 40) + 85);
+    // The card springs into the middle of the screen as the video panel's does.
+    EXPECT_DOUBLE_EQ(panel->card()->center().y, panel->center().y);
+    EXPECT_TRUE(panel->card()->layer()->animationForKey("positionAnimation"));
+    EXPECT_TRUE(panel->card()->layer()->animationForKey("scaleAnimation"));
 }
 
 TEST(KovexShare, SavingNoImageOpensNoPanelAndSavesNothing) {

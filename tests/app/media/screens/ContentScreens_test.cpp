@@ -4,6 +4,7 @@
 #include "app/models/ColumnModel.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/media/AVAudioSession.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/uikit/AVPlayerLayer.h"
@@ -205,6 +206,7 @@ TEST_F(ContentScreensTest, TheVRButtonNeedsAVRCodeAndRowOneTakesThePictureSet) {
         SCOPED_TRACE(c.code);
         setNetwork(NetworkStatus::cellular("CTRadioAccessTechnologyLTE"));  // nothing starts playing
         auto screen = openContent(c.code);
+        AVAudioSession::sharedInstance().reset();  // what the screen does on leaving, seen below
         ASSERT_TRUE(screen->model());
         EXPECT_FALSE(screen->lbTitle()->text().empty());
         EXPECT_EQ(screen->consoleV()->btnVR->isHidden(), !c.vr);
@@ -233,6 +235,9 @@ TEST_F(ContentScreensTest, TheVRButtonNeedsAVRCodeAndRowOneTakesThePictureSet) {
         }
         tab(0)->popToRootViewControllerAnimated(false);
         UIViewController::finishRunningTransitions();
+        // Leaving gives the sound back: other audio may resume.
+        EXPECT_FALSE(AVAudioSession::sharedInstance().isActive());
+        EXPECT_TRUE(AVAudioSession::sharedInstance().lastDeactivationNotifiedOthers());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/DownButton.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/media/AVAudioSession.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
 #include "app/media/screens/VideoViewController.h"
@@ -224,6 +225,9 @@ TEST_F(VideoScreensTest, AVideoFromTheRecommendListPlaysToItsEndAndAgainFromTheD
     UIViewController::finishRunningTransitions();
     EXPECT_FALSE(screen->presentedViewController());
     EXPECT_FALSE(OrientationsManeger::getInstance()->orientation());
+    // The player gives the sound back: other audio may resume.
+    EXPECT_FALSE(AVAudioSession::sharedInstance().isActive());
+    EXPECT_TRUE(AVAudioSession::sharedInstance().lastDeactivationNotifiedOthers());
 
     // Downloaded, it plays from the file without any network.
     auto item = std::make_shared<DownloadModel>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -75,24 +76,95 @@ std::string AssetBundleManager::GetLevelPath(const std::string& sceneName) const
     return prefix + "BuildPlayer-" + sceneName;
 }
 
-void AssetBundleManager::CollectRecursive(const std::vector<std::string>& dependencies,
-                                          const dynamic_array<int32_t>& ids, std::map<int32_t, bool>& collected) const
+namespace
 {
-    for (int32_t id : ids)
+// The entries of a bundle by the instance ID of their asset, in key order:
+// built once per collection for each bundle it reaches, so that following
+// an ID costs a lookup rather than a walk of the bundle's container.
+class AssetEntryIndex
+{
+public:
+    typedef std::vector<const AssetInfo*> Entries;
+
+    const Entries* Find(const AssetBundle& bundle, int32_t instanceID)
     {
-        if (!collected.emplace(id, true).second)
-            continue;
-        for (const std::string& name : dependencies)
+        auto [place, added] = m_Bundles.try_emplace(&bundle);
+        if (added)
         {
-            AssetBundle* bundle = FindAssetBundleByName(name);
-            if (bundle == nullptr)
+            for (const auto& entry : bundle.m_Container)
+                place->second[entry.second.asset.GetInstanceID()].push_back(&entry.second);
+        }
+        const auto found = place->second.find(instanceID);
+        return found != place->second.end() ? &found->second : nullptr;
+    }
+
+private:
+    std::unordered_map<const AssetBundle*, std::unordered_map<int32_t, Entries>> m_Bundles;
+};
+
+// One list of IDs being walked: the caller's, or the preload ranges of the
+// entries a bundle has for one asset, read in place.
+struct PreloadWalkFrame
+{
+    const std::vector<std::string>* dependencies;
+    const dynamic_array<PPtr<Object>>* table; // null: the caller's list
+    const AssetEntryIndex::Entries* entries;
+    size_t entry;
+    int64_t slot;
+    int64_t slotEnd;
+};
+
+bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& callerIDs, int32_t& id)
+{
+    if (frame.table == nullptr)
+    {
+        if (frame.slot >= frame.slotEnd)
+            return false;
+        id = callerIDs[static_cast<size_t>(frame.slot++)];
+        return true;
+    }
+    while (frame.slot >= frame.slotEnd)
+    {
+        if (frame.entry == frame.entries->size())
+            return false;
+        const AssetInfo& info = *(*frame.entries)[frame.entry++];
+        // Ranges outside the table (a damaged bundle) are cut to it.
+        frame.slot = std::max<int64_t>(info.preloadIndex, 0);
+        frame.slotEnd =
+            std::min<int64_t>(frame.slot + std::max(info.preloadSize, 0), static_cast<int64_t>(frame.table->size()));
+    }
+    id = (*frame.table)[static_cast<size_t>(frame.slot++)].GetInstanceID();
+    return true;
+}
+}
+
+void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
+                                        std::set<int32_t>& collected) const
+{
+    // Depth first, as a recursion over each new ID's preload range would
+    // go, but on a stack of its own: a bundle's ranges may chain one asset
+    // to the next for as many entries as its file holds.
+    AssetEntryIndex index;
+    std::vector<PreloadWalkFrame> stack;
+    stack.push_back(PreloadWalkFrame{&dependencies, nullptr, nullptr, 0, 0, static_cast<int64_t>(ids.size())});
+    while (!stack.empty())
+    {
+        int32_t id = 0;
+        if (!NextPreloadID(stack.back(), ids, id))
+        {
+            stack.pop_back();
+            continue;
+        }
+        if (!collected.insert(id).second)
+            continue;
+        for (const std::string& name : *stack.back().dependencies)
+        {
+            const AssetBundle* bundle = FindAssetBundleByName(name);
+            const AssetEntryIndex::Entries* entries = bundle != nullptr ? index.Find(*bundle, id) : nullptr;
+            if (entries == nullptr)
                 continue;
-            dynamic_array<int32_t> more(MemLabel::TempAlloc);
-            if (bundle->CollectPreloadForAsset(id, more))
-            {
-                CollectRecursive(bundle->m_Dependencies, more, collected);
-                break;
-            }
+            stack.push_back(PreloadWalkFrame{&bundle->m_Dependencies, &bundle->m_PreloadTable, entries, 0, 0, 0});
+            break;
         }
     }
 }
@@ -112,10 +184,9 @@ void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& depe
         order.assign(ids.begin(), ids.end());
     else
     {
-        std::map<int32_t, bool> collected;
-        CollectRecursive(dependencies, ids, collected);
-        for (const auto& entry : collected)
-            order.push_back(entry.first);
+        std::set<int32_t> collected;
+        CollectClosure(dependencies, ids, collected);
+        order.assign(collected.begin(), collected.end());
     }
     PersistentManager* manager = HasPersistentManager() ? &GetPersistentManager() : nullptr;
     std::vector<Record> records;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,10 @@ public:
                             bool scriptsOnly) const;
 
 private:
-    void CollectRecursive(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
-                          std::map<int32_t, bool>& collected) const;
+    // The IDs and, through the dependencies' bundles, every ID their
+    // preload ranges reach.
+    void CollectClosure(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
+                        std::set<int32_t>& collected) const;
     std::vector<std::pair<std::string, AssetBundle*>> m_NameToBundle; // sorted by strcmp
     std::map<std::string, AssetBundle*, BytewiseLess> m_LevelToBundle;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,32 @@ TEST(AssetBundleLookup, PreloadSetsFollowDependenciesAndAreOrderedByFileAndIdent
     }
     CleanupPersistentManager();
     SetPersistentObjectProvider(&GetStoredObjects());
+}
+
+TEST(AssetBundleLookup, APreloadChainAsLongAsItsBundleIsFollowedToItsEndAndAroundItsCycle)
+{
+    // A bundle that depends on itself, each asset's range naming the next
+    // asset: one step of the walk per entry, tens of thousands deep, and
+    // the last asset leads back to the first.
+    constexpr int32_t kAssets = 50000;
+    AssetBundleManager bundles;
+    std::unique_ptr<AssetBundle> chain = MakeBundle("chain");
+    chain->m_Dependencies = {"chain"};
+    char path[16];
+    for (int32_t i = 0; i < kAssets; ++i)
+    {
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        AddEntry(*chain, path, 2 * (i + 1), {2 * ((i + 1) % kAssets + 1)});
+    }
+    bundles.RegisterAssetBundle(*chain);
+
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    ids.push_back(2);
+    bundles.CollectPreloadData(chain->m_Dependencies, ids, false);
+    ASSERT_EQ(ids.size(), size_t(kAssets));
+    for (int32_t i = 0; i < kAssets; ++i)
+        ASSERT_EQ(ids[size_t(i)], 2 * (i + 1)) << i;
+    bundles.UnregisterAssetBundle(*chain);
 }
 
 TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateverTheyPointAt)

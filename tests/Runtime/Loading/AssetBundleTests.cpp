@@ -7,6 +7,8 @@
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/AssetBundleManager.h"
+#include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
@@ -141,6 +143,37 @@ TEST(AssetBundleLookup, APreloadChainAsLongAsItsBundleIsFollowedToItsEndAndAroun
     for (int32_t i = 0; i < kAssets; ++i)
         ASSERT_EQ(ids[size_t(i)], 2 * (i + 1)) << i;
     bundles.UnregisterAssetBundle(*chain);
+}
+
+TEST(AssetBundleLookup, LoadingEveryAssetPreloadsEachSlotOnceHoweverTheRangesOverlap)
+{
+    // Every entry's range runs from its own slot to the end of the table:
+    // the ranges add up to the square of the entries, the new slots of each
+    // to one.
+    constexpr int kAssets = 20000;
+    std::unique_ptr<AssetBundle> bundle = MakeBundle("overlapping");
+    std::vector<PreloadData*> assets;
+    for (int i = 0; i < kAssets; ++i)
+    {
+        assets.push_back(MakeObject<PreloadData>());
+        bundle->m_PreloadTable.push_back(Reference(assets.back()->GetInstanceID()));
+    }
+    char path[16];
+    for (int i = 0; i < kAssets; ++i)
+    {
+        AssetInfo info;
+        info.preloadIndex = i;
+        info.preloadSize = kAssets - i;
+        info.asset = bundle->m_PreloadTable[size_t(i)];
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        bundle->m_Container.emplace(path, info);
+    }
+    dynamic_array<Object*> all(MemLabel::TempAlloc);
+    LoadAssetWithSubAssetsFromBundle(*bundle, "", nullptr, all);
+    ASSERT_EQ(all.size(), size_t(kAssets));
+    EXPECT_EQ(all.back(), assets.back());
+    for (PreloadData* asset : assets)
+        DestroySingleObject(asset);
 }
 
 TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateverTheyPointAt)

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/Objects/BundlePaths.h"
+#include "Runtime/Loading/PreloadSlotSet.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -103,15 +104,18 @@ private:
 };
 
 // One list of IDs being walked: the caller's, or the preload ranges of the
-// entries a bundle has for one asset, read in place.
+// entries a bundle has for one asset, read in place. A slot of a bundle's
+// table is walked once per collection: the second time its ID is in the
+// set already, so overlapping ranges cost only the slots they add.
 struct PreloadWalkFrame
 {
     const std::vector<std::string>* dependencies;
     const dynamic_array<PPtr<Object>>* table; // null: the caller's list
     const AssetEntryIndex::Entries* entries;
+    PreloadSlotSet* slots;
     size_t entry;
-    int64_t slot;
-    int64_t slotEnd;
+    size_t slot;
+    size_t slotEnd;
 };
 
 bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& callerIDs, int32_t& id)
@@ -120,21 +124,31 @@ bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& caller
     {
         if (frame.slot >= frame.slotEnd)
             return false;
-        id = callerIDs[static_cast<size_t>(frame.slot++)];
+        id = callerIDs[frame.slot++];
         return true;
     }
-    while (frame.slot >= frame.slotEnd)
+    for (;;)
     {
+        if (frame.slot < frame.slotEnd)
+        {
+            const size_t slot = frame.slots->FirstUntaken(frame.slot);
+            if (slot < frame.slotEnd)
+            {
+                frame.slots->Take(slot);
+                frame.slot = slot + 1;
+                id = (*frame.table)[slot].GetInstanceID();
+                return true;
+            }
+        }
         if (frame.entry == frame.entries->size())
             return false;
         const AssetInfo& info = *(*frame.entries)[frame.entry++];
         // Ranges outside the table (a damaged bundle) are cut to it.
-        frame.slot = std::max<int64_t>(info.preloadIndex, 0);
-        frame.slotEnd =
-            std::min<int64_t>(frame.slot + std::max(info.preloadSize, 0), static_cast<int64_t>(frame.table->size()));
+        const int64_t tableSize = static_cast<int64_t>(frame.table->size());
+        const int64_t first = std::clamp<int64_t>(info.preloadIndex, 0, tableSize);
+        frame.slot = static_cast<size_t>(first);
+        frame.slotEnd = static_cast<size_t>(std::min<int64_t>(first + std::max(info.preloadSize, 0), tableSize));
     }
-    id = (*frame.table)[static_cast<size_t>(frame.slot++)].GetInstanceID();
-    return true;
 }
 }
 
@@ -145,8 +159,9 @@ void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependen
     // go, but on a stack of its own: a bundle's ranges may chain one asset
     // to the next for as many entries as its file holds.
     AssetEntryIndex index;
+    std::unordered_map<const AssetBundle*, PreloadSlotSet> slots;
     std::vector<PreloadWalkFrame> stack;
-    stack.push_back(PreloadWalkFrame{&dependencies, nullptr, nullptr, 0, 0, static_cast<int64_t>(ids.size())});
+    stack.push_back(PreloadWalkFrame{&dependencies, nullptr, nullptr, nullptr, 0, 0, ids.size()});
     while (!stack.empty())
     {
         int32_t id = 0;
@@ -163,7 +178,8 @@ void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependen
             const AssetEntryIndex::Entries* entries = bundle != nullptr ? index.Find(*bundle, id) : nullptr;
             if (entries == nullptr)
                 continue;
-            stack.push_back(PreloadWalkFrame{&bundle->m_Dependencies, &bundle->m_PreloadTable, entries, 0, 0, 0});
+            stack.push_back(
+                PreloadWalkFrame{&bundle->m_Dependencies, &bundle->m_PreloadTable, entries, &slots[bundle], 0, 0, 0});
             break;
         }
     }

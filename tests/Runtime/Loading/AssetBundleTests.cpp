@@ -145,6 +145,35 @@ TEST(AssetBundleLookup, APreloadChainAsLongAsItsBundleIsFollowedToItsEndAndAroun
     bundles.UnregisterAssetBundle(*chain);
 }
 
+TEST(AssetBundleLookup, OverlappingRangesThroughADependencyAreWalkedOnceEach)
+{
+    // Each asset's range runs from its own slot to the end of the table,
+    // through the bundle's dependency on itself.
+    constexpr int32_t kAssets = 20000;
+    AssetBundleManager bundles;
+    std::unique_ptr<AssetBundle> wide = MakeBundle("wide");
+    wide->m_Dependencies = {"wide"};
+    for (int32_t i = 0; i < kAssets; ++i)
+        wide->m_PreloadTable.push_back(Reference(2 * (i + 1)));
+    char path[16];
+    for (int32_t i = 0; i < kAssets; ++i)
+    {
+        AssetInfo info;
+        info.preloadIndex = i;
+        info.preloadSize = kAssets - i;
+        info.asset = wide->m_PreloadTable[size_t(i)];
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        wide->m_Container.emplace(path, info);
+    }
+    bundles.RegisterAssetBundle(*wide);
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    ids.push_back(2);
+    bundles.CollectPreloadData(wide->m_Dependencies, ids, false);
+    ASSERT_EQ(ids.size(), size_t(kAssets));
+    EXPECT_EQ(ids.back(), 2 * kAssets);
+    bundles.UnregisterAssetBundle(*wide);
+}
+
 TEST(AssetBundleLookup, LoadingEveryAssetPreloadsEachSlotOnceHoweverTheRangesOverlap)
 {
     // Every entry's range runs from its own slot to the end of the table:

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Loading/AssetEntryIndex.h"
 #include "Runtime/Loading/Objects/BundlePaths.h"
 #include "Runtime/Loading/PreloadSlotSet.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -79,30 +80,6 @@ std::string AssetBundleManager::GetLevelPath(const std::string& sceneName) const
 
 namespace
 {
-// The entries of a bundle by the instance ID of their asset, in key order:
-// built once per collection for each bundle it reaches, so that following
-// an ID costs a lookup rather than a walk of the bundle's container.
-class AssetEntryIndex
-{
-public:
-    typedef std::vector<const AssetInfo*> Entries;
-
-    const Entries* Find(const AssetBundle& bundle, int32_t instanceID)
-    {
-        auto [place, added] = m_Bundles.try_emplace(&bundle);
-        if (added)
-        {
-            for (const auto& entry : bundle.m_Container)
-                place->second[entry.second.asset.GetInstanceID()].push_back(&entry.second);
-        }
-        const auto found = place->second.find(instanceID);
-        return found != place->second.end() ? &found->second : nullptr;
-    }
-
-private:
-    std::unordered_map<const AssetBundle*, std::unordered_map<int32_t, Entries>> m_Bundles;
-};
-
 // One list of IDs being walked: the caller's, or the preload ranges of the
 // entries a bundle has for one asset, read in place. A slot of a bundle's
 // table is walked once per collection: the second time its ID is in the
@@ -153,12 +130,11 @@ bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& caller
 }
 
 void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
-                                        std::set<int32_t>& collected) const
+                                        std::set<int32_t>& collected, AssetEntryIndex& index) const
 {
     // Depth first, as a recursion over each new ID's preload range would
     // go, but on a stack of its own: a bundle's ranges may chain one asset
     // to the next for as many entries as its file holds.
-    AssetEntryIndex index;
     std::unordered_map<const AssetBundle*, PreloadSlotSet> slots;
     std::vector<PreloadWalkFrame> stack;
     stack.push_back(PreloadWalkFrame{&dependencies, nullptr, nullptr, nullptr, 0, 0, ids.size()});
@@ -186,7 +162,7 @@ void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependen
 }
 
 void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids,
-                                            bool scriptsOnly) const
+                                            bool scriptsOnly, AssetEntryIndex* index) const
 {
     struct Record
     {
@@ -201,7 +177,8 @@ void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& depe
     else
     {
         std::set<int32_t> collected;
-        CollectClosure(dependencies, ids, collected);
+        AssetEntryIndex ownIndex;
+        CollectClosure(dependencies, ids, collected, index != nullptr ? *index : ownIndex);
         order.assign(collected.begin(), collected.end());
     }
     PersistentManager* manager = HasPersistentManager() ? &GetPersistentManager() : nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
 
 #include "Runtime/Loading/AssetBundleManager.h"
+#include "Runtime/Loading/AssetEntryIndex.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
 #include "Runtime/Loading/PreloadSlotSet.h"
 
@@ -25,13 +26,14 @@ void TakeSlots(const AssetBundle& bundle, int64_t first, int64_t end, PreloadSlo
     }
 }
 
-void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scriptsOnly, PreloadSlotSet& slots)
+void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scriptsOnly, PreloadSlotSet& slots,
+                  AssetEntryIndex& index)
 {
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
     TakeSlots(bundle, info.preloadIndex, int64_t(info.preloadIndex) + info.preloadSize, slots, ids);
     if (ids.empty())
         return;
-    GetAssetBundleManager().CollectPreloadData(bundle.m_Dependencies, ids, scriptsOnly);
+    GetAssetBundleManager().CollectPreloadData(bundle.m_Dependencies, ids, scriptsOnly, &index);
     for (int32_t id : ids)
         PPtrToObject(id);
 }
@@ -43,14 +45,15 @@ void LoadMatching(AssetBundle& bundle, AssetBundle::Range range, const AssetType
     // Entries' ranges may overlap: each pass takes every slot once.
     PreloadSlotSet scripts;
     PreloadSlotSet everything;
+    AssetEntryIndex index;
     for (auto it = range.first; it != range.second; ++it)
     {
         const AssetInfo& info = it->second;
-        PreloadEntry(bundle, info, true, scripts);
+        PreloadEntry(bundle, info, true, scripts, index);
         Object* object = PPtrToObject(info.asset.GetInstanceID());
         if (object == nullptr || (accepts && !accepts(*object)))
             continue;
-        PreloadEntry(bundle, info, false, everything);
+        PreloadEntry(bundle, info, false, everything, index);
         output.push_back(object);
         if (firstOnly)
             return;

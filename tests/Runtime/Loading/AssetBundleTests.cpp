@@ -205,6 +205,33 @@ TEST(AssetBundleLookup, LoadingEveryAssetPreloadsEachSlotOnceHoweverTheRangesOve
         DestroySingleObject(asset);
 }
 
+TEST(AssetBundleLookup, LoadingEveryAssetIndexesADependencyOnce)
+{
+    // Each asset of the bundle preloads one slot of its own, looked up in
+    // the large container of the bundle it depends on.
+    constexpr int kAssets = 20000;
+    AssetBundleManager& bundles = GetAssetBundleManager();
+    std::unique_ptr<AssetBundle> main = MakeBundle("main");
+    std::unique_ptr<AssetBundle> dependency = MakeBundle("dependency");
+    main->m_Dependencies = {"dependency"};
+    std::vector<PreloadData*> assets;
+    for (int i = 0; i < kAssets; ++i)
+    {
+        assets.push_back(MakeObject<PreloadData>());
+        AddEntry(*main, "", assets.back()->GetInstanceID(), {assets.back()->GetInstanceID()});
+        AddEntry(*dependency, "", 2 * (i + 1));
+    }
+    bundles.RegisterAssetBundle(*main);
+    bundles.RegisterAssetBundle(*dependency);
+    dynamic_array<Object*> all(MemLabel::TempAlloc);
+    LoadAssetWithSubAssetsFromBundle(*main, "", nullptr, all);
+    EXPECT_EQ(all.size(), size_t(kAssets));
+    bundles.UnregisterAssetBundle(*main);
+    bundles.UnregisterAssetBundle(*dependency);
+    for (PreloadData* asset : assets)
+        DestroySingleObject(asset);
+}
+
 TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateverTheyPointAt)
 {
     AssetBundleManager bundles;

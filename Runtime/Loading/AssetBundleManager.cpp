@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Loading/AssetEntryIndex.h"
 #include "Runtime/Loading/Objects/BundlePaths.h"
+#include "Runtime/Loading/PreloadSlotSet.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -75,30 +78,91 @@ std::string AssetBundleManager::GetLevelPath(const std::string& sceneName) const
     return prefix + "BuildPlayer-" + sceneName;
 }
 
-void AssetBundleManager::CollectRecursive(const std::vector<std::string>& dependencies,
-                                          const dynamic_array<int32_t>& ids, std::map<int32_t, bool>& collected) const
+namespace
 {
-    for (int32_t id : ids)
+// One list of IDs being walked: the caller's, or the preload ranges of the
+// entries a bundle has for one asset, read in place. A slot of a bundle's
+// table is walked once per collection: the second time its ID is in the
+// set already, so overlapping ranges cost only the slots they add.
+struct PreloadWalkFrame
+{
+    const std::vector<std::string>* dependencies;
+    const dynamic_array<PPtr<Object>>* table; // null: the caller's list
+    const AssetEntryIndex::Entries* entries;
+    PreloadSlotSet* slots;
+    size_t entry;
+    size_t slot;
+    size_t slotEnd;
+};
+
+bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& callerIDs, int32_t& id)
+{
+    if (frame.table == nullptr)
     {
-        if (!collected.emplace(id, true).second)
-            continue;
-        for (const std::string& name : dependencies)
+        if (frame.slot >= frame.slotEnd)
+            return false;
+        id = callerIDs[frame.slot++];
+        return true;
+    }
+    for (;;)
+    {
+        if (frame.slot < frame.slotEnd)
         {
-            AssetBundle* bundle = FindAssetBundleByName(name);
-            if (bundle == nullptr)
-                continue;
-            dynamic_array<int32_t> more(MemLabel::TempAlloc);
-            if (bundle->CollectPreloadForAsset(id, more))
+            const size_t slot = frame.slots->FirstUntaken(frame.slot);
+            if (slot < frame.slotEnd)
             {
-                CollectRecursive(bundle->m_Dependencies, more, collected);
-                break;
+                frame.slots->Take(slot);
+                frame.slot = slot + 1;
+                id = (*frame.table)[slot].GetInstanceID();
+                return true;
             }
+        }
+        if (frame.entry == frame.entries->size())
+            return false;
+        const AssetInfo& info = *(*frame.entries)[frame.entry++];
+        // Ranges outside the table (a damaged bundle) are cut to it.
+        const int64_t tableSize = static_cast<int64_t>(frame.table->size());
+        const int64_t first = std::clamp<int64_t>(info.preloadIndex, 0, tableSize);
+        frame.slot = static_cast<size_t>(first);
+        frame.slotEnd = static_cast<size_t>(std::min<int64_t>(first + std::max(info.preloadSize, 0), tableSize));
+    }
+}
+}
+
+void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
+                                        std::set<int32_t>& collected, AssetEntryIndex& index) const
+{
+    // Depth first, as a recursion over each new ID's preload range would
+    // go, but on a stack of its own: a bundle's ranges may chain one asset
+    // to the next for as many entries as its file holds.
+    std::unordered_map<const AssetBundle*, PreloadSlotSet> slots;
+    std::vector<PreloadWalkFrame> stack;
+    stack.push_back(PreloadWalkFrame{&dependencies, nullptr, nullptr, nullptr, 0, 0, ids.size()});
+    while (!stack.empty())
+    {
+        int32_t id = 0;
+        if (!NextPreloadID(stack.back(), ids, id))
+        {
+            stack.pop_back();
+            continue;
+        }
+        if (!collected.insert(id).second)
+            continue;
+        for (const std::string& name : *stack.back().dependencies)
+        {
+            const AssetBundle* bundle = FindAssetBundleByName(name);
+            const AssetEntryIndex::Entries* entries = bundle != nullptr ? index.Find(*bundle, id) : nullptr;
+            if (entries == nullptr)
+                continue;
+            stack.push_back(
+                PreloadWalkFrame{&bundle->m_Dependencies, &bundle->m_PreloadTable, entries, &slots[bundle], 0, 0, 0});
+            break;
         }
     }
 }
 
 void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids,
-                                            bool scriptsOnly) const
+                                            bool scriptsOnly, AssetEntryIndex* index) const
 {
     struct Record
     {
@@ -112,10 +176,10 @@ void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& depe
         order.assign(ids.begin(), ids.end());
     else
     {
-        std::map<int32_t, bool> collected;
-        CollectRecursive(dependencies, ids, collected);
-        for (const auto& entry : collected)
-            order.push_back(entry.first);
+        std::set<int32_t> collected;
+        AssetEntryIndex ownIndex;
+        CollectClosure(dependencies, ids, collected, index != nullptr ? *index : ownIndex);
+        order.assign(collected.begin(), collected.end());
     }
     PersistentManager* manager = HasPersistentManager() ? &GetPersistentManager() : nullptr;
     std::vector<Record> records;

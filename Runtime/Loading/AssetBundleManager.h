@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
+
+class AssetEntryIndex;
 
 class AssetBundleManager
 {
@@ -21,12 +24,16 @@ public:
     // Replaces ids with the ordered preload set: scripts first, then by
     // file and local identifier; through the dependencies' bundles when
     // there are any.
-    void CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids,
-                            bool scriptsOnly) const;
+    // The index of the bundles' entries may be kept by a caller that
+    // collects many sets; without one each call indexes what it reaches.
+    void CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids, bool scriptsOnly,
+                            AssetEntryIndex* index = nullptr) const;
 
 private:
-    void CollectRecursive(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
-                          std::map<int32_t, bool>& collected) const;
+    // The IDs and, through the dependencies' bundles, every ID their
+    // preload ranges reach.
+    void CollectClosure(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
+                        std::set<int32_t>& collected, AssetEntryIndex& index) const;
     std::vector<std::pair<std::string, AssetBundle*>> m_NameToBundle; // sorted by strcmp
     std::map<std::string, AssetBundle*, BytewiseLess> m_LevelToBundle;
 };

@@ -1,20 +1,39 @@
 #include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
 
 #include "Runtime/Loading/AssetBundleManager.h"
+#include "Runtime/Loading/AssetEntryIndex.h"
 #include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Loading/PreloadSlotSet.h"
+
+#include <algorithm>
 
 namespace
 {
-void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scriptsOnly)
+// Appends the instance IDs of the untaken slots of [first, end) and takes
+// them: a slot preloaded once in this load needs nothing more.
+void TakeSlots(const AssetBundle& bundle, int64_t first, int64_t end, PreloadSlotSet& slots,
+               dynamic_array<int32_t>& ids)
 {
-    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
-    const int64_t first = info.preloadIndex;
-    const int64_t end = first + info.preloadSize;
     // The range comes from the bundle's file: only the part inside the
     // table is taken.
-    for (int64_t index = first < 0 ? 0 : first; index < end && index < int64_t(bundle.m_PreloadTable.size()); ++index)
-        ids.push_back(bundle.m_PreloadTable[size_t(index)].GetInstanceID());
-    GetAssetBundleManager().CollectPreloadData(bundle.m_Dependencies, ids, scriptsOnly);
+    const int64_t tableSize = static_cast<int64_t>(bundle.m_PreloadTable.size());
+    const size_t begin = static_cast<size_t>(std::clamp<int64_t>(first, 0, tableSize));
+    const size_t stop = static_cast<size_t>(std::clamp<int64_t>(end, int64_t(begin), tableSize));
+    for (size_t slot = slots.FirstUntaken(begin); slot < stop; slot = slots.FirstUntaken(slot + 1))
+    {
+        ids.push_back(bundle.m_PreloadTable[slot].GetInstanceID());
+        slots.Take(slot);
+    }
+}
+
+void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scriptsOnly, PreloadSlotSet& slots,
+                  AssetEntryIndex& index)
+{
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    TakeSlots(bundle, info.preloadIndex, int64_t(info.preloadIndex) + info.preloadSize, slots, ids);
+    if (ids.empty())
+        return;
+    GetAssetBundleManager().CollectPreloadData(bundle.m_Dependencies, ids, scriptsOnly, &index);
     for (int32_t id : ids)
         PPtrToObject(id);
 }
@@ -23,14 +42,18 @@ void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scripts
 void LoadMatching(AssetBundle& bundle, AssetBundle::Range range, const AssetTypeFilter& accepts, bool firstOnly,
                   dynamic_array<Object*>& output)
 {
+    // Entries' ranges may overlap: each pass takes every slot once.
+    PreloadSlotSet scripts;
+    PreloadSlotSet everything;
+    AssetEntryIndex index;
     for (auto it = range.first; it != range.second; ++it)
     {
         const AssetInfo& info = it->second;
-        PreloadEntry(bundle, info, true);
+        PreloadEntry(bundle, info, true, scripts, index);
         Object* object = PPtrToObject(info.asset.GetInstanceID());
         if (object == nullptr || (accepts && !accepts(*object)))
             continue;
-        PreloadEntry(bundle, info, false);
+        PreloadEntry(bundle, info, false, everything, index);
         output.push_back(object);
         if (firstOnly)
             return;

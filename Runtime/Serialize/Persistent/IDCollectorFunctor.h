@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 
@@ -18,4 +19,6 @@ public:
 
 private:
     std::set<int32_t>* m_Collected;
+    std::vector<int32_t> m_Pending;
+    bool m_Expanding = false;
 };

@@ -725,6 +725,8 @@ PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int3
     entry.object = object;
     entry.completed = false;
     entry.loadRequested = requestLoad;
+    if (!requestLoad)
+        m_ProducedUnread.push_back(instanceID);
     return &entry;
 }
 
@@ -864,10 +866,17 @@ void PersistentManager::ReadProducedObjects()
     {
         pending.clear();
         {
+            // Only the objects produced since the last round: a chain of
+            // references read one object a round would otherwise walk the
+            // whole table once for each object of the chain.
             Mutex::AutoLock integration(m_IntegrationMutex);
-            for (const auto& [id, entry] : m_Threaded)
-                if (!entry.loadRequested)
+            for (int32_t id : m_ProducedUnread)
+            {
+                auto found = m_Threaded.find(id);
+                if (found != m_Threaded.end() && !found->second.loadRequested)
                     pending.push_back(id);
+            }
+            m_ProducedUnread.clear();
         }
         if (pending.empty())
             return;

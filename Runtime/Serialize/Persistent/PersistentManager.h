@@ -271,6 +271,9 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamsMutex;
     ThreadedTable m_Threaded;
+    // Entries produced for a reference only, in the order produced (some
+    // may since be read or integrated): what ReadProducedObjects reads.
+    std::vector<int32_t> m_ProducedUnread;
 };
 
 class PathNamePersistentManager final : public PersistentManager

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/AssetBundleManager.h"
+#include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
@@ -114,6 +117,119 @@ TEST(AssetBundleLookup, PreloadSetsFollowDependenciesAndAreOrderedByFileAndIdent
     }
     CleanupPersistentManager();
     SetPersistentObjectProvider(&GetStoredObjects());
+}
+
+TEST(AssetBundleLookup, APreloadChainAsLongAsItsBundleIsFollowedToItsEndAndAroundItsCycle)
+{
+    // A bundle that depends on itself, each asset's range naming the next
+    // asset: one step of the walk per entry, tens of thousands deep, and
+    // the last asset leads back to the first.
+    constexpr int32_t kAssets = 50000;
+    AssetBundleManager bundles;
+    std::unique_ptr<AssetBundle> chain = MakeBundle("chain");
+    chain->m_Dependencies = {"chain"};
+    char path[16];
+    for (int32_t i = 0; i < kAssets; ++i)
+    {
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        AddEntry(*chain, path, 2 * (i + 1), {2 * ((i + 1) % kAssets + 1)});
+    }
+    bundles.RegisterAssetBundle(*chain);
+
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    ids.push_back(2);
+    bundles.CollectPreloadData(chain->m_Dependencies, ids, false);
+    ASSERT_EQ(ids.size(), size_t(kAssets));
+    for (int32_t i = 0; i < kAssets; ++i)
+        ASSERT_EQ(ids[size_t(i)], 2 * (i + 1)) << i;
+    bundles.UnregisterAssetBundle(*chain);
+}
+
+TEST(AssetBundleLookup, OverlappingRangesThroughADependencyAreWalkedOnceEach)
+{
+    // Each asset's range runs from its own slot to the end of the table,
+    // through the bundle's dependency on itself.
+    constexpr int32_t kAssets = 20000;
+    AssetBundleManager bundles;
+    std::unique_ptr<AssetBundle> wide = MakeBundle("wide");
+    wide->m_Dependencies = {"wide"};
+    for (int32_t i = 0; i < kAssets; ++i)
+        wide->m_PreloadTable.push_back(Reference(2 * (i + 1)));
+    char path[16];
+    for (int32_t i = 0; i < kAssets; ++i)
+    {
+        AssetInfo info;
+        info.preloadIndex = i;
+        info.preloadSize = kAssets - i;
+        info.asset = wide->m_PreloadTable[size_t(i)];
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        wide->m_Container.emplace(path, info);
+    }
+    bundles.RegisterAssetBundle(*wide);
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    ids.push_back(2);
+    bundles.CollectPreloadData(wide->m_Dependencies, ids, false);
+    ASSERT_EQ(ids.size(), size_t(kAssets));
+    EXPECT_EQ(ids.back(), 2 * kAssets);
+    bundles.UnregisterAssetBundle(*wide);
+}
+
+TEST(AssetBundleLookup, LoadingEveryAssetPreloadsEachSlotOnceHoweverTheRangesOverlap)
+{
+    // Every entry's range runs from its own slot to the end of the table:
+    // the ranges add up to the square of the entries, the new slots of each
+    // to one.
+    constexpr int kAssets = 20000;
+    std::unique_ptr<AssetBundle> bundle = MakeBundle("overlapping");
+    std::vector<PreloadData*> assets;
+    for (int i = 0; i < kAssets; ++i)
+    {
+        assets.push_back(MakeObject<PreloadData>());
+        bundle->m_PreloadTable.push_back(Reference(assets.back()->GetInstanceID()));
+    }
+    char path[16];
+    for (int i = 0; i < kAssets; ++i)
+    {
+        AssetInfo info;
+        info.preloadIndex = i;
+        info.preloadSize = kAssets - i;
+        info.asset = bundle->m_PreloadTable[size_t(i)];
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        bundle->m_Container.emplace(path, info);
+    }
+    dynamic_array<Object*> all(MemLabel::TempAlloc);
+    LoadAssetWithSubAssetsFromBundle(*bundle, "", nullptr, all);
+    ASSERT_EQ(all.size(), size_t(kAssets));
+    EXPECT_EQ(all.back(), assets.back());
+    for (PreloadData* asset : assets)
+        DestroySingleObject(asset);
+}
+
+TEST(AssetBundleLookup, LoadingEveryAssetIndexesADependencyOnce)
+{
+    // Each asset of the bundle preloads one slot of its own, looked up in
+    // the large container of the bundle it depends on.
+    constexpr int kAssets = 20000;
+    AssetBundleManager& bundles = GetAssetBundleManager();
+    std::unique_ptr<AssetBundle> main = MakeBundle("main");
+    std::unique_ptr<AssetBundle> dependency = MakeBundle("dependency");
+    main->m_Dependencies = {"dependency"};
+    std::vector<PreloadData*> assets;
+    for (int i = 0; i < kAssets; ++i)
+    {
+        assets.push_back(MakeObject<PreloadData>());
+        AddEntry(*main, "", assets.back()->GetInstanceID(), {assets.back()->GetInstanceID()});
+        AddEntry(*dependency, "", 2 * (i + 1));
+    }
+    bundles.RegisterAssetBundle(*main);
+    bundles.RegisterAssetBundle(*dependency);
+    dynamic_array<Object*> all(MemLabel::TempAlloc);
+    LoadAssetWithSubAssetsFromBundle(*main, "", nullptr, all);
+    EXPECT_EQ(all.size(), size_t(kAssets));
+    bundles.UnregisterAssetBundle(*main);
+    bundles.UnregisterAssetBundle(*dependency);
+    for (PreloadData* asset : assets)
+        DestroySingleObject(asset);
 }
 
 TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateverTheyPointAt)

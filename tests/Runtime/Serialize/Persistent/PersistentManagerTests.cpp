@@ -88,6 +88,28 @@ TEST_F(PersistentFilesTest, OneDereferenceLoadsTheWholeClosureBeforeAnyAwake)
     EXPECT_EQ(loaded->m_Weak.GetInstanceID(), manager.GetInstanceIDFromPathAndLocalID(second.c_str(), 6));
 }
 
+// A chain of references, each asset naming the next, is read to its end in
+// one dereference: one object a round, and every round costs what it reads.
+TEST_F(PersistentFilesTest, ALongChainOfReferencesIsReadToItsEnd)
+{
+    constexpr int64_t kAssets = 100000;
+    SerializedFileWriter writer;
+    for (int64_t i = 1; i <= kAssets; ++i)
+        AddAsset(writer, i, "", {0, i < kAssets ? i + 1 : 1});
+    const std::string path = Write("chain.assets", writer);
+
+    PersistentManager& manager = GetPersistentManager();
+    PPtr<PersistentTestAsset> first;
+    first.SetInstanceID(manager.GetInstanceIDFromPathAndLocalID(path.c_str(), 1));
+    ASSERT_NE(static_cast<PersistentTestAsset*>(first), nullptr);
+    EXPECT_EQ(AwakeLog().size(), size_t(kAssets));
+    EXPECT_EQ(manager.GetThreadedObjectCount(), 0u);
+    const int32_t lastID = manager.GetInstanceIDFromPathAndLocalID(path.c_str(), kAssets);
+    auto* last = dynamic_cast<PersistentTestAsset*>(FindInstanceIDInMap(lastID));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_Strong.GetInstanceID(), first.GetInstanceID()) << "the chain closes on its first asset";
+}
+
 // No read nests inside another: a dereference while an object is read gets
 // null and the message, and the object is still completed.
 TEST_F(PersistentFilesTest, DereferencingWhileReadingIsRefusedAndTheReadGoesOn)

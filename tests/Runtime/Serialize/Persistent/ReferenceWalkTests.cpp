@@ -93,6 +93,24 @@ TEST_F(ReferenceWalkTest, DependenciesFollowStrongReferencesOnceEach)
     EXPECT_TRUE(none.empty());
 }
 
+// A chain of strong references as long as a large file can hold is
+// collected to its end.
+TEST_F(ReferenceWalkTest, DependenciesFollowALongChainToItsEnd)
+{
+    constexpr int kAssets = 100000;
+    std::vector<PersistentTestAsset*> chain;
+    for (int i = 0; i < kAssets; ++i)
+        chain.push_back(MakeAsset(""));
+    for (int i = 0; i + 1 < kAssets; ++i)
+        chain[size_t(i)]->m_Strong = chain[size_t(i) + 1];
+    std::set<int32_t> collected;
+    CollectObjectDependencies(*chain[0], collected);
+    EXPECT_EQ(collected.size(), size_t(kAssets));
+    EXPECT_EQ(collected.count(chain.back()->GetInstanceID()), 1u);
+    for (PersistentTestAsset* asset : chain)
+        DestroySingleObject(asset);
+}
+
 TEST_F(ReferenceWalkTest, CopyTakesTheDataOfTheSameClassOnly)
 {
     PersistentTestAsset* source = MakeAsset("source");

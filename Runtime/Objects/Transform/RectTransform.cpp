@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/Transform/TransformTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 
@@ -182,6 +183,12 @@ void RectTransform::RestoreAfterReparent(const Vector3f& worldPosition, const Re
     m_AnchoredPosition.x += local.x;
     m_AnchoredPosition.y += local.y;
     UpdateAndNotify();
+}
+
+void RectTransform::SendReapplyDrivenProperties()
+{
+    if (IObjectScripting* scripting = GetIObjectScripting())
+        scripting->ReapplyDrivenProperties(*this);
 }
 
 void RectTransform::SetIfChanged(Vector2f& field, const Vector2f& value)

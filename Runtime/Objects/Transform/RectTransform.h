@@ -35,7 +35,8 @@ public:
     void OnTransformChanged(int mask);
     void CaptureForReparent(Vector3f& worldPosition, Rectf& rect);
     void RestoreAfterReparent(const Vector3f& worldPosition, const Rectf& rect);
-    void SendReapplyDrivenProperties() {}
+    // Asks the managed side to reapply what drives this rectangle.
+    void SendReapplyDrivenProperties();
 
     // The UI system's setters: store only a value that differs, then lay out.
     void SetAnchorMin(const Vector2f& value);

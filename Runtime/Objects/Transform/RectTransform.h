@@ -22,6 +22,9 @@ public:
 
     void AwakeAfterLoad(int mode) override;
     void Reset() override;
+    // On a sprite's GameObject the rectangle takes the sprite's size, and
+    // the pivot its place in the sprite's bounds.
+    void ResetToContextDefaults() override;
     void OnSupportedMessagesChanged(uint32_t mask) override;
     void Deactivate(int mode) override;
 

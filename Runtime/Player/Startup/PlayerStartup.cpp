@@ -447,6 +447,10 @@ bool PlayerCleanup(bool forced)
             state.pause = 0;
             return false;
         }
+        // The network gives up its connections before the engine goes.
+        for (int slot : {kNetworkManager, kMasterServerInterface})
+            if (GameManager* manager = GetGlobalManager(slot))
+                manager->ShutdownHook();
         if (ScreenManager* screen = GetScreenManagerPtr())
         {
             screen->SetCursorInsideScreen(false);

@@ -28,6 +28,7 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -115,6 +116,14 @@ std::vector<std::string> RootNames(const Scene& scene)
         if (auto* transform = dynamic_cast<Kovex::Component*>(InstanceIDToObject(id)))
             names.push_back(transform->GetGameObject().GetName());
     return names;
+}
+
+// What the network manager allows when the quit list runs.
+int g_ViewIDsAtQuit = -1;
+void RecordViewIDsAtQuit()
+{
+    if (auto* network = dynamic_cast<NetworkManager*>(GetGlobalManager(kNetworkManager)))
+        g_ViewIDsAtQuit = network->GetMinimumAllocatableViewIDs();
 }
 
 // Packs every file of the data folder into "data.kovex3d" and removes the
@@ -226,7 +235,15 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         SetRunInBackground(true);
         EXPECT_EQ(GetPlayerPause(), 0);
 
+        // The network managers' shut-down runs before the quit list.
+        auto* network = dynamic_cast<NetworkManager*>(GetGlobalManager(kNetworkManager));
+        ASSERT_NE(network, nullptr);
+        network->SetMinimumAllocatableViewIDs(50);
+        g_ViewIDsAtQuit = -1;
+        GetGlobalCallbacks().playerQuit.Register(&RecordViewIDsAtQuit);
         EXPECT_TRUE(PlayerCleanup(true));
+        GetGlobalCallbacks().playerQuit.Unregister(&RecordViewIDsAtQuit);
+        EXPECT_EQ(g_ViewIDsAtQuit, 100) << "the network manager was reset by its shut-down";
         EXPECT_FALSE(HasPreloadManager());
         EXPECT_FALSE(HasRuntimeSceneManager());
         EXPECT_EQ(FindConversionFunction("int", "float"), nullptr);

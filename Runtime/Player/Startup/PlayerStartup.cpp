@@ -1,3 +1,4 @@
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
@@ -480,6 +481,8 @@ bool PlayerCleanup(bool forced)
         }
         g_GraphicsInitialized = false;
         StopBatchDeleteThread();
+        if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+            background->Destroy();
         DestroyJobQueue();
         CleanupObjectModel();
         ScreenManager* screen = GetScreenManagerPtr();

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileSystem.h"
@@ -241,9 +242,12 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         network->SetMinimumAllocatableViewIDs(50);
         g_ViewIDsAtQuit = -1;
         GetGlobalCallbacks().playerQuit.Register(&RecordViewIDsAtQuit);
+        // The accessor brings the background queue up, as the first frame does.
+        ASSERT_TRUE(GetBackgroundJobQueue()->IsCreated());
         EXPECT_TRUE(PlayerCleanup(true));
         GetGlobalCallbacks().playerQuit.Unregister(&RecordViewIDsAtQuit);
         EXPECT_EQ(g_ViewIDsAtQuit, 100) << "the network manager was reset by its shut-down";
+        EXPECT_FALSE(GetBackgroundJobQueue()->IsCreated()) << "the engine release stops the background queue";
         EXPECT_FALSE(HasPreloadManager());
         EXPECT_FALSE(HasRuntimeSceneManager());
         EXPECT_EQ(FindConversionFunction("int", "float"), nullptr);

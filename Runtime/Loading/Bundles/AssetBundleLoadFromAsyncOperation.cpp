@@ -355,8 +355,10 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         }
     }
     DestroySingleObject(&bundle);
+    // The files' lists of destroyed objects go with them: a bundle loaded
+    // again later mounts the same paths, and its objects must all load.
     for (const std::string& path : paths)
-        manager.UnloadStream(path.c_str(), false);
+        manager.UnloadStream(path.c_str(), true);
     if (AssetBundleFileSystem* bundles = GetAssetBundleFileSystem())
         bundles->UnmountArchive(reader);
     reader->Release(MemLabel::File);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
@@ -106,6 +107,9 @@ void* PreloadManager::RunThread(void* self)
 
 void PreloadManager::Run()
 {
+    // Loading works with larger temporary buffers than the other engine
+    // threads: a bigger block, refitted to the peak after every operation.
+    GetMemoryManager().SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
     // Script behaviours read on this thread make their managed instances
     // here, so the thread is known to the managed runtime while it runs.
     IObjectScripting* scripting = GetIObjectScripting();
@@ -117,6 +121,7 @@ void PreloadManager::Run()
         if (m_Quit.load(std::memory_order_seq_cst))
             break;
         ProcessSingleOperation();
+        GetMemoryManager().TempAllocatorFrameMaintenance(false);
     }
     if (scripting != nullptr)
         scripting->DetachCurrentThread(attached);

@@ -3,6 +3,7 @@
 // thread to integrate them within a time budget per step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
         kForceIntegrationNoThread = 1,
         kForceIntegration = 2,
     };
+    // The loading thread's temporary allocator block.
+    static constexpr size_t kLoadingThreadTempAllocatorSize = 0x40000;
 
     PreloadManager();
     ~PreloadManager();

@@ -433,7 +433,11 @@ void DestroyWorldBeforeSingleSceneLoad()
 // After every scene integration: the temporary render textures nothing
 // uses go, the device forgets the state it cached (the load may have
 // changed it behind its back), and renderers the load touched are brought
-// up to date before the next frame reads them.
+// up to date before the next frame reads them. The after-load list of the
+// global callbacks is not run here: the scene-load operation has just run
+// it with the scene and its loaded objects, and a second run would repeat
+// every listener's work (the after-scene-load methods of the scripts among
+// them).
 SceneLoadCleanupHooks& GetSceneLoadCleanupHooks()
 {
     static SceneLoadCleanupHooks hooks;

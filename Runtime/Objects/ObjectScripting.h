@@ -82,6 +82,10 @@ public:
     virtual void* AttachCurrentThread() = 0;
     virtual void DetachCurrentThread(void* token) = 0;
 
+    // The managed RectTransform's reapply-driven-properties event for this
+    // rectangle; nothing while the scripting manager is absent.
+    virtual void ReapplyDrivenProperties(Object& rectTransform) = 0;
+
 protected:
     ~IObjectScripting() = default;
 };

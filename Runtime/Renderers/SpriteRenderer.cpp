@@ -17,6 +17,7 @@
 #include "Runtime/Meshes/VectorKernels.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/Transform/RectTransformSpriteHooks.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/RendererTransfer.h"
@@ -51,6 +52,23 @@ void LoadDefaultSpriteMaterial()
 {
     Object* material = GetBuiltinResourceManager().GetResource(kClassMaterial, "Sprites-Default.mat");
     g_DefaultSpriteMaterial = material != nullptr ? material->GetInstanceID() : 0;
+}
+
+// A RectTransform reset on a sprite's GameObject takes the sprite's size.
+bool QuerySpriteForRectTransform(Kovex::GameObject& gameObject, RectTransformSpriteSize& size)
+{
+    auto* renderer = dynamic_cast<SpriteRenderer*>(gameObject.QueryComponentExactClassID(SpriteRenderer::kClassID));
+    if (renderer == nullptr)
+        return false;
+    const Sprite* sprite = renderer->GetSprite();
+    size.spriteResolves = sprite != nullptr;
+    if (sprite == nullptr)
+        return true;
+    const float pixelsPerUnit = sprite->GetPixelsToUnits();
+    size.size = Vector2f(sprite->GetRect().width / pixelsPerUnit, sprite->GetRect().height / pixelsPerUnit);
+    const AABB bounds = sprite->GetBounds();
+    size.boundsMin = Vector2f(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y - bounds.m_Extent.y);
+    return true;
 }
 
 VertexDeclaration* SpriteDeclaration(GfxDevice& device, uint32_t channelMask)
@@ -428,6 +446,7 @@ void SpriteRenderer::InitializeClass()
 {
     GetGlobalCallbacks().graphicsInitialized.Register(&LoadDefaultSpriteMaterial);
     RegisterSpriteRendererAnimationBinding();
+    GetRectTransformSpriteHooks().querySprite = &QuerySpriteForRectTransform;
 }
 
 void SpriteRenderer::CleanupClass()
@@ -435,6 +454,7 @@ void SpriteRenderer::CleanupClass()
     GetGlobalCallbacks().graphicsInitialized.Unregister(&LoadDefaultSpriteMaterial);
     g_DefaultSpriteMaterial = 0;
     UnregisterSpriteRendererAnimationBinding();
+    GetRectTransformSpriteHooks().querySprite = nullptr;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptBehaviourRules.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -174,6 +175,18 @@ public:
     }
 
     void DetachCurrentThread(void* token) override { delete static_cast<ScriptingThreadScope*>(token); }
+
+    void ReapplyDrivenProperties(Object& rectTransform) override
+    {
+        if (GetMonoManagerPtr() == nullptr)
+            return;
+        ScriptingInvocation invocation("KovexEngine", "KovexEngine", "RectTransform", "SendReapplyDrivenProperties");
+        if (invocation.method.method == nullptr)
+            return;
+        invocation.arguments.AddObject(GetOrCreateScriptingWrapper(&rectTransform));
+        invocation.logException = true;
+        invocation.Invoke();
+    }
 };
 
 ObjectScriptingBridge g_Bridge;

@@ -325,12 +325,15 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
     GetAssetBundleManager().UnregisterAssetBundle(bundle);
     ArchiveStorageReader* reader = bundle.m_ArchiveReader;
+    if (reader == nullptr)
+    {
+        ErrorString("Resource file has already been unloaded.");
+        return;
+    }
     bundle.m_ArchiveReader = nullptr;
     const std::string folder = bundle.m_TemporaryFolder;
     const int32_t bundleID = bundle.GetInstanceID();
-    std::vector<std::string> paths;
-    if (reader != nullptr)
-        paths = SerializedFilePaths(*reader);
+    const std::vector<std::string> paths = SerializedFilePaths(*reader);
 
     PersistentManager& manager = GetPersistentManager();
     std::set<int32_t> loaded;
@@ -352,14 +355,13 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         }
     }
     DestroySingleObject(&bundle);
+    // The files' lists of destroyed objects go with them: a bundle loaded
+    // again later mounts the same paths, and its objects must all load.
     for (const std::string& path : paths)
-        manager.UnloadStream(path.c_str(), false);
-    if (reader != nullptr)
-    {
-        if (AssetBundleFileSystem* bundles = GetAssetBundleFileSystem())
-            bundles->UnmountArchive(reader);
-        reader->Release(MemLabel::File);
-    }
+        manager.UnloadStream(path.c_str(), true);
+    if (AssetBundleFileSystem* bundles = GetAssetBundleFileSystem())
+        bundles->UnmountArchive(reader);
+    reader->Release(MemLabel::File);
     if (!folder.empty())
         DeleteFileOrDirectory(folder.c_str());
 }

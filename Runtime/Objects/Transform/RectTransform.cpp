@@ -8,6 +8,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectScripting.h"
+#include "Runtime/Objects/Transform/RectTransformSpriteHooks.h"
 #include "Runtime/Objects/Transform/TransformTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 
@@ -36,6 +38,12 @@ UI::RectTransform* AsRectTransform(Object* object)
     if (object == nullptr || !object->IsDerivedFromClassID(kClassRectTransform))
         return nullptr;
     return static_cast<UI::RectTransform*>(object);
+}
+
+RectTransformSpriteHooks& GetRectTransformSpriteHooks()
+{
+    static RectTransformSpriteHooks hooks;
+    return hooks;
 }
 
 namespace UI
@@ -67,6 +75,24 @@ void RectTransform::Reset()
     m_AnchoredPosition = Vector2f(0.0f, 0.0f);
     m_SizeDelta = Vector2f(100.0f, 100.0f);
     m_Pivot = Vector2f(0.5f, 0.5f);
+}
+
+void RectTransform::ResetToContextDefaults()
+{
+    Transform::ResetToContextDefaults();
+    Kovex::GameObject* gameObject = GetGameObjectPtr();
+    RectTransformSpriteSize sprite;
+    const RectTransformSpriteHooks& hooks = GetRectTransformSpriteHooks();
+    if (gameObject == nullptr || hooks.querySprite == nullptr || !hooks.querySprite(*gameObject, sprite))
+        return;
+    if (!sprite.spriteResolves)
+    {
+        m_SizeDelta = Vector2f(1.0f, 1.0f);
+        return;
+    }
+    m_SizeDelta = sprite.size;
+    if (sprite.size.x != 0.0f && sprite.size.y != 0.0f)
+        m_Pivot = Vector2f(-sprite.boundsMin.x / sprite.size.x, -sprite.boundsMin.y / sprite.size.y);
 }
 
 void RectTransform::OnSupportedMessagesChanged(uint32_t)
@@ -182,6 +208,12 @@ void RectTransform::RestoreAfterReparent(const Vector3f& worldPosition, const Re
     m_AnchoredPosition.x += local.x;
     m_AnchoredPosition.y += local.y;
     UpdateAndNotify();
+}
+
+void RectTransform::SendReapplyDrivenProperties()
+{
+    if (IObjectScripting* scripting = GetIObjectScripting())
+        scripting->ReapplyDrivenProperties(*this);
 }
 
 void RectTransform::SetIfChanged(Vector2f& field, const Vector2f& value)

@@ -22,6 +22,9 @@ public:
 
     void AwakeAfterLoad(int mode) override;
     void Reset() override;
+    // On a sprite's GameObject the rectangle takes the sprite's size, and
+    // the pivot its place in the sprite's bounds.
+    void ResetToContextDefaults() override;
     void OnSupportedMessagesChanged(uint32_t mask) override;
     void Deactivate(int mode) override;
 
@@ -35,7 +38,8 @@ public:
     void OnTransformChanged(int mask);
     void CaptureForReparent(Vector3f& worldPosition, Rectf& rect);
     void RestoreAfterReparent(const Vector3f& worldPosition, const Rectf& rect);
-    void SendReapplyDrivenProperties() {}
+    // Asks the managed side to reapply what drives this rectangle.
+    void SendReapplyDrivenProperties();
 
     // The UI system's setters: store only a value that differs, then lay out.
     void SetAnchorMin(const Vector2f& value);

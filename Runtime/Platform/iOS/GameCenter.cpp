@@ -303,6 +303,11 @@ void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr categor
     GameCenterLeaderboard& board = LeaderboardOf(self);
     board.category = ICallString(category).ToUTF8();
     board.timeScope = timeScope;
+    // A load for named players always asks for ranks 1 to 10 of everyone,
+    // whatever an earlier load of this board asked for.
+    board.from = 1;
+    board.count = 10;
+    board.playerScope = 0;
     board.userIDs = ManagedStringArray(userIDs);
     // Players named from outside are checked; a malformed list is not kept.
     bool acceptable = !board.userIDs.empty() && board.userIDs.size() <= kMaxGameCenterPlayerIDs;

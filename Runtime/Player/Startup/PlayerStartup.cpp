@@ -1,3 +1,4 @@
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
@@ -447,6 +448,10 @@ bool PlayerCleanup(bool forced)
             state.pause = 0;
             return false;
         }
+        // The network gives up its connections before the engine goes.
+        for (int slot : {kNetworkManager, kMasterServerInterface})
+            if (GameManager* manager = GetGlobalManager(slot))
+                manager->ShutdownHook();
         if (ScreenManager* screen = GetScreenManagerPtr())
         {
             screen->SetCursorInsideScreen(false);
@@ -476,6 +481,8 @@ bool PlayerCleanup(bool forced)
         }
         g_GraphicsInitialized = false;
         StopBatchDeleteThread();
+        if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+            background->Destroy();
         DestroyJobQueue();
         CleanupObjectModel();
         ScreenManager* screen = GetScreenManagerPtr();

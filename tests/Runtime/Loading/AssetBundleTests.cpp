@@ -8,6 +8,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadAsset.h"
+#include "Runtime/Loading/Bundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -285,4 +286,18 @@ TEST(AssetBundleLookup, MountNamesAndSerializedFileExtensions)
         {"a/b", true}, {"x.assets", true}, {"x.sharedAssets", true}, {"x.ASSETS", false}, {"x.resS", false}};
     for (const auto& [path, serialized] : extensions)
         EXPECT_EQ(HasSerializedFileExtension(path), serialized) << path;
+}
+
+TEST(AssetBundleUnload, ABundleWhoseArchiveIsGoneIsReportedAndLeftAlone)
+{
+    AssetBundle* bundle = MakeObject<AssetBundle>();
+    bundle->m_AssetBundleName = "released";
+    GetAssetBundleManager().RegisterAssetBundle(*bundle);
+    const int32_t id = bundle->GetInstanceID();
+    LogCapture capture;
+    UnloadAssetBundle(*bundle, true);
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Resource file has already been unloaded."}));
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("released"), nullptr) << "forgotten all the same";
+    EXPECT_EQ(FindInstanceIDInMap(id), bundle) << "nothing more is undone";
+    DestroySingleObject(bundle);
 }

@@ -681,3 +681,30 @@ TEST_F(BundleStreamTest, LargeDownloadArrivingInOneProgressStepLoads)
     UnloadAssetBundle(*loaded, true);
 }
 }
+
+// A bundle's files are forgotten whole when it goes: an asset destroyed
+// while it was loaded comes back from the same bundle loaded again.
+TEST_F(BundleStreamTest, AnAssetDestroyedBeforeItsBundleWentLoadsAgainWithTheBundle)
+{
+    const BundleBytes bundle = MakeBundle(kStreamCases[0].options);
+    for (bool cached : {false, true})
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << (cached ? "cached" : "in memory") << " round " << round);
+            bool finished = false;
+            AssetBundleLoadFromStreamAsyncOperation* operation =
+                FeedAll(bundle.archive, cached ? "http://example.test/again-c" : "http://example.test/again-m", cached,
+                        bundle.crc, true, &finished);
+            ASSERT_TRUE(finished) << operation->GetResultMessage();
+            operation->IntegrateMainThread();
+            AssetBundle* loaded = operation->GetAssetBundle();
+            ASSERT_NE(loaded, nullptr) << operation->GetResultMessage();
+            Drop(operation);
+            Object* asset = LoadAssetFromBundle(*loaded, "hero", nullptr);
+            EXPECT_NE(asset, nullptr);
+            UnloadAndDestroyObject(asset);
+            UnloadAssetBundle(*loaded, true);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -197,3 +198,41 @@ TEST_F(SpriteRendererTest, SpriteTexturePropertiesReachTheSheet)
     EXPECT_GE(find("_MainTex", kShaderPropTexture), 0);
 }
 } // namespace
+
+TEST_F(SpriteRendererTest, ARectTransformResetOnASpriteTakesTheSpritesSizeAndPivot)
+{
+    // 256 x 128 pixels at 100 pixels per unit, drawn 64 and 32 pixels left
+    // and down of its centre: bounds from (-1.92, -0.96), so the pivot sits
+    // at three quarters of each side.
+    Sprite* sprite = MakeSprite({{0, 0, 1, 1}});
+    sprite->SetRect(Rectf(0, 0, 256, 128));
+    sprite->SetPixelsToUnits(100);
+    sprite->SetOffset(Vector2f(64, 32));
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> classes;
+        Sprite* sprite;
+        Vector2f sizeDelta;
+        Vector2f pivot;
+    };
+    const Case cases[] = {
+        {"sprite", {"RectTransform", "SpriteRenderer"}, sprite, Vector2f(2.56f, 1.28f), Vector2f(0.75f, 0.75f)},
+        {"no sprite", {"RectTransform", "SpriteRenderer"}, nullptr, Vector2f(1, 1), Vector2f(0.5f, 0.5f)},
+        {"no renderer", {"RectTransform"}, nullptr, Vector2f(100, 100), Vector2f(0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kovex::GameObject* gameObject = MakeGameObject(c.classes);
+        if (c.sprite != nullptr)
+            Get<SpriteRenderer>(gameObject)->SetSprite(c.sprite->GetInstanceID());
+        auto* rect = Get<UI::RectTransform>(gameObject);
+        ASSERT_NE(rect, nullptr);
+        rect->ResetToContextDefaults();
+        EXPECT_FLOAT_EQ(rect->m_SizeDelta.x, c.sizeDelta.x);
+        EXPECT_FLOAT_EQ(rect->m_SizeDelta.y, c.sizeDelta.y);
+        EXPECT_FLOAT_EQ(rect->m_Pivot.x, c.pivot.x);
+        EXPECT_FLOAT_EQ(rect->m_Pivot.y, c.pivot.y);
+    }
+}

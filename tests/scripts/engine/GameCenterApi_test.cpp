@@ -476,9 +476,19 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
             zarvik::ArrayStore(array, i++, reinterpret_cast<ZarvikObject*>(Text(name)));
         return array;
     };
+    using LoadRange = void (*)(GcLeaderboard*, ZarvikString*, int32_t, int32_t, int32_t, int32_t);
+    auto loadRange = reinterpret_cast<LoadRange>(
+        zarvik_resolve_icall("KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores(System.String,"
+                             "System.Int32,System.Int32,System.Int32,System.Int32)"));
+    ASSERT_NE(loadRange, nullptr);
+    loadRange(entry, Text("weekly"), 5, 3, 1, 0);
     load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002"}));
     const auto& request = *static_cast<GameCenterLeaderboard*>(entry->m_NativeLeaderboard);
     EXPECT_EQ(request.userIDs.size(), 2u);
+    EXPECT_EQ(request.from, 1) << "the earlier load's range is not kept";
+    EXPECT_EQ(request.count, 10);
+    EXPECT_EQ(request.playerScope, 0);
+    EXPECT_EQ(request.timeScope, 2);
     load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002\n; other"}));
     EXPECT_TRUE(request.userIDs.empty()) << "one malformed name refuses the list";
     DeliverAll();

@@ -8,6 +8,7 @@
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/RectTransform.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -236,6 +237,16 @@ TEST_F(RectTransformApiTest, DrivenPropertiesAreReappliedThroughTheEventWhenItIs
     RectTransform_SendReapplyDrivenProperties(nullptr, rect, nullptr);
     EXPECT_EQ(g_Reapplied, std::vector<RectTransform*>{rect}) << "once, while the handler was added";
     EXPECT_EQ(GetRectTransformStatics().reapplyDrivenProperties, nullptr);
+
+    // The engine asks for it when the rectangle wakes and when it is
+    // deactivated.
+    g_Reapplied.clear();
+    RectTransform_add_reapplyDrivenProperties(nullptr, handler, nullptr);
+    auto& native = static_cast<UI::RectTransform&>(*made.back()->GetTransform());
+    native.AwakeAfterLoad(0);
+    made.back()->Deactivate(0);
+    RectTransform_remove_reapplyDrivenProperties(nullptr, handler, nullptr);
+    EXPECT_EQ(g_Reapplied, (std::vector<RectTransform*>{rect, rect}));
 }
 }
 }

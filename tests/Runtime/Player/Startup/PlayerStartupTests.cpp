@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileSystem.h"
@@ -25,6 +29,7 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -112,6 +117,14 @@ std::vector<std::string> RootNames(const Scene& scene)
         if (auto* transform = dynamic_cast<Kovex::Component*>(InstanceIDToObject(id)))
             names.push_back(transform->GetGameObject().GetName());
     return names;
+}
+
+// What the network manager allows when the quit list runs.
+int g_ViewIDsAtQuit = -1;
+void RecordViewIDsAtQuit()
+{
+    if (auto* network = dynamic_cast<NetworkManager*>(GetGlobalManager(kNetworkManager)))
+        g_ViewIDsAtQuit = network->GetMinimumAllocatableViewIDs();
 }
 
 // Packs every file of the data folder into "data.kovex3d" and removes the
@@ -223,7 +236,18 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         SetRunInBackground(true);
         EXPECT_EQ(GetPlayerPause(), 0);
 
+        // The network managers' shut-down runs before the quit list.
+        auto* network = dynamic_cast<NetworkManager*>(GetGlobalManager(kNetworkManager));
+        ASSERT_NE(network, nullptr);
+        network->SetMinimumAllocatableViewIDs(50);
+        g_ViewIDsAtQuit = -1;
+        GetGlobalCallbacks().playerQuit.Register(&RecordViewIDsAtQuit);
+        // The accessor brings the background queue up, as the first frame does.
+        ASSERT_TRUE(GetBackgroundJobQueue()->IsCreated());
         EXPECT_TRUE(PlayerCleanup(true));
+        GetGlobalCallbacks().playerQuit.Unregister(&RecordViewIDsAtQuit);
+        EXPECT_EQ(g_ViewIDsAtQuit, 100) << "the network manager was reset by its shut-down";
+        EXPECT_FALSE(GetBackgroundJobQueue()->IsCreated()) << "the engine release stops the background queue";
         EXPECT_FALSE(HasPreloadManager());
         EXPECT_FALSE(HasRuntimeSceneManager());
         EXPECT_EQ(FindConversionFunction("int", "float"), nullptr);
@@ -740,4 +764,49 @@ TEST_F(PlayerStartupTest, CleanupWaitsForTheCaptureBeingSaved)
     PlayerFinalCleanup();
     GetPlayerState() = PlayerState();
     g_CapturePath = nullptr;
+}
+
+namespace
+{
+// Records the block of the loading thread's temporary allocator when it is
+// performed, after asking for temporary memory of the given size.
+class TempBlockProbe : public PreloadManagerOperation
+{
+public:
+    explicit TempBlockProbe(size_t request) : m_Request(request) {}
+    void Perform() override
+    {
+        if (m_Request != 0)
+            KOVEX_FREE(MemLabel::TempAlloc, KOVEX_MALLOC(MemLabel::TempAlloc, m_Request));
+        TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+        StackAllocator* stack = temp != nullptr ? temp->GetThreadAllocator() : nullptr;
+        blockSize = stack != nullptr ? stack->GetBlockSize() : 0;
+    }
+    size_t blockSize = 0;
+
+private:
+    size_t m_Request;
+};
+}
+
+// Last in this program: it puts the standard allocators behind the labels
+// for the rest of the process.
+TEST(LoadingThreadMemory, TheLoadingThreadHasALargerTemporaryBlockRefittedAfterEveryOperation)
+{
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+    ASSERT_TRUE(GetMemoryManager().IsInitialized());
+    PreloadManager::SetWaitSleepSeconds(0);
+    PreloadManager& manager = GetPreloadManager();
+    auto* overflowing = new TempBlockProbe(0x50000);
+    auto* after = new TempBlockProbe(0);
+    manager.AddToQueue(overflowing);
+    manager.AddToQueue(after);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(overflowing->blockSize, PreloadManager::kLoadingThreadTempAllocatorSize);
+    EXPECT_GE(after->blockSize, size_t(0x50000)) << "the block grew to the peak the operation before reached";
+    overflowing->Release();
+    after->Release();
+    DeletePreloadManager();
+    PreloadManager::SetWaitSleepSeconds(0.010);
 }

@@ -57,6 +57,11 @@ GLuint GetGLTextureFromCVTextureCache(const CVOpenGLESTextureRef& texture)
 
 std::intptr_t KovexCVTextureName(const CVOpenGLESTextureRef& texture)
 {
+    // No frame texture is 0 whatever the API: with Metal chosen the cache
+    // here makes none (there is no Metal texture cache on this platform), and
+    // the frame keeps only its image.
+    if (!texture)
+        return 0;
     return static_cast<std::intptr_t>(GetGLTextureFromCVTextureCache(texture));
 }
 

@@ -15,7 +15,35 @@ constexpr CGRect kCloseButtonFrame{{0, 448}, {320, 32}};
 
 std::string WebViewErrorPage(const std::string& description)
 {
-    return "<html><center><font size=+5 color='red'>An error occurred:<br>" + description + "</font></center></html>";
+    // The description can carry text of the failed page or its address; it
+    // is shown as text, escaped, so it can never add markup or script to the
+    // page.
+    std::string text;
+    text.reserve(description.size());
+    for (const char c : description)
+    {
+        switch (c)
+        {
+        case '&':
+            text += "&amp;";
+            break;
+        case '<':
+            text += "&lt;";
+            break;
+        case '>':
+            text += "&gt;";
+            break;
+        case '"':
+            text += "&quot;";
+            break;
+        case '\'':
+            text += "&#39;";
+            break;
+        default:
+            text += c;
+        }
+    }
+    return "<html><center><font size=+5 color='red'>An error occurred:<br>" + text + "</font></center></html>";
 }
 
 std::shared_ptr<WebViewController> WebViewController::Create()

@@ -187,11 +187,18 @@ int32_t CurveBindingRegistry::BindComponentProperty(const GenericBinding& bindin
     Kovex::GameObject* gameObject = transform->GetGameObjectPtr();
     Kovex::Component* component =
         gameObject != nullptr ? gameObject->QueryComponentDerivedFrom(binding.classID) : nullptr;
-    if (component == nullptr || binding.classID >= kPerClassTableCount)
+    if (component == nullptr)
         return kNotBound;
-    PropertyBindingTable*& table = m_ClassTables[binding.classID];
+    // The table is kept per class of the component found, not per class the
+    // curve names: a curve naming a base class (from clip data) can meet
+    // components of different classes below it, and one class's field
+    // offsets written into another would corrupt it.
+    const int classID = component->GetClassID();
+    if (classID < 0 || classID >= kPerClassTableCount)
+        return kNotBound;
+    PropertyBindingTable*& table = m_ClassTables[size_t(classID)];
     if (table == nullptr)
-        table = BuildPropertyBindingTable(binding.classID, *component);
+        table = BuildPropertyBindingTable(classID, *component);
     return LookupPropertyBinding(*table, binding, component, component, out);
 }
 

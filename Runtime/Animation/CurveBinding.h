@@ -70,6 +70,7 @@ private:
     int32_t BindCustom(const GenericBinding& binding, Transform* transform, CurveBindingTarget& out);
 
     dynamic_array<IAnimationBinding*> m_CustomBindings{MemLabel::DynamicArray};
+    // By the class ID of the components bound, each built from its own layout.
     dynamic_array<PropertyBindingTable*> m_ClassTables{MemLabel::DynamicArray};
     dynamic_array<PropertyBindingTable*> m_ScriptTables{MemLabel::DynamicArray};
     uint32_t m_IsActiveHash;

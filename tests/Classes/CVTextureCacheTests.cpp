@@ -9,6 +9,7 @@
 #include "Classes/UI/KovexView.h"
 #include "Classes/VideoPlayer.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "platform/quartz/RecordingMetal.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/media/TestMedia.h"
@@ -99,6 +100,31 @@ TEST_F(CVTextureCacheTest, WithoutTheMainDisplaysContextFramesKeepTheirImageOnly
     EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
     EXPECT_FALSE(KovexCreatePixelBuffer(0, 4));
 }
+// With Metal chosen there is no texture cache for its textures here: a
+// frame keeps its image and gives no texture, and asking for the current
+// frame's texture answers 0 instead of stopping the program.
+TEST_F(CVTextureCacheTest, WithMetalChosenFramesKeepTheirImageOnly)
+{
+    RecordingMetal metal;
+    metal.makeSystemDefault();
+    const bool kept80 = iosVersionAtLeast80;
+    iosVersionAtLeast80 = true;
+    const int api = apiMetal;
+    ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), apiMetal);
+    iosVersionAtLeast80 = kept80;
+    CMVideoSampling sampling;
+    testing::internal::CaptureStdout();
+    InitVideoSampling(&sampling);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(SampleVideoFrame(&sampling, FrameOf(16, 8, 1), &width, &height), 0);
+    EXPECT_EQ(width, 16);
+    EXPECT_TRUE(sampling.cvImageBuffer);
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+    ReleaseVideoSampling(&sampling);
+}
+
 // The player's clock decides the frame: a texture once playing, the same
 // one while the clock stands, none after the track's end.
 TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)

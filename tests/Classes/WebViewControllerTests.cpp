@@ -52,6 +52,10 @@ TEST_F(WebViewScreenTest, AFailedPageShowsTheErrorAndClosingResumesTheEngine)
     ASSERT_TRUE(WaitFor([&] { return !screen->WebView()->loadedHTMLString().empty(); }));
     EXPECT_EQ(screen->WebView()->loadedHTMLString(), WebViewErrorPage("unsupported URL"));
     EXPECT_NE(WebViewErrorPage("x").find("color='red'>An error occurred:<br>x</font>"), std::string::npos);
+    // The description is text, never markup.
+    EXPECT_EQ(WebViewErrorPage("<script>alert('1')</script> & \"x\""),
+              "<html><center><font size=+5 color='red'>An error occurred:<br>&lt;script&gt;alert(&#39;1&#39;)&lt;/"
+              "script&gt; &amp; &quot;x&quot;</font></center></html>");
 
     screen->CloseButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_FALSE(screen->WebView()->superview());

@@ -8,6 +8,8 @@
 #include "Runtime/Animation/PropertyBindingTable.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Hash/CRC32.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
 namespace
@@ -165,6 +167,42 @@ TEST_F(BindingHierarchy, ComponentTablesHoldOnlyAnimatableFieldsWithFixedOffsets
     reference.isPPtrCurve = 1;
     CurveBindingTarget none;
     EXPECT_EQ(registry.BindObjectReferenceCurve(reference, a, none), kNotBound);
+}
+
+// A curve may name a base class (a Behaviour's field): the component found
+// can be of any class below it, and each class has its own layout, so a
+// field found in one class's table is never written into another class.
+TEST_F(BindingHierarchy, ABaseClassCurveUsesTheLayoutOfTheComponentFound)
+{
+    CurveBindingRegistry& registry = *GetCurveBindingRegistry();
+    auto add = [](Transform* transform, int classID)
+    {
+        auto* component =
+            dynamic_cast<Kovex::Component*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        EXPECT_NE(component, nullptr) << classID;
+        component->Reset();
+        transform->GetGameObject().AddComponentInternal(component);
+        return component;
+    };
+    Kovex::Component* animation = add(a, kClassAnimation);
+    Kovex::Component* animator = add(b, kClassAnimator);
+
+    CurveBindingTarget onAnimation;
+    EXPECT_EQ(registry.BindFloatCurve(FloatBinding("A", kClassBehaviour, "m_AnimatePhysics"), a, onAnimation),
+              kBoolValueClassID);
+    EXPECT_EQ(onAnimation.targetObject, animation);
+    CurveBindingTarget onAnimator;
+    EXPECT_EQ(registry.BindFloatCurve(FloatBinding("A/B", kClassBehaviour, "m_AnimatePhysics"), b, onAnimator),
+              kNotBound)
+        << "the Animator has no such field";
+    EXPECT_EQ(onAnimator.kind, kUnbound);
+    // A field both classes have is found in each one's own place.
+    CurveBindingTarget enabled;
+    EXPECT_EQ(registry.BindFloatCurve(FloatBinding("A/B", kClassBehaviour, "m_Enabled"), b, enabled),
+              kBoolValueClassID);
+    EXPECT_EQ(enabled.targetObject, animator);
+    EXPECT_GE(static_cast<char*>(enabled.target), reinterpret_cast<char*>(animator));
+    EXPECT_LT(static_cast<char*>(enabled.target), reinterpret_cast<char*>(animator) + sizeof(Behaviour));
 }
 
 TEST_F(BindingHierarchy, CustomBindingsTakeTheirTypesAndALaterOneReplaces)

@@ -189,3 +189,106 @@ TEST_F(FontAssetTest, CountCharactersThatFitStopsAtTheWidthOrAtAnUnknownCharacte
     }
 }
 } // namespace
+
+namespace
+{
+// A font as older versions stored it: a grid of equal cells instead of a
+// glyph list, line spacing one less before version 2, and the fields the
+// conversions read.
+struct StoredOldFont
+{
+    EngineString m_Name;
+    int32_t m_AsciiStartOffset = 0;
+    float m_LineSpacing = 10;
+    float m_PixelScale = 0.1f;
+    bool m_GridFont = false;
+    int32_t m_FontCountX = 0;
+    int32_t m_FontCountY = 0;
+    std::vector<std::pair<int32_t, float>> m_PerCharacterKerning;
+    float m_FontSize = 16;
+    int version = 3;
+    static const char* GetTypeString() { return "Font"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_Name);
+        TRANSFER(m_AsciiStartOffset);
+        TRANSFER(m_LineSpacing);
+        TRANSFER(m_PixelScale);
+        transfer.Align();
+        TRANSFER(m_GridFont);
+        transfer.Align();
+        TRANSFER(m_FontCountX);
+        TRANSFER(m_FontCountY);
+        TRANSFER(m_PerCharacterKerning);
+        TRANSFER(m_FontSize);
+    }
+};
+}
+
+TEST_F(FontAssetTest, OldGridFontsBecomeGlyphListsScaledByTheirTexture)
+{
+    StoredOldFont stored;
+    stored.m_Name = "Grid";
+    stored.m_AsciiStartOffset = 32;
+    stored.m_GridFont = true;
+    stored.m_FontCountX = 16;
+    stored.m_FontCountY = 16;
+    // The last pair of a cell wins; 'A' (65) is cell 33.
+    stored.m_PerCharacterKerning = {{65, 0.25f}, {65, 0.5f}};
+    stored.m_FontSize = 13.9f;
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    Font* font = dynamic_cast<Font*>(Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(font);
+    font->Reset();
+    SafeRead(*font, tree, WriteStream(stored));
+    EXPECT_EQ(font->m_PixelScale, -16.0f);
+    EXPECT_EQ(font->m_FontSize, 13) << "stored sizes are truncated";
+    ASSERT_EQ(font->m_CharacterRects.size(), 256u);
+    const CharacterInfo& cell17 = font->m_CharacterRects[17]; // column 1, row 1
+    EXPECT_EQ(cell17.index, 17u);
+    EXPECT_FLOAT_EQ(cell17.uv.x, 1.0f / 16);
+    EXPECT_FLOAT_EQ(cell17.uv.y, 1.0f - 2.0f / 16);
+    EXPECT_FLOAT_EQ(cell17.uv.width, 1.0f / 16);
+    EXPECT_FLOAT_EQ(cell17.uv.height, 1.0f / 16);
+    EXPECT_EQ(font->m_CharacterRects[33].advance, 0.5f);
+    EXPECT_EQ(font->m_CharacterRects[34].advance, 1.0f);
+
+    Texture2D* texture = MakeTexture();
+    ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatAlpha8, 0));
+    font->m_Texture = texture;
+    font->AwakeAfterLoad(0);
+    EXPECT_FLOAT_EQ(font->m_PixelScale, 0.0625f);
+    EXPECT_FLOAT_EQ(font->m_LineSpacing, 160.0f);
+    const CharacterInfo& a = font->m_CharacterRects[33];
+    EXPECT_EQ(a.vert.x, 0.0f);
+    EXPECT_EQ(a.vert.y, 0.0f);
+    EXPECT_FLOAT_EQ(a.vert.width, 16.0f);
+    EXPECT_FLOAT_EQ(a.vert.height, -16.0f);
+    EXPECT_FLOAT_EQ(a.advance, 8.0f);
+    EXPECT_FLOAT_EQ(font->GetCharacterAdvance('A', 0, 0), 8.0f);
+}
+
+TEST_F(FontAssetTest, VersionOneLineSpacingIsOneLess)
+{
+    struct Case
+    {
+        int version;
+        float lineSpacing;
+    };
+    for (const Case& c : {Case{1, 11}, Case{2, 10}, Case{3, 10}})
+    {
+        SCOPED_TRACE(c.version);
+        StoredOldFont stored;
+        stored.version = c.version;
+        TypeTree tree;
+        BuildTypeTree(stored, tree);
+        Font font(MemLabel::Font);
+        font.Reset();
+        SafeRead(font, tree, WriteStream(stored));
+        EXPECT_EQ(font.m_LineSpacing, c.lineSpacing);
+        EXPECT_TRUE(font.m_CharacterRects.empty()) << "no grid, no cells";
+    }
+}

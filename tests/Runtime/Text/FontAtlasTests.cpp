@@ -50,6 +50,24 @@ TEST_F(FontAtlasTest, FirstGlyphGoesToTheCellOriginAndAddsTwoCandidates)
     EXPECT_FALSE(font->RectFits(int(font->m_CellSize) - 4, 0, 5, 5));
 }
 
+// A glyph slides left and up from the candidate it fits at, but never onto
+// the cell's first column or row.
+TEST_F(FontAtlasTest, GlyphsSlideTowardsTheCellOriginButStopOneShortOfIt)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    font->m_Candidates.clear();
+    font->m_NextPoint = font->m_Candidates.insert({5, 0}).first;
+    ASSERT_TRUE(font->AddCharacterToTexture('H', 0, 0, 1.0f));
+    EXPECT_EQ(font->m_PlacedRects.back().x, 1);
+    EXPECT_EQ(font->m_PlacedRects.back().y, 0);
+
+    font->m_Candidates.clear();
+    font->m_NextPoint = font->m_Candidates.insert({40, 7}).first;
+    ASSERT_TRUE(font->AddCharacterToTexture('I', 0, 0, 1.0f));
+    EXPECT_EQ(font->m_PlacedRects.back().y, 1);
+    EXPECT_GT(font->m_PlacedRects.back().x, 1) << "the first glyph is in the way on the left";
+}
+
 TEST_F(FontAtlasTest, WideGlyphsAreStoredTransposed)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 16);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
@@ -199,6 +200,56 @@ TEST_F(MeshSerializationTest, StoredSubMeshRangesAreKeptInsideTheMeshsData)
         dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
         read->GetTriangles(triangles);
         EXPECT_EQ(triangles.size(), c.indexCount);
+    }
+}
+
+namespace
+{
+// A sub-mesh as version 1 stored it: a strip flag in place of the topology.
+struct VersionOneSubMesh
+{
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t isTriStrip = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    AABB localAABB;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(firstByte);
+        TRANSFER(indexCount);
+        TRANSFER(isTriStrip);
+        TRANSFER(firstVertex);
+        TRANSFER(vertexCount);
+        TRANSFER(localAABB);
+    }
+};
+} // namespace
+
+TEST_F(MeshSerializationTest, AVersionOneSubMeshIsAStripWhenItsFlagIsSet)
+{
+    for (const auto& [flag, topology] :
+         {std::pair<uint32_t, int>{7, kPrimitiveTriangleStrip}, std::pair<uint32_t, int>{0, kPrimitiveTriangles}})
+    {
+        SCOPED_TRACE(flag);
+        VersionOneSubMesh old;
+        old.firstByte = 4;
+        old.indexCount = 5;
+        old.isTriStrip = flag;
+        old.vertexCount = 9;
+        TypeTree tree;
+        BuildTypeTree(old, tree);
+        SubMesh read;
+        read.topology = kPrimitiveQuads;
+        SafeRead(read, tree, WriteStream(old));
+        EXPECT_EQ(read.topology, topology);
+        EXPECT_EQ(read.firstByte, 4u);
+        EXPECT_EQ(read.indexCount, 5u);
+        EXPECT_EQ(read.vertexCount, 9u);
     }
 }
 

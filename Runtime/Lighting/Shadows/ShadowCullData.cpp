@@ -70,3 +70,18 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
         out.useShadowSphere = true;
     }
 }
+
+bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box)
+{
+    if (data.useShadowSphere)
+    {
+        if (SqrMagnitude(box.m_Center - data.shadowSphereCenter) < data.shadowSphereRadiusSq)
+            return true;
+        return IntersectAABBSphere(box, Sphere(data.shadowSphereCenter, data.shadowSphereRadius));
+    }
+    const Plane& far = data.shadowPlanes[kPlaneFar];
+    const Vector3f& n = far.normal;
+    const Vector3f& e = box.m_Extent;
+    const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+    return far.GetDistanceToPoint(box.m_Center) + reach >= 0.0f;
+}

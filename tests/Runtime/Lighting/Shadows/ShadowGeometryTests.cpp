@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "tests/Runtime/Camera/TestRenderer.h"
 
@@ -125,6 +126,24 @@ TEST(ShadowCasterPlanes, ALocalLightOutsideTheViewGetsThePlanesThroughItsSilhoue
     EXPECT_EQ(CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
                                               kShadowLightPoint, nearTop, planes, skip, 1.0f, 1.0f),
               5 + 3);
+}
+
+// The shadow range is the far plane at the shadow distance, or the shadow
+// sphere when there is one: a box reaches it when any part lies inside.
+TEST(ShadowRange, BoxesReachThePlaneOrTheSphere)
+{
+    ShadowCullData data;
+    data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), 10); // z above -10 is in range
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1))));
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -10.5f), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -11.5f), Vector3f(1, 1, 1))));
+    data.useShadowSphere = true;
+    data.shadowSphereCenter = Vector3f(0, 0, -20);
+    data.shadowSphereRadius = 2;
+    data.shadowSphereRadiusSq = 4;
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -20), Vector3f(0.1f, 0.1f, 0.1f))));
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(2.5f, 0, -20), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1))));
 }
 
 TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)

@@ -394,6 +394,31 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
     EXPECT_NEAR(pixelOf(Vector3f(0, 1, 2))[1] / 255.0f, 0.45f * (0.25f + lightScale * facing), 0.03f);
 }
 
+// With a shadow distance shorter than the way to the ground and the cube,
+// neither is in the shadow range: though a small caster that receives no
+// shadow floats within it, no receiver asks for the light's map.
+TEST_F(ShadowGLESTest, ReceiversBeyondTheShadowDistanceAskForNoMap)
+{
+    QualitySetting level = quality->GetCurrent();
+    level.shadowDistance = 1.0f;
+    quality->SetLevels({level});
+    quality->SetCurrentIndex(0);
+    MakeScene();
+    // 0.8 ahead of the camera, along its view.
+    MeshRenderer* floating = MakeMeshRenderer(*MakeCube(), *sceneMaterials[1], Vector3f(0, 3.5f, -2.375f));
+    dynamic_cast<Transform*>(floating->GetGameObject().GetTransform())->SetLocalScale(Vector3f(0.1f, 0.1f, 0.1f));
+    floating->SetReceiveShadows(false);
+    const uint64_t prepared = GetPreparedShadowMapCount();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared);
+
+    // With the range back at 10 the ground and the cube ask for it.
+    level.shadowDistance = 10.0f;
+    quality->SetLevels({level});
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+}
+
 // Four cascades, collected per pixel from the camera depth: the shadow next
 // to the cube falls in the first cascade, the open ground further back in a
 // later one, and both read as with one cascade. The cube stands in the

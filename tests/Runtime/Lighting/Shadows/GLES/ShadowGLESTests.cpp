@@ -25,9 +25,11 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/CullLights.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowRangeHooks.h"
 #include "Runtime/Lighting/Shadows/ForwardShadows.h"
 #include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowedLights.h"
@@ -417,6 +419,26 @@ TEST_F(ShadowGLESTest, ReceiversBeyondTheShadowDistanceAskForNoMap)
     quality->SetLevels({level});
     GetRenderManager().RenderCameras(0);
     EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+}
+
+// Light culling sees the camera's shadow sphere (stable fit here) as the
+// shadow cull data has it, once the shadows hand it over.
+TEST_F(ShadowGLESTest, LightCullingGetsTheCamerasShadowSphere)
+{
+    Camera* camera = MakeScene();
+    Plane planes[kPlaneFrustumCount];
+    ExtractFrustumPlanes(camera->GetWorldToClipMatrix(), planes);
+    EXPECT_FALSE(MakeLightCullingCamera(*camera, planes, kPlaneFrustumCount).hasShadowCullingSphere);
+    InstallShadowRange();
+    const LightCullingCamera view = MakeLightCullingCamera(*camera, planes, kPlaneFrustumCount);
+    InstalledShadowRangeHooks() = ShadowRangeHooks();
+    ShadowCullData data;
+    SetupShadowCullData(*camera, camera->GetCameraToWorldMatrix().GetPosition(), data);
+    ASSERT_TRUE(data.useShadowSphere);
+    ASSERT_TRUE(view.hasShadowCullingSphere);
+    EXPECT_NEAR(view.shadowCullingSphere.radius, data.shadowSphereRadius, 1e-4f);
+    const Vector3f offset = view.shadowCullingSphere.center - data.shadowSphereCenter;
+    EXPECT_LT(Dot(offset, offset), 1e-8f);
 }
 
 // Four cascades, collected per pixel from the camera depth: the shadow next

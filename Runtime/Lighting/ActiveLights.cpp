@@ -10,6 +10,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ShadowRangeHooks.h"
 
 namespace
 {
@@ -116,8 +117,11 @@ void InitLocalActiveLight(ActiveLight& out, const LightCullingCamera& camera, co
         out.shadowVisible = camera.shadowDistance > camera.nearPlane;
         if (out.shadowVisible && camera.hasShadowCullingSphere)
         {
-            const float reach = sphere.radius + camera.shadowCullingSphere.radius;
-            if (SqrMagnitude(sphere.center - camera.shadowCullingSphere.center) > reach * reach)
+            const Sphere& cut = camera.shadowCullingSphere;
+            const float reach = sphere.radius + cut.radius;
+            const float centreDistance = SqrMagnitude(out.bounds.m_Center - cut.center);
+            const bool boundsInRange = centreDistance < cut.radius * cut.radius || IntersectAABBSphere(out.bounds, cut);
+            if (SqrMagnitude(sphere.center - cut.center) > reach * reach || !boundsInRange)
                 out.shadowVisible = false;
         }
     }
@@ -246,6 +250,12 @@ void ActiveLights::Clear()
     hasShadowedDirectional = false;
 }
 
+ShadowRangeHooks& InstalledShadowRangeHooks()
+{
+    static ShadowRangeHooks installed;
+    return installed;
+}
+
 LightCullingCamera MakeLightCullingCamera(const Camera& camera, const Plane* planes, int planeCount)
 {
     LightCullingCamera out;
@@ -259,6 +269,9 @@ LightCullingCamera MakeLightCullingCamera(const Camera& camera, const Plane* pla
     out.farPlane = camera.GetFar();
     out.cullingMask = camera.GetCullingMask();
     out.shadowDistance = camera.GetShadowDistance();
+    const ShadowRangeHooks& hooks = InstalledShadowRangeHooks();
+    if (hooks.shadowCullSphere != nullptr)
+        out.hasShadowCullingSphere = hooks.shadowCullSphere(camera, out.shadowCullingSphere);
     return out;
 }
 

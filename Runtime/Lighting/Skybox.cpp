@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
@@ -44,8 +45,19 @@ void DrawSkyboxGeometry(GfxDevice& device, VertexBuffer* buffer, uint32_t stride
 }
 }
 
-void CalculateSkyboxMatrices(const Camera& camera, Matrix4x4f& world, Matrix4x4f& projection)
+bool CalculateSkyboxMatrices(const Camera& camera, Matrix4x4f& world, Matrix4x4f& projection)
 {
+    const CameraRenderFunctions& functions = GetRenderManager().GetCameraRenderFunctions();
+    if (functions.isStereoEnabled != nullptr && functions.isStereoEnabled(camera))
+    {
+        // The cube's corners (at sqrt(3) times its scale) stay within the far plane.
+        const float scale = camera.GetFar() * 0.99f * 0.57735026f;
+        world.SetTranslate(camera.GetPosition());
+        Matrix4x4f scaling;
+        scaling.SetScale(Vector3f(scale, scale, scale));
+        world *= scaling;
+        return false;
+    }
     const float nearPlane = camera.GetNear() * 0.01f;
     const float farPlane = camera.GetFar() * 10.0f;
     world.SetTranslate(camera.GetPosition());
@@ -62,6 +74,7 @@ void CalculateSkyboxMatrices(const Camera& camera, Matrix4x4f& world, Matrix4x4f
     projection.Get(3, 2) = -1.0f;
     if (camera.GetOrthographic())
         projection.Get(3, 3) = 0.0f;
+    return true;
 }
 
 void SetupSkyboxLighting(GfxDevice&)
@@ -132,9 +145,10 @@ void RenderSkybox(Kovex::Material* material, const Camera& camera)
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices saved(device);
     Matrix4x4f world, projection;
-    CalculateSkyboxMatrices(camera, world, projection);
+    const bool projected = CalculateSkyboxMatrices(camera, world, projection);
     device.SetWorldMatrix(world);
-    device.SetProjectionMatrix(projection);
+    if (projected)
+        device.SetProjectionMatrix(projection);
     SetupSkyboxLighting(device);
     Shader* shader = nullptr;
     Prismel::SubShader* subShader = ActiveSubShader(*material, shader);

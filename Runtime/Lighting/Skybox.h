@@ -14,8 +14,10 @@ class Material;
 
 // Nothing for a null material.
 void RenderSkybox(Kovex::Material* material, const Camera& camera);
-// The world and projection matrices the sky is drawn with.
-void CalculateSkyboxMatrices(const Camera& camera, Matrix4x4f& world, Matrix4x4f& projection);
+// The world and projection matrices the sky is drawn with; false when the
+// projection is to stay as it is (a camera rendering in stereo keeps each
+// eye's own, and its sky is scaled to fit inside the far plane instead).
+bool CalculateSkyboxMatrices(const Camera& camera, Matrix4x4f& world, Matrix4x4f& projection);
 void SetupSkyboxLighting(GfxDevice& device);
 void DrawSkyboxFace(Kovex::Material& material, int face);
 void DrawSkyboxMesh(Kovex::Material& material);

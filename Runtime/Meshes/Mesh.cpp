@@ -421,6 +421,33 @@ const uint16_t* Mesh::GetSubMeshIndices16(int index) const
     return reinterpret_cast<const uint16_t*>(indices.data() + firstByte);
 }
 
+void Mesh::KeepSubMeshesInsideData()
+{
+    // Every reader of a sub-mesh (drawing, batching, collision cooking,
+    // scripts) trusts its ranges; a file's ranges are only numbers. A mesh
+    // copied without its index bytes (non-readable, indices not kept) keeps
+    // its ranges, which then address nothing.
+    const size_t indexBytes = m_SharedData->m_IndexBuffer.size();
+    const uint32_t vertexCount = GetVertexCount();
+    bool changed = false;
+    for (SubMesh& sub : m_SharedData->m_SubMeshes)
+    {
+        SubMesh kept = sub;
+        if (indexBytes != 0)
+        {
+            kept.firstByte = uint32_t(std::min<size_t>(sub.firstByte, indexBytes)) & ~1u;
+            kept.indexCount = uint32_t(std::min<size_t>(sub.indexCount, (indexBytes - kept.firstByte) / 2));
+        }
+        kept.firstVertex = std::min(sub.firstVertex, vertexCount);
+        kept.vertexCount = std::min(sub.vertexCount, vertexCount - kept.firstVertex);
+        changed = changed || kept.firstByte != sub.firstByte || kept.indexCount != sub.indexCount ||
+                  kept.firstVertex != sub.firstVertex || kept.vertexCount != sub.vertexCount;
+        sub = kept;
+    }
+    if (changed)
+        ErrorStringObject("Sub-mesh ranges reach past the mesh's indices or vertices", this);
+}
+
 void Mesh::SwapIndexBufferEndianness()
 {
     dynamic_array<uint8_t>& indices = m_SharedData->m_IndexBuffer;

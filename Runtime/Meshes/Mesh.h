@@ -200,6 +200,9 @@ public:
     const SubMesh& GetSubMesh(int index) const { return m_SharedData->m_SubMeshes[size_t(index)]; }
     const uint16_t* GetSubMeshIndices16(int index) const;
     void SwapIndexBufferEndianness();
+    // Brings stored sub-mesh ranges inside the mesh's own data: whole
+    // indices within the index buffer, vertices within the vertex count.
+    void KeepSubMeshesInsideData();
     SubMesh GetSubMeshForDrawing(int index, bool stripsAllowed) const;
     const dynamic_array<uint8_t>& GetIndexBuffer() const { return m_SharedData->m_IndexBuffer; }
 

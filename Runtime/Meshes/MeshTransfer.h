@@ -254,6 +254,7 @@ void Mesh::Transfer(TransferFunction& transfer)
             found = transfer.DidReadLastField();
         if (!plain && found)
             compressed.Decompress(*this);
+        KeepSubMeshesInsideData();
     }
     if (deviceOrder)
         m_StateBits |= kMeshColorsInDeviceOrder;

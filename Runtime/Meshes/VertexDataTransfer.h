@@ -64,9 +64,22 @@ void VertexData::Transfer(TransferFunction& transfer)
             if (m_VertexCount != 0 && m_Channels.channels[c].dimension != 0 &&
                 m_Streams[m_Channels.channels[c].stream & 3].stride == 0)
                 needed = std::numeric_limits<uint64_t>::max();
-        if (needed > m_DataSize)
+        // A component format the device cannot name, or more than four
+        // components, makes no vertex attribute; and a stream wider than its
+        // 8-bit stride would place channels past the end of every vertex.
+        bool unknownChannel = false;
+        for (int c = 0; c < kShaderChannelCount; ++c)
         {
+            const ChannelInfo& info = m_Channels.channels[c];
+            if (info.dimension != 0 && (info.format > kChannelFormatByte || info.dimension > 4))
+                unknownChannel = true;
+        }
+        if (unknownChannel)
+            ErrorString("Vertex data has a channel of unknown format or dimension");
+        else if (needed > m_DataSize)
             ErrorString("Vertex data is shorter than its layout");
+        if (unknownChannel || needed > m_DataSize)
+        {
             m_CurrentChannels = 0;
             m_VertexCount = 0;
             m_Channels = VertexChannelsLayout();

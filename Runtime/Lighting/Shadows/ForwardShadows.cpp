@@ -19,6 +19,7 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
@@ -163,7 +164,7 @@ void GatherAdditiveReceiver(std::vector<LightShadow>& additive, const ForwardLig
     for (int k = 0; k < block.pixelLightCount; ++k)
     {
         const ActiveLight* light = block.GetPixelLight(k);
-        if (light == nullptr || light->light == nullptr || !light->light->HasShadows())
+        if (light == nullptr || light->light == nullptr || !light->light->HasShadows() || !light->shadowVisible)
             continue;
         auto found =
             std::find_if(additive.begin(), additive.end(), [&](const LightShadow& s) { return s.light == light; });
@@ -185,11 +186,15 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
     const ActiveLight* main = nullptr;
     MinMaxAABB receivers = EmptyShadowBounds();
     std::vector<LightShadow> additive;
+    // Only receivers within the shadow range ask for a map or widen its fit.
+    ShadowCullData range;
+    SetupShadowCullData(*loop.camera, loop.camera->GetCameraToWorldMatrix().GetPosition(), range);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const ForwardLightsBlock* block = BlockAt(offsets, blocks, i);
         const VisibleNode* node = objects[i].node;
-        if (block == nullptr || node == nullptr || node->renderer == nullptr || !node->renderer->GetReceiveShadows())
+        if (block == nullptr || node == nullptr || node->renderer == nullptr || !node->renderer->GetReceiveShadows() ||
+            !IsAABBInShadowRange(range, node->worldAABB))
             continue;
         GatherAdditiveReceiver(additive, *block, *node);
         if (!CastsFromMainLight(block) || (main != nullptr && block->mainLight != main))

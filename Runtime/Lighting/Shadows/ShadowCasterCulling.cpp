@@ -106,8 +106,11 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane frustum[6], c
         else
         {
             const float s = plane.distance + Dot(plane.normal, v);
+            // A plane the light lies nearly on has no clear side: it may
+            // bound the casters but never makes an edge with a plane the
+            // light is clearly behind.
             facing[i] = s > -0.01f;
-            valid[i] = s >= 0.01f;
+            valid[i] = s <= -0.01f || s >= 0.01f;
             add = facing[i];
             if (add && s < 0.0f)
                 plane.distance -= s;

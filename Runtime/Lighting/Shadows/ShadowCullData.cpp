@@ -4,8 +4,45 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Lighting/ShadowRangeHooks.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+
+namespace
+{
+// The sphere the current quality level's shadow projection cuts the
+// camera's shadows by, when it has one.
+bool CameraShadowCullSphere(const Camera& camera, const Vector3f& position, const Vector3f& viewDirection, Sphere& out)
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    Vector3f centre(0, 0, 0);
+    float distance = camera.GetShadowDistance();
+    if (quality == nullptr ||
+        !CalculateShadowCullSphere(quality->GetCurrent().shadowProjection, camera.GetOrthographic(), camera.GetFov(),
+                                   position, viewDirection, centre, distance))
+        return false;
+    out = Sphere(centre, distance);
+    return true;
+}
+
+Vector3f ViewDirectionOf(const Matrix4x4f& cameraToWorld)
+{
+    const Vector3f forward = cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1));
+    const float length = std::sqrt(Dot(forward, forward));
+    return length < 1e-5f ? Vector3f(0, 0, 0) : forward * (1.0f / length);
+}
+
+bool ShadowCullSphereOf(const Camera& camera, Sphere& out)
+{
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    return CameraShadowCullSphere(camera, cameraToWorld.GetPosition(), ViewDirectionOf(cameraToWorld), out);
+}
+} // namespace
+
+void InstallShadowRange()
+{
+    InstalledShadowRangeHooks().shadowCullSphere = &ShadowCullSphereOf;
+}
 
 void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullData& out)
 {
@@ -13,9 +50,7 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
     out.camera = &camera;
     out.eyePosition = eye;
     const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
-    const Vector3f forward = cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1));
-    const float length = std::sqrt(Dot(forward, forward));
-    out.viewDirection = length < 1e-5f ? Vector3f(0, 0, 0) : forward * (1.0f / length);
+    out.viewDirection = ViewDirectionOf(cameraToWorld);
     const Rectf rect = camera.GetScreenViewportRect();
     out.pixelWidth = rect.width;
     out.pixelHeight = rect.height;
@@ -57,16 +92,27 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
         out.cameraPlanes[i] = out.shadowPlanes[i];
     out.cameraPlanes[kPlaneFar].distance = out.farPlaneBase + camera.GetFar();
 
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    Vector3f centre(0, 0, 0);
-    float distance = out.shadowDistance;
-    if (quality != nullptr &&
-        CalculateShadowCullSphere(quality->GetCurrent().shadowProjection, camera.GetOrthographic(), camera.GetFov(),
-                                  position, out.viewDirection, centre, distance))
+    Sphere sphere;
+    if (CameraShadowCullSphere(camera, position, out.viewDirection, sphere))
     {
-        out.shadowSphereCenter = centre;
-        out.shadowSphereRadius = distance;
-        out.shadowSphereRadiusSq = distance * distance;
+        out.shadowSphereCenter = sphere.center;
+        out.shadowSphereRadius = sphere.radius;
+        out.shadowSphereRadiusSq = sphere.radius * sphere.radius;
         out.useShadowSphere = true;
     }
+}
+
+bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box)
+{
+    if (data.useShadowSphere)
+    {
+        if (SqrMagnitude(box.m_Center - data.shadowSphereCenter) < data.shadowSphereRadiusSq)
+            return true;
+        return IntersectAABBSphere(box, Sphere(data.shadowSphereCenter, data.shadowSphereRadius));
+    }
+    const Plane& far = data.shadowPlanes[kPlaneFar];
+    const Vector3f& n = far.normal;
+    const Vector3f& e = box.m_Extent;
+    const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+    return far.GetDistanceToPoint(box.m_Center) + reach >= 0.0f;
 }

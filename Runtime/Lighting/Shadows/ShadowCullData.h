@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Camera;
+struct AABB;
 
 struct ShadowCullData
 {
@@ -29,3 +30,8 @@ struct ShadowCullData
 };
 
 void SetupShadowCullData(const Camera& camera, const Vector3f& eyePosition, ShadowCullData& out);
+// Hands light culling the cameras' shadow spheres.
+void InstallShadowRange();
+// Whether a box reaches into the shadow range: the shadow sphere when the
+// data has one, else the shadow distance's far plane.
+bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box);

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/Runtime/Meshes/OldVertexArraysMesh.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "fuzz/Runtime/Meshes/LoadedMeshUse.h"
 #include "fuzz/support/QuietConsole.h"
 
 namespace
@@ -153,11 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.TransferWithTypeString(*mesh, KOVEX_COMMON_STRING("Base"), Mesh::GetTypeString());
     if (reader.GetCachedReader().End() > buffer.size() + 3)
         abort();
-    // What a loaded mesh goes on to do with its data.
-    mesh->RecalculateBounds();
-    dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
-    mesh->GetTriangles(triangles);
-    mesh->GetPrimitiveCount();
+    UseLoadedMesh(*mesh);
     DestroySingleObject(mesh);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
+#include "fuzz/Runtime/Meshes/LoadedMeshUse.h"
 #include "fuzz/support/QuietConsole.h"
 
 namespace
@@ -77,11 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAt<StreamReadTransfer>(*mesh, buffer, offset);
         else
             ReadAt<StreamReadSwappedTransfer>(*mesh, buffer, offset);
-        // What a loaded mesh goes on to do with its data.
-        mesh->RecalculateBounds();
-        dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
-        mesh->GetTriangles(triangles);
-        mesh->GetPrimitiveCount();
+        UseLoadedMesh(*mesh);
         DestroySingleObject(mesh);
         break;
     }
@@ -91,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadAt<StreamReadTransfer>(form, buffer, offset);
         Mesh* mesh = NewMesh();
         form.Decompress(*mesh);
+        UseLoadedMesh(*mesh);
         DestroySingleObject(mesh);
         break;
     }

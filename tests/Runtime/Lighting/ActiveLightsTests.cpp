@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowRangeHooks.h"
 #include "tests/Runtime/Lighting/LightingTestEnvironment.h"
 
 namespace
@@ -106,6 +107,40 @@ TEST(ActiveLights, UnusableLightsAreLeftOut)
     EXPECT_FALSE(shadowless.lights[0].visible);
     EXPECT_FALSE(shadowless.lights[0].shadowVisible);
     EXPECT_TRUE(shadowless.lights[1].visible);
+}
+
+// A camera whose shadows are cut by a sphere: a light baked and still
+// active whose reach misses the sphere shows no shadow, so it is not drawn;
+// one within it is. Without the shadows' sphere both are drawn.
+TEST(ActiveLights, AMixedLightWhoseReachMissesTheShadowSphereIsNotDrawn)
+{
+    CameraObject camera;
+    LightObject far(kLightPoint, Vector3f(0, 0, 30)), near(kLightPoint, Vector3f(0, 0, 8));
+    for (LightObject* o : {&far, &near})
+    {
+        o->light->SetRange(2);
+        o->light->SetActuallyLightmapped(true);
+        o->light->SetLightmapping(kLightmappingRealtimeAndBaked);
+    }
+    ShadowRangeHooks& installed = InstalledShadowRangeHooks();
+    const ShadowRangeHooks saved = installed;
+    installed.shadowCullSphere = [](const Camera&, Sphere& out)
+    {
+        out = Sphere(Vector3f(0, 0, 5), 5);
+        return true;
+    };
+    const ActiveLights cut = Cull(*camera.camera, 50);
+    installed = saved;
+    ASSERT_EQ(DataOf(cut), (std::vector<const SharedLightData*>{Of(far), Of(near)}));
+    EXPECT_FALSE(cut.lights[0].visible);
+    EXPECT_FALSE(cut.lights[0].shadowVisible);
+    EXPECT_TRUE(cut.lights[1].visible);
+    EXPECT_TRUE(cut.lights[1].shadowVisible);
+
+    const ActiveLights uncut = Cull(*camera.camera, 50);
+    ASSERT_EQ(uncut.lights.size(), 2u);
+    EXPECT_TRUE(uncut.lights[0].visible);
+    EXPECT_TRUE(uncut.lights[1].visible);
 }
 
 TEST(ActiveLights, LocalLightsInOrderWithTheirRectanglesAndFades)

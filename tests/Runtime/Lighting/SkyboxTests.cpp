@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightingBuiltins.h"
 #include "Runtime/Lighting/Skybox.h"
@@ -96,6 +97,30 @@ TEST(Skybox, ProjectionReachesInfinityForBothCameraKinds)
     EXPECT_EQ(projection.Get(1, 1), 1.0f);
     EXPECT_EQ(projection.Get(3, 3), 0.0f);
     EXPECT_EQ(projection.Get(3, 2), -1.0f);
+}
+
+// A camera rendering in stereo keeps each eye's projection: the sky is
+// only scaled to fit inside the far plane.
+TEST(Skybox, AStereoCameraKeepsItsProjectionAndScalesTheSkyInsideTheFarPlane)
+{
+    CameraObject object;
+    Camera& camera = *object.camera;
+    object.transform->SetPosition(Vector3f(1, 2, 3));
+    camera.MarkTransformDirty();
+    camera.SetFar(200);
+    RenderManager& manager = GetRenderManager();
+    const CameraRenderFunctions saved = manager.GetCameraRenderFunctions();
+    CameraRenderFunctions stereo = saved;
+    stereo.isStereoEnabled = [](const Camera&) { return true; };
+    manager.SetCameraRenderFunctions(stereo);
+    Matrix4x4f world, projection;
+    const bool projected = CalculateSkyboxMatrices(camera, world, projection);
+    manager.SetCameraRenderFunctions(saved);
+    EXPECT_FALSE(projected);
+    EXPECT_EQ(world.GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(world.Get(0, 0), 200 * 0.99f * 0.57735026f);
+    EXPECT_TRUE(CalculateSkyboxMatrices(camera, world, projection)) << "in mono the projection is the sky's own";
+    EXPECT_EQ(world.Get(0, 0), 2000.0f);
 }
 
 TEST(Skybox, LitByTheSunOnly)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Meshes/MeshTransfer.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
@@ -153,6 +154,103 @@ TEST_F(MeshSerializationTest, ACorruptPackedFormLeavesThePlainDataAndTheFieldsBe
     EXPECT_EQ(read->GetVertexCount(), 3u);
     EXPECT_EQ(read->GetSubMeshCount(), 1);
     EXPECT_EQ(read->GetMeshCompression(), 1);
+}
+
+// A file's sub-mesh ranges are brought inside the mesh's own data, since
+// drawing, batching, collision cooking and scripts read indices and
+// vertices by them: whole indices within the index buffer (an odd byte
+// offset would address half an index), vertices within the vertex count.
+TEST_F(MeshSerializationTest, StoredSubMeshRangesAreKeptInsideTheMeshsData)
+{
+    struct Case
+    {
+        const char* name;
+        size_t field; // word of the stored sub-mesh: 0 firstByte, 1 indexCount, 3 firstVertex, 4 vertexCount
+        uint32_t stored;
+        uint32_t firstByte, indexCount, firstVertex, vertexCount;
+    };
+    const Case cases[] = {
+        {"as written", 1, 6, 0, 6, 0, 4},
+        {"half an index in", 0, 1, 0, 6, 0, 4},
+        {"more indices than stored", 1, 30000, 0, 6, 0, 4},
+        {"beyond the indices", 0, 40, 12, 0, 0, 4},
+        {"first vertex beyond the vertices", 3, 10, 0, 6, 4, 0},
+        {"more vertices than stored", 4, 10, 0, 6, 0, 4},
+    };
+    Mesh* source = MakeSample(0);
+    const dynamic_array<uint8_t> written = WriteStream(*source);
+    // The name "Sample" (a length and 6 bytes padded to 8), then the
+    // sub-mesh count, then the first sub-mesh's words.
+    const size_t subMesh = 4 + 8 + 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> bytes = written;
+        std::memcpy(bytes.data() + subMesh + 4 * c.field, &c.stored, 4);
+        LogCapture log;
+        Mesh* read = MakeMesh();
+        ReadStream(*read, bytes);
+        ASSERT_EQ(read->GetSubMeshCount(), 1);
+        const SubMesh& sub = read->GetSubMesh(0);
+        EXPECT_EQ(sub.firstByte, c.firstByte);
+        EXPECT_EQ(sub.indexCount, c.indexCount);
+        EXPECT_EQ(sub.firstVertex, c.firstVertex);
+        EXPECT_EQ(sub.vertexCount, c.vertexCount);
+        EXPECT_EQ(log.Contains("Sub-mesh ranges reach past the mesh's indices or vertices"), c.stored != 6);
+        dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
+        read->GetTriangles(triangles);
+        EXPECT_EQ(triangles.size(), c.indexCount);
+    }
+}
+
+namespace
+{
+// A sub-mesh as version 1 stored it: a strip flag in place of the topology.
+struct VersionOneSubMesh
+{
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t isTriStrip = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    AABB localAABB;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(firstByte);
+        TRANSFER(indexCount);
+        TRANSFER(isTriStrip);
+        TRANSFER(firstVertex);
+        TRANSFER(vertexCount);
+        TRANSFER(localAABB);
+    }
+};
+} // namespace
+
+TEST_F(MeshSerializationTest, AVersionOneSubMeshIsAStripWhenItsFlagIsSet)
+{
+    for (const auto& [flag, topology] :
+         {std::pair<uint32_t, int>{7, kPrimitiveTriangleStrip}, std::pair<uint32_t, int>{0, kPrimitiveTriangles}})
+    {
+        SCOPED_TRACE(flag);
+        VersionOneSubMesh old;
+        old.firstByte = 4;
+        old.indexCount = 5;
+        old.isTriStrip = flag;
+        old.vertexCount = 9;
+        TypeTree tree;
+        BuildTypeTree(old, tree);
+        SubMesh read;
+        read.topology = kPrimitiveQuads;
+        SafeRead(read, tree, WriteStream(old));
+        EXPECT_EQ(read.topology, topology);
+        EXPECT_EQ(read.firstByte, 4u);
+        EXPECT_EQ(read.indexCount, 5u);
+        EXPECT_EQ(read.vertexCount, 9u);
+    }
 }
 
 TEST_F(MeshSerializationTest, BakedCollisionBytesBecomeThePhysicsMeshesAndAreNotWrittenBack)

@@ -229,6 +229,40 @@ TEST(VertexDataReading, ALayoutLongerThanItsBytesIsRefused)
     EXPECT_TRUE(log.Contains("Vertex data is shorter than its layout"));
 }
 
+// Records a device cannot draw from: more components than a vertex
+// attribute has, a format with no name, and a stream wider than its 8-bit
+// stride (63 floats and a normal make 264 bytes, which would wrap to 8 and
+// put the normal past the end of every vertex). The bytes are enough for
+// the true layout, so only the records themselves can refuse it.
+TEST(VertexDataReading, ChannelsOfUnknownFormatOrDimensionAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        ChannelInfo vertex;
+        ChannelInfo normal;
+    };
+    const Case cases[] = {
+        {"stream wider than its stride", {0, 0, kChannelFormatFloat, 63}, {0, 252, kChannelFormatFloat, 3}},
+        {"unknown format", {0, 0, kChannelFormatFloat, 3}, {0, 12, 4, 3}},
+        {"five components", {0, 0, kChannelFormatFloat, 3}, {0, 12, kChannelFormatColor, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::vector<ChannelInfo> eight(8);
+        eight[kShaderChannelVertex] = c.vertex;
+        eight[kShaderChannelNormal] = c.normal;
+        VertexData data;
+        ReadStream(data, StoredVertexData(0x03, 2, eight, 2 * 264));
+        EXPECT_EQ(data.GetChannelMask(), 0u);
+        EXPECT_EQ(data.GetVertexCount(), 0u);
+        EXPECT_EQ(data.GetStream(0).stride, 0);
+        EXPECT_TRUE(log.Contains("Vertex data has a channel of unknown format or dimension"));
+    }
+}
+
 TEST(VertexDataReading, WrittenBlocksReadBackInBothByteOrders)
 {
     VertexData data;

@@ -10,10 +10,12 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "tests/Runtime/Camera/TestRenderer.h"
 
@@ -91,6 +93,57 @@ TEST(ShadowCasterPlanes, LocalLightsInsideAndNearPlanes)
     EXPECT_EQ(CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
                                               kShadowLightPoint, Vector3f(0, 0, -10), planes, skipAll, 1.0f, 1.0f),
               0);
+}
+
+// A point light above the view: the top plane faces away from it, and the
+// planes through the light and the top plane's four edges close the volume
+// of casters between the light and what is seen, so that a caster above the
+// light is left out. A plane the light lies nearly on (0.005 in front of
+// it) is added but makes no edge.
+TEST(ShadowCasterPlanes, ALocalLightOutsideTheViewGetsThePlanesThroughItsSilhouetteEdges)
+{
+    const TestCamera camera;
+    const bool skip[6] = {};
+    Plane planes[kMaxShadowCasterPlanes];
+    const Vector3f above(0, 20, -20);
+    const int count = CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                                      kShadowLightPoint, above, planes, skip, 1.0f, 1.0f);
+    // Left, right, bottom, near and far face the light; top-right, top-left,
+    // near-top and far-top are its edges.
+    ASSERT_EQ(count, 9);
+    for (int i = 5; i < count; ++i)
+        EXPECT_NEAR(planes[i].GetDistanceToPoint(above), 0.0f, 1e-3f) << i;
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 0, -20)));
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 15, -20)));
+    EXPECT_FALSE(Inside(planes, count, Vector3f(0, 30, -20)));
+
+    // Beyond the far plane and 0.005 below the top one: every plane but the
+    // far one faces it (the top one barely); the far plane's edges with the
+    // left, bottom and right planes are made, not the one with the top plane.
+    const Vector3f onTop(0, 60 * std::tan(30 * kDeg2Rad), -60);
+    const Vector3f nearTop = onTop + camera.planes[kPlaneTop].normal * 0.005f;
+    ASSERT_NEAR(camera.planes[kPlaneTop].GetDistanceToPoint(nearTop), 0.005f, 1e-4f);
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                              kShadowLightPoint, nearTop, planes, skip, 1.0f, 1.0f),
+              5 + 3);
+}
+
+// The shadow range is the far plane at the shadow distance, or the shadow
+// sphere when there is one: a box reaches it when any part lies inside.
+TEST(ShadowRange, BoxesReachThePlaneOrTheSphere)
+{
+    ShadowCullData data;
+    data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), 10); // z above -10 is in range
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1))));
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -10.5f), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -11.5f), Vector3f(1, 1, 1))));
+    data.useShadowSphere = true;
+    data.shadowSphereCenter = Vector3f(0, 0, -20);
+    data.shadowSphereRadius = 2;
+    data.shadowSphereRadiusSq = 4;
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -20), Vector3f(0.1f, 0.1f, 0.1f))));
+    EXPECT_TRUE(IsAABBInShadowRange(data, AABB(Vector3f(2.5f, 0, -20), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(IsAABBInShadowRange(data, AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1))));
 }
 
 TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)

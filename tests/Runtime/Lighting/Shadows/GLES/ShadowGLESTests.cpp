@@ -25,9 +25,11 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/CullLights.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowRangeHooks.h"
 #include "Runtime/Lighting/Shadows/ForwardShadows.h"
 #include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowedLights.h"
@@ -392,6 +394,51 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
     EXPECT_NEAR((open[0] - shadowed[0]) / 255.0f, kAlbedo.x * lightScale * facing * kStrength, 0.04f);
     // The cube's top faces the light and is not in its own shadow.
     EXPECT_NEAR(pixelOf(Vector3f(0, 1, 2))[1] / 255.0f, 0.45f * (0.25f + lightScale * facing), 0.03f);
+}
+
+// With a shadow distance shorter than the way to the ground and the cube,
+// neither is in the shadow range: though a small caster that receives no
+// shadow floats within it, no receiver asks for the light's map.
+TEST_F(ShadowGLESTest, ReceiversBeyondTheShadowDistanceAskForNoMap)
+{
+    QualitySetting level = quality->GetCurrent();
+    level.shadowDistance = 1.0f;
+    quality->SetLevels({level});
+    quality->SetCurrentIndex(0);
+    MakeScene();
+    // 0.8 ahead of the camera, along its view.
+    MeshRenderer* floating = MakeMeshRenderer(*MakeCube(), *sceneMaterials[1], Vector3f(0, 3.5f, -2.375f));
+    dynamic_cast<Transform*>(floating->GetGameObject().GetTransform())->SetLocalScale(Vector3f(0.1f, 0.1f, 0.1f));
+    floating->SetReceiveShadows(false);
+    const uint64_t prepared = GetPreparedShadowMapCount();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared);
+
+    // With the range back at 10 the ground and the cube ask for it.
+    level.shadowDistance = 10.0f;
+    quality->SetLevels({level});
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+}
+
+// Light culling sees the camera's shadow sphere (stable fit here) as the
+// shadow cull data has it, once the shadows hand it over.
+TEST_F(ShadowGLESTest, LightCullingGetsTheCamerasShadowSphere)
+{
+    Camera* camera = MakeScene();
+    Plane planes[kPlaneFrustumCount];
+    ExtractFrustumPlanes(camera->GetWorldToClipMatrix(), planes);
+    EXPECT_FALSE(MakeLightCullingCamera(*camera, planes, kPlaneFrustumCount).hasShadowCullingSphere);
+    InstallShadowRange();
+    const LightCullingCamera view = MakeLightCullingCamera(*camera, planes, kPlaneFrustumCount);
+    InstalledShadowRangeHooks() = ShadowRangeHooks();
+    ShadowCullData data;
+    SetupShadowCullData(*camera, camera->GetCameraToWorldMatrix().GetPosition(), data);
+    ASSERT_TRUE(data.useShadowSphere);
+    ASSERT_TRUE(view.hasShadowCullingSphere);
+    EXPECT_NEAR(view.shadowCullingSphere.radius, data.shadowSphereRadius, 1e-4f);
+    const Vector3f offset = view.shadowCullingSphere.center - data.shadowSphereCenter;
+    EXPECT_LT(Dot(offset, offset), 1e-8f);
 }
 
 // Four cascades, collected per pixel from the camera depth: the shadow next

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
@@ -331,6 +333,15 @@ TEST_F(ShaderAssetTest, ABlockThatDoesNotDecodeToItsSizeIsNotUsed)
         EXPECT_TRUE(shader->GetDecodedBlob().empty()) << c.what;
     }
     EXPECT_EQ(log.Count("compiled programs could not be decoded"), 2u);
+
+    // A stated size no block of that length can decode to is refused before
+    // anything is allocated for it.
+    BaseAllocator* arrays = GetMemoryManager().GetAllocator(MemLabel::DynamicArray);
+    const size_t peakBefore = arrays->GetPeakAllocatedMemorySize();
+    shader->SetCompiledBlob(programs.Compressed(), 0xF0000000u);
+    EXPECT_TRUE(shader->GetDecodedBlob().empty());
+    EXPECT_LT(arrays->GetPeakAllocatedMemorySize(), peakBefore + (size_t(1) << 30));
+    EXPECT_EQ(log.Count("compiled programs could not be decoded"), 3u);
 }
 
 TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)

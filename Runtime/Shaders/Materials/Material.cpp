@@ -20,6 +20,10 @@ const int kAwakeFromCode = 4;
 const int kHideAndDontSave = 61;
 int32_t g_DefaultMaterial = 0;
 int32_t g_EmptyMaterial = 0;
+// Procedural materials (class 185) live in a higher library, which installs
+// their clone routine; the instantiation of such a material uses it.
+const int kProceduralMaterialClassID = 185;
+Kovex::Material* (*g_CloneProceduralMaterial)(Kovex::Material& source) = nullptr;
 
 // A property stored by its name; a map of these keeps the names in byte
 // order, the order the writer stores them in.
@@ -269,6 +273,11 @@ Material* Material::GetEmptyMaterial()
     return material;
 }
 
+void Material::SetProceduralMaterialCloner(Material* (*clone)(Material& source))
+{
+    g_CloneProceduralMaterial = clone;
+}
+
 void Material::CleanupClass()
 {
     g_DefaultMaterial = 0;
@@ -288,7 +297,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, i
                      "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                      kLogError, owner.GetInstanceID());
     material->BuildIfNeeded();
-    Material* copy = NewMaterialFromCode();
+    Material* copy = g_CloneProceduralMaterial != nullptr && material->GetClassID() == kProceduralMaterialClassID
+                         ? g_CloneProceduralMaterial(*material)
+                         : NewMaterialFromCode();
     copy->SetName((std::string(material->NamedObject::GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_OwnerInstanceID = owner.GetInstanceID();

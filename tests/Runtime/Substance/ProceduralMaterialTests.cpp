@@ -218,6 +218,24 @@ TEST_F(SubstanceTest, AClonedMaterialClonesItsTexturesAtItsFirstGeneration)
     EXPECT_FALSE(system->IsProcessing());
 }
 
+// renderer.material of a procedural material is a procedural copy, made by
+// the procedural clone, named and owned as every instantiated material is.
+TEST_F(SubstanceTest, InstantiatingAProceduralMaterialClonesIt)
+{
+    ProceduralMaterial* source = MakeMaterial();
+    source->SetName("Bricks");
+    Finish();
+    ProceduralMaterial* owner = MakeMaterial();
+    Kovex::Material* instance = Kovex::Material::GetInstantiatedMaterial(source, *owner, 1);
+    made.push_back(instance);
+    ProceduralMaterial* copy = dynamic_cast<ProceduralMaterial*>(instance);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Bricks (Instance)");
+    EXPECT_TRUE(copy->GetData().HasFlag(kProceduralInstance));
+    EXPECT_EQ(copy->GetTextures(), source->GetTextures());
+    EXPECT_EQ(Kovex::Material::GetInstantiatedMaterial(copy, *owner, 1), copy);
+}
+
 TEST_F(SubstanceTest, PvrtcOutputsDecodeCloseToTheRawOnes)
 {
     MaterialOptions pvrtc;

@@ -402,3 +402,24 @@ TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
     EXPECT_EQ(always->GetRuntimeShader()->GetSubShader(0).renderPathMask, 5u);
     EXPECT_FALSE(always->GetRuntimeShader()->hasLitPasses);
 }
+
+// Constant buffer sizes come from the shader's data: the device is told
+// only sizes a uniform block can have, and an invalid one is reported.
+TEST_F(ShaderAssetTest, ConstantBuffersOfInvalidSizesAreKeptEmpty)
+{
+    LogCapture log;
+    Shader* shader = Make(R"(Shader "Test/Buffers" {
+SubShader { Pass {
+ Program "vp" { SubProgram { ConstBuffer "Fine" 20 Vector 0 [_Color]
+  ConstBuffer "Huge" 2000000000 ConstBuffer "Negative" -16 ConstBuffer "Largest" 65536 "VS" } }
+ Program "fp" { SubProgram { "FS" } } } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const std::vector<std::string> infos = device.CallsNamed("SetConstantBufferInfo");
+    EXPECT_EQ(infos, (std::vector<std::string>{
+                         "SetConstantBufferInfo Fine size=32", "SetConstantBufferInfo Huge size=0",
+                         "SetConstantBufferInfo Negative size=0", "SetConstantBufferInfo Largest size=65536"}));
+    EXPECT_EQ(log.Count("has the invalid size"), 2u);
+    EXPECT_EQ(log.Count("Constant buffer 'Huge' in '"), 1u);
+    EXPECT_EQ(log.Count("' has the invalid size 2000000000."), 1u);
+    EXPECT_EQ(log.Count("' has the invalid size -16."), 1u);
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -19,6 +21,14 @@ KeywordMap* g_Keywords = nullptr;
 
 // The mode the limit message is reported with, once per distinct text.
 const int kKeywordLimitReportMode = 256;
+
+// Names refused at the limit that have had their message. Every message
+// lists all keywords and is kept by the report-once set, so a text of
+// thousands of new names (a material's or a shader's, outside data) would
+// hold a gigabyte of messages: the first few names are reported, the rest
+// are refused silently.
+constexpr size_t kMaxReportedRefusedKeywords = 16;
+std::vector<std::string>* g_ReportedRefusedKeywords = nullptr;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "SPOT",
@@ -56,6 +66,15 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
 
 void ReportKeywordLimit(const char* name)
 {
+    if (g_ReportedRefusedKeywords == nullptr)
+        g_ReportedRefusedKeywords = KOVEX_NEW(std::vector<std::string>, MemLabel::Shader)();
+    std::vector<std::string>& reported = *g_ReportedRefusedKeywords;
+    if (std::find(reported.begin(), reported.end(), name) == reported.end())
+    {
+        if (reported.size() >= kMaxReportedRefusedKeywords)
+            return;
+        reported.push_back(name);
+    }
     EngineString message = FormatString("Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\n"
                                         "You will have to delete some shaders or make them use less keywords.\n"
                                         "Keywords used in project now:",
@@ -88,6 +107,8 @@ void Cleanup()
         KOVEX_FREE(MemLabel::Shader, const_cast<char*>(entry.first));
     KOVEX_DELETE(g_Keywords, MemLabel::Shader);
     g_Keywords = nullptr;
+    KOVEX_DELETE(g_ReportedRefusedKeywords, MemLabel::Shader);
+    g_ReportedRefusedKeywords = nullptr;
 }
 
 bool Exists()

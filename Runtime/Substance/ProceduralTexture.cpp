@@ -246,7 +246,7 @@ bool ProceduralTexture::ReadRawPixels(uint8_t* destination) const
         return false;
     }
     const int format = m_BakedParameters.textureFormat;
-    if (m_BakedData.empty() || (format != kTexFormatRGBA32 && format != kTexFormatARGB32))
+    if (!HoldsBakedPixels() || (format != kTexFormatRGBA32 && format != kTexFormatARGB32))
         return false;
     const int width = m_BakedParameters.width, height = m_BakedParameters.height;
     ImageRef source(width, height, width * 4, TextureFormat(format), const_cast<uint8_t*>(m_BakedData.data()));
@@ -255,11 +255,21 @@ bool ProceduralTexture::ReadRawPixels(uint8_t* destination) const
     return true;
 }
 
+// The baked size comes from the stored asset like the bytes: the bytes must
+// hold a picture of that size before it is read, or a buffer made for it.
+bool ProceduralTexture::HoldsBakedPixels() const
+{
+    const int64_t width = m_BakedParameters.width, height = m_BakedParameters.height;
+    return width > 0 && height > 0 && !m_BakedData.empty() && width * height * 4 <= int64_t(m_BakedData.size());
+}
+
 bool ProceduralTexture::ExtractImage(ImageRef* destination, int blitMode, bool, int) const
 {
     bool read = false;
-    if (destination->GetFormat() == kTexFormatRGBA32 && destination->GetWidth() == m_BakedParameters.width &&
-        destination->GetHeight() == m_BakedParameters.height)
+    if (!HoldsBakedPixels())
+        read = ReadRawPixels(nullptr);
+    else if (destination->GetFormat() == kTexFormatRGBA32 && destination->GetWidth() == m_BakedParameters.width &&
+             destination->GetHeight() == m_BakedParameters.height)
         read = ReadRawPixels(destination->GetImageData());
     else
     {

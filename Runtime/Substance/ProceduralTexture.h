@@ -91,6 +91,8 @@ public:
     TextureID GetSourceTextureID() const { return m_SourceTextureID; }
 
 private:
+    // Whether the baked bytes hold a picture of the baked size.
+    bool HoldsBakedPixels() const;
     void RebindMaterialProperties();
     void ApplySamplerSettings(bool hasMips, bool withColorSpace);
 

@@ -43,6 +43,8 @@ void RegisterSubstanceClasses()
     if (steps.updateProceduralTextures == nullptr)
         steps.updateProceduralTextures = [] { UpdateSubstanceSystemForFrame(); };
     Texture::SetProceduralMaterialReloader(&ProceduralMaterial::ReloadAll);
+    Kovex::Material::SetProceduralMaterialCloner([](Kovex::Material& source) -> Kovex::Material*
+                                                 { return static_cast<ProceduralMaterial&>(source).Clone(); });
     ProceduralLoadingHooks& loading = GetProceduralLoadingHooks();
     loading.isProcessing = &IsSubstanceProcessing;
     loading.update = [](bool skipAnimation)

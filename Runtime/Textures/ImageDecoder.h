@@ -6,7 +6,9 @@
 // The header's size is checked before anything is allocated: at most
 // kMaxDecodedImageSide per side, and no more pixels than the file's bytes
 // can describe (a deflate stream expands at most 1032 times, and a JPEG
-// spends at least one bit on each 8x8 block of its first component).
+// spends at least one bit on each 8x8 block of its first component). Work
+// beyond the picture is refused too: a progressive JPEG of more than 100
+// scans fails, and PNG text chunks are skipped unread.
 #pragma once
 
 #include <csetjmp>

@@ -124,6 +124,8 @@ void JpegTermDestination(j_compress_ptr info)
         d->failed = true;
 }
 
+// libjpeg's standard exit routine would end the process on any library
+// error; the encode fails instead and the caller reports it.
 struct JpegEncodeError
 {
     jpeg_error_mgr standard;

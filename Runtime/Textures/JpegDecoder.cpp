@@ -15,6 +15,10 @@
 namespace
 {
 constexpr size_t kJpegInputChunk = 65536;
+// Every scan of a progressive file walks the whole picture again, and a scan
+// can cost a few bytes: a file of thousands of repeated scans would take
+// minutes. Real files have a dozen or two.
+constexpr int kMaxJpegScans = 100;
 
 struct JpegErrorManager
 {
@@ -37,6 +41,12 @@ void JpegErrorExit(j_common_ptr info)
 }
 
 void JpegSourceNothing(j_decompress_ptr) {}
+
+void JpegLimitScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
+        longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
 
 boolean JpegFill(j_decompress_ptr info)
 {
@@ -73,6 +83,7 @@ struct JpegDecoderState
 {
     jpeg_decompress_struct info;
     JpegErrorManager error;
+    jpeg_progress_mgr progress;
     bool created = false;
 };
 
@@ -124,6 +135,9 @@ void JpegDecoder::ReadHeader()
     source->read = m_Read;
     source->readUserData = m_ReadUserData;
     info.src = &source->manager;
+    std::memset(&m_State->progress, 0, sizeof(m_State->progress));
+    m_State->progress.progress_monitor = JpegLimitScans;
+    info.progress = &m_State->progress;
     JpegFill(&info);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_height == 0 || info.image_width == 0)
     {

@@ -84,6 +84,10 @@ void PngDecoder::ReadHeader()
         return;
     }
     png_set_user_limits(m_State->png, kMaxDecodedImageSide, kMaxDecodedImageSide);
+    // Text chunks are never read, and kept they would cost up to a thousand
+    // times their compressed size each: skipped unread.
+    static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+    png_set_keep_unknown_chunks(m_State->png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_set_read_fn(m_State->png, m_State, PngRead);
     png_read_info(m_State->png, m_State->info);
     const png_uint_32 width = png_get_image_width(m_State->png, m_State->info);

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/ImageEncoding.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -20,21 +21,45 @@ bool PrepareTextureForDecodedImage(Texture2D& texture, TextureFormat format, int
     return texture.GetWritableImageRef(destination, 0, 0);
 }
 
+namespace
+{
+// Decodes straight into the texture's own pixels: a second picture-sized
+// buffer would double the memory a large file costs.
+bool DecodeIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* data, size_t size,
+                       TextureFormat format)
+{
+    decoder.SetSourceMemory(data, size);
+    if (decoder.HasError())
+        return false;
+    ImageRef destination;
+    if (!PrepareTextureForDecodedImage(texture, format, decoder.GetWidth(), decoder.GetHeight(), destination))
+        return false;
+    decoder.DecodeImage(destination.GetImageData(), destination.GetRowBytes(), true, format);
+    return !decoder.HasError();
+}
+
+bool DecodeFileIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    if (data[0] == 0xFF)
+    {
+        JpegDecoder decoder;
+        return DecodeIntoTexture(decoder, texture, data, size, kTexFormatRGB24);
+    }
+    if (data[0] == 0x89)
+    {
+        PngDecoder decoder;
+        return DecodeIntoTexture(decoder, texture, data, size, kTexFormatARGB32);
+    }
+    return false;
+}
+}
+
 bool LoadImageIntoTexture2D(Texture2D& texture, const uint8_t* data, size_t size, bool markNonReadable)
 {
     texture.UnshareTextureData();
-    Image decoded;
-    bool done = false;
-    if (DecodeImageFileIntoImage(decoded, data, size))
-    {
-        ImageRef destination;
-        if (PrepareTextureForDecodedImage(texture, decoded.GetFormat(), decoded.GetWidth(), decoded.GetHeight(),
-                                          destination))
-        {
-            destination.BlitImage(decoded);
-            done = true;
-        }
-    }
+    const bool done = DecodeFileIntoTexture(texture, data, size);
     if (!done)
     {
         if (!texture.InitTexture(kPlaceholderImageSize, kPlaceholderImageSize, kTexFormatRGB24, 0, 1, -1, 0))

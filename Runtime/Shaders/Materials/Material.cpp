@@ -20,6 +20,10 @@ const int kAwakeFromCode = 4;
 const int kHideAndDontSave = 61;
 int32_t g_DefaultMaterial = 0;
 int32_t g_EmptyMaterial = 0;
+// Procedural materials (class 185) live in a higher library, which installs
+// their clone routine; the instantiation of such a material uses it.
+const int kProceduralMaterialClassID = 185;
+Kovex::Material* (*g_CloneProceduralMaterial)(Kovex::Material& source) = nullptr;
 
 // A property stored by its name; a map of these keeps the names in byte
 // order, the order the writer stores them in.
@@ -69,14 +73,23 @@ struct StoredPropertySheet
     std::map<StoredPropertyName, StoredTexEnv> m_TexEnvs;
     std::map<StoredPropertyName, float> m_Floats;
     std::map<StoredPropertyName, ColorRGBAf> m_Colors;
+    // Which maps the stored data held: a safe read through a stored tree
+    // without one of them leaves the material's map as it was.
+    bool heldTexEnvs = true, heldFloats = true, heldColors = true;
     static const char* GetTypeString() { return "KovexPropertySheet"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(m_TexEnvs, "m_TexEnvs");
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+            heldTexEnvs = transfer.DidReadLastField();
         transfer.Transfer(m_Floats, "m_Floats");
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+            heldFloats = transfer.DidReadLastField();
         transfer.Transfer(m_Colors, "m_Colors");
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+            heldColors = transfer.DidReadLastField();
     }
 };
 
@@ -260,6 +273,11 @@ Material* Material::GetEmptyMaterial()
     return material;
 }
 
+void Material::SetProceduralMaterialCloner(Material* (*clone)(Material& source))
+{
+    g_CloneProceduralMaterial = clone;
+}
+
 void Material::CleanupClass()
 {
     g_DefaultMaterial = 0;
@@ -279,7 +297,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object& owner, i
                      "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                      kLogError, owner.GetInstanceID());
     material->BuildIfNeeded();
-    Material* copy = NewMaterialFromCode();
+    Material* copy = g_CloneProceduralMaterial != nullptr && material->GetClassID() == kProceduralMaterialClassID
+                         ? g_CloneProceduralMaterial(*material)
+                         : NewMaterialFromCode();
     copy->SetName((std::string(material->NamedObject::GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_OwnerInstanceID = owner.GetInstanceID();
@@ -752,6 +772,9 @@ void Material::Transfer(TransferFunction& transfer)
             stored.m_Colors.emplace(StoredName(entry.first), entry.second);
     }
     transfer.Transfer(stored, "m_SavedProperties");
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        if (!transfer.DidReadLastField())
+            stored.heldTexEnvs = stored.heldFloats = stored.heldColors = false;
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
         for (auto& entry : m_SavedProperties.m_TexEnvs)
@@ -763,13 +786,24 @@ void Material::Transfer(TransferFunction& transfer)
     }
     else if constexpr (TransferFunction::kIsReading)
     {
-        m_SavedProperties = KovexPropertySheet();
-        for (const auto& entry : stored.m_TexEnvs)
-            m_SavedProperties.m_TexEnvs.emplace(PropertyFromStored(entry.first), entry.second.ToTexEnv());
-        for (const auto& entry : stored.m_Floats)
-            m_SavedProperties.m_Floats.emplace(PropertyFromStored(entry.first), entry.second);
-        for (const auto& entry : stored.m_Colors)
-            m_SavedProperties.m_Colors.emplace(PropertyFromStored(entry.first), entry.second);
+        if (stored.heldTexEnvs)
+        {
+            m_SavedProperties.m_TexEnvs.clear();
+            for (const auto& entry : stored.m_TexEnvs)
+                m_SavedProperties.m_TexEnvs.emplace(PropertyFromStored(entry.first), entry.second.ToTexEnv());
+        }
+        if (stored.heldFloats)
+        {
+            m_SavedProperties.m_Floats.clear();
+            for (const auto& entry : stored.m_Floats)
+                m_SavedProperties.m_Floats.emplace(PropertyFromStored(entry.first), entry.second);
+        }
+        if (stored.heldColors)
+        {
+            m_SavedProperties.m_Colors.clear();
+            for (const auto& entry : stored.m_Colors)
+                m_SavedProperties.m_Colors.emplace(PropertyFromStored(entry.first), entry.second);
+        }
     }
 }
 }

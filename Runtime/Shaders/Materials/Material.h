@@ -82,6 +82,9 @@ public:
     static Material* GetDefaultMaterial();
     static Material* GetEmptyMaterial();
     static Material* GetInstantiatedMaterial(Material* material, Object& owner, int flags);
+    // The clone routine GetInstantiatedMaterial uses for a procedural
+    // material (installed with the procedural classes).
+    static void SetProceduralMaterialCloner(Material* (*clone)(Material& source));
     static void CleanupClass();
 
     void SetShader(Shader* shader);

@@ -42,6 +42,8 @@ std::string ShaderNameForMessages(Shader* shader)
     return shader->NamedObject::GetName();
 }
 
+constexpr int32_t kMaxConstantBufferBytes = 65536;
+
 void WarnAboutShader(const char* format, Shader* shader)
 {
     char message[1024];
@@ -316,7 +318,18 @@ Prismel::SubProgram* LoadSubProgram(const Prismel::ParserSubProgram& parsed, std
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
         const Prismel::ConstantBuffer& cb = parsed.constantBuffers[i];
-        const int rounded = (cb.size + 15) & ~15;
+        // The size comes from the shader's data: no device binds a block
+        // beyond 64 KiB, and a larger or negative size would have the device
+        // allocate gigabytes (or fail) for it. Such a buffer is kept empty.
+        const bool validSize = cb.size >= 0 && cb.size <= kMaxConstantBufferBytes;
+        if (!validSize)
+        {
+            char message[1024];
+            snprintf(message, sizeof(message), "Constant buffer '%s' in '%s' has the invalid size %d.", cb.name.c_str(),
+                     ShaderNameForMessages(shaderObject).c_str(), int(cb.size));
+            KOVEX_REPORT(message, kLogWarning, shaderObject != nullptr ? shaderObject->GetInstanceID() : 0);
+        }
+        const int rounded = validSize ? (cb.size + 15) & ~15 : 0;
         const int index = params.AddConstantBuffer(cb.name.c_str(), rounded);
         if (device != nullptr)
             device->SetConstantBufferInfo(params.constantBuffers[index].nameID, rounded);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Files/Archive/ArchiveSizeLimits.h"
 #include "Runtime/Files/Archive/Compressor.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -246,8 +247,14 @@ void Shader::DecodeBlob()
     m_SubProgramBlob.clear();
     if (m_CompressedBlob.empty() || m_DecompressedSize == 0)
         return;
-    if (!m_SubProgramBlob.resize_uninitialized(m_DecompressedSize))
+    // The stated size comes from the file: nothing is allocated for more
+    // than the block can decode to.
+    const bool possible = m_DecompressedSize <= MaxDecodedSize(kCompressionLz4, m_CompressedBlob.size());
+    if (!possible || !m_SubProgramBlob.resize_uninitialized(m_DecompressedSize))
+    {
+        ReportUndecodableBlob();
         return;
+    }
     IDecompressor* decompressor = CreateDecompressor(kLZ4DecompressorCode, MemLabel::TempAlloc);
     size_t consumed = m_CompressedBlob.size();
     size_t produced = m_DecompressedSize;
@@ -258,10 +265,15 @@ void Shader::DecodeBlob()
     if (!decoded || produced != m_DecompressedSize)
     {
         m_SubProgramBlob.clear();
-        char message[512];
-        snprintf(message, sizeof(message), "Shader '%s': compiled programs could not be decoded.", GetName());
-        KOVEX_REPORT(message, kLogWarning, GetInstanceID());
+        ReportUndecodableBlob();
     }
+}
+
+void Shader::ReportUndecodableBlob()
+{
+    char message[512];
+    snprintf(message, sizeof(message), "Shader '%s': compiled programs could not be decoded.", GetName());
+    KOVEX_REPORT(message, kLogWarning, GetInstanceID());
 }
 
 template <class TransferFunction>

@@ -74,6 +74,7 @@ public:
 private:
     void DestroyOwnRuntimeShader();
     void DecodeBlob();
+    void ReportUndecodableBlob();
 
     EngineString m_Script;
     EngineString m_PathName;

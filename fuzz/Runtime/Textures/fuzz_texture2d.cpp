@@ -4,7 +4,8 @@
 // with mipmaps, and block-compressed) with the input's byte patches; then
 // the pixel reads a loaded texture serves. The first byte picks the
 // reader, the form and the patching, the second the offset inside a larger
-// buffer the reader is bound to. Bad data must come out as reported errors,
+// buffer the reader is bound to. A first byte of 240 or more loads the rest
+// as a PNG or JPEG file into a texture, decoded straight into its pixels. Bad data must come out as reported errors,
 // never as a crash, a read or write outside a buffer, a huge allocation or
 // work out of proportion to the input.
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "Runtime/Textures/ImageEncoding.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
@@ -107,6 +109,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
+    if (data[0] >= 240)
+    {
+        // An exact copy: any read past the file is caught. The second byte
+        // picks the texture's size and format before the load, so that the
+        // file's picture sometimes lands in the block the texture has.
+        const std::vector<uint8_t> file(data + 2, data + size);
+        Texture2D* texture = NewTexture();
+        const int side = 1 + data[1] % 64;
+        texture->InitTexture(side, side, data[1] & 0x80 ? kTexFormatRGB24 : kTexFormatARGB32, 0);
+        LoadImageIntoTexture2D(*texture, file.data(), file.size(), (data[1] & 0x40) != 0);
+        ReadPixels(*texture);
+        DestroySingleObject(texture);
+        return 0;
+    }
     const int reader = data[0] % 3;
     const StoredTexture& form = Form(data[0] / 3 % 3);
     const bool patched = (data[0] / 9) % 2 == 1;

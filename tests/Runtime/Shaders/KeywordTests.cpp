@@ -60,6 +60,32 @@ TEST_F(ShaderKeywordsTest, KeywordsBeyondTheLimitAreRefusedWithOneMessage)
     EXPECT_FALSE(set.IsEnabled(127));
 }
 
+// Each limit message lists every keyword and stays in the report-once set:
+// a text of thousands of new names reports only the first few.
+TEST_F(ShaderKeywordsTest, ThousandsOfNamesBeyondTheLimitReportOnlyTheFirstFew)
+{
+    for (int i = ShaderKeywordMap::Count(); i < kMaxShaderKeywords; ++i)
+        ASSERT_EQ(ShaderKeywordMap::Create(("K" + std::to_string(1000 + i)).c_str()), i);
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "EXTRA" + std::to_string(i) + " ";
+    LogCapture log;
+    ClearReportOnceSet();
+    const ShaderKeywordSet set = ParseKeywordSet(text.c_str());
+    EXPECT_EQ(set.Count(), 0);
+    EXPECT_EQ(ShaderKeywordMap::Count(), kMaxShaderKeywords);
+    ASSERT_EQ(log.Size(), 16u);
+    EXPECT_NE(log.Messages()[0].find("keyword EXTRA0 will be ignored"), std::string::npos);
+    EXPECT_NE(log.Messages()[15].find("keyword EXTRA15 will be ignored"), std::string::npos);
+    // A name already reported is still reported once, not again.
+    ClearReportOnceSet();
+    EXPECT_EQ(ShaderKeywordMap::Create("EXTRA3"), kInvalidShaderKeyword);
+    EXPECT_EQ(ShaderKeywordMap::Create("EXTRA4000"), kInvalidShaderKeyword);
+    EXPECT_EQ(log.Size(), 17u);
+    EXPECT_NE(log.Messages()[16].find("keyword EXTRA3 will be ignored"), std::string::npos);
+    ClearReportOnceSet();
+}
+
 TEST_F(ShaderKeywordsTest, TextFormsSplitOnSpacesAndSortTheNames)
 {
     struct Case

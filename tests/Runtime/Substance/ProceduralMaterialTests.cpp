@@ -172,6 +172,41 @@ TEST_F(SubstanceTest, RawPixelsOnlyForReadableRawOutputs)
     EXPECT_EQ(log.CountExactly("Texture data not accessible."), 1u);
 }
 
+// Baked bytes and their size are both stored with the asset: a size the
+// bytes do not hold is neither read nor given a buffer.
+TEST_F(SubstanceTest, BakedPixelsSmallerThanTheirSizeAreNotRead)
+{
+    MaterialOptions readable;
+    readable.flags = kProceduralReadable;
+    ProceduralMaterial* material = MakeMaterial(readable);
+    Finish();
+    ProceduralTexture* texture = TextureOf(*material, 0);
+    struct Case
+    {
+        const char* what;
+        TextureParameters size;
+    };
+    const Case cases[] = {{"wider than the bytes", TextureParameters{64, 64, 1, kTexFormatRGBA32}},
+                          {"of a size no buffer takes", TextureParameters{1 << 30, 1 << 30, 1, kTexFormatRGBA32}},
+                          {"negative", TextureParameters{-4, 4, 1, kTexFormatRGBA32}}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        texture->SetBakedData(std::vector<uint8_t>(16, 7), c.size);
+        std::vector<uint8_t> pixels(64 * 64 * 4, 0);
+        EXPECT_FALSE(texture->ReadRawPixels(pixels.data())) << c.what;
+        EXPECT_EQ(pixels, std::vector<uint8_t>(64 * 64 * 4, 0)) << c.what;
+        Image other(8, 8, kTexFormatRGB24);
+        EXPECT_FALSE(texture->ExtractImage(&other, 0, false, 0)) << c.what;
+        EXPECT_EQ(log.CountExactly("Texture data not accessible."), 1u) << c.what;
+    }
+    // Bytes that hold the size are read.
+    texture->SetBakedData(std::vector<uint8_t>(2 * 2 * 4, 9), TextureParameters{2, 2, 1, kTexFormatRGBA32});
+    std::vector<uint8_t> pixels(2 * 2 * 4, 0);
+    EXPECT_TRUE(texture->ReadRawPixels(pixels.data()));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(2 * 2 * 4, 9));
+}
+
 TEST_F(SubstanceTest, AnOutputOfAnotherSizeReplacesTheDeviceTextureAndOneOfTheSameSizeUpdatesIt)
 {
     ProceduralMaterial* material = MakeMaterial();
@@ -216,6 +251,24 @@ TEST_F(SubstanceTest, AClonedMaterialClonesItsTexturesAtItsFirstGeneration)
     }
     EXPECT_EQ(copy->GetPendingGenerationCount(), 0);
     EXPECT_FALSE(system->IsProcessing());
+}
+
+// renderer.material of a procedural material is a procedural copy, made by
+// the procedural clone, named and owned as every instantiated material is.
+TEST_F(SubstanceTest, InstantiatingAProceduralMaterialClonesIt)
+{
+    ProceduralMaterial* source = MakeMaterial();
+    source->SetName("Bricks");
+    Finish();
+    ProceduralMaterial* owner = MakeMaterial();
+    Kovex::Material* instance = Kovex::Material::GetInstantiatedMaterial(source, *owner, 1);
+    made.push_back(instance);
+    ProceduralMaterial* copy = dynamic_cast<ProceduralMaterial*>(instance);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Bricks (Instance)");
+    EXPECT_TRUE(copy->GetData().HasFlag(kProceduralInstance));
+    EXPECT_EQ(copy->GetTextures(), source->GetTextures());
+    EXPECT_EQ(Kovex::Material::GetInstantiatedMaterial(copy, *owner, 1), copy);
 }
 
 TEST_F(SubstanceTest, PvrtcOutputsDecodeCloseToTheRawOnes)

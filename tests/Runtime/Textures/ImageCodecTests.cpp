@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -379,4 +381,98 @@ TEST(ImageDecoding, DamagedDataGivesThePlaceholder)
     EXPECT_TRUE(DecodeImageFileIntoImage(partial, cut.data(), cut.size()));
     EXPECT_EQ(partial.GetWidth(), 32);
 }
+}
+
+namespace
+{
+// A progressive JPEG whose last scan is repeated: every scan walks the whole
+// picture again, so thousands of tiny scans cost minutes.
+std::vector<uint8_t> JpegWithRepeatedLastScan(int side, int repeats)
+{
+    const std::vector<uint8_t> samples(size_t(side) * size_t(side), 0);
+    std::vector<uint8_t> file = WriteTestJpeg(side, side, 1, samples, 75, true);
+    size_t lastScan = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            lastScan = i;
+    const std::vector<uint8_t> scan(file.begin() + std::ptrdiff_t(lastScan), file.end() - 2);
+    std::vector<uint8_t> out(file.begin(), file.end() - 2);
+    for (int i = 0; i < repeats; ++i)
+        out.insert(out.end(), scan.begin(), scan.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+}
+
+TEST(JpegDecoding, RefusesFilesWithMoreScansThanAPictureNeeds)
+{
+    const std::vector<uint8_t> file = JpegWithRepeatedLastScan(1024, 20000);
+    Image image;
+    EXPECT_FALSE(DecodeImageFileIntoImage(image, file.data(), file.size()));
+    EXPECT_TRUE(IsPlaceholder(image));
+
+    // An ordinary progressive file (ten scans in colour) decodes.
+    std::vector<uint8_t> samples(64 * 32 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t(i % 3 == 0 ? 200 : 40);
+    const std::vector<uint8_t> progressive = WriteTestJpeg(64, 32, 3, samples, 95, true);
+    Image decoded;
+    ASSERT_TRUE(DecodeImageFileIntoImage(decoded, progressive.data(), progressive.size()));
+    EXPECT_EQ(decoded.GetWidth(), 64);
+    EXPECT_NEAR(Pixel(decoded, 10, 10)[0], 200, 3);
+    EXPECT_NEAR(Pixel(decoded, 10, 10)[1], 40, 3);
+}
+namespace
+{
+void AppendPngChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data)
+{
+    for (int k = 3; k >= 0; --k)
+        file.push_back(uint8_t(data.size() >> (8 * k)));
+    const size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, file.data() + start, uInt(file.size() - start));
+    for (int k = 3; k >= 0; --k)
+        file.push_back(uint8_t(crc >> (8 * k)));
+}
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+}
+
+// Compressed text chunks expand a thousandfold; kept, 300 of them in a
+// 300 KB file would hold 300 MB. The decoder never reads text: it skips them.
+TEST(PngDecoding, CompressedTextChunksAreSkippedUnread)
+{
+    TestPng png;
+    png.width = 4, png.height = 2, png.colorType = 2;
+    png.rows.assign(4 * 2 * 3, 0x80);
+    const std::vector<uint8_t> plain = WriteTestPng(png);
+    const std::vector<uint8_t> text(1000000, 'A');
+    std::vector<uint8_t> compressed(compressBound(uLong(text.size())));
+    uLongf compressedSize = uLongf(compressed.size());
+    ASSERT_EQ(compress2(compressed.data(), &compressedSize, text.data(), uLong(text.size()), 9), Z_OK);
+    compressed.resize(compressedSize);
+
+    // Signature and header (33 bytes), the text chunks, then the rest.
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 33);
+    for (int i = 0; i < 300; ++i)
+    {
+        std::vector<uint8_t> chunk = {'k', uint8_t('a' + i % 26), 0, 0};
+        chunk.insert(chunk.end(), compressed.begin(), compressed.end());
+        AppendPngChunk(file, "zTXt", chunk);
+    }
+    file.insert(file.end(), plain.begin() + 33, plain.end());
+
+    const long before = PeakResidentKilobytes();
+    Image image;
+    ASSERT_TRUE(DecodeImageFileIntoImage(image, file.data(), file.size()));
+    EXPECT_LT(PeakResidentKilobytes() - before, 100 * 1024);
+    EXPECT_EQ(image.GetWidth(), 4);
+    EXPECT_EQ(Pixel(image, 0, 0), (std::vector<uint8_t>{255, 0x80, 0x80, 0x80}));
 }

@@ -63,7 +63,7 @@ std::vector<uint8_t> WriteTestPng(const TestPng& p)
 }
 
 std::vector<uint8_t> WriteTestJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                                   int quality)
+                                   int quality, bool progressive)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -79,6 +79,8 @@ std::vector<uint8_t> WriteTestJpeg(int width, int height, int components, const 
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y)
     {

@@ -22,7 +22,7 @@ struct TestPng
 
 std::vector<uint8_t> WriteTestPng(const TestPng& png);
 
-// A baseline JPEG of 8-bit grey (components 1) or RGB (components 3)
-// samples, top row first.
+// A baseline (or progressive) JPEG of 8-bit grey (components 1) or RGB
+// (components 3) samples, top row first.
 std::vector<uint8_t> WriteTestJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                                   int quality = 95);
+                                   int quality = 95, bool progressive = false);

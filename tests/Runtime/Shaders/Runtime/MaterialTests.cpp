@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "Runtime/Shaders/ShaderTags.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 using Kovex::Material;
 
@@ -293,4 +296,82 @@ TEST_F(MaterialTest, TagKeysThatDifferOnlyInCaseBecomeOneEntry)
     ASSERT_EQ(read->GetTags().size(), 1u);
     EXPECT_STREQ(GetShaderTagName(read->GetTags().begin()->second), "B") << "the key sorting later wins";
     EXPECT_FALSE(bytes.empty());
+}
+
+// Stored names are not trusted to be distinct: a name listed twice keeps the
+// value listed first.
+TEST_F(MaterialTest, ASavedNameListedTwiceKeepsItsFirstValue)
+{
+    Material* source = MakeBlank();
+    source->GetSavedProperties().m_Floats[Property("_DupOne")] = 1;
+    source->GetSavedProperties().m_Floats[Property("_DupTwo")] = 2;
+    source->GetSavedProperties().m_Colors[Property("_DupOne")] = ColorRGBAf(1, 0, 0, 1);
+    source->GetSavedProperties().m_Colors[Property("_DupTwo")] = ColorRGBAf(0, 1, 0, 1);
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*source);
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("_DupTwo"); at != std::string::npos; at = text.find("_DupTwo"))
+        text.replace(at, 7, "_DupOne");
+    dynamic_array<uint8_t> edited;
+    edited.assign(text.begin(), text.end());
+    Material* read = MakeBlank();
+    ReadObjectStream(*read, edited);
+    ASSERT_EQ(read->GetSavedProperties().m_Floats.size(), 1u);
+    EXPECT_EQ(read->GetSavedProperties().m_Floats.at(Property("_DupOne")), 1);
+    ASSERT_EQ(read->GetSavedProperties().m_Colors.size(), 1u);
+    EXPECT_EQ(read->GetSavedProperties().m_Colors.at(Property("_DupOne")).r, 1);
+}
+
+namespace
+{
+struct StoredName
+{
+    EngineString name;
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+    }
+    bool operator<(const StoredName& other) const { return strcmp(name.c_str(), other.name.c_str()) < 0; }
+};
+
+// A stored sheet that holds only its floats.
+struct StoredFloatsOnly
+{
+    std::map<StoredName, float> m_Floats;
+    static const char* GetTypeString() { return "KovexPropertySheet"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Floats, "m_Floats");
+    }
+};
+
+struct StoredMaterialFloatsOnly
+{
+    StoredFloatsOnly m_SavedProperties;
+    static const char* GetTypeString() { return "Material"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    }
+};
+}
+
+// A stored tree without one of the saved maps leaves the material's map as
+// it was; the maps it holds replace the material's.
+TEST_F(MaterialTest, ASafeReadReplacesOnlyTheSavedMapsTheStoredDataHolds)
+{
+    Material* material = MakeBlank();
+    material->GetSavedProperties().m_Floats[Property("_Before")] = 5;
+    material->GetSavedProperties().m_Colors[Property("_Kept")] = ColorRGBAf(0, 0, 1, 1);
+    StoredMaterialFloatsOnly stored;
+    stored.m_SavedProperties.m_Floats[StoredName{EngineString("_Stored")}] = 7;
+    LoadStoredForm(*material, stored);
+    const KovexPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(saved.m_Floats.size(), 1u);
+    EXPECT_EQ(saved.m_Floats.at(Property("_Stored")), 7);
+    ASSERT_EQ(saved.m_Colors.size(), 1u);
+    EXPECT_EQ(saved.m_Colors.at(Property("_Kept")).b, 1);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
@@ -331,6 +333,15 @@ TEST_F(ShaderAssetTest, ABlockThatDoesNotDecodeToItsSizeIsNotUsed)
         EXPECT_TRUE(shader->GetDecodedBlob().empty()) << c.what;
     }
     EXPECT_EQ(log.Count("compiled programs could not be decoded"), 2u);
+
+    // A stated size no block of that length can decode to is refused before
+    // anything is allocated for it.
+    BaseAllocator* arrays = GetMemoryManager().GetAllocator(MemLabel::DynamicArray);
+    const size_t peakBefore = arrays->GetPeakAllocatedMemorySize();
+    shader->SetCompiledBlob(programs.Compressed(), 0xF0000000u);
+    EXPECT_TRUE(shader->GetDecodedBlob().empty());
+    EXPECT_LT(arrays->GetPeakAllocatedMemorySize(), peakBefore + (size_t(1) << 30));
+    EXPECT_EQ(log.Count("compiled programs could not be decoded"), 3u);
 }
 
 TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
@@ -390,4 +401,25 @@ TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
     Shader* always = Make(OnePassShader("Test/Always", "VS", "FS"));
     EXPECT_EQ(always->GetRuntimeShader()->GetSubShader(0).renderPathMask, 5u);
     EXPECT_FALSE(always->GetRuntimeShader()->hasLitPasses);
+}
+
+// Constant buffer sizes come from the shader's data: the device is told
+// only sizes a uniform block can have, and an invalid one is reported.
+TEST_F(ShaderAssetTest, ConstantBuffersOfInvalidSizesAreKeptEmpty)
+{
+    LogCapture log;
+    Shader* shader = Make(R"(Shader "Test/Buffers" {
+SubShader { Pass {
+ Program "vp" { SubProgram { ConstBuffer "Fine" 20 Vector 0 [_Color]
+  ConstBuffer "Huge" 2000000000 ConstBuffer "Negative" -16 ConstBuffer "Largest" 65536 "VS" } }
+ Program "fp" { SubProgram { "FS" } } } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const std::vector<std::string> infos = device.CallsNamed("SetConstantBufferInfo");
+    EXPECT_EQ(infos, (std::vector<std::string>{
+                         "SetConstantBufferInfo Fine size=32", "SetConstantBufferInfo Huge size=0",
+                         "SetConstantBufferInfo Negative size=0", "SetConstantBufferInfo Largest size=65536"}));
+    EXPECT_EQ(log.Count("has the invalid size"), 2u);
+    EXPECT_EQ(log.Count("Constant buffer 'Huge' in '"), 1u);
+    EXPECT_EQ(log.Count("' has the invalid size 2000000000."), 1u);
+    EXPECT_EQ(log.Count("' has the invalid size -16."), 1u);
 }

@@ -51,6 +51,10 @@ public:
         Record("CreateGpuProgram type=%d %s", programType, source);
         return KOVEX_NEW(TextGpuProgram, MemLabel::GfxDevice)(source);
     }
+    void SetConstantBufferInfo(int nameID, int size) override
+    {
+        Record("SetConstantBufferInfo %s size=%d", FastPropertyName(nameID).GetName(), size);
+    }
     void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
     {
         Record("SetShaders vs=%s fs=%s", Text(stages[kShaderVertex].program), Text(stages[kShaderFragment].program));

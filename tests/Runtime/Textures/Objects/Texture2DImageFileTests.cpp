@@ -36,6 +36,42 @@ TEST_F(Texture2DImageFileTest, EncodedPngLoadsBackIntoAnotherTexture)
     EXPECT_FALSE(fromJpeg->GetIsReadable());
 }
 
+// A texture that already has the file's size and format keeps its block and
+// receives the decoded pixels, bottom row first.
+TEST_F(Texture2DImageFileTest, DecodesIntoATextureOfTheSameSizeWithoutReinitialisingIt)
+{
+    constexpr int kSide = 256;
+    Texture2D* source = MakeTexture2D();
+    ASSERT_TRUE(source->InitTexture(kSide, kSide, kTexFormatARGB32, 0));
+    uint8_t* pixels = source->GetTextureData()->GetData();
+    for (int64_t i = 0; i < source->GetTextureData()->GetDataSize(); ++i)
+        pixels[i] = uint8_t(i / (kSide * 4 * 8));
+    dynamic_array<uint8_t> png, jpg;
+    ASSERT_TRUE(source->EncodeTo(0, 0, png));
+    ASSERT_TRUE(source->EncodeTo(1, 90, jpg));
+
+    struct Case
+    {
+        const char* what;
+        const dynamic_array<uint8_t>& file;
+        TextureFormat format;
+    };
+    const Case cases[] = {{"png", png, kTexFormatARGB32}, {"jpg", jpg, kTexFormatRGB24}};
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = MakeTexture2D();
+        ASSERT_TRUE(texture->InitTexture(kSide, kSide, c.format, 0)) << c.what;
+        const uint8_t* block = texture->GetTextureData()->GetData();
+
+        ASSERT_TRUE(LoadImageIntoTexture2D(*texture, c.file.data(), c.file.size(), false)) << c.what;
+        EXPECT_EQ(texture->GetTextureData()->GetData(), block) << c.what;
+        // The top of the picture (the last row) is bright, the bottom dark.
+        const int pixelBytes = c.format == kTexFormatRGB24 ? 3 : 4;
+        EXPECT_NEAR(block[int64_t(kSide - 1) * kSide * pixelBytes + pixelBytes - 1], 31, 2) << c.what;
+        EXPECT_NEAR(block[pixelBytes - 1], 0, 2) << c.what;
+    }
+}
+
 TEST_F(Texture2DImageFileTest, UndecodableBytesGiveThePlaceholder)
 {
     const uint8_t png_signature_only[] = {0x89, 'P', 'N', 'G'};

@@ -24,15 +24,15 @@ CGRect EngineRootBounds()
 std::shared_ptr<CancelOnTouchView> CancelOnTouchView::initWithOnTouchBlock(std::function<void()> onTouch)
 {
     auto view = std::make_shared<CancelOnTouchView>(EngineRootBounds());
-    view->m_OnTouch = std::move(onTouch);
+    view->onTouch_ = std::move(onTouch);
     view->setBackgroundColor(UIColor::clearColor());
     return view;
 }
 
 void CancelOnTouchView::touchesEnded(const UITouchSet&, UIEvent*)
 {
-    if (m_OnTouch)
-        m_OnTouch();
+    if (onTouch_)
+        onTouch_();
 }
 
 void CancelOnTouchView::onKovexUpdateViewLayout()
@@ -49,10 +49,10 @@ std::shared_ptr<AVKitVideoPlayback> AVKitVideoPlayback::initAndPlay(const std::s
 {
     auto playback = std::make_shared<AVKitVideoPlayback>();
     KovexPause(1);
-    playback->m_BgColor = std::move(bgColor);
-    playback->m_ShowControls = showControls;
-    playback->m_VideoGravity = std::move(videoGravity);
-    playback->m_CancelOnTouch = cancelOnTouch;
+    playback->bgColor_ = std::move(bgColor);
+    playback->showControls_ = showControls;
+    playback->videoGravity_ = std::move(videoGravity);
+    playback->cancelOnTouch_ = cancelOnTouch;
     std::weak_ptr<AVKitVideoPlayback> weak = playback;
     NSTimer::scheduledTimerWithTimeInterval(
         0,
@@ -82,33 +82,33 @@ AVKitVideoPlayback::~AVKitVideoPlayback()
 
 void AVKitVideoPlayback::actuallyStartTheMovie(const std::shared_ptr<NSURL>& url)
 {
-    m_VideoViewController = std::make_shared<AVPlayerViewController>();
-    m_VideoViewController->setShowsPlaybackControls(m_ShowControls);
-    m_VideoViewController->view()->setBackgroundColor(m_BgColor);
-    if (m_CancelOnTouch)
+    videoViewController_ = std::make_shared<AVPlayerViewController>();
+    videoViewController_->setShowsPlaybackControls(showControls_);
+    videoViewController_->view()->setBackgroundColor(bgColor_);
+    if (cancelOnTouch_)
     {
-        m_CancelOnTouchView = CancelOnTouchView::initWithOnTouchBlock(
+        cancelOnTouchView_ = CancelOnTouchView::initWithOnTouchBlock(
             []
             {
                 if (auto current = CurrentAVKitPlayback())
                     current->finish();
             });
-        m_VideoViewController->view()->addSubview(m_CancelOnTouchView);
+        videoViewController_->view()->addSubview(cancelOnTouchView_);
     }
-    m_VideoPlayer = VideoPlayer::init();
-    m_VideoPlayer->setDelegate(shared_from_this());
-    if (!m_VideoPlayer->loadVideo(url))
+    videoPlayer_ = VideoPlayer::init();
+    videoPlayer_->setDelegate(shared_from_this());
+    if (!videoPlayer_->loadVideo(url))
         onPlayerError(nullptr);
 }
 
 void AVKitVideoPlayback::onPlayerReady()
 {
-    if (!m_VideoViewController)
+    if (!videoViewController_)
         return;
-    m_VideoViewController->setPlayer(m_VideoPlayer->player());
-    m_VideoPlayer->playVideoPlayer();
+    videoViewController_->setPlayer(videoPlayer_->player());
+    videoPlayer_->playVideoPlayer();
     if (auto controller = KovexGetAppController(); controller && controller->window())
-        controller->window()->setRootViewController(m_VideoViewController);
+        controller->window()->setRootViewController(videoViewController_);
 }
 
 void AVKitVideoPlayback::onPlayerDidFinishPlayingVideo()
@@ -124,20 +124,20 @@ void AVKitVideoPlayback::onPlayerError(const std::shared_ptr<NSError>&)
 void AVKitVideoPlayback::finish()
 {
     auto keep = weak_from_this().lock(); // the current reference may be the last one
-    if (auto controller = KovexGetAppController(); controller && controller->window() && m_VideoViewController &&
-                                                   controller->window()->rootViewController() == m_VideoViewController)
+    if (auto controller = KovexGetAppController(); controller && controller->window() && videoViewController_ &&
+                                                   controller->window()->rootViewController() == videoViewController_)
         controller->window()->setRootViewController(controller->rootViewController());
-    if (m_CancelOnTouchView)
-        m_CancelOnTouchView->removeFromSuperview();
-    if (m_VideoPlayer)
+    if (cancelOnTouchView_)
+        cancelOnTouchView_->removeFromSuperview();
+    if (videoPlayer_)
     {
-        m_VideoPlayer->unloadPlayer();
+        videoPlayer_->unloadPlayer();
         // The player holds this playback as its delegate: the cycle ends here.
-        m_VideoPlayer->setDelegate(nullptr);
+        videoPlayer_->setDelegate(nullptr);
     }
-    m_CancelOnTouchView.reset();
-    m_VideoPlayer.reset();
-    m_VideoViewController.reset();
+    cancelOnTouchView_.reset();
+    videoPlayer_.reset();
+    videoViewController_.reset();
     if (CurrentAVKitPlayback().get() == this)
         CurrentAVKitPlayback().reset();
     if (KovexIsPaused())

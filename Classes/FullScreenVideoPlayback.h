@@ -31,7 +31,7 @@ public:
     explicit CancelOnTouchView(CGRect frame) : UIView(frame) {}
 
 private:
-    std::function<void()> m_OnTouch;
+    std::function<void()> onTouch_;
 };
 
 class AVKitVideoPlayback : public VideoPlayerDelegate, public std::enable_shared_from_this<AVKitVideoPlayback>
@@ -53,19 +53,19 @@ public:
     void onPlayerDidFinishPlayingVideo() override;
     void onPlayerError(const std::shared_ptr<NSError>& error) override;
 
-    const std::shared_ptr<AVPlayerViewController>& videoViewController() const { return m_VideoViewController; }
-    const std::shared_ptr<CancelOnTouchView>& cancelOnTouchView() const { return m_CancelOnTouchView; }
+    const std::shared_ptr<AVPlayerViewController>& videoViewController() const { return videoViewController_; }
+    const std::shared_ptr<CancelOnTouchView>& cancelOnTouchView() const { return cancelOnTouchView_; }
 
     AVKitVideoPlayback() = default;
 
 private:
-    std::shared_ptr<AVPlayerViewController> m_VideoViewController;
-    std::shared_ptr<VideoPlayer> m_VideoPlayer;
-    std::shared_ptr<CancelOnTouchView> m_CancelOnTouchView;
-    std::shared_ptr<UIColor> m_BgColor;
-    std::string m_VideoGravity;
-    bool m_ShowControls = true;
-    bool m_CancelOnTouch = false;
+    std::shared_ptr<AVPlayerViewController> videoViewController_;
+    std::shared_ptr<VideoPlayer> videoPlayer_;
+    std::shared_ptr<CancelOnTouchView> cancelOnTouchView_;
+    std::shared_ptr<UIColor> bgColor_;
+    std::string videoGravity_;
+    bool showControls_ = true;
+    bool cancelOnTouch_ = false;
 };
 
 // Finishes the current full-screen playback, if any.

@@ -123,7 +123,7 @@ void VideoPlayer::becomeReadyIfBothAre()
     if (!_assetReady || !_itemReady || _playerReady)
         return;
     _playerReady = true;
-    if (auto delegate = m_Delegate)
+    if (auto delegate = delegate_)
         delegate->onPlayerReady();
 }
 
@@ -306,7 +306,7 @@ bool VideoPlayer::setAudioVolume(float gain)
 
 void VideoPlayer::playerItemDidReachEnd()
 {
-    if (auto delegate = m_Delegate)
+    if (auto delegate = delegate_)
         delegate->onPlayerDidFinishPlayingVideo();
 }
 
@@ -315,14 +315,14 @@ void VideoPlayer::reportError(const std::shared_ptr<NSError>& error, const char*
     std::printf("[%s]Error: %s\n", category, error ? error->localizedDescription.c_str() : "");
     if (error && !error->localizedFailureReason.empty())
         std::printf("%s\n", error->localizedFailureReason.c_str());
-    if (auto delegate = m_Delegate)
+    if (auto delegate = delegate_)
         delegate->onPlayerError(error);
 }
 
 void VideoPlayer::reportErrorWithString(const char* message, const char* category)
 {
     std::printf("[%s]Error: %s\n", category, message);
-    if (auto delegate = m_Delegate)
+    if (auto delegate = delegate_)
         delegate->onPlayerError(nullptr);
 }
 

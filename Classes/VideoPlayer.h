@@ -44,7 +44,7 @@ public:
     static bool CanPlayToTexture(const std::shared_ptr<NSURL>& url) { return url && url->isFileURL(); }
 
     // Held strongly: the client breaks the cycle by dropping the player.
-    void setDelegate(std::shared_ptr<VideoPlayerDelegate> delegate) { m_Delegate = std::move(delegate); }
+    void setDelegate(std::shared_ptr<VideoPlayerDelegate> delegate) { delegate_ = std::move(delegate); }
     // False only when no asset can be made from the URL; loading goes on asynchronously.
     bool loadVideo(const std::shared_ptr<NSURL>& url);
     bool readyToPlay() const { return _playerReady; }
@@ -86,7 +86,7 @@ private:
     void playerItemDidReachEnd();
     void becomeReadyIfBothAre();
 
-    std::shared_ptr<VideoPlayerDelegate> m_Delegate;
+    std::shared_ptr<VideoPlayerDelegate> delegate_;
     std::shared_ptr<AVPlayerItem> _playerItem;
     std::shared_ptr<AVPlayer> _player;
     std::shared_ptr<AVAssetReader> _reader;

@@ -47,24 +47,24 @@ class InputDelegates : public UITextFieldDelegate, public UITextViewDelegate
 {
 public:
     InputDelegates(std::weak_ptr<KeyboardDelegate> owner, std::weak_ptr<UITextView> view, std::weak_ptr<UIToolbar> bar)
-        : m_Owner(std::move(owner)), m_View(std::move(view)), m_Bar(std::move(bar))
+        : owner_(std::move(owner)), view_(std::move(view)), bar_(std::move(bar))
     {
     }
     bool textFieldShouldReturn(UITextField&) override
     {
-        auto owner = m_Owner.lock();
+        auto owner = owner_.lock();
         return owner == nullptr || owner->textFieldShouldReturn();
     }
     bool textViewShouldBeginEditing(UITextView& view) override
     {
-        view.setInputAccessoryView(m_Bar.lock());
+        view.setInputAccessoryView(bar_.lock());
         return true;
     }
 
 private:
-    std::weak_ptr<KeyboardDelegate> m_Owner;
-    std::weak_ptr<UITextView> m_View;
-    std::weak_ptr<UIToolbar> m_Bar;
+    std::weak_ptr<KeyboardDelegate> owner_;
+    std::weak_ptr<UITextView> view_;
+    std::weak_ptr<UIToolbar> bar_;
 };
 
 template <class Input>

@@ -106,28 +106,28 @@ void SplashScreen::updateOrientation(int orientation)
         if (!path.empty())
             image = UIImage::imageWithContentsOfFile(path);
     }
-    if (!m_ImageView)
+    if (!imageView_)
     {
-        m_ImageView = std::make_shared<UIImageView>(image);
-        addSubview(m_ImageView);
+        imageView_ = std::make_shared<UIImageView>(image);
+        addSubview(imageView_);
     }
     else
     {
-        m_ImageView->setImage(image);
+        imageView_->setImage(image);
     }
 }
 
 void SplashScreen::layoutSubviews()
 {
-    if (m_ImageView)
-        m_ImageView->setFrame(bounds());
+    if (imageView_)
+        imageView_->setFrame(bounds());
 }
 
 void SplashScreen::FreeSubviews()
 {
-    if (m_ImageView)
-        m_ImageView->removeFromSuperview();
-    m_ImageView.reset();
+    if (imageView_)
+        imageView_->removeFromSuperview();
+    imageView_.reset();
 }
 
 std::shared_ptr<SplashScreenController> SplashScreenController::Instance()

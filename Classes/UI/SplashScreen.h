@@ -47,10 +47,10 @@ public:
     void layoutSubviews() override;
     void FreeSubviews();
 
-    const std::shared_ptr<UIImageView>& imageView() const { return m_ImageView; }
+    const std::shared_ptr<UIImageView>& imageView() const { return imageView_; }
 
 private:
-    std::shared_ptr<UIImageView> m_ImageView;
+    std::shared_ptr<UIImageView> imageView_;
 };
 
 class SplashScreenController : public KovexViewControllerBase

@@ -55,25 +55,25 @@ std::shared_ptr<WebViewController> WebViewController::Create()
 
 void WebViewController::Build()
 {
-    m_WebView = std::make_shared<UIWebView>(kWebViewFrame);
-    m_WebView->setBackgroundColor(UIColor::whiteColor());
-    m_WebView->setScalesPageToFit(true);
-    m_WebView->setDelegate(shared_from_this());
+    webView_ = std::make_shared<UIWebView>(kWebViewFrame);
+    webView_->setBackgroundColor(UIColor::whiteColor());
+    webView_->setScalesPageToFit(true);
+    webView_->setDelegate(shared_from_this());
 
-    m_CloseButton = UIButton::buttonWithType(UIButtonTypeRoundedRect);
-    m_CloseButton->setFrame(kCloseButtonFrame);
-    m_CloseButton->setTitleForState("Close", UIControlStateNormal);
-    m_CloseButton->setBackgroundColor(UIColor::clearColor());
-    m_CloseButton->addTargetActionForControlEvents(shared_from_this(), &WebViewController::Close,
-                                                   UIControlEventTouchUpInside);
+    closeButton_ = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+    closeButton_->setFrame(kCloseButtonFrame);
+    closeButton_->setTitleForState("Close", UIControlStateNormal);
+    closeButton_->setBackgroundColor(UIColor::clearColor());
+    closeButton_->addTargetActionForControlEvents(shared_from_this(), &WebViewController::Close,
+                                                  UIControlEventTouchUpInside);
 }
 
 WebViewController::~WebViewController()
 {
-    if (m_WebView)
-        m_WebView->removeFromSuperview();
-    if (m_CloseButton)
-        m_CloseButton->removeFromSuperview();
+    if (webView_)
+        webView_->removeFromSuperview();
+    if (closeButton_)
+        closeButton_->removeFromSuperview();
 }
 
 void WebViewController::Load(const std::string& url)
@@ -81,17 +81,17 @@ void WebViewController::Load(const std::string& url)
     UIApplication& application = *UIApplication::sharedApplication();
     if (std::shared_ptr<UIWindow> window = application.keyWindow())
     {
-        window->addSubview(m_WebView);
-        window->addSubview(m_CloseButton);
+        window->addSubview(webView_);
+        window->addSubview(closeButton_);
     }
     application.setStatusBarHidden(false);
-    m_WebView->loadRequest(NSURLRequest::requestWithURL(url));
+    webView_->loadRequest(NSURLRequest::requestWithURL(url));
 }
 
 void WebViewController::Close()
 {
-    m_WebView->removeFromSuperview();
-    m_CloseButton->removeFromSuperview();
+    webView_->removeFromSuperview();
+    closeButton_->removeFromSuperview();
     UIApplication::sharedApplication()->setStatusBarHidden(true);
     SetPlayerPause(0, true);
 }

@@ -24,15 +24,15 @@ public:
 
     void webViewDidFailLoadWithError(UIWebView& webView, const std::string& error) override;
 
-    const std::shared_ptr<UIWebView>& WebView() const { return m_WebView; }
-    const std::shared_ptr<UIButton>& CloseButton() const { return m_CloseButton; }
+    const std::shared_ptr<UIWebView>& WebView() const { return webView_; }
+    const std::shared_ptr<UIButton>& CloseButton() const { return closeButton_; }
 
 private:
     WebViewController() = default;
     void Build();
 
-    std::shared_ptr<UIWebView> m_WebView;
-    std::shared_ptr<UIButton> m_CloseButton;
+    std::shared_ptr<UIWebView> webView_;
+    std::shared_ptr<UIButton> closeButton_;
 };
 
 // The page shown in place of one that failed to load.

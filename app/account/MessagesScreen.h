@@ -62,7 +62,9 @@ public:
     const std::shared_ptr<UIButton>& rigthBtn() const { return rigthBtn_; }
     const std::shared_ptr<UIButton>& allSelectedButton() const { return allSelectedButton_; }
     const std::shared_ptr<UIButton>& deleteButton() const { return deleteButton_; }
-    // The "msgid" of a delete: the ids joined with ",".
+    // The "msgid" of a delete: the ids written one after another with
+    // nothing between them, as the service reads them (its ids are of one
+    // width).
     static std::string joinedMessageIds(const std::vector<std::string>& ids);
 
     long tableViewNumberOfRowsInSection(UITableView& tableView, long section) override;

@@ -3,9 +3,9 @@
 // application they were read: "NoNewMessage"), and deleted on the service
 // after checking them, one by one or all, in edit mode.
 //
-// The checked ids go to "DeleteMsg" joined with ",", so that no two lists
-// of ids read the same; with nothing checked nothing is sent, and the rows
-// go only once the service has answered success.
+// The checked ids go to "DeleteMsg" written one after another, the form
+// the service reads; with nothing checked the empty text is sent, and the
+// rows go only once the service has answered success.
 #pragma once
 
 #include "app/frame/BaseViewController.h"

@@ -155,7 +155,10 @@ private:
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error, FileAccess access) {
     if (path.empty() || path.back() == '/') return fail(error, "cannot write", path, EISDIR);
     const bool ownerOnly = access == FileAccess::OwnerOnly;
-    if (ownerOnly && !tightenFolderToOwnerOnly(path, error)) return false;
+    // The folder's part is done where it can be: in a folder that is not
+    // ours to change the file itself is still readable by its owner alone,
+    // and the save is not lost.
+    if (ownerOnly) tightenFolderToOwnerOnly(path);
     const std::string folder = folderOf(path);
     std::string temporary = folder + "/." + nameOf(path) + std::string(kTemporaryMarker) + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

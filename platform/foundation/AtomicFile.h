@@ -16,9 +16,9 @@ enum class FileAccess { Usual, OwnerOnly };
 // when given, when anything failed; the old file is then untouched and no
 // temporary file is left behind. A write that succeeds also removes the
 // temporaries that writes cut off by a crash left in the same folder.
-// An owner-only write makes the file 0600 and first takes group and other
-// permissions from its folder, so that the content is never readable by
-// others, not even while it is written.
+// An owner-only write makes the file 0600, from its temporary on, and first
+// takes group and other permissions from its folder where it may, so that
+// the content is never readable by others, not even while it is written.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          FileAccess access = FileAccess::Usual);
 

@@ -1,6 +1,7 @@
 #include "live/LiveSettings.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/OwnerOnlyFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -54,7 +55,10 @@ Value readLayer(const std::string& path) {
 LiveSettings LiveSettings::load() {
     LiveSettings settings;
     applyLayer(settings, readLayer(NSBundle::mainBundle()->pathForResourceOfType("Settings", "plist")));
-    applyLayer(settings, readLayer(Sandbox::preferencesPath() + "/Settings.plist"));
+    // The sandbox file holds the tracker's signing key: kept to its owner.
+    const std::string sandboxLayer = Sandbox::preferencesPath() + "/Settings.plist";
+    tightenToOwnerOnly(sandboxLayer);
+    applyLayer(settings, readLayer(sandboxLayer));
     applyEnvironment("VELORA_LIVE_TRACKER", settings.trackerEndpoint);
     applyEnvironment("VELORA_LIVE_INDEX", settings.indexEndpoint);
     applyEnvironment("VELORA_LIVE_CUSTOMER_CODE", settings.customerCode);

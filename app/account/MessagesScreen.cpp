@@ -191,10 +191,7 @@ void NewsViewController::allSelected() {
 
 std::string NewsViewController::joinedMessageIds(const std::vector<std::string>& ids) {
     std::string joined;
-    for (const std::string& id : ids) {
-        if (!joined.empty()) joined += ',';
-        joined += id;
-    }
+    for (const std::string& id : ids) joined += id;
     return joined;
 }
 
@@ -202,7 +199,8 @@ void NewsViewController::deleteButtonClick() {
     std::vector<std::string> ids;
     for (std::size_t row = 0; row < itemArray_.size() && row < arrayList_.size(); ++row)
         if (itemArray_[row].isChecked) ids.push_back(arrayList_[row].msgid);
-    if (ids.empty()) return;
+    // Sent also with nothing checked: the service answers an empty "msgid"
+    // with success and nothing removed.
     Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
     parameters.setObjectForKey(joinedMessageIds(ids), "msgid");
     std::weak_ptr<NewsViewController> weak = sharedAs<NewsViewController>();

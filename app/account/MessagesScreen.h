@@ -3,9 +3,9 @@
 // application they were read: "NoNewMessage"), and deleted on the service
 // after checking them, one by one or all, in edit mode.
 //
-// The checked ids go to "DeleteMsg" joined with ",", so that no two lists
-// of ids read the same; with nothing checked nothing is sent, and the rows
-// go only once the service has answered success.
+// The checked ids go to "DeleteMsg" written one after another, the form
+// the service reads; with nothing checked the empty text is sent, and the
+// rows go only once the service has answered success.
 #pragma once
 
 #include "app/frame/BaseViewController.h"
@@ -62,7 +62,9 @@ public:
     const std::shared_ptr<UIButton>& rigthBtn() const { return rigthBtn_; }
     const std::shared_ptr<UIButton>& allSelectedButton() const { return allSelectedButton_; }
     const std::shared_ptr<UIButton>& deleteButton() const { return deleteButton_; }
-    // The "msgid" of a delete: the ids joined with ",".
+    // The "msgid" of a delete: the ids written one after another with
+    // nothing between them, as the service reads them (its ids are of one
+    // width).
     static std::string joinedMessageIds(const std::vector<std::string>& ids);
 
     long tableViewNumberOfRowsInSection(UITableView& tableView, long section) override;

@@ -1,6 +1,8 @@
 #include "app/service/AppSettings.h"
 
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/OwnerOnlyFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -36,6 +38,10 @@ void AppSettings::loadLocked() {
     merged_ = Value::dict();
     const std::string bundled = NSBundle::mainBundle()->pathForResourceOfType("Settings", "plist");
     if (!bundled.empty()) mergeInto(merged_, dictionaryWithContentsOfFile(bundled));
+    // The deployment's file holds the signing key: it is kept to the
+    // sandbox's owner, whatever permissions it was installed with.
+    std::string why;
+    if (!tightenToOwnerOnly(sandboxSettingsPath(), &why)) DLog("ERR:settings not restricted to their owner: " + why);
     mergeInto(merged_, dictionaryWithContentsOfFile(sandboxSettingsPath()));
     for (const auto& [key, variable] : kEnvironmentOverrides) {
         const char* value = std::getenv(variable);

@@ -13,7 +13,8 @@
 //
 // The layers are read once and kept; reload() reads them again (tests that
 // start a service on a port of their own). The signing key is a secret: no
-// operation here logs a value.
+// operation here logs a value, and the sandbox file is restricted to its
+// owner (0600 in a 0700 folder) each time the layers are read.
 #pragma once
 
 #include "platform/foundation/Value.h"

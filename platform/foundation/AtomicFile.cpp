@@ -2,6 +2,8 @@
 // folder so that the rename itself survives a power cut.
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/OwnerOnlyFile.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -150,8 +152,13 @@ private:
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error, FileAccess access) {
     if (path.empty() || path.back() == '/') return fail(error, "cannot write", path, EISDIR);
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    // The folder's part is done where it can be: in a folder that is not
+    // ours to change the file itself is still readable by its owner alone,
+    // and the save is not lost.
+    if (ownerOnly) tightenFolderToOwnerOnly(path);
     const std::string folder = folderOf(path);
     std::string temporary = folder + "/." + nameOf(path) + std::string(kTemporaryMarker) + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -159,7 +166,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     const TemporaryLock inProgress(temporary);
 
     struct stat existing {};
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : defaultFileMode();
+    mode_t mode = ownerOnly                              ? static_cast<mode_t>(kOwnerOnlyFileMode)
+                  : ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                         : defaultFileMode();
     bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int code = errno;
     if (::close(fd) != 0 && written) {

@@ -8,11 +8,19 @@
 #include <string>
 #include <string_view>
 
+// Who may read a written file: the usual permissions (0666 less the umask,
+// or those of the file replaced), or its owner alone (OwnerOnlyFile.h).
+enum class FileAccess { Usual, OwnerOnly };
+
 // Replaces the file at path with bytes. False, with the reason in *error
 // when given, when anything failed; the old file is then untouched and no
 // temporary file is left behind. A write that succeeds also removes the
 // temporaries that writes cut off by a crash left in the same folder.
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// An owner-only write makes the file 0600, from its temporary on, and first
+// takes group and other permissions from its folder where it may, so that
+// the content is never readable by others, not even while it is written.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                         FileAccess access = FileAccess::Usual);
 
 // Writes bytes over the file in place (what "not atomically" meant on the
 // device): quicker, but a failure can leave the file cut short.

@@ -4,6 +4,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/OwnerOnlyFile.h"
 #include "platform/foundation/PropertyListCodec.h"
 
 #include <cerrno>
@@ -64,7 +65,7 @@ std::optional<std::string> NSKeyedArchiver::archivedDataWithRootObject(const Val
 
 bool NSKeyedArchiver::archiveRootObjectToFile(const Value& root, const std::string& path, std::string* error) {
     std::optional<std::string> bytes = archivedDataWithRootObject(root, error);
-    return bytes && writeFileAtomically(path, *bytes, error);
+    return bytes && writeFileAtomically(path, *bytes, error, FileAccess::OwnerOnly);
 }
 
 Value NSKeyedUnarchiver::unarchiveObjectWithData(std::string_view bytes) {
@@ -81,6 +82,8 @@ Value NSKeyedUnarchiver::unarchiveObjectWithFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return Value();  // nothing archived yet
     std::string why;
+    // An archive written before archives were owner-only is mended here.
+    if (!tightenToOwnerOnly(path, &why)) DLog("ERR:cannot restrict the keyed archive to its owner: " + why);
     std::optional<Value::Bytes> bytes = dataWithContentsOfFile(path, &why);
     std::optional<Value> root;
     if (bytes) root = readArchive(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), why);

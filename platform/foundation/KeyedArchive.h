@@ -14,7 +14,10 @@
 //
 // The file is our own format: a binary property list
 //   { "$archiver": "VeloraKeyedArchiver", "$version": 1, "data": root }
-// in which null is kept as a property-list UID. Writes are atomic. Reading
+// in which null is kept as a property-list UID. Writes are atomic. Archives
+// hold the user's session and signed addresses, so every archive file is
+// owner-only (OwnerOnlyFile.h): written 0600 in a 0700 folder, and an older
+// file with wider permissions is tightened when it is read. Reading
 // never fails loudly: a missing file reads as nothing (the null Value); a
 // corrupt or truncated one reads as nothing and logs one error.
 #pragma once

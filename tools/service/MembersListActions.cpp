@@ -16,9 +16,9 @@ namespace
 constexpr int kPersonalPageSize = 20;
 
 // Message ids are six digits, 100000 + the row id, for the first 899999
-// messages. "DeleteMsg" takes them joined with ",", as the client sends
-// them; ids written one after another with nothing between them (older
-// clients) still read unambiguously since every id has the same width.
+// messages. "DeleteMsg" takes them written one after another with nothing
+// between them, as the client sends them (unambiguous since every id has
+// the same width), or joined with ",".
 constexpr std::int64_t kMessageIdBase = 100000;
 constexpr std::size_t kMessageIdWidth = 6;
 

@@ -63,12 +63,18 @@ TEST_F(ListsTest, MessagesCheckedAndDeletedOnTheService) {
     EXPECT_EQ(readMarks, 1);
     auto table = news->newsTabeleV();
 
-    // Deleting with nothing checked sends nothing.
+    // Deleting with nothing checked sends an empty "msgid" and removes nothing.
     news->toggleEditing();
     EXPECT_TRUE(news->rigthBtn()->isSelected());
     EXPECT_FALSE(mineNavigation()->isToolbarHidden());
     news->deleteButtonClick();
-    EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
+    waitForReplies();
+    EXPECT_EQ(requestsFor("DeleteMsg"), 1);
+    EXPECT_EQ(news->arrayList().size(), 3u);
+    EXPECT_EQ(post(ServiceActions::MyMessage, Value::dict({{"page", "1"}}))["msglist"].count(), 3u);
+    // The checked ids, in row order, with nothing between them.
+    EXPECT_EQ(NewsViewController::joinedMessageIds({"7", "9"}), "79");
+    EXPECT_EQ(NewsViewController::joinedMessageIds({"12", "34"}), "1234");
 
     // Off and on again clears the checks.
     table->tapRowAtIndexPath(row(0));

@@ -229,6 +229,17 @@ TEST_F(BrowseScreensTest, SearchShowsPlaceholderPagesAfterReturnOrATag) {
                       page == 0 ? 90 : 280);
             EXPECT_TRUE(refreshFooter(table)->isHidden());
         }
+        // A swipe to a page the pager settles on selects its title, which
+        // stores the page's list as a tap does.
+        auto pager = pages->collection_view();
+        pager->setContentOffset(CGPointMake(5 * pager->bounds().size.width, 0));
+        pages->scrollViewDidEndDecelerating(*pager);
+        clock_->settle();
+        EXPECT_EQ(pages->currentIndex(), 5);
+        auto swiped = pages->views()[5];
+        swiped->layoutIfNeeded();
+        EXPECT_EQ(swiped->numberOfRowsInSection(0), 6);
+        EXPECT_EQ(swiped->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)).size.height, 280);
         tab(0)->popViewControllerAnimated(false);
         UIViewController::finishRunningTransitions();
         EXPECT_FALSE(bar->superview());

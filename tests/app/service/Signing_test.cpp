@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string expectedSignature(const std::string& concatenated, const std::string& key) {
@@ -70,6 +72,26 @@ TEST(Settings, BundleDefaultsThenTheSandboxFileThenTheEnvironment) {
     ScopedEnvironment appId("VELORA_APP_ID", std::string("environmentappid01"));
     EXPECT_EQ(settings.webServiceAppId(), "environmentappid01");
     EXPECT_EQ(settings.webServiceRoot(), "https://service.example/");
+}
+
+// The sandbox file holds the signing key: installed readable by everyone,
+// it is kept to its owner once the application has read it.
+TEST(Settings, TheSandboxFileIsTightenedToItsOwnerWhenRead) {
+    TemporarySandbox sandbox;
+    ScopedEnvironment noKey("VELORA_SIGN_KEY", std::nullopt);
+    const std::string path = AppSettings::sandboxSettingsPath();
+    ASSERT_TRUE(writeToFileAtomically(Value::dict({{"WebServiceSignKey", "deployedsigningkey"}}), path, true));
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    AppSettings::shared().reload();
+
+    EXPECT_EQ(AppSettings::shared().webServiceSignKey(), "deployedsigningkey");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 
 TEST(LiveSettings, BundleThenSandboxThenEnvironment) {
     TemporarySandbox sandbox;
@@ -32,6 +33,21 @@ TEST(LiveSettings, BundleThenSandboxThenEnvironment) {
     EXPECT_EQ(deployed.getIndexInterval, 2);
     EXPECT_EQ(deployed.minPeerNum, 2);  // a value of the wrong type is ignored
     EXPECT_EQ(deployed.indexEndpoint, bundled.indexEndpoint);
+}
+
+// The sandbox file may hold the tracker's signing key: once read it is
+// readable by its owner alone, whatever it was installed with.
+TEST(LiveSettings, TheSandboxFileIsKeptToItsOwner) {
+    TemporarySandbox sandbox;
+    const std::string path = Sandbox::preferencesPath() + "/Settings.plist";
+    writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>LiveTrackerSignKey</key><string>deployedtrackersigningkey</string>"
+                    "</dict></plist>\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(LiveSettings::load().trackerSignKey, "deployedtrackersigningkey");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST(LiveTimers, EveryPhaseFollowsTheDownloadTimeout) {

@@ -1,6 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/OwnerOnlyFile.h"
 
 #include "FoundationTestSupport.h"
 
@@ -122,4 +123,46 @@ TEST(AtomicFile, ASuccessfulWriteSweepsTheTemporariesOfKilledWritesFromItsFolder
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
     ::close(inProgress);
+}
+
+// A secret is never readable by others, not even half-written: the
+// temporary is owner-only from the start and the folder is closed first.
+TEST(AtomicFile, OwnerOnlyWritesAreNeverReadableByOthers) {
+    TemporaryFolder dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_TRUE(writeFileAtomically(dir / "MRUserInfo", "old"));
+    ASSERT_EQ(::chmod((dir / "MRUserInfo").c_str(), 0644), 0);
+    unsigned temporaryMode = 0, folderModeWhileWriting = 0;
+    setAtomicWriteHookForTesting([&](const std::string& temporary) {
+        struct stat info {};
+        if (::stat(temporary.c_str(), &info) == 0) temporaryMode = info.st_mode & 07777;
+        if (::stat(dir.path().c_str(), &info) == 0) folderModeWhileWriting = info.st_mode & 07777;
+        return true;
+    });
+    const bool written = writeFileAtomically(dir / "MRUserInfo", "usersign", nullptr, FileAccess::OwnerOnly);
+    setAtomicWriteHookForTesting(nullptr);
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(temporaryMode, 0600u);
+    EXPECT_EQ(folderModeWhileWriting, 0700u);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "MRUserInfo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "the wider mode of the file replaced is not kept";
+    EXPECT_EQ(readFile(dir / "MRUserInfo"), "usersign");
+}
+
+// Tightening goes through no symbolic link: the file it names is not ours
+// to change.
+TEST(AtomicFile, TighteningRefusesSymbolicLinksAndIgnoresMissingFiles) {
+    TemporaryFolder dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "elsewhere", "x"));
+    ASSERT_EQ(::chmod((dir / "elsewhere").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "Settings.plist").c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(tightenToOwnerOnly(dir / "Settings.plist", &error));
+    EXPECT_FALSE(error.empty());
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "elsewhere").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_TRUE(tightenToOwnerOnly(dir / "no-such-file"));
 }

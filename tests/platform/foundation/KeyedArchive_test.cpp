@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,4 +199,53 @@ TEST(KeyedArchive, FailedWriteKeepsTheOldArchive) {
     setAtomicWriteHookForTesting(nullptr);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithFile(dir / "holdlook").text(), "old");
+}
+
+namespace {
+
+unsigned modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+}  // namespace
+
+// Archives hold the session token: other users of the machine must not
+// read them, nor list the folder they are in.
+TEST(KeyedArchive, ArchivesAreOwnerOnlyAndReadBackWhole) {
+    TemporaryFolder dir;
+    const std::string documents = dir / "Documents";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 0755), 0);  // whatever the umask
+    const std::string path = documents + "/MRUserInfo";
+    const Value user = Value::dict({{"useraccounts", "fan01"}, {"usersign", "6f1d0c"}});
+
+    ASSERT_TRUE(NSKeyedArchiver::archiveRootObjectToFile(user, path));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(documents), 0700u);
+    EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithFile(path), user);
+}
+
+// A file that was written with wider permissions (before archives were
+// owner-only, or copied in by hand) is tightened at its next read or write.
+TEST(KeyedArchive, WiderArchivesAreTightenedWhenReadOrWritten) {
+    TemporaryFolder dir;
+    const std::string written = dir / "MRUserInfo";
+    const std::string read = dir / "downloadFinish";
+    for (const std::string& path : {written, read}) {
+        ASSERT_TRUE(NSKeyedArchiver::archiveRootObjectToFile(Value("before"), path));
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+
+    EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithFile(read).text(), "before");
+    EXPECT_EQ(modeOf(read), 0600u);
+    EXPECT_EQ(modeOf(dir.path()), 0700u);
+
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_TRUE(NSKeyedArchiver::archiveRootObjectToFile(Value("after"), written));
+    EXPECT_EQ(modeOf(written), 0600u);
+    EXPECT_EQ(modeOf(dir.path()), 0700u);
+    EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithFile(written).text(), "after");
 }

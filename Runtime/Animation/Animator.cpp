@@ -53,7 +53,7 @@ void Animator::Transfer(TransferFunction& transfer)
     TRANSFER(m_UpdateMode);
     transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaBoolField);
     transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kMetaBoolField);
-    if (transfer.IsOldVersion(2))
+    if (transfer.IsVersionSmallerOrEqual(2))
     {
         bool animatePhysics = false;
         transfer.Transfer(animatePhysics, "m_AnimatePhysics");

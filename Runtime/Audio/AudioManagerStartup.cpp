@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioPluginHost.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -276,6 +278,25 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Closing the kit deletes every unit it made, the script filters' too:
+    // each filter keeps its bypass and lets its unit go before, so that the
+    // restart gives it a new one instead of it using a deleted one.
+    ForEachObjectOf<MonoBehaviour>(kClassMonoBehaviour,
+                                   [](MonoBehaviour& behaviour)
+                                   {
+                                       AudioCustomFilter* filter = behaviour.GetAudioCustomFilter();
+                                       FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+                                       if (dsp == nullptr)
+                                           return;
+                                       AudioCustomFilter* customFilter = nullptr;
+                                       if (FMOD_CHECKED_TEXT(dsp->getUserData((void**)&customFilter),
+                                                             "result = dsp->getUserData((void**)&customFilter)") &&
+                                           customFilter != nullptr)
+                                           FMOD_CHECKED_TEXT(
+                                               dsp->getBypass(&customFilter->m_SavedBypassState),
+                                               "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+                                       filter->Cleanup();
+                                   });
     ForEachObjectOf<AudioSourceNode>(kClassAudioSource, [](AudioSourceNode& source) { source.ReleaseKitObjects(); });
     ForEachObjectOf<AudioListenerNode>(kClassAudioListener,
                                        [](AudioListenerNode& listener) { listener.ReleaseKitObjects(); });
@@ -317,6 +338,23 @@ void AudioManager::ResetSoundSystem()
                                 });
     ForEachObjectOf<Object>(kClassAudioSource, [](Object& source) { source.AwakeAfterLoad(0); });
     m_Listeners.ForEach([](AudioListenerNode& listener) { listener.ReattachFilters(); });
+    ForEachObjectOf<MonoBehaviour>(kClassMonoBehaviour,
+                                   [](MonoBehaviour& behaviour)
+                                   {
+                                       AudioCustomFilter* filter = behaviour.GetAudioCustomFilter();
+                                       FMOD::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+                                       if (dsp == nullptr)
+                                           return;
+                                       AudioCustomFilter* customFilter = nullptr;
+                                       if (!FMOD_CHECKED_TEXT(dsp->getUserData((void**)&customFilter),
+                                                              "result = dsp->getUserData((void**)&customFilter)") ||
+                                           customFilter == nullptr)
+                                           FMOD_CHECKED_TEXT(dsp->setBypass(!behaviour.GetEnabled()),
+                                                             "dsp->setBypass(!behaviour->GetEnabled())");
+                                       else
+                                           FMOD_CHECKED_TEXT(dsp->setBypass(customFilter->m_SavedBypassState),
+                                                             "dsp->setBypass(customFilter->m_SavedBypassState)");
+                                   });
     m_ConfigurationChangePending = true;
     ProcessConfigurationChange();
 }

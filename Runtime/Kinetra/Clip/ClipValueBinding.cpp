@@ -41,8 +41,13 @@ float4 Vector3At(const float* samples, uint32_t count, int32_t first, float w)
 
 int32_t IntFromTable(const ClipValueBinding& binding, float sample, uint32_t stride)
 {
+    // A stored sample can be any float; one that no unsigned integer holds
+    // (NaN, negative, 2^32 and beyond) would wrap onto an entry when
+    // converted, so it selects past the table instead.
+    if (binding.m_IntTable == nullptr || !(sample > -1.0f && sample < 4294967296.0f))
+        return 0;
     const uint64_t offset = uint64_t(uint32_t(sample)) * stride;
-    if (binding.m_IntTable == nullptr || offset + 4 > binding.m_IntTableSize)
+    if (offset + 4 > binding.m_IntTableSize)
         return 0;
     int32_t value;
     std::memcpy(&value, binding.m_IntTable + offset, sizeof(value));

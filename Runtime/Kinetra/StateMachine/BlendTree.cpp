@@ -192,11 +192,17 @@ void SimpleDirectionalWeights(const float2* positions, uint32_t count, float2 p,
         }
     }
     float c = 1;
-    if (sideA >= 0 && sideB >= 0)
+    const float det = sideA >= 0 && sideB >= 0
+                          ? positions[sideA].x * positions[sideB].y - positions[sideA].y * positions[sideB].x
+                          : 0;
+    // Two sides on one line (forward and backward, the input to the side)
+    // span nothing around the input: solving for them would divide by zero
+    // and weigh every child with NaN, so the centre takes the input as when
+    // a side is empty.
+    if (det != 0)
     {
         const float2 a = positions[sideA];
         const float2 b = positions[sideB];
-        const float det = a.x * b.y - a.y * b.x;
         float wa = (b.y * p.x - b.x * p.y) / det;
         float wb = (a.x * p.y - a.y * p.x) / det;
         c = 1 - wa - wb;

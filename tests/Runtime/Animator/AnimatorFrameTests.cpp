@@ -13,6 +13,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "tests/Runtime/Animator/AnimatorTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
@@ -514,3 +515,61 @@ TEST(ClipWriters, EulerCurvesAndWrittenDefaultsOverTheLayerBelow)
     }
 }
 } // namespace
+
+namespace
+{
+// An Animator as versions 1 and 2 stored it: the physics switch as a bool
+// after the velocity blending, and a version 3 that no longer has it.
+struct StoredAnimatorWithPhysicsSwitch
+{
+    int version = 2;
+    bool hasSwitch = true;
+    int32_t m_UpdateMode = kUpdateUnscaled;
+    bool m_LinearVelocityBlending = false;
+    bool m_AnimatePhysics = false;
+
+    static const char* GetTypeString() { return "Animator"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_UpdateMode);
+        TRANSFER(m_LinearVelocityBlending);
+        if (hasSwitch)
+            TRANSFER(m_AnimatePhysics);
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST(AnimatorStoredForm, ThePhysicsSwitchOfVersionTwoOrLowerGivesTheUpdateMode)
+{
+    struct Case
+    {
+        int version;
+        bool hasSwitch;
+        bool animatePhysics;
+        AnimatorUpdateMode expected;
+    };
+    const Case cases[] = {
+        {1, true, true, kUpdateWithPhysics},
+        {2, true, true, kUpdateWithPhysics},
+        {2, true, false, kUpdateWithFrame},
+        {3, false, false, kUpdateUnscaled},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " physics " << c.animatePhysics);
+        StoredAnimatorWithPhysicsSwitch stored;
+        stored.version = c.version;
+        stored.hasSwitch = c.hasSwitch;
+        stored.m_AnimatePhysics = c.animatePhysics;
+        auto* animator =
+            dynamic_cast<Animator*>(Object::Produce(kClassAnimator, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(animator, nullptr);
+        animator->Reset();
+        LoadStoredForm(*animator, stored);
+        EXPECT_EQ(animator->GetUpdateMode(), c.expected);
+        DestroySingleObject(animator);
+    }
+}

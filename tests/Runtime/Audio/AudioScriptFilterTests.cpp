@@ -118,6 +118,40 @@ TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
     EXPECT_EQ(g_Reads, 0);
     EXPECT_NEAR(std::fabs(bypassed[bypassed.size() / 2]), level, 0.01f);
 }
+// A reset closes the kit, which deletes every unit it made: a script filter
+// beside the listener must get a new unit from the restart, keeping whether
+// it was bypassed, instead of the listener reattaching the deleted one.
+TEST_F(AudioScriptFilterTest, AResetGivesAListenersScriptFilterANewUnitThatKeepsItsBypass)
+{
+    AudioListener& listener = MakeListener(Vector3f(0, 0, 0));
+    ScriptingObjectPtr instance =
+        AddComponentByScriptingType(listener.GetGameObject(), scripting_class_get_type_object(HalvingFilterClass()));
+    ASSERT_NE(instance, nullptr);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ScriptingWrapperGetCachedPtr(instance));
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_NE(behaviour->GetOrCreateCustomFilterDSP(), nullptr);
+    for (const bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        behaviour->SetEnabled(enabled);
+        Manager().ResetSoundSystem();
+        ASSERT_NE(behaviour->GetCustomFilterDSP(), nullptr);
+        bool bypassed = !enabled;
+        ASSERT_EQ(behaviour->GetCustomFilterDSP()->getBypass(&bypassed), FMOD_OK);
+        EXPECT_EQ(bypassed, !enabled);
+    }
+
+    // The new unit is the one the listener hears through.
+    AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+    MakeSource("source", Vector3f(0, 0, 0), &clip).Play();
+    g_Reads = 0;
+    Step();
+    EXPECT_EQ(g_Reads, 0);
+    behaviour->SetEnabled(true);
+    Step();
+    EXPECT_GT(g_Reads, 0);
+}
+
 // A scripting reload remakes the filter's buffer while the mixer thread
 // runs the script filter: the reload asks the kit for its block size, the
 // mixer holds the kit's lock for a whole block and the filter's read takes

@@ -51,6 +51,25 @@ TEST(KinetraBlendTree, SimpleDirectional)
     }
 }
 
+// Forward and backward children with the input to the side: the two sides
+// lie on one line and span nothing around the input, so the centre (or,
+// without one, every child alike) takes it instead of weights of infinity
+// over infinity.
+TEST(KinetraBlendTree, SimpleDirectionalWithOppositeSidesGivesNoNaN)
+{
+    const float2 withCentre[] = {{0, 0}, {0, 1}, {0, -1}};
+    float w[3];
+    SimpleDirectionalWeights(withCentre, 3, float2{0.5f, 0}, w);
+    EXPECT_FLOAT_EQ(w[0], 1);
+    EXPECT_FLOAT_EQ(w[1], 0);
+    EXPECT_FLOAT_EQ(w[2], 0);
+
+    const float2 withoutCentre[] = {{0, 1}, {0, -1}};
+    SimpleDirectionalWeights(withoutCentre, 2, float2{-0.5f, 0}, w);
+    EXPECT_FLOAT_EQ(w[0], 0.5f);
+    EXPECT_FLOAT_EQ(w[1], 0.5f);
+}
+
 namespace
 {
 // Children on the x axis at -1, 0 and 1, each bounded by its neighbours,

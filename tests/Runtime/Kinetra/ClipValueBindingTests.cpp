@@ -144,6 +144,27 @@ TEST(ClipValueBinding, ScalesGetWOneAndOutOfRangeSelectionsReadZero)
     EXPECT_EQ(bound.mask->m_QuaternionValues.Get()[1], 0);
 }
 
+// A stored curve can hold any float: a negative, NaN or huge selection lies
+// past the table and reads 0, never an entry its conversion wrapped onto
+// (2^32 truncated to 32 bits is entry 0).
+TEST(ClipValueBinding, SelectionsNoUnsignedIntegerHoldsReadZero)
+{
+    const int16_t ints[] = {0};
+    const int32_t table[] = {100, 101};
+    ClipValueBinding binding;
+    binding.m_IntCount = 1;
+    binding.m_IntIndex = ints;
+    binding.m_IntTable = reinterpret_cast<const uint8_t*>(table);
+    binding.m_IntTableSize = sizeof(table);
+    for (const float sample : {4294967296.0f, 8589934592.0f, -1.0f, -0.5f, std::nanf(""), 1e30f})
+    {
+        SCOPED_TRACE(sample);
+        BoundValues bound;
+        BindClipSamplesToValues(*bound.defaults, &sample, 1, binding, 4, *bound.values, *bound.mask, false);
+        EXPECT_EQ(bound.values->m_IntValues.Get()[0], sample == -0.5f ? 100 : 0);
+    }
+}
+
 TEST(ClipValueBinding, EulerOrdersUseTheirSignVectors)
 {
     // About one axis every order is that axis's rotation.

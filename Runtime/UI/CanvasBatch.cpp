@@ -144,12 +144,6 @@ void WriteGeometryJob(void* output)
     FreeContext(context);
 }
 
-void WholeBuildAndWriteJob(void* output)
-{
-    WholeBuildJob(output);
-    WriteGeometryJob(output);
-}
-
 // Makes the stride and declaration once, and grows a buffer (never shrinks
 // it) to the bytes the totals need.
 void EnsureBuffers(GfxDevice& device, UI::CanvasBatchData& data, uint32_t vertexTotal, uint32_t indexTotal)
@@ -225,23 +219,20 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     context->items = &data.itemPool;
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
 
-    if (context->writeOnDevice)
-        data.geometryJobHandle = device->AllocateGeometryJobHandle();
-    // One range: the stages run one after the other anyway; one job saves
-    // the hand-overs between workers. With the device's buffers that job is
-    // the device's geometry job, which also writes them (Wait finishes it).
-    const bool oneJob = context->rangeCount == 1 && context->writeOnDevice && data.geometryJobHandle != 0;
-    if (context->rangeCount > 1)
+    JobFence instructionsDone, sortDone;
+    if (context->rangeCount == 1)
+        // One range: the stages run one after the other anyway; one job
+        // saves the hand-overs between workers.
+        ScheduleJob(data.fence, &WholeBuildJob, context);
+    else
     {
-        JobFence instructionsDone, sortDone;
         ScheduleJobForEach(instructionsDone, &InstructionJob, context, context->rangeCount, &CombineJob);
         ScheduleJobDepends(sortDone, &SortJob, context, instructionsDone);
         ScheduleJobDepends(data.fence, &GeometryItemJob, context, sortDone);
     }
-    else if (!oneJob)
-        ScheduleJob(data.fence, &WholeBuildJob, context);
     if (!context->writeOnDevice)
         return;
+    data.geometryJobHandle = device->AllocateGeometryJobHandle();
     GeometryJobTask task;
     task.handle = data.geometryJobHandle;
     task.output = &context->output;
@@ -252,7 +243,7 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     task.indexBuffer = data.indexBuffer;
     task.indexOffset = 0;
     task.indexBytes = indexTotal * 2;
-    device->ScheduleGeometryJobs(oneJob ? &WholeBuildAndWriteJob : &WriteGeometryJob, &task, 1);
+    device->ScheduleGeometryJobs(&WriteGeometryJob, &task, 1);
 }
 
 void Wait(CanvasBatchData& data)
@@ -265,15 +256,13 @@ void Wait(CanvasBatchData& data)
 
 void Release(CanvasBatchData& data)
 {
-    // The geometry job may be the one that fills the sheets: it is finished
-    // before they go.
     SyncFence(data.fence);
-    const bool device = IsGfxDevice();
-    if (data.geometryJobHandle != 0 && device)
-        GetGfxDevice().FinishGeometryJob(data.geometryJobHandle);
     for (CanvasBatch& batch : data.batches)
         if (batch.sheet != nullptr)
             batch.sheet->Release(MemLabel::Shader);
+    const bool device = IsGfxDevice();
+    if (data.geometryJobHandle != 0 && device)
+        GetGfxDevice().FinishGeometryJob(data.geometryJobHandle);
     if (device)
     {
         if (data.vertexBuffer != nullptr)

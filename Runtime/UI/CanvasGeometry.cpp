@@ -108,7 +108,58 @@ Vector3f MultiplyDirection(const float n[9], const Vector3f& v)
                     n[2] * v.x + n[5] * v.y + n[8] * v.z);
 }
 
-void WriteItemVertices(const UI::GeometryItem& item, bool linear, UI::CanvasVertex* out)
+ColorRGBAf ColorOfBytes(const uint8_t* b)
+{
+    return ColorRGBAf(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
+}
+
+// A source colour as the vertex takes it: to linear space when asked, then
+// multiplied.
+ColorRGBA32 VertexColor(ColorRGBAf c, const ColorRGBAf& k, bool linear)
+{
+    if (linear)
+        c = ColorRGBAf(UI::GammaToLinearChannel(c.r), UI::GammaToLinearChannel(c.g), UI::GammaToLinearChannel(c.b),
+                       c.a);
+    return ColorRGBA32(ToByte(c.r * k.r), ToByte(c.g * k.g), ToByte(c.b * k.b), ToByte(c.a * k.a));
+}
+
+// The rotation part of an element's matrix, scale removed through the
+// first column's length, and what it makes of the default normal and
+// tangent. Elements next to each other mostly share it: it is worked out
+// again only when the matrix's 3 x 3 part differs from the last one.
+class ItemRotation
+{
+public:
+    void Update(const Matrix4x4f& m)
+    {
+        const float part[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
+                               m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
+        if (m_Known && std::memcmp(part, m_Part, sizeof(part)) == 0)
+            return;
+        m_Known = true;
+        std::memcpy(m_Part, part, sizeof(part));
+        std::memcpy(n, part, sizeof(part));
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length > 1e-6f)
+            for (float& value : n)
+                value /= length;
+        defaultNormal = MultiplyDirection(n, Vector3f(0, 0, -1));
+        defaultTangent = MultiplyDirection(n, Vector3f(1, 0, 0));
+    }
+
+    float n[9] = {};
+    Vector3f defaultNormal, defaultTangent;
+
+private:
+    bool m_Known = false;
+    float m_Part[9] = {};
+};
+
+// What a channel the mesh lacks gives every vertex is worked out once per
+// element; so is the colour when the multiplier is white and the space is
+// gamma, where each byte comes back as it was (b / 255 * 255, rounded, is
+// b for every byte).
+void WriteItemVertices(const UI::GeometryItem& item, bool linear, const ItemRotation& rotation, UI::CanvasVertex* out)
 {
     const VertexData& data = item.meshData->m_VertexData;
     const uint32_t first = uint32_t(item.firstVertex);
@@ -116,53 +167,42 @@ void WriteItemVertices(const UI::GeometryItem& item, bool linear, UI::CanvasVert
         color(data, kShaderChannelColor, first), uv0(data, kShaderChannelTexCoord0, first),
         uv1(data, kShaderChannelTexCoord1, first), tangent(data, kShaderChannelTangent, first);
     const Matrix4x4f& m = item.matrix;
-    // The rotation part, scale removed through the first column's length.
-    float n[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
-                  m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 1e-6f)
-        for (float& value : n)
-            value /= length;
+    const float* n = rotation.n;
     const ColorRGBAf& k = item.colorMultiplier;
+    const bool colorBytes = color.at != nullptr && color.format == kChannelFormatColor;
+    const bool bytesKept = colorBytes && !linear && k.r == 1.0f && k.g == 1.0f && k.b == 1.0f && k.a == 1.0f;
+    const Vector3f fixedPosition =
+        position.at != nullptr ? Vector3f(0, 0, 0) : UI::TransformPoint(m, Vector3f(0, 0, 0));
+    const ColorRGBA32 fixedColor =
+        color.at != nullptr ? ColorRGBA32(0, 0, 0, 0) : VertexColor(ColorRGBAf(1, 1, 1, 1), k, linear);
+    const Vector4f fixedTangent(rotation.defaultTangent.x, rotation.defaultTangent.y, rotation.defaultTangent.z, -1);
+    const float noUV[2] = {0, 0};
     for (uint32_t j = 0; j < uint32_t(item.vertexCount); ++j)
     {
         UI::CanvasVertex& v = out[j];
-        Vector3f p(0, 0, 0);
-        if (position.at != nullptr)
-            p = Vector3At(position.Floats(j));
-        v.position = UI::TransformPoint(m, p);
-        Vector3f nrm(0, 0, -1);
-        if (normal.at != nullptr)
-            nrm = Vector3At(normal.Floats(j));
-        v.normal = MultiplyDirection(n, nrm);
-        ColorRGBAf c(1, 1, 1, 1);
-        if (color.at != nullptr && color.format == kChannelFormatColor)
-        {
-            const uint8_t* b = color.at + size_t(j) * color.stride;
-            c = ColorRGBAf(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
-        }
-        else if (color.at != nullptr)
+        v.position = position.at != nullptr ? UI::TransformPoint(m, Vector3At(position.Floats(j))) : fixedPosition;
+        v.normal = normal.at != nullptr ? MultiplyDirection(n, Vector3At(normal.Floats(j))) : rotation.defaultNormal;
+        if (color.at == nullptr)
+            v.color = fixedColor;
+        else if (bytesKept)
+            std::memcpy(&v.color, color.at + size_t(j) * color.stride, sizeof(v.color));
+        else if (colorBytes)
+            v.color = VertexColor(ColorOfBytes(color.at + size_t(j) * color.stride), k, linear);
+        else
         {
             const float* f = color.Floats(j);
-            c = ColorRGBAf(f[0], f[1], f[2], f[3]);
+            v.color = VertexColor(ColorRGBAf(f[0], f[1], f[2], f[3]), k, linear);
         }
-        if (linear)
-            c = ColorRGBAf(UI::GammaToLinearChannel(c.r), UI::GammaToLinearChannel(c.g), UI::GammaToLinearChannel(c.b),
-                           c.a);
-        v.color = ColorRGBA32(ToByte(c.r * k.r), ToByte(c.g * k.g), ToByte(c.b * k.b), ToByte(c.a * k.a));
-        v.uv0[0] = v.uv0[1] = v.uv1[0] = v.uv1[1] = 0;
-        if (uv0.at != nullptr)
-            std::memcpy(v.uv0, uv0.Floats(j), sizeof(v.uv0));
-        if (uv1.at != nullptr)
-            std::memcpy(v.uv1, uv1.Floats(j), sizeof(v.uv1));
-        Vector4f t(1, 0, 0, -1);
+        std::memcpy(v.uv0, uv0.at != nullptr ? uv0.Floats(j) : noUV, sizeof(v.uv0));
+        std::memcpy(v.uv1, uv1.at != nullptr ? uv1.Floats(j) : noUV, sizeof(v.uv1));
         if (tangent.at != nullptr)
         {
             const float* f = tangent.Floats(j);
-            t = Vector4f(f[0], f[1], f[2], f[3]);
+            const Vector3f t = MultiplyDirection(n, Vector3f(f[0], f[1], f[2]));
+            v.tangent = Vector4f(t.x, t.y, t.z, f[3]);
         }
-        const Vector3f tt = MultiplyDirection(n, Vector3f(t.x, t.y, t.z));
-        v.tangent = Vector4f(tt.x, tt.y, tt.z, t.w);
+        else
+            v.tangent = fixedTangent;
     }
 }
 } // namespace
@@ -261,6 +301,7 @@ bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vert
 {
     auto* vertexOut = static_cast<CanvasVertex*>(vertices);
     auto* indexOut = static_cast<uint16_t*>(indices);
+    ItemRotation rotation;
     uint64_t v = 0, i = 0;
     for (int n = 0; n < count; ++n)
     {
@@ -274,7 +315,8 @@ bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vert
             (i + ic) * 2 > indexBytes || sourceEnd > source.size() ||
             uint64_t(item.firstVertex) + vc > item.meshData->m_VertexData.GetVertexCount())
             return false;
-        WriteItemVertices(item, linear, vertexOut + v);
+        rotation.Update(item.matrix);
+        WriteItemVertices(item, linear, rotation, vertexOut + v);
         const uint16_t* from = reinterpret_cast<const uint16_t*>(source.data() + item.firstIndexByte);
         const int64_t shift = int64_t(v) - item.baseVertex - item.firstVertex;
         for (uint64_t k = 0; k < ic; ++k)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -302,17 +303,12 @@ void SortInstructions(const RenderInstruction* instructions, int count, RenderIn
             depthBase = depth + 1;
         }
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const SortKey& a, const SortKey& b)
-              {
-                  if (a.depth != b.depth)
-                      return a.depth < b.depth;
-                  if (a.material != b.material)
-                      return a.material < b.material;
-                  if (a.texture != b.texture)
-                      return a.texture < b.texture;
-                  return a.index < b.index;
-              });
+    const auto drawsBefore = [](const SortKey& a, const SortKey& b)
+    { return std::tie(a.depth, a.material, a.texture, a.index) < std::tie(b.depth, b.material, b.texture, b.index); };
+    // The keys are often in order already (elements that do not overlap,
+    // of one material and texture, come in hierarchy order): one pass tells.
+    if (!std::is_sorted(keys.begin(), keys.end(), drawsBefore))
+        std::sort(keys.begin(), keys.end(), drawsBefore);
     for (size_t i = 0; i < keys.size(); ++i)
         sorted[i] = instructions[keys[i].index];
 }

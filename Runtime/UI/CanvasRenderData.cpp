@@ -1,5 +1,7 @@
 #include "Runtime/UI/CanvasRenderData.h"
 
+#include <cstring>
+
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
 namespace UI
@@ -9,8 +11,15 @@ CanvasBounds TransformCanvasBounds(const CanvasBounds& local, const Matrix4x4f& 
     CanvasBounds out;
     if (local.IsEmpty())
         return out;
+    // On an axis where the box has no extent (a flat element's z) half the
+    // corners repeat the other half; a repeated point changes no bound.
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    const int repeated = (same(local.min.x, local.max.x) ? 1 : 0) | (same(local.min.y, local.max.y) ? 2 : 0) |
+                         (same(local.min.z, local.max.z) ? 4 : 0);
     for (int corner = 0; corner < 8; ++corner)
     {
+        if ((corner & repeated) != 0)
+            continue;
         const Vector3f p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
                          (corner & 4) ? local.max.z : local.min.z);
         CanvasBounds point;

@@ -4,6 +4,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -311,13 +312,20 @@ void CanvasRenderer::SyncRecord(CanvasElementRecord& record, bool pop, uint16_t 
     const CanvasRendererSlot& slot = pop ? m_PopSlot : m_MainSlot;
     if (flags & kDirtyRecord)
         record.recordIndex = slot.recordIndex;
+    // The canvas bounds depend on the matrix and the local bounds alone: when
+    // those of them that were marked came out the same (a regenerating
+    // element sets its mesh, with the same bounds, every frame), the bounds
+    // are kept. A new record always works them out.
+    bool boundsInputsChanged = (flags & kDirtyRecord) != 0 || (flags & (kDirtyTransform | kDirtyLocalBounds)) == 0;
     if (flags & kDirtyTransform)
     {
         Matrix4x4f world;
         if (auto* transform = static_cast<Transform*>(GetGameObject().GetTransform()))
             transform->GetLocalToWorldMatrixCached(world);
-        record.matrix = slot.owner->worldToCanvas;
-        record.matrix *= world;
+        Matrix4x4f matrix = slot.owner->worldToCanvas;
+        matrix *= world;
+        boundsInputsChanged = boundsInputsChanged || std::memcmp(&matrix, &record.matrix, sizeof(matrix)) != 0;
+        record.matrix = matrix;
     }
     if (flags & kDirtyCull)
         record.cull = m_Cull ? 1 : 0;
@@ -332,8 +340,12 @@ void CanvasRenderer::SyncRecord(CanvasElementRecord& record, bool pop, uint16_t 
         record.drawCount = drawCount;
     }
     if (flags & kDirtyLocalBounds)
+    {
+        boundsInputsChanged =
+            boundsInputsChanged || std::memcmp(&m_LocalBounds, &record.localBounds, sizeof(m_LocalBounds)) != 0;
         record.localBounds = m_LocalBounds;
-    if (flags & kDirtyWorldBounds)
+    }
+    if ((flags & kDirtyWorldBounds) && boundsInputsChanged)
         record.UpdateCanvasBounds();
     if (flags & kDirtyClipping)
     {

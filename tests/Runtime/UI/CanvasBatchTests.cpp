@@ -279,6 +279,83 @@ TEST_F(CanvasBatchTest, TheBuildWritesCanvasVerticesAndRebasedIndices)
         EXPECT_EQ(indices[i], expected[i]) << i;
 }
 
+// The writer on its own: colour bytes under a white multiplier in gamma
+// space (every byte value), and normals and tangents, given or default,
+// turned by each element's rotation with the scale taken out: two elements
+// that share a rotation, then one that does not.
+TEST_F(CanvasBatchTest, TheWriterKeepsColourBytesAndTurnsNormalsAndTangents)
+{
+    const uint32_t count = 256;
+    std::vector<Vector3f> positions(count), normals(count, Vector3f(1, 0, 0));
+    std::vector<ColorRGBA32> colours(count);
+    const std::vector<Vector4f> tangents(count, Vector4f(1, 0, 0, 1));
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        positions[j] = Vector3f(float(j), 1, 0);
+        colours[j] = ColorRGBA32(uint8_t(j), uint8_t(255 - j), uint8_t(j * 7), uint8_t(j ^ 0x5a));
+    }
+    Mesh* given = MakeMesh(positions, {0, 1, 2}, &normals);
+    given->SetTangents(tangents.data(), count);
+    given->SetColors32(colours.data(), count);
+    Mesh* bare = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+
+    // A quarter turn about z, scaled by 2.
+    Matrix4x4f turned;
+    turned.SetScale(Vector3f(2, 2, 2));
+    turned.Get(0, 0) = 0;
+    turned.Get(1, 0) = 2;
+    turned.Get(0, 1) = -2;
+    turned.Get(1, 1) = 0;
+    struct Element
+    {
+        Mesh* mesh;
+        Matrix4x4f matrix;
+        Vector3f normal;
+        Vector4f tangent;
+    };
+    const Element elements[] = {
+        {given, turned, Vector3f(0, 1, 0), Vector4f(0, 1, 0, 1)},
+        {bare, turned, Vector3f(0, 0, -1), Vector4f(0, 1, 0, -1)},
+        {bare, Matrix4x4f::identity, Vector3f(0, 0, -1), Vector4f(1, 0, 0, -1)},
+    };
+    std::vector<UI::GeometryItem> geometry;
+    uint32_t vertexTotal = 0;
+    for (const Element& element : elements)
+    {
+        UI::GeometryItem& item = geometry.emplace_back();
+        item.meshData = element.mesh->AcquireSharedMeshData();
+        item.vertexCount = int32_t(element.mesh->GetVertexCount());
+        item.indexCount = 3;
+        item.matrix = element.matrix;
+        item.colorMultiplier = ColorRGBAf(1, 1, 1, 1);
+        item.baseVertex = int32_t(vertexTotal);
+        item.hasGeometry = 1;
+        vertexTotal += uint32_t(item.vertexCount);
+    }
+    std::vector<UI::CanvasVertex> vertices(vertexTotal);
+    std::vector<uint16_t> indices(9);
+    const bool written = UI::WriteGeometry(geometry.data(), int(geometry.size()), false, vertices.data(),
+                                           uint32_t(vertices.size() * sizeof(UI::CanvasVertex)), indices.data(),
+                                           uint32_t(indices.size() * 2));
+    for (UI::GeometryItem& item : geometry)
+        item.meshData->Release(MemLabel::VertexData);
+    ASSERT_TRUE(written);
+    for (uint32_t j = 0; j < count; ++j)
+        ASSERT_EQ(vertices[j].color, colours[j]) << j;
+    EXPECT_EQ(vertices[count].color, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(vertices[3].position, Vector3f(-2, 6, 0));
+    uint32_t first = 0;
+    for (const Element& element : elements)
+    {
+        for (uint32_t j = first; j < first + element.mesh->GetVertexCount(); ++j)
+        {
+            ASSERT_EQ(vertices[j].normal, element.normal) << j;
+            ASSERT_EQ(vertices[j].tangent, element.tangent) << j;
+        }
+        first += element.mesh->GetVertexCount();
+    }
+}
+
 TEST_F(CanvasBatchTest, GammaToLinearFollowsTheFourRanges)
 {
     EXPECT_FLOAT_EQ(UI::GammaToLinearChannel(0.04f), 0.04f / 12.92f);

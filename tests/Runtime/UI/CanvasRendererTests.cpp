@@ -5,6 +5,7 @@
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/UISystem.h"
@@ -83,6 +84,45 @@ TEST_F(CanvasRendererTest, TheChangesReachTheRecordsAtTheNextFrame)
     }
     // Culled: it adds no vertices.
     EXPECT_EQ(canvas->GetRenderData().vertexTotal, 0u);
+}
+
+// The canvas bounds after each step: a mesh set again with the same
+// bounds keeps them, a move or a mesh of other bounds (alone or together)
+// carries them along.
+TEST_F(CanvasRendererTest, TheCanvasBoundsFollowMovesAndMeshesOfOtherBounds)
+{
+    UI::CanvasRenderer* image = MakeImage(TransformOf(*canvas), Rectf(10, 20, 30, 40), material);
+    UI::RectTransform* rect = AsRectTransform(&TransformOf(*image));
+    ASSERT_NE(rect, nullptr);
+    Frame();
+    struct Step
+    {
+        const char* what;
+        Vector2f position; // the element's anchored position
+        Rectf mesh;        // the quad of the mesh it is given
+        bool moves, newMesh;
+        Rectf bounds;
+    };
+    const Step steps[] = {
+        {"same mesh again", {0, 0}, {10, 20, 30, 40}, false, true, {10, 20, 30, 40}},
+        {"moved", {5, -3}, {10, 20, 30, 40}, true, false, {15, 17, 30, 40}},
+        {"moved, same mesh again", {7, 0}, {10, 20, 30, 40}, true, true, {17, 20, 30, 40}},
+        {"mesh of other bounds", {7, 0}, {0, 0, 8, 4}, false, true, {7, 0, 8, 4}},
+        {"both", {0, 1}, {1, 2, 3, 4}, true, true, {1, 3, 3, 4}},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.moves)
+            rect->SetAnchoredPosition(step.position);
+        if (step.newMesh)
+            image->SetMesh(MakeQuadMesh(step.mesh, ColorRGBAf(1, 1, 1, 1)));
+        Frame();
+        const UI::CanvasBounds& b = RecordOf(*image).canvasBounds;
+        EXPECT_EQ(b.min, Vector3f(step.bounds.x, step.bounds.y, 0)) << step.what;
+        EXPECT_EQ(b.max, Vector3f(step.bounds.x + step.bounds.width, step.bounds.y + step.bounds.height, 0))
+            << step.what;
+        EXPECT_EQ(RecordOf(*image).rectMax4.z, -step.bounds.x) << step.what;
+    }
 }
 
 // The dirty list: each renderer once however often it changed, taken off

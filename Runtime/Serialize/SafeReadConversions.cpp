@@ -36,6 +36,8 @@ bool ConvertInteger(void* data, SafeReadTransfer& transfer)
     transfer.ReadStoredValue(stored);
     if constexpr (std::is_same_v<Requested, bool>)
     {
+        // Also from a stored "bool": its byte is not kept as it is, because a
+        // C++ bool holding anything but 0 or 1 cannot be read safely.
         const uint8_t flag = stored != 0 ? 1 : 0;
         StoreConverted(data, flag);
     }

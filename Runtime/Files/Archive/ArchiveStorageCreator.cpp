@@ -76,6 +76,8 @@ bool ArchiveStorageCreator::Open(const char* path, bool blocksInfoAfterHeader, b
 {
     m_Path = path != nullptr ? path : "";
     m_NodeNames.clear();
+    m_FilledRanges.clear();
+    m_EmptyNodeOffsets.clear();
     m_BlocksInfo.blocks.clear();
     memset(m_BlocksInfo.reserved, 0, sizeof(m_BlocksInfo.reserved));
     m_Directory.clear();
@@ -340,19 +342,24 @@ bool ArchiveStorageCreator::AddNode(const char* path, uint32_t flags, int64_t of
         return false;
     }
     const int64_t end = offset + size;
-    for (const StorageNode& node : m_Directory)
+    if (IntersectsAddedNode(offset, size))
     {
-        const int64_t nodeEnd = node.offset + node.size;
-        // Ranges that only touch do not intersect; an empty range
-        // intersects only a range that strictly contains its offset.
-        const bool intersects = size == 0        ? (node.offset < offset && offset < nodeEnd)
-                                : node.size == 0 ? (offset < node.offset && node.offset < end)
-                                                 : (offset < nodeEnd && node.offset < end);
-        if (intersects)
+        // Only a refused node looks at every node, for the first one in order
+        // that it meets.
+        for (const StorageNode& node : m_Directory)
         {
-            ErrorString(FormatString("Node '%s' overlaps with existing node '%s' in the archive", name.c_str(),
-                                     node.path.c_str()));
-            return false;
+            const int64_t nodeEnd = node.offset + node.size;
+            // Ranges that only touch do not intersect; an empty range
+            // intersects only a range that strictly contains its offset.
+            const bool intersects = size == 0        ? (node.offset < offset && offset < nodeEnd)
+                                    : node.size == 0 ? (offset < node.offset && node.offset < end)
+                                                     : (offset < nodeEnd && node.offset < end);
+            if (intersects)
+            {
+                ErrorString(FormatString("Node '%s' overlaps with existing node '%s' in the archive", name.c_str(),
+                                         node.path.c_str()));
+                return false;
+            }
         }
     }
     StorageNode node;
@@ -362,7 +369,29 @@ bool ArchiveStorageCreator::AddNode(const char* path, uint32_t flags, int64_t of
     node.path = name;
     m_NodeNames.emplace(name, m_Directory.size());
     m_Directory.push_back(node);
+    if (size == 0)
+        m_EmptyNodeOffsets.insert(offset);
+    else
+        m_FilledRanges.emplace(offset, end);
     return true;
+}
+
+bool ArchiveStorageCreator::IntersectsAddedNode(int64_t offset, int64_t size) const
+{
+    const int64_t end = offset + size;
+    // The non-empty range starting last before the end (before the offset
+    // itself for an empty node) is the only one that can reach into it.
+    const auto after = m_FilledRanges.lower_bound(size == 0 ? offset : end);
+    if (after != m_FilledRanges.begin())
+    {
+        const auto before = std::prev(after);
+        if (size == 0 ? before->first < offset && offset < before->second : offset < before->second)
+            return true;
+    }
+    if (size == 0)
+        return false;
+    const auto empty = m_EmptyNodeOffsets.upper_bound(offset);
+    return empty != m_EmptyNodeOffsets.end() && *empty < end;
 }
 
 bool ArchiveStorageCreator::Finish(uint32_t* crc)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 class ICompressor;
@@ -56,12 +57,19 @@ private:
     bool CopyTemporaryData(const EngineString& temporaryPath);
     void CloseStream();
     void Report(const char* format);
+    bool IntersectsAddedNode(int64_t offset, int64_t size) const;
 
     typedef LabelAllocator<std::pair<const EngineString, size_t>, MemLabel::File> NodeNameAllocator;
 
     EngineString m_Path;
     FileAccessor m_File;
     std::map<EngineString, size_t, std::less<EngineString>, NodeNameAllocator> m_NodeNames;
+    // The added ranges by offset, so that a node is checked against its
+    // neighbours only: a directory of many nodes (a downloaded bundle's) is
+    // added in time proportional to its length, not to its square. The
+    // ranges of non-empty nodes never intersect each other.
+    std::map<int64_t, int64_t> m_FilledRanges; // offset -> end
+    std::multiset<int64_t> m_EmptyNodeOffsets;
     ArchiveStorageHeader m_Header;
     ArchiveBlocksInfo m_BlocksInfo;
     ArchiveDirectory m_Directory{MemLabel::File};

@@ -42,14 +42,11 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder()
     IBundleDownloadCache* cache = GetBundleDownloadCache();
     if (m_CachedName.empty() || cache == nullptr)
         return false;
-    const std::string entry = cache->GetCachedPath(m_CachedName, false);
-    if (entry.empty())
+    // An existing entry is not deleted here but replaced once the new one
+    // is complete and verified (FinishCacheFolder): a download that fails
+    // must not cost the copy already stored.
+    if (cache->GetCachedPath(m_CachedName, false).empty())
         return false;
-    if (IsDirectoryCreated(entry.c_str()) && !DeleteFileOrDirectory(entry.c_str()))
-    {
-        WarningString(FormatString("Couldn't remove existing cached file '%s'.", entry.c_str()));
-        return false;
-    }
     const int64_t needed = static_cast<int64_t>(m_Converter != nullptr ? m_Converter->GetOutputSizeEstimate() : 0);
     if (cache->GetFreeBytes() < needed && !cache->FreeSpace(needed))
     {
@@ -112,16 +109,64 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishCacheFolder()
         return false;
     }
     const std::string entry = cache->GetCachedPath(m_CachedName, false);
+    if (IsDirectoryCreated(entry.c_str()) && !SetPreviousEntryAside(*cache, entry))
+    {
+        // The old entry stays as it is and this download is kept out of the
+        // cache: its folder goes with the bundle, as a memory folder does.
+        WarningString(FormatString("Couldn't remove existing cached file '%s'.", entry.c_str()));
+        m_CachedName.clear();
+        return true;
+    }
     if (!cache->MoveFolder(m_CacheFolder, entry))
     {
         SetResult(kAssetBundleLoadCacheFailed,
                   FormatString("Couldn't move cache data '%s' into place '%s' when caching AssetBundle '%s'.",
                                m_CacheFolder.c_str(), entry.c_str(), m_Path.c_str())
                       .c_str());
+        RestorePreviousEntry(entry);
         return false;
     }
     m_CacheFolder = entry;
     KovexSetExcludeFromBackup(AppendPathName(EngineString(entry.c_str()), "__data").c_str(), true);
-    cache->AddEntry(entry, static_cast<int64_t>(infoBytes + dataSize));
+    m_PendingEntrySize = static_cast<int64_t>(infoBytes + dataSize);
     return true;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::SetPreviousEntryAside(IBundleDownloadCache& cache,
+                                                                    const std::string& entry)
+{
+    const std::string holder = cache.CreateTemporaryFolder();
+    if (holder.empty())
+        return false;
+    const std::string aside = AppendPathName(EngineString(holder.c_str()), "previous").c_str();
+    if (!cache.MoveFolder(entry, aside))
+    {
+        DeleteFileOrDirectory(holder.c_str());
+        return false;
+    }
+    m_PreviousEntryHolder = holder;
+    return true;
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::RestorePreviousEntry(const std::string& entry)
+{
+    IBundleDownloadCache* cache = GetBundleDownloadCache();
+    if (m_PreviousEntryHolder.empty() || cache == nullptr)
+        return;
+    const std::string aside = AppendPathName(EngineString(m_PreviousEntryHolder.c_str()), "previous").c_str();
+    if (!IsDirectoryCreated(entry.c_str()))
+        cache->MoveFolder(aside, entry);
+    DeleteFileOrDirectory(m_PreviousEntryHolder.c_str());
+    m_PreviousEntryHolder.clear();
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::KeepCacheEntry()
+{
+    if (!m_PreviousEntryHolder.empty())
+        DeleteFileOrDirectory(m_PreviousEntryHolder.c_str());
+    m_PreviousEntryHolder.clear();
+    IBundleDownloadCache* cache = GetBundleDownloadCache();
+    if (m_PendingEntrySize > 0 && cache != nullptr)
+        cache->AddEntry(m_CacheFolder, m_PendingEntrySize);
+    m_PendingEntrySize = 0;
 }

@@ -33,9 +33,12 @@ void AssetBundleLoadFromStreamAsyncOperation::CleanUp()
         KOVEX_DELETE(m_Converter, MemLabel::File);
     m_Converter = nullptr;
     m_LockFile.Close();
+    const std::string folder = m_CacheFolder;
     if (!m_CacheFolder.empty())
         DeleteFileOrDirectory(m_CacheFolder.c_str());
     m_CacheFolder.clear();
+    RestorePreviousEntry(folder);
+    m_PendingEntrySize = 0;
     DeleteAbandonedFolder();
 }
 
@@ -148,6 +151,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::Finish()
         // handed to the bundle with it.
         if (m_CachedName.empty())
             m_CacheFolder.clear();
+        else
+            KeepCacheEntry();
         return true;
     }
     SetResult(kAssetBundleLoadDecompressFailed);

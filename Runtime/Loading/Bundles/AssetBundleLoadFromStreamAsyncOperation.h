@@ -12,6 +12,8 @@
 
 #include <string>
 
+class IBundleDownloadCache;
+
 class AssetBundleLoadFromStreamAsyncOperation : public AssetBundleLoadFromAsyncOperation,
                                                 public IArchiveStorageConverterListener
 {
@@ -47,11 +49,20 @@ private:
     // or its data was bad.
     void SetConversionFailed();
     void DeleteAbandonedFolder();
+    // A cache entry being replaced waits in a temporary folder of the cache
+    // until the new one has opened: then it is deleted and the new one
+    // recorded; on a failure it is moved back into place.
+    bool SetPreviousEntryAside(IBundleDownloadCache& cache, const std::string& entry);
+    void RestorePreviousEntry(const std::string& entry);
+    void KeepCacheEntry();
 
     ArchiveStorageConverter* m_Converter = nullptr;
     std::string m_CacheFolder;
     // The cache folder left behind when the disk filled up.
     std::string m_AbandonedFolder;
+    std::string m_PreviousEntryHolder;
+    // The bytes of the entry moved into place, recorded once it opened.
+    int64_t m_PendingEntrySize = 0;
     File m_LockFile;
     std::string m_CachedName;
     bool m_ThreadedConversion = false;

@@ -37,6 +37,7 @@ void AssetBundle::TransferContainer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsReading)
     {
         m_Container.clear();
+        m_BareNames.builtFor = SIZE_MAX;
         for (const auto& [path, info] : entries)
             m_Container.emplace(ToStdString(path), info);
     }
@@ -62,6 +63,7 @@ void AssetBundle::SafeReadOldLayout(SafeReadTransfer& transfer)
     for (const auto& [path, asset] : entries)
         byPath.emplace(ToStdString(path), asset);
     m_Container.clear();
+    m_BareNames.builtFor = SIZE_MAX;
     for (const auto& [path, asset] : byPath)
     {
         AssetInfo info;
@@ -119,18 +121,35 @@ AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
     }
     if (name.find('/') == std::string::npos)
     {
-        const bool withExtension = HasFileExtension(name);
-        for (const auto& entry : m_Container)
-        {
-            const std::string key = withExtension ? entry.first : WithoutFileExtension(entry.first);
-            if (LastPathComponent(key) == name)
-            {
-                name = entry.first;
-                break;
-            }
-        }
+        std::string key;
+        if (FindKeyOfBareName(name, key))
+            name = key;
     }
     return m_Container.equal_range(name);
+}
+
+bool AssetBundle::FindKeyOfBareName(const std::string& name, std::string& key) const
+{
+    Mutex::AutoLock lock(m_BareNamesMutex);
+    BareNameIndex& index = m_BareNames;
+    if (index.builtFor != m_Container.size())
+    {
+        index.withExtension.clear();
+        index.withoutExtension.clear();
+        // In key order, so that the first key of a name is the one kept.
+        for (const auto& entry : m_Container)
+        {
+            index.withExtension.emplace(LastPathComponent(entry.first), entry.first);
+            index.withoutExtension.emplace(LastPathComponent(WithoutFileExtension(entry.first)), entry.first);
+        }
+        index.builtFor = m_Container.size();
+    }
+    const auto& names = HasFileExtension(name) ? index.withExtension : index.withoutExtension;
+    const auto found = names.find(name);
+    if (found == names.end())
+        return false;
+    key = found->second;
+    return true;
 }
 
 bool AssetBundle::CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32_t>& output) const

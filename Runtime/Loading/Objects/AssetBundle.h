@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -79,4 +81,18 @@ private:
     template <class TransferFunction>
     void TransferNames(TransferFunction& transfer);
     void SafeReadOldLayout(SafeReadTransfer& transfer);
+    bool FindKeyOfBareName(const std::string& name, std::string& key) const;
+
+    // Bare file names to the first key that ends in them, with and without
+    // its extension: built on the first lookup by bare name and again when
+    // the container changes, so that looking up every asset of a bundle by
+    // its bare name costs the bundle's size, not its square.
+    struct BareNameIndex
+    {
+        size_t builtFor = SIZE_MAX;
+        std::unordered_map<std::string, std::string> withExtension;
+        std::unordered_map<std::string, std::string> withoutExtension;
+    };
+    mutable Mutex m_BareNamesMutex;
+    mutable BareNameIndex m_BareNames;
 };

@@ -1023,8 +1023,21 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     if (preallocate)
     {
         int64_t maxIdentifier = 0;
+        int64_t minIdentifier = 0;
         for (int64_t identifier : localIDs)
+        {
             maxIdentifier = std::max(maxIdentifier, identifier);
+            minIdentifier = std::min(minIdentifier, identifier);
+        }
+        // A range maps identifier n to base + 2n: a negative identifier
+        // would take the ID of an object already loaded.
+        if (minIdentifier < 0)
+        {
+            ErrorString(FormatWithPath("The objects of '%s' have negative identifiers, which cannot be loaded "
+                                       "with preallocated instance IDs.",
+                                       path));
+            return 1;
+        }
         if (!m_Remapper.OpenPreallocatedRange(fileIndex, maxIdentifier))
         {
             ErrorString(FormatWithPath("The objects of '%s' need instance IDs beyond 32 bits.", path));

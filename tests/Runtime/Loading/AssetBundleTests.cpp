@@ -78,6 +78,25 @@ TEST(AssetBundleLookup, PathsAreNormalisedAndBareNamesCompletedFromTheFirstMatch
         EXPECT_EQ(AssetsOf(bundle->GetPathRange(entry.query)), entry.assets) << entry.query;
 }
 
+TEST(AssetBundleLookup, EveryAssetOfALargeBundleIsFoundByItsBareName)
+{
+    // Completing a bare name walked the whole container on every lookup:
+    // at this size those walks take far longer than the test may run.
+    constexpr int kAssets = 100000;
+    std::unique_ptr<AssetBundle> bundle = MakeBundle("many");
+    for (int i = 0; i < kAssets; ++i)
+        AddEntry(*bundle, "assets/a" + std::to_string(i) + ".png", i + 1);
+    int found = 0;
+    for (int i = 0; i < kAssets; ++i)
+        found += AssetsOf(bundle->GetPathRange("a" + std::to_string(i))) == std::vector<int32_t>{i + 1};
+    EXPECT_EQ(found, kAssets);
+    EXPECT_EQ(AssetsOf(bundle->GetPathRange("A7.PNG")), std::vector<int32_t>{8});
+
+    // A key added in front of a name's first one takes the name over.
+    AddEntry(*bundle, "aaa/a5.png", -5);
+    EXPECT_EQ(AssetsOf(bundle->GetPathRange("a5")), std::vector<int32_t>{-5});
+}
+
 TEST(AssetBundleLookup, PreloadSetsFollowDependenciesAndAreOrderedByFileAndIdentifier)
 {
     InitPersistentManager();

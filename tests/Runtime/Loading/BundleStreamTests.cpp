@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -91,7 +93,7 @@ public:
     }
     bool MoveFolder(const std::string& from, const std::string& to) override
     {
-        if (refuseMove || fs::exists(to))
+        if (refuseMove || (refuseMoveWhen && refuseMoveWhen(from, to)) || fs::exists(to))
             return false;
         std::error_code error;
         fs::rename(from, to, error);
@@ -103,6 +105,7 @@ public:
     int64_t limit = int64_t(1) << 40;
     int64_t used = 0;
     bool refuseMove = false;
+    std::function<bool(const std::string& from, const std::string& to)> refuseMoveWhen;
     bool compressed = true;
 
 private:
@@ -351,6 +354,85 @@ TEST_F(BundleStreamTest, CacheThatCannotTakeTheBundleFallsBackToMemory)
     EXPECT_EQ(operation->GetResult(), 3);
     EXPECT_NE(operation->GetResultMessage().find("Couldn't move cache data"), std::string::npos);
     Drop(operation);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BundleStreamTest, ACachedEntryIsReplacedOnlyByADownloadThatLoads)
+{
+    LogCapture log;
+    const std::string url = "http://x/kept";
+    const std::string entry = m_Folder + "/cache/" + m_Cache->GetCachedName(url, Hash128());
+    const BundleBytes first = MakeBundle(Form(ArchiveBuildForm::kCurrent, {2}, false));
+    bool finished = false;
+    AssetBundleLoadFromStreamAsyncOperation* operation = FeedAll(first.archive, url, true, first.crc, false, &finished);
+    ASSERT_TRUE(finished) << operation->GetResultMessage();
+    Drop(operation);
+    const std::string stored = FileText(entry + "/__data");
+    ASSERT_FALSE(stored.empty());
+
+    const BundleBytes rewritten = MakeBundle(Form(ArchiveBuildForm::kCurrent, {1}, false));
+    BuiltArchive cut = first.archive;
+    cut.bytes.resize(cut.bytes.size() / 2);
+    const auto intoPlace = [&](const std::string& from, const std::string& to)
+    {
+        const bool previous = from.size() >= 9 && from.compare(from.size() - 9, 9, "/previous") == 0;
+        return from.find("/Temp/") != std::string::npos && !previous && to == entry;
+    };
+    const struct
+    {
+        const char* name;
+        const BuiltArchive& archive;
+        uint32_t crc;
+        std::function<bool(const std::string&, const std::string&)> refuse;
+    } failures[] = {
+        {"copied, wrong crc (found when opened)", first.archive, first.crc + 1, nullptr},
+        {"rewritten, wrong crc", rewritten.archive, rewritten.crc ^ 1, nullptr},
+        {"cut short", cut, 0, nullptr},
+        {"move into place refused", first.archive, first.crc, intoPlace},
+    };
+    for (const auto& test : failures)
+    {
+        SCOPED_TRACE(test.name);
+        m_Cache->refuseMoveWhen = test.refuse;
+        operation = FeedAll(test.archive, url, true, test.crc, false, &finished);
+        EXPECT_FALSE(finished);
+        Drop(operation);
+        EXPECT_TRUE(FileText(entry + "/__data") == stored);
+        EXPECT_EQ(FolderContents(entry), (std::set<std::string>{"__data", "__info"}));
+        EXPECT_TRUE(FolderContents(m_Folder + "/cache/Temp").empty());
+    }
+
+    // An entry that cannot be moved aside stays; the download loads from a
+    // folder of its own that goes with the bundle.
+    const BundleBytes second = MakeBundle(Form(ArchiveBuildForm::kCurrent, {2}, false), true, 90000);
+    m_Cache->refuseMoveWhen = [&](const std::string& from, const std::string&) { return from == entry; };
+    operation = FeedAll(second.archive, url, true, second.crc, false, &finished);
+    ASSERT_TRUE(finished) << operation->GetResultMessage();
+    EXPECT_EQ(log.Count("Couldn't remove existing cached file"), 1);
+    EXPECT_TRUE(operation->GetCachedName().empty());
+    const std::string ownFolder = operation->GetTemporaryFolder();
+    EXPECT_EQ(ownFolder.rfind(m_Folder + "/cache/Temp/", 0), 0u) << ownFolder;
+    operation->IntegrateMainThread();
+    AssetBundle* loaded = operation->GetAssetBundle();
+    ASSERT_NE(loaded, nullptr) << operation->GetResultMessage();
+    UnloadAssetBundle(*loaded, true);
+    Drop(operation);
+    EXPECT_FALSE(IsDirectoryCreated(ownFolder.c_str()));
+    EXPECT_TRUE(FileText(entry + "/__data") == stored);
+
+    // A good download replaces the entry and leaves nothing behind.
+    m_Cache->refuseMoveWhen = nullptr;
+    operation = FeedAll(second.archive, url, true, second.crc, false, &finished);
+    ASSERT_TRUE(finished) << operation->GetResultMessage();
+    Drop(operation);
+    EXPECT_FALSE(FileText(entry + "/__data") == stored);
+    EXPECT_EQ(FolderContents(entry), (std::set<std::string>{"__data", "__info"}));
+    EXPECT_TRUE(FolderContents(m_Folder + "/cache/Temp").empty());
 }
 
 // The cache on a handler whose writes stop after a budget, as a full disk

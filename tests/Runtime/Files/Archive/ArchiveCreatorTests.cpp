@@ -186,6 +186,13 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
         {"empty node inside another",
          [](ArchiveStorageCreator& c) { return c.AddNode("a", 0, 0, 100) && c.AddNode("e", 0, 40, 0); },
          "Node 'e' overlaps with existing node 'a'"},
+        {"range over an empty node",
+         [](ArchiveStorageCreator& c) { return c.AddNode("e", 0, 40, 0) && c.AddNode("b", 0, 30, 20); },
+         "Node 'b' overlaps with existing node 'e'"},
+        {"range across two nodes, named by the first added",
+         [](ArchiveStorageCreator& c)
+         { return c.AddNode("c", 0, 200, 50) && c.AddNode("a", 0, 0, 100) && c.AddNode("b", 0, 90, 120); },
+         "Node 'b' overlaps with existing node 'c'"},
         {"LZ4HC chunks", [](ArchiveStorageCreator& c) { return c.BeginBlock(kCompressionLz4HC, 0, 1024); }, nullptr},
         {"finish without a block", [](ArchiveStorageCreator& c) { return c.Finish(nullptr); },
          "Unable to process final block of to archive file"},
@@ -209,9 +216,28 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
     EXPECT_TRUE(creator.AddNode("b", 0, 100, 10));
     EXPECT_TRUE(creator.AddNode("e", 0, 100, 0));
 
+    EXPECT_TRUE(creator.AddNode("before", 0, 0, 0));
+    EXPECT_TRUE(creator.AddNode("d", 0, 110, 5));
+
     LogCapture log;
     ArchiveStorageCreator unopened;
     EXPECT_FALSE(unopened.Open(Child("missing/folder/x.kovex3d").c_str(), false, false));
     EXPECT_TRUE(log.Contains("Unable to open archive file for writing"));
+}
+
+TEST_F(ArchiveCreatorTest, ADirectoryOfManyNodesIsCheckedAgainstNeighboursOnly)
+{
+    // Each node used to be compared with every node before it: at this
+    // count that takes far longer than the test may run.
+    constexpr int64_t kNodes = 400000;
+    ArchiveStorageCreator creator;
+    ASSERT_TRUE(creator.Open(Child("many.kovex3d").c_str(), false, false));
+    int added = 0;
+    for (int64_t i = kNodes - 1; i >= 0; --i)
+        added += creator.AddNode(("n" + std::to_string(i)).c_str(), 0, 10 * i, i % 2 == 0 ? 10 : 0);
+    EXPECT_EQ(added, kNodes);
+    LogCapture log;
+    EXPECT_FALSE(creator.AddNode("late", 0, 10 * kNodes - 15, 10));
+    EXPECT_TRUE(log.Contains("Node 'late' overlaps with existing node 'n399999'"));
 }
 }

@@ -208,6 +208,19 @@ TEST_F(PersistentFilesTest, PreallocatedRangesMapBothWaysAndRefuseToWrap)
     EXPECT_EQ(GetPersistentManager().LoadFileObjectsThreaded(path.c_str(), nullptr, nullptr, -1, true, progress), 1);
     EXPECT_EQ(log.Count("instance IDs beyond 32 bits"), 1u);
     EXPECT_EQ(GetPersistentManager().GetThreadedObjectCount(), 0u);
+
+    // Nor with a negative identifier, whose ID would fall below the range
+    // onto the last object loaded before it.
+    SerializedFileWriter negative;
+    AddAsset(negative, -1, "before");
+    AddAsset(negative, 1, "after");
+    const std::string negativePath = Write("level2", negative);
+    const int32_t highest = GetPersistentManager().GetRemapper().GetHighestID();
+    EXPECT_EQ(
+        GetPersistentManager().LoadFileObjectsThreaded(negativePath.c_str(), nullptr, nullptr, -1, true, progress), 1);
+    EXPECT_EQ(log.Count("have negative identifiers"), 1u);
+    EXPECT_EQ(GetPersistentManager().GetThreadedObjectCount(), 0u);
+    EXPECT_EQ(GetPersistentManager().GetRemapper().GetHighestID(), highest);
 }
 
 // Any 64-bit identifier maps both ways, including the extremes; a file's

@@ -99,17 +99,20 @@ const char* const kCasterProgram = "#version 300 es\n"
                                    "void main() { fragColor = vec4(1.0); }\n"
                                    "#endif\n";
 
-const char* const kShaderText = "Shader \"Test/ShadowedLit\" {\n"
-                                "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-                                "SubShader {\n"
-                                " Tags { \"Queue\" = \"Geometry\" }\n"
-                                " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-                                " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
-                                "}\nFallback Off\n}\n";
+// A lit shader's properties and its base pass, programs 0 and 1.
+#define KOVEX_TEST_LIT_BASE_PASS                                                                                       \
+    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"                                                     \
+    "SubShader {\n"                                                                                                    \
+    " Tags { \"Queue\" = \"Geometry\" }\n"                                                                             \
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"                                                \
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"                                                          \
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+
+const char* const kShaderText =
+    "Shader \"Test/ShadowedLit\" {\n" KOVEX_TEST_LIT_BASE_PASS " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+    "}\nFallback Off\n}\n";
 
 ShaderAssetBuilder Programs(std::initializer_list<const char*> codes)
 {
@@ -259,13 +262,7 @@ const char* const kDistanceCasterProgram =
 // tagged to support shadows.
 std::string LocalShaderText(bool additiveShadows)
 {
-    return std::string("Shader \"Test/LocalShadowedLit\" {\n"
-                       "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-                       "SubShader {\n"
-                       " Tags { \"Queue\" = \"Geometry\" }\n"
-                       " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-                       "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                       "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+    return std::string("Shader \"Test/LocalShadowedLit\" {\n" KOVEX_TEST_LIT_BASE_PASS
                        " Pass {\n  Tags { \"LightMode\" = \"ForwardAdd\" ") +
            (additiveShadows ? "\"ShadowSupport\" = \"True\" " : "") +
            "}\n  Blend One One\n  ZWrite Off\n  Cull Off\n"

@@ -24,6 +24,7 @@
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -44,7 +45,25 @@ struct ForwardShadowState
     // The additive lights' shadows, in the order their receivers came.
     std::vector<LightShadow> additive;
     float fadeDistance = 0.0f;
+    // The receivers' range: an object beyond it samples no shadow.
+    ShadowCullData range;
 };
+
+// Whether the object receives shadows and lies within the range.
+bool ReceivesInRange(const ForwardShadowState& state, const RenderObject& object)
+{
+    return object.node != nullptr && object.node->renderer != nullptr && object.node->renderer->GetReceiveShadows() &&
+           IsAABBInShadowRange(state.range, object.node->worldAABB);
+}
+
+// Whether the object's sub-shader samples the shadows of additive lights.
+bool AdmitsAdditiveShadows(const RenderObject& object)
+{
+    const Prismel::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    const int subShader = object.GetSubShader();
+    return runtime != nullptr && subShader < runtime->GetSubShaderCount() &&
+           runtime->GetSubShader(subShader).forwardAddShadows;
+}
 
 const ForwardLightsBlock* BlockAt(const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks, size_t i)
 {
@@ -196,7 +215,8 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
         if (block == nullptr || node == nullptr || node->renderer == nullptr || !node->renderer->GetReceiveShadows() ||
             !IsAABBInShadowRange(range, node->worldAABB))
             continue;
-        GatherAdditiveReceiver(additive, *block, *node);
+        if (AdmitsAdditiveShadows(objects[i]))
+            GatherAdditiveReceiver(additive, *block, *node);
         if (!CastsFromMainLight(block) || (main != nullptr && block->mainLight != main))
             continue;
         main = block->mainLight;
@@ -227,6 +247,7 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
         state->shadow = *shadow;
     }
     state->additive = std::move(additive);
+    state->range = range;
     Vector3f centre;
     bool sphere = false;
     state->fadeDistance = ForwardShadowFadeDistance(camera, &centre, &sphere);
@@ -239,8 +260,8 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
-        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light ||
+        !ReceivesInRange(state, object))
         return false;
     GfxDevice& device = GetGfxDevice();
     const SharedLightData& light = *state.light->light;
@@ -257,8 +278,8 @@ bool SetupAddShadows(void* opaque, const RenderObject& object, const uint8_t* bl
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount || object.node == nullptr ||
-        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount ||
+        !ReceivesInRange(state, object))
         return false;
     const ActiveLight* active = lights->GetPixelLight(additiveIndex);
     const auto found = std::find_if(state.additive.begin(), state.additive.end(),

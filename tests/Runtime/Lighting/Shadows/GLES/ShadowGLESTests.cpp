@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderObject.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCullData.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Lighting/Shadows/ShadowedLights.h"
@@ -97,17 +99,20 @@ const char* const kCasterProgram = "#version 300 es\n"
                                    "void main() { fragColor = vec4(1.0); }\n"
                                    "#endif\n";
 
-const char* const kShaderText = "Shader \"Test/ShadowedLit\" {\n"
-                                "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-                                "SubShader {\n"
-                                " Tags { \"Queue\" = \"Geometry\" }\n"
-                                " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-                                " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
-                                "}\nFallback Off\n}\n";
+// A lit shader's properties and its base pass, programs 0 and 1.
+#define KOVEX_TEST_LIT_BASE_PASS                                                                                       \
+    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"                                                     \
+    "SubShader {\n"                                                                                                    \
+    " Tags { \"Queue\" = \"Geometry\" }\n"                                                                             \
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"                                                \
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"                                                          \
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+
+const char* const kShaderText =
+    "Shader \"Test/ShadowedLit\" {\n" KOVEX_TEST_LIT_BASE_PASS " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+    "}\nFallback Off\n}\n";
 
 ShaderAssetBuilder Programs(std::initializer_list<const char*> codes)
 {
@@ -253,21 +258,21 @@ const char* const kDistanceCasterProgram =
     "}\n"
     "#endif\n";
 
-const char* const kLocalShaderText =
-    "Shader \"Test/LocalShadowedLit\" {\n"
-    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-    "SubShader {\n"
-    " Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ForwardAdd\" }\n  Blend One One\n  ZWrite Off\n  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 4 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
-    "}\nFallback Off\n}\n";
+// Lit through an additive pass, which samples the light's shadow when
+// tagged to support shadows.
+std::string LocalShaderText(bool additiveShadows)
+{
+    return std::string("Shader \"Test/LocalShadowedLit\" {\n" KOVEX_TEST_LIT_BASE_PASS
+                       " Pass {\n  Tags { \"LightMode\" = \"ForwardAdd\" ") +
+           (additiveShadows ? "\"ShadowSupport\" = \"True\" " : "") +
+           "}\n  Blend One One\n  ZWrite Off\n  Cull Off\n"
+           "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+           "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+           "  Program \"vp\" { SubProgram { GpuProgramIndex 4 } }\n"
+           "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
+           "}\nFallback Off\n}\n";
+}
 
 class ShadowGLESTest : public RenderLoopGLESTest
 {
@@ -323,6 +328,7 @@ protected:
         planeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), -90.0f));
         planeTransform->SetLocalScale(Vector3f(6, 6, 1));
         plane->SetCastShadows(0);
+        scenePlane = plane;
         Kovex::Material* orange = MakeMaterial(*material->GetShader());
         orange->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")), ColorRGBAf(0.9f, 0.45f, 0.2f, 1));
         MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
@@ -366,6 +372,7 @@ protected:
     Vector3f travel;
     Light* sceneLight = nullptr;
     std::vector<Kovex::Material*> sceneMaterials;
+    MeshRenderer* scenePlane = nullptr;
 };
 
 TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
@@ -512,8 +519,9 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
     const std::string cubeLit = LocalLitProgram(true), spotLit = LocalLitProgram(false);
     const ShaderAssetBuilder cubePrograms = Programs({kAmbientProgram, cubeLit.c_str(), kDistanceCasterProgram});
     const ShaderAssetBuilder spotPrograms = Programs({kAmbientProgram, spotLit.c_str(), kDistanceCasterProgram});
-    Camera* camera = MakeScene(kLocalShaderText, &cubePrograms);
-    Shader* spotShader = MakeShader(kLocalShaderText, &spotPrograms);
+    const std::string shaderText = LocalShaderText(true);
+    Camera* camera = MakeScene(shaderText.c_str(), &cubePrograms);
+    Shader* spotShader = MakeShader(shaderText.c_str(), &spotPrograms);
     Transform* lightTransform = dynamic_cast<Transform*>(sceneLight->GetGameObject().GetTransform());
     std::vector<uint8_t> both(size_t(kSize) * kSize * 2 * 4);
     for (size_t n = 0; n < std::size(cases); ++n)
@@ -552,6 +560,95 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
     }
     const std::string folder = WriteScreen(both, "shadow-point-spot.png", kSize * 2);
     SUCCEED() << "see " << folder << "/shadow-point-spot.png";
+}
+
+namespace
+{
+// The installed shadow calls, wrapped to note which renderers drew with
+// shadow keywords on.
+ForwardShadowHooks g_InstalledShadows;
+std::vector<const BaseRenderer*> g_ShadowedDraws;
+
+bool HasShadowKeyword(const ShaderPassContext& context)
+{
+    return context.keywords.IsEnabled(kKeywordShadowsDepth) || context.keywords.IsEnabled(kKeywordShadowsScreen) ||
+           context.keywords.IsEnabled(kKeywordShadowsCube);
+}
+
+bool RecordBaseShadows(void* state, const RenderObject& object, const uint8_t* block, ShaderPassContext& context)
+{
+    const bool answer = g_InstalledShadows.setupBaseShadows(state, object, block, context);
+    if (HasShadowKeyword(context))
+        g_ShadowedDraws.push_back(object.node->renderer);
+    return answer;
+}
+
+bool RecordAddShadows(void* state, const RenderObject& object, const uint8_t* block, int additiveIndex,
+                      ShaderPassContext& context)
+{
+    const bool answer = g_InstalledShadows.setupAddShadows(state, object, block, additiveIndex, context);
+    if (HasShadowKeyword(context))
+        g_ShadowedDraws.push_back(object.node->renderer);
+    return answer;
+}
+
+void RecordShadowedDraws()
+{
+    g_InstalledShadows = GetForwardShadowHooks();
+    ForwardShadowHooks recording = g_InstalledShadows;
+    recording.setupBaseShadows = &RecordBaseShadows;
+    recording.setupAddShadows = &RecordAddShadows;
+    SetForwardShadowHooks(recording);
+    g_ShadowedDraws.clear();
+}
+
+bool DrewShadowed(const BaseRenderer* renderer)
+{
+    return std::find(g_ShadowedDraws.begin(), g_ShadowedDraws.end(), renderer) != g_ShadowedDraws.end();
+}
+} // namespace
+
+// A receiver far beyond the shadow distance, drawn in the same list as
+// those the map was made for, samples no shadow: its pass gets no shadow
+// keyword, while the plane's does. Its own material makes it a state
+// change of its own, so its pass is set up for it.
+TEST_F(ShadowGLESTest, AReceiverBeyondTheShadowRangeDrawsUnshadowed)
+{
+    MakeScene();
+    // About 23.5 along the camera's view, beyond the plane; the shadow distance is 10.
+    MeshRenderer* far =
+        MakeMeshRenderer(*MakeCube(), *MakeMaterial(*sceneMaterials[1]->GetShader()), Vector3f(0, 0.5f, 17.7f));
+    RecordShadowedDraws();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_TRUE(DrewShadowed(scenePlane));
+    EXPECT_FALSE(DrewShadowed(far));
+}
+
+// A point light's shadow is only asked for by receivers whose sub-shader's
+// additive pass samples it: with a pass blind to shadows no map is made and
+// no pass gets a shadow keyword.
+TEST_F(ShadowGLESTest, AnAdditivePassBlindToShadowsAsksForNoMap)
+{
+    const std::string lit = LocalLitProgram(true);
+    const ShaderAssetBuilder programs = Programs({kAmbientProgram, lit.c_str(), kDistanceCasterProgram});
+    MakeScene(LocalShaderText(false).c_str(), &programs);
+    sceneLight->SetType(kLightPoint);
+    sceneLight->SetRange(10.0f);
+    dynamic_cast<Transform*>(sceneLight->GetGameObject().GetTransform())->SetPosition(Vector3f(1.2f, 2.2f, 2.0f));
+    Shader* supporting = MakeShader(LocalShaderText(true), &programs);
+    RecordShadowedDraws();
+    for (bool additiveShadows : {false, true})
+    {
+        SCOPED_TRACE(additiveShadows ? "shadow support" : "no shadow support");
+        if (additiveShadows)
+            for (Kovex::Material* material : sceneMaterials)
+                material->SetShader(supporting);
+        g_ShadowedDraws.clear();
+        const uint64_t prepared = GetPreparedShadowMapCount();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(GetPreparedShadowMapCount(), prepared + (additiveShadows ? 1 : 0));
+        EXPECT_EQ(DrewShadowed(scenePlane), additiveShadows);
+    }
 }
 
 TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)

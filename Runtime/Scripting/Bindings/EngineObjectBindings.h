@@ -1,7 +1,9 @@
 // The native bodies of the internal calls of the engine's object classes:
 // Object, GameObject and Component, Transform and RectTransform, Behaviour
 // and MonoBehaviour, and the default log handler. The registration list
-// (InternalCallNames.inc) names each body for its managed name.
+// (InternalCallNames.inc) names each body for its managed name; the classes
+// with a binding table (scripts/engine/*.bindings) have their bodies
+// declared and named from it, in ManagedNativeEntries.h.
 //
 // Conventions: an engine-object argument arrives as its managed wrapper and
 // its native object is the one cached in it; a null wrapper, or one whose
@@ -17,6 +19,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Matrix4x4f;
@@ -74,56 +77,6 @@ void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr na
                                   int32_t options);
 void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
                                        int32_t options);
-
-// KovexEngine.Transform
-void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value);
-void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value);
-void Transform_CUSTOM_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value);
-void Transform_CUSTOM_INTERNAL_set_localPosition(ScriptingObjectPtr self, const Vector3f* value);
-void Transform_CUSTOM_INTERNAL_get_localEulerAngles(ScriptingObjectPtr self, Vector3f* value);
-void Transform_CUSTOM_INTERNAL_set_localEulerAngles(ScriptingObjectPtr self, const Vector3f* value);
-void Transform_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* value);
-void Transform_CUSTOM_INTERNAL_set_rotation(ScriptingObjectPtr self, const Quaternionf* value);
-void Transform_CUSTOM_INTERNAL_get_localRotation(ScriptingObjectPtr self, Quaternionf* value);
-void Transform_CUSTOM_INTERNAL_set_localRotation(ScriptingObjectPtr self, const Quaternionf* value);
-void Transform_CUSTOM_INTERNAL_get_localScale(ScriptingObjectPtr self, Vector3f* value);
-void Transform_CUSTOM_INTERNAL_set_localScale(ScriptingObjectPtr self, const Vector3f* value);
-void Transform_CUSTOM_INTERNAL_get_lossyScale(ScriptingObjectPtr self, Vector3f* value);
-void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(ScriptingObjectPtr self, Matrix4x4f* value);
-void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f* value);
-void Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f* direction,
-                                                       Vector3f* result);
-void Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f* direction,
-                                                              Vector3f* result);
-void Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f* point, Vector3f* result);
-void Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f* point,
-                                                          Vector3f* result);
-void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f* worldPosition,
-                                           const Vector3f* worldUp);
-ScriptingObjectPtr Transform_Get_Custom_PropParentInternal(ScriptingObjectPtr self);
-void Transform_Set_Custom_PropParentInternal(ScriptingObjectPtr self, ScriptingObjectPtr parent);
-void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays);
-ScriptingObjectPtr Transform_Get_Custom_PropRoot(ScriptingObjectPtr self);
-int32_t Transform_Get_Custom_PropChildCount(ScriptingObjectPtr self);
-ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int32_t index);
-void Transform_CUSTOM_SetAsFirstSibling(ScriptingObjectPtr self);
-bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent);
-bool Transform_Get_Custom_PropHasChanged(ScriptingObjectPtr self);
-void Transform_Set_Custom_PropHasChanged(ScriptingObjectPtr self, bool value);
-ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name);
-
-// KovexEngine.RectTransform
-void RectTransform_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value);
-void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingObjectPtr self, Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_set_anchorMin(ScriptingObjectPtr self, const Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_get_anchorMax(ScriptingObjectPtr self, Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_set_anchorMax(ScriptingObjectPtr self, const Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_get_anchoredPosition(ScriptingObjectPtr self, Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_set_anchoredPosition(ScriptingObjectPtr self, const Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_get_sizeDelta(ScriptingObjectPtr self, Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_set_sizeDelta(ScriptingObjectPtr self, const Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_get_pivot(ScriptingObjectPtr self, Vector2f* value);
-void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vector2f* value);
 
 // KovexEngine.Behaviour and KovexEngine.MonoBehaviour
 bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);

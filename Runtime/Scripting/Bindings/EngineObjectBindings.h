@@ -78,28 +78,9 @@ void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr na
 void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
                                        int32_t options);
 
-// KovexEngine.Behaviour and KovexEngine.MonoBehaviour
-bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);
-void Behaviour_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value);
-bool Behaviour_Get_Custom_PropIsActiveAndEnabled(ScriptingObjectPtr self);
-void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr name, float time);
-void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr name, float time,
-                                          float repeatRate);
-void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name);
-void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self);
-bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name);
-bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self);
-ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator);
-ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                       ScriptingObjectPtr value);
-void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name);
-void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator);
-void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr coroutine);
-void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self);
+// KovexEngine.Coroutine
 // The managed Coroutine's finaliser: lets go of the record it holds.
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
-bool MonoBehaviour_Get_Custom_PropUseGUILayout(ScriptingObjectPtr self);
-void MonoBehaviour_Set_Custom_PropUseGUILayout(ScriptingObjectPtr self, bool value);
 
 // KovexEngine.DebugLogHandler
 void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, ScriptingStringPtr message, ScriptingObjectPtr context);

@@ -40,44 +40,6 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int32_t flags);
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self);
 bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int32_t instanceID);
 
-// KovexEngine.GameObject
-void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name);
-ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int32_t type);
-ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type);
-ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type);
-void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* slot);
-ScriptingObjectPtr GameObject_CUSTOM_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type,
-                                                            bool includeInactive);
-ScriptingObjectPtr GameObject_CUSTOM_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type);
-ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
-                                                          bool typedResult, bool recursive, bool includeInactive,
-                                                          bool reverse, ScriptingObjectPtr list);
-ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self);
-int32_t GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self);
-void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int32_t layer);
-void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool active);
-bool GameObject_Get_Custom_PropActiveSelf(ScriptingObjectPtr self);
-bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self);
-ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self);
-void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr tag);
-void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
-                                   int32_t options);
-
-// KovexEngine.Component
-ScriptingObjectPtr Component_Get_Custom_PropTransform(ScriptingObjectPtr self);
-ScriptingObjectPtr Component_Get_Custom_PropGameObject(ScriptingObjectPtr self);
-void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* slot);
-ScriptingObjectPtr Component_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr type);
-void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
-                                                   ScriptingObjectPtr list);
-bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag);
-void Component_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
-                                         int32_t options);
-void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
-                                  int32_t options);
-void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
-                                       int32_t options);
-
 // KovexEngine.Coroutine
 // The managed Coroutine's finaliser: lets go of the record it holds.
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);

@@ -24,22 +24,6 @@
 
 class Matrix4x4f;
 
-// KovexEngine.Object
-ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr source);
-ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr source,
-                                                                          const Vector3f* position,
-                                                                          const Quaternionf* rotation);
-void Object_CUSTOM_Destroy(ScriptingObjectPtr object, float delay);
-void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets);
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type);
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type);
-ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self);
-void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr name);
-int32_t Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self);
-void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int32_t flags);
-ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self);
-bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int32_t instanceID);
-
 // KovexEngine.Coroutine
 // The managed Coroutine's finaliser: lets go of the record it holds.
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Math/Quaternion.h"
 #include "scripts/engine/Math/Vector3.h"
 

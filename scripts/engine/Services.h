@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine
 {

@@ -4,10 +4,12 @@
 // know raises MissingMethodException and leaves the cell empty, so a body
 // registered later is found by the next call.
 //
-//     KOVEX_ICALL(kGetChild, "KovexEngine.Transform::GetChild(System.Int32)",
-//                 Transform* (*)(Transform*, int32_t));
-//     Transform* Transform_GetChild(Transform* self, int32_t index, const ZarvikMethod*)
-//     { return kGetChild.Get()(self, index); }
+//     KOVEX_ICALL(kGetVolume, "KovexEngine.AudioSource::get_volume()", float (*)(AudioSource*));
+//     float AudioSource_get_volume(AudioSource* self, const ZarvikMethod*)
+//     { return kGetVolume.Get()(self); }
+//
+// A class with a binding table (<Class>.bindings) has its cells and
+// forwarding wrappers made from it by tools/make-managed-bindings.
 //
 // Every cell enters its key in one list at start-up, so that a check can
 // resolve all the keys the wrappers use without calling them.

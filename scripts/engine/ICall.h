@@ -4,9 +4,9 @@
 // know raises MissingMethodException and leaves the cell empty, so a body
 // registered later is found by the next call.
 //
-//     KOVEX_ICALL(kGetVolume, "KovexEngine.AudioSource::get_volume()", float (*)(AudioSource*));
-//     float AudioSource_get_volume(AudioSource* self, const ZarvikMethod*)
-//     { return kGetVolume.Get()(self); }
+//     KOVEX_ICALL(kGetFieldOfView, CAMERA_KEY("get_fieldOfView", ""), float (*)(Camera*));
+//     float Camera_get_fieldOfView(Camera* self, const ZarvikMethod*)
+//     { return kGetFieldOfView.Get()(self); }
 //
 // A class with a binding table (<Class>.bindings) has its cells and
 // forwarding wrappers made from it by tools/make-managed-bindings.

@@ -1,5 +1,6 @@
 // The registration list of the engine's internal calls. One table holds
-// every name with its native body; a name whose body belongs to a part of
+// every name with its native body: the hand-written list, then the calls of
+// the managed classes that have a binding table, made from those tables; a name whose body belongs to a part of
 // the engine not built yet is registered to a body that raises a clear
 // managed exception, so a script that reaches it fails loudly instead of
 // finding no function. Each part replaces its own entries with real bodies.
@@ -9,7 +10,7 @@
 
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/Bindings/MathBindings.h"
-#include "Runtime/Scripting/Bindings/ScriptableObjectBindings.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 #include "Runtime/Scripting/Bindings/ServiceBindings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -21,6 +22,7 @@ namespace
 const char* const kInternalCallNames[] = {
 #define ICALL(name, body) name,
 #include "Runtime/Scripting/InternalCallNames.inc"
+#include "Runtime/Scripting/ManagedInternalCalls.inc"
 #undef ICALL
 };
 constexpr const void* BodyAddress(std::nullptr_t)
@@ -35,6 +37,7 @@ const void* BodyAddress(R (*function)(A...))
 const void* const kInternalCallBodies[] = {
 #define ICALL(name, body) BodyAddress(body),
 #include "Runtime/Scripting/InternalCallNames.inc"
+#include "Runtime/Scripting/ManagedInternalCalls.inc"
 #undef ICALL
 };
 constexpr size_t kInternalCallCount = sizeof(kInternalCallNames) / sizeof(kInternalCallNames[0]);

@@ -1,7 +1,7 @@
-// Writing the registration half of generated code by hand: a managed class is
+// Registering managed classes from C++: a managed class is
 // a C++ struct (a reference class derives from ZarvikObject, a value type is
 // the plain value) with a static `zarvik_class` member, its methods are plain
-// functions of the generated shape
+// functions of the one shape the runtime calls
 //
 //     R method(Self self, Args... args, const ZarvikMethod* method)
 //
@@ -121,16 +121,16 @@ ZarvikObject* invoker_call(const ZarvikMethod* method, void* target, void** args
     }
 }
 
-// The invoker thunk of one generated method.
+// The invoker thunk of one method with code.
 template <auto Fn>
 ZarvikObject* invoker(const ZarvikMethod* method, void* target, void** args) {
     using Traits = FunctionTraits<decltype(Fn)>;
-    static_assert(Traits::kCount >= 2, "generated methods take a receiver and a method descriptor");
+    static_assert(Traits::kCount >= 2, "managed methods take a receiver and a method descriptor");
     return invoker_call<Fn>(method, target, args, std::make_index_sequence<Traits::kCount - 2>{});
 }
 
 template <auto Fn, size_t... I>
-ZarvikMethod* add_generated_method(ZarvikClass* klass, const char* name, uint16_t flags, std::index_sequence<I...>) {
+ZarvikMethod* add_method_with_code(ZarvikClass* klass, const char* name, uint16_t flags, std::index_sequence<I...>) {
     using Traits = FunctionTraits<decltype(Fn)>;
     using Params = typename Traits::Params;
     return add_method(klass, name, reinterpret_cast<void*>(Fn), &invoker<Fn>, TypeOf<typename Traits::Result>::get(),
@@ -172,7 +172,7 @@ public:
     template <auto Fn>
     ClassDef& method(const char* name, uint16_t flags = 0) {
         using Traits = FunctionTraits<decltype(Fn)>;
-        last_method_ = add_generated_method<Fn>(klass_, name, flags, std::make_index_sequence<Traits::kCount - 2>{});
+        last_method_ = add_method_with_code<Fn>(klass_, name, flags, std::make_index_sequence<Traits::kCount - 2>{});
         return *this;
     }
     template <auto Fn>
@@ -183,7 +183,7 @@ public:
     ClassDef& virtual_method(const char* name) {
         return method<Fn>(name, kZarvikMethodVirtual);
     }
-    // A method whose code was not generated: calling it raises.
+    // A method that has no code: calling it raises.
     ClassDef& method_without_code(const char* name, uint16_t flags = 0) {
         last_method_ = add_method(klass_, name, nullptr, nullptr, nullptr, {}, flags);
         return *this;

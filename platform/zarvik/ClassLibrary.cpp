@@ -3,7 +3,7 @@
 // anything else as composite formatting shows it) and the handlers the
 // domain calls when a managed exception escapes a thread's entry point.
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/StringText.h"
 

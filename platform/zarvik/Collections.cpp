@@ -3,7 +3,7 @@
 #include "platform/zarvik/Collections.h"
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 #include <climits>
 #include <cstring>
@@ -114,7 +114,7 @@ CollectionClasses* build_collection_classes() {
     const Corlib& c = corlib();
     ZarvikImage* image = c.image;
     const char* ns = "System.Collections.Generic";
-    // One class per instantiation, as generated code has them.
+    // One class per instantiation, as managed code has them.
     made->string_list = ClassDef<StringList>(image, ns, "List`1")
                             .field("_items", &StringList::_items, kZarvikFieldPrivate)
                             .field("_size", &StringList::_size, kZarvikFieldPrivate)

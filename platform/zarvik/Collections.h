@@ -1,5 +1,5 @@
 // The generic collections of the class library that the engine's script API
-// uses, as the instantiations generated code names: List<string>,
+// uses, as the instantiations managed code names: List<string>,
 // List<byte[]> (both System.Collections.Generic.List`1, in the engine's
 // List shape: items, size, version) and Dictionary<string, string>
 // (Dictionary`2, keys compared by ordinal, enumerated in the order the keys

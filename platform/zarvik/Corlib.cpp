@@ -1,6 +1,6 @@
 // The core library's classes: the root object, value types and primitives,
 // strings, arrays, type objects, delegates, attributes and the exceptions the
-// runtime raises. Built on first use, so that generated code registering its
+// runtime raises. Built on first use, so that an assembly registering its
 // own classes from static initialisers always finds them.
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Registry.h"

@@ -3,7 +3,7 @@
 #include "platform/zarvik/DateTime.h"
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 
 #include <chrono>

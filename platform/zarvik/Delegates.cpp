@@ -2,7 +2,7 @@
 // `prev`, oldest first when invoked; both operations build new chains and
 // never change the delegates they are given, which other code may hold, so
 // an unchanged older part of a chain is shared rather than copied.
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Heap.h"
 #include "platform/zarvik/Zarvik.h"
 

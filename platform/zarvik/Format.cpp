@@ -1,7 +1,7 @@
-// Composite formatting (String.Format) for generated code: the value types'
+// Composite formatting (String.Format) for managed code: the value types'
 // ToString and the log's formatted messages. Digits are the invariant
 // culture's: there is no format provider on this side.
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"

@@ -1,5 +1,5 @@
 // The internal-call table: native functions by managed name. The engine
-// registers bare names ("Ns.Class::Method"); generated code resolves full
+// registers bare names ("Ns.Class::Method"); managed wrappers resolve full
 // keys with their argument lists, so a lookup tries the key and then the key
 // cut at its first "(".
 #include "platform/zarvik/Zarvik.h"

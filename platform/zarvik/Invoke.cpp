@@ -1,6 +1,6 @@
 // Calling managed code: invocation through the invoker thunks, constructors,
 // static constructors (once, others wait), and virtual and interface dispatch.
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 

@@ -1,5 +1,5 @@
 // The runtime's metadata: images, classes, fields, methods and types, as the
-// generated code registers them at start-up (see ClassDef.h). Generated code
+// managed classes register them at start-up (see ClassDef.h). Managed code
 // reads a few members inline (the class-initialisation flags, the static
 // field block, the type-hierarchy table of the cast test); everything else is
 // reached through the functions of Zarvik.h.
@@ -79,7 +79,7 @@ inline constexpr uint16_t kZarvikFieldStatic = 0x10;
 struct ZarvikMethod {
     std::string name;
     ZarvikClass* klass = nullptr;
-    void* code = nullptr;  // null: no code was generated for this method
+    void* code = nullptr;  // null: this method has no code
     ZarvikInvoker invoker = nullptr;
     ZarvikType* return_type = nullptr;
     std::vector<ZarvikType*> params;
@@ -140,7 +140,7 @@ struct ZarvikClass {
     std::vector<int32_t> reference_offsets;  // of instance references, for the heap walk
 
     // Static fields: one block allocated when the runtime starts, scanned by
-    // the collector. Generated code tests the two flags before touching it.
+    // the collector. Managed code tests the two flags before touching it.
     int32_t static_size = 0;
     void* static_fields = nullptr;
     const ZarvikMethod* cctor = nullptr;

@@ -3,7 +3,7 @@
 #include "platform/zarvik/ObjectCollections.h"
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 #include <climits>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The global metadata tables: images by name, classes, types and methods in
-// registration order (their indices are the metadata indices generated code
+// registration order (their indices are the metadata indices managed code
 // resolves), and the core library built on first use so that registrations
 // made by static initialisers in any order find it.
 #include "platform/zarvik/Registry.h"

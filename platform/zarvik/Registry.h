@@ -1,4 +1,4 @@
-// Registration of metadata by the generated code, and the core library's
+// Registration of metadata by the managed classes, and the core library's
 // classes. Registration happens before main (static initialisers) or at any
 // later time; it allocates nothing on the managed heap.
 #pragma once

@@ -1,5 +1,5 @@
 // The runtime's life, its one domain, the assemblies registered by the
-// generated code, and the threads attached to it.
+// managed classes, and the threads attached to it.
 #include "platform/zarvik/Heap.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"

@@ -1,7 +1,7 @@
 // The runtime's stack of managed frames, one per thread, and the stack-trace
-// text a raised exception records. Generated code is plain C++, so the
+// text a raised exception records. Managed code is plain C++, so the
 // frames are kept by the runtime itself: an invocation pushes the frame of
-// the method it calls, generated code may push its own, and either notes
+// the method it calls, managed code may push its own, and either notes
 // the source line it has reached. When an exception is raised the frames are
 // copied; the invocation that catches it writes the frames between the raise
 // and itself into the exception, so the trace ends where the exception left

@@ -4,7 +4,7 @@
 
 #include "platform/text/UTF16ToUTF8.h"
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // scripts use: ASCII (code page 20127, header name "us-ascii") and UTF-8
 // (code page 65001, header name "utf-8"). GetBytes and GetString are virtual
 // as in the class library; the functions below dispatch through the
-// object's class, as generated code calls them.
+// object's class, as managed code calls them.
 //
 // ASCII writes "?" for every character outside 0 to 127 (one for a whole
 // surrogate pair) and reads every byte above 127 as "?". UTF-8 writes a lone

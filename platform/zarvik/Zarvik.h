@@ -1,7 +1,7 @@
-// The managed-code runtime's C interface: what the engine and the generated
-// script code call. Lookups that find nothing return null and never raise;
+// The managed-code runtime's C interface: what the engine and the managed
+// classes call. Lookups that find nothing return null and never raise;
 // the raising entries say so. A managed exception unwinds as a C++ exception
-// (zarvik::ManagedException) through generated code only: zarvik_runtime_invoke
+// (zarvik::ManagedException) through managed code only: zarvik_runtime_invoke
 // and zarvik_runtime_object_init_exception catch it and hand it back.
 #pragma once
 
@@ -149,8 +149,8 @@ ZarvikArray* zarvik_class_get_custom_attributes(ZarvikClass* klass, ZarvikClass*
 ZarvikArray* zarvik_method_get_custom_attributes(const ZarvikMethod* method, ZarvikClass* filter, bool inherit);
 
 // Stack frames. The runtime keeps one frame per managed method it entered
-// (zarvik_runtime_invoke, or generated code through zarvik::StackFrameScope);
-// generated code notes the line it is at with ZARVIK_SOURCE_LINE(). A raised
+// (zarvik_runtime_invoke, or managed code through zarvik::StackFrameScope);
+// managed code notes the line it is at with ZARVIK_SOURCE_LINE(). A raised
 // exception records the frames from the raise up to the invocation that
 // catches it as its stack-trace text, one line a frame, innermost first:
 //     "at Namespace.Class:Method(System.Int32,...) (0xCODE) in: file:line"
@@ -248,7 +248,7 @@ void zarvik_liveness_calculation_end(void* state);
 
 namespace zarvik {
 
-// How a managed exception travels through generated code. The exception
+// How a managed exception travels through managed code. The exception
 // object is held through a handle while the C++ exception is in flight: the
 // collector does not scan the C++ exception's own storage.
 class ManagedException {

@@ -20,7 +20,7 @@
 // the two video test panels) in SceneBehaviours.h.
 #pragma once
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Behaviour.h"
 
 namespace ar

@@ -8,7 +8,7 @@
 // The manager's and the menu's coroutines are stepped by their Update.
 #pragma once
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Behaviour.h"
 
 namespace AppScripts

@@ -8,7 +8,7 @@
 // VideoTestPanel and VideoTouchPanel.
 #pragma once
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/app/AppAssembly.h"
 
 namespace KovexEngine

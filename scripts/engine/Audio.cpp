@@ -7,14 +7,10 @@ namespace KovexEngine
 {
 namespace
 {
-KOVEX_ICALL(kGetVolume, "KovexEngine.AudioSource::get_volume()", float (*)(AudioSource*));
-KOVEX_ICALL(kSetVolume, "KovexEngine.AudioSource::set_volume(System.Single)", void (*)(AudioSource*, float));
-KOVEX_ICALL(kSetPitch, "KovexEngine.AudioSource::set_pitch(System.Single)", void (*)(AudioSource*, float));
-KOVEX_ICALL(kPlayOneShot, "KovexEngine.AudioSource::PlayOneShot(KovexEngine.AudioClip,System.Single)",
-            void (*)(AudioSource*, AudioClip*, float));
-
 ZarvikClass* g_AudioSettings = nullptr;
 }
+
+#include "scripts/engine/AudioSource.bindings.inc"
 
 void AudioConfigurationChangeHandler_ctor(AudioConfigurationChangeHandler* self, ZarvikObject* target, void* method,
                                           const ZarvikMethod*)
@@ -66,27 +62,6 @@ void AudioClip_InvokePCMSetPositionCallback_Internal(AudioClip* self, int32_t po
         PCMSetPositionCallback_Invoke(self->m_PCMSetPositionCallback, position, nullptr);
 }
 
-float AudioSource_get_volume(AudioSource* self, const ZarvikMethod*)
-{
-    return kGetVolume.Get()(self);
-}
-void AudioSource_set_volume(AudioSource* self, float value, const ZarvikMethod*)
-{
-    kSetVolume.Get()(self, value);
-}
-void AudioSource_set_pitch(AudioSource* self, float value, const ZarvikMethod*)
-{
-    kSetPitch.Get()(self, value);
-}
-void AudioSource_PlayOneShot(AudioSource* self, AudioClip* clip, float volumeScale, const ZarvikMethod*)
-{
-    kPlayOneShot.Get()(self, clip, volumeScale);
-}
-void AudioSource_PlayOneShotDefault(AudioSource* self, AudioClip* clip, const ZarvikMethod*)
-{
-    AudioSource_PlayOneShot(self, clip, 1.0f, nullptr);
-}
-
 void RegisterAudio(ZarvikImage* image)
 {
     ZarvikClass* multicast = zarvik::corlib().multicast_delegate;
@@ -123,13 +98,7 @@ void RegisterAudio(ZarvikImage* image)
             .done();
     handler.nested_in(g_AudioSettings);
     handler.done();
-    zarvik::ClassDef<AudioSource>(image, "KovexEngine", "AudioSource", Behaviour::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&AudioSource_get_volume>("get_volume")
-        .method<&AudioSource_set_volume>("set_volume")
-        .method<&AudioSource_set_pitch>("set_pitch")
-        .method<&AudioSource_PlayOneShot>("PlayOneShot")
-        .method<&AudioSource_PlayOneShotDefault>("PlayOneShot")
-        .done();
+    DeclareAudioSourceClass(image);
+    RegisterAudioSourceMethods();
 }
 }

@@ -54,12 +54,8 @@ AudioSettingsStatics* AudioSettings_Statics();
 void AudioClip_InvokePCMReaderCallback_Internal(AudioClip* self, ZarvikArray* data, const ZarvikMethod*);
 void AudioClip_InvokePCMSetPositionCallback_Internal(AudioClip* self, int32_t position, const ZarvikMethod*);
 
-float AudioSource_get_volume(AudioSource* self, const ZarvikMethod*);
-void AudioSource_set_volume(AudioSource* self, float value, const ZarvikMethod*);
-void AudioSource_set_pitch(AudioSource* self, float value, const ZarvikMethod*);
-void AudioSource_PlayOneShot(AudioSource* self, AudioClip* clip, float volumeScale, const ZarvikMethod*);
-// PlayOneShot with the volume scale's default, 1.
-void AudioSource_PlayOneShotDefault(AudioSource* self, AudioClip* clip, const ZarvikMethod*);
-
 void RegisterAudio(ZarvikImage* image);
 }
+
+// AudioSource's members (AudioSource.bindings).
+#include "scripts/engine/AudioSource.bindings.h"

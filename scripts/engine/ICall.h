@@ -4,10 +4,12 @@
 // know raises MissingMethodException and leaves the cell empty, so a body
 // registered later is found by the next call.
 //
-//     KOVEX_ICALL(kGetChild, "KovexEngine.Transform::GetChild(System.Int32)",
-//                 Transform* (*)(Transform*, int32_t));
-//     Transform* Transform_GetChild(Transform* self, int32_t index, const ZarvikMethod*)
-//     { return kGetChild.Get()(self, index); }
+//     KOVEX_ICALL(kGetFieldOfView, CAMERA_KEY("get_fieldOfView", ""), float (*)(Camera*));
+//     float Camera_get_fieldOfView(Camera* self, const ZarvikMethod*)
+//     { return kGetFieldOfView.Get()(self); }
+//
+// A class with a binding table (<Class>.bindings) has its cells and
+// forwarding wrappers made from it by tools/make-managed-bindings.
 //
 // Every cell enters its key in one list at start-up, so that a check can
 // resolve all the keys the wrappers use without calling them.
@@ -15,7 +17,7 @@
 
 #include <vector>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine
 {

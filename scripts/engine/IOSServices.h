@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/zarvik/DateTime.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/ObjectCollections.h"
 
 namespace KovexEngine

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Math/Vector2.h"
 #include "scripts/engine/Math/Vector3.h"
 

@@ -52,7 +52,7 @@ ZarvikClass* g_Debug = nullptr;
 const ZarvikMethod* g_HandleUnhandledException = nullptr;
 LoggingInterfaces g_Interfaces{};
 
-// Interface calls by slot, as the generated code makes them.
+// Interface calls by slot, as managed code makes them.
 void CallLogFormat(ZarvikObject* handler, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args)
 {
     const ZarvikMethod* method = zarvik_interface_method(g_Interfaces.logHandler, 0, handler);

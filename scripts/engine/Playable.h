@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/ObjectCollections.h"
 
 namespace KovexEngine

@@ -8,21 +8,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define RECT_KEY(name, type) "KovexEngine.RectTransform::" name "(" type ")"
-using GetVector2 = void (*)(RectTransform*, Vector2*);
-KOVEX_ICALL(kGetRect, RECT_KEY("INTERNAL_get_rect", "KovexEngine.Rect&"), void (*)(RectTransform*, Rect*));
-KOVEX_ICALL(kGetAnchorMin, RECT_KEY("INTERNAL_get_anchorMin", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kSetAnchorMin, RECT_KEY("INTERNAL_set_anchorMin", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kGetAnchorMax, RECT_KEY("INTERNAL_get_anchorMax", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kSetAnchorMax, RECT_KEY("INTERNAL_set_anchorMax", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kGetAnchoredPosition, RECT_KEY("INTERNAL_get_anchoredPosition", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kSetAnchoredPosition, RECT_KEY("INTERNAL_set_anchoredPosition", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kGetSizeDelta, RECT_KEY("INTERNAL_get_sizeDelta", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kSetSizeDelta, RECT_KEY("INTERNAL_set_sizeDelta", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kGetPivot, RECT_KEY("INTERNAL_get_pivot", "KovexEngine.Vector2&"), GetVector2);
-KOVEX_ICALL(kSetPivot, RECT_KEY("INTERNAL_set_pivot", "KovexEngine.Vector2&"), GetVector2);
-#undef RECT_KEY
-
 constexpr const char* kLocalCornersMessage = "Calling GetLocalCorners with an array that is null or has less than 4 "
                                              "elements.";
 constexpr const char* kWorldCornersMessage = "Calling GetWorldCorners with an array that is null or has less than 4 "
@@ -62,6 +47,8 @@ Vector2 GetParentSize(RectTransform* self)
 }
 }
 
+#include "scripts/engine/RectTransform.bindings.inc"
+
 RectTransformStatics& GetRectTransformStatics()
 {
     return *zarvik::Statics<RectTransformStatics>(RectTransform::zarvik_class);
@@ -76,73 +63,6 @@ void ReapplyDrivenProperties_ctor(ReapplyDrivenProperties* self, ZarvikObject* t
 void ReapplyDrivenProperties_Invoke(ReapplyDrivenProperties* self, RectTransform* driven, const ZarvikMethod*)
 {
     zarvik::DelegateInvoke<void, RectTransform*>(self, driven);
-}
-
-Rect RectTransform_get_rect(RectTransform* self, const ZarvikMethod*)
-{
-    Rect value;
-    kGetRect.Get()(self, &value);
-    return value;
-}
-
-Vector2 RectTransform_get_anchorMin(RectTransform* self, const ZarvikMethod*)
-{
-    Vector2 value;
-    kGetAnchorMin.Get()(self, &value);
-    return value;
-}
-
-void RectTransform_set_anchorMin(RectTransform* self, Vector2 value, const ZarvikMethod*)
-{
-    kSetAnchorMin.Get()(self, &value);
-}
-
-Vector2 RectTransform_get_anchorMax(RectTransform* self, const ZarvikMethod*)
-{
-    Vector2 value;
-    kGetAnchorMax.Get()(self, &value);
-    return value;
-}
-
-void RectTransform_set_anchorMax(RectTransform* self, Vector2 value, const ZarvikMethod*)
-{
-    kSetAnchorMax.Get()(self, &value);
-}
-
-Vector2 RectTransform_get_anchoredPosition(RectTransform* self, const ZarvikMethod*)
-{
-    Vector2 value;
-    kGetAnchoredPosition.Get()(self, &value);
-    return value;
-}
-
-void RectTransform_set_anchoredPosition(RectTransform* self, Vector2 value, const ZarvikMethod*)
-{
-    kSetAnchoredPosition.Get()(self, &value);
-}
-
-Vector2 RectTransform_get_sizeDelta(RectTransform* self, const ZarvikMethod*)
-{
-    Vector2 value;
-    kGetSizeDelta.Get()(self, &value);
-    return value;
-}
-
-void RectTransform_set_sizeDelta(RectTransform* self, Vector2 value, const ZarvikMethod*)
-{
-    kSetSizeDelta.Get()(self, &value);
-}
-
-Vector2 RectTransform_get_pivot(RectTransform* self, const ZarvikMethod*)
-{
-    Vector2 value;
-    kGetPivot.Get()(self, &value);
-    return value;
-}
-
-void RectTransform_set_pivot(RectTransform* self, Vector2 value, const ZarvikMethod*)
-{
-    kSetPivot.Get()(self, &value);
 }
 
 void RectTransform_add_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
@@ -250,25 +170,7 @@ void DeclareRectTransform(ZarvikImage* image)
 
 void RegisterRectTransform(ZarvikImage* image)
 {
-    zarvik::ClassDef<RectTransform>::more()
-        .method<&RectTransform_get_rect>("get_rect")
-        .method<&RectTransform_get_anchorMin>("get_anchorMin")
-        .method<&RectTransform_set_anchorMin>("set_anchorMin")
-        .method<&RectTransform_get_anchorMax>("get_anchorMax")
-        .method<&RectTransform_set_anchorMax>("set_anchorMax")
-        .method<&RectTransform_get_anchoredPosition>("get_anchoredPosition")
-        .method<&RectTransform_set_anchoredPosition>("set_anchoredPosition")
-        .method<&RectTransform_get_sizeDelta>("get_sizeDelta")
-        .method<&RectTransform_set_sizeDelta>("set_sizeDelta")
-        .method<&RectTransform_get_pivot>("get_pivot")
-        .method<&RectTransform_set_pivot>("set_pivot")
-        .static_method<&RectTransform_add_reapplyDrivenProperties>("add_reapplyDrivenProperties")
-        .static_method<&RectTransform_remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties")
-        .static_method<&RectTransform_SendReapplyDrivenProperties>("SendReapplyDrivenProperties")
-        .method<&RectTransform_GetLocalCorners>("GetLocalCorners")
-        .method<&RectTransform_GetWorldCorners>("GetWorldCorners")
-        .method<&RectTransform_SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
-        .method<&RectTransform_SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
+    RegisterRectTransformMethods();
     zarvik::ClassDef<RectDriveTracker>(image, "KovexEngine", "RectDriveTracker")
         .flags(kZarvikClassSealed)
         .method<&RectDriveTracker_Add>("Add")

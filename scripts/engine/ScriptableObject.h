@@ -1,16 +1,15 @@
 // KovexEngine.ScriptableObject's members: a script object gets its native
 // object in its constructor, and CreateInstance makes one by class name or
-// by type (the generic form casts to the asked class).
+// by type (the generic form casts to the asked class). They are listed in
+// ScriptableObject.bindings.
 #pragma once
 
 #include "scripts/engine/EngineClasses.h"
 
+#include "scripts/engine/ScriptableObject.bindings.h"
+
 namespace KovexEngine
 {
-void ScriptableObject_ctor(ScriptableObject* self, const ZarvikMethod*);
-ScriptableObject* ScriptableObject_CreateInstance(ZarvikObject*, ZarvikString* className, const ZarvikMethod*);
-ScriptableObject* ScriptableObject_CreateInstanceFromType(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
-
 // CreateInstance<T>(): the type's form, with the throwing cast to T.
 template <class T>
 T* ScriptableObject_CreateInstanceT()

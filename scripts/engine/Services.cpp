@@ -7,20 +7,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define TIME_KEY(name) "KovexEngine.Time::" name "()"
-KOVEX_ICALL(kTime, TIME_KEY("get_time"), float (*)());
-KOVEX_ICALL(kDeltaTime, TIME_KEY("get_deltaTime"), float (*)());
-KOVEX_ICALL(kUnscaledTime, TIME_KEY("get_unscaledTime"), float (*)());
-KOVEX_ICALL(kUnscaledDeltaTime, TIME_KEY("get_unscaledDeltaTime"), float (*)());
-KOVEX_ICALL(kTimeScale, TIME_KEY("get_timeScale"), float (*)());
-KOVEX_ICALL(kFrameCount, TIME_KEY("get_frameCount"), int32_t (*)());
-KOVEX_ICALL(kRealtimeSinceStartup, TIME_KEY("get_realtimeSinceStartup"), float (*)());
-#undef TIME_KEY
-
-KOVEX_ICALL(kRange, "KovexEngine.Random::Range(System.Single,System.Single)", float (*)(float, float));
-KOVEX_ICALL(kRandomRangeInt, "KovexEngine.Random::RandomRangeInt(System.Int32,System.Int32)",
-            int32_t (*)(int32_t, int32_t));
-
 #define PREFS_KEY(name, args) "KovexEngine.PlayerPrefs::" name "(" args ")"
 KOVEX_ICALL(kTrySetInt, PREFS_KEY("TrySetInt", "System.String,System.Int32"), bool (*)(ZarvikString*, int32_t));
 KOVEX_ICALL(kTrySetFloat, PREFS_KEY("TrySetFloat", "System.String,System.Single"), bool (*)(ZarvikString*, float));
@@ -61,43 +47,8 @@ void DropOperation(ZarvikObject* operation)
 }
 }
 
-float Time_get_time(ZarvikObject*, const ZarvikMethod*)
-{
-    return kTime.Get()();
-}
-float Time_get_deltaTime(ZarvikObject*, const ZarvikMethod*)
-{
-    return kDeltaTime.Get()();
-}
-float Time_get_unscaledTime(ZarvikObject*, const ZarvikMethod*)
-{
-    return kUnscaledTime.Get()();
-}
-float Time_get_unscaledDeltaTime(ZarvikObject*, const ZarvikMethod*)
-{
-    return kUnscaledDeltaTime.Get()();
-}
-float Time_get_timeScale(ZarvikObject*, const ZarvikMethod*)
-{
-    return kTimeScale.Get()();
-}
-int32_t Time_get_frameCount(ZarvikObject*, const ZarvikMethod*)
-{
-    return kFrameCount.Get()();
-}
-float Time_get_realtimeSinceStartup(ZarvikObject*, const ZarvikMethod*)
-{
-    return kRealtimeSinceStartup.Get()();
-}
-
-float Random_Range(ZarvikObject*, float min, float max, const ZarvikMethod*)
-{
-    return kRange.Get()(min, max);
-}
-int32_t Random_RangeInt(ZarvikObject*, int32_t min, int32_t max, const ZarvikMethod*)
-{
-    return kRandomRangeInt.Get()(min, max);
-}
+#include "scripts/engine/Random.bindings.inc"
+#include "scripts/engine/Time.bindings.inc"
 
 void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message, const ZarvikMethod*)
 {
@@ -168,21 +119,8 @@ void SceneManager_LoadSceneByIndex(ZarvikObject*, int32_t sceneBuildIndex, int32
 void RegisterServices(ZarvikImage* image)
 {
     const uint32_t staticClass = kZarvikClassSealed | kZarvikClassAbstract;
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Time")
-        .flags(staticClass)
-        .static_method<&Time_get_time>("get_time")
-        .static_method<&Time_get_deltaTime>("get_deltaTime")
-        .static_method<&Time_get_unscaledTime>("get_unscaledTime")
-        .static_method<&Time_get_unscaledDeltaTime>("get_unscaledDeltaTime")
-        .static_method<&Time_get_timeScale>("get_timeScale")
-        .static_method<&Time_get_frameCount>("get_frameCount")
-        .static_method<&Time_get_realtimeSinceStartup>("get_realtimeSinceStartup")
-        .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Random")
-        .flags(staticClass)
-        .static_method<&Random_Range>("Range")
-        .static_method<&Random_RangeInt>("Range")
-        .done();
+    DeclareTimeClass(image);
+    DeclareRandomClass(image);
     zarvik::ClassDef<PlayerPrefsException>(image, "KovexEngine", "PlayerPrefsException", zarvik::corlib().exception)
         .flags(kZarvikClassSealed)
         .method<&PlayerPrefsException_ctor>(".ctor")

@@ -3,25 +3,22 @@
 // player's persistent preferences (PlayerPrefs, whose refused writes raise
 // PlayerPrefsException), device facts (SystemInfo) and scene loading
 // (SceneManagement.SceneManager). None keeps managed state of its own.
+// Time and Random are made from their tables (Time.bindings, Random.bindings).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine
 {
-float Time_get_time(ZarvikObject*, const ZarvikMethod*);
-float Time_get_deltaTime(ZarvikObject*, const ZarvikMethod*);
-float Time_get_unscaledTime(ZarvikObject*, const ZarvikMethod*);
-float Time_get_unscaledDeltaTime(ZarvikObject*, const ZarvikMethod*);
-float Time_get_timeScale(ZarvikObject*, const ZarvikMethod*);
-int32_t Time_get_frameCount(ZarvikObject*, const ZarvikMethod*);
-float Time_get_realtimeSinceStartup(ZarvikObject*, const ZarvikMethod*);
+}
 
-float Random_Range(ZarvikObject*, float min, float max, const ZarvikMethod*);
-int32_t Random_RangeInt(ZarvikObject*, int32_t min, int32_t max, const ZarvikMethod*);
+#include "scripts/engine/Random.bindings.h"
+#include "scripts/engine/Time.bindings.h"
 
+namespace KovexEngine
+{
 struct PlayerPrefsException : ZarvikException
 {
     static inline ZarvikClass* zarvik_class;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/zarvik/DateTime.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine
 {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/ui/Collections.h"
 
 namespace KovexEngine

@@ -4,7 +4,7 @@
 // item-to-index map: constant-time membership and removal, at the price
 // of order on removal, since the last item fills the freed place).
 //
-// Generated code shares one body of a generic class across its reference
+// Managed code shares one body of a generic class across its reference
 // instantiations; here a template over the element type plays that part.
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Math/Color.h"
 
 namespace KovexEngine::UI

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Events.h"
 

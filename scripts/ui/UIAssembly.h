@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine::UI
 {

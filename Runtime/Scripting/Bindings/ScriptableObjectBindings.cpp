@@ -1,7 +1,7 @@
 // A script object is a MonoBehaviour engine object that belongs to no game
 // object: made with a fresh instance ID, bound to its managed class (and,
 // for "new", to the instance under construction), reset and awakened.
-#include "Runtime/Scripting/Bindings/ScriptableObjectBindings.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 
 #include <cstdio>
 #include <string>

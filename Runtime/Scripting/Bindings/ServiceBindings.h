@@ -2,30 +2,18 @@
 // the bridge itself can reach: the frame's time, the shared random
 // generator, and the debug drawing of Debug and Gizmos, which draws nothing
 // in the player. The registration list (InternalCallNames.inc) names each
-// body for its managed name.
+// body for its managed name; Time and Random have their bodies declared and
+// named from their tables (scripts/engine/Time.bindings, Random.bindings), in
+// ManagedNativeEntries.h.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 
 struct ColorRGBAf;
 class Matrix4x4f;
-
-// KovexEngine.Time
-float Time_Get_Custom_PropTime();
-float Time_Get_Custom_PropDeltaTime();
-float Time_Get_Custom_PropUnscaledTime();
-float Time_Get_Custom_PropUnscaledDeltaTime();
-float Time_Get_Custom_PropTimeScale();
-int32_t Time_Get_Custom_PropFrameCount();
-float Time_Get_Custom_PropRealtimeSinceStartup();
-
-// KovexEngine.Random: f * min + (1 - f) * max with f from 23 bits in [0, 1];
-// integers from min up to max (exclusive), or down from min when max is
-// below it.
-float Random_CUSTOM_Range(float min, float max);
-int32_t Random_CUSTOM_RandomRangeInt(int32_t min, int32_t max);
 
 // KovexEngine.Debug and KovexEngine.Gizmos: nothing is drawn.
 void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* start, const Vector3f* end, const ColorRGBAf* color,

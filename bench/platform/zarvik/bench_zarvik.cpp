@@ -8,7 +8,7 @@
 #include "bench/support/RatioReporter.h"
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/Math/Mathf.h"
+#include "scripts/engine/Services.h"
 
 namespace KovexEngine
 {
@@ -130,7 +131,6 @@ KOVEX_ICALL(kStyleCharactersThatFit,
             STYLE_KEY("Internal_GetNumCharactersThatFitWithinWidth", "System.IntPtr,System.String,System.Single"),
             int32_t (*)(void*, ZarvikString*, float));
 #undef STYLE_KEY
-KOVEX_ICALL(kGUIRealtimeSinceStartup, "KovexEngine.Time::get_realtimeSinceStartup()", float (*)());
 KOVEX_ICALL(kCursorFlashSpeed, "KovexEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)());
 
 struct StyleStatics
@@ -393,7 +393,7 @@ float GUISettings_get_cursorFlashSpeed(GUISettings* self, const ZarvikMethod*);
 Color CursorColor(GUISettings* settings)
 {
     const float period = GUISettings_get_cursorFlashSpeed(settings, nullptr);
-    const float t = kGUIRealtimeSinceStartup.Get()() - kStyleCursorFlashOffset.Get()();
+    const float t = Time_get_realtimeSinceStartup(nullptr, nullptr) - kStyleCursorFlashOffset.Get()();
     if (period == 0 || std::fmod(t, period) / period < 0.5f)
         return settings->m_CursorColor;
     return Color{0, 0, 0, 0};

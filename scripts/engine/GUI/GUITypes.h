@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Matrix4x4.h"

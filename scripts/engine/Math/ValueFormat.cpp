@@ -1,6 +1,6 @@
 #include "scripts/engine/Math/ValueFormat.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Layout.h"
 
 namespace KovexEngine

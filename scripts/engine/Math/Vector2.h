@@ -1,6 +1,6 @@
 // KovexEngine.Vector2: x and y, laid out as the engine's Vector2f, so a
 // pointer to a managed value is a pointer to the native one. Every operation
-// is managed code; the arithmetic is inline, as generated callers in other
+// is managed code; the arithmetic is inline, as managed callers in other
 // files inline it.
 #pragma once
 

@@ -1,7 +1,7 @@
 // KovexEngine.Vector3: x, y and z, laid out as the engine's Vector3f, so a
 // pointer to a managed value is a pointer to the native one and internal
 // calls read and write it in place. Every operation is managed code; the
-// arithmetic is inline, as generated callers in other files inline it.
+// arithmetic is inline, as managed callers in other files inline it.
 #pragma once
 
 #include "scripts/engine/Math/Mathf.h"

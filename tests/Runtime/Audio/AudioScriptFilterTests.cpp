@@ -18,7 +18,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "tests/Runtime/Audio/AudioSceneTestSupport.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 #include "tests/support/Scripting/TestScripts.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checked before memory is taken.
 #include "tests/platform/zarvik/TestImage.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Type tests and casts, as generated code makes them.
 #include "tests/platform/zarvik/TestImage.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // through generated frames and protected regions, caught by invocation.
 #include "tests/platform/zarvik/TestImage.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/ClassDef.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // shared by a key's wrappers, a missing function and a later registration.
 #include "tests/platform/zarvik/TestImage.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // reported in batches, other classes are not, and the budget is kept.
 #include "tests/platform/zarvik/TestImage.h"
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Registry.h"
 
 #include <set>

@@ -1,7 +1,7 @@
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 #include <thread>
 

@@ -4,7 +4,7 @@
 // format raises (never a crash or a runaway allocation).
 #include <gtest/gtest.h>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Math/Vector3.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Math/Curves.h"
 #include "scripts/engine/Math/Quaternion.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Math/Mathf.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/zarvik/ClassDef.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "tests/support/Scripting/ScriptFrames.h"
 
 struct TestEngineObject : ZarvikObject

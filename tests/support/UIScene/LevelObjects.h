@@ -8,7 +8,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 
 namespace KovexEngine::UI::Testing
 {

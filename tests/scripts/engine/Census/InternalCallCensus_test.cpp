@@ -2,9 +2,11 @@
 // internal call the engine lists, and every key the engine assembly's
 // wrappers resolve, reaches a body of its own; none is left to the body that
 // raises "... is not available in this player.". The managed-only methods of
-// the network value types are not listed at all.
+// the network value types are not listed at all, and every call a binding
+// table makes is one a wrapper asks for.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,36 @@ TEST_F(InternalCallCensusTest, EveryWrapperKeyResolvesToABodyOfItsOwn)
             unavailable.push_back(key);
     }
     EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(unavailable, std::vector<std::string>{});
+}
+
+// The calls made from the classes' binding tables: each is asked for by a
+// wrapper (a table line names no call that nothing uses) and reaches a body
+// of its own, the table's or the one its module registers.
+const char* const kTableCallNames[] = {
+#define ICALL(name, body) name,
+#include "Runtime/Scripting/ManagedInternalCalls.inc"
+#undef ICALL
+};
+
+TEST_F(InternalCallCensusTest, EveryTableCallIsAskedForAndHasABodyOfItsOwn)
+{
+    std::set<std::string> asked;
+    for (const char* key : KovexEngine::WrapperInternalCallKeys())
+    {
+        const std::string whole = key;
+        asked.insert(whole.substr(0, whole.find('(')));
+    }
+    std::vector<std::string> unasked, unavailable;
+    for (const char* name : kTableCallNames)
+    {
+        if (asked.count(name) == 0)
+            unasked.push_back(name);
+        const void* body = zarvik_resolve_icall(name);
+        if (body == nullptr || IsNotAvailableInternalCall(body))
+            unavailable.push_back(name);
+    }
+    EXPECT_EQ(unasked, std::vector<std::string>{});
     EXPECT_EQ(unavailable, std::vector<std::string>{});
 }
 }

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/WWW.h"
 
 namespace webtest

@@ -9,7 +9,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "platform/zarvik/Generated.h"
+#include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/Events.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/UIScene/BootedUILevel.h"

@@ -1,4 +1,4 @@
-// What the bodies of generated code use: raising, the null, bounds, store
+// What the bodies of managed code use: raising, the null, bounds, store
 // and cast checks, the class-initialisation test, internal-call binding
 // through a per-key cache cell, and delegate construction and invocation.
 // Everything here is inline: these run on every managed call.

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Serialize/Persistent/StoredResourcePath.h"
 
 namespace
 {
@@ -60,7 +61,10 @@ IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
 SoundResource AudioClip::GetSoundResource() const
 {
     SoundResource resource;
-    resource.m_Source = m_Resource.m_Source.c_str();
+    // The stored source is confined to the folder of the file that names it;
+    // one that leaves it is refused and the clip gets no sound.
+    if (!m_Resource.m_Source.empty())
+        resource.m_Source = ResolveObjectResourcePath(GetInstanceID(), m_Resource.m_Source.c_str()).c_str();
     resource.m_Offset = m_Resource.m_Offset;
     resource.m_Size = m_Resource.m_Size;
     return resource;
@@ -121,7 +125,10 @@ void AudioClip::LoadSound()
     SoundManager* sounds = GetSoundManager();
     if (sounds == nullptr)
         return;
-    m_Sound = sounds->GetHandle(GetSoundResource(), m_SubsoundIndex, GetMode(), GetHandleFlags(), this, false);
+    const SoundResource resource = GetSoundResource();
+    if (resource.m_Source.empty())
+        return;
+    m_Sound = sounds->GetHandle(resource, m_SubsoundIndex, GetMode(), GetHandleFlags(), this, false);
 }
 
 bool AudioClip::LoadAudioData()
@@ -201,8 +208,11 @@ void AudioClip::AwakeAfterLoadThreaded()
 {
     if (!m_PreloadAudioData || m_Resource.m_Source.empty() || !IsAudioRunning())
         return;
+    const SoundResource resource = GetSoundResource();
+    if (resource.m_Source.empty())
+        return;
     SoundHandle::Instance* instance = nullptr;
-    if (CreateFMODSoundInstance(&instance, m_Resource.m_Source.c_str(), GetMode(), this,
+    if (CreateFMODSoundInstance(&instance, resource.m_Source.c_str(), GetMode(), this,
                                 static_cast<uint32_t>(m_Resource.m_Size), static_cast<uint32_t>(m_Resource.m_Offset),
                                 nullptr) == FMOD_OK)
         m_PreloadedSound = instance;

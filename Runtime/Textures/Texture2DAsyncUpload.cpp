@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Serialize/Persistent/StoredResourcePath.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -79,11 +80,16 @@ void Texture2D::AwakeAfterLoadThreaded()
     m_AsyncUpload = nullptr;
     if (m_StreamData.path.empty())
         return;
+    // The stored path is confined to the folder of the file that names it;
+    // one that leaves it is refused and the texture keeps no streamed pixels.
+    const EngineString path = ResolveObjectResourcePath(GetInstanceID(), m_StreamData.path.c_str());
+    if (path.empty())
+        return;
     AsyncUploadRequest* request = GetAsyncUploadManager().AcquireRequest();
     if (request == nullptr)
         return;
     FileSystem* files = GetFileSystem();
-    request->path = files != nullptr ? files->ToAbsolute(m_StreamData.path.c_str()) : m_StreamData.path;
+    request->path = files != nullptr ? files->ToAbsolute(path.c_str()) : path;
     request->textureName = GetName();
     request->fileOffset = m_StreamData.offset;
     request->sliceSize = m_StreamData.size;

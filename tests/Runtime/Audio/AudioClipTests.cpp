@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/Runtime/Audio/AudioSceneTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Serialize/RefusedStoredPaths.h"
 #include "tests/support/audio/TestSounds.h"
 
 namespace
@@ -51,6 +52,25 @@ TEST_F(AudioSceneTest, CreationModeFollowsTheClipsSettings)
         EXPECT_EQ(clip.GetHandleFlags(), c.handleFlags) << c.channels << " channels, load type " << c.loadType;
         EXPECT_EQ(m_Log.Contains("At present background loading of tracked music files is not supported"),
                   c.tracker && c.background);
+    }
+}
+
+TEST_F(AudioSceneTest, AStoredSourceOutsideTheDataFolderIsRefusedAndTheClipGetsNoSound)
+{
+    // The sound each path points at exists: the refusal is all that keeps it unread.
+    const std::string outside = m_Temporary.path() + "/outside.wav";
+    ASSERT_TRUE(testsounds::WriteWav(outside, testsounds::Sine(440.0, 48000, 1, 480), 48000, 1));
+    AudioClip& clip = MakeClip("inside.wav", testsounds::Sine(440.0, 48000, 1, 480));
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded) << "a plain name loads from the data folder";
+    for (const RefusedStoredPath& c : RefusedStoredPathsTo(outside, "outside.wav"))
+    {
+        SCOPED_TRACE(c.what);
+        m_Log.Clear();
+        clip.m_Resource.m_Source = c.stored.c_str();
+        clip.ReleaseSoundHandle();
+        clip.ReloadSound();
+        EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+        EXPECT_EQ(m_Log.Count(RefusalMessage(c)), 1u);
     }
 }
 

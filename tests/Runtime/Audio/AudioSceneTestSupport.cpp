@@ -84,7 +84,7 @@ AudioClip& AudioSceneTest::MakeClip(const char* name, const std::vector<float>& 
     clip->m_Length = static_cast<float>(samples.size() / static_cast<size_t>(channels)) / 48000.0f;
     clip->m_LoadType = AudioClip::kDecompressOnLoad;
     clip->m_PreloadAudioData = true;
-    clip->m_Resource.m_Source = path.c_str();
+    clip->m_Resource.m_Source = name; // as stored: a name in the data folder
     clip->m_Resource.m_Size = static_cast<uint64_t>(info.st_size);
     clip->AwakeAfterLoad(0);
     m_Clips.push_back(clip);

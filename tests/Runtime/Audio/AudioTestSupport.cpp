@@ -1,5 +1,9 @@
 #include "tests/Runtime/Audio/AudioTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/IAudio.h"
@@ -31,8 +35,11 @@ void AudioManagerTest::SetUp()
 {
     FMOD::SetOfflineRendering(true);
     FMOD::SetDeviceProfile(FMOD::DeviceProfile());
-    m_Folder = m_Temporary.path();
-    ASSERT_FALSE(m_Folder.empty());
+    ASSERT_FALSE(m_Temporary.path().empty());
+    // Clips of no file name their sounds in the data folder, as built levels do.
+    m_Bundle.Set(m_Temporary.path());
+    m_Folder = m_Temporary.path() + "/Data";
+    ASSERT_TRUE(::mkdir(m_Folder.c_str(), 0700) == 0 || errno == EEXIST);
     m_Manager =
         dynamic_cast<AudioManager*>(Object::Produce(kClassAudioManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(m_Manager, nullptr);

@@ -13,6 +13,7 @@
 #include "Runtime/Audio/SoundManager.h"
 #include "platform/audiokit/AudioKit.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 class AudioManagerTest : public ::testing::Test
@@ -34,6 +35,8 @@ protected:
 
     AudioManager* m_Manager = nullptr;
     TemporaryFolder m_Temporary{"audiomanager"};
+    ScopedEnvironmentVariable m_Bundle{"VELORA_BUNDLE"};
+    // The data folder inside the temporary folder.
     std::string m_Folder;
     LogCapture m_Log;
 };

@@ -3,6 +3,7 @@
 // reach the GPU.
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "tests/Runtime/GfxDevice/opengles/RecordingGLES.h"
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -205,3 +206,28 @@ INSTANTIATE_TEST_SUITE_P(Methods, SkinningGLESTest,
                          { return "Case" + std::to_string(info.index); });
 
 } // namespace
+
+namespace
+{
+TEST(SkinPoseBufferGLES, BonesRoundUpToEightAndEachMethodHoldsWhatItsLimitAllows)
+{
+    for (const auto& [bones, capacity] : {std::pair{1, 8}, {8, 8}, {9, 16}, {16, 16}})
+        EXPECT_EQ(SkinBoneCapacityGLES(bones), capacity) << bones << " bones";
+
+    // 1024 vertex uniform components are 256 vec4s, ten kept for the program:
+    // three vec4s a bone give capacities below 82; a 16 KiB block 341 bones.
+    FakeDriverGLES driver = FakeDriverGLES::ES3();
+    driver.integers[GL_MAX_VERTEX_UNIFORM_COMPONENTS] = 1024;
+    driver.integers[GL_MAX_UNIFORM_BLOCK_SIZE] = 16384;
+    driver.integers[GL_MAX_TEXTURE_SIZE] = 4096;
+    CallLayerGLES* kept = GetCurrentGLLayer();
+    RecordingGLES recording(driver);
+    CallLayerGLES layer;
+    int level = 2;
+    recording.InitLayer(layer, level);
+    SetCurrentGLLayer(&layer);
+    for (const auto& [capacity, kind] : {std::pair{80, 0}, {88, 1}, {336, 1}, {344, 2}})
+        EXPECT_EQ(SkinMethodKindGLES(capacity), kind) << "capacity " << capacity;
+    SetCurrentGLLayer(kept);
+}
+}

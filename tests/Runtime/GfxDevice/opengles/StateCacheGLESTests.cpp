@@ -320,6 +320,37 @@ TEST_F(RecordedStateTest, SamplerObjectsAndSamplerState)
     EXPECT_EQ(Count("glTexParameterf"), 0); // the LOD bias is desktop only
 }
 
+TEST_F(RecordedStateTest, AMipChainStopsAtTheSmallestLevelItsBlocksAllow)
+{
+    Start(2);
+    const struct
+    {
+        const char* what;
+        int row, mipCount, levels;
+    } cases[] = {
+        {"PVRTC 4 bpp: 8x8 at the least", 41, 9, 6}, {"PVRTC 2 bpp: 16x16 at the least", 39, 9, 5},
+        {"ETC2: 4x4 at the least", 51, 9, 7},        {"RGBA 8: every level", 3, 9, 9},
+        {"one mip whatever the row", 41, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(layer_->SetupTextureStorage(7, 2, c.row, c.mipCount, 256, 256, 1, false), c.levels);
+    }
+}
+
+TEST_F(RecordedStateTest, AStencilClearAndABaseVertexWithoutSupportMakeOnlyTheirCalls)
+{
+    Start(1); // ES 2.0: no base-vertex draws
+    const float color[4] = {0, 0, 0, 0};
+    layer_->Clear(GL_STENCIL_BUFFER_BIT, color, 1.0f, 3);
+    EXPECT_EQ(recording_->Names(), (std::vector<std::string>{"glClearStencil", "glClear"}));
+    EXPECT_EQ(Of("glClearStencil").at(0).args, (Args{3}));
+    recording_->Clear();
+    layer_->DrawElements(0, 0, 6, 7, 1);
+    EXPECT_EQ(recording_->Names(), (std::vector<std::string>{"glDrawElements"}));
+}
+
 TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused)
 {
     Start(2, {"GL_EXT_sparse_texture"});

@@ -423,3 +423,43 @@ SubShader { Pass {
     EXPECT_EQ(log.Count("' has the invalid size 2000000000."), 1u);
     EXPECT_EQ(log.Count("' has the invalid size -16."), 1u);
 }
+
+TEST_F(ShaderAssetTest, APassLightModeIsReadWhateverItsCaseAndAnUnknownOneIsReported)
+{
+    auto LightModeOf = [this](const std::string& tag)
+    {
+        const std::string tags = "  Tags { \"LightMode\" = \"" + tag + "\" }\n";
+        Shader* shader = Make(OnePassShader(("Test/LightMode" + tag).c_str(), "VS", "FS", tags.c_str()));
+        return shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->lightMode;
+    };
+    LogCapture log;
+    EXPECT_EQ(LightModeOf("forwardbase"), 4);
+    EXPECT_EQ(log.Count("Invalid lightMode"), 0u);
+    EXPECT_EQ(LightModeOf("NoSuchMode"), 0);
+    EXPECT_EQ(log.Count("Invalid lightMode: NoSuchMode"), 1u);
+}
+
+TEST_F(ShaderAssetTest, AShadowCastersUnitOffsetIsDroppedAndAFallbackToItselfIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* state;
+        float factor, units;
+    };
+    const Case cases[] = {
+        {"Test/CasterUnit", "  Tags { \"LightMode\" = \"ShadowCaster\" }\n  Offset 1, 1\n", 0, 0},
+        {"Test/CasterOther", "  Tags { \"LightMode\" = \"ShadowCaster\" }\n  Offset 1, 2\n", 1, 2},
+        {"Test/PlainUnit", "  Offset 1, 1\n", 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Shader* shader = Make(OnePassShader(c.name, "VS", "FS", c.state));
+        const Prismel::PassState& state = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state;
+        EXPECT_EQ(state.offsetFactor.val, c.factor);
+        EXPECT_EQ(state.offsetUnits.val, c.units);
+    }
+    Shader* self = Make(WithFallback(OnePassShader("Test/Self", "VS", "FS"), "Test/Self"));
+    EXPECT_TRUE(self->GetRuntimeShader()->fallbackName.empty());
+}

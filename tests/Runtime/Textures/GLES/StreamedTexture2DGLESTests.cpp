@@ -4,6 +4,8 @@
 // scaled texture and a padded unscaled one where the device needs it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <fstream>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "platform/gles/GLESReadback.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/RefusedStoredPaths.h"
+#include "tests/support/sandbox/ScopedEnvironmentVariable.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
@@ -30,6 +34,11 @@ protected:
         TextureGLESTest::SetUp();
         folder.emplace("kovex-streamed");
         ASSERT_FALSE(folder->path().empty());
+        // Textures of no file name their resource files in the data folder,
+        // as built levels do.
+        bundle.Set(folder->path());
+        dataFolder = folder->path() + "/Data";
+        ASSERT_EQ(::mkdir(dataFolder.c_str(), 0700), 0);
         CreateFileSystem();
         AsyncReadManager::Initialize();
         CleanupAsyncUploadManager();
@@ -43,18 +52,20 @@ protected:
         TextureGLESTest::TearDown();
     }
     // The texels after a prefix of other bytes, as a resource file keeps
-    // them. A file is written once: the read manager keeps files open.
+    // them, in the data folder; the name is the one stored. A file is
+    // written once: the read manager keeps files open.
     std::string WriteResourceFile(const std::string& name, const std::vector<uint8_t>& texels, size_t prefix)
     {
-        const std::string path = folder->path() + "/" + name;
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(dataFolder + "/" + name, std::ios::binary);
         for (size_t i = 0; i < prefix; ++i)
             out.put(char(0x5A));
         out.write(reinterpret_cast<const char*>(texels.data()), std::streamsize(texels.size()));
-        return path;
+        return name;
     }
     GLuint NameOfID(TextureID id) { return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(id))); }
     std::optional<TemporaryFolder> folder;
+    ScopedEnvironmentVariable bundle{"VELORA_BUNDLE"};
+    std::string dataFolder;
 };
 
 std::array<uint8_t, 4> StreamedTexel(int x, int y)
@@ -132,7 +143,7 @@ TEST_F(StreamedTexture2DGLESTest, ATextureWithoutAFileQueuesNothingAndAMissingFi
 
     Texture2D* missing = MakeTexture2D("missing");
     ASSERT_TRUE(missing->InitTexture(4, 4, kTexFormatRGBA32, 0));
-    missing->GetStreamData().path = (folder->path() + "/gone.resource").c_str();
+    missing->GetStreamData().path = "gone.resource";
     missing->GetStreamData().size = 64;
     missing->AwakeAfterLoadThreaded();
     ASSERT_NE(missing->GetAsyncUploadHandle().first, nullptr);
@@ -140,6 +151,29 @@ TEST_F(StreamedTexture2DGLESTest, ATextureWithoutAFileQueuesNothingAndAMissingFi
     missing->AwakeAfterLoad(0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("async texture load: failed to load missing from"), std::string::npos) << printed;
+}
+
+TEST_F(StreamedTexture2DGLESTest, AStoredPathOutsideTheDataFolderIsRefusedAndTheTextureKeepsNoStreamedPixels)
+{
+    // The file each path points at exists: the refusal is all that keeps it unread.
+    const std::vector<uint8_t> texels(64, 0x77);
+    std::ofstream(folder->path() + "/outside.resource", std::ios::binary)
+        .write(reinterpret_cast<const char*>(texels.data()), std::streamsize(texels.size()));
+    const std::string absolute = folder->path() + "/outside.resource";
+    for (const RefusedStoredPath& c : RefusedStoredPathsTo(absolute, "outside.resource"))
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Texture2D* texture = MakeTexture2D("outside");
+        ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        texture->GetStreamData().path = c.stored.c_str();
+        texture->GetStreamData().size = uint32_t(texels.size());
+        texture->AwakeAfterLoadThreaded();
+        EXPECT_EQ(texture->GetAsyncUploadHandle().first, nullptr);
+        EXPECT_EQ(log.Count(RefusalMessage(c)), 1u);
+        texture->AwakeAfterLoad(0);
+        EXPECT_EQ(texture->GetStreamData().path, c.stored.c_str()) << "the stored form is kept for writing back";
+    }
 }
 
 TEST_F(StreamedTexture2DGLESTest, StreamedCubemapFacesReachTheCubeTexture)

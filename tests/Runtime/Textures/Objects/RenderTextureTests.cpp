@@ -7,6 +7,7 @@
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextureCameraHooks.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -275,4 +276,38 @@ TEST_F(TemporaryPoolTest, RefusedRequestsAndForeignReleases)
     pool.ReleaseTempBuffer(lazy);
     EXPECT_EQ(log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer"), 1u);
 }
+}
+
+namespace
+{
+bool CameraOf1280x720(int& width, int& height)
+{
+    width = 1280;
+    height = 720;
+    return true;
+}
+}
+
+TEST_F(TemporaryPoolTest, ASizeBelowOneTakesBothSizesFromTheCurrentCamera)
+{
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    RenderTextureCameraHooks& hooks = GetRenderTextureCameraHooks();
+    const RenderTextureCameraHooks kept = hooks;
+    hooks.currentCameraPixelSize = nullptr;
+    EXPECT_EQ(pool.GetTempBuffer(0, 0, 0, 0, 0, 1, 1), nullptr) << "no current camera";
+    hooks.currentCameraPixelSize = &CameraOf1280x720;
+    const struct
+    {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{-2, -2, 640, 360}, {0, 0, 1280, 720}, {512, 0, 1280, 720}, {-3, 256, 426, 720}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        RenderTexture* texture = pool.GetTempBuffer(c.width, c.height, 0, 0, 0, 1, 1);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), c.expectedWidth);
+        EXPECT_EQ(texture->GetDataHeight(), c.expectedHeight);
+        pool.ReleaseTempBuffer(texture);
+    }
+    hooks = kept;
 }

@@ -41,108 +41,109 @@ void VertexDeclarationCacheMetal::DestroyVertexDeclaration(VertexDeclaration* de
 void ConstantBufferRingMetal::Attach(MTLDevice* device, const std::atomic<int>* frameCounter,
                                      const std::atomic<int>* completedFrame)
 {
-    device_ = device;
-    frameCounter_ = frameCounter;
-    completedFrame_ = completedFrame;
+    m_Device = device;
+    m_FrameCounter = frameCounter;
+    m_CompletedFrame = completedFrame;
 }
 
 void ConstantBufferRingMetal::NextBuffer()
 {
-    current_ = (current_ + 1) % kRingLength;
-    const int frame = frameCounter_ != nullptr ? frameCounter_->load() : 0;
-    const int completed = completedFrame_ != nullptr ? completedFrame_->load() : 0;
+    m_Current = (m_Current + 1) % kRingLength;
+    const int frame = m_FrameCounter != nullptr ? m_FrameCounter->load() : 0;
+    const int completed = m_CompletedFrame != nullptr ? m_CompletedFrame->load() : 0;
     // A buffer a frame still in flight may read is replaced, not rewritten.
-    if (!buffers_[current_] || frameOfBuffer_[current_] > completed)
+    if (!m_Buffers[m_Current] || m_FrameOfBuffer[m_Current] > completed)
     {
-        std::shared_ptr<MTLBuffer> buffer = device_ != nullptr ? device_->newBufferWithLength(kBufferSize, 0) : nullptr;
+        std::shared_ptr<MTLBuffer> buffer =
+            m_Device != nullptr ? m_Device->newBufferWithLength(kBufferSize, 0) : nullptr;
         if (buffer)
             buffer->setLabel("ConstBuffer_" + std::to_string(frame));
-        buffers_[current_] = std::move(buffer);
+        m_Buffers[m_Current] = std::move(buffer);
     }
-    frameOfBuffer_[current_] = frame;
-    contents_ = buffers_[current_] ? static_cast<uint8_t*>(buffers_[current_]->contents()) : nullptr;
-    blockStart_ = 0;
+    m_FrameOfBuffer[m_Current] = frame;
+    m_Contents = m_Buffers[m_Current] ? static_cast<uint8_t*>(m_Buffers[m_Current]->contents()) : nullptr;
+    m_BlockStart = 0;
 }
 
 void ConstantBufferRingMetal::Rotate()
 {
     NextBuffer();
-    std::memset(stageOffsets_, 0, sizeof(stageOffsets_));
-    std::memset(stageSizes_, 0, sizeof(stageSizes_));
-    blockSize_ = 0;
+    std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
+    m_BlockSize = 0;
 }
 
 void ConstantBufferRingMetal::BeginBlock()
 {
-    blockStart_ += blockSize_;
-    blockSize_ = 0;
-    std::memset(stageOffsets_, 0, sizeof(stageOffsets_));
-    std::memset(stageSizes_, 0, sizeof(stageSizes_));
+    m_BlockStart += m_BlockSize;
+    m_BlockSize = 0;
+    std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
 }
 
 void ConstantBufferRingMetal::Reserve(int stage, int size)
 {
     if (stage < 0 || stage >= 6 || size <= 0)
         return;
-    stageOffsets_[stage] = blockSize_;
-    stageSizes_[stage] = size;
-    blockSize_ = AlignUp(blockSize_ + size, kAlignment);
+    m_StageOffsets[stage] = m_BlockSize;
+    m_StageSizes[stage] = size;
+    m_BlockSize = AlignUp(m_BlockSize + size, kAlignment);
 }
 
 void ConstantBufferRingMetal::FinishReservation()
 {
-    blockSize_ = AlignUp(blockSize_, kAlignment);
-    if (blockStart_ + blockSize_ > kBufferSize)
+    m_BlockSize = AlignUp(m_BlockSize, kAlignment);
+    if (m_BlockStart + m_BlockSize > kBufferSize)
         NextBuffer();
 }
 
 void ConstantBufferRingMetal::Bind(int stage, MTLRenderCommandEncoder& encoder) const
 {
-    const std::shared_ptr<MTLBuffer>& buffer = buffers_[current_];
+    const std::shared_ptr<MTLBuffer>& buffer = m_Buffers[m_Current];
     if (!buffer)
         return;
     if (stage == kShaderVertex)
-        encoder.setVertexBuffer(buffer, static_cast<size_t>(blockStart_ + stageOffsets_[kShaderVertex]), 0);
+        encoder.setVertexBuffer(buffer, static_cast<size_t>(m_BlockStart + m_StageOffsets[kShaderVertex]), 0);
     else
-        encoder.setFragmentBuffer(buffer, static_cast<size_t>(blockStart_ + stageOffsets_[kShaderFragment]), 0);
+        encoder.setFragmentBuffer(buffer, static_cast<size_t>(m_BlockStart + m_StageOffsets[kShaderFragment]), 0);
 }
 
 void ConstantBufferRingMetal::CopyForward()
 {
-    if (blockSize_ <= 0)
+    if (m_BlockSize <= 0)
         return;
     // The old buffer stays alive while its block is copied.
-    std::shared_ptr<MTLBuffer> oldBuffer = buffers_[current_];
-    const uint8_t* oldContents = contents_;
-    const int oldStart = blockStart_;
-    int next = blockStart_ + blockSize_;
-    if (next + blockSize_ > kBufferSize)
+    std::shared_ptr<MTLBuffer> oldBuffer = m_Buffers[m_Current];
+    const uint8_t* oldContents = m_Contents;
+    const int oldStart = m_BlockStart;
+    int next = m_BlockStart + m_BlockSize;
+    if (next + m_BlockSize > kBufferSize)
     {
         NextBuffer();
         next = 0;
     }
-    if (contents_ != nullptr && oldContents != nullptr)
-        std::memmove(contents_ + next, oldContents + oldStart, static_cast<size_t>(blockSize_));
-    blockStart_ = next;
+    if (m_Contents != nullptr && oldContents != nullptr)
+        std::memmove(m_Contents + next, oldContents + oldStart, static_cast<size_t>(m_BlockSize));
+    m_BlockStart = next;
 }
 
 void ConstantBufferRingMetal::Clear()
 {
-    for (std::shared_ptr<MTLBuffer>& buffer : buffers_)
+    for (std::shared_ptr<MTLBuffer>& buffer : m_Buffers)
         buffer.reset();
-    contents_ = nullptr;
-    blockStart_ = blockSize_ = 0;
-    std::memset(stageOffsets_, 0, sizeof(stageOffsets_));
-    std::memset(stageSizes_, 0, sizeof(stageSizes_));
-    std::memset(frameOfBuffer_, 0, sizeof(frameOfBuffer_));
-    current_ = kRingLength - 1;
+    m_Contents = nullptr;
+    m_BlockStart = m_BlockSize = 0;
+    std::memset(m_StageOffsets, 0, sizeof(m_StageOffsets));
+    std::memset(m_StageSizes, 0, sizeof(m_StageSizes));
+    std::memset(m_FrameOfBuffer, 0, sizeof(m_FrameOfBuffer));
+    m_Current = kRingLength - 1;
 }
 
 uint8_t* ConstantBufferRingMetal::StageData(int stage) const
 {
-    if (contents_ == nullptr || stage < 0 || stage >= 6)
+    if (m_Contents == nullptr || stage < 0 || stage >= 6)
         return nullptr;
-    return contents_ + blockStart_ + stageOffsets_[stage];
+    return m_Contents + m_BlockStart + m_StageOffsets[stage];
 }
 
 // ---- the device's buffers ----
@@ -173,7 +174,8 @@ void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t 
     {
         std::shared_ptr<MTLBuffer>& slot = storage.slots[i].buffer;
         if (!slot || slot->length() != size || recreate)
-            slot = data != nullptr ? device_->newBufferWithBytes(data, size, 0) : device_->newBufferWithLength(size, 0);
+            slot =
+                data != nullptr ? m_Device->newBufferWithBytes(data, size, 0) : m_Device->newBufferWithLength(size, 0);
         else if (data != nullptr)
             std::memcpy(slot->contents(), data, size);
         buffer->size = slot ? slot->length() : 0;
@@ -215,7 +217,7 @@ void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t 
         ++stats.counters.vertexBufferUpdates;
         stats.counters.vertexBufferUpdateBytes += static_cast<uint32_t>(buffer->size);
     }
-    const int frame = frameCounter_.load();
+    const int frame = m_FrameCounter.load();
     if (storage.multiBuffered && storage.rotationFrame != frame)
     {
         storage.rotationFrame = frame;
@@ -243,10 +245,10 @@ void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     for (int i = 0; i < 4; ++i)
-        if (boundVertexBuffers_[i] && boundVertexBuffers_[i] == StorageOfMetal(*buffer).Current())
+        if (m_BoundVertexBuffers[i] && m_BoundVertexBuffers[i] == StorageOfMetal(*buffer).Current())
         {
-            boundVertexBuffers_[i].reset();
-            boundVertexOffsets_[i] = -1;
+            m_BoundVertexBuffers[i].reset();
+            m_BoundVertexOffsets[i] = -1;
         }
     OnDeleteBuffer(buffer);
     KOVEX_DELETE(buffer, MemLabel::GfxDevice);
@@ -254,7 +256,7 @@ void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    return declarations_.GetVertexDeclaration(layout);
+    return m_Declarations.GetVertexDeclaration(layout);
 }
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
@@ -276,19 +278,19 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderType
                                           const uint8_t* const parameterBuffers[kShaderTypeCount])
 {
     EnsureRenderPass();
-    ring_.BeginBlock();
+    m_Ring.BeginBlock();
     for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
     {
         // Every program this device makes is a GpuProgramMetal.
-        programs_[stage] = static_cast<GpuProgramMetal*>(programs[stage]);
-        parameters_[stage] = programs_[stage] != nullptr ? programs_[stage]->Parameters() : nullptr;
-        if (programs_[stage] != nullptr && programs_[stage]->ConstantSize() > 0)
-            ring_.Reserve(stage, programs_[stage]->ConstantSize());
+        m_Programs[stage] = static_cast<GpuProgramMetal*>(programs[stage]);
+        m_Parameters[stage] = m_Programs[stage] != nullptr ? m_Programs[stage]->Parameters() : nullptr;
+        if (m_Programs[stage] != nullptr && m_Programs[stage]->ConstantSize() > 0)
+            m_Ring.Reserve(stage, m_Programs[stage]->ConstantSize());
     }
-    ring_.FinishReservation();
+    m_Ring.FinishReservation();
     for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
-        if (programs_[stage] != nullptr && parameters_[stage] != nullptr)
-            programs_[stage]->ApplyValues(*this, ring_.StageData(stage), parameterBuffers[stage]);
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr)
+            m_Programs[stage]->ApplyValues(*this, m_Ring.StageData(stage), parameterBuffers[stage]);
 }
 
 void GfxDeviceMetal::ApplyParameterValues(const uint8_t* values)
@@ -297,11 +299,11 @@ void GfxDeviceMetal::ApplyParameterValues(const uint8_t* values)
     // the current block (no new one is reserved).
     const GpuProgramParameters* active = GetActiveParameters();
     for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
-        if (programs_[stage] != nullptr && parameters_[stage] != nullptr && parameters_[stage] == active)
-            programs_[stage]->ApplyValues(*this, ring_.StageData(stage), values);
+        if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr && m_Parameters[stage] == active)
+            m_Programs[stage]->ApplyValues(*this, m_Ring.StageData(stage), values);
 }
 
 const GpuProgramParameters* GfxDeviceMetal::GetActiveParameters() const
 {
-    return parameters_[kShaderFragment] != nullptr ? parameters_[kShaderFragment] : parameters_[kShaderVertex];
+    return m_Parameters[kShaderFragment] != nullptr ? m_Parameters[kShaderFragment] : m_Parameters[kShaderVertex];
 }

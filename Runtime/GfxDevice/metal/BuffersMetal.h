@@ -82,24 +82,24 @@ public:
 
     // The stage's region in the current block (null without a buffer).
     uint8_t* StageData(int stage) const;
-    int StageSize(int stage) const { return stageSizes_[stage]; }
-    int BlockStart() const { return blockStart_; }
-    int BlockSize() const { return blockSize_; }
-    int CurrentIndex() const { return current_; }
-    const std::shared_ptr<MTLBuffer>& CurrentBuffer() const { return buffers_[current_]; }
+    int StageSize(int stage) const { return m_StageSizes[stage]; }
+    int BlockStart() const { return m_BlockStart; }
+    int BlockSize() const { return m_BlockSize; }
+    int CurrentIndex() const { return m_Current; }
+    const std::shared_ptr<MTLBuffer>& CurrentBuffer() const { return m_Buffers[m_Current]; }
 
 private:
     void NextBuffer();
 
-    MTLDevice* device_ = nullptr;
-    const std::atomic<int>* frameCounter_ = nullptr;
-    const std::atomic<int>* completedFrame_ = nullptr;
-    int blockStart_ = 0;
-    int stageOffsets_[6] = {};
-    int stageSizes_[6] = {};
-    int blockSize_ = 0;
-    std::shared_ptr<MTLBuffer> buffers_[kRingLength];
-    uint8_t* contents_ = nullptr;
-    int current_ = kRingLength - 1;
-    int frameOfBuffer_[kRingLength] = {};
+    MTLDevice* m_Device = nullptr;
+    const std::atomic<int>* m_FrameCounter = nullptr;
+    const std::atomic<int>* m_CompletedFrame = nullptr;
+    int m_BlockStart = 0;
+    int m_StageOffsets[6] = {};
+    int m_StageSizes[6] = {};
+    int m_BlockSize = 0;
+    std::shared_ptr<MTLBuffer> m_Buffers[kRingLength];
+    uint8_t* m_Contents = nullptr;
+    int m_Current = kRingLength - 1;
+    int m_FrameOfBuffer[kRingLength] = {};
 };

@@ -106,9 +106,9 @@ GfxDevice* CreateGfxDeviceMetal()
     return KOVEX_NEW(GfxDeviceMetal, MemLabel::GfxDevice)(std::move(device));
 }
 
-GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<MTLDevice> device) : device_(std::move(device))
+GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<MTLDevice> device) : m_Device(std::move(device))
 {
-    ring_.Attach(device_.get(), &frameCounter_, &completedFrame_);
+    m_Ring.Attach(m_Device.get(), &m_FrameCounter, &m_CompletedFrame);
     // The two back-buffer records the shell's surfaces are copied into.
     backBufferColor = AllocRenderSurface(true);
     backBufferDepth = AllocRenderSurface(false);
@@ -117,11 +117,11 @@ GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<MTLDevice> device) : device_(std:
         surface->dimension = 2;
         surface->backBuffer = true;
     }
-    active_.color[0] = RenderSurfaceHandle(backBufferColor);
-    active_.depth = RenderSurfaceHandle(backBufferDepth);
-    active_.colorCount = 1;
-    active_.cubeFace = -1;
-    ring_.Rotate();
+    m_Active.color[0] = RenderSurfaceHandle(backBufferColor);
+    m_Active.depth = RenderSurfaceHandle(backBufferDepth);
+    m_Active.colorCount = 1;
+    m_Active.cubeFace = -1;
+    m_Ring.Rotate();
     InvalidateState();
     ResetFrameStats();
     renderer = kGfxRendererMetal;
@@ -129,16 +129,16 @@ GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<MTLDevice> device) : device_(std:
     globalDepthBiasFactor = globalDepthBiasUnits = 0;
     userBackfaceMode = false;
     const float ones[4] = {1, 1, 1, 1};
-    defaultChannelBuffer_ = device_->newBufferWithBytes(ones, sizeof(ones), 0);
+    m_DefaultChannelBuffer = m_Device->newBufferWithBytes(ones, sizeof(ones), 0);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     EndEncoder();
     ReleaseDynamicVBO();
-    declarations_.Clear();
-    ring_.Clear();
-    samplers_.clear();
+    m_Declarations.Clear();
+    m_Ring.Clear();
+    m_Samplers.clear();
     ReleaseSurfaceHolders(backBufferColor);
     ReleaseSurfaceHolders(backBufferDepth);
     DestroyDeviceOwnedResources();
@@ -148,15 +148,15 @@ GfxDeviceMetal::~GfxDeviceMetal()
 void GfxDeviceMetal::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    rasterDirty_ = depthStencilDirty_ = texturesDirty_ = true;
+    m_RasterDirty = m_DepthStencilDirty = m_TexturesDirty = true;
     for (int i = 0; i < 4; ++i)
     {
-        boundVertexBuffers_[i].reset();
-        boundVertexOffsets_[i] = -1;
+        m_BoundVertexBuffers[i].reset();
+        m_BoundVertexOffsets[i] = -1;
     }
-    currentPipeline_.reset();
-    pipelineBound_ = false;
-    stencilReference_ = -1;
+    m_CurrentPipeline.reset();
+    m_PipelineBound = false;
+    m_StencilReference = -1;
 }
 
 void GfxDeviceMetal::SetFlipProjection(bool flip)
@@ -164,110 +164,110 @@ void GfxDeviceMetal::SetFlipProjection(bool flip)
     if (flip == invertProjectionMatrix)
         return;
     GfxDevice::SetFlipProjection(flip);
-    matrixDirty_ |= 4;
-    rasterDirty_ = depthStencilDirty_ = true;
+    m_MatrixDirty |= 4;
+    m_RasterDirty = m_DepthStencilDirty = true;
 }
 
 // ---- render state ----
 
 void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
 {
-    if (state != raster_)
-        rasterDirty_ = true;
-    raster_ = state;
+    if (state != m_Raster)
+        m_RasterDirty = true;
+    m_Raster = state;
 }
 
 void GfxDeviceMetal::SetDepthState(const DeviceDepthState* state)
 {
-    if (state != depth_)
-        depthStencilDirty_ = true;
-    depth_ = state;
+    if (state != m_Depth)
+        m_DepthStencilDirty = true;
+    m_Depth = state;
 }
 
 void GfxDeviceMetal::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    if (state != stencil_ || stencilRef != stencilReference_)
-        depthStencilDirty_ = true;
-    stencil_ = state;
-    stencilReference_ = stencilRef;
+    if (state != m_Stencil || stencilRef != m_StencilReference)
+        m_DepthStencilDirty = true;
+    m_Stencil = state;
+    m_StencilReference = stencilRef;
     this->stencilRef = stencilRef;
 }
 
 void GfxDeviceMetal::SetStencilRef(int ref)
 {
-    if (ref != stencilReference_)
-        depthStencilDirty_ = true;
-    stencilReference_ = ref;
+    if (ref != m_StencilReference)
+        m_DepthStencilDirty = true;
+    m_StencilReference = ref;
     stencilRef = ref;
 }
 
 void GfxDeviceMetal::SetUserBackfaceMode(bool enable)
 {
     if (enable != userBackfaceMode)
-        rasterDirty_ = true;
+        m_RasterDirty = true;
     userBackfaceMode = enable;
 }
 
 void GfxDeviceMetal::SetForceCullMode(int cullMode)
 {
     if (cullMode != forceCullMode)
-        rasterDirty_ = true;
+        m_RasterDirty = true;
     forceCullMode = cullMode;
 }
 
 void GfxDeviceMetal::SetWireframe(bool wire)
 {
-    if (wire != wireframe_)
-        rasterDirty_ = true;
-    wireframe_ = wire;
+    if (wire != m_Wireframe)
+        m_RasterDirty = true;
+    m_Wireframe = wire;
 }
 
 void GfxDeviceMetal::SetNegativeScaleFaceFlip(bool enable)
 {
-    if (enable != negativeScaleFlip_)
-        rasterDirty_ = true;
-    negativeScaleFlip_ = enable;
+    if (enable != m_NegativeScaleFlip)
+        m_RasterDirty = true;
+    m_NegativeScaleFlip = enable;
 }
 
 void GfxDeviceMetal::SetGlobalDepthBias(float factor, float units)
 {
     GfxDevice::SetGlobalDepthBias(factor, units);
-    rasterDirty_ = true;
+    m_RasterDirty = true;
 }
 
 // ---- matrices ----
 
 void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    world_ = matrix;
-    matrixDirty_ |= 1;
+    m_World = matrix;
+    m_MatrixDirty |= 1;
 }
 
 void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    matrixDirty_ |= 3;
+    m_MatrixDirty |= 3;
     builtinParams.matrices[kViewMatrix] = matrix;
-    builtinParams.matrices[kViewProjectionMatrix] = Multiply(deviceProjection_, matrix);
-    world_.SetIdentity();
+    builtinParams.matrices[kViewProjectionMatrix] = Multiply(m_DeviceProjection, matrix);
+    m_World.SetIdentity();
 }
 
 void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    projection_ = matrix;
-    deviceProjection_ = matrix;
-    CalculateDeviceProjectionMatrix(deviceProjection_, false, invertProjectionMatrix);
-    builtinParams.matrices[kBuiltinMatrixProjection] = deviceProjection_;
-    matrixDirty_ |= 4;
+    m_Projection = matrix;
+    m_DeviceProjection = matrix;
+    CalculateDeviceProjectionMatrix(m_DeviceProjection, false, invertProjectionMatrix);
+    builtinParams.matrices[kBuiltinMatrixProjection] = m_DeviceProjection;
+    m_MatrixDirty |= 4;
 }
 
 const Matrix4x4f& GfxDeviceMetal::GetWorldViewMatrix() const
 {
-    if (matrixDirty_ & 3)
+    if (m_MatrixDirty & 3)
     {
-        worldView_ = Multiply(builtinParams.matrices[kViewMatrix], world_);
-        matrixDirty_ &= ~3u;
+        m_WorldView = Multiply(builtinParams.matrices[kViewMatrix], m_World);
+        m_MatrixDirty &= ~3u;
     }
-    return worldView_;
+    return m_WorldView;
 }
 
 const Matrix4x4f& GfxDeviceMetal::GetViewMatrix() const
@@ -277,25 +277,25 @@ const Matrix4x4f& GfxDeviceMetal::GetViewMatrix() const
 
 const Matrix4x4f& GfxDeviceMetal::GetDeviceProjectionMatrix() const
 {
-    return deviceProjection_;
+    return m_DeviceProjection;
 }
 
 // ---- frames ----
 
 void GfxDeviceMetal::EnsureCommandBuffer()
 {
-    if (commandBuffer_)
+    if (m_CommandBuffer)
         return;
     const ShellHooksMetal& hooks = GetShellHooksMetal();
     std::shared_ptr<MTLCommandQueue> queue =
         hooks.mainDisplayCommandQueue != nullptr ? hooks.mainDisplayCommandQueue() : nullptr;
     if (queue)
-        commandBuffer_ = queue->commandBuffer();
+        m_CommandBuffer = queue->commandBuffer();
 }
 
 void GfxDeviceMetal::StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    frameCounter_.fetch_add(1, std::memory_order_acq_rel);
+    m_FrameCounter.fetch_add(1, std::memory_order_acq_rel);
     EnsureCommandBuffer();
     SetBackBufferColorDepthSurface(color, depth);
     backBufferColor->loadAction = backBufferDepth->loadAction = 1;
@@ -306,7 +306,7 @@ void GfxDeviceMetal::StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* dep
     setup.cubeFace = -1;
     SetRenderTargets(setup);
     FitViewportToBackBuffer();
-    ring_.Rotate();
+    m_Ring.Rotate();
 }
 
 void GfxDeviceMetal::FitViewportToBackBuffer()
@@ -314,14 +314,14 @@ void GfxDeviceMetal::FitViewportToBackBuffer()
     // The records are the same ones whatever size the shell's surfaces
     // have, so setting them as targets changes nothing: the viewport and
     // scissor of a pass not yet open follow their size here.
-    if (active_.color[0].object == backBufferColor && passState_ != PassState::Open)
+    if (m_Active.color[0].object == backBufferColor && m_PassState != PassState::Open)
         ResetViewportToTarget();
 }
 
 void GfxDeviceMetal::BeginFrame()
 {
-    const int frame = frameCounter_.load();
-    if (lastRefreshedFrame_ != frame)
+    const int frame = m_FrameCounter.load();
+    if (m_LastRefreshedFrame != frame)
     {
         const ShellHooksMetal& hooks = GetShellHooksMetal();
         if (hooks.startDisplayFrameRendering != nullptr)
@@ -333,7 +333,7 @@ void GfxDeviceMetal::BeginFrame()
         if (depth != nullptr)
             CopyRenderSurfaceDesc(backBufferDepth, depth);
         backBufferColor->backBuffer = backBufferDepth->backBuffer = true;
-        lastRefreshedFrame_ = frame;
+        m_LastRefreshedFrame = frame;
         FitViewportToBackBuffer();
     }
     insideFrame = true;
@@ -352,14 +352,14 @@ std::shared_ptr<MTLCommandBuffer> GfxDeviceMetal::FinishCommandBuffer()
 {
     // A pass still open would be committed unfinished.
     EndRenderPass();
-    std::shared_ptr<MTLCommandBuffer> buffer = std::move(commandBuffer_);
-    commandBuffer_.reset();
+    std::shared_ptr<MTLCommandBuffer> buffer = std::move(m_CommandBuffer);
+    m_CommandBuffer.reset();
     if (buffer)
     {
         // The frame this buffer finishes, read now: the handler runs on
         // Metal's thread and only stores it.
-        const int frame = frameCounter_.load();
-        std::atomic<int>* completed = &completedFrame_;
+        const int frame = m_FrameCounter.load();
+        std::atomic<int>* completed = &m_CompletedFrame;
         buffer->addCompletedHandler([completed, frame](MTLCommandBuffer&) { completed->store(frame); });
     }
     return buffer;
@@ -367,9 +367,9 @@ std::shared_ptr<MTLCommandBuffer> GfxDeviceMetal::FinishCommandBuffer()
 
 void GfxDeviceMetal::NewCommandBufferAfterReadback()
 {
-    commandBuffer_.reset();
+    m_CommandBuffer.reset();
     EnsureCommandBuffer();
-    passState_ = PassState::Pending;
+    m_PassState = PassState::Pending;
     InvalidateState();
 }
 
@@ -395,7 +395,7 @@ std::shared_ptr<MTLCommandBuffer> GetCurrentMetalCommandBuffer()
 
 bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const
 {
-    return stage >= 0 && stage < kShaderTypeCount && programs_[stage] != nullptr;
+    return stage >= 0 && stage < kShaderTypeCount && m_Programs[stage] != nullptr;
 }
 
 void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
@@ -403,13 +403,13 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
     if (program == nullptr)
         return;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        if (programs_[stage] == program)
+        if (m_Programs[stage] == program)
         {
-            programs_[stage] = nullptr;
-            parameters_[stage] = nullptr;
+            m_Programs[stage] = nullptr;
+            m_Parameters[stage] = nullptr;
         }
     // A later program at the same address must not find these pipelines.
-    pipelines_.ForgetProgram(static_cast<GpuProgramMetal*>(program));
+    m_Pipelines.ForgetProgram(static_cast<GpuProgramMetal*>(program));
     GfxDevice::DestroyGpuProgram(program);
 }
 
@@ -417,7 +417,7 @@ void GfxDeviceMetal::DestroyGpuProgramParameters(GpuProgramParameters* parameter
 {
     if (parameters == nullptr)
         return;
-    for (const GpuProgramParameters*& current : parameters_)
+    for (const GpuProgramParameters*& current : m_Parameters)
         if (current == parameters)
             current = nullptr;
     KOVEX_DELETE(parameters, MemLabel::GfxDevice);

@@ -89,37 +89,37 @@ public:
     void Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil) override;
     void SetFlipProjection(bool flip) override;
 
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return blendStates_.Get(state); }
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override { return depthStates_.Get(state); }
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return stencilStates_.Get(state); }
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return rasterStates_.Get(state); }
-    void SetBlendState(const DeviceBlendState* state) override { blend_ = state; }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override { return m_BlendStates.Get(state); }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override { return m_DepthStates.Get(state); }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override { return m_StencilStates.Get(state); }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override { return m_RasterStates.Get(state); }
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetStencilRef(int ref) override;
-    void SetSRGBWrite(bool enable) override { srgbWrite_ = enable; }
-    bool GetSRGBWrite() override { return srgbWrite_; }
+    void SetSRGBWrite(bool enable) override { m_SrgbWrite = enable; }
+    bool GetSRGBWrite() override { return m_SrgbWrite; }
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int cullMode) override;
     void SetWireframe(bool wire) override;
-    bool GetWireframe() const override { return wireframe_; }
+    bool GetWireframe() const override { return m_Wireframe; }
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix() const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return world_; }
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override { return projection_; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     void SetNegativeScaleFaceFlip(bool enable) override;
     void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() const override { return viewport_; }
+    RectInt GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return false; }
-    RectInt GetScissorRect() const override { return scissor_; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
 
     void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
@@ -149,8 +149,8 @@ public:
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return active_.depth; }
-    int GetActiveRenderTargetCount() const override { return active_.colorCount; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_Active.depth; }
+    int GetActiveRenderTargetCount() const override { return m_Active.colorCount; }
     size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceMetal); }
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
@@ -189,7 +189,7 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     void RecreateDeviceResources() override {}
-    void* GetNativeGfxDevice() override { return device_.get(); }
+    void* GetNativeGfxDevice() override { return m_Device.get(); }
     void* GetNativeTexturePointer(TextureID texture) override;
     DynamicVBO* CreateDynamicVBO() override;
 
@@ -199,9 +199,9 @@ public:
     // The frame's command buffer for the shell to commit (none when there
     // is none); the next frame starts a new one.
     std::shared_ptr<MTLCommandBuffer> FinishCommandBuffer();
-    const std::shared_ptr<MTLCommandBuffer>& CurrentCommandBuffer() const { return commandBuffer_; }
-    int FrameCounter() const { return frameCounter_.load(); }
-    int CompletedFrame() const { return completedFrame_.load(); }
+    const std::shared_ptr<MTLCommandBuffer>& CurrentCommandBuffer() const { return m_CommandBuffer; }
+    int FrameCounter() const { return m_FrameCounter.load(); }
+    int CompletedFrame() const { return m_CompletedFrame.load(); }
 
     // ---- render passes ----
     // The setup becomes active and its pass pending (the open pass ends).
@@ -211,18 +211,18 @@ public:
     // Ends the open encoder, if any, and forgets it; the pass state stays.
     void EndEncoder();
     void EnsureRenderPass();
-    PassState GetPassState() const { return passState_; }
-    const std::shared_ptr<MTLRenderCommandEncoder>& Encoder() const { return encoder_; }
+    PassState GetPassState() const { return m_PassState; }
+    const std::shared_ptr<MTLRenderCommandEncoder>& Encoder() const { return m_Encoder; }
 
-    MTLDevice& Metal() { return *device_; }
-    ConstantBufferRingMetal& ConstantRing() { return ring_; }
-    const PipelineCacheMetal& Pipelines() const { return pipelines_; }
-    const DepthStencilCacheMetal& DepthStencilStates() const { return depthStencils_; }
-    size_t SamplerCount() const { return samplers_.size(); }
+    MTLDevice& Metal() { return *m_Device; }
+    ConstantBufferRingMetal& ConstantRing() { return m_Ring; }
+    const PipelineCacheMetal& Pipelines() const { return m_Pipelines; }
+    const DepthStencilCacheMetal& DepthStencilStates() const { return m_DepthStencils; }
+    size_t SamplerCount() const { return m_Samplers.size(); }
     const TextureEntryMetal* FindTexture(TextureID texture) const;
     // The entry of the ID, made (no texture, sampling fields zero) when
     // there is none.
-    TextureEntryMetal& TextureEntryFor(TextureID texture) { return textures_[texture]; }
+    TextureEntryMetal& TextureEntryFor(TextureID texture) { return m_Textures[texture]; }
     // The 4x4 RGBA8 placeholder texture, made at the first ask.
     const std::shared_ptr<MTLTexture>& PlaceholderTexture();
     // Binds the texture and its sampler on the current encoder; false when
@@ -235,7 +235,7 @@ public:
     static void SetSurfaceTextures(RenderSurfaceBase* surface, std::shared_ptr<MTLTexture> main,
                                    std::shared_ptr<MTLTexture> second);
     // The GPU program of a stage bound last.
-    GpuProgramMetal* CurrentProgram(ShaderType stage) const { return programs_[stage]; }
+    GpuProgramMetal* CurrentProgram(ShaderType stage) const { return m_Programs[stage]; }
 
 private:
     void EnsureCommandBuffer();
@@ -257,57 +257,57 @@ private:
     // False, with the reason reported, for a size no render texture has.
     bool CheckSurfaceSize(const RenderSurfaceBase& surface) const;
 
-    std::shared_ptr<MTLDevice> device_;
-    std::shared_ptr<MTLCommandBuffer> commandBuffer_;
-    std::shared_ptr<MTLRenderCommandEncoder> encoder_;
-    PassState passState_ = PassState::Pending;
-    RenderSurfaceSetup active_;
-    RectInt appliedViewport_, appliedScissor_;
-    std::atomic<int> frameCounter_{0};
-    std::atomic<int> completedFrame_{0};
-    int lastRefreshedFrame_ = -1;
+    std::shared_ptr<MTLDevice> m_Device;
+    std::shared_ptr<MTLCommandBuffer> m_CommandBuffer;
+    std::shared_ptr<MTLRenderCommandEncoder> m_Encoder;
+    PassState m_PassState = PassState::Pending;
+    RenderSurfaceSetup m_Active;
+    RectInt m_AppliedViewport, m_AppliedScissor;
+    std::atomic<int> m_FrameCounter{0};
+    std::atomic<int> m_CompletedFrame{0};
+    int m_LastRefreshedFrame = -1;
 
-    Matrix4x4f world_, projection_, deviceProjection_;
-    mutable Matrix4x4f worldView_;
-    mutable uint32_t matrixDirty_ = 7;
+    Matrix4x4f m_World, m_Projection, m_DeviceProjection;
+    mutable Matrix4x4f m_WorldView;
+    mutable uint32_t m_MatrixDirty = 7;
 
-    ConstantBufferRingMetal ring_;
-    GpuProgramMetal* programs_[kShaderTypeCount] = {};
-    const GpuProgramParameters* parameters_[kShaderTypeCount] = {};
+    ConstantBufferRingMetal m_Ring;
+    GpuProgramMetal* m_Programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderTypeCount] = {};
 
-    RenderStateCacheMetal<DeviceBlendState, GfxBlendState> blendStates_;
-    RenderStateCacheMetal<DeviceDepthState, GfxDepthState> depthStates_;
-    RenderStateCacheMetal<DeviceStencilState, GfxStencilState> stencilStates_;
-    RenderStateCacheMetal<DeviceRasterState, GfxRasterState> rasterStates_;
-    PipelineCacheMetal pipelines_;
-    DepthStencilCacheMetal depthStencils_;
-    const DeviceBlendState* blend_ = nullptr;
-    const DeviceRasterState* raster_ = nullptr;
-    const DeviceDepthState* depth_ = nullptr;
-    const DeviceStencilState* stencil_ = nullptr;
-    bool rasterDirty_ = true;
-    bool depthStencilDirty_ = true;
-    int stencilReference_ = -1;
+    RenderStateCacheMetal<DeviceBlendState, GfxBlendState> m_BlendStates;
+    RenderStateCacheMetal<DeviceDepthState, GfxDepthState> m_DepthStates;
+    RenderStateCacheMetal<DeviceStencilState, GfxStencilState> m_StencilStates;
+    RenderStateCacheMetal<DeviceRasterState, GfxRasterState> m_RasterStates;
+    PipelineCacheMetal m_Pipelines;
+    DepthStencilCacheMetal m_DepthStencils;
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    int m_StencilReference = -1;
 
-    std::shared_ptr<MTLBuffer> boundVertexBuffers_[4];
-    int64_t boundVertexOffsets_[4] = {-1, -1, -1, -1};
-    TextureID boundTextures_[kShaderTypeCount][32] = {};
-    bool texturesDirty_ = true;
-    std::shared_ptr<MTLRenderPipelineState> currentPipeline_;
-    bool pipelineBound_ = false;
+    std::shared_ptr<MTLBuffer> m_BoundVertexBuffers[4];
+    int64_t m_BoundVertexOffsets[4] = {-1, -1, -1, -1};
+    TextureID m_BoundTextures[kShaderTypeCount][32] = {};
+    bool m_TexturesDirty = true;
+    std::shared_ptr<MTLRenderPipelineState> m_CurrentPipeline;
+    bool m_PipelineBound = false;
 
-    VertexDeclarationCacheMetal declarations_;
-    RectInt viewport_, scissor_;
+    VertexDeclarationCacheMetal m_Declarations;
+    RectInt m_Viewport, m_Scissor;
     std::map<TextureEntryMetal::SamplerKey, std::shared_ptr<MTLSamplerState>,
              BytesLessMetal<TextureEntryMetal::SamplerKey>>
-        samplers_;
-    std::unordered_map<TextureID, TextureEntryMetal> textures_;
-    std::shared_ptr<MTLTexture> placeholderTexture_;
-    std::shared_ptr<MTLBuffer> defaultChannelBuffer_;
-    ChannelInfo defaultChannel_{4, 0, kChannelFormatFloat, 4};
-    bool negativeScaleFlip_ = false;
-    bool wireframe_ = false;
-    bool srgbWrite_ = false;
+        m_Samplers;
+    std::unordered_map<TextureID, TextureEntryMetal> m_Textures;
+    std::shared_ptr<MTLTexture> m_PlaceholderTexture;
+    std::shared_ptr<MTLBuffer> m_DefaultChannelBuffer;
+    ChannelInfo m_DefaultChannel{4, 0, kChannelFormatFloat, 4};
+    bool m_NegativeScaleFlip = false;
+    bool m_Wireframe = false;
+    bool m_SrgbWrite = false;
 };
 
 // The device the shell's Metal device gives, or none without one.

@@ -100,7 +100,7 @@ std::shared_ptr<MTLLibrary> CreateMetalLibrary(MTLDevice& device, const char* so
 
 GpuProgramMetal::GpuProgramMetal(MTLDevice& device, int programType, const char* source,
                                  GpuProgramParameters* parameters)
-    : parameters_(parameters)
+    : m_Parameters(parameters)
 {
     secondFlag = false;
     stage = programType == 23 ? kShaderVertex : kShaderFragment;
@@ -108,36 +108,36 @@ GpuProgramMetal::GpuProgramMetal(MTLDevice& device, int programType, const char*
         CreateMetalLibrary(device, source, source != nullptr ? std::strlen(source) : 0);
     if (library)
     {
-        function_ = library->newFunctionWithName(kEntryPoint);
-        if (!function_)
+        m_Function = library->newFunctionWithName(kEntryPoint);
+        if (!m_Function)
             ConsolePrint("Metal: Failed to get shader entry point '%s'\n", kEntryPoint);
     }
-    notSupported = !function_;
+    notSupported = !m_Function;
 }
 
 GpuProgramMetal::~GpuProgramMetal() = default;
 
 int GpuProgramMetal::ConstantSize() const
 {
-    if (parameters_ == nullptr || parameters_->constantBuffers.empty())
+    if (m_Parameters == nullptr || m_Parameters->constantBuffers.empty())
         return 0;
-    return parameters_->constantBuffers[0].size;
+    return m_Parameters->constantBuffers[0].size;
 }
 
 void GpuProgramMetal::ApplyValues(GfxDeviceMetal& device, uint8_t* destination, const uint8_t* values) const
 {
-    if (parameters_ == nullptr || values == nullptr)
+    if (m_Parameters == nullptr || values == nullptr)
         return;
-    const_cast<GpuProgramParameters*>(parameters_)->FinalizeIfNeeded();
+    const_cast<GpuProgramParameters*>(m_Parameters)->FinalizeIfNeeded();
     const size_t regionSize = static_cast<size_t>(ConstantSize());
     const uint8_t* buffer = values;
     // One block for the global parameters (nothing a Metal shader reads),
     // then one per constant buffer; the first constant buffer's values go
     // into the stage's region.
-    for (size_t b = 0; buffer != nullptr && b <= parameters_->constantBuffers.size(); ++b)
+    for (size_t b = 0; buffer != nullptr && b <= m_Parameters->constantBuffers.size(); ++b)
     {
         const dynamic_array<ValueParameter>& block =
-            b == 0 ? parameters_->valueParams : parameters_->constantBuffers[b - 1].valueParams;
+            b == 0 ? m_Parameters->valueParams : m_Parameters->constantBuffers[b - 1].valueParams;
         const auto find = [&](int32_t index) { return FindParameter(block, index); };
         const auto apply = [&](const ValueParameter& p, const float* record)
         {

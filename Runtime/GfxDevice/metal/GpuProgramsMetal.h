@@ -27,10 +27,10 @@ public:
     ~GpuProgramMetal() override;
 
     int Stage() const { return stage; }
-    const std::shared_ptr<MTLFunction>& Function() const { return function_; }
-    const std::string& Name() const { return name_; }
-    void SetName(const char* name) { name_ = name != nullptr ? name : ""; }
-    const GpuProgramParameters* Parameters() const { return parameters_; }
+    const std::shared_ptr<MTLFunction>& Function() const { return m_Function; }
+    const std::string& Name() const { return m_Name; }
+    void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+    const GpuProgramParameters* Parameters() const { return m_Parameters; }
     // The parameters' first constant buffer size (0 when none): what a
     // binding reserves in the ring.
     int ConstantSize() const;
@@ -39,9 +39,9 @@ public:
     void ApplyValues(GfxDeviceMetal& device, uint8_t* destination, const uint8_t* values) const;
 
 private:
-    std::string name_;
-    std::shared_ptr<MTLFunction> function_;
-    GpuProgramParameters* parameters_;
+    std::string m_Name;
+    std::shared_ptr<MTLFunction> m_Function;
+    GpuProgramParameters* m_Parameters;
 };
 
 // The library of the source, or none; the compiler's message and the

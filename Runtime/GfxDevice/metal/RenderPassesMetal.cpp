@@ -63,12 +63,12 @@ unsigned long FormatOf(const std::shared_ptr<MTLTexture>& texture)
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index) const
 {
-    return index >= 0 && index < kMaxColorTargets ? active_.color[index] : RenderSurfaceHandle();
+    return index >= 0 && index < kMaxColorTargets ? m_Active.color[index] : RenderSurfaceHandle();
 }
 
 void GfxDeviceMetal::SetRenderTargets(const RenderSurfaceSetup& setup)
 {
-    if (SameTargets(setup, active_) && !(setup.flags & 0x10))
+    if (SameTargets(setup, m_Active) && !(setup.flags & 0x10))
         return;
     ++stats.counters.renderTargetChanges;
     InvalidateState();
@@ -77,41 +77,41 @@ void GfxDeviceMetal::SetRenderTargets(const RenderSurfaceSetup& setup)
 
 void GfxDeviceMetal::ResetViewportToTarget()
 {
-    const RenderSurfaceBase* target = active_.color[0].object;
-    const int shift = active_.mipLevel & 31;
+    const RenderSurfaceBase* target = m_Active.color[0].object;
+    const int shift = m_Active.mipLevel & 31;
     const RectInt full{0, 0, target != nullptr ? target->width >> shift : 0,
                        target != nullptr ? target->height >> shift : 0};
-    appliedViewport_ = appliedScissor_ = full;
+    m_AppliedViewport = m_AppliedScissor = full;
 }
 
 void GfxDeviceMetal::SetRenderTargetsDirect(const RenderSurfaceSetup& setup)
 {
     EndRenderPass();
-    active_ = setup;
-    passState_ = PassState::Pending;
+    m_Active = setup;
+    m_PassState = PassState::Pending;
     ResetViewportToTarget();
 }
 
 void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], uint32_t stencil, float depth)
 {
     EnsureCommandBuffer();
-    if (!commandBuffer_)
+    if (!m_CommandBuffer)
         return;
-    const size_t slice = static_cast<size_t>(std::clamp(active_.cubeFace, 0, 5));
+    const size_t slice = static_cast<size_t>(std::clamp(m_Active.cubeFace, 0, 5));
     MTLRenderPassDescriptor pass;
-    for (int i = 0; i < active_.colorCount && i < kMaxColorTargets; ++i)
+    for (int i = 0; i < m_Active.colorCount && i < kMaxColorTargets; ++i)
     {
-        const RenderSurfaceBase* surface = active_.color[i].object;
+        const RenderSurfaceBase* surface = m_Active.color[i].object;
         std::shared_ptr<MTLTexture> texture = MainTexture(surface);
         if (!texture)
             continue;
         MTLRenderPassColorAttachmentDescriptor& attachment = pass.colorAttachments[i];
         attachment.texture = texture;
         attachment.slice = slice;
-        attachment.level = static_cast<size_t>(active_.mipLevel);
+        attachment.level = static_cast<size_t>(m_Active.mipLevel);
         attachment.clearColor = MTLClearColor{color[0], color[1], color[2], color[3]};
-        attachment.loadAction = LoadAction(clearFlags & kClearColor, active_.colorLoadAction[i]);
-        attachment.storeAction = active_.colorStoreAction[i] == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
+        attachment.loadAction = LoadAction(clearFlags & kClearColor, m_Active.colorLoadAction[i]);
+        attachment.storeAction = m_Active.colorStoreAction[i] == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
         // A multisampled target is always resolved.
         if (surface->samples > 1)
         {
@@ -119,57 +119,57 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], 
             attachment.resolveTexture = SecondTexture(surface);
         }
     }
-    const RenderSurfaceBase* depthSurface = active_.depth.object;
+    const RenderSurfaceBase* depthSurface = m_Active.depth.object;
     std::shared_ptr<MTLTexture> depthTexture =
         depthSurface != nullptr && !depthSurface->colorSurface ? MainTexture(depthSurface) : nullptr;
     const bool multisampledDepth = depthSurface != nullptr && depthSurface->samples > 1;
     const unsigned long depthStore =
-        active_.depthStoreAction == 1 || multisampledDepth ? MTLStoreActionDontCare : MTLStoreActionStore;
+        m_Active.depthStoreAction == 1 || multisampledDepth ? MTLStoreActionDontCare : MTLStoreActionStore;
     if (depthTexture)
     {
         pass.depthAttachment.texture = depthTexture;
         pass.depthAttachment.slice = slice;
         pass.depthAttachment.clearDepth = depth;
-        pass.depthAttachment.loadAction = LoadAction(clearFlags & kClearDepth, active_.depthLoadAction);
+        pass.depthAttachment.loadAction = LoadAction(clearFlags & kClearDepth, m_Active.depthLoadAction);
         pass.depthAttachment.storeAction = depthStore;
         if (std::shared_ptr<MTLTexture> stencilTexture = SecondTexture(depthSurface))
         {
             pass.stencilAttachment.texture = stencilTexture;
             pass.stencilAttachment.slice = slice;
             pass.stencilAttachment.clearStencil = stencil;
-            pass.stencilAttachment.loadAction = LoadAction(clearFlags & kClearStencil, active_.depthLoadAction);
+            pass.stencilAttachment.loadAction = LoadAction(clearFlags & kClearStencil, m_Active.depthLoadAction);
             pass.stencilAttachment.storeAction = depthStore;
         }
     }
-    encoder_ = commandBuffer_->renderCommandEncoderWithDescriptor(pass);
-    if (!encoder_)
+    m_Encoder = m_CommandBuffer->renderCommandEncoderWithDescriptor(pass);
+    if (!m_Encoder)
         return;
-    passState_ = PassState::Open;
+    m_PassState = PassState::Open;
     // A new encoder starts without state: everything is sent again.
-    rasterDirty_ = depthStencilDirty_ = texturesDirty_ = true;
-    pipelineBound_ = false;
+    m_RasterDirty = m_DepthStencilDirty = m_TexturesDirty = true;
+    m_PipelineBound = false;
     for (int i = 0; i < 4; ++i)
     {
-        boundVertexBuffers_[i].reset();
-        boundVertexOffsets_[i] = -1;
+        m_BoundVertexBuffers[i].reset();
+        m_BoundVertexOffsets[i] = -1;
     }
     ApplyViewportAndScissor();
 }
 
 void GfxDeviceMetal::ApplyViewportAndScissor()
 {
-    if (!encoder_ || passState_ != PassState::Open)
+    if (!m_Encoder || m_PassState != PassState::Open)
         return;
-    encoder_->setViewport(MTLViewport{double(appliedViewport_.x), double(appliedViewport_.y),
-                                      double(appliedViewport_.width), double(appliedViewport_.height), 0, 1});
-    encoder_->setScissorRect(
-        MTLScissorRect{size_t(std::max(appliedScissor_.x, 0)), size_t(std::max(appliedScissor_.y, 0)),
-                       size_t(std::max(appliedScissor_.width, 0)), size_t(std::max(appliedScissor_.height, 0))});
+    m_Encoder->setViewport(MTLViewport{double(m_AppliedViewport.x), double(m_AppliedViewport.y),
+                                       double(m_AppliedViewport.width), double(m_AppliedViewport.height), 0, 1});
+    m_Encoder->setScissorRect(
+        MTLScissorRect{size_t(std::max(m_AppliedScissor.x, 0)), size_t(std::max(m_AppliedScissor.y, 0)),
+                       size_t(std::max(m_AppliedScissor.width, 0)), size_t(std::max(m_AppliedScissor.height, 0))});
 }
 
 void GfxDeviceMetal::EnsureRenderPass()
 {
-    if (passState_ == PassState::Open)
+    if (m_PassState == PassState::Open)
         return;
     const float none[4] = {0, 0, 0, 0};
     BeginRenderPass(0, none, 0, 1.0f);
@@ -177,46 +177,46 @@ void GfxDeviceMetal::EnsureRenderPass()
 
 void GfxDeviceMetal::EndEncoder()
 {
-    if (encoder_ && !encoder_->ended())
-        encoder_->endEncoding();
-    encoder_.reset();
+    if (m_Encoder && !m_Encoder->ended())
+        m_Encoder->endEncoding();
+    m_Encoder.reset();
 }
 
 void GfxDeviceMetal::EndRenderPass()
 {
-    if (passState_ != PassState::Open)
+    if (m_PassState != PassState::Open)
         return;
-    if (encoder_)
-        encoder_->endEncoding();
-    encoder_.reset();
-    const RenderSurfaceBase* target = active_.color[0].object;
+    if (m_Encoder)
+        m_Encoder->endEncoding();
+    m_Encoder.reset();
+    const RenderSurfaceBase* target = m_Active.color[0].object;
     if (target != nullptr && (target->flags & kSurfaceHasMips) && (target->flags & kSurfaceAutoMips))
-        if (std::shared_ptr<MTLTexture> texture = MainTexture(target); texture && commandBuffer_)
-            if (std::shared_ptr<MTLBlitCommandEncoder> blit = commandBuffer_->blitCommandEncoder())
+        if (std::shared_ptr<MTLTexture> texture = MainTexture(target); texture && m_CommandBuffer)
+            if (std::shared_ptr<MTLBlitCommandEncoder> blit = m_CommandBuffer->blitCommandEncoder())
             {
                 blit->generateMipmapsForTexture(texture);
                 blit->endEncoding();
             }
-    passState_ = PassState::Ended;
+    m_PassState = PassState::Ended;
     // Drawing now goes to the back buffer.
     RenderSurfaceSetup backBuffer;
     backBuffer.color[0] = RenderSurfaceHandle(backBufferColor);
     backBuffer.depth = RenderSurfaceHandle(backBufferDepth);
     backBuffer.colorCount = 1;
     backBuffer.cubeFace = -1;
-    active_ = backBuffer;
+    m_Active = backBuffer;
     ResetViewportToTarget();
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil)
 {
-    if (passState_ != PassState::Pending)
+    if (m_PassState != PassState::Pending)
     {
-        const RenderSurfaceSetup saved = active_;
+        const RenderSurfaceSetup saved = m_Active;
         InvalidateState();
         EndRenderPass();
-        active_ = saved;
-        passState_ = PassState::Pending;
+        m_Active = saved;
+        m_PassState = PassState::Pending;
         ResetViewportToTarget();
     }
     BeginRenderPass(clearFlags, color, stencil, depth);
@@ -225,7 +225,7 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const float color[4], float dept
 RectInt GfxDeviceMetal::FlippedForTarget(const RectInt& rect) const
 {
     RectInt result = rect;
-    const RenderSurfaceBase* target = active_.color[0].object;
+    const RenderSurfaceBase* target = m_Active.color[0].object;
     if (target != nullptr && target->backBuffer)
         FlipRectVertically(result, target->height);
     return result;
@@ -233,45 +233,45 @@ RectInt GfxDeviceMetal::FlippedForTarget(const RectInt& rect) const
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect)
 {
-    viewport_ = rect;
-    appliedViewport_ = FlippedForTarget(rect);
-    if (encoder_ && passState_ == PassState::Open)
-        encoder_->setViewport(MTLViewport{double(appliedViewport_.x), double(appliedViewport_.y),
-                                          double(appliedViewport_.width), double(appliedViewport_.height), 0, 1});
+    m_Viewport = rect;
+    m_AppliedViewport = FlippedForTarget(rect);
+    if (m_Encoder && m_PassState == PassState::Open)
+        m_Encoder->setViewport(MTLViewport{double(m_AppliedViewport.x), double(m_AppliedViewport.y),
+                                           double(m_AppliedViewport.width), double(m_AppliedViewport.height), 0, 1});
 }
 
 void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
 {
-    scissor_ = rect;
-    appliedScissor_ = FlippedForTarget(rect);
+    m_Scissor = rect;
+    m_AppliedScissor = FlippedForTarget(rect);
     ApplyViewportAndScissor();
 }
 
 void GfxDeviceMetal::DisableScissor()
 {
-    const RenderSurfaceBase* target = active_.color[0].object;
-    appliedScissor_ = RectInt{0, 0, target != nullptr ? target->width : 0, target != nullptr ? target->height : 0};
-    scissor_ = appliedScissor_;
+    const RenderSurfaceBase* target = m_Active.color[0].object;
+    m_AppliedScissor = RectInt{0, 0, target != nullptr ? target->width : 0, target != nullptr ? target->height : 0};
+    m_Scissor = m_AppliedScissor;
     ApplyViewportAndScissor();
 }
 
 void GfxDeviceMetal::BeforeDrawCall()
 {
-    if (matrixDirty_ & 3)
+    if (m_MatrixDirty & 3)
         GetWorldViewMatrix();
     EnsureRenderPass();
-    if (!encoder_)
+    if (!m_Encoder)
         return;
     Matrix4x4f matrices[kBuiltinInstanceMatrixCount];
-    ComputeBuiltinInstanceMatrices(deviceProjection_, worldView_, world_, kBuiltinMatrixGroupAll, matrices);
+    ComputeBuiltinInstanceMatrices(m_DeviceProjection, m_WorldView, m_World, kBuiltinMatrixGroupAll, matrices);
     for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
     {
-        if (programs_[stage] == nullptr)
+        if (m_Programs[stage] == nullptr)
             continue;
-        const GpuProgramParameters* parameters = parameters_[stage];
+        const GpuProgramParameters* parameters = m_Parameters[stage];
         stageBuiltinMatrices[stage] = parameters != nullptr ? parameters->builtinMatrices : noBuiltinMatrices;
-        uint8_t* region = ring_.StageData(stage);
-        const size_t regionSize = static_cast<size_t>(ring_.StageSize(stage));
+        uint8_t* region = m_Ring.StageData(stage);
+        const size_t regionSize = static_cast<size_t>(m_Ring.StageSize(stage));
         if (parameters != nullptr && region != nullptr)
         {
             auto write = [&](int slot, const Matrix4x4f& matrix)
@@ -283,50 +283,51 @@ void GfxDeviceMetal::BeforeDrawCall()
             for (int slot = 0; slot < kBuiltinInstanceMatrixCount; ++slot)
                 write(slot, matrices[slot]);
         }
-        ring_.Bind(stage, *encoder_);
+        m_Ring.Bind(stage, *m_Encoder);
     }
-    ring_.CopyForward();
+    m_Ring.CopyForward();
 }
 
 void GfxDeviceMetal::ApplyDirtyState(bool hasDepth, bool hasStencil)
 {
-    if (depthStencilDirty_)
+    if (m_DepthStencilDirty)
     {
-        depthStencilDirty_ = false;
+        m_DepthStencilDirty = false;
         MetalDepthStencilKey key;
         std::memset(static_cast<void*>(&key), 0, sizeof(key));
-        key.depth = depth_;
-        key.stencil = stencil_;
+        key.depth = m_Depth;
+        key.stencil = m_Stencil;
         key.flipProjection = invertProjectionMatrix;
         key.depthPresent = hasDepth;
         key.stencilPresent = hasStencil;
-        std::shared_ptr<MTLDepthStencilState> state = depthStencils_.Get(*device_, key);
+        std::shared_ptr<MTLDepthStencilState> state = m_DepthStencils.Get(*m_Device, key);
         if (hasDepth)
-            encoder_->setDepthStencilState(state);
+            m_Encoder->setDepthStencilState(state);
         // The reference the caller set last: the one the device remembers
         // sending is forgotten at every state invalidation.
-        encoder_->setStencilReferenceValue(static_cast<uint32_t>(stencilRef));
-        stencilReference_ = stencilRef;
+        m_Encoder->setStencilReferenceValue(static_cast<uint32_t>(stencilRef));
+        m_StencilReference = stencilRef;
     }
-    if (rasterDirty_ && raster_ != nullptr)
+    if (m_RasterDirty && m_Raster != nullptr)
     {
-        rasterDirty_ = false;
-        const GfxRasterState& r = raster_->sourceState;
+        m_RasterDirty = false;
+        const GfxRasterState& r = m_Raster->sourceState;
         const int cull = forceCullMode != -1 ? forceCullMode : r.cullMode;
-        const bool counterClockwise = cull != 0 && ((negativeScaleFlip_ == userBackfaceMode) == invertProjectionMatrix);
-        encoder_->setFrontFacingWinding(counterClockwise ? MTLWindingCounterClockwise : MTLWindingClockwise);
-        encoder_->setCullMode(cull == 1 ? MTLCullModeFront : cull == 2 ? MTLCullModeBack : MTLCullModeNone);
-        encoder_->setDepthBias(static_cast<float>(r.depthBias) + globalDepthBiasFactor,
-                               r.slopeScaledDepthBias + globalDepthBiasUnits, 0.0f);
-        encoder_->setTriangleFillMode(wireframe_ ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
+        const bool counterClockwise =
+            cull != 0 && ((m_NegativeScaleFlip == userBackfaceMode) == invertProjectionMatrix);
+        m_Encoder->setFrontFacingWinding(counterClockwise ? MTLWindingCounterClockwise : MTLWindingClockwise);
+        m_Encoder->setCullMode(cull == 1 ? MTLCullModeFront : cull == 2 ? MTLCullModeBack : MTLCullModeNone);
+        m_Encoder->setDepthBias(static_cast<float>(r.depthBias) + globalDepthBiasFactor,
+                                r.slopeScaledDepthBias + globalDepthBiasUnits, 0.0f);
+        m_Encoder->setTriangleFillMode(m_Wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
     }
-    if (texturesDirty_)
+    if (m_TexturesDirty)
     {
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
             for (int unit = 0; unit < 32; ++unit)
-                if (boundTextures_[stage][unit] != 0 && boundTextures_[stage][unit] != -1)
-                    BindTexture(static_cast<ShaderType>(stage), unit, unit, boundTextures_[stage][unit]);
-        texturesDirty_ = false;
+                if (m_BoundTextures[stage][unit] != 0 && m_BoundTextures[stage][unit] != -1)
+                    BindTexture(static_cast<ShaderType>(stage), unit, unit, m_BoundTextures[stage][unit]);
+        m_TexturesDirty = false;
     }
 }
 
@@ -337,31 +338,31 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
     streamCount = std::clamp(streamCount, 0, 4);
-    const RenderSurfaceBase* depthSurface = active_.depth.object;
+    const RenderSurfaceBase* depthSurface = m_Active.depth.object;
     std::shared_ptr<MTLTexture> depthTexture =
         depthSurface != nullptr && !depthSurface->colorSurface ? MainTexture(depthSurface) : nullptr;
     std::shared_ptr<MTLTexture> stencilTexture = depthTexture ? SecondTexture(depthSurface) : nullptr;
 
     MetalPipelineKey key;
     std::memset(static_cast<void*>(&key), 0, sizeof(key));
-    key.vertexProgram = programs_[kShaderVertex];
-    key.fragmentProgram = programs_[kShaderFragment];
+    key.vertexProgram = m_Programs[kShaderVertex];
+    key.fragmentProgram = m_Programs[kShaderFragment];
     key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
-    key.blend = blend_;
+    key.blend = m_Blend;
     key.channels = channels;
     for (int k = 0; k < streamCount; ++k)
         key.streamStrides[k] = static_cast<uint8_t>(streams[k].stride);
-    for (int i = 0; i < active_.colorCount && i < kMaxColorTargets; ++i)
-        key.pixelFormats[i] = FormatOf(MainTexture(active_.color[i].object));
+    for (int i = 0; i < m_Active.colorCount && i < kMaxColorTargets; ++i)
+        key.pixelFormats[i] = FormatOf(MainTexture(m_Active.color[i].object));
     key.pixelFormats[8] = FormatOf(depthTexture);
     key.pixelFormats[9] = FormatOf(stencilTexture);
-    const RenderSurfaceBase* first = active_.color[0].object;
+    const RenderSurfaceBase* first = m_Active.color[0].object;
     key.sampleCount = static_cast<uint32_t>(first != nullptr && MainTexture(first) ? std::min(first->samples, 4)
                                             : depthSurface != nullptr              ? std::min(depthSurface->samples, 4)
                                                                                    : 1);
     if (key.sampleCount == 0)
         key.sampleCount = 1;
-    key.depthWrite = depthTexture && depth_ != nullptr && depth_->sourceState.depthWrite;
+    key.depthWrite = depthTexture && m_Depth != nullptr && m_Depth->sourceState.depthWrite;
     key.stencilPresent = stencilTexture != nullptr;
     for (int input = kMetalFirstVertexInput; input < kMaxShaderInputs; ++input)
     {
@@ -373,15 +374,15 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
     }
 
     std::shared_ptr<MTLRenderPipelineState> pipeline =
-        pipelines_.Get(*device_, key, active_.colorCount, defaultChannel_);
+        m_Pipelines.Get(*m_Device, key, m_Active.colorCount, m_DefaultChannel);
     BeforeDrawCall();
-    if (!encoder_)
+    if (!m_Encoder)
         return;
-    if (!pipelineBound_ || pipeline != currentPipeline_)
+    if (!m_PipelineBound || pipeline != m_CurrentPipeline)
     {
-        encoder_->setRenderPipelineState(pipeline);
-        currentPipeline_ = pipeline;
-        pipelineBound_ = true;
+        m_Encoder->setRenderPipelineState(pipeline);
+        m_CurrentPipeline = pipeline;
+        m_PipelineBound = true;
     }
     ApplyDirtyState(depthTexture != nullptr, stencilTexture != nullptr);
 
@@ -399,26 +400,26 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSou
                     continue;
                 const std::shared_ptr<MTLBuffer>& buffer = StorageOfMetal(*streams[k].buffer).Current();
                 const int64_t offset = int64_t(range.baseVertex) * streams[k].stride;
-                if (buffer == boundVertexBuffers_[k] && offset == boundVertexOffsets_[k])
+                if (buffer == m_BoundVertexBuffers[k] && offset == m_BoundVertexOffsets[k])
                     continue;
-                encoder_->setVertexBuffer(buffer, static_cast<size_t>(offset), static_cast<size_t>(k + 1));
-                boundVertexBuffers_[k] = buffer;
-                boundVertexOffsets_[k] = offset;
+                m_Encoder->setVertexBuffer(buffer, static_cast<size_t>(offset), static_cast<size_t>(k + 1));
+                m_BoundVertexBuffers[k] = buffer;
+                m_BoundVertexOffsets[k] = offset;
             }
             if (key.needsDefaultChannel)
-                encoder_->setVertexBuffer(defaultChannelBuffer_, 0, kMetalDefaultChannelBufferIndex);
+                m_Encoder->setVertexBuffer(m_DefaultChannelBuffer, 0, kMetalDefaultChannelBufferIndex);
         }
         const unsigned long type = PrimitiveTypeToMetal(range.topology);
         int primitives;
         if (indexBuffer != nullptr)
         {
-            encoder_->drawIndexedPrimitives(type, range.indexCount, MTLIndexTypeUInt16, indices,
-                                            static_cast<size_t>(range.firstIndex) * 2);
+            m_Encoder->drawIndexedPrimitives(type, range.indexCount, MTLIndexTypeUInt16, indices,
+                                             static_cast<size_t>(range.firstIndex) * 2);
             primitives = MetalPrimitiveCount(range.topology, static_cast<int>(range.indexCount));
         }
         else
         {
-            encoder_->drawPrimitives(type, range.firstVertex, range.vertexCount);
+            m_Encoder->drawPrimitives(type, range.firstVertex, range.vertexCount);
             primitives = MetalPrimitiveCount(range.topology, static_cast<int>(range.vertexCount));
         }
         AddDrawCallStats(primitives, static_cast<int>(range.vertexCount), 1);

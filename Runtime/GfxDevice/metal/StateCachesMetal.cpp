@@ -84,8 +84,8 @@ unsigned long VertexFormatToMetal(ChannelInfo channel)
 std::shared_ptr<MTLRenderPipelineState> PipelineCacheMetal::Get(MTLDevice& device, const MetalPipelineKey& key,
                                                                 int colorCount, ChannelInfo defaultChannel)
 {
-    auto found = states_.find(key);
-    if (found != states_.end())
+    auto found = m_States.find(key);
+    if (found != m_States.end())
         return found->second;
 
     MTLRenderPipelineDescriptor descriptor;
@@ -156,23 +156,23 @@ std::shared_ptr<MTLRenderPipelineState> PipelineCacheMetal::Get(MTLDevice& devic
     descriptor.vertexDescriptor = vertexDescriptor;
 
     std::shared_ptr<MTLRenderPipelineState> state = NewPipelineStateMetal(device, descriptor);
-    states_.emplace(key, state);
+    m_States.emplace(key, state);
     return state;
 }
 
 void PipelineCacheMetal::ForgetProgram(const GpuProgramMetal* program)
 {
-    for (auto it = states_.begin(); it != states_.end();)
+    for (auto it = m_States.begin(); it != m_States.end();)
         if (it->first.vertexProgram == program || it->first.fragmentProgram == program)
-            it = states_.erase(it);
+            it = m_States.erase(it);
         else
             ++it;
 }
 
 std::shared_ptr<MTLDepthStencilState> DepthStencilCacheMetal::Get(MTLDevice& device, const MetalDepthStencilKey& key)
 {
-    auto found = states_.find(key);
-    if (found != states_.end())
+    auto found = m_States.find(key);
+    if (found != m_States.end())
         return found->second;
 
     MTLDepthStencilDescriptor descriptor;
@@ -202,8 +202,8 @@ std::shared_ptr<MTLDepthStencilState> DepthStencilCacheMetal::Get(MTLDevice& dev
         descriptor.depthCompareFunction = CompareFunctionToMetal(key.depth->sourceState.depthFunc);
         descriptor.depthWriteEnabled = key.depth->sourceState.depthWrite && key.depthPresent;
     }
-    descriptor.label = "DepthState_#" + std::to_string(states_.size());
+    descriptor.label = "DepthState_#" + std::to_string(m_States.size());
     std::shared_ptr<MTLDepthStencilState> state = device.newDepthStencilStateWithDescriptor(descriptor);
-    states_.emplace(key, state);
+    m_States.emplace(key, state);
     return state;
 }

@@ -39,15 +39,15 @@ class RenderStateCacheMetal
 public:
     Record* Get(const Description& description)
     {
-        auto inserted = records_.try_emplace(description);
+        auto inserted = m_Records.try_emplace(description);
         if (inserted.second)
             inserted.first->second.sourceState = description;
         return &inserted.first->second;
     }
-    size_t Count() const { return records_.size(); }
+    size_t Count() const { return m_Records.size(); }
 
 private:
-    std::map<Description, Record, BytesLessMetal<Description>> records_;
+    std::map<Description, Record, BytesLessMetal<Description>> m_Records;
 };
 
 struct MetalPipelineKey
@@ -87,22 +87,23 @@ public:
     // from the default channel at buffer index 5.
     std::shared_ptr<MTLRenderPipelineState> Get(MTLDevice& device, const MetalPipelineKey& key, int colorCount,
                                                 ChannelInfo defaultChannel);
-    size_t Count() const { return states_.size(); }
+    size_t Count() const { return m_States.size(); }
     // Forgets the pipelines made with the program.
     void ForgetProgram(const GpuProgramMetal* program);
 
 private:
-    std::map<MetalPipelineKey, std::shared_ptr<MTLRenderPipelineState>, BytesLessMetal<MetalPipelineKey>> states_;
+    std::map<MetalPipelineKey, std::shared_ptr<MTLRenderPipelineState>, BytesLessMetal<MetalPipelineKey>> m_States;
 };
 
 class DepthStencilCacheMetal
 {
 public:
     std::shared_ptr<MTLDepthStencilState> Get(MTLDevice& device, const MetalDepthStencilKey& key);
-    size_t Count() const { return states_.size(); }
+    size_t Count() const { return m_States.size(); }
 
 private:
-    std::map<MetalDepthStencilKey, std::shared_ptr<MTLDepthStencilState>, BytesLessMetal<MetalDepthStencilKey>> states_;
+    std::map<MetalDepthStencilKey, std::shared_ptr<MTLDepthStencilState>, BytesLessMetal<MetalDepthStencilKey>>
+        m_States;
 };
 
 // The pipeline state of the descriptor, or none with Metal's error printed.

@@ -144,7 +144,7 @@ void GfxDeviceMetal::RegisterSurfaceTexture(const RenderSurfaceBase& surface)
     // Shaders sample a render texture by its ID.
     if (surface.textureID == 0)
         return;
-    TextureEntryMetal& entry = textures_[surface.textureID];
+    TextureEntryMetal& entry = m_Textures[surface.textureID];
     entry = TextureEntryMetal();
     entry.texture = MainTexture(&surface);
 }
@@ -162,7 +162,7 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
         return false;
     }
     const MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, pixelFormat);
-    std::shared_ptr<MTLTexture> main = device_->newTextureWithDescriptor(descriptor);
+    std::shared_ptr<MTLTexture> main = m_Device->newTextureWithDescriptor(descriptor);
     if (!main)
         return false;
     std::shared_ptr<MTLTexture> resolve;
@@ -171,7 +171,7 @@ bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface
         MTLTextureDescriptor single = descriptor;
         single.sampleCount = 1;
         single.textureType = MTLTextureType2D;
-        resolve = device_->newTextureWithDescriptor(single);
+        resolve = m_Device->newTextureWithDescriptor(single);
     }
     SetSurfaceTextures(surface, main, resolve);
     RegisterSurfaceTexture(*surface);
@@ -186,14 +186,14 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface
         return false;
     MTLTextureDescriptor descriptor = SurfaceTextureDescriptor(*surface, MTLPixelFormatDepth32Float);
     descriptor.mipmapLevelCount = 1;
-    std::shared_ptr<MTLTexture> depth = device_->newTextureWithDescriptor(descriptor);
+    std::shared_ptr<MTLTexture> depth = m_Device->newTextureWithDescriptor(descriptor);
     if (!depth)
         return false;
     std::shared_ptr<MTLTexture> stencil;
     if (depthFormat == 2)
     {
         descriptor.pixelFormat = MTLPixelFormatStencil8;
-        stencil = device_->newTextureWithDescriptor(descriptor);
+        stencil = m_Device->newTextureWithDescriptor(descriptor);
     }
     SetSurfaceTextures(surface, depth, stencil);
     RegisterSurfaceTexture(*surface);
@@ -205,10 +205,10 @@ void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     for (int i = 0; i < kMaxColorTargets; ++i)
-        if (active_.color[i].object == surface)
-            active_.color[i] = RenderSurfaceHandle();
-    if (active_.depth.object == surface)
-        active_.depth = RenderSurfaceHandle();
+        if (m_Active.color[i].object == surface)
+            m_Active.color[i] = RenderSurfaceHandle();
+    if (m_Active.depth.object == surface)
+        m_Active.depth = RenderSurfaceHandle();
     if (surface->textureID != 0)
         DeleteTexture(surface->textureID);
     ReleaseSurfaceHolders(surface);
@@ -239,7 +239,7 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfa
     SetSurfaceTextures(destination.object, resolved, nullptr);
     if (destination.object->textureID != 0 && resolved)
     {
-        TextureEntryMetal& entry = textures_[destination.object->textureID];
+        TextureEntryMetal& entry = m_Textures[destination.object->textureID];
         entry.texture = resolved;
     }
 }
@@ -265,12 +265,12 @@ void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char
 void GfxDeviceMetal::ResetLoadActionsForReadback()
 {
     // The next pass keeps what was drawn.
-    if (active_.color[0].object != nullptr)
-        active_.color[0].object->loadAction = 0;
-    if (active_.depth.object != nullptr)
-        active_.depth.object->loadAction = 0;
-    active_.colorLoadAction[0] = 0;
-    active_.depthLoadAction = 0;
+    if (m_Active.color[0].object != nullptr)
+        m_Active.color[0].object->loadAction = 0;
+    if (m_Active.depth.object != nullptr)
+        m_Active.depth.object->loadAction = 0;
+    m_Active.colorLoadAction[0] = 0;
+    m_Active.depthLoadAction = 0;
 }
 
 bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height)
@@ -280,10 +280,10 @@ bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, in
     std::shared_ptr<MTLTexture> source = SecondTexture(surface);
     if (!source || !surface->colorSurface)
         source = MainTexture(surface);
-    if (commandBuffer_)
+    if (m_CommandBuffer)
     {
-        commandBuffer_->commit();
-        commandBuffer_->waitUntilCompleted();
+        m_CommandBuffer->commit();
+        m_CommandBuffer->waitUntilCompleted();
     }
     if (!source || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > surface->width ||
         y + height > surface->height)
@@ -315,7 +315,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint
 
 bool GfxDeviceMetal::ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int, int)
 {
-    const RenderSurfaceBase* target = active_.color[0].object;
+    const RenderSurfaceBase* target = m_Active.color[0].object;
     const bool read = image.pixels != nullptr && target != nullptr && ReadbackSurface(target, x, y, width, height);
     NewCommandBufferAfterReadback();
     return read;
@@ -324,9 +324,9 @@ bool GfxDeviceMetal::ReadbackImage(const GfxReadbackImage& image, int x, int y, 
 void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                            int height)
 {
-    if (!encoder_ || passState_ != PassState::Open || !color.IsValid())
+    if (!m_Encoder || m_PassState != PassState::Open || !color.IsValid())
         return;
-    const RenderSurfaceBase* target = active_.color[0].object;
+    const RenderSurfaceBase* target = m_Active.color[0].object;
     std::shared_ptr<MTLTexture> source = SecondTexture(target);
     if (!source)
         source = MainTexture(target);
@@ -336,13 +336,13 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
         return;
     if (source->pixelFormat() == destination->pixelFormat())
     {
-        encoder_->endEncoding();
-        encoder_.reset();
+        m_Encoder->endEncoding();
+        m_Encoder.reset();
         // The region is clipped to both textures.
         const int w = std::min({width, int(source->width()) - x, int(destination->width())});
         const int h = std::min({height, int(source->height()) - y, int(destination->height())});
-        if (commandBuffer_ && x >= 0 && y >= 0 && w > 0 && h > 0)
-            if (std::shared_ptr<MTLBlitCommandEncoder> blit = commandBuffer_->blitCommandEncoder())
+        if (m_CommandBuffer && x >= 0 && y >= 0 && w > 0 && h > 0)
+            if (std::shared_ptr<MTLBlitCommandEncoder> blit = m_CommandBuffer->blitCommandEncoder())
             {
                 blit->copyFromTexture(source, 0, 0, MTLOrigin{size_t(x), size_t(y), 0},
                                       MTLSize{size_t(w), size_t(h), 1}, destination, 0, 0, MTLOrigin{});
@@ -353,9 +353,9 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
     {
         // Different formats go through the CPU, which needs the pixels.
         ReadbackSurface(target, x, y, width, height);
-        commandBuffer_.reset();
+        m_CommandBuffer.reset();
         EnsureCommandBuffer();
     }
-    passState_ = PassState::Pending;
+    m_PassState = PassState::Pending;
     InvalidateState();
 }

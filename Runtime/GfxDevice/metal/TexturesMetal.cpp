@@ -153,8 +153,8 @@ int MipLevelsOf(int size)
 
 const TextureEntryMetal* GfxDeviceMetal::FindTexture(TextureID texture) const
 {
-    auto found = textures_.find(texture);
-    return found != textures_.end() ? &found->second : nullptr;
+    auto found = m_Textures.find(texture);
+    return found != m_Textures.end() ? &found->second : nullptr;
 }
 
 void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
@@ -184,7 +184,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
     const int levels = mipCount > g - 1 ? mipCount - (g - 1) : 1;
 
     TextureEntryMetal* entry = nullptr;
-    if (auto found = textures_.find(texture); found != textures_.end() && found->second.texture)
+    if (auto found = m_Textures.find(texture); found != m_Textures.end() && found->second.texture)
         entry = &found->second;
     else
     {
@@ -197,13 +197,13 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
         descriptor.depth = static_cast<size_t>(depth);
         descriptor.pixelFormat = choice.pixelFormat;
         descriptor.mipmapLevelCount = static_cast<size_t>(levels);
-        std::shared_ptr<MTLTexture> made = device_->newTextureWithDescriptor(descriptor);
+        std::shared_ptr<MTLTexture> made = m_Device->newTextureWithDescriptor(descriptor);
         if (!made)
         {
-            textures_.erase(texture);
+            m_Textures.erase(texture);
             return;
         }
-        entry = &textures_[texture];
+        entry = &m_Textures[texture];
         *entry = TextureEntryMetal();
         entry->texture = std::move(made);
     }
@@ -279,8 +279,8 @@ void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, siz
 void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
                                             int y, int width, int height, int format, int)
 {
-    auto found = textures_.find(texture);
-    if (found == textures_.end() || !found->second.texture || data == nullptr || x < 0 || y < 0 || width <= 0 ||
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end() || !found->second.texture || data == nullptr || x < 0 || y < 0 || width <= 0 ||
         height <= 0 || mipLevel < 0)
         return;
     const TextureFormat f = static_cast<TextureFormat>(format);
@@ -292,8 +292,8 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
-    textures_.erase(texture);
-    for (auto& stage : boundTextures_)
+    m_Textures.erase(texture);
+    for (auto& stage : m_BoundTextures)
         for (TextureID& bound : stage)
             if (bound == texture)
                 bound = 0;
@@ -311,10 +311,10 @@ void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTex
 
 const std::shared_ptr<MTLTexture>& GfxDeviceMetal::PlaceholderTexture()
 {
-    if (!placeholderTexture_)
-        placeholderTexture_ = device_->newTextureWithDescriptor(
+    if (!m_PlaceholderTexture)
+        m_PlaceholderTexture = m_Device->newTextureWithDescriptor(
             MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 4, 4, false));
-    return placeholderTexture_;
+    return m_PlaceholderTexture;
 }
 
 void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
@@ -330,16 +330,16 @@ void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
 
 void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
 {
-    auto found = textures_.find(texture);
-    if (found != textures_.end() && found->second.texture && name != nullptr)
+    auto found = m_Textures.find(texture);
+    if (found != m_Textures.end() && found->second.texture && name != nullptr)
         found->second.texture->setLabel(name);
 }
 
 void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wrap, int anisoLevel, float,
                                       bool hasMipMap, int)
 {
-    auto found = textures_.find(texture);
-    if (found == textures_.end())
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end())
         return;
     TextureEntryMetal::SamplerKey& key = found->second.sampler;
     key.filter = static_cast<uint8_t>(std::clamp(filter, 0, 2));
@@ -350,8 +350,8 @@ void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wr
 
 std::shared_ptr<MTLSamplerState> GfxDeviceMetal::SamplerFor(const TextureEntryMetal& entry)
 {
-    auto found = samplers_.find(entry.sampler);
-    if (found != samplers_.end())
+    auto found = m_Samplers.find(entry.sampler);
+    if (found != m_Samplers.end())
         return found->second;
     const TextureEntryMetal::SamplerKey& key = entry.sampler;
     MTLSamplerDescriptor descriptor;
@@ -363,28 +363,28 @@ std::shared_ptr<MTLSamplerState> GfxDeviceMetal::SamplerFor(const TextureEntryMe
     const unsigned long address = key.wrap == 0 ? MTLSamplerAddressModeRepeat : MTLSamplerAddressModeClampToEdge;
     descriptor.rAddressMode = descriptor.sAddressMode = descriptor.tAddressMode = address;
     descriptor.label = "Sampler_flt" + std::to_string(key.filter) + "_wrap" + std::to_string(key.wrap);
-    std::shared_ptr<MTLSamplerState> sampler = device_->newSamplerStateWithDescriptor(descriptor);
-    samplers_.emplace(key, sampler);
+    std::shared_ptr<MTLSamplerState> sampler = m_Device->newSamplerStateWithDescriptor(descriptor);
+    m_Samplers.emplace(key, sampler);
     return sampler;
 }
 
 bool GfxDeviceMetal::BindTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture)
 {
-    auto found = textures_.find(texture);
-    if (found == textures_.end() || !found->second.texture)
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end() || !found->second.texture)
         return false;
-    if (!encoder_)
+    if (!m_Encoder)
         return true;
     std::shared_ptr<MTLSamplerState> sampler = SamplerFor(found->second);
     if (stage == kShaderFragment)
     {
-        encoder_->setFragmentTexture(found->second.texture, static_cast<size_t>(unit));
-        encoder_->setFragmentSamplerState(sampler, static_cast<size_t>(samplerUnit));
+        m_Encoder->setFragmentTexture(found->second.texture, static_cast<size_t>(unit));
+        m_Encoder->setFragmentSamplerState(sampler, static_cast<size_t>(samplerUnit));
     }
     else if (stage == kShaderVertex)
     {
-        encoder_->setVertexTexture(found->second.texture, static_cast<size_t>(unit));
-        encoder_->setVertexSamplerState(sampler, static_cast<size_t>(samplerUnit));
+        m_Encoder->setVertexTexture(found->second.texture, static_cast<size_t>(unit));
+        m_Encoder->setVertexSamplerState(sampler, static_cast<size_t>(samplerUnit));
     }
     return true;
 }
@@ -396,9 +396,9 @@ void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const TextureBindi
     for (int i = 0; i < count; ++i)
     {
         const TextureBinding& b = bindings[i];
-        if (b.unit < 0 || b.unit >= 32 || boundTextures_[stage][b.unit] == b.texture)
+        if (b.unit < 0 || b.unit >= 32 || m_BoundTextures[stage][b.unit] == b.texture)
             continue;
         if (BindTexture(stage, b.unit, b.samplerUnit, b.texture))
-            boundTextures_[stage][b.unit] = b.texture;
+            m_BoundTextures[stage][b.unit] = b.texture;
     }
 }

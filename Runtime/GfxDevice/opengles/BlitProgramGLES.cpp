@@ -66,7 +66,7 @@ std::string BlitFragmentSourceGLES(int level, int alphaMode, int sRGBMode)
 
 bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode)
 {
-    if (program_ != 0)
+    if (m_Program != 0)
         return true;
     const std::string vertex = BlitVertexSourceGLES(layer.Level());
     const std::string fragment = BlitFragmentSourceGLES(layer.Level(), alphaMode, sRGBMode);
@@ -81,28 +81,28 @@ bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode)
     // log and keep no name, so that callers see the failure.
     if (!layer.CheckProgram(program))
         program = 0;
-    program_ = program;
-    if (program_ == 0)
+    m_Program = program;
+    if (m_Program == 0)
         return false;
-    texLocation_ = layer.gl.glGetUniformLocation(program_, "tex");
-    uvLocation_ = layer.gl.glGetUniformLocation(program_, "uvOffsetAndScale");
-    vertexBuffer_ = layer.CreateBuffer(1, sizeof(kBlitVertices), kBlitVertices, GL_STATIC_DRAW);
-    indexBuffer_ = layer.CreateBuffer(0, sizeof(kBlitIndices), kBlitIndices, GL_STATIC_DRAW);
+    m_TexLocation = layer.gl.glGetUniformLocation(m_Program, "tex");
+    m_UvLocation = layer.gl.glGetUniformLocation(m_Program, "uvOffsetAndScale");
+    m_VertexBuffer = layer.CreateBuffer(1, sizeof(kBlitVertices), kBlitVertices, GL_STATIC_DRAW);
+    m_IndexBuffer = layer.CreateBuffer(0, sizeof(kBlitIndices), kBlitIndices, GL_STATIC_DRAW);
     return true;
 }
 
 void BlitProgramGLES::Destroy(CallLayerGLES& layer)
 {
-    if (program_ != 0)
-        layer.DeleteProgram(program_);
-    layer.DeleteBuffer(vertexBuffer_);
-    layer.DeleteBuffer(indexBuffer_);
-    program_ = vertexBuffer_ = indexBuffer_ = 0;
-    texLocation_ = uvLocation_ = -1;
-    depthState_ = nullptr;
-    stencilState_ = nullptr;
-    blendState_ = nullptr;
-    rasterState_ = nullptr;
+    if (m_Program != 0)
+        layer.DeleteProgram(m_Program);
+    layer.DeleteBuffer(m_VertexBuffer);
+    layer.DeleteBuffer(m_IndexBuffer);
+    m_Program = m_VertexBuffer = m_IndexBuffer = 0;
+    m_TexLocation = m_UvLocation = -1;
+    m_DepthState = nullptr;
+    m_StencilState = nullptr;
+    m_BlendState = nullptr;
+    m_RasterState = nullptr;
 }
 
 void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture)
@@ -113,14 +113,14 @@ void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture)
 
 void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvOffsetAndScale[4])
 {
-    if (program_ == 0)
+    if (m_Program == 0)
         return;
-    layer.UseProgram(program_, false);
-    layer.SetVertexAttribute(0, vertexBuffer_, 0, 4, 0, 0, 0);
-    layer.BindElementBuffer(indexBuffer_);
+    layer.UseProgram(m_Program, false);
+    layer.SetVertexAttribute(0, m_VertexBuffer, 0, 4, 0, 0, 0);
+    layer.BindElementBuffer(m_IndexBuffer);
     layer.BindTextureOnUnit(0, texture, 2);
-    layer.gl.glUniform1i(texLocation_, 0);
-    layer.gl.glUniform4fv(uvLocation_, 1, uvOffsetAndScale);
+    layer.gl.glUniform1i(m_TexLocation, 0);
+    layer.gl.glUniform4fv(m_UvLocation, 1, uvOffsetAndScale);
     layer.DrawElements(0, 0, 3, 0, 1);
     layer.BindElementBuffer(0);
 }
@@ -128,27 +128,27 @@ void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvO
 void BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
 {
     const TextureGLES* record = device.FindTexture(texture);
-    if (program_ == 0 || record == nullptr)
+    if (m_Program == 0 || record == nullptr)
         return;
-    if (depthState_ == nullptr)
+    if (m_DepthState == nullptr)
     {
         // Interned by the device: every blit program of the device shares them.
-        depthState_ = device.CreateDepthState(GfxDepthState{false, 0});
-        stencilState_ = device.CreateStencilState(GfxStencilState{});
-        blendState_ = device.CreateBlendState(GfxBlendState{});
-        rasterState_ = device.CreateRasterState(GfxRasterState{0, 0, 0});
+        m_DepthState = device.CreateDepthState(GfxDepthState{false, 0});
+        m_StencilState = device.CreateStencilState(GfxStencilState{});
+        m_BlendState = device.CreateBlendState(GfxBlendState{});
+        m_RasterState = device.CreateRasterState(GfxRasterState{0, 0, 0});
     }
     CallLayerGLES& layer = device.Layer();
-    device.UseProgramGLES(program_, false, 0);
-    layer.SetVertexAttribute(0, vertexBuffer_, 0, 4, 0, 0, 0);
-    layer.BindElementBuffer(indexBuffer_);
+    device.UseProgramGLES(m_Program, false, 0);
+    layer.SetVertexAttribute(0, m_VertexBuffer, 0, 4, 0, 0, 0);
+    layer.BindElementBuffer(m_IndexBuffer);
     device.SetTextureGLES(0, record->name, 2, DeviceTextureUnitsGLES::kNoSampler);
-    layer.gl.glUniform1i(texLocation_, 0);
-    layer.gl.glUniform4fv(uvLocation_, 1, uvOffsetAndScale);
-    device.SetBlendState(blendState_);
-    device.SetDepthState(depthState_);
-    device.SetStencilState(stencilState_, 0);
-    device.SetRasterState(rasterState_);
+    layer.gl.glUniform1i(m_TexLocation, 0);
+    layer.gl.glUniform4fv(m_UvLocation, 1, uvOffsetAndScale);
+    device.SetBlendState(m_BlendState);
+    device.SetDepthState(m_DepthState);
+    device.SetStencilState(m_StencilState, 0);
+    device.SetRasterState(m_RasterState);
     layer.DrawElements(0, 0, 3, 0, 1);
     layer.BindElementBuffer(0);
 }

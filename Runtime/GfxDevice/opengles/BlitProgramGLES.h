@@ -40,18 +40,18 @@ public:
                     int sourceY, int sourceWidth, int sourceHeight, int destX, int destY, int destWidth,
                     int destHeight);
 
-    GLuint Program() const { return program_; }
+    GLuint Program() const { return m_Program; }
 
 private:
-    GLuint program_ = 0;
-    GLuint vertexBuffer_ = 0;
-    GLuint indexBuffer_ = 0;
-    GLint texLocation_ = -1;
-    GLint uvLocation_ = -1;
-    const DeviceDepthState* depthState_ = nullptr;
-    const DeviceStencilState* stencilState_ = nullptr;
-    const DeviceBlendState* blendState_ = nullptr;
-    const DeviceRasterState* rasterState_ = nullptr;
+    GLuint m_Program = 0;
+    GLuint m_VertexBuffer = 0;
+    GLuint m_IndexBuffer = 0;
+    GLint m_TexLocation = -1;
+    GLint m_UvLocation = -1;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
 };
 
 // The region's (u offset, v offset, u scale, v scale) in a width x height

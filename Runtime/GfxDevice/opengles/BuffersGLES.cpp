@@ -11,18 +11,18 @@
 
 int CallLayerGLES::TargetFor(int target) const
 {
-    if (buffersKeepTarget_)
+    if (m_BuffersKeepTarget)
         return target;
-    return hasCopyBuffer_ ? 2 : 1;
+    return m_HasCopyBuffer ? 2 : 1;
 }
 
 GLenum CallLayerGLES::BindBuffer(GLuint name, int target)
 {
     target = TargetFor(target);
-    const GLenum glTarget = tables_->bufferTarget[target];
-    if (cacheValid_ && buffers_[target] == name)
+    const GLenum glTarget = m_Tables->bufferTarget[target];
+    if (m_CacheValid && m_Buffers[target] == name)
         return glTarget;
-    buffers_[target] = name;
+    m_Buffers[target] = name;
     gl.glBindBuffer(glTarget, name);
     return glTarget;
 }
@@ -30,15 +30,15 @@ GLenum CallLayerGLES::BindBuffer(GLuint name, int target)
 void CallLayerGLES::UnbindBuffer(int target)
 {
     target = TargetFor(target);
-    buffers_[target] = 0;
-    gl.glBindBuffer(tables_->bufferTarget[target], 0);
+    m_Buffers[target] = 0;
+    gl.glBindBuffer(m_Tables->bufferTarget[target], 0);
 }
 
 void CallLayerGLES::BindElementBuffer(GLuint name)
 {
-    if (cacheValid_ && buffers_[0] == name)
+    if (m_CacheValid && m_Buffers[0] == name)
         return;
-    buffers_[0] = name;
+    m_Buffers[0] = name;
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
 }
 
@@ -55,21 +55,21 @@ void CallLayerGLES::DeleteBuffer(GLuint& name)
 {
     if (!IsGLName(name))
         return;
-    if (buffers_[1] == name)
+    if (m_Buffers[1] == name)
     {
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        buffers_[1] = 0;
+        m_Buffers[1] = 0;
     }
-    if (buffers_[0] == name)
+    if (m_Buffers[0] == name)
     {
-        buffers_[0] = 0;
+        m_Buffers[0] = 0;
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool present[kGLBufferTargetCount] = {false,
                                                 false,
-                                                hasCopyBuffer_,
-                                                hasCopyBuffer_,
+                                                m_HasCopyBuffer,
+                                                m_HasCopyBuffer,
                                                 false,
                                                 false,
                                                 caps.hasComputeShaders,
@@ -77,17 +77,17 @@ void CallLayerGLES::DeleteBuffer(GLuint& name)
                                                 caps.gles.hasIndirectParameters,
                                                 caps.gles.hasQueryBufferObject};
     for (int target : {9, 8, 3, 2, 6, 7})
-        if (present[target] && buffers_[target] == name)
+        if (present[target] && m_Buffers[target] == name)
         {
-            buffers_[target] = 0;
-            gl.glBindBuffer(tables_->bufferTarget[target], 0);
+            m_Buffers[target] = 0;
+            gl.glBindBuffer(m_Tables->bufferTarget[target], 0);
         }
     for (int kind = 0; kind < 4; ++kind)
         for (int i = 0; i < 64; ++i)
-            if (indexedBuffers_[kind][i] == name)
+            if (m_IndexedBuffers[kind][i] == name)
             {
-                indexedBuffers_[kind][i] = 0;
-                gl.glBindBufferBase(tables_->bufferTarget[10 + kind], GLuint(i), 0);
+                m_IndexedBuffers[kind][i] = 0;
+                gl.glBindBufferBase(m_Tables->bufferTarget[10 + kind], GLuint(i), 0);
             }
     gl.glDeleteBuffers(1, &name);
     name = kGLNoName;
@@ -152,108 +152,108 @@ int BufferUsageTargetGLES(int usage)
 }
 
 DataBufferGLES::DataBufferGLES(BufferPoolGLES& pool, int size, int usage, bool clear)
-    : pool_(pool), size_(size), usage_(usage), hint_(BufferUsageHintGLES(usage))
+    : m_Pool(pool), m_Size(size), m_Usage(usage), m_Hint(BufferUsageHintGLES(usage))
 {
     if (clear)
     {
         Allocate(size, nullptr);
-        GetCurrentGLLayer()->ClearBufferRange(name_, Target(), 0, size);
+        GetCurrentGLLayer()->ClearBufferRange(m_Name, Target(), 0, size);
     }
 }
 
 DataBufferGLES::~DataBufferGLES()
 {
-    if (name_ != 0)
+    if (m_Name != 0)
         if (CallLayerGLES* layer = GetCurrentGLLayer())
-            layer->DeleteBuffer(name_);
+            layer->DeleteBuffer(m_Name);
 }
 
 int DataBufferGLES::Target() const
 {
-    return BufferUsageTargetGLES(usage_);
+    return BufferUsageTargetGLES(m_Usage);
 }
 
 void DataBufferGLES::Allocate(int size, const void* data)
 {
     CallLayerGLES& layer = *GetCurrentGLLayer();
-    if (name_ != 0)
-        layer.BufferData(name_, Target(), size, data, hint_);
+    if (m_Name != 0)
+        layer.BufferData(m_Name, Target(), size, data, m_Hint);
     else
-        name_ = layer.CreateBuffer(Target(), size, data, hint_);
-    size_ = size;
-    allocationFrame_ = pool_.Frame();
-    allocated_ = true;
+        m_Name = layer.CreateBuffer(Target(), size, data, m_Hint);
+    m_Size = size;
+    m_AllocationFrame = m_Pool.Frame();
+    m_Allocated = true;
 }
 
 void DataBufferGLES::EnsureSize(int size)
 {
-    if (!allocated_ || size_ < size)
+    if (!m_Allocated || m_Size < size)
         Allocate(size, nullptr);
 }
 
 void DataBufferGLES::Upload(int offset, int size, const void* data)
 {
-    if (!allocated_)
+    if (!m_Allocated)
     {
-        if (offset == 0 && size == size_)
+        if (offset == 0 && size == m_Size)
         {
             Allocate(size, data);
             return;
         }
-        Allocate(size_, nullptr);
+        Allocate(m_Size, nullptr);
     }
     if (data)
-        GetCurrentGLLayer()->BufferSubData(name_, Target(), offset, size, data);
-    lastWrite_ = pool_.Frame();
+        GetCurrentGLLayer()->BufferSubData(m_Name, Target(), offset, size, data);
+    m_LastWrite = m_Pool.Frame();
 }
 
 void DataBufferGLES::MarkWritten()
 {
-    lastWrite_ = pool_.Frame();
+    m_LastWrite = m_Pool.Frame();
 }
 
 void* DataBufferGLES::Map(int offset, int length, GLbitfield access)
 {
-    if (!allocated_)
-        Allocate(size_, nullptr);
-    mappedReadOnly_ = (access & GL_MAP_READ_BIT) && !(access & GL_MAP_WRITE_BIT);
-    return GetCurrentGLLayer()->MapBufferRange(name_, Target(), offset, length, access);
+    if (!m_Allocated)
+        Allocate(m_Size, nullptr);
+    m_MappedReadOnly = (access & GL_MAP_READ_BIT) && !(access & GL_MAP_WRITE_BIT);
+    return GetCurrentGLLayer()->MapBufferRange(m_Name, Target(), offset, length, access);
 }
 
 void DataBufferGLES::Unmap()
 {
-    GetCurrentGLLayer()->UnmapBuffer(name_, Target());
-    if (!mappedReadOnly_)
-        lastWrite_ = pool_.Frame();
+    GetCurrentGLLayer()->UnmapBuffer(m_Name, Target());
+    if (!m_MappedReadOnly)
+        m_LastWrite = m_Pool.Frame();
 }
 
 void DataBufferGLES::FlushMapped(int offset, int length)
 {
     if (GetGraphicsCaps().gles.hasMapBufferRange)
-        GetCurrentGLLayer()->FlushMappedBufferRange(name_, Target(), offset, length);
+        GetCurrentGLLayer()->FlushMappedBufferRange(m_Name, Target(), offset, length);
 }
 
 void DataBufferGLES::CopyFrom(const DataBufferGLES& source, int sourceOffset, int destinationOffset, int size)
 {
-    if (!allocated_)
-        Allocate(size_, nullptr);
-    GetCurrentGLLayer()->CopyBuffer(source.Name(), name_, sourceOffset, destinationOffset, size);
-    lastWrite_ = pool_.Frame();
+    if (!m_Allocated)
+        Allocate(m_Size, nullptr);
+    GetCurrentGLLayer()->CopyBuffer(source.Name(), m_Name, sourceOffset, destinationOffset, size);
+    m_LastWrite = m_Pool.Frame();
 }
 
 void DataBufferGLES::MarkUsed()
 {
-    lastUse_ = pool_.Frame();
+    m_LastUse = m_Pool.Frame();
 }
 
 bool DataBufferGLES::InFlight() const
 {
-    return pool_.Frame() - lastUse_ < 4;
+    return m_Pool.Frame() - m_LastUse < 4;
 }
 
 void DataBufferGLES::Release()
 {
-    pool_.Release(this);
+    m_Pool.Release(this);
 }
 
 // The pool --------------------------------------------------------------------
@@ -273,9 +273,9 @@ void BufferPoolGLES::Destroy()
 
 BufferPoolGLES::~BufferPoolGLES()
 {
-    for (DataBufferGLES* buffer : pending_)
+    for (DataBufferGLES* buffer : m_Pending)
         delete buffer;
-    for (auto& list : free_)
+    for (auto& list : m_Free)
         for (auto& entry : list)
             delete entry.second;
 }
@@ -284,7 +284,7 @@ DataBufferGLES* BufferPoolGLES::Acquire(int size, int usage, bool clear)
 {
     if (usage >= 0 && usage < kGLBufferUsageCount)
     {
-        auto& list = free_[usage];
+        auto& list = m_Free[usage];
         auto it = list.lower_bound(size);
         if (it != list.end() && it->first < 2 * size)
         {
@@ -301,42 +301,42 @@ DataBufferGLES* BufferPoolGLES::Acquire(int size, int usage, bool clear)
 void BufferPoolGLES::AddFree(DataBufferGLES* buffer)
 {
     const int usage = std::clamp(buffer->Usage(), 0, kGLBufferUsageCount - 1);
-    free_[usage].emplace(buffer->Size(), buffer); // equal sizes stay in insertion order
+    m_Free[usage].emplace(buffer->Size(), buffer); // equal sizes stay in insertion order
 }
 
 void BufferPoolGLES::Release(DataBufferGLES* buffer)
 {
     if (!buffer)
         return;
-    if (frame_ - buffer->LastUseFrame() > 3)
+    if (m_Frame - buffer->LastUseFrame() > 3)
         AddFree(buffer);
     else
-        pending_.push_back(buffer);
+        m_Pending.push_back(buffer);
 }
 
 void BufferPoolGLES::AdvanceFrame()
 {
-    ++frame_;
-    for (std::size_t i = 0; i < pending_.size();)
+    ++m_Frame;
+    for (std::size_t i = 0; i < m_Pending.size();)
     {
-        if (frame_ - pending_[i]->LastUseFrame() > 3)
+        if (m_Frame - m_Pending[i]->LastUseFrame() > 3)
         {
-            AddFree(pending_[i]);
-            pending_[i] = pending_.back();
-            pending_.pop_back();
+            AddFree(m_Pending[i]);
+            m_Pending[i] = m_Pending.back();
+            m_Pending.pop_back();
         }
         else
         {
             ++i;
         }
     }
-    if (frame_ % 10 != 0)
+    if (m_Frame % 10 != 0)
         return;
-    for (auto& list : free_)
+    for (auto& list : m_Free)
         for (auto it = list.begin(); it != list.end();)
         {
             const double age =
-                double(frame_ - it->second->LastUseFrame()) + std::min(it->second->Size() * 0.00016666666, 50.0);
+                double(m_Frame - it->second->LastUseFrame()) + std::min(it->second->Size() * 0.00016666666, 50.0);
             if (age >= 59)
             {
                 delete it->second;

@@ -43,23 +43,23 @@ public:
     // Hands the buffer to the pool, which owns it from then on.
     void Release();
 
-    GLuint Name() const { return name_; }
-    int Size() const { return size_; }
-    int Usage() const { return usage_; }
-    bool Allocated() const { return allocated_; }
-    std::uint32_t LastUseFrame() const { return lastUse_; }
+    GLuint Name() const { return m_Name; }
+    int Size() const { return m_Size; }
+    int Usage() const { return m_Usage; }
+    bool Allocated() const { return m_Allocated; }
+    std::uint32_t LastUseFrame() const { return m_LastUse; }
 
 private:
     int Target() const;
 
-    BufferPoolGLES& pool_;
-    GLuint name_ = 0;
-    int size_;
-    int usage_;
-    GLenum hint_;
-    bool allocated_ = false;
-    bool mappedReadOnly_ = false;
-    std::uint32_t allocationFrame_ = 0, lastWrite_ = 0, lastUse_ = 0;
+    BufferPoolGLES& m_Pool;
+    GLuint m_Name = 0;
+    int m_Size;
+    int m_Usage;
+    GLenum m_Hint;
+    bool m_Allocated = false;
+    bool m_MappedReadOnly = false;
+    std::uint32_t m_AllocationFrame = 0, m_LastWrite = 0, m_LastUse = 0;
 
 public:
     // Only with mapped ranges.
@@ -78,14 +78,14 @@ public:
     void Release(DataBufferGLES* buffer);
     void AdvanceFrame();
 
-    std::uint32_t Frame() const { return frame_; }
-    std::size_t PendingCount() const { return pending_.size(); }
-    std::size_t FreeCount(int usage) const { return free_[usage].size(); }
+    std::uint32_t Frame() const { return m_Frame; }
+    std::size_t PendingCount() const { return m_Pending.size(); }
+    std::size_t FreeCount(int usage) const { return m_Free[usage].size(); }
 
 private:
     void AddFree(DataBufferGLES* buffer);
 
-    std::uint32_t frame_ = 0;
-    std::vector<DataBufferGLES*> pending_;
-    std::multimap<int, DataBufferGLES*> free_[kGLBufferUsageCount];
+    std::uint32_t m_Frame = 0;
+    std::vector<DataBufferGLES*> m_Pending;
+    std::multimap<int, DataBufferGLES*> m_Free[kGLBufferUsageCount];
 };

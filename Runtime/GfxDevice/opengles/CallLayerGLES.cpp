@@ -54,17 +54,17 @@ void SetCurrentGLLayer(CallLayerGLES* layer)
     gCurrentGLLayer = layer;
 }
 
-CallLayerGLES::CallLayerGLES() : tables_(std::make_unique<EnumTablesGLES>())
+CallLayerGLES::CallLayerGLES() : m_Tables(std::make_unique<EnumTablesGLES>())
 {
-    tables_->Init(level_);
-    BuildFormatRowsGLES(formatFeatures_, formatRows_);
-    for (int& dimension : unitDimensions_)
+    m_Tables->Init(m_Level);
+    BuildFormatRowsGLES(m_FormatFeatures, m_FormatRows);
+    for (int& dimension : m_UnitDimensions)
         dimension = 2;
-    for (GLuint& buffer : buffers_)
+    for (GLuint& buffer : m_Buffers)
         buffer = kGLNoName;
     auto current = EAGLContext::currentContext();
-    context_ = current.get();
-    thread_ = pthread_self();
+    m_Context = current.get();
+    m_Thread = pthread_self();
 }
 
 CallLayerGLES::~CallLayerGLES()
@@ -76,9 +76,9 @@ CallLayerGLES::~CallLayerGLES()
 void CallLayerGLES::Init(EAGLContext* context, int& level)
 {
     SetCurrentGLLayer(this);
-    context_ = context;
-    level_ = level;
-    noExtensions_ = HasCommandLineArgument("no-extensions");
+    m_Context = context;
+    m_Level = level;
+    m_NoExtensions = HasCommandLineArgument("no-extensions");
     LoadEntryPoints(level);
     InitWithEntryPoints(level);
 }
@@ -86,27 +86,27 @@ void CallLayerGLES::Init(EAGLContext* context, int& level)
 void CallLayerGLES::InitWithEntryPoints(int& level)
 {
     SetCurrentGLLayer(this);
-    level_ = level;
-    noExtensions_ = HasCommandLineArgument("no-extensions");
+    m_Level = level;
+    m_NoExtensions = HasCommandLineArgument("no-extensions");
     GraphicsCaps& caps = GetGraphicsCaps();
     DetectCapsGLES(*this, caps, level);
-    level_ = level;
-    tables_->Init(level);
+    m_Level = level;
+    m_Tables->Init(level);
     const GraphicsCapsGLES& gles = caps.gles;
-    tables_->FollowCapabilities(gles.hasFramebufferBlit, caps.has3DTextures);
-    hasDebugLabel_ = gles.hasDebugLabel && gl.glLabelObjectEXT;
-    hasInstancing_ = caps.hasInstancing;
-    hasBaseVertex_ = gles.hasBaseVertex;
-    hasFramebufferBlit_ = gles.hasFramebufferBlit;
-    hasBlitScaled_ = gles.hasBlitScaled;
-    hasMultisample_ = caps.hasMultiSample;
-    hasCoverageSample_ = gles.hasNVCoverageSample;
-    hasCopyBuffer_ = gles.hasCopyBuffer;
-    buffersKeepTarget_ = gles.isMaliCopy;
-    textureUnitCount_ = std::clamp(caps.maxTexUnits, 1, 32);
-    attributeCount_ = std::clamp(gles.maxVertexAttributes, 0, 11);
+    m_Tables->FollowCapabilities(gles.hasFramebufferBlit, caps.has3DTextures);
+    m_HasDebugLabel = gles.hasDebugLabel && gl.glLabelObjectEXT;
+    m_HasInstancing = caps.hasInstancing;
+    m_HasBaseVertex = gles.hasBaseVertex;
+    m_HasFramebufferBlit = gles.hasFramebufferBlit;
+    m_HasBlitScaled = gles.hasBlitScaled;
+    m_HasMultisample = caps.hasMultiSample;
+    m_HasCoverageSample = gles.hasNVCoverageSample;
+    m_HasCopyBuffer = gles.hasCopyBuffer;
+    m_BuffersKeepTarget = gles.isMaliCopy;
+    m_TextureUnitCount = std::clamp(caps.maxTexUnits, 1, 32);
+    m_AttributeCount = std::clamp(gles.maxVertexAttributes, 0, 11);
     DetectFormatFeatures();
-    BuildFormatRowsGLES(formatFeatures_, formatRows_);
+    BuildFormatRowsGLES(m_FormatFeatures, m_FormatRows);
     DetectRenderTextureFormatsGLES(*this, caps);
 }
 
@@ -194,7 +194,7 @@ void CallLayerGLES::LoadEntryPoints(int level)
 
 bool CallLayerGLES::QueryExtension(const char* name) const
 {
-    if (noExtensions_ || !name || !*name)
+    if (m_NoExtensions || !name || !*name)
         return false;
     // Every entry of the string is preceded by a space; a longer name that
     // starts with the queried one does not count.
@@ -214,7 +214,7 @@ std::string CallLayerGLES::GetExtensionString() const
     std::string out;
     if (!gl.glGetString)
         return out;
-    if (level_ == 1)
+    if (m_Level == 1)
     {
         const char* list = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
         if (list)
@@ -249,16 +249,16 @@ void CallLayerGLES::Submit(int kind)
 
 void CallLayerGLES::SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text)
 {
-    if (!hasDebugLabel_ || kind < 0 || kind > 10)
+    if (!m_HasDebugLabel || kind < 0 || kind > 10)
         return;
-    gl.glLabelObjectEXT(tables_->labelKind[kind], object, length, text);
+    gl.glLabelObjectEXT(m_Tables->labelKind[kind], object, length, text);
 }
 
 void CallLayerGLES::GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text)
 {
-    if (!hasDebugLabel_ || kind < 0 || kind > 10 || !gl.glGetObjectLabelEXT)
+    if (!m_HasDebugLabel || kind < 0 || kind > 10 || !gl.glGetObjectLabelEXT)
         return;
-    gl.glGetObjectLabelEXT(tables_->labelKind[kind], object, bufferSize, length, text);
+    gl.glGetObjectLabelEXT(m_Tables->labelKind[kind], object, bufferSize, length, text);
 }
 
 // Shaders and programs --------------------------------------------------
@@ -267,7 +267,7 @@ GLuint CallLayerGLES::CompileShader(int stage, const char* source)
 {
     if (stage < 0 || stage >= kGLShaderStageCount)
         return 0;
-    GLuint shader = gl.glCreateShader(tables_->shaderStage[stage]);
+    GLuint shader = gl.glCreateShader(m_Tables->shaderStage[stage]);
     gl.glShaderSource(shader, 1, &source, nullptr);
     gl.glCompileShader(shader);
     return shader;
@@ -299,7 +299,7 @@ bool CallLayerGLES::CheckShader(GLuint& shader)
             gl.glGetShaderiv(shader, GL_SHADER_TYPE, &type);
             const char* stageName = "";
             for (int i = 0; i < kGLShaderStageCount; ++i)
-                if (tables_->shaderStage[i] == static_cast<GLenum>(type))
+                if (m_Tables->shaderStage[i] == static_cast<GLenum>(type))
                 {
                     stageName = kShaderStageNames[i];
                     break;
@@ -375,10 +375,10 @@ void CallLayerGLES::DeleteProgram(GLuint& program)
 {
     if (!IsGLName(program))
         return;
-    if (program_ == program)
+    if (m_Program == program)
     {
-        program_ = 0;
-        programTessellation_ = false;
+        m_Program = 0;
+        m_ProgramTessellation = false;
         gl.glUseProgram(0);
     }
     gl.glDeleteProgram(program);
@@ -387,10 +387,10 @@ void CallLayerGLES::DeleteProgram(GLuint& program)
 
 void CallLayerGLES::UseProgram(GLuint program, bool tessellation)
 {
-    if (cacheValid_ && program_ == program)
+    if (m_CacheValid && m_Program == program)
         return;
-    program_ = program;
-    programTessellation_ = tessellation;
+    m_Program = program;
+    m_ProgramTessellation = tessellation;
     gl.glUseProgram(program);
 }
 
@@ -399,50 +399,50 @@ void CallLayerGLES::UseProgram(GLuint program, bool tessellation)
 void CallLayerGLES::Enable(int capability)
 {
     const std::uint64_t bit = std::uint64_t(1) << capability;
-    if (cacheValid_ && (capabilities_ & bit))
+    if (m_CacheValid && (m_Capabilities & bit))
         return;
-    capabilities_ |= bit;
-    gl.glEnable(tables_->capability[capability]);
+    m_Capabilities |= bit;
+    gl.glEnable(m_Tables->capability[capability]);
 }
 
 void CallLayerGLES::Disable(int capability)
 {
     const std::uint64_t bit = std::uint64_t(1) << capability;
-    if (cacheValid_ && !(capabilities_ & bit))
+    if (m_CacheValid && !(m_Capabilities & bit))
         return;
-    capabilities_ &= ~bit;
-    gl.glDisable(tables_->capability[capability]);
+    m_Capabilities &= ~bit;
+    gl.glDisable(m_Tables->capability[capability]);
 }
 
 void CallLayerGLES::BindFramebuffer(int which, GLuint name)
 {
     which &= 1;
-    if (framebuffers_[which] == name)
+    if (m_Framebuffers[which] == name)
         return;
-    const GLenum target = tables_->framebufferTarget[which];
+    const GLenum target = m_Tables->framebufferTarget[which];
     if (target == GL_FRAMEBUFFER)
-        framebuffers_[0] = framebuffers_[1] = name;
+        m_Framebuffers[0] = m_Framebuffers[1] = name;
     else
-        framebuffers_[which] = name;
+        m_Framebuffers[which] = name;
     gl.glBindFramebuffer(target, name);
 }
 
 void CallLayerGLES::ActivateTextureUnit(int unit)
 {
-    if (cacheValid_ && activeUnit_ == unit)
+    if (m_CacheValid && m_ActiveUnit == unit)
         return;
-    activeUnit_ = unit;
+    m_ActiveUnit = unit;
     gl.glActiveTexture(GL_TEXTURE0 + unit);
 }
 
 void CallLayerGLES::BindTexture(GLuint name, int dimension)
 {
-    const int unit = std::clamp(activeUnit_, 0, 31);
-    if (cacheValid_ && unitTextures_[unit] == name)
+    const int unit = std::clamp(m_ActiveUnit, 0, 31);
+    if (m_CacheValid && m_UnitTextures[unit] == name)
         return;
-    unitTextures_[unit] = name;
-    unitDimensions_[unit] = dimension;
-    gl.glBindTexture(tables_->textureTarget[dimension], name);
+    m_UnitTextures[unit] = name;
+    m_UnitDimensions[unit] = dimension;
+    gl.glBindTexture(m_Tables->textureTarget[dimension], name);
 }
 
 void CallLayerGLES::BindTextureOnUnit(int unit, GLuint name, int dimension)
@@ -455,13 +455,13 @@ void CallLayerGLES::DeleteTexture(GLuint& name)
 {
     if (!IsGLName(name))
         return;
-    const int previous = activeUnit_;
-    for (int unit = 0; unit < textureUnitCount_; ++unit)
+    const int previous = m_ActiveUnit;
+    for (int unit = 0; unit < m_TextureUnitCount; ++unit)
     {
-        if (unitTextures_[unit] != name)
+        if (m_UnitTextures[unit] != name)
             continue;
         ActivateTextureUnit(unit);
-        BindTexture(0, unitDimensions_[unit]);
+        BindTexture(0, m_UnitDimensions[unit]);
     }
     ActivateTextureUnit(previous);
     gl.glDeleteTextures(1, &name);
@@ -474,22 +474,22 @@ void CallLayerGLES::SetVertexAttribute(int index, GLuint buffer, int kind, int c
     if (index < 0 || index >= 11)
         return;
     const std::uint32_t bit = 1u << index;
-    if (!cacheValid_ || !(enabledAttributes_ & bit))
+    if (!m_CacheValid || !(m_EnabledAttributes & bit))
     {
         gl.glEnableVertexAttribArray(index);
-        enabledAttributes_ |= bit;
+        m_EnabledAttributes |= bit;
     }
     const VertexAttributeRecord record{offset, std::uint32_t(stride), buffer,
                                        std::uint8_t((kind & 3) << 6 | (components & 7) << 3 | (componentType & 7))};
-    if (cacheValid_ && attributes_[index] == record)
+    if (m_CacheValid && m_Attributes[index] == record)
         return;
-    attributes_[index] = record;
-    if (!cacheValid_ || buffers_[1] != buffer)
+    m_Attributes[index] = record;
+    if (!m_CacheValid || m_Buffers[1] != buffer)
     {
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        buffers_[1] = buffer;
+        m_Buffers[1] = buffer;
     }
-    const GLenum type = tables_->vertexComponent[std::clamp(componentType, 0, kGLVertexComponentCount - 1)];
+    const GLenum type = m_Tables->vertexComponent[std::clamp(componentType, 0, kGLVertexComponentCount - 1)];
     const void* pointer = reinterpret_cast<const void*>(offset);
     if (kind == 2)
         gl.glVertexAttribIPointer(index, components, type, stride, pointer);
@@ -502,17 +502,17 @@ void CallLayerGLES::DisableVertexAttribute(int index)
     if (index < 0 || index >= 11)
         return;
     const std::uint32_t bit = 1u << index;
-    if (cacheValid_ && !(enabledAttributes_ & bit))
+    if (m_CacheValid && !(m_EnabledAttributes & bit))
         return;
-    enabledAttributes_ &= ~bit;
+    m_EnabledAttributes &= ~bit;
     gl.glDisableVertexAttribArray(index);
 }
 
 void CallLayerGLES::SetCullMode(int mode)
 {
-    if (cacheValid_ && cullMode_ == mode)
+    if (m_CacheValid && m_CullMode == mode)
         return;
-    cullMode_ = mode;
+    m_CullMode = mode;
     if (mode == 0)
     {
         Disable(2);
@@ -526,8 +526,8 @@ void CallLayerGLES::SetCullMode(int mode)
 
 void CallLayerGLES::DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances)
 {
-    const GLenum primitive = programTessellation_ ? GL_PATCHES : tables_->topology[topology];
-    if (instances > 1 && hasInstancing_)
+    const GLenum primitive = m_ProgramTessellation ? GL_PATCHES : m_Tables->topology[topology];
+    if (instances > 1 && m_HasInstancing)
         gl.glDrawArraysInstanced(primitive, first, count, instances);
     else
         gl.glDrawArrays(primitive, first, count);
@@ -536,10 +536,10 @@ void CallLayerGLES::DrawArrays(int topology, GLint first, GLsizei count, GLsizei
 void CallLayerGLES::DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex,
                                  GLsizei instances)
 {
-    const GLenum primitive = programTessellation_ ? GL_PATCHES : tables_->topology[topology];
+    const GLenum primitive = m_ProgramTessellation ? GL_PATCHES : m_Tables->topology[topology];
     const void* offset = reinterpret_cast<const void*>(byteOffset);
-    const bool instanced = instances > 1 && hasInstancing_;
-    if (baseVertex != 0 && hasBaseVertex_)
+    const bool instanced = instances > 1 && m_HasInstancing;
+    if (baseVertex != 0 && m_HasBaseVertex)
     {
         if (instanced)
             gl.glDrawElementsInstancedBaseVertex(primitive, count, GL_UNSIGNED_SHORT, offset, instances, baseVertex);
@@ -574,10 +574,10 @@ void CallLayerGLES::Clear(GLbitfield mask, const float color[4], float depth, in
 
 void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray)
 {
-    context_ = EAGLContext::currentContext().get();
-    thread_ = pthread_self();
-    cacheValid_ = false;
-    capabilities_ = 0;
+    m_Context = EAGLContext::currentContext().get();
+    m_Thread = pthread_self();
+    m_CacheValid = false;
+    m_Capabilities = 0;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
     for (int capability : {6, 0, 24, 11, 23})
@@ -606,14 +606,14 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     gl.glFrontFace(GL_CW);
     if (gles.isDesktopCopy)
         SetWireframe(false);
-    for (GLuint& sampler : samplers_)
+    for (GLuint& sampler : m_Samplers)
         sampler = kGLNoName;
     if (gles.hasSamplerObjects)
-        for (int unit = 0; unit < textureUnitCount_; ++unit)
+        for (int unit = 0; unit < m_TextureUnitCount; ++unit)
             BindSampler(unit, 0);
-    for (GLuint& buffer : buffers_)
+    for (GLuint& buffer : m_Buffers)
         buffer = kGLNoName;
-    buffers_[0] = buffers_[1] = 0;
+    m_Buffers[0] = m_Buffers[1] = 0;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const bool others[3] = {gles.hasQueryBufferObject, gles.hasIndirectParameters, gles.hasDrawIndirect};
@@ -621,44 +621,44 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     for (int i = 0; i < 3; ++i)
         if (others[i])
         {
-            buffers_[otherTargets[i]] = 0;
-            gl.glBindBuffer(tables_->bufferTarget[otherTargets[i]], 0);
+            m_Buffers[otherTargets[i]] = 0;
+            gl.glBindBuffer(m_Tables->bufferTarget[otherTargets[i]], 0);
         }
-    if (hasCopyBuffer_)
+    if (m_HasCopyBuffer)
     {
-        buffers_[2] = buffers_[3] = 0;
+        m_Buffers[2] = m_Buffers[3] = 0;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
         gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
-    patchVertices_ = -1;
+    m_PatchVertices = -1;
     ResetIndexedBuffers();
-    program_ = 0;
-    programTessellation_ = false;
+    m_Program = 0;
+    m_ProgramTessellation = false;
     gl.glUseProgram(0);
-    activeUnit_ = -1;
-    for (int unit = textureUnitCount_ - 1; unit >= 0; --unit)
+    m_ActiveUnit = -1;
+    for (int unit = m_TextureUnitCount - 1; unit >= 0; --unit)
     {
-        unitTextures_[unit] = 0;
+        m_UnitTextures[unit] = 0;
         BindTextureOnUnit(unit, 0, 2);
     }
-    if (level_ != 1)
+    if (m_Level != 1)
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    framebuffers_[0] = kGLNoName;
+    m_Framebuffers[0] = kGLNoName;
     BindFramebuffer(0, defaultFramebuffer);
-    framebuffers_[1] = kGLNoName;
+    m_Framebuffers[1] = kGLNoName;
     BindFramebuffer(1, 0);
-    defaultVertexArray_ = defaultVertexArray;
+    m_DefaultVertexArray = defaultVertexArray;
     if (gles.isDesktopOrES31)
     {
-        vertexArray_ = kGLNoName;
+        m_VertexArray = kGLNoName;
         BindVertexArray(defaultVertexArray);
     }
-    for (int i = 0; i < attributeCount_; ++i)
+    for (int i = 0; i < m_AttributeCount; ++i)
         gl.glDisableVertexAttribArray(i);
-    enabledAttributes_ = 0;
-    for (VertexAttributeRecord& record : attributes_)
+    m_EnabledAttributes = 0;
+    for (VertexAttributeRecord& record : m_Attributes)
         record = {};
-    cacheValid_ = true;
+    m_CacheValid = true;
 }

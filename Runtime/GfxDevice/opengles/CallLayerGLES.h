@@ -92,10 +92,10 @@ public:
     void SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text);
     void GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text);
 
-    int Level() const { return level_; }
-    bool IsDesktopLevel() const { return level_ >= 6; }
-    bool HasDebugLabel() const { return hasDebugLabel_; }
-    const EnumTablesGLES& Tables() const { return *tables_; }
+    int Level() const { return m_Level; }
+    bool IsDesktopLevel() const { return m_Level >= 6; }
+    bool HasDebugLabel() const { return m_HasDebugLabel; }
+    const EnumTablesGLES& Tables() const { return *m_Tables; }
 
     // Shaders and programs. Checks report failures through the engine's
     // error report, delete the object and leave kGLNoName in the name.
@@ -108,29 +108,29 @@ public:
     bool CheckProgram(GLuint& program);
     void DeleteProgram(GLuint& program);
     void UseProgram(GLuint program, bool tessellation);
-    GLuint CurrentProgram() const { return program_; }
-    bool CurrentProgramHasTessellation() const { return programTessellation_; }
+    GLuint CurrentProgram() const { return m_Program; }
+    bool CurrentProgramHasTessellation() const { return m_ProgramTessellation; }
 
     // Cached capabilities by the capability index of the enum tables.
     void Enable(int capability);
     void Disable(int capability);
-    bool IsCapabilityCached(int capability) const { return (capabilities_ >> capability) & 1; }
+    bool IsCapabilityCached(int capability) const { return (m_Capabilities >> capability) & 1; }
 
     // Framebuffer bindings: 0 draw, 1 read. Compared with the cached entry
     // whether or not the cache is valid.
     void BindFramebuffer(int which, GLuint name);
-    GLuint CurrentFramebuffer(int which) const { return framebuffers_[which & 1]; }
+    GLuint CurrentFramebuffer(int which) const { return m_Framebuffers[which & 1]; }
 
     // Texture units.
     void ActivateTextureUnit(int unit);
     void BindTexture(GLuint name, int dimension);
     void BindTextureOnUnit(int unit, GLuint name, int dimension);
     void DeleteTexture(GLuint& name);
-    int ActiveTextureUnit() const { return activeUnit_; }
+    int ActiveTextureUnit() const { return m_ActiveUnit; }
 
     // Texture objects (dimension: 2 2D, 3 3D, 4 cube; row: a format row).
-    const FormatRowGLES& FormatRow(int row) const { return formatRows_[row]; }
-    const FormatFeaturesGLES& FormatFeatures() const { return formatFeatures_; }
+    const FormatRowGLES& FormatRow(int row) const { return m_FormatRows[row]; }
+    const FormatFeaturesGLES& FormatFeatures() const { return m_FormatFeatures; }
     GLuint CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth, bool generateMipmaps);
     // The number of mip levels allocated.
     int SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height, int depth,
@@ -166,7 +166,7 @@ public:
     void BufferSubData(GLuint name, int target, GLintptr offset, GLsizeiptr size, const void* data);
     void* MapBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length, GLbitfield access);
     void UnmapBuffer(GLuint name, int target);
-    GLuint CachedBuffer(int target) const { return buffers_[target]; }
+    GLuint CachedBuffer(int target) const { return m_Buffers[target]; }
 
     // Vertex attributes: kind 0 float, 1 normalized, 2 pure integer;
     // component type by the vertex component table. An attribute whose
@@ -187,7 +187,7 @@ public:
     // has run every cached operation makes its GL call. defaultFramebuffer
     // is the context's own.
     void ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray);
-    bool IsCacheValid() const { return cacheValid_; }
+    bool IsCacheValid() const { return m_CacheValid; }
 
     // Every call goes through this table; tests may wrap its slots.
     GLESEntryPoints gl;
@@ -197,32 +197,32 @@ private:
 
     int TargetFor(int target) const;
 
-    std::unique_ptr<EnumTablesGLES> tables_;
-    bool buffersKeepTarget_ = false;
-    bool hasCopyBuffer_ = false;
-    GLuint buffers_[kGLBufferTargetCount];
-    FormatFeaturesGLES formatFeatures_;
-    FormatRowGLES formatRows_[kGLFormatRowCount];
-    bool hasFramebufferBlit_ = false;
-    bool hasBlitScaled_ = false;
-    bool hasMultisample_ = false;
-    int level_ = 2;
-    bool hasDebugLabel_ = false;
-    bool noExtensions_ = false;
-    bool hasInstancing_ = false;
-    bool hasBaseVertex_ = false;
-    int textureUnitCount_ = 8;
+    std::unique_ptr<EnumTablesGLES> m_Tables;
+    bool m_BuffersKeepTarget = false;
+    bool m_HasCopyBuffer = false;
+    GLuint m_Buffers[kGLBufferTargetCount];
+    FormatFeaturesGLES m_FormatFeatures;
+    FormatRowGLES m_FormatRows[kGLFormatRowCount];
+    bool m_HasFramebufferBlit = false;
+    bool m_HasBlitScaled = false;
+    bool m_HasMultisample = false;
+    int m_Level = 2;
+    bool m_HasDebugLabel = false;
+    bool m_NoExtensions = false;
+    bool m_HasInstancing = false;
+    bool m_HasBaseVertex = false;
+    int m_TextureUnitCount = 8;
 
-    bool cacheValid_ = false;
-    std::uint64_t capabilities_ = 0;
-    GLuint framebuffers_[2] = {kGLNoName, kGLNoName};
-    GLuint program_ = 0;
-    bool programTessellation_ = false;
-    int activeUnit_ = 0;
-    GLuint unitTextures_[32] = {};
-    int unitDimensions_[32] = {};
-    int cullMode_ = 0;
-    GLuint defaultVertexArray_ = 0;
+    bool m_CacheValid = false;
+    std::uint64_t m_Capabilities = 0;
+    GLuint m_Framebuffers[2] = {kGLNoName, kGLNoName};
+    GLuint m_Program = 0;
+    bool m_ProgramTessellation = false;
+    int m_ActiveUnit = 0;
+    GLuint m_UnitTextures[32] = {};
+    int m_UnitDimensions[32] = {};
+    int m_CullMode = 0;
+    GLuint m_DefaultVertexArray = 0;
     struct VertexAttributeRecord
     {
         std::uint64_t offset = 0;
@@ -231,12 +231,12 @@ private:
         std::uint8_t key = 0;
         bool operator==(const VertexAttributeRecord&) const = default;
     };
-    std::uint32_t enabledAttributes_ = 0;
-    VertexAttributeRecord attributes_[11];
-    int attributeCount_ = 11;
+    std::uint32_t m_EnabledAttributes = 0;
+    VertexAttributeRecord m_Attributes[11];
+    int m_AttributeCount = 11;
 
-    EAGLContext* context_ = nullptr;
-    pthread_t thread_{};
+    EAGLContext* m_Context = nullptr;
+    pthread_t m_Thread{};
 
 public:
     // What Init does once the entry points are resolved, on the slots
@@ -255,7 +255,7 @@ public:
     // Incomplete-framebuffer report with bit 0 of the flags: the status
     // and the attachments, sent to the error report and kept for reading.
     bool CheckFramebuffer(GLuint name, int flags);
-    const std::string& FramebufferReport() const { return framebufferReport_; }
+    const std::string& FramebufferReport() const { return m_FramebufferReport; }
 
     // Draw buffers: GL attachment values.
     void SetDrawBuffers(int count, const GLenum* buffers);
@@ -265,7 +265,7 @@ public:
     void DeleteVertexArray(GLuint& name);
     void BindVertexArray(GLuint name);
     bool IsVertexArray(GLuint name);
-    GLuint CurrentVertexArray() const { return vertexArray_; }
+    GLuint CurrentVertexArray() const { return m_VertexArray; }
 
     // Tessellation patches: cached, -1 after the full reset.
     void SetPatchVertices(int count);
@@ -303,7 +303,7 @@ public:
     void BindTransformFeedbackBuffer(int index, GLuint name);
     void BindShaderStorageBuffer(int index, GLuint name);
     void BindAtomicCounterBuffer(int index, GLuint name);
-    GLuint CachedIndexedBuffer(int kind, int index) const { return indexedBuffers_[kind][index]; }
+    GLuint CachedIndexedBuffer(int kind, int index) const { return m_IndexedBuffers[kind][index]; }
     void FlushMappedBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length);
     void ClearBuffer(GLuint name, int target);
     // Zeroes the range; the rest of the buffer is left as it is.
@@ -314,16 +314,16 @@ public:
 private:
     void ResetIndexedBuffers();
 
-    bool hasCoverageSample_ = false;
-    std::string framebufferReport_;
-    GLuint vertexArray_ = 0;
-    int patchVertices_ = -1;
-    bool wireframe_ = false;
-    const StencilStateGLES* stencil_ = nullptr;
-    int stencilReference_ = 0;
-    GLuint samplers_[32] = {};
+    bool m_HasCoverageSample = false;
+    std::string m_FramebufferReport;
+    GLuint m_VertexArray = 0;
+    int m_PatchVertices = -1;
+    bool m_Wireframe = false;
+    const StencilStateGLES* m_Stencil = nullptr;
+    int m_StencilReference = 0;
+    GLuint m_Samplers[32] = {};
     // Uniform, transform-feedback, shader-storage and atomic-counter bindings.
-    GLuint indexedBuffers_[4][64] = {};
+    GLuint m_IndexedBuffers[4][64] = {};
 };
 
 // The layer in use, for the parts of the back end that have none at hand.

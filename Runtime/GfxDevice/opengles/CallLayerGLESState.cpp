@@ -103,7 +103,7 @@ StencilStateGLES MakeStencilStateGLES(const GfxStencilState& state)
 
 bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags)
 {
-    const GLuint previous = framebuffers_[0];
+    const GLuint previous = m_Framebuffers[0];
     BindFramebuffer(0, name);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     const bool complete = status == GL_FRAMEBUFFER_COMPLETE;
@@ -112,7 +112,7 @@ bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags)
         char line[256];
         std::snprintf(line, sizeof(line), "OPENGL ERROR, framebuffer fail: %s\nDetailed description:\n",
                       framebufferStatusText(status));
-        framebufferReport_ = line;
+        m_FramebufferReport = line;
         auto describe = [&](GLenum attachment, const char* format, int index)
         {
             GLint object = 0, type = GL_NONE;
@@ -126,14 +126,14 @@ bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags)
                 std::snprintf(line, sizeof(line), format, index, attachmentTypeText(type), object);
             else
                 std::snprintf(line, sizeof(line), format, attachmentTypeText(type), object);
-            framebufferReport_ += line;
+            m_FramebufferReport += line;
         };
         const int colours = std::clamp(GetGraphicsCaps().maxMRTs, 1, 8);
         for (int i = 0; i < colours; ++i)
             describe(GL_COLOR_ATTACHMENT0 + i, "GL_COLOR_ATTACHMENT%d Type:%s Value:%d\n", i);
         describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT Type:%s Value:%d\n", -1);
         describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT Type:%s Value:%d\n", -1);
-        ReportDebugMessage(framebufferReport_.c_str(), 0, "", 0, kLogError, 0);
+        ReportDebugMessage(m_FramebufferReport.c_str(), 0, "", 0, kLogError, 0);
     }
     BindFramebuffer(0, previous);
     return complete;
@@ -164,17 +164,17 @@ void CallLayerGLES::DeleteVertexArray(GLuint& name)
     if (!IsGLName(name))
         return;
     // GL falls back to no vertex array when the bound one goes.
-    if (vertexArray_ == name)
-        vertexArray_ = 0;
+    if (m_VertexArray == name)
+        m_VertexArray = 0;
     gl.glDeleteVertexArrays(1, &name);
     name = 0;
 }
 
 void CallLayerGLES::BindVertexArray(GLuint name)
 {
-    if (cacheValid_ && vertexArray_ == name)
+    if (m_CacheValid && m_VertexArray == name)
         return;
-    vertexArray_ = name;
+    m_VertexArray = name;
     gl.glBindVertexArray(name);
 }
 
@@ -185,18 +185,18 @@ bool CallLayerGLES::IsVertexArray(GLuint name)
 
 void CallLayerGLES::SetPatchVertices(int count)
 {
-    if (cacheValid_ && patchVertices_ == count)
+    if (m_CacheValid && m_PatchVertices == count)
         return;
-    patchVertices_ = count;
+    m_PatchVertices = count;
     gl.glPatchParameteri(GL_PATCH_VERTICES, count);
 }
 
 void CallLayerGLES::SetStencil(const StencilStateGLES* state, int reference)
 {
-    if (!state || (stencil_ == state && stencilReference_ == reference))
+    if (!state || (m_Stencil == state && m_StencilReference == reference))
         return;
-    stencil_ = state;
-    stencilReference_ = reference;
+    m_Stencil = state;
+    m_StencilReference = reference;
     if (state->source.stencilEnable)
         Enable(24);
     else
@@ -213,9 +213,9 @@ void CallLayerGLES::SetWireframe(bool on)
 {
     if (!GetGraphicsCaps().gles.isDesktopCopy || !gl.glPolygonMode)
         return;
-    if (cacheValid_ && wireframe_ == on)
+    if (m_CacheValid && m_Wireframe == on)
         return;
-    wireframe_ = on;
+    m_Wireframe = on;
     if (on)
         Enable(12);
     else
@@ -225,14 +225,14 @@ void CallLayerGLES::SetWireframe(bool on)
 
 void CallLayerGLES::DrawWithTransformFeedback(int topology, GLsizei count)
 {
-    gl.glBeginTransformFeedback(tables_->topology[topology]);
+    gl.glBeginTransformFeedback(m_Tables->topology[topology]);
     DrawArrays(topology, 0, count, 1);
     gl.glEndTransformFeedback();
 }
 
 void CallLayerGLES::DrawArraysIndirect(int topology, std::uintptr_t byteOffset)
 {
-    gl.glDrawArraysIndirect(tables_->topology[topology], reinterpret_cast<const void*>(byteOffset));
+    gl.glDrawArraysIndirect(m_Tables->topology[topology], reinterpret_cast<const void*>(byteOffset));
 }
 
 // Textures and samplers --------------------------------------------------------
@@ -240,12 +240,12 @@ void CallLayerGLES::DrawArraysIndirect(int topology, std::uintptr_t byteOffset)
 void CallLayerGLES::UploadTextureSubRegion(GLuint name, int dimension, int row, int level, int x, int y, int z,
                                            int width, int height, int depth, GLsizei imageSize, const void* data)
 {
-    const int unit = std::clamp(activeUnit_, 0, 31);
-    const GLuint previous = unitTextures_[unit];
-    const int previousDimension = unitDimensions_[unit];
+    const int unit = std::clamp(m_ActiveUnit, 0, 31);
+    const GLuint previous = m_UnitTextures[unit];
+    const int previousDimension = m_UnitDimensions[unit];
     BindTexture(name, dimension);
-    const FormatRowGLES& r = formatRows_[row];
-    const GLenum target = tables_->textureTarget[dimension];
+    const FormatRowGLES& r = m_FormatRows[row];
+    const GLenum target = m_Tables->textureTarget[dimension];
     if (r.flags & kGLFormatCompressed)
         gl.glCompressedTexSubImage2D(target, level, x, y, width, height, r.internalFormat, imageSize, data);
     else if (dimension == 3)
@@ -257,11 +257,11 @@ void CallLayerGLES::UploadTextureSubRegion(GLuint name, int dimension, int row, 
 
 void CallLayerGLES::GenerateMipmaps(GLuint name, int dimension)
 {
-    const int unit = std::clamp(activeUnit_, 0, 31);
-    const GLuint previous = unitTextures_[unit];
-    const int previousDimension = unitDimensions_[unit];
+    const int unit = std::clamp(m_ActiveUnit, 0, 31);
+    const GLuint previous = m_UnitTextures[unit];
+    const int previousDimension = m_UnitDimensions[unit];
     BindTexture(name, dimension);
-    gl.glGenerateMipmap(tables_->textureTarget[dimension]);
+    gl.glGenerateMipmap(m_Tables->textureTarget[dimension]);
     BindTexture(previous, previousDimension);
 }
 
@@ -269,7 +269,7 @@ void CallLayerGLES::SetSamplerState(int dimension, int filter, int wrap, int ani
                                     int compareMode, float mipBias, int sRGBDecode)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const GLenum target = tables_->textureTarget[dimension];
+    const GLenum target = m_Tables->textureTarget[dimension];
     const GLint glWrap = GLint(kGLWrapModes[wrap & 1]);
     gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, glWrap);
     gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, glWrap);
@@ -327,17 +327,17 @@ void CallLayerGLES::BindSampler(int unit, GLuint sampler)
 {
     if (unit < 0 || unit >= 32)
         return;
-    if (cacheValid_ && samplers_[unit] == sampler)
+    if (m_CacheValid && m_Samplers[unit] == sampler)
         return;
-    samplers_[unit] = sampler;
+    m_Samplers[unit] = sampler;
     gl.glBindSampler(GLuint(unit), sampler);
 }
 
 bool CallLayerGLES::CreateSparseTexture(int dimension, int row, int mipCount, int width, int height, int& tileWidth,
                                         int& tileHeight, int& sparseLevels)
 {
-    const GLenum target = tables_->textureTarget[dimension];
-    const GLenum internal = formatRows_[row].internalFormat;
+    const GLenum target = m_Tables->textureTarget[dimension];
+    const GLenum internal = m_FormatRows[row].internalFormat;
     GLint x = 0, y = 0;
     gl.glGetInternalformativ(target, internal, kGLVirtualPageSizeX, 1, &x);
     gl.glGetInternalformativ(target, internal, kGLVirtualPageSizeY, 1, &y);
@@ -370,7 +370,7 @@ void CallLayerGLES::CommitSparseRegion(int dimension, int level, int x, int y, i
 {
     if (!gl.glTexPageCommitment)
         return;
-    gl.glTexPageCommitment(tables_->textureTarget[dimension], level, x, y, z, width, height, depth,
+    gl.glTexPageCommitment(m_Tables->textureTarget[dimension], level, x, y, z, width, height, depth,
                            commit ? GL_TRUE : GL_FALSE);
 }
 
@@ -378,9 +378,9 @@ void CallLayerGLES::CommitSparseRegion(int dimension, int level, int x, int y, i
 
 void CallLayerGLES::BindDrawIndirectBuffer(GLuint name)
 {
-    if (cacheValid_ && buffers_[7] == name)
+    if (m_CacheValid && m_Buffers[7] == name)
         return;
-    buffers_[7] = name;
+    m_Buffers[7] = name;
     gl.glBindBuffer(GL_DRAW_INDIRECT_BUFFER, name);
 }
 
@@ -399,19 +399,19 @@ void bindIndexed(CallLayerGLES& layer, bool cacheValid, GLuint (&cache)[64], int
 
 void CallLayerGLES::BindUniformBuffer(int index, GLuint name)
 {
-    bindIndexed(*this, cacheValid_, indexedBuffers_[0], 0, index, name);
+    bindIndexed(*this, m_CacheValid, m_IndexedBuffers[0], 0, index, name);
 }
 void CallLayerGLES::BindTransformFeedbackBuffer(int index, GLuint name)
 {
-    bindIndexed(*this, cacheValid_, indexedBuffers_[1], 1, index, name);
+    bindIndexed(*this, m_CacheValid, m_IndexedBuffers[1], 1, index, name);
 }
 void CallLayerGLES::BindShaderStorageBuffer(int index, GLuint name)
 {
-    bindIndexed(*this, cacheValid_, indexedBuffers_[2], 2, index, name);
+    bindIndexed(*this, m_CacheValid, m_IndexedBuffers[2], 2, index, name);
 }
 void CallLayerGLES::BindAtomicCounterBuffer(int index, GLuint name)
 {
-    bindIndexed(*this, cacheValid_, indexedBuffers_[3], 3, index, name);
+    bindIndexed(*this, m_CacheValid, m_IndexedBuffers[3], 3, index, name);
 }
 
 void CallLayerGLES::ResetIndexedBuffers()
@@ -424,7 +424,7 @@ void CallLayerGLES::ResetIndexedBuffers()
                            gles.maxAtomicCounterBufferBindings};
     for (int kind = 0; kind < 4; ++kind)
     {
-        for (GLuint& name : indexedBuffers_[kind])
+        for (GLuint& name : m_IndexedBuffers[kind])
             name = kGLNoName;
         if (!present[kind])
             continue;
@@ -472,9 +472,9 @@ void CallLayerGLES::CopyBuffer(GLuint source, GLuint destination, GLintptr sourc
                                GLsizeiptr size)
 {
     const GLenum write = BindBuffer(destination, 2);
-    if (!cacheValid_ || buffers_[3] != source)
+    if (!m_CacheValid || m_Buffers[3] != source)
     {
-        buffers_[3] = source;
+        m_Buffers[3] = source;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, source);
     }
     gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, write, sourceOffset, destinationOffset, size);

@@ -30,7 +30,7 @@ void CallLayerGLES::DetectFormatFeatures()
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     FormatFeaturesGLES f;
-    f.level = level_;
+    f.level = m_Level;
     f.textureStorage = gles.hasTextureStorage;
     f.sRGB = gles.hasSRGB;
     f.sRGBDXT = gles.hasSRGBCompressed;
@@ -39,7 +39,7 @@ void CallLayerGLES::DetectFormatFeatures()
     f.packedDepthStencil = gles.hasPackedDepthStencil;
     f.depth24 = gles.hasDepth24;
     f.nonLinearDepth = gles.hasNVDepthNonlinear;
-    formatFeatures_ = f;
+    m_FormatFeatures = f;
 }
 
 GLuint CallLayerGLES::CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
@@ -54,7 +54,7 @@ GLuint CallLayerGLES::CreateTexture(int dimension, int row, int mipCount, int wi
 int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height,
                                        int depth, bool generateMipmaps)
 {
-    const FormatRowGLES& r = formatRows_[row];
+    const FormatRowGLES& r = m_FormatRows[row];
     int levels = mipCount;
     if (mipCount >= 2)
     {
@@ -69,12 +69,12 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
         const int k = mipMapCountOf(smallest, smallest, 1);
         levels = mipCount < k ? 1 : mipCount - k + 1;
     }
-    const int unit = std::clamp(activeUnit_, 0, 31);
-    const GLuint previous = unitTextures_[unit];
-    const int previousDimension = unitDimensions_[unit];
+    const int unit = std::clamp(m_ActiveUnit, 0, 31);
+    const GLuint previous = m_UnitTextures[unit];
+    const int previousDimension = m_UnitDimensions[unit];
     BindTexture(name, dimension);
-    const GLenum target = tables_->textureTarget[dimension];
-    if (formatFeatures_.textureStorage)
+    const GLenum target = m_Tables->textureTarget[dimension];
+    if (m_FormatFeatures.textureStorage)
     {
         GLint immutable = 0;
         gl.glGetTexParameteriv(target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
@@ -91,7 +91,7 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
         gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     if (caps.hasMipMaxLevel)
         gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
+    const GLenum internal = m_Level == 1 ? r.format : r.internalFormat;
     if (r.flags & kGLFormatStorage)
     {
         if (dimension == 3)
@@ -126,7 +126,7 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
         gl.glGenerateMipmap(target);
     // An alpha-only format kept in the red channel reads its alpha through
     // the row's swizzle.
-    if (level_ != 1 && r.internalFormat == GL_R8 && r.swizzle == 7)
+    if (m_Level != 1 && r.internalFormat == GL_R8 && r.swizzle == 7)
         SetTextureSwizzle(dimension, r.swizzle);
     BindTexture(previous, previousDimension);
     return levels;
@@ -135,9 +135,9 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
 void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int level, int width, int height, int depth,
                                        GLsizei imageSize, const void* data)
 {
-    const FormatRowGLES& r = formatRows_[row];
+    const FormatRowGLES& r = m_FormatRows[row];
     const GLenum target =
-        face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : tables_->textureTarget[dimension];
+        face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : m_Tables->textureTarget[dimension];
     const bool compressed = r.flags & kGLFormatCompressed;
     if (r.flags & kGLFormatStorage)
     {
@@ -154,7 +154,7 @@ void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int lev
         gl.glCompressedTexImage2D(target, level, r.internalFormat, width, height, 0, imageSize, data);
         return;
     }
-    const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
+    const GLenum internal = m_Level == 1 ? r.format : r.internalFormat;
     if (dimension == 3)
         gl.glTexImage3D(target, level, internal, width, height, depth, 0, r.format, r.type, data);
     else
@@ -163,7 +163,7 @@ void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int lev
 
 void CallLayerGLES::SetTextureSwizzle(int dimension, int swizzle)
 {
-    const GLenum target = tables_->textureTarget[dimension];
+    const GLenum target = m_Tables->textureTarget[dimension];
     const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
     for (int i = 0; i < 4; ++i)
         gl.glTexParameteri(target, names[i], GLint(kGLSwizzles[swizzle][i]));
@@ -180,7 +180,7 @@ GLuint CallLayerGLES::GenerateFramebuffer()
 
 bool CallLayerGLES::CheckFramebuffer(GLuint name)
 {
-    const GLuint previous = framebuffers_[0];
+    const GLuint previous = m_Framebuffers[0];
     BindFramebuffer(0, name);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     BindFramebuffer(0, previous);
@@ -192,8 +192,8 @@ GLuint CallLayerGLES::CreateRenderbuffer(int samples, int row, int width, int he
     GLuint name = 0;
     gl.glGenRenderbuffers(1, &name);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
-    const GLenum internal = formatRows_[row].internalFormat;
-    if (samples > 1 && hasMultisample_ && gl.glRenderbufferStorageMultisample)
+    const GLenum internal = m_FormatRows[row].internalFormat;
+    if (samples > 1 && m_HasMultisample && gl.glRenderbufferStorageMultisample)
         gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, width, height);
     else
         gl.glRenderbufferStorage(GL_RENDERBUFFER, internal, width, height);
@@ -213,20 +213,20 @@ void CallLayerGLES::DeleteRenderbuffer(GLuint& name)
 void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate, const int s[4],
                          const int d[4], int mask)
 {
-    const GLuint previousRead = framebuffers_[1], previousDraw = framebuffers_[0];
+    const GLuint previousRead = m_Framebuffers[1], previousDraw = m_Framebuffers[0];
     BindFramebuffer(0, source);
     GLint samples = 0;
     gl.glGetIntegerv(GL_SAMPLES, &samples);
     const bool scaled = s[2] != d[2] || s[3] != d[3];
     const bool multisampled = samples != 0;
     const GLenum filter = scaled && multisampled ? kGLScaledResolveNicest : scaled ? GL_LINEAR : GL_NEAREST;
-    const bool twoStep = scaled && multisampled && !hasBlitScaled_;
-    const GLbitfield glMask = tables_->blitMask[std::clamp(mask, 0, 3)];
+    const bool twoStep = scaled && multisampled && !m_HasBlitScaled;
+    const GLbitfield glMask = m_Tables->blitMask[std::clamp(mask, 0, 3)];
     GLint previousReadBuffer = GL_BACK;
     gl.glGetIntegerv(GL_READ_BUFFER, &previousReadBuffer);
     BindFramebuffer(1, source);
     if (readBuffer != 1)
-        gl.glReadBuffer(tables_->drawReadBuffer[source == 0 ? 2 : std::clamp(readBuffer, 0, 10)]);
+        gl.glReadBuffer(m_Tables->drawReadBuffer[source == 0 ? 2 : std::clamp(readBuffer, 0, 10)]);
     if (twoStep)
     {
         BindFramebuffer(0, intermediate);
@@ -251,7 +251,7 @@ void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLui
 
 void CallLayerGLES::BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height, int mask)
 {
-    if (!hasFramebufferBlit_)
+    if (!m_HasFramebufferBlit)
         return;
     const int rect[4] = {0, 0, width, height};
     Blit(source, readBuffer, destination, 0, rect, rect, mask);
@@ -265,12 +265,12 @@ FramebufferBitDepthsGLES CallLayerGLES::QueryFramebufferBitDepths() const
     const GLenum names[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
     for (int i = 0; i < 6; ++i)
         gl.glGetIntegerv(names[i], &depths.bits[i]);
-    if (hasMultisample_)
+    if (m_HasMultisample)
     {
         gl.glGetIntegerv(GL_SAMPLES, &depths.bits[6]);
         gl.glGetIntegerv(GL_SAMPLE_BUFFERS, &depths.bits[7]);
     }
-    if (hasCoverageSample_)
+    if (m_HasCoverageSample)
     {
         gl.glGetIntegerv(GL_COVERAGE_SAMPLES_NV, &depths.bits[8]);
         gl.glGetIntegerv(GL_COVERAGE_BUFFERS_NV, &depths.bits[9]);
@@ -284,9 +284,9 @@ void CallLayerGLES::DeleteFramebuffer(GLuint& name, GLuint replacement)
         return;
     if (replacement == name)
         replacement = 0;
-    if (framebuffers_[0] == name)
+    if (m_Framebuffers[0] == name)
         BindFramebuffer(0, replacement);
-    if (framebuffers_[1] == name)
+    if (m_Framebuffers[1] == name)
         BindFramebuffer(1, replacement);
     gl.glDeleteFramebuffers(1, &name);
     name = kGLNoName;

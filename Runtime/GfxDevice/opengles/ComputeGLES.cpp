@@ -36,17 +36,17 @@ enum
 
 void GfxDeviceGLES::RequireBarrier(int kind, uint64_t writeSerial)
 {
-    if (writeSerial > lastBarrier_[kind])
-        pendingBarriers_ |= kBarrierBitsGLES[kind];
+    if (writeSerial > m_LastBarrier[kind])
+        m_PendingBarriers |= kBarrierBitsGLES[kind];
 }
 
 void GfxDeviceGLES::ImmediateBarrierGLES(int kind, uint64_t serial)
 {
-    if (!HasComputeShaders() || lastBarrier_[kind] >= serial)
+    if (!HasComputeShaders() || m_LastBarrier[kind] >= serial)
         return;
-    layer_.gl.glMemoryBarrier(kBarrierBitsGLES[kind]);
-    lastBarrier_[kind] = serial_++;
-    pendingBarriers_ &= ~kBarrierBitsGLES[kind];
+    m_Layer.gl.glMemoryBarrier(kBarrierBitsGLES[kind]);
+    m_LastBarrier[kind] = m_Serial++;
+    m_PendingBarriers &= ~kBarrierBitsGLES[kind];
 }
 
 void GfxDeviceGLES::IssuePendingBarriers()
@@ -55,16 +55,16 @@ void GfxDeviceGLES::IssuePendingBarriers()
     // no barrier: what it writes carries the serial after this one, so a
     // barrier issued before the next operation covers it and a second read
     // of the same write needs none.
-    const uint32_t issued = pendingBarriers_ & allowedBarriers_;
+    const uint32_t issued = m_PendingBarriers & m_AllowedBarriers;
     if (issued != 0)
-        layer_.gl.glMemoryBarrier(issued);
+        m_Layer.gl.glMemoryBarrier(issued);
     for (int kind = 0; kind < kBarrierKindCount; ++kind)
         if (issued & kBarrierBitsGLES[kind])
-            lastBarrier_[kind] = serial_;
+            m_LastBarrier[kind] = m_Serial;
     // Bits the operation cannot observe wait for one that can.
-    pendingBarriers_ &= ~issued;
-    ++serial_;
-    allowedBarriers_ = kDrawBarriersGLES;
+    m_PendingBarriers &= ~issued;
+    ++m_Serial;
+    m_AllowedBarriers = kDrawBarriersGLES;
 }
 
 void* GfxDeviceGLES::CreateComputeProgram(const uint8_t* source, size_t size)
@@ -72,13 +72,13 @@ void* GfxDeviceGLES::CreateComputeProgram(const uint8_t* source, size_t size)
     if (!HasComputeShaders() || source == nullptr || size == 0)
         return nullptr;
     const std::string text(reinterpret_cast<const char*>(source), size);
-    GLuint shader = layer_.CompileShader(5, text.c_str());
-    if (!layer_.CheckShader(shader))
+    GLuint shader = m_Layer.CompileShader(5, text.c_str());
+    if (!m_Layer.CheckShader(shader))
         return nullptr;
-    GLuint program = layer_.CreateComputeProgram(shader);
-    layer_.LinkProgram(program);
-    layer_.DeleteShader(shader);
-    if (!layer_.CheckProgram(program))
+    GLuint program = m_Layer.CreateComputeProgram(shader);
+    m_Layer.LinkProgram(program);
+    m_Layer.DeleteShader(shader);
+    if (!m_Layer.CheckProgram(program))
     {
         // No handle for a program that did not link: its user sees the
         // failure instead of dispatching nothing later.
@@ -96,14 +96,14 @@ void GfxDeviceGLES::DestroyComputeProgram(void*& program)
         return;
     auto* handle = static_cast<ComputeProgramGLES*>(program);
     if (IsGLName(handle->program))
-        layer_.DeleteProgram(handle->program);
+        m_Layer.DeleteProgram(handle->program);
     KOVEX_DELETE(handle, MemLabel::GfxDevice);
     program = nullptr;
 }
 
 void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
 {
-    if (!HasComputeShaders() || computeBuffers_.count(id) != 0)
+    if (!HasComputeShaders() || m_ComputeBuffers.count(id) != 0)
         return;
     const size_t bytes = count * stride;
     if (bytes == 0 || bytes > 0x7FFFFFFF || stride == 0 || bytes / stride != count)
@@ -118,22 +118,22 @@ void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t
     record.count = count;
     record.stride = stride;
     record.flags = flags;
-    computeBuffers_.emplace(id, record);
+    m_ComputeBuffers.emplace(id, record);
 }
 
 void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
 {
-    auto found = computeBuffers_.find(id);
-    if (found == computeBuffers_.end())
+    auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end())
         return;
     found->second.buffer->Release();
-    computeBuffers_.erase(found);
+    m_ComputeBuffers.erase(found);
 }
 
 void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
 {
-    auto found = id != 0 ? computeBuffers_.find(id) : computeBuffers_.end();
-    if (found == computeBuffers_.end() || data == nullptr || size == 0 || size > 0x7FFFFFFF)
+    auto found = id != 0 ? m_ComputeBuffers.find(id) : m_ComputeBuffers.end();
+    if (found == m_ComputeBuffers.end() || data == nullptr || size == 0 || size > 0x7FFFFFFF)
         return;
     ComputeBufferGLES& record = found->second;
     if (record.buffer->InFlight() || static_cast<size_t>(record.buffer->Size()) < size)
@@ -147,14 +147,14 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, s
         ImmediateBarrierGLES(kBarrierBufferUpdate, record.writeSerial);
     }
     record.buffer->Upload(0, static_cast<int>(size), data);
-    record.writeSerial = serial_;
+    record.writeSerial = m_Serial;
     RequireBarrier(kBarrierBufferUpdate, record.writeSerial);
 }
 
 void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
 {
-    auto found = computeBuffers_.find(id);
-    if (found == computeBuffers_.end() || destination == nullptr)
+    auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end() || destination == nullptr)
         return;
     ComputeBufferGLES& record = found->second;
     ImmediateBarrierGLES(kBarrierBufferUpdate, record.writeSerial);
@@ -173,9 +173,9 @@ void GfxDeviceGLES::SetRandomWriteTarget(int index, TextureID texture, ComputeBu
         WarningString("Random write target index out of bounds");
         return;
     }
-    highestRandomWrite_ = std::max(highestRandomWrite_, index);
-    randomWriteTextures_[index] = texture;
-    randomWriteBuffers_[index] = buffer;
+    m_HighestRandomWrite = std::max(m_HighestRandomWrite, index);
+    m_RandomWriteTextures[index] = texture;
+    m_RandomWriteBuffers[index] = buffer;
 }
 
 void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
@@ -190,19 +190,19 @@ void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer
 
 void GfxDeviceGLES::ClearRandomWriteTargets()
 {
-    for (int i = 0; i <= highestRandomWrite_; ++i)
-        randomWriteTextures_[i] = randomWriteBuffers_[i] = 0;
-    highestRandomWrite_ = -1;
+    for (int i = 0; i <= m_HighestRandomWrite; ++i)
+        m_RandomWriteTextures[i] = m_RandomWriteBuffers[i] = 0;
+    m_HighestRandomWrite = -1;
 }
 
 void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, uint64_t counter, bool resetCounter,
                                           bool markUsed, bool written)
 {
-    auto found = id != 0 ? computeBuffers_.find(id) : computeBuffers_.end();
-    if (found == computeBuffers_.end())
+    auto found = id != 0 ? m_ComputeBuffers.find(id) : m_ComputeBuffers.end();
+    if (found == m_ComputeBuffers.end())
         return;
     ComputeBufferGLES& record = found->second;
-    layer_.BindShaderStorageBuffer(static_cast<int>(binding), record.buffer->Name());
+    m_Layer.BindShaderStorageBuffer(static_cast<int>(binding), record.buffer->Name());
     if (markUsed)
         record.buffer->MarkUsed();
     RequireBarrier(kBarrierShaderStorage, record.writeSerial);
@@ -210,7 +210,7 @@ void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, ui
         RequireBarrier(kBarrierCommand, record.writeSerial);
     if (written)
     {
-        record.writeSerial = serial_ + 1;
+        record.writeSerial = m_Serial + 1;
         record.buffer->MarkWritten();
     }
     const int32_t slot = static_cast<int32_t>(counter & 0xFFFFFFFFu);
@@ -220,7 +220,7 @@ void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, ui
         return;
     record.counterSlot = slot;
     record.counterOffset = offset;
-    DataBufferGLES*& counters = counterBuffers_[slot];
+    DataBufferGLES*& counters = m_CounterBuffers[slot];
     if (counters == nullptr)
     {
         counters = BufferPoolGLES::Get().Acquire(kCounterBufferBytes, kCounterBufferUsageGLES, false);
@@ -228,14 +228,14 @@ void GfxDeviceGLES::BindComputeBufferGLES(ComputeBufferID id, GLuint binding, ui
         counters->Allocate(kCounterBufferBytes, zeros.data());
     }
     if (resetCounter)
-        layer_.ClearBufferRange(counters->Name(), kCopyWriteTargetGLES, offset, 4);
-    layer_.BindAtomicCounterBuffer(slot, counters->Name());
+        m_Layer.ClearBufferRange(counters->Name(), kCopyWriteTargetGLES, offset, 4);
+    m_Layer.BindAtomicCounterBuffer(slot, counters->Name());
 }
 
 void GfxDeviceGLES::BindImageGLES(TextureID texture, GLuint unit)
 {
-    auto found = textures_.find(texture);
-    const int format = found != textures_.end() ? found->second.renderTextureFormat : -1;
+    auto found = m_Textures.find(texture);
+    const int format = found != m_Textures.end() ? found->second.renderTextureFormat : -1;
     if (format < 0 || format >= kRenderTextureFormatCount || !GetGraphicsCaps().computeRenderTextureFormats[format] ||
         !IsGLName(found->second.name))
     {
@@ -244,30 +244,30 @@ void GfxDeviceGLES::BindImageGLES(TextureID texture, GLuint unit)
     }
     TextureGLES& record = found->second;
     RequireBarrier(kBarrierImageAccess, record.writeSerial);
-    record.writeSerial = serial_ + 1;
-    layer_.gl.glBindImageTexture(unit, record.name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
-                                 layer_.FormatRow(record.row).internalFormat);
+    record.writeSerial = m_Serial + 1;
+    m_Layer.gl.glBindImageTexture(unit, record.name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
+                                  m_Layer.FormatRow(record.row).internalFormat);
 }
 
 void GfxDeviceGLES::BindRandomWriteTargets()
 {
-    for (int i = 0; i <= highestRandomWrite_; ++i)
+    for (int i = 0; i <= m_HighestRandomWrite; ++i)
     {
-        if (randomWriteTextures_[i] != 0)
+        if (m_RandomWriteTextures[i] != 0)
         {
-            BindImageGLES(randomWriteTextures_[i], static_cast<GLuint>(i));
+            BindImageGLES(m_RandomWriteTextures[i], static_cast<GLuint>(i));
         }
-        else if (randomWriteBuffers_[i] != 0)
+        else if (m_RandomWriteBuffers[i] != 0)
         {
             // The counter the active program declares at this binding.
             uint64_t counter = kNoComputeCounter;
-            if (activeParameters_ != nullptr && static_cast<size_t>(i) < activeParameters_->bufferParams.size())
+            if (m_ActiveParameters != nullptr && static_cast<size_t>(i) < m_ActiveParameters->bufferParams.size())
             {
-                const BufferParameter& p = activeParameters_->bufferParams[static_cast<size_t>(i)];
+                const BufferParameter& p = m_ActiveParameters->bufferParams[static_cast<size_t>(i)];
                 if (p.nameID != -1)
                     counter = PackComputeCounter(p.valueA, p.valueB);
             }
-            BindComputeBufferGLES(randomWriteBuffers_[i], static_cast<GLuint>(i), counter, true, true, true);
+            BindComputeBufferGLES(m_RandomWriteBuffers[i], static_cast<GLuint>(i), counter, true, true, true);
         }
     }
 }
@@ -300,15 +300,15 @@ void GfxDeviceGLES::UpdateComputeResources(const ComputeDispatchResources& resou
 
 void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset)
 {
-    auto from = computeBuffers_.find(source);
-    auto to = computeBuffers_.find(destination);
-    if (from == computeBuffers_.end() || to == computeBuffers_.end() || from->second.counterSlot < 0)
+    auto from = m_ComputeBuffers.find(source);
+    auto to = m_ComputeBuffers.find(destination);
+    if (from == m_ComputeBuffers.end() || to == m_ComputeBuffers.end() || from->second.counterSlot < 0)
         return;
     const ComputeBufferGLES& counted = from->second;
     ImmediateBarrierGLES(kBarrierBufferUpdate, counted.writeSerial);
     ImmediateBarrierGLES(kBarrierAtomicCounter, counted.writeSerial);
     ImmediateBarrierGLES(kBarrierBufferUpdate, to->second.writeSerial);
-    const DataBufferGLES* counters = counterBuffers_[counted.counterSlot];
+    const DataBufferGLES* counters = m_CounterBuffers[counted.counterSlot];
     // The count is four bytes: a destination without room for them is left alone.
     if (counters == nullptr || offset > static_cast<uint32_t>(to->second.buffer->Size()) ||
         to->second.buffer->Size() - offset < 4)
@@ -361,25 +361,25 @@ void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, void** buffers, uint
             buffer->Upload(0, size, data + offsets[i]);
         }
         buffer->MarkUsed();
-        layer_.BindUniformBuffer(bindings[i], buffer->Name());
+        m_Layer.BindUniformBuffer(bindings[i], buffer->Name());
     }
 }
 
 void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t argumentOffset)
 {
-    auto found = buffer != 0 ? computeBuffers_.find(buffer) : computeBuffers_.end();
-    if (found == computeBuffers_.end())
+    auto found = buffer != 0 ? m_ComputeBuffers.find(buffer) : m_ComputeBuffers.end();
+    if (found == m_ComputeBuffers.end())
         return;
     ComputeBufferGLES& record = found->second;
     // The arguments a dispatch wrote are read by the draw command itself.
     RequireBarrier(kBarrierCommand, record.writeSerial);
-    allowedBarriers_ = kIndirectDrawBarriersGLES;
+    m_AllowedBarriers = kIndirectDrawBarriersGLES;
     BeforeDrawCall();
     for (int location = 0; location < 11; ++location)
-        layer_.DisableVertexAttribute(location);
-    layer_.BindDrawIndirectBuffer(record.buffer->Name());
+        m_Layer.DisableVertexAttribute(location);
+    m_Layer.BindDrawIndirectBuffer(record.buffer->Name());
     record.buffer->MarkUsed();
-    layer_.DrawArraysIndirect(topology, argumentOffset);
+    m_Layer.DrawArraysIndirect(topology, argumentOffset);
     AddDrawCallStats(0, 0, 1);
 }
 
@@ -388,11 +388,11 @@ void GfxDeviceGLES::DispatchComputeProgram(void* program, int x, int y, int z)
     if (program == nullptr)
         return;
     auto* handle = static_cast<ComputeProgramGLES*>(program);
-    layer_.UseProgram(handle->program, false);
-    matrixDirty_ |= 7;
-    activeProgram_ = nullptr;
-    activeParameters_ = nullptr;
-    allowedBarriers_ = kDispatchBarriersGLES;
+    m_Layer.UseProgram(handle->program, false);
+    m_MatrixDirty |= 7;
+    m_ActiveProgram = nullptr;
+    m_ActiveParameters = nullptr;
+    m_AllowedBarriers = kDispatchBarriersGLES;
     IssuePendingBarriers();
-    layer_.gl.glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
+    m_Layer.gl.glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
 }

@@ -103,11 +103,11 @@ void GfxDeviceGLES::ResolveComputeProgramResources(void* program, ComputeProgram
     kernel.constantBufferBindings.clear();
 
     UseProgramGLES(name, false, 0);
-    activeProgram_ = nullptr;
-    activeParameters_ = nullptr;
+    m_ActiveProgram = nullptr;
+    m_ActiveParameters = nullptr;
     GpuProgramParameters reflected;
     reflected.SetRenderer(GetRenderer());
-    ReflectProgramGLES(layer_, name, reflected);
+    ReflectProgramGLES(m_Layer, name, reflected);
 
     if (resolve->values != nullptr)
         for (const ValueParameter& p : reflected.valueParams)
@@ -158,7 +158,7 @@ void GfxDeviceGLES::SetComputeUniform(void* program, const ComputeUniformParam& 
                                    static_cast<int>(given), static_cast<int>(expected)));
     if (!IsGLName(name))
         return;
-    const GLESEntryPoints& gl = layer_.gl;
+    const GLESEntryPoints& gl = m_Layer.gl;
     const GLint location = parameter.location;
     const GLsizei count = parameter.arraySize;
     const auto* floats = static_cast<const GLfloat*>(data);

@@ -165,12 +165,12 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t s
     const GLenum hint = UsageHintGLES(*buffer, usageMode);
     if (storage->name == 0)
     {
-        storage->name = layer_.CreateBuffer(TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
+        storage->name = m_Layer.CreateBuffer(TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
     }
     else
     {
         // Fresh storage rather than waiting for draws that still read the old.
-        layer_.BufferData(storage->name, TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
+        m_Layer.BufferData(storage->name, TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
     }
     storage->capacity = size;
     if (buffer->kind == kGfxBufferVertex)
@@ -207,8 +207,8 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
         return;
     const size_t bytes = std::min(bytesWritten, storage->staging.size());
     if (bytes > 0)
-        layer_.BufferSubData(storage->name, TargetOf(*buffer), static_cast<GLintptr>(storage->writeOffset),
-                             static_cast<GLsizeiptr>(bytes), storage->staging.data());
+        m_Layer.BufferSubData(storage->name, TargetOf(*buffer), static_cast<GLintptr>(storage->writeOffset),
+                              static_cast<GLsizeiptr>(bytes), storage->staging.data());
     storage->staging.clear();
 }
 
@@ -218,14 +218,14 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (storage == nullptr)
         return;
     if (IsGLName(storage->name))
-        layer_.DeleteBuffer(storage->name);
+        m_Layer.DeleteBuffer(storage->name);
     OnDeleteBuffer(buffer);
     KOVEX_DELETE(buffer, MemLabel::GfxDevice);
 }
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    std::unique_ptr<VertexDeclaration>& declaration = declarations_[ByteKeyGLES<VertexChannelsLayout>(layout)];
+    std::unique_ptr<VertexDeclaration>& declaration = m_Declarations[ByteKeyGLES<VertexChannelsLayout>(layout)];
     if (declaration == nullptr)
     {
         declaration = std::make_unique<VertexDeclaration>();
@@ -250,28 +250,28 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         const DrawBuffersRange& range = ranges[i];
         // GL refuses such a draw; it is sent all the same, so the report is
         // the one trace of it.
-        if (activeProgram_ != nullptr && activeProgram_->HasGeometry() &&
-            activeProgram_->GeometryInputTopology() != range.topology)
+        if (m_ActiveProgram != nullptr && m_ActiveProgram->HasGeometry() &&
+            m_ActiveProgram->GeometryInputTopology() != range.topology)
             ReportDebugMessageOnce(
                 "The given primitive topology does not match with the topology expected by the geometry shader", 512,
                 0);
         // Each range reads its vertices from its own base vertex: the
         // attribute arrays start there, which every GL level can do.
         const uint32_t first = indexBuffer != nullptr ? range.baseVertex : 0;
-        SetupVertexAttributesGLES(*this, layer_, channels, declaration->layout, streams, first, streamCount,
+        SetupVertexAttributesGLES(*this, m_Layer, channels, declaration->layout, streams, first, streamCount,
                                   range.firstVertex + range.vertexCount);
         int primitives;
         if (indexBuffer != nullptr && IsGLName(indices))
         {
-            layer_.BindElementBuffer(indices);
-            layer_.DrawElements(range.topology, static_cast<std::uintptr_t>(range.firstIndex) * 2,
-                                static_cast<GLsizei>(range.indexCount), 0, 1);
+            m_Layer.BindElementBuffer(indices);
+            m_Layer.DrawElements(range.topology, static_cast<std::uintptr_t>(range.firstIndex) * 2,
+                                 static_cast<GLsizei>(range.indexCount), 0, 1);
             primitives = PrimitiveCountGLES(range.topology, range.indexCount);
         }
         else
         {
-            layer_.DrawArrays(range.topology, static_cast<GLint>(range.firstVertex),
-                              static_cast<GLsizei>(range.vertexCount), 1);
+            m_Layer.DrawArrays(range.topology, static_cast<GLint>(range.firstVertex),
+                               static_cast<GLsizei>(range.vertexCount), 1);
             primitives = PrimitiveCountGLES(range.topology, range.vertexCount);
         }
         AddDrawCallStats(primitives, static_cast<int>(range.vertexCount), 1);
@@ -282,8 +282,8 @@ void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instance
 {
     BeforeDrawCall();
     for (int location = 0; location < 11; ++location)
-        layer_.DisableVertexAttribute(location);
-    layer_.DrawArrays(topology, 0, vertexCount, instanceCount);
+        m_Layer.DisableVertexAttribute(location);
+    m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
     AddDrawCallStats(PrimitiveCountGLES(topology, static_cast<uint32_t>(vertexCount)) * std::max(instanceCount, 1),
                      vertexCount, 1);
 }
@@ -292,8 +292,8 @@ void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instance
 
 void GfxDeviceGLES::WriteConstantBuffer(int nameID, size_t offset, const void* data, size_t size)
 {
-    auto found = constantBuffers_.find(nameID);
-    if (found == constantBuffers_.end())
+    auto found = m_ConstantBuffers.find(nameID);
+    if (found == m_ConstantBuffers.end())
         return;
     std::vector<uint8_t>& bytes = found->second.data;
     if (offset > bytes.size() || size > bytes.size() - offset)
@@ -308,29 +308,29 @@ void GfxDeviceGLES::WriteConstantBuffer(int nameID, size_t offset, const void* d
 
 TextureGLES& GfxDeviceGLES::TextureRecord(TextureID texture)
 {
-    return textures_[texture];
+    return m_Textures[texture];
 }
 
 void GfxDeviceGLES::ForgetTextureRecord(TextureID texture)
 {
-    if (textures_.erase(texture) != 0)
+    if (m_Textures.erase(texture) != 0)
         TextureIdMapUnregister(texture);
 }
 
 const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
 {
-    auto found = textures_.find(texture);
-    return found != textures_.end() ? &found->second : nullptr;
+    auto found = m_Textures.find(texture);
+    return found != m_Textures.end() ? &found->second : nullptr;
 }
 
 TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
                                                  int height, int depth)
 {
-    TextureGLES& record = textures_[texture];
+    TextureGLES& record = m_Textures[texture];
     if (IsGLName(record.name) && !record.external)
-        layer_.DeleteTexture(record.name);
+        m_Layer.DeleteTexture(record.name);
     record.external = false;
-    record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, depth, false);
+    record.name = m_Layer.CreateTexture(dimension, row, mipCount, width, height, depth, false);
     record.dimension = dimension;
     record.row = row;
     record.width = width;
@@ -372,16 +372,16 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
         ErrorString("Texture upload: unsupported format or empty image.");
         return;
     }
-    const FormatRowGLES& r = layer_.FormatRow(row);
+    const FormatRowGLES& r = m_Layer.FormatRow(row);
     if (r.flags & kGLFormatCompressed)
     {
         // A compressed format the context cannot sample is refused: there is
         // no decoder here, and uploading anything else would show garbage.
         GLint count = 0;
-        layer_.gl.glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+        m_Layer.gl.glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
         std::vector<GLint> formats(static_cast<size_t>(std::max(count, 0)));
         if (count > 0)
-            layer_.gl.glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
+            m_Layer.gl.glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
         if (std::find(formats.begin(), formats.end(), static_cast<GLint>(r.internalFormat)) == formats.end())
         {
             ErrorString("Texture upload: the compressed format is not supported by this device and cannot be "
@@ -401,8 +401,8 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
     }
     // Without the create bit (2) storage of the same shape is refilled.
     const int targetDimension = dimension == 0 ? 2 : dimension;
-    auto existing = textures_.find(texture);
-    const bool refill = (uploadFlags & 2) == 0 && existing != textures_.end() && IsGLName(existing->second.name) &&
+    auto existing = m_Textures.find(texture);
+    const bool refill = (uploadFlags & 2) == 0 && existing != m_Textures.end() && IsGLName(existing->second.name) &&
                         existing->second.dimension == targetDimension && existing->second.row == row &&
                         existing->second.width == width && existing->second.height == height &&
                         existing->second.levels == levels;
@@ -411,17 +411,17 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
         ImmediateBarrierGLES(kBarrierTextureUpdate, existing->second.writeSerial);
     TextureGLES& record =
         refill ? existing->second : CreateTextureStorage(texture, targetDimension, row, levels, width, height);
-    layer_.BindTexture(record.name, record.dimension);
+    m_Layer.BindTexture(record.name, record.dimension);
     size_t offset = 0;
     for (int level = 0; level < levels; ++level)
     {
         const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
         const size_t bytes = LevelSizeGLES(row, r, w, h);
-        layer_.UploadTextureLevel(-1, record.dimension, row, level, w, h, 1, static_cast<GLsizei>(bytes),
-                                  data + offset);
+        m_Layer.UploadTextureLevel(-1, record.dimension, row, level, w, h, 1, static_cast<GLsizei>(bytes),
+                                   data + offset);
         offset += bytes;
     }
-    layer_.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    m_Layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
@@ -439,13 +439,13 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (record == nullptr || !IsGLName(record->name) || row <= 0 || data == nullptr)
         return;
-    const FormatRowGLES& r = layer_.FormatRow(row);
+    const FormatRowGLES& r = m_Layer.FormatRow(row);
     if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size || x < 0 || y < 0)
         return;
     // The rectangle lands behind the image writes made before it.
     ImmediateBarrierGLES(kBarrierTextureUpdate, record->writeSerial);
-    layer_.BindTexture(record->name, 2);
-    layer_.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
+    m_Layer.BindTexture(record->name, 2);
+    m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,
@@ -481,7 +481,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || data == nullptr || width <= 0 || faceDataSize * 6 > size)
         return;
-    const FormatRowGLES& r = layer_.FormatRow(row);
+    const FormatRowGLES& r = m_Layer.FormatRow(row);
     const int levels = std::max(mipCount, 1);
     size_t needed = 0;
     for (int level = 0; level < levels; ++level)
@@ -489,7 +489,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
     if (needed == 0 || needed > faceDataSize || (r.flags & kGLFormatCompressed))
         return;
     TextureGLES& record = CreateTextureStorage(texture, 4, row, levels, width, width);
-    layer_.BindTexture(record.name, 4);
+    m_Layer.BindTexture(record.name, 4);
     for (int face = 0; face < 6; ++face)
     {
         size_t offset = faceDataSize * static_cast<size_t>(face);
@@ -497,7 +497,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
         {
             const int w = std::max(width >> level, 1);
             const size_t bytes = LevelSizeGLES(row, r, w, w);
-            layer_.UploadTextureLevel(face, 4, row, level, w, w, 1, static_cast<GLsizei>(bytes), data + offset);
+            m_Layer.UploadTextureLevel(face, 4, row, level, w, w, 1, static_cast<GLsizei>(bytes), data + offset);
             offset += bytes;
         }
     }
@@ -515,9 +515,9 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
         return;
     }
     const int row = TextureFormatRowGLES(format, false);
-    if (row <= 0 || data == nullptr || layer_.Level() < 2 || depth <= 0)
+    if (row <= 0 || data == nullptr || m_Layer.Level() < 2 || depth <= 0)
         return;
-    const FormatRowGLES& r = layer_.FormatRow(row);
+    const FormatRowGLES& r = m_Layer.FormatRow(row);
     // Every level of the chain is sent: storage with levels the data does
     // not fill would leave a mipmapped volume incomplete (sampled black).
     const int levels = std::max(mipCount, 1);
@@ -527,23 +527,23 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
                   static_cast<size_t>(std::max(depth >> level, 1));
     if ((r.flags & kGLFormatCompressed) || needed > size)
         return;
-    TextureGLES& record = textures_[texture];
+    TextureGLES& record = m_Textures[texture];
     if (IsGLName(record.name) && !record.external)
-        layer_.DeleteTexture(record.name);
+        m_Layer.DeleteTexture(record.name);
     record.external = false;
-    record.name = layer_.CreateTexture(3, row, levels, width, height, depth, false);
+    record.name = m_Layer.CreateTexture(3, row, levels, width, height, depth, false);
     record.dimension = 3;
     record.row = row;
     record.width = width;
     record.height = height;
     record.levels = levels;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
-    layer_.BindTexture(record.name, 3);
+    m_Layer.BindTexture(record.name, 3);
     size_t offset = 0;
     for (int level = 0; level < levels; ++level)
     {
         const int w = std::max(width >> level, 1), h = std::max(height >> level, 1), d = std::max(depth >> level, 1);
-        layer_.UploadTextureLevel(-1, 3, row, level, w, h, d, 0, data + offset);
+        m_Layer.UploadTextureLevel(-1, 3, row, level, w, h, d, 0, data + offset);
         offset += LevelSizeGLES(row, r, w, h) * static_cast<size_t>(d);
     }
 }
@@ -551,21 +551,21 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     ForgetSparseTexture(texture);
-    auto found = textures_.find(texture);
-    if (found == textures_.end())
+    auto found = m_Textures.find(texture);
+    if (found == m_Textures.end())
         return;
     if (IsGLName(found->second.name) && !found->second.external)
-        layer_.DeleteTexture(found->second.name);
+        m_Layer.DeleteTexture(found->second.name);
     TextureIdMapUnregister(texture);
-    textures_.erase(found);
+    m_Textures.erase(found);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension)
 {
     // Draws bind the ID's record, so an outside texture gets one too.
-    TextureGLES& record = textures_[texture];
+    TextureGLES& record = m_Textures[texture];
     if (IsGLName(record.name) && !record.external)
-        layer_.DeleteTexture(record.name);
+        m_Layer.DeleteTexture(record.name);
     record = TextureGLES();
     record.name = static_cast<GLuint>(nativeTexture);
     record.dimension = dimension == 0 ? 2 : dimension;
@@ -575,9 +575,9 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
 
 void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
 {
-    auto found = textures_.find(texture);
-    if (found != textures_.end() && found->second.external)
-        textures_.erase(found);
+    auto found = m_Textures.find(texture);
+    if (found != m_Textures.end() && found->second.external)
+        m_Textures.erase(found);
     GfxDevice::UnregisterNativeTexture(texture);
 }
 
@@ -598,12 +598,12 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
         // for the program to sample.
         if (record == nullptr)
         {
-            layer_.BindTextureOnUnit(bindings[i].unit, 0, 2);
+            m_Layer.BindTextureOnUnit(bindings[i].unit, 0, 2);
             continue;
         }
         // A texture written by random writes is read behind a fetch barrier.
         RequireBarrier(kBarrierTextureFetch, record->writeSerial);
-        layer_.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
+        m_Layer.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
     }
 }
 
@@ -613,9 +613,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int filter, int wra
     const TextureGLES* record = FindTexture(texture);
     if (record == nullptr || !IsGLName(record->name))
         return;
-    layer_.BindTextureOnUnit(0, record->name, record->dimension);
+    m_Layer.BindTextureOnUnit(0, record->name, record->dimension);
     // Trilinear filtering needs mip maps; compare and sRGB-decode modes stay.
     if (filter == 2 && !hasMipMap)
         filter = 1;
-    layer_.SetSamplerState(record->dimension, filter, wrap, anisoLevel, hasMipMap, -1, mipBias, -1);
+    m_Layer.SetSamplerState(record->dimension, filter, wrap, anisoLevel, hasMipMap, -1, mipBias, -1);
 }

@@ -29,13 +29,13 @@ bool IsInSetup(const RenderSurfaceSetup& setup, const RenderSurfaceBase* surface
 void FramebufferGLES::Invalidate(const bool color[kMaxColorTargets], bool depth)
 {
     // Only the framebuffer the flags describe may lose its contents.
-    if (!GetGraphicsCaps().gles.hasInvalidateFramebuffer || layer_.gl.glInvalidateFramebuffer == nullptr ||
-        layer_.CurrentFramebuffer(0) != boundName_)
+    if (!GetGraphicsCaps().gles.hasInvalidateFramebuffer || m_Layer.gl.glInvalidateFramebuffer == nullptr ||
+        m_Layer.CurrentFramebuffer(0) != m_BoundName)
         return;
-    const bool defaultFramebuffer = boundName_ == 0;
+    const bool defaultFramebuffer = m_BoundName == 0;
     GLenum attachments[kMaxColorTargets + 2];
     GLsizei count = 0;
-    for (int i = 0; i < bound_.colorCount && i < kMaxColorTargets; ++i)
+    for (int i = 0; i < m_Bound.colorCount && i < kMaxColorTargets; ++i)
         if (color[i])
             attachments[count++] = defaultFramebuffer ? GL_COLOR : GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
     if (depth)
@@ -44,22 +44,22 @@ void FramebufferGLES::Invalidate(const bool color[kMaxColorTargets], bool depth)
         attachments[count++] = defaultFramebuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
     }
     if (count > 0)
-        layer_.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+        m_Layer.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
 }
 
 void FramebufferGLES::ApplyStoreActions()
 {
     bool color[kMaxColorTargets] = {};
-    for (int i = 0; i < bound_.colorCount && i < kMaxColorTargets; ++i)
+    for (int i = 0; i < m_Bound.colorCount && i < kMaxColorTargets; ++i)
     {
-        RenderSurfaceBase* surface = bound_.color[i].object;
-        if (surface == nullptr || pending_.color[i].object == nullptr)
+        RenderSurfaceBase* surface = m_Bound.color[i].object;
+        if (surface == nullptr || m_Pending.color[i].object == nullptr)
             continue;
         color[i] = surface->storeAction == kStoreDontCare;
         surface->storeAction = 0;
     }
     bool depth = false;
-    if (RenderSurfaceBase* surface = bound_.depth.object)
+    if (RenderSurfaceBase* surface = m_Bound.depth.object)
     {
         depth = surface->storeAction == kStoreDontCare;
         surface->storeAction = 0;
@@ -73,25 +73,25 @@ void FramebufferGLES::ApplyLoadActions(const RenderSurfaceSetup& kept)
     // contents were discarded is not loaded into the framebuffer it is
     // about to be drawn in.
     bool color[kMaxColorTargets] = {};
-    for (int i = 0; i < bound_.colorCount && i < kMaxColorTargets; ++i)
+    for (int i = 0; i < m_Bound.colorCount && i < kMaxColorTargets; ++i)
     {
-        RenderSurfaceBase* surface = bound_.color[i].object;
+        RenderSurfaceBase* surface = m_Bound.color[i].object;
         if (surface == nullptr)
             continue;
         color[i] = surface->loadAction == kLoadDontCare;
         surface->loadAction = 0;
     }
-    const bool depth = bound_.depth.object != nullptr && bound_.depth.object->loadAction == kLoadDontCare;
+    const bool depth = m_Bound.depth.object != nullptr && m_Bound.depth.object->loadAction == kLoadDontCare;
     const auto& gles = GetGraphicsCaps().gles;
     if (gles.isAdrenoCopy)
         Invalidate(color, depth);
     if (gles.isPowerVROrMali && (color[0] || depth))
     {
         const float black[4] = {0, 0, 0, 1};
-        device_.ClearWithState(color[0], depth, depth, black, 1.0f, 0);
+        m_Device.ClearWithState(color[0], depth, depth, black, 1.0f, 0);
     }
-    if (bound_.depth.object != nullptr)
-        bound_.depth.object->loadAction = 0;
+    if (m_Bound.depth.object != nullptr)
+        m_Bound.depth.object->loadAction = 0;
 
     // Rendering into the surfaces bound before has finished: their
     // automatic mip chains are made now, unless they stay bound.
@@ -99,11 +99,11 @@ void FramebufferGLES::ApplyLoadActions(const RenderSurfaceSetup& kept)
     {
         const RenderSurfaceGLES* surface = static_cast<const RenderSurfaceGLES*>(kept.color[i].object);
         const uint32_t automatic = kSurfaceHasMips | kSurfaceAutoMips;
-        if (surface == nullptr || (surface->flags & automatic) != automatic || IsInSetup(bound_, surface))
+        if (surface == nullptr || (surface->flags & automatic) != automatic || IsInSetup(m_Bound, surface))
             continue;
-        const TextureGLES* texture = device_.FindTexture(surface->textureID);
+        const TextureGLES* texture = m_Device.FindTexture(surface->textureID);
         if (texture != nullptr && IsGLName(texture->name))
-            layer_.GenerateMipmaps(texture->name, texture->dimension);
+            m_Layer.GenerateMipmaps(texture->name, texture->dimension);
     }
 }
 

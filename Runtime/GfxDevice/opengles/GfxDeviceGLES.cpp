@@ -50,41 +50,41 @@ GfxDeviceGLES::GfxDeviceGLES()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (mainContext_)
-        EAGLContext::setCurrentContext(mainContext_);
+    if (m_MainContext)
+        EAGLContext::setCurrentContext(m_MainContext);
     ReleaseExternalSurfacesGLES(*this);
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
-    for (GLuint& sampler : textureUnits_.samplers)
+    for (GLuint& sampler : m_TextureUnits.samplers)
         if (sampler != 0)
-            layer_.DeleteSamplerObject(sampler);
-    for (auto& entry : constantBuffers_)
+            m_Layer.DeleteSamplerObject(sampler);
+    for (auto& entry : m_ConstantBuffers)
         if (IsGLName(entry.second.buffer))
-            layer_.DeleteBuffer(entry.second.buffer);
-    for (auto& entry : computeBuffers_)
+            m_Layer.DeleteBuffer(entry.second.buffer);
+    for (auto& entry : m_ComputeBuffers)
         entry.second.buffer->Release();
-    computeBuffers_.clear();
-    for (DataBufferGLES*& counters : counterBuffers_)
+    m_ComputeBuffers.clear();
+    for (DataBufferGLES*& counters : m_CounterBuffers)
         if (counters != nullptr)
             std::exchange(counters, nullptr)->Release();
     BufferPoolGLES::Destroy();
-    declarations_.clear();
-    for (auto& entry : textures_)
+    m_Declarations.clear();
+    for (auto& entry : m_Textures)
         if (IsGLName(entry.second.name))
-            layer_.DeleteTexture(entry.second.name);
-    if (contexts_)
-        for (auto& entry : contexts_->contexts)
+            m_Layer.DeleteTexture(entry.second.name);
+    if (m_Contexts)
+        for (auto& entry : m_Contexts->contexts)
         {
             FramebufferGLES& framebuffer = entry.second->framebuffer;
             framebuffer.DropCache();
-            if (IsGLName(entry.second->defaultVertexArray) && layer_.gl.glDeleteVertexArrays)
-                layer_.gl.glDeleteVertexArrays(1, &entry.second->defaultVertexArray);
+            if (IsGLName(entry.second->defaultVertexArray) && m_Layer.gl.glDeleteVertexArrays)
+                m_Layer.gl.glDeleteVertexArrays(1, &entry.second->defaultVertexArray);
         }
-    contexts_.reset();
-    if (GetCurrentGLLayer() == &layer_)
+    m_Contexts.reset();
+    if (GetCurrentGLLayer() == &m_Layer)
         SetCurrentGLLayer(nullptr);
-    if (mainContext_ && EAGLContext::currentContext() == mainContext_)
+    if (m_MainContext && EAGLContext::currentContext() == m_MainContext)
         EAGLContext::setCurrentContext(nullptr);
 }
 
@@ -94,15 +94,15 @@ bool GfxDeviceGLES::Init(int level)
     // that context's group), else one of the device's own; current on the
     // calling thread either way.
     if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.createMasterGraphicsContext != nullptr)
-        mainContext_ = hooks.createMasterGraphicsContext();
-    if (!mainContext_)
-        mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
-    if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
+        m_MainContext = hooks.createMasterGraphicsContext();
+    if (!m_MainContext)
+        m_MainContext = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+    if (!m_MainContext || !EAGLContext::setCurrentContext(m_MainContext))
         return false;
-    contexts_ = std::make_unique<ContextTableGLES>();
-    layer_.Init(mainContext_.get(), level);
-    renderer = layer_.Level() == 1 ? 8 : (layer_.Level() <= 4 ? 11 : 17);
-    packedDepthStencil_ = layer_.FormatFeatures().packedDepthStencil;
+    m_Contexts = std::make_unique<ContextTableGLES>();
+    m_Layer.Init(m_MainContext.get(), level);
+    renderer = m_Layer.Level() == 1 ? 8 : (m_Layer.Level() <= 4 ? 11 : 17);
+    m_PackedDepthStencil = m_Layer.FormatFeatures().packedDepthStencil;
 
     // The call layer's detection has filled the capabilities: they are read,
     // never set again here.
@@ -113,16 +113,16 @@ bool GfxDeviceGLES::Init(int level)
         CreateTextureIdMap();
 
     SetActiveContext(reinterpret_cast<void*>(1));
-    ConsolePrint("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", layer_.IsDesktopLevel() ? " " : " ES ",
+    ConsolePrint("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", m_Layer.IsDesktopLevel() ? " " : " ES ",
                  caps.gles.majorVersion, caps.gles.minorVersion);
 
-    defaultDepth_ = static_cast<const DepthStateGLES*>(CreateDepthState(GfxDepthState{false, 0}));
+    m_DefaultDepth = static_cast<const DepthStateGLES*>(CreateDepthState(GfxDepthState{false, 0}));
     GfxBlendState nothing;
     nothing.renderTargetWriteMask = 0;
-    nullBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(nothing));
-    defaultBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState{}));
-    defaultStencil_ = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState{}));
-    defaultRaster_ = static_cast<const RasterStateGLES*>(CreateRasterState(GfxRasterState{}));
+    m_NullBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(nothing));
+    m_DefaultBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState{}));
+    m_DefaultStencil = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState{}));
+    m_DefaultRaster = static_cast<const RasterStateGLES*>(CreateRasterState(GfxRasterState{}));
     InvalidateState();
     globalDepthBiasFactor = globalDepthBiasUnits = 0;
     isThreadable = true;
@@ -157,14 +157,14 @@ FramebufferGLES* GetCurrentFramebufferGLES(GfxDeviceGLES& device)
 
 int GfxDeviceGLES::GetFramebufferCounter() const
 {
-    return contexts_->current->framebuffer.GetFramebufferCounter();
+    return m_Contexts->current->framebuffer.GetFramebufferCounter();
 }
 
 // ---- contexts, frames, invalidation ----
 
 void GfxDeviceGLES::SetActiveContext(void* handle)
 {
-    ContextTableGLES& table = *contexts_;
+    ContextTableGLES& table = *m_Contexts;
     if (handle == reinterpret_cast<void*>(1) && table.master != nullptr)
     {
         table.current = table.master;
@@ -176,11 +176,11 @@ void GfxDeviceGLES::SetActiveContext(void* handle)
         if (found == table.contexts.end())
         {
             const bool first = table.contexts.empty();
-            auto context = std::make_unique<ContextGLES>(*this, layer_);
-            if (layer_.Level() >= 3 && layer_.gl.glGenVertexArrays)
+            auto context = std::make_unique<ContextGLES>(*this, m_Layer);
+            if (m_Layer.Level() >= 3 && m_Layer.gl.glGenVertexArrays)
             {
-                layer_.gl.glGenVertexArrays(1, &context->defaultVertexArray);
-                layer_.gl.glBindVertexArray(context->defaultVertexArray);
+                m_Layer.gl.glGenVertexArrays(1, &context->defaultVertexArray);
+                m_Layer.gl.glBindVertexArray(context->defaultVertexArray);
             }
             found = table.contexts.emplace(handle, std::move(context)).first;
             if (first)
@@ -203,8 +203,8 @@ void GfxDeviceGLES::SetActiveContext(void* handle)
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    matrixDirty_ = 7;
-    if (contexts_ == nullptr || contexts_->current == nullptr)
+    m_MatrixDirty = 7;
+    if (m_Contexts == nullptr || m_Contexts->current == nullptr)
         return;
     ResetDeviceState(true);
     SendFrontFace();
@@ -225,48 +225,48 @@ void DeviceTextureUnitsGLES::Reset()
 
 void GfxDeviceGLES::ResetDeviceState(bool full)
 {
-    textureUnits_.Reset();
-    if (full && contexts_ != nullptr && contexts_->current != nullptr)
-        layer_.ResetState(CurrentFramebuffer().DefaultName(), contexts_->current->defaultVertexArray);
+    m_TextureUnits.Reset();
+    if (full && m_Contexts != nullptr && m_Contexts->current != nullptr)
+        m_Layer.ResetState(CurrentFramebuffer().DefaultName(), m_Contexts->current->defaultVertexArray);
     // The call layer's reset leaves blending off, depth test off with writes
     // off, stencil off, back-face culling and no polygon offset: the
     // defaults below describe exactly that.
-    blend_ = defaultBlend_;
-    depth_ = defaultDepth_;
-    stencil_ = defaultStencil_;
-    raster_ = requestedRaster_ = defaultRaster_;
-    stencilRefSent_ = -1;
-    negativeScaleFlip_ = false;
-    srgbRequested_ = false;
-    activeProgram_ = nullptr;
-    activeParameters_ = nullptr;
-    if (scissorEnabled_)
-        layer_.Disable(kCapScissor);
-    scissorEnabled_ = false;
-    if (layer_.IsCacheValid())
-        layer_.gl.glPolygonOffset(0, 0);
+    m_Blend = m_DefaultBlend;
+    m_Depth = m_DefaultDepth;
+    m_Stencil = m_DefaultStencil;
+    m_Raster = m_RequestedRaster = m_DefaultRaster;
+    m_StencilRefSent = -1;
+    m_NegativeScaleFlip = false;
+    m_SrgbRequested = false;
+    m_ActiveProgram = nullptr;
+    m_ActiveParameters = nullptr;
+    if (m_ScissorEnabled)
+        m_Layer.Disable(kCapScissor);
+    m_ScissorEnabled = false;
+    if (m_Layer.IsCacheValid())
+        m_Layer.gl.glPolygonOffset(0, 0);
 }
 
 void GfxDeviceGLES::UseProgramGLES(GLuint program, bool tessellation, int patchVertices)
 {
-    if (layer_.CurrentProgram() != program)
-        layer_.UseProgram(program, tessellation);
+    if (m_Layer.CurrentProgram() != program)
+        m_Layer.UseProgram(program, tessellation);
     if (tessellation && GetGraphicsCaps().gles.hasTessellationShaders)
-        layer_.SetPatchVertices(patchVertices);
+        m_Layer.SetPatchVertices(patchVertices);
     // The built-in matrices are per program: send them again.
-    matrixDirty_ |= 7;
+    m_MatrixDirty |= 7;
 }
 
 void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind)
 {
     if (unit < 0 || unit >= DeviceTextureUnitsGLES::kUnitCount)
         return;
-    DeviceTextureUnitsGLES& units = textureUnits_;
+    DeviceTextureUnitsGLES& units = m_TextureUnits;
     // Units are activated and textures bound through the layer even when
     // the record already holds them: uploads and other binds of the layer
     // change units behind the record, and the layer's own cache drops the
     // calls that change nothing.
-    layer_.ActivateTextureUnit(unit);
+    m_Layer.ActivateTextureUnit(unit);
     units.activeUnit = unit;
     if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().gles.hasSamplerObjects)
     {
@@ -276,34 +276,34 @@ void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int sam
             GLuint& made = units.samplers[samplerKind];
             // Kinds 1 and 3 filter bilinearly, 2 and 3 repeat.
             if (made == 0)
-                made = layer_.CreateSamplerObject(samplerKind & 1, samplerKind >= 2 ? 0 : 1, 0);
+                made = m_Layer.CreateSamplerObject(samplerKind & 1, samplerKind >= 2 ? 0 : 1, 0);
             sampler = made;
         }
-        layer_.BindSampler(unit, sampler);
+        m_Layer.BindSampler(unit, sampler);
         units.samplerKinds[unit] = samplerKind;
     }
     if (unit >= units.usedUnits)
         units.usedUnits = unit + 1;
-    layer_.BindTexture(name, dimension);
+    m_Layer.BindTexture(name, dimension);
     units.names[unit] = name;
     units.dimensions[unit] = dimension;
 }
 
 const DeviceDepthState* GfxDeviceGLES::CurrentDepthState() const
 {
-    return depth_;
+    return m_Depth;
 }
 const DeviceBlendState* GfxDeviceGLES::CurrentBlendState() const
 {
-    return blend_;
+    return m_Blend;
 }
 const DeviceStencilState* GfxDeviceGLES::CurrentStencilState() const
 {
-    return stencil_;
+    return m_Stencil;
 }
 const DeviceRasterState* GfxDeviceGLES::CurrentRasterState() const
 {
-    return raster_;
+    return m_Raster;
 }
 
 void GfxDeviceGLES::BeforePluginEvent()
@@ -341,12 +341,12 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    EAGLContext::setCurrentContext(mainContext_);
+    EAGLContext::setCurrentContext(m_MainContext);
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
-    layer_.Submit(0);
+    m_Layer.Submit(0);
     EAGLContext::setCurrentContext(nullptr);
 }
 
@@ -356,19 +356,19 @@ void GfxDeviceGLES::RecreateDeviceResources()
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     ReloadResourcesAfterContextLoss(kReloadRenderTextures | kReloadShaders | kReloadTextures);
-    for (auto& entry : contexts_->contexts)
+    for (auto& entry : m_Contexts->contexts)
         entry.second->framebuffer.DropCache();
     // The current entry is cleared; the master context becomes current again
     // before the state reset reads the current context.
-    contexts_->current = nullptr;
-    contexts_->currentHandle = nullptr;
+    m_Contexts->current = nullptr;
+    m_Contexts->currentHandle = nullptr;
     SetActiveContext(reinterpret_cast<void*>(1));
     InvalidateState();
 }
 
 void* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
 {
-    if (layer_.Level() < 2)
+    if (m_Layer.Level() < 2)
         return nullptr;
     return KOVEX_NEW(TransformFeedbackSkinPoseBuffer, MemLabel::GfxDevice)();
 }
@@ -413,7 +413,7 @@ DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& descripti
     // logical ones, or an advanced one the context lacks) adds.
     const bool advancedBlend = GetGraphicsCaps().hasAdvancedBlend;
     return InternState(
-        blendStates_, description,
+        m_BlendStates, description,
         [advancedBlend](DeviceBlendStateGLES& s)
         {
             const BlendStateGLES form = MakeBlendStateGLES(s.sourceState);
@@ -435,7 +435,7 @@ DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& descripti
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& description)
 {
-    return InternState(depthStates_, description,
+    return InternState(m_DepthStates, description,
                        [](DepthStateGLES& s)
                        {
                            const int function = s.sourceState.depthFunc;
@@ -445,7 +445,7 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& descripti
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
 {
-    return InternState(stencilStates_, description,
+    return InternState(m_StencilStates, description,
                        [](DeviceStencilStateGLES& s)
                        {
                            const StencilStateGLES form = MakeStencilStateGLES(s.sourceState);
@@ -462,7 +462,7 @@ DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& des
 
 DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& description)
 {
-    return InternState(rasterStates_, description, [](RasterStateGLES&) {});
+    return InternState(m_RasterStates, description, [](RasterStateGLES&) {});
 }
 
 const DeviceBlendState* GfxDeviceGLES::BlendWithMask(const DeviceBlendState* state, uint8_t mask)
@@ -482,40 +482,40 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
     if (color.object != nullptr && (color.object->flags & kSurfaceNoStorage))
         state = BlendWithMask(state, 0);
     else if (state->sourceState.renderTargetWriteMask == 0)
-        state = nullBlend_;
+        state = m_NullBlend;
     ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state));
 }
 
 void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
 {
-    if (state == blend_)
+    if (state == m_Blend)
         return;
-    const DeviceBlendStateGLES* previous = blend_;
-    blend_ = state;
+    const DeviceBlendStateGLES* previous = m_Blend;
+    m_Blend = state;
     const uint8_t mask = state->sourceState.renderTargetWriteMask;
     if (previous == nullptr || previous->sourceState.renderTargetWriteMask != mask)
-        layer_.gl.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        m_Layer.gl.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
     const bool wasBlending = previous != nullptr && previous->blends;
     if (!state->blends)
     {
         if (wasBlending)
-            layer_.Disable(kCapBlend);
+            m_Layer.Disable(kCapBlend);
         return;
     }
     if (!wasBlending)
-        layer_.Enable(kCapBlend);
+        m_Layer.Enable(kCapBlend);
     if (!wasBlending || previous->srcColor != state->srcColor || previous->dstColor != state->dstColor ||
         previous->srcAlpha != state->srcAlpha || previous->dstAlpha != state->dstAlpha)
-        layer_.gl.glBlendFuncSeparate(state->srcColor, state->dstColor, state->srcAlpha, state->dstAlpha);
+        m_Layer.gl.glBlendFuncSeparate(state->srcColor, state->dstColor, state->srcAlpha, state->dstAlpha);
     // An advanced equation is one for colour and alpha, and only
     // glBlendEquation takes it.
     if (!wasBlending || previous->colorEquation != state->colorEquation ||
         previous->alphaEquation != state->alphaEquation || previous->advanced != state->advanced)
     {
         if (state->advanced)
-            layer_.gl.glBlendEquation(state->colorEquation);
+            m_Layer.gl.glBlendEquation(state->colorEquation);
         else
-            layer_.gl.glBlendEquationSeparate(state->colorEquation, state->alphaEquation);
+            m_Layer.gl.glBlendEquationSeparate(state->colorEquation, state->alphaEquation);
     }
 }
 
@@ -525,16 +525,16 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
         return;
     const RenderSurfaceHandle depth = GetActiveRenderDepthSurface();
     if (depth.object != nullptr && (depth.object->flags & kSurfaceNoStorage))
-        state = defaultDepth_;
+        state = m_DefaultDepth;
     ApplyDepthState(static_cast<const DepthStateGLES*>(state));
 }
 
 void GfxDeviceGLES::ApplyDepthState(const DepthStateGLES* state)
 {
-    if (state == depth_)
+    if (state == m_Depth)
         return;
-    const DepthStateGLES* previous = depth_;
-    depth_ = state;
+    const DepthStateGLES* previous = m_Depth;
+    m_Depth = state;
     const int function = state->sourceState.depthFunc;
     const int previousFunction = previous != nullptr ? previous->sourceState.depthFunc : -1;
     if (function != previousFunction)
@@ -542,36 +542,36 @@ void GfxDeviceGLES::ApplyDepthState(const DepthStateGLES* state)
         if (function != 0)
         {
             if (previousFunction <= 0)
-                layer_.Enable(kCapDepthTest);
-            layer_.gl.glDepthFunc(state->function);
+                m_Layer.Enable(kCapDepthTest);
+            m_Layer.gl.glDepthFunc(state->function);
         }
         else
         {
-            layer_.Disable(kCapDepthTest);
+            m_Layer.Disable(kCapDepthTest);
         }
     }
     if (previous == nullptr || previous->sourceState.depthWrite != state->sourceState.depthWrite)
-        layer_.gl.glDepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
+        m_Layer.gl.glDepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int ref)
 {
-    if (state == nullptr || (state == stencil_ && ref == stencilRefSent_))
+    if (state == nullptr || (state == m_Stencil && ref == m_StencilRefSent))
         return;
     const auto* s = static_cast<const DeviceStencilStateGLES*>(state);
-    stencil_ = s;
-    stencilRefSent_ = ref;
+    m_Stencil = s;
+    m_StencilRefSent = ref;
     stencilRef = ref;
     const GfxStencilState& d = s->sourceState;
     if (d.stencilEnable)
-        layer_.Enable(kCapStencil);
+        m_Layer.Enable(kCapStencil);
     else
-        layer_.Disable(kCapStencil);
-    layer_.gl.glStencilFuncSeparate(GL_FRONT, s->funcFront, ref, d.readMask);
-    layer_.gl.glStencilOpSeparate(GL_FRONT, s->failFront, s->zfailFront, s->passFront);
-    layer_.gl.glStencilFuncSeparate(GL_BACK, s->funcBack, ref, d.readMask);
-    layer_.gl.glStencilOpSeparate(GL_BACK, s->failBack, s->zfailBack, s->passBack);
-    layer_.gl.glStencilMask(d.writeMask);
+        m_Layer.Disable(kCapStencil);
+    m_Layer.gl.glStencilFuncSeparate(GL_FRONT, s->funcFront, ref, d.readMask);
+    m_Layer.gl.glStencilOpSeparate(GL_FRONT, s->failFront, s->zfailFront, s->passFront);
+    m_Layer.gl.glStencilFuncSeparate(GL_BACK, s->funcBack, ref, d.readMask);
+    m_Layer.gl.glStencilOpSeparate(GL_BACK, s->failBack, s->zfailBack, s->passBack);
+    m_Layer.gl.glStencilMask(d.writeMask);
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
@@ -579,10 +579,10 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
     // The bias and forced cull derive from the state asked for, never from
     // a state already derived.
     if (state == nullptr)
-        state = requestedRaster_;
+        state = m_RequestedRaster;
     if (state == nullptr)
         return;
-    requestedRaster_ = static_cast<const RasterStateGLES*>(state);
+    m_RequestedRaster = static_cast<const RasterStateGLES*>(state);
     GfxRasterState description = state->sourceState;
     if (globalDepthBiasUnits != 0 || globalDepthBiasFactor != 0)
     {
@@ -599,34 +599,34 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 const RasterStateGLES* GfxDeviceGLES::DeriveRasterState(const GfxRasterState& description)
 {
     // A state the engine made for the description serves as it is.
-    if (const RasterStateGLES* made = rasterStates_.Find(description))
+    if (const RasterStateGLES* made = m_RasterStates.Find(description))
         return made;
-    return derivedRasterStates_.Get(description, raster_, [](RasterStateGLES&) {});
+    return m_DerivedRasterStates.Get(description, m_Raster, [](RasterStateGLES&) {});
 }
 
 size_t GfxDeviceGLES::StateObjectCount() const
 {
-    return blendStates_.Size() + depthStates_.Size() + stencilStates_.Size() + rasterStates_.Size() +
-           derivedRasterStates_.Size();
+    return m_BlendStates.Size() + m_DepthStates.Size() + m_StencilStates.Size() + m_RasterStates.Size() +
+           m_DerivedRasterStates.Size();
 }
 
 void GfxDeviceGLES::ApplyRasterState(const RasterStateGLES* state)
 {
-    if (state == raster_)
+    if (state == m_Raster)
         return;
-    const RasterStateGLES* previous = raster_;
-    raster_ = state;
+    const RasterStateGLES* previous = m_Raster;
+    m_Raster = state;
     const GfxRasterState& d = state->sourceState;
     if (previous == nullptr || previous->sourceState.cullMode != d.cullMode)
-        layer_.SetCullMode(d.cullMode);
+        m_Layer.SetCullMode(d.cullMode);
     if (previous == nullptr || previous->sourceState.slopeScaledDepthBias != d.slopeScaledDepthBias ||
         static_cast<float>(previous->sourceState.depthBias) != static_cast<float>(d.depthBias))
     {
-        layer_.gl.glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
+        m_Layer.gl.glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
         if (d.slopeScaledDepthBias != 0 || d.depthBias != 0)
-            layer_.Enable(kCapPolygonOffset);
+            m_Layer.Enable(kCapPolygonOffset);
         else
-            layer_.Disable(kCapPolygonOffset);
+            m_Layer.Disable(kCapPolygonOffset);
     }
 }
 
@@ -641,7 +641,7 @@ void GfxDeviceGLES::SetForceCullMode(int mode)
 
 void GfxDeviceGLES::SendFrontFace()
 {
-    layer_.gl.glFrontFace(userBackfaceMode == negativeScaleFlip_ ? GL_CW : GL_CCW);
+    m_Layer.gl.glFrontFace(userBackfaceMode == m_NegativeScaleFlip ? GL_CW : GL_CCW);
 }
 
 void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
@@ -654,9 +654,9 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 
 void GfxDeviceGLES::SetNegativeScaleFaceFlip(bool enable)
 {
-    if (enable == negativeScaleFlip_)
+    if (enable == m_NegativeScaleFlip)
         return;
-    negativeScaleFlip_ = enable;
+    m_NegativeScaleFlip = enable;
     SendFrontFace();
 }
 
@@ -666,48 +666,48 @@ void GfxDeviceGLES::ClearWithState(bool color, bool depth, bool stencil, const f
     GLbitfield bits = 0;
     if (color)
     {
-        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(BlendWithMask(blend_, 15)));
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(BlendWithMask(m_Blend, 15)));
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (depth)
     {
-        GfxDepthState description = depth_->sourceState;
+        GfxDepthState description = m_Depth->sourceState;
         description.depthWrite = true;
         ApplyDepthState(static_cast<const DepthStateGLES*>(CreateDepthState(description)));
         bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (stencil)
     {
-        GfxStencilState description = stencil_->sourceState;
+        GfxStencilState description = m_Stencil->sourceState;
         description.writeMask = 255;
-        SetStencilState(CreateStencilState(description), stencilRefSent_ < 0 ? 0 : stencilRefSent_);
+        SetStencilState(CreateStencilState(description), m_StencilRefSent < 0 ? 0 : m_StencilRefSent);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     if (bits != 0)
-        layer_.Clear(bits, colorValue, depthValue, stencilValue);
+        m_Layer.Clear(bits, colorValue, depthValue, stencilValue);
 }
 
 // ---- matrices, viewport, scissor ----
 
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    world_ = matrix;
-    matrixDirty_ |= 1;
+    m_World = matrix;
+    m_MatrixDirty |= 1;
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    matrixDirty_ |= 3;
+    m_MatrixDirty |= 3;
     builtinParams.matrices[0] = matrix;
     builtinParams.matrices[2] = MultiplyGLES(builtinParams.matrices[kBuiltinMatrixProjection], matrix);
-    world_.SetIdentity();
+    m_World.SetIdentity();
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    projection_ = matrix;
+    m_Projection = matrix;
     builtinParams.matrices[kBuiltinMatrixProjection] = matrix;
-    matrixDirty_ |= 4;
+    m_MatrixDirty |= 4;
 }
 
 const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
@@ -717,34 +717,34 @@ const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
 
 const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
 {
-    if (matrixDirty_ & 3)
+    if (m_MatrixDirty & 3)
     {
-        worldView_ = MultiplyGLES(builtinParams.matrices[0], world_);
-        matrixDirty_ &= ~3u;
+        m_WorldView = MultiplyGLES(builtinParams.matrices[0], m_World);
+        m_MatrixDirty &= ~3u;
     }
-    return worldView_;
+    return m_WorldView;
 }
 
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
-    viewport_ = rect;
+    m_Viewport = rect;
     CurrentFramebuffer().SetViewport(rect);
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
 {
-    if (!scissorEnabled_)
-        layer_.Enable(kCapScissor);
-    scissorEnabled_ = true;
-    scissor_ = rect;
+    if (!m_ScissorEnabled)
+        m_Layer.Enable(kCapScissor);
+    m_ScissorEnabled = true;
+    m_Scissor = rect;
     CurrentFramebuffer().SetScissor(rect);
 }
 
 void GfxDeviceGLES::DisableScissor()
 {
-    if (scissorEnabled_)
-        layer_.Disable(kCapScissor);
-    scissorEnabled_ = false;
+    if (m_ScissorEnabled)
+        m_Layer.Disable(kCapScissor);
+    m_ScissorEnabled = false;
 }
 
 int GfxDeviceGLES::GetDefaultHDRRTFormat() const
@@ -757,7 +757,7 @@ void GfxDeviceGLES::SetStereoTarget(int eye)
 {
     constexpr GLenum kBackLeft = 0x0402, kBackRight = 0x0403;
     const GLenum buffer = eye == 0 ? kBackLeft : kBackRight;
-    layer_.SetDrawBuffers(1, &buffer);
+    m_Layer.SetDrawBuffers(1, &buffer);
 }
 
 void GfxDeviceGLES::SetLineSmoothing(bool enable)
@@ -766,16 +766,16 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
     if (!GetGraphicsCaps().isDesktopGL)
         return;
     if (enable)
-        layer_.gl.glEnable(kLineSmooth);
+        m_Layer.gl.glEnable(kLineSmooth);
     else
-        layer_.gl.glDisable(kLineSmooth);
+        m_Layer.gl.glDisable(kLineSmooth);
 }
 
 void GfxDeviceGLES::BlendBarrier()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasAdvancedBlend && !caps.hasAdvancedBlendCoherent && layer_.gl.glBlendBarrier != nullptr)
-        layer_.gl.glBlendBarrier();
+    if (caps.hasAdvancedBlend && !caps.hasAdvancedBlendCoherent && m_Layer.gl.glBlendBarrier != nullptr)
+        m_Layer.gl.glBlendBarrier();
 }
 
 void GfxDeviceGLES::BeforeDrawCall()
@@ -792,15 +792,15 @@ void GfxDeviceGLES::BeforeDrawCall()
 
 void GfxDeviceGLES::UploadBuiltinMatrices()
 {
-    const uint32_t dirty = matrixDirty_;
+    const uint32_t dirty = m_MatrixDirty;
     if (dirty & 3)
     {
-        worldView_ = MultiplyGLES(builtinParams.matrices[0], world_);
-        matrixDirty_ &= ~3u;
+        m_WorldView = MultiplyGLES(builtinParams.matrices[0], m_World);
+        m_MatrixDirty &= ~3u;
     }
-    if (activeProgram_ == nullptr || activeParameters_ == nullptr)
+    if (m_ActiveProgram == nullptr || m_ActiveParameters == nullptr)
         return;
-    const BuiltinMatrixParam* slots = activeParameters_->builtinMatrices;
+    const BuiltinMatrixParam* slots = m_ActiveParameters->builtinMatrices;
     auto send = [&](int slot, const Matrix4x4f& matrix)
     {
         const BuiltinMatrixParam& p = slots[slot];
@@ -808,7 +808,7 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             return;
         if (p.cbInfo == 0)
         {
-            layer_.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
+            m_Layer.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
             return;
         }
         ConstantBufferGLES* buffer = BuiltinMatrixBuffer(slot);
@@ -828,7 +828,7 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
                             ((dirty & 3) ? kBuiltinMatrixGroupWorldView : 0u) |
                             ((dirty & 1) ? kBuiltinMatrixGroupWorld : 0u);
     Matrix4x4f matrices[kBuiltinInstanceMatrixCount];
-    ComputeBuiltinInstanceMatrices(projection_, worldView_, world_, groups, matrices);
+    ComputeBuiltinInstanceMatrices(m_Projection, m_WorldView, m_World, groups, matrices);
     if (groups & kBuiltinMatrixGroupMVP)
         send(kBuiltinInstanceMatrixMVP, matrices[kBuiltinInstanceMatrixMVP]);
     if (groups & kBuiltinMatrixGroupWorldView)
@@ -838,33 +838,33 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     if (groups & kBuiltinMatrixGroupWorld)
         for (int slot : {kBuiltinInstanceMatrixObjectToWorld, kBuiltinInstanceMatrixWorldToObject})
             send(slot, matrices[slot]);
-    matrixDirty_ &= ~7u;
+    m_MatrixDirty &= ~7u;
 }
 
 ConstantBufferGLES* GfxDeviceGLES::BuiltinMatrixBuffer(int slot)
 {
     // Found again only when the parameters or the registered buffers
     // changed: the search walks every buffer.
-    if (builtinBuffersFor_ != activeParameters_ || builtinBuffersGeneration_ != constantBufferGeneration_)
+    if (m_BuiltinBuffersFor != m_ActiveParameters || m_BuiltinBuffersGeneration != m_ConstantBufferGeneration)
     {
-        builtinBuffersFor_ = activeParameters_;
-        builtinBuffersGeneration_ = constantBufferGeneration_;
+        m_BuiltinBuffersFor = m_ActiveParameters;
+        m_BuiltinBuffersGeneration = m_ConstantBufferGeneration;
         for (int i = 0; i < kBuiltinInstanceMatrixCount; ++i)
         {
-            builtinBuffers_[i] = nullptr;
-            const int key = activeParameters_->builtinMatrices[i].cbInfo;
-            for (auto& [nameID, buffer] : constantBuffers_)
+            m_BuiltinBuffers[i] = nullptr;
+            const int key = m_ActiveParameters->builtinMatrices[i].cbInfo;
+            for (auto& [nameID, buffer] : m_ConstantBuffers)
                 if (key != 0 && ((nameID & 0xFFFF) | (static_cast<int>(buffer.data.size()) << 16)) == key)
-                    builtinBuffers_[i] = &buffer;
+                    m_BuiltinBuffers[i] = &buffer;
         }
     }
-    return builtinBuffers_[slot];
+    return m_BuiltinBuffers[slot];
 }
 
 void GfxDeviceGLES::SetConstantBufferInfo(int nameID, int size)
 {
-    ConstantBufferGLES& buffer = constantBuffers_[nameID];
-    ++constantBufferGeneration_;
+    ConstantBufferGLES& buffer = m_ConstantBuffers[nameID];
+    ++m_ConstantBufferGeneration;
     if (buffer.data.size() < static_cast<size_t>(size))
     {
         buffer.data.resize(static_cast<size_t>(size), 0);
@@ -874,24 +874,24 @@ void GfxDeviceGLES::SetConstantBufferInfo(int nameID, int size)
 
 void GfxDeviceGLES::UploadConstantBuffers()
 {
-    if (activeParameters_ == nullptr || activeParameters_->constantBuffers.empty() ||
-        layer_.gl.glBindBufferBase == nullptr)
+    if (m_ActiveParameters == nullptr || m_ActiveParameters->constantBuffers.empty() ||
+        m_Layer.gl.glBindBufferBase == nullptr)
         return;
-    const auto& layouts = activeParameters_->constantBuffers;
+    const auto& layouts = m_ActiveParameters->constantBuffers;
     for (size_t i = 0; i < layouts.size(); ++i)
     {
-        auto found = constantBuffers_.find(layouts[i].nameID);
-        if (found == constantBuffers_.end())
+        auto found = m_ConstantBuffers.find(layouts[i].nameID);
+        if (found == m_ConstantBuffers.end())
             continue;
         ConstantBufferGLES& buffer = found->second;
         if (buffer.buffer == 0)
-            buffer.buffer = layer_.CreateBuffer(8, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data(),
-                                                GL_DYNAMIC_DRAW);
+            buffer.buffer = m_Layer.CreateBuffer(8, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data(),
+                                                 GL_DYNAMIC_DRAW);
         else if (buffer.dirty)
-            layer_.BufferSubData(buffer.buffer, 8, 0, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data());
+            m_Layer.BufferSubData(buffer.buffer, 8, 0, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data());
         buffer.dirty = false;
         // Indexed uniform-buffer binding: not in the call layer's cache.
-        layer_.gl.glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), buffer.buffer);
+        m_Layer.gl.glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), buffer.buffer);
     }
 }
 
@@ -908,52 +908,52 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
                         : nullptr;
     if (program == nullptr || program->Program() == 0)
     {
-        activeProgram_ = nullptr;
-        activeParameters_ = nullptr;
+        m_ActiveProgram = nullptr;
+        m_ActiveParameters = nullptr;
         return;
     }
     // The program knows the parameters it was built with; the buffer is
     // what those parameters wrote for this draw.
     const GpuProgramParameters* parameters = program->Parameters();
-    if (program != activeProgram_ || parameters != activeParameters_)
-        matrixDirty_ |= 7;
-    activeProgram_ = program;
-    activeParameters_ = parameters;
+    if (program != m_ActiveProgram || parameters != m_ActiveParameters)
+        m_MatrixDirty |= 7;
+    m_ActiveProgram = program;
+    m_ActiveParameters = parameters;
     if (parameters != nullptr && parameterBuffers[kShaderVertex] != nullptr)
         program->ApplyValues(*this, *parameters, parameterBuffers[kShaderVertex]);
     else
-        layer_.UseProgram(program->Program(), program->HasTessellation());
+        m_Layer.UseProgram(program->Program(), program->HasTessellation());
 }
 
 void GfxDeviceGLES::ApplyParameterValues(const uint8_t* values)
 {
-    if (activeProgram_ == nullptr || activeParameters_ == nullptr || values == nullptr)
+    if (m_ActiveProgram == nullptr || m_ActiveParameters == nullptr || values == nullptr)
         return;
-    activeProgram_->ApplyValues(*this, *activeParameters_, values);
+    m_ActiveProgram->ApplyValues(*this, *m_ActiveParameters, values);
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
 {
-    return activeProgram_ != nullptr && (stage == kShaderVertex || stage == kShaderFragment);
+    return m_ActiveProgram != nullptr && (stage == kShaderVertex || stage == kShaderFragment);
 }
 
 void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
-    if (parameters == activeParameters_)
-        activeParameters_ = nullptr;
-    if (parameters == builtinBuffersFor_)
-        builtinBuffersFor_ = nullptr;
+    if (parameters == m_ActiveParameters)
+        m_ActiveParameters = nullptr;
+    if (parameters == m_BuiltinBuffersFor)
+        m_BuiltinBuffersFor = nullptr;
     KOVEX_DELETE(parameters, MemLabel::GfxDevice);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {
     // The parameters it owned may go with it.
-    builtinBuffersFor_ = nullptr;
-    if (program == activeProgram_)
+    m_BuiltinBuffersFor = nullptr;
+    if (program == m_ActiveProgram)
     {
-        activeProgram_ = nullptr;
-        activeParameters_ = nullptr;
+        m_ActiveProgram = nullptr;
+        m_ActiveParameters = nullptr;
     }
     GfxDevice::DestroyGpuProgram(program);
 }

@@ -176,7 +176,7 @@ public:
     void InvalidateState() override;
     void BeforePluginEvent() override;
     void AfterPluginEvent() override { InvalidateState(); }
-    int GetAPILevel() const override { return layer_.Level(); }
+    int GetAPILevel() const override { return m_Layer.Level(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil) override;
     void SetFlipProjection(bool) override {}
     // Only where advanced blending is not coherent by itself.
@@ -190,7 +190,7 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override { srgbRequested_ = enable; }
+    void SetSRGBWrite(bool enable) override { m_SrgbRequested = enable; }
     bool GetSRGBWrite() override { return false; }
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int cullMode) override;
@@ -201,22 +201,22 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix() const override;
-    const Matrix4x4f& GetWorldMatrix() const override { return world_; }
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override { return projection_; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return projection_; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
     void SetNegativeScaleFaceFlip(bool enable) override;
     void SetViewport(const RectInt& rect) override;
-    RectInt GetViewport() const override { return viewport_; }
+    RectInt GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
-    bool IsScissorEnabled() const override { return scissorEnabled_; }
-    RectInt GetScissorRect() const override { return scissor_; }
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
 
     void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                           bool hasMipMap, int colorSpace) override;
-    const GpuProgramParameters* GetActiveParameters() const override { return activeParameters_; }
+    const GpuProgramParameters* GetActiveParameters() const override { return m_ActiveParameters; }
     void ApplyParameterValues(const uint8_t* values) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
@@ -293,7 +293,7 @@ public:
     void PresentToScreen() override;
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override;
-    void FinishRendering() override { layer_.Submit(1); }
+    void FinishRendering() override { m_Layer.Submit(1); }
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
@@ -325,7 +325,7 @@ public:
     void SetRandomWriteTargetTexture(int index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
-    bool HasActiveRandomWriteTargets() const override { return highestRandomWrite_ != -1; }
+    bool HasActiveRandomWriteTargets() const override { return m_HighestRandomWrite != -1; }
     void DispatchComputeProgram(void* program, int x, int y, int z) override;
     void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) override;
     void SetComputeUniform(void* program, const ComputeUniformParam& parameter, size_t byteSize,
@@ -346,18 +346,18 @@ public:
     // Binds level 0 of a render texture's colour as a write-only image.
     void BindImageGLES(TextureID texture, GLuint unit);
     // The counter buffer of a slot (0 to 7), or null before its first use.
-    const DataBufferGLES* CounterBufferGLES(int slot) const { return counterBuffers_[slot]; }
-    bool HasComputeShaders() const { return layer_.Level() >= 3; }
+    const DataBufferGLES* CounterBufferGLES(int slot) const { return m_CounterBuffers[slot]; }
+    bool HasComputeShaders() const { return m_Layer.Level() >= 3; }
     // Issues the barrier of a kind at once when the serial is newer than
     // its last one.
     void ImmediateBarrierGLES(int kind, uint64_t serial);
-    uint64_t RunningSerial() const { return serial_; }
+    uint64_t RunningSerial() const { return m_Serial; }
 
     int GetFramebufferCounter() const;
 
-    CallLayerGLES& Layer() { return layer_; }
-    FramebufferGLES& CurrentFramebuffer() { return contexts_->current->framebuffer; }
-    const ContextTableGLES& Contexts() const { return *contexts_; }
+    CallLayerGLES& Layer() { return m_Layer; }
+    FramebufferGLES& CurrentFramebuffer() { return m_Contexts->current->framebuffer; }
+    const ContextTableGLES& Contexts() const { return *m_Contexts; }
     TextureGLES& TextureRecord(TextureID texture);
     // Drops the record only: the GL texture belongs to someone else.
     void ForgetTextureRecord(TextureID texture);
@@ -377,7 +377,7 @@ public:
     // Binds a GL texture on a unit with the sampler object of a kind (see
     // DeviceTextureUnitsGLES) and records it.
     void SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind);
-    const DeviceTextureUnitsGLES& TextureUnits() const { return textureUnits_; }
+    const DeviceTextureUnitsGLES& TextureUnits() const { return m_TextureUnits; }
     // State objects the device holds: those the engine made and those it
     // derived, at most kDerivedRasterStateCapacity of the latter.
     size_t StateObjectCount() const;
@@ -394,9 +394,9 @@ public:
                         int stencilValue);
     // Whether depth surfaces get packed depth-stencil storage (else a
     // separate stencil renderbuffer). Taken from the context at Init.
-    bool UsesPackedDepthStencil() const { return packedDepthStencil_; }
-    void SetUsesPackedDepthStencil(bool packed) { packedDepthStencil_ = packed; }
-    const std::shared_ptr<EAGLContext>& MainContext() const { return mainContext_; }
+    bool UsesPackedDepthStencil() const { return m_PackedDepthStencil; }
+    void SetUsesPackedDepthStencil(bool packed) { m_PackedDepthStencil = packed; }
+    const std::shared_ptr<EAGLContext>& MainContext() const { return m_MainContext; }
     // Writes into the CPU copy of a registered constant buffer; marks it
     // dirty only when the bytes change. Writes outside the buffer are dropped.
     void WriteConstantBuffer(int nameID, size_t offset, const void* data, size_t size);
@@ -424,68 +424,68 @@ private:
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);
 
-    std::unique_ptr<ContextTableGLES> contexts_;
-    CallLayerGLES layer_;
-    std::shared_ptr<EAGLContext> mainContext_;
+    std::unique_ptr<ContextTableGLES> m_Contexts;
+    CallLayerGLES m_Layer;
+    std::shared_ptr<EAGLContext> m_MainContext;
 
     // Device state.
-    Matrix4x4f world_, projection_;
-    mutable Matrix4x4f worldView_;
-    mutable uint32_t matrixDirty_ = 7;
-    StateSetGLES<DeviceBlendStateGLES, GfxBlendState> blendStates_;
-    StateSetGLES<DepthStateGLES, GfxDepthState> depthStates_;
-    StateSetGLES<DeviceStencilStateGLES, GfxStencilState> stencilStates_;
-    StateSetGLES<RasterStateGLES, GfxRasterState> rasterStates_;
+    Matrix4x4f m_World, m_Projection;
+    mutable Matrix4x4f m_WorldView;
+    mutable uint32_t m_MatrixDirty = 7;
+    StateSetGLES<DeviceBlendStateGLES, GfxBlendState> m_BlendStates;
+    StateSetGLES<DepthStateGLES, GfxDepthState> m_DepthStates;
+    StateSetGLES<DeviceStencilStateGLES, GfxStencilState> m_StencilStates;
+    StateSetGLES<RasterStateGLES, GfxRasterState> m_RasterStates;
     // Raster states with the global depth bias or forced cull mode applied:
     // as many as the bias values a frame uses, so bounded.
-    BoundedStateCacheGLES<RasterStateGLES, GfxRasterState> derivedRasterStates_{kDerivedRasterStateCapacity};
-    const DeviceBlendStateGLES* blend_ = nullptr;
-    const DepthStateGLES* depth_ = nullptr;
-    const DeviceStencilStateGLES* stencil_ = nullptr;
-    const RasterStateGLES* raster_ = nullptr;
-    const RasterStateGLES* requestedRaster_ = nullptr;
-    const DepthStateGLES* defaultDepth_ = nullptr;
-    const DeviceBlendStateGLES* nullBlend_ = nullptr;
-    const DeviceBlendStateGLES* defaultBlend_ = nullptr;
-    const DeviceStencilStateGLES* defaultStencil_ = nullptr;
-    const RasterStateGLES* defaultRaster_ = nullptr;
-    int stencilRefSent_ = -1;
-    bool negativeScaleFlip_ = false;
-    bool scissorEnabled_ = false;
-    bool srgbRequested_ = false;
-    RectInt viewport_, scissor_;
-    GlslGpuProgramGLES* activeProgram_ = nullptr;
-    const GpuProgramParameters* activeParameters_ = nullptr;
-    bool packedDepthStencil_ = true;
-    DeviceTextureUnitsGLES textureUnits_;
+    BoundedStateCacheGLES<RasterStateGLES, GfxRasterState> m_DerivedRasterStates{kDerivedRasterStateCapacity};
+    const DeviceBlendStateGLES* m_Blend = nullptr;
+    const DepthStateGLES* m_Depth = nullptr;
+    const DeviceStencilStateGLES* m_Stencil = nullptr;
+    const RasterStateGLES* m_Raster = nullptr;
+    const RasterStateGLES* m_RequestedRaster = nullptr;
+    const DepthStateGLES* m_DefaultDepth = nullptr;
+    const DeviceBlendStateGLES* m_NullBlend = nullptr;
+    const DeviceBlendStateGLES* m_DefaultBlend = nullptr;
+    const DeviceStencilStateGLES* m_DefaultStencil = nullptr;
+    const RasterStateGLES* m_DefaultRaster = nullptr;
+    int m_StencilRefSent = -1;
+    bool m_NegativeScaleFlip = false;
+    bool m_ScissorEnabled = false;
+    bool m_SrgbRequested = false;
+    RectInt m_Viewport, m_Scissor;
+    GlslGpuProgramGLES* m_ActiveProgram = nullptr;
+    const GpuProgramParameters* m_ActiveParameters = nullptr;
+    bool m_PackedDepthStencil = true;
+    DeviceTextureUnitsGLES m_TextureUnits;
 
-    uint64_t lastBarrier_[kBarrierKindCount] = {};
-    uint64_t serial_ = 1;
-    uint32_t pendingBarriers_ = 0;
-    uint32_t allowedBarriers_ = 0x3C2F;
-    TextureID randomWriteTextures_[8] = {};
-    ComputeBufferID randomWriteBuffers_[8] = {};
-    int highestRandomWrite_ = -1;
-    std::map<ComputeBufferID, ComputeBufferGLES> computeBuffers_;
-    DataBufferGLES* counterBuffers_[8] = {};
+    uint64_t m_LastBarrier[kBarrierKindCount] = {};
+    uint64_t m_Serial = 1;
+    uint32_t m_PendingBarriers = 0;
+    uint32_t m_AllowedBarriers = 0x3C2F;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {};
+    int m_HighestRandomWrite = -1;
+    std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+    DataBufferGLES* m_CounterBuffers[8] = {};
 
-    std::unordered_map<TextureID, TextureGLES> textures_;
+    std::unordered_map<TextureID, TextureGLES> m_Textures;
     // The creation arguments and the tile size of each sparse texture.
     struct SparseTextureGLES
     {
         int width, height, tileWidth, tileHeight, tileDepth, format, mipCount;
     };
-    std::map<TextureID, SparseTextureGLES> sparseTextures_;
-    bool ForgetSparseTexture(TextureID texture) { return sparseTextures_.erase(texture) != 0; }
+    std::map<TextureID, SparseTextureGLES> m_SparseTextures;
+    bool ForgetSparseTexture(TextureID texture) { return m_SparseTextures.erase(texture) != 0; }
     TextureGLES& SparseTextureName(TextureID texture);
-    std::map<int, ConstantBufferGLES> constantBuffers_;
-    uint32_t constantBufferGeneration_ = 0;
-    const GpuProgramParameters* builtinBuffersFor_ = nullptr;
-    uint32_t builtinBuffersGeneration_ = 0;
-    ConstantBufferGLES* builtinBuffers_[kBuiltinInstanceMatrixCount] = {};
+    std::map<int, ConstantBufferGLES> m_ConstantBuffers;
+    uint32_t m_ConstantBufferGeneration = 0;
+    const GpuProgramParameters* m_BuiltinBuffersFor = nullptr;
+    uint32_t m_BuiltinBuffersGeneration = 0;
+    ConstantBufferGLES* m_BuiltinBuffers[kBuiltinInstanceMatrixCount] = {};
     std::unordered_map<ByteKeyGLES<VertexChannelsLayout>, std::unique_ptr<VertexDeclaration>,
                        ByteKeyGLES<VertexChannelsLayout>::Hash>
-        declarations_;
+        m_Declarations;
 };
 
 // Gives the surface its GL storage of the format row: a renderbuffer (with

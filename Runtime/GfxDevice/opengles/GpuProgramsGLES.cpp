@@ -178,17 +178,17 @@ void UniformCacheGLES::Create(const GpuProgramParameters& parameters)
     for (const ValueParameter& p : parameters.valueParams)
         if (p.rowCount == 1 && p.arraySize == 1 && p.index > largest)
             largest = p.index;
-    slots_.assign(static_cast<size_t>(largest + 1) * 4, 0xFFFFFFFFu);
+    m_Slots.assign(static_cast<size_t>(largest + 1) * 4, 0xFFFFFFFFu);
 }
 
 void UniformCacheGLES::SetUniform(CallLayerGLES& layer, bool integer, int location, int components, const float* values)
 {
     const size_t slot = static_cast<size_t>(location) * 4;
-    if (location >= 0 && slot + 4 <= slots_.size())
+    if (location >= 0 && slot + 4 <= m_Slots.size())
     {
-        if (std::memcmp(&slots_[slot], values, static_cast<size_t>(components) * 4) == 0)
+        if (std::memcmp(&m_Slots[slot], values, static_cast<size_t>(components) * 4) == 0)
             return;
-        std::memcpy(&slots_[slot], values, static_cast<size_t>(components) * 4);
+        std::memcpy(&m_Slots[slot], values, static_cast<size_t>(components) * 4);
     }
     if (integer)
     {
@@ -252,8 +252,8 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& source, CreatedGpuProg
     GpuProgramParameters& parameters = output.GetParams();
     parameters.SetRenderer(GetCurrentGLLayer()->Level() == 1 ? 8 : 11);
     FillParameters(parameters);
-    parameters_ = &parameters;
-    cache_.Create(parameters);
+    m_Parameters = &parameters;
+    m_Cache.Create(parameters);
     if (static_cast<int>(parameters.textureParams.size()) > GetGraphicsCaps().maxTexUnits)
     {
         ConsolePrint("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
@@ -268,12 +268,12 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
     CallLayerGLES* layer = GetCurrentGLLayer();
     if (layer == nullptr)
         return;
-    for (GLuint& shader : shaders_)
+    for (GLuint& shader : m_Shaders)
         if (IsGLName(shader))
             layer->DeleteShader(shader);
-    if (IsGLName(program_))
-        layer->DeleteProgram(program_);
-    cache_.Destroy();
+    if (IsGLName(m_Program))
+        layer->DeleteProgram(m_Program);
+    m_Cache.Destroy();
 }
 
 bool GlslGpuProgramGLES::Create(const std::string& source, ChannelAssigns& channels)
@@ -304,65 +304,65 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string& vertex, const std::st
     if (!vertex.empty())
     {
         // Vertex texture units exist on every level this layer runs.
-        shaders_[kShaderVertex] = layer.CompileShader(0, vertex.c_str());
+        m_Shaders[kShaderVertex] = layer.CompileShader(0, vertex.c_str());
     }
     if (!fragment.empty())
     {
         const std::string patched = PatchFragmentSourceGLES(fragment, level, false);
-        shaders_[kShaderFragment] = layer.CompileShader(4, patched.c_str());
+        m_Shaders[kShaderFragment] = layer.CompileShader(4, patched.c_str());
     }
     const bool geometryStages = level >= 4 || layer.QueryExtension("GL_EXT_geometry_shader");
     const bool tessellation = level >= 4 || layer.QueryExtension("GL_EXT_tessellation_shader");
     if (!geometry.empty() && geometryStages)
-        shaders_[kShaderGeometry] = layer.CompileShader(3, geometry.c_str());
+        m_Shaders[kShaderGeometry] = layer.CompileShader(3, geometry.c_str());
     if (!hull.empty() && tessellation)
     {
-        shaders_[kShaderHull] = layer.CompileShader(1, hull.c_str());
-        shaders_[kShaderDomain] = layer.CompileShader(2, domain.c_str());
+        m_Shaders[kShaderHull] = layer.CompileShader(1, hull.c_str());
+        m_Shaders[kShaderDomain] = layer.CompileShader(2, domain.c_str());
     }
     bool compiled = true;
     for (int stageIndex = kShaderVertex; stageIndex < kShaderTypeCount; ++stageIndex)
-        if (shaders_[stageIndex] != 0 && !layer.CheckShader(shaders_[stageIndex]))
+        if (m_Shaders[stageIndex] != 0 && !layer.CheckShader(m_Shaders[stageIndex]))
             compiled = false;
     if (!compiled)
         return false;
-    auto name = [&](int s) { return IsGLName(shaders_[s]) ? shaders_[s] : 0u; };
-    program_ = layer.CreateProgram(name(kShaderVertex), name(kShaderHull), name(kShaderDomain), name(kShaderGeometry),
-                                   name(kShaderFragment));
-    BindVertexAttributesGLES(layer, vertex, channels, program_);
-    layer.LinkProgram(program_);
-    if (!layer.CheckProgram(program_))
+    auto name = [&](int s) { return IsGLName(m_Shaders[s]) ? m_Shaders[s] : 0u; };
+    m_Program = layer.CreateProgram(name(kShaderVertex), name(kShaderHull), name(kShaderDomain), name(kShaderGeometry),
+                                    name(kShaderFragment));
+    BindVertexAttributesGLES(layer, vertex, channels, m_Program);
+    layer.LinkProgram(m_Program);
+    if (!layer.CheckProgram(m_Program))
         return false;
-    hasGeometry_ = !geometry.empty();
-    hasHull_ = !hull.empty();
-    hasDomain_ = !domain.empty();
-    if (hasHull_)
-        layer.gl.glGetProgramiv(program_, GL_TESS_CONTROL_OUTPUT_VERTICES, &patchVertices_);
-    if (hasGeometry_)
+    m_HasGeometry = !geometry.empty();
+    m_HasHull = !hull.empty();
+    m_HasDomain = !domain.empty();
+    if (m_HasHull)
+        layer.gl.glGetProgramiv(m_Program, GL_TESS_CONTROL_OUTPUT_VERTICES, &m_PatchVertices);
+    if (m_HasGeometry)
     {
         GLint input = 0;
-        layer.gl.glGetProgramiv(program_, GL_GEOMETRY_INPUT_TYPE, &input);
+        layer.gl.glGetProgramiv(m_Program, GL_GEOMETRY_INPUT_TYPE, &input);
         switch (input)
         {
         case GL_POINTS:
-            geometryInput_ = kPrimitivePoints;
+            m_GeometryInput = kPrimitivePoints;
             break;
         case GL_LINES:
-            geometryInput_ = kPrimitiveLines;
+            m_GeometryInput = kPrimitiveLines;
             break;
         case GL_LINE_STRIP:
-            geometryInput_ = kPrimitiveLineStrip;
+            m_GeometryInput = kPrimitiveLineStrip;
             break;
         case GL_TRIANGLES:
-            geometryInput_ = kPrimitiveTriangles;
+            m_GeometryInput = kPrimitiveTriangles;
             break;
         case GL_TRIANGLE_STRIP:
-            geometryInput_ = kPrimitiveTriangleStrip;
+            m_GeometryInput = kPrimitiveTriangleStrip;
             break;
         default:
             ReportDebugMessage("GLSL shader program has a geometry shader with unsupported primitive input type", 0, "",
                                0, 0x40001, 0);
-            layer.DeleteProgram(program_);
+            layer.DeleteProgram(m_Program);
             return false;
         }
     }
@@ -433,26 +433,26 @@ bool BindVertexAttributesGLES(CallLayerGLES& layer, const std::string& vertex, C
 
 void GlslGpuProgramGLES::FillParameters(GpuProgramParameters& parameters)
 {
-    if (!IsGLName(program_))
+    if (!IsGLName(m_Program))
         return;
     CallLayerGLES& layer = *GetCurrentGLLayer();
-    layer.UseProgram(program_, HasTessellation());
-    ReflectProgramGLES(layer, program_, parameters);
+    layer.UseProgram(m_Program, HasTessellation());
+    ReflectProgramGLES(layer, m_Program, parameters);
     if (GfxDevice* device = GetRealGfxDevice())
         for (const ConstantBuffer& cb : parameters.constantBuffers)
             device->SetConstantBufferInfo(cb.nameID, cb.size);
     parameters.Finalize();
     // The lookup the upload reads records through, by block, after the
     // parameters have their final order.
-    blocks_.assign(1 + parameters.constantBuffers.size(), {});
-    blockNames_.assign(1, -1);
+    m_Blocks.assign(1 + parameters.constantBuffers.size(), {});
+    m_BlockNames.assign(1, -1);
     for (const ValueParameter& p : parameters.valueParams)
-        blocks_[0][p.index] = p;
+        m_Blocks[0][p.index] = p;
     for (size_t i = 0; i < parameters.constantBuffers.size(); ++i)
     {
-        blockNames_.push_back(parameters.constantBuffers[i].nameID);
+        m_BlockNames.push_back(parameters.constantBuffers[i].nameID);
         for (const ValueParameter& p : parameters.constantBuffers[i].valueParams)
-            blocks_[i + 1][p.index] = p;
+            m_Blocks[i + 1][p.index] = p;
     }
 }
 
@@ -660,19 +660,19 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
 const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters,
                                                const uint8_t* buffer)
 {
-    if (!IsGLName(program_) || buffer == nullptr)
+    if (!IsGLName(m_Program) || buffer == nullptr)
         return buffer;
     CallLayerGLES& layer = device.Layer();
-    layer.UseProgram(program_, HasTessellation());
+    layer.UseProgram(m_Program, HasTessellation());
     const_cast<GpuProgramParameters&>(parameters).FinalizeIfNeeded();
     // One value block per block of the parameters, in their order: the
     // global one to uniforms, the others into their constant buffers.
-    for (size_t b = 0; b < blocks_.size(); ++b)
+    for (size_t b = 0; b < m_Blocks.size(); ++b)
     {
         const auto find = [&](int32_t index) -> const ValueParameter*
         {
-            auto found = blocks_[b].find(index);
-            return found != blocks_[b].end() ? &found->second : nullptr;
+            auto found = m_Blocks[b].find(index);
+            return found != m_Blocks[b].end() ? &found->second : nullptr;
         };
         const auto apply = [&](const ValueParameter& p, const float* values)
         {
@@ -680,7 +680,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
             if (b > 0)
             {
                 const size_t bytes = matrix ? (p.rowCount == 3 ? 48u : 64u) : 4u * p.colCount;
-                device.WriteConstantBuffer(blockNames_[b], static_cast<size_t>(p.index), values, bytes);
+                device.WriteConstantBuffer(m_BlockNames[b], static_cast<size_t>(p.index), values, bytes);
             }
             else if (matrix && p.rowCount == 3)
             {
@@ -694,7 +694,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
             }
             else if (p.colCount >= 1 && p.colCount <= 4)
             {
-                cache_.SetUniform(layer, p.type != 0, p.index, p.colCount, values);
+                m_Cache.SetUniform(layer, p.type != 0, p.index, p.colCount, values);
             }
         };
         buffer = ReadParameterValueBlock(buffer, find, apply);

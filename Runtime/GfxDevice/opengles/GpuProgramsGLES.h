@@ -21,13 +21,13 @@ class UniformCacheGLES
 {
 public:
     void Create(const GpuProgramParameters& parameters);
-    void Destroy() { slots_.clear(); }
+    void Destroy() { m_Slots.clear(); }
     // Sends the words unless they equal the cached ones, bit for bit.
     void SetUniform(CallLayerGLES& layer, bool integer, int location, int components, const float* values);
-    size_t SlotCount() const { return slots_.size() / 4; }
+    size_t SlotCount() const { return m_Slots.size() / 4; }
 
 private:
-    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> m_Slots;
 };
 
 class GlslGpuProgramGLES : public GpuProgram
@@ -44,15 +44,15 @@ public:
     // the texture block.
     const uint8_t* ApplyValues(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* buffer);
 
-    GLuint Program() const { return program_; }
-    bool HasTessellation() const { return hasHull_ || hasDomain_; }
-    bool HasGeometry() const { return hasGeometry_; }
+    GLuint Program() const { return m_Program; }
+    bool HasTessellation() const { return m_HasHull || m_HasDomain; }
+    bool HasGeometry() const { return m_HasGeometry; }
     // The GfxPrimitiveType the geometry stage takes (with a geometry stage).
-    int GeometryInputTopology() const { return geometryInput_; }
-    const UniformCacheGLES& Cache() const { return cache_; }
+    int GeometryInputTopology() const { return m_GeometryInput; }
+    const UniformCacheGLES& Cache() const { return m_Cache; }
     // The parameters the build created (owned by the caller, which keeps
     // them as long as it draws with the program).
-    const GpuProgramParameters* Parameters() const { return parameters_; }
+    const GpuProgramParameters* Parameters() const { return m_Parameters; }
 
 private:
     bool Create(const std::string& source, ChannelAssigns& channels);
@@ -60,17 +60,17 @@ private:
                         const std::string& hull, const std::string& domain, ChannelAssigns& channels);
     void FillParameters(GpuProgramParameters& parameters);
 
-    UniformCacheGLES cache_;
-    GLuint shaders_[6] = {};
-    bool hasGeometry_ = false, hasHull_ = false, hasDomain_ = false;
-    GLuint program_ = 0;
+    UniformCacheGLES m_Cache;
+    GLuint m_Shaders[6] = {};
+    bool m_HasGeometry = false, m_HasHull = false, m_HasDomain = false;
+    GLuint m_Program = 0;
     // Per value block (0 the global one, then each constant buffer): the
     // parameter of each index the parameter buffer names.
-    std::vector<std::unordered_map<int32_t, ValueParameter>> blocks_;
-    std::vector<int32_t> blockNames_;
-    const GpuProgramParameters* parameters_ = nullptr;
-    int geometryInput_ = 0;
-    int patchVertices_ = 0;
+    std::vector<std::unordered_map<int32_t, ValueParameter>> m_Blocks;
+    std::vector<int32_t> m_BlockNames;
+    const GpuProgramParameters* m_Parameters = nullptr;
+    int m_GeometryInput = 0;
+    int m_PatchVertices = 0;
 };
 
 // The fragment text as compiled at the layer's level (ES 2.0 texts get a

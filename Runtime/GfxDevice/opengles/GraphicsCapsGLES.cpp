@@ -28,30 +28,30 @@ constexpr GLenum kGLMaxTransformFeedbackBuffers = 0x8E70;
 class CapsQuery
 {
 public:
-    CapsQuery(const CallLayerGLES& layer, bool clamped) : layer_(layer), clamped_(clamped) {}
+    CapsQuery(const CallLayerGLES& layer, bool clamped) : m_Layer(layer), m_Clamped(clamped) {}
 
     // Any of the names listed.
     bool Ext(std::initializer_list<const char*> names) const
     {
         for (const char* name : names)
-            if (layer_.QueryExtension(name))
+            if (m_Layer.QueryExtension(name))
                 return true;
         return false;
     }
     // Any of the names, unless clamped.
-    bool Unclamped(std::initializer_list<const char*> names) const { return !clamped_ && Ext(names); }
+    bool Unclamped(std::initializer_list<const char*> names) const { return !m_Clamped && Ext(names); }
 
     GLint Int(GLenum name) const
     {
         GLint value = 0;
-        if (layer_.gl.glGetIntegerv)
-            layer_.gl.glGetIntegerv(name, &value);
+        if (m_Layer.gl.glGetIntegerv)
+            m_Layer.gl.glGetIntegerv(name, &value);
         return value;
     }
 
 private:
-    const CallLayerGLES& layer_;
-    bool clamped_;
+    const CallLayerGLES& m_Layer;
+    bool m_Clamped;
 };
 
 bool isDesktop(int level)

@@ -32,7 +32,7 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
     const TextureGLES* record = FindTexture(texture);
     if (record == nullptr || name == nullptr || !IsGLName(record->name))
         return;
-    layer_.SetObjectLabel(kLabelTextureGLES, record->name, LabelLength(name), name);
+    m_Layer.SetObjectLabel(kLabelTextureGLES, record->name, LabelLength(name), name);
 }
 
 void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* base, const char* name)
@@ -43,14 +43,14 @@ void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* base, const char* na
     if (surface->textureID != 0)
         SetTextureName(surface->textureID, name);
     else if (IsGLName(surface->renderbuffer))
-        layer_.SetObjectLabel(kLabelRenderbufferGLES, surface->renderbuffer, LabelLength(name), name);
+        m_Layer.SetObjectLabel(kLabelRenderbufferGLES, surface->renderbuffer, LabelLength(name), name);
 }
 
 void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     const GLuint object = buffer != nullptr ? DrawBufferNameGLES(buffer) : 0;
     if (name != nullptr && IsGLName(object))
-        layer_.SetObjectLabel(kLabelBufferGLES, object, LabelLength(name), name);
+        m_Layer.SetObjectLabel(kLabelBufferGLES, object, LabelLength(name), name);
 }
 
 void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -60,5 +60,5 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
         return;
     const GLuint object = static_cast<GlslGpuProgramGLES*>(program)->Program();
     if (IsGLName(object))
-        layer_.SetObjectLabel(kLabelProgramGLES, object, LabelLength(name), name);
+        m_Layer.SetObjectLabel(kLabelProgramGLES, object, LabelLength(name), name);
 }

@@ -59,9 +59,9 @@ bool FramebufferKeyGLES::Uses(uint32_t texture, GLuint renderbuffer, GLuint sten
            (stencil != 0 && (depthRenderbuffer == stencil || stencilRenderbuffer == stencil));
 }
 
-FramebufferGLES::FramebufferGLES(GfxDeviceGLES& device, CallLayerGLES& layer) : device_(device), layer_(layer)
+FramebufferGLES::FramebufferGLES(GfxDeviceGLES& device, CallLayerGLES& layer) : m_Device(device), m_Layer(layer)
 {
-    backBuffer_.cubeFace = bound_.cubeFace = pending_.cubeFace = -1;
+    m_BackBuffer.cubeFace = m_Bound.cubeFace = m_Pending.cubeFace = -1;
 }
 
 FramebufferKeyGLES FramebufferGLES::KeyOf(const RenderSurfaceSetup& setup)
@@ -94,14 +94,14 @@ FramebufferKeyGLES FramebufferGLES::KeyOf(const RenderSurfaceSetup& setup)
 GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
 {
     const FramebufferKeyGLES key = KeyOf(setup);
-    auto found = cache_.find(key);
-    if (found != cache_.end())
+    auto found = m_Cache.find(key);
+    if (found != m_Cache.end())
         return found->second;
 
-    const GLuint previous = layer_.CurrentFramebuffer(0);
-    const GLuint name = layer_.GenerateFramebuffer();
-    layer_.BindFramebuffer(0, name);
-    const GLenum target = layer_.Tables().framebufferTarget[0];
+    const GLuint previous = m_Layer.CurrentFramebuffer(0);
+    const GLuint name = m_Layer.GenerateFramebuffer();
+    m_Layer.BindFramebuffer(0, name);
+    const GLenum target = m_Layer.Tables().framebufferTarget[0];
     const int count = static_cast<int>(key.words[0]);
     GLenum drawBuffers[kMaxColorTargets];
     // The colour and depth attachments, as (label kind, GL name).
@@ -113,53 +113,53 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         if (s == nullptr || (s->flags & kSurfaceNoStorage))
             continue;
         drawBuffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
-        const TextureGLES* texture = device_.FindTexture(s->textureID);
+        const TextureGLES* texture = m_Device.FindTexture(s->textureID);
         if (texture != nullptr && IsGLName(texture->name) && s->formatRow != 0 && s->renderbuffer == 0)
         {
             const GLenum textarget = s->dimension == 4 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X +
                                                              static_cast<GLenum>(std::clamp(setup.cubeFace, 0, 5))
                                                        : GL_TEXTURE_2D;
-            layer_.gl.glFramebufferTexture2D(target, drawBuffers[i], textarget, texture->name, setup.mipLevel);
+            m_Layer.gl.glFramebufferTexture2D(target, drawBuffers[i], textarget, texture->name, setup.mipLevel);
             attached.emplace_back(kLabelTexture, texture->name);
         }
         else if (IsGLName(s->renderbuffer))
         {
-            layer_.gl.glFramebufferRenderbuffer(target, drawBuffers[i], GL_RENDERBUFFER, s->renderbuffer);
+            m_Layer.gl.glFramebufferRenderbuffer(target, drawBuffers[i], GL_RENDERBUFFER, s->renderbuffer);
             attached.emplace_back(kLabelRenderbuffer, s->renderbuffer);
         }
     }
     const RenderSurfaceGLES* depth = AsGLES(setup.depth);
     if (key.words[17] != 0)
     {
-        const bool stencil = (layer_.FormatRow(depth->formatRow).flags & kGLFormatStencil) != 0;
-        const TextureGLES* texture = device_.FindTexture(depth->textureID);
+        const bool stencil = (m_Layer.FormatRow(depth->formatRow).flags & kGLFormatStencil) != 0;
+        const TextureGLES* texture = m_Device.FindTexture(depth->textureID);
         if (texture != nullptr && IsGLName(texture->name) && depth->renderbuffer == 0)
         {
-            layer_.gl.glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
+            m_Layer.gl.glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
             attached.emplace_back(kLabelTexture, texture->name);
             if (stencil && IsGLName(depth->stencilRenderbuffer))
-                layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                                    depth->stencilRenderbuffer);
-            else if (stencil && device_.UsesPackedDepthStencil())
-                layer_.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
+                m_Layer.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                     depth->stencilRenderbuffer);
+            else if (stencil && m_Device.UsesPackedDepthStencil())
+                m_Layer.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, texture->name, 0);
         }
         else if (IsGLName(depth->renderbuffer))
         {
-            layer_.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            m_Layer.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
             attached.emplace_back(kLabelRenderbuffer, depth->renderbuffer);
             if (IsGLName(depth->stencilRenderbuffer))
-                layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                                    depth->stencilRenderbuffer);
+                m_Layer.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                     depth->stencilRenderbuffer);
             else if (stencil)
-                layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                                    depth->renderbuffer);
+                m_Layer.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                                     depth->renderbuffer);
         }
     }
-    if (count > 0 && layer_.Level() >= 2 && layer_.gl.glDrawBuffers)
-        layer_.gl.glDrawBuffers(count, drawBuffers);
+    if (count > 0 && m_Layer.Level() >= 2 && m_Layer.gl.glDrawBuffers)
+        m_Layer.gl.glDrawBuffers(count, drawBuffers);
     LabelLikeAttachments(name, attached);
-    layer_.BindFramebuffer(0, previous);
-    cache_.emplace(key, name);
+    m_Layer.BindFramebuffer(0, previous);
+    m_Cache.emplace(key, name);
     return name;
 }
 
@@ -171,14 +171,14 @@ void FramebufferGLES::LabelLikeAttachments(GLuint framebuffer, const std::vector
     {
         char text[128] = {};
         GLsizei length = 0;
-        layer_.GetObjectLabel(attached[i].first, attached[i].second, sizeof(text), &length, text);
+        m_Layer.GetObjectLabel(attached[i].first, attached[i].second, sizeof(text), &length, text);
         const std::string label(text, static_cast<size_t>(std::clamp<GLsizei>(length, 0, sizeof(text) - 1)));
         if (label.empty() || (i > 0 && label != shared))
             return;
         shared = label;
     }
     if (!shared.empty())
-        layer_.SetObjectLabel(kLabelFramebuffer, framebuffer, static_cast<GLsizei>(shared.size()), shared.c_str());
+        m_Layer.SetObjectLabel(kLabelFramebuffer, framebuffer, static_cast<GLsizei>(shared.size()), shared.c_str());
 }
 
 GLuint FramebufferGLES::GetSurfaceFramebuffer(RenderSurfaceBase* surface)
@@ -199,173 +199,174 @@ GLuint FramebufferGLES::GetSurfaceFramebuffer(RenderSurfaceBase* surface)
 
 void FramebufferGLES::SetupDefaultBackBuffer(GLuint name)
 {
-    backBufferColor_ = RenderSurfaceGLES{};
-    backBufferColor_.samples = 1;
-    backBufferColor_.dimension = 2;
-    backBufferColor_.colorSurface = true;
-    backBufferColor_.backBuffer = true;
-    backBufferDepth_ = RenderSurfaceGLES{};
-    backBufferDepth_.samples = 1;
-    backBufferDepth_.dimension = 2;
-    backBufferDepth_.backBuffer = true;
-    backBuffer_ = RenderSurfaceSetup();
-    backBuffer_.color[0] = RenderSurfaceHandle(&backBufferColor_);
-    backBuffer_.colorCount = 1;
-    backBuffer_.depth = RenderSurfaceHandle(&backBufferDepth_);
-    backBuffer_.cubeFace = -1;
-    const GLuint framebuffer = name == kGLNoName ? GetFramebufferName(backBuffer_) : name;
-    cache_[KeyOf(backBuffer_)] = framebuffer;
-    pending_ = bound_ = backBuffer_;
-    pendingName_ = boundName_ = framebuffer;
-    defaultName_ = framebuffer;
+    m_BackBufferColor = RenderSurfaceGLES{};
+    m_BackBufferColor.samples = 1;
+    m_BackBufferColor.dimension = 2;
+    m_BackBufferColor.colorSurface = true;
+    m_BackBufferColor.backBuffer = true;
+    m_BackBufferDepth = RenderSurfaceGLES{};
+    m_BackBufferDepth.samples = 1;
+    m_BackBufferDepth.dimension = 2;
+    m_BackBufferDepth.backBuffer = true;
+    m_BackBuffer = RenderSurfaceSetup();
+    m_BackBuffer.color[0] = RenderSurfaceHandle(&m_BackBufferColor);
+    m_BackBuffer.colorCount = 1;
+    m_BackBuffer.depth = RenderSurfaceHandle(&m_BackBufferDepth);
+    m_BackBuffer.cubeFace = -1;
+    const GLuint framebuffer = name == kGLNoName ? GetFramebufferName(m_BackBuffer) : name;
+    m_Cache[KeyOf(m_BackBuffer)] = framebuffer;
+    m_Pending = m_Bound = m_BackBuffer;
+    m_PendingName = m_BoundName = framebuffer;
+    m_DefaultName = framebuffer;
 }
 
 void FramebufferGLES::SetBackBufferSurfaces(const RenderSurfaceGLES* color, const RenderSurfaceGLES* depth)
 {
-    const bool pendingWasBackBuffer = pending_.color[0].object == &backBufferColor_;
+    const bool pendingWasBackBuffer = m_Pending.color[0].object == &m_BackBufferColor;
     if (color != nullptr)
-        backBufferColor_ = *color;
+        m_BackBufferColor = *color;
     if (depth != nullptr)
-        backBufferDepth_ = *depth;
-    backBufferColor_.backBuffer = backBufferDepth_.backBuffer = true;
-    backBuffer_ = RenderSurfaceSetup();
-    backBuffer_.color[0] = RenderSurfaceHandle(&backBufferColor_);
-    backBuffer_.colorCount = 1;
-    backBuffer_.depth = RenderSurfaceHandle(&backBufferDepth_);
-    backBuffer_.cubeFace = -1;
-    defaultName_ = GetFramebufferName(backBuffer_);
+        m_BackBufferDepth = *depth;
+    m_BackBufferColor.backBuffer = m_BackBufferDepth.backBuffer = true;
+    m_BackBuffer = RenderSurfaceSetup();
+    m_BackBuffer.color[0] = RenderSurfaceHandle(&m_BackBufferColor);
+    m_BackBuffer.colorCount = 1;
+    m_BackBuffer.depth = RenderSurfaceHandle(&m_BackBufferDepth);
+    m_BackBuffer.cubeFace = -1;
+    m_DefaultName = GetFramebufferName(m_BackBuffer);
     if (pendingWasBackBuffer)
-        SetPending(backBuffer_);
+        SetPending(m_BackBuffer);
 }
 
 void FramebufferGLES::SetPending(const RenderSurfaceSetup& setup)
 {
     ApplyStoreActions();
-    pending_ = setup;
-    if (pending_.color[0].object == nullptr || pending_.color[0].object->width == 0 ||
-        pending_.color[0].object->height == 0)
-        pending_.color[0] = RenderSurfaceHandle(&backBufferColor_);
-    if (pending_.depth.object != nullptr && (pending_.depth.object->width == 0 || pending_.depth.object->height == 0))
-        pending_.depth = RenderSurfaceHandle(&backBufferDepth_);
-    if (pending_.colorCount == 0 && pending_.color[0].object == &backBufferColor_)
-        pending_.colorCount = 1;
-    prepared_ = false;
-    const RenderSurfaceBase* color = pending_.color[0].object;
-    pendingViewport_ = RectInt{0, 0, color->width, color->height};
-    pendingScissor_ = pendingViewport_;
-    pendingName_ = GetFramebufferName(pending_);
+    m_Pending = setup;
+    if (m_Pending.color[0].object == nullptr || m_Pending.color[0].object->width == 0 ||
+        m_Pending.color[0].object->height == 0)
+        m_Pending.color[0] = RenderSurfaceHandle(&m_BackBufferColor);
+    if (m_Pending.depth.object != nullptr &&
+        (m_Pending.depth.object->width == 0 || m_Pending.depth.object->height == 0))
+        m_Pending.depth = RenderSurfaceHandle(&m_BackBufferDepth);
+    if (m_Pending.colorCount == 0 && m_Pending.color[0].object == &m_BackBufferColor)
+        m_Pending.colorCount = 1;
+    m_Prepared = false;
+    const RenderSurfaceBase* color = m_Pending.color[0].object;
+    m_PendingViewport = RectInt{0, 0, color->width, color->height};
+    m_PendingScissor = m_PendingViewport;
+    m_PendingName = GetFramebufferName(m_Pending);
 }
 
 void FramebufferGLES::Activate(const RenderSurfaceSetup& setup, GLuint name)
 {
-    bound_ = setup;
-    boundName_ = name;
-    layer_.BindFramebuffer(0, name);
+    m_Bound = setup;
+    m_BoundName = name;
+    m_Layer.BindFramebuffer(0, name);
     SendViewport();
     SendScissor();
 }
 
 void FramebufferGLES::SendViewport()
 {
-    if (pendingViewport_ == viewportCache_)
+    if (m_PendingViewport == m_ViewportCache)
         return;
-    viewportCache_ = pendingViewport_;
-    layer_.gl.glViewport(viewportCache_.x, viewportCache_.y, viewportCache_.width, viewportCache_.height);
+    m_ViewportCache = m_PendingViewport;
+    m_Layer.gl.glViewport(m_ViewportCache.x, m_ViewportCache.y, m_ViewportCache.width, m_ViewportCache.height);
 }
 
 void FramebufferGLES::SendScissor()
 {
-    if (pendingScissor_ == scissorCache_)
+    if (m_PendingScissor == m_ScissorCache)
         return;
-    scissorCache_ = pendingScissor_;
-    layer_.gl.glScissor(scissorCache_.x, scissorCache_.y, scissorCache_.width, scissorCache_.height);
+    m_ScissorCache = m_PendingScissor;
+    m_Layer.gl.glScissor(m_ScissorCache.x, m_ScissorCache.y, m_ScissorCache.width, m_ScissorCache.height);
 }
 
 void FramebufferGLES::Prepare()
 {
-    if (prepared_)
+    if (m_Prepared)
         return;
-    const RenderSurfaceSetup kept = bound_;
-    Activate(pending_, pendingName_);
+    const RenderSurfaceSetup kept = m_Bound;
+    Activate(m_Pending, m_PendingName);
     ApplyLoadActions(kept);
-    prepared_ = true;
+    m_Prepared = true;
 }
 
 void FramebufferGLES::Forget()
 {
-    prepared_ = false;
-    viewportCache_ = RectInt{};
-    scissorCache_ = RectInt{};
+    m_Prepared = false;
+    m_ViewportCache = RectInt{};
+    m_ScissorCache = RectInt{};
 }
 
 void FramebufferGLES::SetViewport(const RectInt& rect)
 {
-    pendingViewport_ = rect;
-    if (prepared_)
+    m_PendingViewport = rect;
+    if (m_Prepared)
         SendViewport();
 }
 
 void FramebufferGLES::SetScissor(const RectInt& rect)
 {
-    pendingScissor_ = rect;
-    if (prepared_)
+    m_PendingScissor = rect;
+    if (m_Prepared)
         SendScissor();
 }
 
 void FramebufferGLES::Clear(uint32_t flags, const float color[4], float depth, int stencil)
 {
     // A clear of the whole target covers what the load actions would clear.
-    const RenderSurfaceBase* target = pending_.color[0].object;
+    const RenderSurfaceBase* target = m_Pending.color[0].object;
     if (GetGraphicsCaps().gles.isPowerVROrMali && target != nullptr &&
-        pendingViewport_ == RectInt{0, 0, target->width, target->height})
+        m_PendingViewport == RectInt{0, 0, target->width, target->height})
     {
-        pending_.color[0].object->loadAction = 0;
-        if (pending_.depth.object != nullptr)
-            pending_.depth.object->loadAction = 0;
+        m_Pending.color[0].object->loadAction = 0;
+        if (m_Pending.depth.object != nullptr)
+            m_Pending.depth.object->loadAction = 0;
     }
     Prepare();
-    const RenderSurfaceBase* boundColor = bound_.color[0].object;
-    const RenderSurfaceGLES* boundDepth = AsGLES(bound_.depth);
+    const RenderSurfaceBase* boundColor = m_Bound.color[0].object;
+    const RenderSurfaceGLES* boundDepth = AsGLES(m_Bound.depth);
     const bool depthStorage = boundDepth != nullptr && !(boundDepth->flags & kSurfaceNoStorage);
     const bool clearColor = (flags & 1) && boundColor != nullptr && !(boundColor->flags & kSurfaceNoStorage);
     const bool clearDepth = (flags & 2) && depthStorage;
     const bool clearStencil =
         (flags & 4) && depthStorage &&
-        (boundDepth->backBuffer || (layer_.FormatRow(boundDepth->formatRow).flags & kGLFormatStencil));
-    device_.ClearWithState(clearColor, clearDepth, clearStencil, color, depth, stencil);
+        (boundDepth->backBuffer || (m_Layer.FormatRow(boundDepth->formatRow).flags & kGLFormatStencil));
+    m_Device.ClearWithState(clearColor, clearDepth, clearStencil, color, depth, stencil);
 }
 
 void FramebufferGLES::DeleteFramebuffer(GLuint name, const FramebufferKeyGLES& key)
 {
     // An adopted framebuffer keeps its attachments: its owner still uses it.
-    if (auto adopted = adopted_.find(name); adopted != adopted_.end())
+    if (auto adopted = m_Adopted.find(name); adopted != m_Adopted.end())
     {
-        adopted_.erase(adopted);
+        m_Adopted.erase(adopted);
         return;
     }
-    const GLenum target = layer_.Tables().framebufferTarget[0];
-    layer_.BindFramebuffer(0, name);
+    const GLenum target = m_Layer.Tables().framebufferTarget[0];
+    m_Layer.BindFramebuffer(0, name);
     for (uint32_t i = 0; i < key.words[0]; ++i)
-        layer_.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+        m_Layer.gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
     if (key.words[17] != 0)
     {
-        layer_.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        layer_.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        m_Layer.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        m_Layer.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     }
-    layer_.BindFramebuffer(0, name == defaultName_ ? 0 : defaultName_);
-    layer_.gl.glDeleteFramebuffers(1, &name);
+    m_Layer.BindFramebuffer(0, name == m_DefaultName ? 0 : m_DefaultName);
+    m_Layer.gl.glDeleteFramebuffers(1, &name);
 }
 
 void FramebufferGLES::DeleteFramebuffersUsing(uint32_t texture, GLuint renderbuffer, GLuint stencil)
 {
-    for (auto it = cache_.begin(); it != cache_.end();)
+    for (auto it = m_Cache.begin(); it != m_Cache.end();)
     {
         if (it->first.Uses(texture, renderbuffer, stencil))
         {
             DeleteFramebuffer(it->second, it->first);
-            if (it->second == boundName_)
-                boundName_ = defaultName_;
-            it = cache_.erase(it);
+            if (it->second == m_BoundName)
+                m_BoundName = m_DefaultName;
+            it = m_Cache.erase(it);
         }
         else
         {
@@ -379,74 +380,74 @@ void FramebufferGLES::ReleaseSurface(RenderSurfaceGLES* surface, const std::vect
     for (FramebufferGLES* other : others)
     {
         if (surface->textureID != 0)
-            other->deferredTextures_.push_back(static_cast<uint32_t>(surface->textureID));
+            other->m_DeferredTextures.push_back(static_cast<uint32_t>(surface->textureID));
         for (GLuint name : {surface->renderbuffer, surface->stencilRenderbuffer})
             if (IsGLName(name))
-                other->deferredRenderbuffers_.push_back(name);
+                other->m_DeferredRenderbuffers.push_back(name);
     }
-    const GLuint previous = layer_.CurrentFramebuffer(0);
+    const GLuint previous = m_Layer.CurrentFramebuffer(0);
     const GLuint renderbuffer = IsGLName(surface->renderbuffer) ? surface->renderbuffer : 0;
     const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
     bool previousDeleted = false;
-    for (const auto& entry : cache_)
+    for (const auto& entry : m_Cache)
         if (entry.second == previous &&
             entry.first.Uses(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil))
             previousDeleted = true;
     DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
-    layer_.BindFramebuffer(0, previousDeleted ? defaultName_ : previous);
+    m_Layer.BindFramebuffer(0, previousDeleted ? m_DefaultName : previous);
 
-    const bool inPending = SetupUses(pending_, surface);
-    const bool inBound = SetupUses(bound_, surface);
+    const bool inPending = SetupUses(m_Pending, surface);
+    const bool inBound = SetupUses(m_Bound, surface);
     // Its framebuffers are gone: nothing of it is stored or loaded again.
     surface->storeAction = surface->loadAction = 0;
     if (inPending)
     {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        SetPending(backBuffer_);
+        SetPending(m_BackBuffer);
         if (inBound)
             Prepare();
     }
     else if (inBound)
     {
-        prepared_ = false;
+        m_Prepared = false;
         Prepare();
     }
     if (surface->textureID != 0)
-        device_.DeleteTexture(surface->textureID);
+        m_Device.DeleteTexture(surface->textureID);
     // Both renderbuffers go: the separate stencil one belongs to this
     // surface as much as its main storage.
-    layer_.DeleteRenderbuffer(surface->renderbuffer);
-    layer_.DeleteRenderbuffer(surface->stencilRenderbuffer);
+    m_Layer.DeleteRenderbuffer(surface->renderbuffer);
+    m_Layer.DeleteRenderbuffer(surface->stencilRenderbuffer);
 }
 
 void FramebufferGLES::ProcessDeferredReleases()
 {
-    for (uint32_t texture : deferredTextures_)
+    for (uint32_t texture : m_DeferredTextures)
         DeleteFramebuffersUsing(texture, 0, 0);
-    for (GLuint renderbuffer : deferredRenderbuffers_)
+    for (GLuint renderbuffer : m_DeferredRenderbuffers)
         DeleteFramebuffersUsing(0, renderbuffer, 0);
-    std::vector<uint32_t>().swap(deferredTextures_);
-    std::vector<GLuint>().swap(deferredRenderbuffers_);
+    std::vector<uint32_t>().swap(m_DeferredTextures);
+    std::vector<GLuint>().swap(m_DeferredRenderbuffers);
 }
 
 void FramebufferGLES::DropCache()
 {
-    cache_.clear();
-    adopted_.clear();
+    m_Cache.clear();
+    m_Adopted.clear();
 }
 
 void FramebufferGLES::AdoptFramebuffer(const RenderSurfaceSetup& setup, GLuint name)
 {
     const FramebufferKeyGLES key = KeyOf(setup);
-    auto found = cache_.find(key);
-    if (found != cache_.end())
+    auto found = m_Cache.find(key);
+    if (found != m_Cache.end())
     {
-        if (found->second == name && adopted_.count(name) != 0)
+        if (found->second == name && m_Adopted.count(name) != 0)
             return;
         DeleteFramebuffer(found->second, found->first);
     }
-    cache_[key] = name;
-    adopted_.insert(name);
+    m_Cache[key] = name;
+    m_Adopted.insert(name);
 }
 
 void FramebufferGLES::ForgetSurface(RenderSurfaceGLES* surface)
@@ -455,14 +456,14 @@ void FramebufferGLES::ForgetSurface(RenderSurfaceGLES* surface)
     const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
     DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
     surface->storeAction = surface->loadAction = 0;
-    if (SetupUses(pending_, surface))
-        SetPending(backBuffer_);
-    if (SetupUses(bound_, surface))
+    if (SetupUses(m_Pending, surface))
+        SetPending(m_BackBuffer);
+    if (SetupUses(m_Bound, surface))
     {
         // The surface is freed after this: the bound setup may not keep it.
-        bound_ = backBuffer_;
-        boundName_ = defaultName_;
-        prepared_ = false;
+        m_Bound = m_BackBuffer;
+        m_BoundName = m_DefaultName;
+        m_Prepared = false;
     }
 }
 

@@ -66,16 +66,16 @@ public:
     // Forgets the framebuffers over a surface whose GL storage is not ours.
     void ForgetSurface(RenderSurfaceGLES* surface);
 
-    const RenderSurfaceSetup& Pending() const { return pending_; }
-    const RenderSurfaceSetup& Bound() const { return bound_; }
-    const RenderSurfaceSetup& BackBufferSetup() const { return backBuffer_; }
-    GLuint BoundName() const { return boundName_; }
-    GLuint DefaultName() const { return defaultName_; }
-    bool IsPrepared() const { return prepared_; }
-    size_t CacheSize() const { return cache_.size(); }
-    RenderSurfaceGLES* BackBufferColor() { return &backBufferColor_; }
-    RenderSurfaceGLES* BackBufferDepth() { return &backBufferDepth_; }
-    int GetFramebufferCounter() const { return counter_; }
+    const RenderSurfaceSetup& Pending() const { return m_Pending; }
+    const RenderSurfaceSetup& Bound() const { return m_Bound; }
+    const RenderSurfaceSetup& BackBufferSetup() const { return m_BackBuffer; }
+    GLuint BoundName() const { return m_BoundName; }
+    GLuint DefaultName() const { return m_DefaultName; }
+    bool IsPrepared() const { return m_Prepared; }
+    size_t CacheSize() const { return m_Cache.size(); }
+    RenderSurfaceGLES* BackBufferColor() { return &m_BackBufferColor; }
+    RenderSurfaceGLES* BackBufferDepth() { return &m_BackBufferDepth; }
+    int GetFramebufferCounter() const { return m_Counter; }
 
 private:
     // Store actions of the bound setup before another one becomes pending,
@@ -90,24 +90,24 @@ private:
     void SendViewport();
     void SendScissor();
 
-    GfxDeviceGLES& device_;
-    CallLayerGLES& layer_;
-    std::map<FramebufferKeyGLES, GLuint> cache_;
-    int counter_ = 0;
-    RenderSurfaceSetup backBuffer_;
-    RenderSurfaceSetup bound_;
-    GLuint boundName_ = 0;
-    RectInt viewportCache_, scissorCache_;
-    RenderSurfaceSetup pending_;
-    GLuint pendingName_ = 0;
-    RectInt pendingViewport_, pendingScissor_;
-    bool prepared_ = false;
-    GLuint defaultName_ = 0;
-    RenderSurfaceGLES backBufferColor_{};
-    RenderSurfaceGLES backBufferDepth_{};
-    std::vector<uint32_t> deferredTextures_;
-    std::vector<GLuint> deferredRenderbuffers_;
-    std::multiset<GLuint> adopted_;
+    GfxDeviceGLES& m_Device;
+    CallLayerGLES& m_Layer;
+    std::map<FramebufferKeyGLES, GLuint> m_Cache;
+    int m_Counter = 0;
+    RenderSurfaceSetup m_BackBuffer;
+    RenderSurfaceSetup m_Bound;
+    GLuint m_BoundName = 0;
+    RectInt m_ViewportCache, m_ScissorCache;
+    RenderSurfaceSetup m_Pending;
+    GLuint m_PendingName = 0;
+    RectInt m_PendingViewport, m_PendingScissor;
+    bool m_Prepared = false;
+    GLuint m_DefaultName = 0;
+    RenderSurfaceGLES m_BackBufferColor{};
+    RenderSurfaceGLES m_BackBufferDepth{};
+    std::vector<uint32_t> m_DeferredTextures;
+    std::vector<GLuint> m_DeferredRenderbuffers;
+    std::multiset<GLuint> m_Adopted;
 };
 
 // Channel signature of a format row: colour channels and alpha; false when

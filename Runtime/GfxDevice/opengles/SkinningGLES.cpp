@@ -52,18 +52,18 @@ public:
     UniformTFMethod() : TFMethod(0) {}
     float* BeginUpdate(size_t count) override
     {
-        data_.resize(count);
-        return data_.data();
+        m_Data.resize(count);
+        return m_Data.data();
     }
     void EndUpdate() override {}
     void Bind(GLint location) override
     {
-        GetCurrentGLLayer()->gl.glUniform4fv(location, static_cast<GLsizei>(data_.size() / 4), data_.data());
+        GetCurrentGLLayer()->gl.glUniform4fv(location, static_cast<GLsizei>(m_Data.size() / 4), m_Data.data());
     }
     bool CanHold(int capacity) const override { return UniformArrayHolds(capacity); }
 
 private:
-    std::vector<float> data_;
+    std::vector<float> m_Data;
 };
 
 class UniformBufferTFMethod : public TFMethod
@@ -72,80 +72,80 @@ public:
     UniformBufferTFMethod() : TFMethod(1) {}
     ~UniformBufferTFMethod() override
     {
-        if (buffer_ != nullptr)
-            buffer_->Release();
+        if (m_Buffer != nullptr)
+            m_Buffer->Release();
     }
     float* BeginUpdate(size_t count) override
     {
-        if (buffer_ != nullptr)
-            buffer_->Release();
+        if (m_Buffer != nullptr)
+            m_Buffer->Release();
         const int bytes = static_cast<int>(count * sizeof(float));
-        buffer_ = BufferPoolGLES::Get().Acquire(bytes, kUniformBufferUsage, false);
-        return static_cast<float*>(buffer_->Map(0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+        m_Buffer = BufferPoolGLES::Get().Acquire(bytes, kUniformBufferUsage, false);
+        return static_cast<float*>(m_Buffer->Map(0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
     }
     void EndUpdate() override
     {
-        buffer_->Unmap();
-        buffer_->MarkWritten();
+        m_Buffer->Unmap();
+        m_Buffer->MarkWritten();
     }
     void Bind(GLint) override
     {
         // Indexed uniform-buffer binding: not in the call layer's cache.
-        GetCurrentGLLayer()->gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, buffer_->Name());
+        GetCurrentGLLayer()->gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer->Name());
     }
-    void AfterDraw() override { buffer_->MarkUsed(); }
+    void AfterDraw() override { m_Buffer->MarkUsed(); }
     bool CanHold(int capacity) const override { return UniformBufferHolds(capacity); }
 
 private:
-    DataBufferGLES* buffer_ = nullptr;
+    DataBufferGLES* m_Buffer = nullptr;
 };
 
 class TextureTFMethod : public TFMethod
 {
 public:
-    TextureTFMethod() : TFMethod(2) { GetCurrentGLLayer()->gl.glGenTextures(3, textures_); }
+    TextureTFMethod() : TFMethod(2) { GetCurrentGLLayer()->gl.glGenTextures(3, m_Textures); }
     ~TextureTFMethod() override
     {
         CallLayerGLES* layer = GetCurrentGLLayer();
-        for (GLuint& texture : textures_)
+        for (GLuint& texture : m_Textures)
             layer->DeleteTexture(texture);
     }
     float* BeginUpdate(size_t count) override
     {
-        boneCount_ = static_cast<int>(count / kBoneRowFloats);
-        if (data_.size() < count)
-            data_.resize(count);
-        return data_.data();
+        m_BoneCount = static_cast<int>(count / kBoneRowFloats);
+        if (m_Data.size() < count)
+            m_Data.resize(count);
+        return m_Data.data();
     }
     void EndUpdate() override
     {
         CallLayerGLES& layer = *GetCurrentGLLayer();
-        GLuint& texture = textures_[ring_];
-        if (storageBones_[ring_] < boneCount_)
+        GLuint& texture = m_Textures[m_Ring];
+        if (m_StorageBones[m_Ring] < m_BoneCount)
         {
             layer.DeleteTexture(texture);
-            texture = layer.CreateTexture(2, kFloatRGBARow, 1, 3, boneCount_, 1, false);
-            storageBones_[ring_] = boneCount_;
+            texture = layer.CreateTexture(2, kFloatRGBARow, 1, 3, m_BoneCount, 1, false);
+            m_StorageBones[m_Ring] = m_BoneCount;
         }
         layer.BindTexture(texture, 2);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        layer.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 3, boneCount_, GL_RGBA, GL_FLOAT, data_.data());
+        layer.gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 3, m_BoneCount, GL_RGBA, GL_FLOAT, m_Data.data());
     }
-    void Bind(GLint) override { GetCurrentGLLayer()->BindTextureOnUnit(0, textures_[ring_], 2); }
+    void Bind(GLint) override { GetCurrentGLLayer()->BindTextureOnUnit(0, m_Textures[m_Ring], 2); }
     void AfterDraw() override
     {
         GetCurrentGLLayer()->BindTextureOnUnit(0, 0, 2);
-        ring_ = (ring_ + 1) % 3;
+        m_Ring = (m_Ring + 1) % 3;
     }
     bool CanHold(int capacity) const override { return TextureHolds(capacity); }
 
 private:
-    std::vector<float> data_;
-    GLuint textures_[3] = {};
-    int ring_ = 0;
-    int boneCount_ = 0;
-    int storageBones_[3] = {};
+    std::vector<float> m_Data;
+    GLuint m_Textures[3] = {};
+    int m_Ring = 0;
+    int m_BoneCount = 0;
+    int m_StorageBones[3] = {};
 };
 
 struct SkinProgramGLES

@@ -22,7 +22,7 @@ class Matrix4x4f;
 class TFMethod
 {
 public:
-    explicit TFMethod(int kind) : kind_(kind) {}
+    explicit TFMethod(int kind) : m_Kind(kind) {}
     virtual ~TFMethod() = default;
     // A float array of at least count floats to fill with the bone rows.
     virtual float* BeginUpdate(size_t count) = 0;
@@ -30,10 +30,10 @@ public:
     virtual void Bind(GLint location) = 0;
     virtual void AfterDraw() {}
     virtual bool CanHold(int capacity) const = 0;
-    int Kind() const { return kind_; }
+    int Kind() const { return m_Kind; }
 
 private:
-    int kind_;
+    int m_Kind;
 };
 
 class TransformFeedbackSkinPoseBuffer

@@ -12,17 +12,17 @@
 
 TextureGLES& GfxDeviceGLES::SparseTextureName(TextureID texture)
 {
-    TextureGLES& record = textures_[texture];
+    TextureGLES& record = m_Textures[texture];
     if (!IsGLName(record.name))
     {
         GLuint name = 0;
-        layer_.gl.glGenTextures(1, &name);
+        m_Layer.gl.glGenTextures(1, &name);
         record = TextureGLES();
         record.name = name;
         record.dimension = 2;
         TextureIdMapRegister(texture, static_cast<intptr_t>(name));
     }
-    layer_.BindTextureOnUnit(0, record.name, 2);
+    m_Layer.BindTextureOnUnit(0, record.name, 2);
     return record;
 }
 
@@ -36,7 +36,7 @@ void GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height
     {
         TextureGLES& record = SparseTextureName(texture);
         int reportedX = 0, reportedY = 0, sparseLevels = 0;
-        if (layer_.CreateSparseTexture(2, row, mipCount, width, height, reportedX, reportedY, sparseLevels))
+        if (m_Layer.CreateSparseTexture(2, row, mipCount, width, height, reportedX, reportedY, sparseLevels))
         {
             record.row = row;
             record.width = width;
@@ -44,7 +44,7 @@ void GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height
             record.levels = mipCount;
             tileX = reportedX;
             tileY = reportedY;
-            sparseTextures_[texture] = SparseTextureGLES{width, height, tileX, tileY, 1, format, mipCount};
+            m_SparseTextures[texture] = SparseTextureGLES{width, height, tileX, tileY, 1, format, mipCount};
         }
         else
             tileX = tileY = 1;
@@ -58,21 +58,21 @@ void GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height
 void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
                                             size_t size, int)
 {
-    auto found = sparseTextures_.find(texture);
-    if (found == sparseTextures_.end() || tileX < 0 || tileY < 0 || mip < 0)
+    auto found = m_SparseTextures.find(texture);
+    if (found == m_SparseTextures.end() || tileX < 0 || tileY < 0 || mip < 0)
         return;
     const SparseTextureGLES& sparse = found->second;
     const int levelWidth = std::max(1, sparse.width >> mip), levelHeight = std::max(1, sparse.height >> mip);
     const int x = tileX * sparse.tileWidth, y = tileY * sparse.tileHeight;
     const int width = std::min(sparse.tileWidth, levelWidth), height = std::min(sparse.tileHeight, levelHeight);
     const int row = TextureFormatRowGLES(sparse.format, false);
-    const FormatRowGLES& r = layer_.FormatRow(row);
+    const FormatRowGLES& r = m_Layer.FormatRow(row);
     // Pixels must cover the whole rectangle: a short block changes nothing.
     if (data != nullptr && ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size))
         return;
     SparseTextureName(texture);
     if (mip < sparse.mipCount)
-        layer_.CommitSparseRegion(2, mip, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, data != nullptr);
+        m_Layer.CommitSparseRegion(2, mip, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, data != nullptr);
     if (data != nullptr)
-        layer_.gl.glTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, r.format, r.type, data);
+        m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, r.format, r.type, data);
 }

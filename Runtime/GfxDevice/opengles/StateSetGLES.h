@@ -39,19 +39,19 @@ class StateSetGLES
 public:
     State* Find(const Description& description) const
     {
-        auto found = states_.find(ByteKeyGLES<Description>(description));
-        return found != states_.end() ? found->second.get() : nullptr;
+        auto found = m_States.find(ByteKeyGLES<Description>(description));
+        return found != m_States.end() ? found->second.get() : nullptr;
     }
     State* Insert(std::unique_ptr<State> state)
     {
         const ByteKeyGLES<Description> key(state->sourceState);
-        return states_.emplace(key, std::move(state)).first->second.get();
+        return m_States.emplace(key, std::move(state)).first->second.get();
     }
-    size_t Size() const { return states_.size(); }
+    size_t Size() const { return m_States.size(); }
 
 private:
     std::unordered_map<ByteKeyGLES<Description>, std::unique_ptr<State>, typename ByteKeyGLES<Description>::Hash>
-        states_;
+        m_States;
 };
 
 // A new state of the description: zeroed, the description, then its GL form.
@@ -81,45 +81,45 @@ template <typename State, typename Description>
 class BoundedStateCacheGLES
 {
 public:
-    explicit BoundedStateCacheGLES(size_t capacity) : capacity_(capacity) {}
+    explicit BoundedStateCacheGLES(size_t capacity) : m_Capacity(capacity) {}
 
     template <typename Fill>
     const State* Get(const Description& description, const State* keep, Fill fill)
     {
         const ByteKeyGLES<Description> key(description);
-        auto found = index_.find(key);
-        if (found != index_.end())
+        auto found = m_Index.find(key);
+        if (found != m_Index.end())
         {
-            order_.splice(order_.begin(), order_, found->second);
+            m_Order.splice(m_Order.begin(), m_Order, found->second);
             return found->second->get();
         }
-        if (order_.size() >= capacity_)
+        if (m_Order.size() >= m_Capacity)
             DropOldest(keep);
-        order_.push_front(MakeStateGLES<State>(description, fill));
-        index_.emplace(key, order_.begin());
-        return order_.front().get();
+        m_Order.push_front(MakeStateGLES<State>(description, fill));
+        m_Index.emplace(key, m_Order.begin());
+        return m_Order.front().get();
     }
-    size_t Size() const { return order_.size(); }
+    size_t Size() const { return m_Order.size(); }
 
 private:
     void DropOldest(const State* keep)
     {
-        for (auto it = std::prev(order_.end());; --it)
+        for (auto it = std::prev(m_Order.end());; --it)
         {
             if (it->get() != keep)
             {
-                index_.erase(ByteKeyGLES<Description>((*it)->sourceState));
-                order_.erase(it);
+                m_Index.erase(ByteKeyGLES<Description>((*it)->sourceState));
+                m_Order.erase(it);
                 return;
             }
-            if (it == order_.begin())
+            if (it == m_Order.begin())
                 return;
         }
     }
 
-    size_t capacity_;
-    std::list<std::unique_ptr<State>> order_;
+    size_t m_Capacity;
+    std::list<std::unique_ptr<State>> m_Order;
     std::unordered_map<ByteKeyGLES<Description>, typename std::list<std::unique_ptr<State>>::iterator,
                        typename ByteKeyGLES<Description>::Hash>
-        index_;
+        m_Index;
 };

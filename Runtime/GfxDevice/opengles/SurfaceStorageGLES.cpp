@@ -175,8 +175,8 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 {
     std::vector<FramebufferGLES*> others;
-    for (auto& entry : contexts_->contexts)
-        if (entry.second.get() != contexts_->current)
+    for (auto& entry : m_Contexts->contexts)
+        if (entry.second.get() != m_Contexts->current)
             others.push_back(&entry.second->framebuffer);
     CurrentFramebuffer().ReleaseSurface(SurfaceGLES(base), others);
 }
@@ -201,18 +201,18 @@ void GfxDeviceGLES::SetRenderTargets(const RenderSurfaceSetup& setup)
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
 {
-    const RenderSurfaceSetup& pending = contexts_->current->framebuffer.Pending();
+    const RenderSurfaceSetup& pending = m_Contexts->current->framebuffer.Pending();
     return index >= 0 && index < kMaxColorTargets ? pending.color[index] : RenderSurfaceHandle();
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
 {
-    return contexts_->current->framebuffer.Pending().depth;
+    return m_Contexts->current->framebuffer.Pending().depth;
 }
 
 int GfxDeviceGLES::GetActiveRenderTargetCount() const
 {
-    return contexts_->current->framebuffer.Pending().colorCount;
+    return m_Contexts->current->framebuffer.Pending().colorCount;
 }
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil)
@@ -243,10 +243,10 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     framebuffer.Prepare();
     const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
-    const GLuint previousRead = layer_.CurrentFramebuffer(1);
-    layer_.BlitWhole(read, 3, draw, to->width, to->height, 0);
-    layer_.BindFramebuffer(1, previousRead);
-    layer_.BindFramebuffer(0, framebuffer.BoundName());
+    const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
+    m_Layer.BlitWhole(read, 3, draw, to->width, to->height, 0);
+    m_Layer.BindFramebuffer(1, previousRead);
+    m_Layer.BindFramebuffer(0, framebuffer.BoundName());
 }
 
 // Copies the depth of the bound targets into a depth texture of the same
@@ -263,10 +263,10 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
         ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
     const GLuint read = framebuffer.BoundName();
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
-    const GLuint previousRead = layer_.CurrentFramebuffer(1);
-    layer_.BlitWhole(read, 1, draw, std::min(from->width, to->width), std::min(from->height, to->height), 1);
-    layer_.BindFramebuffer(1, previousRead);
-    layer_.BindFramebuffer(0, framebuffer.BoundName());
+    const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
+    m_Layer.BlitWhole(read, 1, draw, std::min(from->width, to->width), std::min(from->height, to->height), 1);
+    m_Layer.BindFramebuffer(1, previousRead);
+    m_Layer.BindFramebuffer(0, framebuffer.BoundName());
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
@@ -281,7 +281,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     if (texture == nullptr || !IsGLName(texture->name))
         return;
     const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
-    const GLuint previousRead = layer_.CurrentFramebuffer(1), previousDraw = layer_.CurrentFramebuffer(0);
+    const GLuint previousRead = m_Layer.CurrentFramebuffer(1), previousDraw = m_Layer.CurrentFramebuffer(0);
     GLuint readFrom = framebuffer.BoundName();
     ResolvedCopyGLES temporary;
     if (source != nullptr && source->samples > 1)
@@ -290,17 +290,17 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
             source->formatRow == destination->formatRow)
         {
             // The whole target in the same format: resolve straight into it.
-            layer_.BlitWhole(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), width, height, 0);
-            layer_.BindFramebuffer(1, previousRead);
-            layer_.BindFramebuffer(0, previousDraw);
+            m_Layer.BlitWhole(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), width, height, 0);
+            m_Layer.BindFramebuffer(1, previousRead);
+            m_Layer.BindFramebuffer(0, previousDraw);
             return;
         }
-        temporary = ResolveToTemporaryGLES(layer_, readFrom, source->formatRow, source->width, source->height);
+        temporary = ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow, source->width, source->height);
         readFrom = temporary.framebuffer;
     }
     const FormatRowGLES& from =
-        layer_.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
-    const FormatRowGLES& to = layer_.FormatRow(destination->formatRow);
+        m_Layer.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
+    const FormatRowGLES& to = m_Layer.FormatRow(destination->formatRow);
     int fromChannels = 0, toChannels = 0;
     bool fromAlpha = false, toAlpha = false;
     const bool signatures =
@@ -315,7 +315,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         {
             const int sourceRect[4] = {x, y, width, height};
             const int destinationRect[4] = {0, 0, width, height};
-            layer_.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect, 0);
+            m_Layer.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect,
+                         0);
         }
         else
         {
@@ -324,13 +325,13 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     }
     else
     {
-        layer_.BindFramebuffer(1, readFrom);
-        layer_.BindTexture(texture->name, 2);
-        layer_.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        m_Layer.BindFramebuffer(1, readFrom);
+        m_Layer.BindTexture(texture->name, 2);
+        m_Layer.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     }
-    layer_.BindFramebuffer(1, previousRead);
-    layer_.BindFramebuffer(0, previousDraw);
-    DropTemporaryGLES(layer_, temporary);
+    m_Layer.BindFramebuffer(1, previousRead);
+    m_Layer.BindFramebuffer(0, previousDraw);
+    DropTemporaryGLES(m_Layer, temporary);
 }
 
 void GfxDeviceGLES::CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y,
@@ -352,10 +353,10 @@ void GfxDeviceGLES::CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGL
     if (width <= 0 || height <= 0)
         return;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    layer_.BindFramebuffer(1, readFrom);
-    layer_.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    layer_.UploadTextureSubRegion(texture->name, 2, kRGBA8RowGLES, 0, 0, 0, 0, width, height, 1,
-                                  static_cast<GLsizei>(pixels.size()), pixels.data());
+    m_Layer.BindFramebuffer(1, readFrom);
+    m_Layer.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    m_Layer.UploadTextureSubRegion(texture->name, 2, kRGBA8RowGLES, 0, 0, 0, 0, width, height, 1,
+                                   static_cast<GLsizei>(pixels.size()), pixels.data());
 }
 
 bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, int width, int height, int destX,
@@ -372,19 +373,20 @@ bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, 
     // A surface that failed (or was made without storage) holds no pixels.
     if (source != nullptr && !source->backBuffer && (source->flags & kSurfaceNoStorage))
         return false;
-    const GLuint previousRead = layer_.CurrentFramebuffer(1);
+    const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
     GLuint readFrom = framebuffer.BoundName();
     ResolvedCopyGLES temporary;
     if (source != nullptr && source->samples > 1)
     {
-        temporary = ResolveToTemporaryGLES(layer_, readFrom, source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES,
-                                           source->width, source->height);
+        temporary =
+            ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES,
+                                   source->width, source->height);
         readFrom = temporary.framebuffer;
     }
-    layer_.BindFramebuffer(1, readFrom);
-    const bool read = ReadPixelsIntoImageGLES(layer_, target, x, y, width, height, destX, destY);
-    layer_.BindFramebuffer(1, previousRead);
-    DropTemporaryGLES(layer_, temporary);
+    m_Layer.BindFramebuffer(1, readFrom);
+    const bool read = ReadPixelsIntoImageGLES(m_Layer, target, x, y, width, height, destX, destY);
+    m_Layer.BindFramebuffer(1, previousRead);
+    DropTemporaryGLES(m_Layer, temporary);
     return read;
 }
 

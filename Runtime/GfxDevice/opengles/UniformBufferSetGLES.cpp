@@ -22,23 +22,23 @@ void UniformBufferSetGLES::Add(CallLayerGLES& layer, int nameId, int size)
     if (size <= 0 || size > 0xFFFF)
         return;
     const std::uint32_t key = Key(nameId, size);
-    if (std::find(keys_.begin(), keys_.end(), key) != keys_.end())
+    if (std::find(m_Keys.begin(), m_Keys.end(), key) != m_Keys.end())
         return;
     Entry entry;
     entry.shadow.assign(std::size_t(size), 0);
     entry.name = layer.CreateBuffer(kUniformTarget, size, nullptr, GL_DYNAMIC_DRAW);
-    entries_.push_back(std::move(entry));
-    keys_.push_back(key);
+    m_Entries.push_back(std::move(entry));
+    m_Keys.push_back(key);
 }
 
 int UniformBufferSetGLES::Find(int nameId, int binding, int size)
 {
-    const auto found = std::find(keys_.begin(), keys_.end(), Key(nameId, size));
-    if (found == keys_.end())
+    const auto found = std::find(m_Keys.begin(), m_Keys.end(), Key(nameId, size));
+    if (found == m_Keys.end())
         return -1;
-    const int index = int(found - keys_.begin());
+    const int index = int(found - m_Keys.begin());
     if (binding >= 0)
-        entries_[index].binding = std::int16_t(binding);
+        m_Entries[index].binding = std::int16_t(binding);
     return index;
 }
 
@@ -46,7 +46,7 @@ void UniformBufferSetGLES::SetData(int entry, int offset, const void* data, int 
 {
     if (entry < 0 || entry >= Count() || offset < 0 || length <= 0 || !data)
         return;
-    Entry& e = entries_[entry];
+    Entry& e = m_Entries[entry];
     if (std::size_t(offset) + std::size_t(length) > e.shadow.size())
         return;
     std::uint8_t* at = e.shadow.data() + offset;
@@ -68,7 +68,7 @@ void UniformBufferSetGLES::SetData(int entry, int offset, const void* data, int 
 
 void UniformBufferSetGLES::Apply(CallLayerGLES& layer)
 {
-    for (Entry& e : entries_)
+    for (Entry& e : m_Entries)
     {
         if (e.dirty)
             layer.BufferSubData(e.name, kCopyWriteTarget, 0, GLsizeiptr(e.shadow.size()), e.shadow.data());
@@ -80,8 +80,8 @@ void UniformBufferSetGLES::Apply(CallLayerGLES& layer)
 
 void UniformBufferSetGLES::Clear(CallLayerGLES& layer)
 {
-    for (Entry& e : entries_)
+    for (Entry& e : m_Entries)
         layer.DeleteBuffer(e.name);
-    entries_.clear();
-    keys_.clear();
+    m_Entries.clear();
+    m_Keys.clear();
 }

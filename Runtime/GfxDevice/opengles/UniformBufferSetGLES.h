@@ -26,10 +26,10 @@ public:
     void Apply(CallLayerGLES& layer);
     void Clear(CallLayerGLES& layer);
 
-    int Count() const { return int(keys_.size()); }
-    bool IsDirty(int entry) const { return entries_[entry].dirty; }
-    GLuint BufferName(int entry) const { return entries_[entry].name; }
-    int Binding(int entry) const { return entries_[entry].binding; }
+    int Count() const { return int(m_Keys.size()); }
+    bool IsDirty(int entry) const { return m_Entries[entry].dirty; }
+    GLuint BufferName(int entry) const { return m_Entries[entry].name; }
+    int Binding(int entry) const { return m_Entries[entry].binding; }
 
 private:
     struct Entry
@@ -44,6 +44,6 @@ private:
         return (std::uint32_t(nameId) & 0xFFFFu) | (std::uint32_t(size) << 16);
     }
 
-    std::vector<std::uint32_t> keys_;
-    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> m_Keys;
+    std::vector<Entry> m_Entries;
 };

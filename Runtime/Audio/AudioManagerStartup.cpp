@@ -21,6 +21,16 @@
 
 namespace
 {
+// The script filter a kit unit serves, from the unit's user data; null
+// when the unit names none or the kit cannot say.
+AudioCustomFilter* ScriptFilterOfUnit(FMOD::DSP& dsp)
+{
+    AudioCustomFilter* filter = nullptr;
+    if (!FMOD_CHECKED_TEXT(dsp.getUserData((void**)&filter), "result = dsp->getUserData((void**)&customFilter)"))
+        return nullptr;
+    return filter;
+}
+
 FMOD_3D_ROLLOFFCALLBACK g_RolloffCallback = nullptr;
 
 void InvokeManagedConfigurationChanged(bool deviceWasChanged)
@@ -288,10 +298,7 @@ void AudioManager::CloseFMOD()
                                        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
                                        if (dsp == nullptr)
                                            return;
-                                       AudioCustomFilter* customFilter = nullptr;
-                                       if (FMOD_CHECKED_TEXT(dsp->getUserData((void**)&customFilter),
-                                                             "result = dsp->getUserData((void**)&customFilter)") &&
-                                           customFilter != nullptr)
+                                       if (AudioCustomFilter* customFilter = ScriptFilterOfUnit(*dsp))
                                            FMOD_CHECKED_TEXT(
                                                dsp->getBypass(&customFilter->m_SavedBypassState),
                                                "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
@@ -345,10 +352,8 @@ void AudioManager::ResetSoundSystem()
                                        FMOD::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
                                        if (dsp == nullptr)
                                            return;
-                                       AudioCustomFilter* customFilter = nullptr;
-                                       if (!FMOD_CHECKED_TEXT(dsp->getUserData((void**)&customFilter),
-                                                              "result = dsp->getUserData((void**)&customFilter)") ||
-                                           customFilter == nullptr)
+                                       AudioCustomFilter* customFilter = ScriptFilterOfUnit(*dsp);
+                                       if (customFilter == nullptr)
                                            FMOD_CHECKED_TEXT(dsp->setBypass(!behaviour.GetEnabled()),
                                                              "dsp->setBypass(!behaviour->GetEnabled())");
                                        else

@@ -44,6 +44,24 @@ void AddEntry(AssetBundle& bundle, const std::string& path, int32_t asset, std::
     bundle.m_Container.emplace(path, info);
 }
 
+// One entry for each slot of the preload table, its asset the slot's and
+// its range from that slot to the table's end: the ranges add up to the
+// square of the entries.
+void AddEntriesToTheTablesEnd(AssetBundle& bundle)
+{
+    const int32_t count = static_cast<int32_t>(bundle.m_PreloadTable.size());
+    char path[16];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AssetInfo info;
+        info.preloadIndex = i;
+        info.preloadSize = count - i;
+        info.asset = bundle.m_PreloadTable[size_t(i)];
+        std::snprintf(path, sizeof(path), "a%05d", i);
+        bundle.m_Container.emplace(path, info);
+    }
+}
+
 std::vector<int32_t> AssetsOf(const AssetBundle::Range& range)
 {
     std::vector<int32_t> ids;
@@ -175,16 +193,7 @@ TEST(AssetBundleLookup, OverlappingRangesThroughADependencyAreWalkedOnceEach)
     wide->m_Dependencies = {"wide"};
     for (int32_t i = 0; i < kAssets; ++i)
         wide->m_PreloadTable.push_back(Reference(2 * (i + 1)));
-    char path[16];
-    for (int32_t i = 0; i < kAssets; ++i)
-    {
-        AssetInfo info;
-        info.preloadIndex = i;
-        info.preloadSize = kAssets - i;
-        info.asset = wide->m_PreloadTable[size_t(i)];
-        std::snprintf(path, sizeof(path), "a%05d", i);
-        wide->m_Container.emplace(path, info);
-    }
+    AddEntriesToTheTablesEnd(*wide);
     bundles.RegisterAssetBundle(*wide);
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
     ids.push_back(2);
@@ -207,16 +216,7 @@ TEST(AssetBundleLookup, LoadingEveryAssetPreloadsEachSlotOnceHoweverTheRangesOve
         assets.push_back(MakeObject<PreloadData>());
         bundle->m_PreloadTable.push_back(Reference(assets.back()->GetInstanceID()));
     }
-    char path[16];
-    for (int i = 0; i < kAssets; ++i)
-    {
-        AssetInfo info;
-        info.preloadIndex = i;
-        info.preloadSize = kAssets - i;
-        info.asset = bundle->m_PreloadTable[size_t(i)];
-        std::snprintf(path, sizeof(path), "a%05d", i);
-        bundle->m_Container.emplace(path, info);
-    }
+    AddEntriesToTheTablesEnd(*bundle);
     dynamic_array<Object*> all(MemLabel::TempAlloc);
     LoadAssetWithSubAssetsFromBundle(*bundle, "", nullptr, all);
     ASSERT_EQ(all.size(), size_t(kAssets));

@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SkyboxMeshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,4 +336,6 @@ void CleanupRenderSettingsClass()
         GetGlobalCallbacks().activeSceneChanged.Unregister(&ApplyActiveSceneSettings);
     g_ApplyRegistered = false;
     DestroyLightManager();
+    // The skybox's vertex buffers are the device's: they go while it is there.
+    ReleaseSkyboxMeshes();
 }

@@ -121,7 +121,7 @@ dynamic_array<SkyboxSphereVertex> BuildSphere()
         Subdivide(triangles);
     SubdivideHorizon(triangles, 0.5f);
     SubdivideHorizon(triangles, 0.25f);
-    dynamic_array<SkyboxSphereVertex> vertices(MemLabel::TempAlloc);
+    dynamic_array<SkyboxSphereVertex> vertices(MemLabel::Geometry);
     vertices.reserve(triangles.size() * 3);
     for (const Triangle& t : triangles)
         for (const Vector3f& p : {t.a, t.b, t.c})

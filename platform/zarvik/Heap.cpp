@@ -8,6 +8,7 @@
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
+#include <gc/gc_mark.h>
 
 #include "platform/zarvik/Heap.h"
 
@@ -23,6 +24,10 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace zarvik {
 namespace {
@@ -110,6 +115,23 @@ int heap_add_program_data(dl_phdr_info* info, size_t, void*) {
     return 1;  // the program is listed first; the shared libraries after it are left out
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker does not see the collector's heap: native memory that a
+// live managed object owns (the native half of an Event or a GUIStyle kept
+// in a static) would be reported at exit. The objects still reachable then
+// are shown to it as roots when the runtime shuts down (the collector and
+// the statics stay for the rest of the process), so that only what nothing
+// reaches is reported.
+void heap_show_reachable_objects_to_leak_checker() {
+    if (!heap_running.load()) return;
+    GC_gcollect();
+    GC_alloc_lock();
+    GC_enumerate_reachable_objects_inner(
+        [](void* object, size_t bytes, void*) { __lsan_register_root_region(object, bytes); }, nullptr);
+    GC_alloc_unlock();
+}
+#endif
+
 }  // namespace
 
 unsigned heap_marker_count() {
@@ -160,6 +182,9 @@ void start_finalizer_thread() {
 }
 
 void heap_stop() {
+#if defined(__SANITIZE_ADDRESS__)
+    heap_show_reachable_objects_to_leak_checker();
+#endif
     FinalizerThread* f = finalizer_state.load();
     if (!f) return;
     {

@@ -82,7 +82,7 @@ MemoryManager* MemoryManager::CreateInArena(Arena& arena)
 
 MemoryManager::MemoryManager(Arena& arena)
     : m_RegisteredCount(0), m_DefaultsCreated(0), m_Initialized(0), m_TempAllocator(nullptr), m_FallbackHeap(nullptr),
-      m_Registered(), m_FreeSlotHead(0), m_LabelTable(), m_Arena(&arena)
+      m_Registered(), m_Retired(), m_RetiredCount(0), m_FreeSlotHead(0), m_LabelTable(), m_Arena(&arena)
 {
     m_FallbackHeap = PlaceInArena<FallbackHeap>(kFallbackHeapPoolSize, size_t(0), true, "ALLOC_FALLBACK");
     for (int i = 0; i < kMemLabelCustomSlotCount; ++i)
@@ -95,6 +95,9 @@ MemoryManager::~MemoryManager()
 {
     if (IsInitialized())
         ShutDown();
+    for (int i = m_RetiredCount - 1; i >= 0; --i)
+        m_Retired[i]->~BaseAllocator();
+    m_RetiredCount = 0;
     m_FallbackHeap->~FallbackHeap();
 }
 
@@ -262,7 +265,19 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemLabel 
     if (!PrepareRequest(size, alignment))
         return nullptr;
     if (!IsInitialized())
-        return m_FallbackHeap->Reallocate(ptr, size, alignment);
+    {
+        BaseAllocator* retired = FindRetiredAllocator(ptr);
+        if (retired == nullptr)
+            return m_FallbackHeap->Reallocate(ptr, size, alignment);
+        // A block from before shut-down moves to the fallback heap.
+        void* fresh = m_FallbackHeap->Allocate(size, alignment);
+        if (fresh == nullptr)
+            return FailedAllocation(size, alignment, label, options, file, line);
+        const size_t oldSize = retired->GetPtrSize(ptr);
+        memcpy(fresh, ptr, oldSize < size ? oldSize : size);
+        retired->Deallocate(ptr);
+        return fresh;
+    }
 
     // A thread without a stack allocator has its temporary memory in TempJobAlloc.
     if (label == MemLabel::TempAlloc && !m_TempAllocator->IsAssigned())
@@ -313,6 +328,14 @@ BaseAllocator* MemoryManager::FindAllocator(const void* ptr)
     }
     if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
         return m_TempAllocator;
+    return FindRetiredAllocator(ptr);
+}
+
+BaseAllocator* MemoryManager::FindRetiredAllocator(const void* ptr) const
+{
+    for (int i = 0; i < m_RetiredCount; ++i)
+        if (m_Retired[i]->Contains(ptr))
+            return m_Retired[i];
     return nullptr;
 }
 
@@ -334,7 +357,7 @@ void MemoryManager::FreeBySearchFor(void* ptr, MemLabel label, bool reportWrongL
     }
     // Nothing owns it. Never hand such a pointer to the system: it may be
     // interior to a block, or not heap memory at all. After shut-down the
-    // allocators it came from are gone, which is not an error.
+    // temporary stacks it came from are gone, which is not an error.
     if (IsInitialized() || !AreDefaultAllocatorsCreated())
         ReportUnownedPointer(ptr, label);
 }
@@ -382,9 +405,12 @@ void MemoryManager::ShutDown()
         temp->ThreadCleanup();
     m_TempAllocator = nullptr;
     m_Initialized.store(0, std::memory_order_release);
-    for (int i = m_RegisteredCount - 1; i >= 0; --i)
+    // Not destroyed: objects that outlive the player (function statics, what
+    // the process frees on its way out) still hold their blocks, and an
+    // allocator destroyed with its records would leave them unfreeable.
+    for (int i = 0; i < m_RegisteredCount; ++i)
     {
-        m_Registered[i]->~BaseAllocator();
+        m_Retired[m_RetiredCount++] = m_Registered[i];
         m_Registered[i] = nullptr;
     }
     m_RegisteredCount = 0;

@@ -6,8 +6,9 @@
 //
 // Lifecycle: uninitialised (only the fallback heap serves) -> initialised
 // (after the main thread's first ThreadInitialize) -> shut down (after the
-// main thread's ThreadCleanup; the fallback heap serves again). The manager
-// itself is never destroyed.
+// main thread's ThreadCleanup; the fallback heap serves again, and the
+// allocators of the initialised state only take back the blocks they handed
+// out). The manager itself is never destroyed.
 //
 // Nothing of the manager lives on the heap: it and its built-in allocators
 // are placed in a static arena.
@@ -131,6 +132,7 @@ private:
     BaseAllocator* RoutedCustomAllocator(MemLabel label) const;
     void* FailedAllocation(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
     void FreeBySearchFor(void* ptr, MemLabel label, bool reportWrongLabel);
+    BaseAllocator* FindRetiredAllocator(const void* ptr) const;
     void ShutDown();
 
     int32_t m_RegisteredCount;
@@ -139,6 +141,11 @@ private:
     TLSAllocator<StackAllocator>* m_TempAllocator;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackHeap;
     BaseAllocator* m_Registered[kMaxRegisteredAllocators];
+    // The registered allocators after shut-down: they serve no requests but
+    // still own the blocks that outlive the player, so that a late free
+    // returns such a block instead of losing it.
+    BaseAllocator* m_Retired[kMaxRegisteredAllocators];
+    int32_t m_RetiredCount;
     Mutex m_Lock;
     // Slot i serves label 121 + i: 512 or less is a free slot holding the
     // next free one, a larger value an allocator pointer.

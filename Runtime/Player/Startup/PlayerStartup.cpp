@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
 #include <climits>
@@ -256,6 +257,7 @@ void PlayerInitRuntime(int, char**)
         return;
     Thread::SetMainThreadID();
     g_RuntimeStarted = true;
+    GetMemoryManager().ThreadInitialize();
     CreateFileSystem();
     RunInitCallbacks();
 }
@@ -508,4 +510,7 @@ void PlayerFinalCleanup()
     g_RuntimeStarted = false;
     RunCleanupCallbacks();
     DestroyFileSystem();
+    // No current directory to reset: it was the file system's, gone now.
+    GetMemoryManager().FrameMaintenance(true);
+    GetMemoryManager().ThreadCleanup();
 }

@@ -5,9 +5,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightingBuiltins.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "tests/Runtime/Lighting/LightingTestEnvironment.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 TEST(SkyboxMeshes, CubeFacesInOrderWithUprightTextures)
 {
@@ -65,6 +67,30 @@ TEST(SkyboxMeshes, SphereIsUnitAndFinerNearTheHorizon)
     ASSERT_GT(pole, 0);
     // Two more rounds near the horizon: each a third of the size or less.
     EXPECT_LT(bandArea / band, poleArea / pole / 5);
+}
+
+// The table lives for the process: temporary memory is the frame's, and the
+// main thread's temporary block goes with the player's final clean-up.
+TEST(SkyboxMeshes, TheSphereTableIsNotTemporaryMemory)
+{
+    EXPECT_NE(GetSkyboxSphereVertices().get_memory_label(), MemLabel::TempAlloc);
+}
+
+TEST(SkyboxMeshes, TheRenderSettingsCleanUpDeletesTheSkyboxBuffersOnTheirDevice)
+{
+    RecordingGfxDevice& device = GetLightingTestDevice();
+    ASSERT_EQ(&GetGfxDevice(), &device);
+    ASSERT_NE(SkyboxCubeVertexBuffer(device), nullptr);
+    ASSERT_NE(SkyboxSphereVertexBuffer(device), nullptr);
+    device.ClearCalls();
+    CleanupRenderSettingsClass();
+    InitializeRenderSettingsClass();
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), 2u);
+    // Made again on the next draw, not handed out deleted.
+    device.ClearCalls();
+    ASSERT_NE(SkyboxCubeVertexBuffer(device), nullptr);
+    EXPECT_EQ(device.CallsNamed("CreateVertexBuffer").size(), 1u);
+    ReleaseSkyboxMeshes();
 }
 
 TEST(Skybox, ProjectionReachesInfinityForBothCameraKinds)

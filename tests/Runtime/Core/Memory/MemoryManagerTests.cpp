@@ -202,6 +202,41 @@ TEST(MemoryManagerLifecycle, FreesEarlyMemoryThroughTheFallbackHeapAfterInitiali
     EXPECT_TRUE(capture.Empty());
 }
 
+// Blocks that outlive the main thread's clean-up (function statics, a device
+// a test destroys afterwards) are still returned to their allocator: freed,
+// or moved to the fallback heap when resized, never lost.
+TEST(MemoryManagerLifecycle, TakesBackBlocksFreedOrResizedAfterShutDown)
+{
+    PrivateMemoryManager manager(false);
+    manager->ThreadInitialize();
+    void* freedLate = manager->Allocate(100, 16, MemLabel::String, 0, "", 0);
+    void* resizedLate = manager->Allocate(40, 16, MemLabel::BaseObject, 0, "", 0);
+    memset(resizedLate, 0x5a, 40);
+    manager.ShutDown();
+    ASSERT_FALSE(manager->IsInitialized());
+
+    LogCapture capture;
+    BaseAllocator* owner = manager->FindAllocator(freedLate);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->GetName(), "ALLOC_DEFAULT");
+    manager->Deallocate(freedLate, MemLabel::String);
+    EXPECT_EQ(owner->GetNumberOfAllocations(), 0);
+    EXPECT_EQ(manager->FindAllocator(freedLate), nullptr);
+
+    BaseAllocator* gameObjects = manager->FindAllocator(resizedLate);
+    ASSERT_NE(gameObjects, nullptr);
+    EXPECT_STREQ(gameObjects->GetName(), "ALLOC_GAMEOBJECT");
+    auto* resized =
+        static_cast<unsigned char*>(manager->Reallocate(resizedLate, 4000, 16, MemLabel::BaseObject, 0, "", 0));
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(manager->FindAllocator(resized), manager->GetFallbackHeap());
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(resized[i], 0x5a) << i;
+    manager->Deallocate(resized, MemLabel::BaseObject);
+    EXPECT_TRUE(capture.Empty());
+}
+
 TEST_F(MemoryManagerTest, ServesTempAllocFromTheJobAllocatorOnAThreadWithoutItsOwn)
 {
     LogCapture capture;

@@ -148,6 +148,52 @@ void PackDataFolder(const std::string& data)
 }
 }
 
+namespace
+{
+// Records the block of the loading thread's temporary allocator when it is
+// performed, after asking for temporary memory of the given size.
+class TempBlockProbe : public PreloadManagerOperation
+{
+public:
+    explicit TempBlockProbe(size_t request) : m_Request(request) {}
+    void Perform() override
+    {
+        if (m_Request != 0)
+            KOVEX_FREE(MemLabel::TempAlloc, KOVEX_MALLOC(MemLabel::TempAlloc, m_Request));
+        TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+        StackAllocator* stack = temp != nullptr ? temp->GetThreadAllocator() : nullptr;
+        blockSize = stack != nullptr ? stack->GetBlockSize() : 0;
+    }
+    size_t blockSize = 0;
+
+private:
+    size_t m_Request;
+};
+}
+
+// First in this program: the player's final clean-up shuts the memory
+// manager down for the rest of the process, and the loading thread's
+// temporary block needs it running.
+TEST(LoadingThreadMemory, TheLoadingThreadHasALargerTemporaryBlockRefittedAfterEveryOperation)
+{
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+    ASSERT_TRUE(GetMemoryManager().IsInitialized());
+    PreloadManager::SetWaitSleepSeconds(0);
+    PreloadManager& manager = GetPreloadManager();
+    auto* overflowing = new TempBlockProbe(0x50000);
+    auto* after = new TempBlockProbe(0);
+    manager.AddToQueue(overflowing);
+    manager.AddToQueue(after);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(overflowing->blockSize, PreloadManager::kLoadingThreadTempAllocatorSize);
+    EXPECT_GE(after->blockSize, size_t(0x50000)) << "the block grew to the peak the operation before reached";
+    overflowing->Release();
+    after->Release();
+    DeletePreloadManager();
+    PreloadManager::SetWaitSleepSeconds(0.010);
+}
+
 TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEveryThreadJoined)
 {
     std::vector<std::string> firstRoots;
@@ -764,49 +810,4 @@ TEST_F(PlayerStartupTest, CleanupWaitsForTheCaptureBeingSaved)
     PlayerFinalCleanup();
     GetPlayerState() = PlayerState();
     g_CapturePath = nullptr;
-}
-
-namespace
-{
-// Records the block of the loading thread's temporary allocator when it is
-// performed, after asking for temporary memory of the given size.
-class TempBlockProbe : public PreloadManagerOperation
-{
-public:
-    explicit TempBlockProbe(size_t request) : m_Request(request) {}
-    void Perform() override
-    {
-        if (m_Request != 0)
-            KOVEX_FREE(MemLabel::TempAlloc, KOVEX_MALLOC(MemLabel::TempAlloc, m_Request));
-        TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
-        StackAllocator* stack = temp != nullptr ? temp->GetThreadAllocator() : nullptr;
-        blockSize = stack != nullptr ? stack->GetBlockSize() : 0;
-    }
-    size_t blockSize = 0;
-
-private:
-    size_t m_Request;
-};
-}
-
-// Last in this program: it puts the standard allocators behind the labels
-// for the rest of the process.
-TEST(LoadingThreadMemory, TheLoadingThreadHasALargerTemporaryBlockRefittedAfterEveryOperation)
-{
-    Thread::SetMainThreadID();
-    GetMemoryManager().ThreadInitialize();
-    ASSERT_TRUE(GetMemoryManager().IsInitialized());
-    PreloadManager::SetWaitSleepSeconds(0);
-    PreloadManager& manager = GetPreloadManager();
-    auto* overflowing = new TempBlockProbe(0x50000);
-    auto* after = new TempBlockProbe(0);
-    manager.AddToQueue(overflowing);
-    manager.AddToQueue(after);
-    manager.WaitForAllAsyncOperationsToComplete();
-    EXPECT_EQ(overflowing->blockSize, PreloadManager::kLoadingThreadTempAllocatorSize);
-    EXPECT_GE(after->blockSize, size_t(0x50000)) << "the block grew to the peak the operation before reached";
-    overflowing->Release();
-    after->Release();
-    DeletePreloadManager();
-    PreloadManager::SetWaitSleepSeconds(0.010);
 }

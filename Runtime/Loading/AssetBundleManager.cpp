@@ -1,6 +1,7 @@
 #include "Runtime/Loading/AssetBundleManager.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -87,7 +88,7 @@ namespace
 struct PreloadWalkFrame
 {
     const std::vector<std::string>* dependencies;
-    const dynamic_array<PPtr<Object>>* table; // null: the caller's list
+    const AssetBundle* bundle; // null: the caller's list
     const AssetEntryIndex::Entries* entries;
     PreloadSlotSet* slots;
     size_t entry;
@@ -97,7 +98,7 @@ struct PreloadWalkFrame
 
 bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& callerIDs, int32_t& id)
 {
-    if (frame.table == nullptr)
+    if (frame.bundle == nullptr)
     {
         if (frame.slot >= frame.slotEnd)
             return false;
@@ -113,18 +114,13 @@ bool NextPreloadID(PreloadWalkFrame& frame, const dynamic_array<int32_t>& caller
             {
                 frame.slots->Take(slot);
                 frame.slot = slot + 1;
-                id = (*frame.table)[slot].GetInstanceID();
+                id = frame.bundle->m_PreloadTable[slot].GetInstanceID();
                 return true;
             }
         }
         if (frame.entry == frame.entries->size())
             return false;
-        const AssetInfo& info = *(*frame.entries)[frame.entry++];
-        // Ranges outside the table (a damaged bundle) are cut to it.
-        const int64_t tableSize = static_cast<int64_t>(frame.table->size());
-        const int64_t first = std::clamp<int64_t>(info.preloadIndex, 0, tableSize);
-        frame.slot = static_cast<size_t>(first);
-        frame.slotEnd = static_cast<size_t>(std::min<int64_t>(first + std::max(info.preloadSize, 0), tableSize));
+        std::tie(frame.slot, frame.slotEnd) = frame.bundle->PreloadSlotsOf(*(*frame.entries)[frame.entry++]);
     }
 }
 }
@@ -154,8 +150,7 @@ void AssetBundleManager::CollectClosure(const std::vector<std::string>& dependen
             const AssetEntryIndex::Entries* entries = bundle != nullptr ? index.Find(*bundle, id) : nullptr;
             if (entries == nullptr)
                 continue;
-            stack.push_back(
-                PreloadWalkFrame{&bundle->m_Dependencies, &bundle->m_PreloadTable, entries, &slots[bundle], 0, 0, 0});
+            stack.push_back(PreloadWalkFrame{&bundle->m_Dependencies, bundle, entries, &slots[bundle], 0, 0, 0});
             break;
         }
     }

@@ -9,17 +9,12 @@
 
 namespace
 {
-// Appends the instance IDs of the untaken slots of [first, end) and takes
-// them: a slot preloaded once in this load needs nothing more.
-void TakeSlots(const AssetBundle& bundle, int64_t first, int64_t end, PreloadSlotSet& slots,
-               dynamic_array<int32_t>& ids)
+// Appends the instance IDs of the untaken slots of the entry's range and
+// takes them: a slot preloaded once in this load needs nothing more.
+void TakeSlots(const AssetBundle& bundle, const AssetInfo& info, PreloadSlotSet& slots, dynamic_array<int32_t>& ids)
 {
-    // The range comes from the bundle's file: only the part inside the
-    // table is taken.
-    const int64_t tableSize = static_cast<int64_t>(bundle.m_PreloadTable.size());
-    const size_t begin = static_cast<size_t>(std::clamp<int64_t>(first, 0, tableSize));
-    const size_t stop = static_cast<size_t>(std::clamp<int64_t>(end, int64_t(begin), tableSize));
-    for (size_t slot = slots.FirstUntaken(begin); slot < stop; slot = slots.FirstUntaken(slot + 1))
+    const auto [first, end] = bundle.PreloadSlotsOf(info);
+    for (size_t slot = slots.FirstUntaken(first); slot < end; slot = slots.FirstUntaken(slot + 1))
     {
         ids.push_back(bundle.m_PreloadTable[slot].GetInstanceID());
         slots.Take(slot);
@@ -30,7 +25,7 @@ void PreloadEntry(const AssetBundle& bundle, const AssetInfo& info, bool scripts
                   AssetEntryIndex& index)
 {
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
-    TakeSlots(bundle, info.preloadIndex, int64_t(info.preloadIndex) + info.preloadSize, slots, ids);
+    TakeSlots(bundle, info, slots, ids);
     if (ids.empty())
         return;
     GetAssetBundleManager().CollectPreloadData(bundle.m_Dependencies, ids, scriptsOnly, &index);

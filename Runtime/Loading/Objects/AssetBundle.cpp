@@ -160,14 +160,19 @@ bool AssetBundle::CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32
         if (entry.second.asset.GetInstanceID() != instanceID)
             continue;
         found = true;
-        // Ranges outside the table (a damaged bundle) are cut to it.
-        const int64_t begin = std::max<int64_t>(entry.second.preloadIndex, 0);
-        const int64_t end = std::min<int64_t>(begin + std::max(entry.second.preloadSize, 0),
-                                              static_cast<int64_t>(m_PreloadTable.size()));
-        for (int64_t i = begin; i < end; ++i)
-            output.push_back(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
+        const auto [first, end] = PreloadSlotsOf(entry.second);
+        for (size_t slot = first; slot < end; ++slot)
+            output.push_back(m_PreloadTable[slot].GetInstanceID());
     }
     return found;
+}
+
+std::pair<size_t, size_t> AssetBundle::PreloadSlotsOf(const AssetInfo& info) const
+{
+    const int64_t tableSize = static_cast<int64_t>(m_PreloadTable.size());
+    const int64_t first = std::clamp<int64_t>(info.preloadIndex, 0, tableSize);
+    const int64_t end = std::min<int64_t>(first + std::max(info.preloadSize, 0), tableSize);
+    return {static_cast<size_t>(first), static_cast<size_t>(end)};
 }
 
 void AssetBundle::GetSceneNames(std::vector<std::string>& names) const

@@ -62,6 +62,9 @@ public:
     // file name completed from the first key whose last component matches.
     Range GetPathRange(const std::string& path) const;
     bool CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32_t>& output) const;
+    // The table slots [first, end) of an entry's preload range: a range
+    // from a damaged bundle is cut to the table.
+    std::pair<size_t, size_t> PreloadSlotsOf(const AssetInfo& info) const;
     void GetSceneNames(std::vector<std::string>& names) const;
 
     uint32_t m_RuntimeCompatibility = 1;

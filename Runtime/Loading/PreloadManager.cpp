@@ -73,6 +73,7 @@ PreloadManager::PreloadManager()
 {
     m_StartSemaphore.Create();
     m_IntegratedSemaphore.Create();
+    m_PerformedSemaphore.Create();
     m_Thread.SetName("KovexPreload");
 }
 
@@ -146,6 +147,7 @@ void PreloadManager::ProcessSingleOperation()
     operation->Perform();
     const bool canContinue = operation->CanPerformWhileIntegrating();
     operation->SetStatus(PreloadManagerOperation::kPerformed);
+    m_PerformedSemaphore.Signal();
     if (!canContinue)
         m_IntegratedSemaphore.WaitForSignal();
 }
@@ -229,13 +231,17 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
     const int saved = m_ThreadPriority;
     m_ThreadPriority = 4;
+    // Between steps the main thread sleeps until the loading thread has
+    // performed an operation rather than spinning on the queue's mutex
+    // against it. The wait is bounded all the same: objects read so far are
+    // integrated meanwhile, and uploads and procedural work that the
+    // operation waits on move on only in the steps.
+    const double pollSeconds = g_PreloadWaitSleepSeconds > 0 ? g_PreloadWaitSleepSeconds + 0.001 : 0.001;
+    const int pollMilliseconds = static_cast<int>(pollSeconds * 1000.0 + 0.5);
     while (IsLoadingOrQueued())
     {
-        UpdatePreloadingSingleStep(kForceIntegration, INT_MAX);
-        if (g_PreloadWaitSleepSeconds > 0)
-            Thread::Sleep(g_PreloadWaitSleepSeconds + 0.001);
-        else
-            Thread::Sleep(0);
+        if (!UpdatePreloadingSingleStep(kForceIntegration, INT_MAX))
+            m_PerformedSemaphore.WaitForSignal(pollMilliseconds);
     }
     m_ThreadPriority = saved;
 }

@@ -55,6 +55,8 @@ private:
     bool m_Stopped = false;
     Semaphore m_StartSemaphore;
     Semaphore m_IntegratedSemaphore;
+    // Signalled each time the loading thread has performed an operation.
+    Semaphore m_PerformedSemaphore;
     Mutex m_QueueMutex;
     std::vector<PreloadManagerOperation*> m_PendingQueue;
     std::vector<PreloadManagerOperation*> m_LoadedQueue;

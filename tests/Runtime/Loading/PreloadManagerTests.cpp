@@ -290,3 +290,34 @@ TEST(LoadOperationTest, TimeSlicedIntegrationRespectsTheBudgetAndTheIntegrationL
     CleanupPersistentManager();
     SetPersistentObjectProvider(&GetStoredObjects());
 }
+
+namespace
+{
+// Performs slowly, so that the main thread's first step finds it unfinished.
+class SlowOperation : public JournalOperation
+{
+public:
+    using JournalOperation::JournalOperation;
+    void Perform() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        JournalOperation::Perform();
+    }
+};
+}
+
+TEST_F(PreloadManagerTest, TheWaitForAllWakesWhenTheOperationIsPerformedNotAtTheNextPoll)
+{
+    // A poll far longer than the operation: a wait that only slept between
+    // polls would take it whole.
+    PreloadManager::SetWaitSleepSeconds(5.0);
+    PreloadManager& manager = GetPreloadManager();
+    auto* operation = new SlowOperation(journal, "slow", 0);
+    manager.AddToQueue(operation);
+    const auto start = std::chrono::steady_clock::now();
+    manager.WaitForAllAsyncOperationsToComplete();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    operation->Release();
+}

@@ -195,9 +195,16 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
     // Checked without adding, so that a huge size cannot wrap past the end.
     if (storage == nullptr || storage->name == 0 || offset > storage->capacity || size > storage->capacity - offset)
         return nullptr;
-    storage->staging.resize(size);
+    // The block is handed out as it is, as a mapped GL range would be: the
+    // writer fills what it uploads, so zeroing it every frame is wasted.
+    if (storage->stagingCapacity < size)
+    {
+        storage->staging.reset(new uint8_t[size]);
+        storage->stagingCapacity = size;
+    }
+    storage->stagingSize = size;
     storage->writeOffset = offset;
-    return storage->staging.data();
+    return storage->staging.get();
 }
 
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
@@ -205,11 +212,11 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     DrawBufferStorageGLES* storage = StorageOf(buffer);
     if (storage == nullptr || storage->name == 0)
         return;
-    const size_t bytes = std::min(bytesWritten, storage->staging.size());
+    const size_t bytes = std::min(bytesWritten, storage->stagingSize);
     if (bytes > 0)
         m_Layer.BufferSubData(storage->name, TargetOf(*buffer), static_cast<GLintptr>(storage->writeOffset),
-                              static_cast<GLsizeiptr>(bytes), storage->staging.data());
-    storage->staging.clear();
+                              static_cast<GLsizeiptr>(bytes), storage->staging.get());
+    storage->stagingSize = 0;
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)

@@ -90,7 +90,11 @@ struct DrawBufferStorageGLES
 {
     GLuint name = 0;
     size_t capacity = 0;
-    std::vector<uint8_t> staging; // between BeginBufferWrite and EndBufferWrite
+    // Between BeginBufferWrite and EndBufferWrite: the bytes handed out
+    // (uninitialised, kept from write to write) and how many of them.
+    std::unique_ptr<uint8_t[]> staging;
+    size_t stagingCapacity = 0;
+    size_t stagingSize = 0;
     size_t writeOffset = 0;
 };
 class DataBufferGLES;

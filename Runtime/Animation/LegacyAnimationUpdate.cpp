@@ -263,6 +263,37 @@ void Animation::BlendBindings()
 void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
                              const std::vector<float>& weights, bool dropTinyShares)
 {
+    // One state at full weight, the usual case of a single clip playing:
+    // its sample written without the weighted sum's loop. The sum is still
+    // started from zero, so the values stay those of the loop below.
+    if (contributing.size() == 1 && weights[0] == 1.0f && bound.kind >= LegacyBoundCurve::kPosition &&
+        bound.kind <= LegacyBoundCurve::kScale)
+    {
+        const AnimationState& state = *contributing[0];
+        const void* curve = (*state.GetCurveSlots())[k];
+        auto* transform = static_cast<Transform*>(bound.targetObject);
+        if (bound.kind == LegacyBoundCurve::kRotation)
+        {
+            const Quaternionf sum =
+                Quaternionf(0, 0, 0, 0) +
+                static_cast<const AnimationCurveQuaternion*>(curve)->Evaluate(state.GetWrappedTime());
+            const float length = Magnitude(sum);
+            transform->SetLocalRotationDeferred(length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length);
+            return;
+        }
+        const Vector3f sum =
+            Vector3f(0, 0, 0) + static_cast<const AnimationCurveVector3*>(curve)->Evaluate(state.GetWrappedTime());
+        if (bound.kind == LegacyBoundCurve::kPosition)
+        {
+            transform->SetLocalPositionDeferred(sum);
+        }
+        else
+        {
+            transform->SetLocalScaleDeferred(sum);
+            transform->RecalculateScaleKind();
+        }
+        return;
+    }
     auto takesPart = [&](size_t i) { return !dropTinyShares || weights[i] > kMinimumWeight; };
     bool wrote = false;
     switch (bound.kind)

@@ -1,0 +1,566 @@
+// One whole engine frame of the data writer's first level (the lit cube, the
+// checkered floor and the probe-lit cube under the gradient sky), booted as
+// the shell boots the player, with graphics on llvmpipe: the player loop's
+// frame as the shell calls it, its camera drawing into a 240x160 target,
+// timed until the frame's rendering has finished. Beside it a plain GLES
+// program in its own context draws the same geometry with the same textures
+// into a framebuffer of the same size: the level's meshes and the sky's
+// sphere, taken from the booted engine, each drawn once with a lit textured
+// program (the sky with its gradient), and finished.
+//
+// Before anything is timed both sides draw one frame: they must issue the
+// same number of draws and triangles (the engine's counted by its device),
+// or both sides fail.
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/SkyboxMeshes.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "bench/support/RatioReporter.h"
+#include "platform/gles/EAGLContext.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace
+{
+constexpr int kWidth = 240, kHeight = 160;
+
+struct FrameCount
+{
+    uint32_t draws = 0;
+    uint32_t triangles = 0;
+};
+
+template <class T>
+std::vector<T*> ObjectsOfType(int classID)
+{
+    dynamic_array<Object*> found(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(classID, found);
+    std::vector<T*> objects;
+    for (Object* object : found)
+        if (T* typed = dynamic_cast<T*>(object))
+            objects.push_back(typed);
+    return objects;
+}
+
+// a x b, column vectors.
+Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f product = a;
+    product *= b;
+    return product;
+}
+
+template <class T>
+Transform* TransformOf(T& component)
+{
+    Kovex::GameObject* owner = component.GetGameObjectPtr();
+    return owner != nullptr ? dynamic_cast<Transform*>(owner->GetTransform()) : nullptr;
+}
+
+// The player booted as the shell boots it over a written data folder, its
+// camera drawing into a target of the device.
+class EngineSide
+{
+public:
+    bool Boot()
+    {
+        char pattern[] = "/tmp/kovex_first_level_frame_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return false;
+        m_Folder = pattern;
+        Thread::SetMainThreadID();
+        {
+            ObjectModelStartupHooks hooks = EngineClassListHooks();
+            hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+            InitializeObjectModel(hooks);
+            EngineDataDescription description;
+            description.firstLevelScene = true;
+            std::string error;
+            const bool written = WriteEngineDataFolder(m_Folder + "/Data", description, error);
+            CleanupObjectModel();
+            if (!written)
+            {
+                std::fprintf(stderr, "could not write the data folder: %s\n", error.c_str());
+                return false;
+            }
+        }
+        PreloadManager::SetWaitSleepSeconds(0);
+        PlayerInitRuntime(0, nullptr);
+        if (!PlayerInitEngineNoGraphics(m_Folder + "/Data/", m_Folder) || !PlayerInitApplicationGraphics())
+            return false;
+        PlayerLoadFirstLevelOrVR();
+        m_Booted = true;
+        m_Device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+        std::vector<Camera*> cameras = ObjectsOfType<Camera>(Camera::kClassID);
+        if (m_Device == nullptr || cameras.size() != 1)
+            return false;
+        m_Camera = cameras[0];
+        m_Colour = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kWidth, kHeight, 1, 1, 2, 0, 0);
+        m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), kWidth, kHeight, 1, 2, 2, 0);
+        m_Camera->SetTargetBuffers(nullptr, 1, &m_Colour, m_Depth, nullptr);
+        m_Camera->ResetAspect();
+        m_Context = EAGLContext::currentContext();
+        // The loop clears the device's counters at the frame's end: they are
+        // read after the frame's rendering, in the hook the loop calls then.
+        g_Previous = GetPlayerLoopHooks()[kPostRenderHook];
+        SetPlayerLoopHook(kPostRenderHook, &CountFrame);
+        return true;
+    }
+
+    // The shell's frame, rendered to its end; the device's count of it.
+    FrameCount Frame()
+    {
+        PlayerLoop(false, true, nullptr);
+        m_Device->FinishRendering();
+        return g_Counted;
+    }
+
+    void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
+    Camera& TheCamera() { return *m_Camera; }
+
+    ~EngineSide()
+    {
+        if (m_Booted)
+        {
+            MakeCurrent();
+            if (m_Camera != nullptr)
+                m_Camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+            if (m_Device != nullptr)
+            {
+                m_Device->DestroyRenderSurface(m_Colour);
+                m_Device->DestroyRenderSurface(m_Depth);
+            }
+            SetPlayerLoopHook(kPostRenderHook, g_Previous);
+            PlayerCleanup(true);
+            PlayerFinalCleanup();
+        }
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+private:
+    static void CountFrame(int argument)
+    {
+        const GfxDrawCallStats& draws = GetRealGfxDevice()->GetFrameStats().counters.drawCalls;
+        g_Counted = FrameCount{draws.calls, draws.primitives};
+        if (g_Previous != nullptr)
+            g_Previous(argument);
+    }
+    static inline FrameCount g_Counted;
+    static inline PlayerLoopHook g_Previous = nullptr;
+
+    std::string m_Folder;
+    bool m_Booted = false;
+    GfxDeviceGLES* m_Device = nullptr;
+    Camera* m_Camera = nullptr;
+    RenderSurfaceHandle m_Colour, m_Depth;
+    std::shared_ptr<EAGLContext> m_Context;
+};
+
+const char* const kLitVertex = "#version 300 es\n"
+                               "uniform highp mat4 mvp;\n"
+                               "uniform highp mat4 world;\n"
+                               "in highp vec3 position;\n"
+                               "in mediump vec3 normal;\n"
+                               "in mediump vec2 uv;\n"
+                               "out mediump vec3 worldNormal;\n"
+                               "out mediump vec2 texcoord;\n"
+                               "void main() {\n"
+                               "  gl_Position = mvp * vec4(position, 1.0);\n"
+                               "  worldNormal = mat3(world) * normal;\n"
+                               "  texcoord = uv;\n"
+                               "}\n";
+const char* const kLitFragment = "#version 300 es\n"
+                                 "uniform mediump vec4 colour;\n"
+                                 "uniform mediump vec3 toLight;\n"
+                                 "uniform sampler2D mainTex;\n"
+                                 "in mediump vec3 worldNormal;\n"
+                                 "in mediump vec2 texcoord;\n"
+                                 "out mediump vec4 fragColor;\n"
+                                 "void main() {\n"
+                                 "  mediump float lit = max(dot(normalize(worldNormal), toLight), 0.0);\n"
+                                 "  fragColor = texture(mainTex, texcoord) * colour * (0.3 + 0.7 * lit);\n"
+                                 "}\n";
+const char* const kSkyVertex = "#version 300 es\n"
+                               "uniform highp mat4 mvp;\n"
+                               "in highp vec3 position;\n"
+                               "out highp vec3 direction;\n"
+                               "void main() {\n"
+                               "  gl_Position = mvp * vec4(position, 1.0);\n"
+                               "  direction = position;\n"
+                               "}\n";
+const char* const kSkyFragment = "#version 300 es\n"
+                                 "in highp vec3 direction;\n"
+                                 "out mediump vec4 fragColor;\n"
+                                 "void main() {\n"
+                                 "  highp float up = normalize(direction).y;\n"
+                                 "  mediump vec3 zenith = vec3(0.22, 0.42, 0.85);\n"
+                                 "  mediump vec3 horizon = vec3(0.78, 0.86, 0.95);\n"
+                                 "  mediump vec3 ground = vec3(0.36, 0.33, 0.30);\n"
+                                 "  mediump vec3 sky = up >= 0.0 ? mix(horizon, zenith, sqrt(up))\n"
+                                 "                               : mix(horizon, ground, min(1.0, -up * 8.0));\n"
+                                 "  fragColor = vec4(sky, 1.0);\n"
+                                 "}\n";
+
+GLuint LinkProgram(const char* vertex, const char* fragment)
+{
+    auto compile = [](GLenum stage, const char* text)
+    {
+        const GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "normal");
+    glBindAttribLocation(program, 2, "uv");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked != 0 ? program : 0;
+}
+
+// The plain GLES program: the level's geometry and textures copied out of
+// the booted engine once, drawn in a context of its own.
+class PlainSide
+{
+public:
+    bool Start(EngineSide& engine)
+    {
+        Camera& camera = engine.TheCamera();
+        const Matrix4x4f& projection = camera.GetProjectionMatrix();
+        const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+        const Matrix4x4f viewProjection = Product(projection, view);
+        // The sky is centred on the camera and scaled inside the far plane.
+        Matrix4x4f skyWorld;
+        Transform* cameraTransform = TransformOf(camera);
+        if (cameraTransform == nullptr)
+            return false;
+        skyWorld.SetTranslate(cameraTransform->GetPosition());
+        Matrix4x4f skyScale;
+        skyScale.SetScale(Vector3f::one * (camera.GetFar() * 0.9f));
+        m_SkyMvp = Product(viewProjection, Product(skyWorld, skyScale));
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        const FastPropertyName textureName(FastPropertyName::GetID("_MainTex"));
+        std::vector<ObjectCopy> copies;
+        for (MeshRenderer* renderer : ObjectsOfType<MeshRenderer>(MeshRenderer::kClassID))
+        {
+            Kovex::GameObject* owner = renderer->GetGameObjectPtr();
+            auto* filter = owner != nullptr
+                               ? dynamic_cast<MeshFilter*>(owner->QueryComponentDerivedFrom(MeshFilter::kClassID))
+                               : nullptr;
+            Transform* transform = TransformOf(*renderer);
+            Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+            auto* material = dynamic_cast<Kovex::Material*>(
+                renderer->GetMaterialCount() > 0 ? InstanceIDToObject(renderer->GetMaterialID(0)) : nullptr);
+            auto* texture =
+                material != nullptr
+                    ? dynamic_cast<Texture2D*>(InstanceIDToObject(material->GetTextureInstanceID(textureName)))
+                    : nullptr;
+            if (mesh == nullptr || material == nullptr || texture == nullptr || transform == nullptr)
+                return false;
+            ObjectCopy copy;
+            const uint32_t vertexCount = mesh->GetVertexCount();
+            copy.positions.resize(vertexCount);
+            copy.normals.resize(vertexCount);
+            copy.uvs.resize(size_t(vertexCount) * 2);
+            mesh->GetVertices(copy.positions.data());
+            mesh->GetNormals(copy.normals.data());
+            mesh->GetUv(0, copy.uvs.data(), 2);
+            dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
+            mesh->GetTriangles(triangles);
+            copy.indices.assign(triangles.begin(), triangles.end());
+            copy.width = texture->GetDataWidth();
+            copy.height = texture->GetDataHeight();
+            copy.pixels.resize(size_t(copy.width) * copy.height);
+            if (!texture->GetPixels32(0, copy.pixels.data(), int(copy.pixels.size())))
+                return false;
+            const auto colour = material->GetSavedProperties().m_Colors.find(colourName);
+            copy.colour =
+                colour != material->GetSavedProperties().m_Colors.end() ? colour->second : ColorRGBAf(1, 1, 1, 1);
+            transform->GetLocalToWorldMatrix(copy.world);
+            copy.mvp = Product(viewProjection, copy.world);
+            copies.push_back(std::move(copy));
+        }
+        const dynamic_array<SkyboxSphereVertex>& sphere = GetSkyboxSphereVertices();
+        std::vector<Vector3f> skyPositions;
+        for (const SkyboxSphereVertex& vertex : sphere)
+            skyPositions.push_back(vertex.position);
+
+        m_Context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
+        if (m_Context == nullptr || !EAGLContext::setCurrentContext(m_Context))
+            return false;
+        m_Lit = LinkProgram(kLitVertex, kLitFragment);
+        m_Sky = LinkProgram(kSkyVertex, kSkyFragment);
+        if (m_Lit == 0 || m_Sky == 0)
+            return false;
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glGenRenderbuffers(2, m_Renderbuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        for (const ObjectCopy& copy : copies)
+            m_Objects.push_back(Upload(copy));
+        m_SkyArray = MakeArray(&m_SkyBuffer, skyPositions.data(), skyPositions.size() * sizeof(Vector3f));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3f), nullptr);
+        glEnableVertexAttribArray(0);
+        m_SkyVertices = GLsizei(skyPositions.size());
+        m_LitUniforms = {glGetUniformLocation(m_Lit, "mvp"), glGetUniformLocation(m_Lit, "world"),
+                         glGetUniformLocation(m_Lit, "colour"), glGetUniformLocation(m_Lit, "toLight"),
+                         glGetUniformLocation(m_Lit, "mainTex")};
+        m_SkyMvpLocation = glGetUniformLocation(m_Sky, "mvp");
+        glUseProgram(m_Lit);
+        glUniform1i(m_LitUniforms.texture, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    FrameCount Frame()
+    {
+        FrameCount count;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(m_Lit);
+        glUniform3f(m_LitUniforms.toLight, 0.3f, 0.77f, -0.56f);
+        glActiveTexture(GL_TEXTURE0);
+        for (const DrawnObject& object : m_Objects)
+        {
+            glUniformMatrix4fv(m_LitUniforms.mvp, 1, GL_FALSE, object.mvp.GetPtr());
+            glUniformMatrix4fv(m_LitUniforms.world, 1, GL_FALSE, object.world.GetPtr());
+            glUniform4f(m_LitUniforms.colour, object.colour.r, object.colour.g, object.colour.b, object.colour.a);
+            glBindTexture(GL_TEXTURE_2D, object.texture);
+            glBindVertexArray(object.array);
+            glDrawElements(GL_TRIANGLES, object.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++count.draws;
+            count.triangles += uint32_t(object.indexCount) / 3;
+        }
+        // The sky last, behind everything, writing no depth.
+        glDepthMask(GL_FALSE);
+        glUseProgram(m_Sky);
+        glUniformMatrix4fv(m_SkyMvpLocation, 1, GL_FALSE, m_SkyMvp.GetPtr());
+        glBindVertexArray(m_SkyArray);
+        glDrawArrays(GL_TRIANGLES, 0, m_SkyVertices);
+        ++count.draws;
+        count.triangles += uint32_t(m_SkyVertices) / 3;
+        glFinish();
+        return count;
+    }
+
+    void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
+
+    ~PlainSide()
+    {
+        if (m_Context == nullptr)
+            return;
+        MakeCurrent();
+        for (DrawnObject& object : m_Objects)
+        {
+            glDeleteVertexArrays(1, &object.array);
+            glDeleteBuffers(2, object.buffers);
+            glDeleteTextures(1, &object.texture);
+        }
+        glDeleteVertexArrays(1, &m_SkyArray);
+        glDeleteBuffers(1, &m_SkyBuffer);
+        glDeleteRenderbuffers(2, m_Renderbuffers);
+        glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteProgram(m_Lit);
+        glDeleteProgram(m_Sky);
+        EAGLContext::setCurrentContext(nullptr);
+    }
+
+private:
+    struct ObjectCopy
+    {
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uvs;
+        std::vector<uint32_t> indices;
+        std::vector<ColorRGBA32> pixels;
+        int width = 0, height = 0;
+        ColorRGBAf colour;
+        Matrix4x4f world, mvp;
+    };
+    struct DrawnObject
+    {
+        GLuint array = 0;
+        GLuint buffers[2] = {};
+        GLuint texture = 0;
+        GLsizei indexCount = 0;
+        ColorRGBAf colour;
+        Matrix4x4f world, mvp;
+    };
+    struct LitUniforms
+    {
+        GLint mvp, world, colour, toLight, texture;
+    };
+
+    // A vertex array over a fresh buffer holding the bytes, left bound.
+    static GLuint MakeArray(GLuint* buffer, const void* bytes, size_t size)
+    {
+        GLuint array = 0;
+        glGenVertexArrays(1, &array);
+        glBindVertexArray(array);
+        glGenBuffers(1, buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), bytes, GL_STATIC_DRAW);
+        return array;
+    }
+
+    static DrawnObject Upload(const ObjectCopy& copy)
+    {
+        DrawnObject object;
+        // Positions, normals and uvs one after the other in one buffer.
+        std::vector<uint8_t> vertices;
+        auto append = [&](const void* data, size_t size)
+        {
+            const size_t at = vertices.size();
+            vertices.resize(at + size);
+            std::memcpy(vertices.data() + at, data, size);
+            return at;
+        };
+        const size_t positions = append(copy.positions.data(), copy.positions.size() * sizeof(Vector3f));
+        const size_t normals = append(copy.normals.data(), copy.normals.size() * sizeof(Vector3f));
+        const size_t uvs = append(copy.uvs.data(), copy.uvs.size() * sizeof(float));
+        object.array = MakeArray(&object.buffers[0], vertices.data(), vertices.size());
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, reinterpret_cast<const void*>(positions));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 12, reinterpret_cast<const void*>(normals));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<const void*>(uvs));
+        for (GLuint attribute = 0; attribute < 3; ++attribute)
+            glEnableVertexAttribArray(attribute);
+        glGenBuffers(1, &object.buffers[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(copy.indices.size() * sizeof(uint32_t)), copy.indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glGenTextures(1, &object.texture);
+        glBindTexture(GL_TEXTURE_2D, object.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, copy.width, copy.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     copy.pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        object.indexCount = GLsizei(copy.indices.size());
+        object.colour = copy.colour;
+        object.world = copy.world;
+        object.mvp = copy.mvp;
+        return object;
+    }
+
+    std::shared_ptr<EAGLContext> m_Context;
+    GLuint m_Lit = 0, m_Sky = 0;
+    GLuint m_Framebuffer = 0, m_Renderbuffers[2] = {};
+    std::vector<DrawnObject> m_Objects;
+    GLuint m_SkyArray = 0, m_SkyBuffer = 0;
+    GLsizei m_SkyVertices = 0;
+    LitUniforms m_LitUniforms{};
+    GLint m_SkyMvpLocation = -1;
+    Matrix4x4f m_SkyMvp;
+};
+
+EngineSide* g_Engine = nullptr;
+PlainSide* g_Plain = nullptr;
+bool g_SameWork = false;
+
+void Ours(benchmark::State& state)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not draw the same draws and triangles");
+        return;
+    }
+    g_Engine->MakeCurrent();
+    for (auto _ : state)
+        g_Engine->Frame();
+}
+
+void Plain(benchmark::State& state)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not draw the same draws and triangles");
+        return;
+    }
+    g_Plain->MakeCurrent();
+    for (auto _ : state)
+        g_Plain->Frame();
+}
+} // namespace
+
+BENCHMARK(Ours)->Name("FirstLevelFrame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain)->Name("FirstLevelFrame/gles")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    auto engine = std::make_unique<EngineSide>();
+    auto plain = std::make_unique<PlainSide>();
+    if (!engine->Boot())
+    {
+        std::fprintf(stderr, "the first level did not boot\n");
+        return 1;
+    }
+    // The first frames also do work made once (the sky's reflection, the
+    // programs' first use): the check is on a later one.
+    for (int i = 0; i < 3; ++i)
+        engine->Frame();
+    const FrameCount ours = engine->Frame();
+    if (!plain->Start(*engine))
+    {
+        std::fprintf(stderr, "the plain GLES side could not be set up\n");
+        return 1;
+    }
+    const FrameCount theirs = plain->Frame();
+    std::printf("check: the engine drew %u draws of %u triangles, the plain program %u of %u\n", ours.draws,
+                ours.triangles, theirs.draws, theirs.triangles);
+    g_SameWork = ours.draws == theirs.draws && ours.triangles == theirs.triangles && ours.draws > 0;
+    g_Engine = engine.get();
+    g_Plain = plain.get();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    plain.reset();
+    engine.reset();
+    return reporter.Failed() ? 1 : 0;
+}

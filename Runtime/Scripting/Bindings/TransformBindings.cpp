@@ -2,6 +2,8 @@
 // angles, parenting, sibling order, hierarchy queries, conversions and the
 // rect transform's anchors. The bodies convert and forward; the object model
 // owns the hierarchy and its change notification.
+#include <atomic>
+
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
@@ -15,14 +17,25 @@
 
 namespace
 {
+// The managed class of the wrappers made for plain Transform objects, once
+// one has been checked. Every wrapper of that class wraps a Transform: a
+// wrapper's class follows its object's class.
+std::atomic<ScriptingClassPtr> g_TransformWrapperClass{nullptr};
+
 // The receiver: a class-ID test instead of a dynamic cast, as these run on
 // every position read and write of a script; the derivation bit is read
-// inline.
+// inline. A wrapper of the class already seen is taken on its class alone,
+// which lies beside the cached pointer: reading the object's header as well
+// would cost a second dependent cache miss when transforms are many.
 Transform& SelfTransform(ScriptingObjectPtr self)
 {
     Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(self));
+    if (object != nullptr && self->klass == g_TransformWrapperClass.load(std::memory_order_relaxed))
+        return *static_cast<Transform*>(object);
     if (object == nullptr || !IsDerivedFrom(object->GetClassIDBits(), Transform::kClassID))
         RaiseNullExceptionForObject(self);
+    if (object->GetClassIDBits() == Transform::kClassID)
+        g_TransformWrapperClass.store(self->klass, std::memory_order_relaxed);
     return *static_cast<Transform*>(object);
 }
 

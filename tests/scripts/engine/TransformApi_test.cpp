@@ -184,6 +184,27 @@ TEST_F(TransformApiTest, SettingARectTransformsParentPropertyWarnsOnce)
     DestroyObjectImmediateChecked(holder, false);
 }
 
+// A transform's wrapper is taken on its class once one has been read; any
+// other receiver is still checked: a wrapper of another class, or of a
+// transform that is gone, raises.
+TEST_F(TransformApiTest, TheReceiverIsStillCheckedAfterATransformWasRead)
+{
+    Kovex::GameObject* native = MakeGameObject("Placed");
+    Transform* transform = TransformWrapper(native);
+    Transform_set_position(transform, Vector3{1, 2, 3}, nullptr);
+    ExpectNear(Transform_get_position(transform, nullptr), Vector3{1, 2, 3}, "read through the wrapper");
+    Transform* notATransform = reinterpret_cast<Transform*>(Wrap(native));
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Transform_get_position(notATransform, nullptr); }),
+              "NullReferenceException: ");
+    Kovex::GameObject* gone = MakeGameObject("Gone");
+    Transform* goneTransform = TransformWrapper(gone);
+    ExpectNear(Transform_get_position(goneTransform, nullptr), Vector3{0, 0, 0}, "read before it goes");
+    DestroyObjectImmediateChecked(gone, false);
+    EXPECT_EQ(ManagedExceptionRaisedBy([&] { Transform_get_position(goneTransform, nullptr); }),
+              "NullReferenceException: ");
+    DestroyObjectImmediateChecked(native, false);
+}
+
 TEST_F(TransformApiTest, LayerAndActivity)
 {
     Kovex::GameObject* native = MakeGameObject("Layered");

@@ -15,6 +15,27 @@ namespace
 constexpr float kMinimumWeight = 1e-4f;
 constexpr size_t kMaximumActiveStates = 32;
 
+// A blended position or scale written to its transform.
+void WriteVectorBinding(const LegacyBoundCurve& bound, const Vector3f& value)
+{
+    auto* transform = static_cast<Transform*>(bound.targetObject);
+    if (bound.kind == LegacyBoundCurve::kPosition)
+    {
+        transform->SetLocalPositionDeferred(value);
+        return;
+    }
+    transform->SetLocalScaleDeferred(value);
+    transform->RecalculateScaleKind();
+}
+
+// A blended rotation written normalised (the identity for a sum near zero).
+void WriteRotationBinding(const LegacyBoundCurve& bound, const Quaternionf& sum)
+{
+    const float length = Magnitude(sum);
+    static_cast<Transform*>(bound.targetObject)
+        ->SetLocalRotationDeferred(length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length);
+}
+
 bool Contributes(const AnimationState& state)
 {
     return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kMinimumWeight &&
@@ -271,27 +292,15 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
     {
         const AnimationState& state = *contributing[0];
         const void* curve = (*state.GetCurveSlots())[k];
-        auto* transform = static_cast<Transform*>(bound.targetObject);
         if (bound.kind == LegacyBoundCurve::kRotation)
         {
-            const Quaternionf sum =
-                Quaternionf(0, 0, 0, 0) +
-                static_cast<const AnimationCurveQuaternion*>(curve)->Evaluate(state.GetWrappedTime());
-            const float length = Magnitude(sum);
-            transform->SetLocalRotationDeferred(length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length);
+            WriteRotationBinding(
+                bound, Quaternionf(0, 0, 0, 0) +
+                           static_cast<const AnimationCurveQuaternion*>(curve)->Evaluate(state.GetWrappedTime()));
             return;
         }
-        const Vector3f sum =
-            Vector3f(0, 0, 0) + static_cast<const AnimationCurveVector3*>(curve)->Evaluate(state.GetWrappedTime());
-        if (bound.kind == LegacyBoundCurve::kPosition)
-        {
-            transform->SetLocalPositionDeferred(sum);
-        }
-        else
-        {
-            transform->SetLocalScaleDeferred(sum);
-            transform->RecalculateScaleKind();
-        }
+        WriteVectorBinding(bound, Vector3f(0, 0, 0) + static_cast<const AnimationCurveVector3*>(curve)->Evaluate(
+                                                          state.GetWrappedTime()));
         return;
     }
     auto takesPart = [&](size_t i) { return !dropTinyShares || weights[i] > kMinimumWeight; };
@@ -310,16 +319,8 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
             sum = sum + curve->Evaluate(contributing[i]->GetWrappedTime()) * weights[i];
             wrote = true;
         }
-        if (!wrote)
-            break;
-        auto* transform = static_cast<Transform*>(bound.targetObject);
-        if (bound.kind == LegacyBoundCurve::kPosition)
-            transform->SetLocalPositionDeferred(sum);
-        else
-        {
-            transform->SetLocalScaleDeferred(sum);
-            transform->RecalculateScaleKind();
-        }
+        if (wrote)
+            WriteVectorBinding(bound, sum);
         break;
     }
     case LegacyBoundCurve::kRotation:
@@ -336,11 +337,8 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
             sum = sum + q * weights[i];
             wrote = true;
         }
-        if (!wrote)
-            break;
-        const float length = Magnitude(sum);
-        const Quaternionf rotation = length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length;
-        static_cast<Transform*>(bound.targetObject)->SetLocalRotationDeferred(rotation);
+        if (wrote)
+            WriteRotationBinding(bound, sum);
         break;
     }
     case LegacyBoundCurve::kFloatField:

@@ -560,6 +560,22 @@ bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor)
     return true;
 }
 
+bool WriteFirstLevelSceneDataFolder(const std::string& folder, ObjectModelStartupHooks hooks,
+                                    EngineDataDescription description, std::string& error)
+{
+    hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+    InitializeObjectModel(hooks);
+    description.firstLevelScene = true;
+    const bool written = WriteEngineDataFolder(folder, description, error);
+    CleanupObjectModel();
+    return written;
+}
+
+const char* FirstLevelSkyProgram()
+{
+    return kSkyProgram;
+}
+
 void DestroyFirstLevelScene(FirstLevelScene& scene)
 {
     for (Kovex::GameObject* root : scene.roots)

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 
 class Mesh;
 class Object;
@@ -46,6 +49,16 @@ void RegisterFirstLevelSceneClasses();
 // and the cube's shadow), lightmap 0 of the level's lightmap settings.
 bool MakeFirstLevelScene(FirstLevelScene& scene, bool bakedFloor = false);
 void DestroyFirstLevelScene(FirstLevelScene& scene);
+
+// Writes a data folder whose first level holds the scene: the object model
+// is started with the given hooks and the scene's classes for the writing
+// and cleaned up after it.
+bool WriteFirstLevelSceneDataFolder(const std::string& folder, ObjectModelStartupHooks hooks,
+                                    EngineDataDescription description, std::string& error);
+
+// The sky's program as the scene's shader holds it: one GLSL text, its
+// vertex stage under VERTEX and its fragment stage under FRAGMENT.
+const char* FirstLevelSkyProgram();
 
 // A box of the given size centred on the origin, four vertices a face so
 // that each face has its own normal, uv 0..1 over each face.

@@ -95,20 +95,11 @@ public:
             return false;
         m_Folder = pattern;
         Thread::SetMainThreadID();
+        std::string error;
+        if (!WriteFirstLevelSceneDataFolder(m_Folder + "/Data", EngineClassListHooks(), EngineDataDescription(), error))
         {
-            ObjectModelStartupHooks hooks = EngineClassListHooks();
-            hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-            InitializeObjectModel(hooks);
-            EngineDataDescription description;
-            description.firstLevelScene = true;
-            std::string error;
-            const bool written = WriteEngineDataFolder(m_Folder + "/Data", description, error);
-            CleanupObjectModel();
-            if (!written)
-            {
-                std::fprintf(stderr, "could not write the data folder: %s\n", error.c_str());
-                return false;
-            }
+            std::fprintf(stderr, "could not write the data folder: %s\n", error.c_str());
+            return false;
         }
         PreloadManager::SetWaitSleepSeconds(0);
         PlayerInitRuntime(0, nullptr);
@@ -208,26 +199,14 @@ const char* const kLitFragment = "#version 300 es\n"
                                  "  mediump float lit = max(dot(normalize(worldNormal), toLight), 0.0);\n"
                                  "  fragColor = texture(mainTex, texcoord) * colour * (0.3 + 0.7 * lit);\n"
                                  "}\n";
-const char* const kSkyVertex = "#version 300 es\n"
-                               "uniform highp mat4 mvp;\n"
-                               "in highp vec3 position;\n"
-                               "out highp vec3 direction;\n"
-                               "void main() {\n"
-                               "  gl_Position = mvp * vec4(position, 1.0);\n"
-                               "  direction = position;\n"
-                               "}\n";
-const char* const kSkyFragment = "#version 300 es\n"
-                                 "in highp vec3 direction;\n"
-                                 "out mediump vec4 fragColor;\n"
-                                 "void main() {\n"
-                                 "  highp float up = normalize(direction).y;\n"
-                                 "  mediump vec3 zenith = vec3(0.22, 0.42, 0.85);\n"
-                                 "  mediump vec3 horizon = vec3(0.78, 0.86, 0.95);\n"
-                                 "  mediump vec3 ground = vec3(0.36, 0.33, 0.30);\n"
-                                 "  mediump vec3 sky = up >= 0.0 ? mix(horizon, zenith, sqrt(up))\n"
-                                 "                               : mix(horizon, ground, min(1.0, -up * 8.0));\n"
-                                 "  fragColor = vec4(sky, 1.0);\n"
-                                 "}\n";
+// One stage of a program text that holds both under VERTEX and FRAGMENT
+// (the scene's own sky program): the define goes after the version line.
+std::string StageOf(const char* program, const char* stage)
+{
+    const std::string text = program;
+    const size_t line = text.find('\n') + 1;
+    return text.substr(0, line) + "#define " + stage + "\n" + text.substr(line);
+}
 
 GLuint LinkProgram(const char* vertex, const char* fragment)
 {
@@ -243,6 +222,7 @@ GLuint LinkProgram(const char* vertex, const char* fragment)
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 0, "in_POSITION0");
     glBindAttribLocation(program, 1, "normal");
     glBindAttribLocation(program, 2, "uv");
     glLinkProgram(program);
@@ -324,7 +304,10 @@ public:
         if (m_Context == nullptr || !EAGLContext::setCurrentContext(m_Context))
             return false;
         m_Lit = LinkProgram(kLitVertex, kLitFragment);
-        m_Sky = LinkProgram(kSkyVertex, kSkyFragment);
+        // The sky with the scene's own program.
+        const std::string skyVertex = StageOf(FirstLevelSkyProgram(), "VERTEX");
+        const std::string skyFragment = StageOf(FirstLevelSkyProgram(), "FRAGMENT");
+        m_Sky = LinkProgram(skyVertex.c_str(), skyFragment.c_str());
         if (m_Lit == 0 || m_Sky == 0)
             return false;
         glGenFramebuffers(1, &m_Framebuffer);
@@ -347,7 +330,7 @@ public:
         m_LitUniforms = {glGetUniformLocation(m_Lit, "mvp"), glGetUniformLocation(m_Lit, "world"),
                          glGetUniformLocation(m_Lit, "colour"), glGetUniformLocation(m_Lit, "toLight"),
                          glGetUniformLocation(m_Lit, "mainTex")};
-        m_SkyMvpLocation = glGetUniformLocation(m_Sky, "mvp");
+        m_SkyMvpLocation = glGetUniformLocation(m_Sky, "glstate_matrix_mvp");
         glUseProgram(m_Lit);
         glUniform1i(m_LitUniforms.texture, 0);
         return glGetError() == GL_NO_ERROR;
@@ -503,33 +486,23 @@ EngineSide* g_Engine = nullptr;
 PlainSide* g_Plain = nullptr;
 bool g_SameWork = false;
 
-void Ours(benchmark::State& state)
+// Either side's frames, in its own context; the side is made in main.
+template <class Side>
+void Frames(benchmark::State& state, Side** side)
 {
     if (!g_SameWork)
     {
         state.SkipWithError("the two sides did not draw the same draws and triangles");
         return;
     }
-    g_Engine->MakeCurrent();
+    (*side)->MakeCurrent();
     for (auto _ : state)
-        g_Engine->Frame();
-}
-
-void Plain(benchmark::State& state)
-{
-    if (!g_SameWork)
-    {
-        state.SkipWithError("the two sides did not draw the same draws and triangles");
-        return;
-    }
-    g_Plain->MakeCurrent();
-    for (auto _ : state)
-        g_Plain->Frame();
+        (*side)->Frame();
 }
 } // namespace
 
-BENCHMARK(Ours)->Name("FirstLevelFrame/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Plain)->Name("FirstLevelFrame/gles")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, ours, &g_Engine)->Name("FirstLevelFrame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, gles, &g_Plain)->Name("FirstLevelFrame/gles")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

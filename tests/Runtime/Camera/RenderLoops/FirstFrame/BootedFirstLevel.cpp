@@ -17,19 +17,11 @@ bool WriteAndBootFirstLevel(const std::string& app, std::string& output, bool ba
 {
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
-    {
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        description.firstLevelScene = true;
-        description.bakedFloorLightmap = bakedFloor;
-        description.scriptAssemblies = scriptAssemblies;
-        const bool written = WriteEngineDataFolder(app + "/Data", description, output);
-        CleanupObjectModel();
-        if (!written)
-            return false;
-    }
+    EngineDataDescription description;
+    description.bakedFloorLightmap = bakedFloor;
+    description.scriptAssemblies = scriptAssemblies;
+    if (!WriteFirstLevelSceneDataFolder(app + "/Data", EngineClassListHooks(), description, output))
+        return false;
     return BootWrittenLevel(app, output);
 }
 

@@ -3,9 +3,12 @@
 #include <set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/SceneActivationHooks.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -200,6 +203,8 @@ void LoadSceneOperation::Activate()
         Attach();
         return;
     }
+    if (void (*hideKeyboard)() = GetSceneActivationHooks().hideKeyboard)
+        hideKeyboard();
     // Objects kept across loads carry the keep mark while the old world
     // is destroyed; those that had it before keep it.
     std::set<int32_t> kept;
@@ -214,6 +219,9 @@ void LoadSceneOperation::Activate()
             marked.push_back(id);
         }
     }
+    // Movie textures stop before the objects that play them are destroyed.
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     DestroyWorldBeforeSingleSceneLoad();
     for (int32_t id : marked)
         if (Object* object = InstanceIDToObject(id))

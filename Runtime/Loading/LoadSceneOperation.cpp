@@ -168,6 +168,8 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadOperation::IntegrateMainThread();
     Activate();
     scenes.EndIntegration();
+    // The clean-up follows every scene integration, additive ones too, once
+    // the scene has left the list of scenes being integrated.
     CleanupAfterSceneLoad();
     m_LoadedObjects.Clear();
     SetProgress(1.0f);
@@ -232,6 +234,7 @@ void LoadSceneOperation::Activate()
     MessageData data;
     data.SetData(m_Scene.GetBuildIndex());
     SendMessageToEveryActiveGameObject(kOnLevelWasLoaded, data);
+    GetGlobalCallbacks().sceneLoading.Invoke();
     if (TimeManager* time = GetTimeManager())
         time->DidLoadLevel();
     if (m_LoadMode == kLoadFirstLevel)

@@ -229,8 +229,8 @@ TEST_F(SceneLoadFixture, TheFirstLevelActivatesOneStepAfterLoadingAndOnlyWhenAll
 namespace
 {
 // What a single activation asks of the shell and the audio module before it
-// destroys the previous scene: each call noted with whether the game object
-// watched was still alive at that moment.
+// destroys the previous scene, and the level-loaded callbacks after: each
+// call noted with whether the game object watched was still alive then.
 struct ActivationJournal
 {
     int32_t watchedID = 0;
@@ -265,7 +265,7 @@ public:
 };
 }
 
-TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardAndStopsVideoTexturesBeforeDestroyingTheWorld)
+TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardStopsVideoTexturesAndTellsTheLevelLoadedCallbacks)
 {
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     scenes.CreateEmptyScene();
@@ -279,6 +279,8 @@ TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardAndStopsVideoTexturesB
     SceneActivationHooks& hooks = GetSceneActivationHooks();
     const SceneActivationHooks savedHooks = hooks;
     hooks.hideKeyboard = [] { g_ActivationJournal->Add("hide keyboard"); };
+    GlobalEventCallback levelLoaded = [] { g_ActivationJournal->Add("level loaded"); };
+    GetGlobalCallbacks().sceneLoading.Register(levelLoaded);
 
     journal.watchedID = CreateGameObject("Old", {"Transform"})->GetInstanceID();
     scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
@@ -287,8 +289,10 @@ TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardAndStopsVideoTexturesB
     scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
                      LoadSceneOperation::kLoadSingle);
     EXPECT_EQ(InstanceIDToObject(journal.watchedID), nullptr);
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"hide keyboard before", "stop video textures before"}));
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"hide keyboard before", "stop video textures before", "level loaded after"}));
 
+    GetGlobalCallbacks().sceneLoading.Unregister(levelLoaded);
     hooks = savedHooks;
     SetIAudio(savedAudio);
     g_ActivationJournal = nullptr;

@@ -165,6 +165,9 @@ void StringFieldCommand(const SerializationCommandArgs& args, SerializationComma
         // One buffer per thread: its capacity outlives the call, so reading
         // a string allocates nothing on the engine side.
         static thread_local EngineString text;
+        // Starts empty for every field: a stored field of another type
+        // converts to no string and must not leave the last one read.
+        text.clear();
         transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
         if (slot != nullptr && ValueWasRead(transfer))
             *slot = ManagedStringForRead(*slot, text.c_str(), text.size());

@@ -274,6 +274,11 @@ public:
     void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers) override;
+    void DestroyComputeConstantBuffers(int count, void** buffers) override;
+    void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings) override;
+    void UpdateComputeResources(const ComputeDispatchResources& resources) override;
     void ComputeProgramHook(void** program) override;
     void DispatchComputeProgram(void* program, int x, int y, int z) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;

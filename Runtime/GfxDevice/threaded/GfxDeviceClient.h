@@ -145,7 +145,11 @@ public:
                      const ChannelAssigns& channels) override;
 
     // 61: the job and batching bodies of the base run on the client, through
-    // its own buffers and dynamic vertex buffer.
+    // its own buffers and dynamic vertex buffer, instead of travelling as
+    // commands for the real device to run: the jobs write into the proxies'
+    // staging blocks and the client's chunks, whose bytes reach the worker
+    // as buffer writes and chunk commands, so the render thread never waits
+    // on a main-thread job and the job and batching commands are not sent.
     void AddStaticBatchStats(int primitives, int vertices, int objects) override;
     void AddDrawCallStats(int primitives, int vertices, int objects) override;
     void RecordSetPassCall() override;

@@ -456,6 +456,41 @@ TEST_P(ThreadedDeviceTest, ComputeConstantBuffersAndDispatchResourcesReachTheDev
                        }));
 }
 
+// The shaders' projection is the one the device draws with: OpenGL's as
+// set, a Metal device's with depth mapped to 0..1 (row 2 becomes the mean of
+// rows 2 and 3), on the client as on the device itself.
+TEST(GfxDeviceClientTest, TheShadersProjectionTakesTheWrappedDevicesForm)
+{
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(2, 2) = -1.2f;
+    projection.Get(2, 3) = -2.2f;
+    projection.Get(3, 2) = -1.0f;
+    projection.Get(3, 3) = 0.0f;
+    struct Case
+    {
+        int renderer;
+        float row2[4];
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, {0.0f, 0.0f, -1.2f, -2.2f}},
+        {kGfxRendererMetal, {0.0f, 0.0f, -1.1f, -1.1f}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice real(c.renderer);
+        GfxDeviceClient client(false, kGfxClientNoRealDevice | kGfxClientNoWorker);
+        client.AttachRealDevice(&real);
+        client.SetProjectionMatrix(projection);
+        for (int column = 0; column < 4; ++column)
+        {
+            EXPECT_FLOAT_EQ(client.GetDeviceProjectionMatrix().Get(2, column), c.row2[column])
+                << "renderer " << c.renderer << ", column " << column;
+            EXPECT_EQ(client.GetProjectionMatrix().Get(2, column), projection.Get(2, column)) << "kept as set";
+        }
+    }
+}
+
 TEST(CommandStreamUnitsTest, UnitsTakeTheirPlacesAndBlocksTheirForm)
 {
     using namespace gfxstream;

@@ -26,6 +26,7 @@ int ClampedConstantBufferCount(int count)
 }
 }
 
+// Each gives its room back once the device has the values.
 void GfxDeviceWorker::RunComputeBindingCommand(uint32_t id, ThreadedRingBuffer& reader)
 {
     GfxDevice& device = *realDevice;
@@ -46,6 +47,7 @@ void GfxDeviceWorker::RunComputeBindingCommand(uint32_t id, ThreadedRingBuffer& 
         for (int i = 0; i < count; ++i)
             if (holders[i] != nullptr)
                 holders[i]->real = real[i];
+        reader.ReleaseReadData();
         break;
     }
     case DestroyComputeConstantBuffersCmd::kId:
@@ -60,13 +62,16 @@ void GfxDeviceWorker::RunComputeBindingCommand(uint32_t id, ThreadedRingBuffer& 
                 KOVEX_DELETE(holder, MemLabel::GfxThread);
             }
         device.DestroyComputeConstantBuffers(realCount, real);
+        reader.ReleaseReadData();
         break;
     }
     case UpdateComputeConstantBuffersCmd::kId:
         RunUpdateComputeConstantBuffers(reader);
+        reader.ReleaseReadData();
         break;
     case UpdateComputeResourcesCmd::kId:
         RunUpdateComputeResources(reader);
+        reader.ReleaseReadData();
         break;
     }
 }

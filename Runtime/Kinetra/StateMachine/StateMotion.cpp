@@ -255,6 +255,24 @@ void SendStateEventCode(uint32_t code, const StateMachineOutput& output, StateSi
     }
 }
 
+void SendStateTransitionExit(float startTime, float normalizedLength, const StateMachineOutput& output, StateSide side,
+                             StatePlayableGraph& graph)
+{
+    for (uint32_t i = 0; i < output.motionSetCount; ++i)
+    {
+        Playable* mixer = SideMixer(output, i, side, graph);
+        if (mixer == nullptr)
+            continue;
+        const int32_t inputs = graph.GetInputCount(mixer);
+        for (int32_t port = 0; port < inputs; ++port)
+            if (ClipInstance* clip = graph.GetClipInstance(graph.GetInput(mixer, port)))
+            {
+                clip->transitionStartTime = startTime;
+                clip->transitionClipSeconds = normalizedLength * clip->clipLength;
+            }
+    }
+}
+
 void BuildStateMixers(const StateMachineConstant& machine, const StateMachineInput& input, StateMachineOutput& output,
                       const StateMachineMemory& memory, StateSide side)
 {

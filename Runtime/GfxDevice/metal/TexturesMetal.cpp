@@ -172,10 +172,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
     }
     const bool decompress = NeedsDecompression(format);
     if (decompress)
-    {
-        char warning[256];
-        WarningString(GetDecompressionWarningText(format, warning, sizeof(warning)));
-    }
+        PrintDecompressionWarning(format);
     const bool convert = decompress || choice.uploadFormat != format;
     // Mips smaller than one block are dropped.
     const int minimum =

@@ -84,7 +84,7 @@ TEST_F(MetalSurfaceTest, ShortTextureDataIsRefusedAndNothingIsReadPastIt)
 
 TEST_F(MetalSurfaceTest, FormatsMetalLacksAreConvertedOrDecompressedBeforeUpload)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     const struct
     {
         int format;
@@ -105,7 +105,9 @@ TEST_F(MetalSurfaceTest, FormatsMetalLacksAreConvertedOrDecompressedBeforeUpload
         EXPECT_EQ(entry->texture->pixelFormat(), c.pixelFormat) << c.format;
         device_->DeleteTexture(id);
     }
-    EXPECT_GE(log.Size(), 2u) << "a warning for each decompressed format";
+    // The engine's decompression warning, printed at every such upload.
+    EXPECT_EQ(log.Count("WARNING: ETC texture format is not supported, decompressing texture"), 1u);
+    EXPECT_EQ(log.Count("WARNING: ASTC texture format is not supported, decompressing texture"), 1u);
 }
 
 TEST_F(MetalSurfaceTest, SamplersAreSharedByParametersAndBoundWithTheirTextures)

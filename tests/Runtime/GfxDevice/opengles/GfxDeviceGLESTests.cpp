@@ -788,6 +788,46 @@ TEST_P(GfxDeviceGLESTest, FormatsTheDeviceLacksAreUploadedAsRGBA32)
     gles_->DeleteTexture(swapped);
 }
 
+// Where the context swizzles, a BGRA32 texture is kept as GL's RGBA and
+// sampled through a swizzle that exchanges red and blue, and an Alpha8 one
+// is kept in red and read as alpha; RGBA32 keeps the identity.
+TEST_P(GfxDeviceGLESTest, TexturesKeptInOtherChannelsSampleThroughTheirSwizzle)
+{
+    // OpenGL ES 2 has no texture swizzles; every ES 3 context has them.
+    if (GetParam() == 1)
+        return;
+    ASSERT_EQ(GetGraphicsCaps().gles.bgraSupport, 2);
+    auto swizzle = [&](TextureID texture)
+    {
+        gles_->Layer().BindTextureOnUnit(0, gles_->FindTexture(texture)->name, 2);
+        std::array<GLint, 4> channels{};
+        const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                 GL_TEXTURE_SWIZZLE_A};
+        for (int i = 0; i < 4; ++i)
+            gles_->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, names[i], &channels[size_t(i)]);
+        return channels;
+    };
+    const uint8_t texel[4] = {10, 20, 30, 40};
+    struct Case
+    {
+        int format;
+        std::array<GLint, 4> channels;
+    };
+    const Case cases[] = {
+        {kTexFormatBGRA32, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}},
+        {kTexFormatAlpha8, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+        {kTexFormatRGBA32, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID texture = gles_->CreateTextureID();
+        gles_->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, c.format, 1, 0, 0);
+        ASSERT_NE(gles_->FindTexture(texture), nullptr) << c.format;
+        EXPECT_EQ(swizzle(texture), c.channels) << c.format;
+        gles_->DeleteTexture(texture);
+    }
+}
+
 // Mesa's software renderer offers no sparse-texture extension: the device
 // says so, answers a 1 x 1 tile and makes no texture; tiles go nowhere.
 TEST_P(GfxDeviceGLESTest, SparseTexturesAreNotOfferedHereAndNothingIsMade)

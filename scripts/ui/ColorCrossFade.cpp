@@ -32,12 +32,10 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
     CanvasRendererTarget* renderer = graphic.host.renderer;
     if (renderer == nullptr || (!useRGB && !useAlpha))
         return;
-    // A fade to the colour the renderer already shows changes nothing, and
-    // leaves a fade that is running to go on.
+    FrameTasks::StopAll(&graphic);
     const Color start = renderer->GetColor();
     if (SameColor(start, targetColor))
         return;
-    FrameTasks::StopAll(&graphic);
     if (!graphic.IsActive() || duration <= 0)
     {
         renderer->SetColor(Mix(start, targetColor, 1, useAlpha, useRGB));
@@ -64,8 +62,6 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
 
 void CrossFadeAlpha(Graphic& graphic, float alpha, float duration, bool ignoreTimeScale)
 {
-    // Black with the alpha: only the alpha moves, and a renderer showing
-    // exactly that colour is left as it is.
-    CrossFadeColor(graphic, {0, 0, 0, alpha}, duration, ignoreTimeScale, true, false);
+    CrossFadeColor(graphic, {1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
 }
 }

@@ -8,7 +8,6 @@
 
 #include "scripts/ui/AnimatorTriggers.h"
 #include "scripts/ui/Button.h"
-#include "scripts/ui/ColorCrossFade.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
 namespace KovexEngine::UI::Testing
@@ -268,25 +267,6 @@ TEST_F(ColourTest, HoverFadesToTheHighlightedColourOverTheFadeDurationOfUnscaled
     Frame(0.025f);
     Frame(0.05f);
     EXPECT_NEAR(Red(), to + (1.0f - to) * 0.5f, 1e-5f) << "halfway back to normal";
-}
-
-TEST_F(ColourTest, AFadeToTheColourShownLeavesTheRunningFadeAlone)
-{
-    Graphic& graphic = *button->targetGraphic();
-    input.timeScale = 0;
-    CrossFadeColor(graphic, {0, 0, 0, 1}, 0, true, true, true);
-    CrossFadeAlpha(graphic, 0, 0.1f, true);
-    Frame(0.05f); // started outside a frame: its first step comes now
-    Frame(0.05f);
-    ASSERT_NEAR(RendererOf(button->gameObject()).color.a, 0.5f, 1e-5f);
-    // Black at half alpha is what the renderer shows: nothing changes.
-    CrossFadeAlpha(graphic, 0.5f, 0.1f, true);
-    CrossFadeColor(graphic, RendererOf(button->gameObject()).color, 0.1f, true, true, true);
-    Frame(0.05f);
-    Frame(0.05f);
-    const Color shown = RendererOf(button->gameObject()).color;
-    EXPECT_EQ(shown.r, 0.0f);
-    EXPECT_NEAR(shown.a, 0.0f, 1e-5f) << "the first fade reached its end";
 }
 
 TEST_F(ColourTest, PressAndMultiplierTintTheGraphic)

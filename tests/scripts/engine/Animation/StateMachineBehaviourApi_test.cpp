@@ -10,11 +10,11 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/StateMachineMessages.h"
-#include "Runtime/Scripting/MonoScriptCache.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/StateMachineBehaviour.h"
 #include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/ScriptFrames.h"
 
 namespace KovexEngine
 {
@@ -60,15 +60,6 @@ protected:
         AnimationManager::Initialize();
     }
     static void TearDownTestSuite() { AnimationManager::Cleanup(); }
-
-    static bool HasMessage(ZarvikClass* klass, int slot)
-    {
-        MonoScriptCache* entry = MonoScriptCache::Acquire(klass, nullptr);
-        MonoScriptCache::Retain(entry);
-        const bool found = entry->GetMethod(slot) != nullptr;
-        MonoScriptCache::Release(entry);
-        return found;
-    }
 };
 
 std::vector<std::string> ParameterClasses(const ZarvikMethod* method)
@@ -137,9 +128,9 @@ TEST_F(StateMachineBehaviourApiTest, AScriptsOverridesOfEitherFormAreMessagesAnd
         {kStateMoveMessage, false},        {kStateIKMessage, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HasMessage(StateWatcher::zarvik_class, c.slot), c.found) << "slot " << c.slot;
+        EXPECT_EQ(ScriptClassHasMessage(StateWatcher::zarvik_class, c.slot), c.found) << "slot " << c.slot;
     EXPECT_FALSE(log.Contains("Script error")) << "both forms pass the parameter check";
-    EXPECT_FALSE(HasMessage(StateMachineBehaviour::zarvik_class, kStateEnterMessage));
+    EXPECT_FALSE(ScriptClassHasMessage(StateMachineBehaviour::zarvik_class, kStateEnterMessage));
 }
 }
 }

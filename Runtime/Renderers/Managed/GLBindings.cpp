@@ -75,19 +75,16 @@ void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix)
     device.SetWorldMatrix(product);
 }
 
-// The stack keeps the world matrix of each push; a pop restores it.
+// The view, world and projection matrices of each push; a pop restores
+// all three.
 void GL_CUSTOM_PushMatrix()
 {
-    GetWorldMatrixStack().Push(GetGfxDevice().GetWorldMatrix());
+    PushDeviceMatrices(GetGfxDevice());
 }
 
 void GL_CUSTOM_PopMatrix()
 {
-    MatrixStack& stack = GetWorldMatrixStack();
-    if (stack.GetDepth() <= 1)
-        return;
-    GetGfxDevice().SetWorldMatrix(stack.GetTop());
-    stack.Pop();
+    PopDeviceMatrices(GetGfxDevice());
 }
 
 void GL_CUSTOM_SetRevertBackfacing(bool revert)

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Immediate.h"
@@ -190,6 +192,40 @@ TEST_F(ScriptImmediateTest, ImmediateQuadsAndLinesAreDrawnWithTheMaterialsPassAn
     expect(32, 8, 0, 255, 0, "the vertical line");   // world x 0.03
     expect(32, 16, 0, 255, 0, "the vertical line over nothing else");
     expect(40, 40, 0, 0, 0, "background");
+}
+
+TEST_F(ScriptImmediateTest, PopMatrixRestoresTheViewWorldAndProjectionMatricesOfThePush)
+{
+    GfxDevice& device = GetGfxDevice();
+    auto translation = [](float x)
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(x, 0, 0));
+        return m;
+    };
+    device.SetViewMatrix(translation(1));
+    device.SetWorldMatrix(translation(2));
+    device.SetProjectionMatrix(translation(3));
+    const Matrix4x4f view = device.GetViewMatrix(), world = device.GetWorldMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    for (int depth = 0; depth < 2; ++depth)
+    {
+        GL_PushMatrix(nullptr, nullptr);
+        device.SetViewMatrix(translation(10));
+        device.SetWorldMatrix(translation(20));
+        device.SetProjectionMatrix(translation(30));
+    }
+    GL_PopMatrix(nullptr, nullptr);
+    GL_PopMatrix(nullptr, nullptr);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(device.GetViewMatrix()[i], view[i]) << i;
+        EXPECT_EQ(device.GetWorldMatrix()[i], world[i]) << i;
+        EXPECT_EQ(device.GetProjectionMatrix()[i], projection[i]) << i;
+    }
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    GL_PopMatrix(nullptr, nullptr);
+    EXPECT_EQ(log.Count("Matrix stack empty"), 3u) << "a pop without its push: once for each stack";
 }
 
 TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNothing)

@@ -67,12 +67,11 @@ void GL_CUSTOM_End()
     GetGfxDevice().ImmediateEnd();
 }
 
+// The script's matrix becomes the world matrix: it replaces what was there,
+// it is not multiplied onto it.
 void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix)
 {
-    GfxDevice& device = GetGfxDevice();
-    Matrix4x4f product = device.GetWorldMatrix();
-    product *= *matrix;
-    device.SetWorldMatrix(product);
+    GetGfxDevice().SetWorldMatrix(*matrix);
 }
 
 // The view, world and projection matrices of each push; a pop restores

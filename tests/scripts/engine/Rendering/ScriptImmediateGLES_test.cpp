@@ -228,6 +228,24 @@ TEST_F(ScriptImmediateTest, PopMatrixRestoresTheViewWorldAndProjectionMatricesOf
     EXPECT_EQ(log.Count("Matrix stack empty"), 3u) << "a pop without its push: once for each stack";
 }
 
+TEST_F(ScriptImmediateTest, MultMatrixReplacesTheWorldMatrix)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(5, 0, 0));
+    device.SetWorldMatrix(before);
+    Matrix4x4 given{};
+    given.m00 = given.m11 = given.m22 = given.m33 = 1;
+    given.m03 = 2.0f;
+    given.m13 = -3.0f;
+    GL_MultMatrix(nullptr, given, nullptr);
+    const Matrix4x4f& world = device.GetWorldMatrix();
+    EXPECT_EQ(world[12], 2.0f) << "the given translation alone, not 5 + 2";
+    EXPECT_EQ(world[13], -3.0f);
+    EXPECT_EQ(world[0], 1.0f);
+    EXPECT_EQ(world[15], 1.0f);
+}
+
 TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNothing)
 {
     EXPECT_EQ(ManagedExceptionRaisedBy([] { GL_Begin(nullptr, 2, nullptr); }),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -264,6 +265,32 @@ TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNot
     const Color32 c = zarvik::ArrayAt<Color32>(Texture2D_GetPixels32(readBack, nullptr), 27);
     EXPECT_EQ(int(c.r), 0);
     EXPECT_EQ(int(c.g), 255) << "the second clear cleared nothing";
+}
+
+// The device clears whole targets only (GLES): a clear inside a smaller
+// viewport leaves the rest of the target as it was. (Inside, the clear
+// shader's quad clears; this fixture loads no clear shader.)
+TEST_F(ScriptImmediateTest, ClearClearsOnlyTheViewport)
+{
+    RenderTexture* target = New<RenderTexture>();
+    RenderTexture_ctor(target, 8, 8, 16, nullptr);
+    Keep(target);
+    RenderTexture_set_active(nullptr, target, nullptr);
+    GL_Clear(nullptr, true, true, Color{0, 1, 0, 1}, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    ASSERT_FALSE(GetGraphicsCaps().hasClearForAnyViewport);
+    device.SetViewport(RectInt{0, 0, 4, 8});
+    GL_Clear(nullptr, false, true, Color{1, 0, 0, 1}, nullptr);
+    device.SetViewport(RectInt{0, 0, 8, 8});
+    Texture2D* readBack = New<Texture2D>();
+    Texture2D_ctor_format(readBack, 8, 8, kTextureFormatARGB32, false, nullptr);
+    Keep(readBack);
+    Texture2D_ReadPixels(readBack, Rect{0, 0, 8, 8}, 0, 0, nullptr);
+    RenderTexture_set_active(nullptr, nullptr, nullptr);
+    ZarvikArray* pixels = Texture2D_GetPixels32(readBack, nullptr);
+    const Color32 outside = zarvik::ArrayAt<Color32>(pixels, 3 * 8 + 6);
+    EXPECT_EQ(int(outside.r), 0) << "right of the viewport";
+    EXPECT_EQ(int(outside.g), 255) << "right of the viewport";
 }
 
 TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialAndNeedsAMaterial)

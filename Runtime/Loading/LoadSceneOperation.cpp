@@ -221,9 +221,10 @@ void LoadSceneOperation::Activate()
             marked.push_back(id);
         }
     }
-    // Movie textures stop before the objects that play them are destroyed.
+    // Video textures pause before the objects that play them are destroyed;
+    // stopping them (which frees a webcam's capture) is the quit's business.
     if (IAudio* audio = GetIAudio())
-        audio->StopVideoTextures();
+        audio->PauseVideoTextures();
     DestroyWorldBeforeSingleSceneLoad();
     for (int32_t id : marked)
         if (Object* object = InstanceIDToObject(id))

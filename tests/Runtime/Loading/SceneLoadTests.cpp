@@ -251,7 +251,7 @@ public:
     void Update() override {}
     void StopVideoTextures() override { g_ActivationJournal->Add("stop video textures"); }
     void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void PauseVideoTextures() override { g_ActivationJournal->Add("pause video textures"); }
     void VideoTextureSweepA() override {}
     void VideoTextureSweepB() override {}
     AudioClip* CreateAudioClipFromWebStream(WWW*, bool, bool, int) override { return nullptr; }
@@ -265,7 +265,7 @@ public:
 };
 }
 
-TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardStopsVideoTexturesAndTellsTheLevelLoadedCallbacks)
+TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardPausesVideoTexturesAndTellsTheLevelLoadedCallbacks)
 {
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     scenes.CreateEmptyScene();
@@ -290,7 +290,7 @@ TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardStopsVideoTexturesAndT
                      LoadSceneOperation::kLoadSingle);
     EXPECT_EQ(InstanceIDToObject(journal.watchedID), nullptr);
     EXPECT_EQ(journal.calls,
-              (std::vector<std::string>{"hide keyboard before", "stop video textures before", "level loaded after"}));
+              (std::vector<std::string>{"hide keyboard before", "pause video textures before", "level loaded after"}));
 
     GetGlobalCallbacks().sceneLoading.Unregister(levelLoaded);
     hooks = savedHooks;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/DefaultTextures.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -284,6 +285,55 @@ TEST_P(ThreadedDeviceTest, DisplayListsRecordOnceAndReplay)
     EXPECT_EQ(calls(), nested);
     outer->Release(MemLabel::GfxThread);
     list->Release(MemLabel::GfxThread);
+}
+
+// A built-in texture with nothing bound replays as the default texture of
+// its dimension, one that has a texture replays as that texture. The texture
+// patch lies over the rectangle of a recorded SetViewport, so the replayed
+// viewport shows the binding: unit, sampler unit, texture.
+TEST_P(ThreadedDeviceTest, ABuiltinTexturePatchWithoutTextureReplaysTheDefaultTextureOfItsDimension)
+{
+    GfxDevice& device = *client_;
+    ASSERT_TRUE(client_->BeginRecording());
+    device.SetViewport(RectInt{91, 92, 93, 94});
+    ThreadedDisplayList* recorded = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&recorded));
+    const dynamic_array<uint8_t>& bytes = recorded->GetCommands();
+    const int32_t rectangle[4] = {91, 92, 93, 94};
+    int64_t rectangleOffset = -1;
+    for (size_t i = 0; i + sizeof(rectangle) <= bytes.size() && rectangleOffset < 0; ++i)
+        if (memcmp(bytes.data() + i, rectangle, sizeof(rectangle)) == 0)
+            rectangleOffset = static_cast<int64_t>(i);
+    ASSERT_GE(rectangleOffset, 0);
+
+    TextureID savedIDs[kDefaultTextureDimensionCount];
+    BuiltinTextureEntry records[kDefaultTextureDimensionCount];
+    for (int dimension = 0; dimension < kDefaultTextureDimensionCount; ++dimension)
+    {
+        savedIDs[dimension] = GetBuiltinDefaultTextureID(dimension);
+        records[dimension] = GetBuiltinDefaultTexEnv(dimension);
+    }
+    const TextureID defaults[kDefaultTextureDimensionCount] = {0, 0, 41, 42, 43, 0};
+    SetBuiltinDefaultTextures(defaults, records);
+    const int builtinIndex = 3;
+    BuiltinTextureEntry& builtin = client_->GetBuiltinParamValues().textures[builtinIndex];
+    builtin.texture = 0;
+    builtin.dimension = 3; // a 3D texture
+    GfxDeviceClient::RecordingState state;
+    state.patches.records[GpuProgramPatchInfo::kTexture].push_back(
+        GpuProgramPatchRecord{-1, static_cast<int32_t>(0x40000000u | builtinIndex), rectangleOffset, 1, 2});
+    ThreadedDisplayList* list =
+        KOVEX_NEW(ThreadedDisplayList, MemLabel::GfxThread)(*client_, bytes.data(), bytes.size(), state);
+    calls();
+    list->Call(nullptr);
+    builtin.texture = 7;
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SetViewport 1,2,42,94", "SetViewport 1,2,7,94"}));
+
+    builtin.texture = 0;
+    SetBuiltinDefaultTextures(savedIDs, records);
+    list->Release(MemLabel::GfxThread);
+    recorded->Release(MemLabel::GfxThread);
 }
 
 TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)

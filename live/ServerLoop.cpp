@@ -140,6 +140,7 @@ public:
                 onReady(tag, events);
             });
             for (uint64_t id : channel_->takeReady()) onPosted(id);
+            if (accepting_) makeRoomForAnotherLoop();
             sweep();
         }
         channel_->close();
@@ -186,20 +187,36 @@ private:
         return false;
     }
 
+    // Another loop was woken for a player at the cap but had nothing to
+    // shed: this loop accepts it if it can make room (within one sweep of
+    // the ask, as every loop wakes at least that often). A player another
+    // loop took meanwhile leaves accept with nothing to give.
+    void makeRoomForAnotherLoop() {
+        if (!budget_.roomWanted.load(std::memory_order_relaxed) || !hasUnread()) return;
+        budget_.roomWanted.store(false);
+        acceptSome();
+    }
+
+    // A loop at the cap with nothing of its own to shed asks the others.
+    void askAnotherLoopForRoom() {
+        budget_.roomWanted.store(true);
+        pauseAccepting();
+    }
+
     // A few at a time: the rest wake another loop, so a burst of players is
     // spread over all of them.
     void acceptSome() {
         for (int accepted = 0; accepted < kAcceptsPerWake; ++accepted) {
             // At the cap with nothing of its own to shed, this loop leaves
             // the player queued for a loop that can make room.
-            if (budget_.open.load() >= budget_.cap && !hasUnread()) return pauseAccepting();
+            if (budget_.open.load() >= budget_.cap && !hasUnread()) return askAnotherLoopForRoom();
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                     // The player stays queued; freeing a descriptor lets it in.
                     if (shedOldestUnread()) continue;
-                    return pauseAccepting();
+                    return askAnotherLoopForRoom();
                 }
                 if (errno != EAGAIN && errno != EWOULDBLOCK) liveDebugLog("http server accept failed.\n");
                 return;
@@ -214,7 +231,7 @@ private:
             if (++budget_.open > budget_.cap && !shedOldestUnread()) {
                 --budget_.open;
                 ::close(client);
-                return pauseAccepting();
+                return askAnotherLoopForRoom();
             }
             if (!loop_.add(client, EPOLLIN, connection->id)) {
                 --budget_.open;

@@ -13,9 +13,15 @@
 class LiveService;
 
 // The players all loops of one server hold, and how many they may hold.
+// A new player wakes one loop only. When that loop is at the cap with no
+// unread connection of its own to shed, it sets roomWanted and the next
+// loop that holds one accepts the player in its place, shedding its own
+// oldest unread connection; without it the player would wait until some
+// idle connection timed out.
 struct ConnectionBudget {
     std::atomic<int> open{0};
     int cap = 0;
+    std::atomic<bool> roomWanted{false};
 };
 
 // Runs until `generation` differs from `started` (then calls stopAccepting

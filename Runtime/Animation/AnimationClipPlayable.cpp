@@ -486,12 +486,31 @@ void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& in
                                                     m_Instance.speed);
         // A state entered this evaluation also fires what lies at its
         // starting time, whichever end it starts from.
+        bool startAdjusted = false;
         if ((flags & 1) != 0)
         {
+            startAdjusted = true;
             if (info.time == 0 || info.previousTime == 0)
                 info.previousTime = -0.000001f;
             else if (info.time == 1 || info.previousTime == 1)
                 info.previousTime = 1.000001f;
+            else
+                startAdjusted = false;
+        }
+        // A looping state left this evaluation fires nothing past the point
+        // where the transition that left it ended.
+        if (!startAdjusted && (flags & 2) != 0 && loop)
+        {
+            const float exitStart = m_Instance.transitionStartTime;
+            const float end = kinetra::ClipTimeFromNormalized(true, phase, cycles, exitStart < 0, exitStart, start,
+                                                              stop, offset, m_Instance.speed) +
+                              m_Instance.transitionClipSeconds;
+            if (stop >= end)
+            {
+                info.time = end;
+                if (end < info.previousTime)
+                    info.previousTime = end;
+            }
         }
         infos.push_back(info);
     }

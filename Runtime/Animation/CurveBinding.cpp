@@ -6,12 +6,14 @@
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Animation/PropertyBindingTable.h"
+#include "Runtime/Animation/ScriptFieldBinding.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
 namespace
@@ -202,13 +204,39 @@ int32_t CurveBindingRegistry::BindComponentProperty(const GenericBinding& bindin
     return LookupPropertyBinding(*table, binding, component, component, out);
 }
 
-// Fields of script instances need the layout of the managed fields with
-// their offsets, which the script field serialization does not give: such
-// curves stay unbound unless a module's custom binding takes them.
-int32_t CurveBindingRegistry::BindScriptProperty(const GenericBinding&, Transform*, CurveBindingTarget& out)
+int32_t CurveBindingRegistry::BindScriptProperty(const GenericBinding& binding, Transform* transform,
+                                                 CurveBindingTarget& out)
 {
     out = CurveBindingTarget();
-    return kNotBound;
+    auto* script = dynamic_cast<MonoScript*>(PPtrToObject(binding.script.GetInstanceID()));
+    ScriptingClassPtr scriptClass = script != nullptr ? script->GetScriptClass() : nullptr;
+    Kovex::GameObject* gameObject = transform->GetGameObjectPtr();
+    if (scriptClass == nullptr || gameObject == nullptr)
+        return kNotBound;
+    // The first behaviour running the script or a script derived from it.
+    MonoBehaviour* behaviour = nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount() && behaviour == nullptr; ++i)
+    {
+        auto* candidate = dynamic_cast<MonoBehaviour*>(&gameObject->GetComponentAtIndex(i));
+        ScriptingClassPtr klass = candidate != nullptr ? candidate->GetScriptClass() : nullptr;
+        if (klass != nullptr && (klass == scriptClass || scripting_class_is_subclass_of(klass, scriptClass)))
+            behaviour = candidate;
+    }
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        return kNotBound;
+    ScriptingClassPtr klass = behaviour->GetScriptClass();
+    PropertyBindingTable* table = nullptr;
+    for (PropertyBindingTable* candidate : m_ScriptTables)
+        if (candidate->scriptClass == klass)
+            table = candidate;
+    if (table == nullptr)
+    {
+        table = BuildScriptPropertyBindingTable(*behaviour);
+        if (table == nullptr)
+            return kNotBound;
+        m_ScriptTables.push_back(table);
+    }
+    return BindScriptField(*table, binding, *behaviour, out);
 }
 
 float GetCurveFloatValue(const CurveBindingTarget& target)

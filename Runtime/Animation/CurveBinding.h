@@ -2,7 +2,8 @@
 // the target by path hash, class, attribute and script; binding it yields a
 // CurveBindingTarget of a kind: a transform channel (1-4), a float field
 // (5), a one-byte boolean field (6), a GameObject's active state (7), an
-// object reference in a script field (9), or a custom type whose module
+// object reference in a script field (9), a script's float or bool field
+// (105, 106), or a custom type whose module
 // binding (IAnimationBinding) reads and writes the value itself. A
 // zero-filled target is an unbound curve, skipped everywhere.
 #pragma once
@@ -34,6 +35,10 @@ enum CurveBindingKind : int32_t
     kBindBool = 6,
     kBindGameObjectActive = 7,
     kBindScriptObjectReference = 9,
+    // Float and bool fields of a script instance, reached through their
+    // behaviour (ScriptFieldBinding.h).
+    kBindScriptFloat = 105,
+    kBindScriptBool = 106,
 };
 
 // Custom binding types 0-25.

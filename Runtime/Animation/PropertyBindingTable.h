@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "Runtime/Animation/CurveBinding.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/TypeTree.h"
+
+class MonoBehaviour;
 
 struct PropertyBindingEntry
 {
@@ -19,6 +22,8 @@ struct PropertyBindingEntry
 
 struct PropertyBindingTable
 {
+    // The script class of a script's table; null for an engine class.
+    ScriptingClassPtr scriptClass = nullptr;
     int32_t classID = 0;
     dynamic_array<PropertyBindingEntry> entries{MemLabel::Animation};
 };
@@ -34,6 +39,10 @@ int GetPropertyValueKind(const TypeTreeIterator& node);
 PropertyBindingTable* BuildPropertyBindingTable(int32_t classID, const TypeTree& tree);
 // The table of an engine object's own fields.
 PropertyBindingTable* BuildPropertyBindingTable(int32_t classID, Object& object);
+// The table of a behaviour's script class: the float and bool fields inside
+// its managed instance and the top-level fields holding engine objects
+// (offsets into the instance). Null without an instance.
+PropertyBindingTable* BuildScriptPropertyBindingTable(MonoBehaviour& behaviour);
 void DestroyPropertyBindingTable(PropertyBindingTable* table);
 int32_t LookupPropertyBinding(const PropertyBindingTable& table, const GenericBinding& binding, Object* owner,
                               void* baseAddress, CurveBindingTarget& out);

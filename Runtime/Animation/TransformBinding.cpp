@@ -74,19 +74,31 @@ void AppendSubtree(Transform* transform, uint32_t state, TransformPathTable& out
     }
 }
 
-// Direct and comparing writes both go through the deferred setters, which
-// store a value and mark the transform without sending anything.
-void WritePosition(Transform& transform, const Vector3f& position)
+// The writes store a value and mark the transform without sending anything.
+// A RectTransform hierarchy compares first (a change within 1e-5, or a
+// rotation of the other sign, is no change); any other stores and marks.
+void WritePosition(Transform& transform, const Vector3f& position, bool compare)
 {
-    transform.SetLocalPositionDeferred(position);
+    if (compare)
+        transform.SetLocalPositionDeferred(position);
+    else
+        transform.StoreLocalPositionDeferred(position);
 }
-void WriteRotation(Transform& transform, const Quaternionf& rotation)
+
+void WriteRotation(Transform& transform, const Quaternionf& rotation, bool compare)
 {
-    transform.SetLocalRotationDeferred(NormalizeForWrite(rotation));
+    if (compare)
+        transform.SetLocalRotationDeferred(NormalizeForWrite(rotation));
+    else
+        transform.StoreLocalRotationDeferred(NormalizeForWrite(rotation));
 }
-void WriteScale(Transform& transform, const Vector3f& scale)
+
+void WriteScale(Transform& transform, const Vector3f& scale, bool compare)
 {
-    transform.SetLocalScaleDeferred(scale);
+    if (compare)
+        transform.SetLocalScaleDeferred(scale);
+    else
+        transform.StoreLocalScaleDeferred(scale);
 }
 }
 
@@ -206,8 +218,8 @@ void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding,
     for (size_t i = firstNode; i < count; ++i)
         if (Transform* transform = binding.nodeTransforms[i])
         {
-            WritePosition(*transform, pose[i].position);
-            WriteRotation(*transform, pose[i].rotation);
+            WritePosition(*transform, pose[i].position, false);
+            WriteRotation(*transform, pose[i].rotation, false);
         }
 }
 
@@ -235,12 +247,12 @@ void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::BoundV
     if (!rootMotionApplied)
     {
         if (set.rootPositionIndex != -1 && size_t(set.rootPositionIndex) < values.positions.size())
-            WritePosition(*root, values.positions[size_t(set.rootPositionIndex)]);
+            WritePosition(*root, values.positions[size_t(set.rootPositionIndex)], set.rectTransform);
         if (set.rootRotationIndex != -1 && size_t(set.rootRotationIndex) < values.rotations.size())
-            WriteRotation(*root, values.rotations[size_t(set.rootRotationIndex)]);
+            WriteRotation(*root, values.rotations[size_t(set.rootRotationIndex)], set.rectTransform);
     }
     if (set.rootScaleIndex != -1 && size_t(set.rootScaleIndex) < values.scales.size())
-        WriteScale(*root, values.scales[size_t(set.rootScaleIndex)]);
+        WriteScale(*root, values.scales[size_t(set.rootScaleIndex)], set.rectTransform);
     root->FlushPendingChanges();
 }
 
@@ -260,11 +272,11 @@ void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValue
         if (transform == nullptr || transform == excluded)
             continue;
         if (curve.kind == kBindPosition && index < values.positions.size())
-            WritePosition(*transform, values.positions[index]);
+            WritePosition(*transform, values.positions[index], set.rectTransform);
         else if (curve.kind == kBindScale && index < values.scales.size())
-            WriteScale(*transform, values.scales[index]);
+            WriteScale(*transform, values.scales[index], set.rectTransform);
         else if ((curve.kind == kBindRotation || curve.kind == kBindEulerRotation) && index < values.rotations.size())
-            WriteRotation(*transform, values.rotations[index]);
+            WriteRotation(*transform, values.rotations[index], set.rectTransform);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "Runtime/Loading/LoadOperation.h"
 
-#include "Runtime/Loading/ProceduralLoadingHooks.h"
-
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/ProceduralLoadingHooks.h"
+#include "Runtime/Loading/TextureUploadLoadingHooks.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -12,12 +13,14 @@
 
 namespace
 {
-LoadOperation::UploadFenceQuery g_UploadFenceQuery = nullptr;
-}
-
-void LoadOperation::SetUploadFenceQuery(UploadFenceQuery query)
+// The upload manager counts each request's completed uploads; a record has
+// passed its fence once the count is no longer the one it was queued at.
+// A device with a render thread finishes uploads there, so integrating the
+// texture on the main thread does not mean its upload is done.
+bool UploadPassedFence(const UploadRecord& record)
 {
-    g_UploadFenceQuery = query;
+    return !GetAsyncUploadManager().IsRequestPending(record.request, static_cast<int>(record.fence));
+}
 }
 
 LoadOperation::LoadOperation()
@@ -30,8 +33,15 @@ void LoadOperation::OnObjectRead(Object* object, void* self)
 {
     LoadOperation& operation = *static_cast<LoadOperation*>(self);
     const int classID = object->GetClassID();
-    // Texture uploads start here once the graphics device exists; until
-    // then a texture is integrated like a mesh or a clip.
+    // The texture queued its upload in its threaded awake, which the
+    // persistent manager ran before this callback.
+    const TextureUploadLoadingHooks& textures = GetTextureUploadLoadingHooks();
+    if (textures.pendingUpload != nullptr && IsDerivedFrom(classID, kClassTexture2D))
+    {
+        UploadRecord record{nullptr, 0, object->GetInstanceID()};
+        if (textures.pendingUpload(*object, record.request, record.fence))
+            operation.m_UploadQueue.Write(&record);
+    }
     if (IsDerivedFrom(classID, kClassAnimationClip) || IsDerivedFrom(classID, kClassTexture) ||
         IsDerivedFrom(classID, kClassMesh))
     {
@@ -82,7 +92,7 @@ bool LoadOperation::DrainQueue(ChainedRingQueue& queue, bool uploads, int64_t st
         if (uploads)
         {
             const UploadRecord& upload = *static_cast<const UploadRecord*>(record);
-            if (g_UploadFenceQuery != nullptr && !g_UploadFenceQuery(upload))
+            if (!UploadPassedFence(upload))
                 return false;
             instanceID = upload.instanceID;
         }

@@ -9,11 +9,15 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/ChainedRingQueue.h"
 
+class AsyncUploadRequest;
 struct ProgressRecord;
 
+// A texture read on the loading thread whose upload the device's upload
+// manager has queued: it is integrated once the request has moved past the
+// completion count it had when queued.
 struct UploadRecord
 {
-    void* request;
+    AsyncUploadRequest* request;
     uint64_t fence;
     int32_t instanceID;
 };
@@ -29,17 +33,13 @@ public:
     bool IntegrateTimeSliced(int milliseconds) override;
     void IntegrateMainThread() override;
 
-    // The graphics device answers whether an upload has passed its fence;
-    // without one every upload counts as finished.
-    typedef bool (*UploadFenceQuery)(const UploadRecord& record);
-    static void SetUploadFenceQuery(UploadFenceQuery query);
-
     ChainedRingQueue& GetIntegrationQueue() { return m_IntegrationQueue; }
     ChainedRingQueue& GetUploadQueue() { return m_UploadQueue; }
 
 protected:
     // Adds the per-object callback that queues textures, meshes and clips
-    // for integration while loading goes on.
+    // for integration while loading goes on, and textures whose upload is
+    // pending for the upload queue.
     void AddIntegrationCallback(ProgressRecord& progress);
     void QueueRemainingThreadedObjects();
 

@@ -3,9 +3,12 @@
 #include <set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/SceneActivationHooks.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -165,6 +168,8 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadOperation::IntegrateMainThread();
     Activate();
     scenes.EndIntegration();
+    // The clean-up follows every scene integration, additive ones too, once
+    // the scene has left the list of scenes being integrated.
     CleanupAfterSceneLoad();
     m_LoadedObjects.Clear();
     SetProgress(1.0f);
@@ -200,6 +205,8 @@ void LoadSceneOperation::Activate()
         Attach();
         return;
     }
+    if (void (*hideKeyboard)() = GetSceneActivationHooks().hideKeyboard)
+        hideKeyboard();
     // Objects kept across loads carry the keep mark while the old world
     // is destroyed; those that had it before keep it.
     std::set<int32_t> kept;
@@ -214,6 +221,10 @@ void LoadSceneOperation::Activate()
             marked.push_back(id);
         }
     }
+    // Video textures pause before the objects that play them are destroyed;
+    // stopping them (which frees a webcam's capture) is the quit's business.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     DestroyWorldBeforeSingleSceneLoad();
     for (int32_t id : marked)
         if (Object* object = InstanceIDToObject(id))
@@ -224,6 +235,7 @@ void LoadSceneOperation::Activate()
     MessageData data;
     data.SetData(m_Scene.GetBuildIndex());
     SendMessageToEveryActiveGameObject(kOnLevelWasLoaded, data);
+    GetGlobalCallbacks().sceneLoading.Invoke();
     if (TimeManager* time = GetTimeManager())
         time->DidLoadLevel();
     if (m_LoadMode == kLoadFirstLevel)

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -55,10 +57,22 @@ void PlayerSettings::CheckConsistency()
     m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
 }
 
+void PlayerSettings::PostInitializeClass()
+{
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->HandDefaultCursorToCursorManager();
+}
+
+void PlayerSettings::HandDefaultCursorToCursorManager() const
+{
+    CursorManager::Get().SetDefaultCursor(defaultCursor.GetInstanceID(), cursorHotspot);
+}
+
 void PlayerSettings::AwakeAfterLoad(int mode)
 {
-    // The default cursor goes to the cursor manager once one exists.
     GlobalGameManager::AwakeAfterLoad(mode);
+    if ((mode == 1 || mode == 2) && IsGfxDevice())
+        HandDefaultCursorToCursorManager();
 }
 
 bool PlayerSettings::GetAutorotationAllowed(int orientation) const

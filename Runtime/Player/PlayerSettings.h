@@ -156,10 +156,15 @@ public:
     static const char* GetClassStringStatic() { return "PlayerSettings"; }
     // Enters the older names of renamed fields.
     static void InitializeClass();
+    // Once every class is set up: hands the default cursor of the loaded
+    // settings to the cursor record.
+    static void PostInitializeClass();
 
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // The default texture and hotspot go to the cursor record.
+    void HandDefaultCursorToCursorManager() const;
 
     // Orientation 0 portrait, 1 upside down, 2 landscape right, 3 landscape
     // left; any other value is reported and answers false.

@@ -203,6 +203,9 @@ void AdvanceWind(SpeedTreeWind& wind, bool enabled, double time)
                                       : Lerp(wind.midDirection, wind.targetDirection, 2.0f * (h - 0.5f));
     wind.direction = WindNormalizeOrZero(blended);
 
+    // A strength transition of no length (a transition time of 0) has
+    // arrived, as a direction one does, rather than holding the start
+    // strength for good.
     const float w = TransitionFraction(time, wind.strengthStartTime, wind.strengthEndTime);
     const float c = w * w * (3.0f - 2.0f * w);
     wind.strength = wind.targetStrength * c + wind.startStrength * (1.0f - c);

@@ -391,8 +391,14 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
             const uint32_t vertices = uint32_t(data->vertices.size());
             if (vertices >= kMaxBatchVertices)
             {
-                // Fits no batch: the single path draws it.
+                // Fits no batch: the single path draws it, after the batch
+                // before it so that the run keeps its order.
                 data->Release(MemLabel::Sprites);
+                if (batchVertices > 0)
+                    break;
+                device.SetWorldMatrix(*draws[next].worldMatrix);
+                renderer->Render(0, channels);
+                device.SetWorldMatrix(Matrix4x4f::identity);
                 continue;
             }
             if (batchVertices + vertices >= kMaxBatchVertices)

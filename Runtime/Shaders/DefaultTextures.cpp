@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/DefaultTextures.h"
 
+#include "Runtime/GfxDevice/DefaultTextureHooks.h"
+
 namespace
 {
 TextureID g_DefaultTextureIDs[kDefaultTextureDimensionCount] = {};
@@ -31,4 +33,7 @@ void SetBuiltinDefaultTextures(const TextureID ids[kDefaultTextureDimensionCount
         g_DefaultTextureIDs[i] = ids[i];
         g_DefaultTexEnvs[i] = records[i];
     }
+    // The device's display lists bind these too where a built-in texture
+    // has none.
+    GetDefaultTextureHooks().defaultTextureID = &GetBuiltinDefaultTextureID;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/TextureUploadLoadingHooks.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/Persistent/StoredResourcePath.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -67,9 +68,22 @@ bool UploadStreamedTexture2D(GfxDevice& device, TextureID texture, const uint8_t
     return true;
 }
 
+// A load integrates a texture only once the upload its threaded awake
+// queued has completed.
+bool PendingUploadOf(Object& object, AsyncUploadRequest*& request, uint64_t& fence)
+{
+    const Texture2D* texture = dynamic_cast<const Texture2D*>(&object);
+    if (texture == nullptr || texture->GetAsyncUploadHandle().first == nullptr)
+        return false;
+    request = texture->GetAsyncUploadHandle().first;
+    fence = uint64_t(texture->GetAsyncUploadHandle().second);
+    return true;
+}
+
 const bool s_StreamedUploadInstalled = []
 {
     GetAsyncUploadTextureOps().upload2D = &UploadStreamedTexture2D;
+    GetTextureUploadLoadingHooks().pendingUpload = &PendingUploadOf;
     return true;
 }();
 }

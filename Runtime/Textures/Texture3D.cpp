@@ -137,6 +137,14 @@ void Texture3D::UpdateImageData(bool rebuildMipmaps)
     Upload(false);
 }
 
+bool Texture3D::DataHoldsLevels(int levels) const
+{
+    if (m_Data == nullptr || m_Width < 1 || m_Height < 1 || m_Depth < 1 || m_Width > kMaxVolumeSize ||
+        m_Height > kMaxVolumeSize || m_Depth > kMaxVolumeSize || m_Format > 9 || !IsValidTextureFormat(m_Format))
+        return false;
+    return CalculateVolumeMipChainSize(m_Width, m_Height, m_Depth, m_Format, levels) <= int64_t(m_DataSize);
+}
+
 void Texture3D::RebuildMipMap()
 {
     if (m_MipCount == 1 || m_Data == nullptr)
@@ -146,6 +154,12 @@ void Texture3D::RebuildMipMap()
         ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", this);
         return;
     }
+    // The mips are made down to 1 x 1 x 1, whatever the stored level count.
+    if (!DataHoldsLevels(CalculateMipMapCount(m_Width, m_Height, m_Depth)))
+    {
+        ErrorStringObject("Texture3D data is smaller than its size and mip levels need", this);
+        return;
+    }
     CreateMipMaps(m_Data, m_Width, m_Height, m_Depth, m_Format);
 }
 
@@ -153,6 +167,11 @@ bool Texture3D::ExtractImage(ImageRef* destination, int blitMode, bool, int) con
 {
     if (m_Data == nullptr)
         return false;
+    if (!DataHoldsLevels(1))
+    {
+        ErrorStringObject("Texture3D data is smaller than its size and mip levels need", this);
+        return false;
+    }
     const ImageRef slice(m_Width, m_Height, m_Width * GetBytesFromTextureFormat(m_Format), m_Format, m_Data);
     destination->BlitImage(slice, ImageBlitMode(blitMode));
     return true;

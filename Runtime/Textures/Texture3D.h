@@ -46,6 +46,9 @@ private:
     void FreeData();
     // 32-byte aligned, under the texture label; null when memory runs out.
     static uint8_t* AllocateVolumeData(int64_t bytes);
+    // Whether the data holds the first levels of the volume its sizes and
+    // format describe; a stored texture's fields are read as they are.
+    bool DataHoldsLevels(int levels) const;
 
     int32_t m_Width = 0, m_Height = 0, m_Depth = 0;
     int32_t m_Format = kTexFormatARGB32;

@@ -3,6 +3,7 @@
 // and reads of compressed levels through the software decoder.
 #include "Runtime/Textures/TexturePixelAccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,9 +96,11 @@ int WrapOrClamp(int v, int size, bool clamp)
         return size < 1 ? 0 : (v < 0 ? 0 : (v >= size ? size - 1 : v));
     if (size <= 0)
         return 0;
-    if (v < 0)
-        v += (1 - v / size) * size;
-    return v % size;
+    // In 64 bits: a coordinate far below zero must not overflow on the way.
+    int64_t wrapped = v;
+    if (wrapped < 0)
+        wrapped += (1 - wrapped / size) * int64_t(size);
+    return int(wrapped % size);
 }
 
 bool IsUncompressedReadable(TextureFormat f)
@@ -456,7 +459,14 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, TextureForm
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp, float u,
                                  float v)
 {
-    float fx = u * float(width), fy = v * float(height);
+    // Coordinates no int holds (or not a number) are held to a range whose
+    // neighbour taps still fit; that far out a float has no fraction left.
+    auto held = [](float f)
+    {
+        const float kLimit = 1.0e9f;
+        return f == f ? std::clamp(f, -kLimit, kLimit) : 0.0f;
+    };
+    const float fx = held(u * float(width)), fy = held(v * float(height));
     auto floorOf = [](float f) { return int(f < 0.0f ? f - 0.99999994f : f); };
     const int ix = floorOf(fx), iy = floorOf(fy);
     if (IsCompressedTextureFormat(format) && (!IsReadableCompressedFormat(format) || IsPVRTCTextureFormat(format)))

@@ -28,6 +28,7 @@
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ScriptableObject.h"
 #include "scripts/engine/Services.h"
+#include "scripts/engine/StateMachineBehaviour.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "scripts/engine/TextGenerator.h"
 #include "scripts/engine/Transform.h"
@@ -92,6 +93,7 @@ ZarvikImage* Register()
     RegisterTextGenerator(image);
     RegisterIMGUIClasses(image);
     RegisterPlayable(image);
+    RegisterStateMachineBehaviour(image);
     RegisterSocialRecords(image);
     RegisterGameCenterPlatform(image);
     RegisterIOSServices(image);

@@ -50,12 +50,7 @@ void RegisterKovexException(ZarvikImage* image)
 
 void RegisterScriptObjects(ZarvikImage* image)
 {
-    ZarvikClass* scriptableObject =
-        zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "ScriptableObject", Object::zarvik_class).done();
-    zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "StateMachineBehaviour", scriptableObject)
-        .flags(kZarvikClassAbstract)
-        .done();
-    ScriptableObject::zarvik_class = scriptableObject;
+    zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "ScriptableObject", Object::zarvik_class).done();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "ISerializationCallbackReceiver")
         .flags(kZarvikClassInterface | kZarvikClassAbstract)
         .method_without_code("OnBeforeSerialize", kZarvikMethodAbstract)

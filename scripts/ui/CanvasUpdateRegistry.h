@@ -55,6 +55,8 @@ struct UILogSink
     std::function<void(const std::exception_ptr& exception, ICanvasElement& context)> logException;
     // Warnings with the engine object they concern (none when null).
     std::function<void(const std::string& message, Object* context)> logWarning;
+    // Errors with the engine object they concern.
+    std::function<void(const std::string& message, Object* context)> logErrorFor;
 };
 UILogSink& UILog();
 

@@ -32,6 +32,10 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
     CanvasRendererTarget* renderer = graphic.host.renderer;
     if (renderer == nullptr || (!useRGB && !useAlpha))
         return;
+    // The running fade stops even when the renderer already shows the
+    // target: a fade's first step leaves the start colour in place, so a
+    // fade begun in this frame would otherwise outlast an instant change
+    // back to that colour.
     FrameTasks::StopAll(&graphic);
     const Color start = renderer->GetColor();
     if (SameColor(start, targetColor))

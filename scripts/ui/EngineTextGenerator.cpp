@@ -157,12 +157,24 @@ void RegisterFontUpdateTracker(ZarvikImage* image)
 
 void ListenForFontTextureRebuilds()
 {
-    static bool listening = false;
-    if (listening || g_RebuildForFont == nullptr)
+    static bool installed = false;
+    if (installed || g_RebuildForFont == nullptr)
         return;
-    listening = true;
-    auto* handler =
-        reinterpret_cast<FontAction*>(zarvik::NewDelegate(FontAction::zarvik_class, nullptr, g_RebuildForFont));
-    Font_add_textureRebuilt(nullptr, handler, nullptr);
+    installed = true;
+    // One handler, kept alive by a handle, subscribed while texts are tracked.
+    static const uint32_t handle = zarvik_gchandle_new(
+        reinterpret_cast<ZarvikObject*>(zarvik::NewDelegate(FontAction::zarvik_class, nullptr, g_RebuildForFont)),
+        false);
+    auto listen = [](bool on)
+    {
+        auto* handler = reinterpret_cast<FontAction*>(zarvik_gchandle_get_target(handle));
+        if (on)
+            Font_add_textureRebuilt(nullptr, handler, nullptr);
+        else
+            Font_remove_textureRebuilt(nullptr, handler, nullptr);
+    };
+    FontUpdateTracker::onSubscriptionChanged() = listen;
+    if (FontUpdateTracker::subscribed())
+        listen(true);
 }
 }

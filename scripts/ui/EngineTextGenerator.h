@@ -54,6 +54,6 @@ void UseEngineText(Text& text);
 void RegisterFontUpdateTracker(ZarvikImage* image);
 
 // The font update tracker hears the engine's font-texture-rebuilt event
-// (once; later calls do nothing).
+// while it tracks texts (installed once; later calls do nothing).
 void ListenForFontTextureRebuilds();
 }

@@ -1,6 +1,7 @@
 #include "scripts/ui/GraphicComponents.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
@@ -39,6 +40,23 @@ std::unique_ptr<Graphic> MakeGraphic(GraphicObject* component)
     return nullptr;
 }
 
+// The texture's bilinear alpha; the engine's refusal to read it (a texture
+// not kept readable) is told apart from every other failure.
+float SampleAlpha(Texture2D* texture, float u, float v)
+{
+    try
+    {
+        return Texture2D_GetPixelBilinear(texture, u, v, nullptr).a;
+    }
+    catch (const zarvik::ManagedException& raised)
+    {
+        ZarvikException* exception = raised.exception();
+        if (!ZarvikIsInst(reinterpret_cast<ZarvikObject*>(exception), KovexException::zarvik_class))
+            throw;
+        throw UnreadableSpriteTexture(zarvik::Utf8Of(exception->message));
+    }
+}
+
 // The sprite's geometry as the image reads it, kept in the peer.
 const SpriteData* ReadSprite(GraphicPeer& peer, Object* object)
 {
@@ -59,6 +77,7 @@ const SpriteData* ReadSprite(GraphicPeer& peer, Object* object)
     {
         data.textureWidth = Texture_get_width(texture, nullptr);
         data.textureHeight = Texture_get_height(texture, nullptr);
+        data.sampleAlpha = [texture](float u, float v) { return SampleAlpha(texture, u, v); };
     }
     return &data;
 }

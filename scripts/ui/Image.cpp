@@ -646,12 +646,13 @@ bool Image::IsRaycastLocationValid(Vector2 local) const
     {
         return s->sampleAlpha(u, v) >= m_AlphaHitThreshold;
     }
-    catch (const std::exception& e)
+    catch (const UnreadableSpriteTexture& e)
     {
-        if (UILog().logError)
-            UILog().logError(std::string("Using clickAlphaThreshold lower than 1 on Image whose sprite texture cannot "
-                                         "be read. ") +
-                             e.what() + " Also make sure to disable sprite packing for this sprite.");
+        if (UILog().logErrorFor)
+            UILog().logErrorFor(std::string("Using clickAlphaThreshold lower than 1 on Image whose sprite texture "
+                                            "cannot be read. ") +
+                                    e.what() + " Also make sure to disable sprite packing for this sprite.",
+                                &object);
         return true;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 
 #include "scripts/engine/Math/Vector4.h"
 #include "scripts/ui/LayoutInterfaces.h"
@@ -23,9 +24,16 @@ struct SpriteData
     Vector2 minSize{0, 0};
     Object* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
-    // The texture's bilinear alpha at (u, v); throws when the texture
-    // cannot be read on the CPU.
+    // The texture's bilinear alpha at (u, v); throws UnreadableSpriteTexture
+    // when the texture cannot be read on the CPU.
     std::function<float(float u, float v)> sampleAlpha;
+};
+
+// The engine refused to read a sprite's texture on the CPU; the message
+// is the engine's.
+struct UnreadableSpriteTexture : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
 };
 
 class Image : public MaskableGraphic, public ILayoutSizeSource

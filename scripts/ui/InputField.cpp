@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
@@ -18,6 +20,37 @@ constexpr std::u16string_view kEmailSpecialCharacters = u"!#$%&'*+-/=?^_`{|}~";
 bool IsAsciiLetterOrDigit(char16_t ch)
 {
     return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9');
+}
+
+// Letters and their cases as the managed runtime classes them: every
+// script's letters, not only the Latin ones, so that a name may be typed
+// in any script. The process's own locale may know only ASCII.
+locale_t LetterLocale()
+{
+    static const locale_t locale = []
+    {
+        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return made != static_cast<locale_t>(nullptr) ? made : newlocale(LC_CTYPE_MASK, "C", nullptr);
+    }();
+    return locale;
+}
+
+bool IsLetter(char16_t ch)
+{
+    return iswalpha_l(static_cast<wint_t>(ch), LetterLocale()) != 0;
+}
+bool IsLower(char16_t ch)
+{
+    return iswlower_l(static_cast<wint_t>(ch), LetterLocale()) != 0;
+}
+bool IsUpper(char16_t ch)
+{
+    return iswupper_l(static_cast<wint_t>(ch), LetterLocale()) != 0;
+}
+// A case form outside the 16-bit range leaves the character as it is.
+char16_t CaseForm(char16_t ch, wint_t form)
+{
+    return form <= 0xFFFF ? static_cast<char16_t>(form) : ch;
 }
 
 char16_t CharAtClamped(const std::u16string& text, int index, char16_t whenEmpty)
@@ -274,12 +307,12 @@ char16_t InputField::Validate(const std::u16string& text, int pos, char16_t ch) 
     {
         const char16_t prev = CharAtClamped(text, pos, u' ');
         const char16_t next = CharAtClamped(text, pos + 1, u'\n');
-        if (std::iswalpha(static_cast<wint_t>(ch)))
+        if (IsLetter(ch))
         {
-            if (std::iswlower(static_cast<wint_t>(ch)) && prev == u' ')
-                return static_cast<char16_t>(std::towupper(static_cast<wint_t>(ch)));
-            if (std::iswupper(static_cast<wint_t>(ch)) && prev != u' ' && prev != u'\'')
-                return static_cast<char16_t>(std::towlower(static_cast<wint_t>(ch)));
+            if (IsLower(ch) && prev == u' ')
+                return CaseForm(ch, towupper_l(static_cast<wint_t>(ch), LetterLocale()));
+            if (IsUpper(ch) && prev != u' ' && prev != u'\'')
+                return CaseForm(ch, towlower_l(static_cast<wint_t>(ch), LetterLocale()));
             return ch;
         }
         if (ch == u'\'')

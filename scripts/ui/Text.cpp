@@ -345,11 +345,20 @@ std::unordered_map<Object*, std::vector<Text*>>& FontUpdateTracker::Texts()
     return texts;
 }
 
+std::function<void(bool listen)>& FontUpdateTracker::onSubscriptionChanged()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
 void FontUpdateTracker::TrackText(Text* text)
 {
     if (text == nullptr || !Alive(text->font()))
         return;
+    const bool wasListening = subscribed();
     std::vector<Text*>& list = Texts()[text->font()];
+    if (!wasListening && onSubscriptionChanged())
+        onSubscriptionChanged()(true);
     if (std::find(list.begin(), list.end(), text) == list.end())
         list.push_back(text);
 }
@@ -365,6 +374,8 @@ void FontUpdateTracker::UntrackText(Text* text)
     list.erase(std::remove(list.begin(), list.end(), text), list.end());
     if (list.empty())
         Texts().erase(found);
+    if (!subscribed() && onSubscriptionChanged())
+        onSubscriptionChanged()(false);
 }
 
 void FontUpdateTracker::RebuildForFont(Object* font)

@@ -145,8 +145,12 @@ public:
     static void TrackText(Text* text);
     static void UntrackText(Text* text);
     static void RebuildForFont(Object* font);
-    // Whether the tracker listens to the fonts' texture-rebuilt event.
+    // Whether the tracker listens to the fonts' texture-rebuilt event: from
+    // the first tracked font until the last one leaves.
     static bool subscribed() { return !Texts().empty(); }
+    // Told true when the tracker starts listening, false when it stops; the
+    // engine's side subscribes RebuildForFont to the fonts' event then.
+    static std::function<void(bool listen)>& onSubscriptionChanged();
     static void Reset() { Texts().clear(); }
 
 private:

@@ -17,6 +17,12 @@ void EngineLogError(const std::string& message)
     Debug_LogError(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), nullptr);
 }
 
+void EngineLogErrorFor(const std::string& message, Object* context)
+{
+    Debug_LogErrorContext(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), context,
+                          nullptr);
+}
+
 void EngineLogWarning(const std::string& message, Object* context)
 {
     Debug_LogWarningContext(nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(message.c_str())), context,
@@ -42,7 +48,7 @@ UILogSink& UILog()
                                   EngineLogError("Exception in rebuild of " + context.Describe());
                               }
                           },
-                          &EngineLogWarning};
+                          &EngineLogWarning, &EngineLogErrorFor};
     return sink;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -330,7 +331,8 @@ bool WriteBuiltinResourcesFile(const BuiltinResources& resources, EngineDataFile
 }
 
 // The managers under local ID slot + 1. Their references to built-in
-// resources (the script mapper's hidden shaders) point into the built-in
+// resources (the script mapper's hidden shaders, the graphics settings'
+// always-included ones) point into the built-in
 // file, which the player finds under the path the engine asks for it by.
 bool WriteGlobalManagersFile(const EngineDataDescription& description, const BuiltinResources& resources,
                              EngineDataFiles& files, std::string& error)
@@ -350,6 +352,9 @@ bool WriteGlobalManagersFile(const EngineDataDescription& description, const Bui
                 Describe(*manager, description);
                 if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager.get()))
                     AddHiddenShadersToScriptMapper(resources.objects, *mapper);
+                if (auto* graphics = dynamic_cast<GraphicsSettings*>(manager.get()))
+                    AddHiddenShadersNamed(resources.objects, description.alwaysIncludedShaders,
+                                          graphics->m_AlwaysIncludedShaders);
                 added = AddObjectsWithReferences(managers, {{slot + 1, manager.get()}}, builtin);
             }
         }

@@ -96,6 +96,9 @@ struct EngineDataDescription
     // With the scene: its floor carries a baked lightmap the writer
     // computes, held by the level's lightmap settings.
     bool bakedFloorLightmap = false;
+    // Hidden shaders of the built-in file, by the names the script mapper
+    // knows them by, that the graphics settings always include.
+    std::vector<std::string> alwaysIncludedShaders;
     // The font file the built-in font "Arial.ttf" carries; the font is
     // written only when the font and texture classes are registered.
     std::string builtinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

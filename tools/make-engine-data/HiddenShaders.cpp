@@ -53,3 +53,15 @@ void AddHiddenShadersToScriptMapper(const std::vector<std::pair<int64_t, Object*
                 if (Shader* shader = dynamic_cast<Shader*>(object))
                     mapper.GetShaders().Add(shader, text.name);
 }
+
+void AddHiddenShadersNamed(const std::vector<std::pair<int64_t, Object*>>& objects,
+                           const std::vector<std::string>& names, std::vector<PPtr<Shader>>& out)
+{
+    for (const std::string& name : names)
+        for (const HiddenShaderText& text : GetHiddenShaderTexts())
+            if (name == text.name)
+                for (const auto& [localID, object] : objects)
+                    if (localID == text.localID)
+                        if (Shader* shader = dynamic_cast<Shader*>(object))
+                            out.emplace_back(shader);
+}

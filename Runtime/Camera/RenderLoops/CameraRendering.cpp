@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraDebugOverlayHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
@@ -601,6 +602,9 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& conte
     state.isRendering = false;
     if (explicitOrEnabled)
     {
+        const CameraDebugOverlayHooks& overlay = GetCameraDebugOverlayHooks();
+        if (overlay.exists != nullptr && overlay.exists() && overlay.drawAfterCamera != nullptr)
+            overlay.drawAfterCamera(camera);
         if ((flags & kRenderFlagReplacement) == 0 && effects.renderGUILayer != nullptr)
             effects.renderGUILayer(camera);
         ExecuteCameraEvent(camera, kCameraEventCameraEnd, context);

@@ -1,6 +1,7 @@
 // The engine-wide state of the GI debug overlay and the hook the camera
-// rendering calls after each camera. Nothing in this player sets a target,
-// so the hook returns without drawing.
+// rendering calls after each camera (installed while the record exists).
+// Nothing in this player sets a target, so the hook returns without
+// drawing.
 #pragma once
 
 #include <cstdint>

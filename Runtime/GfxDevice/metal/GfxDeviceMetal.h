@@ -67,6 +67,10 @@ struct ShellHooksMetal
     int (*screenWidth)() = nullptr;
     int (*screenHeight)() = nullptr;
     int (*physicalMemoryMB)() = nullptr;
+    // The system's version flag: iOS 8.1 or later (taken as so without a
+    // shell to ask). Earlier systems see the stencil faces of a flipped
+    // projection the other way round.
+    bool (*isIOS81OrLater)() = nullptr;
 };
 ShellHooksMetal& GetShellHooksMetal();
 

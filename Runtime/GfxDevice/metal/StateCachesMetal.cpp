@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/metal/BuffersMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramsMetal.h"
 
 namespace
@@ -190,12 +191,17 @@ std::shared_ptr<MTLDepthStencilState> DepthStencilCacheMetal::Get(MTLDevice& dev
             d->writeMask = s.writeMask;
             return d;
         };
+        std::shared_ptr<MTLStencilDescriptor> front, back;
         if (s.stencilFuncFront != 0)
-            descriptor.frontFaceStencil =
-                face(s.stencilFuncFront, s.stencilFailOpFront, s.stencilZFailOpFront, s.stencilPassOpFront);
+            front = face(s.stencilFuncFront, s.stencilFailOpFront, s.stencilZFailOpFront, s.stencilPassOpFront);
         if (s.stencilFuncBack != 0)
-            descriptor.backFaceStencil =
-                face(s.stencilFuncBack, s.stencilFailOpBack, s.stencilZFailOpBack, s.stencilPassOpBack);
+            back = face(s.stencilFuncBack, s.stencilFailOpBack, s.stencilZFailOpBack, s.stencilPassOpBack);
+        const ShellHooksMetal& hooks = GetShellHooksMetal();
+        const bool currentSystem = hooks.isIOS81OrLater == nullptr || hooks.isIOS81OrLater();
+        if (!currentSystem && key.flipProjection)
+            std::swap(front, back);
+        descriptor.frontFaceStencil = front;
+        descriptor.backFaceStencil = back;
     }
     if (key.depth != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 #include <string>
@@ -54,6 +55,23 @@ unsigned long RenderTextureFormatToMetal(int format, bool sRGB)
         return MTLPixelFormatR32Uint;
     default:
         return MTLPixelFormatInvalid;
+    }
+}
+
+// The format pixels of a texture are read back in.
+TextureFormat ReadbackFormatOf(unsigned long pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+        return kTexFormatRGBA32;
+    case MTLPixelFormatRGBA16Float:
+        return kTexFormatRGBAHalf;
+    case MTLPixelFormatRGBA32Float:
+        return kTexFormatRGBAFloat;
+    default:
+        return kTexFormatBGRA32;
     }
 }
 
@@ -294,8 +312,12 @@ bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, in
     // y counts from the bottom of the surface.
     const MTLRegion region =
         MTLRegionMake3D(size_t(x), size_t(surface->height - y - height), 0, size_t(width), size_t(height), 1);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    std::shared_ptr<NSError> error = source->getBytes(pixels.data(), static_cast<size_t>(width) * 4, region, 0);
+    // Rows as wide as the texture's own pixels: a half or float target
+    // takes 8 or 16 bytes a pixel.
+    const size_t rowBytes =
+        static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, ReadbackFormatOf(source->pixelFormat())));
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height));
+    std::shared_ptr<NSError> error = source->getBytes(pixels.data(), rowBytes, region, 0);
     if (error)
     {
         ErrorString(

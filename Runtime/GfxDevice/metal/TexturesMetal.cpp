@@ -37,6 +37,8 @@ bool NeedsDecompression(int format)
 
 PixelFormatChoice ChoosePixelFormat(int format, bool sRGB)
 {
+    // The decompressed pixels of an sRGB texture keep their decoding when
+    // sampled, as the compressed ones had, rather than reading as linear.
     if (NeedsDecompression(format))
         return {sRGB ? MTLPixelFormatRGBA8Unorm_sRGB : MTLPixelFormatRGBA8Unorm, kTexFormatRGBA32};
     auto pick = [&](unsigned long linear, unsigned long encoded) { return sRGB ? encoded : linear; };
@@ -170,10 +172,7 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
     }
     const bool decompress = NeedsDecompression(format);
     if (decompress)
-    {
-        char warning[256];
-        WarningString(GetDecompressionWarningText(format, warning, sizeof(warning)));
-    }
+        PrintDecompressionWarning(format);
     const bool convert = decompress || choice.uploadFormat != format;
     // Mips smaller than one block are dropped.
     const int minimum =

@@ -124,9 +124,10 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
     }
     if (generateMipmaps || (levels > 1 && !(r.flags & kGLFormatStorage)))
         gl.glGenerateMipmap(target);
-    // An alpha-only format kept in the red channel reads its alpha through
-    // the row's swizzle.
-    if (m_Level != 1 && r.internalFormat == GL_R8 && r.swizzle == 7)
+    // Where the context swizzles, the formats GL keeps in other channels
+    // read through the row's swizzle: alpha-only ones from red, BGR and BGRA
+    // with red and blue exchanged.
+    if (m_Level != 1 && m_FormatFeatures.swizzleMode == 2 && RowReadsThroughSwizzleGLES(row))
         SetTextureSwizzle(dimension, r.swizzle);
     BindTexture(previous, previousDimension);
     return levels;

@@ -20,7 +20,9 @@ bool DecompressLevelsGLES(int format, int width, int height, int levels, const u
 
 // The format the device receives an uncompressed format in: ARGB32 goes up
 // as RGBA32, ARGB4444 as RGBA4444 and BGR24 as RGB24 (GL has no upload
-// format with those channel orders); any other format stays.
+// format with those channel orders); ARGB float and BGRA32 as RGBA32 where
+// the device lacks them, and Alpha8 as RGBA32 on desktop GL without
+// swizzles; any other format stays.
 int UploadFormatGLES(int format);
 
 // Converts size bytes of tightly packed pixels (any number of levels and

@@ -481,7 +481,9 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
     {
         std::vector<uint8_t> converted;
         ConvertUploadPixelsGLES(format, data, size, converted);
-        UploadTextureCube(texture, converted.data(), converted.size(), faceDataSize, width, UploadFormatGLES(format),
+        // A conversion may change the bytes of a pixel, and so of a face.
+        const size_t convertedFace = size > 0 ? faceDataSize * converted.size() / size : 0;
+        UploadTextureCube(texture, converted.data(), converted.size(), convertedFace, width, UploadFormatGLES(format),
                           mipCount, uploadFlags, colorSpace);
         return;
     }

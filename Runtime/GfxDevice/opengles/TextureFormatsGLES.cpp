@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2ext.h>
 
+#include "Runtime/Textures/Formats/TextureFormat.h"
+
 namespace
 {
 constexpr GLenum kGLAlpha16 = 0x803E; // desktop only; the ES headers lack it
@@ -153,6 +155,14 @@ void BuildFormatRowsGLES(const FormatFeaturesGLES& f, FormatRowGLES rows[kGLForm
         row(61 + 2 * i, astc[i], 0, 0, C, 4);
         row(62 + 2 * i, astcSRGB[i], 0, 0, C, 4);
     }
+}
+
+bool RowReadsThroughSwizzleGLES(int row)
+{
+    for (int format : {kTexFormatAlpha8, kTexFormatBGR24, kTexFormatAlphaLum16, kTexFormatBGRA32})
+        if (row == TextureFormatRowGLES(format, false) || row == TextureFormatRowGLES(format, true))
+            return true;
+    return false;
 }
 
 int TextureFormatRowGLES(int textureFormat, bool sRGB)

@@ -57,6 +57,9 @@ extern const GLenum kGLSwizzles[kGLSwizzleCount][4];
 
 // Engine TextureFormat and RenderTextureFormat to row; -1 when the format
 // has no row. The sRGB flag takes the row's sRGB counterpart.
+// Whether a row keeps its channels where sampling must swizzle them back:
+// the rows of Alpha8, AlphaLum16, BGR24 and BGRA32 (with their sRGB rows).
+bool RowReadsThroughSwizzleGLES(int row);
 int TextureFormatRowGLES(int textureFormat, bool sRGB);
 int RenderTextureFormatRowGLES(int renderTextureFormat, bool sRGB);
 // A GL internal format the driver reports, to its row (3 when unknown).

@@ -94,6 +94,14 @@ struct ComputeProgramHolder
     void* real = nullptr;
 };
 
+// A compute constant buffer: the real device's handle, null until created,
+// and the size it was asked for.
+struct ComputeConstantBufferHolder
+{
+    void* real = nullptr;
+    uint32_t size = 0;
+};
+
 struct ClientRenderSurface : RenderSurfaceBase
 {
     RenderSurfaceBase* real;

@@ -518,6 +518,24 @@ struct CreateComputeBufferCmd
     uint64_t count, stride;
 };
 using DestroyComputeBufferCmd = OneValue<kGfxCmd_DestroyComputeBuffer, ComputeBufferID>;
+// Followed by count cells: the constant-buffer holders, which carry the
+// sizes and get the real buffers.
+using CreateComputeConstantBuffersCmd = OneValue<kGfxCmd_CreateComputeConstantBuffers, int32_t>;
+// Followed by count cells: the holders, which the worker frees.
+using DestroyComputeConstantBuffersCmd = OneValue<kGfxCmd_DestroyComputeConstantBuffers, int32_t>;
+// Followed by count entries {cell: holder; words: size, offset, binding},
+// a cell with the data's size and the data, streamed in pieces.
+struct UpdateComputeConstantBuffersCmd
+{
+    static constexpr GfxCommand kId = kGfxCmd_UpdateComputeConstantBuffers;
+    int32_t count;
+    uint32_t dirtyMask;
+};
+// Followed by four lists, each after its count word: the textures {ID,
+// dimension, unit}, their sampler kinds, the input buffers {ID, binding,
+// 8-byte counter} and the outputs {buffer, texture, binding, 0, 8-byte
+// counter}. The counters lie at the next multiple of 4, not of 8.
+using UpdateComputeResourcesCmd = NoArguments<kGfxCmd_UpdateComputeResources>;
 using ComputeProgramHookCmd = OneValue<kGfxCmd_ComputeProgramHook, ComputeProgramHolder*>;
 struct DispatchComputeProgramCmd
 {
@@ -579,7 +597,9 @@ using ComputeCommands =
     CommandGroup<SetComputeBufferDataCmd, GetComputeBufferDataCmd, CopyComputeBufferCountCmd,
                  SetRandomWriteTargetTextureCmd, SetRandomWriteTargetBufferCmd, ClearRandomWriteTargetsCmd,
                  CreateComputeProgramCmd, DestroyComputeProgramCmd, ResolveComputeProgramResourcesCmd,
-                 CreateComputeBufferCmd, DestroyComputeBufferCmd, ComputeProgramHookCmd, DispatchComputeProgramCmd>;
+                 CreateComputeBufferCmd, DestroyComputeBufferCmd, ComputeProgramHookCmd, DispatchComputeProgramCmd,
+                 CreateComputeConstantBuffersCmd, DestroyComputeConstantBuffersCmd, UpdateComputeConstantBuffersCmd,
+                 UpdateComputeResourcesCmd>;
 
 // The groups in the order of the worker's handlers (GfxDeviceWorker.cpp),
 // and the table from a command id to 1 + its group's place in the list (0

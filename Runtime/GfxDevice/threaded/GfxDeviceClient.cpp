@@ -305,7 +305,12 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     projectionMatrix = matrix;
+    // The shaders' projection is the device's form of it (a Metal device
+    // maps depth to 0..1 and may flip), as the real device itself keeps it.
     builtinParams.matrices[kBuiltinMatrixProjection] = matrix;
+    if (wrappedDevice != nullptr)
+        wrappedDevice->CalculateDeviceProjectionMatrix(builtinParams.matrices[kBuiltinMatrixProjection],
+                                                       IsOpenGLRenderer(renderer), invertProjectionMatrix);
     matrixDirtyFlags |= 4;
     SendOrForward(SetProjectionMatrixCmd{matrix}, [&](GfxDevice& real) { real.SetProjectionMatrix(matrix); });
 }

@@ -145,7 +145,11 @@ public:
                      const ChannelAssigns& channels) override;
 
     // 61: the job and batching bodies of the base run on the client, through
-    // its own buffers and dynamic vertex buffer.
+    // its own buffers and dynamic vertex buffer, instead of travelling as
+    // commands for the real device to run: the jobs write into the proxies'
+    // staging blocks and the client's chunks, whose bytes reach the worker
+    // as buffer writes and chunk commands, so the render thread never waits
+    // on a main-thread job and the job and batching commands are not sent.
     void AddStaticBatchStats(int primitives, int vertices, int objects) override;
     void AddDrawCallStats(int primitives, int vertices, int objects) override;
     void RecordSetPassCall() override;
@@ -274,6 +278,11 @@ public:
     void ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
     void DestroyComputeBuffer(ComputeBufferID id) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers) override;
+    void DestroyComputeConstantBuffers(int count, void** buffers) override;
+    void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings) override;
+    void UpdateComputeResources(const ComputeDispatchResources& resources) override;
     void ComputeProgramHook(void** program) override;
     void DispatchComputeProgram(void* program, int x, int y, int z) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;

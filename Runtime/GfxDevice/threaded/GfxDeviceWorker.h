@@ -78,6 +78,9 @@ private:
     void RunComputeCommand(uint32_t id, ThreadedRingBuffer& reader);
     void RunSetShaders(ThreadedRingBuffer& reader);
     void RunComputeProgramCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunComputeBindingCommand(uint32_t id, ThreadedRingBuffer& reader);
+    void RunUpdateComputeConstantBuffers(ThreadedRingBuffer& reader);
+    void RunUpdateComputeResources(ThreadedRingBuffer& reader);
     void RunCreateSurfacePlatform(uint32_t id, ThreadedRingBuffer& reader);
     void RunUpload(uint32_t id, ThreadedRingBuffer& reader);
     void RunDrawBuffers(ThreadedRingBuffer& reader);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/GfxDevice/DefaultTextureHooks.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -60,7 +61,9 @@ void ThreadedDisplayList::WriteCurrentValues(int kind, const DisplayListValueSou
                 memcpy(out, &builtins.vectors[index], size), found = true;
             else if (kind == GpuProgramPatchInfo::kTexture && index < kBuiltinTextureCount)
             {
-                const TextureBinding binding{patch.textureIndex, patch.samplerIndex, builtins.textures[index].texture};
+                const BuiltinTextureEntry& entry = builtins.textures[index];
+                const TextureBinding binding{patch.textureIndex, patch.samplerIndex,
+                                             TextureOrDefault(entry.texture, entry.dimension)};
                 memcpy(out, &binding, sizeof(binding));
                 found = true;
             }

@@ -464,5 +464,8 @@ void GfxDeviceWorker::RunComputeProgramCommand(uint32_t id, ThreadedRingBuffer& 
         device.DispatchComputeProgram(c.holder->real, c.x, c.y, c.z);
         break;
     }
+    default:
+        RunComputeBindingCommand(id, reader);
+        break;
     }
 }

@@ -583,6 +583,19 @@ void WeighMotionSets(StepContext& step, float progress)
     }
 }
 
+// The running transition's length in the current state's normalized time;
+// a fixed one is in seconds (0 when the state's duration is infinite or 0).
+float TransitionNormalizedLength(const StepContext& step)
+{
+    const StateMachineMemory& memory = step.memory;
+    const TransitionConstant* transition = GetCurrentTransition(step.machine, memory);
+    const bool fixed = memory.m_FixedTransition || (transition != nullptr && transition->m_HasFixedDuration);
+    if (!fixed)
+        return memory.m_TransitionDuration;
+    const float duration = memory.m_CurrentStateDuration;
+    return std::isfinite(duration) && duration != 0 ? memory.m_TransitionDuration / duration : 0.0f;
+}
+
 // Step 12: a complete transition makes its destination the current state;
 // the next step promotes its playables.
 void FinishTransition(StepContext& step)
@@ -593,6 +606,8 @@ void FinishTransition(StepContext& step)
     memory.m_ExitStateIndex = memory.m_CurrentStateIndex;
     memory.m_ExitStateDuration = memory.m_CurrentStateDuration;
     SendStateEventCode(kClipEventLeft, step.output, kCurrentState, step.Graph());
+    SendStateTransitionExit(memory.m_TransitionStartTime, TransitionNormalizedLength(step), step.output, kCurrentState,
+                            step.Graph());
     step.output.currentEventCode = kClipEventLeft;
     memory.m_InTransition = false;
     memory.m_InInterruptedTransition = false;

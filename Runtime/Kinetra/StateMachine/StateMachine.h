@@ -118,6 +118,10 @@ void UpdateStateTime(const ValueArrayConstant& layout, const StateConstant& stat
 uint32_t CountActiveStateInputs(const StateMachineOutput& output, const StateMachineMemory& memory, uint32_t motionSet,
                                 StateSide side, StatePlayableGraph& graph);
 void SendStateEventCode(uint32_t code, const StateMachineOutput& output, StateSide side, StatePlayableGraph& graph);
+// Gives every clip of a side the transition that leaves it: its start in
+// normalized time and its length in the state's normalized time.
+void SendStateTransitionExit(float startTime, float normalizedLength, const StateMachineOutput& output, StateSide side,
+                             StatePlayableGraph& graph);
 void BuildStateMixers(const StateMachineConstant& machine, const StateMachineInput& input, StateMachineOutput& output,
                       const StateMachineMemory& memory, StateSide side);
 void PromoteNextStateMixers(StateMachineOutput& output, StateMachineMemory& memory, StatePlayableGraph& graph);

@@ -241,7 +241,11 @@ uint32_t CountActiveStateInputs(const StateMachineOutput& output, const StateMac
     return active;
 }
 
-void SendStateEventCode(uint32_t code, const StateMachineOutput& output, StateSide side, StatePlayableGraph& graph)
+namespace
+{
+// Every clip of a side's mixers, with the weight of its mixer input.
+template <class Visit>
+void ForEachSideClip(const StateMachineOutput& output, StateSide side, StatePlayableGraph& graph, Visit visit)
 {
     for (uint32_t i = 0; i < output.motionSetCount; ++i)
     {
@@ -251,8 +255,27 @@ void SendStateEventCode(uint32_t code, const StateMachineOutput& output, StateSi
         const int32_t inputs = graph.GetInputCount(mixer);
         for (int32_t port = 0; port < inputs; ++port)
             if (ClipInstance* clip = graph.GetClipInstance(graph.GetInput(mixer, port)))
-                clip->eventCode = graph.GetInputWeight(mixer, port) > 0 ? code : uint32_t(kClipEventNone);
+                visit(*clip, graph.GetInputWeight(mixer, port));
     }
+}
+} // namespace
+
+void SendStateEventCode(uint32_t code, const StateMachineOutput& output, StateSide side, StatePlayableGraph& graph)
+{
+    ForEachSideClip(output, side, graph,
+                    [code](ClipInstance& clip, float weight)
+                    { clip.eventCode = weight > 0 ? code : uint32_t(kClipEventNone); });
+}
+
+void SendStateTransitionExit(float startTime, float normalizedLength, const StateMachineOutput& output, StateSide side,
+                             StatePlayableGraph& graph)
+{
+    ForEachSideClip(output, side, graph,
+                    [=](ClipInstance& clip, float)
+                    {
+                        clip.transitionStartTime = startTime;
+                        clip.transitionClipSeconds = normalizedLength * clip.clipLength;
+                    });
 }
 
 void BuildStateMixers(const StateMachineConstant& machine, const StateMachineInput& input, StateMachineOutput& output,

@@ -57,6 +57,11 @@ struct ClipInstance
     float speedModifier = 1;
     const StateMachineMemory* memory = nullptr;
     bool writeDefaultValues = true;
+    // The transition that left the clip's state (event code 26): where it
+    // began in the state's normalized time, and how far it ran in clip
+    // seconds. The clip's events stop at the point the transition ended.
+    float transitionStartTime = 0;
+    float transitionClipSeconds = 0;
 };
 
 class Playable;

@@ -164,6 +164,11 @@ public:
     void SetLocalPositionDeferred(const Vector3f& position);
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
+    // Stored and marked whatever the value was: the animation's writes to
+    // transforms that are not RectTransforms mark them on every frame.
+    void StoreLocalPositionDeferred(const Vector3f& position);
+    void StoreLocalRotationDeferred(const Quaternionf& rotation);
+    void StoreLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
 
     void SendTransformChanged(uint32_t mask);

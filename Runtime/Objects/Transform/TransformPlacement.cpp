@@ -537,6 +537,25 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     }
 }
 
+void Transform::StoreLocalPositionDeferred(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    AddPendingChanges(kPositionChanged);
+}
+
+void Transform::StoreLocalRotationDeferred(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    AddPendingChanges(kRotationChanged);
+}
+
+void Transform::StoreLocalScaleDeferred(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    AddPendingChanges(kScaleChanged);
+    RecalculateScaleKind();
+}
+
 void Transform::FlushPendingChanges()
 {
     if (m_PendingChanges != 0)

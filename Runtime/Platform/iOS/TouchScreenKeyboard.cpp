@@ -1,5 +1,7 @@
 #include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
 
+#include "Runtime/Loading/SceneActivationHooks.h"
+
 namespace
 {
 KeyboardShellCalls g_Shell;
@@ -9,6 +11,7 @@ bool g_ShowPending = false;
 void SetKeyboardShellCalls(const KeyboardShellCalls& calls)
 {
     g_Shell = calls;
+    GetSceneActivationHooks().hideKeyboard = &TouchScreenKeyboard::HideForSceneLoad;
     // The scripts' calls come with the shell's keyboard.
     (void)TouchScreenKeyboardInternalCallsEntered();
 }

@@ -12,6 +12,8 @@
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -66,6 +68,7 @@
 #include "Runtime/Camera/Effects/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Deferred/DeferredPathRegistration.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
@@ -340,6 +343,13 @@ bool InitializeEngineGraphics()
     GetBuiltinResourceManager().InitializeResources();
     // Null while the built-in file holds no error shader.
     Shader::GetErrorShader();
+    // The shaders a build always includes are in memory once graphics
+    // start, not loaded at first use. Reading the settings reads what they
+    // reference already; asking here keeps that true for settings that
+    // came some other way.
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        for (const PPtr<Shader>& shader : settings->m_AlwaysIncludedShaders)
+            (void)static_cast<Shader*>(shader);
     // The built-in textures upload, so they need a device.
     if (GetUncheckedGfxDevice() != nullptr)
         InitBuiltinTextures();
@@ -450,6 +460,10 @@ bool PlayerCleanup(bool forced)
             state.pause = 0;
             return false;
         }
+        // The audio module's shut-down: the video textures, which play in
+        // step with audio, stop before the network and the loading go.
+        if (IAudio* audio = GetIAudio())
+            audio->StopVideoTextures();
         // The network gives up its connections before the engine goes.
         for (int slot : {kNetworkManager, kMasterServerInterface})
             if (GameManager* manager = GetGlobalManager(slot))

@@ -199,6 +199,7 @@ void RegisterTableClass()
 void RegisterCallbacksFor(int classID, ClassCallback registerClass)
 {
     ClassCallback initialize = nullptr;
+    ClassCallback postInitialize = nullptr;
     ClassCallback cleanup = nullptr;
     if (classID == kClassGameObject)
     {
@@ -222,6 +223,7 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
     else if (classID == kClassPlayerSettings)
     {
         initialize = &PlayerSettings::InitializeClass;
+        postInitialize = &PlayerSettings::PostInitializeClass;
     }
     else if (classID == kClassTimeManager)
     {
@@ -233,7 +235,7 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
         initialize = &RuntimeInitializeOnLoadManager::InitializeClass;
         cleanup = &RuntimeInitializeOnLoadManager::CleanupClass;
     }
-    RegisterClassCallbacks(classID, registerClass, initialize, nullptr, cleanup);
+    RegisterClassCallbacks(classID, registerClass, initialize, postInitialize, cleanup);
 }
 
 template <size_t... kIndices>

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
+#include "Runtime/Textures/GraphicsHelper.h"
 
 namespace RenderingBindings
 {
@@ -67,27 +68,23 @@ void GL_CUSTOM_End()
     GetGfxDevice().ImmediateEnd();
 }
 
+// The script's matrix becomes the world matrix: it replaces what was there,
+// it is not multiplied onto it.
 void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f* matrix)
 {
-    GfxDevice& device = GetGfxDevice();
-    Matrix4x4f product = device.GetWorldMatrix();
-    product *= *matrix;
-    device.SetWorldMatrix(product);
+    GetGfxDevice().SetWorldMatrix(*matrix);
 }
 
-// The stack keeps the world matrix of each push; a pop restores it.
+// The view, world and projection matrices of each push; a pop restores
+// all three.
 void GL_CUSTOM_PushMatrix()
 {
-    GetWorldMatrixStack().Push(GetGfxDevice().GetWorldMatrix());
+    PushDeviceMatrices(GetGfxDevice());
 }
 
 void GL_CUSTOM_PopMatrix()
 {
-    MatrixStack& stack = GetWorldMatrixStack();
-    if (stack.GetDepth() <= 1)
-        return;
-    GetGfxDevice().SetWorldMatrix(stack.GetTop());
-    stack.Pop();
+    PopDeviceMatrices(GetGfxDevice());
 }
 
 void GL_CUSTOM_SetRevertBackfacing(bool revert)
@@ -95,14 +92,15 @@ void GL_CUSTOM_SetRevertBackfacing(bool revert)
     GetGfxDevice().SetUserBackfaceMode(revert);
 }
 
-// Clearing depth clears stencil too.
+// Clearing depth clears stencil too. Only the viewport is cleared: on a
+// device that clears whole targets only, a quad clears a part of one.
 void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, const ColorRGBAf* color, float depth)
 {
     const uint32_t flags = (clearColor ? 1u : 0u) | (clearDepth ? 6u : 0u);
     if (flags == 0)
         return;
     const float values[4] = {color->r, color->g, color->b, color->a};
-    GetGfxDevice().Clear(flags, values, depth, 0);
+    GraphicsHelper::Clear(flags, values, depth, 0, nullptr);
 }
 
 void GL_CUSTOM_IssuePluginEvent(int eventID)

@@ -165,6 +165,9 @@ void StringFieldCommand(const SerializationCommandArgs& args, SerializationComma
         // One buffer per thread: its capacity outlives the call, so reading
         // a string allocates nothing on the engine side.
         static thread_local EngineString text;
+        // Starts empty for every field: a stored field of another type
+        // converts to no string and must not leave the last one read.
+        text.clear();
         transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
         if (slot != nullptr && ValueWasRead(transfer))
             *slot = ManagedStringForRead(*slot, text.c_str(), text.size());
@@ -391,8 +394,12 @@ void NestedRecordCommand(const SerializationCommandArgs& args, SerializationComm
     const uint32_t metaFlags = static_cast<uint32_t>(args.accessor.metaFlags);
     if constexpr (kIsTypeTree<T>)
     {
+        // A value-type record lies inside the instance: its fields are
+        // described at their places there (the animation binds them by
+        // their offsets); nothing is made for it.
         ScriptingInstance record = args.accessor.typeCode == kTypeValueType
-                                       ? ScriptingInstance{false, nullptr, args.accessor.fieldClass}
+                                       ? ScriptingInstance{false, FieldAddress(context.instance, args.accessor.offset),
+                                                           args.accessor.fieldClass}
                                        : GetRecordInstance(args, context);
         transfer.BeginTransfer(args.accessor.name, args.accessor.className, nullptr, metaFlags);
         RunNested(nested, context, record);

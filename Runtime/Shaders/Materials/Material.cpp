@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialStoredForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
+using MaterialStoredForm::PropertyFromStored;
+using MaterialStoredForm::StoredName;
+using MaterialStoredForm::StoredTexEnv;
+
 namespace
 {
 const int kAwakeFromCode = 4;
@@ -24,88 +29,6 @@ int32_t g_EmptyMaterial = 0;
 // their clone routine; the instantiation of such a material uses it.
 const int kProceduralMaterialClassID = 185;
 Kovex::Material* (*g_CloneProceduralMaterial)(Kovex::Material& source) = nullptr;
-
-// A property stored by its name; a map of these keeps the names in byte
-// order, the order the writer stores them in.
-struct StoredPropertyName
-{
-    EngineString name;
-    static const char* GetTypeString() { return "FastPropertyName"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(name, "name");
-    }
-    bool operator<(const StoredPropertyName& other) const { return strcmp(name.c_str(), other.name.c_str()) < 0; }
-};
-
-struct StoredTexEnv
-{
-    PPtr<ShaderTexture> m_Texture;
-    Vector2f m_Scale = Vector2f(1, 1);
-    Vector2f m_Offset = Vector2f(0, 0);
-    StoredTexEnv() = default;
-    explicit StoredTexEnv(const KovexTexEnv& env)
-        : m_Texture(env.m_Texture), m_Scale(env.m_Scale), m_Offset(env.m_Offset)
-    {
-    }
-    KovexTexEnv ToTexEnv() const
-    {
-        KovexTexEnv env;
-        env.m_Texture = m_Texture;
-        env.m_Scale = m_Scale;
-        env.m_Offset = m_Offset;
-        return env;
-    }
-    static const char* GetTypeString() { return "KovexTexEnv"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Texture, "m_Texture");
-        transfer.Transfer(m_Scale, "m_Scale");
-        transfer.Transfer(m_Offset, "m_Offset");
-    }
-};
-
-// The stored form of the three saved maps.
-struct StoredPropertySheet
-{
-    std::map<StoredPropertyName, StoredTexEnv> m_TexEnvs;
-    std::map<StoredPropertyName, float> m_Floats;
-    std::map<StoredPropertyName, ColorRGBAf> m_Colors;
-    // Which maps the stored data held: a safe read through a stored tree
-    // without one of them leaves the material's map as it was.
-    bool heldTexEnvs = true, heldFloats = true, heldColors = true;
-    static const char* GetTypeString() { return "KovexPropertySheet"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_TexEnvs, "m_TexEnvs");
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            heldTexEnvs = transfer.DidReadLastField();
-        transfer.Transfer(m_Floats, "m_Floats");
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            heldFloats = transfer.DidReadLastField();
-        transfer.Transfer(m_Colors, "m_Colors");
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            heldColors = transfer.DidReadLastField();
-    }
-};
-
-StoredPropertyName StoredName(FastPropertyName name)
-{
-    StoredPropertyName stored;
-    stored.name = name.GetName();
-    return stored;
-}
-
-FastPropertyName PropertyFromStored(const StoredPropertyName& stored)
-{
-    FastPropertyName name;
-    name.Init(stored.name.c_str());
-    return name;
-}
 
 // The index of a property of one kind in a sheet, or -1.
 int FindPropertyIndex(const ShaderPropertySheet& sheet, FastPropertyName name, int kind)
@@ -761,7 +684,7 @@ void Material::Transfer(TransferFunction& transfer)
         }
     }
 
-    StoredPropertySheet stored;
+    MaterialStoredForm::SheetFor<TransferFunction> stored;
     if constexpr (!TransferFunction::kIsReading)
     {
         for (const auto& entry : m_SavedProperties.m_TexEnvs)
@@ -772,9 +695,6 @@ void Material::Transfer(TransferFunction& transfer)
             stored.m_Colors.emplace(StoredName(entry.first), entry.second);
     }
     transfer.Transfer(stored, "m_SavedProperties");
-    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-        if (!transfer.DidReadLastField())
-            stored.heldTexEnvs = stored.heldFloats = stored.heldColors = false;
     if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
     {
         for (auto& entry : m_SavedProperties.m_TexEnvs)
@@ -784,26 +704,24 @@ void Material::Transfer(TransferFunction& transfer)
                 entry.second.m_Texture = found->second.m_Texture;
         }
     }
+    else if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        // A stored tree without the sheet, or without one of its maps, leaves
+        // the material's maps as they were.
+        if (!transfer.DidReadLastField())
+            return;
+        if (stored.heldTexEnvs)
+            FillSaved(m_SavedProperties.m_TexEnvs, stored.m_TexEnvs);
+        if (stored.heldFloats)
+            FillSaved(m_SavedProperties.m_Floats, stored.m_Floats);
+        if (stored.heldColors)
+            FillSaved(m_SavedProperties.m_Colors, stored.m_Colors);
+    }
     else if constexpr (TransferFunction::kIsReading)
     {
-        if (stored.heldTexEnvs)
-        {
-            m_SavedProperties.m_TexEnvs.clear();
-            for (const auto& entry : stored.m_TexEnvs)
-                m_SavedProperties.m_TexEnvs.emplace(PropertyFromStored(entry.first), entry.second.ToTexEnv());
-        }
-        if (stored.heldFloats)
-        {
-            m_SavedProperties.m_Floats.clear();
-            for (const auto& entry : stored.m_Floats)
-                m_SavedProperties.m_Floats.emplace(PropertyFromStored(entry.first), entry.second);
-        }
-        if (stored.heldColors)
-        {
-            m_SavedProperties.m_Colors.clear();
-            for (const auto& entry : stored.m_Colors)
-                m_SavedProperties.m_Colors.emplace(PropertyFromStored(entry.first), entry.second);
-        }
+        FillSaved(m_SavedProperties.m_TexEnvs, stored.m_TexEnvs);
+        FillSaved(m_SavedProperties.m_Floats, stored.m_Floats);
+        FillSaved(m_SavedProperties.m_Colors, stored.m_Colors);
     }
 }
 }

@@ -301,15 +301,26 @@ TEST_F(BindingHierarchy, TransformWritesCountPerKindAndGuardTheirRotations)
     EXPECT_EQ(q.w, 1.0f);
     EXPECT_EQ(b->GetLocalRotation().w, 1.0f); // normalised
     EXPECT_EQ(root->GetLocalScale().x, 1.0f); // excluded
-    EXPECT_EQ(a->GetPendingChanges(), uint32_t(kPositionChanged));
+    // Outside a RectTransform hierarchy every write marks its transform,
+    // the unchanged identity rotation too.
+    EXPECT_EQ(a->GetPendingChanges(), uint32_t(kPositionChanged | kRotationChanged));
     EXPECT_TRUE(NormalizeForWrite(Quaternionf(0, 0, 0, 0)) == Quaternionf(0, 0, 0, 1));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(NormalizeForWrite(Quaternionf(nan, 0, 0, 1)).w, 1.0f);
 
-    // The same rotation with the other sign changes nothing.
+    // The same rotation with the other sign: a plain hierarchy stores and
+    // marks it; a RectTransform hierarchy's comparing writes change nothing,
+    // nor does a move within 1e-5.
     a->FlushPendingChanges();
-    set.transformCurves = {curve(kBindRotation, a)};
+    set.transformCurves = {curve(kBindRotation, a), curve(kBindPosition, a)};
     values.rotations = {Quaternionf(-a->GetLocalRotation().x, 0, 0, -a->GetLocalRotation().w)};
+    values.positions = {a->GetLocalPosition() + Vector3f(5e-6f, 0, 0)};
+    WriteTransformValues(set, values, nullptr);
+    EXPECT_EQ(a->GetPendingChanges(), uint32_t(kPositionChanged | kRotationChanged));
+    a->FlushPendingChanges();
+    set.rectTransform = true;
+    values.rotations = {Quaternionf(-a->GetLocalRotation().x, 0, 0, -a->GetLocalRotation().w)};
+    values.positions = {a->GetLocalPosition() + Vector3f(5e-6f, 0, 0)};
     WriteTransformValues(set, values, nullptr);
     EXPECT_EQ(a->GetPendingChanges(), 0u);
 }

@@ -5,9 +5,9 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/StateMachineMessages.h"
-#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/ScriptFrames.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
@@ -77,14 +77,7 @@ protected:
     }
     static void TearDownTestSuite() { AnimationManager::Cleanup(); }
 
-    static bool Has(ZarvikClass* klass, int slot)
-    {
-        MonoScriptCache* entry = MonoScriptCache::Acquire(klass, nullptr);
-        MonoScriptCache::Retain(entry);
-        const bool found = entry->GetMethod(slot) != nullptr;
-        MonoScriptCache::Release(entry);
-        return found;
-    }
+    static bool Has(ZarvikClass* klass, int slot) { return ScriptClassHasMessage(klass, slot); }
 };
 } // namespace
 

@@ -284,6 +284,50 @@ TEST_F(PlaybackFixture, AClipPlayedBackwardsByAScriptFiresItsEventsInReverse)
     node->Teardown(allocator);
 }
 
+struct LeftStateCase
+{
+    const char* what;
+    bool loop;
+    float transitionStart;  // normalized
+    float transitionLength; // clip seconds
+    float time, previousTime;
+};
+
+// A state left this evaluation (event code 26) reports its clip's times cut
+// at the end of the transition that left it, when that end lies inside a
+// looping clip: one-second clip, frame from 0.6 to 0.9.
+TEST_F(PlaybackFixture, ALoopingStateLeftThisFrameStopsItsEventsWhereItsTransitionEnded)
+{
+    const LeftStateCase cases[] = {
+        {"transition ends inside the clip", true, 0.5f, 0.25f, 0.75f, 0.6f},
+        {"transition ends before the frame", true, 0.25f, 0.25f, 0.5f, 0.5f},
+        {"transition ends past the clip's stop", true, 0.9f, 0.25f, 0.9f, 0.6f},
+        {"a clip that does not loop", false, 0.5f, 0.25f, 0.9f, 0.6f},
+    };
+    for (const LeftStateCase& c : cases)
+    {
+        clips.clear();
+        AnimationClip* clip = AddClip(0, 1, 1, c.loop);
+        AddEvents(*clip, {0.8f});
+        kinetra::memory::KinetraAllocator allocator;
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        node->SetClip(clip);
+        node->SetClipFlags(kinetra::kClipEventLeft);
+        kinetra::ClipInstance& instance = node->GetInstance();
+        instance.previousTime = 0.6f;
+        instance.time = 0.9f;
+        instance.transitionStartTime = c.transitionStart;
+        instance.transitionClipSeconds = c.transitionLength;
+        dynamic_array<AnimationClipInfo> infos{MemLabel::Animation};
+        // A left state weighs nothing and still reports its clip.
+        node->GatherClipInfos(infos, 0);
+        ASSERT_EQ(infos.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(infos[0].time, c.time) << c.what;
+        EXPECT_FLOAT_EQ(infos[0].previousTime, c.previousTime) << c.what;
+        node->Teardown(allocator);
+    }
+}
+
 struct BackwardsSample
 {
     const char* what;

@@ -221,6 +221,12 @@ TEST(KinetraStateMachine, ExitTimeTransitionCrossFadesAndEnds)
     EXPECT_EQ(m.memory->m_CurrentStateIndex, 1u);
     EXPECT_EQ(m.memory->m_ExitStateIndex, 0u);
     EXPECT_EQ(m.output.currentEventCode, uint32_t(kClipEventLeft));
+    // The left state's clip learns where the transition began and how long
+    // it ran in clip seconds (a quarter of the one-second clip).
+    const ClipInstance& left = *m.graph.GetClipInstance(m.graph.GetInput(m.graph.GetInput(m.machinePlayable, 0), 0));
+    EXPECT_EQ(left.eventCode, uint32_t(kClipEventLeft));
+    EXPECT_FLOAT_EQ(left.transitionStartTime, 0.9f);
+    EXPECT_FLOAT_EQ(left.transitionClipSeconds, 0.25f);
     EXPECT_NE(m.memory->m_SwapPending, 0);
     m.Step(0.125f);
     EXPECT_EQ(m.memory->m_SwapPending, 0);

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <set>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/SceneActivationHooks.h"
 #include "Runtime/Loading/SceneLoadCleanupHooks.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/GameManager.h"
@@ -221,6 +224,78 @@ TEST_F(SceneLoadFixture, TheFirstLevelActivatesOneStepAfterLoadingAndOnlyWhenAll
                                        "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to "
                                        "another scene."});
     EXPECT_EQ(scene->GetLoadState(), Scene::kLoaded);
+}
+
+namespace
+{
+// What a single activation asks of the shell and the audio module before it
+// destroys the previous scene, and the level-loaded callbacks after: each
+// call noted with whether the game object watched was still alive then.
+struct ActivationJournal
+{
+    int32_t watchedID = 0;
+    std::vector<std::string> calls;
+    void Add(const char* call)
+    {
+        calls.push_back(std::string(call) + (InstanceIDToObject(watchedID) != nullptr ? " before" : " after"));
+    }
+};
+ActivationJournal* g_ActivationJournal = nullptr;
+
+class JournalAudio final : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void SetPausedByPlayer(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override { g_ActivationJournal->Add("stop video textures"); }
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override { g_ActivationJournal->Add("pause video textures"); }
+    void VideoTextureSweepA() override {}
+    void VideoTextureSweepB() override {}
+    AudioClip* CreateAudioClipFromWebStream(WWW*, bool, bool, int) override { return nullptr; }
+    bool IsFormatSupported(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyAudioCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetDSP(AudioCustomFilter*) override { return nullptr; }
+    int SetDSPBypass(FMOD::DSP*, bool) override { return 0; }
+    void AwakeAudioManager(int) override {}
+};
+}
+
+TEST_F(SceneLoadFixture, ASingleActivationHidesTheKeyboardPausesVideoTexturesAndTellsTheLevelLoadedCallbacks)
+{
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    scenes.CreateEmptyScene();
+    scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                     LoadSceneOperation::kLoadFirstLevel);
+    ActivationJournal journal;
+    g_ActivationJournal = &journal;
+    JournalAudio audio;
+    IAudio* const savedAudio = GetIAudio();
+    SetIAudio(&audio);
+    SceneActivationHooks& hooks = GetSceneActivationHooks();
+    const SceneActivationHooks savedHooks = hooks;
+    hooks.hideKeyboard = [] { g_ActivationJournal->Add("hide keyboard"); };
+    GlobalEventCallback levelLoaded = [] { g_ActivationJournal->Add("level loaded"); };
+    GetGlobalCallbacks().sceneLoading.Register(levelLoaded);
+
+    journal.watchedID = CreateGameObject("Old", {"Transform"})->GetInstanceID();
+    scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                     LoadSceneOperation::kLoadAdditive);
+    EXPECT_EQ(journal.calls, std::vector<std::string>{}) << "an additive load keeps the world as it is";
+    scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                     LoadSceneOperation::kLoadSingle);
+    EXPECT_EQ(InstanceIDToObject(journal.watchedID), nullptr);
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"hide keyboard before", "pause video textures before", "level loaded after"}));
+
+    GetGlobalCallbacks().sceneLoading.Unregister(levelLoaded);
+    hooks = savedHooks;
+    SetIAudio(savedAudio);
+    g_ActivationJournal = nullptr;
 }
 
 TEST_F(SceneLoadFixture, ASingleLoadReplacesTheWorldButKeepsWhatMustSurvive)

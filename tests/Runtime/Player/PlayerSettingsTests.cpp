@@ -2,7 +2,10 @@
 
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
 
 namespace
@@ -102,6 +105,59 @@ TEST(PlayerSettings, AutorotationAndColourSpaceQueries)
     GetGraphicsCaps().hasLinearRendering = false;
     SetGlobalManager(kPlayerSettings, nullptr);
     GetActiveColorSpace();
+}
+
+// The default cursor reaches the cursor record when the settings wake after
+// a load with graphics, and when the classes are set up with the settings
+// loaded; a null texture leaves the record as it was.
+TEST(PlayerSettings, TheDefaultCursorIsHandedToTheCursorRecord)
+{
+    RecordingGfxDevice device;
+    GfxDevice* const previousDevice = GetUncheckedGfxDevice();
+    ObjectHandle<PlayerSettings> settings = Make<PlayerSettings>();
+    settings->defaultCursor.SetInstanceID(4242);
+    settings->cursorHotspot = Vector2f(3.0f, 5.0f);
+    struct Case
+    {
+        int mode;
+        bool withDevice;
+        bool handed;
+    };
+    const Case cases[] = {{0, true, false}, {1, false, false}, {3, true, false}, {2, true, true}, {1, true, true}};
+    for (const Case& c : cases)
+    {
+        CursorManager::Release();
+        SetGfxDevice(c.withDevice ? &device : nullptr);
+        settings->AwakeAfterLoad(c.mode);
+        const CursorManager* cursor = CursorManager::GetIfCreated();
+        EXPECT_EQ(cursor != nullptr, c.handed) << "mode " << c.mode << ", device " << c.withDevice;
+        if (cursor == nullptr)
+            continue;
+        EXPECT_EQ(cursor->GetDefaultCursorTexture(), 4242) << c.mode;
+        EXPECT_EQ(cursor->GetDefaultCursorHotspot().x, 3.0f) << c.mode;
+        EXPECT_EQ(cursor->GetDefaultCursorHotspot().y, 5.0f) << c.mode;
+        EXPECT_TRUE(cursor->IsDefaultCursorInUse()) << c.mode;
+    }
+    SetGfxDevice(previousDevice);
+
+    // Without texture the record keeps the cursor it had (the last case's).
+    ObjectHandle<PlayerSettings> bare = Make<PlayerSettings>();
+    bare->cursorHotspot = Vector2f(9.0f, 9.0f);
+    SetGlobalManager(kPlayerSettings, bare.get());
+    PlayerSettings::PostInitializeClass();
+    EXPECT_EQ(CursorManager::Get().GetDefaultCursorTexture(), 4242);
+    EXPECT_EQ(CursorManager::Get().GetDefaultCursorHotspot().x, 3.0f);
+
+    CursorManager::Release();
+    SetGlobalManager(kPlayerSettings, nullptr);
+    PlayerSettings::PostInitializeClass();
+    EXPECT_EQ(CursorManager::GetIfCreated(), nullptr) << "no settings loaded, nothing handed";
+    SetGlobalManager(kPlayerSettings, settings.get());
+    PlayerSettings::PostInitializeClass();
+    ASSERT_NE(CursorManager::GetIfCreated(), nullptr);
+    EXPECT_EQ(CursorManager::GetIfCreated()->GetDefaultCursorTexture(), 4242);
+    SetGlobalManager(kPlayerSettings, nullptr);
+    CursorManager::Release();
 }
 
 // An old layout: the bundle identifier under its former name and no aspect

@@ -158,7 +158,8 @@ TEST_F(SpriteRendererTest, AQueuedBatchIsOneDrawAndAFurtherMaterialOnlyWarns)
 TEST_F(SpriteRendererTest, BatchesCloseBeforeTheVertexLimit)
 {
     // 5000 quads (20000 vertices), then 3750 quads (15000): two batches;
-    // a sprite of 8192 quads (32768 vertices) fits none.
+    // a sprite of 8192 quads (32768 vertices) between them fits none and is
+    // drawn by itself, in its place in the run.
     std::vector<Vector4f> big(5000, Vector4f(0, 0, 1, 1)), medium(3750, Vector4f(0, 0, 1, 1)),
         huge(8192, Vector4f(0, 0, 1, 1));
     std::vector<SpriteRenderer*> renderers = {MakeRenderer(MakeSprite(big)), MakeRenderer(MakeSprite(huge)),
@@ -167,9 +168,10 @@ TEST_F(SpriteRendererTest, BatchesCloseBeforeTheVertexLimit)
     std::vector<int> nodes;
     Fill(queue, renderers, nodes);
     SpriteRenderer::RenderMultiple(queue, nodes.data(), int(nodes.size()), channels);
-    ASSERT_EQ(device.Draws().size(), 2u);
+    ASSERT_EQ(device.Draws().size(), 3u);
     EXPECT_EQ(device.Draws()[0].ranges[0].vertexCount, 20000u);
-    EXPECT_EQ(device.Draws()[1].ranges[0].vertexCount, 15000u);
+    EXPECT_EQ(device.Draws()[1].vertices.size(), size_t(32768) * device.Draws()[1].stride);
+    EXPECT_EQ(device.Draws()[2].ranges[0].vertexCount, 15000u);
 }
 
 TEST_F(SpriteRendererTest, SpriteTexturePropertiesReachTheSheet)

@@ -169,6 +169,19 @@ struct SfSmallOld : SfBehaviour
     ZarvikString* oldText;
     static inline ZarvikClass* zarvik_class;
 };
+// Two strings, and an older layout whose second field was a number.
+struct SfLabels : SfBehaviour
+{
+    ZarvikString* first;
+    ZarvikString* second;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfLabelsOld : SfBehaviour
+{
+    ZarvikString* first;
+    int32_t second;
+    static inline ZarvikClass* zarvik_class;
+};
 
 // Records that store no bytes, in arrays nested in an array.
 struct SfEmpty : ZarvikObject
@@ -198,7 +211,7 @@ void sf_after(SfShapes* self, const ZarvikMethod*)
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld;
     CoreScriptingClasses classes;
 };
 
@@ -342,6 +355,14 @@ const SfImage& Image()
                             .field("i", &SfSmallOld::i)
                             .field("oldText", &SfSmallOld::oldText)
                             .done();
+        made.labels = zarvik::ClassDef<SfLabels>(game, "Game", "Labels", made.behaviour)
+                          .field("first", &SfLabels::first)
+                          .field("second", &SfLabels::second)
+                          .done();
+        made.labelsOld = zarvik::ClassDef<SfLabelsOld>(game, "Game", "LabelsOld", made.behaviour)
+                             .field("first", &SfLabelsOld::first)
+                             .field("second", &SfLabelsOld::second)
+                             .done();
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
         ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
@@ -818,6 +839,27 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     // Missing from the stored layout: left as they were.
     EXPECT_EQ(Elements<int32_t>(now->ints), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(now->points, nullptr);
+}
+
+TEST(ScriptFieldSerialization, AStringStoredAsAnotherTypeReadsAsEmptyNotAsTheStringReadBeforeIt)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfLabelsOld*>(zarvik_object_new(image.labelsOld));
+    old->first = scripting_string_new("hello");
+    old->second = 7;
+    Managed stored{old, image.labelsOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfLabels*>(zarvik_object_new(image.labels));
+    now->second = scripting_string_new("mine");
+    Managed into{now, image.labels};
+    SafeRead(into, tree, bytes);
+    EXPECT_EQ(Text(now->first), "hello");
+    // No conversion leads from "int" to "string": the field is found, and
+    // read as the empty string.
+    EXPECT_EQ(Text(now->second), "");
 }
 
 namespace

@@ -2,6 +2,8 @@
 // samples, rectangle checks and messages, compressed reads, HDR constants.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -107,6 +109,15 @@ TEST(ImagePixel, WrapClampAndBilinear)
     EXPECT_NEAR(sample(false, 3.5f / 4, 0), 90, 1e-3);
     EXPECT_NEAR(sample(true, 0, 0.25f), 120, 1e-3);
     EXPECT_NEAR(sample(true, -0.1f, 0), 0, 1e-3);
+
+    // Coordinates at the ends of what a script can pass: the lowest int
+    // wraps as any other (-2^31 is a multiple of 4), and a sample too far
+    // out for an int, or not a number, reads a texel of the level.
+    EXPECT_FLOAT_EQ(alphaAt(false, INT_MIN, 0), 0);
+    EXPECT_FLOAT_EQ(alphaAt(false, INT_MIN + 1, 0), 60);
+    EXPECT_NEAR(sample(true, 1.0e30f, 0), 180, 1e-3);
+    EXPECT_NEAR(sample(true, -1.0e30f, 0), 0, 1e-3);
+    EXPECT_NEAR(sample(true, std::nanf(""), 0), 0, 1e-3);
 }
 
 TEST(ImagePixels, RectangleChecksReportTheLastFailingCondition)

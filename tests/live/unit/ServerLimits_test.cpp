@@ -164,5 +164,17 @@ TEST(ServerLimits, HoldsNoMorePlayersThanItsCap) {
         }
     }
     EXPECT_EQ(closed, 12u);
+    // The player asking for a segment is let in at once, whichever loop its
+    // connection woke: one kept idle player is shed for it, and the other
+    // seven are still open. A player left waiting for room until the idle
+    // ones time out would find all eight closed, or no answer at all.
     EXPECT_EQ(fetchLocal(source.local).body, bytes);
+    size_t stillOpen = 0;
+    for (const pollfd& one : waiting) {
+        if (one.fd < 0) continue;
+        pollfd now{one.fd, POLLIN, 0};
+        char byte;
+        if (poll(&now, 1, 0) == 0 || (::recv(one.fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN)) ++stillOpen;
+    }
+    EXPECT_EQ(stillOpen, 7u);
 }

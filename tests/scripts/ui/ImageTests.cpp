@@ -353,10 +353,14 @@ TEST_F(ImageTest, AlphaHitTesting)
     EXPECT_FALSE(image.IsRaycastLocationValid({-0.4f, 0})); // alpha 0.4
     EXPECT_TRUE(image.IsRaycastLocationValid({1.5f, 0}));
 
-    PlacedData().sampleAlpha = [](float, float) -> float { throw std::runtime_error("Texture is not readable"); };
+    PlacedData().sampleAlpha = [](float, float) -> float { throw UnreadableSpriteTexture("Texture is not readable"); };
     EXPECT_TRUE(image.IsRaycastLocationValid({0, 0}));
     ASSERT_EQ(m_Log.errors.size(), 1u);
     EXPECT_NE(m_Log.errors[0].find("Texture is not readable"), std::string::npos);
+    EXPECT_EQ(m_Log.errorContexts, (std::vector<Object*>{&image.object})) << "logged on the image";
+    // Any other failure is not the image's to answer.
+    PlacedData().sampleAlpha = [](float, float) -> float { throw std::logic_error("another fault"); };
+    EXPECT_THROW(image.IsRaycastLocationValid({0, 0}), std::logic_error);
 }
 
 TEST_F(ImageTest, SlicedHitsMapThroughTheBorders)

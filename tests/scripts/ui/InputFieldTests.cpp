@@ -242,6 +242,9 @@ TEST_F(InputFieldTest, CharacterValidation)
         {CV::Name, u"O'", 2, u'\'', 0},   // an apostrophe after an apostrophe
         {CV::Name, u"O'", 2, u'N', u'N'}, // a capital after an apostrophe stays
         {CV::Name, u"Jo", 2, u'1', 0},
+        {CV::Name, u"Jos", 3, u'\u00C9', u'\u00E9'},        // letters of every script: \u00C9 lowered after a letter
+        {CV::Name, u"Jos\u00E9 ", 5, u'\u00F6', u'\u00D6'}, // and \u00F6 raised after a space
+        {CV::Name, u"", 0, u'\uD55C', u'\uD55C'},           // a Hangul syllable, without case
         {CV::EmailAddress, u"a@b", 3, u'@', 0},
         {CV::EmailAddress, u"a@b", 3, u'+', u'+'},
         {CV::EmailAddress, u"a.", 2, u'.', 0},

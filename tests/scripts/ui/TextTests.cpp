@@ -286,6 +286,9 @@ TEST_F(TextTest, FontDataDefaultsAndLoadClamps)
 
 TEST_F(TextTest, TheTrackerFollowsEnabledTextsOfLiveFonts)
 {
+    std::vector<bool> listening; // what the fonts' event was told
+    const auto saved = FontUpdateTracker::onSubscriptionChanged();
+    FontUpdateTracker::onSubscriptionChanged() = [&](bool on) { listening.push_back(on); };
     Text a, b, fontless;
     Place(a);
     Place(b);
@@ -301,6 +304,8 @@ TEST_F(TextTest, TheTrackerFollowsEnabledTextsOfLiveFonts)
     b.OnDisable();
     EXPECT_FALSE(FontUpdateTracker::subscribed());
     FontUpdateTracker::RebuildForFont(&g_Atlas); // no texts: nothing
+    EXPECT_EQ(listening, (std::vector<bool>{true, false})) << "subscribed by the first font, unsubscribed by the last";
+    FontUpdateTracker::onSubscriptionChanged() = saved;
 }
 
 TEST_F(TextTest, AnAtlasRebuildRegeneratesAtOnceOnlyInsideTheStages)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 
 namespace
 {
@@ -404,6 +405,61 @@ void RecordingGfxDevice::DrawNullGeometry(int topology, int vertexCount, int ins
 void RecordingGfxDevice::DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t argumentOffset)
 {
     Record("DrawNullGeometryIndirect topology=%d buffer=%d offset=%u", topology, buffer, argumentOffset);
+}
+
+void RecordingGfxDevice::CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers)
+{
+    std::string line = "CreateComputeConstantBuffers";
+    for (int i = 0; i < count; ++i)
+    {
+        buffers[i] = reinterpret_cast<void*>(++lastConstantBuffer);
+        line += " " + std::to_string(lastConstantBuffer) + ":" + std::to_string(sizes[i]);
+    }
+    Record("%s", line.c_str());
+}
+
+void RecordingGfxDevice::DestroyComputeConstantBuffers(int count, void** buffers)
+{
+    std::string line = "DestroyComputeConstantBuffers";
+    for (int i = 0; i < count; ++i)
+        line += " " + std::to_string(reinterpret_cast<uintptr_t>(buffers[i]));
+    Record("%s", line.c_str());
+}
+
+void RecordingGfxDevice::UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask,
+                                                      const uint8_t* data, const uint32_t* sizes,
+                                                      const uint32_t* offsets, const int* bindings)
+{
+    std::string line = "UpdateComputeConstantBuffers";
+    for (int i = 0; i < count; ++i)
+    {
+        line += " " + std::to_string(reinterpret_cast<uintptr_t>(buffers[i])) + "@" + std::to_string(bindings[i]);
+        if ((dirtyMask & (1u << i)) == 0)
+            continue;
+        line += "[";
+        for (uint32_t b = 0; b < sizes[i]; ++b)
+            line += (b != 0 ? "," : "") + std::to_string(data[offsets[i] + b]);
+        line += "]";
+        buffers[i] = reinterpret_cast<void*>(++lastConstantBuffer);
+    }
+    Record("%s", line.c_str());
+}
+
+void RecordingGfxDevice::UpdateComputeResources(const ComputeDispatchResources& resources)
+{
+    std::string line = "UpdateComputeResources textures";
+    for (int i = 0; i < resources.textureCount; ++i)
+        line += " " + std::to_string(resources.textures[i]) + "/" + std::to_string(resources.textureDimensions[i]) +
+                "/" + std::to_string(resources.textureUnits[i]) + "/" + std::to_string(resources.samplerKinds[i]);
+    line += " inputs";
+    for (int i = 0; i < resources.inputBufferCount; ++i)
+        line += " " + std::to_string(resources.inputBuffers[i]) + "@" + std::to_string(resources.inputBindings[i]) +
+                "#" + std::to_string(resources.inputCounters[i]);
+    line += " outputs";
+    for (int i = 0; i < resources.outputCount; ++i)
+        line += " " + std::to_string(resources.outputBuffers[i]) + "/" + std::to_string(resources.outputTextures[i]) +
+                "@" + std::to_string(resources.outputBindings[i]) + "#" + std::to_string(resources.outputCounters[i]);
+    Record("%s", line.c_str());
 }
 
 DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()

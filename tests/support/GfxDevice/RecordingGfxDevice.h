@@ -88,6 +88,14 @@ public:
     void AfterPluginEvent() override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(int topology, ComputeBufferID buffer, uint32_t argumentOffset) override;
+    // Constant buffers are numbered 1, 2, ... as made; an update of a dirty
+    // buffer puts a fresh number in its place, as a device does for a buffer
+    // still in use.
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, void** buffers) override;
+    void DestroyComputeConstantBuffers(int count, void** buffers) override;
+    void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings) override;
+    void UpdateComputeResources(const ComputeDispatchResources& resources) override;
     DynamicVBO* CreateDynamicVBO() override;
 
     // Failure switches for surface creation.
@@ -109,6 +117,7 @@ private:
     std::vector<VertexDeclaration*> declarations;
     bool chunksRefused = false;
     bool mappingRefused = false;
+    uintptr_t lastConstantBuffer = 0;
 };
 
 // The bytes of a recording device's buffer.

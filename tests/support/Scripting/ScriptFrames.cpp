@@ -3,6 +3,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/zarvik/Zarvik.h"
@@ -42,4 +43,13 @@ std::string ManagedExceptionRaisedBy(const std::function<void()>& call)
                ScriptingStringToUTF8(exception->message).c_str();
     }
     return "";
+}
+
+bool ScriptClassHasMessage(ZarvikClass* klass, int slot)
+{
+    MonoScriptCache* entry = MonoScriptCache::Acquire(klass, nullptr);
+    MonoScriptCache::Retain(entry);
+    const bool found = entry->GetMethod(slot) != nullptr;
+    MonoScriptCache::Release(entry);
+    return found;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/CameraDebugOverlayHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
@@ -140,6 +141,53 @@ TEST_F(RenderLoopRecordingTest, CullingAndRenderingGuards)
         GetCameraRenderState(*camera).isCulling = false;
         EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
     }
+}
+
+namespace
+{
+int g_OverlayDraws = 0;
+bool g_OverlayExists = false;
+bool OverlayExists()
+{
+    return g_OverlayExists;
+}
+void CountOverlayDraw(Camera&)
+{
+    ++g_OverlayDraws;
+}
+}
+
+// A debug overlay installed above the render loops is offered each explicit
+// render and each render of an enabled camera, while it exists.
+TEST_F(RenderLoopRecordingTest, TheDebugOverlayIsOfferedEachRenderedCameraWhileItExists)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    CameraDebugOverlayHooks hooks;
+    hooks.exists = &OverlayExists;
+    hooks.drawAfterCamera = &CountOverlayDraw;
+    SetCameraDebugOverlayHooks(hooks);
+    g_OverlayDraws = 0;
+    const auto render = [&](uint32_t flags)
+    {
+        CullResults results;
+        CullingRequest request;
+        request.camera = camera;
+        request.options = kCullEvenWhenDisabled;
+        CameraCull(request, results);
+        CameraRenderCulled(*camera, results, flags);
+    };
+    g_OverlayExists = false;
+    render(kRenderFlagSetTarget);
+    EXPECT_EQ(g_OverlayDraws, 0);
+    g_OverlayExists = true;
+    render(kRenderFlagSetTarget);
+    EXPECT_EQ(g_OverlayDraws, 1);
+    camera->SetEnabled(false);
+    render(kRenderFlagSetTarget);
+    EXPECT_EQ(g_OverlayDraws, 1);
+    render(kRenderFlagSetTarget | kRenderFlagExplicit);
+    EXPECT_EQ(g_OverlayDraws, 2);
+    SetCameraDebugOverlayHooks(CameraDebugOverlayHooks());
 }
 
 // A shader of one sub-shader per (render type, fragment text) pair; a

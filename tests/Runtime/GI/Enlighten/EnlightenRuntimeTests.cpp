@@ -16,6 +16,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDebugOverlay.h"
+#include "Runtime/Camera/RenderLoops/CameraDebugOverlayHooks.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HashKeyedSet.h"
@@ -399,8 +400,16 @@ TEST(GIDebugOverlayTest, ExistsWithTheModuleAndDrawsNothingWithoutATarget)
     EXPECT_FALSE(overlay.autoCycle);
     GIDebugOverlay::Draw(overlay);
     EXPECT_EQ(overlay.texture, nullptr);
+    // The camera rendering reaches the overlay through its hooks while the
+    // record exists, and not after.
+    const CameraDebugOverlayHooks& hooks = GetCameraDebugOverlayHooks();
+    ASSERT_NE(hooks.exists, nullptr);
+    ASSERT_NE(hooks.drawAfterCamera, nullptr);
+    EXPECT_TRUE(hooks.exists());
     DestroyEnlightenModule();
     EXPECT_FALSE(GIDebugOverlay::Exists());
+    EXPECT_EQ(GetCameraDebugOverlayHooks().exists, nullptr);
+    EXPECT_EQ(GetCameraDebugOverlayHooks().drawAfterCamera, nullptr);
 }
 
 // The GI stream over a file of 8192 bytes (byte i holds i mod 251): reads

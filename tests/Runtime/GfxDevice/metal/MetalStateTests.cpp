@@ -170,6 +170,45 @@ TEST_F(MetalStateTest, DepthStencilStatesAreInternedAndNumberedInOrder)
     EXPECT_EQ(device_->DepthStencilStates().Count(), 2u);
 }
 
+// The stencil faces go to Metal's front and back as they are on iOS 8.1 and
+// later; earlier systems take them the other way round under a flipped
+// projection.
+TEST_F(MetalStateTest, StencilFacesAreSwappedForAFlippedProjectionOnlyBeforeIOS81)
+{
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    stencil.stencilFuncFront = 3; // Equal
+    stencil.stencilFuncBack = 2;  // Less
+    MetalDepthStencilKey key;
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    key.stencil = device_->CreateStencilState(stencil);
+    key.depthPresent = key.stencilPresent = 1;
+    struct Case
+    {
+        bool ios81;
+        uint8_t flip;
+        unsigned long front, back;
+    };
+    const Case cases[] = {
+        {true, 0, MTLCompareFunctionEqual, MTLCompareFunctionLess},
+        {true, 1, MTLCompareFunctionEqual, MTLCompareFunctionLess},
+        {false, 0, MTLCompareFunctionEqual, MTLCompareFunctionLess},
+        {false, 1, MTLCompareFunctionLess, MTLCompareFunctionEqual},
+    };
+    for (const Case& c : cases)
+    {
+        GetShellHooksMetal().isIOS81OrLater = c.ios81 ? +[] { return true; } : +[] { return false; };
+        key.flipProjection = c.flip;
+        DepthStencilCacheMetal cache;
+        std::shared_ptr<MTLDepthStencilState> state = cache.Get(device_->Metal(), key);
+        ASSERT_TRUE(state);
+        const MTLDepthStencilDescriptor& made = state->descriptor();
+        ASSERT_TRUE(made.frontFaceStencil && made.backFaceStencil);
+        EXPECT_EQ(made.frontFaceStencil->stencilCompareFunction, c.front) << c.ios81 << " flip " << int(c.flip);
+        EXPECT_EQ(made.backFaceStencil->stencilCompareFunction, c.back) << c.ios81 << " flip " << int(c.flip);
+    }
+}
+
 TEST_F(MetalStateTest, CullingWindingBiasAndFillFollowTheRasterState)
 {
     GfxRasterState back;

@@ -84,7 +84,7 @@ TEST_F(MetalSurfaceTest, ShortTextureDataIsRefusedAndNothingIsReadPastIt)
 
 TEST_F(MetalSurfaceTest, FormatsMetalLacksAreConvertedOrDecompressedBeforeUpload)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     const struct
     {
         int format;
@@ -105,7 +105,9 @@ TEST_F(MetalSurfaceTest, FormatsMetalLacksAreConvertedOrDecompressedBeforeUpload
         EXPECT_EQ(entry->texture->pixelFormat(), c.pixelFormat) << c.format;
         device_->DeleteTexture(id);
     }
-    EXPECT_GE(log.Size(), 2u) << "a warning for each decompressed format";
+    // The engine's decompression warning, printed at every such upload.
+    EXPECT_EQ(log.Count("WARNING: ETC texture format is not supported, decompressing texture"), 1u);
+    EXPECT_EQ(log.Count("WARNING: ASTC texture format is not supported, decompressing texture"), 1u);
 }
 
 TEST_F(MetalSurfaceTest, SamplersAreSharedByParametersAndBoundWithTheirTextures)
@@ -228,6 +230,34 @@ TEST_F(MetalSurfaceTest, GrabbingBetweenFormatsAndReadingBackReportTheFailureAnd
     EXPECT_TRUE(log.Contains("reading pixels back failed"));
     EXPECT_FALSE(device_->ReadbackImage(image, 790, 0, 20, 4, 0, 0)) << "a region outside the surface";
     EXPECT_TRUE(log.Contains("outside the surface"));
+}
+
+// Pixels are read back in the texture's own width: 4 bytes a pixel for the
+// 8-bit formats, 8 for half and 16 for float targets.
+TEST_F(MetalSurfaceTest, ReadBackRowsAreAsWideAsTheTargetsPixels)
+{
+    LogCapture log;
+    const struct
+    {
+        int format;
+        const char* rowBytes;
+    } cases[] = {{0, "rowBytes 64"}, {7, "rowBytes 64"}, {2, "rowBytes 128"}, {11, "rowBytes 256"}};
+    for (const auto& c : cases)
+    {
+        RenderSurfaceHandle surface = colourSurface(16, 8, 1, c.format);
+        target(surface);
+        calls();
+        uint8_t pixelStore[16 * 8 * 16] = {};
+        GfxReadbackImage image;
+        image.width = 16;
+        image.height = 8;
+        image.rowBytes = 16 * 16;
+        image.pixels = pixelStore;
+        device_->ReadbackImage(image, 0, 0, 16, 8, 0, 0);
+        const std::vector<std::string> recorded = calls();
+        EXPECT_TRUE(has(recorded, std::string(".getBytes(0, 0, 0, 16, 8, 1) level 0 ") + c.rowBytes))
+            << "format " << c.format;
+    }
 }
 
 TEST_F(MetalSurfaceTest, DiscardedSurfacesAreNotLoadedAndNamesLabelTheirTextures)

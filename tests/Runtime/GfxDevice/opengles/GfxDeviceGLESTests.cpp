@@ -13,6 +13,8 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/DecompressedLevelsGLES.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Core/Math/HalfConverter.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
@@ -730,6 +732,98 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
         gles_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
         EXPECT_EQ(gles_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
         EXPECT_EQ(log.Count("Texture upload"), c.uploaded ? 0 : 1) << c.what;
+        gles_->DeleteTexture(texture);
+    }
+}
+
+// Formats GL cannot take as they are go up as RGBA32: ARGB floats (which
+// no GL level here samples), BGRA32 where the device lacks it, and Alpha8 on
+// desktop GL without swizzles (alpha kept, colour black).
+TEST_P(GfxDeviceGLESTest, FormatsTheDeviceLacksAreUploadedAsRGBA32)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    auto texel = [&](TextureID texture)
+    {
+        const GLuint name = gles_->FindTexture(texture)->name;
+        GLint previous = 0;
+        gles_->Layer().gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        GLuint framebuffer = 0;
+        gles_->Layer().gl.glGenFramebuffers(1, &framebuffer);
+        gles_->Layer().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        gles_->Layer().gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        std::array<GLubyte, 4> pixel{};
+        gles_->Layer().gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        gles_->Layer().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+        gles_->Layer().gl.glDeleteFramebuffers(1, &framebuffer);
+        return pixel;
+    };
+
+    const float argb[4] = {1.0f, 0.5f, 0.25f, 0.0f};
+    const TextureID floats = gles_->CreateTextureID();
+    gles_->UploadTexture2D(floats, 2, reinterpret_cast<const uint8_t*>(argb), sizeof(argb), 1, 1, kTexFormatARGBFloat,
+                           1, 0, 0);
+    ASSERT_NE(gles_->FindTexture(floats), nullptr);
+    EXPECT_EQ(texel(floats), (std::array<GLubyte, 4>{128, 64, 0, 255}));
+
+    caps.supportsTextureFormat[kTexFormatBGRA32] = false;
+    const uint8_t bgra[4] = {10, 20, 30, 40};
+    const TextureID swapped = gles_->CreateTextureID();
+    gles_->UploadTexture2D(swapped, 2, bgra, sizeof(bgra), 1, 1, kTexFormatBGRA32, 1, 0, 0);
+    ASSERT_NE(gles_->FindTexture(swapped), nullptr);
+    EXPECT_EQ(texel(swapped), (std::array<GLubyte, 4>{30, 20, 10, 40}));
+
+    caps.gles.isES = false;
+    caps.gles.bgraSupport = 1;
+    EXPECT_EQ(UploadFormatGLES(kTexFormatAlpha8), kTexFormatRGBA32);
+    const uint8_t alpha[2] = {7, 200};
+    std::vector<uint8_t> converted;
+    ConvertUploadPixelsGLES(kTexFormatAlpha8, alpha, sizeof(alpha), converted);
+    EXPECT_EQ(converted, (std::vector<uint8_t>{0, 0, 0, 7, 0, 0, 0, 200}));
+    caps.gles.bgraSupport = 2;
+    EXPECT_EQ(UploadFormatGLES(kTexFormatAlpha8), kTexFormatAlpha8) << "swizzles make an alpha-only texture";
+
+    caps = saved;
+    gles_->DeleteTexture(floats);
+    gles_->DeleteTexture(swapped);
+}
+
+// Where the context swizzles, a BGRA32 texture is kept as GL's RGBA and
+// sampled through a swizzle that exchanges red and blue, and an Alpha8 one
+// is kept in red and read as alpha; RGBA32 keeps the identity.
+TEST_P(GfxDeviceGLESTest, TexturesKeptInOtherChannelsSampleThroughTheirSwizzle)
+{
+    // OpenGL ES 2 has no texture swizzles; every ES 3 context has them.
+    if (GetParam() == 1)
+        return;
+    ASSERT_EQ(GetGraphicsCaps().gles.bgraSupport, 2);
+    auto swizzle = [&](TextureID texture)
+    {
+        gles_->Layer().BindTextureOnUnit(0, gles_->FindTexture(texture)->name, 2);
+        std::array<GLint, 4> channels{};
+        const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                 GL_TEXTURE_SWIZZLE_A};
+        for (int i = 0; i < 4; ++i)
+            gles_->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, names[i], &channels[size_t(i)]);
+        return channels;
+    };
+    const uint8_t texel[4] = {10, 20, 30, 40};
+    struct Case
+    {
+        int format;
+        std::array<GLint, 4> channels;
+    };
+    const Case cases[] = {
+        {kTexFormatBGRA32, {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA}},
+        {kTexFormatAlpha8, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+        {kTexFormatRGBA32, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID texture = gles_->CreateTextureID();
+        gles_->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, c.format, 1, 0, 0);
+        ASSERT_NE(gles_->FindTexture(texture), nullptr) << c.format;
+        EXPECT_EQ(swizzle(texture), c.channels) << c.format;
         gles_->DeleteTexture(texture);
     }
 }

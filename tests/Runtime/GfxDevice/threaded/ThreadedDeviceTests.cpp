@@ -12,11 +12,13 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/DefaultTextures.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -285,6 +287,55 @@ TEST_P(ThreadedDeviceTest, DisplayListsRecordOnceAndReplay)
     list->Release(MemLabel::GfxThread);
 }
 
+// A built-in texture with nothing bound replays as the default texture of
+// its dimension, one that has a texture replays as that texture. The texture
+// patch lies over the rectangle of a recorded SetViewport, so the replayed
+// viewport shows the binding: unit, sampler unit, texture.
+TEST_P(ThreadedDeviceTest, ABuiltinTexturePatchWithoutTextureReplaysTheDefaultTextureOfItsDimension)
+{
+    GfxDevice& device = *client_;
+    ASSERT_TRUE(client_->BeginRecording());
+    device.SetViewport(RectInt{91, 92, 93, 94});
+    ThreadedDisplayList* recorded = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&recorded));
+    const dynamic_array<uint8_t>& bytes = recorded->GetCommands();
+    const int32_t rectangle[4] = {91, 92, 93, 94};
+    int64_t rectangleOffset = -1;
+    for (size_t i = 0; i + sizeof(rectangle) <= bytes.size() && rectangleOffset < 0; ++i)
+        if (memcmp(bytes.data() + i, rectangle, sizeof(rectangle)) == 0)
+            rectangleOffset = static_cast<int64_t>(i);
+    ASSERT_GE(rectangleOffset, 0);
+
+    TextureID savedIDs[kDefaultTextureDimensionCount];
+    BuiltinTextureEntry records[kDefaultTextureDimensionCount];
+    for (int dimension = 0; dimension < kDefaultTextureDimensionCount; ++dimension)
+    {
+        savedIDs[dimension] = GetBuiltinDefaultTextureID(dimension);
+        records[dimension] = GetBuiltinDefaultTexEnv(dimension);
+    }
+    const TextureID defaults[kDefaultTextureDimensionCount] = {0, 0, 41, 42, 43, 0};
+    SetBuiltinDefaultTextures(defaults, records);
+    const int builtinIndex = 3;
+    BuiltinTextureEntry& builtin = client_->GetBuiltinParamValues().textures[builtinIndex];
+    builtin.texture = 0;
+    builtin.dimension = 3; // a 3D texture
+    GfxDeviceClient::RecordingState state;
+    state.patches.records[GpuProgramPatchInfo::kTexture].push_back(
+        GpuProgramPatchRecord{-1, static_cast<int32_t>(0x40000000u | builtinIndex), rectangleOffset, 1, 2});
+    ThreadedDisplayList* list =
+        KOVEX_NEW(ThreadedDisplayList, MemLabel::GfxThread)(*client_, bytes.data(), bytes.size(), state);
+    calls();
+    list->Call(nullptr);
+    builtin.texture = 7;
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SetViewport 1,2,42,94", "SetViewport 1,2,7,94"}));
+
+    builtin.texture = 0;
+    SetBuiltinDefaultTextures(savedIDs, records);
+    list->Release(MemLabel::GfxThread);
+    recorded->Release(MemLabel::GfxThread);
+}
+
 TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)
 {
     ASSERT_TRUE(client_->BeginRecording());
@@ -401,6 +452,95 @@ INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, tru
 
 // The units of a command, laid out in a ring of 64 KiB that nothing reads
 // meanwhile: sizes are what the writer published.
+// A dispatch's constant buffers are made, filled and released through the
+// holders the client hands out, which keep the buffer the device last put in
+// their place; its textures and buffers reach the device as given.
+TEST_P(ThreadedDeviceTest, ComputeConstantBuffersAndDispatchResourcesReachTheDevice)
+{
+    GfxDevice& device = *client_;
+    const uint32_t sizes[2] = {2, 3};
+    const uint32_t offsets[2] = {0, 4};
+    const int bindings[2] = {0, 5};
+    const uint8_t data[7] = {10, 11, 12, 13, 14, 15, 16};
+    void* buffers[2] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    ASSERT_NE(buffers[0], nullptr);
+    ASSERT_NE(buffers[1], nullptr);
+    device.UpdateComputeConstantBuffers(2, buffers, 1u, data, sizes, offsets, bindings);
+    device.UpdateComputeConstantBuffers(2, buffers, 2u, data, sizes, offsets, bindings);
+    device.UpdateComputeConstantBuffers(0, buffers, 3u, data, sizes, offsets, bindings);
+
+    const TextureID textures[1] = {7};
+    const int dimensions[1] = {2}, units[1] = {1}, samplers[1] = {3};
+    const ComputeBufferID inputs[1] = {5}, outputBuffers[2] = {6, 0};
+    const TextureID outputTextures[2] = {0, 8};
+    const int inputBindings[1] = {4}, outputBindings[2] = {2, int(0x80000001u)};
+    const uint64_t inputCounters[1] = {0x100000002ull}, outputCounters[2] = {3, 0};
+    ComputeDispatchResources resources;
+    resources.textureCount = 1;
+    resources.textures = textures;
+    resources.textureDimensions = dimensions;
+    resources.textureUnits = units;
+    resources.samplerKinds = samplers;
+    resources.inputBufferCount = 1;
+    resources.inputBuffers = inputs;
+    resources.inputBindings = inputBindings;
+    resources.inputCounters = inputCounters;
+    resources.outputCount = 2;
+    resources.outputBuffers = outputBuffers;
+    resources.outputTextures = outputTextures;
+    resources.outputBindings = outputBindings;
+    resources.outputCounters = outputCounters;
+    device.UpdateComputeResources(resources);
+    device.DestroyComputeConstantBuffers(2, buffers);
+    EXPECT_EQ(buffers[0], nullptr);
+    EXPECT_EQ(buffers[1], nullptr);
+
+    EXPECT_EQ(calls(), (std::vector<std::string>{
+                           "CreateComputeConstantBuffers 1:2 2:3",
+                           "UpdateComputeConstantBuffers 1@0[10,11] 2@5",
+                           "UpdateComputeConstantBuffers 3@0 2@5[14,15,16]",
+                           "UpdateComputeResources textures 7/2/1/3 inputs 5@4#4294967298 outputs 6/0@2#3 "
+                           "0/8@-2147483647#0",
+                           "DestroyComputeConstantBuffers 3 4",
+                       }));
+}
+
+// The shaders' projection is the one the device draws with: OpenGL's as
+// set, a Metal device's with depth mapped to 0..1 (row 2 becomes the mean of
+// rows 2 and 3), on the client as on the device itself.
+TEST(GfxDeviceClientTest, TheShadersProjectionTakesTheWrappedDevicesForm)
+{
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(2, 2) = -1.2f;
+    projection.Get(2, 3) = -2.2f;
+    projection.Get(3, 2) = -1.0f;
+    projection.Get(3, 3) = 0.0f;
+    struct Case
+    {
+        int renderer;
+        float row2[4];
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, {0.0f, 0.0f, -1.2f, -2.2f}},
+        {kGfxRendererMetal, {0.0f, 0.0f, -1.1f, -1.1f}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice real(c.renderer);
+        GfxDeviceClient client(false, kGfxClientNoRealDevice | kGfxClientNoWorker);
+        client.AttachRealDevice(&real);
+        client.SetProjectionMatrix(projection);
+        for (int column = 0; column < 4; ++column)
+        {
+            EXPECT_FLOAT_EQ(client.GetDeviceProjectionMatrix().Get(2, column), c.row2[column])
+                << "renderer " << c.renderer << ", column " << column;
+            EXPECT_EQ(client.GetProjectionMatrix().Get(2, column), projection.Get(2, column)) << "kept as set";
+        }
+    }
+}
+
 TEST(CommandStreamUnitsTest, UnitsTakeTheirPlacesAndBlocksTheirForm)
 {
     using namespace gfxstream;

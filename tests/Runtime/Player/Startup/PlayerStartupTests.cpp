@@ -39,13 +39,18 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichTextTags.h"
 #include "Runtime/Text/TextRegistration.h"
+#include "Runtime/Textures/BaseVideoTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -58,6 +63,7 @@
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/HiddenShaderTexts.h"
 
 namespace
 {
@@ -555,6 +561,20 @@ void OnClearIntermediateRenderers()
     RecordStartupEvent("intermediate renderers cleared");
 }
 
+// A video texture that says when it is stopped.
+class StopRecordingVideoTexture : public BaseVideoTexture
+{
+public:
+    explicit StopRecordingVideoTexture(MemLabel label) : BaseVideoTexture(label) {}
+    void Update() override {}
+    void Stop() override
+    {
+        if (IsPlaying())
+            RecordStartupEvent("video stopped");
+        BaseVideoTexture::Stop();
+    }
+};
+
 // The device factory of a machine without OpenGL ES.
 GfxDevice* NoGLESDevice(int, bool)
 {
@@ -617,6 +637,11 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
     // Leaving play drops the renderers queued for one frame.
     GetGlobalCallbacks().exitPlayMode.Invoke();
+    // The quit stops what plays, through the audio module.
+    auto* video = KOVEX_NEW(StopRecordingVideoTexture, MemLabel::BaseObject)(MemLabel::BaseObject);
+    Object::AssignRuntimeInstanceID(video);
+    video->Reset();
+    video->Play();
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(IsGfxDevice());
@@ -632,10 +657,10 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
     EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
 
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
-                                        "first scene active", "world destroyed", "first scene active",
-                                        "intermediate renderers cleared", "player quit", "before objects destroyed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
+                                                "first scene active", "world destroyed", "first scene active",
+                                                "intermediate renderers cleared", "video stopped", "player quit",
+                                                "before objects destroyed"}));
 }
 
 // The player settings' multithreaded-rendering switch puts the client device
@@ -736,6 +761,54 @@ TEST_F(PlayerStartupTest, AnUnsupportedGPUStopsGraphicsStartUpWithTheCapsTextAnd
     PlayerFinalCleanup();
     GetPlayerState() = PlayerState();
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+}
+
+TEST_F(PlayerStartupTest, TheEnginesGraphicsStartLoadsTheAlwaysIncludedShadersAndNoOtherHiddenOne)
+{
+    // The graphics settings and the hidden shaders are written by their own
+    // classes.
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
+    hooks.registerClasses = []
+    {
+        RegisterShaderRuntimeClasses();
+        RegisterTextureClasses();
+        RegisterTextClasses();
+        RegisterRenderLoopClasses();
+    };
+    InitializeObjectModel(hooks);
+    EngineDataDescription description;
+    description.alwaysIncludedShaders = {"Hidden/CubeBlur"};
+    std::string error;
+    const bool written = WriteEngineDataFolder(Data(""), description, error);
+    CleanupObjectModel();
+    ASSERT_TRUE(written) << error;
+
+    // Seen as the engine's graphics start ends, before the remaining
+    // managers (the script mapper, which names every hidden shader) load.
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && InitializeEngineGraphics();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started) << printed;
+    // Looked for without loading: the instance IDs of the built-in file's
+    // objects, then whether each object is in memory.
+    auto loadedShaderName = [](const char* name) -> std::string
+    {
+        for (const HiddenShaderText& text : GetHiddenShaderTexts())
+            if (std::strcmp(text.name, name) == 0)
+            {
+                const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndLocalID(
+                    "library/kovex default resources", text.localID);
+                auto* shader = dynamic_cast<Shader*>(FindInstanceIDInMap(id));
+                return shader != nullptr ? shader->GetName() : "not loaded";
+            }
+        return "no such hidden shader";
+    };
+    EXPECT_EQ(loadedShaderName("Hidden/CubeBlur"), "Hidden/CubeBlur");
+    EXPECT_EQ(loadedShaderName("Hidden/CubeBlend"), "not loaded") << "one not included waits for its first use";
+    EXPECT_TRUE(PlayerCleanup(true));
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
 }
 
 namespace

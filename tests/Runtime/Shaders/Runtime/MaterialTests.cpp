@@ -375,3 +375,82 @@ TEST_F(MaterialTest, ASafeReadReplacesOnlyTheSavedMapsTheStoredDataHolds)
     ASSERT_EQ(saved.m_Colors.size(), 1u);
     EXPECT_EQ(saved.m_Colors.at(Property("_Kept")).b, 1);
 }
+
+namespace
+{
+// Stored elements of an older shape: property names without their text
+// (the ordinal only keeps them apart here), texture slots without their
+// scale.
+struct StoredNameless
+{
+    int ordinal = 0;
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
+    bool operator<(const StoredNameless& other) const { return ordinal < other.ordinal; }
+};
+
+struct StoredTexEnvWithoutScale
+{
+    Vector2f m_Offset;
+    static const char* GetTypeString() { return "KovexTexEnv"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Offset, "m_Offset");
+    }
+};
+
+struct StoredOlderSheet
+{
+    std::map<StoredName, StoredTexEnvWithoutScale> m_TexEnvs;
+    std::map<StoredNameless, float> m_Floats;
+    static const char* GetTypeString() { return "KovexPropertySheet"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_TexEnvs, "m_TexEnvs");
+        transfer.Transfer(m_Floats, "m_Floats");
+    }
+};
+
+struct StoredOlderMaterial
+{
+    StoredOlderSheet m_SavedProperties;
+    static const char* GetTypeString() { return "Material"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    }
+};
+}
+
+// Elements whose stored type lacks a field take it from the one record the
+// read fills: a texture slot keeps the unit scale, and elements without a
+// name keep the identifier "not set" (no empty name is made up for them), so
+// they are one entry holding the first value.
+TEST_F(MaterialTest, StoredElementsLackingAFieldTakeItFromTheElementRecord)
+{
+    StoredOlderMaterial stored;
+    stored.m_SavedProperties.m_TexEnvs[StoredName{EngineString("_MainTex")}].m_Offset = Vector2f(0.25f, 0.5f);
+    stored.m_SavedProperties.m_TexEnvs[StoredName{EngineString("_Detail")}].m_Offset = Vector2f(2, 3);
+    stored.m_SavedProperties.m_Floats = {{StoredNameless{0}, 3.0f}, {StoredNameless{1}, 4.0f}};
+    Material* material = MakeBlank();
+    material->GetSavedProperties().m_Floats[Property("_Before")] = 5;
+    LoadStoredForm(*material, stored);
+
+    const KovexPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_EQ(saved.m_TexEnvs.size(), 2u);
+    const KovexTexEnv& main = saved.m_TexEnvs.at(Property("_MainTex"));
+    EXPECT_EQ(main.m_Scale, Vector2f(1, 1));
+    EXPECT_EQ(main.m_Offset, Vector2f(0.25f, 0.5f));
+    const KovexTexEnv& detail = saved.m_TexEnvs.at(Property("_Detail"));
+    EXPECT_EQ(detail.m_Scale, Vector2f(1, 1));
+    EXPECT_EQ(detail.m_Offset, Vector2f(2, 3));
+    ASSERT_EQ(saved.m_Floats.size(), 1u);
+    EXPECT_EQ(saved.m_Floats.begin()->first, FastPropertyName());
+    EXPECT_EQ(saved.m_Floats.begin()->second, 3);
+}

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Textures/CubemapTransfer.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture3DTransfer.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -138,5 +139,39 @@ TEST_F(CubeAndVolumeTest, VolumeStoredFormInBothByteOrdersKeepsTexels)
         ASSERT_EQ(read->GetDataSize(), source->GetDataSize()) << kind;
         EXPECT_EQ(0, std::memcmp(read->GetData(), source->GetData(), source->GetDataSize())) << kind;
     }
+}
+}
+
+namespace
+{
+// A stored volume whose sizes promise more than its data holds (the fields
+// are read as they are): reading a slice or rebuilding its mips is refused
+// with an error, never done past the data.
+TEST_F(CubeAndVolumeTest, AVolumeWhoseDataIsShorterThanItsSizesIsNeitherReadNorMipMapped)
+{
+    Texture3D* source = Make<Texture3D>();
+    ASSERT_TRUE(source->InitTexture(4, 4, 4, kTexFormatRGBA32, false));
+    dynamic_array<uint8_t> bytes = WriteStream(*source);
+    // After the empty name: width, height, depth, format, mip count.
+    const int32_t wide = 64, levels = 7;
+    std::memcpy(bytes.data() + 4, &wide, 4);
+    std::memcpy(bytes.data() + 20, &levels, 4);
+    Texture3D* read = Make<Texture3D>();
+    ReadStream(*read, bytes);
+    ASSERT_EQ(read->GetDataWidth(), 64);
+    ASSERT_EQ(read->GetDataSize(), 256u);
+
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    Image image(64, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(read->ExtractImage(&image, 0, false, 0));
+    read->RebuildMipMap();
+    EXPECT_EQ(log.Count("Texture3D data is smaller than its size and mip levels need"), 2u);
+
+    // A volume whose data holds its chain is read and mip-mapped as before.
+    ASSERT_TRUE(source->InitTexture(4, 4, 4, kTexFormatRGBA32, true));
+    Image slice(4, 4, kTexFormatRGBA32);
+    EXPECT_TRUE(source->ExtractImage(&slice, 0, false, 0));
+    source->RebuildMipMap();
+    EXPECT_EQ(log.Count("Texture3D data is smaller"), 2u);
 }
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Immediate.h"
@@ -192,6 +195,58 @@ TEST_F(ScriptImmediateTest, ImmediateQuadsAndLinesAreDrawnWithTheMaterialsPassAn
     expect(40, 40, 0, 0, 0, "background");
 }
 
+TEST_F(ScriptImmediateTest, PopMatrixRestoresTheViewWorldAndProjectionMatricesOfThePush)
+{
+    GfxDevice& device = GetGfxDevice();
+    auto translation = [](float x)
+    {
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(x, 0, 0));
+        return m;
+    };
+    device.SetViewMatrix(translation(1));
+    device.SetWorldMatrix(translation(2));
+    device.SetProjectionMatrix(translation(3));
+    const Matrix4x4f view = device.GetViewMatrix(), world = device.GetWorldMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    for (int depth = 0; depth < 2; ++depth)
+    {
+        GL_PushMatrix(nullptr, nullptr);
+        device.SetViewMatrix(translation(10));
+        device.SetWorldMatrix(translation(20));
+        device.SetProjectionMatrix(translation(30));
+    }
+    GL_PopMatrix(nullptr, nullptr);
+    GL_PopMatrix(nullptr, nullptr);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(device.GetViewMatrix()[i], view[i]) << i;
+        EXPECT_EQ(device.GetWorldMatrix()[i], world[i]) << i;
+        EXPECT_EQ(device.GetProjectionMatrix()[i], projection[i]) << i;
+    }
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    GL_PopMatrix(nullptr, nullptr);
+    EXPECT_EQ(log.Count("Matrix stack empty"), 3u) << "a pop without its push: once for each stack";
+}
+
+TEST_F(ScriptImmediateTest, MultMatrixReplacesTheWorldMatrix)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(5, 0, 0));
+    device.SetWorldMatrix(before);
+    Matrix4x4 given{};
+    given.m00 = given.m11 = given.m22 = given.m33 = 1;
+    given.m03 = 2.0f;
+    given.m13 = -3.0f;
+    GL_MultMatrix(nullptr, given, nullptr);
+    const Matrix4x4f& world = device.GetWorldMatrix();
+    EXPECT_EQ(world[12], 2.0f) << "the given translation alone, not 5 + 2";
+    EXPECT_EQ(world[13], -3.0f);
+    EXPECT_EQ(world[0], 1.0f);
+    EXPECT_EQ(world[15], 1.0f);
+}
+
 TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNothing)
 {
     EXPECT_EQ(ManagedExceptionRaisedBy([] { GL_Begin(nullptr, 2, nullptr); }),
@@ -210,6 +265,32 @@ TEST_F(ScriptImmediateTest, BeginRefusesAnUnknownModeAndAClearOfNothingClearsNot
     const Color32 c = zarvik::ArrayAt<Color32>(Texture2D_GetPixels32(readBack, nullptr), 27);
     EXPECT_EQ(int(c.r), 0);
     EXPECT_EQ(int(c.g), 255) << "the second clear cleared nothing";
+}
+
+// The device clears whole targets only (GLES): a clear inside a smaller
+// viewport leaves the rest of the target as it was. (Inside, the clear
+// shader's quad clears; this fixture loads no clear shader.)
+TEST_F(ScriptImmediateTest, ClearClearsOnlyTheViewport)
+{
+    RenderTexture* target = New<RenderTexture>();
+    RenderTexture_ctor(target, 8, 8, 16, nullptr);
+    Keep(target);
+    RenderTexture_set_active(nullptr, target, nullptr);
+    GL_Clear(nullptr, true, true, Color{0, 1, 0, 1}, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    ASSERT_FALSE(GetGraphicsCaps().hasClearForAnyViewport);
+    device.SetViewport(RectInt{0, 0, 4, 8});
+    GL_Clear(nullptr, false, true, Color{1, 0, 0, 1}, nullptr);
+    device.SetViewport(RectInt{0, 0, 8, 8});
+    Texture2D* readBack = New<Texture2D>();
+    Texture2D_ctor_format(readBack, 8, 8, kTextureFormatARGB32, false, nullptr);
+    Keep(readBack);
+    Texture2D_ReadPixels(readBack, Rect{0, 0, 8, 8}, 0, 0, nullptr);
+    RenderTexture_set_active(nullptr, nullptr, nullptr);
+    ZarvikArray* pixels = Texture2D_GetPixels32(readBack, nullptr);
+    const Color32 outside = zarvik::ArrayAt<Color32>(pixels, 3 * 8 + 6);
+    EXPECT_EQ(int(outside.r), 0) << "right of the viewport";
+    EXPECT_EQ(int(outside.g), 255) << "right of the viewport";
 }
 
 TEST_F(ScriptImmediateTest, DrawTextureDrawsTheSourceRectangleTopFirstWithTheMaterialAndNeedsAMaterial)

@@ -21,6 +21,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "scripts/engine/Font.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/UIObjects.h"
@@ -184,8 +185,11 @@ TEST_F(UITextSceneGLESTest, ALevelsTextDrawsTheGlyphsItsGeneratorLaidOut)
 
     // A rebuilt atlas moves every glyph: the engine's font event reaches
     // the text, which is rebuilt at the next will-render step.
+    EXPECT_NE(KovexEngine::GetFontStatics().textureRebuilt, nullptr) << "a tracked text: the tracker listens";
     TextRenderingPrivate::Font::InvokeTextureRebuiltCallback(*GetBuiltinFont());
     EXPECT_TRUE(text->verticesDirty()) << "the font's atlas rebuild reached the text";
+    On<::MonoBehaviour>(*labelObject)->SetEnabled(false);
+    EXPECT_EQ(KovexEngine::GetFontStatics().textureRebuilt, nullptr) << "no tracked text: the tracker does not listen";
 
     canvas->ReleaseGraphics();
 }

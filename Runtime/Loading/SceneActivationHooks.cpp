@@ -1,0 +1,7 @@
+#include "Runtime/Loading/SceneActivationHooks.h"
+
+SceneActivationHooks& GetSceneActivationHooks()
+{
+    static SceneActivationHooks hooks;
+    return hooks;
+}

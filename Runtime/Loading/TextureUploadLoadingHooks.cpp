@@ -1,0 +1,7 @@
+#include "Runtime/Loading/TextureUploadLoadingHooks.h"
+
+TextureUploadLoadingHooks& GetTextureUploadLoadingHooks()
+{
+    static TextureUploadLoadingHooks hooks;
+    return hooks;
+}

@@ -290,6 +290,30 @@ TEST_F(ColourTest, AFadeToTheColourShownLeavesTheRunningFadeAlone)
     EXPECT_NEAR(shown.a, 0.0f, 1e-5f) << "the first fade reached its end";
 }
 
+TEST_F(ColourTest, AnAlphaFadeMovesOnlyTheAlphaAndASecondOneReplacesIt)
+{
+    Graphic& graphic = *button->targetGraphic();
+    input.timeScale = 0;
+    Frame(0.05f);
+    CrossFadeAlpha(graphic, 0.5f, 0.2f, true);
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.875f, 1e-5f) << "a quarter of the way at once";
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    const Color faded = RendererOf(button->gameObject()).color;
+    EXPECT_EQ(faded.r, 1.0f);
+    EXPECT_EQ(faded.g, 1.0f);
+    EXPECT_EQ(faded.b, 1.0f);
+    EXPECT_FLOAT_EQ(faded.a, 0.5f) << "after 0.2 s of unscaled time";
+
+    CrossFadeAlpha(graphic, 0.0f, 0.2f, true);
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.375f, 1e-5f);
+    CrossFadeAlpha(graphic, 1.0f, 0.1f, true); // from 0.375, half-way at once
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.6875f, 1e-5f);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_FLOAT_EQ(RendererOf(button->gameObject()).color.a, 1.0f) << "the second fade replaced the first";
+}
+
 TEST_F(ColourTest, PressAndMultiplierTintTheGraphic)
 {
     ColorBlock strong = colors;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scripts/ui/FrameTasks.h"
+#include "scripts/ui/Tweens.h"
 #include "scripts/ui/UIInput.h"
 
 namespace KovexEngine::UI
@@ -14,15 +15,11 @@ bool SameColor(Color a, Color b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-Color Mix(Color from, Color to, float t, bool useAlpha, bool useRGB)
+ColorTween::ColorTweenMode ModeFor(bool useAlpha, bool useRGB)
 {
-    auto lerp = [t](float a, float b) { return a + (b - a) * t; };
-    Color c = from;
-    if (useRGB)
-        c = {lerp(from.r, to.r), lerp(from.g, to.g), lerp(from.b, to.b), c.a};
-    if (useAlpha)
-        c.a = lerp(from.a, to.a);
-    return c;
+    if (useAlpha && useRGB)
+        return ColorTween::ColorTweenMode::All;
+    return useRGB ? ColorTween::ColorTweenMode::RGB : ColorTween::ColorTweenMode::Alpha;
 }
 }
 
@@ -32,40 +29,47 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
     CanvasRendererTarget* renderer = graphic.host.renderer;
     if (renderer == nullptr || (!useRGB && !useAlpha))
         return;
-    // The running fade stops even when the renderer already shows the
-    // target: a fade's first step leaves the start colour in place, so a
-    // fade begun in this frame would otherwise outlast an instant change
-    // back to that colour.
-    FrameTasks::StopAll(&graphic);
+    // A fade to the colour the renderer already shows changes nothing, and
+    // leaves a fade that is running to go on.
     const Color start = renderer->GetColor();
     if (SameColor(start, targetColor))
         return;
-    if (!graphic.IsActive() || duration <= 0)
+    FrameTasks::StopAll(&graphic);
+    ColorTween tween;
+    tween.startColor = start;
+    tween.targetColor = targetColor;
+    tween.tweenMode = ModeFor(useAlpha, useRGB);
+    tween.duration = duration;
+    tween.ignoreTimeScale = ignoreTimeScale;
+    tween.AddOnChangedCallback([renderer](Color c) { renderer->SetColor(c); });
+    if (!graphic.IsActive())
     {
-        renderer->SetColor(Mix(start, targetColor, 1, useAlpha, useRGB));
+        tween.TweenValue(1.0f);
         return;
     }
+    // The first step runs when started and already counts a frame's time;
+    // every step below the duration waits a frame, and the one after the
+    // duration is reached sets the end colour once more and ends.
     float elapsed = 0;
-    bool first = true;
-    FrameTasks::Start(
-        &graphic,
-        [renderer, start, targetColor, duration, ignoreTimeScale, useAlpha, useRGB, elapsed, first]() mutable
-        {
-            // The first step runs when started, before any time passed.
-            if (!first)
-            {
-                const UIInput& input = UIInput::current();
-                elapsed += ignoreTimeScale ? input.unscaledDeltaTime() : input.deltaTime();
-            }
-            first = false;
-            const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
-            renderer->SetColor(Mix(start, targetColor, t, useAlpha, useRGB));
-            return t < 1.0f;
-        });
+    FrameTasks::Start(&graphic,
+                      [tween, elapsed]() mutable
+                      {
+                          if (elapsed < tween.duration)
+                          {
+                              const UIInput& input = UIInput::current();
+                              elapsed += tween.ignoreTimeScale ? input.unscaledDeltaTime() : input.deltaTime();
+                              tween.TweenValue(std::clamp(elapsed / tween.duration, 0.0f, 1.0f));
+                              return true;
+                          }
+                          tween.TweenValue(1.0f);
+                          return false;
+                      });
 }
 
 void CrossFadeAlpha(Graphic& graphic, float alpha, float duration, bool ignoreTimeScale)
 {
-    CrossFadeColor(graphic, {1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
+    // Black with the alpha: only the alpha moves, and a renderer showing
+    // exactly that colour is left as it is.
+    CrossFadeColor(graphic, {0, 0, 0, alpha}, duration, ignoreTimeScale, true, false);
 }
 }

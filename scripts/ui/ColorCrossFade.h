@@ -2,7 +2,8 @@
 // transitions use: from the renderer's current colour to a target over a
 // duration of scaled or unscaled time, on all channels, the colour only
 // or the alpha only. A new fade of the same graphic replaces the running
-// one; a zero duration sets the target at once.
+// one, but a fade to the colour the renderer already shows changes
+// nothing; a zero duration sets the target at once.
 #pragma once
 
 #include "scripts/ui/Graphic.h"

@@ -8,6 +8,7 @@
 
 #include "scripts/ui/AnimatorTriggers.h"
 #include "scripts/ui/Button.h"
+#include "scripts/ui/ColorCrossFade.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
 namespace KovexEngine::UI::Testing
@@ -257,8 +258,10 @@ TEST_F(ColourTest, HoverFadesToTheHighlightedColourOverTheFadeDurationOfUnscaled
         Frame(0.025f);
         reds.push_back(Red());
     }
+    // The fade's first step runs in the frame it starts and already counts
+    // that frame's time.
     const std::vector<float> expected{
-        from, from + (to - from) * 0.25f, from + (to - from) * 0.5f, from + (to - from) * 0.75f, to, to};
+        from + (to - from) * 0.25f, from + (to - from) * 0.5f, from + (to - from) * 0.75f, to, to, to};
     ASSERT_EQ(reds.size(), expected.size());
     for (size_t i = 0; i < reds.size(); ++i)
         EXPECT_NEAR(reds[i], expected[i], 1e-5f) << "frame " << i;
@@ -266,7 +269,49 @@ TEST_F(ColourTest, HoverFadesToTheHighlightedColourOverTheFadeDurationOfUnscaled
     input.mouse = {600, 450};
     Frame(0.025f);
     Frame(0.05f);
-    EXPECT_NEAR(Red(), to + (1.0f - to) * 0.5f, 1e-5f) << "halfway back to normal";
+    EXPECT_NEAR(Red(), to + (1.0f - to) * 0.75f, 1e-5f) << "three quarters of the way back to normal";
+}
+
+TEST_F(ColourTest, AFadeToTheColourShownLeavesTheRunningFadeAlone)
+{
+    Graphic& graphic = *button->targetGraphic();
+    input.timeScale = 0;
+    CrossFadeColor(graphic, {0, 0, 0, 1}, 0, true, true, true);
+    Frame(0.05f);
+    CrossFadeAlpha(graphic, 0, 0.1f, true);
+    ASSERT_NEAR(RendererOf(button->gameObject()).color.a, 0.5f, 1e-5f) << "the last frame's 0.05 s, at once";
+    // Black at half alpha is what the renderer shows: nothing changes.
+    CrossFadeAlpha(graphic, 0.5f, 0.1f, true);
+    CrossFadeColor(graphic, RendererOf(button->gameObject()).color, 0.1f, true, true, true);
+    Frame(0.05f); // started between frames: this frame's run leaves it
+    Frame(0.05f);
+    const Color shown = RendererOf(button->gameObject()).color;
+    EXPECT_EQ(shown.r, 0.0f);
+    EXPECT_NEAR(shown.a, 0.0f, 1e-5f) << "the first fade reached its end";
+}
+
+TEST_F(ColourTest, AnAlphaFadeMovesOnlyTheAlphaAndASecondOneReplacesIt)
+{
+    Graphic& graphic = *button->targetGraphic();
+    input.timeScale = 0;
+    Frame(0.05f);
+    CrossFadeAlpha(graphic, 0.5f, 0.2f, true);
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.875f, 1e-5f) << "a quarter of the way at once";
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    const Color faded = RendererOf(button->gameObject()).color;
+    EXPECT_EQ(faded.r, 1.0f);
+    EXPECT_EQ(faded.g, 1.0f);
+    EXPECT_EQ(faded.b, 1.0f);
+    EXPECT_FLOAT_EQ(faded.a, 0.5f) << "after 0.2 s of unscaled time";
+
+    CrossFadeAlpha(graphic, 0.0f, 0.2f, true);
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.375f, 1e-5f);
+    CrossFadeAlpha(graphic, 1.0f, 0.1f, true); // from 0.375, half-way at once
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.6875f, 1e-5f);
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    EXPECT_FLOAT_EQ(RendererOf(button->gameObject()).color.a, 1.0f) << "the second fade replaced the first";
 }
 
 TEST_F(ColourTest, PressAndMultiplierTintTheGraphic)
@@ -326,10 +371,11 @@ TEST_F(ColourTest, SubmitShowsThePressedColourForTheFadeDurationThenReturns)
         reds.push_back(Red());
     }
     EXPECT_EQ(clicks, 1);
-    // The pressed fade runs over two frames; the wait that ends it counts
-    // the submit frame's time too, so the way back starts in the third.
-    const std::vector<float> expected{highlighted, highlighted + (pressed - highlighted) * 0.5f, pressed,
-                                      pressed + (highlighted - pressed) * 0.5f, highlighted};
+    // The pressed fade and the wait that ends it both count the submit
+    // frame's time at once: half-way in that frame, pressed in the next,
+    // and in the third the way back starts with its own first step.
+    const std::vector<float> expected{highlighted + (pressed - highlighted) * 0.5f, pressed,
+                                      pressed + (highlighted - pressed) * 0.5f, highlighted, highlighted};
     for (size_t i = 0; i < reds.size(); ++i)
         EXPECT_NEAR(reds[i], expected[i], 1e-5f) << "frame " << i;
 }
@@ -364,7 +410,7 @@ TEST_F(ColourTest, CanvasGroupsAboveDecideInteractionUntilOneIgnoresItsParents)
     outerGroup.interactable = false;
     grouped.OnCanvasGroupChanged();
     EXPECT_FALSE(grouped.IsInteractable());
-    Frame(0.2f); // the fade's first frame step comes in the frame after it started
+    Frame(0.2f); // started between frames: the next frame's run leaves the fade
     Frame(0.2f);
     EXPECT_NEAR(RendererOf(holder).color.r, colors.disabledColor().r, 1e-5f);
 

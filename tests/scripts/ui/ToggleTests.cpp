@@ -166,6 +166,7 @@ TEST_F(ToggleTest, TheCheckMarkFadesOverATenthOfUnscaledTimeOrChangesAtOnce)
     Toggle& a = MakeToggle("A", nullptr, true);
     EXPECT_EQ(CheckAlpha(a), 1.0f) << "enabling plays the effect at once";
     input.timeScale = 0;
+    Frame(0.05f);
     a.set_isOn(false);
     std::vector<float> alphas{CheckAlpha(a)};
     for (int i = 0; i < 3; ++i)
@@ -173,8 +174,10 @@ TEST_F(ToggleTest, TheCheckMarkFadesOverATenthOfUnscaledTimeOrChangesAtOnce)
         Frame(0.05f);
         alphas.push_back(CheckAlpha(a));
     }
-    // Started outside a frame: the first step comes with the next frame's run.
-    EXPECT_EQ(alphas, (std::vector<float>{1.0f, 1.0f, 0.5f, 0.0f}));
+    // The first step runs at once with the last frame's 0.05 s; started
+    // between frames, the next frame's run leaves it, and the one after
+    // takes the second step.
+    EXPECT_EQ(alphas, (std::vector<float>{0.5f, 0.5f, 0.0f, 0.0f}));
 
     a.toggleTransition = Toggle::ToggleTransition::None;
     a.set_isOn(true);

@@ -20,9 +20,6 @@ KOVEX_ICALL(kHasKey, PREFS_KEY("HasKey", "System.String"), bool (*)(ZarvikString
 KOVEX_ICALL(kDeleteKey, PREFS_KEY("DeleteKey", "System.String"), void (*)(ZarvikString*));
 #undef PREFS_KEY
 
-KOVEX_ICALL(kGraphicsShaderLevel, "KovexEngine.SystemInfo::get_graphicsShaderLevel()", int32_t (*)());
-KOVEX_ICALL(kDeviceModel, "KovexEngine.SystemInfo::get_deviceModel()", ZarvikString* (*)());
-
 KOVEX_ICALL(kLoadSceneAsyncNameIndexInternal,
             "KovexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
             "System.Boolean,System.Boolean)",
@@ -48,6 +45,7 @@ void DropOperation(ZarvikObject* operation)
 }
 
 #include "scripts/engine/Random.bindings.inc"
+#include "scripts/engine/SystemInfo.bindings.inc"
 #include "scripts/engine/Time.bindings.inc"
 
 void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message, const ZarvikMethod*)
@@ -97,15 +95,6 @@ void PlayerPrefs_DeleteKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*
     kDeleteKey.Get()(key);
 }
 
-int32_t SystemInfo_get_graphicsShaderLevel(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGraphicsShaderLevel.Get()();
-}
-ZarvikString* SystemInfo_get_deviceModel(ZarvikObject*, const ZarvikMethod*)
-{
-    return kDeviceModel.Get()();
-}
-
 // The load completes in the next frame.
 void SceneManager_LoadScene(ZarvikObject*, ZarvikString* sceneName, int32_t mode, const ZarvikMethod*)
 {
@@ -118,7 +107,6 @@ void SceneManager_LoadSceneByIndex(ZarvikObject*, int32_t sceneBuildIndex, int32
 
 void RegisterServices(ZarvikImage* image)
 {
-    const uint32_t staticClass = kZarvikClassSealed | kZarvikClassAbstract;
     DeclareTimeClass(image);
     DeclareRandomClass(image);
     zarvik::ClassDef<PlayerPrefsException>(image, "KovexEngine", "PlayerPrefsException", zarvik::corlib().exception)
@@ -137,11 +125,7 @@ void RegisterServices(ZarvikImage* image)
         .static_method<&PlayerPrefs_HasKey>("HasKey")
         .static_method<&PlayerPrefs_DeleteKey>("DeleteKey")
         .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SystemInfo")
-        .flags(kZarvikClassSealed)
-        .static_method<&SystemInfo_get_graphicsShaderLevel>("get_graphicsShaderLevel")
-        .static_method<&SystemInfo_get_deviceModel>("get_deviceModel")
-        .done();
+    DeclareSystemInfoClass(image);
     zarvik::register_enum(image, "KovexEngine.SceneManagement", "LoadSceneMode", zarvik::corlib().int32);
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine.SceneManagement", "SceneManager")
         .static_method<&SceneManager_LoadScene>("LoadScene")

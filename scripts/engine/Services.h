@@ -3,7 +3,8 @@
 // player's persistent preferences (PlayerPrefs, whose refused writes raise
 // PlayerPrefsException), device facts (SystemInfo) and scene loading
 // (SceneManagement.SceneManager). None keeps managed state of its own.
-// Time and Random are made from their tables (Time.bindings, Random.bindings).
+// Time, Random and SystemInfo are made from their tables (Time.bindings,
+// Random.bindings, SystemInfo.bindings).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace KovexEngine
 }
 
 #include "scripts/engine/Random.bindings.h"
+#include "scripts/engine/SystemInfo.bindings.h"
 #include "scripts/engine/Time.bindings.h"
 
 namespace KovexEngine
@@ -35,9 +37,6 @@ ZarvikString* PlayerPrefs_GetString(ZarvikObject*, ZarvikString* key, ZarvikStri
 ZarvikString* PlayerPrefs_GetStringOrEmpty(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
 bool PlayerPrefs_HasKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
 void PlayerPrefs_DeleteKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
-
-int32_t SystemInfo_get_graphicsShaderLevel(ZarvikObject*, const ZarvikMethod*);
-ZarvikString* SystemInfo_get_deviceModel(ZarvikObject*, const ZarvikMethod*);
 
 // LoadSceneMode: 0 single, 1 additive; any other value loads as single.
 void SceneManager_LoadScene(ZarvikObject*, ZarvikString* sceneName, int32_t mode, const ZarvikMethod*);

@@ -18,8 +18,3 @@ class Matrix4x4f;
 // KovexEngine.Debug and KovexEngine.Gizmos: nothing is drawn.
 void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* start, const Vector3f* end, const ColorRGBAf* color,
                                          float duration, bool depthTest);
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* from, const Vector3f* to);
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawWireCube(const Vector3f* center, const Vector3f* size);
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawCube(const Vector3f* center, const Vector3f* size);
-void Gizmos_Set_Custom_PropColor(const ColorRGBAf* color);
-void Gizmos_Set_Custom_PropMatrix(const Matrix4x4f* matrix);

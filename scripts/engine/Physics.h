@@ -14,6 +14,8 @@
 
 namespace KovexEngine
 {
+struct Mesh;
+
 struct Collider : Component
 {
     static inline ZarvikClass* zarvik_class;
@@ -133,25 +135,6 @@ void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*);
 Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*);
 void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*);
 Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*);
-Vector3 BoxCollider_get_center(BoxCollider* self, const ZarvikMethod*);
-void BoxCollider_set_center(BoxCollider* self, Vector3 value, const ZarvikMethod*);
-Vector3 BoxCollider_get_size(BoxCollider* self, const ZarvikMethod*);
-void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*);
-void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*);
-Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*);
-// CollisionDetectionMode: 0 discrete, 1 continuous, 2 continuous dynamic.
-int32_t Rigidbody_get_collisionDetectionMode(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_collisionDetectionMode(Rigidbody* self, int32_t value, const ZarvikMethod*);
-bool Rigidbody_get_detectCollisions(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_detectCollisions(Rigidbody* self, bool value, const ZarvikMethod*);
-Vector3 Rigidbody_get_centerOfMass(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_centerOfMass(Rigidbody* self, Vector3 value, const ZarvikMethod*);
-Vector3 Rigidbody_get_inertiaTensor(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_inertiaTensor(Rigidbody* self, Vector3 value, const ZarvikMethod*);
-Quaternion Rigidbody_get_inertiaTensorRotation(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_inertiaTensorRotation(Rigidbody* self, Quaternion value, const ZarvikMethod*);
-Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*);
 
 bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
                      int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*);
@@ -203,3 +186,11 @@ void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, con
 
 void RegisterPhysics(ZarvikImage* image);
 }
+
+// The members of BoxCollider, MeshCollider, Rigidbody, Collider2D and
+// Rigidbody2D (their .bindings tables).
+#include "scripts/engine/BoxCollider.bindings.h"
+#include "scripts/engine/Collider2D.bindings.h"
+#include "scripts/engine/MeshCollider.bindings.h"
+#include "scripts/engine/Rigidbody.bindings.h"
+#include "scripts/engine/Rigidbody2D.bindings.h"

@@ -93,10 +93,11 @@ void RegisterCanvasRenderer(ZarvikImage* image);
 void RegisterRectTransformUtility(ZarvikImage* image);
 }
 
-// The members of Canvas, CanvasGroup and CanvasRenderer (their .bindings
-// tables). The vertex streams'
+// The members of Canvas, CanvasGroup and CanvasRenderer and the calls of
+// RectTransformUtility (their .bindings tables). The vertex streams'
 // lists are System.Collections.Generic.List<T> of UIVertex, Vector3, Color32,
 // Vector2, Vector4 and int.
 #include "scripts/engine/Canvas.bindings.h"
 #include "scripts/engine/CanvasGroup.bindings.h"
 #include "scripts/engine/CanvasRenderer.bindings.h"
+#include "scripts/engine/RectTransformUtility.bindings.h"

@@ -81,6 +81,7 @@ void InvokeIfSet(CameraCallback* callback, Camera* camera)
 }
 
 #include "scripts/engine/CullingGroup.bindings.inc"
+#include "scripts/engine/CullingGroupEvent.bindings.inc"
 #include "scripts/engine/Screen.bindings.inc"
 
 CameraStatics& GetCameraStatics()
@@ -448,11 +449,7 @@ void DeclareCamera(ZarvikImage* image)
         .static_method<&Display_FireDisplaysUpdated>("FireDisplaysUpdated")
         .done();
 
-    zarvik::ClassDef<CullingGroupEvent>(image, "KovexEngine", "CullingGroupEvent")
-        .field("m_Index", &CullingGroupEvent::m_Index, kZarvikFieldPrivate)
-        .field("m_PrevState", &CullingGroupEvent::m_PrevState, kZarvikFieldPrivate)
-        .field("m_ThisState", &CullingGroupEvent::m_ThisState, kZarvikFieldPrivate)
-        .done();
+    DeclareCullingGroupEventClass(image);
     zarvik::ClassDef<CullingGroup> group(image, "KovexEngine", "CullingGroup");
     zarvik::ClassDef<CullingGroupStateChanged>(image, "KovexEngine", "StateChanged",
                                                zarvik::corlib().multicast_delegate)

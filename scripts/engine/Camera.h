@@ -131,6 +131,8 @@ void DeclareCamera(ZarvikImage* image);
 void RegisterCamera(ZarvikImage* image);
 }
 
-// The members of Screen and CullingGroup (their .bindings tables).
+// The members of Screen, CullingGroup and CullingGroupEvent (their .bindings
+// tables).
 #include "scripts/engine/CullingGroup.bindings.h"
+#include "scripts/engine/CullingGroupEvent.bindings.h"
 #include "scripts/engine/Screen.bindings.h"

@@ -43,7 +43,14 @@ bool IsPhysicsObjectAlive(Object* object)
 
 #include "scripts/engine/BoxCollider.bindings.inc"
 #include "scripts/engine/Collider2D.bindings.inc"
+#include "scripts/engine/Collision.bindings.inc"
+#include "scripts/engine/Collision2D.bindings.inc"
+#include "scripts/engine/ContactPoint.bindings.inc"
+#include "scripts/engine/ContactPoint2D.bindings.inc"
+#include "scripts/engine/ControllerColliderHit.bindings.inc"
 #include "scripts/engine/MeshCollider.bindings.inc"
+#include "scripts/engine/RaycastHit.bindings.inc"
+#include "scripts/engine/RaycastHit2D.bindings.inc"
 #include "scripts/engine/Rigidbody.bindings.inc"
 #include "scripts/engine/Rigidbody2D.bindings.inc"
 
@@ -266,45 +273,12 @@ void RegisterPhysics(ZarvikImage* image)
     DeclareRigidbody2DClass(image);
     DeclareCollider2DClass(image);
     RegisterCollider2DMethods();
-    zarvik::ClassDef<RaycastHit>(image, "KovexEngine", "RaycastHit")
-        .field("m_Point", &RaycastHit::m_Point, priv)
-        .field("m_Normal", &RaycastHit::m_Normal, priv)
-        .field("m_FaceID", &RaycastHit::m_FaceID, priv)
-        .field("m_Distance", &RaycastHit::m_Distance, priv)
-        .field("m_BarycentricU", &RaycastHit::m_BarycentricU, priv)
-        .field("m_BarycentricV", &RaycastHit::m_BarycentricV, priv)
-        .field("m_Collider", &RaycastHit::m_Collider, priv)
-        .method<&RaycastHit_get_point>("get_point")
-        .method<&RaycastHit_get_normal>("get_normal")
-        .method<&RaycastHit_get_distance>("get_distance")
-        .method<&RaycastHit_get_collider>("get_collider")
-        .done();
-    zarvik::ClassDef<RaycastHit2D>(image, "KovexEngine", "RaycastHit2D")
-        .field("m_Centroid", &RaycastHit2D::m_Centroid, priv)
-        .field("m_Point", &RaycastHit2D::m_Point, priv)
-        .field("m_Normal", &RaycastHit2D::m_Normal, priv)
-        .field("m_Distance", &RaycastHit2D::m_Distance, priv)
-        .field("m_Fraction", &RaycastHit2D::m_Fraction, priv)
-        .field("m_Collider", &RaycastHit2D::m_Collider, priv)
-        .method<&RaycastHit2D_get_point>("get_point")
-        .method<&RaycastHit2D_get_normal>("get_normal")
-        .method<&RaycastHit2D_get_fraction>("get_fraction")
-        .method<&RaycastHit2D_get_collider>("get_collider")
-        .method<&RaycastHit2D_get_rigidbody>("get_rigidbody")
-        .method<&RaycastHit2D_get_transform>("get_transform")
-        .done();
-    zarvik::ClassDef<ContactPoint>(image, "KovexEngine", "ContactPoint")
-        .field("m_Point", &ContactPoint::m_Point, priv)
-        .field("m_Normal", &ContactPoint::m_Normal, priv)
-        .field("m_ThisColliderInstanceID", &ContactPoint::m_ThisColliderInstanceID, priv)
-        .field("m_OtherColliderInstanceID", &ContactPoint::m_OtherColliderInstanceID, priv)
-        .done();
-    zarvik::ClassDef<ContactPoint2D>(image, "KovexEngine", "ContactPoint2D")
-        .field("m_Point", &ContactPoint2D::m_Point, priv)
-        .field("m_Normal", &ContactPoint2D::m_Normal, priv)
-        .field("m_Collider", &ContactPoint2D::m_Collider, priv)
-        .field("m_OtherCollider", &ContactPoint2D::m_OtherCollider, priv)
-        .done();
+    DeclareRaycastHitClass(image);
+    RegisterRaycastHitMethods();
+    DeclareRaycastHit2DClass(image);
+    RegisterRaycastHit2DMethods();
+    DeclareContactPointClass(image);
+    DeclareContactPoint2DClass(image);
     zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
     enumerator.field("m_Contacts", &ContactEnumerator::m_Contacts, priv)
         .field("m_Index", &ContactEnumerator::m_Index, priv)
@@ -314,42 +288,12 @@ void RegisterPhysics(ZarvikImage* image)
     const ZarvikMethod* current = enumerator.last_method();
     enumerator.virtual_method<&ContactEnumerator_Reset>("Reset");
     enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
-    zarvik::ClassDef<Collision>(image, "KovexEngine", "Collision")
-        .field("m_Impulse", &Collision::m_Impulse, priv)
-        .field("m_RelativeVelocity", &Collision::m_RelativeVelocity, priv)
-        .field("m_Rigidbody", &Collision::m_Rigidbody, priv)
-        .field("m_Collider", &Collision::m_Collider, priv)
-        .field("m_Contacts", &Collision::m_Contacts, priv)
-        .method<&Collision_get_transform>("get_transform")
-        .method<&Collision_get_gameObject>("get_gameObject")
-        .method<&Collision_get_other>("get_other")
-        .method<&Collision_get_impactForceSum>("get_impactForceSum")
-        .method<&Collision_get_frictionForceSum>("get_frictionForceSum")
-        .method<&Collision_GetEnumerator>("GetEnumerator")
-        .done();
-    zarvik::ClassDef<Collision2D>(image, "KovexEngine", "Collision2D")
-        .field("m_Rigidbody", &Collision2D::m_Rigidbody, priv)
-        .field("m_Collider", &Collision2D::m_Collider, priv)
-        .field("m_Contacts", &Collision2D::m_Contacts, priv)
-        .field("m_RelativeVelocity", &Collision2D::m_RelativeVelocity, priv)
-        .field("m_Enabled", &Collision2D::m_Enabled, priv)
-        .method<&Collision2D_get_transform>("get_transform")
-        .method<&Collision2D_get_gameObject>("get_gameObject")
-        .done();
-    zarvik::ClassDef<ControllerColliderHit>(image, "KovexEngine", "ControllerColliderHit")
-        .field("m_Controller", &ControllerColliderHit::m_Controller, priv)
-        .field("m_Collider", &ControllerColliderHit::m_Collider, priv)
-        .field("m_Point", &ControllerColliderHit::m_Point, priv)
-        .field("m_Normal", &ControllerColliderHit::m_Normal, priv)
-        .field("m_MoveDirection", &ControllerColliderHit::m_MoveDirection, priv)
-        .field("m_MoveLength", &ControllerColliderHit::m_MoveLength, priv)
-        .field("m_Push", &ControllerColliderHit::m_Push, priv)
-        .method<&ControllerColliderHit_get_rigidbody>("get_rigidbody")
-        .method<&ControllerColliderHit_get_gameObject>("get_gameObject")
-        .method<&ControllerColliderHit_get_transform>("get_transform")
-        .method<&ControllerColliderHit_get_push>("get_push")
-        .method<&ControllerColliderHit_set_push>("set_push")
-        .done();
+    DeclareCollisionClass(image);
+    RegisterCollisionMethods();
+    DeclareCollision2DClass(image);
+    RegisterCollision2DMethods();
+    DeclareControllerColliderHitClass(image);
+    RegisterControllerColliderHitMethods();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics")
         .static_method<&Physics_Raycast>("Raycast")
         .static_method<&Physics_RaycastRay>("Raycast")

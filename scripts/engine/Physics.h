@@ -155,42 +155,24 @@ RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direc
 ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                   const ZarvikMethod*);
 
-Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*);
-Vector3 RaycastHit_get_normal(RaycastHit* self, const ZarvikMethod*);
-float RaycastHit_get_distance(RaycastHit* self, const ZarvikMethod*);
-Collider* RaycastHit_get_collider(RaycastHit* self, const ZarvikMethod*);
-Vector2 RaycastHit2D_get_point(RaycastHit2D* self, const ZarvikMethod*);
-Vector2 RaycastHit2D_get_normal(RaycastHit2D* self, const ZarvikMethod*);
-float RaycastHit2D_get_fraction(RaycastHit2D* self, const ZarvikMethod*);
-Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*);
-Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*);
-Transform* RaycastHit2D_get_transform(RaycastHit2D* self, const ZarvikMethod*);
-
-Transform* Collision_get_transform(Collision* self, const ZarvikMethod*);
-GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*);
-Component* Collision_get_other(Collision* self, const ZarvikMethod*);
-Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*);
-Vector3 Collision_get_frictionForceSum(Collision* self, const ZarvikMethod*);
-// A null contact array raises NullReferenceException.
-ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*);
 bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
 ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
 void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
-Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*);
-GameObject* Collision2D_get_gameObject(Collision2D* self, const ZarvikMethod*);
-Rigidbody* ControllerColliderHit_get_rigidbody(ControllerColliderHit* self, const ZarvikMethod*);
-GameObject* ControllerColliderHit_get_gameObject(ControllerColliderHit* self, const ZarvikMethod*);
-Transform* ControllerColliderHit_get_transform(ControllerColliderHit* self, const ZarvikMethod*);
-bool ControllerColliderHit_get_push(ControllerColliderHit* self, const ZarvikMethod*);
-void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, const ZarvikMethod*);
 
 void RegisterPhysics(ZarvikImage* image);
 }
 
-// The members of BoxCollider, MeshCollider, Rigidbody, Collider2D and
-// Rigidbody2D (their .bindings tables).
+// The members of the colliders, bodies, hits, contacts and collisions that
+// have a .bindings table.
 #include "scripts/engine/BoxCollider.bindings.h"
 #include "scripts/engine/Collider2D.bindings.h"
+#include "scripts/engine/Collision.bindings.h"
+#include "scripts/engine/Collision2D.bindings.h"
+#include "scripts/engine/ContactPoint.bindings.h"
+#include "scripts/engine/ContactPoint2D.bindings.h"
+#include "scripts/engine/ControllerColliderHit.bindings.h"
 #include "scripts/engine/MeshCollider.bindings.h"
+#include "scripts/engine/RaycastHit.bindings.h"
+#include "scripts/engine/RaycastHit2D.bindings.h"
 #include "scripts/engine/Rigidbody.bindings.h"
 #include "scripts/engine/Rigidbody2D.bindings.h"

@@ -93,8 +93,8 @@ public:
     KovexEngine::Object* CreateExternalTexture(int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
                                                intptr_t handle, int32_t filterMode, int32_t wrapMode) override
     {
-        Texture2D* texture =
-            Texture2D_CreateExternalTexture(nullptr, width, height, format, mipmap, linear, handle, nullptr);
+        Texture2D* texture = Texture2D_CreateExternalTexture(nullptr, width, height, format, mipmap, linear,
+                                                             reinterpret_cast<void*>(handle), nullptr);
         if (!IsAlive(texture))
             return nullptr;
         Texture_set_filterMode(texture, filterMode, nullptr);
@@ -104,7 +104,7 @@ public:
     void UpdateExternalTexture(KovexEngine::Object* texture, intptr_t handle) override
     {
         if (IsAlive(texture))
-            Texture2D_UpdateExternalTexture(static_cast<Texture2D*>(texture), handle, nullptr);
+            Texture2D_UpdateExternalTexture(static_cast<Texture2D*>(texture), reinterpret_cast<void*>(handle), nullptr);
     }
     void DestroyTexture(KovexEngine::Object* texture) override { Object_Destroy(nullptr, texture, 0.0f, nullptr); }
     Vector3 GetLocalScale(KovexEngine::Object* gameObject) override

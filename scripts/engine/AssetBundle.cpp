@@ -16,15 +16,6 @@ KOVEX_ICALL(kGetAllowSceneActivation, OPERATION_KEY("get_allowSceneActivation", 
 KOVEX_ICALL(kSetAllowSceneActivation, OPERATION_KEY("set_allowSceneActivation", "System.Boolean"),
             void (*)(AsyncOperation*, bool));
 #undef OPERATION_KEY
-KOVEX_ICALL(kGetAssetBundle, "KovexEngine.AssetBundleCreateRequest::get_assetBundle()",
-            AssetBundle* (*)(AssetBundleCreateRequest*));
-KOVEX_ICALL(kDisableCompatibilityChecks, "KovexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()",
-            void (*)(AssetBundleCreateRequest*));
-KOVEX_ICALL(kLoadAsset, "KovexEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)",
-            Object* (*)(AssetBundle*, ZarvikString*, ZarvikObject*));
-KOVEX_ICALL(kLoadAssetWithSubAssets,
-            "KovexEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)",
-            ZarvikArray* (*)(AssetBundle*, ZarvikString*, ZarvikObject*));
 
 constexpr const char* kNullNameMessage = "The input asset name cannot be null.";
 constexpr const char* kEmptyNameMessage = "The input asset name cannot be empty.";
@@ -35,9 +26,11 @@ constexpr const char* kNullTypeMessage = "The input type cannot be null.";
     ZarvikRaiseException(
         zarvik_exception_from_name_msg(zarvik::corlib().image, "System", "NullReferenceException", message));
 }
-
-void AssetBundle_ctor(AssetBundle*, const ZarvikMethod*) {}
 }
+
+#include "scripts/engine/AssetBundle.bindings.inc"
+#include "scripts/engine/AssetBundleCreateRequest.bindings.inc"
+#include "scripts/engine/AssetBundleRequest.bindings.inc"
 
 bool AsyncOperation_get_isDone(AsyncOperation* self, const ZarvikMethod*)
 {
@@ -64,14 +57,7 @@ void AsyncOperation_set_allowSceneActivation(AsyncOperation* self, bool value, c
     kSetAllowSceneActivation.Get()(self, value);
 }
 
-AssetBundle* AssetBundleCreateRequest_get_assetBundle(AssetBundleCreateRequest* self, const ZarvikMethod*)
-{
-    return kGetAssetBundle.Get()(self);
-}
-void AssetBundleCreateRequest_DisableCompatibilityChecks(AssetBundleCreateRequest* self, const ZarvikMethod*)
-{
-    kDisableCompatibilityChecks.Get()(self);
-}
+void AssetBundle_ctor(AssetBundle*, const ZarvikMethod*) {}
 
 Object* AssetBundle_LoadAsset(AssetBundle* self, ZarvikString* name, ZarvikObject* type, const ZarvikMethod*)
 {
@@ -81,13 +67,7 @@ Object* AssetBundle_LoadAsset(AssetBundle* self, ZarvikString* name, ZarvikObjec
         ZarvikRaiseException(zarvik_get_exception_argument(kEmptyNameMessage));
     if (type == nullptr)
         RaiseNullReference(kNullTypeMessage);
-    return kLoadAsset.Get()(self, name, type);
-}
-
-ZarvikArray* AssetBundle_LoadAssetWithSubAssets_Internal(AssetBundle* self, ZarvikString* name, ZarvikObject* type,
-                                                         const ZarvikMethod*)
-{
-    return kLoadAssetWithSubAssets.Get()(self, name, type);
+    return AssetBundle_LoadAsset_Internal(self, name, type);
 }
 
 Object* AssetBundleRequest_get_asset(AssetBundleRequest* self, const ZarvikMethod*)
@@ -112,25 +92,11 @@ void RegisterAssetBundles(ZarvikImage* image)
         .method<&AsyncOperation_set_priority>("set_priority")
         .method<&AsyncOperation_get_allowSceneActivation>("get_allowSceneActivation")
         .method<&AsyncOperation_set_allowSceneActivation>("set_allowSceneActivation");
-    zarvik::ClassDef<AssetBundle>(image, "KovexEngine", "AssetBundle", Object::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&AssetBundle_ctor>(".ctor")
-        .method<&AssetBundle_LoadAsset>("LoadAsset")
-        .method<&AssetBundle_LoadAssetWithSubAssets_Internal>("LoadAssetWithSubAssets_Internal")
-        .done();
-    zarvik::ClassDef<AssetBundleCreateRequest>(image, "KovexEngine", "AssetBundleCreateRequest",
-                                               AsyncOperation::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&AssetBundleCreateRequest_get_assetBundle>("get_assetBundle")
-        .method<&AssetBundleCreateRequest_DisableCompatibilityChecks>("DisableCompatibilityChecks")
-        .done();
-    zarvik::ClassDef<AssetBundleRequest>(image, "KovexEngine", "AssetBundleRequest", AsyncOperation::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, kZarvikFieldPrivate)
-        .field("m_Path", &AssetBundleRequest::m_Path, kZarvikFieldPrivate)
-        .field("m_Type", &AssetBundleRequest::m_Type, kZarvikFieldPrivate)
-        .method<&AssetBundleRequest_get_asset>("get_asset")
-        .method<&AssetBundleRequest_get_allAssets>("get_allAssets")
-        .done();
+    DeclareAssetBundleClass(image);
+    RegisterAssetBundleMethods();
+    DeclareAssetBundleCreateRequestClass(image);
+    RegisterAssetBundleCreateRequestMethods();
+    DeclareAssetBundleRequestClass(image);
+    RegisterAssetBundleRequestMethods();
 }
 }

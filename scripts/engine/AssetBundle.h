@@ -31,17 +31,14 @@ void AsyncOperation_set_priority(AsyncOperation* self, int32_t value, const Zarv
 bool AsyncOperation_get_allowSceneActivation(AsyncOperation* self, const ZarvikMethod*);
 void AsyncOperation_set_allowSceneActivation(AsyncOperation* self, bool value, const ZarvikMethod*);
 
-AssetBundle* AssetBundleCreateRequest_get_assetBundle(AssetBundleCreateRequest* self, const ZarvikMethod*);
-void AssetBundleCreateRequest_DisableCompatibilityChecks(AssetBundleCreateRequest* self, const ZarvikMethod*);
-
-// A null name or type raises NullReferenceException, an empty name
-// ArgumentException; nothing is loaded then.
-Object* AssetBundle_LoadAsset(AssetBundle* self, ZarvikString* name, ZarvikObject* type, const ZarvikMethod*);
-ZarvikArray* AssetBundle_LoadAssetWithSubAssets_Internal(AssetBundle* self, ZarvikString* name, ZarvikObject* type,
-                                                         const ZarvikMethod*);
-Object* AssetBundleRequest_get_asset(AssetBundleRequest* self, const ZarvikMethod*);
-ZarvikArray* AssetBundleRequest_get_allAssets(AssetBundleRequest* self, const ZarvikMethod*);
-
 // After the yield instructions, whose AsyncOperation the requests extend.
 void RegisterAssetBundles(ZarvikImage* image);
 }
+
+// The members of the bundle classes (their .bindings
+// tables). A null name or type given to LoadAsset raises
+// NullReferenceException, an empty name ArgumentException; nothing is loaded
+// then.
+#include "scripts/engine/AssetBundle.bindings.h"
+#include "scripts/engine/AssetBundleCreateRequest.bindings.h"
+#include "scripts/engine/AssetBundleRequest.bindings.h"

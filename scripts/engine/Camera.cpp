@@ -71,27 +71,6 @@ KOVEX_ICALL(kRenderingExt, "KovexEngine.Display::GetRenderingExtImpl(System.IntP
 KOVEX_ICALL(kSystemExt, "KovexEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
             void (*)(void*, int32_t*, int32_t*));
 
-#define SCREEN_KEY(name, args) "KovexEngine.Screen::" name "(" args ")"
-KOVEX_ICALL(kScreenWidth, SCREEN_KEY("get_width", ""), int32_t (*)());
-KOVEX_ICALL(kScreenHeight, SCREEN_KEY("get_height", ""), int32_t (*)());
-KOVEX_ICALL(kScreenDpi, SCREEN_KEY("get_dpi", ""), float (*)());
-KOVEX_ICALL(kFullScreen, SCREEN_KEY("get_fullScreen", ""), bool (*)());
-KOVEX_ICALL(kGetPortrait, SCREEN_KEY("get_autorotateToPortrait", ""), bool (*)());
-KOVEX_ICALL(kSetPortrait, SCREEN_KEY("set_autorotateToPortrait", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kGetUpsideDown, SCREEN_KEY("get_autorotateToPortraitUpsideDown", ""), bool (*)());
-KOVEX_ICALL(kSetUpsideDown, SCREEN_KEY("set_autorotateToPortraitUpsideDown", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kGetLandscapeLeft, SCREEN_KEY("get_autorotateToLandscapeLeft", ""), bool (*)());
-KOVEX_ICALL(kSetLandscapeLeft, SCREEN_KEY("set_autorotateToLandscapeLeft", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kGetLandscapeRight, SCREEN_KEY("get_autorotateToLandscapeRight", ""), bool (*)());
-KOVEX_ICALL(kSetLandscapeRight, SCREEN_KEY("set_autorotateToLandscapeRight", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kGetOrientation, SCREEN_KEY("get_orientation", ""), int32_t (*)());
-KOVEX_ICALL(kSetOrientation, SCREEN_KEY("set_orientation", "KovexEngine.ScreenOrientation"), void (*)(int32_t));
-KOVEX_ICALL(kSetSleepTimeout, SCREEN_KEY("set_sleepTimeout", "System.Int32"), void (*)(int32_t));
-#undef SCREEN_KEY
-
-KOVEX_ICALL(kCullingGroupDispose, "KovexEngine.CullingGroup::Dispose()", void (*)(CullingGroup*));
-KOVEX_ICALL(kCullingGroupFinalizerFailure, "KovexEngine.CullingGroup::FinalizerFailure()", void (*)(CullingGroup*));
-
 void Camera_ctor(Camera*, const ZarvikMethod*) {}
 
 void InvokeIfSet(CameraCallback* callback, Camera* camera)
@@ -100,6 +79,10 @@ void InvokeIfSet(CameraCallback* callback, Camera* camera)
         CameraCallback_Invoke(callback, camera, nullptr);
 }
 }
+
+#include "scripts/engine/CullingGroup.bindings.inc"
+#include "scripts/engine/CullingGroupEvent.bindings.inc"
+#include "scripts/engine/Screen.bindings.inc"
 
 CameraStatics& GetCameraStatics()
 {
@@ -392,68 +375,6 @@ void Display_FireDisplaysUpdated(ZarvikObject*, const ZarvikMethod*)
         DisplaysUpdatedDelegate_Invoke(handler, nullptr);
 }
 
-// Screen
-int32_t Screen_get_width(ZarvikObject*, const ZarvikMethod*)
-{
-    return kScreenWidth.Get()();
-}
-int32_t Screen_get_height(ZarvikObject*, const ZarvikMethod*)
-{
-    return kScreenHeight.Get()();
-}
-float Screen_get_dpi(ZarvikObject*, const ZarvikMethod*)
-{
-    return kScreenDpi.Get()();
-}
-bool Screen_get_fullScreen(ZarvikObject*, const ZarvikMethod*)
-{
-    return kFullScreen.Get()();
-}
-bool Screen_get_autorotateToPortrait(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGetPortrait.Get()();
-}
-void Screen_set_autorotateToPortrait(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetPortrait.Get()(value);
-}
-bool Screen_get_autorotateToPortraitUpsideDown(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGetUpsideDown.Get()();
-}
-void Screen_set_autorotateToPortraitUpsideDown(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetUpsideDown.Get()(value);
-}
-bool Screen_get_autorotateToLandscapeLeft(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGetLandscapeLeft.Get()();
-}
-void Screen_set_autorotateToLandscapeLeft(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetLandscapeLeft.Get()(value);
-}
-bool Screen_get_autorotateToLandscapeRight(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGetLandscapeRight.Get()();
-}
-void Screen_set_autorotateToLandscapeRight(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetLandscapeRight.Get()(value);
-}
-int32_t Screen_get_orientation(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGetOrientation.Get()();
-}
-void Screen_set_orientation(ZarvikObject*, int32_t value, const ZarvikMethod*)
-{
-    kSetOrientation.Get()(value);
-}
-void Screen_set_sleepTimeout(ZarvikObject*, int32_t value, const ZarvikMethod*)
-{
-    kSetSleepTimeout.Get()(value);
-}
-
 // CullingGroup
 void CullingGroupStateChanged_ctor(CullingGroupStateChanged* self, ZarvikObject* target, void* method,
                                    const ZarvikMethod*)
@@ -464,17 +385,12 @@ void CullingGroupStateChanged_Invoke(CullingGroupStateChanged* self, CullingGrou
 {
     zarvik::DelegateInvoke<void, CullingGroupEvent>(self, event);
 }
-void CullingGroup_Dispose(CullingGroup* self, const ZarvikMethod*)
-{
-    kCullingGroupDispose.Get()(self);
-}
-
 // A group never disposed: the native side reports it and lets the main
 // thread release it. The base finaliser (System.Object's) does nothing.
 void CullingGroup_Finalize(CullingGroup* self, const ZarvikMethod*)
 {
     if (self->m_Ptr != nullptr)
-        kCullingGroupFinalizerFailure.Get()(self);
+        CullingGroup_FinalizerFailure(self);
 }
 
 // Each event in order; a handler that clears the handler stops the rest
@@ -533,11 +449,7 @@ void DeclareCamera(ZarvikImage* image)
         .static_method<&Display_FireDisplaysUpdated>("FireDisplaysUpdated")
         .done();
 
-    zarvik::ClassDef<CullingGroupEvent>(image, "KovexEngine", "CullingGroupEvent")
-        .field("m_Index", &CullingGroupEvent::m_Index, kZarvikFieldPrivate)
-        .field("m_PrevState", &CullingGroupEvent::m_PrevState, kZarvikFieldPrivate)
-        .field("m_ThisState", &CullingGroupEvent::m_ThisState, kZarvikFieldPrivate)
-        .done();
+    DeclareCullingGroupEventClass(image);
     zarvik::ClassDef<CullingGroup> group(image, "KovexEngine", "CullingGroup");
     zarvik::ClassDef<CullingGroupStateChanged>(image, "KovexEngine", "StateChanged",
                                                zarvik::corlib().multicast_delegate)
@@ -549,10 +461,10 @@ void DeclareCamera(ZarvikImage* image)
     group.flags(kZarvikClassSealed)
         .field("m_Ptr", &CullingGroup::m_Ptr, kZarvikFieldPrivate)
         .field("m_OnStateChanged", &CullingGroup::m_OnStateChanged, kZarvikFieldPrivate)
-        .method<&CullingGroup_Dispose>("Dispose")
         .virtual_method<&CullingGroup_Finalize>("Finalize")
         .static_method<&CullingGroup_SendEvents>("SendEvents")
         .done();
+    RegisterCullingGroupMethods();
 }
 
 void RegisterCamera(ZarvikImage* image)
@@ -600,23 +512,6 @@ void RegisterCamera(ZarvikImage* image)
         .static_method<&Camera_FireOnPreCull>("FireOnPreCull")
         .static_method<&Camera_FireOnPreRender>("FireOnPreRender")
         .static_method<&Camera_FireOnPostRender>("FireOnPostRender");
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Screen")
-        .flags(kZarvikClassSealed)
-        .static_method<&Screen_get_width>("get_width")
-        .static_method<&Screen_get_height>("get_height")
-        .static_method<&Screen_get_dpi>("get_dpi")
-        .static_method<&Screen_get_fullScreen>("get_fullScreen")
-        .static_method<&Screen_get_autorotateToPortrait>("get_autorotateToPortrait")
-        .static_method<&Screen_set_autorotateToPortrait>("set_autorotateToPortrait")
-        .static_method<&Screen_get_autorotateToPortraitUpsideDown>("get_autorotateToPortraitUpsideDown")
-        .static_method<&Screen_set_autorotateToPortraitUpsideDown>("set_autorotateToPortraitUpsideDown")
-        .static_method<&Screen_get_autorotateToLandscapeLeft>("get_autorotateToLandscapeLeft")
-        .static_method<&Screen_set_autorotateToLandscapeLeft>("set_autorotateToLandscapeLeft")
-        .static_method<&Screen_get_autorotateToLandscapeRight>("get_autorotateToLandscapeRight")
-        .static_method<&Screen_set_autorotateToLandscapeRight>("set_autorotateToLandscapeRight")
-        .static_method<&Screen_get_orientation>("get_orientation")
-        .static_method<&Screen_set_orientation>("set_orientation")
-        .static_method<&Screen_set_sleepTimeout>("set_sleepTimeout")
-        .done();
+    DeclareScreenClass(image);
 }
 }

@@ -102,23 +102,6 @@ int32_t Display_get_systemHeight(Display* self, const ZarvikMethod*);
 void Display_RecreateDisplayList(ZarvikObject*, ZarvikArray* nativeDisplays, const ZarvikMethod*);
 void Display_FireDisplaysUpdated(ZarvikObject*, const ZarvikMethod*);
 
-// Screen: static properties over the shell's screen manager.
-int32_t Screen_get_width(ZarvikObject*, const ZarvikMethod*);
-int32_t Screen_get_height(ZarvikObject*, const ZarvikMethod*);
-float Screen_get_dpi(ZarvikObject*, const ZarvikMethod*);
-bool Screen_get_fullScreen(ZarvikObject*, const ZarvikMethod*);
-bool Screen_get_autorotateToPortrait(ZarvikObject*, const ZarvikMethod*);
-void Screen_set_autorotateToPortrait(ZarvikObject*, bool value, const ZarvikMethod*);
-bool Screen_get_autorotateToPortraitUpsideDown(ZarvikObject*, const ZarvikMethod*);
-void Screen_set_autorotateToPortraitUpsideDown(ZarvikObject*, bool value, const ZarvikMethod*);
-bool Screen_get_autorotateToLandscapeLeft(ZarvikObject*, const ZarvikMethod*);
-void Screen_set_autorotateToLandscapeLeft(ZarvikObject*, bool value, const ZarvikMethod*);
-bool Screen_get_autorotateToLandscapeRight(ZarvikObject*, const ZarvikMethod*);
-void Screen_set_autorotateToLandscapeRight(ZarvikObject*, bool value, const ZarvikMethod*);
-int32_t Screen_get_orientation(ZarvikObject*, const ZarvikMethod*);
-void Screen_set_orientation(ZarvikObject*, int32_t value, const ZarvikMethod*);
-void Screen_set_sleepTimeout(ZarvikObject*, int32_t value, const ZarvikMethod*);
-
 // CullingGroup: the native group, then the handler of state changes.
 struct CullingGroupEvent
 {
@@ -141,10 +124,15 @@ struct CullingGroup : ZarvikObject
 void CullingGroupStateChanged_ctor(CullingGroupStateChanged* self, ZarvikObject* target, void* method,
                                    const ZarvikMethod*);
 void CullingGroupStateChanged_Invoke(CullingGroupStateChanged* self, CullingGroupEvent event, const ZarvikMethod*);
-void CullingGroup_Dispose(CullingGroup* self, const ZarvikMethod*);
 void CullingGroup_Finalize(CullingGroup* self, const ZarvikMethod*);
 void CullingGroup_SendEvents(ZarvikObject*, CullingGroup* group, void* events, int32_t count, const ZarvikMethod*);
 
 void DeclareCamera(ZarvikImage* image);
 void RegisterCamera(ZarvikImage* image);
 }
+
+// The members of Screen, CullingGroup and CullingGroupEvent (their .bindings
+// tables).
+#include "scripts/engine/CullingGroup.bindings.h"
+#include "scripts/engine/CullingGroupEvent.bindings.h"
+#include "scripts/engine/Screen.bindings.h"

@@ -59,6 +59,8 @@ TouchScreenKeyboard* NewKeyboard(ZarvikString* text, int32_t keyboardType, bool 
 }
 }
 
+#include "scripts/engine/Touch.bindings.inc"
+
 int32_t Touch_get_fingerId(Touch* self, const ZarvikMethod*)
 {
     return self->m_FingerId;
@@ -256,29 +258,8 @@ void RegisterInput(ZarvikImage* image)
     zarvik::register_enum(image, "KovexEngine", "TouchType", zarvik::corlib().int32);
     zarvik::register_enum(image, "KovexEngine", "IMECompositionMode", zarvik::corlib().int32);
     zarvik::register_enum(image, "KovexEngine", "TouchScreenKeyboardType", zarvik::corlib().int32);
-    zarvik::ClassDef<Touch>(image, "KovexEngine", "Touch")
-        .flags(kZarvikClassSealed)
-        .field("m_FingerId", &Touch::m_FingerId, kZarvikFieldPrivate)
-        .field("m_Position", &Touch::m_Position, kZarvikFieldPrivate)
-        .field("m_RawPosition", &Touch::m_RawPosition, kZarvikFieldPrivate)
-        .field("m_PositionDelta", &Touch::m_PositionDelta, kZarvikFieldPrivate)
-        .field("m_TimeDelta", &Touch::m_TimeDelta, kZarvikFieldPrivate)
-        .field("m_TapCount", &Touch::m_TapCount, kZarvikFieldPrivate)
-        .field("m_Phase", &Touch::m_Phase, kZarvikFieldPrivate)
-        .field("m_Type", &Touch::m_Type, kZarvikFieldPrivate)
-        .field("m_Pressure", &Touch::m_Pressure, kZarvikFieldPrivate)
-        .field("m_MaximumPossiblePressure", &Touch::m_MaximumPossiblePressure, kZarvikFieldPrivate)
-        .field("m_Radius", &Touch::m_Radius, kZarvikFieldPrivate)
-        .field("m_RadiusVariance", &Touch::m_RadiusVariance, kZarvikFieldPrivate)
-        .field("m_AltitudeAngle", &Touch::m_AltitudeAngle, kZarvikFieldPrivate)
-        .field("m_AzimuthAngle", &Touch::m_AzimuthAngle, kZarvikFieldPrivate)
-        .method<&Touch_get_fingerId>("get_fingerId")
-        .method<&Touch_get_position>("get_position")
-        .method<&Touch_get_deltaPosition>("get_deltaPosition")
-        .method<&Touch_get_tapCount>("get_tapCount")
-        .method<&Touch_get_phase>("get_phase")
-        .method<&Touch_get_type>("get_type")
-        .done();
+    DeclareTouchClass(image);
+    RegisterTouchMethods();
     g_Input = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Input")
                   .flags(kZarvikClassSealed)
                   .static_method<&Input_GetKey>("GetKey")

@@ -33,13 +33,6 @@ struct Touch
 };
 static_assert(sizeof(Touch) == 68, "a Touch is copied whole from the engine's 68-byte record");
 
-int32_t Touch_get_fingerId(Touch* self, const ZarvikMethod*);
-Vector2 Touch_get_position(Touch* self, const ZarvikMethod*);
-Vector2 Touch_get_deltaPosition(Touch* self, const ZarvikMethod*);
-int32_t Touch_get_tapCount(Touch* self, const ZarvikMethod*);
-int32_t Touch_get_phase(Touch* self, const ZarvikMethod*);
-int32_t Touch_get_type(Touch* self, const ZarvikMethod*);
-
 bool Input_GetKey(ZarvikObject*, int32_t key, const ZarvikMethod*);
 bool Input_GetKeyDown(ZarvikObject*, int32_t key, const ZarvikMethod*);
 bool Input_GetKeyUp(ZarvikObject*, int32_t key, const ZarvikMethod*);
@@ -100,3 +93,6 @@ void TouchScreenKeyboard_Finalize(TouchScreenKeyboard* self, const ZarvikMethod*
 
 void RegisterInput(ZarvikImage* image);
 }
+
+// Touch's members (Touch.bindings).
+#include "scripts/engine/Touch.bindings.h"

@@ -9,6 +9,7 @@
 #include "scripts/engine/Math/Bounds.h"
 #include "scripts/engine/Math/Mathf.h"
 #include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/RenderingAssets.h"
 
 namespace KovexEngine
 {
@@ -34,8 +35,6 @@ KOVEX_ICALL(kRaycastTry,
 KOVEX_ICALL(kRaycastTry2D,
             CAMERA_KEY("INTERNAL_CALL_RaycastTry2D", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32"),
             GameObject* (*)(Behaviour*, Ray*, float, int32_t));
-KOVEX_ICALL(kGUILayerHitTest, "KovexEngine.GUILayer::INTERNAL_CALL_HitTest(KovexEngine.GUILayer,KovexEngine.Vector3&)",
-            Behaviour* (*)(Component*, Vector3*));
 #undef CAMERA_KEY
 
 ZarvikClass* g_SendMouseEvents = nullptr;
@@ -123,7 +122,7 @@ void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, 
                                                    zarvik_type_get_object(&guiLayerClass->byval_arg), nullptr);
         if (IsMouseObjectAlive(layer))
         {
-            Behaviour* element = kGUILayerHitTest.Get()(layer, &mouse);
+            Behaviour* element = GUILayer_HitTest(static_cast<GUILayer*>(layer), mouse, nullptr);
             Slot(s->m_CurrentHit, 0) =
                 IsMouseObjectAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
         }

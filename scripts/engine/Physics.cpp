@@ -4,6 +4,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Rendering.h"
 
 namespace KovexEngine
 {
@@ -17,42 +18,6 @@ KOVEX_ICALL(kColliderGetAttachedRigidbody, "KovexEngine.Collider::get_attachedRi
 KOVEX_ICALL(kColliderSetIsTrigger, "KovexEngine.Collider::set_isTrigger(System.Boolean)", void (*)(Collider*, bool));
 KOVEX_ICALL(kColliderGetBounds, "KovexEngine.Collider::INTERNAL_get_bounds(KovexEngine.Bounds&)",
             void (*)(Collider*, Bounds*));
-KOVEX_ICALL(kBoxGetCenter, "KovexEngine.BoxCollider::INTERNAL_get_center(KovexEngine.Vector3&)",
-            void (*)(BoxCollider*, Vector3*));
-KOVEX_ICALL(kBoxSetCenter, "KovexEngine.BoxCollider::INTERNAL_set_center(KovexEngine.Vector3&)",
-            void (*)(BoxCollider*, Vector3*));
-KOVEX_ICALL(kBoxGetSize, "KovexEngine.BoxCollider::INTERNAL_get_size(KovexEngine.Vector3&)",
-            void (*)(BoxCollider*, Vector3*));
-KOVEX_ICALL(kBoxSetSize, "KovexEngine.BoxCollider::INTERNAL_set_size(KovexEngine.Vector3&)",
-            void (*)(BoxCollider*, Vector3*));
-KOVEX_ICALL(kMeshSetSharedMesh, "KovexEngine.MeshCollider::set_sharedMesh(KovexEngine.Mesh)",
-            void (*)(MeshCollider*, Object*));
-KOVEX_ICALL(kRigidbodyGetRotation, "KovexEngine.Rigidbody::INTERNAL_get_rotation(KovexEngine.Quaternion&)",
-            void (*)(Rigidbody*, Quaternion*));
-KOVEX_ICALL(kRigidbodyMoveRotation,
-            "KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation(KovexEngine.Rigidbody,KovexEngine.Quaternion&)",
-            void (*)(Rigidbody*, Quaternion*));
-KOVEX_ICALL(kRigidbodyGetDetectionMode, "KovexEngine.Rigidbody::get_collisionDetectionMode()", int32_t (*)(Rigidbody*));
-KOVEX_ICALL(kRigidbodySetDetectionMode,
-            "KovexEngine.Rigidbody::set_collisionDetectionMode(KovexEngine.CollisionDetectionMode)",
-            void (*)(Rigidbody*, int32_t));
-KOVEX_ICALL(kRigidbodyGetDetectCollisions, "KovexEngine.Rigidbody::get_detectCollisions()", bool (*)(Rigidbody*));
-KOVEX_ICALL(kRigidbodySetDetectCollisions, "KovexEngine.Rigidbody::set_detectCollisions(System.Boolean)",
-            void (*)(Rigidbody*, bool));
-KOVEX_ICALL(kRigidbodyGetCenterOfMass, "KovexEngine.Rigidbody::INTERNAL_get_centerOfMass(KovexEngine.Vector3&)",
-            void (*)(Rigidbody*, Vector3*));
-KOVEX_ICALL(kRigidbodySetCenterOfMass, "KovexEngine.Rigidbody::INTERNAL_set_centerOfMass(KovexEngine.Vector3&)",
-            void (*)(Rigidbody*, Vector3*));
-KOVEX_ICALL(kRigidbodyGetInertiaTensor, "KovexEngine.Rigidbody::INTERNAL_get_inertiaTensor(KovexEngine.Vector3&)",
-            void (*)(Rigidbody*, Vector3*));
-KOVEX_ICALL(kRigidbodySetInertiaTensor, "KovexEngine.Rigidbody::INTERNAL_set_inertiaTensor(KovexEngine.Vector3&)",
-            void (*)(Rigidbody*, Vector3*));
-KOVEX_ICALL(kRigidbodyGetTensorRotation,
-            "KovexEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation(KovexEngine.Quaternion&)",
-            void (*)(Rigidbody*, Quaternion*));
-KOVEX_ICALL(kRigidbodySetTensorRotation,
-            "KovexEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation(KovexEngine.Quaternion&)",
-            void (*)(Rigidbody*, Quaternion*));
 KOVEX_ICALL(kRaycast,
             "KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector3&,KovexEngine.Vector3&,"
             "KovexEngine.RaycastHit&,System.Single,System.Int32,KovexEngine.QueryTriggerInteraction)",
@@ -69,14 +34,25 @@ KOVEX_ICALL(kRaycastAll2D,
             "KovexEngine.Physics2D::INTERNAL_CALL_RaycastAll(KovexEngine.Vector2&,KovexEngine.Vector2&,System.Single,"
             "System.Int32,System.Single,System.Single)",
             ZarvikArray* (*)(Vector2*, Vector2*, float, int32_t, float, float));
-KOVEX_ICALL(kCollider2DGetAttachedRigidbody, "KovexEngine.Collider2D::get_attachedRigidbody()",
-            Rigidbody2D* (*)(Collider2D*));
 
 bool IsPhysicsObjectAlive(Object* object)
 {
     return Object_op_Implicit(nullptr, object, nullptr);
 }
 }
+
+#include "scripts/engine/BoxCollider.bindings.inc"
+#include "scripts/engine/Collider2D.bindings.inc"
+#include "scripts/engine/Collision.bindings.inc"
+#include "scripts/engine/Collision2D.bindings.inc"
+#include "scripts/engine/ContactPoint.bindings.inc"
+#include "scripts/engine/ContactPoint2D.bindings.inc"
+#include "scripts/engine/ControllerColliderHit.bindings.inc"
+#include "scripts/engine/MeshCollider.bindings.inc"
+#include "scripts/engine/RaycastHit.bindings.inc"
+#include "scripts/engine/RaycastHit2D.bindings.inc"
+#include "scripts/engine/Rigidbody.bindings.inc"
+#include "scripts/engine/Rigidbody2D.bindings.inc"
 
 bool Collider_get_enabled(Collider* self, const ZarvikMethod*)
 {
@@ -99,90 +75,6 @@ Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*)
     Bounds value{};
     kColliderGetBounds.Get()(self, &value);
     return value;
-}
-Vector3 BoxCollider_get_center(BoxCollider* self, const ZarvikMethod*)
-{
-    Vector3 value{};
-    kBoxGetCenter.Get()(self, &value);
-    return value;
-}
-void BoxCollider_set_center(BoxCollider* self, Vector3 value, const ZarvikMethod*)
-{
-    kBoxSetCenter.Get()(self, &value);
-}
-Vector3 BoxCollider_get_size(BoxCollider* self, const ZarvikMethod*)
-{
-    Vector3 value{};
-    kBoxGetSize.Get()(self, &value);
-    return value;
-}
-void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*)
-{
-    kBoxSetSize.Get()(self, &value);
-}
-void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*)
-{
-    kMeshSetSharedMesh.Get()(self, mesh);
-}
-Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*)
-{
-    Quaternion value{};
-    kRigidbodyGetRotation.Get()(self, &value);
-    return value;
-}
-void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*)
-{
-    kRigidbodyMoveRotation.Get()(self, &rotation);
-}
-int32_t Rigidbody_get_collisionDetectionMode(Rigidbody* self, const ZarvikMethod*)
-{
-    return kRigidbodyGetDetectionMode.Get()(self);
-}
-void Rigidbody_set_collisionDetectionMode(Rigidbody* self, int32_t value, const ZarvikMethod*)
-{
-    kRigidbodySetDetectionMode.Get()(self, value);
-}
-bool Rigidbody_get_detectCollisions(Rigidbody* self, const ZarvikMethod*)
-{
-    return kRigidbodyGetDetectCollisions.Get()(self);
-}
-void Rigidbody_set_detectCollisions(Rigidbody* self, bool value, const ZarvikMethod*)
-{
-    kRigidbodySetDetectCollisions.Get()(self, value);
-}
-Vector3 Rigidbody_get_centerOfMass(Rigidbody* self, const ZarvikMethod*)
-{
-    Vector3 value{};
-    kRigidbodyGetCenterOfMass.Get()(self, &value);
-    return value;
-}
-void Rigidbody_set_centerOfMass(Rigidbody* self, Vector3 value, const ZarvikMethod*)
-{
-    kRigidbodySetCenterOfMass.Get()(self, &value);
-}
-Vector3 Rigidbody_get_inertiaTensor(Rigidbody* self, const ZarvikMethod*)
-{
-    Vector3 value{};
-    kRigidbodyGetInertiaTensor.Get()(self, &value);
-    return value;
-}
-void Rigidbody_set_inertiaTensor(Rigidbody* self, Vector3 value, const ZarvikMethod*)
-{
-    kRigidbodySetInertiaTensor.Get()(self, &value);
-}
-Quaternion Rigidbody_get_inertiaTensorRotation(Rigidbody* self, const ZarvikMethod*)
-{
-    Quaternion value{};
-    kRigidbodyGetTensorRotation.Get()(self, &value);
-    return value;
-}
-void Rigidbody_set_inertiaTensorRotation(Rigidbody* self, Quaternion value, const ZarvikMethod*)
-{
-    kRigidbodySetTensorRotation.Get()(self, &value);
-}
-Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*)
-{
-    return kCollider2DGetAttachedRigidbody.Get()(self);
 }
 
 bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
@@ -371,78 +263,22 @@ void RegisterPhysics(ZarvikImage* image)
         .method<&Collider_set_isTrigger>("set_isTrigger")
         .method<&Collider_get_bounds>("get_bounds")
         .done();
-    zarvik::ClassDef<BoxCollider>(image, "KovexEngine", "BoxCollider", Collider::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&BoxCollider_get_center>("get_center")
-        .method<&BoxCollider_set_center>("set_center")
-        .method<&BoxCollider_get_size>("get_size")
-        .method<&BoxCollider_set_size>("set_size")
-        .done();
-    zarvik::ClassDef<MeshCollider>(image, "KovexEngine", "MeshCollider", Collider::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&MeshCollider_set_sharedMesh>("set_sharedMesh")
-        .done();
-    zarvik::ClassDef<Rigidbody>(image, "KovexEngine", "Rigidbody", Component::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&Rigidbody_get_rotation>("get_rotation")
-        .method<&Rigidbody_MoveRotation>("MoveRotation")
-        .method<&Rigidbody_get_collisionDetectionMode>("get_collisionDetectionMode")
-        .method<&Rigidbody_set_collisionDetectionMode>("set_collisionDetectionMode")
-        .method<&Rigidbody_get_detectCollisions>("get_detectCollisions")
-        .method<&Rigidbody_set_detectCollisions>("set_detectCollisions")
-        .method<&Rigidbody_get_centerOfMass>("get_centerOfMass")
-        .method<&Rigidbody_set_centerOfMass>("set_centerOfMass")
-        .method<&Rigidbody_get_inertiaTensor>("get_inertiaTensor")
-        .method<&Rigidbody_set_inertiaTensor>("set_inertiaTensor")
-        .method<&Rigidbody_get_inertiaTensorRotation>("get_inertiaTensorRotation")
-        .method<&Rigidbody_set_inertiaTensorRotation>("set_inertiaTensorRotation")
-        .done();
+    DeclareBoxColliderClass(image);
+    RegisterBoxColliderMethods();
+    DeclareMeshColliderClass(image);
+    RegisterMeshColliderMethods();
+    DeclareRigidbodyClass(image);
+    RegisterRigidbodyMethods();
     zarvik::ClassDef<Collider>::more().method<&Collider_get_attachedRigidbody>("get_attachedRigidbody");
-    zarvik::ClassDef<Rigidbody2D>(image, "KovexEngine", "Rigidbody2D", Component::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .done();
-    zarvik::ClassDef<Collider2D>(image, "KovexEngine", "Collider2D", Behaviour::zarvik_class)
-        .method<&Collider2D_get_attachedRigidbody>("get_attachedRigidbody")
-        .done();
-    zarvik::ClassDef<RaycastHit>(image, "KovexEngine", "RaycastHit")
-        .field("m_Point", &RaycastHit::m_Point, priv)
-        .field("m_Normal", &RaycastHit::m_Normal, priv)
-        .field("m_FaceID", &RaycastHit::m_FaceID, priv)
-        .field("m_Distance", &RaycastHit::m_Distance, priv)
-        .field("m_BarycentricU", &RaycastHit::m_BarycentricU, priv)
-        .field("m_BarycentricV", &RaycastHit::m_BarycentricV, priv)
-        .field("m_Collider", &RaycastHit::m_Collider, priv)
-        .method<&RaycastHit_get_point>("get_point")
-        .method<&RaycastHit_get_normal>("get_normal")
-        .method<&RaycastHit_get_distance>("get_distance")
-        .method<&RaycastHit_get_collider>("get_collider")
-        .done();
-    zarvik::ClassDef<RaycastHit2D>(image, "KovexEngine", "RaycastHit2D")
-        .field("m_Centroid", &RaycastHit2D::m_Centroid, priv)
-        .field("m_Point", &RaycastHit2D::m_Point, priv)
-        .field("m_Normal", &RaycastHit2D::m_Normal, priv)
-        .field("m_Distance", &RaycastHit2D::m_Distance, priv)
-        .field("m_Fraction", &RaycastHit2D::m_Fraction, priv)
-        .field("m_Collider", &RaycastHit2D::m_Collider, priv)
-        .method<&RaycastHit2D_get_point>("get_point")
-        .method<&RaycastHit2D_get_normal>("get_normal")
-        .method<&RaycastHit2D_get_fraction>("get_fraction")
-        .method<&RaycastHit2D_get_collider>("get_collider")
-        .method<&RaycastHit2D_get_rigidbody>("get_rigidbody")
-        .method<&RaycastHit2D_get_transform>("get_transform")
-        .done();
-    zarvik::ClassDef<ContactPoint>(image, "KovexEngine", "ContactPoint")
-        .field("m_Point", &ContactPoint::m_Point, priv)
-        .field("m_Normal", &ContactPoint::m_Normal, priv)
-        .field("m_ThisColliderInstanceID", &ContactPoint::m_ThisColliderInstanceID, priv)
-        .field("m_OtherColliderInstanceID", &ContactPoint::m_OtherColliderInstanceID, priv)
-        .done();
-    zarvik::ClassDef<ContactPoint2D>(image, "KovexEngine", "ContactPoint2D")
-        .field("m_Point", &ContactPoint2D::m_Point, priv)
-        .field("m_Normal", &ContactPoint2D::m_Normal, priv)
-        .field("m_Collider", &ContactPoint2D::m_Collider, priv)
-        .field("m_OtherCollider", &ContactPoint2D::m_OtherCollider, priv)
-        .done();
+    DeclareRigidbody2DClass(image);
+    DeclareCollider2DClass(image);
+    RegisterCollider2DMethods();
+    DeclareRaycastHitClass(image);
+    RegisterRaycastHitMethods();
+    DeclareRaycastHit2DClass(image);
+    RegisterRaycastHit2DMethods();
+    DeclareContactPointClass(image);
+    DeclareContactPoint2DClass(image);
     zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
     enumerator.field("m_Contacts", &ContactEnumerator::m_Contacts, priv)
         .field("m_Index", &ContactEnumerator::m_Index, priv)
@@ -452,42 +288,12 @@ void RegisterPhysics(ZarvikImage* image)
     const ZarvikMethod* current = enumerator.last_method();
     enumerator.virtual_method<&ContactEnumerator_Reset>("Reset");
     enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
-    zarvik::ClassDef<Collision>(image, "KovexEngine", "Collision")
-        .field("m_Impulse", &Collision::m_Impulse, priv)
-        .field("m_RelativeVelocity", &Collision::m_RelativeVelocity, priv)
-        .field("m_Rigidbody", &Collision::m_Rigidbody, priv)
-        .field("m_Collider", &Collision::m_Collider, priv)
-        .field("m_Contacts", &Collision::m_Contacts, priv)
-        .method<&Collision_get_transform>("get_transform")
-        .method<&Collision_get_gameObject>("get_gameObject")
-        .method<&Collision_get_other>("get_other")
-        .method<&Collision_get_impactForceSum>("get_impactForceSum")
-        .method<&Collision_get_frictionForceSum>("get_frictionForceSum")
-        .method<&Collision_GetEnumerator>("GetEnumerator")
-        .done();
-    zarvik::ClassDef<Collision2D>(image, "KovexEngine", "Collision2D")
-        .field("m_Rigidbody", &Collision2D::m_Rigidbody, priv)
-        .field("m_Collider", &Collision2D::m_Collider, priv)
-        .field("m_Contacts", &Collision2D::m_Contacts, priv)
-        .field("m_RelativeVelocity", &Collision2D::m_RelativeVelocity, priv)
-        .field("m_Enabled", &Collision2D::m_Enabled, priv)
-        .method<&Collision2D_get_transform>("get_transform")
-        .method<&Collision2D_get_gameObject>("get_gameObject")
-        .done();
-    zarvik::ClassDef<ControllerColliderHit>(image, "KovexEngine", "ControllerColliderHit")
-        .field("m_Controller", &ControllerColliderHit::m_Controller, priv)
-        .field("m_Collider", &ControllerColliderHit::m_Collider, priv)
-        .field("m_Point", &ControllerColliderHit::m_Point, priv)
-        .field("m_Normal", &ControllerColliderHit::m_Normal, priv)
-        .field("m_MoveDirection", &ControllerColliderHit::m_MoveDirection, priv)
-        .field("m_MoveLength", &ControllerColliderHit::m_MoveLength, priv)
-        .field("m_Push", &ControllerColliderHit::m_Push, priv)
-        .method<&ControllerColliderHit_get_rigidbody>("get_rigidbody")
-        .method<&ControllerColliderHit_get_gameObject>("get_gameObject")
-        .method<&ControllerColliderHit_get_transform>("get_transform")
-        .method<&ControllerColliderHit_get_push>("get_push")
-        .method<&ControllerColliderHit_set_push>("set_push")
-        .done();
+    DeclareCollisionClass(image);
+    RegisterCollisionMethods();
+    DeclareCollision2DClass(image);
+    RegisterCollision2DMethods();
+    DeclareControllerColliderHitClass(image);
+    RegisterControllerColliderHitMethods();
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics")
         .static_method<&Physics_Raycast>("Raycast")
         .static_method<&Physics_RaycastRay>("Raycast")

@@ -14,6 +14,8 @@
 
 namespace KovexEngine
 {
+struct Mesh;
+
 struct Collider : Component
 {
     static inline ZarvikClass* zarvik_class;
@@ -133,25 +135,6 @@ void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*);
 Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*);
 void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*);
 Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*);
-Vector3 BoxCollider_get_center(BoxCollider* self, const ZarvikMethod*);
-void BoxCollider_set_center(BoxCollider* self, Vector3 value, const ZarvikMethod*);
-Vector3 BoxCollider_get_size(BoxCollider* self, const ZarvikMethod*);
-void BoxCollider_set_size(BoxCollider* self, Vector3 value, const ZarvikMethod*);
-void MeshCollider_set_sharedMesh(MeshCollider* self, Object* mesh, const ZarvikMethod*);
-Quaternion Rigidbody_get_rotation(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_MoveRotation(Rigidbody* self, Quaternion rotation, const ZarvikMethod*);
-// CollisionDetectionMode: 0 discrete, 1 continuous, 2 continuous dynamic.
-int32_t Rigidbody_get_collisionDetectionMode(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_collisionDetectionMode(Rigidbody* self, int32_t value, const ZarvikMethod*);
-bool Rigidbody_get_detectCollisions(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_detectCollisions(Rigidbody* self, bool value, const ZarvikMethod*);
-Vector3 Rigidbody_get_centerOfMass(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_centerOfMass(Rigidbody* self, Vector3 value, const ZarvikMethod*);
-Vector3 Rigidbody_get_inertiaTensor(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_inertiaTensor(Rigidbody* self, Vector3 value, const ZarvikMethod*);
-Quaternion Rigidbody_get_inertiaTensorRotation(Rigidbody* self, const ZarvikMethod*);
-void Rigidbody_set_inertiaTensorRotation(Rigidbody* self, Quaternion value, const ZarvikMethod*);
-Rigidbody2D* Collider2D_get_attachedRigidbody(Collider2D* self, const ZarvikMethod*);
 
 bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
                      int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*);
@@ -172,34 +155,24 @@ RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direc
 ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                   const ZarvikMethod*);
 
-Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*);
-Vector3 RaycastHit_get_normal(RaycastHit* self, const ZarvikMethod*);
-float RaycastHit_get_distance(RaycastHit* self, const ZarvikMethod*);
-Collider* RaycastHit_get_collider(RaycastHit* self, const ZarvikMethod*);
-Vector2 RaycastHit2D_get_point(RaycastHit2D* self, const ZarvikMethod*);
-Vector2 RaycastHit2D_get_normal(RaycastHit2D* self, const ZarvikMethod*);
-float RaycastHit2D_get_fraction(RaycastHit2D* self, const ZarvikMethod*);
-Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*);
-Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*);
-Transform* RaycastHit2D_get_transform(RaycastHit2D* self, const ZarvikMethod*);
-
-Transform* Collision_get_transform(Collision* self, const ZarvikMethod*);
-GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*);
-Component* Collision_get_other(Collision* self, const ZarvikMethod*);
-Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*);
-Vector3 Collision_get_frictionForceSum(Collision* self, const ZarvikMethod*);
-// A null contact array raises NullReferenceException.
-ContactEnumerator* Collision_GetEnumerator(Collision* self, const ZarvikMethod*);
 bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
 ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
 void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
-Transform* Collision2D_get_transform(Collision2D* self, const ZarvikMethod*);
-GameObject* Collision2D_get_gameObject(Collision2D* self, const ZarvikMethod*);
-Rigidbody* ControllerColliderHit_get_rigidbody(ControllerColliderHit* self, const ZarvikMethod*);
-GameObject* ControllerColliderHit_get_gameObject(ControllerColliderHit* self, const ZarvikMethod*);
-Transform* ControllerColliderHit_get_transform(ControllerColliderHit* self, const ZarvikMethod*);
-bool ControllerColliderHit_get_push(ControllerColliderHit* self, const ZarvikMethod*);
-void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, const ZarvikMethod*);
 
 void RegisterPhysics(ZarvikImage* image);
 }
+
+// The members of the colliders, bodies, hits, contacts and collisions that
+// have a .bindings table.
+#include "scripts/engine/BoxCollider.bindings.h"
+#include "scripts/engine/Collider2D.bindings.h"
+#include "scripts/engine/Collision.bindings.h"
+#include "scripts/engine/Collision2D.bindings.h"
+#include "scripts/engine/ContactPoint.bindings.h"
+#include "scripts/engine/ContactPoint2D.bindings.h"
+#include "scripts/engine/ControllerColliderHit.bindings.h"
+#include "scripts/engine/MeshCollider.bindings.h"
+#include "scripts/engine/RaycastHit.bindings.h"
+#include "scripts/engine/RaycastHit2D.bindings.h"
+#include "scripts/engine/Rigidbody.bindings.h"
+#include "scripts/engine/Rigidbody2D.bindings.h"

@@ -5,23 +5,10 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/RectTransformUtility.bindings.inc"
+
 namespace
 {
-#define UTILITY_KEY(name, args) "KovexEngine.RectTransformUtility::" name "(" args ")"
-KOVEX_ICALL(kRectangleContainsScreenPoint,
-            UTILITY_KEY("INTERNAL_CALL_RectangleContainsScreenPoint",
-                        "KovexEngine.RectTransform,KovexEngine.Vector2&,KovexEngine.Camera"),
-            bool (*)(RectTransform*, Vector2*, Camera*));
-KOVEX_ICALL(kPixelAdjustPoint,
-            UTILITY_KEY("INTERNAL_CALL_PixelAdjustPoint",
-                        "KovexEngine.Vector2&,KovexEngine.Transform,KovexEngine.Canvas,KovexEngine.Vector2&"),
-            void (*)(Vector2*, Transform*, Canvas*, Vector2*));
-KOVEX_ICALL(kPixelAdjustRect,
-            UTILITY_KEY("INTERNAL_CALL_PixelAdjustRect",
-                        "KovexEngine.RectTransform,KovexEngine.Canvas,KovexEngine.Rect&"),
-            void (*)(RectTransform*, Canvas*, Rect*));
-#undef UTILITY_KEY
-
 void RectTransformUtility_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     auto* statics = static_cast<RectTransformUtilityStatics*>(RectTransformUtility::zarvik_class->static_fields);
@@ -58,25 +45,21 @@ bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransf
                                                        Camera* camera, const ZarvikMethod*)
 {
     EnsureClassInitialised();
-    return kRectangleContainsScreenPoint.Get()(rect, &screenPoint, camera);
+    return RectTransformUtility_ContainsScreenPointInternal(rect, screenPoint, camera);
 }
 
 Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
                                               const ZarvikMethod*)
 {
     EnsureClassInitialised();
-    Vector2 result{};
-    kPixelAdjustPoint.Get()(&point, elementTransform, canvas, &result);
-    return result;
+    return RectTransformUtility_PixelAdjustPointInternal(point, elementTransform, canvas);
 }
 
 Rect RectTransformUtility_PixelAdjustRect(ZarvikObject*, RectTransform* rectTransform, Canvas* canvas,
                                           const ZarvikMethod*)
 {
     EnsureClassInitialised();
-    Rect result{};
-    kPixelAdjustRect.Get()(rectTransform, canvas, &result);
-    return result;
+    return RectTransformUtility_PixelAdjustRectInternal(rectTransform, canvas);
 }
 
 Ray RectTransformUtility_ScreenPointToRay(ZarvikObject*, Camera* camera, Vector2 screenPos, const ZarvikMethod*)

@@ -43,76 +43,21 @@ KOVEX_ICALL(kGetVertexCount, MESH_KEY("get_vertexCount", ""), int32_t (*)(Mesh*)
 KOVEX_ICALL(kMarkDynamic, MESH_KEY("MarkDynamic", ""), void (*)(Mesh*));
 #undef MESH_KEY
 
-#define FILTER_KEY(name, args) "KovexEngine.MeshFilter::" name "(" args ")"
-KOVEX_ICALL(kFilterGetMesh, FILTER_KEY("get_mesh", ""), Mesh* (*)(MeshFilter*));
-KOVEX_ICALL(kFilterSetMesh, FILTER_KEY("set_mesh", "KovexEngine.Mesh"), void (*)(MeshFilter*, Mesh*));
-KOVEX_ICALL(kFilterGetShared, FILTER_KEY("get_sharedMesh", ""), Mesh* (*)(MeshFilter*));
-KOVEX_ICALL(kFilterSetShared, FILTER_KEY("set_sharedMesh", "KovexEngine.Mesh"), void (*)(MeshFilter*, Mesh*));
-#undef FILTER_KEY
-
-#define RENDERER_KEY(name, args) "KovexEngine.Renderer::" name "(" args ")"
-KOVEX_ICALL(kRendererSetEnabled, RENDERER_KEY("set_enabled", "System.Boolean"), void (*)(Renderer*, bool));
-KOVEX_ICALL(kRendererGetMaterial, RENDERER_KEY("get_material", ""), Material* (*)(Renderer*));
-KOVEX_ICALL(kRendererSetMaterial, RENDERER_KEY("set_material", "KovexEngine.Material"), void (*)(Renderer*, Material*));
-KOVEX_ICALL(kRendererGetMaterials, RENDERER_KEY("get_materials", ""), ZarvikArray* (*)(Renderer*));
-KOVEX_ICALL(kRendererGetShared, RENDERER_KEY("get_sharedMaterial", ""), Material* (*)(Renderer*));
-KOVEX_ICALL(kRendererSetShared, RENDERER_KEY("set_sharedMaterial", "KovexEngine.Material"),
-            void (*)(Renderer*, Material*));
-KOVEX_ICALL(kRendererGetSharedAll, RENDERER_KEY("get_sharedMaterials", ""), ZarvikArray* (*)(Renderer*));
-KOVEX_ICALL(kRendererSetSharedAll, RENDERER_KEY("set_sharedMaterials", "KovexEngine.Material[]"),
-            void (*)(Renderer*, ZarvikArray*));
-KOVEX_ICALL(kRendererSortingLayer, RENDERER_KEY("get_sortingLayerID", ""), int32_t (*)(Renderer*));
-KOVEX_ICALL(kRendererSortingOrder, RENDERER_KEY("get_sortingOrder", ""), int32_t (*)(Renderer*));
-#undef RENDERER_KEY
-
-#define SHADER_KEY(name, args) "KovexEngine.Shader::" name "(" args ")"
-KOVEX_ICALL(kShaderFind, SHADER_KEY("Find", "System.String"), Shader* (*)(ZarvikString*));
-KOVEX_ICALL(kShaderMaximumLOD, SHADER_KEY("set_globalMaximumLOD", "System.Int32"), void (*)(int32_t));
-KOVEX_ICALL(kPropertyToID, SHADER_KEY("PropertyToID", "System.String"), int32_t (*)(ZarvikString*));
-#undef SHADER_KEY
-
-#define MATERIAL_KEY(name, args) "KovexEngine.Material::" name "(" args ")"
-KOVEX_ICALL(kCreateWithString, MATERIAL_KEY("Internal_CreateWithString", "KovexEngine.Material,System.String"),
-            void (*)(Material*, ZarvikString*));
-KOVEX_ICALL(kCreateWithShader, MATERIAL_KEY("Internal_CreateWithShader", "KovexEngine.Material,KovexEngine.Shader"),
-            void (*)(Material*, Shader*));
-KOVEX_ICALL(kCreateWithMaterial,
-            MATERIAL_KEY("Internal_CreateWithMaterial", "KovexEngine.Material,KovexEngine.Material"),
-            void (*)(Material*, Material*));
-KOVEX_ICALL(kGetShader, MATERIAL_KEY("get_shader", ""), Shader* (*)(Material*));
-KOVEX_ICALL(kSetShader, MATERIAL_KEY("set_shader", "KovexEngine.Shader"), void (*)(Material*, Shader*));
-KOVEX_ICALL(kSetColor, MATERIAL_KEY("INTERNAL_CALL_SetColor", "KovexEngine.Material,System.Int32,KovexEngine.Color&"),
-            void (*)(Material*, int32_t, Color*));
-KOVEX_ICALL(kGetColor, MATERIAL_KEY("INTERNAL_CALL_GetColor", "KovexEngine.Material,System.Int32,KovexEngine.Color&"),
-            void (*)(Material*, int32_t, Color*));
-KOVEX_ICALL(kSetTexture, MATERIAL_KEY("SetTexture", "System.Int32,KovexEngine.Texture"),
-            void (*)(Material*, int32_t, Texture*));
-KOVEX_ICALL(kGetTexture, MATERIAL_KEY("GetTexture", "System.Int32"), Texture* (*)(Material*, int32_t));
-KOVEX_ICALL(kSetTextureOffset,
-            MATERIAL_KEY("INTERNAL_CALL_SetTextureOffset", "KovexEngine.Material,System.String,KovexEngine.Vector2&"),
-            void (*)(Material*, ZarvikString*, Vector2*));
-KOVEX_ICALL(kSetTextureScale,
-            MATERIAL_KEY("INTERNAL_CALL_SetTextureScale", "KovexEngine.Material,System.String,KovexEngine.Vector2&"),
-            void (*)(Material*, ZarvikString*, Vector2*));
-KOVEX_ICALL(kSetFloat, MATERIAL_KEY("SetFloat", "System.Int32,System.Single"), void (*)(Material*, int32_t, float));
-KOVEX_ICALL(kHasProperty, MATERIAL_KEY("HasProperty", "System.Int32"), bool (*)(Material*, int32_t));
-KOVEX_ICALL(kSetPass, MATERIAL_KEY("SetPass", "System.Int32"), bool (*)(Material*, int32_t));
-KOVEX_ICALL(kCopyProperties, MATERIAL_KEY("CopyPropertiesFromMaterial", "KovexEngine.Material"),
-            void (*)(Material*, Material*));
-KOVEX_ICALL(kEnableKeyword, MATERIAL_KEY("EnableKeyword", "System.String"), void (*)(Material*, ZarvikString*));
-KOVEX_ICALL(kDisableKeyword, MATERIAL_KEY("DisableKeyword", "System.String"), void (*)(Material*, ZarvikString*));
-#undef MATERIAL_KEY
-
-void MeshFilter_ctor(MeshFilter*, const ZarvikMethod*) {}
-void Renderer_ctor(Renderer*, const ZarvikMethod*) {}
-void Shader_ctor(Shader*, const ZarvikMethod*) {}
-
 // The two fixed names, as the metadata's string literals.
 ZarvikString* Literal(const char* text)
 {
     return zarvik_string_new(text);
 }
 }
+
+#include "scripts/engine/Material.bindings.inc"
+#include "scripts/engine/MeshFilter.bindings.inc"
+#include "scripts/engine/Renderer.bindings.inc"
+#include "scripts/engine/Shader.bindings.inc"
+
+void MeshFilter_ctor(MeshFilter*, const ZarvikMethod*) {}
+void Renderer_ctor(Renderer*, const ZarvikMethod*) {}
+void Shader_ctor(Shader*, const ZarvikMethod*) {}
 
 // List<Vector2>: items, size, version, grown by doubling from 4.
 Vector2List* NewVector2List()
@@ -271,99 +216,7 @@ void Mesh_MarkDynamic(Mesh* self, const ZarvikMethod*)
     kMarkDynamic.Get()(self);
 }
 
-// MeshFilter and Renderer
-Mesh* MeshFilter_get_mesh(MeshFilter* self, const ZarvikMethod*)
-{
-    return kFilterGetMesh.Get()(self);
-}
-void MeshFilter_set_mesh(MeshFilter* self, Mesh* value, const ZarvikMethod*)
-{
-    kFilterSetMesh.Get()(self, value);
-}
-Mesh* MeshFilter_get_sharedMesh(MeshFilter* self, const ZarvikMethod*)
-{
-    return kFilterGetShared.Get()(self);
-}
-void MeshFilter_set_sharedMesh(MeshFilter* self, Mesh* value, const ZarvikMethod*)
-{
-    kFilterSetShared.Get()(self, value);
-}
-void Renderer_set_enabled(Renderer* self, bool value, const ZarvikMethod*)
-{
-    kRendererSetEnabled.Get()(self, value);
-}
-Material* Renderer_get_material(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererGetMaterial.Get()(self);
-}
-void Renderer_set_material(Renderer* self, Material* value, const ZarvikMethod*)
-{
-    kRendererSetMaterial.Get()(self, value);
-}
-ZarvikArray* Renderer_get_materials(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererGetMaterials.Get()(self);
-}
-Material* Renderer_get_sharedMaterial(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererGetShared.Get()(self);
-}
-void Renderer_set_sharedMaterial(Renderer* self, Material* value, const ZarvikMethod*)
-{
-    kRendererSetShared.Get()(self, value);
-}
-ZarvikArray* Renderer_get_sharedMaterials(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererGetSharedAll.Get()(self);
-}
-void Renderer_set_sharedMaterials(Renderer* self, ZarvikArray* value, const ZarvikMethod*)
-{
-    kRendererSetSharedAll.Get()(self, value);
-}
-int32_t Renderer_get_sortingLayerID(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererSortingLayer.Get()(self);
-}
-int32_t Renderer_get_sortingOrder(Renderer* self, const ZarvikMethod*)
-{
-    return kRendererSortingOrder.Get()(self);
-}
-
-// Shader
-Shader* Shader_Find(ZarvikObject*, ZarvikString* name, const ZarvikMethod*)
-{
-    return kShaderFind.Get()(name);
-}
-void Shader_set_globalMaximumLOD(ZarvikObject*, int32_t value, const ZarvikMethod*)
-{
-    kShaderMaximumLOD.Get()(value);
-}
-int32_t Shader_PropertyToID(ZarvikObject*, ZarvikString* name, const ZarvikMethod*)
-{
-    return kPropertyToID.Get()(name);
-}
-
 // Material
-void Material_ctor_source(Material* self, ZarvikString* contents, const ZarvikMethod*)
-{
-    kCreateWithString.Get()(self, contents);
-}
-void Material_ctor_shader(Material* self, Shader* shader, const ZarvikMethod*)
-{
-    kCreateWithShader.Get()(self, shader);
-}
-void Material_ctor_material(Material* self, Material* source, const ZarvikMethod*)
-{
-    kCreateWithMaterial.Get()(self, source);
-}
-Shader* Material_get_shader(Material* self, const ZarvikMethod*)
-{
-    return kGetShader.Get()(self);
-}
-void Material_set_shader(Material* self, Shader* value, const ZarvikMethod*)
-{
-    kSetShader.Get()(self, value);
-}
 Color Material_get_color(Material* self, const ZarvikMethod*)
 {
     return Material_GetColor(self, Literal(kMainColorName), nullptr);
@@ -382,29 +235,19 @@ void Material_set_mainTexture(Material* self, Texture* value, const ZarvikMethod
 }
 void Material_set_mainTextureOffset(Material* self, Vector2 value, const ZarvikMethod*)
 {
-    kSetTextureOffset.Get()(self, Literal(kMainTextureName), &value);
+    Material_SetTextureOffset(self, Literal(kMainTextureName), value);
 }
 void Material_set_mainTextureScale(Material* self, Vector2 value, const ZarvikMethod*)
 {
-    kSetTextureScale.Get()(self, Literal(kMainTextureName), &value);
+    Material_SetTextureScale(self, Literal(kMainTextureName), value);
 }
 void Material_SetColor(Material* self, ZarvikString* name, Color color, const ZarvikMethod*)
 {
     Material_SetColorByID(self, Shader_PropertyToID(nullptr, name, nullptr), color, nullptr);
 }
-void Material_SetColorByID(Material* self, int32_t nameID, Color color, const ZarvikMethod*)
-{
-    kSetColor.Get()(self, nameID, &color);
-}
 Color Material_GetColor(Material* self, ZarvikString* name, const ZarvikMethod*)
 {
     return Material_GetColorByID(self, Shader_PropertyToID(nullptr, name, nullptr), nullptr);
-}
-Color Material_GetColorByID(Material* self, int32_t nameID, const ZarvikMethod*)
-{
-    Color color{};
-    kGetColor.Get()(self, nameID, &color);
-    return color;
 }
 void Material_SetVector(Material* self, ZarvikString* name, Vector4 vector, const ZarvikMethod*)
 {
@@ -414,25 +257,13 @@ void Material_SetTexture(Material* self, ZarvikString* name, Texture* texture, c
 {
     Material_SetTextureByID(self, Shader_PropertyToID(nullptr, name, nullptr), texture, nullptr);
 }
-void Material_SetTextureByID(Material* self, int32_t nameID, Texture* texture, const ZarvikMethod*)
-{
-    kSetTexture.Get()(self, nameID, texture);
-}
 Texture* Material_GetTexture(Material* self, ZarvikString* name, const ZarvikMethod*)
 {
     return Material_GetTextureByID(self, Shader_PropertyToID(nullptr, name, nullptr), nullptr);
 }
-Texture* Material_GetTextureByID(Material* self, int32_t nameID, const ZarvikMethod*)
-{
-    return kGetTexture.Get()(self, nameID);
-}
 void Material_SetFloat(Material* self, ZarvikString* name, float value, const ZarvikMethod*)
 {
     Material_SetFloatByID(self, Shader_PropertyToID(nullptr, name, nullptr), value, nullptr);
-}
-void Material_SetFloatByID(Material* self, int32_t nameID, float value, const ZarvikMethod*)
-{
-    kSetFloat.Get()(self, nameID, value);
 }
 void Material_SetInt(Material* self, ZarvikString* name, int32_t value, const ZarvikMethod*)
 {
@@ -442,26 +273,6 @@ bool Material_HasProperty(Material* self, ZarvikString* name, const ZarvikMethod
 {
     return Material_HasPropertyByID(self, Shader_PropertyToID(nullptr, name, nullptr), nullptr);
 }
-bool Material_HasPropertyByID(Material* self, int32_t nameID, const ZarvikMethod*)
-{
-    return kHasProperty.Get()(self, nameID);
-}
-bool Material_SetPass(Material* self, int32_t pass, const ZarvikMethod*)
-{
-    return kSetPass.Get()(self, pass);
-}
-void Material_CopyPropertiesFromMaterial(Material* self, Material* source, const ZarvikMethod*)
-{
-    kCopyProperties.Get()(self, source);
-}
-void Material_EnableKeyword(Material* self, ZarvikString* keyword, const ZarvikMethod*)
-{
-    kEnableKeyword.Get()(self, keyword);
-}
-void Material_DisableKeyword(Material* self, ZarvikString* keyword, const ZarvikMethod*)
-{
-    kDisableKeyword.Get()(self, keyword);
-}
 
 void DeclareRendering(ZarvikImage* image)
 {
@@ -469,22 +280,10 @@ void DeclareRendering(ZarvikImage* image)
         .flags(kZarvikClassSealed)
         .method<&Mesh_ctor>(".ctor")
         .done();
-    zarvik::ClassDef<MeshFilter>(image, "KovexEngine", "MeshFilter", Component::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&MeshFilter_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<Renderer>(image, "KovexEngine", "Renderer", Component::zarvik_class)
-        .method<&Renderer_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<Shader>(image, "KovexEngine", "Shader", Object::zarvik_class)
-        .flags(kZarvikClassSealed)
-        .method<&Shader_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<Material>(image, "KovexEngine", "Material", Object::zarvik_class)
-        .method<&Material_ctor_source>(".ctor")
-        .method<&Material_ctor_shader>(".ctor")
-        .method<&Material_ctor_material>(".ctor")
-        .done();
+    DeclareMeshFilterClass(image);
+    DeclareRendererClass(image);
+    DeclareShaderClass(image);
+    DeclareMaterialClass(image);
     DeclareTextures(image);
     zarvik::ClassDef<Vector2List> list(zarvik::corlib().image, "System.Collections.Generic", "List`1");
     list.field("_items", &Vector2List::_items, kZarvikFieldPrivate)
@@ -528,53 +327,10 @@ void RegisterRendering(ZarvikImage* image)
         .method<&Mesh_GetIndices>("GetIndices")
         .method<&Mesh_get_vertexCount>("get_vertexCount")
         .method<&Mesh_MarkDynamic>("MarkDynamic");
-    zarvik::ClassDef<MeshFilter>::more()
-        .method<&MeshFilter_get_mesh>("get_mesh")
-        .method<&MeshFilter_set_mesh>("set_mesh")
-        .method<&MeshFilter_get_sharedMesh>("get_sharedMesh")
-        .method<&MeshFilter_set_sharedMesh>("set_sharedMesh");
-    zarvik::ClassDef<Renderer>::more()
-        .method<&Renderer_set_enabled>("set_enabled")
-        .method<&Renderer_get_material>("get_material")
-        .method<&Renderer_set_material>("set_material")
-        .method<&Renderer_get_materials>("get_materials")
-        .method<&Renderer_get_sharedMaterial>("get_sharedMaterial")
-        .method<&Renderer_set_sharedMaterial>("set_sharedMaterial")
-        .method<&Renderer_get_sharedMaterials>("get_sharedMaterials")
-        .method<&Renderer_set_sharedMaterials>("set_sharedMaterials")
-        .method<&Renderer_get_sortingLayerID>("get_sortingLayerID")
-        .method<&Renderer_get_sortingOrder>("get_sortingOrder");
-    zarvik::ClassDef<Shader>::more()
-        .method<&Shader_Find>("Find")
-        .method<&Shader_set_globalMaximumLOD>("set_globalMaximumLOD")
-        .method<&Shader_PropertyToID>("PropertyToID");
-    zarvik::ClassDef<Material>::more()
-        .method<&Material_get_shader>("get_shader")
-        .method<&Material_set_shader>("set_shader")
-        .method<&Material_get_color>("get_color")
-        .method<&Material_set_color>("set_color")
-        .method<&Material_get_mainTexture>("get_mainTexture")
-        .method<&Material_set_mainTexture>("set_mainTexture")
-        .method<&Material_set_mainTextureOffset>("set_mainTextureOffset")
-        .method<&Material_set_mainTextureScale>("set_mainTextureScale")
-        .method<&Material_SetColor>("SetColor")
-        .method<&Material_SetColorByID>("SetColor")
-        .method<&Material_GetColor>("GetColor")
-        .method<&Material_GetColorByID>("GetColor")
-        .method<&Material_SetVector>("SetVector")
-        .method<&Material_SetTexture>("SetTexture")
-        .method<&Material_SetTextureByID>("SetTexture")
-        .method<&Material_GetTexture>("GetTexture")
-        .method<&Material_GetTextureByID>("GetTexture")
-        .method<&Material_SetFloat>("SetFloat")
-        .method<&Material_SetFloatByID>("SetFloat")
-        .method<&Material_SetInt>("SetInt")
-        .method<&Material_HasProperty>("HasProperty")
-        .method<&Material_HasPropertyByID>("HasProperty")
-        .method<&Material_SetPass>("SetPass")
-        .method<&Material_CopyPropertiesFromMaterial>("CopyPropertiesFromMaterial")
-        .method<&Material_EnableKeyword>("EnableKeyword")
-        .method<&Material_DisableKeyword>("DisableKeyword");
+    RegisterMeshFilterMethods();
+    RegisterRendererMethods();
+    RegisterShaderMethods();
+    RegisterMaterialMethods();
     RegisterTextures(image);
 }
 }

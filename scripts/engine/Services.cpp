@@ -1,32 +1,13 @@
 #include "scripts/engine/Services.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/ICall.h"
 
 namespace KovexEngine
 {
 namespace
 {
-#define PREFS_KEY(name, args) "KovexEngine.PlayerPrefs::" name "(" args ")"
-KOVEX_ICALL(kTrySetInt, PREFS_KEY("TrySetInt", "System.String,System.Int32"), bool (*)(ZarvikString*, int32_t));
-KOVEX_ICALL(kTrySetFloat, PREFS_KEY("TrySetFloat", "System.String,System.Single"), bool (*)(ZarvikString*, float));
-KOVEX_ICALL(kTrySetString, PREFS_KEY("TrySetSetString", "System.String,System.String"),
-            bool (*)(ZarvikString*, ZarvikString*));
-KOVEX_ICALL(kGetInt, PREFS_KEY("GetInt", "System.String,System.Int32"), int32_t (*)(ZarvikString*, int32_t));
-KOVEX_ICALL(kGetFloat, PREFS_KEY("GetFloat", "System.String,System.Single"), float (*)(ZarvikString*, float));
-KOVEX_ICALL(kGetString, PREFS_KEY("GetString", "System.String,System.String"),
-            ZarvikString* (*)(ZarvikString*, ZarvikString*));
-KOVEX_ICALL(kHasKey, PREFS_KEY("HasKey", "System.String"), bool (*)(ZarvikString*));
-KOVEX_ICALL(kDeleteKey, PREFS_KEY("DeleteKey", "System.String"), void (*)(ZarvikString*));
-#undef PREFS_KEY
-
-KOVEX_ICALL(kGraphicsShaderLevel, "KovexEngine.SystemInfo::get_graphicsShaderLevel()", int32_t (*)());
-KOVEX_ICALL(kDeviceModel, "KovexEngine.SystemInfo::get_deviceModel()", ZarvikString* (*)());
-
-KOVEX_ICALL(kLoadSceneAsyncNameIndexInternal,
-            "KovexEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
-            "System.Boolean,System.Boolean)",
-            ZarvikObject* (*)(ZarvikString*, int32_t, bool, bool));
 KOVEX_ICALL(kAsyncOperationInternalDestroy, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(ZarvikObject*));
 
 // The operation is not handed to the caller: its reference is let go at
@@ -47,7 +28,10 @@ void DropOperation(ZarvikObject* operation)
 }
 }
 
+#include "scripts/engine/PlayerPrefs.bindings.inc"
 #include "scripts/engine/Random.bindings.inc"
+#include "scripts/engine/SceneManager.bindings.inc"
+#include "scripts/engine/SystemInfo.bindings.inc"
 #include "scripts/engine/Time.bindings.inc"
 
 void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message, const ZarvikMethod*)
@@ -59,93 +43,47 @@ void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message
 
 void PlayerPrefs_SetInt(ZarvikObject*, ZarvikString* key, int32_t value, const ZarvikMethod*)
 {
-    if (!kTrySetInt.Get()(key, value))
+    if (!PlayerPrefs_TrySetInt(key, value))
         RaiseRefused();
 }
 void PlayerPrefs_SetFloat(ZarvikObject*, ZarvikString* key, float value, const ZarvikMethod*)
 {
-    if (!kTrySetFloat.Get()(key, value))
+    if (!PlayerPrefs_TrySetFloat(key, value))
         RaiseRefused();
 }
 void PlayerPrefs_SetString(ZarvikObject*, ZarvikString* key, ZarvikString* value, const ZarvikMethod*)
 {
-    if (!kTrySetString.Get()(key, value))
+    if (!PlayerPrefs_TrySetString(key, value))
         RaiseRefused();
-}
-int32_t PlayerPrefs_GetInt(ZarvikObject*, ZarvikString* key, int32_t defaultValue, const ZarvikMethod*)
-{
-    return kGetInt.Get()(key, defaultValue);
-}
-float PlayerPrefs_GetFloat(ZarvikObject*, ZarvikString* key, float defaultValue, const ZarvikMethod*)
-{
-    return kGetFloat.Get()(key, defaultValue);
-}
-ZarvikString* PlayerPrefs_GetString(ZarvikObject*, ZarvikString* key, ZarvikString* defaultValue, const ZarvikMethod*)
-{
-    return kGetString.Get()(key, defaultValue);
 }
 ZarvikString* PlayerPrefs_GetStringOrEmpty(ZarvikObject*, ZarvikString* key, const ZarvikMethod*)
 {
-    return kGetString.Get()(key, zarvik_string_new(""));
-}
-bool PlayerPrefs_HasKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*)
-{
-    return kHasKey.Get()(key);
-}
-void PlayerPrefs_DeleteKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*)
-{
-    kDeleteKey.Get()(key);
-}
-
-int32_t SystemInfo_get_graphicsShaderLevel(ZarvikObject*, const ZarvikMethod*)
-{
-    return kGraphicsShaderLevel.Get()();
-}
-ZarvikString* SystemInfo_get_deviceModel(ZarvikObject*, const ZarvikMethod*)
-{
-    return kDeviceModel.Get()();
+    return PlayerPrefs_GetString(nullptr, key, zarvik_string_new(""), nullptr);
 }
 
 // The load completes in the next frame.
 void SceneManager_LoadScene(ZarvikObject*, ZarvikString* sceneName, int32_t mode, const ZarvikMethod*)
 {
-    DropOperation(kLoadSceneAsyncNameIndexInternal.Get()(sceneName, -1, mode == 1, true));
+    DropOperation(SceneManager_LoadSceneAsyncNameIndexInternal(sceneName, -1, mode == 1, true));
 }
 void SceneManager_LoadSceneByIndex(ZarvikObject*, int32_t sceneBuildIndex, int32_t mode, const ZarvikMethod*)
 {
-    DropOperation(kLoadSceneAsyncNameIndexInternal.Get()(nullptr, sceneBuildIndex, mode == 1, true));
+    DropOperation(SceneManager_LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, mode == 1, true));
 }
 
 void RegisterServices(ZarvikImage* image)
 {
-    const uint32_t staticClass = kZarvikClassSealed | kZarvikClassAbstract;
     DeclareTimeClass(image);
     DeclareRandomClass(image);
     zarvik::ClassDef<PlayerPrefsException>(image, "KovexEngine", "PlayerPrefsException", zarvik::corlib().exception)
         .flags(kZarvikClassSealed)
         .method<&PlayerPrefsException_ctor>(".ctor")
         .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "PlayerPrefs")
-        .flags(kZarvikClassSealed)
-        .static_method<&PlayerPrefs_SetInt>("SetInt")
-        .static_method<&PlayerPrefs_SetFloat>("SetFloat")
-        .static_method<&PlayerPrefs_SetString>("SetString")
-        .static_method<&PlayerPrefs_GetInt>("GetInt")
-        .static_method<&PlayerPrefs_GetFloat>("GetFloat")
-        .static_method<&PlayerPrefs_GetString>("GetString")
-        .static_method<&PlayerPrefs_GetStringOrEmpty>("GetString")
-        .static_method<&PlayerPrefs_HasKey>("HasKey")
-        .static_method<&PlayerPrefs_DeleteKey>("DeleteKey")
-        .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SystemInfo")
-        .flags(kZarvikClassSealed)
-        .static_method<&SystemInfo_get_graphicsShaderLevel>("get_graphicsShaderLevel")
-        .static_method<&SystemInfo_get_deviceModel>("get_deviceModel")
-        .done();
+    zarvik::ClassDef<PlayerPrefsClass>(image, "KovexEngine", "PlayerPrefs").flags(kZarvikClassSealed).done();
+    RegisterPlayerPrefsMethods();
+    DeclareSystemInfoClass(image);
     zarvik::register_enum(image, "KovexEngine.SceneManagement", "LoadSceneMode", zarvik::corlib().int32);
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine.SceneManagement", "SceneManager")
-        .static_method<&SceneManager_LoadScene>("LoadScene")
-        .static_method<&SceneManager_LoadSceneByIndex>("LoadScene")
-        .done();
+    zarvik::ClassDef<SceneManagerClass>(image, "KovexEngine.SceneManagement", "SceneManager").done();
+    RegisterSceneManagerMethods();
 }
 }

@@ -3,7 +3,8 @@
 // player's persistent preferences (PlayerPrefs, whose refused writes raise
 // PlayerPrefsException), device facts (SystemInfo) and scene loading
 // (SceneManagement.SceneManager). None keeps managed state of its own.
-// Time and Random are made from their tables (Time.bindings, Random.bindings).
+// Time, Random, SystemInfo, PlayerPrefs and SceneManager are made from their
+// tables (scripts/engine/<Class>.bindings).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace KovexEngine
 }
 
 #include "scripts/engine/Random.bindings.h"
+#include "scripts/engine/SystemInfo.bindings.h"
 #include "scripts/engine/Time.bindings.h"
 
 namespace KovexEngine
@@ -26,22 +28,20 @@ struct PlayerPrefsException : ZarvikException
 void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message, const ZarvikMethod*);
 inline constexpr const char* kPlayerPrefsRefusedMessage = "Could not store preference value";
 
-void PlayerPrefs_SetInt(ZarvikObject*, ZarvikString* key, int32_t value, const ZarvikMethod*);
-void PlayerPrefs_SetFloat(ZarvikObject*, ZarvikString* key, float value, const ZarvikMethod*);
-void PlayerPrefs_SetString(ZarvikObject*, ZarvikString* key, ZarvikString* value, const ZarvikMethod*);
-int32_t PlayerPrefs_GetInt(ZarvikObject*, ZarvikString* key, int32_t defaultValue, const ZarvikMethod*);
-float PlayerPrefs_GetFloat(ZarvikObject*, ZarvikString* key, float defaultValue, const ZarvikMethod*);
-ZarvikString* PlayerPrefs_GetString(ZarvikObject*, ZarvikString* key, ZarvikString* defaultValue, const ZarvikMethod*);
-ZarvikString* PlayerPrefs_GetStringOrEmpty(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
-bool PlayerPrefs_HasKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
-void PlayerPrefs_DeleteKey(ZarvikObject*, ZarvikString* key, const ZarvikMethod*);
-
-int32_t SystemInfo_get_graphicsShaderLevel(ZarvikObject*, const ZarvikMethod*);
-ZarvikString* SystemInfo_get_deviceModel(ZarvikObject*, const ZarvikMethod*);
-
-// LoadSceneMode: 0 single, 1 additive; any other value loads as single.
-void SceneManager_LoadScene(ZarvikObject*, ZarvikString* sceneName, int32_t mode, const ZarvikMethod*);
-void SceneManager_LoadSceneByIndex(ZarvikObject*, int32_t sceneBuildIndex, int32_t mode, const ZarvikMethod*);
+// The handles of the two classes of no instance whose members are made from
+// their tables.
+struct PlayerPrefsClass : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SceneManagerClass : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct AsyncOperation;
 
 void RegisterServices(ZarvikImage* image);
 }
+
+#include "scripts/engine/PlayerPrefs.bindings.h"
+#include "scripts/engine/SceneManager.bindings.h"

@@ -6,6 +6,7 @@
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Math/Mathf.h"
+#include "scripts/engine/Screen.bindings.h"
 
 namespace KovexEngine
 {
@@ -13,8 +14,6 @@ GUIWrapItem* NewWrapItem(GUIStyle* style, GUIContent* content, ZarvikArray* para
 
 namespace
 {
-KOVEX_ICALL(kGUIScreenWidth, "KovexEngine.Screen::get_width()", int32_t (*)());
-KOVEX_ICALL(kGUIScreenHeight, "KovexEngine.Screen::get_height()", int32_t (*)());
 KOVEX_ICALL(kGetWindowRect,
             "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,KovexEngine.Rect&)",
             void (*)(int32_t, Rect*));
@@ -93,12 +92,12 @@ void BeginFresh(GUILayoutCache* cache, GUILayoutItemGroup* top)
 
 float ScreenWidth()
 {
-    return float(kGUIScreenWidth.Get()()) / GUIUtility_get_pixelsPerPoint();
+    return float(Screen_get_width(nullptr, nullptr)) / GUIUtility_get_pixelsPerPoint();
 }
 
 float ScreenHeight()
 {
-    return float(kGUIScreenHeight.Get()()) / GUIUtility_get_pixelsPerPoint();
+    return float(Screen_get_height(nullptr, nullptr)) / GUIUtility_get_pixelsPerPoint();
 }
 
 void LayoutGroupInRect(GUILayoutItemGroup* group)

@@ -2,9 +2,9 @@
 // the bridge itself can reach: the frame's time, the shared random
 // generator, and the debug drawing of Debug and Gizmos, which draws nothing
 // in the player. The registration list (InternalCallNames.inc) names each
-// body for its managed name; Time and Random have their bodies declared and
-// named from their tables (scripts/engine/Time.bindings, Random.bindings), in
-// ManagedNativeEntries.h.
+// body for its managed name; Time, Random and Debug have their bodies
+// declared and named from their tables (scripts/engine/Time.bindings,
+// Random.bindings, Debug.bindings), in ManagedNativeEntries.h.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,6 @@ struct ColorRGBAf;
 class Matrix4x4f;
 
 // KovexEngine.Debug and KovexEngine.Gizmos: nothing is drawn.
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* start, const Vector3f* end, const ColorRGBAf* color,
-                                         float duration, bool depthTest);
 void Gizmos_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* from, const Vector3f* to);
 void Gizmos_CUSTOM_INTERNAL_CALL_DrawWireCube(const Vector3f* center, const Vector3f* size);
 void Gizmos_CUSTOM_INTERNAL_CALL_DrawCube(const Vector3f* center, const Vector3f* size);

@@ -24,9 +24,5 @@
 
 class Matrix4x4f;
 
-// KovexEngine.Coroutine
-// The managed Coroutine's finaliser: lets go of the record it holds.
-void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
-
 // The log mode of a managed log type.
 int LogTypeToLogMode(int32_t type);

@@ -52,6 +52,7 @@ ZarvikImage* Register()
     RegisterMatrix4x4(image);
     RegisterRect(image);
     RegisterColor(image);
+    RegisterColor32(image);
     RegisterBounds(image);
     RegisterCurves(image);
     RegisterObject(image);

@@ -54,6 +54,9 @@ ZarvikImage* Register()
     RegisterColor(image);
     RegisterColor32(image);
     RegisterBounds(image);
+    RegisterRay(image);
+    RegisterPlane(image);
+    RegisterLayerMask(image);
     RegisterCurves(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);

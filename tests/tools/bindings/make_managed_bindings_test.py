@@ -2,7 +2,8 @@
 """tools/make-managed-bindings on small source trees written here: a value
 type's calls by address (scalar out-parameters among them), a delegate, an
 interface and a class that implements it, a registrar that registers from
-the generated list; and the tables it refuses: a native body that does not
+the generated list, a field of another member's name, a table whose
+wrappers C++ calls too; and the tables it refuses: a native body that does not
 exist, a listed registrar that does not include its list, a key of a
 converted class registered by hand."""
 
@@ -39,6 +40,7 @@ QUATERNION = """\
 class KovexEngine.Quaternion value
 native Runtime/Math/QuaternionBindings.cpp
 field x
+field m_W = w private
 static void Turn(ref Quaternion spin, float angle, out Vector3 axis, out float length) as TurnRaw = INTERNAL_CALL_Turn(spin, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
 void Turn(float angle, out Vector3 axis, out float length) = INTERNAL_CALL_Turn(ref self, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
 inline float get_x()
@@ -52,6 +54,13 @@ void Invoke(string text, int count)
 LISTENER = """\
 class KovexEngine.IListener interface
 void Hear(string text)
+"""
+
+CLIP = """\
+class KovexEngine.Clip struct ZarvikObject
+callable
+static void Pop()
+static void Push(float depth)
 """
 
 GAUGE = """\
@@ -93,6 +102,7 @@ def good_tree():
         "scripts/engine/Callback.bindings": CALLBACK,
         "scripts/engine/IListener.bindings": LISTENER,
         "scripts/engine/Gauge.bindings": GAUGE,
+        "scripts/engine/Clip.bindings": CLIP,
     }
 
 
@@ -114,7 +124,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
                           "const ZarvikMethod*);"),
             (quaternion_header, "void Quaternion_Turn(Quaternion* self, float angle, Vector3* axis, float* length, const ZarvikMethod*);"),
             # Registered whole, in the table's order.
-            (quaternion, '.field("x", &Quaternion::x)\n        .static_method<&Quaternion_TurnRaw>("Turn")\n'
+            (quaternion, '.field("x", &Quaternion::x)\n        .field("m_W", &Quaternion::w, kZarvikFieldPrivate)\n'
+                         '        .static_method<&Quaternion_TurnRaw>("Turn")\n'
                    '        .method<&Quaternion_Turn>("Turn")\n        .method<&Quaternion_get_x>("get_x")\n        .done();'),
             # In the engine's own layouts on the native side.
             (written["Runtime/Scripting/ManagedNativeEntries.h"],
@@ -139,6 +150,11 @@ class MakeManagedBindingsTest(unittest.TestCase):
         for text, expected in cases:
             with self.subTest(expected=expected):
                 self.assertIn(expected, text)
+        # C++ callers of a callable table's wrappers leave the method out,
+        # and a parameterless static's object.
+        clip = written["scripts/engine/Clip.bindings.h"]
+        self.assertIn("void Clip_Pop(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);", clip)
+        self.assertIn("void Clip_Push(ZarvikObject*, float depth, const ZarvikMethod* = nullptr);", clip)
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
@@ -153,12 +169,12 @@ class MakeManagedBindingsTest(unittest.TestCase):
         receiver = good_tree()
         receiver["scripts/engine/Quaternion.bindings"] = QUATERNION.replace("(ref self, angle", "(angle")
         cases = [
-            (missing_body, "scripts/engine/Quaternion.bindings:4: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
+            (missing_body, "scripts/engine/Quaternion.bindings:5: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
                            "in Runtime/Math/QuaternionBindings.cpp"),
             (unlisted, "scripts/engine/Gauge.bindings:5: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
             (by_hand, "Runtime/Gauge/GaugeBindings.cpp:11: KovexEngine.Gauge::get_level is registered or asked for by "
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
-            (receiver, "scripts/engine/Quaternion.bindings:5: a value type's call names its receiver: write 'ref self'"),
+            (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
         ]
         for files, message in cases:
             with self.subTest(message=message):

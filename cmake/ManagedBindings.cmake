@@ -13,7 +13,8 @@ file(GLOB_RECURSE velora_binding_native_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/scripts/*.cpp ${CMAKE_SOURCE_DIR}/scripts/*.h)
 set(velora_binding_outputs
     ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedInternalCalls.inc
-    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedNativeEntries.h)
+    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ManagedNativeEntries.h
+    ${VELORA_BINDINGS_DIR}/Runtime/Scripting/ModuleInternalCalls.inc)
 foreach(table ${velora_binding_tables})
   file(RELATIVE_PATH stem ${CMAKE_SOURCE_DIR} ${table})
   string(REGEX REPLACE "\\.bindings$" "" stem ${stem})

@@ -45,47 +45,13 @@ void Register(const char* name, const void* function)
 
 void RegisterAnimationInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.AnimationClip::get_length",
-                                reinterpret_cast<const void*>(&AnimationClip_Get_Custom_PropLength));
-    scripting_add_internal_call("KovexEngine.Animator::StringToHash",
-                                reinterpret_cast<const void*>(&Animator_CUSTOM_StringToHash));
-    Register("KovexEngine.Animator::SetTriggerString",
-             reinterpret_cast<const void*>(&Animator_CUSTOM_SetTriggerString));
-    Register("KovexEngine.Animator::ResetTriggerString",
-             reinterpret_cast<const void*>(&Animator_CUSTOM_ResetTriggerString));
-    Register("KovexEngine.Animator::get_runtimeAnimatorController",
-             reinterpret_cast<const void*>(&Animator_Get_Custom_PropRuntimeAnimatorController));
-    scripting_add_internal_call("KovexEngine.Animation::INTERNAL_CALL_Sample",
-                                reinterpret_cast<const void*>(&Animation_CUSTOM_INTERNAL_CALL_Sample));
-    scripting_add_internal_call("KovexEngine.Animation::get_isPlaying",
-                                reinterpret_cast<const void*>(&Animation_Get_Custom_PropIsPlaying));
-    scripting_add_internal_call("KovexEngine.Animation::IsPlaying",
-                                reinterpret_cast<const void*>(&Animation_CUSTOM_IsPlaying));
-    scripting_add_internal_call("KovexEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_CUSTOM_Play));
-    scripting_add_internal_call("KovexEngine.Animation::CrossFade",
-                                reinterpret_cast<const void*>(&Animation_CUSTOM_CrossFade));
-    scripting_add_internal_call("KovexEngine.Animation::PlayDefaultAnimation",
-                                reinterpret_cast<const void*>(&Animation_CUSTOM_PlayDefaultAnimation));
-    scripting_add_internal_call("KovexEngine.Animation::GetStateCount",
-                                reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateCount));
-    Register("KovexEngine.Animation::GetStateAtIndex",
-             reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateAtIndex));
-    Register("KovexEngine.AnimationState::get_time",
-             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropTime));
-    Register("KovexEngine.AnimationState::set_time",
-             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropTime));
-    Register("KovexEngine.AnimationState::get_speed",
-             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropSpeed));
-    Register("KovexEngine.AnimationState::set_speed",
-             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropSpeed));
-    Register("KovexEngine.AnimationState::get_length",
-             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropLength));
-    Register("KovexEngine.AnimationState::set_layer",
-             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropLayer));
-    Register("KovexEngine.AnimationState::get_clip",
-             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropClip));
-    Register("KovexEngine.AnimationState::get_name",
-             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropName));
+// The calls of the managed classes' tables (scripts/engine/AnimationClip.bindings, Animator.bindings,
+// Animation.bindings, AnimationState.bindings).
+#define VELORA_CALLS_OF_Runtime_Animation_AnimationBindings
+#define ICALL(name, body) Register(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Animation_AnimationBindings
 }
 
 const bool s_AnimationCallsEntered = AddInternalCallRegistrar(&RegisterAnimationInternalCalls);

@@ -13,7 +13,6 @@
 #include "platform/zarvik/ObjectCollections.h"
 
 #include <string>
-#include <utility>
 
 namespace
 {
@@ -216,32 +215,12 @@ const void* PlayableBody(F function)
 
 void RegisterPlayableInternalCalls()
 {
-    const std::pair<const char*, const void*> calls[] = {
-        {"GenerateUniqueId", PlayableBody(&Playable_GenerateUniqueId)},
-        {"InstantiateEnginePlayable", PlayableBody(&Playable_InstantiateEnginePlayable)},
-        {"ReleaseEnginePlayable", PlayableBody(&Playable_ReleaseEnginePlayable)},
-        {"GetUniqueIDInternal", PlayableBody(&Playable_GetUniqueIDInternal)},
-        {"ConnectInternal", PlayableBody(&Playable_ConnectInternal)},
-        {"DisconnectInternal", PlayableBody(&Playable_DisconnectInternal)},
-        {"GetInputWeightInternal", PlayableBody(&Playable_GetInputWeightInternal)},
-        {"SetInputWeightInternal", PlayableBody(&Playable_SetInputWeightInternal)},
-        {"get_time", PlayableBody(&Playable_get_time)},
-        {"set_time", PlayableBody(&Playable_set_time)},
-        {"get_state", PlayableBody(&Playable_get_state)},
-        {"set_state", PlayableBody(&Playable_set_state)},
-        {"get_inputCount", PlayableBody(&Playable_get_inputCount)},
-        {"get_outputCount", PlayableBody(&Playable_get_outputCount)},
-        {"ClearInputs", PlayableBody(&Playable_ClearInputs)},
-        {"GetInput", PlayableBody(&Playable_GetInput)},
-        {"GetOutput", PlayableBody(&Playable_GetOutput)},
-        {"GetInputs", PlayableBody(&Playable_GetInputs)},
-        {"GetOutputs", PlayableBody(&Playable_GetOutputs)},
-        {"GetInputsInternal", PlayableBody(&Playable_GetInputsInternal)},
-        {"GetOutputsInternal", PlayableBody(&Playable_GetOutputsInternal)},
-    };
-    const std::string prefix = "KovexEngine.Experimental.Director.Playable::";
-    for (const auto& [name, body] : calls)
-        scripting_add_internal_call((prefix + name).c_str(), body);
+// The calls of the managed class's table (scripts/engine/Playable.bindings).
+#define VELORA_CALLS_OF_Runtime_Animation_PlayableBindings
+#define ICALL(name, body) scripting_add_internal_call(name, PlayableBody(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Animation_PlayableBindings
 }
 
 const bool s_PlayableCallsEntered = AddInternalCallRegistrar(&RegisterPlayableInternalCalls);

@@ -51,20 +51,12 @@ Font* NativeFont(ScriptingObjectPtr self)
 
 void RegisterFontInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Font::get_material",
-                                reinterpret_cast<const void*>(&Font_Get_Custom_PropMaterial));
-    scripting_add_internal_call("KovexEngine.Font::HasCharacter",
-                                reinterpret_cast<const void*>(&Font_CUSTOM_HasCharacter));
-    scripting_add_internal_call("KovexEngine.Font::get_fontNames",
-                                reinterpret_cast<const void*>(&Font_Get_Custom_PropFontNames));
-    scripting_add_internal_call("KovexEngine.Font::RequestCharactersInTexture",
-                                reinterpret_cast<const void*>(&Font_CUSTOM_RequestCharactersInTexture));
-    scripting_add_internal_call("KovexEngine.Font::GetCharacterInfo",
-                                reinterpret_cast<const void*>(&Font_CUSTOM_GetCharacterInfo));
-    scripting_add_internal_call("KovexEngine.Font::get_dynamic",
-                                reinterpret_cast<const void*>(&Font_Get_Custom_PropDynamic));
-    scripting_add_internal_call("KovexEngine.Font::get_fontSize",
-                                reinterpret_cast<const void*>(&Font_Get_Custom_PropFontSize));
+// The calls of the managed classes' tables (scripts/engine/Font.bindings).
+#define VELORA_CALLS_OF_Runtime_Text_FontBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Text_FontBindings
 }
 
 const bool s_FontCallsEntered = AddInternalCallRegistrar(&RegisterFontInternalCalls);

@@ -54,25 +54,12 @@ void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const T* 
 
 void RegisterTextGeneratorInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.TextGenerator::Init",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_Init));
-    scripting_add_internal_call("KovexEngine.TextGenerator::Dispose_cpp",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_Dispose_cpp));
-    scripting_add_internal_call(
-        "KovexEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
-        reinterpret_cast<const void*>(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp));
-    scripting_add_internal_call("KovexEngine.TextGenerator::INTERNAL_get_rectExtents",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_INTERNAL_get_rectExtents));
-    scripting_add_internal_call("KovexEngine.TextGenerator::get_vertexCount",
-                                reinterpret_cast<const void*>(&TextGenerator_Get_Custom_PropVertexCount));
-    scripting_add_internal_call("KovexEngine.TextGenerator::GetVerticesInternal",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_GetVerticesInternal));
-    scripting_add_internal_call("KovexEngine.TextGenerator::GetCharactersInternal",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_GetCharactersInternal));
-    scripting_add_internal_call("KovexEngine.TextGenerator::get_lineCount",
-                                reinterpret_cast<const void*>(&TextGenerator_Get_Custom_PropLineCount));
-    scripting_add_internal_call("KovexEngine.TextGenerator::GetLinesInternal",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_GetLinesInternal));
+// The calls of the managed classes' tables (scripts/engine/TextGenerator.bindings).
+#define VELORA_CALLS_OF_Runtime_Text_TextGeneratorBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Text_TextGeneratorBindings
 }
 
 const bool s_TextGeneratorCallsEntered = AddInternalCallRegistrar(&RegisterTextGeneratorInternalCalls);

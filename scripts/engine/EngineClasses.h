@@ -11,6 +11,11 @@
 
 namespace KovexEngine
 {
+struct YieldInstruction : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct WaitForSeconds : ZarvikObject
 {
     float m_Seconds;

@@ -53,7 +53,11 @@ ZarvikImage* Register()
     RegisterMatrix4x4(image);
     RegisterRect(image);
     RegisterColor(image);
+    RegisterColor32(image);
     RegisterBounds(image);
+    RegisterRay(image);
+    RegisterPlane(image);
+    RegisterLayerMask(image);
     RegisterCurves(image);
     RegisterObject(image);
     DeclareComponentAndGameObject(image);

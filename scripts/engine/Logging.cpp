@@ -13,30 +13,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define APP_KEY(name, args) "KovexEngine.Application::" name "(" args ")"
-KOVEX_ICALL(kQuit, APP_KEY("Quit", ""), void (*)());
-KOVEX_ICALL(kIsPlaying, APP_KEY("get_isPlaying", ""), bool (*)());
-KOVEX_ICALL(kIsEditor, APP_KEY("get_isEditor", ""), bool (*)());
-KOVEX_ICALL(kPlatform, APP_KEY("get_platform", ""), int32_t (*)());
-KOVEX_ICALL(kSetRunInBackground, APP_KEY("set_runInBackground", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kDataPath, APP_KEY("get_dataPath", ""), ZarvikString* (*)());
-KOVEX_ICALL(kStreamingAssetsPath, APP_KEY("get_streamingAssetsPath", ""), ZarvikString* (*)());
-KOVEX_ICALL(kPersistentDataPath, APP_KEY("get_persistentDataPath", ""), ZarvikString* (*)());
-KOVEX_ICALL(kKovexVersion, APP_KEY("get_kovexVersion", ""), ZarvikString* (*)());
-#undef APP_KEY
-KOVEX_ICALL(kDrawLine,
-            "KovexEngine.Debug::INTERNAL_CALL_DrawLine(KovexEngine.Vector3&,KovexEngine.Vector3&,KovexEngine.Color&,"
-            "System.Single,System.Boolean)",
-            void (*)(Vector3*, Vector3*, Color*, float, bool));
-KOVEX_ICALL(kInternalLog,
-            "KovexEngine.DebugLogHandler::Internal_Log(KovexEngine.LogType,System.String,KovexEngine.Object)",
-            void (*)(int32_t, ZarvikString*, Object*));
-KOVEX_ICALL(kInternalLogException,
-            "KovexEngine.DebugLogHandler::Internal_LogException(System.Exception,KovexEngine.Object)",
-            void (*)(ZarvikException*, Object*));
-KOVEX_ICALL(kNativeUnhandledExceptionHandler,
-            "KovexEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()", void (*)());
-
 struct ApplicationStatics
 {
     LogCallback* s_LogCallbackHandler;
@@ -87,6 +63,16 @@ ZarvikObject* LoggerOrNull()
 {
     return zarvik::Statics<DebugStatics>(g_Debug)->s_Logger;
 }
+}
+
+#include "scripts/engine/Application.bindings.inc"
+#include "scripts/engine/Debug.bindings.inc"
+#include "scripts/engine/DebugLogHandler.bindings.inc"
+#include "scripts/engine/ILogHandler.bindings.inc"
+#include "scripts/engine/ILogger.bindings.inc"
+#include "scripts/engine/LogCallback.bindings.inc"
+#include "scripts/engine/Logger.bindings.inc"
+#include "scripts/engine/UnhandledExceptionHandler.bindings.inc"
 
 void Debug_cctor(ZarvikObject*, const ZarvikMethod*)
 {
@@ -98,43 +84,10 @@ void Debug_cctor(ZarvikObject*, const ZarvikMethod*)
 }
 
 void DebugLogHandler_ctor(DebugLogHandler*, const ZarvikMethod*) {}
-void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ZarvikObject*, const ZarvikMethod*)
-{
-    kNativeUnhandledExceptionHandler.Get()();
-}
-}
-
-void LogCallback_ctor(LogCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-
-void LogCallback_Invoke(LogCallback* self, ZarvikString* condition, ZarvikString* stackTrace, int32_t type,
-                        const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void, ZarvikString*, ZarvikString*, int32_t>(self, condition, stackTrace, type);
-}
 
 const LoggingInterfaces& GetLoggingInterfaces()
 {
     return g_Interfaces;
-}
-
-void Application_Quit(ZarvikObject*, const ZarvikMethod*)
-{
-    kQuit.Get()();
-}
-bool Application_get_isPlaying(ZarvikObject*, const ZarvikMethod*)
-{
-    return kIsPlaying.Get()();
-}
-bool Application_get_isEditor(ZarvikObject*, const ZarvikMethod*)
-{
-    return kIsEditor.Get()();
-}
-int32_t Application_get_platform(ZarvikObject*, const ZarvikMethod*)
-{
-    return kPlatform.Get()();
 }
 
 bool Application_get_isMobilePlatform(ZarvikObject*, const ZarvikMethod*)
@@ -153,27 +106,6 @@ bool Application_get_isMobilePlatform(ZarvikObject*, const ZarvikMethod*)
     default:
         return false;
     }
-}
-
-void Application_set_runInBackground(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetRunInBackground.Get()(value);
-}
-ZarvikString* Application_get_dataPath(ZarvikObject*, const ZarvikMethod*)
-{
-    return kDataPath.Get()();
-}
-ZarvikString* Application_get_streamingAssetsPath(ZarvikObject*, const ZarvikMethod*)
-{
-    return kStreamingAssetsPath.Get()();
-}
-ZarvikString* Application_get_persistentDataPath(ZarvikObject*, const ZarvikMethod*)
-{
-    return kPersistentDataPath.Get()();
-}
-ZarvikString* Application_get_kovexVersion(ZarvikObject*, const ZarvikMethod*)
-{
-    return kKovexVersion.Get()();
 }
 
 void Application_LoadLevel(ZarvikObject*, int32_t index, const ZarvikMethod*)
@@ -211,11 +143,6 @@ ZarvikObject* Debug_get_logger(ZarvikObject*, const ZarvikMethod*)
     return LoggerOrNull();
 }
 
-// A line drawn for this frame only, depth-tested.
-void Debug_DrawLine(ZarvikObject*, Vector3 start, Vector3 end, Color color, const ZarvikMethod*)
-{
-    kDrawLine.Get()(&start, &end, &color, 0.0f, true);
-}
 void Debug_Log(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
 {
     CallLog(zarvik::NullCheck(LoggerOrNull()), kLogTypeLog, message);
@@ -326,12 +253,7 @@ void Logger_LogException(Logger* self, ZarvikException* exception, Object* conte
 void DebugLogHandler_LogFormat(DebugLogHandler*, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args,
                                const ZarvikMethod*)
 {
-    kInternalLog.Get()(type, zarvik_string_format(format, args), context);
-}
-
-void DebugLogHandler_LogException(DebugLogHandler*, ZarvikException* exception, Object* context, const ZarvikMethod*)
-{
-    kInternalLogException.Get()(exception, context);
+    DebugLogHandler_Internal_Log(type, zarvik_string_format(format, args), context);
 }
 
 // Once per process: the engine calls it each time it opens the assemblies,
@@ -385,100 +307,17 @@ void RegisterLogging(ZarvikImage* image)
     zarvik::register_enum(image, "KovexEngine", "LogType", zarvik::corlib().int32);
     zarvik::register_enum(image, "KovexEngine", "RuntimePlatform", zarvik::corlib().int32);
 
-    zarvik::ClassDef<ZarvikObject> logHandler(image, "KovexEngine", "ILogHandler");
-    logHandler.flags(kZarvikClassInterface | kZarvikClassAbstract)
-        .method_without_code("LogFormat", kZarvikMethodAbstract)
-        .method_without_code("LogException", kZarvikMethodAbstract);
-    g_Interfaces.logHandler = logHandler.done();
-    zarvik::ClassDef<ZarvikObject> logger(image, "KovexEngine", "ILogger");
-    logger.flags(kZarvikClassInterface | kZarvikClassAbstract)
-        .method_without_code("Log", kZarvikMethodAbstract)
-        .method_without_code("Log", kZarvikMethodAbstract);
-    g_Interfaces.logger = logger.done();
-
-    zarvik::ClassDef<Logger> loggerClass(image, "KovexEngine", "Logger");
-    loggerClass.field("m_LogHandler", &Logger::m_LogHandler, kZarvikFieldPrivate)
-        .field("m_LogEnabled", &Logger::m_LogEnabled, kZarvikFieldPrivate)
-        .field("m_FilterLogType", &Logger::m_FilterLogType, kZarvikFieldPrivate)
-        .method<&Logger_ctor>(".ctor")
-        .method<&Logger_get_logHandler>("get_logHandler")
-        .method<&Logger_set_logHandler>("set_logHandler")
-        .method<&Logger_get_logEnabled>("get_logEnabled")
-        .method<&Logger_set_logEnabled>("set_logEnabled")
-        .method<&Logger_get_filterLogType>("get_filterLogType")
-        .method<&Logger_set_filterLogType>("set_filterLogType")
-        .method<&Logger_IsLogTypeAllowed>("IsLogTypeAllowed")
-        .static_method<&Logger_GetString>("GetString")
-        .method<&Logger_LogFormat>("LogFormat");
-    const ZarvikMethod* logFormat = loggerClass.last_method();
-    loggerClass.method<&Logger_LogException>("LogException");
-    const ZarvikMethod* logException = loggerClass.last_method();
-    loggerClass.method<&Logger_Log>("Log");
-    const ZarvikMethod* log = loggerClass.last_method();
-    loggerClass.method<&Logger_LogContext>("Log");
-    loggerClass.implements(g_Interfaces.logHandler, {logFormat, logException})
-        .implements(g_Interfaces.logger, {log, loggerClass.last_method()});
-    loggerClass.done();
-
-    zarvik::ClassDef<DebugLogHandler> handler(image, "KovexEngine", "DebugLogHandler");
-    handler.method<&DebugLogHandler_ctor>(".ctor").method<&DebugLogHandler_LogFormat>("LogFormat");
-    const ZarvikMethod* handlerFormat = handler.last_method();
-    handler.method<&DebugLogHandler_LogException>("LogException");
-    handler.implements(g_Interfaces.logHandler, {handlerFormat, handler.last_method()});
-    handler.done();
-
-    g_Debug = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Debug")
-                  .flags(kZarvikClassSealed)
-                  .static_field("s_Logger", &DebugStatics::s_Logger, kZarvikFieldPrivate)
-                  .static_method<&Debug_cctor>(".cctor")
-                  .static_method<&Debug_get_logger>("get_logger")
-                  .static_method<&Debug_DrawLine>("DrawLine")
-                  .static_method<&Debug_Log>("Log")
-                  .static_method<&Debug_LogError>("LogError")
-                  .static_method<&Debug_LogErrorContext>("LogError")
-                  .static_method<&Debug_LogWarning>("LogWarning")
-                  .static_method<&Debug_LogWarningContext>("LogWarning")
-                  .static_method<&Debug_LogException>("LogException")
-                  .static_method<&Debug_LogExceptionContext>("LogException")
-                  .done();
-
+    g_Interfaces.logHandler = DeclareILogHandlerClass(image);
+    g_Interfaces.logger = DeclareILoggerClass(image);
+    DeclareLoggerClass(image);
+    RegisterLoggerMethods();
+    DeclareDebugLogHandlerClass(image);
+    RegisterDebugLogHandlerMethods();
+    g_Debug = DeclareDebugClass(image);
     // The delegate first: the handler fields name it.
-    ZarvikClass* callback =
-        zarvik::ClassDef<LogCallback>(image, "KovexEngine", "LogCallback", zarvik::corlib().multicast_delegate)
-            .flags(kZarvikClassSealed)
-            .method<&LogCallback_ctor>(".ctor")
-            .method<&LogCallback_Invoke>("Invoke")
-            .done();
-    g_Application =
-        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Application")
-            .flags(kZarvikClassSealed)
-            .static_field("s_LogCallbackHandler", &ApplicationStatics::s_LogCallbackHandler, kZarvikFieldPrivate)
-            .static_field("s_LogCallbackHandlerThreaded", &ApplicationStatics::s_LogCallbackHandlerThreaded,
-                          kZarvikFieldPrivate)
-            .static_method<&Application_Quit>("Quit")
-            .static_method<&Application_get_isPlaying>("get_isPlaying")
-            .static_method<&Application_get_isEditor>("get_isEditor")
-            .static_method<&Application_get_platform>("get_platform")
-            .static_method<&Application_get_isMobilePlatform>("get_isMobilePlatform")
-            .static_method<&Application_set_runInBackground>("set_runInBackground")
-            .static_method<&Application_get_dataPath>("get_dataPath")
-            .static_method<&Application_get_streamingAssetsPath>("get_streamingAssetsPath")
-            .static_method<&Application_get_persistentDataPath>("get_persistentDataPath")
-            .static_method<&Application_get_kovexVersion>("get_kovexVersion")
-            .static_method<&Application_LoadLevel>("LoadLevel")
-            .static_method<&Application_LoadLevelByName>("LoadLevel")
-            .static_method<&Application_CallLogCallback>("CallLogCallback")
-            .done();
-    callback->declaring_type = g_Application;
-    g_Application->nested.push_back(callback);
-
-    zarvik::ClassDef<ZarvikObject> catcher(image, "KovexEngine", "UnhandledExceptionHandler");
-    catcher.flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .static_method<&UnhandledExceptionHandler_RegisterUECatcher>("RegisterUECatcher")
-        .static_method<&UnhandledExceptionHandler_HandleUnhandledException>("HandleUnhandledException");
-    g_HandleUnhandledException = catcher.last_method();
-    catcher.static_method<&UnhandledExceptionHandler_PrintException>("PrintException")
-        .static_method<&UnhandledExceptionHandler_NativeUnhandledExceptionHandler>("NativeUnhandledExceptionHandler")
-        .done();
+    DeclareLogCallbackClass(image);
+    g_Application = DeclareApplicationClass(image);
+    g_HandleUnhandledException =
+        zarvik_class_get_method_from_name(DeclareUnhandledExceptionHandlerClass(image), "HandleUnhandledException", 2);
 }
 }

@@ -29,9 +29,6 @@ struct LogCallback : ZarvikDelegate
 {
     static inline ZarvikClass* zarvik_class;
 };
-void LogCallback_ctor(LogCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void LogCallback_Invoke(LogCallback* self, ZarvikString* condition, ZarvikString* stackTrace, int32_t type,
-                        const ZarvikMethod*);
 
 struct Logger : ZarvikObject
 {
@@ -46,6 +43,16 @@ struct DebugLogHandler : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+struct ILogHandler : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ILogger : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 // The two interfaces and their slots.
 struct LoggingInterfaces
 {
@@ -54,65 +61,12 @@ struct LoggingInterfaces
 };
 const LoggingInterfaces& GetLoggingInterfaces();
 
-// Application.
-void Application_Quit(ZarvikObject*, const ZarvikMethod*);
-bool Application_get_isPlaying(ZarvikObject*, const ZarvikMethod*);
-bool Application_get_isEditor(ZarvikObject*, const ZarvikMethod*);
-int32_t Application_get_platform(ZarvikObject*, const ZarvikMethod*);
-bool Application_get_isMobilePlatform(ZarvikObject*, const ZarvikMethod*);
-void Application_set_runInBackground(ZarvikObject*, bool value, const ZarvikMethod*);
-ZarvikString* Application_get_dataPath(ZarvikObject*, const ZarvikMethod*);
-ZarvikString* Application_get_streamingAssetsPath(ZarvikObject*, const ZarvikMethod*);
-ZarvikString* Application_get_persistentDataPath(ZarvikObject*, const ZarvikMethod*);
-ZarvikString* Application_get_kovexVersion(ZarvikObject*, const ZarvikMethod*);
-void Application_LoadLevel(ZarvikObject*, int32_t index, const ZarvikMethod*);
-void Application_LoadLevelByName(ZarvikObject*, ZarvikString* name, const ZarvikMethod*);
-void Application_CallLogCallback(ZarvikObject*, ZarvikString* logString, ZarvikString* stackTrace, int32_t type,
-                                 bool invokedOnMainThread, const ZarvikMethod*);
 // The two static handler fields (what the engine's callbacks reach).
 LogCallback*& Application_LogCallbackHandler();
 LogCallback*& Application_LogCallbackHandlerThreaded();
 
-// Debug.
-ZarvikObject* Debug_get_logger(ZarvikObject*, const ZarvikMethod*);
-void Debug_DrawLine(ZarvikObject*, Vector3 start, Vector3 end, Color color, const ZarvikMethod*);
-void Debug_Log(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
-void Debug_LogError(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
-void Debug_LogErrorContext(ZarvikObject*, ZarvikObject* message, Object* context, const ZarvikMethod*);
-void Debug_LogWarning(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
-void Debug_LogWarningContext(ZarvikObject*, ZarvikObject* message, Object* context, const ZarvikMethod*);
-void Debug_LogException(ZarvikObject*, ZarvikException* exception, const ZarvikMethod*);
-void Debug_LogExceptionContext(ZarvikObject*, ZarvikException* exception, Object* context, const ZarvikMethod*);
-
-// Logger.
-void Logger_ctor(Logger* self, ZarvikObject* logHandler, const ZarvikMethod*);
+// A logger over the handler, as Debug's static constructor makes it.
 Logger* Logger_New(ZarvikObject* logHandler);
-ZarvikObject* Logger_get_logHandler(Logger* self, const ZarvikMethod*);
-void Logger_set_logHandler(Logger* self, ZarvikObject* value, const ZarvikMethod*);
-bool Logger_get_logEnabled(Logger* self, const ZarvikMethod*);
-void Logger_set_logEnabled(Logger* self, bool value, const ZarvikMethod*);
-int32_t Logger_get_filterLogType(Logger* self, const ZarvikMethod*);
-void Logger_set_filterLogType(Logger* self, int32_t value, const ZarvikMethod*);
-bool Logger_IsLogTypeAllowed(Logger* self, int32_t type, const ZarvikMethod*);
-ZarvikString* Logger_GetString(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*);
-void Logger_Log(Logger* self, int32_t type, ZarvikObject* message, const ZarvikMethod*);
-void Logger_LogContext(Logger* self, int32_t type, ZarvikObject* message, Object* context, const ZarvikMethod*);
-void Logger_LogFormat(Logger* self, int32_t type, Object* context, ZarvikString* format, ZarvikArray* args,
-                      const ZarvikMethod*);
-void Logger_LogException(Logger* self, ZarvikException* exception, Object* context, const ZarvikMethod*);
-
-// DebugLogHandler.
-void DebugLogHandler_LogFormat(DebugLogHandler* self, int32_t type, Object* context, ZarvikString* format,
-                               ZarvikArray* args, const ZarvikMethod*);
-void DebugLogHandler_LogException(DebugLogHandler* self, ZarvikException* exception, Object* context,
-                                  const ZarvikMethod*);
-
-// UnhandledExceptionHandler.
-void UnhandledExceptionHandler_RegisterUECatcher(ZarvikObject*, const ZarvikMethod*);
-void UnhandledExceptionHandler_HandleUnhandledException(ZarvikObject*, ZarvikObject* sender, ZarvikObject* args,
-                                                        const ZarvikMethod*);
-void UnhandledExceptionHandler_PrintException(ZarvikObject*, ZarvikString* title, ZarvikException* exception,
-                                              const ZarvikMethod*);
 
 // The texts of the logger's and the handler's fixed literals.
 inline constexpr const char* kLoggerNullText = "Null";
@@ -122,3 +76,12 @@ inline constexpr const char* kInnerExceptionTitle = "Inner Exception: ";
 
 void RegisterLogging(ZarvikImage* image);
 }
+
+#include "scripts/engine/Application.bindings.h"
+#include "scripts/engine/Debug.bindings.h"
+#include "scripts/engine/DebugLogHandler.bindings.h"
+#include "scripts/engine/ILogHandler.bindings.h"
+#include "scripts/engine/ILogger.bindings.h"
+#include "scripts/engine/LogCallback.bindings.h"
+#include "scripts/engine/Logger.bindings.h"
+#include "scripts/engine/UnhandledExceptionHandler.bindings.h"

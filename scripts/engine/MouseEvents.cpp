@@ -149,13 +149,17 @@ void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, 
         Slot(s->m_CurrentHit, 2) = HitInfo{};
 }
 
+}
+
+#include "scripts/engine/HitInfo.bindings.inc"
+#include "scripts/engine/SendMouseEvents.bindings.inc"
+
 void SendMouseEvents_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     SendMouseEventsStatics* s = static_cast<SendMouseEventsStatics*>(g_SendMouseEvents->static_fields);
     s->m_LastHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
     s->m_MouseDownHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
     s->m_CurrentHit = zarvik_array_new(HitInfo::zarvik_class, kMouseHitSlots);
-}
 }
 
 bool HitInfo_IsValid(const HitInfo& hit)
@@ -212,22 +216,7 @@ void SendMouseEvents_DoSendMouseEvents(ZarvikObject*, int32_t skipRTCameras, con
 
 void RegisterMouseEvents(ZarvikImage* image)
 {
-    zarvik::ClassDef<HitInfo>(image, "KovexEngine", "HitInfo")
-        .field("target", &HitInfo::target)
-        .field("camera", &HitInfo::camera)
-        .method<&HitInfo_SendMessage>("SendMessage")
-        .done();
-    g_SendMouseEvents =
-        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SendMouseEvents")
-            .flags(kZarvikClassSealed)
-            .static_field("s_MouseUsed", &SendMouseEventsStatics::s_MouseUsed, kZarvikFieldPrivate)
-            .static_field("m_LastHit", &SendMouseEventsStatics::m_LastHit, kZarvikFieldPrivate)
-            .static_field("m_MouseDownHit", &SendMouseEventsStatics::m_MouseDownHit, kZarvikFieldPrivate)
-            .static_field("m_CurrentHit", &SendMouseEventsStatics::m_CurrentHit, kZarvikFieldPrivate)
-            .static_field("m_Cameras", &SendMouseEventsStatics::m_Cameras, kZarvikFieldPrivate)
-            .static_method<&SendMouseEvents_cctor>(".cctor")
-            .static_method<&SendMouseEvents_SetMouseMoved>("SetMouseMoved")
-            .static_method<&SendMouseEvents_DoSendMouseEvents>("DoSendMouseEvents")
-            .done();
+    RegisterHitInfo(image);
+    g_SendMouseEvents = DeclareSendMouseEventsClass(image);
 }
 }

@@ -32,11 +32,11 @@ inline constexpr int kMouseHitSlots = 3;
 
 bool HitInfo_IsValid(const HitInfo& hit);
 bool HitInfo_Compare(const HitInfo& lhs, const HitInfo& rhs);
-void HitInfo_SendMessage(HitInfo* self, ZarvikString* name, const ZarvikMethod*);
 
-void SendMouseEvents_SetMouseMoved(ZarvikObject*, const ZarvikMethod*);
-void SendMouseEvents_DoSendMouseEvents(ZarvikObject*, int32_t skipRTCameras, const ZarvikMethod*);
 SendMouseEventsStatics* SendMouseEvents_Statics();
 
 void RegisterMouseEvents(ZarvikImage* image);
 }
+
+#include "scripts/engine/HitInfo.bindings.h"
+#include "scripts/engine/SendMouseEvents.bindings.h"

@@ -54,30 +54,9 @@ struct TextGenerator : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
-bool TextGenerationSettings_Equals(TextGenerationSettings* self, TextGenerationSettings other, const ZarvikMethod*);
-
-void TextGenerator_ctor(TextGenerator* self, const ZarvikMethod*);
-void TextGenerator_ctorCapacity(TextGenerator* self, int32_t initialCapacity, const ZarvikMethod*);
-void TextGenerator_Dispose(TextGenerator* self, const ZarvikMethod*);
-void TextGenerator_Finalize(TextGenerator* self, const ZarvikMethod*);
-void TextGenerator_Invalidate(TextGenerator* self, const ZarvikMethod*);
-bool TextGenerator_Populate(TextGenerator* self, ZarvikString* text, TextGenerationSettings settings,
-                            const ZarvikMethod*);
-float TextGenerator_GetPreferredWidth(TextGenerator* self, ZarvikString* text, TextGenerationSettings settings,
-                                      const ZarvikMethod*);
-float TextGenerator_GetPreferredHeight(TextGenerator* self, ZarvikString* text, TextGenerationSettings settings,
-                                       const ZarvikMethod*);
-void TextGenerator_GetVertices(TextGenerator* self, UIVertexList* vertices, const ZarvikMethod*);
-void TextGenerator_GetCharacters(TextGenerator* self, UICharInfoList* characters, const ZarvikMethod*);
-void TextGenerator_GetLines(TextGenerator* self, UILineInfoList* lines, const ZarvikMethod*);
-UIVertexList* TextGenerator_get_verts(TextGenerator* self, const ZarvikMethod*);
-UICharInfoList* TextGenerator_get_characters(TextGenerator* self, const ZarvikMethod*);
-UILineInfoList* TextGenerator_get_lines(TextGenerator* self, const ZarvikMethod*);
-Rect TextGenerator_get_rectExtents(TextGenerator* self, const ZarvikMethod*);
-int32_t TextGenerator_get_vertexCount(TextGenerator* self, const ZarvikMethod*);
-int32_t TextGenerator_get_lineCount(TextGenerator* self, const ZarvikMethod*);
-int32_t TextGenerator_get_characterCountVisible(TextGenerator* self, const ZarvikMethod*);
-
 // After RegisterFont and RegisterUIRecords.
 void RegisterTextGenerator(ZarvikImage* image);
 }
+
+#include "scripts/engine/TextGenerationSettings.bindings.h"
+#include "scripts/engine/TextGenerator.bindings.h"

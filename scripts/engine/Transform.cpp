@@ -9,11 +9,6 @@ namespace KovexEngine
 {
 namespace
 {
-// Debug.LogWarning(object, Object) is not in the assembly yet; the warning
-// goes through its internal call directly, as that method would.
-KOVEX_ICALL(kLogWarning,
-            "KovexEngine.DebugLogHandler::Internal_Log(KovexEngine.LogType,System.String,KovexEngine.Object)",
-            void (*)(int32_t, ZarvikString*, Object*));
 constexpr const char* kRectTransformParentWarning =
     "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with "
     "the worldPositionStays argument set to false. This will retain local orientation and scale rather than world "
@@ -38,7 +33,9 @@ void Transform_set_parent(Transform* self, Transform* parent, const ZarvikMethod
 {
     // Exactly RectTransform: a class derived from it does not warn.
     if (ZarvikIsInstSealed(self, RectTransform::zarvik_class) != nullptr)
-        kLogWarning.Get()(kLogTypeWarning, zarvik_string_new(kRectTransformParentWarning), self);
+        // Straight to the engine's log entry, as Debug.LogWarning(object, Object)
+        // would reach it.
+        DebugLogHandler_Internal_Log(kLogTypeWarning, zarvik_string_new(kRectTransformParentWarning), self);
     Transform_set_parentInternal(self, parent);
 }
 

@@ -9,27 +9,36 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/ICall.h"
+#include "scripts/engine/Coroutine.bindings.h"
+#include "scripts/engine/SetupCoroutine.bindings.h"
+#include "scripts/engine/WaitForEndOfFrame.bindings.h"
+#include "scripts/engine/WaitForFixedUpdate.bindings.h"
+#include "scripts/engine/WaitForSeconds.bindings.h"
+#include "scripts/engine/YieldInstruction.bindings.h"
 
 namespace KovexEngine
 {
+#include "scripts/engine/Coroutine.bindings.inc"
+#include "scripts/engine/SetupCoroutine.bindings.inc"
+#include "scripts/engine/WaitForEndOfFrame.bindings.inc"
+#include "scripts/engine/WaitForFixedUpdate.bindings.inc"
+#include "scripts/engine/WaitForSeconds.bindings.inc"
+#include "scripts/engine/YieldInstruction.bindings.inc"
+
+void YieldInstruction_ctor(YieldInstruction*, const ZarvikMethod*) {}
+void WaitForFixedUpdate_ctor(ZarvikObject*, const ZarvikMethod*) {}
+void WaitForEndOfFrame_ctor(ZarvikObject*, const ZarvikMethod*) {}
+
 namespace
 {
-void YieldInstruction_ctor(ZarvikObject*, const ZarvikMethod*) {}
-
-KOVEX_ICALL(kReleaseCoroutine, "KovexEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*));
+// AsyncOperation has no table yet: its other members are the asset
+// bundles' (AssetBundle.cpp).
 KOVEX_ICALL(kAsyncOperationDestroy, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(AsyncOperation*));
-
-// The native-handle finaliser: the release, then the base finaliser,
-// which for System.Object does nothing, so an exception the release raises
-// simply goes on.
-void Coroutine_Finalize(Coroutine* self, const ZarvikMethod*)
-{
-    kReleaseCoroutine.Get()(self);
-}
 
 void AsyncOperation_Finalize(AsyncOperation* self, const ZarvikMethod*)
 {
     kAsyncOperationDestroy.Get()(self);
+}
 }
 
 void WaitForSeconds_ctor(WaitForSeconds* self, float seconds, const ZarvikMethod*)
@@ -63,38 +72,19 @@ ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject* behaviour
         ZarvikRaiseException(thrown);
     return result;
 }
-}
 
 void RegisterYieldInstructions(ZarvikImage* image)
 {
-    ZarvikClass* yield = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "YieldInstruction")
-                             .method<&YieldInstruction_ctor>(".ctor")
-                             .done();
-    zarvik::ClassDef<Coroutine>(image, "KovexEngine", "Coroutine", yield)
-        .flags(kZarvikClassSealed)
-        .field("m_Ptr", &Coroutine::m_Ptr, kZarvikFieldPrivate)
-        .virtual_method<&Coroutine_Finalize>("Finalize")
-        .done();
-    zarvik::ClassDef<WaitForSeconds>(image, "KovexEngine", "WaitForSeconds", yield)
-        .flags(kZarvikClassSealed)
-        .field("m_Seconds", &WaitForSeconds::m_Seconds, kZarvikFieldPrivate)
-        .method<&WaitForSeconds_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "WaitForFixedUpdate", yield)
-        .flags(kZarvikClassSealed)
-        .method<&YieldInstruction_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "WaitForEndOfFrame", yield)
-        .flags(kZarvikClassSealed)
-        .method<&YieldInstruction_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<AsyncOperation>(image, "KovexEngine", "AsyncOperation", yield)
+    DeclareYieldInstructionClass(image);
+    DeclareCoroutineClass(image);
+    DeclareWaitForSecondsClass(image);
+    RegisterWaitForSecondsMethods();
+    DeclareWaitForFixedUpdateClass(image);
+    DeclareWaitForEndOfFrameClass(image);
+    zarvik::ClassDef<AsyncOperation>(image, "KovexEngine", "AsyncOperation", YieldInstruction::zarvik_class)
         .field("m_Ptr", &AsyncOperation::m_Ptr, kZarvikFieldPrivate)
         .virtual_method<&AsyncOperation_Finalize>("Finalize")
         .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SetupCoroutine")
-        .flags(kZarvikClassSealed)
-        .static_method<&SetupCoroutine_InvokeMember>("InvokeMember")
-        .done();
+    DeclareSetupCoroutineClass(image);
 }
 }

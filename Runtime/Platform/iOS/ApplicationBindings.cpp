@@ -118,19 +118,14 @@ void Add(const char* name, Function* function)
 
 void RegisterApplicationInternalCalls()
 {
-    Add("KovexEngine.Application::Quit", &Application_CUSTOM_Quit);
-    Add("KovexEngine.Application::get_isPlaying", &Application_Get_Custom_PropIsPlaying);
-    Add("KovexEngine.Application::get_isEditor", &Application_Get_Custom_PropIsEditor);
-    Add("KovexEngine.Application::get_platform", &Application_Get_Custom_PropPlatform);
-    Add("KovexEngine.Application::set_runInBackground", &Application_Set_Custom_PropRunInBackground);
-    Add("KovexEngine.Application::get_dataPath", &Application_Get_Custom_PropDataPath);
-    Add("KovexEngine.Application::get_streamingAssetsPath", &Application_Get_Custom_PropStreamingAssetsPath);
-    Add("KovexEngine.Application::get_persistentDataPath", &Application_Get_Custom_PropPersistentDataPath);
-    Add("KovexEngine.Application::get_kovexVersion", &Application_Get_Custom_PropKovexVersion);
+// The calls of the managed classes' tables (scripts/engine/Application.bindings, UnhandledExceptionHandler.bindings).
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
+#define ICALL(name, body) Add(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
     Add("KovexEngine.SystemInfo::get_graphicsShaderLevel", &SystemInfo_Get_Custom_PropGraphicsShaderLevel);
     Add("KovexEngine.SystemInfo::get_deviceModel", &SystemInfo_Get_Custom_PropDeviceModel);
-    Add("KovexEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-        &UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler);
 }
 
 const bool s_ApplicationCallsEntered = AddInternalCallRegistrar(&RegisterApplicationInternalCalls);

@@ -101,6 +101,11 @@ namespace RenderingBindings
 {
 void RegisterDrawTextureCalls()
 {
-    AddCall("KovexEngine.Graphics::DrawTexture", &Graphics_CUSTOM_DrawTexture);
+// The calls of the managed classes' tables (scripts/engine/Graphics.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_DrawTextureBindings
+#define ICALL(name, body) AddCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_DrawTextureBindings
 }
 }

@@ -113,14 +113,11 @@ namespace RenderingBindings
 {
 void RegisterGLCalls()
 {
-    AddCall("KovexEngine.GL::Begin", &GL_CUSTOM_Begin);
-    AddCall("KovexEngine.GL::INTERNAL_CALL_Vertex", &GL_CUSTOM_INTERNAL_CALL_Vertex);
-    AddCall("KovexEngine.GL::End", &GL_CUSTOM_End);
-    AddCall("KovexEngine.GL::INTERNAL_CALL_MultMatrix", &GL_CUSTOM_INTERNAL_CALL_MultMatrix);
-    AddCall("KovexEngine.GL::PushMatrix", &GL_CUSTOM_PushMatrix);
-    AddCall("KovexEngine.GL::PopMatrix", &GL_CUSTOM_PopMatrix);
-    AddCall("KovexEngine.GL::SetRevertBackfacing", &GL_CUSTOM_SetRevertBackfacing);
-    AddCall("KovexEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_CUSTOM_INTERNAL_CALL_Internal_Clear);
-    AddCall("KovexEngine.GL::IssuePluginEvent", &GL_CUSTOM_IssuePluginEvent);
+// The calls of the managed classes' tables (scripts/engine/GL.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_GLBindings
+#define ICALL(name, body) AddCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_GLBindings
 }
 }

@@ -24,12 +24,5 @@
 
 class Matrix4x4f;
 
-// KovexEngine.Coroutine
-// The managed Coroutine's finaliser: lets go of the record it holds.
-void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);
-
-// KovexEngine.DebugLogHandler
-void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, ScriptingStringPtr message, ScriptingObjectPtr context);
-void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context);
 // The log mode of a managed log type.
 int LogTypeToLogMode(int32_t type);

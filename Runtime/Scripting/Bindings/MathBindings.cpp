@@ -15,6 +15,7 @@
 #include "Runtime/Core/Math/QuaternionConversions.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "platform/zarvik/Layout.h"
 

@@ -2,9 +2,9 @@
 // the bridge itself can reach: the frame's time, the shared random
 // generator, and the debug drawing of Debug and Gizmos, which draws nothing
 // in the player. The registration list (InternalCallNames.inc) names each
-// body for its managed name; Time, Random and Gizmos have their bodies
-// declared and named from their tables (scripts/engine/Time.bindings,
-// Random.bindings, Gizmos.bindings), in ManagedNativeEntries.h.
+// body for its managed name; Time, Random, Debug and Gizmos have their
+// bodies declared and named from their tables (scripts/engine/Time.bindings,
+// Random.bindings, Debug.bindings, Gizmos.bindings), in ManagedNativeEntries.h.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,3 @@
 struct ColorRGBAf;
 class Matrix4x4f;
 
-// KovexEngine.Debug: nothing is drawn.
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* start, const Vector3f* end, const ColorRGBAf* color,
-                                         float duration, bool depthTest);

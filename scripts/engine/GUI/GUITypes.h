@@ -311,12 +311,6 @@ int32_t GUIUtility_get_keyboardControl(ZarvikObject* = nullptr, const ZarvikMeth
 float GUIUtility_get_pixelsPerPoint(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 void GUIUtility_set_mouseUsed(ZarvikObject*, bool value, const ZarvikMethod* = nullptr);
 GUISkin* GUIUtility_GetDefaultSkin(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIClip_Push(ZarvikObject*, Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset,
-                  const ZarvikMethod* = nullptr);
-void GUIClip_Pop(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-Vector2 GUIClip_Unclip(ZarvikObject*, Vector2 point, const ZarvikMethod* = nullptr);
-Matrix4x4 GUIClip_GetMatrix(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIClip_SetMatrix(ZarvikObject*, Matrix4x4 matrix, const ZarvikMethod* = nullptr);
 
 // ---- GUISkin ----
 // The fixed names of the twenty built-in slots, in slot order.
@@ -473,3 +467,5 @@ void RegisterGUILayout(ZarvikImage* image);
 void RegisterGUIControls(ZarvikImage* image);
 void RegisterIMGUIClasses(ZarvikImage* image);
 }
+
+#include "scripts/engine/GUI/GUIClip.bindings.h"

@@ -12,6 +12,8 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/GUI/GUIClip.bindings.inc"
+
 namespace
 {
 #define UTILITY_KEY(name, args) "KovexEngine.GUIUtility::" name "(" args ")"
@@ -32,17 +34,6 @@ KOVEX_ICALL(kSetMouseUsed, UTILITY_KEY("set_mouseUsed", "System.Boolean"), void 
 KOVEX_ICALL(kExitGUI, UTILITY_KEY("Internal_ExitGUI", ""), void (*)());
 KOVEX_ICALL(kGetGUIDepth, UTILITY_KEY("Internal_GetGUIDepth", ""), int32_t (*)());
 #undef UTILITY_KEY
-
-#define CLIP_KEY(name, args) "KovexEngine.GUIClip::" name "(" args ")"
-KOVEX_ICALL(kClipPush,
-            CLIP_KEY("INTERNAL_CALL_Push",
-                     "KovexEngine.Rect&,KovexEngine.Vector2&,KovexEngine.Vector2&,System.Boolean"),
-            void (*)(Rect*, Vector2*, Vector2*, bool));
-KOVEX_ICALL(kClipPop, CLIP_KEY("Pop", ""), void (*)());
-KOVEX_ICALL(kClipUnclip, CLIP_KEY("INTERNAL_CALL_Unclip_Vector2", "KovexEngine.Vector2&"), void (*)(Vector2*));
-KOVEX_ICALL(kClipGetMatrix, CLIP_KEY("INTERNAL_CALL_GetMatrix", "KovexEngine.Matrix4x4&"), void (*)(Matrix4x4*));
-KOVEX_ICALL(kClipSetMatrix, CLIP_KEY("INTERNAL_CALL_SetMatrix", "KovexEngine.Matrix4x4&"), void (*)(Matrix4x4*));
-#undef CLIP_KEY
 
 struct UtilityStatics
 {
@@ -233,29 +224,10 @@ GUISkin* GUIUtility_GetDefaultSkin(ZarvikObject*, const ZarvikMethod*)
     return kGetDefaultSkin.Get()(Utility()->s_SkinMode);
 }
 
-void GUIClip_Push(ZarvikObject*, Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset,
-                  const ZarvikMethod*)
-{
-    kClipPush.Get()(&screenRect, &scrollOffset, &renderOffset, resetOffset);
-}
-void GUIClip_Pop(ZarvikObject*, const ZarvikMethod*)
-{
-    kClipPop.Get()();
-}
 Vector2 GUIClip_Unclip(ZarvikObject*, Vector2 point, const ZarvikMethod*)
 {
-    kClipUnclip.Get()(&point);
+    GUIClip_Unclip_Vector2(&point);
     return point;
-}
-Matrix4x4 GUIClip_GetMatrix(ZarvikObject*, const ZarvikMethod*)
-{
-    Matrix4x4 matrix{};
-    kClipGetMatrix.Get()(&matrix);
-    return matrix;
-}
-void GUIClip_SetMatrix(ZarvikObject*, Matrix4x4 matrix, const ZarvikMethod*)
-{
-    kClipSetMatrix.Get()(&matrix);
 }
 
 void ReleaseUtilityState()
@@ -289,13 +261,7 @@ void RegisterGUIUtility(ZarvikImage* image)
             .static_method<&GUIUtility_ScaleAroundPivot>("ScaleAroundPivot")
             .static_method<&GUIUtility_ExitGUI>("ExitGUI")
             .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUIClip")
-        .static_method<&GUIClip_Push>("Push")
-        .static_method<&GUIClip_Pop>("Pop")
-        .static_method<&GUIClip_Unclip>("Unclip")
-        .static_method<&GUIClip_GetMatrix>("GetMatrix")
-        .static_method<&GUIClip_SetMatrix>("SetMatrix")
-        .done();
+    DeclareGUIClipClass(image);
     zarvik::ClassDef<GUIExitException>(image, "KovexEngine", "GUIExitException", zarvik::corlib().exception)
         .method<&GUIExitException_ctor>(".ctor")
         .done();

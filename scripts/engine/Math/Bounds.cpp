@@ -1,4 +1,5 @@
-// Bounds, Ray, Plane and LayerMask: their members and registration.
+// Bounds, Ray, Plane and LayerMask: their members; the registrations come
+// from their tables.
 #include "scripts/engine/Math/Bounds.h"
 
 #include "platform/zarvik/ClassDef.h"
@@ -6,6 +7,11 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/Math/Bounds.bindings.inc"
+#include "scripts/engine/Math/LayerMask.bindings.inc"
+#include "scripts/engine/Math/Plane.bindings.inc"
+#include "scripts/engine/Math/Ray.bindings.inc"
+
 void Bounds_ctor(Bounds* self, Vector3 center, Vector3 size, const ZarvikMethod*)
 {
     self->m_Center = center;
@@ -178,58 +184,5 @@ LayerMask LayerMask_op_ImplicitFromInt(ZarvikObject*, int32_t intVal, const Zarv
 int32_t LayerMask_op_ImplicitToInt(ZarvikObject*, LayerMask mask, const ZarvikMethod*)
 {
     return mask.m_Mask;
-}
-
-void RegisterBounds(ZarvikImage* image)
-{
-    zarvik::ClassDef<Bounds>(image, "KovexEngine", "Bounds")
-        .flags(kZarvikClassSealed)
-        .field("m_Center", &Bounds::m_Center, kZarvikFieldPrivate)
-        .field("m_Extents", &Bounds::m_Extents, kZarvikFieldPrivate)
-        .method<&Bounds_ctor>(".ctor")
-        .virtual_method<&Bounds_GetHashCode>("GetHashCode")
-        .virtual_method<&Bounds_Equals>("Equals")
-        .method<&Bounds_get_center>("get_center")
-        .method<&Bounds_set_center>("set_center")
-        .method<&Bounds_get_size>("get_size")
-        .method<&Bounds_set_size>("set_size")
-        .method<&Bounds_get_extents>("get_extents")
-        .method<&Bounds_set_extents>("set_extents")
-        .method<&Bounds_get_min>("get_min")
-        .method<&Bounds_set_min>("set_min")
-        .method<&Bounds_get_max>("get_max")
-        .method<&Bounds_set_max>("set_max")
-        .method<&Bounds_SetMinMax>("SetMinMax")
-        .method<&Bounds_EncapsulatePoint>("Encapsulate")
-        .method<&Bounds_EncapsulateBounds>("Encapsulate")
-        .virtual_method<&Bounds_ToString>("ToString")
-        .static_method<&Bounds_op_Equality>("op_Equality")
-        .static_method<&Bounds_op_Inequality>("op_Inequality")
-        .done();
-    zarvik::ClassDef<Ray>(image, "KovexEngine", "Ray")
-        .flags(kZarvikClassSealed)
-        .field("m_Origin", &Ray::m_Origin, kZarvikFieldPrivate)
-        .field("m_Direction", &Ray::m_Direction, kZarvikFieldPrivate)
-        .method<&Ray_ctor>(".ctor")
-        .method<&Ray_get_origin>("get_origin")
-        .method<&Ray_get_direction>("get_direction")
-        .method<&Ray_GetPoint>("GetPoint")
-        .virtual_method<&Ray_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<Plane>(image, "KovexEngine", "Plane")
-        .flags(kZarvikClassSealed)
-        .field("m_Normal", &Plane::m_Normal, kZarvikFieldPrivate)
-        .field("m_Distance", &Plane::m_Distance, kZarvikFieldPrivate)
-        .method<&Plane_ctor>(".ctor")
-        .method<&Plane_get_normal>("get_normal")
-        .method<&Plane_get_distance>("get_distance")
-        .method<&Plane_Raycast>("Raycast")
-        .done();
-    zarvik::ClassDef<LayerMask>(image, "KovexEngine", "LayerMask")
-        .flags(kZarvikClassSealed)
-        .field("m_Mask", &LayerMask::m_Mask, kZarvikFieldPrivate)
-        .static_method<&LayerMask_op_ImplicitFromInt>("op_Implicit")
-        .static_method<&LayerMask_op_ImplicitToInt>("op_Implicit")
-        .done();
 }
 }

@@ -30,9 +30,6 @@ inline void Color_ctorRGB(Color* self, float r, float g, float b, const ZarvikMe
 {
     *self = {r, g, b, 1.0f};
 }
-ZarvikString* Color_ToString(Color* self, const ZarvikMethod*);
-int32_t Color_GetHashCode(Color* self, const ZarvikMethod*);
-bool Color_Equals(Color* self, ZarvikObject* other, const ZarvikMethod*);
 // Alpha is interpolated too.
 inline Color Color_Lerp(ZarvikObject*, Color a, Color b, float t, const ZarvikMethod*)
 {
@@ -85,8 +82,6 @@ inline Color Color_get_clear(ZarvikObject*, const ZarvikMethod*)
 {
     return {0.0f, 0.0f, 0.0f, 0.0f};
 }
-float Color_get_Item(Color* self, int32_t index, const ZarvikMethod*);
-void Color_set_Item(Color* self, int32_t index, float value, const ZarvikMethod*);
 inline Color Color_op_Multiply(ZarvikObject*, Color c, float f, const ZarvikMethod*)
 {
     return {c.r * f, c.g * f, c.b * f, c.a * f};
@@ -100,7 +95,6 @@ inline void Color32_ctor(Color32* self, uint8_t r, uint8_t g, uint8_t b, uint8_t
 {
     *self = {r, g, b, a};
 }
-ZarvikString* Color32_ToString(Color32* self, const ZarvikMethod*);
 // Per channel: below 0 (or NaN) gives 0, otherwise min(c, 1) x 255
 // truncated, so 0.999 gives 254 and 0.5 gives 127.
 inline uint8_t Color32ChannelFromFloat(float c)
@@ -120,5 +114,7 @@ inline Color Color32_op_ImplicitToColor(ZarvikObject*, Color32 c, const ZarvikMe
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
 
-void RegisterColor(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/Color.bindings.h"
+#include "scripts/engine/Math/Color32.bindings.h"

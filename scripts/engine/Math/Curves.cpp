@@ -1,5 +1,6 @@
-// Keyframe, Gradient and AnimationCurve: members, internal calls and
-// registration.
+// Keyframe's members and the registration of the three classes; the curve's
+// and the gradient's members forward to internal calls, made from their
+// tables.
 #include "scripts/engine/Math/Curves.h"
 
 #include "platform/zarvik/ClassDef.h"
@@ -7,15 +8,9 @@
 
 namespace KovexEngine
 {
-namespace
-{
-KOVEX_ICALL(kGradientInit, "KovexEngine.Gradient::Init()", void (*)(Gradient*));
-KOVEX_ICALL(kGradientCleanup, "KovexEngine.Gradient::Cleanup()", void (*)(Gradient*));
-KOVEX_ICALL(kCurveInit, "KovexEngine.AnimationCurve::Init(KovexEngine.Keyframe[])",
-            void (*)(AnimationCurve*, ZarvikArray*));
-KOVEX_ICALL(kCurveCleanup, "KovexEngine.AnimationCurve::Cleanup()", void (*)(AnimationCurve*));
-KOVEX_ICALL(kCurveEvaluate, "KovexEngine.AnimationCurve::Evaluate(System.Single)", float (*)(AnimationCurve*, float));
-}
+#include "scripts/engine/Math/AnimationCurve.bindings.inc"
+#include "scripts/engine/Math/Gradient.bindings.inc"
+#include "scripts/engine/Math/Keyframe.bindings.inc"
 
 void Keyframe_ctor(Keyframe* self, float time, float value, const ZarvikMethod*)
 {
@@ -74,99 +69,12 @@ int32_t Keyframe_get_reservedMode(Keyframe*, const ZarvikMethod*)
 
 void Keyframe_set_reservedMode(Keyframe*, int32_t, const ZarvikMethod*) {}
 
-void Gradient_Init(Gradient* self, const ZarvikMethod*)
-{
-    kGradientInit.Get()(self);
-}
-
-void Gradient_Cleanup(Gradient* self, const ZarvikMethod*)
-{
-    kGradientCleanup.Get()(self);
-}
-
-// The base object constructor does nothing; then the engine gradient.
-void Gradient_ctor(Gradient* self, const ZarvikMethod*)
-{
-    Gradient_Init(self, nullptr);
-}
-
-// Cleanup in a protected region, then the base finaliser, which for
-// System.Object does nothing, so an exception Cleanup raises (a missing
-// internal call too) simply goes on.
-void Gradient_Finalize(Gradient* self, const ZarvikMethod*)
-{
-    Gradient_Cleanup(self, nullptr);
-}
-
-void AnimationCurve_Init(AnimationCurve* self, ZarvikArray* keys, const ZarvikMethod*)
-{
-    kCurveInit.Get()(self, keys);
-}
-
-void AnimationCurve_Cleanup(AnimationCurve* self, const ZarvikMethod*)
-{
-    kCurveCleanup.Get()(self);
-}
-
-void AnimationCurve_ctorKeys(AnimationCurve* self, ZarvikArray* keys, const ZarvikMethod*)
-{
-    AnimationCurve_Init(self, keys, nullptr);
-}
-
-void AnimationCurve_ctor(AnimationCurve* self, const ZarvikMethod*)
-{
-    AnimationCurve_Init(self, nullptr, nullptr);
-}
-
-float AnimationCurve_Evaluate(AnimationCurve* self, float time, const ZarvikMethod*)
-{
-    return kCurveEvaluate.Get()(self, time);
-}
-
-// As Gradient's finaliser.
-void AnimationCurve_Finalize(AnimationCurve* self, const ZarvikMethod*)
-{
-    AnimationCurve_Cleanup(self, nullptr);
-}
-
 void RegisterCurves(ZarvikImage* image)
 {
-    zarvik::ClassDef<Keyframe>(image, "KovexEngine", "Keyframe")
-        .flags(kZarvikClassSealed)
-        .field("m_Time", &Keyframe::m_Time, kZarvikFieldPrivate)
-        .field("m_Value", &Keyframe::m_Value, kZarvikFieldPrivate)
-        .field("m_InSlope", &Keyframe::m_InSlope, kZarvikFieldPrivate)
-        .field("m_OutSlope", &Keyframe::m_OutSlope, kZarvikFieldPrivate)
-        .method<&Keyframe_ctor>(".ctor")
-        .method<&Keyframe_ctorSlopes>(".ctor")
-        .method<&Keyframe_get_time>("get_time")
-        .method<&Keyframe_set_time>("set_time")
-        .method<&Keyframe_get_value>("get_value")
-        .method<&Keyframe_set_value>("set_value")
-        .method<&Keyframe_get_inSlope>("get_inSlope")
-        .method<&Keyframe_set_inSlope>("set_inSlope")
-        .method<&Keyframe_get_outSlope>("get_outSlope")
-        .method<&Keyframe_set_outSlope>("set_outSlope")
-        .method<&Keyframe_get_reservedMode>("get_reservedMode")
-        .method<&Keyframe_set_reservedMode>("set_reservedMode")
-        .done();
-    zarvik::ClassDef<Gradient>(image, "KovexEngine", "Gradient")
-        .flags(kZarvikClassSealed)
-        .field("m_NativeGradient", &Gradient::m_NativeGradient, kZarvikFieldPrivate)
-        .method<&Gradient_ctor>(".ctor")
-        .method<&Gradient_Init>("Init")
-        .method<&Gradient_Cleanup>("Cleanup")
-        .virtual_method<&Gradient_Finalize>("Finalize")
-        .done();
-    zarvik::ClassDef<AnimationCurve>(image, "KovexEngine", "AnimationCurve")
-        .flags(kZarvikClassSealed)
-        .field("m_NativeCurve", &AnimationCurve::m_NativeCurve, kZarvikFieldPrivate)
-        .method<&AnimationCurve_ctorKeys>(".ctor")
-        .method<&AnimationCurve_ctor>(".ctor")
-        .method<&AnimationCurve_Cleanup>("Cleanup")
-        .virtual_method<&AnimationCurve_Finalize>("Finalize")
-        .method<&AnimationCurve_Init>("Init")
-        .method<&AnimationCurve_Evaluate>("Evaluate")
-        .done();
+    RegisterKeyframe(image);
+    DeclareGradientClass(image);
+    RegisterGradientMethods();
+    DeclareAnimationCurveClass(image);
+    RegisterAnimationCurveMethods();
 }
 }

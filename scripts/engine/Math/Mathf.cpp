@@ -1,5 +1,6 @@
-// Mathf: the functions that are not inline, the static constructor that
-// sets Epsilon, FloatLimits, and the registration of both classes.
+// Mathf: the functions that are not inline and the static constructor that
+// sets Epsilon; the registrations of Mathf and FloatLimits come from their
+// tables.
 #include <cmath>
 #include <limits>
 
@@ -9,16 +10,11 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/Math/FloatLimits.bindings.inc"
+#include "scripts/engine/Math/Mathf.bindings.inc"
+
 namespace
 {
-// Runs once, before the first use of the class; writes the block directly,
-// as asking for the statics here would wait for this very constructor.
-void Mathf_cctor(ZarvikObject*, const ZarvikMethod*)
-{
-    static_cast<MathfStatics*>(Mathf::zarvik_class->static_fields)->Epsilon =
-        kFloatFlushToZero ? kFloatMinNormal : kFloatMinDenormal;
-}
-
 // A float or double to a 32-bit int as the device's conversion does it:
 // towards zero, saturating at the ends of the range, NaN as 0.
 int32_t MathfTruncateToInt(double value)
@@ -64,6 +60,14 @@ float MathfArrayPick(ZarvikArray* values, bool smallest)
     }
     return picked;
 }
+}
+
+// Runs once, before the first use of the class; writes the block directly,
+// as asking for the statics here would wait for this very constructor.
+void Mathf_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    static_cast<MathfStatics*>(Mathf::zarvik_class->static_fields)->Epsilon =
+        kFloatFlushToZero ? kFloatMinNormal : kFloatMinDenormal;
 }
 
 float Mathf_get_Epsilon()
@@ -159,42 +163,7 @@ float Mathf_SmoothDamp(ZarvikObject*, float current, float target, float* curren
 
 void RegisterMathf(ZarvikImage* image)
 {
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "FloatLimits")
-        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .done();
-    zarvik::ClassDef<Mathf>(image, "KovexEngine", "Mathf")
-        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .static_field("Epsilon", &MathfStatics::Epsilon)
-        .static_method<&Mathf_cctor>(".cctor")
-        .static_method<&Mathf_Sin>("Sin")
-        .static_method<&Mathf_Cos>("Cos")
-        .static_method<&Mathf_Acos>("Acos")
-        .static_method<&Mathf_Sqrt>("Sqrt")
-        .static_method<&Mathf_Abs>("Abs")
-        .static_method<&Mathf_Min>("Min")
-        .static_method<&Mathf_MinArray>("Min")
-        .static_method<&Mathf_MinInt>("Min")
-        .static_method<&Mathf_Max>("Max")
-        .static_method<&Mathf_MaxArray>("Max")
-        .static_method<&Mathf_MaxInt>("Max")
-        .static_method<&Mathf_Pow>("Pow")
-        .static_method<&Mathf_LogBase>("Log")
-        .static_method<&Mathf_Log>("Log")
-        .static_method<&Mathf_Ceil>("Ceil")
-        .static_method<&Mathf_Floor>("Floor")
-        .static_method<&Mathf_Round>("Round")
-        .static_method<&Mathf_CeilToInt>("CeilToInt")
-        .static_method<&Mathf_FloorToInt>("FloorToInt")
-        .static_method<&Mathf_RoundToInt>("RoundToInt")
-        .static_method<&Mathf_Sign>("Sign")
-        .static_method<&Mathf_Clamp>("Clamp")
-        .static_method<&Mathf_ClampInt>("Clamp")
-        .static_method<&Mathf_Clamp01>("Clamp01")
-        .static_method<&Mathf_Lerp>("Lerp")
-        .static_method<&Mathf_Approximately>("Approximately")
-        .static_method<&Mathf_SmoothDamp>("SmoothDamp")
-        .static_method<&Mathf_Repeat>("Repeat")
-        .static_method<&Mathf_InverseLerp>("InverseLerp")
-        .done();
+    DeclareFloatLimitsClass(image);
+    DeclareMathfClass(image);
 }
 }

@@ -62,8 +62,6 @@ inline float Mathf_Max(ZarvikObject*, float a, float b, const ZarvikMethod*)
 {
     return a > b ? a : b;
 }
-float Mathf_MinArray(ZarvikObject*, ZarvikArray* values, const ZarvikMethod*);
-float Mathf_MaxArray(ZarvikObject*, ZarvikArray* values, const ZarvikMethod*);
 inline int32_t Mathf_MinInt(ZarvikObject*, int32_t a, int32_t b, const ZarvikMethod*)
 {
     return a < b ? a : b;
@@ -72,9 +70,6 @@ inline int32_t Mathf_MaxInt(ZarvikObject*, int32_t a, int32_t b, const ZarvikMet
 {
     return a > b ? a : b;
 }
-float Mathf_Pow(ZarvikObject*, float f, float p, const ZarvikMethod*);
-float Mathf_Log(ZarvikObject*, float f, const ZarvikMethod*);
-float Mathf_LogBase(ZarvikObject*, float f, float p, const ZarvikMethod*);
 inline float Mathf_Ceil(ZarvikObject*, float f, const ZarvikMethod*)
 {
     return std::ceil(f);
@@ -83,10 +78,6 @@ inline float Mathf_Floor(ZarvikObject*, float f, const ZarvikMethod*)
 {
     return std::floor(f);
 }
-int32_t Mathf_CeilToInt(ZarvikObject*, float f, const ZarvikMethod*);
-int32_t Mathf_FloorToInt(ZarvikObject*, float f, const ZarvikMethod*);
-float Mathf_Round(ZarvikObject*, float f, const ZarvikMethod*);
-int32_t Mathf_RoundToInt(ZarvikObject*, float f, const ZarvikMethod*);
 inline float Mathf_Sign(ZarvikObject*, float f, const ZarvikMethod*)
 {
     return f >= 0.0f ? 1.0f : -1.0f;
@@ -119,9 +110,6 @@ inline float Mathf_Lerp(ZarvikObject*, float a, float b, float t, const ZarvikMe
 {
     return a + (b - a) * Mathf_Clamp01(nullptr, t, nullptr);
 }
-bool Mathf_Approximately(ZarvikObject*, float a, float b, const ZarvikMethod*);
-float Mathf_SmoothDamp(ZarvikObject*, float current, float target, float* currentVelocity, float smoothTime,
-                       float maxSpeed, float deltaTime, const ZarvikMethod*);
 inline float Mathf_Repeat(ZarvikObject*, float t, float length, const ZarvikMethod*)
 {
     return t - std::floor(t / length) * length;
@@ -135,3 +123,6 @@ inline float Mathf_InverseLerp(ZarvikObject*, float a, float b, float value, con
 
 void RegisterMathf(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/FloatLimits.bindings.h"
+#include "scripts/engine/Math/Mathf.bindings.h"

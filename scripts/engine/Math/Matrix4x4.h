@@ -55,19 +55,6 @@ inline void Matrix4x4_set_ItemRowColumn(Matrix4x4* self, int32_t row, int32_t co
 {
     Matrix4x4_set_Item(self, MatrixIndex(row, column), value, nullptr);
 }
-Vector4 Matrix4x4_GetColumn(Matrix4x4* self, int32_t i, const ZarvikMethod*);
-int32_t Matrix4x4_GetHashCode(Matrix4x4* self, const ZarvikMethod*);
-bool Matrix4x4_Equals(Matrix4x4* self, ZarvikObject* other, const ZarvikMethod*);
-
-void Matrix4x4_INTERNAL_CALL_Inverse(ZarvikObject*, Matrix4x4* m, Matrix4x4* value, const ZarvikMethod*);
-void Matrix4x4_INTERNAL_CALL_TRS(ZarvikObject*, Vector3* position, Quaternion* rotation, Vector3* scale,
-                                 Matrix4x4* value, const ZarvikMethod*);
-// A singular matrix gives the zero matrix.
-Matrix4x4 Matrix4x4_Inverse(ZarvikObject*, Matrix4x4 m, const ZarvikMethod*);
-Matrix4x4 Matrix4x4_get_inverse(Matrix4x4* self, const ZarvikMethod*);
-Matrix4x4 Matrix4x4_TRS(ZarvikObject*, Vector3 position, Quaternion rotation, Vector3 scale, const ZarvikMethod*);
-ZarvikString* Matrix4x4_ToString(Matrix4x4* self, const ZarvikMethod*);
-
 // The translation is added after the three products.
 inline Vector3 Matrix4x4_MultiplyPoint3x4(Matrix4x4* self, Vector3 p, const ZarvikMethod*)
 {
@@ -131,6 +118,8 @@ inline Vector4 Matrix4x4_op_MultiplyVector4(ZarvikObject*, Matrix4x4 m, Vector4 
         m.m00 * v.x + m.m01 * v.y + m.m02 * v.z + m.m03 * v.w, m.m10 * v.x + m.m11 * v.y + m.m12 * v.z + m.m13 * v.w,
         m.m20 * v.x + m.m21 * v.y + m.m22 * v.z + m.m23 * v.w, m.m30 * v.x + m.m31 * v.y + m.m32 * v.z + m.m33 * v.w};
 }
-
-void RegisterMatrix4x4(ZarvikImage* image);
 }
+
+// The members that are not inline; a singular matrix's inverse is the zero
+// matrix.
+#include "scripts/engine/Math/Matrix4x4.bindings.h"

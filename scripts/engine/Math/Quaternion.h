@@ -36,42 +36,11 @@ inline float Quaternion_Dot(ZarvikObject*, Quaternion a, Quaternion b, const Zar
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
-// The internal calls, as raw managed methods: inputs and the result by
-// address.
-void Quaternion_INTERNAL_CALL_AngleAxis(ZarvikObject*, float angle, Vector3* axis, Quaternion* value,
-                                        const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_Internal_ToAxisAngleRad(ZarvikObject*, Quaternion* q, Vector3* axis, float* angle,
-                                                      const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_LookRotation(ZarvikObject*, Vector3* forward, Vector3* upwards, Quaternion* value,
-                                           const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_Slerp(ZarvikObject*, Quaternion* a, Quaternion* b, float t, Quaternion* value,
-                                    const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_Inverse(ZarvikObject*, Quaternion* rotation, Quaternion* value, const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(ZarvikObject*, Quaternion* rotation, Vector3* value,
-                                                  const ZarvikMethod*);
-void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(ZarvikObject*, Vector3* euler, Quaternion* value,
-                                                    const ZarvikMethod*);
-
-Quaternion Quaternion_AngleAxis(ZarvikObject*, float angle, Vector3 axis, const ZarvikMethod*);
-// Angle in degrees.
-void Quaternion_ToAngleAxis(Quaternion* self, float* angle, Vector3* axis, const ZarvikMethod*);
-void Quaternion_Internal_ToAxisAngleRad(ZarvikObject*, Quaternion q, Vector3* axis, float* angle, const ZarvikMethod*);
-Quaternion Quaternion_LookRotation(ZarvikObject*, Vector3 forward, Vector3 upwards, const ZarvikMethod*);
-Quaternion Quaternion_LookRotationForward(ZarvikObject*, Vector3 forward, const ZarvikMethod*);
-Quaternion Quaternion_Slerp(ZarvikObject*, Quaternion a, Quaternion b, float t, const ZarvikMethod*);
-Quaternion Quaternion_Inverse(ZarvikObject*, Quaternion rotation, const ZarvikMethod*);
-ZarvikString* Quaternion_ToString(Quaternion* self, const ZarvikMethod*);
-Vector3 Quaternion_get_eulerAngles(Quaternion* self, const ZarvikMethod*);
-Quaternion Quaternion_Euler(ZarvikObject*, float x, float y, float z, const ZarvikMethod*);
-Quaternion Quaternion_EulerVector(ZarvikObject*, Vector3 euler, const ZarvikMethod*);
-Vector3 Quaternion_Internal_ToEulerRad(ZarvikObject*, Quaternion rotation, const ZarvikMethod*);
-Quaternion Quaternion_Internal_FromEulerRad(ZarvikObject*, Vector3 euler, const ZarvikMethod*);
 inline int32_t Quaternion_GetHashCode(Quaternion* self, const ZarvikMethod*)
 {
     return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2) ^
            (FloatHash(self->w) >> 1);
 }
-bool Quaternion_Equals(Quaternion* self, ZarvikObject* other, const ZarvikMethod*);
 
 // lhs x rhs: rhs applied first.
 inline Quaternion Quaternion_op_MultiplyRotations(ZarvikObject*, Quaternion lhs, Quaternion rhs, const ZarvikMethod*)
@@ -149,6 +118,8 @@ inline bool Quaternion_op_Inequality(ZarvikObject*, Quaternion a, Quaternion b, 
 {
     return Quaternion_Dot(nullptr, a, b, nullptr) <= kQuaternionEqualityLimit;
 }
-
-void RegisterQuaternion(ZarvikImage* image);
 }
+
+// The members that are not inline: the rotation constructions and their
+// internal calls, Equals and ToString.
+#include "scripts/engine/Math/Quaternion.bindings.h"

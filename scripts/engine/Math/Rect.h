@@ -114,7 +114,6 @@ inline void Rect_set_yMax(Rect* self, float value, const ZarvikMethod*)
 {
     self->height = value - self->y;
 }
-ZarvikString* Rect_ToString(Rect* self, const ZarvikMethod*);
 // Minimum inclusive, maximum exclusive: a negative size contains nothing.
 inline bool Rect_Contains(Rect* self, Vector2 point, const ZarvikMethod*)
 {
@@ -125,21 +124,18 @@ inline bool Rect_ContainsVector3(Rect* self, Vector3 point, const ZarvikMethod*)
 {
     return Rect_Contains(self, {point.x, point.y}, nullptr);
 }
-Rect Rect_OrderMinMax(ZarvikObject*, Rect rect, const ZarvikMethod*);
 // Touching edges do not overlap.
 inline bool Rect_Overlaps(Rect* self, Rect other, const ZarvikMethod*)
 {
     return other.x + other.width > self->x && other.x < self->x + self->width && other.y + other.height > self->y &&
            other.y < self->y + self->height;
 }
-bool Rect_OverlapsInverse(Rect* self, Rect other, bool allowInverse, const ZarvikMethod*);
 // The order is x, width, y, height.
 inline int32_t Rect_GetHashCode(Rect* self, const ZarvikMethod*)
 {
     return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->width), 2) ^ (FloatHash(self->y) >> 2) ^
            (FloatHash(self->height) >> 1);
 }
-bool Rect_Equals(Rect* self, ZarvikObject* other, const ZarvikMethod*);
 // Exact, no tolerance: a NaN makes == false and != true.
 inline bool Rect_op_Equality(ZarvikObject*, Rect a, Rect b, const ZarvikMethod*)
 {
@@ -150,5 +146,6 @@ inline bool Rect_op_Inequality(ZarvikObject*, Rect a, Rect b, const ZarvikMethod
     return a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height;
 }
 
-void RegisterRect(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/Rect.bindings.h"

@@ -21,8 +21,6 @@ inline void Vector2_ctor(Vector2* self, float x, float y, const ZarvikMethod*)
     self->x = x;
     self->y = y;
 }
-float Vector2_get_Item(Vector2* self, int32_t index, const ZarvikMethod*);
-void Vector2_set_Item(Vector2* self, int32_t index, float value, const ZarvikMethod*);
 inline Vector2 Vector2_Lerp(ZarvikObject*, Vector2 a, Vector2 b, float t, const ZarvikMethod*)
 {
     MathfClassInit();
@@ -33,12 +31,10 @@ inline Vector2 Vector2_Scale(ZarvikObject*, Vector2 a, Vector2 b, const ZarvikMe
 {
     return {a.x * b.x, a.y * b.y};
 }
-ZarvikString* Vector2_ToString(Vector2* self, const ZarvikMethod*);
 inline int32_t Vector2_GetHashCode(Vector2* self, const ZarvikMethod*)
 {
     return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->y), 2);
 }
-bool Vector2_Equals(Vector2* self, ZarvikObject* other, const ZarvikMethod*);
 inline float Vector2_Dot(ZarvikObject*, Vector2 a, Vector2 b, const ZarvikMethod*)
 {
     return a.x * b.x + a.y * b.y;
@@ -112,5 +108,6 @@ inline Vector3 Vector2_op_ImplicitToVector3(ZarvikObject*, Vector2 v, const Zarv
     return {v.x, v.y, 0.0f};
 }
 
-void RegisterVector2(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/Vector2.bindings.h"

@@ -39,8 +39,6 @@ inline Vector3 Vector3_Lerp(ZarvikObject*, Vector3 a, Vector3 b, float t, const 
     t = Mathf_Clamp01(nullptr, t, nullptr);
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
-float Vector3_get_Item(Vector3* self, int32_t index, const ZarvikMethod*);
-void Vector3_set_Item(Vector3* self, int32_t index, float value, const ZarvikMethod*);
 inline Vector3 Vector3_Scale(ZarvikObject*, Vector3 a, Vector3 b, const ZarvikMethod*)
 {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
@@ -59,7 +57,6 @@ inline int32_t Vector3_GetHashCode(Vector3* self, const ZarvikMethod*)
 {
     return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2);
 }
-bool Vector3_Equals(Vector3* self, ZarvikObject* other, const ZarvikMethod*);
 inline float Vector3_Magnitude(ZarvikObject*, Vector3 a, const ZarvikMethod*)
 {
     MathfClassInit();
@@ -89,12 +86,10 @@ inline Vector3 Vector3_get_normalized(Vector3* self, const ZarvikMethod*)
 {
     return Vector3_Normalize(nullptr, *self, nullptr);
 }
-ZarvikString* Vector3_ToString(Vector3* self, const ZarvikMethod*);
 inline float Vector3_Dot(ZarvikObject*, Vector3 a, Vector3 b, const ZarvikMethod*)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-float Vector3_Angle(ZarvikObject*, Vector3 from, Vector3 to, const ZarvikMethod*);
 inline float Vector3_Distance(ZarvikObject*, Vector3 a, Vector3 b, const ZarvikMethod*)
 {
     MathfClassInit();
@@ -176,5 +171,6 @@ inline bool Vector3_op_Inequality(ZarvikObject*, Vector3 a, Vector3 b, const Zar
            kVectorEqualityTolerance;
 }
 
-void RegisterVector3(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/Vector3.bindings.h"

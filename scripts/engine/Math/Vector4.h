@@ -17,15 +17,11 @@ inline void Vector4_ctor(Vector4* self, float x, float y, float z, float w, cons
 {
     *self = {x, y, z, w};
 }
-float Vector4_get_Item(Vector4* self, int32_t index, const ZarvikMethod*);
-void Vector4_set_Item(Vector4* self, int32_t index, float value, const ZarvikMethod*);
 inline int32_t Vector4_GetHashCode(Vector4* self, const ZarvikMethod*)
 {
     return FloatHash(self->x) ^ HashShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2) ^
            (FloatHash(self->w) >> 1);
 }
-bool Vector4_Equals(Vector4* self, ZarvikObject* other, const ZarvikMethod*);
-ZarvikString* Vector4_ToString(Vector4* self, const ZarvikMethod*);
 inline float Vector4_Dot(ZarvikObject*, Vector4 a, Vector4 b, const ZarvikMethod*)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -78,5 +74,6 @@ inline Vector4 Vector4_op_ImplicitFromVector2(ZarvikObject*, Vector2 v, const Za
     return {v.x, v.y, 0.0f, 0.0f};
 }
 
-void RegisterVector4(ZarvikImage* image);
 }
+
+#include "scripts/engine/Math/Vector4.bindings.h"

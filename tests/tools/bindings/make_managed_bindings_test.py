@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""tools/make-managed-bindings on small source trees written here: a value
+type's calls by address (scalar out-parameters among them), a delegate, an
+interface and a class that implements it, a registrar that registers from
+the generated list, a field of another member's name, a table whose
+wrappers C++ calls too; and the tables it refuses: a native body that does not
+exist, a listed registrar that does not include its list, a key of a
+converted class registered by hand."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+TOOL = os.path.join(ROOT, "tools", "make-managed-bindings")
+
+NATIVE = """\
+void Quaternion_CUSTOM_INTERNAL_CALL_Turn(const Quaternionf* self, float angle, Vector3f* axis, float* length)
+{
+}
+"""
+
+LISTED_MODULE = """\
+int Gauge_Get_Custom_PropLevel(ScriptingObjectPtr self)
+{
+    return 0;
+}
+void RegisterGaugeCalls()
+{
+#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings
+#define ICALL(name, body) Add(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+}
+"""
+
+QUATERNION = """\
+class KovexEngine.Quaternion value
+native Runtime/Math/QuaternionBindings.cpp
+field x
+field m_W = w private
+static void Turn(ref Quaternion spin, float angle, out Vector3 axis, out float length) as TurnRaw = INTERNAL_CALL_Turn(spin, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
+void Turn(float angle, out Vector3 axis, out float length) = INTERNAL_CALL_Turn(ref self, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
+inline float get_x()
+"""
+
+CALLBACK = """\
+class KovexEngine.Callback delegate
+void Invoke(string text, int count)
+"""
+
+LISTENER = """\
+class KovexEngine.IListener interface
+void Hear(string text)
+"""
+
+CLIP = """\
+class KovexEngine.Clip struct ZarvikObject
+callable
+static void Pop()
+static void Push(float depth)
+"""
+
+GAUGE = """\
+class KovexEngine.Gauge
+registrar Runtime/Gauge/GaugeBindings.cpp listed
+implements IListener Hear
+void .ctor()
+int get_level() = get_level() Gauge_Get_Custom_PropLevel
+void Hear(string text)
+"""
+
+
+def run(files):
+    """Writes the files into a fresh tree, runs the generator on its tables
+    and returns its exit code, its messages and what it wrote."""
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        tables = sorted(os.path.join(root, rel) for rel in files if rel.endswith(".bindings"))
+        out = os.path.join(root, "out")
+        result = subprocess.run([sys.executable, TOOL, "--source", root, "--out", out, "--scan", "Runtime"] + tables,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        written = {}
+        for base, _, names in os.walk(out):
+            for n in names:
+                with open(os.path.join(base, n), encoding="utf-8") as f:
+                    written[os.path.relpath(os.path.join(base, n), out)] = f.read()
+        return result.returncode, result.stdout, written
+
+
+def good_tree():
+    return {
+        "Runtime/Math/QuaternionBindings.cpp": NATIVE,
+        "Runtime/Gauge/GaugeBindings.cpp": LISTED_MODULE,
+        "scripts/engine/Quaternion.bindings": QUATERNION,
+        "scripts/engine/Callback.bindings": CALLBACK,
+        "scripts/engine/IListener.bindings": LISTENER,
+        "scripts/engine/Gauge.bindings": GAUGE,
+        "scripts/engine/Clip.bindings": CLIP,
+    }
+
+
+class MakeManagedBindingsTest(unittest.TestCase):
+    def test_what_the_tables_make(self):
+        code, output, written = run(good_tree())
+        self.assertEqual(code, 0, output)
+        quaternion = written["scripts/engine/Quaternion.bindings.inc"]
+        quaternion_header = written["scripts/engine/Quaternion.bindings.h"]
+        cases = [
+            # The value type's receiver and the out-parameters by address,
+            # one cell for both wrappers.
+            (quaternion, 'KOVEX_ICALL(kQuaternion_INTERNAL_CALL_Turn, "KovexEngine.Quaternion::INTERNAL_CALL_Turn(KovexEngine.Quaternion&,'
+                   'System.Single,KovexEngine.Vector3&,System.Single&)", void (*)(const Quaternion*, float, Vector3*, '
+                   'float*));'),
+            (quaternion, "kQuaternion_INTERNAL_CALL_Turn.Get()(self, angle, axis, length);"),
+            (quaternion, "kQuaternion_INTERNAL_CALL_Turn.Get()(spin, angle, axis, length);"),
+            (quaternion_header, "void Quaternion_TurnRaw(ZarvikObject*, Quaternion* spin, float angle, Vector3* axis, float* length, "
+                          "const ZarvikMethod*);"),
+            (quaternion_header, "void Quaternion_Turn(Quaternion* self, float angle, Vector3* axis, float* length, const ZarvikMethod*);"),
+            # Registered whole, in the table's order.
+            (quaternion, '.field("x", &Quaternion::x)\n        .field("m_W", &Quaternion::w, kZarvikFieldPrivate)\n'
+                         '        .static_method<&Quaternion_TurnRaw>("Turn")\n'
+                   '        .method<&Quaternion_Turn>("Turn")\n        .method<&Quaternion_get_x>("get_x")\n        .done();'),
+            # In the engine's own layouts on the native side.
+            (written["Runtime/Scripting/ManagedNativeEntries.h"],
+             "void Quaternion_CUSTOM_INTERNAL_CALL_Turn(const Quaternionf* spin, float angle, Vector3f* axis, "
+             "float* length);"),
+            # The delegate's constructor and Invoke.
+            (written["scripts/engine/Callback.bindings.inc"],
+             "zarvik::DelegateInvoke<void, ZarvikString*, int32_t>(self, text, count);"),
+            (written["scripts/engine/Callback.bindings.inc"], "zarvik::corlib().multicast_delegate)"),
+            # The interface's slot and the class that fills it.
+            (written["scripts/engine/IListener.bindings.inc"], '.method_without_code("Hear", kZarvikMethodAbstract)'),
+            (written["scripts/engine/Gauge.bindings.inc"],
+             '.implements(IListener::zarvik_class, {zarvik_class_get_method_from_name(Gauge::zarvik_class, "Hear", '
+             '1)})'),
+            # The listed registrar's calls, under its tag; the engine's list
+            # holds the name for it.
+            (written["Runtime/Scripting/ModuleInternalCalls.inc"],
+             '#ifdef VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n'
+             'ICALL("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel)\n#endif\n'),
+            (written["Runtime/Scripting/ManagedInternalCalls.inc"], 'ICALL("KovexEngine.Gauge::get_level", nullptr)'),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, text)
+        # C++ callers of a callable table's wrappers leave the method out,
+        # and a parameterless static's object.
+        clip = written["scripts/engine/Clip.bindings.h"]
+        self.assertIn("void Clip_Pop(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);", clip)
+        self.assertIn("void Clip_Push(ZarvikObject*, float depth, const ZarvikMethod* = nullptr);", clip)
+        # An inline wrapper is its header's: not declared again.
+        self.assertNotIn("Quaternion_get_x", quaternion_header)
+
+    def test_refused_tables(self):
+        missing_body = good_tree()
+        missing_body["Runtime/Math/QuaternionBindings.cpp"] = "void Other()\n{\n}\n"
+        unlisted = good_tree()
+        unlisted["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace(
+            "#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n", "")
+        by_hand = good_tree()
+        by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
+        receiver = good_tree()
+        receiver["scripts/engine/Quaternion.bindings"] = QUATERNION.replace("(ref self, angle", "(angle")
+        cases = [
+            (missing_body, "scripts/engine/Quaternion.bindings:5: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
+                           "in Runtime/Math/QuaternionBindings.cpp"),
+            (unlisted, "scripts/engine/Gauge.bindings:5: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
+            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:11: KovexEngine.Gauge::get_level is registered or asked for by "
+                      "hand; its table scripts/engine/Gauge.bindings registers it"),
+            (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
+        ]
+        for files, message in cases:
+            with self.subTest(message=message):
+                code, output, _ = run(files)
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
@@ -154,8 +155,15 @@ void Physics2DManager::FixedUpdate()
     WriteBackPoses();
     SetColliderTransformMessagesEnabled(true);
     BreakJoints(deltaTime);
+    // The reports hold the colliders and rigidbodies of the step: a handler
+    // may only destroy them once the dispatch is over.
     if (ContactFilter2D* scene = GetPhysicsScene2D())
+    {
+        const bool disallowed = IsDestroyImmediateDisallowed();
+        SetDisallowDestroyImmediate(true);
         scene->listener.DispatchReports();
+        SetDisallowDestroyImmediate(disallowed);
+    }
 }
 
 void Physics2DManager::WriteBackPoses()

@@ -13,6 +13,8 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshTriangles.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "platform/physicskit/PhysicsKit.h"
@@ -25,9 +27,14 @@ const char* TopologyName(int topology)
     return topology >= 0 && topology <= 5 ? kNames[topology] : "Unknown type";
 }
 
+// Where the mesh is used (the hierarchy of the MeshFilter it was made for),
+// its asset path (none in the player) and its name.
 std::string MeshDescription(const Mesh& mesh)
 {
-    return std::string("Mesh asset path \"\" Mesh name \"") + mesh.GetName() + "\"";
+    Object* owner = mesh.GetOwnerFilter() != 0 ? FindInstanceIDInMap(mesh.GetOwnerFilter()) : nullptr;
+    const std::string path = owner != nullptr ? FormatSceneHierarchyPath(owner) : std::string();
+    const std::string asset = "Mesh asset path \"\"";
+    return (path.empty() ? asset : path + ", " + asset) + " Mesh name \"" + mesh.GetName() + "\"";
 }
 
 void ReportMeshError(const Mesh& mesh, const std::string& message)

@@ -15,6 +15,9 @@
 #include "Runtime/Meshes/MeshTriangles.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ObjectUtilities.h"
+#include "Runtime/Scripting/MessageArgumentHooks.h"
+#include "Runtime/Physics/Dynamics/PhysicsBindings.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "platform/physicskit/PhysicsKit.h"
@@ -187,6 +190,8 @@ void InstallPhysicsModule()
 {
     g_PhysicsModule = std::make_unique<PhysicsModule>();
     SetIPhysics(g_PhysicsModule.get());
+    GetMessageArgumentHooks().collision = [](void* record)
+    { return ConvertCollisionToScripting(*static_cast<const ContactRecord*>(record)); };
 }
 
 void RemovePhysicsModule()
@@ -194,4 +199,5 @@ void RemovePhysicsModule()
     if (GetIPhysics() == g_PhysicsModule.get())
         SetIPhysics(nullptr);
     g_PhysicsModule.reset();
+    GetMessageArgumentHooks().collision = nullptr;
 }

@@ -1,12 +1,14 @@
 #include "Classes/UI/KovexAds.h"
 
 #include "Classes/UI/KovexViewControllers.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIScreen.h"
 
 #include <cstdio>
 
@@ -38,6 +40,7 @@ void KovexADBanner::initImpl(const std::shared_ptr<UIView>& parent, int32_t layo
     center->addObserver(shared_from_this(), &KovexADBanner::interfaceDidChangeOrientation,
                         kKovexInterfaceDidChangeOrientation, nullptr);
     _view = ADBannerView::initWithAdType(type);
+    _view->setContentScaleFactor(UIScreen::mainScreen()->scale());
     if (parent)
         _view->setBounds(parent->bounds());
     _view->setAutoresizingMask(kFlexibleWidthAndHeight);
@@ -47,6 +50,8 @@ void KovexADBanner::initImpl(const std::shared_ptr<UIView>& parent, int32_t layo
     if (parent)
         parent->addSubview(_view);
     layoutBannerImpl();
+    // Touches on the banner still reach the engine, located in its view.
+    KovexSetTouchViewMode(_view, 1);
 }
 
 KovexADBanner::~KovexADBanner()
@@ -54,6 +59,7 @@ KovexADBanner::~KovexADBanner()
     NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(this));
     if (!_view)
         return;
+    KovexRemoveTouchView(_view);
     _view->setDelegate(nullptr);
     dispatch_async(dispatch_get_main_queue(), [view = _view] { view->removeFromSuperview(); });
 }

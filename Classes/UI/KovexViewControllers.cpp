@@ -1,6 +1,7 @@
 #include "Classes/UI/KovexViewControllers.h"
 
 #include "Classes/KovexAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
@@ -68,6 +69,8 @@ void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfa
     UIView::setAnimationsEnabled(KovexUseOSAutorotation());
     if (auto controller = KovexGetAppController())
         controller->interfaceWillChangeOrientationTo(static_cast<int>(to));
+    // An open keyboard is taken down for the turn and brought back after.
+    KeyboardDelegate::StartReorientation();
     KovexPostRootViewControllerNotification(kKovexInterfaceWillChangeOrientation);
     UIViewController::willRotateToInterfaceOrientationDuration(to, duration);
 }
@@ -78,6 +81,7 @@ void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrien
         view()->layoutSubviews();
     if (auto controller = KovexGetAppController())
         controller->interfaceDidChangeOrientationFrom(static_cast<int>(from));
+    KeyboardDelegate::FinishReorientation();
     UIView::setAnimationsEnabled(true);
     KovexPostRootViewControllerNotification(kKovexInterfaceDidChangeOrientation);
     UIViewController::didRotateFromInterfaceOrientation(from);

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Scripting/MessageArgumentHooks.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -794,6 +795,16 @@ void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
                 return;
             invocation.arguments.AddObject(data.scriptObject);
             break;
+        case kMessageDataCollision:
+        case kMessageDataCollision2D:
+        {
+            // The physics library that sent the record makes its managed form.
+            const MessageArgumentHooks& hooks = GetMessageArgumentHooks();
+            auto convert = data.type == kMessageDataCollision ? hooks.collision : hooks.collision2D;
+            void* record = reinterpret_cast<void*>(data.data);
+            invocation.arguments.AddObject(convert != nullptr && record != nullptr ? convert(record) : nullptr);
+            break;
+        }
         default:
             invocation.arguments.AddObject(data.type > 0 && data.type < kMessageDataInt
                                                ? GetOrCreateScriptingWrapper(data.GetObject<Object>())

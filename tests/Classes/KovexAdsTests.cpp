@@ -2,6 +2,7 @@
 
 #include "Classes/UI/KovexAds.h"
 #include "ControllerFixture.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "platform/zarvik/Zarvik.h"
@@ -73,6 +74,32 @@ TEST_F(ControllerTest, ABannerActionInsideTheApplicationPausesTheEngineUntilItEn
     EXPECT_TRUE(KovexIsPaused());
     banner->bannerViewActionDidFinish(*banner->view());
     EXPECT_FALSE(KovexIsPaused());
+}
+
+// A finger on a banner at the foot of the engine's view reaches the engine
+// where it is in that view, not where it is in the banner.
+TEST_F(ControllerTest, TouchesOnABannerReachTheEngineInItsViewsCoordinates)
+{
+    StartAndShowTheEngine();
+    const std::shared_ptr<KovexView> engineView = Controller().kovexView();
+    ASSERT_NE(engineView, nullptr);
+    auto banner = KovexADBanner::initWithParentLayout(engineView, 1);
+    banner->showBanner(true);
+    EXPECT_EQ(banner->view()->contentScaleFactor(), UIScreen::mainScreen()->scale());
+    const CGRect frame = banner->view()->frame();
+    const CGPoint point{frame.origin.x + 20, frame.origin.y + 10};
+    ASSERT_GT(point.y, 10.0) << "the banner sits at the foot of the view";
+
+    auto finger = Controller().window()->touchDown(point);
+    Controller().repaint();
+    TouchPublic touch;
+    ASSERT_EQ(GetActiveTouchCount(), 1u);
+    ASSERT_TRUE(GetActiveTouch(0, touch));
+    const Vector2f expected = ConvertViewPointToScreen(point, *engineView);
+    EXPECT_FLOAT_EQ(touch.position.x, expected.x);
+    EXPECT_FLOAT_EQ(touch.position.y, expected.y);
+    Controller().window()->touchUp(finger);
+    Controller().repaint();
 }
 
 TEST(KovexInterstitialAd, FailuresReloadOncePerLoadTimeAndAFinishWithoutShowReloadsNothing)

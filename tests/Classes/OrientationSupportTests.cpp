@@ -2,8 +2,11 @@
 // controllers.
 #include "tests/Classes/ControllerFixture.h"
 
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
+#include "platform/uikit/UITextField.h"
 
 namespace
 {
@@ -109,5 +112,21 @@ TEST_F(ViewControllerTest, TheViewNotificationsCarryTheRootController)
     ResetStatusBarAppearanceCache();
     EXPECT_TRUE(controller.prefersStatusBarHidden());
     EXPECT_EQ(controller.preferredStatusBarStyle(), 0);
+}
+
+// The system's turn of the interface takes an open keyboard down while the
+// interface turns and brings it back after.
+TEST_F(ViewControllerTest, AnOpenKeyboardStepsAsideWhileTheInterfaceTurns)
+{
+    KovexKeyboardSetParams(0, 1, 0, 0, 0, "text", "");
+    KovexKeyboardShow();
+    ASSERT_TRUE(KovexKeyboardIsActive());
+    ASSERT_TRUE(KeyboardDelegate::Instance()->field()->isFirstResponder());
+    KovexDefaultViewController controller;
+    controller.willRotateToInterfaceOrientationDuration(UIInterfaceOrientationLandscapeRight, 0);
+    EXPECT_FALSE(KeyboardDelegate::Instance()->field()->isFirstResponder());
+    controller.didRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
+    EXPECT_TRUE(KeyboardDelegate::Instance()->field()->isFirstResponder());
+    KeyboardDelegate::Destroy();
 }
 } // namespace

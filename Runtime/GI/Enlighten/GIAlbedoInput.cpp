@@ -10,6 +10,7 @@
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Scene/GIAlbedoRendering.h"
+#include "Runtime/GI/Scene/GIImage.h"
 #include "Runtime/GI/Scene/GIInputHashes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -70,14 +71,17 @@ bool RenderSystemAlbedo(const Hash128& inputSystemHash, bool renderEmission)
             }
         }
     }
+    // The system's value map keeps the clean-up's dilation inside its charts.
+    const std::vector<int32_t> guide = GIDilationGuide(record->valueMap, 2 * w, 2 * h);
+    const int32_t* guideValues = guide.empty() ? nullptr : guide.data();
     if (!RenderGIAlbedo(2 * w, 2 * h, requests.data(), requests.size(), scratch.data(), 1, 1, kGIRenderAlbedo, true,
-                        nullptr))
+                        guideValues))
         return false;
     std::memcpy(albedo, scratch.data(), scratch.size());
     if (renderEmission)
     {
         if (!RenderGIEmission(2 * w, 2 * h, requests.data(), requests.size(), scratch.data(), 1, 1,
-                              kGIRenderRealtimeEmission, true, nullptr))
+                              kGIRenderRealtimeEmission, true, guideValues))
             return false;
         std::memcpy(emissive, scratch.data(), scratch.size());
     }

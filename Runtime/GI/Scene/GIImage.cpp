@@ -64,3 +64,23 @@ void DestroyGIImage(GIImage* image)
         KOVEX_FREE(MemLabel::GI, image->texels);
     KOVEX_DELETE(image, MemLabel::GI);
 }
+
+std::vector<int32_t> GIDilationGuide(const GIImage* map, int width, int height)
+{
+    std::vector<int32_t> guide;
+    if (map == nullptr || map->texels == nullptr || width <= 0 || height <= 0)
+        return guide;
+    int shift = 0;
+    if (map->width == width && map->height == height)
+        shift = 0;
+    else if (int64_t(map->width) * 2 == width && int64_t(map->height) * 2 == height)
+        shift = 1;
+    else
+        return guide;
+    guide.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            guide[size_t(y) * size_t(width) + size_t(x)] =
+                int32_t(map->texels[size_t(y >> shift) * size_t(map->width) + size_t(x >> shift)]);
+    return guide;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GIDataStream;
 
@@ -21,3 +22,11 @@ GIImage* CreateGIImage(int32_t width, int32_t height);
 // texels succeeds and keeps the texels it had.
 bool ReadGIImage(GIImage& image, GIDataStream& stream);
 void DestroyGIImage(GIImage* image);
+
+// The system's value map as the guide of the albedo clean-up at width x
+// height: one value per texel, dilation never crossing between values. A map
+// of that size is used as it is; one of half of it (the albedo size) guides
+// each 2 x 2 block with its value. Any other map, or none, gives no guide
+// (an empty result): a map that does not cover the image is never read
+// outside its texels.
+std::vector<int32_t> GIDilationGuide(const GIImage* map, int width, int height);

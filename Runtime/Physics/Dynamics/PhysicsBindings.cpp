@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
@@ -286,6 +287,54 @@ const PhysicsScriptingClasses* GetPhysicsScriptingClasses()
 bool PhysicsInternalCallsEntered()
 {
     return s_PhysicsCallsEntered;
+}
+
+ScriptingObjectPtr ConvertCollisionToScripting(const ContactRecord& record)
+{
+    const PhysicsScriptingClasses* classes = GetPhysicsScriptingClasses();
+    if (classes->collision == nullptr || classes->contactPoint == nullptr)
+        return nullptr;
+    // Side 0 hears about side 1 with the stored normal and the relative
+    // velocity turned round; side 1 hears about side 0 the other way.
+    const bool reversed = record.reversed != 0;
+    const int other = reversed ? 0 : 1;
+    struct ManagedContactPoint
+    {
+        Vector3f point;
+        Vector3f normal;
+        int32_t thisColliderInstanceID;
+        int32_t otherColliderInstanceID;
+    };
+    static_assert(sizeof(ManagedContactPoint) == 32, "scripts read a 32-byte contact point");
+    const auto instanceID = [](const Collider* collider)
+    { return collider != nullptr ? collider->GetInstanceID() : 0; };
+    ScriptingArrayPtr contacts = scripting_array_new(classes->contactPoint, sizeof(ManagedContactPoint),
+                                                     static_cast<uint32_t>(record.points.size()));
+    for (size_t i = 0; i < record.points.size(); ++i)
+    {
+        const ContactPointRecord& point = record.points[i];
+        const ManagedContactPoint element{point.point, reversed ? -point.normal : point.normal,
+                                          instanceID(reversed ? point.collider1 : point.collider0),
+                                          instanceID(reversed ? point.collider0 : point.collider1)};
+        std::memcpy(scripting_array_element_ptr(contacts, static_cast<int>(i), sizeof(element)), &element,
+                    sizeof(element));
+    }
+    struct ManagedCollision
+    {
+        Vector3f impulse;
+        Vector3f relativeVelocity;
+        ScriptingObjectPtr rigidbody;
+        ScriptingObjectPtr collider;
+        ScriptingArrayPtr contacts;
+    };
+    const ManagedCollision fields{record.impulse, reversed ? record.relativeVelocity : -record.relativeVelocity,
+                                  WrapperOrNull(record.rigidbody[other]), WrapperOrNull(record.collider[other]),
+                                  contacts};
+    ScriptingObjectPtr object = scripting_object_new(classes->collision);
+    // The fields follow the object header (class and monitor) in declaration order.
+    constexpr size_t kManagedHeader = 2 * sizeof(void*);
+    std::memcpy(reinterpret_cast<char*>(object) + kManagedHeader, &fields, sizeof(fields));
+    return object;
 }
 
 ScriptingArrayPtr ToManagedRaycastHits(const std::vector<RaycastHit>& hits)

@@ -21,5 +21,10 @@ void RegisterPhysicsScriptingClasses();
 const PhysicsScriptingClasses* GetPhysicsScriptingClasses();
 // An empty array for no hits; null without the managed class.
 ScriptingArrayPtr ToManagedRaycastHits(const std::vector<RaycastHit>& hits);
+struct ContactRecord;
+// The managed Collision a script receives with "OnCollisionEnter", "Stay"
+// and "Exit": the side the record is being delivered to (its reversed
+// byte) hears about the other side. Null without the managed classes.
+ScriptingObjectPtr ConvertCollisionToScripting(const ContactRecord& record);
 // Whether the module's registrar is in the bridge's list.
 bool PhysicsInternalCallsEntered();

@@ -13,6 +13,11 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshTriangles.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ObjectUtilities.h"
+#include "Runtime/Scripting/MessageArgumentHooks.h"
+#include "Runtime/Physics/Dynamics/PhysicsBindings.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "platform/physicskit/PhysicsKit.h"
@@ -25,9 +30,14 @@ const char* TopologyName(int topology)
     return topology >= 0 && topology <= 5 ? kNames[topology] : "Unknown type";
 }
 
+// Where the mesh is used (the hierarchy of the MeshFilter it was made for),
+// its asset path (none in the player) and its name.
 std::string MeshDescription(const Mesh& mesh)
 {
-    return std::string("Mesh asset path \"\" Mesh name \"") + mesh.GetName() + "\"";
+    Object* owner = mesh.GetOwnerFilter() != 0 ? FindInstanceIDInMap(mesh.GetOwnerFilter()) : nullptr;
+    const std::string path = owner != nullptr ? FormatSceneHierarchyPath(owner) : std::string();
+    const std::string asset = "Mesh asset path \"\"";
+    return (path.empty() ? asset : path + ", " + asset) + " Mesh name \"" + mesh.GetName() + "\"";
 }
 
 void ReportMeshError(const Mesh& mesh, const std::string& message)
@@ -180,6 +190,8 @@ void InstallPhysicsModule()
 {
     g_PhysicsModule = std::make_unique<PhysicsModule>();
     SetIPhysics(g_PhysicsModule.get());
+    GetMessageArgumentHooks().collision = [](void* record)
+    { return ConvertCollisionToScripting(*static_cast<const ContactRecord*>(record)); };
 }
 
 void RemovePhysicsModule()
@@ -187,4 +199,5 @@ void RemovePhysicsModule()
     if (GetIPhysics() == g_PhysicsModule.get())
         SetIPhysics(nullptr);
     g_PhysicsModule.reset();
+    GetMessageArgumentHooks().collision = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Physics/Physics2D/SpeedCap2D.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/MessageArgumentHooks.h"
 
 namespace
 {
@@ -52,9 +54,18 @@ void WritePose2D(RigidbodyInterpolationInfo2D& record, Transform& transform, con
     record.lastWritten = pose;
 }
 
+// A script's "Collision2D" argument, made from the report being dispatched.
+ScriptingObjectPtr ConvertCollision2DArgument(void* report)
+{
+    IPhysics2D* physics = GetIPhysics2D();
+    return physics != nullptr ? physics->ConvertCollision2DToScripting(*static_cast<Collision2DReport*>(report))
+                              : nullptr;
+}
+
 void CreatePhysics2DModule()
 {
     SetIPhysics2D(KOVEX_NEW(Physics2DManager, MemLabel::Physics2D)());
+    GetMessageArgumentHooks().collision2D = &ConvertCollision2DArgument;
 }
 
 void CleanupPhysics2DModule()
@@ -65,6 +76,7 @@ void CleanupPhysics2DModule()
     if (IPhysics2D* physics = GetIPhysics2D())
         KOVEX_DELETE(static_cast<Physics2DManager*>(physics), MemLabel::Physics2D);
     SetIPhysics2D(nullptr);
+    GetMessageArgumentHooks().collision2D = nullptr;
 }
 
 void RegisterPhysics2DModule(ModuleLifecycleCallbacks& block)
@@ -154,8 +166,15 @@ void Physics2DManager::FixedUpdate()
     WriteBackPoses();
     SetColliderTransformMessagesEnabled(true);
     BreakJoints(deltaTime);
+    // The reports hold the colliders and rigidbodies of the step: a handler
+    // may only destroy them once the dispatch is over.
     if (ContactFilter2D* scene = GetPhysicsScene2D())
+    {
+        const bool disallowed = IsDestroyImmediateDisallowed();
+        SetDisallowDestroyImmediate(true);
         scene->listener.DispatchReports();
+        SetDisallowDestroyImmediate(disallowed);
+    }
 }
 
 void Physics2DManager::WriteBackPoses()

@@ -239,6 +239,22 @@ TEST_F(Physics2DWorld, CollisionPairEntersStaysAndExitsInOrder)
     EXPECT_EQ(GetPhysicsScene2D()->listener.GetPairCount(), 0u);
 }
 
+// A handler cannot destroy immediately what the step's other reports still
+// name; the setting is restored after the dispatch.
+TEST_F(Physics2DWorld, CollisionHandlersRunWithImmediateDestructionDisallowed)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0);
+    Circle("b", 0.8f, 0);
+    std::vector<bool> disallowed;
+    RecorderOf2D(*a).onMessage = [&disallowed](const std::string&)
+    { disallowed.push_back(IsDestroyImmediateDisallowed()); };
+    ASSERT_FALSE(IsDestroyImmediateDisallowed());
+    StepPhysics2D();
+    EXPECT_EQ(disallowed, std::vector<bool>{true});
+    EXPECT_FALSE(IsDestroyImmediateDisallowed());
+}
+
 TEST_F(Physics2DWorld, EnterAndExitWithinOneStepAreBothDelivered)
 {
     GetWorld2D()->SetGravity(b2Vec2(0, 0));

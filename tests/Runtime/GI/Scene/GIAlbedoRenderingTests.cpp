@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GI/Scene/GIAlbedoRendering.h"
 #include "Runtime/GI/Scene/GIDebugViews.h"
+#include "Runtime/GI/Scene/GIImage.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
@@ -192,6 +193,31 @@ TEST(GIAlbedoCleanUp, DilationStaysInsideTheTexelsSystem)
     EXPECT_TRUE(Same(Dilate(image, 3, 3, 1, ids.data())[4], Texel{10, 20, 30, 255}));
     // Without IDs every neighbour counts.
     EXPECT_TRUE(Same(Dilate(image, 3, 3, 1)[4], Texel{80, 81, 82, 255}));
+}
+
+// The system's value map guides the dilation: at the albedo size each value
+// covers a 2 x 2 block of the rendered image, at the rendered size one texel;
+// a map of any other size guides nothing and is never read.
+TEST(GIAlbedoCleanUp, TheValueMapKeepsDilationInsideItsCharts)
+{
+    GIImage* map = CreateGIImage(2, 1);
+    map->texels[0] = 7;
+    map->texels[1] = 9;
+    EXPECT_EQ(GIDilationGuide(map, 4, 2), (std::vector<int32_t>{7, 7, 9, 9, 7, 7, 9, 9}));
+    EXPECT_EQ(GIDilationGuide(map, 2, 1), (std::vector<int32_t>{7, 9}));
+    EXPECT_TRUE(GIDilationGuide(map, 3, 2).empty());
+    EXPECT_TRUE(GIDilationGuide(map, 4, 4).empty());
+    EXPECT_TRUE(GIDilationGuide(nullptr, 4, 2).empty());
+
+    // Chart 7 (left two columns) has an empty texel beside chart 9's colour.
+    std::vector<Texel> image(8, Texel{200, 0, 0, 255});
+    for (int i : {2, 3, 6, 7})
+        image[size_t(i)] = Texel{0, 0, 200, 255};
+    image[1] = Texel{0, 0, 0, 0};
+    const std::vector<int32_t> guide = GIDilationGuide(map, 4, 2);
+    EXPECT_TRUE(Same(Dilate(image, 4, 2, 1, guide.data())[1], Texel{200, 0, 0, 255}));
+    EXPECT_FALSE(Same(Dilate(image, 4, 2, 1)[1], Texel{200, 0, 0, 255}));
+    DestroyGIImage(map);
 }
 
 TEST(GIAlbedoCleanUp, PassesFillGapsOneTexelAtATimeAndHalvingTakesTruncatedMeans)

@@ -232,6 +232,17 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
               "either \"TriangleStrip\" or \"Triangles\". Please make sure you have unchecked \"Keep Quads\" on "
               "your model's Import Settings. Mesh asset path \"\" Mesh name \"ground mesh\"");
 
+    // A mesh made for a filter names where that filter sits.
+    log.Clear();
+    PhysicsBox& holder = Box("holder", {0, 0, 0});
+    quads->SetOwnerFilter(holder.collider->GetInstanceID());
+    EXPECT_EQ(physics->CreateSharedMesh(*quads, false, Matrix4x4f(), 0), nullptr);
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("Import Settings. Scene hierarchy path \"holder\", Mesh asset path \"\" Mesh name "
+                                     "\"ground mesh\""),
+              std::string::npos)
+        << log.Messages()[0];
+
     Mesh* ground = MakeGroundMesh();
     objects.push_back(ground);
     std::vector<uint8_t> cooked;

@@ -14,15 +14,19 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "scripts/engine/Component.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/ArgumentKeeperScript.h"
 #include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Scripting/ScriptFrames.h"
@@ -161,6 +165,66 @@ TEST_F(PhysicsApiTest, ColliderAndRigidbodyPropertiesReachTheComponents)
     const Quaternion rotation = Rigidbody_get_rotation(Managed<Rigidbody>(body.rigidbody), nullptr);
     EXPECT_FLOAT_EQ(rotation.w, 1.0f);
     EXPECT_EQ(ManagedExceptionRaisedBy([] { Collider_get_enabled(nullptr, nullptr); }).rfind("NullReference", 0), 0u);
+}
+
+// A box's script told of its contact with a floor hears about the floor:
+// the floor's collider, no rigidbody, the relative velocity turned round,
+// the contacts with this box's collider as "this" and the floor's as
+// "other"; told as the floor's side, it hears about the box with the normal
+// turned round.
+TEST_F(PhysicsApiTest, AScriptsCollisionHandlerHearsAboutTheOtherSide)
+{
+    PhysicsBox& floor = Box("floor", {0, 0, 0});
+    PhysicsBox& body = Box("body", {0, 1, 0}, true);
+    for (PhysicsBox* box : {&body, &floor})
+        GameObject_AddComponent(Managed<GameObject>(box->gameObject),
+                                TypeOf(ArgumentKeeperClass<Collision>("CollisionKeeper", "OnCollisionEnter")), nullptr);
+    ContactRecord record;
+    record.rigidbody[0] = body.rigidbody;
+    record.collider[0] = body.collider;
+    record.collider[1] = floor.collider;
+    record.impulse = Vector3f(0, 3, 0);
+    record.relativeVelocity = Vector3f(0, -2, 0);
+    ContactPointRecord point;
+    point.collider0 = body.collider;
+    point.collider1 = floor.collider;
+    point.point = Vector3f(0, 0.5f, 0);
+    point.normal = Vector3f(0, 1, 0);
+    record.points.push_back(point);
+    ArgumentKeeper<Collision>::kept.clear();
+    for (uint8_t side : {0, 1})
+    {
+        record.reversed = side;
+        MessageData data;
+        data.type = kMessageDataCollision;
+        data.data = reinterpret_cast<intptr_t>(&record);
+        (side == 0 ? body : floor).gameObject->SendMessage(kOnCollisionEnter, data);
+    }
+    ASSERT_EQ(ArgumentKeeper<Collision>::kept.size(), 2u);
+    const Collision* toBody = ArgumentKeeper<Collision>::kept[0];
+    ASSERT_NE(toBody, nullptr);
+    EXPECT_EQ(toBody->m_Collider, Managed<Collider>(floor.collider));
+    EXPECT_EQ(toBody->m_Rigidbody, nullptr);
+    EXPECT_EQ(toBody->m_RelativeVelocity.y, 2.0f);
+    EXPECT_EQ(toBody->m_Impulse.y, 3.0f);
+    ASSERT_NE(toBody->m_Contacts, nullptr);
+    ASSERT_EQ(zarvik_array_length(toBody->m_Contacts), 1u);
+    const ContactPoint& bodyContact = zarvik::ArrayAt<ContactPoint>(toBody->m_Contacts, 0);
+    EXPECT_EQ(bodyContact.m_Point.y, 0.5f);
+    EXPECT_EQ(bodyContact.m_Normal.y, 1.0f);
+    EXPECT_EQ(bodyContact.m_ThisColliderInstanceID, body.collider->GetInstanceID());
+    EXPECT_EQ(bodyContact.m_OtherColliderInstanceID, floor.collider->GetInstanceID());
+
+    const Collision* toFloor = ArgumentKeeper<Collision>::kept[1];
+    ASSERT_NE(toFloor, nullptr);
+    EXPECT_EQ(toFloor->m_Collider, Managed<Collider>(body.collider));
+    EXPECT_EQ(toFloor->m_Rigidbody, Managed<Rigidbody>(body.rigidbody));
+    EXPECT_EQ(toFloor->m_RelativeVelocity.y, -2.0f);
+    ASSERT_NE(toFloor->m_Contacts, nullptr);
+    const ContactPoint& floorContact = zarvik::ArrayAt<ContactPoint>(toFloor->m_Contacts, 0);
+    EXPECT_EQ(floorContact.m_Normal.y, -1.0f);
+    EXPECT_EQ(floorContact.m_ThisColliderInstanceID, floor.collider->GetInstanceID());
+    ArgumentKeeper<Collision>::kept.clear();
 }
 
 TEST_F(PhysicsApiTest, CollisionRecordsFallBackToTheCollider)

@@ -7,17 +7,22 @@
 #include <limits>
 #include <vector>
 
+#include <box2d/b2_world.h>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Physics/Physics2D/CameraRaycast2DBindings.h"
+#include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Queries2D.h"
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "scripts/engine/Component.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Physics.h"
+#include "tests/scripts/engine/ArgumentKeeperScript.h"
 #include "tests/scripts/engine/StartEngineAssembly.h"
 #include "tests/Runtime/Physics/Physics2DTestSupport.h"
 #include "tests/support/Scripting/ScriptFrames.h"
@@ -27,6 +32,12 @@ namespace KovexEngine
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+template <class T>
+T* Managed(::Object* native)
+{
+    return reinterpret_cast<T*>(GetOrCreateScriptingWrapper(native));
+}
 
 class Physics2DApiTest : public ::testing::Test
 {
@@ -45,6 +56,32 @@ protected:
     }
     std::vector<TestCircleCollider2D*> m_Circles;
 };
+
+// Two circles that meet tell their scripts about each other: the other
+// circle's collider, where they touch, and that the contact is enabled.
+TEST_F(Physics2DApiTest, AScriptsCollisionHandlerHearsAboutTheOtherCollider)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0, false);
+    TestCircleCollider2D* b = Circle("b", 0.8f, 0, false);
+    GameObject_AddComponent(Managed<GameObject>(a->GetGameObjectPtr()),
+                            TypeOf(ArgumentKeeperClass<Collision2D>("Collision2DKeeper", "OnCollisionEnter2D")),
+                            nullptr);
+    ArgumentKeeper<Collision2D>::kept.clear();
+    StepPhysics2D();
+    ASSERT_EQ(ArgumentKeeper<Collision2D>::kept.size(), 1u);
+    const Collision2D* collision = ArgumentKeeper<Collision2D>::kept.front();
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(collision->m_Collider, Managed<Collider2D>(b));
+    EXPECT_TRUE(collision->m_Enabled);
+    ASSERT_NE(collision->m_Contacts, nullptr);
+    ASSERT_GT(zarvik_array_length(collision->m_Contacts), 0u);
+    const ContactPoint2D& contact = zarvik::ArrayAt<ContactPoint2D>(collision->m_Contacts, 0);
+    EXPECT_NEAR(contact.m_Point.x, 0.4f, 0.1f);
+    EXPECT_EQ(contact.m_Collider, Managed<Collider2D>(b));
+    EXPECT_EQ(contact.m_OtherCollider, Managed<Collider2D>(a));
+    ArgumentKeeper<Collision2D>::kept.clear();
+}
 
 TEST_F(Physics2DApiTest, ScriptRaycastsGiveTheNativeQueriesHits)
 {

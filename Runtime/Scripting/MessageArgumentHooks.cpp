@@ -1,0 +1,7 @@
+#include "Runtime/Scripting/MessageArgumentHooks.h"
+
+MessageArgumentHooks& GetMessageArgumentHooks()
+{
+    static MessageArgumentHooks hooks;
+    return hooks;
+}

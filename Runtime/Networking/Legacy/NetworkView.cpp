@@ -2,9 +2,15 @@
 // remote procedure calls.
 #include "Runtime/Networking/Legacy/NetworkView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/AnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkStatePacker.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -19,6 +25,7 @@ NetworkScriptHooks g_ScriptHooks;
 constexpr float kPositionDelta = 0.00001f;
 constexpr float kRotationDelta = 0.0001f;
 constexpr float kScaleDelta = 0.00001f;
+constexpr float kAnimationDelta = 0.01f;
 } // namespace
 
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
@@ -271,6 +278,25 @@ bool NetworkView::Pack(NetworkStatePacker& packer, const NetworkMessageInfo& inf
         packer.Serialize(scale, kScaleDelta);
         if (reading)
             transform->SetLocalTRS(position, rotation, scale);
+        return packer.HasChanged();
+    }
+    if (observed->GetClassID() == kClassAnimation)
+    {
+        // Each state's enabled flag, weight and time, in the provider's order.
+        IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+        if (!provider)
+            return false;
+        std::vector<AnimationStateRecord> states(size_t(std::max(provider->GetStateCount(*observed), 0)));
+        const int32_t count = int32_t(states.size());
+        provider->WriteStates(*observed, states.data(), count);
+        for (AnimationStateRecord& state : states)
+        {
+            packer.Serialize(state.enabled);
+            packer.Serialize(state.weight, kAnimationDelta);
+            packer.Serialize(state.time, kAnimationDelta);
+        }
+        if (reading)
+            provider->ReadStates(*observed, states.data(), count);
         return packer.HasChanged();
     }
     if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(observed))

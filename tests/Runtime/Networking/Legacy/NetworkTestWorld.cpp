@@ -25,9 +25,16 @@ double VirtualClock()
 
 NetworkTestWorld* g_World = nullptr;
 
+Object* ProduceStandInAnimation(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(StandInAnimation, label)(label);
+}
+
 void EnterNetworkClasses()
 {
     RegisterNetworkingClasses(nullptr);
+    Object::RegisterClass(kClassAnimation, kClassComponent, "Animation", sizeof(StandInAnimation),
+                          &ProduceStandInAnimation, false);
 }
 
 ::testing::Environment* const g_Environment =
@@ -236,6 +243,14 @@ bool NetworkTestWorld::ConnectClient(NetworkManager& client, NetworkManager& ser
     if (client.Connect("127.0.0.1", server.LocalPort(), "") != 0)
         return false;
     return RunUntil([&] { return client.IsClient() && server.GetPlayers().size() > players; });
+}
+
+StandInAnimation& ObserveStandInAnimation(NetworkView& view)
+{
+    StandInAnimation* animation = Make<StandInAnimation>(kClassAnimation);
+    view.GetGameObject().AddComponentInternal(animation);
+    view.SetObserved(animation);
+    return *animation;
 }
 
 NetworkView& NetworkTestWorld::MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id,

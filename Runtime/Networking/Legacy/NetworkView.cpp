@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Modules/AnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkStatePacker.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -26,6 +27,7 @@ constexpr float kPositionDelta = 0.00001f;
 constexpr float kRotationDelta = 0.0001f;
 constexpr float kScaleDelta = 0.00001f;
 constexpr float kAnimationDelta = 0.01f;
+constexpr float kVelocityDelta = 0.00001f;
 } // namespace
 
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
@@ -267,6 +269,21 @@ bool NetworkView::Pack(NetworkStatePacker& packer, const NetworkMessageInfo& inf
                                 "longer exists",
                                 this);
         return false;
+    }
+    if (observed->GetClassID() == kClassRigidbody)
+    {
+        // The body's pose and velocities, from and back to the physics module.
+        IPhysics* physics = GetIPhysics();
+        RigidbodyNetworkState state;
+        if (!physics || !physics->GetRigidbodyNetworkState(*observed, state))
+            return false;
+        packer.Serialize(state.position, kPositionDelta);
+        packer.Serialize(state.rotation, kRotationDelta);
+        packer.Serialize(state.velocity, kVelocityDelta);
+        packer.Serialize(state.angularVelocity, kVelocityDelta);
+        if (reading)
+            physics->SetRigidbodyNetworkState(*observed, state);
+        return packer.HasChanged();
     }
     if (Transform* transform = dynamic_cast<Transform*>(observed))
     {

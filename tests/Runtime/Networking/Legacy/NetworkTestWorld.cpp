@@ -30,11 +30,18 @@ Object* ProduceStandInAnimation(MemLabel label, ObjectCreationMode)
     return KOVEX_NEW(StandInAnimation, label)(label);
 }
 
+Object* ProduceStandInRigidbody(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(StandInRigidbody, label)(label);
+}
+
 void EnterNetworkClasses()
 {
     RegisterNetworkingClasses(nullptr);
     Object::RegisterClass(kClassAnimation, kClassComponent, "Animation", sizeof(StandInAnimation),
                           &ProduceStandInAnimation, false);
+    Object::RegisterClass(kClassRigidbody, kClassComponent, "Rigidbody", sizeof(StandInRigidbody),
+                          &ProduceStandInRigidbody, false);
 }
 
 ::testing::Environment* const g_Environment =
@@ -251,6 +258,14 @@ StandInAnimation& ObserveStandInAnimation(NetworkView& view)
     view.GetGameObject().AddComponentInternal(animation);
     view.SetObserved(animation);
     return *animation;
+}
+
+StandInRigidbody& ObserveStandInRigidbody(NetworkView& view)
+{
+    StandInRigidbody* body = Make<StandInRigidbody>(kClassRigidbody);
+    view.GetGameObject().AddComponentInternal(body);
+    view.SetObserved(body);
+    return *body;
 }
 
 NetworkView& NetworkTestWorld::MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id,

@@ -34,6 +34,18 @@ public:
 // A stand-in animation on the view's game object, observed by the view.
 StandInAnimation& ObserveStandInAnimation(NetworkView& view);
 
+// A component of the Rigidbody class's ID, for a stood-in physics module.
+class StandInRigidbody : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassRigidbody;
+    explicit StandInRigidbody(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+};
+
+// A stand-in rigidbody on the view's game object, observed by the view.
+StandInRigidbody& ObserveStandInRigidbody(NetworkView& view);
+
 // One recorded event: "OnPlayerConnected 1", "OnConnectedToServer",
 // "RPC Chat 42 from 1 on Cube".
 using NetworkEvents = std::vector<std::string>;

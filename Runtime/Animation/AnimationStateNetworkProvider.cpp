@@ -7,13 +7,20 @@
 
 namespace
 {
+Animation& AsAnimation(Kovex::Component& component)
+{
+    return static_cast<Animation&>(component);
+}
+
 class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
 {
 public:
-    int32_t GetStateCount(Animation& animation) override { return animation.GetStateCount(); }
+    // The networking hands over only components of the Animation class.
+    int32_t GetStateCount(Kovex::Component& component) override { return AsAnimation(component).GetStateCount(); }
 
-    void WriteStates(Animation& animation, AnimationStateRecord* records, int32_t count) override
+    void WriteStates(Kovex::Component& component, AnimationStateRecord* records, int32_t count) override
     {
+        Animation& animation = AsAnimation(component);
         const int32_t states = std::min(count, animation.GetStateCount());
         for (int32_t i = 0; i < states; ++i)
         {
@@ -24,8 +31,9 @@ public:
         }
     }
 
-    void ReadStates(Animation& animation, const AnimationStateRecord* records, int32_t count) override
+    void ReadStates(Kovex::Component& component, const AnimationStateRecord* records, int32_t count) override
     {
+        Animation& animation = AsAnimation(component);
         const int32_t states = std::min(count, animation.GetStateCount());
         for (int32_t i = 0; i < states; ++i)
         {

@@ -1,31 +1,7 @@
-// What the legacy networking synchronises of an observed Animation
-// component: one record per state, in the order of its states. The
-// animation module publishes the provider in the module slot from start-up
-// to clean-up; without it the networking leaves animation alone.
+// The animation module's side of the networking's state provider.
 #pragma once
 
-#include <cstdint>
-
-class Animation;
-
-struct AnimationStateRecord
-{
-    bool enabled = false;
-    float weight = 0;
-    float time = 0;
-};
-
-class IAnimationStateNetworkProvider
-{
-public:
-    virtual ~IAnimationStateNetworkProvider() = default;
-    // Builds the states when needed.
-    virtual int32_t GetStateCount(Animation& animation) = 0;
-    // Records and states beyond the component's state count are left alone:
-    // the count a peer's message carries need not match this component.
-    virtual void WriteStates(Animation& animation, AnimationStateRecord* records, int32_t count) = 0;
-    virtual void ReadStates(Animation& animation, const AnimationStateRecord* records, int32_t count) = 0;
-};
+#include "Runtime/Core/Modules/AnimationStateNetworkProvider.h"
 
 // Publishes the module's provider, or clears the slot.
 void PublishAnimationStateNetworkProvider(bool publish);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 class Mesh;
@@ -16,6 +17,15 @@ namespace Kovex
 class Component;
 }
 class Matrix4x4f;
+
+// What the legacy networking synchronises of an observed rigidbody.
+struct RigidbodyNetworkState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
 
 class IPhysics
 {
@@ -32,4 +42,8 @@ public:
     virtual Vector3f GetRigidbodyVelocity(Kovex::Component& rigidbody) = 0;
     // Primitive creation sets a capsule collider's height through here.
     virtual void SetCapsuleColliderHeight(Kovex::Component& capsuleCollider, float height) = 0;
+    // A network view's observed rigidbody: its pose and velocities, read
+    // and given back; false, and nothing changed, for another component.
+    virtual bool GetRigidbodyNetworkState(Kovex::Component&, RigidbodyNetworkState&) { return false; }
+    virtual bool SetRigidbodyNetworkState(Kovex::Component&, const RigidbodyNetworkState&) { return false; }
 };

@@ -2,9 +2,16 @@
 // remote procedure calls.
 #include "Runtime/Networking/Legacy/NetworkView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/AnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkStatePacker.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -19,6 +26,8 @@ NetworkScriptHooks g_ScriptHooks;
 constexpr float kPositionDelta = 0.00001f;
 constexpr float kRotationDelta = 0.0001f;
 constexpr float kScaleDelta = 0.00001f;
+constexpr float kAnimationDelta = 0.01f;
+constexpr float kVelocityDelta = 0.00001f;
 } // namespace
 
 void SetNetworkScriptHooks(const NetworkScriptHooks& hooks)
@@ -261,6 +270,21 @@ bool NetworkView::Pack(NetworkStatePacker& packer, const NetworkMessageInfo& inf
                                 this);
         return false;
     }
+    if (observed->GetClassID() == kClassRigidbody)
+    {
+        // The body's pose and velocities, from and back to the physics module.
+        IPhysics* physics = GetIPhysics();
+        RigidbodyNetworkState state;
+        if (!physics || !physics->GetRigidbodyNetworkState(*observed, state))
+            return false;
+        packer.Serialize(state.position, kPositionDelta);
+        packer.Serialize(state.rotation, kRotationDelta);
+        packer.Serialize(state.velocity, kVelocityDelta);
+        packer.Serialize(state.angularVelocity, kVelocityDelta);
+        if (reading)
+            physics->SetRigidbodyNetworkState(*observed, state);
+        return packer.HasChanged();
+    }
     if (Transform* transform = dynamic_cast<Transform*>(observed))
     {
         Vector3f position = transform->GetLocalPosition();
@@ -271,6 +295,25 @@ bool NetworkView::Pack(NetworkStatePacker& packer, const NetworkMessageInfo& inf
         packer.Serialize(scale, kScaleDelta);
         if (reading)
             transform->SetLocalTRS(position, rotation, scale);
+        return packer.HasChanged();
+    }
+    if (observed->GetClassID() == kClassAnimation)
+    {
+        // Each state's enabled flag, weight and time, in the provider's order.
+        IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+        if (!provider)
+            return false;
+        std::vector<AnimationStateRecord> states(size_t(std::max(provider->GetStateCount(*observed), 0)));
+        const int32_t count = int32_t(states.size());
+        provider->WriteStates(*observed, states.data(), count);
+        for (AnimationStateRecord& state : states)
+        {
+            packer.Serialize(state.enabled);
+            packer.Serialize(state.weight, kAnimationDelta);
+            packer.Serialize(state.time, kAnimationDelta);
+        }
+        if (reading)
+            provider->ReadStates(*observed, states.data(), count);
         return packer.HasChanged();
     }
     if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(observed))

@@ -73,6 +73,28 @@ public:
         const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
         return body != nullptr ? body->GetVelocity() : Vector3f();
     }
+    bool GetRigidbodyNetworkState(Kovex::Component& component, RigidbodyNetworkState& state) override
+    {
+        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        state.position = body->GetPosition();
+        state.rotation = body->GetRotation();
+        state.velocity = body->GetVelocity();
+        state.angularVelocity = body->GetAngularVelocity();
+        return true;
+    }
+    bool SetRigidbodyNetworkState(Kovex::Component& component, const RigidbodyNetworkState& state) override
+    {
+        Rigidbody* body = dynamic_cast<Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        body->SetPosition(state.position);
+        body->SetRotation(state.rotation);
+        body->SetVelocity(state.velocity);
+        body->SetAngularVelocity(state.angularVelocity);
+        return true;
+    }
     // No capsule collider class is registered in this player.
     void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
 };

@@ -6,7 +6,12 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <vector>
+
+#include "Runtime/Core/Modules/AnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 
 #include "Runtime/Networking/Legacy/NetworkStatePacker.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -432,6 +437,109 @@ TEST(NetworkState, ServerStateReachesClientsWithDeltaAndThresholds)
     TransformOfView(source).SetLocalPosition(Vector3f(4.5f, 5, 6));
     ASSERT_TRUE(world.RunUntil([&] { return TransformOfView(copy).GetLocalPosition().x == 4.5f; }));
     EXPECT_GT(log.Count("Received state update for view ID SceneID: 3"), received);
+}
+
+// Stands in for the animation module: each component's states as records.
+class RecordedAnimationStates : public IAnimationStateNetworkProvider
+{
+public:
+    std::map<Kovex::Component*, std::vector<AnimationStateRecord>> states;
+
+    int32_t GetStateCount(Kovex::Component& animation) override { return int32_t(states[&animation].size()); }
+    void WriteStates(Kovex::Component& animation, AnimationStateRecord* records, int32_t count) override
+    {
+        const std::vector<AnimationStateRecord>& own = states[&animation];
+        for (size_t i = 0; i < own.size() && i < size_t(count); ++i)
+            records[i] = own[i];
+    }
+    void ReadStates(Kovex::Component& animation, const AnimationStateRecord* records, int32_t count) override
+    {
+        std::vector<AnimationStateRecord>& own = states[&animation];
+        for (size_t i = 0; i < own.size() && i < size_t(count); ++i)
+            own[i] = records[i];
+    }
+};
+
+TEST(NetworkState, AnObservedAnimationSendsEachStatesFlagWeightAndTime)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
+    RecordedAnimationStates provider;
+    SetAnimationStateNetworkProvider(&provider);
+    LogCapture log;
+    StandInAnimation& source = ObserveStandInAnimation(world.MakeView(server, "Dancer", NetworkViewID::SceneID(4)));
+    StandInAnimation& copy = ObserveStandInAnimation(world.MakeView(client, "Dancer", NetworkViewID::SceneID(4)));
+    provider.states[&source] = {{true, 0.5f, 1.25f}, {false, 1.0f, 0.0f}};
+    provider.states[&copy] = {{false, 0.0f, 0.0f}, {true, 0.0f, 0.0f}};
+    const bool arrived = world.RunUntil([&] { return provider.states[&copy][0].enabled; });
+    EXPECT_TRUE(arrived);
+    std::vector<AnimationStateRecord>& received = provider.states[&copy];
+    EXPECT_FLOAT_EQ(received[0].weight, 0.5f);
+    EXPECT_FLOAT_EQ(received[0].time, 1.25f);
+    EXPECT_FALSE(received[1].enabled);
+    EXPECT_FLOAT_EQ(received[1].weight, 1.0f);
+    // A weight and a time move on once they pass a hundredth.
+    provider.states[&source][0].weight = 0.505f;
+    world.Settle(20);
+    EXPECT_FLOAT_EQ(received[0].weight, 0.5f);
+    provider.states[&source][0].time = 2.0f;
+    EXPECT_TRUE(world.RunUntil([&] { return provider.states[&copy][0].time == 2.0f; }));
+    EXPECT_EQ(log.Count("is not supported"), 0u);
+    SetAnimationStateNetworkProvider(nullptr);
+}
+
+// Stands in for the physics module: each body's pose and velocities.
+class RecordedBodies : public IPhysics
+{
+public:
+    std::map<Kovex::Component*, RigidbodyNetworkState> bodies;
+
+    void* CreateSharedMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
+    void* CreateMeshFromBakedData(bool, const uint8_t*, size_t) override { return nullptr; }
+    void ReleaseTriangleMesh(void*) override {}
+    void ReleaseConvexMesh(void*) override {}
+    Vector3f GetRigidbodyVelocity(Kovex::Component& body) override { return bodies[&body].velocity; }
+    void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
+    bool GetRigidbodyNetworkState(Kovex::Component& body, RigidbodyNetworkState& state) override
+    {
+        state = bodies[&body];
+        return true;
+    }
+    bool SetRigidbodyNetworkState(Kovex::Component& body, const RigidbodyNetworkState& state) override
+    {
+        bodies[&body] = state;
+        return true;
+    }
+};
+
+TEST(NetworkState, AnObservedRigidbodySendsItsPoseAndVelocities)
+{
+    NetworkTestWorld world;
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    ASSERT_TRUE(StartWithClients(world, server, {&client}));
+    IPhysics* kept = GetIPhysics();
+    RecordedBodies physics;
+    SetIPhysics(&physics);
+    LogCapture log;
+    StandInRigidbody& source = ObserveStandInRigidbody(world.MakeView(server, "Ball", NetworkViewID::SceneID(5)));
+    StandInRigidbody& copy = ObserveStandInRigidbody(world.MakeView(client, "Ball", NetworkViewID::SceneID(5)));
+    const Quaternionf turned(0, 0.6f, 0, 0.8f);
+    physics.bodies[&source] = {Vector3f(1, 2, 3), turned, Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
+    physics.bodies[&copy] = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    EXPECT_TRUE(world.RunUntil([&] { return physics.bodies[&copy].position.x == 1; }));
+    const RigidbodyNetworkState& received = physics.bodies[&copy];
+    EXPECT_EQ(received.position.z, 3);
+    EXPECT_EQ(received.rotation.y, 0.6f);
+    EXPECT_EQ(received.rotation.w, 0.8f);
+    EXPECT_EQ(received.velocity.y, 5);
+    EXPECT_EQ(received.angularVelocity.z, 9);
+    physics.bodies[&source].velocity.x = 4.5f;
+    EXPECT_TRUE(world.RunUntil([&] { return physics.bodies[&copy].velocity.x == 4.5f; }));
+    EXPECT_EQ(log.Count("is not supported"), 0u);
+    SetIPhysics(kept);
 }
 
 TEST(NetworkState, TwoFramesWithinTheSendPeriodSendOnce)

@@ -25,9 +25,23 @@ double VirtualClock()
 
 NetworkTestWorld* g_World = nullptr;
 
+Object* ProduceStandInAnimation(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(StandInAnimation, label)(label);
+}
+
+Object* ProduceStandInRigidbody(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(StandInRigidbody, label)(label);
+}
+
 void EnterNetworkClasses()
 {
     RegisterNetworkingClasses(nullptr);
+    Object::RegisterClass(kClassAnimation, kClassComponent, "Animation", sizeof(StandInAnimation),
+                          &ProduceStandInAnimation, false);
+    Object::RegisterClass(kClassRigidbody, kClassComponent, "Rigidbody", sizeof(StandInRigidbody),
+                          &ProduceStandInRigidbody, false);
 }
 
 ::testing::Environment* const g_Environment =
@@ -236,6 +250,22 @@ bool NetworkTestWorld::ConnectClient(NetworkManager& client, NetworkManager& ser
     if (client.Connect("127.0.0.1", server.LocalPort(), "") != 0)
         return false;
     return RunUntil([&] { return client.IsClient() && server.GetPlayers().size() > players; });
+}
+
+StandInAnimation& ObserveStandInAnimation(NetworkView& view)
+{
+    StandInAnimation* animation = Make<StandInAnimation>(kClassAnimation);
+    view.GetGameObject().AddComponentInternal(animation);
+    view.SetObserved(animation);
+    return *animation;
+}
+
+StandInRigidbody& ObserveStandInRigidbody(NetworkView& view)
+{
+    StandInRigidbody* body = Make<StandInRigidbody>(kClassRigidbody);
+    view.GetGameObject().AddComponentInternal(body);
+    view.SetObserved(body);
+    return *body;
 }
 
 NetworkView& NetworkTestWorld::MakeView(NetworkManager& manager, const char* name, const NetworkViewID& id,

@@ -12,6 +12,7 @@
 #include "Runtime/Networking/Legacy/MasterServerInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "tests/support/Netkit/NetkitTestServers.h"
 
@@ -19,6 +20,31 @@ namespace Kovex
 {
 class GameObject;
 }
+
+// A component of the Animation class's ID, so that a view can observe an
+// animation while the animation module's provider is stood in for.
+class StandInAnimation : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassAnimation;
+    explicit StandInAnimation(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+};
+
+// A stand-in animation on the view's game object, observed by the view.
+StandInAnimation& ObserveStandInAnimation(NetworkView& view);
+
+// A component of the Rigidbody class's ID, for a stood-in physics module.
+class StandInRigidbody : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassRigidbody;
+    explicit StandInRigidbody(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+};
+
+// A stand-in rigidbody on the view's game object, observed by the view.
+StandInRigidbody& ObserveStandInRigidbody(NetworkView& view);
 
 // One recorded event: "OnPlayerConnected 1", "OnConnectedToServer",
 // "RPC Chat 42 from 1 on Cube".

@@ -680,5 +680,88 @@ TEST_F(GUILogicTest, AScrollWheelStepMovesTheScrollViewOnTheNextPass)
     EXPECT_FLOAT_EQ(scroll.y, 60);
     EXPECT_FLOAT_EQ(scroll.x, 0);
 }
+
+// The visible part of the view is the viewport less a scrollbar's thickness
+// plus its margin (added, not taken off), and the wheel clamps to it.
+TEST_F(GUILogicTest, ScrollbarsNarrowTheVisiblePartByTheirThicknessLessTheirMargin)
+{
+    // Scrollbars 15 thick with a margin of 2 towards the view.
+    GUIStyle* horizontal = NewGUIStyle();
+    GUIStyle_set_fixedHeight(horizontal, 15);
+    RectOffset_set_top(GUIStyle_get_margin(horizontal), 2);
+    GUIStyle* vertical = NewGUIStyle();
+    GUIStyle_set_fixedWidth(vertical, 15);
+    RectOffset_set_left(GUIStyle_get_margin(vertical), 2);
+    Vector2 scroll{0, 0};
+    g_OnGUI = [&]
+    {
+        scroll = GUI_BeginScrollView(nullptr, Rect{0, 0, 200, 200}, scroll, Rect{0, 0, 300, 500}, false, false,
+                                     horizontal, vertical, GUIStyle_get_none());
+        GUI_EndScrollView(nullptr, true);
+    };
+    Draw();
+    InputEvent wheel = Mouse(InputEvent::kScrollWheel, 50, 50);
+    wheel.delta = Vector2f(10, 30);
+    Send(wheel);
+    Draw();
+    // Visible 187 x 187 of a 300 x 500 view: the wheel stops at 113 and 313.
+    EXPECT_FLOAT_EQ(scroll.x, 113);
+    EXPECT_FLOAT_EQ(scroll.y, 313);
+    g_OnGUI = nullptr;
+}
+
+// Without a drawn horizontal scrollbar the position is clamped into the
+// scroll range when the style is none, and forced to 0 otherwise.
+TEST_F(GUILogicTest, AHiddenHorizontalScrollbarClampsOrResetsThePosition)
+{
+    struct Case
+    {
+        float viewWidth;
+        bool noneStyle;
+        float given;
+        float expected;
+    };
+    const Case cases[] = {
+        {300, true, 150, 100}, // needed but not drawn: clamped to 300 - 200
+        {300, true, 40, 40},   // inside the range: kept
+        {150, false, 40, 0},   // not needed, a real style: back to 0
+    };
+    for (const Case& c : cases)
+    {
+        float result = -1;
+        g_OnGUI = [&]
+        {
+            GUISkin* skin = GUI_get_skin();
+            GUIStyle* horizontal = c.noneStyle ? GUIStyle_get_none() : GUISkin_Slot(skin, kSlotHorizontalScrollbar);
+            result = GUI_BeginScrollView(nullptr, Rect{0, 0, 200, 200}, Vector2{c.given, 0},
+                                         Rect{0, 0, c.viewWidth, 100}, false, false, horizontal,
+                                         GUISkin_Slot(skin, kSlotVerticalScrollbar), GUIStyle_get_none())
+                         .x;
+            GUI_EndScrollView(nullptr, false);
+        };
+        Draw();
+        EXPECT_FLOAT_EQ(result, c.expected) << c.viewWidth << " " << c.noneStyle << " " << c.given;
+    }
+    g_OnGUI = nullptr;
+}
+
+// A press in a scrollbar's trough pages by 0.9 of the visible size at once.
+TEST_F(GUILogicTest, APressInAScrollbarsTroughPagesByNineTenthsOfTheVisibleSize)
+{
+    GUIStyle* trough = NewGUIStyle();
+    GUIStyle* thumb = NewGUIStyle();
+    float value = 0;
+    g_OnGUI = [&]
+    {
+        // Two pixels a value: the thumb of size 20 covers 0 to 40.
+        const int32_t id = GUIUtility_GetControlID(nullptr, GUIHint(kHintSlider), kFocusPassive);
+        value = GUI_Slider(nullptr, Rect{0, 0, 200, 15}, value, 20, 0, 100, trough, thumb, true, id);
+    };
+    Send(Mouse(InputEvent::kMouseDown, 150, 7));
+    EXPECT_FLOAT_EQ(value, 18);
+    Send(Mouse(InputEvent::kMouseUp, 150, 7));
+    EXPECT_FLOAT_EQ(value, 18);
+    g_OnGUI = nullptr;
+}
 } // namespace
 } // namespace KovexEngine

@@ -317,6 +317,9 @@ void PackSubstances(const std::vector<ProceduralMaterialData*>& snapshots)
         FailAll(ready, "Failed to pack substances (substanceLinkerHandleSelectOutputs)");
         return finish();
     }
+    // Selected by the re-formatted output's UID rather than the source one:
+    // our kit selects the outputs that create-output made, which links the
+    // same textures.
     for (size_t i = ready.size(); i-- > 0;)
         for (const SubstanceOutputInfo& output : ready[i]->outputs)
         {

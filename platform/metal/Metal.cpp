@@ -75,6 +75,64 @@ void MTLTexture::replaceRegion(const MTLRegion& region, std::size_t level, std::
     if (slice >= sliceCount())
         violate("replaceRegion of slice " + std::to_string(slice) + " past the texture's slices");
     if (descriptor_.sampleCount > 1) violate("replaceRegion on a multisampled texture");
+    const std::size_t texel = keptTexelBytes();
+    if (bytes == nullptr || level != 0 || slice != 0 || texel == 0 || region.size.depth != 1 ||
+        !regionFits(region, level))
+        return;
+    const std::size_t rowBytes = region.size.width * texel;
+    if (bytesPerRow < rowBytes) return;
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    for (std::size_t row = 0; row < region.size.height; ++row)
+        std::memcpy(keptRow(region.origin.x, region.origin.y + row), from + row * bytesPerRow, rowBytes);
+}
+
+std::size_t MTLTexture::keptTexelBytes() const {
+    if (descriptor_.sampleCount > 1 || descriptor_.textureType == MTLTextureType3D) return 0;
+    switch (descriptor_.pixelFormat) {
+    case MTLPixelFormatA8Unorm:
+    case MTLPixelFormatR8Unorm:
+    case MTLPixelFormatR8Unorm_sRGB: return 1;
+    case MTLPixelFormatR16Unorm:
+    case MTLPixelFormatR16Float:
+    case MTLPixelFormatB5G6R5Unorm:
+    case MTLPixelFormatA1BGR5Unorm:
+    case MTLPixelFormatABGR4Unorm: return 2;
+    case MTLPixelFormatR32Uint:
+    case MTLPixelFormatR32Float:
+    case MTLPixelFormatRG16Float:
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
+    case MTLPixelFormatRGB10A2Unorm:
+    case MTLPixelFormatRG11B10Float: return 4;
+    case MTLPixelFormatRG32Uint:
+    case MTLPixelFormatRG32Float:
+    case MTLPixelFormatRGBA16Float: return 8;
+    case MTLPixelFormatRGBA32Uint:
+    case MTLPixelFormatRGBA32Float: return 16;
+    default: return 0;
+    }
+}
+
+unsigned char* MTLTexture::keptRow(std::size_t x, std::size_t y) {
+    const std::size_t texel = keptTexelBytes();
+    if (texels_.empty()) texels_.assign(descriptor_.width * descriptor_.height * texel, 0);
+    return texels_.data() + (y * descriptor_.width + x) * texel;
+}
+
+void MTLTexture::copyKeptTexels(const MTLOrigin& origin, const MTLSize& size, MTLTexture& destination,
+                                const MTLOrigin& destinationOrigin) const {
+    const std::size_t texel = keptTexelBytes();
+    if (texel == 0 || texel != destination.keptTexelBytes() || size.depth != 1 ||
+        !regionFits(MTLRegion{origin, size}, 0) || !destination.regionFits(MTLRegion{destinationOrigin, size}, 0))
+        return;
+    const std::size_t rowBytes = size.width * texel;
+    for (std::size_t row = 0; row < size.height; ++row) {
+        unsigned char* to = destination.keptRow(destinationOrigin.x, destinationOrigin.y + row);
+        if (texels_.empty()) std::memset(to, 0, rowBytes);
+        else std::memcpy(to, texels_.data() + ((origin.y + row) * descriptor_.width + origin.x) * texel, rowBytes);
+    }
 }
 
 void MTLTexture::replaceRegion(const MTLRegion& region, std::size_t level, const void* bytes, std::size_t bytesPerRow) {
@@ -87,7 +145,21 @@ std::shared_ptr<NSError> MTLTexture::getBytes(void* bytes, std::size_t bytesPerR
            std::to_string(bytesPerRow));
     if (bytes == nullptr) violate("getBytes without a destination");
     if (!regionFits(region, level)) violate("getBytes outside level " + std::to_string(level));
-    return NSError::make("MTLTexture", 1, "The texture holds no pixels", "A Metal frame is recorded, not drawn, here.");
+    const std::size_t texel = keptTexelBytes();
+    const std::size_t rowBytes = region.size.width * texel;
+    if (bytes == nullptr || level != 0 || texel == 0 || region.size.depth != 1 || !regionFits(region, level) ||
+        bytesPerRow < rowBytes)
+        return NSError::make("MTLTexture", 1, "The texture holds no pixels",
+                             "A Metal frame is recorded, not drawn, here.");
+    auto* to = static_cast<unsigned char*>(bytes);
+    for (std::size_t row = 0; row < region.size.height; ++row) {
+        if (texels_.empty()) std::memset(to + row * bytesPerRow, 0, rowBytes);
+        else
+            std::memcpy(to + row * bytesPerRow,
+                        texels_.data() + ((region.origin.y + row) * descriptor_.width + region.origin.x) * texel,
+                        rowBytes);
+    }
+    return nullptr;
 }
 
 // ---- buffers, states, libraries ----

@@ -77,12 +77,23 @@ public:
     void replaceRegion(const MTLRegion& region, std::size_t level, std::size_t slice, const void* bytes,
                        std::size_t bytesPerRow, std::size_t bytesPerImage);
     void replaceRegion(const MTLRegion& region, std::size_t level, const void* bytes, std::size_t bytesPerRow);
-    // Texels are not kept here: always an error.
+    // Texels are kept for the top level of the first slice of an
+    // uncompressed single-sample texture: what replaceRegion and blit copies
+    // wrote there (zeros before). Draws and clears are recorded, not
+    // rasterised, so they change nothing. Other levels, slices and formats
+    // hold no texels: getBytes of them is an error.
     std::shared_ptr<NSError> getBytes(void* bytes, std::size_t bytesPerRow, const MTLRegion& region,
                                       std::size_t level) const;
+    // Bytes a texel of the kept top level takes; 0 when none are kept.
+    std::size_t keptTexelBytes() const;
+    // Copies a region of this texture's kept texels into another's.
+    void copyKeptTexels(const MTLOrigin& origin, const MTLSize& size, MTLTexture& destination,
+                        const MTLOrigin& destinationOrigin) const;
 
 private:
+    unsigned char* keptRow(std::size_t x, std::size_t y);
     MTLTextureDescriptor descriptor_;
+    std::vector<unsigned char> texels_;  // top level of slice 0, allocated on the first write
 };
 
 // Storage the CPU writes through contents().

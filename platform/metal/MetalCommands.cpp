@@ -231,6 +231,9 @@ void MTLBlitCommandEncoder::copyFromTexture(const std::shared_ptr<MTLTexture>& s
         violate("copyFromTexture reads outside the source");
     if (!destination->regionFits(MTLRegion{destinationOrigin, sourceSize}, destinationLevel))
         violate("copyFromTexture writes outside the destination");
+    // Done at once: the kept texels have no GPU timeline to wait for.
+    if (sourceSlice == 0 && sourceLevel == 0 && destinationSlice == 0 && destinationLevel == 0)
+        source->copyKeptTexels(sourceOrigin, sourceSize, *destination, destinationOrigin);
 }
 
 void MTLBlitCommandEncoder::endEncoding() {

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class GpuProgramMetal;
 
@@ -253,9 +254,11 @@ private:
     void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                        size_t sliceStride, int width, int height, int depth, int mipCount, int colorSpace);
     void ResetLoadActionsForReadback();
-    // Reads the surface back (ends the pass, commits and waits): false and
-    // the reason reported, as this Metal keeps no pixels.
-    bool ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height);
+    // Reads the surface back (ends the pass, commits and waits) into pixels,
+    // rows from the top, in the texture's read format; false with the
+    // reason reported when the texture holds no pixels to read.
+    bool ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height,
+                         std::vector<uint8_t>& pixels, int& format);
     void ReleaseSurfaceHolders(RenderSurfaceBase* surface);
     void RegisterSurfaceTexture(const RenderSurfaceBase& surface);
     // False, with the reason reported, for a size no render texture has.

@@ -1,16 +1,18 @@
 // Render surfaces of the Metal device (render textures and the back
 // buffer), their copies and resolves, and reading pixels back. Read-back
 // commits the frame so far and waits, as on the device; the Metal here keeps
-// no pixels, so what it reads is an error the device reports.
+// only the pixels the CPU and blit copies wrote, not what draws would have.
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/ReadbackPixelsMetal.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -291,7 +293,8 @@ void GfxDeviceMetal::ResetLoadActionsForReadback()
     m_Active.depthLoadAction = 0;
 }
 
-bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height)
+bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, int y, int width, int height,
+                                     std::vector<uint8_t>& pixels, int& format)
 {
     ResetLoadActionsForReadback();
     EndEncoder();
@@ -314,9 +317,9 @@ bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, in
         MTLRegionMake3D(size_t(x), size_t(surface->height - y - height), 0, size_t(width), size_t(height), 1);
     // Rows as wide as the texture's own pixels: a half or float target
     // takes 8 or 16 bytes a pixel.
-    const size_t rowBytes =
-        static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, ReadbackFormatOf(source->pixelFormat())));
-    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height));
+    format = ReadbackFormatOf(source->pixelFormat());
+    const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, TextureFormat(format)));
+    pixels.assign(rowBytes * static_cast<size_t>(height), 0);
     std::shared_ptr<NSError> error = source->getBytes(pixels.data(), rowBytes, region, 0);
     if (error)
     {
@@ -328,17 +331,50 @@ bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, in
     return true;
 }
 
+namespace
+{
+// The texture's rows run from the top, an image's from the bottom: the last
+// row read is the image's first.
+bool CopyRowsFlipped(const std::vector<uint8_t>& pixels, int format, int width, int height, uint8_t* destination,
+                     size_t destinationRowBytes, int destinationFormat)
+{
+    const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, TextureFormat(format)));
+    for (int row = 0; row < height; ++row)
+        if (!ConvertReadbackPixelsMetal(pixels.data() + size_t(height - 1 - row) * rowBytes, format,
+                                        destination + size_t(row) * destinationRowBytes, destinationFormat, width))
+            return false;
+    return true;
+}
+}
+
 bool GfxDeviceMetal::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    const bool read = rgba32 != nullptr && ReadbackSurface(backBufferColor, x, y, width, height);
+    std::vector<uint8_t> pixels;
+    int format = 0;
+    const bool read = rgba32 != nullptr && ReadbackSurface(backBufferColor, x, y, width, height, pixels, format) &&
+                      CopyRowsFlipped(pixels, format, width, height, rgba32, size_t(width) * 4, kTexFormatRGBA32);
     NewCommandBufferAfterReadback();
     return read;
 }
 
-bool GfxDeviceMetal::ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int, int)
+bool GfxDeviceMetal::ReadbackImage(const GfxReadbackImage& image, int x, int y, int width, int height, int destinationX,
+                                   int destinationY)
 {
     const RenderSurfaceBase* target = m_Active.color[0].object;
-    const bool read = image.pixels != nullptr && target != nullptr && ReadbackSurface(target, x, y, width, height);
+    const int pixelBytes = ReadbackPixelBytesMetal(image.format);
+    // The rectangle must lie inside the destination image.
+    const bool fits = image.pixels != nullptr && pixelBytes > 0 && destinationX >= 0 && destinationY >= 0 &&
+                      width > 0 && height > 0 && destinationX + width <= image.width &&
+                      destinationY + height <= image.height && image.rowBytes >= image.width * pixelBytes;
+    std::vector<uint8_t> pixels;
+    int format = 0;
+    bool read = fits && target != nullptr && ReadbackSurface(target, x, y, width, height, pixels, format);
+    if (read)
+    {
+        uint8_t* first = image.pixels + size_t(image.rowBytes) * size_t(destinationY) +
+                         size_t(CalculateImageSize(destinationX, 1, TextureFormat(image.format)));
+        read = CopyRowsFlipped(pixels, format, width, height, first, size_t(image.rowBytes), image.format);
+    }
     NewCommandBufferAfterReadback();
     return read;
 }
@@ -373,8 +409,32 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
     }
     else
     {
-        // Different formats go through the CPU, which needs the pixels.
-        ReadbackSurface(target, x, y, width, height);
+        // Different formats go through the CPU: read back, convert, and
+        // replace the destination's top-left corner. The pixels are written
+        // in the destination's own format (RGBA half for the usual HDR
+        // target) rather than always as halves, so an 8-bit or float
+        // destination gets bytes of its own size; the region is clipped to
+        // the destination.
+        const int w = std::min(width, int(destination->width()));
+        const int h = std::min(height, int(destination->height()));
+        const int format = ReadbackFormatOf(destination->pixelFormat());
+        const bool convertible = destination->keptTexelBytes() == size_t(ReadbackPixelBytesMetal(format));
+        std::vector<uint8_t> pixels;
+        int readFormat = 0;
+        if (w > 0 && h > 0 && ReadbackSurface(target, x, y, w, h, pixels, readFormat) && convertible)
+        {
+            const size_t rowBytes = size_t(w) * size_t(ReadbackPixelBytesMetal(format));
+            const size_t readRowBytes =
+                static_cast<size_t>(GetRowBytesFromWidthAndFormat(w, TextureFormat(readFormat)));
+            std::vector<uint8_t> converted(rowBytes * size_t(h));
+            bool done = true;
+            for (int row = 0; row < h && done; ++row)
+                done = ConvertReadbackPixelsMetal(pixels.data() + size_t(row) * readRowBytes, readFormat,
+                                                  converted.data() + size_t(row) * rowBytes, format, w);
+            if (done)
+                destination->replaceRegion(MTLRegionMake3D(0, 0, 0, size_t(w), size_t(h), 1), 0, 0, converted.data(),
+                                           rowBytes, rowBytes * size_t(h));
+        }
         m_CommandBuffer.reset();
         EnsureCommandBuffer();
     }

@@ -167,10 +167,34 @@ TEST_F(RecordingMetalTest, EncodingRulesAreReportedWhereTheyAreBroken) {
     EXPECT_TRUE(broke("renderCommandEncoderWithDescriptor after commit"));
 }
 
-TEST_F(RecordingMetalTest, TexturesHoldNoPixelsSoReadingThemBackIsAnError) {
-    auto colour = target();
-    std::vector<uint8_t> bytes(64 * 4);
-    std::shared_ptr<NSError> error = colour->getBytes(bytes.data(), 64 * 4, MTLRegionMake3D(0, 0, 0, 64, 1, 1), 0);
+// The top level of an uncompressed texture keeps what replaceRegion and
+// blit copies wrote (zeros before); other levels and block formats hold no
+// pixels, and reading those back is an error.
+TEST_F(RecordingMetalTest, TexturesKeepTheirWrittenTopLevelAndReadItBack) {
+    auto colour = target(MTLPixelFormatBGRA8Unorm, 4);
+    std::vector<uint8_t> bytes(4 * 4 * 4, 0xEE);
+    ASSERT_FALSE(colour->getBytes(bytes.data(), 16, MTLRegionMake3D(0, 0, 0, 4, 4, 1), 0));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(64, 0)) << "nothing written yet";
+
+    const uint8_t row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    colour->replaceRegion(MTLRegionMake3D(1, 2, 0, 2, 1, 1), 0, row, 8);
+    std::vector<uint8_t> read(2 * 3 * 4, 0xEE);
+    // A wider row pitch than the region needs leaves the padding alone.
+    ASSERT_FALSE(colour->getBytes(read.data(), 12, MTLRegionMake3D(1, 1, 0, 2, 2, 1), 0));
+    EXPECT_EQ(read, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE,  // row 1
+                                          1, 2, 3, 4, 5, 6, 7, 8, 0xEE, 0xEE, 0xEE, 0xEE}))
+        << "row 2 holds what was written";
+
+    auto copy = target(MTLPixelFormatBGRA8Unorm, 4);
+    auto blit = buffer_->blitCommandEncoder();
+    blit->copyFromTexture(colour, 0, 0, MTLOrigin{1, 2, 0}, MTLSize{2, 1, 1}, copy, 0, 0, MTLOrigin{0, 3, 0});
+    blit->endEncoding();
+    std::vector<uint8_t> copied(8);
+    ASSERT_FALSE(copy->getBytes(copied.data(), 8, MTLRegionMake3D(0, 3, 0, 2, 1, 1), 0));
+    EXPECT_EQ(copied, std::vector<uint8_t>(row, row + 8));
+
+    auto compressed = target(MTLPixelFormatPVRTC_RGBA_4BPP, 8);
+    std::shared_ptr<NSError> error = compressed->getBytes(bytes.data(), 16, MTLRegionMake3D(0, 0, 0, 4, 4, 1), 0);
     ASSERT_TRUE(error);
     EXPECT_NE(error->localizedFailureReason.find("recorded, not drawn"), std::string::npos);
     EXPECT_TRUE(broken_.empty());

@@ -1,8 +1,10 @@
 // The Metal device's textures and samplers, render surfaces, resolves,
 // copies and read-back: the textures made for each, the slices and levels
-// uploaded, the samplers shared, and read-back reported as failed because
-// this Metal keeps no pixels.
+// uploaded, the samplers shared, and the pixels read back flipped and
+// converted from what the CPU wrote into the textures.
 #include "tests/Runtime/GfxDevice/metal/MetalDeviceHarness.h"
+
+#include <cstring>
 
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "tests/support/Log/LogCapture.h"
@@ -199,37 +201,82 @@ TEST_F(MetalSurfaceTest, GrabbingBetweenEqualFormatsIsAGPUCopy)
     EXPECT_TRUE(has(calls(), "load 1 store 1"));
 }
 
-TEST_F(MetalSurfaceTest, GrabbingBetweenFormatsAndReadingBackReportTheFailureAndGoOnInAFreshBuffer)
+// The back buffer's bottom-left 2x2 corner, in BGRA8: the texture's rows
+// run from the top, so its last row is the image's first. Bottom row: red,
+// then (0, 128, 255, 255); the row above: green, then black (alpha 51).
+void FillBackBufferCorner(MTLTexture& backBuffer)
 {
+    const uint8_t bgra[2][8] = {{0, 255, 0, 255, 0, 0, 0, 51},       // texture row 598
+                                {0, 0, 255, 255, 255, 128, 0, 255}}; // texture row 599
+    backBuffer.replaceRegion(MTLRegionMake3D(0, MetalDeviceHarness::kScreenHeight - 2, 0, 2, 2, 1), 0, bgra, 8);
+}
+
+TEST_F(MetalSurfaceTest, ScreenshotsAndReadBackFlipTheRowsAndConvertThePixels)
+{
+    FillBackBufferCorner(*GfxDeviceMetal::MainTexture(device_->GetBackBufferColorSurface().object));
+    device_->EnsureRenderPass();
+    const std::shared_ptr<MTLCommandBuffer> before = GetCurrentMetalCommandBuffer();
+    std::vector<uint8_t> rgba(2 * 2 * 4, 0xEE);
+    ASSERT_TRUE(device_->CaptureScreenshot(0, 0, 2, 2, rgba.data()));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 128, 255, 255, // bottom row first
+                                          0, 255, 0, 255, 0, 0, 0, 51}));
+    std::vector<std::string> recorded = calls();
+    EXPECT_TRUE(has(recorded, before->name() + ".commit()"));
+    EXPECT_TRUE(has(recorded, before->name() + ".waitUntilCompleted()"));
+    EXPECT_NE(GetCurrentMetalCommandBuffer(), before);
+    EXPECT_EQ(device_->GetPassState(), GfxDeviceMetal::PassState::Pending);
+
+    // Into an ARGB32 image at (1, 2): the rest of the image is left alone.
+    target(device_->GetBackBufferColorSurface());
+    std::vector<uint8_t> store(4 * 4 * 4, 0xEE);
+    GfxReadbackImage image{4, 4, 16, kTexFormatARGB32, store.data()};
+    ASSERT_TRUE(device_->ReadbackImage(image, 0, 0, 2, 2, 1, 2));
+    std::vector<uint8_t> expected(store.size(), 0xEE);
+    const uint8_t argb[2][8] = {{255, 255, 0, 0, 255, 0, 128, 255}, {255, 0, 255, 0, 51, 0, 0, 0}};
+    std::memcpy(&expected[2 * 16 + 4], argb[0], 8);
+    std::memcpy(&expected[3 * 16 + 4], argb[1], 8);
+    EXPECT_EQ(store, expected);
+
     LogCapture log;
+    std::vector<uint8_t> wide(20 * 4 * 4);
+    const GfxReadbackImage wideImage{20, 4, 80, kTexFormatRGBA32, wide.data()};
+    EXPECT_FALSE(device_->ReadbackImage(wideImage, 790, 0, 20, 4, 0, 0)) << "a region outside the surface";
+    EXPECT_TRUE(log.Contains("outside the surface"));
+    EXPECT_FALSE(device_->ReadbackImage(image, 0, 0, 2, 2, 3, 3)) << "a rectangle past the image's edge";
+    EXPECT_EQ(store, expected);
+    GfxReadbackImage compressed{4, 4, 8, kTexFormatDXT1, store.data()};
+    EXPECT_FALSE(device_->ReadbackImage(compressed, 0, 0, 2, 2, 0, 0)) << "no format read-back writes";
+    EXPECT_EQ(store, expected);
+}
+
+// Between different formats the grab reads back, converts into the
+// destination's format (RGBA half here) and replaces its corner, in a fresh
+// command buffer; the texture rows keep their order.
+TEST_F(MetalSurfaceTest, GrabbingBetweenFormatsConvertsOnTheCPUAndGoesOnInAFreshBuffer)
+{
+    FillBackBufferCorner(*GfxDeviceMetal::MainTexture(device_->GetBackBufferColorSurface().object));
     RenderSurfaceHandle half = colourSurface(16, 16, 1, 2);
     device_->EnsureRenderPass();
     const std::shared_ptr<MTLCommandBuffer> before = GetCurrentMetalCommandBuffer();
     calls();
-    device_->GrabIntoRenderTexture(half, RenderSurfaceHandle(), 0, 0, 16, 16);
-    std::vector<std::string> recorded = calls();
+    device_->GrabIntoRenderTexture(half, RenderSurfaceHandle(), 0, 0, 2, 2);
+    const std::vector<std::string> recorded = calls();
     EXPECT_TRUE(has(recorded, before->name() + ".commit()"));
     EXPECT_TRUE(has(recorded, before->name() + ".waitUntilCompleted()"));
-    EXPECT_TRUE(has(recorded, ".getBytes(0, 584, 0, 16, 16, 1) level 0")) << "y counts from the bottom";
+    EXPECT_TRUE(has(recorded, ".getBytes(0, 598, 0, 2, 2, 1) level 0")) << "y counts from the bottom";
+    const std::shared_ptr<MTLTexture> destination = GfxDeviceMetal::MainTexture(half.object);
+    EXPECT_TRUE(has(recorded, destination->name() +
+                                  ".replaceRegion(0, 0, 0, 2, 2, 1) level 0 slice 0 rowBytes 16 imageBytes 32"));
     EXPECT_NE(GetCurrentMetalCommandBuffer(), before);
-    EXPECT_TRUE(log.Contains("Metal: reading pixels back failed: The texture holds no pixels. A Metal frame is "
-                             "recorded, not drawn, here."));
+    EXPECT_EQ(device_->GetPassState(), GfxDeviceMetal::PassState::Pending);
 
-    log.Clear();
-    std::vector<uint8_t> pixels(16 * 16 * 4);
-    EXPECT_FALSE(device_->CaptureScreenshot(0, 0, 16, 16, pixels.data()));
-    EXPECT_TRUE(log.Contains("reading pixels back failed"));
-    log.Clear();
-    uint8_t pixelStore[64] = {};
-    GfxReadbackImage image;
-    image.width = 4;
-    image.height = 4;
-    image.rowBytes = 16;
-    image.pixels = pixelStore;
-    EXPECT_FALSE(device_->ReadbackImage(image, 0, 0, 4, 4, 0, 0));
-    EXPECT_TRUE(log.Contains("reading pixels back failed"));
-    EXPECT_FALSE(device_->ReadbackImage(image, 790, 0, 20, 4, 0, 0)) << "a region outside the surface";
-    EXPECT_TRUE(log.Contains("outside the surface"));
+    // Halves worked by hand: 1.0 is 0x3C00; 128 / 255 = 0.50196 is
+    // 2^-1 x (1 + 4.016 / 1024), 0x3804 with the mantissa truncated;
+    // 51 / 255 = 0.2 is 2^-3 x (1 + 614.4 / 1024), 0x3266.
+    std::vector<uint16_t> halves(2 * 2 * 4);
+    ASSERT_FALSE(destination->getBytes(halves.data(), 16, MTLRegionMake3D(0, 0, 0, 2, 2, 1), 0));
+    EXPECT_EQ(halves, (std::vector<uint16_t>{0, 0x3C00, 0, 0x3C00, 0, 0, 0, 0x3266, // texture row 598
+                                             0x3C00, 0, 0, 0x3C00, 0, 0x3804, 0x3C00, 0x3C00}));
 }
 
 // Pixels are read back in the texture's own width: 4 bytes a pixel for the

@@ -220,6 +220,44 @@ TEST_F(RenderTextureTest, MemoryEstimate)
     EXPECT_EQ(texture->GetRuntimeMemorySize(), 2097152u);
 }
 
+// A depth or shadow-map texture the device samples natively needs a depth
+// buffer to render into: one asked for without gets a 16-bit one.
+TEST_F(RenderTextureTest, NativeDepthTexturesWithoutADepthBufferGetASixteenBitOne)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasDepthTextures = true;
+    caps.hasShadowSamplers = true;
+    struct Case
+    {
+        int colorFormat;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {kRTFormatDepth, "RenderTexture.Create: Depth RenderTexture requested without a depth buffer. Changing to a "
+                         "16 bit depth buffer."},
+        {kRTFormatShadowMap, "RenderTexture.Create: ShadowMap RenderTexture requested without a depth buffer. "
+                             "Changing to a 16 bit depth buffer."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        RenderTexture* texture = MakeRenderTexture(64, 64);
+        texture->SetColorFormat(c.colorFormat);
+        texture->SetDepthFormat(0);
+        ASSERT_TRUE(texture->Create()) << c.colorFormat;
+        EXPECT_EQ(texture->GetDepthFormat(), 1) << c.colorFormat;
+        EXPECT_EQ(log.Count(c.warning), 1u) << c.colorFormat;
+    }
+    // With a depth buffer already asked for, nothing changes.
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    RenderTexture* kept = MakeRenderTexture(64, 64);
+    kept->SetColorFormat(kRTFormatDepth);
+    kept->SetDepthFormat(2);
+    ASSERT_TRUE(kept->Create());
+    EXPECT_EQ(kept->GetDepthFormat(), 2);
+    EXPECT_EQ(log.Count(cases[0].warning), 0u);
+}
+
 using TemporaryPoolTest = RenderTextureTest;
 
 TEST_F(TemporaryPoolTest, ReleasedTexturesAreReusedOldestFirstAndAgeOut)

@@ -102,16 +102,16 @@ void DeferredSHState::Update(DrawBatcher& batcher, const SphericalHarmonicsL2& s
     batcher.Flush();
     std::memcpy(applied, values, sizeof(values));
     any = true;
-    static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
-    static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
+    static const PerObjectVector kA[3] = {kPerObjectSHAr, kPerObjectSHAg, kPerObjectSHAb};
+    static const PerObjectVector kB[3] = {kPerObjectSHBr, kPerObjectSHBg, kPerObjectSHBb};
     GfxDevice& device = batcher.GetDevice();
     for (int k = 0; k < 3; ++k)
     {
         const float* b = values + 9 * k;
-        SetBuiltinVectorByName(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
-        SetBuiltinVectorByName(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
+        SetPerObjectVector(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
+        SetPerObjectVector(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
     }
-    SetBuiltinVectorByName(device, "kovex_SHC", Vector4f(values[8], values[17], values[26], 1.0f));
+    SetPerObjectVector(device, kPerObjectSHC, Vector4f(values[8], values[17], values[26], 1.0f));
 }
 
 void DeferredLightmapSTState::Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
@@ -121,15 +121,15 @@ void DeferredLightmapSTState::Update(DrawBatcher& batcher, const BaseRenderer& r
                                 renderer.GetDynamicLightmapIndex() < kNoBakedLightmapIndex))
     {
         batcher.Flush();
-        SetBuiltinVectorByName(device, "kovex_LightmapST", renderer.GetLightmapST());
-        SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
+        SetPerObjectVector(device, kPerObjectLightmapST, renderer.GetLightmapST());
+        SetPerObjectVector(device, kPerObjectDynamicLightmapST, renderer.GetDynamicLightmapST());
         reset = false;
     }
     else if (!reset)
     {
         batcher.Flush();
-        SetBuiltinVectorByName(device, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
-        SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
+        SetPerObjectVector(device, kPerObjectLightmapST, Vector4f(1, 1, 0, 0));
+        SetPerObjectVector(device, kPerObjectDynamicLightmapST, Vector4f(1, 1, 0, 0));
         reset = true;
     }
 }

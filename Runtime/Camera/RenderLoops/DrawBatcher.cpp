@@ -212,6 +212,49 @@ bool SetBuiltinMatrixByName(GfxDevice& device, const char* name, const Matrix4x4
     return true;
 }
 
+namespace
+{
+struct PerObjectVectorSlot
+{
+    int index;
+    FastPropertyName property;
+};
+
+const PerObjectVectorSlot& GetPerObjectVectorSlot(PerObjectVector which)
+{
+    static const PerObjectVectorSlot* const slots = []
+    {
+        static const char* const kNames[kPerObjectVectorCount] = {
+            "kovex_SHAr", "kovex_SHAg",       "kovex_SHAb",
+            "kovex_SHBr", "kovex_SHBg",       "kovex_SHBb",
+            "kovex_SHC",  "kovex_LightmapST", "kovex_DynamicLightmapST"};
+        static PerObjectVectorSlot table[kPerObjectVectorCount];
+        for (int i = 0; i < kPerObjectVectorCount; ++i)
+        {
+            const int index = FindBuiltinVectorParam(kNames[i]);
+            // A built-in's identifier is its slot under the vector kind, the
+            // same at every start of the name registry.
+            table[i] = PerObjectVectorSlot{
+                index, FastPropertyName(index < 0 ? -1 : int32_t(kShaderPropBuiltinVectorMask | uint32_t(index)))};
+        }
+        return table;
+    }();
+    return slots[which];
+}
+} // namespace
+
+void SetPerObjectVector(GfxDevice& device, PerObjectVector which, const Vector4f& value)
+{
+    const PerObjectVectorSlot& slot = GetPerObjectVectorSlot(which);
+    if (slot.index >= 0)
+        device.GetBuiltinParamValues().vectors[slot.index] = value;
+}
+
+FastPropertyName GetPerObjectVectorProperty(PerObjectVector which)
+{
+    return GetPerObjectVectorSlot(which).property;
+}
+
 void SetWorldTransformSign(GfxDevice& device, bool flip)
 {
     static const int index = FindBuiltinVectorParam("kovex_WorldTransformParams");

@@ -96,3 +96,23 @@ void SetWorldTransformSign(GfxDevice& device, bool flip);
 // the block has no slot for.
 bool SetBuiltinVectorByName(GfxDevice& device, const char* name, const Vector4f& value);
 bool SetBuiltinMatrixByName(GfxDevice& device, const char* name, const Matrix4x4f& value);
+
+// The spherical-harmonics and lightmap constants the loops set for each
+// object, resolved once to their slot in the device's block and their
+// property identifier: by name, every set compared strings through the
+// whole block.
+enum PerObjectVector
+{
+    kPerObjectSHAr,
+    kPerObjectSHAg,
+    kPerObjectSHAb,
+    kPerObjectSHBr,
+    kPerObjectSHBg,
+    kPerObjectSHBb,
+    kPerObjectSHC,
+    kPerObjectLightmapST,
+    kPerObjectDynamicLightmapST,
+    kPerObjectVectorCount
+};
+void SetPerObjectVector(GfxDevice& device, PerObjectVector which, const Vector4f& value);
+FastPropertyName GetPerObjectVectorProperty(PerObjectVector which);

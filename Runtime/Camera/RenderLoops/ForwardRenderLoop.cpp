@@ -202,20 +202,20 @@ struct SHConstantState
     }
     static void Apply(DrawBatcher& batcher, const float* c)
     {
-        static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
-        static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
+        static const PerObjectVector kA[3] = {kPerObjectSHAr, kPerObjectSHAg, kPerObjectSHAb};
+        static const PerObjectVector kB[3] = {kPerObjectSHBr, kPerObjectSHBg, kPerObjectSHBb};
         for (int k = 0; k < 3; ++k)
         {
             const float* b = c + 9 * k;
             Set(batcher, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
             Set(batcher, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
         }
-        Set(batcher, "kovex_SHC", Vector4f(c[8], c[17], c[26], 1.0f));
+        Set(batcher, kPerObjectSHC, Vector4f(c[8], c[17], c[26], 1.0f));
     }
-    static void Set(DrawBatcher& batcher, const char* name, const Vector4f& value)
+    static void Set(DrawBatcher& batcher, PerObjectVector which, const Vector4f& value)
     {
-        SetBuiltinVectorByName(batcher.GetDevice(), name, value);
-        batcher.SetVector(FastPropertyName(FastPropertyName::GetID(name)), value, false);
+        SetPerObjectVector(batcher.GetDevice(), which, value);
+        batcher.SetVector(GetPerObjectVectorProperty(which), value, false);
     }
 };
 
@@ -226,8 +226,8 @@ struct LightmapSTState
     void Reset(DrawBatcher& batcher)
     {
         batcher.Flush();
-        SHConstantState::Set(batcher, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
-        SHConstantState::Set(batcher, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
+        SHConstantState::Set(batcher, kPerObjectLightmapST, Vector4f(1, 1, 0, 0));
+        SHConstantState::Set(batcher, kPerObjectDynamicLightmapST, Vector4f(1, 1, 0, 0));
         reset = true;
     }
     void Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
@@ -236,8 +236,8 @@ struct LightmapSTState
             (renderer.GetLightmapIndex() < kBakedNone || renderer.GetDynamicLightmapIndex() < kBakedNone))
         {
             batcher.Flush();
-            SHConstantState::Set(batcher, "kovex_LightmapST", renderer.GetLightmapST());
-            SHConstantState::Set(batcher, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
+            SHConstantState::Set(batcher, kPerObjectLightmapST, renderer.GetLightmapST());
+            SHConstantState::Set(batcher, kPerObjectDynamicLightmapST, renderer.GetDynamicLightmapST());
             reset = false;
         }
         else if (!reset)

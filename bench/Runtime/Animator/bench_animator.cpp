@@ -1,5 +1,5 @@
-// A frame of Animators: 200 hierarchies of 30 bones (a root with six chains
-// of five), each with an Animator playing a two-clip blend (weights 0.6 and
+// A frame of Animators: 200 (and 2,000) hierarchies of 30 bones (a root
+// with six chains of five), each with an Animator playing a two-clip blend (weights 0.6 and
 // 0.4) through a mixer; the director advances the graphs, evaluates them in
 // job batches and writes the poses back. Beside it, legacy Animation
 // components playing the same clips with the same weights on an identical
@@ -32,7 +32,6 @@
 
 namespace
 {
-constexpr int kHierarchies = 200;
 // A power of two, so that clip times add up exactly on both sides.
 constexpr double kFrame = 1.0 / 64.0;
 constexpr float kWeightA = 0.6f;
@@ -170,9 +169,9 @@ struct AnimatorScene
     kinetra::memory::KinetraAllocator allocator;
     std::vector<AnimationMixerPlayable*> trees;
 
-    AnimatorScene()
+    explicit AnimatorScene(int hierarchies)
     {
-        for (int i = 0; i < kHierarchies; ++i)
+        for (int i = 0; i < hierarchies; ++i)
         {
             skeletons.push_back(new Skeleton(i));
             auto* mixer = NewAnimationPlayable<AnimationMixerPlayable>(allocator);
@@ -219,9 +218,9 @@ struct LegacyScene
 {
     std::vector<Skeleton*> skeletons;
 
-    LegacyScene()
+    explicit LegacyScene(int hierarchies)
     {
-        for (int i = 0; i < kHierarchies; ++i)
+        for (int i = 0; i < hierarchies; ++i)
         {
             skeletons.push_back(new Skeleton(i));
             auto* animation = dynamic_cast<Animation*>(
@@ -273,7 +272,8 @@ std::string ComparePoses(const std::vector<Skeleton*>& ours, const std::vector<S
 
 void BM_Animator_Ours(benchmark::State& state)
 {
-    AnimatorScene scene;
+    const int hierarchies = int(state.range(0));
+    AnimatorScene scene(hierarchies);
     int64_t frames = 0;
     for (auto _ : state)
     {
@@ -283,7 +283,7 @@ void BM_Animator_Ours(benchmark::State& state)
     }
     // The legacy components at the same time.
     g_Now = 0;
-    LegacyScene peer;
+    LegacyScene peer(hierarchies);
     g_Now = double(frames) * kFrame;
     GetAnimationManager()->UpdateList(false, g_Now);
     const std::string error = ComparePoses(scene.skeletons, peer.skeletons);
@@ -292,26 +292,29 @@ void BM_Animator_Ours(benchmark::State& state)
         g_PosesDiffered = true;
         state.SkipWithError(error.c_str());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
+    state.SetItemsProcessed(int64_t(state.iterations()) * hierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Animator_Legacy(benchmark::State& state)
 {
+    const int hierarchies = int(state.range(0));
     g_Now = 0;
-    LegacyScene scene;
+    LegacyScene scene(hierarchies);
     for (auto _ : state)
     {
         StepLegacy();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
+    state.SetItemsProcessed(int64_t(state.iterations()) * hierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 } // namespace
 
-BENCHMARK(BM_Animator_Ours)->Name("Frame/ours/200x30x2")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Animator_Legacy)->Name("Frame/legacy/200x30x2")->Unit(benchmark::kMillisecond);
+// The argument is the number of hierarchies: the second size shows whether
+// the cost per Animator stays flat as the scene grows.
+BENCHMARK(BM_Animator_Ours)->Name("Frame/ours/30x2")->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Animator_Legacy)->Name("Frame/legacy/30x2")->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

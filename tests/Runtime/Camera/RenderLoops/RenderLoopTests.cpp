@@ -359,6 +359,38 @@ TEST_F(RenderLoopRecordingTest, TheBatcherQueuesOnlyRunsOfOnePassAndOneRendererK
     }
 }
 
+// The per-object constants resolved once must land where their names do: in
+// the device's block and under the identifier the name registry gives.
+TEST_F(RenderLoopRecordingTest, PerObjectVectorsResolveToTheSlotsOfTheirNames)
+{
+    const struct
+    {
+        PerObjectVector which;
+        const char* name;
+    } cases[] = {
+        {kPerObjectSHAr, "kovex_SHAr"},
+        {kPerObjectSHAg, "kovex_SHAg"},
+        {kPerObjectSHAb, "kovex_SHAb"},
+        {kPerObjectSHBr, "kovex_SHBr"},
+        {kPerObjectSHBg, "kovex_SHBg"},
+        {kPerObjectSHBb, "kovex_SHBb"},
+        {kPerObjectSHC, "kovex_SHC"},
+        {kPerObjectLightmapST, "kovex_LightmapST"},
+        {kPerObjectDynamicLightmapST, "kovex_DynamicLightmapST"},
+    };
+    Vector4f* vectors = GetGfxDevice().GetBuiltinParamValues().vectors;
+    float tag = 1.0f;
+    for (const auto& c : cases)
+    {
+        const int slot = FindBuiltinVectorParam(c.name);
+        ASSERT_GE(slot, 0) << c.name;
+        EXPECT_EQ(GetPerObjectVectorProperty(c.which).index, FastPropertyName::GetID(c.name)) << c.name;
+        SetPerObjectVector(GetGfxDevice(), c.which, Vector4f(tag, 2, 3, 4));
+        EXPECT_EQ(vectors[slot].x, tag) << c.name;
+        tag += 1.0f;
+    }
+}
+
 TEST(DrawStateKeyTest, LODFadeComparesInSixteenthsUnlessNegative)
 {
     struct Case

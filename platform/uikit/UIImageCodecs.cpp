@@ -22,9 +22,15 @@ bool sizeAllowed(long long width, long long height, std::string* error) {
 }
 
 // Native ARGB word <-> straight (not premultiplied) bytes in B, G, R, A order.
+// An opaque pixel (every pixel of a JPEG) is the same either way: it skips
+// the arithmetic, which gives it unchanged.
 void premultiplyBGRA(const std::uint8_t* in, std::uint32_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i, in += 4) {
         std::uint32_t a = in[3];
+        if (a == 255) {
+            out[i] = 0xFF000000u | (std::uint32_t(in[2]) << 16) | (std::uint32_t(in[1]) << 8) | in[0];
+            continue;
+        }
         auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
         out[i] = (a << 24) | (mul(in[2]) << 16) | (mul(in[1]) << 8) | mul(in[0]);
     }
@@ -34,6 +40,13 @@ void unpremultiplyToBGRA(const std::uint32_t* in, std::uint8_t* out, std::size_t
     for (std::size_t i = 0; i < count; ++i, out += 4) {
         std::uint32_t p = in[i];
         std::uint32_t a = p >> 24;
+        if (a == 255) {
+            out[0] = static_cast<std::uint8_t>(p);
+            out[1] = static_cast<std::uint8_t>(p >> 8);
+            out[2] = static_cast<std::uint8_t>(p >> 16);
+            out[3] = 255;
+            continue;
+        }
         auto un = [a](std::uint32_t c) -> std::uint8_t {
             if (a == 0) return 0;
             return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));

@@ -121,13 +121,36 @@ int heap_add_program_data(dl_phdr_info* info, size_t, void*) {
 // in a static) would be reported at exit. The objects still reachable then
 // are shown to it as roots when the runtime shuts down (the collector and
 // the statics stay for the rest of the process), so that only what nothing
-// reaches is reported.
+// reaches is reported. Objects that lie end to end are shown as one region:
+// the checker reads the process's memory map once for every region it
+// scans, and tens of thousands of them cost many seconds at exit.
+struct ReachableRun {
+    char* start = nullptr;
+    char* end = nullptr;
+    void add(void* object, size_t bytes) {
+        char* begin = static_cast<char*>(object);
+        if (begin == end && start != nullptr) {
+            end += bytes;
+            return;
+        }
+        flush();
+        start = begin;
+        end = begin + bytes;
+    }
+    void flush() {
+        if (start != nullptr) __lsan_register_root_region(start, size_t(end - start));
+        start = end = nullptr;
+    }
+};
+
 void heap_show_reachable_objects_to_leak_checker() {
     if (!heap_running.load()) return;
     GC_gcollect();
+    ReachableRun run;
     GC_alloc_lock();
     GC_enumerate_reachable_objects_inner(
-        [](void* object, size_t bytes, void*) { __lsan_register_root_region(object, bytes); }, nullptr);
+        [](void* object, size_t bytes, void* run) { static_cast<ReachableRun*>(run)->add(object, bytes); }, &run);
+    run.flush();
     GC_alloc_unlock();
 }
 #endif

@@ -191,15 +191,17 @@ void ShowCameraPicture(Camera* camera, const ar::CameraIntrinsics& intrinsics, c
     if (texture == nullptr)
         return;
     // The texture's rows start at the bottom, the frame's at the top.
-    ZarvikArray* texels = PictureTexels(uint32_t(frame.width) * uint32_t(frame.height));
+    const uint32_t count = uint32_t(frame.width) * uint32_t(frame.height);
+    ZarvikArray* texels = PictureTexels(count);
+    // The array's bounds checked once for the whole frame rather than per
+    // texel: a frame is a million texels, every engine frame.
+    zarvik::BoundsCheck(texels, int64_t(count) - 1);
+    Color32* out = reinterpret_cast<Color32*>(zarvik_array_data(texels));
     for (int y = 0; y < frame.height; ++y)
     {
-        const uint8_t* row = &frame.bgra[size_t(frame.height - 1 - y) * size_t(frame.width) * 4];
-        for (int x = 0; x < frame.width; ++x)
-        {
-            const uint8_t* p = row + size_t(x) * 4;
-            zarvik::ArrayAt<Color32>(texels, y * frame.width + x) = {p[2], p[1], p[0], 255};
-        }
+        const uint8_t* in = &frame.bgra[size_t(frame.height - 1 - y) * size_t(frame.width) * 4];
+        for (int x = 0; x < frame.width; ++x, ++out, in += 4)
+            *out = {in[2], in[1], in[0], 255};
     }
     Texture2D_SetPixels32(texture, texels, nullptr);
     Texture2D_Apply(texture, nullptr);

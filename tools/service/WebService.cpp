@@ -32,6 +32,21 @@ constexpr std::size_t kLargestRequest = 8 * 1024 * 1024; // the photo upload and
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::size_t kKeptPictures = 512;
 
+// Pictures depend on their name alone, so every service of the process keeps
+// them in one place: a test program starts a service for each of its tests.
+struct KeptPictures
+{
+    std::mutex mutex;
+    std::map<std::string, std::string, std::less<>> byName; // made once per name
+};
+
+// Never destroyed: a server thread may still answer while the process ends.
+KeptPictures& keptPictures()
+{
+    static KeptPictures* const kept = new KeptPictures;
+    return *kept;
+}
+
 void answerJson(httplib::Response& response, int status, const Json& body)
 {
     response.status = status;
@@ -57,9 +72,6 @@ struct WebService::Impl
 
     std::mutex arPackMutex;
     std::optional<std::string> arPack; // made on the first download
-
-    std::mutex picturesMutex;
-    std::map<std::string, std::string, std::less<>> pictures; // made once per name
 
     void log(std::string_view line) const
     {
@@ -218,8 +230,9 @@ void WebService::Impl::servePicture(const httplib::Request& request, httplib::Re
 {
     const std::string name = request.matches[1];
     {
-        std::lock_guard lock(picturesMutex);
-        if (const auto it = pictures.find(name); it != pictures.end())
+        KeptPictures& kept = keptPictures();
+        std::lock_guard lock(kept.mutex);
+        if (const auto it = kept.byName.find(name); it != kept.byName.end())
         {
             serveBytes(request, response, it->second, "image/jpeg");
             return;
@@ -233,9 +246,10 @@ void WebService::Impl::servePicture(const httplib::Request& request, httplib::Re
     }
     {
         // Any name makes a picture: only so many are kept.
-        std::lock_guard lock(picturesMutex);
-        if (pictures.size() < kKeptPictures)
-            pictures.emplace(name, *jpeg);
+        KeptPictures& kept = keptPictures();
+        std::lock_guard lock(kept.mutex);
+        if (kept.byName.size() < kKeptPictures)
+            kept.byName.emplace(name, *jpeg);
     }
     serveBytes(request, response, *jpeg, "image/jpeg");
 }

@@ -22,6 +22,7 @@
 #include "tests/app/frame/FrameBootFixture.h"
 
 #include <chrono>
+#include <thread>
 
 namespace browsetest {
 
@@ -73,6 +74,8 @@ protected:
 
     // Runs the virtual clock in small steps until the condition holds, within
     // a bound of virtual and of real time (players decode on real threads).
+    // Once the virtual time is spent only those threads can make it hold: a
+    // pause between looks leaves them the processor.
     template <typename Condition>
     bool runUntil(Condition condition, double virtualSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -80,6 +83,8 @@ protected:
             if (t < virtualSeconds) {
                 clock_->advance(0.05);
                 t += 0.05;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             clock_->settle();
         }

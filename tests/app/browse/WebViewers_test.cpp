@@ -89,13 +89,16 @@ protected:
     }
     std::string page(const std::string& name) const { return service_->root() + "pages/" + name + ".html"; }
 
-    // The engine works in real time on its own thread: a generous real bound.
+    // The engine works in real time on its own thread and in its own
+    // process: a generous real bound, and a pause between looks that leaves
+    // the processor to them (spinning here took it from the very work
+    // waited for on a loaded machine).
     template <typename Condition>
     bool waitForWeb(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition() && std::chrono::steady_clock::now() < deadline) {
             clock_->settle();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return condition();
     }

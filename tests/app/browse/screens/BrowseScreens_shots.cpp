@@ -204,6 +204,10 @@ TEST_F(ScreenShots, EngineWindow) {
     std::string error;
     ASSERT_TRUE(snapshotWindowToPNG(engineWindow, path, &error)) << error;
     std::printf("screen %s\n", path.c_str());
+    // Back to the application, as the engine's way back does: the engine
+    // pauses, so the fixture's closing half minute of the clock renders no
+    // engine frames (each one a tracked camera frame and a full window).
+    delegate_->hideKovexWindow();
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusNotDetermined);
 }
 }  // namespace

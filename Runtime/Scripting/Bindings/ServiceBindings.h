@@ -14,4 +14,3 @@
 
 struct ColorRGBAf;
 class Matrix4x4f;
-

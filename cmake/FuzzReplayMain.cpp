@@ -12,6 +12,15 @@
 #include <memory>
 #include <vector>
 
+// As under the fuzzer (tools/run-fuzzers' malloc limit): one allocation
+// above 1 GiB is a runaway the input caused, and fails the replay.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=1024";
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 

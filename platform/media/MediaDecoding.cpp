@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/media/MediaLog.h"
 
@@ -46,6 +47,17 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
+// The largest block FFmpeg may take at once. A damaged file can make a
+// demuxer size a table from a count in its header (a 2.8 KB file asked for
+// 1.4 GB); with this bound such an open fails as out of memory instead. The
+// largest real need, an 8K frame, is about 130 MB.
+constexpr size_t kLargestFFmpegBlock = size_t{256} << 20;
+
+void limitFFmpegBlocks() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_max_alloc(kLargestFFmpegBlock); });
+}
+
 // A stream whose header already says how to decode it needs no look at its packets.
 bool describedByHeader(const AVStream* stream) {
     const AVCodecParameters* p = stream->codecpar;
@@ -59,6 +71,7 @@ bool describedByHeader(const AVStream* stream) {
 // probe), otherwise only when a stream's header leaves something open.
 FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop, bool analyse = true) {
     routeFFmpegLogToMediaLog();
+    limitFFmpegBlocks();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         error = "out of memory";

@@ -297,14 +297,20 @@ protected:
 
 class GpuProgram;
 class GpuProgramParameters;
+struct GpuProgramPatchInfo;
 class ThreadSharedObject;
 struct JobFence;
 
 // One per-stage entry of SetShadersMainThread: the program, its parameters
-// and the parameter buffer they wrote for this draw.
+// and the parameter buffer they wrote for this draw. The values are written
+// by the caller, which holds the property sheets, before the call; while the
+// device records a display list the caller also gives where in that buffer
+// the values that change between replays lie, so that the list can refresh
+// them (null when nothing is recorded).
 struct GpuProgramStageBinding
 {
     GpuProgram* program = nullptr;
     const GpuProgramParameters* parameters = nullptr;
     const uint8_t* values = nullptr;
+    const GpuProgramPatchInfo* patches = nullptr;
 };

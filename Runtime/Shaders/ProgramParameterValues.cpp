@@ -106,9 +106,11 @@ void WriteProgramValues(GpuProgramParameters& parameters, const ShaderPropertySh
             if (hasMissingTextures != nullptr)
                 *hasMissingTextures = true;
         }
+        // A replay writes the whole 12-byte binding, so its patch names the
+        // start of the record, not the texture word in it.
+        const size_t position = out.size();
         AppendParameterInt(out, t.index);
         AppendParameterInt(out, t.samplerIndex);
-        const size_t position = out.size();
         AppendParameterInt(out, entry != nullptr ? entry->texture : 0);
         if (patchInfo != nullptr && source != kShaderValueFromMaterial)
         {

@@ -104,6 +104,8 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgramStageBinding stages[k
                     ? static_cast<uint32_t>(GetParameterBufferSize(*stages[stage].parameters, stages[stage].values))
                     : 0;
             PutWord(Stream(), size);
+            if (isRecording && stages[stage].patches != nullptr)
+                NoteRecordedPatches(*stages[stage].patches, Stream().GetCurrentSize());
             PutRecord(Stream(), stages[stage].values, size, false);
         }
         return;
@@ -123,6 +125,19 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgramStageBinding stages[k
     }
     else
         wrappedDevice->SetShadersMainThread(stages, extra);
+}
+
+void GfxDeviceClient::NoteRecordedPatches(const GpuProgramPatchInfo& patches, int64_t valuesOffset)
+{
+    // The writer placed its records relative to the start of the stage's
+    // values; in the list they are relative to the start of the recording.
+    GpuProgramPatchInfo& recorded = currentRecordingState->patches;
+    for (int kind = 0; kind < GpuProgramPatchInfo::kKindCount; ++kind)
+        for (GpuProgramPatchRecord patch : patches.records[kind])
+        {
+            patch.bufferOffset += valuesOffset;
+            recorded.records[kind].push_back(patch);
+        }
 }
 
 bool GfxDeviceClient::IsShaderActive(ShaderType stage) const

@@ -307,6 +307,9 @@ private:
     friend class ThreadedDynamicVBO;
 
     ThreadedRingBuffer& Stream() { return *currentStream; }
+    // Adds a stage's patch records to the recording, their values starting
+    // at valuesOffset in the recorded bytes.
+    void NoteRecordedPatches(const GpuProgramPatchInfo& patches, int64_t valuesOffset);
     // Writes the command into the current stream when serializing; false
     // when the call is the real device's to make.
     template <class Command>

@@ -10,20 +10,9 @@
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/DisplayListValueSource.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-
-// The property values a replay takes: the shader code answers over its
-// property sheet. A value is found at its offset in the sheet, or by name
-// when the offset is -1; false when the sheet has no such value.
-class DisplayListValueSource
-{
-public:
-    virtual ~DisplayListValueSource() = default;
-    // Writes 4 (float, buffer), 16 (vector), 64 (matrix) or 12 (texture
-    // binding) bytes.
-    virtual bool GetValue(int kind, const GpuProgramPatchRecord& patch, void* out) const = 0;
-};
 
 class GfxDisplayList : public ThreadSharedObject
 {

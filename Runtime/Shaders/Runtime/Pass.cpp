@@ -439,13 +439,18 @@ const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const Shade
     GpuProgram* gpuPrograms[kShaderTypeCount] = {};
     dynamic_array<uint8_t> buffers[kShaderTypeCount];
     const uint8_t* bufferPointers[kShaderTypeCount] = {};
+    // A display list being recorded must know which values to refresh when
+    // it is replayed; other draws need not pay for the records.
+    const bool recording = device.IsRecording();
+    GpuProgramPatchInfo patches[kShaderTypeCount];
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         buffers[stage].set_memory_label(MemLabel::TempAlloc);
         if (subPrograms[stage] == nullptr)
             continue;
         gpuPrograms[stage] = subPrograms[stage]->GetGpuProgram();
-        WriteProgramValues(subPrograms[stage]->GetParameters(), material, global, buffers[stage], 0, nullptr, nullptr);
+        WriteProgramValues(subPrograms[stage]->GetParameters(), material, global, buffers[stage], 0,
+                           recording ? &patches[stage] : nullptr, nullptr);
         bufferPointers[stage] = buffers[stage].data();
     }
     if (device.IsThreadable())
@@ -461,6 +466,7 @@ const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const Shade
                 stages[stage].program = gpuPrograms[stage];
                 stages[stage].parameters = &subPrograms[stage]->GetParameters();
                 stages[stage].values = bufferPointers[stage];
+                stages[stage].patches = recording ? &patches[stage] : nullptr;
             }
         device.SetShadersMainThread(stages, 0);
     }

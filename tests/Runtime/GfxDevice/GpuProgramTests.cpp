@@ -276,9 +276,12 @@ TEST(ParameterBuffer, ValuesComeFromMaterialGlobalBuiltinOrDefaultAndGlobalsAreP
         }
     }
     const GpuProgramPatchRecord& texture = patches.records[GpuProgramPatchInfo::kTexture][0];
-    int32_t patchedID;
-    memcpy(&patchedID, out.data() + (texture.bufferOffset - 1000), 4);
-    EXPECT_EQ(patchedID, 77);
+    // The patch covers the whole binding: unit, sampler unit, texture.
+    int32_t patchedBinding[3];
+    memcpy(patchedBinding, out.data() + (texture.bufferOffset - 1000), sizeof(patchedBinding));
+    EXPECT_EQ(patchedBinding[0], 0);
+    EXPECT_EQ(patchedBinding[1], 1);
+    EXPECT_EQ(patchedBinding[2], 77);
     EXPECT_EQ(texture.samplerIndex, 1);
     SetGfxDevice(nullptr);
 }

@@ -17,18 +17,38 @@
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ParameterBufferSize.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Shaders/DefaultTextures.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/PropertySheetPatchValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
-RecordingGfxDevice* g_LastRecordingDevice = nullptr;
+// Keeps the parameter values each program binding delivers to the first
+// stage.
+class ShaderValueRecordingDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
+    {
+        const GpuProgramStageBinding& stage = stages[0];
+        if (stage.values != nullptr && stage.parameters != nullptr)
+            deliveredValues.emplace_back(stage.values,
+                                         stage.values + GetParameterBufferSize(*stage.parameters, stage.values));
+    }
+    std::vector<std::vector<uint8_t>> deliveredValues;
+};
+
+ShaderValueRecordingDevice* g_LastRecordingDevice = nullptr;
 
 GfxDevice* MakeThreadedTestDevice(int, bool)
 {
-    g_LastRecordingDevice = KOVEX_NEW(RecordingGfxDevice, MemLabel::GfxDevice)(kGfxRendererOpenGLES3x);
+    g_LastRecordingDevice = KOVEX_NEW(ShaderValueRecordingDevice, MemLabel::GfxDevice)(kGfxRendererOpenGLES3x);
     return g_LastRecordingDevice;
 }
 
@@ -66,7 +86,7 @@ protected:
     uint32_t written() const { return client_->GetCurrentStream().GetPublishedWritePosition(); }
 
     GfxDeviceClient* client_ = nullptr;
-    RecordingGfxDevice* real_ = nullptr;
+    ShaderValueRecordingDevice* real_ = nullptr;
 };
 
 TEST_P(ThreadedDeviceTest, AFrameReachesTheDeviceInOrderWithItsData)
@@ -334,6 +354,111 @@ TEST_P(ThreadedDeviceTest, ABuiltinTexturePatchWithoutTextureReplaysTheDefaultTe
     SetBuiltinDefaultTextures(savedIDs, records);
     list->Release(MemLabel::GfxThread);
     recorded->Release(MemLabel::GfxThread);
+}
+
+// A list that binds a program replays with the values of the sheet it is
+// called with: global, built-in and missing values are refreshed, the
+// material's stay as recorded. Each replay must deliver what a fresh write
+// of the values from that sheet gives.
+TEST_P(ThreadedDeviceTest, ARecordedProgramBindingReplaysWithTheCurrentValues)
+{
+    const auto name = [](const char* text) { return FastPropertyName(FastPropertyName::GetID(text)); };
+    ShaderPropertySheet material(MemLabel::Default);
+    ShaderPropertySheet global(MemLabel::Default);
+    material.SetVector(name("_ListOwn"), Vector4f(9, 8, 7, 6), false);
+    global.SetVector(name("_ListTint"), Vector4f(1, 2, 3, 4), false);
+    global.SetFloat(name("_ListGloss"), 0.5f, false);
+    Matrix4x4f warp;
+    for (int i = 0; i < 16; ++i)
+        warp[i] = static_cast<float>(i);
+    global.SetMatrix(name("_ListWarp"), warp);
+    global.SetTextureID(name("_ListTex"), 77, 2);
+    Vector4f& time = client_->GetBuiltinParamValues().vectors[70]; // _Time
+    const Vector4f savedTime = time;
+    time = Vector4f(10, 20, 30, 40);
+
+    GpuProgramParameters params;
+    params.SetRenderer(kGfxRendererOpenGLES3x);
+    const struct
+    {
+        int index;
+        int dimension;
+        const char* name;
+    } vectorParams[] = {
+        {10, 4, "_ListOwn"}, {20, 4, "_ListTint"}, {30, 1, "_ListGloss"}, {50, 4, "_Time"}, {60, 4, "_ListLater"},
+    };
+    for (const auto& p : vectorParams)
+        params.AddVectorParam(p.index, 0, p.dimension, p.name, -1, nullptr);
+    params.AddMatrixParam(40, 0, "_ListWarp", 4, 4, -1, nullptr);
+    params.AddTextureParam(0, 1, "_ListTex", 2, nullptr);
+    const auto freshValues = [&](const ShaderPropertySheet& sheet)
+    {
+        dynamic_array<uint8_t> out;
+        WriteProgramValues(params, &material, &sheet, out, 0, nullptr, nullptr);
+        return std::vector<uint8_t>(out.begin(), out.end());
+    };
+
+    GpuProgram program;
+    ASSERT_TRUE(client_->BeginRecording());
+    // What a pass does while the device records.
+    dynamic_array<uint8_t> values;
+    GpuProgramPatchInfo patches;
+    WriteProgramValues(params, &material, &global, values, 0, &patches, nullptr);
+    GpuProgramStageBinding stages[kShaderTypeCount];
+    stages[0] = GpuProgramStageBinding{&program, &params, values.data(), &patches};
+    client_->SetViewport(RectInt{0, 0, 8, 8});
+    client_->SetShadersMainThread(stages, 0);
+    ThreadedDisplayList* list = nullptr;
+    const PropertySheetPatchValues recordedSheet(global);
+    ASSERT_TRUE(client_->EndRecording(&list, &recordedSheet));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(client_->IsShaderActive(ShaderType(0)));
+    const std::vector<uint8_t> recordedValues = freshValues(global);
+    calls();
+    ASSERT_EQ(real_->deliveredValues.size(), 1u);
+    EXPECT_EQ(real_->deliveredValues[0], recordedValues);
+    real_->deliveredValues.clear();
+
+    // Two replays queued before the render thread runs, each with its own
+    // values; one that was missing is found by name once the sheet has it.
+    global.SetVector(name("_ListTint"), Vector4f(5, 6, 7, 8), false);
+    global.SetFloat(name("_ListGloss"), 0.25f, false);
+    warp[5] = -3;
+    global.SetMatrix(name("_ListWarp"), warp);
+    global.SetTextureID(name("_ListTex"), 88, 2);
+    time = Vector4f(11, 21, 31, 41);
+    const PropertySheetPatchValues changedSheet(global);
+    list->Call(&changedSheet);
+    const std::vector<uint8_t> changedValues = freshValues(global);
+    global.SetVector(name("_ListLater"), Vector4f(-1, -2, -3, -4), false);
+    global.SetFloat(name("_ListGloss"), 2.0f, false);
+    list->Call(&changedSheet);
+    const std::vector<uint8_t> laterValues = freshValues(global);
+    calls();
+    ASSERT_EQ(real_->deliveredValues.size(), 2u);
+    EXPECT_NE(changedValues, recordedValues);
+    EXPECT_EQ(real_->deliveredValues[0], changedValues);
+    EXPECT_EQ(real_->deliveredValues[1], laterValues);
+    real_->deliveredValues.clear();
+
+    // A sheet without the values: zero, the identity matrix, no texture; the
+    // material's value is untouched.
+    const ShaderPropertySheet empty(MemLabel::Default);
+    const PropertySheetPatchValues emptySheet(empty);
+    time = Vector4f(0, 0, 0, 0);
+    list->Call(&emptySheet);
+    calls();
+    ASSERT_EQ(real_->deliveredValues.size(), 1u);
+    dynamic_array<uint8_t> expected;
+    WriteProgramValues(params, &material, nullptr, expected, 0, nullptr, nullptr);
+    std::vector<uint8_t> missing(expected.begin(), expected.end());
+    // The texture binding is the last record before the final -1: with no
+    // texture found a replay makes it all zero.
+    memset(missing.data() + missing.size() - 16, 0, 12);
+    EXPECT_EQ(real_->deliveredValues[0], missing);
+
+    time = savedTime;
+    list->Release(MemLabel::GfxThread);
 }
 
 TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Lifecycle/ComponentRules.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -190,15 +191,16 @@ int GameObject::CountComponentsDerivedFrom(int classID) const
     return count;
 }
 
+// The first component, in list order, that derives from any class the
+// AddComponent rules say conflicts with classID. A Transform and a
+// RectTransform do not conflict: adding one replaces the other.
 Component* GameObject::FindConflictingComponent(int classID) const
 {
-    // The conflict table belongs to the AddComponent rules; only a second
-    // transform kind conflicts here.
-    if (!IsTransformClass(classID))
-        return nullptr;
+    const std::vector<int> conflicts = GetConflictingComponentClasses(classID);
     for (size_t i = 0; i < m_Components.size(); ++i)
-        if (IsTransformClass(m_Components[i].classID) && m_Components[i].classID != classID)
-            return m_Components[i].component;
+        for (int conflict : conflicts)
+            if (IsDerivedFrom(m_Components[i].classID, conflict))
+                return m_Components[i].component;
     return nullptr;
 }
 

@@ -51,7 +51,9 @@ struct SerializeTraits<AnimationCurveTpl<T>> : SerializeTraitsValue<16>
 
 // "GradientNEW": eight packed key colours (the alpha of alpha key i is the
 // a byte of key i), eight colour and eight alpha times, the two counts, and
-// alignment after the counts.
+// alignment after the counts. The type is named "GradientNEW", not
+// "Gradient": stored type trees and the common-string table carry that name,
+// and a safe read matches fields by it.
 template <>
 struct SerializeTraits<Gradient> : SerializeTraitsValue<8 * 4 + 16 * 2 + 4>
 {

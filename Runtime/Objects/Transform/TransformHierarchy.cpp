@@ -385,6 +385,9 @@ Transform* FindActiveObjectByPath(const char* path)
 
 void MergeTransformInto(Transform& source, Transform& target, bool copyPlacement)
 {
+    // The source's wish for change messages is only ever added, never taken
+    // away: a target that wants them already (a RectTransform always does)
+    // keeps them, and removing the source's entry recomputes the mask anyway.
     if (source.WantsChangeMessage() && !target.WantsChangeMessage())
         target.OnSupportedMessagesChanged(8);
     if (Transform* father = source.GetParent())

@@ -114,6 +114,26 @@ TEST(AddComponentRules, RefusalsGiveTheirMessages)
     DestroyGameObject(gameObject);
 }
 
+TEST(AddComponentRules, ConflictingComponentIsFirstInListOrder)
+{
+    GameObject* gameObject = MakeBareGameObject("Mixed");
+    AppendEntryAs(*gameObject, kClassCamera);
+    AppendEntryAs(*gameObject, kClassMeshFilter);   // 33
+    AppendEntryAs(*gameObject, kClassMeshRenderer); // 23: first in the conflict set, second in the list
+    AppendEntryAs(*gameObject, kClassBoxCollider);
+    Kovex::Component* meshFilter = &gameObject->GetComponentAtIndex(1);
+    Kovex::Component* boxCollider = &gameObject->GetComponentAtIndex(3);
+    struct Case
+    {
+        int classID;
+        Kovex::Component* expected;
+    };
+    for (const Case& test : {Case{kClassSpriteRenderer, meshFilter}, Case{kClassCollider2D, boxCollider},
+                             Case{kClassRigidbody, nullptr}, Case{kClassCamera, nullptr}})
+        EXPECT_EQ(gameObject->FindConflictingComponent(test.classID), test.expected) << "class " << test.classID;
+    DestroyGameObject(gameObject);
+}
+
 TEST(AddComponentRules, AbstractRequirementListsConcreteClasses)
 {
     GameObject* gameObject = MakeBareGameObject("Body");

@@ -41,7 +41,8 @@ TEST(GameObject, TransformQueriesWithRectTransform)
     EXPECT_EQ(gameObject->QueryComponentDerivedFrom(kClassTestComponent), derived);
     EXPECT_EQ(gameObject->CountComponentsDerivedFrom(kClassComponent), 2);
     EXPECT_EQ(gameObject->FindComponentIndex(rect), 1);
-    EXPECT_EQ(gameObject->FindConflictingComponent(kClassTransform), rect);
+    EXPECT_EQ(gameObject->FindConflictingComponent(kClassTransform), nullptr)
+        << "the two transform kinds replace each other; they do not conflict";
     EXPECT_EQ(rect->GetGameObjectPtr(), gameObject);
     DestroyGameObject(gameObject);
 }

@@ -63,6 +63,13 @@ struct SfPoint
     float y;
     static inline ZarvikClass* zarvik_class;
 };
+// A serializable record of an image the player did not load.
+struct SfToolPoint
+{
+    int32_t x;
+    float y;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfItem : ZarvikObject
 {
     int32_t count;
@@ -149,6 +156,13 @@ struct SfCycleHolder : SfBehaviour
 };
 
 // A class with a few roles whose bytes the tests spell out.
+struct SfToolHolder : SfBehaviour
+{
+    SfPoint point;
+    SfToolPoint tool;
+    ZarvikArray* tools;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfSmall : SfBehaviour
 {
     int16_t s;
@@ -211,7 +225,7 @@ void sf_after(SfShapes* self, const ZarvikMethod*)
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder;
     CoreScriptingClasses classes;
 };
 
@@ -348,6 +362,17 @@ const SfImage& Image()
                             .done();
         Retype(made.smallNew, "ints", ArrayOf(core.int32));
         Retype(made.smallNew, "points", ArrayOf(made.point));
+        ZarvikClass* toolPoint = zarvik::ClassDef<SfToolPoint>(zarvik::register_image("SfTool.dll"), "Tool", "Point")
+                                     .field("x", &SfToolPoint::x)
+                                     .field("y", &SfToolPoint::y)
+                                     .flags(kSerializableClass)
+                                     .done();
+        made.toolHolder = zarvik::ClassDef<SfToolHolder>(game, "Game", "ToolHolder", made.behaviour)
+                              .field("point", &SfToolHolder::point)
+                              .field("tool", &SfToolHolder::tool)
+                              .field("tools", &SfToolHolder::tools)
+                              .done();
+        Retype(made.toolHolder, "tools", ArrayOf(toolPoint));
         made.smallOld = zarvik::ClassDef<SfSmallOld>(game, "Game", "SmallOld", made.behaviour)
                             .field("point", &SfSmallOld::point)
                             .field("s", &SfSmallOld::s)
@@ -400,8 +425,10 @@ const SfImage& Image()
         made.classes = classes;
         return made;
     }();
-    // Other tests of this executable install the engine assembly's record.
+    // Other tests of this executable install the engine assembly's record
+    // and their own image list.
     SetCoreScriptingClasses(image.classes);
+    script_field_test::LoadFixtureImages({"SfKovexEngine.dll", "SfGame.dll"});
     return image;
 }
 
@@ -603,13 +630,17 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     SfEverything* o = NewEverything();
     o->flag = true;
     o->i32 = 0x01020304;
-    o->text = scripting_string_new("ab\0c");
+    o->text = zarvik_string_new_len("ab\0c", 4);
     const dynamic_array<uint8_t> bytes = WriteManaged(o, image.everything);
     const std::vector<uint8_t> v = ToVector(bytes);
     // flag pads to 4; letter, s8, u8, s16, u16 likewise; then i32 in place.
     ASSERT_GE(v.size(), 28u);
     EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
+    // After u32, i64, u64, f and d: the text, cut at its zero character and
+    // padded to 4.
+    ASSERT_GE(v.size(), 68u);
+    EXPECT_EQ(std::vector<uint8_t>(v.begin() + 60, v.begin() + 68), (std::vector<uint8_t>{2, 0, 0, 0, 'a', 'b', 0, 0}));
 }
 
 // One command per line: its shape, field name and nested count.
@@ -673,6 +704,9 @@ TEST(ScriptFieldSerialization, CommandListShapes)
          {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y", "records points/2",
           "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
+        // Records of an image the player did not load are not serialized.
+        {image.toolHolder, 0x0003, {"record point/2", "field x", "field y"}},
+        {image.toolHolder, 0x0006, {"record point/2", "field x", "field y"}},
     };
     LogCapture log;
     for (const Case& c : cases)

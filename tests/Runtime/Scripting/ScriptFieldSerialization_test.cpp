@@ -156,6 +156,12 @@ struct SfCycleHolder : SfBehaviour
 };
 
 // A class with a few roles whose bytes the tests spell out.
+struct SfTinted : SfBehaviour
+{
+    SfColor32 tint;
+    float weight;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfToolHolder : SfBehaviour
 {
     SfPoint point;
@@ -225,7 +231,7 @@ void sf_after(SfShapes* self, const ZarvikMethod*)
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
     CoreScriptingClasses classes;
 };
 
@@ -367,6 +373,10 @@ const SfImage& Image()
                                      .field("y", &SfToolPoint::y)
                                      .flags(kSerializableClass)
                                      .done();
+        made.tinted = zarvik::ClassDef<SfTinted>(game, "Game", "Tinted", made.behaviour)
+                          .field("tint", &SfTinted::tint)
+                          .field("weight", &SfTinted::weight)
+                          .done();
         made.toolHolder = zarvik::ClassDef<SfToolHolder>(game, "Game", "ToolHolder", made.behaviour)
                               .field("point", &SfToolHolder::point)
                               .field("tool", &SfToolHolder::tool)
@@ -936,6 +946,22 @@ TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
     ASSERT_EQ(scripting_array_length(read->points), 1u);
     EXPECT_EQ(Elements<SfPoint>(read->points)[0].x, 6);
     EXPECT_EQ(Elements<SfPoint>(read->points)[0].y, 2.0f);
+}
+
+// Data of the other byte order swaps every number, but a Color32's four
+// bytes keep the order they were written in.
+TEST(ScriptFieldSerialization, SwappedReadKeepsTheBytesOfAColor32)
+{
+    const SfImage& image = Image();
+    auto* read = reinterpret_cast<SfTinted*>(zarvik_object_new(image.tinted));
+    Managed into{read, image.tinted};
+    const dynamic_array<uint8_t> bytes = ToBytes({10, 20, 30, 40, 0x3F, 0x80, 0x00, 0x00});
+    EXPECT_EQ(ReadStreamSwapped(into, bytes), bytes.size());
+    EXPECT_EQ(read->tint.r, 10);
+    EXPECT_EQ(read->tint.g, 20);
+    EXPECT_EQ(read->tint.b, 30);
+    EXPECT_EQ(read->tint.a, 40);
+    EXPECT_EQ(read->weight, 1.0f);
 }
 
 TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)

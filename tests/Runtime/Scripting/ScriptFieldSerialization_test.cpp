@@ -52,6 +52,11 @@ struct SfVector3
     float x, y, z;
     static inline ZarvikClass* zarvik_class;
 };
+struct SfVector2
+{
+    float x, y;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfColor32
 {
     uint8_t r, g, b, a;
@@ -160,6 +165,7 @@ struct SfTinted : SfBehaviour
 {
     SfColor32 tint;
     float weight;
+    SfVector2 offset;
     static inline ZarvikClass* zarvik_class;
 };
 struct SfToolHolder : SfBehaviour
@@ -264,6 +270,10 @@ const SfImage& Image()
                                    .field("x", &SfVector3::x)
                                    .field("y", &SfVector3::y)
                                    .field("z", &SfVector3::z)
+                                   .done();
+        ZarvikClass* vector2 = zarvik::ClassDef<SfVector2>(engine, "KovexEngine", "Vector2")
+                                   .field("x", &SfVector2::x)
+                                   .field("y", &SfVector2::y)
                                    .done();
         ZarvikClass* color32 = zarvik::ClassDef<SfColor32>(engine, "KovexEngine", "Color32")
                                    .field("r", &SfColor32::r)
@@ -376,6 +386,7 @@ const SfImage& Image()
         made.tinted = zarvik::ClassDef<SfTinted>(game, "Game", "Tinted", made.behaviour)
                           .field("tint", &SfTinted::tint)
                           .field("weight", &SfTinted::weight)
+                          .field("offset", &SfTinted::offset)
                           .done();
         made.toolHolder = zarvik::ClassDef<SfToolHolder>(game, "Game", "ToolHolder", made.behaviour)
                               .field("point", &SfToolHolder::point)
@@ -431,6 +442,7 @@ const SfImage& Image()
         classes.onAfterDeserialize = onAfter;
         classes.vector3 = vector3;
         classes.color32 = color32;
+        classes.vector2 = vector2;
         classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
         made.classes = classes;
         return made;
@@ -949,19 +961,23 @@ TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
 }
 
 // Data of the other byte order swaps every number, but a Color32's four
-// bytes keep the order they were written in.
-TEST(ScriptFieldSerialization, SwappedReadKeepsTheBytesOfAColor32)
+// bytes keep the order they were written in, and a Vector2's floats swap
+// one by one.
+TEST(ScriptFieldSerialization, SwappedReadKeepsTheBytesOfAColor32AndTheFloatsOfAVector2)
 {
     const SfImage& image = Image();
     auto* read = reinterpret_cast<SfTinted*>(zarvik_object_new(image.tinted));
     Managed into{read, image.tinted};
-    const dynamic_array<uint8_t> bytes = ToBytes({10, 20, 30, 40, 0x3F, 0x80, 0x00, 0x00});
+    const dynamic_array<uint8_t> bytes =
+        ToBytes({10, 20, 30, 40, 0x3F, 0x80, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00});
     EXPECT_EQ(ReadStreamSwapped(into, bytes), bytes.size());
     EXPECT_EQ(read->tint.r, 10);
     EXPECT_EQ(read->tint.g, 20);
     EXPECT_EQ(read->tint.b, 30);
     EXPECT_EQ(read->tint.a, 40);
     EXPECT_EQ(read->weight, 1.0f);
+    EXPECT_EQ(read->offset.x, 2.0f);
+    EXPECT_EQ(read->offset.y, 3.0f);
 }
 
 TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)

@@ -67,6 +67,8 @@ void LoadOperation::QueueRemainingThreadedObjects()
 
 void LoadOperation::Perform()
 {
+    // The procedural materials keep no count of loads (nothing would read
+    // one), so the load does not announce itself to them.
     ProgressRecord progress;
     progress.output = GetProgressField();
     progress.weight = 0.9f;

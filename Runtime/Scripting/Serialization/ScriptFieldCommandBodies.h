@@ -53,6 +53,15 @@ void ReadPlainWord(T& transfer, uint8_t* value)
 template <class T>
 void ReadPlainBytes(T& transfer, uint8_t* value, size_t size, size_t wordSize)
 {
+    // A value of several words (a Vector2's two floats, a Color32's four
+    // bytes) is not one number: only its words are reversed.
+    if (transfer.NeedsByteSwap() && size != wordSize)
+    {
+        transfer.GetCachedReader().Read(value, size);
+        if (wordSize > 1)
+            SwapEndianWords(value, size, wordSize);
+        return;
+    }
     switch (size)
     {
     case 1:

@@ -410,12 +410,24 @@ bool IsArrayOrListClass(ScriptingClassPtr klass)
     return klass != nullptr && (TypeCodeOfClass(klass) == kTypeSzArray || IsListClass(klass));
 }
 
+namespace
+{
+// Only the images the player loaded hold script records; a serializable class
+// of any other image is not nested. Without a manager no image counts as
+// loaded.
+bool IsLoadedScriptImage(ScriptingImagePtr image)
+{
+    const MonoManager* manager = GetMonoManagerPtr();
+    return image != scripting_get_corlib() && manager != nullptr && manager->GetAssemblyIndex(image) != -1;
+}
+} // namespace
+
 bool IsSerializableRecordClass(ScriptingClassPtr klass)
 {
     using namespace ScriptFields;
     return klass != nullptr && (scripting_class_get_flags(klass) & kClassSerializable) != 0 &&
            !scripting_class_is_abstract(klass) && !scripting_class_is_interface(klass) &&
-           scripting_class_get_image(klass) != scripting_get_corlib();
+           IsLoadedScriptImage(scripting_class_get_image(klass));
 }
 
 namespace

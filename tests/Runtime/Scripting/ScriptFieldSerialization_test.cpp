@@ -52,12 +52,24 @@ struct SfVector3
     float x, y, z;
     static inline ZarvikClass* zarvik_class;
 };
+struct SfVector2
+{
+    float x, y;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfColor32
 {
     uint8_t r, g, b, a;
     static inline ZarvikClass* zarvik_class;
 };
 struct SfPoint
+{
+    int32_t x;
+    float y;
+    static inline ZarvikClass* zarvik_class;
+};
+// A serializable record of an image the player did not load.
+struct SfToolPoint
 {
     int32_t x;
     float y;
@@ -149,6 +161,20 @@ struct SfCycleHolder : SfBehaviour
 };
 
 // A class with a few roles whose bytes the tests spell out.
+struct SfTinted : SfBehaviour
+{
+    SfColor32 tint;
+    float weight;
+    SfVector2 offset;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfToolHolder : SfBehaviour
+{
+    SfPoint point;
+    SfToolPoint tool;
+    ZarvikArray* tools;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfSmall : SfBehaviour
 {
     int16_t s;
@@ -211,7 +237,7 @@ void sf_after(SfShapes* self, const ZarvikMethod*)
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups, *labels, *labelsOld, *toolHolder, *tinted;
     CoreScriptingClasses classes;
 };
 
@@ -244,6 +270,10 @@ const SfImage& Image()
                                    .field("x", &SfVector3::x)
                                    .field("y", &SfVector3::y)
                                    .field("z", &SfVector3::z)
+                                   .done();
+        ZarvikClass* vector2 = zarvik::ClassDef<SfVector2>(engine, "KovexEngine", "Vector2")
+                                   .field("x", &SfVector2::x)
+                                   .field("y", &SfVector2::y)
                                    .done();
         ZarvikClass* color32 = zarvik::ClassDef<SfColor32>(engine, "KovexEngine", "Color32")
                                    .field("r", &SfColor32::r)
@@ -348,6 +378,22 @@ const SfImage& Image()
                             .done();
         Retype(made.smallNew, "ints", ArrayOf(core.int32));
         Retype(made.smallNew, "points", ArrayOf(made.point));
+        ZarvikClass* toolPoint = zarvik::ClassDef<SfToolPoint>(zarvik::register_image("SfTool.dll"), "Tool", "Point")
+                                     .field("x", &SfToolPoint::x)
+                                     .field("y", &SfToolPoint::y)
+                                     .flags(kSerializableClass)
+                                     .done();
+        made.tinted = zarvik::ClassDef<SfTinted>(game, "Game", "Tinted", made.behaviour)
+                          .field("tint", &SfTinted::tint)
+                          .field("weight", &SfTinted::weight)
+                          .field("offset", &SfTinted::offset)
+                          .done();
+        made.toolHolder = zarvik::ClassDef<SfToolHolder>(game, "Game", "ToolHolder", made.behaviour)
+                              .field("point", &SfToolHolder::point)
+                              .field("tool", &SfToolHolder::tool)
+                              .field("tools", &SfToolHolder::tools)
+                              .done();
+        Retype(made.toolHolder, "tools", ArrayOf(toolPoint));
         made.smallOld = zarvik::ClassDef<SfSmallOld>(game, "Game", "SmallOld", made.behaviour)
                             .field("point", &SfSmallOld::point)
                             .field("s", &SfSmallOld::s)
@@ -396,12 +442,15 @@ const SfImage& Image()
         classes.onAfterDeserialize = onAfter;
         classes.vector3 = vector3;
         classes.color32 = color32;
+        classes.vector2 = vector2;
         classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
         made.classes = classes;
         return made;
     }();
-    // Other tests of this executable install the engine assembly's record.
+    // Other tests of this executable install the engine assembly's record
+    // and their own image list.
     SetCoreScriptingClasses(image.classes);
+    script_field_test::LoadFixtureImages({"SfKovexEngine.dll", "SfGame.dll"});
     return image;
 }
 
@@ -603,13 +652,17 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     SfEverything* o = NewEverything();
     o->flag = true;
     o->i32 = 0x01020304;
-    o->text = scripting_string_new("ab\0c");
+    o->text = zarvik_string_new_len("ab\0c", 4);
     const dynamic_array<uint8_t> bytes = WriteManaged(o, image.everything);
     const std::vector<uint8_t> v = ToVector(bytes);
     // flag pads to 4; letter, s8, u8, s16, u16 likewise; then i32 in place.
     ASSERT_GE(v.size(), 28u);
     EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
+    // After u32, i64, u64, f and d: the text, cut at its zero character and
+    // padded to 4.
+    ASSERT_GE(v.size(), 68u);
+    EXPECT_EQ(std::vector<uint8_t>(v.begin() + 60, v.begin() + 68), (std::vector<uint8_t>{2, 0, 0, 0, 'a', 'b', 0, 0}));
 }
 
 // One command per line: its shape, field name and nested count.
@@ -673,6 +726,9 @@ TEST(ScriptFieldSerialization, CommandListShapes)
          {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y", "records points/2",
           "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
+        // Records of an image the player did not load are not serialized.
+        {image.toolHolder, 0x0003, {"record point/2", "field x", "field y"}},
+        {image.toolHolder, 0x0006, {"record point/2", "field x", "field y"}},
     };
     LogCapture log;
     for (const Case& c : cases)
@@ -902,6 +958,26 @@ TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
     ASSERT_EQ(scripting_array_length(read->points), 1u);
     EXPECT_EQ(Elements<SfPoint>(read->points)[0].x, 6);
     EXPECT_EQ(Elements<SfPoint>(read->points)[0].y, 2.0f);
+}
+
+// Data of the other byte order swaps every number, but a Color32's four
+// bytes keep the order they were written in, and a Vector2's floats swap
+// one by one.
+TEST(ScriptFieldSerialization, SwappedReadKeepsTheBytesOfAColor32AndTheFloatsOfAVector2)
+{
+    const SfImage& image = Image();
+    auto* read = reinterpret_cast<SfTinted*>(zarvik_object_new(image.tinted));
+    Managed into{read, image.tinted};
+    const dynamic_array<uint8_t> bytes =
+        ToBytes({10, 20, 30, 40, 0x3F, 0x80, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00});
+    EXPECT_EQ(ReadStreamSwapped(into, bytes), bytes.size());
+    EXPECT_EQ(read->tint.r, 10);
+    EXPECT_EQ(read->tint.g, 20);
+    EXPECT_EQ(read->tint.b, 30);
+    EXPECT_EQ(read->tint.a, 40);
+    EXPECT_EQ(read->weight, 1.0f);
+    EXPECT_EQ(read->offset.x, 2.0f);
+    EXPECT_EQ(read->offset.y, 3.0f);
 }
 
 TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)

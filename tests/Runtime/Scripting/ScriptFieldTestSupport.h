@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+#include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "platform/zarvik/Zarvik.h"
@@ -33,6 +36,28 @@ inline void Retype(ZarvikClass* klass, const char* name, ZarvikClass* type)
 inline ZarvikClass* ArrayOf(ZarvikClass* element)
 {
     return zarvik_array_class_get(element, 1);
+}
+
+// Has the player's manager list the images a fixture's records live in (only
+// a loaded image's classes are nested as records). Other tests of the
+// executable may have replaced the list, so a fixture calls it before use.
+inline void LoadFixtureImages(std::initializer_list<const char*> fileNames)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        manager = static_cast<MonoManager*>(
+            Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    bool listed = false;
+    for (const char* fileName : fileNames)
+    {
+        ZarvikAssembly* assembly = zarvik_domain_assembly_open(zarvik_domain_get(), fileName);
+        if (manager->GetAssemblyIndex(zarvik_assembly_get_image(assembly)) != -1)
+            continue;
+        manager->GetAssemblyNames().push_back(EngineString(fileName));
+        listed = true;
+    }
+    if (listed)
+        manager->LoadAssemblies();
 }
 
 // Answers instanceID + offset for every non-zero ID.

@@ -346,6 +346,13 @@ TEST_P(GfxDeviceGLESTest, CreationReportsTheLevelAndRenderer)
     EXPECT_EQ(gles_->GetAPILevel(), GetParam());
     EXPECT_EQ(gles_->GetRenderer(), es2() ? 8 : 11);
     EXPECT_TRUE(gles_->IsThreadable());
+    {
+        // A threadable device takes programs only through its threadable entry.
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        GpuProgramStageBinding stages[kShaderTypeCount];
+        gles_->SetShadersMainThread(stages, 0);
+        EXPECT_EQ(log.Count("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"), 1u);
+    }
     EXPECT_EQ(GetCurrentGLLayer(), &gles_->Layer());
     // The first context is both current and master; handle 1 returns to it.
     const ContextTableGLES& contexts = gles_->Contexts();

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 
+#include <initializer_list>
+
 #include <GLES2/gl2ext.h>
 
 #include "Runtime/Textures/Formats/TextureFormat.h"

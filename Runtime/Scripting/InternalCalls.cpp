@@ -11,7 +11,6 @@
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/Bindings/MathBindings.h"
 #include "Runtime/Scripting/ManagedNativeEntries.h"
-#include "Runtime/Scripting/Bindings/ServiceBindings.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Threads/GlobalRandom.h"
 #include "Runtime/Player/TimeManager.h"
-#include "Runtime/Scripting/Bindings/ServiceBindings.h"
+#include "Runtime/Scripting/ManagedNativeEntries.h"
 #include "platform/system/MonotonicClock.h"
 
 namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/RaycastModuleInterface.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -191,22 +192,12 @@ void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
         CullingGroup::FinalizerFailure(group);
 }
 
-void Camera_Render(ScriptingObjectPtr self)
-{
-    GetRenderManager().RenderOneCamera(Self(self));
-}
-
-// The first enabled camera whose game object is tagged "MainCamera".
-constexpr uint16_t kMainCameraTag = 5;
+// The first enabled camera of a game object tagged "MainCamera", in the
+// order of the tagged game objects' list (not the render manager's, which
+// goes by depth); looked for on every call.
 ScriptingObjectPtr Camera_get_main()
 {
-    for (Camera* camera : GetRenderManager().GetAllCameras())
-    {
-        const Kovex::GameObject* gameObject = camera->GetGameObjectPtr();
-        if (camera->GetEnabled() && gameObject != nullptr && gameObject->GetTag() == kMainCameraTag)
-            return GetOrCreateScriptingWrapper(camera);
-    }
-    return nullptr;
+    return WrapperOrNull(FindMainCamera());
 }
 
 // The game object the closest hit along the ray belongs to (its
@@ -295,7 +286,6 @@ void RegisterCameraInternalCalls()
     Add("KovexEngine.Camera::get_main", &Camera_get_main);
     Add("KovexEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
     Add("KovexEngine.Camera::get_current", &Camera_get_current);
-    Add("KovexEngine.Camera::Render", &Camera_Render);
     Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
     Add("KovexEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
     Add("KovexEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);

@@ -241,6 +241,32 @@ TEST_F(ScriptCameraEventsTest, TheMainCameraIsTheEnabledOneTaggedMainCamera)
     EXPECT_EQ(Camera_get_main(nullptr, nullptr), nullptr) << "a disabled camera is not the main one";
 }
 
+// Among several, the main camera is the first in the tagged game objects'
+// list, not the first the render manager draws (its lists go by depth).
+TEST_F(ScriptCameraEventsTest, TheMainCameraIsTheFirstTaggedOneWhateverTheDepths)
+{
+    ::Camera* cameras[2];
+    for (::Camera*& camera : cameras)
+    {
+        camera = static_cast<::Camera*>(ScriptingWrapperGetCachedPtr(MakeScriptCamera()));
+        camera->GetGameObject().SetTag(5);
+    }
+    Kovex::ActiveListLink* head = Kovex::GameObject::GetTaggedActiveList();
+    ASSERT_NE(head, nullptr);
+    ::Camera* first = nullptr;
+    for (Kovex::ActiveListLink* link = head->next; link != head && first == nullptr; link = link->next)
+        for (::Camera* camera : cameras)
+            if (link->owner == &camera->GetGameObject())
+                first = camera;
+    ASSERT_NE(first, nullptr);
+    ::Camera* second = first == cameras[0] ? cameras[1] : cameras[0];
+    first->SetDepth(10);
+    second->SetDepth(-10);
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(Camera_get_main(nullptr, nullptr)), first);
+    first->SetEnabled(false);
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(Camera_get_main(nullptr, nullptr)), second);
+}
+
 TEST_F(ScriptCameraEventsTest, TheDisplayListStartsWithOneDisplayAndFollowsTheShellsScreens)
 {
     // Before the shell reports displays: one display without a native one,

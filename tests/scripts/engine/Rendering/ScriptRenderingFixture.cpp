@@ -1,5 +1,6 @@
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 
+#include "Runtime/Camera/Effects/CameraEffectsBindings.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 #include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
@@ -19,6 +20,7 @@ void ScriptRenderingTest::SetUpTestSuite()
     KovexEngine::RegisterKovexEngineAssembly();
     RegisterRenderingInternalCalls();
     EnterLightInternalCalls();
+    EnterCameraEffectInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterCameraRaycast2DInternalCalls();
     RegisterWWWBindings();

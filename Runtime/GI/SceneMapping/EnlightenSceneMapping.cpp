@@ -325,6 +325,8 @@ Vector4f GetRendererDynamicLightmapST(const BaseRenderer* renderer, const Enligh
     if (renderer == nullptr || renderer->GetStaticBatchKey() == 0)
         return st;
     const Vector4f& own = renderer->GetDynamicLightmapST();
+    // A zero tiling would divide into infinite UVs: such a renderer keeps
+    // the entry's own scale and offset.
     if (own.x == 0.0f || own.y == 0.0f)
         return st;
     return Vector4f(st.x / own.x, st.y / own.y, st.z - st.x * own.z / own.x, st.w - st.y * own.w / own.y);

@@ -5,10 +5,12 @@
 // render loops' binding of a renderer's lightmaps by its index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/IEnlighten.h"
@@ -17,6 +19,8 @@
 #include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -506,6 +510,133 @@ TEST_F(LightmapSettingsTest, TheLightProbeSetItNamesLightsTheRenderersThatUsePro
     EXPECT_EQ(GetLightProbes(), nullptr);
     EXPECT_FALSE(current->HasPositionLightProbes());
     EXPECT_FALSE(GetRendererLightProbeSH(*byPosition, Vector3f(0.5f, 0.25f, 0.25f), sh));
+}
+
+namespace
+{
+// Only the renderer's probe anchor, as a stored renderer names it.
+struct StoredProbeAnchor
+{
+    PPtr<Transform> m_ProbeAnchor;
+    static const char* GetTypeString() { return "MeshRenderer"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ProbeAnchor);
+    }
+};
+
+void SetProbeAnchor(MeshRenderer& renderer, Transform* anchor)
+{
+    StoredProbeAnchor stored;
+    stored.m_ProbeAnchor = PPtr<Transform>(anchor);
+    LoadStoredForm(renderer, stored);
+}
+} // namespace
+
+// A renderer with any lightmap is never lit from probes; a probe-lit one
+// takes the set's harmonics at its probe anchor while that exists and at
+// the given position once it is gone; an indexed lookup that fails leaves
+// the scene's default in place. The indirect output scale weighs only the
+// realtime part, which this set has none of.
+TEST_F(LightmapSettingsTest, RendererProbeLightingFollowsModeLightmapsAndAnchor)
+{
+    LightProbes* probes = MakeOneCellProbes();
+    ASSERT_NE(probes, nullptr);
+    LightmapSettings* current = LoadSingle(1, 0);
+    current->SetLightProbes(probes);
+    current->GetGISettings().m_IndirectOutputScale = 2.0f;
+
+    MeshRenderer* renderer = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+    struct UsesCase
+    {
+        int mode;
+        uint16_t baked, realtime;
+        bool uses;
+    };
+    for (const UsesCase& c :
+         {UsesCase{1, 0xFFFF, 0xFFFF, true}, UsesCase{1, 0xFFFE, 0xFFFF, true}, UsesCase{2, 0xFFFF, 0xFFFE, true},
+          UsesCase{1, 0, 0xFFFF, false}, UsesCase{2, 0xFFFD, 0xFFFF, false}, UsesCase{1, 0xFFFF, 3, false},
+          UsesCase{0, 0xFFFF, 0xFFFF, false}, UsesCase{3, 0xFFFF, 0xFFFF, false}})
+    {
+        renderer->SetLightProbeUsage(c.mode);
+        renderer->SetLightmapIndices(c.baked, c.realtime);
+        EXPECT_EQ(RendererUsesLightProbes(*renderer, true, true), c.uses) << c.mode << " " << c.baked;
+    }
+    renderer->SetLightmapIndices(0xFFFF, 0xFFFF);
+    renderer->SetLightProbeUsage(1);
+    EXPECT_FALSE(RendererUsesLightProbes(*renderer, false, true));
+    renderer->SetLightProbeUsage(2);
+    EXPECT_FALSE(RendererUsesLightProbes(*renderer, true, false));
+
+    // Weights (x, y, z, 1 - x - y - z) of the constants 1, 2, 3, 4.
+    const Vector3f given(0.5f, 0.25f, 0.25f);
+    const float atGiven = 0.5f * 1 + 0.25f * 2 + 0.25f * 3;
+    const float atAnchor = 0.25f * 1 + 0.25f * 2 + 0.25f * 3 + 0.25f * 4;
+    Kovex::GameObject* anchorObject = MakeGameObject({"Transform"});
+    auto* anchor = dynamic_cast<Transform*>(anchorObject->GetTransform());
+    anchor->SetPosition(Vector3f(0.25f, 0.25f, 0.25f));
+    SetProbeAnchor(*renderer, anchor);
+    ASSERT_EQ(renderer->GetProbeAnchorInstanceID(), anchor->GetInstanceID());
+    renderer->SetLightProbeUsage(1);
+    SphericalHarmonicsL2 sh;
+    ASSERT_TRUE(GetRendererLightProbeSH(*renderer, given, sh));
+    EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), atAnchor);
+    made.erase(std::find(made.begin(), made.end(), anchorObject));
+    DestroyObjectImmediateChecked(anchorObject, true);
+    ASSERT_TRUE(GetRendererLightProbeSH(*renderer, given, sh));
+    EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), atGiven);
+
+    SphericalHarmonicsL2 ambient;
+    ambient.GetCoefficient(0, 0) = 0.125f;
+    ambient.GetCoefficient(2, 8) = -0.5f;
+    VisibleNode node;
+    node.renderer = renderer;
+    node.worldAABB = AABB(given, Vector3f(1, 1, 1));
+    SphericalHarmonicsL2 filled;
+    FillRendererLightProbeSH(node, ambient, true, filled);
+    EXPECT_FLOAT_EQ(filled.GetCoefficient(0, 0), atGiven);
+    FillRendererLightProbeSH(node, ambient, false, filled);
+    EXPECT_EQ(filled.GetCoefficient(0, 0), 0.125f);
+
+    renderer->SetLightProbeUsage(2);
+    renderer->SetLightProbeSlot(2);
+    ASSERT_TRUE(GetRendererLightProbeSH(*renderer, given, sh));
+    EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), 3.0f);
+    renderer->SetLightProbeSlot(9);
+    sh.GetCoefficient(0, 0) = 42.0f;
+    EXPECT_FALSE(GetRendererLightProbeSH(*renderer, given, sh));
+    EXPECT_EQ(sh.GetCoefficient(0, 0), 42.0f);
+    FillRendererLightProbeSH(node, ambient, true, filled);
+    EXPECT_EQ(filled.GetCoefficient(0, 0), 0.125f);
+    EXPECT_EQ(filled.GetCoefficient(2, 8), -0.5f);
+
+    renderer->SetLightProbeUsage(0);
+    EXPECT_FALSE(GetRendererLightProbeSH(*renderer, given, sh));
+    EXPECT_EQ(sh.GetCoefficient(0, 0), 42.0f);
+    DestroySingleObject(probes);
+}
+
+// Inside its system a renderer's realtime-lightmap UVs take the entry's
+// scale and offset; one drawn from a statically combined mesh already
+// carries its own tiling in the mesh's UVs, so that part is taken out.
+TEST_F(LightmapSettingsTest, CombinedRenderersTakeTheirOwnTilingOutOfTheSystemScaleOffset)
+{
+    EnlightenRendererInformation entry;
+    entry.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.125f, 0.75f);
+    MeshRenderer* renderer = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+    renderer->SetDynamicLightmapST(Vector4f(2.0f, 4.0f, 0.5f, 0.25f));
+    auto equal = [](const Vector4f& a, const Vector4f& b)
+    { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; };
+    EXPECT_TRUE(equal(GetRendererDynamicLightmapST(nullptr, entry), entry.dynamicLightmapSTInSystem));
+    EXPECT_TRUE(equal(GetRendererDynamicLightmapST(renderer, entry), entry.dynamicLightmapSTInSystem));
+    renderer->SetSubsetIndex(0, 0);
+    ASSERT_NE(renderer->GetStaticBatchKey(), 0);
+    // (0.5 / 2, 0.25 / 4, 0.125 - 0.5 * 0.5 / 2, 0.75 - 0.25 * 0.25 / 4)
+    EXPECT_TRUE(equal(GetRendererDynamicLightmapST(renderer, entry), Vector4f(0.25f, 0.0625f, 0.0f, 0.734375f)));
+    // A zero tiling is not divided by.
+    renderer->SetDynamicLightmapST(Vector4f(0.0f, 4.0f, 0.5f, 0.25f));
+    EXPECT_TRUE(equal(GetRendererDynamicLightmapST(renderer, entry), entry.dynamicLightmapSTInSystem));
 }
 
 // A scene loaded additively whose settings name a probe set hands it to the

@@ -4,6 +4,7 @@
 
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/Tweens.h"
+#include "scripts/ui/UIGameObject.h"
 #include "scripts/ui/UIInput.h"
 
 namespace KovexEngine::UI
@@ -42,7 +43,11 @@ void CrossFadeColor(Graphic& graphic, Color targetColor, float duration, bool ig
     tween.duration = duration;
     tween.ignoreTimeScale = ignoreTimeScale;
     tween.AddOnChangedCallback([renderer](Color c) { renderer->SetColor(c); });
-    if (!graphic.IsActive())
+    // Only a game object out of the hierarchy stops a fade: a disabled
+    // graphic whose game object is active still fades over time.
+    const bool running =
+        graphic.host.gameObject != nullptr ? graphic.host.gameObject->activeInHierarchy() : graphic.IsActive();
+    if (!running)
     {
         tween.TweenValue(1.0f);
         return;

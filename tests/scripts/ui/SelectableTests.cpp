@@ -314,6 +314,22 @@ TEST_F(ColourTest, AnAlphaFadeMovesOnlyTheAlphaAndASecondOneReplacesIt)
     EXPECT_FLOAT_EQ(RendererOf(button->gameObject()).color.a, 1.0f) << "the second fade replaced the first";
 }
 
+// Whether a fade runs over time follows the graphic's game object, not the
+// graphic's own enabled flag.
+TEST_F(ColourTest, AFadeOfADisabledGraphicRunsOverTimeWhileItsGameObjectIsActive)
+{
+    Graphic& graphic = *button->targetGraphic();
+    input.timeScale = 0;
+    Frame(0.05f);
+    graphic.host.activeAndEnabled = false;
+    CrossFadeAlpha(graphic, 0.5f, 0.2f, true);
+    EXPECT_NEAR(RendererOf(button->gameObject()).color.a, 0.875f, 1e-5f) << "a quarter of the way at once";
+    graphic.host.activeAndEnabled = true;
+    button->gameObject().SetActive(false);
+    CrossFadeAlpha(graphic, 0.0f, 0.2f, true);
+    EXPECT_EQ(RendererOf(button->gameObject()).color.a, 0.0f) << "out of the hierarchy: the end at once";
+}
+
 TEST_F(ColourTest, PressAndMultiplierTintTheGraphic)
 {
     ColorBlock strong = colors;

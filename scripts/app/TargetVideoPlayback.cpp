@@ -57,6 +57,9 @@ void TargetVideoPlayback::Start()
     slotCreated = true;
 }
 
+// A file URL whose file is missing is refused here rather than handed on:
+// the plugin would wait for it without a word and the player would never
+// become ready, a failure no one hears of. It is reported instead.
 bool TargetVideoPlayback::HandPathToPlugin()
 {
     const std::string path = Trimmed(videoPath);

@@ -5,6 +5,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/StringText.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/SocialPlatforms.h"
 
 namespace KovexEngine
@@ -126,10 +127,11 @@ SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*)
 
 void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*)
 {
-    // The texture class is not in this assembly yet: the image stays null.
+    // A profile without a photo yet shows a blank 32 x 32 picture.
+    auto* image = reinterpret_cast<Texture2D*>(zarvik_object_new(Texture2D::zarvik_class));
+    Texture2D_ctor(image, kSocialDefaultImageSize, kSocialDefaultImageSize, nullptr);
     SocialUserProfile_ctor_values(self, zarvik_string_new(kSocialDefaultUserName),
-                                  zarvik_string_new(kSocialDefaultUserID), false, kSocialProfileState, nullptr,
-                                  nullptr);
+                                  zarvik_string_new(kSocialDefaultUserID), false, kSocialProfileState, image, nullptr);
 }
 
 void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,

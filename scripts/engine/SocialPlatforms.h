@@ -140,6 +140,8 @@ inline constexpr const char* kSocialDefaultAchievementID = "unknown";
 inline constexpr const char* kSocialDefaultLeaderboard = "unknown";
 inline constexpr const char* kSocialSeparator = " - ";
 inline constexpr int32_t kSocialProfileState = 3;
+// The side of the blank picture a new profile starts with.
+inline constexpr int32_t kSocialDefaultImageSize = 32;
 
 SocialUserProfile* GcUserProfileData_ToUserProfile(GcUserProfileData* self, const ZarvikMethod*);
 void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, int32_t index, const ZarvikMethod*);

@@ -271,6 +271,7 @@ private:
     int m_DrawStart = 0;
     int m_DrawEnd = 0;
     bool m_DragCoroutineRunning = false;
+    Vector2 m_DragPosition{}; // the screen position of the last drag event
     std::u16string m_TextBeforeEdit;
     bool m_WasCanceled = false;
     bool m_HasDoneFocusTransition = false;

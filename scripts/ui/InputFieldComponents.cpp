@@ -13,6 +13,7 @@
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Logging.h"
 #include "scripts/engine/RectTransform.h"
+#include "scripts/engine/Screen.bindings.h"
 #include "scripts/engine/Services.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EngineTextGenerator.h"
@@ -276,6 +277,29 @@ float EngineTextLabel::pixelsPerUnit() const
     return text != nullptr ? text->pixelsPerUnit() : 1.0f;
 }
 
+int EngineTextLabel::targetDisplay() const
+{
+    if (!Alive(m_Component))
+        return 0;
+    Canvas* canvas = Component_GetComponentInParentT<Canvas>(m_Component);
+    return Alive(canvas) ? Canvas_get_targetDisplay(canvas, nullptr) : 0;
+}
+
+namespace
+{
+// The screen's height; in full screen the target display's own, when the
+// display exists.
+float ScreenHeightForDisplay(int display)
+{
+    float height = float(Screen_get_height(nullptr, nullptr));
+    ZarvikArray* displays = GetDisplayStatics().displays;
+    if (Screen_get_fullScreen(nullptr, nullptr) && displays != nullptr && display >= 0 &&
+        display < int(zarvik_array_length(displays)))
+        height = float(Display_get_renderingHeight(zarvik::ArrayAt<Display*>(displays, display), nullptr));
+    return height;
+}
+}
+
 bool EngineTextLabel::HasGlyph(char16_t ch) const
 {
     Text* text = logic();
@@ -324,6 +348,8 @@ void UseEngineInputFieldServices()
     services.openKeyboard = &OpenEngineKeyboard;
     services.setKeyboardHideInput = [](bool hidden) { TouchScreenKeyboard_set_hideInput(nullptr, hidden, nullptr); };
     services.unscaledTime = [] { return Time_get_unscaledTime(nullptr, nullptr); };
+    services.setCompositionCursorPos = [](Vector2 at) { Input_set_compositionCursorPos(nullptr, at, nullptr); };
+    services.screenHeight = &ScreenHeightForDisplay;
 }
 
 InputField* InputFieldOf(InputFieldObject* component)

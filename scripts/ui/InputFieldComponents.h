@@ -38,6 +38,7 @@ public:
     Vector2 meshPixelOffset() const override;
     Vector2 ScreenToLocal(Vector2 screen) const override;
     float pixelsPerUnit() const override;
+    int targetDisplay() const override;
     bool HasGlyph(char16_t ch) const override;
     void Layout(const std::u16string& text, InputTextLayout& out) const override;
     const InputTextLayout& shownLayout() const override;

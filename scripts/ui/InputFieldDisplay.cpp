@@ -304,6 +304,12 @@ void InputField::GenerateCaret(VertexHelper& vh, Vector2 offset)
         quad[i].position = {corners[i].x + offset.x, corners[i].y + offset.y, 0};
     }
     vh.AddUIVertexQuad(quad);
+    const InputFieldServices& services = InputFieldServices::current();
+    if (services.setCompositionCursorPos)
+    {
+        const float screenHeight = services.screenHeight ? services.screenHeight(m_TextComponent->targetDisplay()) : 0;
+        services.setCompositionCursorPos({x, screenHeight - top});
+    }
 }
 
 void InputField::GenerateSelectionHighlight(VertexHelper& vh, Vector2 offset)

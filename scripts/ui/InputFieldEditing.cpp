@@ -427,6 +427,7 @@ void InputField::OnDrag(PointerEventData& eventData)
 {
     if (!MayDrag(eventData))
         return;
+    m_DragPosition = eventData.position;
     const Vector2 local = m_TextComponent->ScreenToLocal(eventData.position);
     set_caretSelectPositionInternal(GetCharacterIndexFromPosition(local) + m_DrawStart);
     MarkGeometryAsDirty();
@@ -436,12 +437,15 @@ void InputField::OnDrag(PointerEventData& eventData)
     if (m_DragPositionOutOfBounds && !m_DragCoroutineRunning)
     {
         m_DragCoroutineRunning = true;
-        PointerEventData* pointer = &eventData;
-        // The step waits its interval of game time between moves.
+        // The step waits its interval of game time between moves. It reads
+        // the pointer's position as the last drag event left it, not through
+        // the event data: the input module frees a pointer's data when the
+        // touch ends or the module is cleared, which may happen before an
+        // end-drag this field accepts.
         float waited = 0;
         bool first = true;
         FrameTasks::Start(this,
-                          [this, pointer, waited, first]() mutable
+                          [this, waited, first]() mutable
                           {
                               if (!first)
                               {
@@ -456,7 +460,7 @@ void InputField::OnDrag(PointerEventData& eventData)
                                   m_DragCoroutineRunning = false;
                                   return false;
                               }
-                              const Vector2 at = m_TextComponent->ScreenToLocal(pointer->position);
+                              const Vector2 at = m_TextComponent->ScreenToLocal(m_DragPosition);
                               const Rect rect = m_TextComponent->rect();
                               if (multiLine())
                               {

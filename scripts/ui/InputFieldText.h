@@ -89,6 +89,8 @@ public:
     // A screen point in the label's local space, as its canvas maps it.
     virtual Vector2 ScreenToLocal(Vector2 screen) const = 0;
     virtual float pixelsPerUnit() const { return 1; }
+    // The display its canvas draws to (0, the main one, without a canvas).
+    virtual int targetDisplay() const { return 0; }
     virtual bool HasGlyph(char16_t ch) const = 0;
     // Lays the text out in the label's rect, without clipping at its edges.
     virtual void Layout(const std::u16string& text, InputTextLayout& out) const = 0;
@@ -153,6 +155,11 @@ struct InputFieldServices
     std::u16string clipboard;
     std::u16string compositionString;
     std::function<float()> unscaledTime;
+    // Where the platform's composition window follows the caret (screen
+    // pixels, y from the top), and the height that y is measured in for a
+    // canvas's target display.
+    std::function<void(Vector2)> setCompositionCursorPos;
+    std::function<float(int targetDisplay)> screenHeight;
 
     static InputFieldServices& current();
 };

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "platform/gamekit/GameKit.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
 
@@ -109,6 +112,11 @@ protected:
     void SetUp() override
     {
         EngineScriptsTest::SetUp();
+        // New profiles make their blank picture, a texture, which needs a
+        // device; one without graphics serves, kept for the program's life
+        // since the textures outlive the test.
+        if (GetUncheckedGfxDevice() == nullptr)
+            SetGfxDevice(new NullGfxDevice());
         ASSERT_TRUE(GameCenterInternalCallsEntered());
         GameCenterMethods();
         g_Answers.clear();
@@ -385,6 +393,14 @@ TEST_F(GameCenterApiTest, SocialObjectsKeepTheirDefaultsAndAnswerThroughTheirInt
     SocialAchievement* made = GameCenterPlatform_CreateAchievement(nullptr, nullptr);
     EXPECT_EQ(TextOf(made->id), kSocialDefaultAchievementID);
 
+    // A new profile, the local user's too, starts with a blank 32 x 32 picture.
+    SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
+    auto* picture = reinterpret_cast<Texture*>(user->m_Image);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(ZarvikIsInst(picture, Texture2D::zarvik_class), nullptr);
+    EXPECT_EQ(Texture_get_width(picture, nullptr), 32);
+    EXPECT_EQ(Texture_get_height(picture, nullptr), 32);
+
     SocialLeaderboard* board = GameCenterPlatform_CreateLeaderboard(nullptr, nullptr);
     EXPECT_EQ(SocialLeaderboard_GetUserFilter(board, nullptr)->max_length, 0u);
     ZarvikClass* boardInterface = zarvik_class_from_name(zarvik_class_get_image(SocialLeaderboard::zarvik_class),
@@ -450,7 +466,10 @@ TEST_F(GameCenterApiTest, TheLayersRecordsArriveAsAchievementsAndScores)
     ASSERT_EQ(g_Arrays.size(), 2u);
     EXPECT_EQ(g_Arrays[1]->max_length, 0u);
     EXPECT_EQ(g_Arrays[1]->header.klass->element_class, SocialScore::zarvik_class);
-    EXPECT_EQ(GameCenterPlatform_get_localUser(nullptr, nullptr)->m_Image, nullptr) << "no photo without the service";
+    // No photo without the service: the user keeps the blank picture.
+    auto* picture = reinterpret_cast<Texture*>(GameCenterPlatform_get_localUser(nullptr, nullptr)->m_Image);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(Texture_get_width(picture, nullptr), 32);
 }
 }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -496,6 +497,16 @@ TEST_F(InputFieldTest, TheCaretIsAQuadAtTheCaretInTheLabelsColour)
     }
     EXPECT_EQ(caret.last.colors[0].r, 255);
     EXPECT_EQ(caret.last.colors[0].g, 0);
+    // The composition window follows the caret's top, y counted from the
+    // top of the canvas's display.
+    std::vector<Vector2> composition;
+    InputFieldServices& services = InputFieldServices::current();
+    services.setCompositionCursorPos = [&](Vector2 at) { composition.push_back(at); };
+    services.screenHeight = [](int display) { return display == 0 ? 480.0f : 0.0f; };
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    ASSERT_EQ(composition.size(), 1u);
+    EXPECT_FLOAT_EQ(composition[0].x, 20);
+    EXPECT_FLOAT_EQ(composition[0].y, 480);
     // Unfocused: an empty mesh.
     field->DeactivateInputField();
     field->Rebuild(CanvasUpdate::LatePreRender);
@@ -787,6 +798,24 @@ TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldSelectsALineUpEveryTenthOfASe
     for (int i = 0; i < 6; ++i)
         Frame(0.05f);
     EXPECT_EQ(field->selectionFocusPosition(), 6);
+}
+
+// The input module frees a pointer's data when it clears its pointers; a
+// drag this field never saw end keeps scrolling from the last drag position.
+TEST_F(InputFieldTest, ADragOutsideOutlivesThePointersEventData)
+{
+    field->set_lineType(LT::MultiLineNewline);
+    Focus(u"a\nb\nc\nd\ne", 9, 9);
+    field->ForceLabelUpdate();
+    auto drag = std::make_unique<PointerEventData>(EventSystem::current());
+    drag->position = {5, 10}; // above the label
+    field->OnBeginDrag(*drag);
+    field->OnDrag(*drag);
+    ASSERT_EQ(field->selectionFocusPosition(), 2);
+    drag.reset();
+    for (int i = 0; i < 3; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(field->selectionFocusPosition(), 0);
 }
 
 TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLines)

@@ -72,8 +72,13 @@ TextureFormat ReadbackFormatOf(unsigned long pixelFormat)
         return kTexFormatRGBAHalf;
     case MTLPixelFormatRGBA32Float:
         return kTexFormatRGBAFloat;
-    default:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
         return kTexFormatBGRA32;
+    default:
+        // The pixels of other targets (one or two channels, packed 16-bit,
+        // 10-bit, integer) read as BGRA would be meaningless: none.
+        return kTexFormatNone;
     }
 }
 
@@ -318,6 +323,13 @@ bool GfxDeviceMetal::ReadbackSurface(const RenderSurfaceBase* surface, int x, in
     // Rows as wide as the texture's own pixels: a half or float target
     // takes 8 or 16 bytes a pixel.
     format = ReadbackFormatOf(source->pixelFormat());
+    if (format == kTexFormatNone)
+    {
+        ErrorString(
+            FormatString("Metal: pixels cannot be read back from a surface of pixel format %lu", source->pixelFormat())
+                .c_str());
+        return false;
+    }
     const size_t rowBytes = static_cast<size_t>(GetRowBytesFromWidthAndFormat(width, TextureFormat(format)));
     pixels.assign(rowBytes * static_cast<size_t>(height), 0);
     std::shared_ptr<NSError> error = source->getBytes(pixels.data(), rowBytes, region, 0);

@@ -307,6 +307,30 @@ TEST_F(MetalSurfaceTest, ReadBackRowsAreAsWideAsTheTargetsPixels)
     }
 }
 
+// A target whose pixels are not four channels of 8, 16 or 32 bits a channel
+// is refused with a message, never read as BGRA: an R8 target's byte a pixel
+// would come back as a quarter of the pixels, mixed.
+TEST_F(MetalSurfaceTest, ReadBackOfATargetWithoutAFourChannelFormatIsRefused)
+{
+    const struct
+    {
+        int format;
+        bool readable;
+    } cases[] = {{0, true}, {7, true}, {16, false}, {13, false}, {4, false}, {8, false}, {19, false}};
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        RenderSurfaceHandle surface = colourSurface(4, 4, 1, c.format);
+        target(surface);
+        std::vector<uint8_t> store(4 * 4 * 4, 0xEE);
+        const GfxReadbackImage image{4, 4, 16, kTexFormatRGBA32, store.data()};
+        EXPECT_EQ(device_->ReadbackImage(image, 0, 0, 4, 4, 0, 0), c.readable) << "format " << c.format;
+        EXPECT_EQ(log.Contains("cannot be read back"), !c.readable) << "format " << c.format;
+        if (!c.readable)
+            EXPECT_EQ(store, std::vector<uint8_t>(4 * 4 * 4, 0xEE)) << "format " << c.format;
+    }
+}
+
 TEST_F(MetalSurfaceTest, DiscardedSurfacesAreNotLoadedAndNamesLabelTheirTextures)
 {
     RenderSurfaceHandle msaa = colourSurface(16, 16, 4);

@@ -393,10 +393,9 @@ void GfxDeviceClient::BeginFrame()
         Send(BeginFrameCmd{});
     }
     else if (wrappedDevice != nullptr)
-    {
         wrappedDevice->BeginFrame();
+    if (wrappedDevice != nullptr)
         frameToken = wrappedDevice->GetFrameToken();
-    }
 }
 
 void GfxDeviceClient::EndFrame()

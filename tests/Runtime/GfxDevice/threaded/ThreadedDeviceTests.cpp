@@ -5,6 +5,7 @@
 // replay; presents, fences and ownership hand the device between threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -41,7 +42,15 @@ public:
             deliveredValues.emplace_back(stage.values,
                                          stage.values + GetParameterBufferSize(*stage.parameters, stage.values));
     }
+    // Notes how many bindings had delivered their values by then.
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override
+    {
+        Record("DestroyGpuProgramParameters after %zu bindings", deliveredValues.size());
+        RecordingGfxDevice::DestroyGpuProgramParameters(parameters);
+    }
+    uint64_t GetFrameToken() override { return frameToken.load(); }
     std::vector<std::vector<uint8_t>> deliveredValues;
+    std::atomic<uint64_t> frameToken{0};
 };
 
 ShaderValueRecordingDevice* g_LastRecordingDevice = nullptr;
@@ -399,6 +408,7 @@ TEST_P(ThreadedDeviceTest, ARecordedProgramBindingReplaysWithTheCurrentValues)
     };
 
     GpuProgram program;
+    program.stage = 0; // the stage it is bound at
     ASSERT_TRUE(client_->BeginRecording());
     // What a pass does while the device records.
     dynamic_array<uint8_t> values;
@@ -477,6 +487,75 @@ TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)
     EXPECT_TRUE(client_->EndRecording(&list));
     ASSERT_NE(list, nullptr);
     list->Release(MemLabel::GfxThread);
+}
+
+TEST_P(ThreadedDeviceTest, ParametersDestroyedWhileRecordingGoAfterTheBindingsRecordedBeforeThem)
+{
+    const ShaderPropertySheet sheet(MemLabel::Default);
+    GpuProgramParameters* params = KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)();
+    params->SetRenderer(kGfxRendererOpenGLES3x);
+    params->AddVectorParam(0, 0, 4, "_Doomed", -1, nullptr);
+    dynamic_array<uint8_t> values;
+    WriteProgramValues(*params, &sheet, &sheet, values, 0, nullptr, nullptr);
+    GpuProgram program;
+    program.stage = 0;
+    GpuProgramStageBinding stages[kShaderTypeCount];
+    stages[0] = GpuProgramStageBinding{&program, params, values.data(), nullptr};
+    calls();
+
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetShadersMainThread(stages, 0);
+    client_->DestroyGpuProgramParameters(params);
+    // The recording has not run: neither the binding nor the release.
+    EXPECT_TRUE(calls().empty());
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    // It ran once, in the order recorded.
+    EXPECT_EQ(calls(), std::vector<std::string>{"DestroyGpuProgramParameters after 1 bindings"});
+    EXPECT_EQ(real_->deliveredValues.size(), 1u);
+}
+
+TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)
+{
+    GpuProgram both;
+    both.stage = kGpuProgramStageVertexAndFragment;
+    GpuProgram vertex;
+    vertex.stage = kShaderVertex;
+    GpuProgramStageBinding stages[kShaderTypeCount];
+    stages[kShaderVertex].program = &both;
+    stages[kShaderHull].program = &vertex; // not a program of the hull stage
+    client_->SetShadersMainThread(stages, 0);
+    const bool expected[kShaderTypeCount] = {false, true, true, false, false, false};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        EXPECT_EQ(client_->IsShaderActive(ShaderType(stage)), expected[stage]) << stage;
+
+    // A recording starts from the stages bound so far; running the list
+    // leaves the stages it bound.
+    stages[kShaderVertex].program = &vertex;
+    stages[kShaderHull].program = nullptr;
+    ASSERT_TRUE(client_->BeginRecording());
+    EXPECT_TRUE(client_->IsShaderActive(kShaderFragment));
+    client_->SetShadersMainThread(stages, 0);
+    EXPECT_FALSE(client_->IsShaderActive(kShaderFragment));
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    EXPECT_TRUE(client_->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(client_->IsShaderActive(kShaderFragment));
+    list->Release(MemLabel::GfxThread);
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, EveryFrameTakesTheRealDevicesFrameToken)
+{
+    for (uint64_t token : {41ull, 42ull})
+    {
+        real_->frameToken = token;
+        client_->BeginFrame();
+        EXPECT_EQ(client_->GetFrameToken(), token);
+        client_->EndFrame();
+    }
+    calls();
 }
 
 TEST_P(ThreadedDeviceTest, ListsNestedTooDeepAreRefused)

@@ -54,6 +54,10 @@ GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags)
 GfxDeviceClient::GfxDeviceClient(bool threadedMode, uint32_t flags)
     : creationFlags(flags), threaded(threadedMode), serializeCommands(threadedMode)
 {
+    // Without a real device the client answers renderer 0 and setting 1;
+    // attaching one copies both from it.
+    if ((flags & kGfxClientNoRealDevice) != 0)
+        deviceSetting = 1;
     for (int i = 0; i < 16; ++i)
         precreatedBlendStates[i].sourceState = GfxBlendState();
     for (int i = 0; i < 18; ++i)

@@ -710,6 +710,16 @@ TEST_P(ThreadedDeviceTest, ComputeConstantBuffersAndDispatchResourcesReachTheDev
                        }));
 }
 
+TEST(GfxDeviceClientTest, AClientWithoutARealDeviceAnswersRendererZeroAndSettingOne)
+{
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxClientNoRealDevice | kGfxClientNoWorker);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), 0);
+    EXPECT_EQ(device->GetDeviceSetting(), 1);
+    EXPECT_EQ(device->GetFrameToken(), 0u);
+    KOVEX_DELETE(device, MemLabel::GfxDevice);
+}
+
 // The shaders' projection is the one the device draws with: OpenGL's as
 // set, a Metal device's with depth mapped to 0..1 (row 2 becomes the mean of
 // rows 2 and 3), on the client as on the device itself.

@@ -49,6 +49,11 @@ public:
         RecordingGfxDevice::DestroyGpuProgramParameters(parameters);
     }
     uint64_t GetFrameToken() override { return frameToken.load(); }
+    GpuProgram* CreateGpuProgram(int programType, const char*, CreatedGpuProgramData&) override
+    {
+        Record("CreateGpuProgram type=%d", programType);
+        return KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
+    }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
 };
@@ -555,6 +560,71 @@ TEST_P(ThreadedDeviceTest, EveryFrameTakesTheRealDevicesFrameToken)
         EXPECT_EQ(client_->GetFrameToken(), token);
         client_->EndFrame();
     }
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, AProgramMadeWhileRecordingIsMadeAtOnceAndLeftOutOfTheList)
+{
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetViewport(RectInt{1, 2, 3, 4});
+    CreatedGpuProgramData output;
+    GpuProgram* program = client_->CreateGpuProgram(5, "program", output);
+    EXPECT_NE(program, nullptr); // answered before the recording ends
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list)); // and the list is kept
+    EXPECT_EQ(calls(), (std::vector<std::string>{"CreateGpuProgram type=5", "SetViewport 1,2,3,4"}));
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"SetViewport 1,2,3,4"});
+    list->Release(MemLabel::GfxThread);
+    client_->DestroyGpuProgram(program);
+    calls();
+}
+
+// Without a render thread a recording holds what a render thread would
+// replay; draws and their counts reach the device at once, as they are not
+// the list's to repeat.
+TEST_P(ThreadedDeviceTest, ARecordingWithoutARenderThreadDrawsAndCountsAtOnce)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    const std::vector<uint8_t> bytes(36, 1);
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* declaration = client_->GetVertexDeclaration(layout);
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = 12;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    calls();
+    real_->ClearDraws();
+    const uint32_t passes = real_->GetFrameStats().counters.setPassCalls;
+
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetViewport(RectInt{1, 1, 2, 2});
+    client_->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssigns());
+    client_->RecordSetPassCall();
+    if (!threaded())
+    {
+        EXPECT_EQ(real_->Draws().size(), 1u);
+        EXPECT_EQ(real_->GetFrameStats().counters.setPassCalls, passes + 1);
+        EXPECT_TRUE(real_->CallsNamed("SetViewport").empty());
+    }
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    // First what ran first: the list's viewport, or the draw made at once.
+    const std::vector<std::string> ran = calls();
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.front().rfind(threaded() ? "SetViewport" : "DrawBuffers", 0), 0u) << ran.front();
+    EXPECT_EQ(real_->Draws().size(), 1u);
+    EXPECT_EQ(real_->GetFrameStats().counters.setPassCalls, passes + 1);
+
+    // A replay repeats the draw only where the list holds it.
+    list->Call(nullptr);
+    EXPECT_EQ(calls().front(), "SetViewport 1,1,2,2");
+    EXPECT_EQ(real_->Draws().size(), threaded() ? 2u : 1u);
+    list->Release(MemLabel::GfxThread);
+    client_->DeleteBuffer(vertices);
     calls();
 }
 

@@ -48,6 +48,11 @@ public:
         Record("DestroyGpuProgramParameters after %zu bindings", deliveredValues.size());
         RecordingGfxDevice::DestroyGpuProgramParameters(parameters);
     }
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        Record("DestroyGpuProgram after %zu bindings", deliveredValues.size());
+        RecordingGfxDevice::DestroyGpuProgram(program);
+    }
     uint64_t GetFrameToken() override { return frameToken.load(); }
     GpuProgram* CreateGpuProgram(int programType, const char*, CreatedGpuProgramData&) override
     {
@@ -494,31 +499,46 @@ TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)
     list->Release(MemLabel::GfxThread);
 }
 
-TEST_P(ThreadedDeviceTest, ParametersDestroyedWhileRecordingGoAfterTheBindingsRecordedBeforeThem)
+// A program or its parameters released while recording: the release runs
+// once, after the bindings recorded before it, and the list is not kept.
+TEST_P(ThreadedDeviceTest, WhatIsReleasedWhileRecordingGoesAfterTheBindingsRecordedBeforeIt)
 {
-    const ShaderPropertySheet sheet(MemLabel::Default);
-    GpuProgramParameters* params = KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)();
-    params->SetRenderer(kGfxRendererOpenGLES3x);
-    params->AddVectorParam(0, 0, 4, "_Doomed", -1, nullptr);
-    dynamic_array<uint8_t> values;
-    WriteProgramValues(*params, &sheet, &sheet, values, 0, nullptr, nullptr);
-    GpuProgram program;
-    program.stage = 0;
-    GpuProgramStageBinding stages[kShaderTypeCount];
-    stages[0] = GpuProgramStageBinding{&program, params, values.data(), nullptr};
-    calls();
+    for (const bool releaseProgram : {false, true})
+    {
+        const ShaderPropertySheet sheet(MemLabel::Default);
+        GpuProgramParameters* params = KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)();
+        params->SetRenderer(kGfxRendererOpenGLES3x);
+        params->AddVectorParam(0, 0, 4, "_Doomed", -1, nullptr);
+        dynamic_array<uint8_t> values;
+        WriteProgramValues(*params, &sheet, &sheet, values, 0, nullptr, nullptr);
+        GpuProgram* program = KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
+        program->stage = 0;
+        GpuProgramStageBinding stages[kShaderTypeCount];
+        stages[0] = GpuProgramStageBinding{program, params, values.data(), nullptr};
+        calls();
+        real_->deliveredValues.clear();
 
-    ASSERT_TRUE(client_->BeginRecording());
-    client_->SetShadersMainThread(stages, 0);
-    client_->DestroyGpuProgramParameters(params);
-    // The recording has not run: neither the binding nor the release.
-    EXPECT_TRUE(calls().empty());
-    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
-    EXPECT_FALSE(client_->EndRecording(&list));
-    EXPECT_EQ(list, nullptr);
-    // It ran once, in the order recorded.
-    EXPECT_EQ(calls(), std::vector<std::string>{"DestroyGpuProgramParameters after 1 bindings"});
-    EXPECT_EQ(real_->deliveredValues.size(), 1u);
+        ASSERT_TRUE(client_->BeginRecording());
+        client_->SetShadersMainThread(stages, 0);
+        if (releaseProgram)
+            client_->DestroyGpuProgram(program);
+        else
+            client_->DestroyGpuProgramParameters(params);
+        // The recording has not run: neither the binding nor the release.
+        EXPECT_TRUE(calls().empty()) << releaseProgram;
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+        EXPECT_FALSE(client_->EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        // It ran once, in the order recorded.
+        EXPECT_EQ(calls(), std::vector<std::string>{releaseProgram ? "DestroyGpuProgram after 1 bindings"
+                                                                   : "DestroyGpuProgramParameters after 1 bindings"});
+        EXPECT_EQ(real_->deliveredValues.size(), 1u);
+        if (releaseProgram)
+            client_->DestroyGpuProgramParameters(params);
+        else
+            client_->DestroyGpuProgram(program);
+        calls();
+    }
 }
 
 TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)

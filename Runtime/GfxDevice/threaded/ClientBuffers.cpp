@@ -108,6 +108,14 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     OnDeleteBuffer(buffer);
+    // While recording, recorded in turn after what was recorded of the
+    // buffer before, and the list is not kept (as for programs).
+    if (recordingDepth != 0)
+    {
+        currentRecordingState->recordFailed = true;
+        PutCommand(Stream(), DeleteBufferCmd{buffer});
+        return;
+    }
     if (UsesLiveStream())
     {
         SendLiveAndSubmit(DeleteBufferCmd{buffer});

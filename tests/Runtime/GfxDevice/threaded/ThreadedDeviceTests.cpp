@@ -541,6 +541,23 @@ TEST_P(ThreadedDeviceTest, WhatIsReleasedWhileRecordingGoesAfterTheBindingsRecor
     }
 }
 
+TEST_P(ThreadedDeviceTest, ABufferDeletedWhileRecordingGoesAfterTheWritesRecordedBeforeIt)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    const std::vector<uint8_t> bytes(36, 1);
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    client_->DeleteBuffer(vertices);
+    EXPECT_TRUE(calls().empty());
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"UpdateBuffer usage=0 label=3 size=36 data=1 flags=0", "DeleteBuffer"}));
+}
+
 TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)
 {
     GpuProgram both;

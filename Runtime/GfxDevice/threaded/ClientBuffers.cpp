@@ -108,14 +108,8 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     OnDeleteBuffer(buffer);
-    // While recording, recorded in turn after what was recorded of the
-    // buffer before, and the list is not kept (as for programs).
-    if (recordingDepth != 0)
-    {
-        currentRecordingState->recordFailed = true;
-        PutCommand(Stream(), DeleteBufferCmd{buffer});
+    if (RecordRelease(DeleteBufferCmd{buffer}))
         return;
-    }
     if (UsesLiveStream())
     {
         SendLiveAndSubmit(DeleteBufferCmd{buffer});
@@ -211,6 +205,8 @@ void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
 void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* buffer)
 {
     if (buffer == nullptr)
+        return;
+    if (RecordRelease(DeleteGPUSkinPoseBufferCmd{static_cast<ThreadedGPUSkinPoseBuffer*>(buffer)}))
         return;
     if (UsesLiveStream())
     {

@@ -172,16 +172,8 @@ void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* paramete
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
-    // While recording, the release is recorded in turn: the recording runs
-    // once when it ends, and the bindings recorded before the release still
-    // find the program. Such a list is not kept, as each replay would delete
-    // the program again.
-    if (recordingDepth != 0)
-    {
-        currentRecordingState->recordFailed = true;
-        PutCommand(Stream(), DestroyGpuProgramCmd{program});
+    if (RecordRelease(DestroyGpuProgramCmd{program}))
         return;
-    }
     if (UsesLiveStream() && !IsRealGfxDeviceThreadOwner())
         SendLive(DestroyGpuProgramCmd{program});
     else if (wrappedDevice != nullptr)

@@ -341,6 +341,19 @@ private:
         else if (wrappedDevice != nullptr)
             forward(*wrappedDevice);
     }
+    // While recording, a release is recorded in turn: the recording runs
+    // once when it ends, and what was recorded before the release still
+    // finds the object. Such a list is not kept, as each replay would release
+    // the object again. False when not recording.
+    template <class Command>
+    bool RecordRelease(const Command& command)
+    {
+        if (recordingDepth == 0)
+            return false;
+        currentRecordingState->recordFailed = true;
+        gfxstream::PutCommand(*currentStream, command);
+        return true;
+    }
     // A command into the live stream (UsesLiveStream says when).
     template <class Command>
     void SendLive(const Command& command)

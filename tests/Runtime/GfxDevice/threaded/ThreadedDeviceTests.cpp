@@ -558,6 +558,29 @@ TEST_P(ThreadedDeviceTest, ABufferDeletedWhileRecordingGoesAfterTheWritesRecorde
               (std::vector<std::string>{"UpdateBuffer usage=0 label=3 size=36 data=1 flags=0", "DeleteBuffer"}));
 }
 
+// Released at once, a pose buffer and a compute program were gone when the
+// recording that used them ran.
+TEST_P(ThreadedDeviceTest, PoseBuffersAndComputeProgramsReleasedWhileRecordingGoAfterTheirUse)
+{
+    void* pose = client_->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    const uint8_t source[4] = {1, 2, 3, 4};
+    void* compute = client_->CreateComputeProgram(source, sizeof(source));
+    ASSERT_NE(compute, nullptr);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    const Matrix4x4f bone;
+    client_->UpdateSkinPoseBuffer(pose, &bone, 1);
+    client_->DeleteGPUSkinPoseBuffer(pose);
+    client_->DispatchComputeProgram(compute, 1, 1, 1);
+    client_->DestroyComputeProgram(compute);
+    EXPECT_EQ(compute, nullptr);
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    calls();
+}
+
 TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)
 {
     GpuProgram both;

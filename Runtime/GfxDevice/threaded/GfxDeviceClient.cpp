@@ -516,7 +516,9 @@ void GfxDeviceClient::FinishRendering()
 
 uint32_t GfxDeviceClient::InsertCPUFence()
 {
-    if (!UsesLiveStream())
+    // Also while the main thread owns the real device: the worker goes on
+    // reading the stream, and a fence touches no device.
+    if (!threaded || worker == nullptr)
         return 0;
     ThreadedRingBuffer& live = LiveStream();
     PutCommand(live, InsertCPUFenceCmd{});

@@ -740,6 +740,10 @@ TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     device.SetViewport(RectInt{9, 9, 9, 9});
     EXPECT_EQ(real_->Calls().back(), "SetViewport 9,9,9,9");
+    // Fences are counted meanwhile too.
+    const uint32_t ownedFence = device.InsertCPUFence();
+    EXPECT_EQ(ownedFence, threaded() ? fence + 1 : 0u);
+    device.WaitOnCPUFence(ownedFence);
     device.ReleaseThreadOwnership();
     device.ReleaseThreadOwnership();
     EXPECT_EQ(IsRealGfxDeviceThreadOwner(), !threaded());

@@ -255,6 +255,8 @@ void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const Rend
 
 bool GfxDevice::IsValidRenderTextureSize(int width, int height) const
 {
+    // A size below 1 is refused too: no storage can be made of it, and a
+    // surface of no size only fails later in the back end.
     const int limit = GetGraphicsCaps().maxRenderTextureSize;
     return width >= 1 && height >= 1 && width <= limit && height <= limit;
 }

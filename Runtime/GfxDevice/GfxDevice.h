@@ -120,6 +120,10 @@ public:
     virtual void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) = 0;
     virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                                   bool hasMipMap, int colorSpace) = 0;
+    // The device knows no property sheets (the shader library above it
+    // writes them into parameter values), so it takes values where a sheet
+    // would go, and answers the parameters they are written for; that
+    // operation is one slot more than the sheet form had.
     // The parameters of the program bound last, null when none: what the
     // values ApplyParameterValues takes are written for.
     virtual const GpuProgramParameters* GetActiveParameters() const { return nullptr; }

@@ -21,6 +21,9 @@
 
 class GfxDevice;
 
+// The stage of a program that holds both the vertex and the fragment stage.
+constexpr int32_t kGpuProgramStageVertexAndFragment = 6;
+
 class GpuProgram
 {
 public:
@@ -30,6 +33,8 @@ public:
     virtual void BackEndOperation() {}
     virtual bool IsSupported() const { return !notSupported; }
 
+    // The ShaderType the program runs at, or
+    // kGpuProgramStageVertexAndFragment; -1 until the back end knows.
     int32_t stage = -1;
     bool notSupported = false;
     bool secondFlag = false;

@@ -108,6 +108,8 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     OnDeleteBuffer(buffer);
+    if (RecordRelease(DeleteBufferCmd{buffer}))
+        return;
     if (UsesLiveStream())
     {
         SendLiveAndSubmit(DeleteBufferCmd{buffer});
@@ -203,6 +205,8 @@ void* GfxDeviceClient::CreateGPUSkinPoseBuffer()
 void GfxDeviceClient::DeleteGPUSkinPoseBuffer(void* buffer)
 {
     if (buffer == nullptr)
+        return;
+    if (RecordRelease(DeleteGPUSkinPoseBufferCmd{static_cast<ThreadedGPUSkinPoseBuffer*>(buffer)}))
         return;
     if (UsesLiveStream())
     {

@@ -86,15 +86,17 @@ void GfxDeviceClient::DestroyComputeProgram(void*& program)
     if (program == nullptr)
         return;
     ComputeProgramHolder* holder = static_cast<ComputeProgramHolder*>(program);
-    if (UsesLiveStream())
-        SendLive(DestroyComputeProgramCmd{holder});
-    else
-    {
-        if (wrappedDevice != nullptr)
-            wrappedDevice->DestroyComputeProgram(holder->real);
-        KOVEX_DELETE(holder, MemLabel::GfxThread);
-    }
     program = nullptr;
+    if (RecordRelease(DestroyComputeProgramCmd{holder}))
+        return;
+    if (UsesLiveStream())
+    {
+        SendLive(DestroyComputeProgramCmd{holder});
+        return;
+    }
+    if (wrappedDevice != nullptr)
+        wrappedDevice->DestroyComputeProgram(holder->real);
+    KOVEX_DELETE(holder, MemLabel::GfxThread);
 }
 
 void GfxDeviceClient::ResolveComputeProgramResources(void* program, ComputeProgramResolve* resolve)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -25,6 +26,7 @@ void GfxDeviceClient::SetTextures(ShaderType stage, int count, const TextureBind
         wrappedDevice->SetTextures(stage, count, bindings);
 }
 
+// Written only while serializing, as the uploads are (ClientTextures.cpp).
 void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                        float mipBias, bool hasMipMap, int colorSpace)
 {
@@ -78,10 +80,21 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgramStageBinding stages[k
 {
     RecordingState& state = *currentRecordingState;
     activeParameters = nullptr;
+    for (bool& active : state.shaderStageActive)
+        active = false;
+    // A stage is active when a program of that stage is bound at it; a
+    // program of both stages makes the vertex and the fragment stage active
+    // wherever it is bound.
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        state.shaderStageActive[stage] = stages[stage].program != nullptr;
-        if (stages[stage].program != nullptr && activeParameters == nullptr)
+        const GpuProgram* program = stages[stage].program;
+        if (program == nullptr)
+            continue;
+        if (program->stage == stage)
+            state.shaderStageActive[stage] = true;
+        if (program->stage == kGpuProgramStageVertexAndFragment)
+            state.shaderStageActive[kShaderVertex] = state.shaderStageActive[kShaderFragment] = true;
+        if (activeParameters == nullptr)
             activeParameters = stages[stage].parameters;
     }
     state.hasSetShaders = true;
@@ -147,17 +160,20 @@ bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
 
 void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
+    // Recorded in turn: the recording runs once when it ends, so the
+    // bindings recorded before still find the parameters; a list that would
+    // destroy them again at each replay is not kept.
     currentRecordingState->recordFailed = true;
     if (parameters == activeParameters)
         activeParameters = nullptr;
-    if (UsesLiveStream())
-        SendLive(DestroyGpuProgramParametersCmd{parameters});
-    else if (wrappedDevice != nullptr)
-        wrappedDevice->DestroyGpuProgramParameters(parameters);
+    SendOrForward(DestroyGpuProgramParametersCmd{parameters},
+                  [&](GfxDevice& real) { real.DestroyGpuProgramParameters(parameters); });
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
+    if (RecordRelease(DestroyGpuProgramCmd{program}))
+        return;
     if (UsesLiveStream() && !IsRealGfxDeviceThreadOwner())
         SendLive(DestroyGpuProgramCmd{program});
     else if (wrappedDevice != nullptr)

@@ -9,6 +9,10 @@ using namespace gfxstream;
 
 // ---- textures ----
 
+// Uploads are written only while serializing: while the main thread owns
+// the real device it uploads directly, as the worker goes on reading the
+// stream and would otherwise upload on the device the main thread is using.
+
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension)
 {
     if (Send(RegisterNativeTextureCmd{texture, dimension, nativeTexture}))

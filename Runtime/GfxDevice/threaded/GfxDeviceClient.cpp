@@ -54,6 +54,10 @@ GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags)
 GfxDeviceClient::GfxDeviceClient(bool threadedMode, uint32_t flags)
     : creationFlags(flags), threaded(threadedMode), serializeCommands(threadedMode)
 {
+    // Without a real device the client answers renderer 0 and setting 1;
+    // attaching one copies both from it.
+    if ((flags & kGfxClientNoRealDevice) != 0)
+        deviceSetting = 1;
     for (int i = 0; i < 16; ++i)
         precreatedBlendStates[i].sourceState = GfxBlendState();
     for (int i = 0; i < 18; ++i)
@@ -393,10 +397,9 @@ void GfxDeviceClient::BeginFrame()
         Send(BeginFrameCmd{});
     }
     else if (wrappedDevice != nullptr)
-    {
         wrappedDevice->BeginFrame();
+    if (wrappedDevice != nullptr)
         frameToken = wrappedDevice->GetFrameToken();
-    }
 }
 
 void GfxDeviceClient::EndFrame()
@@ -513,7 +516,9 @@ void GfxDeviceClient::FinishRendering()
 
 uint32_t GfxDeviceClient::InsertCPUFence()
 {
-    if (!UsesLiveStream())
+    // Also while the main thread owns the real device: the worker goes on
+    // reading the stream, and a fence touches no device.
+    if (!threaded || worker == nullptr)
         return 0;
     ThreadedRingBuffer& live = LiveStream();
     PutCommand(live, InsertCPUFenceCmd{});

@@ -329,7 +329,10 @@ private:
             forward(*wrappedDevice);
     }
     // The same for what only a render thread needs to hear of (statistics,
-    // shared releases, draws): without one the real device is called.
+    // shared releases, draws): without one the real device is called. While
+    // the main thread owns the real device it is called too, not written:
+    // the worker goes on reading the stream meanwhile, and would run the
+    // command on the device the main thread is using.
     template <class Command, class Forward>
     void SendToThreadOrForward(const Command& command, Forward forward)
     {
@@ -337,6 +340,19 @@ private:
             gfxstream::PutCommand(*currentStream, command);
         else if (wrappedDevice != nullptr)
             forward(*wrappedDevice);
+    }
+    // While recording, a release is recorded in turn: the recording runs
+    // once when it ends, and what was recorded before the release still
+    // finds the object. Such a list is not kept, as each replay would release
+    // the object again. False when not recording.
+    template <class Command>
+    bool RecordRelease(const Command& command)
+    {
+        if (recordingDepth == 0)
+            return false;
+        currentRecordingState->recordFailed = true;
+        gfxstream::PutCommand(*currentStream, command);
+        return true;
     }
     // A command into the live stream (UsesLiveStream says when).
     template <class Command>
@@ -362,7 +378,9 @@ private:
     // Submits, then waits until the worker has run what was written.
     void SubmitAndWaitForReply();
     // Commands that are answered, create objects or count go to the live
-    // stream, never into a recording: a recording runs later or never.
+    // stream, never into a recording: a recording runs later or never. A
+    // recording made around one of them does not hold it, so it is not kept
+    // as a list.
     bool UsesLiveStream() const;
     ThreadedRingBuffer& LiveStream();
     void CreatePrecreatedStates();

@@ -665,6 +665,39 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 60, v.begin() + 68), (std::vector<uint8_t>{2, 0, 0, 0, 'a', 'b', 0, 0}));
 }
 
+// Hand-made bytes into an object whose fields hold nothing: a short padded
+// to 4, an int, a string of length 0, an int array of none, a record, and
+// a record array of none. The empty string and both empty arrays arrive as
+// new values, not null, and the read ends at the last byte.
+TEST(ScriptFieldSerialization, AStreamReadOfNothingStoredMakesEmptyValuesNotNull)
+{
+    const SfImage& image = Image();
+    const uint8_t stored[] = {
+        0xFE, 0xFF, 0, 0,    // s = -2, padded
+        7,    0,    0, 0,    // i
+        0,    0,    0, 0,    // text: no bytes
+        0,    0,    0, 0,    // ints: none
+        3,    0,    0, 0,    // point.x
+        0,    0,    0, 0x3F, // point.y = 0.5
+        0,    0,    0, 0,    // points: none
+    };
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(stored, stored + sizeof(stored));
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    Managed into{read, image.smallNew};
+    EXPECT_EQ(ReadStream(into, bytes), sizeof(stored));
+    EXPECT_EQ(read->s, -2);
+    EXPECT_EQ(read->i, 7);
+    ASSERT_NE(read->text, nullptr);
+    EXPECT_EQ(Text(read->text), "");
+    ASSERT_NE(read->ints, nullptr);
+    EXPECT_EQ(scripting_array_length(read->ints), 0u);
+    EXPECT_EQ(read->point.x, 3);
+    EXPECT_EQ(read->point.y, 0.5f);
+    ASSERT_NE(read->points, nullptr);
+    EXPECT_EQ(scripting_array_length(read->points), 0u);
+}
+
 // One command per line: its shape, field name and nested count.
 std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
 {

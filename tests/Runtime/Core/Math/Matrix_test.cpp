@@ -258,3 +258,133 @@ TEST(Matrix3x3, FromMatrix4x4AndInverseTranspose)
     const Vector3f transformedNormal = normals.MultiplyVector3(n);
     EXPECT_NEAR(Dot(transformedNormal, m.MultiplyVector3(tangent)), 0.0f, 1e-5f);
 }
+
+namespace
+{
+struct Rows
+{
+    float r[4][4];
+};
+
+Matrix4x4f FromRows(const Rows& rows)
+{
+    Matrix4x4f m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.Get(r, c) = rows.r[r][c];
+    return m;
+}
+
+// Column-major 1 to 16: row r holds 1 + r, 5 + r, 9 + r, 13 + r.
+Matrix4x4f Numbered()
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = float(i + 1);
+    return m;
+}
+
+const Quaternionf kQuarterTurnZ(0, 0, 0.70710678f, 0.70710678f);
+const Rows kAffineA = {{{1, 2, 0, 4}, {0, 1, 3, -1}, {2, 0, 1, 2}, {0, 0, 0, 1}}};
+const Rows kAffineB = {{{0, 1, 0, 3}, {-1, 0, 2, 0}, {1, 1, 1, -2}, {0, 0, 0, 1}}};
+// Determinant 119, an inverse of small fractions.
+const Rows kBanded = {{{2, 0, 0, 1}, {1, 3, 0, 0}, {0, 1, 4, 0}, {0, 0, 1, 5}}};
+} // namespace
+
+// Each one-line member on numbers worked by hand (fractions where exact).
+TEST(Matrix4x4, OneLineMembersGiveTheirWorkedValues)
+{
+    struct Case
+    {
+        const char* what;
+        Matrix4x4f (*build)();
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"SetFrustum(-1, 3, -1, 7, 0.5, 100)",
+         [] { return Matrix4x4f().SetFrustum(-1, 3, -1, 7, 0.5f, 100); },
+         {{{0.25f, 0, 0.5f, 0}, {0, 0.125f, 0.75f, 0}, {0, 0, -100.5f / 99.5f, -100 / 99.5f}, {0, 0, -1, 0}}}},
+        {"SetPerspective(90, 2, 1, 9)",
+         [] { return Matrix4x4f().SetPerspective(90, 2, 1, 9); },
+         {{{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1.25f, -2.25f}, {0, 0, -1, 0}}}},
+        {"SetPerspectiveCotan(3, 2, 10)",
+         [] { return Matrix4x4f().SetPerspectiveCotan(3, 2, 10); },
+         {{{3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, -1.5f, -5}, {0, 0, -1, 0}}}},
+        {"SetOrtho(-2, 6, -3, 5, 1, 11)",
+         [] { return Matrix4x4f().SetOrtho(-2, 6, -3, 5, 1, 11); },
+         {{{0.25f, 0, 0, -0.5f}, {0, 0.25f, 0, -0.25f}, {0, 0, -0.2f, -1.2f}, {0, 0, 0, 1}}}},
+        {"Scale(2, 3, 4) scales all four rows of columns 0-2",
+         [] { return Numbered().Scale(Vector3f(2, 3, 4)); },
+         {{{2, 15, 36, 13}, {4, 18, 40, 14}, {6, 21, 44, 15}, {8, 24, 48, 16}}}},
+        {"Translate(1, 2, 3) adds the columns to column 3",
+         [] { return Numbered().Translate(Vector3f(1, 2, 3)); },
+         {{{1, 5, 9, 51}, {2, 6, 10, 58}, {3, 7, 11, 65}, {4, 8, 12, 72}}}},
+        {"SetTRS with a quarter turn about z",
+         [] { return Matrix4x4f().SetTRS(Vector3f(1, 2, 3), kQuarterTurnZ, Vector3f(2, 3, 4)); },
+         {{{0, -3, 0, 1}, {2, 0, 0, 2}, {0, 0, 4, 3}, {0, 0, 0, 1}}}},
+        {"SetTRInverse with a quarter turn about z",
+         [] { return Matrix4x4f().SetTRInverse(Vector3f(1, 2, 3), kQuarterTurnZ); },
+         {{{0, 1, 0, -2}, {-1, 0, 0, 1}, {0, 0, 1, -3}, {0, 0, 0, 1}}}},
+        {"SetBasisTransposed",
+         [] { return Matrix4x4f().SetBasisTransposed(Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)); },
+         {{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 0, 1}}}},
+        {"MultiplyMatrices3x4",
+         []
+         {
+             Matrix4x4f out;
+             MultiplyMatrices3x4(FromRows(kAffineA), FromRows(kAffineB), out);
+             return out;
+         },
+         {{{-2, 1, 4, 7}, {2, 3, 5, -7}, {1, 3, 1, 6}, {0, 0, 0, 1}}}},
+        {"InvertFull",
+         []
+         {
+             Matrix4x4f out;
+             Matrix4x4f::InvertFull(FromRows(kBanded), out);
+             return out;
+         },
+         {{{60 / 119.0f, -1 / 119.0f, 3 / 119.0f, -12 / 119.0f},
+           {-20 / 119.0f, 40 / 119.0f, -1 / 119.0f, 4 / 119.0f},
+           {5 / 119.0f, -10 / 119.0f, 30 / 119.0f, -1 / 119.0f},
+           {-1 / 119.0f, 2 / 119.0f, -6 / 119.0f, 24 / 119.0f}}}},
+        {"QuaternionToMatrix of (1, 2, 3, 4) / sqrt(30)",
+         []
+         {
+             Matrix4x4f out;
+             QuaternionToMatrix(Normalize(Quaternionf(1, 2, 3, 4)), out);
+             return out;
+         },
+         {{{4 / 30.0f, -20 / 30.0f, 22 / 30.0f, 0},
+           {28 / 30.0f, 10 / 30.0f, 4 / 30.0f, 0},
+           {-10 / 30.0f, 20 / 30.0f, 20 / 30.0f, 0},
+           {0, 0, 0, 1}}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_LT(MaxDifference(c.build(), FromRows(c.expected)), 2e-6f) << c.what;
+
+    EXPECT_EQ(FromRows(kBanded).GetDeterminant(), 119.0f);
+    // Differences of exactly epsilon still compare equal.
+    Matrix4x4f shifted = Numbered();
+    shifted[7] += 0.25f;
+    EXPECT_TRUE(CompareApproximately(Numbered(), shifted, 0.25f));
+    EXPECT_FALSE(CompareApproximately(Numbered(), shifted, 0.125f));
+}
+
+TEST(Matrix3x3, InverseAndInverseTransposeOfWorkedValues)
+{
+    Matrix3x3f m;
+    const float rows[3][3] = {{2, 1, 0}, {0, 1, 0}, {1, 0, 3}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.Get(r, c) = rows[r][c];
+    const float inverse[3][3] = {{0.5f, -0.5f, 0}, {0, 1, 0}, {-1 / 6.0f, 1 / 6.0f, 1 / 3.0f}};
+    Matrix3x3f inverted = m, invertedTransposed = m;
+    ASSERT_TRUE(inverted.Invert());
+    ASSERT_TRUE(invertedTransposed.InvertTranspose());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(inverted.Get(r, c), inverse[r][c], 1e-6f) << r << c;
+            EXPECT_NEAR(invertedTransposed.Get(c, r), inverse[r][c], 1e-6f) << r << c;
+        }
+}

@@ -184,3 +184,78 @@ TEST(FromToRotation, CarriesFromOntoTo)
     EXPECT_TRUE(CompareApproximately(r.MultiplyVector3(Vector3f(1, 0, 0)), Vector3f(-1, 0, 0), 1e-6f));
     EXPECT_NEAR(Matrix4x4f(r).GetDeterminant(), 1.0f, 1e-6f);
 }
+
+namespace
+{
+// The same rotation with w not negative.
+Quaternionf WithPositiveW(const Quaternionf& q)
+{
+    return q.w < 0 ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
+}
+
+void ExpectNear(const Quaternionf& a, const Quaternionf& b, float epsilon, int order)
+{
+    EXPECT_NEAR(a.x, b.x, epsilon) << "order " << order;
+    EXPECT_NEAR(a.y, b.y, epsilon) << "order " << order;
+    EXPECT_NEAR(a.z, b.z, epsilon) << "order " << order;
+    EXPECT_NEAR(a.w, b.w, epsilon) << "order " << order;
+}
+} // namespace
+
+// Each order's entries of both tables on worked values: the quaternions of
+// the rotation matrices Rlast x Rmiddle x Rfirst, worked in double
+// precision apart from the code under test.
+TEST(EulerAngles, WorkedValuesOfEveryOrder)
+{
+    const Vector3f angles(0.3f, -0.5f, 1.1f);
+    const Quaternionf rotations[6] = {
+        {0.2513019f, -0.1328684f, 0.5322706f, 0.7974217f},  {-0.0044237f, -0.1328684f, 0.5322706f, 0.8360708f},
+        {0.2513019f, -0.2842307f, 0.4692322f, 0.7974217f},  {0.2513019f, -0.1328684f, 0.4692322f, 0.8360708f},
+        {-0.0044237f, -0.2842307f, 0.5322706f, 0.7974217f}, {-0.0044237f, -0.2842307f, 0.4692322f, 0.8360708f},
+    };
+    for (int order = 0; order < 6; ++order)
+    {
+        ExpectNear(WithPositiveW(EulerToQuaternion(angles, RotationOrder(order))), rotations[order], 1e-6f, order);
+        // Back to the same angles, -0.5 reported as 2 pi - 0.5.
+        const Vector3f back = QuaternionToEuler(rotations[order], RotationOrder(order));
+        EXPECT_NEAR(back.x, 0.3f, 2e-6f) << "order " << order;
+        EXPECT_NEAR(back.y, 5.7831853f, 2e-6f) << "order " << order;
+        EXPECT_NEAR(back.z, 1.1f, 2e-6f) << "order " << order;
+    }
+
+    // Gimbal lock: first-applied axis 0.4, middle a quarter turn, last 0.9.
+    // The first reads back as 0 and the last takes the rest: 0.9 - 0.4 or
+    // 0.9 + 0.4 as the two axes turn against or with each other.
+    const struct
+    {
+        Quaternionf rotation;
+        float last;
+    } locked[6] = {
+        {{-0.1749410f, 0.6851245f, 0.1749410f, 0.6851245f}, 0.5f},
+        {{0.4279314f, 0.4279314f, 0.5629163f, 0.5629163f}, 1.3f},
+        {{0.1749410f, -0.1749410f, 0.6851245f, 0.6851245f}, 0.5f},
+        {{0.5629163f, 0.4279314f, 0.4279314f, 0.5629163f}, 1.3f},
+        {{0.6851245f, 0.1749410f, -0.1749410f, 0.6851245f}, 0.5f},
+        {{0.4279314f, 0.5629163f, 0.4279314f, 0.5629163f}, 1.3f},
+    };
+    for (int order = 0; order < 6; ++order)
+    {
+        Vector3f lockedAngles;
+        lockedAngles[kAxes[order][0]] = 0.4f;
+        lockedAngles[kAxes[order][1]] = kPI / 2;
+        lockedAngles[kAxes[order][2]] = 0.9f;
+        ExpectNear(WithPositiveW(EulerToQuaternion(lockedAngles, RotationOrder(order))), locked[order].rotation, 1e-6f,
+                   order);
+        const Vector3f back = QuaternionToEuler(locked[order].rotation, RotationOrder(order));
+        EXPECT_EQ(back[kAxes[order][0]], 0.0f) << "order " << order;
+        // asin near 1 loses half the float's digits.
+        EXPECT_NEAR(back[kAxes[order][1]], kPI / 2, 1e-3f) << "order " << order;
+        EXPECT_NEAR(back[kAxes[order][2]], locked[order].last, 1e-5f) << "order " << order;
+    }
+
+    // MultiplyQuaternions3 multiplies left to right: ((1/2)(1, 1, 1, 1) x the
+    // half turn about z) x the half turn about x.
+    ExpectNear(
+        MultiplyQuaternions3(Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), Quaternionf(0, 0, 1, 0), Quaternionf(1, 0, 0, 0)),
+        Quaternionf(-0.5f, 0.5f, 0.5f, -0.5f), 1e-7f, -1);
+}

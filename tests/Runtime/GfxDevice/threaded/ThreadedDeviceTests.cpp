@@ -5,6 +5,7 @@
 // replay; presents, fences and ownership hand the device between threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -41,7 +42,25 @@ public:
             deliveredValues.emplace_back(stage.values,
                                          stage.values + GetParameterBufferSize(*stage.parameters, stage.values));
     }
+    // Notes how many bindings had delivered their values by then.
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override
+    {
+        Record("DestroyGpuProgramParameters after %zu bindings", deliveredValues.size());
+        RecordingGfxDevice::DestroyGpuProgramParameters(parameters);
+    }
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        Record("DestroyGpuProgram after %zu bindings", deliveredValues.size());
+        RecordingGfxDevice::DestroyGpuProgram(program);
+    }
+    uint64_t GetFrameToken() override { return frameToken.load(); }
+    GpuProgram* CreateGpuProgram(int programType, const char*, CreatedGpuProgramData&) override
+    {
+        Record("CreateGpuProgram type=%d", programType);
+        return KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
+    }
     std::vector<std::vector<uint8_t>> deliveredValues;
+    std::atomic<uint64_t> frameToken{0};
 };
 
 ShaderValueRecordingDevice* g_LastRecordingDevice = nullptr;
@@ -399,6 +418,7 @@ TEST_P(ThreadedDeviceTest, ARecordedProgramBindingReplaysWithTheCurrentValues)
     };
 
     GpuProgram program;
+    program.stage = 0; // the stage it is bound at
     ASSERT_TRUE(client_->BeginRecording());
     // What a pass does while the device records.
     dynamic_array<uint8_t> values;
@@ -479,6 +499,195 @@ TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)
     list->Release(MemLabel::GfxThread);
 }
 
+// A program or its parameters released while recording: the release runs
+// once, after the bindings recorded before it, and the list is not kept.
+TEST_P(ThreadedDeviceTest, WhatIsReleasedWhileRecordingGoesAfterTheBindingsRecordedBeforeIt)
+{
+    for (const bool releaseProgram : {false, true})
+    {
+        const ShaderPropertySheet sheet(MemLabel::Default);
+        GpuProgramParameters* params = KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)();
+        params->SetRenderer(kGfxRendererOpenGLES3x);
+        params->AddVectorParam(0, 0, 4, "_Doomed", -1, nullptr);
+        dynamic_array<uint8_t> values;
+        WriteProgramValues(*params, &sheet, &sheet, values, 0, nullptr, nullptr);
+        GpuProgram* program = KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
+        program->stage = 0;
+        GpuProgramStageBinding stages[kShaderTypeCount];
+        stages[0] = GpuProgramStageBinding{program, params, values.data(), nullptr};
+        calls();
+        real_->deliveredValues.clear();
+
+        ASSERT_TRUE(client_->BeginRecording());
+        client_->SetShadersMainThread(stages, 0);
+        if (releaseProgram)
+            client_->DestroyGpuProgram(program);
+        else
+            client_->DestroyGpuProgramParameters(params);
+        // The recording has not run: neither the binding nor the release.
+        EXPECT_TRUE(calls().empty()) << releaseProgram;
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+        EXPECT_FALSE(client_->EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        // It ran once, in the order recorded.
+        EXPECT_EQ(calls(), std::vector<std::string>{releaseProgram ? "DestroyGpuProgram after 1 bindings"
+                                                                   : "DestroyGpuProgramParameters after 1 bindings"});
+        EXPECT_EQ(real_->deliveredValues.size(), 1u);
+        if (releaseProgram)
+            client_->DestroyGpuProgramParameters(params);
+        else
+            client_->DestroyGpuProgram(program);
+        calls();
+    }
+}
+
+TEST_P(ThreadedDeviceTest, ABufferDeletedWhileRecordingGoesAfterTheWritesRecordedBeforeIt)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    const std::vector<uint8_t> bytes(36, 1);
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    client_->DeleteBuffer(vertices);
+    EXPECT_TRUE(calls().empty());
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"UpdateBuffer usage=0 label=3 size=36 data=1 flags=0", "DeleteBuffer"}));
+}
+
+// Released at once, a pose buffer and a compute program were gone when the
+// recording that used them ran.
+TEST_P(ThreadedDeviceTest, PoseBuffersAndComputeProgramsReleasedWhileRecordingGoAfterTheirUse)
+{
+    void* pose = client_->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    const uint8_t source[4] = {1, 2, 3, 4};
+    void* compute = client_->CreateComputeProgram(source, sizeof(source));
+    ASSERT_NE(compute, nullptr);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    const Matrix4x4f bone;
+    client_->UpdateSkinPoseBuffer(pose, &bone, 1);
+    client_->DeleteGPUSkinPoseBuffer(pose);
+    client_->DispatchComputeProgram(compute, 1, 1, 1);
+    client_->DestroyComputeProgram(compute);
+    EXPECT_EQ(compute, nullptr);
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)
+{
+    GpuProgram both;
+    both.stage = kGpuProgramStageVertexAndFragment;
+    GpuProgram vertex;
+    vertex.stage = kShaderVertex;
+    GpuProgramStageBinding stages[kShaderTypeCount];
+    stages[kShaderVertex].program = &both;
+    stages[kShaderHull].program = &vertex; // not a program of the hull stage
+    client_->SetShadersMainThread(stages, 0);
+    const bool expected[kShaderTypeCount] = {false, true, true, false, false, false};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        EXPECT_EQ(client_->IsShaderActive(ShaderType(stage)), expected[stage]) << stage;
+
+    // A recording starts from the stages bound so far; running the list
+    // leaves the stages it bound.
+    stages[kShaderVertex].program = &vertex;
+    stages[kShaderHull].program = nullptr;
+    ASSERT_TRUE(client_->BeginRecording());
+    EXPECT_TRUE(client_->IsShaderActive(kShaderFragment));
+    client_->SetShadersMainThread(stages, 0);
+    EXPECT_FALSE(client_->IsShaderActive(kShaderFragment));
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    EXPECT_TRUE(client_->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(client_->IsShaderActive(kShaderFragment));
+    list->Release(MemLabel::GfxThread);
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, EveryFrameTakesTheRealDevicesFrameToken)
+{
+    for (uint64_t token : {41ull, 42ull})
+    {
+        real_->frameToken = token;
+        client_->BeginFrame();
+        EXPECT_EQ(client_->GetFrameToken(), token);
+        client_->EndFrame();
+    }
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, AProgramMadeWhileRecordingIsMadeAtOnceAndLeftOutOfTheList)
+{
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetViewport(RectInt{1, 2, 3, 4});
+    CreatedGpuProgramData output;
+    GpuProgram* program = client_->CreateGpuProgram(5, "program", output);
+    EXPECT_NE(program, nullptr); // answered before the recording ends
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list)); // and the list is kept
+    EXPECT_EQ(calls(), (std::vector<std::string>{"CreateGpuProgram type=5", "SetViewport 1,2,3,4"}));
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"SetViewport 1,2,3,4"});
+    list->Release(MemLabel::GfxThread);
+    client_->DestroyGpuProgram(program);
+    calls();
+}
+
+// Without a render thread a recording holds what a render thread would
+// replay; draws and their counts reach the device at once, as they are not
+// the list's to repeat.
+TEST_P(ThreadedDeviceTest, ARecordingWithoutARenderThreadDrawsAndCountsAtOnce)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    const std::vector<uint8_t> bytes(36, 1);
+    client_->UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* declaration = client_->GetVertexDeclaration(layout);
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = 12;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    calls();
+    real_->ClearDraws();
+    const uint32_t passes = real_->GetFrameStats().counters.setPassCalls;
+
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetViewport(RectInt{1, 1, 2, 2});
+    client_->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssigns());
+    client_->RecordSetPassCall();
+    if (!threaded())
+    {
+        EXPECT_EQ(real_->Draws().size(), 1u);
+        EXPECT_EQ(real_->GetFrameStats().counters.setPassCalls, passes + 1);
+        EXPECT_TRUE(real_->CallsNamed("SetViewport").empty());
+    }
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    // First what ran first: the list's viewport, or the draw made at once.
+    const std::vector<std::string> ran = calls();
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.front().rfind(threaded() ? "SetViewport" : "DrawBuffers", 0), 0u) << ran.front();
+    EXPECT_EQ(real_->Draws().size(), 1u);
+    EXPECT_EQ(real_->GetFrameStats().counters.setPassCalls, passes + 1);
+
+    // A replay repeats the draw only where the list holds it.
+    list->Call(nullptr);
+    EXPECT_EQ(calls().front(), "SetViewport 1,1,2,2");
+    EXPECT_EQ(real_->Draws().size(), threaded() ? 2u : 1u);
+    list->Release(MemLabel::GfxThread);
+    client_->DeleteBuffer(vertices);
+    calls();
+}
+
 TEST_P(ThreadedDeviceTest, ListsNestedTooDeepAreRefused)
 {
     // Each list calls the one before: five levels in all.
@@ -531,6 +740,10 @@ TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     device.SetViewport(RectInt{9, 9, 9, 9});
     EXPECT_EQ(real_->Calls().back(), "SetViewport 9,9,9,9");
+    // Fences are counted meanwhile too.
+    const uint32_t ownedFence = device.InsertCPUFence();
+    EXPECT_EQ(ownedFence, threaded() ? fence + 1 : 0u);
+    device.WaitOnCPUFence(ownedFence);
     device.ReleaseThreadOwnership();
     device.ReleaseThreadOwnership();
     EXPECT_EQ(IsRealGfxDeviceThreadOwner(), !threaded());
@@ -629,6 +842,16 @@ TEST_P(ThreadedDeviceTest, ComputeConstantBuffersAndDispatchResourcesReachTheDev
                            "0/8@-2147483647#0",
                            "DestroyComputeConstantBuffers 3 4",
                        }));
+}
+
+TEST(GfxDeviceClientTest, AClientWithoutARealDeviceAnswersRendererZeroAndSettingOne)
+{
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxClientNoRealDevice | kGfxClientNoWorker);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), 0);
+    EXPECT_EQ(device->GetDeviceSetting(), 1);
+    EXPECT_EQ(device->GetFrameToken(), 0u);
+    KOVEX_DELETE(device, MemLabel::GfxDevice);
 }
 
 // The shaders' projection is the one the device draws with: OpenGL's as

@@ -215,8 +215,13 @@ public:
     }
     TargetVideoPlayback* FindScenePlayer() override
     {
-        auto* player = Object_FindObjectOfTypeT<TargetVideoPlaybackObject>();
-        return IsAlive(player) ? &PlaybackOf(player) : nullptr;
+        auto* found = Object_FindObjectOfTypeT<TargetVideoPlaybackObject>();
+        player = IsAlive(found) ? found : nullptr;
+        return player != nullptr ? &PlaybackOf(player) : nullptr;
+    }
+    bool PlayerAlive(const TargetVideoPlayback* logic) override
+    {
+        return IsAlive(player) && player->m_Peer != nullptr && &PlaybackOf(player) == logic;
     }
     std::vector<TargetPart> ChildRenderers() override { return Parts(Renderer::zarvik_class); }
     std::vector<TargetPart> ChildColliders() override { return Parts(Collider::zarvik_class); }
@@ -244,6 +249,10 @@ private:
         return parts;
     }
     Component* m_Owner;
+
+public:
+    // The player's object the handler's logic was given or found.
+    TargetVideoPlaybackObject* player = nullptr;
 };
 
 bool HasChild(Component* owner, const char* name)
@@ -284,10 +293,16 @@ void VideoHandler_Start(VideoTrackableHandlerObject* self, const ZarvikMethod*)
     auto* peer = new VideoHandlerPeer(self);
     peer->madeSurface = madeSurface;
     self->m_Peer = peer;
-    peer->logic.videoPlayback = IsAlive(self->videoPlayback) ? &PlaybackOf(self->videoPlayback) : nullptr;
+    if (IsAlive(self->videoPlayback))
+    {
+        peer->target.player = self->videoPlayback;
+        peer->logic.videoPlayback = &PlaybackOf(self->videoPlayback);
+    }
     peer->logic.videoName = zarvik::Utf8Of(self->videoName);
     peer->logic.videoSurface = self->videoSurface;
     peer->logic.Start();
+    // The scene's player it found is the handler's from now on.
+    self->videoPlayback = peer->target.player;
 }
 void VideoHandler_OnDestroy(VideoTrackableHandlerObject* self, const ZarvikMethod*)
 {
@@ -410,12 +425,14 @@ SceneStatePeer& PeerOf(ArSceneStateObject* self)
     if (self->m_Peer == nullptr)
     {
         auto* peer = new SceneStatePeer();
-        peer->logic.videoPlayback = IsAlive(self->videoPlayback) ? &PlaybackOf(self->videoPlayback) : nullptr;
         peer->logic.playingIndicator = self->playingIndicator;
         peer->logic.pausedIndicator = self->pausedIndicator;
         self->m_Peer = peer;
     }
-    return *static_cast<SceneStatePeer*>(self->m_Peer);
+    auto& peer = *static_cast<SceneStatePeer*>(self->m_Peer);
+    // Looked up at every call: a destroyed player's logic is gone.
+    peer.logic.videoPlayback = IsAlive(self->videoPlayback) ? &PlaybackOf(self->videoPlayback) : nullptr;
+    return peer;
 }
 
 // The operations are the targets of the scene's buttons: the press that

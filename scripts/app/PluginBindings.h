@@ -48,7 +48,9 @@ namespace Bridge
 void HideKovexWindow();
 int32_t PassThroughInt(int32_t value);
 std::optional<std::string> ReturnEmptyString();
-// True when the application saved the picture to the album.
+// True when the application saved the picture to the album: the bridge
+// answers, so that a save that failed is reported instead of passing for
+// one that worked.
 bool SaveImageToAlbum(const std::string& path);
 // The URL of a file of the downloaded AR resource pack (whether or not it
 // is there); nothing when the application refuses the name.

@@ -348,6 +348,10 @@ void TargetVideoPlayback::ResizeToVideo()
     const Vector2 video = GetVideoSize();
     const float vw = static_cast<float>(static_cast<int32_t>(video.x));
     const float vh = static_cast<float>(static_cast<int32_t>(video.y));
+    // The screen-fit behaviour also asks while the size is not yet known:
+    // its aspect would give the quad a NaN scale.
+    if (vw < 1 || vh < 1)
+        return;
     const float r = vh / vw;
     if (fitToScreen)
     {

@@ -41,7 +41,8 @@ enum class VideoState : int32_t
     Playing = 3,
     Paused = 4,
     Stopped = 5,
-    // Entered when the video file of a file URL is not there.
+    // Entered when the video file of a file URL is not there: the plugin
+    // has no error query, so such a video would wait as NotReady for ever.
     Error = 6,
 };
 

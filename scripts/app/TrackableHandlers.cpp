@@ -50,20 +50,25 @@ void TargetVideoTrackableHandler::OnTrackingStatusChanged(int32_t, int32_t next)
         OnTrackingLost();
 }
 
-void TargetVideoTrackableHandler::UnloadPlayer()
+void TargetVideoTrackableHandler::UnloadPlayer(TargetVideoPlayback& player)
 {
-    videoPlayback->Unload();
-    videoPlayback->videoPath.clear();
+    player.Unload();
+    player.videoPath.clear();
+}
+
+TargetVideoPlayback* TargetVideoTrackableHandler::Player()
+{
+    return m_Host.PlayerAlive(videoPlayback) ? videoPlayback : nullptr;
 }
 
 void TargetVideoTrackableHandler::OnTrackingFound()
 {
     if (ArSceneState::StopVideoOnFound)
     {
-        if (videoPlayback != nullptr)
+        if (TargetVideoPlayback* player = Player())
         {
-            videoPlayback->Stop();
-            UnloadPlayer();
+            player->Stop();
+            UnloadPlayer(*player);
         }
         return;
     }
@@ -71,10 +76,10 @@ void TargetVideoTrackableHandler::OnTrackingFound()
     for (const TargetPart& part : m_Host.ChildRenderers())
         if (part.gameObjectName == kVideoObjectName)
             m_Host.SetEnabled(part.component, true);
-    if (videoPlayback != nullptr)
+    if (TargetVideoPlayback* player = Player())
     {
         TargetZoom::targetScale = 1.0f;
-        videoPlayback->videoTarget = videoSurface;
+        player->videoTarget = videoSurface;
         std::string path = videoName;
         if (UseDownloadedResources)
         {
@@ -82,11 +87,11 @@ void TargetVideoTrackableHandler::OnTrackingFound()
             if (url && !url->empty())
                 path = *url;
         }
-        videoPlayback->videoPath = path;
-        videoPlayback->Load(path);
-        videoPlayback->loop = false;
-        videoPlayback->autoPlay = true;
-        videoPlayback->Play();
+        player->videoPath = path;
+        player->Load(path);
+        player->loop = false;
+        player->autoPlay = true;
+        player->Play();
     }
     LogInfo(kLogPrefix + NameOf(trackable) + kFoundSuffix);
 }
@@ -96,10 +101,10 @@ void TargetVideoTrackableHandler::OnTrackingLost()
     isTracked = false;
     for (const TargetPart& part : m_Host.ChildRenderers())
         m_Host.SetEnabled(part.component, false);
-    if (videoPlayback != nullptr)
+    if (TargetVideoPlayback* player = Player())
     {
-        videoPlayback->Stop();
-        UnloadPlayer();
+        player->Stop();
+        UnloadPlayer(*player);
     }
     LogInfo(kLogPrefix + NameOf(trackable) + kLostSuffix);
 }

@@ -36,6 +36,8 @@ public:
     virtual TrackableBehaviourPort* OwnTrackable() = 0;
     // The scene's one player, for a handler that was given none.
     virtual TargetVideoPlayback* FindScenePlayer() = 0;
+    // False once the player's object is destroyed: its logic is gone too.
+    virtual bool PlayerAlive(const TargetVideoPlayback* player) { return player != nullptr; }
     virtual std::vector<TargetPart> ChildRenderers() = 0;
     virtual std::vector<TargetPart> ChildColliders() = 0;
     virtual void SetEnabled(Object* component, bool enabled) = 0;
@@ -62,7 +64,9 @@ public:
 private:
     void OnTrackingFound();
     void OnTrackingLost();
-    void UnloadPlayer();
+    void UnloadPlayer(TargetVideoPlayback& player);
+    // videoPlayback while it is alive, else null.
+    TargetVideoPlayback* Player();
     std::string TrackableName();
 
     TargetObjectHost& m_Host;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scripts/ui/FrameTasks.h"
+#include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectPointer.h"
 
 namespace KovexEngine::UI
@@ -42,9 +43,8 @@ float Scrollbar::value() const
 void Scrollbar::set_size(float value)
 {
     value = std::clamp(value, 0.0f, 1.0f);
-    if (m_Size == value)
+    if (!SetValue(m_Size, value))
         return;
-    m_Size = value;
     UpdateHandle();
 }
 

@@ -4,6 +4,7 @@
 
 #include "scripts/ui/Approximately.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectPointer.h"
 
 namespace KovexEngine::UI
@@ -36,18 +37,16 @@ void Slider::set_direction(SlideDirection value)
 
 void Slider::set_minValue(float value)
 {
-    if (m_MinValue == value)
+    if (!SetValue(m_MinValue, value))
         return;
-    m_MinValue = value;
     ApplyValue(m_Value, true);
     UpdateVisuals();
 }
 
 void Slider::set_maxValue(float value)
 {
-    if (m_MaxValue == value)
+    if (!SetValue(m_MaxValue, value))
         return;
-    m_MaxValue = value;
     ApplyValue(m_Value, true);
     UpdateVisuals();
 }

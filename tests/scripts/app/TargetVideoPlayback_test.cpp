@@ -240,6 +240,210 @@ TEST_F(TargetVideoPlaybackTest, WithoutAFreeSlotEveryCallIsIgnored)
     EXPECT_EQ(late.UpdateVideoTexture(), nullptr);
 }
 
+TEST_F(TargetVideoPlaybackTest, ALoopingVideoIsRepeatedByThePluginAndItsEndIsNeverReported)
+{
+    int ends = 0;
+    player.onEnd.Add([&] { ++ends; });
+    player.loop = true;
+    player.Load("clip.mp4");
+    player.Update();
+    EXPECT_EQ(Plugin().CallsOf("SetLoop"), std::vector<std::string>{"SetLoop 0 1"});
+    VideoArrives();
+    player.Update();
+    Slot().playing = true;
+    for (float time : {3.0f, 11.0f, 0.5f, 4.0f})
+    {
+        Slot().currentTime = time;
+        player.Update();
+    }
+    EXPECT_EQ(player.GetState(), VideoState::Playing);
+    EXPECT_EQ(player.GetPositionMs(), 4000) << "the position wrapped with the plugin's";
+    EXPECT_EQ(ends, 0);
+
+    // Should the plugin still report the end, the player starts again.
+    Slot().playing = false;
+    Slot().finished = true;
+    Plugin().calls.clear();
+    player.Update();
+    EXPECT_EQ(player.GetState(), VideoState::Finished);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Plugin().calls, (std::vector<std::string>{"SeekTo 0 0", "Play 0"}));
+}
+
+TEST_F(TargetVideoPlaybackTest, TheFirstFrameCallbackFiresOnceInTheBehavioursLifetime)
+{
+    int firstFrames = 0, late = 0;
+    player.onFirstFrame.Add([&] { ++firstFrames; });
+    player.Load("first.mp4");
+    player.Update();
+    VideoArrives();
+    player.Update();
+    Slot().playing = true;
+    player.Update();
+    player.Update();
+    ASSERT_EQ(firstFrames, 1);
+    player.onFirstFrame.Add([&] { ++late; });
+
+    player.Load("second.mp4");
+    player.Update();
+    VideoArrives();
+    player.Update();
+    Slot().playing = true;
+    player.Update();
+    player.Update();
+    ASSERT_EQ(FakeObjects::NameOf(player.GetCurrentTexture()), "texture 2") << "the second video shows";
+    EXPECT_EQ(firstFrames, 1);
+    EXPECT_EQ(late, 0) << "loading another video does not re-arm the callback";
+}
+
+TEST_F(TargetVideoPlaybackTest, PausedAndStoppedVideosStillReachTheirEnd)
+{
+    for (const bool stop : {false, true})
+    {
+        SCOPED_TRACE(stop ? "stopped" : "paused");
+        ScriptedVideoPlugin::Reset();
+        TargetVideoPlayback held(scene);
+        int ends = 0;
+        held.onEnd.Add([&] { ++ends; });
+        held.Start();
+        held.Load("clip.mp4");
+        held.Update();
+        ScriptedSlot& slot = Plugin().slots[static_cast<size_t>(held.slot)];
+        slot.ready = slot.playing = true;
+        slot.width = 640;
+        slot.height = 360;
+        held.Update();
+        held.Update();
+        ASSERT_EQ(held.GetState(), VideoState::Playing);
+        stop ? held.Stop() : held.Pause();
+        held.Update();
+        EXPECT_EQ(held.GetState(), stop ? VideoState::Stopped : VideoState::Paused) << "held by the poll";
+        slot.finished = true;
+        held.Update();
+        EXPECT_EQ(held.GetState(), VideoState::Finished);
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST_F(TargetVideoPlaybackTest, PlayOnAReadyVideoStartsThePluginAndThePollMovesItToPlaying)
+{
+    player.autoPlay = false;
+    player.Load("clip.mp4");
+    player.Update();
+    VideoArrives();
+    player.Update();
+    ASSERT_EQ(player.GetState(), VideoState::Ready);
+    EXPECT_TRUE(Plugin().CallsOf("Play").empty()) << "no autoplay";
+    Plugin().calls.clear();
+    player.Play();
+    EXPECT_EQ(Plugin().calls, std::vector<std::string>{"Play 0"}) << "a ready video is not sought";
+    EXPECT_EQ(player.GetState(), VideoState::Ready) << "left for the next poll";
+    Slot().playing = true;
+    player.Update();
+    EXPECT_EQ(player.GetState(), VideoState::Playing);
+}
+
+TEST_F(TargetVideoPlaybackTest, SuspendingBeforeTheVideoIsReadyResumesAsPlayingWithNothingToPlay)
+{
+    player.Load("clip.mp4");
+    player.Update();
+    player.OnApplicationPause(true);
+    EXPECT_EQ(player.GetState(), VideoState::Stopped);
+    Plugin().calls.clear();
+    player.OnApplicationPause(false);
+    EXPECT_EQ(player.GetState(), VideoState::Playing);
+    EXPECT_EQ(Plugin().calls, (std::vector<std::string>{"SeekTo 0 0", "Play 0"}));
+
+    // The plugin is ready but has no size yet: the update waits without
+    // polling, so the state is not moved to Ready.
+    Slot().ready = true;
+    for (int frame = 0; frame < 3; ++frame)
+        player.Update();
+    EXPECT_EQ(player.GetState(), VideoState::Playing);
+    EXPECT_TRUE(scene.created.empty());
+    player.Load("second.mp4");
+    EXPECT_EQ(player.GetState(), VideoState::NotReady);
+}
+
+// What each operation does in each state; the player's state is set
+// directly, the plugin answering a duration of 12.5 s.
+TEST_F(TargetVideoPlaybackTest, OperationsActOnlyInTheirStates)
+{
+    struct Case
+    {
+        VideoState state;
+        bool setsVolume, seeks;
+        int32_t position, duration, buffer;
+    };
+    const Case cases[] = {
+        {VideoState::NotReady, false, false, 0, 0, 0},      {VideoState::Ready, true, false, 0, 12500, -1},
+        {VideoState::Finished, true, true, 700, 12500, -1}, {VideoState::Playing, true, true, 700, 12500, -1},
+        {VideoState::Paused, true, true, 700, 12500, -1},   {VideoState::Stopped, true, true, 0, 12500, 0},
+        {VideoState::Error, false, false, 0, 0, 0},
+    };
+    VideoArrives();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        player.state = c.state;
+        player.positionMs = 700;
+        player.volume = 1.0f;
+        Plugin().calls.clear();
+        player.SetVolume(0.25f);
+        player.SeekTo(1500);
+        EXPECT_EQ(Plugin().CallsOf("SetVolume").size(), c.setsVolume ? 1u : 0u);
+        EXPECT_FLOAT_EQ(player.volume, c.setsVolume ? 0.25f : 1.0f) << "an ignored volume is not stored";
+        EXPECT_EQ(Plugin().CallsOf("SeekTo"),
+                  c.seeks ? std::vector<std::string>{"SeekTo 0 1.5"} : std::vector<std::string>{});
+        EXPECT_EQ(player.GetPositionMs(), c.position);
+        EXPECT_EQ(player.GetDuration(), c.duration);
+        EXPECT_EQ(player.GetBufferPercent(), c.buffer);
+    }
+}
+
+TEST_F(TargetVideoPlaybackTest, ARawImageTargetIsFlippedAndShowsTheFrames)
+{
+    Object* image = scene.objects.Make("image");
+    scene.surfaces[image].hasRawImage = true;
+    TargetVideoPlayback onImage(scene);
+    onImage.videoTarget = image;
+    onImage.Awake();
+    onImage.Start();
+    EXPECT_EQ(scene.surfaces[image].rawImageFlips, 1);
+    EXPECT_EQ(scene.surfaces[image].meshFlips, 0);
+    onImage.Load("clip.mp4");
+    onImage.Update();
+    ScriptedSlot& slot = Plugin().slots[static_cast<size_t>(onImage.slot)];
+    slot.ready = slot.playing = true;
+    slot.width = 640;
+    slot.height = 360;
+    slot.frameTexture = 0x60;
+    onImage.Update();
+    onImage.Update();
+    EXPECT_EQ(FakeObjects::NameOf(scene.surfaces[image].rawImageTexture), "texture 1");
+}
+
+TEST_F(TargetVideoPlaybackTest, AResizeBeforeTheVideoHasASizeLeavesTheQuadAlone)
+{
+    // The screen-fit behaviour asks for a resize whenever the screen
+    // changes, also while the player waits for the video's size.
+    Object* quad = scene.objects.Make("quad");
+    scene.scales[quad] = {2, 3, 4};
+    player.resizeTarget = quad;
+    player.Load("clip.mp4");
+    player.Update();
+    player.OnApplicationPause(true);
+    player.OnApplicationPause(false);
+    ASSERT_EQ(player.GetState(), VideoState::Playing);
+    for (const bool fit : {false, true})
+    {
+        player.fitToScreen = fit;
+        player.ResizeToVideo();
+        const Vector3 s = scene.scales[quad];
+        EXPECT_EQ(std::vector<float>({s.x, s.y, s.z}), std::vector<float>({2, 3, 4})) << fit;
+    }
+}
+
 // The quad fitted to a 640 x 360 video (r = 0.5625) from a scale of
 // (2, 3, 4), each row worked by hand.
 struct ScaleCase

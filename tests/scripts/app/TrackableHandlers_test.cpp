@@ -39,6 +39,7 @@ public:
     }
     TrackableBehaviourPort* OwnTrackable() override { return &trackable; }
     TargetVideoPlayback* FindScenePlayer() override { return m_Player; }
+    bool PlayerAlive(const TargetVideoPlayback* player) override { return playerAlive && player != nullptr; }
     std::vector<TargetPart> ChildRenderers() override { return renderers; }
     std::vector<TargetPart> ChildColliders() override { return colliders; }
     void SetEnabled(Object* component, bool on) override { enabled[component] = on; }
@@ -56,6 +57,7 @@ public:
     RecordingTrackable trackable;
     std::vector<TargetPart> renderers, colliders;
     std::map<Object*, bool> enabled;
+    bool playerAlive = true;
 
 private:
     FakeObjects& m_Objects;
@@ -63,6 +65,21 @@ private:
 };
 
 using Names = std::vector<std::string>;
+
+// A target with its video surface whose handler plays "song.mp4", started
+// once the player holds another video.
+struct SongTarget
+{
+    SongTarget(FakeObjects& objects, TargetVideoPlayback& player, const char* loaded) : target(objects, "t", &player)
+    {
+        target.AddChild(kVideoObjectName);
+        handler.videoName = "song.mp4";
+        handler.Start();
+        player.Load(loaded);
+    }
+    FakeTarget target;
+    TargetVideoTrackableHandler handler{target};
+};
 
 class TrackableHandlersTest : public AppScriptsTest
 {
@@ -159,12 +176,9 @@ TEST_F(TrackableHandlersTest, StatusesTwoToFourAreFoundAndEveryOtherIsLost)
 
 TEST_F(TrackableHandlersTest, WithTheStopSwitchAFoundTargetUnloadsThePlayerAndShowsNothing)
 {
-    FakeTarget target(scene.objects, "t", &player);
-    target.AddChild(kVideoObjectName);
-    TargetVideoTrackableHandler handler(target);
-    handler.videoName = "song.mp4";
-    handler.Start();
-    player.Load("other.mp4");
+    SongTarget song(scene.objects, player, "other.mp4");
+    FakeTarget& target = song.target;
+    TargetVideoTrackableHandler& handler = song.handler;
     ArSceneState::StopVideoOnFound = true;
     const size_t logged = log.lines.size();
     target.trackable.SetStatus(2);
@@ -196,6 +210,22 @@ TEST_F(TrackableHandlersTest, TwoTargetsShareThePlayerTheSecondRetargetsIt)
     EXPECT_EQ(player.videoTarget, secondSurface);
     player.Update();
     EXPECT_EQ(Plugin().CallsOf("Load"), Names{"Load 0 b.mp4"});
+}
+
+TEST_F(TrackableHandlersTest, ADestroyedPlayerIsLeftAloneButTheTargetStillShowsAndHides)
+{
+    SongTarget song(scene.objects, player, "kept.mp4");
+    FakeTarget& target = song.target;
+    song.target.playerAlive = false;
+    target.trackable.SetStatus(2);
+    EXPECT_TRUE(song.handler.isTracked);
+    EXPECT_EQ(target.Shown(), Names{"VideoSurface:1"});
+    EXPECT_EQ(player.videoPath, "kept.mp4") << "not touched";
+    EXPECT_TRUE(Plugin().resourceNames.empty());
+    target.trackable.SetStatus(0);
+    EXPECT_EQ(target.Shown(), Names{"VideoSurface:0"});
+    EXPECT_EQ(player.videoPath, "kept.mp4");
+    EXPECT_EQ(Plugin().CallsOf("Unload").size(), 1u) << "only the unload of the lost report at registration";
 }
 
 TEST_F(TrackableHandlersTest, AMissingPackFileIsReportedByThePlayer)

@@ -3,6 +3,8 @@
 // (real presses through the event system), and moves along the axis.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scripts/ui/Scrollbar.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
@@ -44,6 +46,15 @@ protected:
     Scrollbar* bar = nullptr;
     std::vector<float> values;
 };
+
+TEST_F(ScrollbarTest, AnUnchangedNotANumberSizeIsNoChange)
+{
+    bar->set_size(std::nanf(""));
+    // Moved by hand: a size that really changes would lay the handle out again.
+    handle.anchorMax = {0.25f, 1};
+    bar->set_size(std::nanf(""));
+    EXPECT_FLOAT_EQ(handle.anchorMax.x, 0.25f) << "NaN onto NaN stores nothing";
+}
 
 TEST_F(ScrollbarTest, SteppedValuesRoundHalvesToEven)
 {

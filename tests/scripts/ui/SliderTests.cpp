@@ -3,6 +3,8 @@
 // along the axis, and the event rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scripts/ui/Image.h"
 #include "scripts/ui/Slider.h"
 #include "tests/scripts/ui/EventTestScene.h"
@@ -89,6 +91,23 @@ TEST_F(SliderTest, EventsOnlyForRealChanges)
     slider->set_enabled(false);
     slider->set_enabled(true);
     EXPECT_EQ(values.size(), 2u);
+}
+
+TEST_F(SliderTest, AnUnchangedNotANumberLimitIsNoChange)
+{
+    Connect();
+    slider->set_minValue(std::nanf(""));
+    slider->set_maxValue(std::nanf(""));
+    // Moved by hand: a limit that really changes would lay the fill out again.
+    fill.anchorMax = {0.25f, 1};
+    slider->set_minValue(std::nanf(""));
+    slider->set_maxValue(std::nanf(""));
+    EXPECT_FLOAT_EQ(fill.anchorMax.x, 0.25f) << "NaN onto NaN stores nothing";
+    slider->set_minValue(0);
+    slider->set_minValue(-0.0f);
+    fill.anchorMax = {0.25f, 1};
+    slider->set_minValue(0);
+    EXPECT_FLOAT_EQ(fill.anchorMax.x, 0.25f) << "-0 equals +0";
 }
 
 TEST_F(SliderTest, EqualMinimumAndMaximumGiveNormalisedZero)

@@ -64,6 +64,14 @@ inline T* BehaviourOn(const char* name)
     return nullptr;
 }
 
+// The kit's target is found in this frame (not held at its last pose).
+inline bool IsTrackedNow()
+{
+    ar::Trackable* trackable = ar::sharedSession().stateManager().trackable(ArSceneTargetName());
+    return trackable != nullptr &&
+           (trackable->status() == ar::TrackingStatus::Detected || trackable->status() == ar::TrackingStatus::Tracked);
+}
+
 class ArSceneLevelTest : public BootedPlayerTest
 {
 protected:

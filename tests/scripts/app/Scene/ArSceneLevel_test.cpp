@@ -25,14 +25,6 @@ namespace AppScripts::Testing
 namespace
 {
 
-// Found in this frame (not held at its last pose).
-bool IsTrackedNow()
-{
-    ar::Trackable* trackable = ar::sharedSession().stateManager().trackable(ArSceneTargetName());
-    return trackable != nullptr &&
-           (trackable->status() == ar::TrackingStatus::Detected || trackable->status() == ar::TrackingStatus::Tracked);
-}
-
 // The surface's corners seen by the engine's camera, in the frame's pixels
 // (rows from the top), in the order of the picture's true corners.
 std::array<ar::Point2, 4> SurfaceCornersInFrame(KovexEngine::Camera* camera, KovexEngine::GameObject* surface,

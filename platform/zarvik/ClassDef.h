@@ -29,10 +29,11 @@
 
 namespace zarvik {
 
+// A delegate type's struct derives from ZarvikDelegate, which holds its
+// header rather than deriving from ZarvikObject: it is a reference too.
 template <typename T>
-concept ManagedReference =
-    std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> || std::is_base_of_v<ZarvikException, T> ||
-    std::is_same_v<T, ZarvikArray> || std::is_same_v<T, ZarvikException> || std::is_same_v<T, ZarvikDelegate>;
+concept ManagedReference = std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> ||
+    std::is_base_of_v<ZarvikException, T> || std::is_same_v<T, ZarvikArray> || std::is_base_of_v<ZarvikDelegate, T>;
 
 template <typename T>
 concept HasManagedClass = requires {

@@ -68,6 +68,7 @@ TEST_F(MarshalingTest, NativeFormsHaveTheSizesOfTheirFields)
         {AnimationCurve::zarvik_class, 8},
         {Touch::zarvik_class, 68}, // copied whole
         {GcScoreData::zarvik_class, int32_t(sizeof(GcScoreData))},
+        {GcAchievementData::zarvik_class, 32}, // identifier text, a double, three int32 words
         {HostData::zarvik_class, 64},
     };
     for (const Case& c : cases)

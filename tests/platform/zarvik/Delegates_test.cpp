@@ -8,8 +8,10 @@
 #include "platform/zarvik/StringText.h"
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -216,12 +218,19 @@ struct AdderHolder : ZarvikObject {
 };
 
 // A delegate type registered from its struct is a reference type: invoked
-// by name, its Invoke receives the delegate itself, and an object whose only
-// reference is a field of that type is one the collector scans.
+// by name, its Invoke receives the delegate itself; a field of that type is
+// a reference the heap walk follows, and an array element is a pointer.
 TEST_F(DelegatesTest, DelegateTypesAreReferenceTypes) {
     const AsyncMethods& m = async_methods();
     EXPECT_FALSE(zarvik_class_is_valuetype(m.adder));
     EXPECT_EQ(zarvik_class_instance_size(m.adder), int32_t(sizeof(AdderDelegate)));
+    static ZarvikClass* holder = zarvik::ClassDef<AdderHolder>(test_image().image, "Game", "AdderHolder")
+                                     .field("handler", &AdderHolder::handler)
+                                     .done();
+    EXPECT_TRUE(holder->has_references);
+    EXPECT_EQ(holder->reference_offsets, std::vector<int32_t>{int32_t(offsetof(AdderHolder, handler))});
+    EXPECT_EQ(zarvik_class_array_element_size(m.adder), int32_t(sizeof(void*)));
+
     ZarvikDelegate* sum = zarvik::NewDelegate(m.adder, nullptr, m.sum);
     int32_t a = 2, b = 3;
     void* args[] = {&a, &b};
@@ -231,12 +240,6 @@ TEST_F(DelegatesTest, DelegateTypesAreReferenceTypes) {
     ASSERT_EQ(raised, nullptr);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(zarvik_object_unbox(result)), 5);
-
-    static ZarvikClass* holder = zarvik::ClassDef<AdderHolder>(test_image().image, "Game", "AdderHolder")
-                                     .field("handler", &AdderHolder::handler)
-                                     .done();
-    EXPECT_TRUE(holder->has_references);
-    EXPECT_EQ(zarvik_class_array_element_size(m.adder), int32_t(sizeof(void*)));
 }
 
 }  // namespace

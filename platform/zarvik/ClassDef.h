@@ -29,10 +29,11 @@
 
 namespace zarvik {
 
+// A delegate type's struct derives from ZarvikDelegate, which holds its
+// header rather than deriving from ZarvikObject: it is a reference too.
 template <typename T>
-concept ManagedReference =
-    std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> || std::is_base_of_v<ZarvikException, T> ||
-    std::is_same_v<T, ZarvikArray> || std::is_same_v<T, ZarvikException> || std::is_same_v<T, ZarvikDelegate>;
+concept ManagedReference = std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> ||
+    std::is_base_of_v<ZarvikException, T> || std::is_same_v<T, ZarvikArray> || std::is_base_of_v<ZarvikDelegate, T>;
 
 template <typename T>
 concept HasManagedClass = requires {
@@ -156,8 +157,15 @@ public:
 
     template <typename M, typename Owner>
     ClassDef& field(const char* name, M Owner::*member, uint16_t flags = kZarvikFieldPublic) {
+        return typed_field(name, member, TypeOf<M>::get(), flags);
+    }
+
+    // A field whose managed type its C++ type does not tell: the element
+    // class of an array (a string array is what marshaling copies).
+    template <typename M, typename Owner>
+    ClassDef& typed_field(const char* name, M Owner::*member, ZarvikType* type, uint16_t flags = kZarvikFieldPublic) {
         int32_t offset = offset_of(member) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
-        last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset, flags);
+        last_field_ = add_field(klass_, name, type, offset, flags);
         return *this;
     }
 

@@ -1,9 +1,11 @@
 // Combining and removing delegates. A combined delegate is a chain through
 // `prev`, oldest first when invoked; both operations build new chains and
 // never change the delegates they are given, which other code may hold, so
-// an unchanged older part of a chain is shared rather than copied.
+// an unchanged older part of a chain is shared rather than copied. A
+// delegate may also stand for a native function.
 #include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Heap.h"
+#include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 
 #include <algorithm>
@@ -62,6 +64,23 @@ DelegateList delegate_invocation_list(ZarvikDelegate* d, ZarvikDelegate** buffer
 }  // namespace zarvik
 
 extern "C" {
+
+ZarvikDelegate* zarvik_delegate_from_function_pointer(ZarvikClass* delegate_class, void* function) {
+    if (!function || !delegate_class || !zarvik_class_is_subclass_of(delegate_class, zarvik::corlib().delegate, false))
+        return nullptr;
+    // One method stands for every native function; the delegate's code
+    // pointer tells them apart.
+    static const ZarvikMethod* const native_function = [] {
+        auto* method = new ZarvikMethod();
+        method->name = "Invoke";
+        method->flags = kZarvikMethodStatic | kZarvikMethodNativeFunction;
+        return method;
+    }();
+    auto* d = reinterpret_cast<ZarvikDelegate*>(zarvik_object_new(delegate_class));
+    d->method_ptr = function;
+    d->method = native_function;
+    return d;
+}
 
 // Linear in b's invocation list: a's chain is shared as it stands.
 ZarvikDelegate* zarvik_delegate_combine(ZarvikDelegate* a, ZarvikDelegate* b) {

@@ -4,6 +4,7 @@
 // Everything here is inline: these run on every managed call.
 #pragma once
 
+#include "platform/zarvik/NativeCall.h"
 #include "platform/zarvik/Zarvik.h"
 
 #include <atomic>
@@ -121,9 +122,11 @@ inline ZarvikDelegate* NewDelegate(ZarvikClass* delegate_class, ZarvikObject* ta
 // One delegate's own method, which receives the target as its first
 // argument when static and bound, takes its first argument as receiver when
 // an instance method without a target, and is called on the target otherwise.
+// A delegate of a native function calls it through the native-call wrapper.
 template <typename R, typename... A>
 R DelegateCallOne(ZarvikDelegate* d, A... args) {
     const ZarvikMethod* method = d->method;
+    if (method && (method->flags & kZarvikMethodNativeFunction)) return DelegateNativeCall<R, A...>(d, args...);
     if (!method || !method->code) RaiseNoCode(method);
     void* code = method->code;
     bool is_static = (method->flags & kZarvikMethodStatic) != 0;

@@ -83,7 +83,7 @@ struct ZarvikMethod {
     ZarvikInvoker invoker = nullptr;
     ZarvikType* return_type = nullptr;
     std::vector<ZarvikType*> params;
-    uint16_t flags = 0;  // 0x10 static, 0x40 virtual, 0x400 abstract
+    uint16_t flags = 0;  // 0x10 static, 0x40 virtual, 0x400 abstract, 0x2000 native function
     int32_t slot = -1;   // vtable slot of a virtual method
     std::vector<ZarvikClass*> attributes;
     std::vector<ZarvikAttributeRecord> attribute_records;  // by reflection, in declaration order
@@ -92,6 +92,8 @@ struct ZarvikMethod {
 inline constexpr uint16_t kZarvikMethodStatic = 0x10;
 inline constexpr uint16_t kZarvikMethodVirtual = 0x40;
 inline constexpr uint16_t kZarvikMethodAbstract = 0x400;
+// The method of a delegate that stands for a native function.
+inline constexpr uint16_t kZarvikMethodNativeFunction = 0x2000;
 
 // Class flags as the metadata stores them (the engine reads a few of them).
 inline constexpr uint32_t kZarvikClassPublic = 0x1;

@@ -210,6 +210,27 @@ bool zarvik_domain_raise_unhandled_exception(ZarvikObject* exception);
 // Delegates.
 ZarvikDelegate* zarvik_delegate_combine(ZarvikDelegate* a, ZarvikDelegate* b);
 ZarvikDelegate* zarvik_delegate_remove(ZarvikDelegate* source, ZarvikDelegate* value);
+// A delegate of the class that stands for a native function: invoking it
+// calls the function through the delegate type's native-call wrapper
+// (NativeCall.h). Null for a null function or a class that is no delegate.
+ZarvikDelegate* zarvik_delegate_from_function_pointer(ZarvikClass* delegate_class, void* function);
+
+// Marshaling: a managed value in the layout native code receives it in. Its
+// fields, bases first and in declaration order, each at its natural
+// alignment: blittable values as they are, a boolean as a 32-bit word, a
+// string as a new NUL-terminated UTF-8 copy (null for null), a string array
+// as a new array of such copies with a null slot after the last, nested
+// value types inline. managed is the value's address, or the object for a
+// class. A type with a field of any other reference type, static or not,
+// cannot be marshaled: marshal and marshal back raise NotSupportedException
+// naming the field and the type, and clean-up does nothing.
+int32_t zarvik_marshal_native_size(const ZarvikClass* klass);
+// True when the native layout is the managed value's own bytes.
+bool zarvik_marshal_is_blittable(const ZarvikClass* klass);
+void zarvik_marshal(const ZarvikClass* klass, const void* managed, void* native);       // raises
+void zarvik_marshal_back(const ZarvikClass* klass, const void* native, void* managed);  // raises
+// Frees the copies marshal made and clears their pointers.
+void zarvik_marshal_cleanup(const ZarvikClass* klass, void* native);
 
 // Collector and handles. Handles are 32-bit; 0 is none.
 uint32_t zarvik_gchandle_new(ZarvikObject* object, bool pinned);

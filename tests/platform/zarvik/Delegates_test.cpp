@@ -1,11 +1,17 @@
 // Delegates: the three call shapes, combined delegates in order with the last
-// result, and removal.
+// result, removal, and asynchronous calls.
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/ManagedCode.h"
+#include "platform/zarvik/AsyncCalls.h"
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 
+#include <atomic>
+#include <cstddef>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,6 +120,126 @@ TEST_F(DelegatesTest, LongHandlerListsCombineByAppendingAndInvokeWithoutRecursio
     // Removing the newest handler gives back the chain before it.
     ZarvikDelegate* older = all->prev;
     EXPECT_EQ(zarvik_delegate_remove(all, zarvik::NewDelegate(callback, nullptr, count_method)), older);
+}
+
+// A delegate type with its generated Invoke, as BeginInvoke reaches it.
+struct AdderDelegate : ZarvikDelegate {
+    static inline ZarvikClass* zarvik_class;
+};
+int32_t adder_invoke(AdderDelegate* self, int32_t a, int32_t b, const ZarvikMethod*) {
+    return zarvik::DelegateInvoke<int32_t, int32_t, int32_t>(self, a, b);
+}
+
+std::atomic<std::thread::id> async_call_thread;
+int32_t async_sum(ZarvikObject*, int32_t a, int32_t b, const ZarvikMethod*) {
+    async_call_thread = std::this_thread::get_id();
+    if (a < 0) ZarvikRaiseException(zarvik_get_exception_argument("negative"));
+    return a + b;
+}
+
+std::atomic<ZarvikObject*> callback_saw_state{nullptr};
+std::atomic<bool> callback_saw_completed{false};
+std::atomic<int> callback_runs{0};
+void async_done(ZarvikObject*, ZarvikObject* result, const ZarvikMethod*) {
+    const ZarvikMethod* get_state = zarvik_class_get_method_from_name(result->klass, "get_AsyncState", 0);
+    const ZarvikMethod* get_completed = zarvik_class_get_method_from_name(result->klass, "get_IsCompleted", 0);
+    callback_saw_state = zarvik_runtime_invoke(get_state, result, nullptr, nullptr);
+    ZarvikObject* completed = zarvik_runtime_invoke(get_completed, result, nullptr, nullptr);
+    callback_saw_completed = *static_cast<bool*>(zarvik_object_unbox(completed));
+    ++callback_runs;
+}
+
+struct AsyncMethods {
+    ZarvikClass* adder;
+    const ZarvikMethod *sum, *done;
+};
+const AsyncMethods& async_methods() {
+    static AsyncMethods m = [] {
+        AsyncMethods made{};
+        made.adder =
+            zarvik::ClassDef<AdderDelegate>(test_image().image, "Game", "Adder", zarvik::corlib().multicast_delegate)
+                .flags(kZarvikClassSealed)
+                .method<&adder_invoke>("Invoke")
+                .done();
+        ZarvikClass* klass =
+            zarvik::register_class(test_image().image, "Game", "AsyncHandlers", zarvik::corlib().object);
+        ZarvikType* i32 = &zarvik::corlib().int32->byval_arg;
+        made.sum = zarvik::add_method(klass, "Sum", reinterpret_cast<void*>(&async_sum), &zarvik::invoker<&async_sum>,
+                                      i32, {i32, i32}, kZarvikMethodStatic);
+        made.done = zarvik::add_method(klass, "Done", reinterpret_cast<void*>(&async_done),
+                                       &zarvik::invoker<&async_done>, &zarvik::corlib().void_class->byval_arg,
+                                       {&zarvik::corlib().object->byval_arg}, kZarvikMethodStatic);
+        zarvik::finish_class(klass);
+        return made;
+    }();
+    return m;
+}
+
+std::string end_invoke_failure(ZarvikObject* call) {
+    try {
+        zarvik_delegate_end_invoke(call);
+    } catch (const zarvik::ManagedException& e) {
+        return e.exception()->header.klass->name + ": " + zarvik::Utf8Of(e.exception()->message);
+    }
+    return "(nothing raised)";
+}
+
+TEST_F(DelegatesTest, BeginInvokeRunsElsewhereAndEndInvokeAnswersTheResult) {
+    const AsyncMethods& m = async_methods();
+    ZarvikDelegate* sum = zarvik::NewDelegate(m.adder, nullptr, m.sum);
+    ZarvikDelegate* done = zarvik::NewDelegate(zarvik::async_callback_class(), nullptr, m.done);
+    ZarvikObject* state = zarvik_object_new(test_image().counter);
+    callback_runs = 0;
+    ZarvikObject* call = zarvik::DelegateBeginInvoke<int32_t, int32_t>(sum, done, state, 20, 22);
+    ASSERT_NE(call, nullptr);
+    EXPECT_NE(zarvik_isinst(call, zarvik::iasync_result_class()), nullptr);
+    ZarvikObject* result = zarvik_delegate_end_invoke(call);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(zarvik_object_unbox(result)), 42);
+    EXPECT_NE(async_call_thread.load(), std::this_thread::get_id());
+    for (int i = 0; i < 500 && callback_runs == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(callback_runs, 1);
+    EXPECT_EQ(callback_saw_state, state);
+    EXPECT_TRUE(callback_saw_completed);
+    EXPECT_EQ(end_invoke_failure(call),
+              "InvalidOperationException: EndInvoke can only be called once for each asynchronous operation.");
+}
+
+TEST_F(DelegatesTest, EndInvokeRaisesWhatTheCallRaised) {
+    const AsyncMethods& m = async_methods();
+    ZarvikDelegate* sum = zarvik::NewDelegate(m.adder, nullptr, m.sum);
+    ZarvikObject* call = zarvik::DelegateBeginInvoke<int32_t, int32_t>(sum, nullptr, nullptr, -1, 1);
+    EXPECT_EQ(end_invoke_failure(call), "ArgumentException: negative");
+}
+
+struct AdderHolder : ZarvikObject {
+    AdderDelegate* handler;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// A delegate type registered from its struct is a reference type: invoked
+// by name, its Invoke receives the delegate itself; a field of that type is
+// a reference the heap walk follows, and an array element is a pointer.
+TEST_F(DelegatesTest, DelegateTypesAreReferenceTypes) {
+    const AsyncMethods& m = async_methods();
+    EXPECT_FALSE(zarvik_class_is_valuetype(m.adder));
+    EXPECT_EQ(zarvik_class_instance_size(m.adder), int32_t(sizeof(AdderDelegate)));
+    static ZarvikClass* holder = zarvik::ClassDef<AdderHolder>(test_image().image, "Game", "AdderHolder")
+                                     .field("handler", &AdderHolder::handler)
+                                     .done();
+    EXPECT_TRUE(holder->has_references);
+    EXPECT_EQ(holder->reference_offsets, std::vector<int32_t>{int32_t(offsetof(AdderHolder, handler))});
+    EXPECT_EQ(zarvik_class_array_element_size(m.adder), int32_t(sizeof(void*)));
+
+    ZarvikDelegate* sum = zarvik::NewDelegate(m.adder, nullptr, m.sum);
+    int32_t a = 2, b = 3;
+    void* args[] = {&a, &b};
+    ZarvikException* raised = nullptr;
+    ZarvikObject* result =
+        zarvik_runtime_invoke(zarvik_class_get_method_from_name(m.adder, "Invoke", 2), sum, args, &raised);
+    ASSERT_EQ(raised, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(zarvik_object_unbox(result)), 5);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Classes/KovexDisplaySurface.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -15,11 +16,21 @@
         ReportGLESError(__FILE__, __LINE__);                                                                           \
     } while (0)
 
-CVOpenGLESTextureCacheRef KovexCreateCVTextureCache()
+namespace
 {
-    CVOpenGLESTextureCacheRef cache;
+bool MetalChosen()
+{
+    return KovexSelectedRenderingAPI() == apiMetal;
+}
+} // namespace
+
+KovexCVTextureCacheRef KovexCreateCVTextureCache()
+{
+    KovexCVTextureCacheRef cache;
     const CVReturn status =
-        CVOpenGLESTextureCacheCreate(nullptr, nullptr, KovexGetMainDisplayEAGLContext(), nullptr, &cache);
+        MetalChosen()
+            ? CVMetalTextureCacheCreate(nullptr, nullptr, KovexGetMetalDevice(), nullptr, &cache.metal)
+            : CVOpenGLESTextureCacheCreate(nullptr, nullptr, KovexGetMainDisplayEAGLContext(), nullptr, &cache.gles);
     if (status != kCVReturnSuccess)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreate: %d", status);
@@ -28,19 +39,27 @@ CVOpenGLESTextureCacheRef KovexCreateCVTextureCache()
     return cache;
 }
 
-void KovexCVTextureCacheFlush(const CVOpenGLESTextureCacheRef& cache)
+void KovexCVTextureCacheFlush(const KovexCVTextureCacheRef& cache)
 {
-    if (cache)
-        CVOpenGLESTextureCacheFlush(cache, 0);
+    if (MetalChosen())
+        CVMetalTextureCacheFlush(cache.metal, 0);
+    else if (cache.gles)
+        CVOpenGLESTextureCacheFlush(cache.gles, 0);
 }
 
-CVOpenGLESTextureRef KovexCVTextureFromImage(const CVOpenGLESTextureCacheRef& cache, const CVImageBufferRef& image,
-                                             int width, int height)
+KovexCVTextureRef KovexCVTextureFromImage(const KovexCVTextureCacheRef& cache, const CVImageBufferRef& image, int width,
+                                          int height)
 {
-    CVOpenGLESTextureRef texture;
+    KovexCVTextureRef texture;
     const CVReturn status =
-        CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, image, nullptr, GL_TEXTURE_2D, GL_RGBA, width,
-                                                     height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture);
+        MetalChosen()
+            ? CVMetalTextureCacheCreateTextureFromImage(nullptr, cache.metal, image, nullptr, MTLPixelFormatBGRA8Unorm,
+                                                        static_cast<std::size_t>(std::max(width, 0)),
+                                                        static_cast<std::size_t>(std::max(height, 0)), 0,
+                                                        &texture.metal)
+            : CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache.gles, image, nullptr, GL_TEXTURE_2D, GL_RGBA,
+                                                           width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0,
+                                                           &texture.gles);
     if (status != kCVReturnSuccess)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d", status);
@@ -49,25 +68,29 @@ CVOpenGLESTextureRef KovexCVTextureFromImage(const CVOpenGLESTextureCacheRef& ca
     return texture;
 }
 
-GLuint GetGLTextureFromCVTextureCache(const CVOpenGLESTextureRef& texture)
+GLuint GetGLTextureFromCVTextureCache(const KovexCVTextureRef& texture)
 {
     assert(KovexSelectedRenderingAPI() != apiMetal && "KovexSelectedRenderingAPI() != apiMetal");
-    return texture ? CVOpenGLESTextureGetName(texture) : 0;
+    return CVOpenGLESTextureGetName(texture.gles);
 }
 
-std::intptr_t KovexCVTextureName(const CVOpenGLESTextureRef& texture)
+std::shared_ptr<MTLTexture> GetMetalTextureFromCVTextureCache(const KovexCVTextureRef& texture)
 {
-    // No frame texture is 0 whatever the API: with Metal chosen the cache
-    // here makes none (there is no Metal texture cache on this platform), and
-    // the frame keeps only its image.
-    if (!texture)
-        return 0;
+    assert(KovexSelectedRenderingAPI() == apiMetal && "KovexSelectedRenderingAPI() == apiMetal");
+    return CVMetalTextureGetTexture(texture.metal);
+}
+
+std::intptr_t KovexCVTextureName(const KovexCVTextureRef& texture)
+{
+    if (MetalChosen())
+        return reinterpret_cast<std::intptr_t>(GetMetalTextureFromCVTextureCache(texture).get());
     return static_cast<std::intptr_t>(GetGLTextureFromCVTextureCache(texture));
 }
 
-bool KovexIsCVTextureFlipped(const CVOpenGLESTextureRef& texture)
+bool KovexIsCVTextureFlipped(const KovexCVTextureRef& texture)
 {
-    return texture && CVOpenGLESTextureIsFlipped(texture);
+    return MetalChosen() ? texture.metal && CVMetalTextureIsFlipped(texture.metal)
+                         : texture.gles && CVOpenGLESTextureIsFlipped(texture.gles);
 }
 
 CVPixelBufferRef KovexCreatePixelBuffer(int width, int height)
@@ -81,8 +104,8 @@ CVPixelBufferRef KovexCreatePixelBuffer(int width, int height)
     return buffer;
 }
 
-CVOpenGLESTextureRef KovexCreateCVTextureAndPixelBuffer(const CVOpenGLESTextureCacheRef& cache, int width, int height,
-                                                        CVPixelBufferRef* pixelBuffer)
+KovexCVTextureRef KovexCreateCVTextureAndPixelBuffer(const KovexCVTextureCacheRef& cache, int width, int height,
+                                                     CVPixelBufferRef* pixelBuffer)
 {
     CVPixelBufferRef buffer = KovexCreatePixelBuffer(width, height);
     if (pixelBuffer)
@@ -122,7 +145,9 @@ std::intptr_t SampleVideoFrame(CMVideoSampling* sampling, const CMSampleBufferRe
         return 0;
     sampling->cvTextureCacheTexture = KovexCVTextureFromImage(sampling->cvTextureCache, sampling->cvImageBuffer, w, h);
     const std::intptr_t name = KovexCVTextureName(sampling->cvTextureCacheTexture);
-    if (name != 0)
+    // With Metal the texture object is handed out as it is.
+    const int api = KovexSelectedRenderingAPI();
+    if (name != 0 && (api == apiOpenGLES2 || api == apiOpenGLES3))
     {
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name)));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));

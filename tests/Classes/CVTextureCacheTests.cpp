@@ -1,6 +1,7 @@
-// Video frames as textures on the main display's context: one frame's
-// texture at a time, given back to the cache before the next is made; and
-// the movie player's texture path over them.
+// Video frames as textures on the main display's context or, with Metal
+// chosen, on the shell's Metal device: one frame's texture at a time, given
+// back to the cache before the next is made; and the movie player's texture
+// path over them.
 #include "Classes/CVTextureCache.h"
 
 #include "Classes/DisplayManager.h"
@@ -55,6 +56,28 @@ protected:
         ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
         KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
     }
+    // A one-second silent movie of 160 x 90 in the folder; empty
+    // when it could not be made.
+    static std::string MakeShortMovie(const TemporaryFolder& folder)
+    {
+        const std::string movie = folder.path() + "/short.mp4";
+        TestVideoSpec spec;
+        spec.seconds = 1;
+        spec.tone = false;
+        std::string why;
+        const bool made = makeTestVideo(movie, spec, &why);
+        EXPECT_TRUE(made) << why;
+        return made ? movie : std::string();
+    }
+    static void ChooseMetal(RecordingMetal& metal)
+    {
+        metal.makeSystemDefault();
+        const bool kept80 = iosVersionAtLeast80;
+        iosVersionAtLeast80 = true;
+        const int api = apiMetal;
+        ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), apiMetal);
+        iosVersionAtLeast80 = kept80;
+    }
 };
 
 TEST_F(CVTextureCacheTest, FramesBecomeTexturesOneAtATime)
@@ -63,7 +86,7 @@ TEST_F(CVTextureCacheTest, FramesBecomeTexturesOneAtATime)
     CMVideoSampling sampling;
     InitVideoSampling(&sampling);
     ASSERT_TRUE(sampling.cvTextureCache);
-    EXPECT_EQ(sampling.cvTextureCache->context(), KovexGetMainDisplayEAGLContext());
+    EXPECT_EQ(sampling.cvTextureCache.gles->context(), KovexGetMainDisplayEAGLContext());
     EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0) << "before any frame";
 
     int width = 0, height = 0;
@@ -100,29 +123,56 @@ TEST_F(CVTextureCacheTest, WithoutTheMainDisplaysContextFramesKeepTheirImageOnly
     EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
     EXPECT_FALSE(KovexCreatePixelBuffer(0, 4));
 }
-// With Metal chosen there is no texture cache for its textures here: a
-// frame keeps its image and gives no texture, and asking for the current
-// frame's texture answers 0 instead of stopping the program.
-TEST_F(CVTextureCacheTest, WithMetalChosenFramesKeepTheirImageOnly)
+// With Metal chosen a frame becomes a BGRA texture of the Metal device,
+// handed out as the texture object itself; the first frame's texture goes
+// back and the cache is flushed before the second is made, so it is
+// refilled rather than made again.
+TEST_F(CVTextureCacheTest, WithMetalChosenFramesBecomeTexturesOfTheMetalDevice)
 {
     RecordingMetal metal;
-    metal.makeSystemDefault();
-    const bool kept80 = iosVersionAtLeast80;
-    iosVersionAtLeast80 = true;
-    const int api = apiMetal;
-    ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), apiMetal);
-    iosVersionAtLeast80 = kept80;
+    ChooseMetal(metal);
     CMVideoSampling sampling;
-    testing::internal::CaptureStdout();
     InitVideoSampling(&sampling);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+    ASSERT_TRUE(sampling.cvTextureCache.metal);
+    EXPECT_FALSE(sampling.cvTextureCache.gles);
+    EXPECT_EQ(sampling.cvTextureCache.metal->device(), metal.device());
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0) << "before any frame";
+
     int width = 0, height = 0;
-    EXPECT_EQ(SampleVideoFrame(&sampling, FrameOf(16, 8, 1), &width, &height), 0);
-    EXPECT_EQ(width, 16);
-    EXPECT_TRUE(sampling.cvImageBuffer);
-    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+    const std::intptr_t first = SampleVideoFrame(&sampling, FrameOf(1280, 720, 10), &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    const std::shared_ptr<MTLTexture> texture = GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(first, reinterpret_cast<std::intptr_t>(texture.get()));
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), first);
+    EXPECT_EQ(texture->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+    EXPECT_EQ(texture->width(), 1280u);
+    EXPECT_EQ(texture->height(), 720u);
+    EXPECT_FALSE(KovexIsCVTextureFlipped(sampling.cvTextureCacheTexture));
+
+    EXPECT_EQ(SampleVideoFrame(&sampling, FrameOf(1280, 720, 20), &width, &height), first);
+    EXPECT_EQ(metal.device()->madeTextureCount(), 1u);
+    std::uint8_t texel[4] = {};
+    ASSERT_EQ(texture->getBytes(texel, 4, MTLRegion{{639, 359, 0}, {1, 1, 1}}, 0), nullptr);
+    EXPECT_EQ(texel[0], 20) << "the second frame's bytes";
+    EXPECT_TRUE(metal.device()->recorder().violations().empty());
+
     ReleaseVideoSampling(&sampling);
+    EXPECT_FALSE(sampling.cvTextureCache);
+    EXPECT_FALSE(sampling.cvTextureCacheTexture);
+    EXPECT_FALSE(sampling.cvImageBuffer);
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+}
+
+// Asking for the GL name of a frame's texture with Metal chosen is a
+// programming error.
+TEST_F(CVTextureCacheTest, AskingForAGLNameWithMetalChosenStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the shell runs threads
+    RecordingMetal metal;
+    ChooseMetal(metal);
+    EXPECT_DEATH(GetGLTextureFromCVTextureCache(KovexCVTextureRef()), "KovexSelectedRenderingAPI\\(\\) != apiMetal");
 }
 
 // The player's clock decides the frame: a texture once playing, the same
@@ -130,12 +180,8 @@ TEST_F(CVTextureCacheTest, WithMetalChosenFramesKeepTheirImageOnly)
 TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)
 {
     TemporaryFolder folder("velora-video-texture");
-    const std::string movie = folder.path() + "/short.mp4";
-    TestVideoSpec spec;
-    spec.seconds = 1;
-    spec.tone = false;
-    std::string why;
-    ASSERT_TRUE(makeTestVideo(movie, spec, &why)) << why;
+    const std::string movie = MakeShortMovie(folder);
+    ASSERT_FALSE(movie.empty());
     MakeMainDisplay();
 
     VirtualClock clock;
@@ -159,6 +205,34 @@ TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)
     EXPECT_EQ(player->curFrameTexture(), 0) << "the track has ended";
     clock.advance(0.1);
     EXPECT_EQ(player->curFrameTexture(), 0);
+    player->unloadPlayer();
+    EXPECT_EQ(player->curFrameTexture(), 0);
+}
+
+// With Metal chosen the texture path hands out the Metal texture of the
+// frame, at the movie's size.
+TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesWithMetalGivesMetalTextures)
+{
+    TemporaryFolder folder("velora-video-texture");
+    const std::string movie = MakeShortMovie(folder);
+    ASSERT_FALSE(movie.empty());
+    RecordingMetal metal;
+    ChooseMetal(metal);
+
+    VirtualClock clock;
+    auto player = VideoPlayer::init();
+    ASSERT_TRUE(player->loadVideo(NSURL::fileURLWithPath(movie)));
+    clock.advance(0.01);
+    ASSERT_TRUE(player->readyToPlay());
+    ASSERT_TRUE(player->playToTexture());
+    clock.advance(0.2);
+    const std::intptr_t texture = player->curFrameTexture();
+    ASSERT_NE(texture, 0);
+    const auto* made = reinterpret_cast<const MTLTexture*>(texture);
+    EXPECT_EQ(made->width(), 160u);
+    EXPECT_EQ(made->height(), 90u);
+    EXPECT_EQ(made->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+    EXPECT_EQ(metal.device()->madeTextureCount(), 1u);
     player->unloadPlayer();
     EXPECT_EQ(player->curFrameTexture(), 0);
 }

@@ -132,6 +132,9 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     }
     if (!m_QueryPeer.Connect(m_MasterServerAddress.ToString(false).c_str(), m_MasterServerAddress.port, "", 0))
     {
+        // No connection message will ever come for a connection that never
+        // started: a query left pending would make every later query a no-op.
+        m_PendingQuery = false;
         if (m_QueryPeer.IsActive() && m_QueryPeer.NumberOfConnections() >= m_QueryPeer.GetMaximumNumberOfPeers())
             ErrorString("Internal error while connecting to master server. Too many connected peers.");
         else

@@ -7,6 +7,7 @@
 #include "platform/zarvik/Registry.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Logging.h"
+#include "scripts/engine/ScriptableObject.h"
 
 namespace KovexEngine
 {
@@ -261,8 +262,9 @@ GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
 void GUISkin_ctor(GUISkin* self, const ZarvikMethod*)
 {
     self->m_Settings = NewGUISettings();
-    // The engine object is made by the engine (a loaded or built-in skin);
-    // a skin constructed by scripts stays without one on this platform.
+    // A loaded skin is bound already; one made with "new" gets its engine
+    // object here (with the warning that CreateInstance is the way).
+    ScriptableObject_ctor(self, nullptr);
     self->m_CustomStyles = zarvik_array_new(GUIStyle::zarvik_class, 1);
 }
 

@@ -104,7 +104,7 @@ struct GUIStyleTable : ZarvikObject
 
 constexpr int kSkinSlotCount = 20;
 
-struct GUISkin : Object
+struct GUISkin : ScriptableObject
 {
     Object* m_Font;                    // a Font
     GUIStyle* m_Slots[kSkinSlotCount]; // registered one field per slot

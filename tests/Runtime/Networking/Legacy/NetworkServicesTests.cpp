@@ -86,6 +86,27 @@ TEST(MasterServer, RefusedRegistrationsSayWhy)
     EXPECT_TRUE(log.Contains("Empty game type given in QueryHostList(), aborting query."));
 }
 
+// A query whose connection cannot even be started (the query peer's one
+// connection is taken) is reported and leaves nothing pending: the next
+// query, once the peer is free, reaches the master server.
+TEST(MasterServer, AQueryWhoseConnectionCannotStartLeavesTheNextQueryFree)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.Register());
+    TestMasterServer unpolled; // never answers, so the connection to it stays outgoing
+    netkit::RakPeerInterface& queryPeer = w.playerClient.GetQueryPeer();
+    ASSERT_TRUE(queryPeer.Startup(1, 30, 0));
+    ASSERT_TRUE(queryPeer.Connect("127.0.0.1", unpolled.Port(), "", 0));
+    LogCapture log;
+    w.playerClient.QueryHostList("racing");
+    EXPECT_TRUE(log.Contains("Internal error while attempting to connect to master server."));
+    EXPECT_TRUE(w.world.HasEvent(w.player, "OnFailedToConnectToMasterServer -3"));
+    queryPeer.CloseConnection(unpolled.Address(), false);
+    w.playerClient.QueryHostList("racing");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }, 3.0));
+    EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
+}
+
 TEST(MasterServer, ARegistrationWithinTwoSecondsOfTheLastIsIgnored)
 {
     MasterWorld w;

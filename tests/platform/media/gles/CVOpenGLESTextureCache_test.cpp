@@ -1,4 +1,5 @@
 #include "tests/platform/media/MediaTestFiles.h"
+#include "tests/platform/media/GradientPixelBuffer.h"
 
 #include "platform/gles/GLESReadback.h"
 #include "platform/media/AVAssetReader.h"
@@ -16,22 +17,6 @@ CVPixelBufferRef firstFrameOf(const std::string& path) {
     reader->addOutput(output);
     if (!reader->startReading()) return nullptr;
     return CMSampleBufferGetImageBuffer(output->copyNextSampleBuffer());
-}
-
-// A buffer whose every pixel differs, so a swapped channel or a shifted row shows.
-CVPixelBufferRef gradient(std::size_t width, std::size_t height) {
-    CVPixelBufferRef buffer;
-    EXPECT_EQ(CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &buffer),
-              kCVReturnSuccess);
-    for (std::size_t y = 0; y < height; ++y)
-        for (std::size_t x = 0; x < width; ++x) {
-            std::uint8_t* p = buffer->data() + y * buffer->bytesPerRow() + x * 4;
-            p[0] = static_cast<std::uint8_t>(x * 2);  // blue
-            p[1] = static_cast<std::uint8_t>(y * 3);  // green
-            p[2] = static_cast<std::uint8_t>(x + y);  // red
-            p[3] = 255;
-        }
-    return buffer;
 }
 
 void expectSameColours(const RGBAImage& image, const CVPixelBufferRef& buffer) {
@@ -63,7 +48,7 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
         ASSERT_TRUE(buffer);
         EXPECT_EQ(patternFrameNumber(buffer), 25);
     } else {
-        buffer = gradient(c.width, c.height);
+        buffer = gradientPixelBuffer(c.width, c.height);
     }
     auto context = EAGLContext::initWithAPI(c.api);
     ASSERT_TRUE(context);
@@ -93,7 +78,7 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
         // Released and flushed, the texture is refilled for the next frame of that size.
         texture.reset();
         CVOpenGLESTextureCacheFlush(cache, 0);
-        CVPixelBufferRef second = gradient(buffer->width(), buffer->height());
+        CVPixelBufferRef second = gradientPixelBuffer(buffer->width(), buffer->height());
         ASSERT_EQ(CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, second, nullptr, GL_TEXTURE_2D, GL_RGBA,
                                                                w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture),
                   kCVReturnSuccess);
@@ -120,7 +105,7 @@ TEST(TextureCacheErrors, RefusesWhatItCannotMake) {
     CVOpenGLESTextureCacheRef cache;
     EXPECT_EQ(CVOpenGLESTextureCacheCreate(nullptr, nullptr, nullptr, nullptr, &cache), kCVReturnInvalidArgument);
     ASSERT_EQ(CVOpenGLESTextureCacheCreate(nullptr, nullptr, context, nullptr, &cache), kCVReturnSuccess);
-    CVPixelBufferRef buffer = gradient(16, 16);
+    CVPixelBufferRef buffer = gradientPixelBuffer(16, 16);
     CVOpenGLESTextureRef texture;
     // No current context.
     EXPECT_NE(CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, buffer, nullptr, GL_TEXTURE_2D, GL_RGBA, 16,

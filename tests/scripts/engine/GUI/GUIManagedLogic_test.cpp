@@ -12,6 +12,8 @@
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/Registry.h"
@@ -351,8 +353,21 @@ TEST_F(GUILogicTest, TheSkinsTableIgnoresCaseAndCustomStylesHideBuiltInOnes)
 
 TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
 {
+    LogCapture log;
     auto* skin = reinterpret_cast<GUISkin*>(zarvik_object_new(GUISkin::zarvik_class));
     GUISkin_ctor(skin);
+    // "new" gives the skin an engine object of its own (with the warning
+    // that CreateInstance is the way), so lookups on it find its styles.
+    auto* native = ScriptingObjectToObject<::MonoBehaviour>(reinterpret_cast<ScriptingObjectPtr>(skin));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(log.Count("KovexEngine.GUISkin must be instantiated using the ScriptableObject.CreateInstance method "
+                        "instead of new GUISkin."),
+              1u);
+    struct DestroyAtEnd
+    {
+        ::MonoBehaviour* object;
+        ~DestroyAtEnd() { DestroySingleObject(object); }
+    } destroyAtEnd{native};
     ASSERT_NE(skin->m_CustomStyles, nullptr);
     EXPECT_EQ(zarvik_array_length(skin->m_CustomStyles), 1u);
     EXPECT_EQ(zarvik::ArrayAt<GUIStyle*>(skin->m_CustomStyles, 0), nullptr);
@@ -379,6 +394,8 @@ TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
         ++seen;
     }
     EXPECT_EQ(seen, kSkinSlotCount);
+    EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new("Label")), GUISkin_Slot(skin, kSlotLabel));
+    EXPECT_EQ(log.Count("GUISkin is NULL"), 0u);
 }
 
 TEST_F(GUILogicTest, StateObjectsAreKeptPerIDAndReplacedForAnotherType)

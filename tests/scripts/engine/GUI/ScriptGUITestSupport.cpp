@@ -270,12 +270,11 @@ ZarvikObject* DefaultSkin(int32_t)
 // rectangle follows from the layout's rules alone (no font metrics).
 GUISkin* MakeSkin()
 {
+    // Made as a script makes one: the constructor gives it its engine
+    // object, destroyed when the tests end.
     auto* skin = reinterpret_cast<GUISkin*>(zarvik_object_new(GUISkin::zarvik_class));
     GUISkin_ctor(skin);
-    // Bound to an engine object of its own, as a loaded skin would be.
-    g_SkinObject = static_cast<::MonoBehaviour*>(
-        ::Object::Produce(kClassMonoBehaviour, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    BindScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(skin), g_SkinObject);
+    g_SkinObject = ScriptingObjectToObject<::MonoBehaviour>(reinterpret_cast<ScriptingObjectPtr>(skin));
     GUISkin_BuildStyleCache(skin);
     auto fixed = [&](int slot, float width, float height, int margin)
     {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Core/Hash/Hash128.h"
@@ -490,6 +491,75 @@ TEST_F(EnlightenSceneTest, GITexturesByTypeHoldTheirContentAtTheirSize)
     EXPECT_NE(version, manager->GetOutputTextureVersion(kI2, 3));
     DestroySingleObject(points);
     DestroySingleObject(irradiance);
+}
+
+// A terrain of 2 x 2 chunk systems of 16 x 16 output texels stands as one
+// GI texture: its atlas rectangle is 31 x 31 (neighbouring chunks share
+// their edge texels) and its albedo, 8 x 8 texels a chunk, is 16 x 16 with
+// each chunk at its place in the terrain.
+TEST_F(EnlightenSceneTest, ATerrainsChunksMakeOneGITexture)
+{
+    MakeRenderSettings();
+    const Hash128 radiosity[4] = {kR1, kR2, kR3, Hash128(4, 14)};
+    const Hash128 input[4] = {kI1, kI2, kI3, Hash128(4, 24)};
+    for (int i = 0; i < 4; ++i)
+        WriteSystem(radiosity[i], input[i], 16);
+    SetMapping({{radiosity[0], input[0], 0},
+                {radiosity[1], input[1], 0},
+                {radiosity[2], input[2], 0},
+                {radiosity[3], input[3], 0}},
+               1);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    for (int i = 0; i < 4; ++i)
+    {
+        mapping.m_Systems[size_t(i)].atlasOffsetX = 15 * (i % 2);
+        mapping.m_Systems[size_t(i)].atlasOffsetY = 15 * (i / 2);
+    }
+    EnlightenRendererInformation terrain;
+    terrain.renderer.SetInstanceID(4242);
+    mapping.m_Renderers.push_back(terrain);
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 1;
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    mapping.m_TerrainChunks.push_back(chunks);
+    mapping.RebuildRendererIndex();
+    manager->LoadGIData(folder.path().c_str());
+    Frame();
+    Frame();
+
+    Texture2D* irradiance = manager->CreateOutputTextures(input[0], 3);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(irradiance->GetDataWidth(), 31);
+    EXPECT_EQ(irradiance->GetDataHeight(), 31);
+    EXPECT_EQ(irradiance->GetName(), std::string("Kovex GI textype:3 (31x31)"));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* albedo = manager->GetDataStore().FindSystemData(radiosity[i])->GetAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        for (int texel = 0; texel < 8 * 8; ++texel)
+            std::memcpy(albedo + texel * 4, std::vector<uint8_t>{uint8_t(10 * (i + 1)), 0, 0, 255}.data(), 4);
+    }
+    Texture2D* albedo = manager->CreateOutputTextures(input[0], 1);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_EQ(albedo->GetDataWidth(), 16);
+    ASSERT_EQ(albedo->GetDataHeight(), 16);
+    std::vector<ColorRGBA32> texels(16 * 16);
+    ASSERT_TRUE(albedo->GetPixels32(0, texels.data(), 16 * 16));
+    // Chunk j sits at column j % 2 and row j / 2 of the terrain.
+    for (const auto& [x, y, chunk] : std::vector<std::tuple<int, int, int>>{
+             {0, 0, 0}, {7, 7, 0}, {8, 0, 1}, {15, 7, 1}, {0, 8, 2}, {7, 15, 2}, {8, 8, 3}, {15, 15, 3}})
+        EXPECT_EQ(texels[size_t(y * 16 + x)].r, 10 * (chunk + 1)) << x << " " << y;
+    // Any other system of the terrain is a chunk alone.
+    Texture2D* single = manager->CreateOutputTextures(input[1], 1);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->GetDataWidth(), 8);
+    DestroySingleObject(irradiance);
+    DestroySingleObject(albedo);
+    DestroySingleObject(single);
 }
 
 // Sixteen probes in two probe sets whose first probes are 0 and 10, the

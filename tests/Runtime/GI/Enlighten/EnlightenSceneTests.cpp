@@ -30,6 +30,8 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
@@ -447,6 +449,38 @@ TEST_F(EnlightenSceneTest, ASceneWithoutGIDataCostsOneCaptureAfterEachLoad)
     commands.Take();
     Frame();
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"RemoveEnvironment", "InvalidateAll"}));
+    caps = saved;
+}
+
+// The skybox capture renders into its own small target and then gives back
+// the target it found active (here one a script left) with its viewport.
+TEST_F(EnlightenSceneTest, TheSkyboxCaptureRestoresTheTargetAndViewportItFound)
+{
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientSkybox;
+    Kovex::Material* sky = MakeMaterial(*MakeShader("Shader \"Test/Sky\" { SubShader { Pass { } } }"));
+    ambient->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasRenderToTexture = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    RenderTexture* scripts = GetRenderBufferManager()->GetTempBuffer(64, 32, 1, kRTFormatDefault, 0, 1, 1);
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(scripts));
+    device.SetViewport(RectInt{4, 2, 40, 20});
+    manager->LoadGIData("");
+    const int before = manager->GetEnvironmentCaptureCount();
+    Frame();
+    ASSERT_EQ(manager->GetEnvironmentCaptureCount(), before + 1);
+    EXPECT_EQ(RenderTexture::GetActive(0), scripts);
+    const RectInt viewport = device.GetViewport();
+    EXPECT_EQ(viewport.x, 4);
+    EXPECT_EQ(viewport.y, 2);
+    EXPECT_EQ(viewport.width, 40);
+    EXPECT_EQ(viewport.height, 20);
+    RenderTexture::SetActive(nullptr);
+    GetRenderBufferManager()->ReleaseTempBuffer(scripts);
     caps = saved;
 }
 

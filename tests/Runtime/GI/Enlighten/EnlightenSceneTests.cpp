@@ -31,6 +31,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
@@ -284,6 +285,44 @@ TEST_F(EnlightenSceneTest, LoadingAndChangingTheMappingSendsTheExactAddAndRemove
     EXPECT_EQ(manager->GetDataStore().GetSystemRecordCount(), 0u);
     Frame();
     EXPECT_TRUE(manager->GetAtlasTextureRecords().empty());
+}
+
+// Output 1 of a system lands in the atlas's second RGBM texture, and brings
+// the directionality texture with the system's RGBX image at the system's
+// place in the atlas (the second system sits 8 texels to the right).
+TEST_F(EnlightenSceneTest, TheSecondOutputBringsTheDirectionalityAtTheSystemsPlace)
+{
+    WriteSystem(kR1, kI1);
+    WriteSystem(kR2, kI2);
+    SetMapping({{kR1, kI1, 0}, {kR2, kI2, 0}}, 1);
+    manager->LoadGIData(folder.path().c_str());
+    GIAtlasTextures* record = nullptr;
+    auto* pixels = static_cast<uint8_t*>(manager->CreateSystemTextures(kI2, record, 1, 8, 8));
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(record, manager->GetAtlasTextureRecords().begin()->second);
+    EXPECT_EQ(record->useCount.load(), 3);
+    Texture2D* second = manager->GetAtlasTexture(kR2, 1);
+    Texture2D* directionality = manager->GetAtlasTexture(kR2, 2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(directionality, nullptr);
+    EXPECT_EQ(second->GetName(), std::string("Kovex GI SystemTex RGBM"));
+    EXPECT_EQ(directionality->GetName(), std::string("Kovex GI SystemTex Directionality"));
+    EXPECT_TRUE(record->changed[1].load());
+    EXPECT_TRUE(record->changed[2].load());
+    ImageRef image;
+    ASSERT_TRUE(second->GetWritableImageRef(image, 0, 0));
+    EXPECT_EQ(pixels, image.GetImageData() + 8 * 4);
+    std::vector<ColorRGBA32> texels(32 * 32);
+    ASSERT_TRUE(directionality->GetPixels32(0, texels.data(), 32 * 32));
+    // The RGBX image alternates red and green texels; outside the system
+    // the texture stays clear.
+    for (const auto& [x, y, red, green] : std::vector<std::tuple<int, int, int, int>>{
+             {8, 0, 255, 0}, {9, 0, 0, 255}, {15, 7, 0, 255}, {7, 0, 0, 0}, {16, 0, 0, 0}, {8, 8, 0, 0}})
+    {
+        EXPECT_EQ(texels[size_t(y * 32 + x)].r, red) << x << " " << y;
+        EXPECT_EQ(texels[size_t(y * 32 + x)].g, green) << x << " " << y;
+    }
+    record->useCount.fetch_sub(1);
 }
 
 TEST_F(EnlightenSceneTest, ASystemWithoutItsFilesIsReportedOnceAndTheOthersWork)

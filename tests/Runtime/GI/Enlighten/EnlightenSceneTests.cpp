@@ -33,6 +33,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopRecordingTest.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
@@ -221,7 +222,8 @@ protected:
     }
 
     TemporaryFolder folder{"kovex-gi-scene"};
-    RecordingGfxDevice device;
+    // Programs are their text, so that a draw shows which pass it took.
+    LoopTestDevice device;
     CommandLog commands;
     EnlightenRuntimeManager* manager = nullptr;
     LightmapSettings* settings = nullptr;
@@ -520,6 +522,44 @@ TEST_F(EnlightenSceneTest, TheSkyboxCaptureRestoresTheTargetAndViewportItFound)
     EXPECT_EQ(viewport.height, 20);
     RenderTexture::SetActive(nullptr);
     GetRenderBufferManager()->ReleaseTempBuffer(scripts);
+    caps = saved;
+}
+
+// A six-sided skybox draws one pass per face: the faces +X, -X, +Y, -Y, +Z
+// and -Z take passes 2, 3, 4, 5, 0 and 1 (each pass draws its own six
+// vertices of the sky cube).
+TEST_F(EnlightenSceneTest, ASixSidedSkyboxDrawsEachFacesOwnPass)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.gles.glLevel = kGfxLevelES3;
+    caps.hasRenderToTexture = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientSkybox;
+    std::string text = "Shader \"Test/SixSided\" {\nSubShader {\n";
+    for (int pass = 0; pass < 6; ++pass)
+        text += " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"FS" +
+                std::to_string(pass) + "\" } }\n }\n";
+    text += "}\n}\n";
+    Kovex::Material* sky = MakeMaterial(*MakeShader(text));
+    ASSERT_EQ(sky->GetPassCount(), 6);
+    ambient->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    manager->LoadGIData("");
+    device.ClearDraws();
+    device.ClearCalls();
+    Frame();
+    std::vector<std::string> passes;
+    for (const std::string& call : device.Calls())
+        if (call.compare(0, 5, "Pass ") == 0)
+            passes.push_back(call.substr(5));
+    EXPECT_EQ(passes, (std::vector<std::string>{"FS2", "FS3", "FS4", "FS5", "FS0", "FS1"}));
+    std::vector<uint32_t> firstVertices;
+    for (const RecordedDraw& draw : device.Draws())
+        for (const DrawBuffersRange& range : draw.ranges)
+            firstVertices.push_back(range.firstVertex);
+    EXPECT_EQ(firstVertices, (std::vector<uint32_t>{12, 18, 24, 30, 0, 6}));
     caps = saved;
 }
 

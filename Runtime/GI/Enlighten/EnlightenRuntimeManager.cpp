@@ -916,33 +916,142 @@ bool EnlightenRuntimeManager::GetInputLightingSamples(const Hash128& inputSystem
     return true;
 }
 
-Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSystemHash, int type)
+bool EnlightenRuntimeManager::GetOutputTextureSize(const Hash128& inputSystemHash, int type, int& width, int& height)
 {
-    // Kinds 1 and 2 (the rendered albedo and emission), 3 and 4 (the atlas
-    // rectangles) and 7 (the lit input points), without terrain chunk grids
-    // (no terrain exists in this engine).
-    auto radiosity = m_SystemToData.find(inputSystemHash);
-    RadiosityData* data = radiosity != m_SystemToData.end() ? m_DataStore.FindSystemData(radiosity->second) : nullptr;
-    const EnlightenSystemInformation* system = FindSystemInfo(inputSystemHash);
-    if (type == kGITextureNone || data == nullptr || data->radiosityCore == nullptr || system == nullptr)
-        return nullptr;
-    int w = 0, h = 0;
-    std::vector<uint8_t> pixels;
+    RadiosityData* data = m_DataStore.FindSystemData(GetRadiosityHash(inputSystemHash));
+    if (data == nullptr)
+        return false;
+    if (type == kGITextureInputLighting)
+    {
+        const int points =
+            data->inputWorkspace != nullptr ? Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace) : 0;
+        if (points <= 0)
+            return false;
+        width = std::max(1, int(std::sqrt(double(points))));
+        height = int(double(points) / double(width) + 1.0);
+        return true;
+    }
+    if (data->radiosityCore == nullptr)
+        return false;
     if (type == kGITextureAlbedo || type == kGITextureEmissive)
     {
         const uint8_t* source = type == kGITextureAlbedo ? data->albedoTextureData : data->emissiveTextureData;
-        if (source == nullptr || !data->GetAlbedoTextureSize(w, h))
-            return nullptr;
-        pixels.assign(source, source + size_t(w) * size_t(h) * 4);
+        return source != nullptr && data->GetAlbedoTextureSize(width, height);
     }
-    else if (type == kGITextureIrradiance || type == kGITextureDirectionality)
+    if (type == kGITextureIrradiance || type == kGITextureDirectionality)
     {
-        w = data->radiosityCore->outputWidth;
-        h = data->radiosityCore->outputHeight;
-        Texture2D* atlas = GetAtlasTexture(radiosity->second, type == kGITextureIrradiance ? 0 : 1);
+        width = data->radiosityCore->outputWidth;
+        height = data->radiosityCore->outputHeight;
+        return true;
+    }
+    return false;
+}
+
+bool EnlightenRuntimeManager::FillOutputTexturePixels(const Hash128& inputSystemHash, int type, int width, int height,
+                                                      uint8_t* pixels)
+{
+    const size_t count = size_t(width) * size_t(height);
+    if (type == kGITextureAlbedo || type == kGITextureEmissive)
+    {
+        RadiosityData* data = m_DataStore.FindSystemData(GetRadiosityHash(inputSystemHash));
+        const uint8_t* source = data == nullptr            ? nullptr
+                                : type == kGITextureAlbedo ? data->albedoTextureData
+                                                           : data->emissiveTextureData;
+        // A chunk of another size than the grid's first would be read past
+        // its end.
+        int sourceWidth = 0, sourceHeight = 0;
+        if (source == nullptr || !data->GetAlbedoTextureSize(sourceWidth, sourceHeight) || sourceWidth != width ||
+            sourceHeight != height)
+            return false;
+        std::memcpy(pixels, source, count * 4);
+        return true;
+    }
+    if (type != kGITextureInputLighting)
+        return false;
+    std::vector<ColorRGBAf> colours;
+    if (!GetInputLightingSamples(inputSystemHash, colours) || colours.empty() || colours.size() > count)
+        return false;
+    std::memset(pixels, 0, count * 4);
+    for (size_t i = 0; i < colours.size(); ++i)
+    {
+        const ColorRGBA32 c = ColorRGBAf(colours[i].r, colours[i].g, colours[i].b, 1.0f).ToColorRGBA32();
+        std::memcpy(pixels + i * 4, &c, 4);
+    }
+    return true;
+}
+
+namespace
+{
+// A chunk's column or row in its terrain from its offset and scale there,
+// rounded toward minus infinity for the negative ones.
+int TerrainChunkCell(float offset, float scale)
+{
+    float cell = offset / scale + 0.5f;
+    if (cell < 0)
+        cell += -0.99999994f;
+    return int(cell);
+}
+} // namespace
+
+bool EnlightenRuntimeManager::FillTerrainChunkPixels(int firstSystem, int chunksX, int chunksY, int type, int& width,
+                                                     int& height, std::vector<uint8_t>& pixels)
+{
+    const EnlightenSceneMapping& mapping = GetLightmapSettings()->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* terrain = mapping.GetRendererOfSystem(firstSystem);
+    // Every chunk is a system of the mapping, so the grid is no larger than
+    // the mapping's data.
+    if (terrain == nullptr || int64_t(firstSystem) + int64_t(chunksX) * chunksY > mapping.GetSystemCount())
+        return false;
+    const size_t rowBytes = size_t(chunksX) * size_t(width) * 4;
+    pixels.assign(rowBytes * size_t(chunksY) * size_t(height), 0);
+    std::vector<uint8_t> chunk(size_t(width) * size_t(height) * 4);
+    for (int i = 0; i < chunksX * chunksY; ++i)
+    {
+        const Hash128& hash = mapping.m_Systems[size_t(firstSystem + i)].inputSystemHash;
+        Vector4f st;
+        if (!FillOutputTexturePixels(hash, type, width, height, chunk.data()) ||
+            !mapping.GetTerrainChunkUVST(terrain->renderer.GetInstanceID(), hash, st) || st.x == 0 || st.y == 0)
+            return false;
+        const int column = TerrainChunkCell(st.z, st.x), row = TerrainChunkCell(st.w, st.y);
+        if (column < 0 || column >= chunksX || row < 0 || row >= chunksY)
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[(size_t(row) * size_t(height) + size_t(y)) * rowBytes + size_t(column) * width * 4],
+                        &chunk[size_t(y) * size_t(width) * 4], size_t(width) * 4);
+    }
+    width *= chunksX;
+    height *= chunksY;
+    return true;
+}
+
+Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSystemHash, int type)
+{
+    int w = 0, h = 0;
+    const EnlightenSystemInformation* system = FindSystemInfo(inputSystemHash);
+    if (type == kGITextureNone || !GetOutputTextureSize(inputSystemHash, type, w, h) || system == nullptr || w <= 0 ||
+        h <= 0)
+        return nullptr;
+    // The first system of a terrain's chunk grid stands for the whole
+    // terrain.
+    const EnlightenSceneMapping& mapping = GetLightmapSettings()->GetEnlightenSceneMapping();
+    int chunksX = 0, chunksY = 0;
+    const bool terrain =
+        mapping.GetTerrainChunksLayout(inputSystemHash, chunksX, chunksY) && chunksX > 0 && chunksY > 0;
+    std::vector<uint8_t> pixels;
+    if (type == kGITextureIrradiance || type == kGITextureDirectionality)
+    {
+        // Neighbouring chunks share their edge texels in the atlas.
+        if (terrain)
+        {
+            w = int(std::min<int64_t>(int64_t(chunksX) * (w - 1) + 1, INT32_MAX));
+            h = int(std::min<int64_t>(int64_t(chunksY) * (h - 1) + 1, INT32_MAX));
+        }
+        Texture2D* atlas = GetAtlasTexture(GetRadiosityHash(inputSystemHash), type == kGITextureIrradiance ? 0 : 1);
         ImageRef image;
         if (atlas == nullptr || !atlas->GetWritableImageRef(image, 0, 0) ||
-            system->atlasOffsetX + w > image.GetWidth() || system->atlasOffsetY + h > image.GetHeight())
+            int64_t(system->atlasOffsetX) + w > image.GetWidth() ||
+            int64_t(system->atlasOffsetY) + h > image.GetHeight() || system->atlasOffsetX < 0 ||
+            system->atlasOffsetY < 0)
             return nullptr;
         for (int y = 0; y < h; ++y)
         {
@@ -950,26 +1059,17 @@ Texture2D* EnlightenRuntimeManager::CreateOutputTextures(const Hash128& inputSys
             pixels.insert(pixels.end(), row, row + size_t(w) * 4);
         }
     }
-    else if (type == kGITextureInputLighting)
+    else if (terrain)
     {
-        std::vector<ColorRGBAf> colours;
-        if (!GetInputLightingSamples(inputSystemHash, colours) || colours.empty())
+        if (!FillTerrainChunkPixels(mapping.FindSystemIndex(inputSystemHash), chunksX, chunksY, type, w, h, pixels))
             return nullptr;
-        const int n = int(colours.size());
-        w = std::max(1, int(std::sqrt(double(n))));
-        h = int(double(n) / double(w) + 1.0);
-        pixels.assign(size_t(w) * size_t(h) * 4, 0);
-        for (int i = 0; i < n; ++i)
-        {
-            const ColorRGBA32 c =
-                ColorRGBAf(colours[size_t(i)].r, colours[size_t(i)].g, colours[size_t(i)].b, 1.0f).ToColorRGBA32();
-            std::memcpy(&pixels[size_t(i) * 4], &c, 4);
-        }
     }
     else
-        return nullptr;
-    if (w <= 0 || h <= 0)
-        return nullptr;
+    {
+        pixels.resize(size_t(w) * size_t(h) * 4);
+        if (!FillOutputTexturePixels(inputSystemHash, type, w, h, pixels.data()))
+            return nullptr;
+    }
     char name[96];
     std::snprintf(name, sizeof(name), "Kovex GI textype:%d (%dx%d)", type, w, h);
     const int usage = type == kGITextureEmissive || type == kGITextureIrradiance ? 2 : 0;

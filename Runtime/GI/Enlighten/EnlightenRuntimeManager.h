@@ -143,6 +143,15 @@ private:
     // not).
     bool CheckSystemPlacement(const Hash128& inputSystemHash, const EnlightenSystemInformation& system,
                               const EnlightenSystemAtlasInformation& atlas, int width, int height);
+    // The size of one system's GI texture of a type (types 1, 2, 3, 4 and
+    // 7); false for a type without pixels or a system without its data.
+    bool GetOutputTextureSize(const Hash128& inputSystemHash, int type, int& width, int& height);
+    // One system's pixels of type 1, 2 or 7 at the size given (RGBA32).
+    bool FillOutputTexturePixels(const Hash128& inputSystemHash, int type, int width, int height, uint8_t* pixels);
+    // A terrain's chunk pixels of type 1, 2 or 7 side by side, each chunk
+    // at its place in the terrain; the size grows to the whole grid.
+    bool FillTerrainChunkPixels(int firstSystem, int chunksX, int chunksY, int type, int& width, int& height,
+                                std::vector<uint8_t>& pixels);
     // The output texels of the loaded systems the mapping puts in an atlas.
     uint64_t GetAtlasDataTexels(int atlasIndex);
     // The probe set the current lightmap settings name.

@@ -125,6 +125,10 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
             device.EndFrame();
         return false;
     }
+    // The rendering state the capture found: the target a script or an
+    // effect left active, its viewport and the matrices.
+    RenderTexture* const previousTarget = RenderTexture::GetActive(0);
+    const RectInt viewport = device.GetViewport();
     const Matrix4x4f view = device.GetViewMatrix(), world = device.GetWorldMatrix(),
                      projection = device.GetProjectionMatrix();
     RenderTexture::SetActive(target);
@@ -173,10 +177,14 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
     device.SetProjectionMatrix(projection);
-    RenderTexture::SetActive(nullptr);
+    RenderTexture::SetActive(previousTarget);
+    device.SetViewport(viewport);
     pool->ReleaseTempBuffer(target);
     if (beginFrame)
         device.EndFrame();
+    // A face the device could not read back fails the capture: its texels
+    // would hold nothing of the sky, and the kit does better without an
+    // environment than with a black one.
     return read;
 }
 } // namespace

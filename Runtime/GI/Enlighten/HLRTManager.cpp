@@ -182,7 +182,8 @@ Enlighten::IGpuTexture* AtlasedSystem::GetOutputTexture(int index, int format)
     }
     if (pixels == nullptr)
     {
-        // The record counted this request; this output holds it all the same.
+        // The record counted this request, but no output holds it: left
+        // counted, the record would outlive every system of its atlas.
         if (record != nullptr && record == m_Atlas)
             record->useCount.fetch_sub(1);
         return nullptr;

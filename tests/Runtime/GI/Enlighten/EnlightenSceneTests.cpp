@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Core/Hash/Hash128.h"
@@ -29,6 +30,10 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopRecordingTest.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
@@ -217,7 +222,8 @@ protected:
     }
 
     TemporaryFolder folder{"kovex-gi-scene"};
-    RecordingGfxDevice device;
+    // Programs are their text, so that a draw shows which pass it took.
+    LoopTestDevice device;
     CommandLog commands;
     EnlightenRuntimeManager* manager = nullptr;
     LightmapSettings* settings = nullptr;
@@ -281,6 +287,44 @@ TEST_F(EnlightenSceneTest, LoadingAndChangingTheMappingSendsTheExactAddAndRemove
     EXPECT_EQ(manager->GetDataStore().GetSystemRecordCount(), 0u);
     Frame();
     EXPECT_TRUE(manager->GetAtlasTextureRecords().empty());
+}
+
+// Output 1 of a system lands in the atlas's second RGBM texture, and brings
+// the directionality texture with the system's RGBX image at the system's
+// place in the atlas (the second system sits 8 texels to the right).
+TEST_F(EnlightenSceneTest, TheSecondOutputBringsTheDirectionalityAtTheSystemsPlace)
+{
+    WriteSystem(kR1, kI1);
+    WriteSystem(kR2, kI2);
+    SetMapping({{kR1, kI1, 0}, {kR2, kI2, 0}}, 1);
+    manager->LoadGIData(folder.path().c_str());
+    GIAtlasTextures* record = nullptr;
+    auto* pixels = static_cast<uint8_t*>(manager->CreateSystemTextures(kI2, record, 1, 8, 8));
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(record, manager->GetAtlasTextureRecords().begin()->second);
+    EXPECT_EQ(record->useCount.load(), 3);
+    Texture2D* second = manager->GetAtlasTexture(kR2, 1);
+    Texture2D* directionality = manager->GetAtlasTexture(kR2, 2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(directionality, nullptr);
+    EXPECT_EQ(second->GetName(), std::string("Kovex GI SystemTex RGBM"));
+    EXPECT_EQ(directionality->GetName(), std::string("Kovex GI SystemTex Directionality"));
+    EXPECT_TRUE(record->changed[1].load());
+    EXPECT_TRUE(record->changed[2].load());
+    ImageRef image;
+    ASSERT_TRUE(second->GetWritableImageRef(image, 0, 0));
+    EXPECT_EQ(pixels, image.GetImageData() + 8 * 4);
+    std::vector<ColorRGBA32> texels(32 * 32);
+    ASSERT_TRUE(directionality->GetPixels32(0, texels.data(), 32 * 32));
+    // The RGBX image alternates red and green texels; outside the system
+    // the texture stays clear.
+    for (const auto& [x, y, red, green] : std::vector<std::tuple<int, int, int, int>>{
+             {8, 0, 255, 0}, {9, 0, 0, 255}, {15, 7, 0, 255}, {7, 0, 0, 0}, {16, 0, 0, 0}, {8, 8, 0, 0}})
+    {
+        EXPECT_EQ(texels[size_t(y * 32 + x)].r, red) << x << " " << y;
+        EXPECT_EQ(texels[size_t(y * 32 + x)].g, green) << x << " " << y;
+    }
+    record->useCount.fetch_sub(1);
 }
 
 TEST_F(EnlightenSceneTest, ASystemWithoutItsFilesIsReportedOnceAndTheOthersWork)
@@ -449,6 +493,76 @@ TEST_F(EnlightenSceneTest, ASceneWithoutGIDataCostsOneCaptureAfterEachLoad)
     caps = saved;
 }
 
+// The skybox capture renders into its own small target and then gives back
+// the target it found active (here one a script left) with its viewport.
+TEST_F(EnlightenSceneTest, TheSkyboxCaptureRestoresTheTargetAndViewportItFound)
+{
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientSkybox;
+    Kovex::Material* sky = MakeMaterial(*MakeShader("Shader \"Test/Sky\" { SubShader { Pass { } } }"));
+    ambient->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasRenderToTexture = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    RenderTexture* scripts = GetRenderBufferManager()->GetTempBuffer(64, 32, 1, kRTFormatDefault, 0, 1, 1);
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(scripts));
+    device.SetViewport(RectInt{4, 2, 40, 20});
+    manager->LoadGIData("");
+    const int before = manager->GetEnvironmentCaptureCount();
+    Frame();
+    ASSERT_EQ(manager->GetEnvironmentCaptureCount(), before + 1);
+    EXPECT_EQ(RenderTexture::GetActive(0), scripts);
+    const RectInt viewport = device.GetViewport();
+    EXPECT_EQ(viewport.x, 4);
+    EXPECT_EQ(viewport.y, 2);
+    EXPECT_EQ(viewport.width, 40);
+    EXPECT_EQ(viewport.height, 20);
+    RenderTexture::SetActive(nullptr);
+    GetRenderBufferManager()->ReleaseTempBuffer(scripts);
+    caps = saved;
+}
+
+// A six-sided skybox draws one pass per face: the faces +X, -X, +Y, -Y, +Z
+// and -Z take passes 2, 3, 4, 5, 0 and 1 (each pass draws its own six
+// vertices of the sky cube).
+TEST_F(EnlightenSceneTest, ASixSidedSkyboxDrawsEachFacesOwnPass)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.gles.glLevel = kGfxLevelES3;
+    caps.hasRenderToTexture = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    RenderSettings* ambient = MakeRenderSettings();
+    ambient->m_AmbientMode = kAmbientSkybox;
+    std::string text = "Shader \"Test/SixSided\" {\nSubShader {\n";
+    for (int pass = 0; pass < 6; ++pass)
+        text += " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"FS" +
+                std::to_string(pass) + "\" } }\n }\n";
+    text += "}\n}\n";
+    Kovex::Material* sky = MakeMaterial(*MakeShader(text));
+    ASSERT_EQ(sky->GetPassCount(), 6);
+    ambient->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    manager->LoadGIData("");
+    device.ClearDraws();
+    device.ClearCalls();
+    Frame();
+    std::vector<std::string> passes;
+    for (const std::string& call : device.Calls())
+        if (call.compare(0, 5, "Pass ") == 0)
+            passes.push_back(call.substr(5));
+    EXPECT_EQ(passes, (std::vector<std::string>{"FS2", "FS3", "FS4", "FS5", "FS0", "FS1"}));
+    std::vector<uint32_t> firstVertices;
+    for (const RecordedDraw& draw : device.Draws())
+        for (const DrawBuffersRange& range : draw.ranges)
+            firstVertices.push_back(range.firstVertex);
+    EXPECT_EQ(firstVertices, (std::vector<uint32_t>{12, 18, 24, 30, 0, 6}));
+    caps = saved;
+}
+
 // The GI textures made on request: none for the kinds without content, the
 // lit input points one per pixel (10 points: 3 x 4, the last two black and
 // clear), the atlas rectangle of the system, and a version that changes with
@@ -490,6 +604,75 @@ TEST_F(EnlightenSceneTest, GITexturesByTypeHoldTheirContentAtTheirSize)
     EXPECT_NE(version, manager->GetOutputTextureVersion(kI2, 3));
     DestroySingleObject(points);
     DestroySingleObject(irradiance);
+}
+
+// A terrain of 2 x 2 chunk systems of 16 x 16 output texels stands as one
+// GI texture: its atlas rectangle is 31 x 31 (neighbouring chunks share
+// their edge texels) and its albedo, 8 x 8 texels a chunk, is 16 x 16 with
+// each chunk at its place in the terrain.
+TEST_F(EnlightenSceneTest, ATerrainsChunksMakeOneGITexture)
+{
+    MakeRenderSettings();
+    const Hash128 radiosity[4] = {kR1, kR2, kR3, Hash128(4, 14)};
+    const Hash128 input[4] = {kI1, kI2, kI3, Hash128(4, 24)};
+    for (int i = 0; i < 4; ++i)
+        WriteSystem(radiosity[i], input[i], 16);
+    SetMapping({{radiosity[0], input[0], 0},
+                {radiosity[1], input[1], 0},
+                {radiosity[2], input[2], 0},
+                {radiosity[3], input[3], 0}},
+               1);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    for (int i = 0; i < 4; ++i)
+    {
+        mapping.m_Systems[size_t(i)].atlasOffsetX = 15 * (i % 2);
+        mapping.m_Systems[size_t(i)].atlasOffsetY = 15 * (i / 2);
+    }
+    EnlightenRendererInformation terrain;
+    terrain.renderer.SetInstanceID(4242);
+    mapping.m_Renderers.push_back(terrain);
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 1;
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    mapping.m_TerrainChunks.push_back(chunks);
+    mapping.RebuildRendererIndex();
+    manager->LoadGIData(folder.path().c_str());
+    Frame();
+    Frame();
+
+    Texture2D* irradiance = manager->CreateOutputTextures(input[0], 3);
+    ASSERT_NE(irradiance, nullptr);
+    EXPECT_EQ(irradiance->GetDataWidth(), 31);
+    EXPECT_EQ(irradiance->GetDataHeight(), 31);
+    EXPECT_EQ(irradiance->GetName(), std::string("Kovex GI textype:3 (31x31)"));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* albedo = manager->GetDataStore().FindSystemData(radiosity[i])->GetAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        for (int texel = 0; texel < 8 * 8; ++texel)
+            std::memcpy(albedo + texel * 4, std::vector<uint8_t>{uint8_t(10 * (i + 1)), 0, 0, 255}.data(), 4);
+    }
+    Texture2D* albedo = manager->CreateOutputTextures(input[0], 1);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_EQ(albedo->GetDataWidth(), 16);
+    ASSERT_EQ(albedo->GetDataHeight(), 16);
+    std::vector<ColorRGBA32> texels(16 * 16);
+    ASSERT_TRUE(albedo->GetPixels32(0, texels.data(), 16 * 16));
+    // Chunk j sits at column j % 2 and row j / 2 of the terrain.
+    for (const auto& [x, y, chunk] : std::vector<std::tuple<int, int, int>>{
+             {0, 0, 0}, {7, 7, 0}, {8, 0, 1}, {15, 7, 1}, {0, 8, 2}, {7, 15, 2}, {8, 8, 3}, {15, 15, 3}})
+        EXPECT_EQ(texels[size_t(y * 16 + x)].r, 10 * (chunk + 1)) << x << " " << y;
+    // Any other system of the terrain is a chunk alone.
+    Texture2D* single = manager->CreateOutputTextures(input[1], 1);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->GetDataWidth(), 8);
+    DestroySingleObject(irradiance);
+    DestroySingleObject(albedo);
+    DestroySingleObject(single);
 }
 
 // Sixteen probes in two probe sets whose first probes are 0 and 10, the

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tools/make-managed-bindings on small source trees written here: a value
 type's calls by address (scalar out-parameters among them), a delegate, an
-interface and a class that implements it, a registrar that registers from
+interface and a class that implements it, a class of the UI assembly, a registrar that registers from
 the generated list, a field of another member's name, a table whose
 wrappers C++ calls too; and the tables it refuses: a native body that does not
 exist, a listed registrar that does not include its list, a key of a
@@ -72,6 +72,13 @@ int get_level() = get_level() Gauge_Get_Custom_PropLevel
 void Hear(string text)
 """
 
+# A class of the UI assembly: its managed namespace is not its C++ one.
+GRAPHIC = """\
+class KovexEngine.UI.Graphic struct GraphicObject : UIBehaviourObject
+namespace KovexEngine::UI
+void .ctor()
+"""
+
 
 def run(files):
     """Writes the files into a fresh tree, runs the generator on its tables
@@ -103,6 +110,7 @@ def good_tree():
         "scripts/engine/IListener.bindings": LISTENER,
         "scripts/engine/Gauge.bindings": GAUGE,
         "scripts/engine/Clip.bindings": CLIP,
+        "scripts/ui/Graphic.bindings": GRAPHIC,
     }
 
 
@@ -155,6 +163,12 @@ class MakeManagedBindingsTest(unittest.TestCase):
         clip = written["scripts/engine/Clip.bindings.h"]
         self.assertIn("void Clip_Pop(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);", clip)
         self.assertIn("void Clip_Push(ZarvikObject*, float depth, const ZarvikMethod* = nullptr);", clip)
+        # The UI class's wrappers in its C++ namespace, its key in its own.
+        graphic = written["scripts/ui/Graphic.bindings.inc"]
+        self.assertIn("namespace KovexEngine::UI\n{\nvoid Graphic_ctor(GraphicObject* self, const ZarvikMethod*);",
+                      written["scripts/ui/Graphic.bindings.h"])
+        self.assertIn('zarvik::ClassDef<GraphicObject>(image, "KovexEngine.UI", "Graphic", UIBehaviourObject::zarvik_class)',
+                      graphic)
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 

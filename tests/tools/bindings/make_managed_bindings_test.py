@@ -76,6 +76,7 @@ void Hear(string text)
 GRAPHIC = """\
 class KovexEngine.UI.Graphic struct GraphicObject : UIBehaviourObject
 namespace KovexEngine::UI
+abstract
 void .ctor()
 """
 
@@ -167,8 +168,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
         graphic = written["scripts/ui/Graphic.bindings.inc"]
         self.assertIn("namespace KovexEngine::UI\n{\nvoid Graphic_ctor(GraphicObject* self, const ZarvikMethod*);",
                       written["scripts/ui/Graphic.bindings.h"])
-        self.assertIn('zarvik::ClassDef<GraphicObject>(image, "KovexEngine.UI", "Graphic", UIBehaviourObject::zarvik_class)',
-                      graphic)
+        self.assertIn('zarvik::ClassDef<GraphicObject>(image, "KovexEngine.UI", "Graphic", UIBehaviourObject::zarvik_class)\n'
+                      '        .flags(kZarvikClassAbstract)\n', graphic)
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 

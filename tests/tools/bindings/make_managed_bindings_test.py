@@ -77,6 +77,19 @@ GRAPHIC = """\
 class KovexEngine.UI.Graphic struct GraphicObject : UIBehaviourObject
 namespace KovexEngine::UI
 abstract
+attribute DisallowMultipleComponent
+attribute RequireComponent(RectTransform)
+field m_Color private [SerializeField]
+field m_Peer private
+void .ctor()
+"""
+
+# A stored record of the UI assembly.
+FONT_DATA = """\
+class KovexEngine.UI.FontData struct FontDataObject
+namespace KovexEngine::UI
+attribute Serializable
+field m_Font private [SerializeField]
 void .ctor()
 """
 
@@ -112,6 +125,7 @@ def good_tree():
         "scripts/engine/Gauge.bindings": GAUGE,
         "scripts/engine/Clip.bindings": CLIP,
         "scripts/ui/Graphic.bindings": GRAPHIC,
+        "scripts/ui/FontData.bindings": FONT_DATA,
     }
 
 
@@ -169,7 +183,17 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn("namespace KovexEngine::UI\n{\nvoid Graphic_ctor(GraphicObject* self, const ZarvikMethod*);",
                       written["scripts/ui/Graphic.bindings.h"])
         self.assertIn('zarvik::ClassDef<GraphicObject>(image, "KovexEngine.UI", "Graphic", UIBehaviourObject::zarvik_class)\n'
-                      '        .flags(kZarvikClassAbstract)\n', graphic)
+                      '        .flags(kZarvikClassAbstract)\n'
+                      '        .attribute(GetAttributeClasses().disallowMultipleComponent)\n'
+                      '        .attribute(GetAttributeClasses().requireComponent, RequireComponentInit(RectTransform::zarvik_class))\n'
+                      '        .field("m_Color", &GraphicObject::m_Color, kZarvikFieldPrivate)\n'
+                      '        .field_attribute(GetAttributeClasses().serializeField)\n'
+                      '        .field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)\n'
+                      '        .method<&Graphic_ctor>(".ctor")\n', graphic)
+        # [Serializable] is the class's flag.
+        self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
+                      'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',
+                      written["scripts/ui/FontData.bindings.inc"])
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 

@@ -82,6 +82,8 @@ attribute RequireComponent(RectTransform)
 field m_Color private [SerializeField]
 field m_Peer private
 void .ctor()
+virtual void OnEnable() is GraphicHooks::OnEnable
+virtual void Awake() as Hook is UIBehaviour_Hook
 """
 
 # A stored record of the UI assembly.
@@ -189,7 +191,12 @@ class MakeManagedBindingsTest(unittest.TestCase):
                       '        .field("m_Color", &GraphicObject::m_Color, kZarvikFieldPrivate)\n'
                       '        .field_attribute(GetAttributeClasses().serializeField)\n'
                       '        .field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)\n'
-                      '        .method<&Graphic_ctor>(".ctor")\n', graphic)
+                      '        .method<&Graphic_ctor>(".ctor")\n'
+                      '        .virtual_method<&GraphicHooks::OnEnable>("OnEnable")\n'
+                      '        .virtual_method<&UIBehaviour_Hook>("Awake")\n', graphic)
+        # A named body is the class's code's to declare.
+        self.assertNotIn("OnEnable", written["scripts/ui/Graphic.bindings.h"])
+        self.assertNotIn("Hook", written["scripts/ui/Graphic.bindings.h"])
         # [Serializable] is the class's flag.
         self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
                       'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',

@@ -84,6 +84,8 @@ field m_Peer private
 void .ctor()
 virtual void OnEnable() is GraphicHooks::OnEnable
 virtual void Awake() as Hook is UIBehaviour_Hook
+virtual void Start() as Pass
+virtual void OnDestroy() as Pass
 """
 
 # A stored record of the UI assembly.
@@ -197,6 +199,9 @@ class MakeManagedBindingsTest(unittest.TestCase):
         # A named body is the class's code's to declare.
         self.assertNotIn("OnEnable", written["scripts/ui/Graphic.bindings.h"])
         self.assertNotIn("Hook", written["scripts/ui/Graphic.bindings.h"])
+        # A body that several hooks share is declared once.
+        self.assertEqual(written["scripts/ui/Graphic.bindings.h"].count("void Graphic_Pass(GraphicObject* self, "
+                                                                        "const ZarvikMethod*);"), 1)
         # [Serializable] is the class's flag.
         self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
                       'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',

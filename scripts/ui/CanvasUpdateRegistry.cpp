@@ -2,6 +2,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Canvas.h"
+#include "scripts/ui/CanvasUpdateRegistry.bindings.h"
 #include "scripts/ui/UIAssembly.h"
 
 namespace KovexEngine::UI
@@ -21,12 +22,12 @@ void CanvasUpdateRegistry_PerformUpdate(ZarvikObject*, const ZarvikMethod*)
 }
 }
 
+#include "scripts/ui/CanvasUpdateRegistry.bindings.inc"
+
 void RegisterCanvasUpdateRegistry(ZarvikImage* image)
 {
-    zarvik::ClassDef<ZarvikObject> registry(image, "KovexEngine.UI", "CanvasUpdateRegistry");
-    registry.flags(kZarvikClassSealed).static_method<&CanvasUpdateRegistry_PerformUpdate>("PerformUpdate");
-    g_PerformUpdate = registry.last_method();
-    registry.done();
+    ZarvikClass* registry = DeclareCanvasUpdateRegistryClass(image);
+    g_PerformUpdate = zarvik_class_get_method_from_name(registry, "PerformUpdate", 0);
 }
 
 CanvasUpdateRegistry& CanvasUpdateRegistry::instance()

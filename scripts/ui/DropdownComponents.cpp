@@ -29,9 +29,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr uint32_t kSerializableRecord = 0x2000;
-constexpr const char* kDropdownNamespace = "KovexEngine.UI";
-
 void LogDropdownError(const std::string& message)
 {
     if (UILog().logError)
@@ -321,12 +318,6 @@ void DropdownItem_OnDestroy(DropdownItemObject* self, const ZarvikMethod*)
 {
     DestroyBound(self->m_Peer);
 }
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& StoredDropdownField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
 }
 
 Dropdown* DropdownOf(DropdownObject* component)
@@ -376,50 +367,28 @@ void DropdownItemObject_ctor(DropdownItemObject* self, const ZarvikMethod*)
     MonoBehaviour_ctor(self, nullptr);
 }
 
+#include "scripts/ui/Dropdown.bindings.inc"
+#include "scripts/ui/DropdownEvent.bindings.inc"
+#include "scripts/ui/DropdownItem.bindings.inc"
+#include "scripts/ui/OptionData.bindings.inc"
+#include "scripts/ui/OptionDataList.bindings.inc"
+
 void RegisterDropdownClass(ZarvikImage* image)
 {
-    // The records and the value event are nested in the drop-down, which
-    // holds them: it exists before they do, and gets its fields after.
-    zarvik::ClassDef<DropdownObject> dropdown(image, kDropdownNamespace, "Dropdown", SelectableObject::zarvik_class);
-    zarvik::ClassDef<OptionDataObject> option(image, kDropdownNamespace, "OptionData");
-    option.flags(kSerializableRecord).nested_in(DropdownObject::zarvik_class);
-    StoredDropdownField(option, "text", &OptionDataObject::text);
-    StoredDropdownField(option, "image", &OptionDataObject::image);
-    option.method<&OptionDataObject_ctor>(".ctor").done();
-
-    zarvik::ClassDef<OptionDataListObject> list(image, kDropdownNamespace, "OptionDataList");
-    list.flags(kSerializableRecord).nested_in(DropdownObject::zarvik_class);
-    StoredDropdownField(list, "options", &OptionDataListObject::options);
-    list.method<&OptionDataListObject_ctor>(".ctor").done();
-    // Typed as an OptionData[]: the serializer reads the element class
-    // from the field's type.
+    // The records and the value event are nested in the drop-down, whose
+    // fields name them: they are declared before it, and placed inside it
+    // once it is.
+    DeclareOptionDataClass(image);
+    DeclareOptionDataListClass(image);
+    DeclareDropdownEventClass(image);
+    DeclareDropdownClass(image);
+    // Typed as an OptionData[] (an array class of the nested record, made
+    // once it is nested): the serializer reads the element class from the
+    // field's type.
     if (ZarvikField* options = zarvik_class_get_field_from_name(OptionDataListObject::zarvik_class, "options"))
         options->type = &zarvik_array_class_get(OptionDataObject::zarvik_class, 1)->byval_arg;
-    RegisterValueEvent<DropdownEventObject>(image, "DropdownEvent", DropdownObject::zarvik_class);
-
-    StoredDropdownField(dropdown, "m_Template", &DropdownObject::m_Template);
-    StoredDropdownField(dropdown, "m_CaptionText", &DropdownObject::m_CaptionText);
-    StoredDropdownField(dropdown, "m_CaptionImage", &DropdownObject::m_CaptionImage);
-    StoredDropdownField(dropdown, "m_ItemText", &DropdownObject::m_ItemText);
-    StoredDropdownField(dropdown, "m_ItemImage", &DropdownObject::m_ItemImage);
-    StoredDropdownField(dropdown, "m_Value", &DropdownObject::m_Value);
-    StoredDropdownField(dropdown, "m_Options", &DropdownObject::m_Options);
-    StoredDropdownField(dropdown, "m_OnValueChanged", &DropdownObject::m_OnValueChanged);
-    dropdown.method<&DropdownObject_ctor>(".ctor").done();
-
-    // A class of its own, not nested: the engine finds the script of a
-    // behaviour it adds by its namespace and name.
-    zarvik::ClassDef<DropdownItemObject> item(image, kDropdownNamespace, "DropdownItem", MonoBehaviour::zarvik_class);
-    StoredDropdownField(item, "text", &DropdownItemObject::text);
-    StoredDropdownField(item, "image", &DropdownItemObject::image);
-    StoredDropdownField(item, "rectTransform", &DropdownItemObject::rectTransform);
-    StoredDropdownField(item, "toggle", &DropdownItemObject::toggle);
-    item.field("m_Peer", &DropdownItemObject::m_Peer, kZarvikFieldPrivate)
-        .method<&DropdownItemObject_ctor>(".ctor")
-        .method<&DropdownItem_OnEnable>("OnEnable")
-        .method<&DropdownItem_OnDisable>("OnDisable")
-        .method<&DropdownItem_OnDestroy>("OnDestroy")
-        .done();
+    DeclareDropdownItemClass(image);
+    RegisterDropdownItemMethods();
     RegisterSelectableKind(DropdownObject::zarvik_class, {&MakeDropdown, &FillDropdown});
 }
 }

@@ -57,6 +57,16 @@ struct DropdownItemObject : MonoBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/Dropdown.bindings.h"
+#include "scripts/ui/DropdownEvent.bindings.h"
+#include "scripts/ui/DropdownItem.bindings.h"
+#include "scripts/ui/OptionData.bindings.h"
+#include "scripts/ui/OptionDataList.bindings.h"
+
+namespace KovexEngine::UI
+{
 void OptionDataObject_ctor(OptionDataObject* self, const ZarvikMethod*);
 void OptionDataListObject_ctor(OptionDataListObject* self, const ZarvikMethod*);
 void DropdownObject_ctor(DropdownObject* self, const ZarvikMethod*);

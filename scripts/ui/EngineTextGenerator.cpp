@@ -7,6 +7,7 @@
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Font.h"
 #include "scripts/engine/Rendering.h"
+#include "scripts/ui/FontUpdateTracker.bindings.h"
 
 namespace KovexEngine::UI
 {
@@ -147,12 +148,12 @@ void UseEngineText(Text& text)
     ListenForFontTextureRebuilds();
 }
 
+#include "scripts/ui/FontUpdateTracker.bindings.inc"
+
 void RegisterFontUpdateTracker(ZarvikImage* image)
 {
-    zarvik::ClassDef<ZarvikObject> tracker(image, "KovexEngine.UI", "FontUpdateTracker");
-    tracker.flags(kZarvikClassSealed).static_method<&FontUpdateTracker_RebuildForFont>("RebuildForFont");
-    g_RebuildForFont = tracker.last_method();
-    tracker.done();
+    ZarvikClass* tracker = DeclareFontUpdateTrackerClass(image);
+    g_RebuildForFont = zarvik_class_get_method_from_name(tracker, "RebuildForFont", 1);
 }
 
 void ListenForFontTextureRebuilds()

@@ -4,6 +4,7 @@
 
 #include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
@@ -69,14 +70,6 @@ struct Hooks
     }
     static void OnDisable(Stored* self, const ZarvikMethod*) { DisableBound(self, self->m_Peer); }
     static void OnDestroy(Stored* self, const ZarvikMethod*) { DestroyBound(self->m_Peer); }
-
-    template <class Def>
-    static void Register(Def& def)
-    {
-        def.template virtual_method<&OnEnable>("OnEnable")
-            .template virtual_method<&OnDisable>("OnDisable")
-            .template virtual_method<&OnDestroy>("OnDestroy");
-    }
 };
 
 // A module finds its event system on its object when it is enabled: the
@@ -100,6 +93,7 @@ TouchInputModule* TouchOf(TouchInputModuleObject* component)
 {
     return ModuleOf<TouchInputModule>(component);
 }
+}
 
 void EventSystem_Update(EventSystemObject* self, const ZarvikMethod*)
 {
@@ -109,7 +103,6 @@ void EventSystem_Update(EventSystemObject* self, const ZarvikMethod*)
     SyncMirrors();
     logic->Update();
     FrameTasks::RunFrame();
-}
 }
 
 EventSystem* EventSystemOf(EventSystemObject* component)
@@ -122,24 +115,17 @@ GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component)
     return Bind<GraphicRaycaster>(component);
 }
 
-void RegisterEventSystemHooks(zarvik::ClassDef<EventSystemObject>& eventSystem)
+namespace
 {
-    Hooks<EventSystem, EventSystemObject, &EventSystemOf>::Register(eventSystem);
-    eventSystem.method<&EventSystem_Update>("Update");
+// Each kind's engine hooks, as its table names them.
+using EventSystemHooks = Hooks<EventSystem, EventSystemObject, &EventSystemOf>;
+using StandaloneInputModuleHooks = Hooks<StandaloneInputModule, StandaloneInputModuleObject, &StandaloneOf>;
+using TouchInputModuleHooks = Hooks<TouchInputModule, TouchInputModuleObject, &TouchOf>;
+using GraphicRaycasterHooks = Hooks<GraphicRaycaster, GraphicRaycasterObject, &GraphicRaycasterOf>;
 }
 
-void RegisterStandaloneInputModuleHooks(zarvik::ClassDef<StandaloneInputModuleObject>& module)
-{
-    Hooks<StandaloneInputModule, StandaloneInputModuleObject, &StandaloneOf>::Register(module);
-}
-
-void RegisterTouchInputModuleHooks(zarvik::ClassDef<TouchInputModuleObject>& module)
-{
-    Hooks<TouchInputModule, TouchInputModuleObject, &TouchOf>::Register(module);
-}
-
-void RegisterGraphicRaycasterHooks(zarvik::ClassDef<GraphicRaycasterObject>& raycaster)
-{
-    Hooks<GraphicRaycaster, GraphicRaycasterObject, &GraphicRaycasterOf>::Register(raycaster);
-}
+#include "scripts/ui/EventSystem.bindings.inc"
+#include "scripts/ui/GraphicRaycaster.bindings.inc"
+#include "scripts/ui/StandaloneInputModule.bindings.inc"
+#include "scripts/ui/TouchInputModule.bindings.inc"
 }

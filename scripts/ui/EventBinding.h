@@ -18,9 +18,4 @@ class GraphicRaycaster;
 // The component's logic object, made on first use; null when it is gone.
 EventSystem* EventSystemOf(EventSystemObject* component);
 GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component);
-
-void RegisterEventSystemHooks(zarvik::ClassDef<EventSystemObject>& eventSystem);
-void RegisterStandaloneInputModuleHooks(zarvik::ClassDef<StandaloneInputModuleObject>& module);
-void RegisterTouchInputModuleHooks(zarvik::ClassDef<TouchInputModuleObject>& module);
-void RegisterGraphicRaycasterHooks(zarvik::ClassDef<GraphicRaycasterObject>& raycaster);
 }

@@ -80,6 +80,21 @@ struct ToggleGroupObject : UIBehaviourObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/BaseInputModule.bindings.h"
+#include "scripts/ui/BaseRaycaster.bindings.h"
+#include "scripts/ui/EventSystem.bindings.h"
+#include "scripts/ui/GraphicRaycaster.bindings.h"
+#include "scripts/ui/Physics2DRaycaster.bindings.h"
+#include "scripts/ui/PhysicsRaycaster.bindings.h"
+#include "scripts/ui/PointerInputModule.bindings.h"
+#include "scripts/ui/StandaloneInputModule.bindings.h"
+#include "scripts/ui/ToggleGroup.bindings.h"
+#include "scripts/ui/TouchInputModule.bindings.h"
+
+namespace KovexEngine::UI
+{
 void EventSystemObject_ctor(EventSystemObject* self, const ZarvikMethod*);
 void StandaloneInputModuleObject_ctor(StandaloneInputModuleObject* self, const ZarvikMethod*);
 void TouchInputModuleObject_ctor(TouchInputModuleObject* self, const ZarvikMethod*);

@@ -11,9 +11,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr const char* kTriggerNamespace = "KovexEngine.EventSystems";
-constexpr uint32_t kSerializableEntry = 0x2000;
-
 // The trigger over the component's stored entries, read afresh at every
 // dispatch (a script may change them between events).
 class StoredEventTrigger : public EventTrigger
@@ -54,6 +51,9 @@ EventTrigger* TriggerOf(EventTriggerObject* self)
                                                  { return std::make_unique<StoredEventTrigger>(mirror, self); }));
 }
 
+void EventData_ctor(ZarvikObject*, const ZarvikMethod*) {}
+}
+
 void EventTrigger_ctor(EventTriggerObject* self, const ZarvikMethod*)
 {
     self->m_Delegates = nullptr;
@@ -85,14 +85,6 @@ bool AbstractEventData_get_used(AbstractEventDataObject* self, const ZarvikMetho
 {
     return self->m_Used;
 }
-void EventData_ctor(ZarvikObject*, const ZarvikMethod*) {}
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& StoredTriggerField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
-}
 
 std::unique_ptr<EventTrigger> MakeStoredEventTrigger(UIGameObject& mirror, EventTriggerObject* stored)
 {
@@ -119,44 +111,21 @@ void EventTrigger_set_triggers(EventTriggerObject* self, ZarvikArray* value, con
     self->m_Delegates = value;
 }
 
+#include "scripts/ui/AbstractEventData.bindings.inc"
+#include "scripts/ui/BaseEventData.bindings.inc"
+#include "scripts/ui/EventTrigger.bindings.inc"
+#include "scripts/ui/EventTriggerEntry.bindings.inc"
+#include "scripts/ui/TriggerEvent.bindings.inc"
+
 void RegisterEventTriggerClasses(ZarvikImage* image)
 {
-    zarvik::ClassDef<AbstractEventDataObject>(image, kTriggerNamespace, "AbstractEventData")
-        .flags(kZarvikClassAbstract)
-        .field("m_Used", &AbstractEventDataObject::m_Used, kZarvikFieldPrivate)
-        .virtual_method<&AbstractEventData_Reset>("Reset")
-        .virtual_method<&AbstractEventData_Use>("Use")
-        .virtual_method<&AbstractEventData_get_used>("get_used")
-        .method<&EventData_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<BaseEventDataObject>(image, kTriggerNamespace, "BaseEventData",
-                                          AbstractEventDataObject::zarvik_class)
-        .field("m_EventSystem", &BaseEventDataObject::m_EventSystem, kZarvikFieldPrivate)
-        .method<&EventData_ctor>(".ctor")
-        .done();
-
-    zarvik::ClassDef<EventTriggerObject> trigger(image, kTriggerNamespace, "EventTrigger", MonoBehaviour::zarvik_class);
-    zarvik::ClassDef<TriggerEventObject>(image, kTriggerNamespace, "TriggerEvent", ScriptEventOf<1>::zarvik_class)
-        .flags(kSerializableEntry)
-        .nested_in(EventTriggerObject::zarvik_class)
-        .method<&ValueEvent_ctor<TriggerEventObject>>(".ctor")
-        .done();
-    zarvik::ClassDef<EventTriggerEntryObject> entry(image, kTriggerNamespace, "Entry");
-    entry.flags(kSerializableEntry).nested_in(EventTriggerObject::zarvik_class);
-    entry.field("eventID", &EventTriggerEntryObject::eventID)
-        .field("callback", &EventTriggerEntryObject::callback)
-        .method<&EventTriggerEntryObject_ctor>(".ctor")
-        .done();
-
-    StoredTriggerField(trigger, "m_Delegates", &EventTriggerObject::m_Delegates);
-    trigger.field("m_Peer", &EventTriggerObject::m_Peer, kZarvikFieldPrivate)
-        .method<&EventTrigger_ctor>(".ctor")
-        .method<&EventTrigger_get_triggers>("get_triggers")
-        .method<&EventTrigger_set_triggers>("set_triggers")
-        .method<&EventTrigger_OnEnable>("OnEnable")
-        .method<&EventTrigger_OnDisable>("OnDisable")
-        .method<&EventTrigger_OnDestroy>("OnDestroy")
-        .done();
+    DeclareAbstractEventDataClass(image);
+    DeclareBaseEventDataClass(image);
+    // The trigger's nested classes, which its fields name, before it.
+    DeclareTriggerEventClass(image);
+    DeclareEntryClass(image);
+    DeclareEventTriggerClass(image);
+    RegisterEventTriggerMethods();
     // Typed as an Entry[]: the serializer reads the element class from the
     // field's type.
     if (ZarvikField* delegates = zarvik_class_get_field_from_name(EventTriggerObject::zarvik_class, "m_Delegates"))

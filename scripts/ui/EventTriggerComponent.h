@@ -49,10 +49,17 @@ struct EventTriggerObject : MonoBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/AbstractEventData.bindings.h"
+#include "scripts/ui/BaseEventData.bindings.h"
+#include "scripts/ui/EventTrigger.bindings.h"
+#include "scripts/ui/EventTriggerEntry.bindings.h"
+#include "scripts/ui/TriggerEvent.bindings.h"
+
+namespace KovexEngine::UI
+{
 void EventTriggerEntryObject_ctor(EventTriggerEntryObject* self, const ZarvikMethod*);
-// The entries, made empty when missing.
-ZarvikArray* EventTrigger_get_triggers(EventTriggerObject* self, const ZarvikMethod*);
-void EventTrigger_set_triggers(EventTriggerObject* self, ZarvikArray* value, const ZarvikMethod*);
 
 class EventTrigger;
 class UIGameObject;

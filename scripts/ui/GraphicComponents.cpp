@@ -130,6 +130,7 @@ GraphicPeer* BoundPeer(GraphicObject* component)
 {
     return GraphicOf(component) != nullptr ? PeerOf(component) : nullptr;
 }
+}
 
 void Graphic_OnEnable(GraphicObject* self, const ZarvikMethod*)
 {
@@ -229,7 +230,6 @@ void Image_set_fillAmount(ImageObject* self, float value, const ZarvikMethod*)
     if (auto* image = dynamic_cast<Image*>(GraphicOf(zarvik::NullCheck(self))))
         image->set_fillAmount(value);
 }
-}
 
 Graphic* GraphicOf(GraphicObject* component)
 {
@@ -270,22 +270,5 @@ Graphic* GraphicOf(GraphicObject* component)
     // graphic (a toggle above its check mark) fades it through its renderer.
     Fill(component, *peer);
     return peer->graphic.get();
-}
-
-void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic)
-{
-    graphic.virtual_method<&Graphic_OnEnable>("OnEnable")
-        .virtual_method<&Graphic_OnDisable>("OnDisable")
-        .virtual_method<&Graphic_OnDestroy>("OnDestroy")
-        .virtual_method<&Graphic_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
-        .virtual_method<&Graphic_OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged")
-        .virtual_method<&Graphic_OnTransformParentChanged>("OnTransformParentChanged")
-        .virtual_method<&Graphic_OnCanvasHierarchyChanged>("OnCanvasHierarchyChanged")
-        .virtual_method<&Graphic_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
-}
-
-void RegisterImageProperties(zarvik::ClassDef<ImageObject>& image)
-{
-    image.method<&Image_get_fillAmount>("get_fillAmount").method<&Image_set_fillAmount>("set_fillAmount");
 }
 }

@@ -28,10 +28,4 @@ struct GraphicPeer
 // The component's logic object, made on first use; null for a component
 // of another class or whose native object is gone.
 Graphic* GraphicOf(GraphicObject* component);
-
-// The engine's hooks, as the Graphic class's methods.
-void RegisterGraphicComponentHooks(zarvik::ClassDef<GraphicObject>& graphic);
-// The image's properties that script code and a level's persistent calls
-// reach, as the Image class's methods.
-void RegisterImageProperties(zarvik::ClassDef<ImageObject>& image);
 }

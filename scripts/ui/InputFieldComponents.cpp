@@ -27,8 +27,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr const char* kNamespace = "KovexEngine.UI";
-
 ZarvikString* ManagedText(const std::u16string& text)
 {
     return zarvik_string_new_utf16(text.data(), static_cast<int32_t>(text.size()));
@@ -181,12 +179,6 @@ void InputField_LateUpdate(InputFieldObject* self, const ZarvikMethod*)
         return;
     SyncMirrors();
     PeerLogic<InputField>(self->m_Peer)->LateUpdate();
-}
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& Stored(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
 }
 }
 
@@ -381,31 +373,17 @@ void InputFieldObject_ctor(InputFieldObject* self, const ZarvikMethod*)
     SelectableObject_ctor(self, nullptr);
 }
 
+#include "scripts/ui/InputField.bindings.inc"
+#include "scripts/ui/InputFieldEndEditEvent.bindings.inc"
+#include "scripts/ui/InputFieldValueChangedEvent.bindings.inc"
+
 void RegisterInputFieldClass(ZarvikImage* image)
 {
-    zarvik::ClassDef<InputFieldObject> field(image, kNamespace, "InputField", SelectableObject::zarvik_class);
-    RegisterValueEvent<InputFieldEndEditEventObject>(image, "EndEditEvent", InputFieldObject::zarvik_class);
-    RegisterValueEvent<InputFieldValueChangedEventObject>(image, "ValueChangedEvent", InputFieldObject::zarvik_class);
-    Stored(field, "m_TextComponent", &InputFieldObject::m_TextComponent);
-    Stored(field, "m_Placeholder", &InputFieldObject::m_Placeholder);
-    Stored(field, "m_ContentType", &InputFieldObject::m_ContentType);
-    Stored(field, "m_InputType", &InputFieldObject::m_InputType);
-    Stored(field, "m_AsteriskChar", &InputFieldObject::m_AsteriskChar);
-    Stored(field, "m_KeyboardType", &InputFieldObject::m_KeyboardType);
-    Stored(field, "m_LineType", &InputFieldObject::m_LineType);
-    Stored(field, "m_HideMobileInput", &InputFieldObject::m_HideMobileInput);
-    Stored(field, "m_CharacterValidation", &InputFieldObject::m_CharacterValidation);
-    Stored(field, "m_CharacterLimit", &InputFieldObject::m_CharacterLimit);
-    Stored(field, "m_OnEndEdit", &InputFieldObject::m_OnEndEdit);
-    Stored(field, "m_OnValueChanged", &InputFieldObject::m_OnValueChanged);
-    Stored(field, "m_CaretColor", &InputFieldObject::m_CaretColor);
-    Stored(field, "m_CustomCaretColor", &InputFieldObject::m_CustomCaretColor);
-    Stored(field, "m_SelectionColor", &InputFieldObject::m_SelectionColor);
-    Stored(field, "m_Text", &InputFieldObject::m_Text);
-    Stored(field, "m_CaretBlinkRate", &InputFieldObject::m_CaretBlinkRate);
-    Stored(field, "m_CaretWidth", &InputFieldObject::m_CaretWidth);
-    Stored(field, "m_ReadOnly", &InputFieldObject::m_ReadOnly);
-    field.method<&InputFieldObject_ctor>(".ctor").method<&InputField_LateUpdate>("LateUpdate").done();
+    // The field's nested events, which its fields name, before it.
+    DeclareEndEditEventClass(image);
+    DeclareValueChangedEventClass(image);
+    DeclareInputFieldClass(image);
+    RegisterInputFieldMethods();
     RegisterSelectableKind(InputFieldObject::zarvik_class, {&MakeInputField, &FillInputField});
 }
 }

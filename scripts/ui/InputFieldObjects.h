@@ -50,5 +50,13 @@ struct InputFieldObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/InputField.bindings.h"
+#include "scripts/ui/InputFieldEndEditEvent.bindings.h"
+#include "scripts/ui/InputFieldValueChangedEvent.bindings.h"
+
+namespace KovexEngine::UI
+{
 void InputFieldObject_ctor(InputFieldObject* self, const ZarvikMethod*);
 }

@@ -116,6 +116,22 @@ struct RectClipMaskObject : UIBehaviourObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/AspectRatioFitter.bindings.h"
+#include "scripts/ui/CanvasScaler.bindings.h"
+#include "scripts/ui/ContentSizeFitter.bindings.h"
+#include "scripts/ui/GridLayoutGroup.bindings.h"
+#include "scripts/ui/HorizontalLayoutGroup.bindings.h"
+#include "scripts/ui/LayoutElement.bindings.h"
+#include "scripts/ui/LayoutGroup.bindings.h"
+#include "scripts/ui/LinearLayoutGroup.bindings.h"
+#include "scripts/ui/Mask.bindings.h"
+#include "scripts/ui/RectClipMask.bindings.h"
+#include "scripts/ui/VerticalLayoutGroup.bindings.h"
+
+namespace KovexEngine::UI
+{
 // The defaults each class's constructor gives its own fields.
 void LinearLayoutGroupObject_ctor(LinearLayoutGroupObject* self, const ZarvikMethod*);
 void GridLayoutGroupObject_ctor(GridLayoutGroupObject* self, const ZarvikMethod*);

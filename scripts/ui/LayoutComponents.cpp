@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Canvas.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/EngineRectNodes.h"
@@ -668,46 +670,9 @@ void RequestEngineLayoutRebuild(Component* component)
         LayoutRootRebuilder::RequestLayoutRebuild(node);
 }
 
-void RegisterLayoutGroupHooks(zarvik::ClassDef<LayoutGroupObject>& group)
-{
-    group.virtual_method<&Group_OnEnable>("OnEnable")
-        .virtual_method<&Group_OnDisable>("OnDisable")
-        .virtual_method<&Group_OnDestroy>("OnDestroy")
-        .virtual_method<&Group_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
-        .virtual_method<&Group_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties")
-        .method<&Group_OnTransformChildrenChanged>("OnTransformChildrenChanged");
-}
-
-void RegisterLayoutElementHooks(zarvik::ClassDef<LayoutElementObject>& element)
-{
-    element.virtual_method<&Element_OnEnable>("OnEnable")
-        .virtual_method<&Element_OnDisable>("OnDisable")
-        .virtual_method<&Element_OnDestroy>("OnDestroy")
-        .virtual_method<&Element_OnTransformParentChanged>("OnTransformParentChanged")
-        .virtual_method<&Element_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
-}
-
-void RegisterContentSizeFitterHooks(zarvik::ClassDef<ContentSizeFitterObject>& fitter)
-{
-    fitter.virtual_method<&ContentFitter_OnEnable>("OnEnable")
-        .virtual_method<&ContentFitter_OnDisable>("OnDisable")
-        .virtual_method<&ContentFitter_OnDestroy>("OnDestroy")
-        .virtual_method<&ContentFitter_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange");
-}
-
-void RegisterAspectRatioFitterHooks(zarvik::ClassDef<AspectRatioFitterObject>& fitter)
-{
-    fitter.virtual_method<&AspectFitter_OnEnable>("OnEnable")
-        .virtual_method<&AspectFitter_OnDisable>("OnDisable")
-        .virtual_method<&AspectFitter_OnDestroy>("OnDestroy")
-        .virtual_method<&AspectFitter_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange");
-}
-
-void RegisterCanvasScalerHooks(zarvik::ClassDef<CanvasScalerObject>& scaler)
-{
-    scaler.virtual_method<&Scaler_OnEnable>("OnEnable")
-        .virtual_method<&Scaler_OnDisable>("OnDisable")
-        .virtual_method<&Scaler_OnDestroy>("OnDestroy")
-        .method<&Scaler_Update>("Update");
-}
+#include "scripts/ui/AspectRatioFitter.bindings.inc"
+#include "scripts/ui/CanvasScaler.bindings.inc"
+#include "scripts/ui/ContentSizeFitter.bindings.inc"
+#include "scripts/ui/LayoutElement.bindings.inc"
+#include "scripts/ui/LayoutGroup.bindings.inc"
 }

@@ -40,11 +40,4 @@ CanvasScaler* CanvasScalerOf(CanvasScalerObject* component);
 // content): the layout its rect takes part in is rebuilt in the next
 // canvas update. Nothing while no layout component is bound.
 void RequestEngineLayoutRebuild(Component* component);
-
-// The engine's hooks, as the classes' methods.
-void RegisterLayoutGroupHooks(zarvik::ClassDef<LayoutGroupObject>& group);
-void RegisterLayoutElementHooks(zarvik::ClassDef<LayoutElementObject>& element);
-void RegisterContentSizeFitterHooks(zarvik::ClassDef<ContentSizeFitterObject>& fitter);
-void RegisterAspectRatioFitterHooks(zarvik::ClassDef<AspectRatioFitterObject>& fitter);
-void RegisterCanvasScalerHooks(zarvik::ClassDef<CanvasScalerObject>& scaler);
 }

@@ -5,6 +5,7 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/Canvas.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/EngineMaskTree.h"
@@ -192,19 +193,6 @@ RaycastFilter MaskRaycastFilter(const UIComponent& graphic)
     return filter;
 }
 
-void RegisterMaskHooks(zarvik::ClassDef<MaskObject>& mask)
-{
-    mask.virtual_method<&Mask_OnEnable>("OnEnable")
-        .virtual_method<&Mask_OnDisable>("OnDisable")
-        .virtual_method<&Mask_OnDestroy>("OnDestroy");
-}
-
-void RegisterRectClipMaskHooks(zarvik::ClassDef<RectClipMaskObject>& mask)
-{
-    mask.virtual_method<&RectClipMask_OnEnable>("OnEnable")
-        .virtual_method<&RectClipMask_OnDisable>("OnDisable")
-        .virtual_method<&RectClipMask_OnDestroy>("OnDestroy")
-        .virtual_method<&RectClipMask_OnTransformParentChanged>("OnTransformParentChanged")
-        .virtual_method<&RectClipMask_OnTransformParentChanged>("OnCanvasHierarchyChanged");
-}
+#include "scripts/ui/Mask.bindings.inc"
+#include "scripts/ui/RectClipMask.bindings.inc"
 }

@@ -26,8 +26,4 @@ void SetDrawMaskGraphic(MaskObject* component, bool value);
 // The raycast filter of a bound graphic: refuses a point outside any
 // active mask on the graphic's object or above it.
 RaycastFilter MaskRaycastFilter(const UIComponent& graphic);
-
-// The engine's hooks, as the classes' methods.
-void RegisterMaskHooks(zarvik::ClassDef<MaskObject>& mask);
-void RegisterRectClipMaskHooks(zarvik::ClassDef<RectClipMaskObject>& mask);
 }

@@ -304,12 +304,6 @@ void ScrollRect_OnRectTransformDimensionsChange(ScrollRectObject* self, const Za
     if (self->m_Peer != nullptr)
         static_cast<BoundScrollRect*>(PeerLogic<ScrollRect>(self->m_Peer))->RunDimensionsChange();
 }
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& StoredScrollRectField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
 }
 
 ScrollRect* ScrollRectOf(ScrollRectObject* component)
@@ -339,33 +333,13 @@ void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*)
     MonoBehaviour_ctor(self, nullptr);
 }
 
+#include "scripts/ui/ScrollPositionEvent.bindings.inc"
+#include "scripts/ui/ScrollRect.bindings.inc"
+
 void RegisterScrollRectClass(ZarvikImage* image)
 {
-    RegisterValueEvent<ScrollPositionEventObject>(image, "ScrollPositionEvent");
-    zarvik::ClassDef<ScrollRectObject> def(image, "KovexEngine.UI", "ScrollRect", UIBehaviourObject::zarvik_class);
-    StoredScrollRectField(def, "m_Content", &ScrollRectObject::m_Content);
-    StoredScrollRectField(def, "m_Horizontal", &ScrollRectObject::m_Horizontal);
-    StoredScrollRectField(def, "m_Vertical", &ScrollRectObject::m_Vertical);
-    StoredScrollRectField(def, "m_MovementType", &ScrollRectObject::m_MovementType);
-    StoredScrollRectField(def, "m_Elasticity", &ScrollRectObject::m_Elasticity);
-    StoredScrollRectField(def, "m_Inertia", &ScrollRectObject::m_Inertia);
-    StoredScrollRectField(def, "m_DecelerationRate", &ScrollRectObject::m_DecelerationRate);
-    StoredScrollRectField(def, "m_ScrollSensitivity", &ScrollRectObject::m_ScrollSensitivity);
-    StoredScrollRectField(def, "m_Viewport", &ScrollRectObject::m_Viewport);
-    StoredScrollRectField(def, "m_HorizontalScrollbar", &ScrollRectObject::m_HorizontalScrollbar);
-    StoredScrollRectField(def, "m_VerticalScrollbar", &ScrollRectObject::m_VerticalScrollbar);
-    StoredScrollRectField(def, "m_HorizontalScrollbarVisibility", &ScrollRectObject::m_HorizontalScrollbarVisibility);
-    StoredScrollRectField(def, "m_VerticalScrollbarVisibility", &ScrollRectObject::m_VerticalScrollbarVisibility);
-    StoredScrollRectField(def, "m_HorizontalScrollbarSpacing", &ScrollRectObject::m_HorizontalScrollbarSpacing);
-    StoredScrollRectField(def, "m_VerticalScrollbarSpacing", &ScrollRectObject::m_VerticalScrollbarSpacing);
-    StoredScrollRectField(def, "m_OnValueChanged", &ScrollRectObject::m_OnValueChanged);
-    def.field("m_Peer", &ScrollRectObject::m_Peer, kZarvikFieldPrivate)
-        .method<&ScrollRectObject_ctor>(".ctor")
-        .virtual_method<&ScrollRect_OnEnable>("OnEnable")
-        .virtual_method<&ScrollRect_OnDisable>("OnDisable")
-        .virtual_method<&ScrollRect_OnDestroy>("OnDestroy")
-        .method<&ScrollRect_LateUpdate>("LateUpdate")
-        .virtual_method<&ScrollRect_OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
-        .done();
+    DeclareScrollPositionEventClass(image);
+    DeclareScrollRectClass(image);
+    RegisterScrollRectMethods();
 }
 }

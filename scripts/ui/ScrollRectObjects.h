@@ -39,5 +39,12 @@ struct ScrollRectObject : UIBehaviourObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/ScrollPositionEvent.bindings.h"
+#include "scripts/ui/ScrollRect.bindings.h"
+
+namespace KovexEngine::UI
+{
 void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*);
 }

@@ -143,12 +143,6 @@ void FillScrollbar(SelectableObject&, Selectable& logic)
 {
     static_cast<BoundScrollbar&>(logic).Fill();
 }
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& StoredScrollbarField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
 }
 
 Scrollbar* ScrollbarOf(ScrollbarObject* component)
@@ -167,17 +161,13 @@ void ScrollbarObject_ctor(ScrollbarObject* self, const ZarvikMethod*)
     SelectableObject_ctor(self, nullptr);
 }
 
+#include "scripts/ui/Scrollbar.bindings.inc"
+#include "scripts/ui/ScrollbarEvent.bindings.inc"
+
 void RegisterScrollbarClass(ZarvikImage* image)
 {
-    RegisterValueEvent<ScrollbarEventObject>(image, "ScrollbarEvent");
-    zarvik::ClassDef<ScrollbarObject> scrollbar(image, "KovexEngine.UI", "Scrollbar", SelectableObject::zarvik_class);
-    StoredScrollbarField(scrollbar, "m_HandleRect", &ScrollbarObject::m_HandleRect);
-    StoredScrollbarField(scrollbar, "m_Direction", &ScrollbarObject::m_Direction);
-    StoredScrollbarField(scrollbar, "m_Value", &ScrollbarObject::m_Value);
-    StoredScrollbarField(scrollbar, "m_Size", &ScrollbarObject::m_Size);
-    StoredScrollbarField(scrollbar, "m_NumberOfSteps", &ScrollbarObject::m_NumberOfSteps);
-    StoredScrollbarField(scrollbar, "m_OnValueChanged", &ScrollbarObject::m_OnValueChanged);
-    scrollbar.method<&ScrollbarObject_ctor>(".ctor").done();
+    DeclareScrollbarEventClass(image);
+    DeclareScrollbarClass(image);
     RegisterSelectableKind(ScrollbarObject::zarvik_class, {&MakeScrollbar, &FillScrollbar});
 }
 }

@@ -27,5 +27,12 @@ struct ScrollbarObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/Scrollbar.bindings.h"
+#include "scripts/ui/ScrollbarEvent.bindings.h"
+
+namespace KovexEngine::UI
+{
 void ScrollbarObject_ctor(ScrollbarObject* self, const ZarvikMethod*);
 }

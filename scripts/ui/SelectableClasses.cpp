@@ -1,8 +1,9 @@
 // Registration of the selectable controls in the UI assembly: the records
 // a selectable stores (navigation, colour block, sprite state, animation
-// triggers), the Selectable, Button and Toggle classes with their stored
-// fields (the click and value events among them) in declaration order, and the constructors that give the
-// defaults and then run the behaviour base's.
+// triggers) and the Button and Toggle classes from their tables
+// (<Class>.bindings), the Selectable class with its stored fields in
+// declaration order, and the constructors that give the defaults and then
+// run the behaviour base's.
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
@@ -13,13 +14,20 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr uint32_t kSerializable = 0x2000;
 constexpr const char* kNamespace = "KovexEngine.UI";
 
 template <class T, class M, class Owner>
 zarvik::ClassDef<T>& Stored(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
 {
     return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
+}
+
+template <class T>
+T* New()
+{
+    T* object = reinterpret_cast<T*>(zarvik_object_new(T::zarvik_class));
+    return object;
+}
 }
 
 void AnimationTriggers_ctor(AnimationTriggersObject* self, const ZarvikMethod*)
@@ -34,14 +42,6 @@ void AnimationTriggers_ctor(AnimationTriggersObject* self, const ZarvikMethod*)
 void ButtonClickedEvent_ctor(ButtonClickedEventObject* self, const ZarvikMethod*)
 {
     ScriptEvent_ctor(self, nullptr);
-}
-
-template <class T>
-T* New()
-{
-    T* object = reinterpret_cast<T*>(zarvik_object_new(T::zarvik_class));
-    return object;
-}
 }
 
 void SelectableObject_ctor(SelectableObject* self, const ZarvikMethod*)
@@ -72,44 +72,27 @@ void ToggleObject_ctor(ToggleObject* self, const ZarvikMethod*)
     SelectableObject_ctor(self, nullptr);
 }
 
+#include "scripts/ui/AnimationTriggers.bindings.inc"
+#include "scripts/ui/Button.bindings.inc"
+#include "scripts/ui/ButtonClickedEvent.bindings.inc"
+#include "scripts/ui/ColorBlock.bindings.inc"
+#include "scripts/ui/Navigation.bindings.inc"
+#include "scripts/ui/SpriteState.bindings.inc"
+#include "scripts/ui/Toggle.bindings.inc"
+#include "scripts/ui/ToggleEvent.bindings.inc"
+
 void RegisterSelectableClasses(ZarvikImage* image)
 {
-    zarvik::ClassDef<ColorBlock> colors(image, kNamespace, "ColorBlock");
-    colors.flags(kSerializable);
-    Stored(colors, "m_NormalColor", &ColorBlock::m_NormalColor);
-    Stored(colors, "m_HighlightedColor", &ColorBlock::m_HighlightedColor);
-    Stored(colors, "m_PressedColor", &ColorBlock::m_PressedColor);
-    Stored(colors, "m_DisabledColor", &ColorBlock::m_DisabledColor);
-    Stored(colors, "m_ColorMultiplier", &ColorBlock::m_ColorMultiplier);
-    Stored(colors, "m_FadeDuration", &ColorBlock::m_FadeDuration);
-    colors.done();
+    DeclareColorBlockClass(image);
+    DeclareSpriteStateClass(image);
+    DeclareAnimationTriggersClass(image);
 
-    zarvik::ClassDef<SpriteState> sprites(image, kNamespace, "SpriteState");
-    sprites.flags(kSerializable);
-    Stored(sprites, "m_HighlightedSprite", &SpriteState::m_HighlightedSprite);
-    Stored(sprites, "m_PressedSprite", &SpriteState::m_PressedSprite);
-    Stored(sprites, "m_DisabledSprite", &SpriteState::m_DisabledSprite);
-    sprites.done();
-
-    zarvik::ClassDef<AnimationTriggersObject> triggers(image, kNamespace, "AnimationTriggers");
-    triggers.flags(kSerializable);
-    Stored(triggers, "m_NormalTrigger", &AnimationTriggersObject::m_NormalTrigger);
-    Stored(triggers, "m_HighlightedTrigger", &AnimationTriggersObject::m_HighlightedTrigger);
-    Stored(triggers, "m_PressedTrigger", &AnimationTriggersObject::m_PressedTrigger);
-    Stored(triggers, "m_DisabledTrigger", &AnimationTriggersObject::m_DisabledTrigger);
-    triggers.method<&AnimationTriggers_ctor>(".ctor").done();
-
-    // The navigation record and the selectable refer to each other: both
-    // classes exist before either gets its fields.
-    zarvik::ClassDef<NavigationObject> navigation(image, kNamespace, "Navigation");
-    navigation.flags(kSerializable);
+    // The navigation record and the selectable refer to each other: the
+    // selectable's class exists before the record's fields name it, and it
+    // gets its own fields, the record among them, once the record is done.
+    // So the selectable is registered here rather than from a table.
     zarvik::ClassDef<SelectableObject> selectable(image, kNamespace, "Selectable", UIBehaviourObject::zarvik_class);
-    Stored(navigation, "m_Mode", &NavigationObject::m_Mode);
-    Stored(navigation, "m_SelectOnUp", &NavigationObject::m_SelectOnUp);
-    Stored(navigation, "m_SelectOnDown", &NavigationObject::m_SelectOnDown);
-    Stored(navigation, "m_SelectOnLeft", &NavigationObject::m_SelectOnLeft);
-    Stored(navigation, "m_SelectOnRight", &NavigationObject::m_SelectOnRight);
-    navigation.done();
+    DeclareNavigationClass(image);
 
     Stored(selectable, "m_Navigation", &SelectableObject::m_Navigation);
     Stored(selectable, "m_Transition", &SelectableObject::m_Transition);
@@ -122,21 +105,10 @@ void RegisterSelectableClasses(ZarvikImage* image)
     RegisterSelectableHooks(selectable);
     selectable.done();
 
-    zarvik::ClassDef<ButtonClickedEventObject>(image, kNamespace, "ButtonClickedEvent", ScriptEvent::zarvik_class)
-        .flags(kSerializable)
-        .method<&ButtonClickedEvent_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ButtonObject> button(image, kNamespace, "Button", SelectableObject::zarvik_class);
-    Stored(button, "m_OnClick", &ButtonObject::m_OnClick);
-    button.method<&ButtonObject_ctor>(".ctor").done();
-
-    RegisterValueEvent<ToggleEventObject>(image, "ToggleEvent");
-    zarvik::ClassDef<ToggleObject> toggle(image, kNamespace, "Toggle", SelectableObject::zarvik_class);
-    toggle.field("toggleTransition", &ToggleObject::toggleTransition).field("graphic", &ToggleObject::graphic);
-    Stored(toggle, "m_Group", &ToggleObject::m_Group);
-    toggle.field("onValueChanged", &ToggleObject::onValueChanged);
-    Stored(toggle, "m_IsOn", &ToggleObject::m_IsOn);
-    toggle.method<&ToggleObject_ctor>(".ctor").done();
+    DeclareButtonClickedEventClass(image);
+    DeclareButtonClass(image);
+    DeclareToggleEventClass(image);
+    DeclareToggleClass(image);
     RegisterButtonAndToggleKinds();
 }
 }

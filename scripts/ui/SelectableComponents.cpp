@@ -111,6 +111,7 @@ void Selectable_OnDidApplyAnimationProperties(SelectableObject* self, const Zarv
     if (self->m_Peer != nullptr)
         PeerLogic<Selectable>(self->m_Peer)->OnDidApplyAnimationProperties();
 }
+}
 
 void ToggleGroup_OnEnable(ToggleGroupObject* self, const ZarvikMethod*)
 {
@@ -131,6 +132,8 @@ void ToggleGroup_OnDestroy(ToggleGroupObject* self, const ZarvikMethod*)
     DestroyBound(self->m_Peer);
 }
 
+namespace
+{
 // A click raises the stored event, persistent calls first.
 std::unique_ptr<Selectable> MakeButton(UIGameObject& mirror, SelectableObject& stored)
 {
@@ -224,13 +227,6 @@ void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable)
     RegisterSelectableKind(
         SelectableObject::zarvik_class,
         {[](UIGameObject& mirror, SelectableObject&) { return std::make_unique<Selectable>(mirror); }, {}});
-}
-
-void RegisterToggleGroupHooks(zarvik::ClassDef<ToggleGroupObject>& group)
-{
-    group.virtual_method<&ToggleGroup_OnEnable>("OnEnable")
-        .virtual_method<&ToggleGroup_OnDisable>("OnDisable")
-        .virtual_method<&ToggleGroup_OnDestroy>("OnDestroy");
 }
 
 // The kinds of the controls registered with the classes.

@@ -42,7 +42,6 @@ void ForgetGraphicInControls(const Graphic* graphic);
 // The engine's hooks (enable, disable, destroy, canvas group change,
 // animation) for the selectable class; subclasses inherit them.
 void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable);
-void RegisterToggleGroupHooks(zarvik::ClassDef<ToggleGroupObject>& group);
 
 // Registers the selectable's records and classes (Selectable, Button,
 // Toggle) in the UI assembly, with their kinds.

@@ -76,6 +76,19 @@ struct ToggleObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/AnimationTriggers.bindings.h"
+#include "scripts/ui/Button.bindings.h"
+#include "scripts/ui/ButtonClickedEvent.bindings.h"
+#include "scripts/ui/ColorBlock.bindings.h"
+#include "scripts/ui/Navigation.bindings.h"
+#include "scripts/ui/SpriteState.bindings.h"
+#include "scripts/ui/Toggle.bindings.h"
+#include "scripts/ui/ToggleEvent.bindings.h"
+
+namespace KovexEngine::UI
+{
 void SelectableObject_ctor(SelectableObject* self, const ZarvikMethod*);
 void ButtonObject_ctor(ButtonObject* self, const ZarvikMethod*);
 void ToggleObject_ctor(ToggleObject* self, const ZarvikMethod*);

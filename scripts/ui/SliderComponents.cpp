@@ -16,8 +16,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr const char* kSliderNamespace = "KovexEngine.UI";
-
 class BoundSlider : public Slider
 {
 public:
@@ -141,12 +139,6 @@ void FillSlider(SelectableObject&, Selectable& logic)
 {
     static_cast<BoundSlider&>(logic).Fill();
 }
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& StoredSliderField(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
 }
 
 Slider* SliderOf(SliderObject* component)
@@ -167,19 +159,13 @@ void SliderObject_ctor(SliderObject* self, const ZarvikMethod*)
     SelectableObject_ctor(self, nullptr);
 }
 
+#include "scripts/ui/Slider.bindings.inc"
+#include "scripts/ui/SliderValueEvent.bindings.inc"
+
 void RegisterSliderClass(ZarvikImage* image)
 {
-    RegisterValueEvent<SliderValueEventObject>(image, "SliderValueEvent");
-    zarvik::ClassDef<SliderObject> slider(image, kSliderNamespace, "Slider", SelectableObject::zarvik_class);
-    StoredSliderField(slider, "m_FillRect", &SliderObject::m_FillRect);
-    StoredSliderField(slider, "m_HandleRect", &SliderObject::m_HandleRect);
-    StoredSliderField(slider, "m_Direction", &SliderObject::m_Direction);
-    StoredSliderField(slider, "m_MinValue", &SliderObject::m_MinValue);
-    StoredSliderField(slider, "m_MaxValue", &SliderObject::m_MaxValue);
-    StoredSliderField(slider, "m_WholeNumbers", &SliderObject::m_WholeNumbers);
-    StoredSliderField(slider, "m_Value", &SliderObject::m_Value);
-    StoredSliderField(slider, "m_OnValueChanged", &SliderObject::m_OnValueChanged);
-    slider.method<&SliderObject_ctor>(".ctor").done();
+    DeclareSliderValueEventClass(image);
+    DeclareSliderClass(image);
     RegisterSelectableKind(SliderObject::zarvik_class, {&MakeSlider, &FillSlider});
 }
 }

@@ -29,5 +29,12 @@ struct SliderObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/Slider.bindings.h"
+#include "scripts/ui/SliderValueEvent.bindings.h"
+
+namespace KovexEngine::UI
+{
 void SliderObject_ctor(SliderObject* self, const ZarvikMethod*);
 }

@@ -1,7 +1,8 @@
 // Registration of the UI assembly ("KovexEngine.UI.dll"): the component
-// classes with their stored fields in declaration order (protected fields
-// carry SerializeField, run-time fields stay private and unstored), the
-// constructors that give the defaults, and the behaviour base's hooks.
+// classes from their tables (<Class>.bindings), with their stored fields in
+// declaration order (protected fields carry SerializeField, run-time
+// fields stay private and unstored); here the constructors that give the
+// defaults and the behaviour base's hooks.
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
@@ -35,8 +36,6 @@ struct zarvik::TypeOf<KovexEngine::UI::FillMethod>
 };
 
 namespace KovexEngine::UI
-{
-namespace
 {
 // The behaviour base: every hook empty, so a component overrides only
 // what it needs.
@@ -86,19 +85,26 @@ void Text_ctor(TextObject* self, const ZarvikMethod*)
     UIBehaviour_ctor(self, nullptr);
 }
 void FontData_Nothing(FontDataObject*, const ZarvikMethod*) {}
-void MeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
+void BaseMeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 {
     UIBehaviour_ctor(self, nullptr);
 }
 
-constexpr const char* kNamespace = "KovexEngine.UI";
+#include "scripts/ui/UIBehaviour.bindings.inc"
+#include "scripts/ui/Graphic.bindings.inc"
+#include "scripts/ui/MaskableGraphic.bindings.inc"
+#include "scripts/ui/Image.bindings.inc"
+#include "scripts/ui/RawImage.bindings.inc"
+#include "scripts/ui/FontData.bindings.inc"
+#include "scripts/ui/Text.bindings.inc"
+#include "scripts/ui/BaseMeshEffect.bindings.inc"
+#include "scripts/ui/Shadow.bindings.inc"
+#include "scripts/ui/Outline.bindings.inc"
+#include "scripts/ui/PositionAsUV1.bindings.inc"
 
-// A stored field that is not public: declared private with SerializeField.
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& Stored(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
+namespace
 {
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
+constexpr const char* kNamespace = "KovexEngine.UI";
 
 ZarvikImage* Register()
 {
@@ -108,106 +114,20 @@ ZarvikImage* Register()
     g_ImageTypeClass = zarvik::register_enum(image, kNamespace, "ImageType", corlib.int32);
     g_FillMethodClass = zarvik::register_enum(image, kNamespace, "FillMethod", corlib.int32);
 
-    zarvik::ClassDef<UIBehaviourObject>(image, "KovexEngine.EventSystems", "UIBehaviour", MonoBehaviour::zarvik_class)
-        .flags(kZarvikClassAbstract)
-        .method<&UIBehaviour_ctor>(".ctor")
-        .virtual_method<&UIBehaviour_Hook>("Awake")
-        .virtual_method<&UIBehaviour_Hook>("OnEnable")
-        .virtual_method<&UIBehaviour_Hook>("Start")
-        .virtual_method<&UIBehaviour_Hook>("OnDisable")
-        .virtual_method<&UIBehaviour_Hook>("OnDestroy")
-        .virtual_method<&UIBehaviour_IsActive>("IsActive")
-        .virtual_method<&UIBehaviour_Hook>("OnRectTransformDimensionsChange")
-        .virtual_method<&UIBehaviour_Hook>("OnBeforeTransformParentChanged")
-        .virtual_method<&UIBehaviour_Hook>("OnTransformParentChanged")
-        .virtual_method<&UIBehaviour_Hook>("OnDidApplyAnimationProperties")
-        .virtual_method<&UIBehaviour_Hook>("OnCanvasGroupChanged")
-        .virtual_method<&UIBehaviour_Hook>("OnCanvasHierarchyChanged")
-        .method<&UIBehaviour_IsDestroyed>("IsDestroyed")
-        .done();
-
-    zarvik::ClassDef<GraphicObject> graphic(image, kNamespace, "Graphic", UIBehaviourObject::zarvik_class);
-    graphic.flags(kZarvikClassAbstract);
-    Stored(graphic, "m_Material", &GraphicObject::m_Material);
-    Stored(graphic, "m_Color", &GraphicObject::m_Color);
-    Stored(graphic, "m_RaycastTarget", &GraphicObject::m_RaycastTarget);
-    graphic.field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)
-        .method<&Graphic_ctor>(".ctor")
-        .attribute(GetAttributeClasses().disallowMultipleComponent);
-    RegisterGraphicComponentHooks(graphic);
-    graphic.done();
-
-    zarvik::ClassDef<MaskableGraphicObject> maskable(image, kNamespace, "MaskableGraphic", GraphicObject::zarvik_class);
-    maskable.flags(kZarvikClassAbstract);
-    Stored(maskable, "m_Maskable", &MaskableGraphicObject::m_Maskable);
-    maskable.field("m_OnCullChanged", &MaskableGraphicObject::m_OnCullChanged, kZarvikFieldPrivate)
-        .method<&MaskableGraphic_ctor>(".ctor")
-        .done();
-
-    zarvik::ClassDef<ImageObject> img(image, kNamespace, "Image", MaskableGraphicObject::zarvik_class);
-    Stored(img, "m_Sprite", &ImageObject::m_Sprite);
-    img.field("m_OverrideSprite", &ImageObject::m_OverrideSprite, kZarvikFieldPrivate);
-    Stored(img, "m_Type", &ImageObject::m_Type);
-    Stored(img, "m_PreserveAspect", &ImageObject::m_PreserveAspect);
-    Stored(img, "m_FillCenter", &ImageObject::m_FillCenter);
-    Stored(img, "m_FillMethod", &ImageObject::m_FillMethod);
-    Stored(img, "m_FillAmount", &ImageObject::m_FillAmount);
-    Stored(img, "m_FillClockwise", &ImageObject::m_FillClockwise);
-    Stored(img, "m_FillOrigin", &ImageObject::m_FillOrigin);
-    img.field("m_AlphaHitThreshold", &ImageObject::m_AlphaHitThreshold, kZarvikFieldPrivate)
-        .method<&Image_ctor>(".ctor");
-    RegisterImageProperties(img);
-    img.done();
-
-    zarvik::ClassDef<RawImageObject> raw(image, kNamespace, "RawImage", MaskableGraphicObject::zarvik_class);
-    Stored(raw, "m_Texture", &RawImageObject::m_Texture);
-    Stored(raw, "m_UVRect", &RawImageObject::m_UVRect);
-    raw.method<&RawImage_ctor>(".ctor").done();
-
-    // A serializable record: stored inside the text component's data.
-    constexpr uint32_t kSerializable = 0x2000;
-    zarvik::ClassDef<FontDataObject> fontData(image, kNamespace, "FontData");
-    fontData.flags(kSerializable);
-    Stored(fontData, "m_Font", &FontDataObject::m_Font);
-    Stored(fontData, "m_FontSize", &FontDataObject::m_FontSize);
-    Stored(fontData, "m_FontStyle", &FontDataObject::m_FontStyle);
-    Stored(fontData, "m_BestFit", &FontDataObject::m_BestFit);
-    Stored(fontData, "m_MinSize", &FontDataObject::m_MinSize);
-    Stored(fontData, "m_MaxSize", &FontDataObject::m_MaxSize);
-    Stored(fontData, "m_Alignment", &FontDataObject::m_Alignment);
-    Stored(fontData, "m_AlignByGeometry", &FontDataObject::m_AlignByGeometry);
-    Stored(fontData, "m_RichText", &FontDataObject::m_RichText);
-    Stored(fontData, "m_HorizontalOverflow", &FontDataObject::m_HorizontalOverflow);
-    Stored(fontData, "m_VerticalOverflow", &FontDataObject::m_VerticalOverflow);
-    Stored(fontData, "m_LineSpacing", &FontDataObject::m_LineSpacing);
-    fontData.method<&FontDataObject_ctor>(".ctor")
-        .static_method<&FontData_get_defaultFontData>("get_defaultFontData")
-        .method<&FontData_Nothing>("OnBeforeSerialize")
-        .method<&FontData_OnAfterDeserialize>("OnAfterDeserialize")
-        .done();
-
-    zarvik::ClassDef<TextObject> text(image, kNamespace, "Text", MaskableGraphicObject::zarvik_class);
-    Stored(text, "m_FontData", &TextObject::m_FontData);
-    Stored(text, "m_Text", &TextObject::m_Text);
-    text.method<&Text_ctor>(".ctor").done();
-
-    zarvik::ClassDef<MeshEffectObject>(image, kNamespace, "BaseMeshEffect", UIBehaviourObject::zarvik_class)
-        .flags(kZarvikClassAbstract)
-        .field("m_Graphic", &MeshEffectObject::m_Graphic, kZarvikFieldPrivate)
-        .field("m_Peer", &MeshEffectObject::m_Peer, kZarvikFieldPrivate)
-        .method<&MeshEffect_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ShadowObject> shadow(image, kNamespace, "Shadow", MeshEffectObject::zarvik_class);
-    Stored(shadow, "m_EffectColor", &ShadowObject::m_EffectColor);
-    Stored(shadow, "m_EffectDistance", &ShadowObject::m_EffectDistance);
-    Stored(shadow, "m_UseGraphicAlpha", &ShadowObject::m_UseGraphicAlpha);
-    shadow.method<&Shadow_ctor>(".ctor").done();
-    zarvik::ClassDef<OutlineObject>(image, kNamespace, "Outline", ShadowObject::zarvik_class)
-        .method<&Shadow_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<PositionAsUV1Object>(image, kNamespace, "PositionAsUV1", MeshEffectObject::zarvik_class)
-        .method<&MeshEffect_ctor>(".ctor")
-        .done();
+    DeclareUIBehaviourClass(image);
+    RegisterUIBehaviourMethods();
+    DeclareGraphicClass(image);
+    DeclareMaskableGraphicClass(image);
+    DeclareImageClass(image);
+    RegisterImageMethods();
+    DeclareRawImageClass(image);
+    DeclareFontDataClass(image);
+    RegisterFontDataMethods();
+    DeclareTextClass(image);
+    DeclareBaseMeshEffectClass(image);
+    DeclareShadowClass(image);
+    DeclareOutlineClass(image);
+    DeclarePositionAsUV1Class(image);
     RegisterCanvasUpdateRegistry(image);
     RegisterFontUpdateTracker(image);
     RegisterEventClasses(image);

@@ -126,6 +126,22 @@ struct PositionAsUV1Object : MeshEffectObject
     static inline ZarvikClass* zarvik_class;
 };
 
+}
+
+#include "scripts/ui/BaseMeshEffect.bindings.h"
+#include "scripts/ui/FontData.bindings.h"
+#include "scripts/ui/Graphic.bindings.h"
+#include "scripts/ui/Image.bindings.h"
+#include "scripts/ui/MaskableGraphic.bindings.h"
+#include "scripts/ui/Outline.bindings.h"
+#include "scripts/ui/PositionAsUV1.bindings.h"
+#include "scripts/ui/RawImage.bindings.h"
+#include "scripts/ui/Shadow.bindings.h"
+#include "scripts/ui/Text.bindings.h"
+#include "scripts/ui/UIBehaviour.bindings.h"
+
+namespace KovexEngine::UI
+{
 // The defaults each class's constructor gives its fields.
 void GraphicObject_ctor(GraphicObject* self, const ZarvikMethod*);
 void MaskableGraphicObject_ctor(MaskableGraphicObject* self, const ZarvikMethod*);
@@ -133,10 +149,6 @@ void ImageObject_ctor(ImageObject* self, const ZarvikMethod*);
 void RawImageObject_ctor(RawImageObject* self, const ZarvikMethod*);
 void ShadowObject_ctor(ShadowObject* self, const ZarvikMethod*);
 void FontDataObject_ctor(FontDataObject* self, const ZarvikMethod*);
-// A new record with the defaults (FontData.defaultFontData).
-FontDataObject* FontData_get_defaultFontData(ZarvikObject*, const ZarvikMethod*);
-// The clamps after loading: size 0..300, minimum 0..size, maximum size..300.
-void FontData_OnAfterDeserialize(FontDataObject* self, const ZarvikMethod*);
 void TextObject_ctor(TextObject* self, const ZarvikMethod*);
 
 // A component's field struct made and given its constructor's defaults,

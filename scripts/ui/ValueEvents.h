@@ -2,7 +2,7 @@
 // engine's one-argument event, so that the persistent calls a level wires
 // to a control are kept with it and run, before the run-time listeners,
 // whenever the control raises the event. T names its argument's class in
-// a static ArgumentClass().
+// a static ArgumentClass(); each event's table registers it.
 #pragma once
 
 #include "platform/zarvik/ClassDef.h"
@@ -10,6 +10,9 @@
 
 namespace KovexEngine::UI
 {
+// The engine's one-argument event, the base the value events' tables name.
+using OneArgumentEvent = ScriptEventOf<1>;
+
 // What `new` runs for the event class T, also when the serializer makes one.
 template <class T>
 void ValueEvent_ctor(T* self, const ZarvikMethod*)
@@ -25,18 +28,5 @@ T* NewValueEvent()
     auto* event = reinterpret_cast<T*>(zarvik_object_new(T::zarvik_class));
     ValueEvent_ctor(event, nullptr);
     return event;
-}
-
-// Registers T as a serializable class of the UI's namespace below the
-// one-argument event, nested in outer when one is given.
-template <class T>
-void RegisterValueEvent(ZarvikImage* image, const char* name, ZarvikClass* outer = nullptr)
-{
-    constexpr uint32_t kSerializableClass = 0x2000;
-    zarvik::ClassDef<T> def(image, "KovexEngine.UI", name, ScriptEventOf<1>::zarvik_class);
-    def.flags(kSerializableClass);
-    if (outer != nullptr)
-        def.nested_in(outer);
-    def.template method<&ValueEvent_ctor<T>>(".ctor").done();
 }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tools/make-managed-bindings on small source trees written here: a value
 type's calls by address (scalar out-parameters among them), a delegate, an
-interface and a class that implements it, a registrar that registers from
+interface and a class that implements it, a class of the UI assembly, a registrar that registers from
 the generated list, a field of another member's name, a table whose
 wrappers C++ calls too; and the tables it refuses: a native body that does not
 exist, a listed registrar that does not include its list, a key of a
@@ -72,6 +72,31 @@ int get_level() = get_level() Gauge_Get_Custom_PropLevel
 void Hear(string text)
 """
 
+# A class of the UI assembly: its managed namespace is not its C++ one.
+GRAPHIC = """\
+class KovexEngine.UI.Graphic struct GraphicObject : UIBehaviourObject
+namespace KovexEngine::UI
+abstract
+attribute DisallowMultipleComponent
+attribute RequireComponent(RectTransform)
+field m_Color private [SerializeField]
+field m_Peer private
+void .ctor()
+virtual void OnEnable() is GraphicHooks::OnEnable
+virtual void Awake() as Hook is UIBehaviour_Hook
+virtual void Start() as Pass
+virtual void OnDestroy() as Pass
+"""
+
+# A stored record of the UI assembly.
+FONT_DATA = """\
+class KovexEngine.UI.FontData struct FontDataObject
+namespace KovexEngine::UI
+attribute Serializable
+field m_Font private [SerializeField]
+void .ctor()
+"""
+
 
 def run(files):
     """Writes the files into a fresh tree, runs the generator on its tables
@@ -103,6 +128,8 @@ def good_tree():
         "scripts/engine/IListener.bindings": LISTENER,
         "scripts/engine/Gauge.bindings": GAUGE,
         "scripts/engine/Clip.bindings": CLIP,
+        "scripts/ui/Graphic.bindings": GRAPHIC,
+        "scripts/ui/FontData.bindings": FONT_DATA,
     }
 
 
@@ -155,6 +182,30 @@ class MakeManagedBindingsTest(unittest.TestCase):
         clip = written["scripts/engine/Clip.bindings.h"]
         self.assertIn("void Clip_Pop(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);", clip)
         self.assertIn("void Clip_Push(ZarvikObject*, float depth, const ZarvikMethod* = nullptr);", clip)
+        # The UI class's wrappers in its C++ namespace, its key in its own.
+        graphic = written["scripts/ui/Graphic.bindings.inc"]
+        self.assertIn("namespace KovexEngine::UI\n{\nvoid Graphic_ctor(GraphicObject* self, const ZarvikMethod*);",
+                      written["scripts/ui/Graphic.bindings.h"])
+        self.assertIn('zarvik::ClassDef<GraphicObject>(image, "KovexEngine.UI", "Graphic", UIBehaviourObject::zarvik_class)\n'
+                      '        .flags(kZarvikClassAbstract)\n'
+                      '        .attribute(GetAttributeClasses().disallowMultipleComponent)\n'
+                      '        .attribute(GetAttributeClasses().requireComponent, RequireComponentInit(RectTransform::zarvik_class))\n'
+                      '        .field("m_Color", &GraphicObject::m_Color, kZarvikFieldPrivate)\n'
+                      '        .field_attribute(GetAttributeClasses().serializeField)\n'
+                      '        .field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)\n'
+                      '        .method<&Graphic_ctor>(".ctor")\n'
+                      '        .virtual_method<&GraphicHooks::OnEnable>("OnEnable")\n'
+                      '        .virtual_method<&UIBehaviour_Hook>("Awake")\n', graphic)
+        # A named body is the class's code's to declare.
+        self.assertNotIn("OnEnable", written["scripts/ui/Graphic.bindings.h"])
+        self.assertNotIn("Hook", written["scripts/ui/Graphic.bindings.h"])
+        # A body that several hooks share is declared once.
+        self.assertEqual(written["scripts/ui/Graphic.bindings.h"].count("void Graphic_Pass(GraphicObject* self, "
+                                                                        "const ZarvikMethod*);"), 1)
+        # [Serializable] is the class's flag.
+        self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
+                      'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',
+                      written["scripts/ui/FontData.bindings.inc"])
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 

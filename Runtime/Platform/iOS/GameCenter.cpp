@@ -1,14 +1,20 @@
 #include "Runtime/Platform/iOS/GameCenter.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 
 #include "platform/gamekit/GameKit.h"
 
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -51,6 +57,25 @@ bool g_CompletionBanner = false;
 bool g_LoginScreenShown = false;
 
 std::shared_ptr<UIViewController> g_ShownScreen;
+// The local user's photo, or the placeholder that stands for it.
+int32_t g_LocalUserImage = 0;
+
+// As the date's description reads: "2026-12-31 03:03:15 +0000".
+std::string DateDescription(double secondsSince1970)
+{
+    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
+}
+
+// Contents unset, as the service's photo has not come.
+Texture2D* CreatePlaceholderUserImage()
+{
+    return CreateTexture2DFromScript(76, 76, kTexFormatARGB32, false, false, 0);
+}
 
 void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewController)
 {
@@ -236,9 +261,7 @@ void AnswerAchievements(const std::vector<std::shared_ptr<GKAchievement>>& achie
 
 void GC_LoadAchievements()
 {
-    GKAchievement::loadAchievementsWithCompletionHandler(
-        [](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
-        { AnswerAchievements(error ? std::vector<std::shared_ptr<GKAchievement>>() : achievements); });
+    GameCenterLoadAchievements(&AnswerAchievements);
 }
 
 // The service ranks scores; without it a category load ends in error, which
@@ -249,10 +272,10 @@ void GC_LoadScores(ScriptingStringPtr)
                                 NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), 0));
 }
 
-// The player's photo comes from the service only.
 ScriptingObjectPtr GC_UserImage()
 {
-    return nullptr;
+    Object* image = GameCenterUserImage();
+    return image != nullptr ? GetOrCreateScriptingWrapper(image) : nullptr;
 }
 
 // The managed leaderboard's fields: the layer's object, then the board.
@@ -460,6 +483,10 @@ bool GameCenterUnderage()
 
 void GameCenterLoadFriends()
 {
+    // Without a signed-in player the script's friends callback hears false at
+    // once. It is reached through the managed trigger: the managed class has
+    // no "FriendsCallbackWrapper", so a call by that name would find nothing
+    // and the callback would never run.
     if (!GameCenterAuthenticated())
         return InvokeGameCenterMethod("TriggerFriendsCallbackWrapper", 0);
     GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
@@ -503,6 +530,45 @@ void GameCenterLoadAchievementDescriptions()
             InvokeGameCenterMethod("ClearAchievementDescriptions", static_cast<int32_t>(descriptions.size()));
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
         });
+}
+
+void GameCenterLoadAchievements(void (*answer)(const std::vector<std::shared_ptr<GKAchievement>>& achievements))
+{
+    GKAchievement::loadAchievementsWithCompletionHandler(
+        [answer](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
+        {
+            if (error)
+            {
+                ConsolePrint("Failed to load achievements %s\n", error->localizedDescription.c_str());
+                answer({});
+                return;
+            }
+            // What the service holds now replaces what progress reports
+            // compare with.
+            auto cache = std::make_shared<std::map<std::string, std::shared_ptr<GKAchievement>>>();
+            for (size_t i = 0; i < achievements.size(); ++i)
+            {
+                const GKAchievement& achievement = *achievements[i];
+                ConsolePrint("Nr %d: %s - %d - %s\n", static_cast<int>(i), achievement.identifier.c_str(),
+                             achievement.completed() ? 1 : 0, DateDescription(achievement.lastReportedDate).c_str());
+                (*cache)[achievement.identifier] = achievements[i];
+            }
+            {
+                std::lock_guard lock(Queue().mutex);
+                g_AchievementCache = cache;
+            }
+            answer(achievements);
+        });
+}
+
+Object* GameCenterUserImage()
+{
+    if (GameCenterAuthenticated())
+        if (Object* photo = InstanceIDToObject(g_LocalUserImage))
+            return photo;
+    Texture2D* placeholder = CreatePlaceholderUserImage();
+    g_LocalUserImage = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
+    return placeholder;
 }
 
 void GameCenterReportProgress(const EngineString& identifier, double progress)
@@ -573,5 +639,6 @@ void GameCenterResetState()
     std::lock_guard lock(Queue().mutex);
     g_AchievementCache.reset();
     g_CompletionBanner = false;
+    g_LocalUserImage = 0;
     Queue().entries.clear();
 }

@@ -9,9 +9,13 @@
 #include "Runtime/Core/Strings/EngineString.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class GKAchievement;
+class Object;
 
 // The argument meaning "call without argument".
 inline constexpr int32_t kGameCenterNoArgument = -1000;
@@ -37,6 +41,12 @@ bool GameCenterUnderage();
 void GameCenterLoadFriends();
 void GameCenterLoadUsers(const std::vector<EngineString>& ids);
 void GameCenterLoadAchievementDescriptions();
+// The achievements the service holds replace the cache progress reports
+// compare with; the answer gets them (none after an error).
+void GameCenterLoadAchievements(void (*answer)(const std::vector<std::shared_ptr<GKAchievement>>& achievements));
+// The local user's photo once signed in; otherwise a new 76 x 76 placeholder,
+// kept as the local user's image.
+Object* GameCenterUserImage();
 void GameCenterReportProgress(const EngineString& identifier, double progress);
 void GameCenterReportScore(int64_t score, const EngineString& category);
 void GameCenterResetAllAchievements();

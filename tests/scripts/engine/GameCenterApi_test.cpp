@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/gamekit/GameKit.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace KovexEngine
 {
@@ -149,6 +154,10 @@ protected:
 
 TEST_F(GameCenterApiTest, AuthenticationAnswersNotAvailableOnceOnALaterFrame)
 {
+    // The placeholder photo is a texture, which takes a device.
+    static RecordingGfxDevice* device = new RecordingGfxDevice();
+    GfxDevice* const previous = GetUncheckedGfxDevice();
+    SetGfxDevice(device);
     SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
     EXPECT_EQ(TextOf(user->m_ID), kSocialDefaultUserID);
     EXPECT_EQ(zarvik::NullCheck(user->m_Friends)->max_length, 0u);
@@ -162,9 +171,19 @@ TEST_F(GameCenterApiTest, AuthenticationAnswersNotAvailableOnceOnALaterFrame)
     EXPECT_EQ(GameCenterPlatform_Statics().s_PendingAuthenticate, nullptr);
     EXPECT_FALSE(user->m_Authenticated);
     EXPECT_EQ(TextOf(user->m_ID), "") << "populated from the layer";
+    // Without a photo from the service the local user has a placeholder:
+    // 76 x 76 ARGB32.
+    auto* image = dynamic_cast<Texture2D*>(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDataWidth(), 76);
+    EXPECT_EQ(image->GetDataHeight(), 76);
+    EXPECT_EQ(image->GetTextureFormat(), kTexFormatARGB32);
+    DestroySingleObject(image);
     // A second answer finds no callback.
     Answer("AuthenticateCallbackWrapper", {Int(1)});
     EXPECT_EQ(g_Answers.size(), 1u);
+    DestroySingleObject(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
+    SetGfxDevice(previous);
 }
 
 TEST_F(GameCenterApiTest, RequestsWithoutAPlayerAnswerAtOnceAndLog)

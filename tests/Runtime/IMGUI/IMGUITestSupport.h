@@ -35,6 +35,7 @@ struct GUIRecorderSettings
     int controls = 0;     // focusable control IDs asked for per call
     int useMouseDown = 0; // 1: uses every MouseDown it sees
     int useKeyDown = 0;   // 1: uses every KeyDown it sees
+    int window = 0;       // not 0: declares a window of that ID at (0, 0, 100, 100) in every layout pass
 };
 
 std::vector<std::string>& GUITrace();

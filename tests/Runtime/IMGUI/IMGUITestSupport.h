@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Objects/GameObject.h"
+#include "platform/dispatch/VirtualClock.h"
 #include "platform/zarvik/Zarvik.h"
 
 class MonoBehaviour;
-class VirtualClock;
 class TimeManager;
 
 // Script classes for the dispatch tests. Each OnGUI appends

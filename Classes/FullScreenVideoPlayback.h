@@ -30,6 +30,10 @@ class CancelOnTouchView : public UIView, public KovexViewLayoutFollower
 {
 public:
     static std::shared_ptr<CancelOnTouchView> initWithOnTouchBlock(std::function<void()> onTouch);
+    // The touches are the view's own: none goes on to the engine's view.
+    void touchesBegan(const UITouchSet&, UIEvent*) override {}
+    void touchesMoved(const UITouchSet&, UIEvent*) override {}
+    void touchesCancelled(const UITouchSet&, UIEvent*) override {}
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     // Follows the engine's root view, with every subview.
     void onKovexUpdateViewLayout() override;

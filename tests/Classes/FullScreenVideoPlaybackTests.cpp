@@ -2,6 +2,7 @@
 
 #include "Classes/FullScreenVideoPlayback.h"
 #include "ControllerFixture.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/uikit/UIWindow.h"
@@ -250,6 +251,11 @@ TEST_F(MoviePlayerPlaybackTest, ATouchEndingOnTheMovieCancelsItAndACancelledOneD
     EXPECT_FALSE(playback->cancelOnTouchView());
     EXPECT_FALSE(MPVideoPlayback::Current());
     EXPECT_FALSE(KovexIsPaused());
+    // The touches on the movie were the cancel view's: none is left in the
+    // engine's table once it runs again.
+    Controller().repaint();
+    Controller().repaint();
+    EXPECT_EQ(GetActiveTouchCount(), 0u);
 }
 
 TEST_F(MoviePlayerPlaybackTest, LeavingFullScreenEndsItButOnlyFromItsOwnPlayer)

@@ -251,6 +251,8 @@ void AVKitVideoPlayback::onPlayerError(const std::shared_ptr<NSError>&)
 void AVKitVideoPlayback::finish()
 {
     auto keep = weak_from_this().lock(); // the current reference may be the last one
+    // The window is given back only when the movie took it: a playback ended
+    // before its movie was ready leaves whatever the window shows.
     if (auto controller = KovexGetAppController(); controller && controller->window() && videoViewController_ &&
                                                    controller->window()->rootViewController() == videoViewController_)
         controller->window()->setRootViewController(controller->rootViewController());

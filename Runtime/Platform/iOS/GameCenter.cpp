@@ -264,12 +264,57 @@ void GC_LoadAchievements()
     GameCenterLoadAchievements(&AnswerAchievements);
 }
 
-// The service ranks scores; without it a category load ends in error, which
-// the layer answers with no scores.
-void GC_LoadScores(ScriptingStringPtr)
+// The kit's scores carry their board and value.
+ScriptingArrayPtr ScoreRecords(const std::vector<std::shared_ptr<GKScore>>& scores)
 {
-    InvokeGameCenterArrayMethod("ScoreLoaderCallbackWrapper",
-                                NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), 0));
+    ScriptingArrayPtr array =
+        NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), static_cast<uint32_t>(scores.size()));
+    if (array == nullptr || scores.empty())
+        return array;
+    auto* records = static_cast<ManagedScoreRecord*>(scripting_array_element_ptr(array, 0, sizeof(ManagedScoreRecord)));
+    for (size_t i = 0; i < scores.size(); ++i)
+    {
+        const GKScore& score = *scores[i];
+        const uint64_t value = static_cast<uint64_t>(score.value);
+        const std::string formatted = std::to_string(score.value);
+        ConsolePrint("Nr %d: %s - %s - %s\n", static_cast<int>(i), "", formatted.c_str(), DateDescription(0).c_str());
+        records[i] = {ManagedString(EngineString(std::string_view(score.leaderboardIdentifier))),
+                      static_cast<int32_t>(value & 0xffffffffu),
+                      static_cast<int32_t>(value >> 32),
+                      0,
+                      ManagedString(EngineString(std::string_view(formatted))),
+                      ManagedString(EngineString()),
+                      0};
+    }
+    return array;
+}
+
+// The service ranks the scores: a failed load logs and answers none.
+void LoadScores(const std::shared_ptr<GKLeaderboard>& board,
+                void (*answer)(std::vector<std::shared_ptr<GKScore>> scores, bool loaded))
+{
+    board->loadScoresWithCompletionHandler(
+        [board, answer](std::vector<std::shared_ptr<GKScore>> scores, std::shared_ptr<NSError> error)
+        {
+            if (error)
+            {
+                ConsolePrint("Failed to load scores %s\n", error->localizedDescription.c_str());
+                scores.clear();
+            }
+            answer(std::move(scores), error == nullptr);
+        });
+}
+
+void GC_LoadScores(ScriptingStringPtr category)
+{
+    auto board = GKLeaderboard::init();
+    const EngineString id = ICallString(category).ToUTF8();
+    board->identifier.assign(id.data(), id.size());
+    board->timeScope = GKLeaderboardTimeScopeAllTime;
+    board->rangeLocation = 1;
+    board->rangeLength = 1;
+    LoadScores(board, [](std::vector<std::shared_ptr<GKScore>> scores, bool)
+               { InvokeGameCenterArrayMethod("ScoreLoaderCallbackWrapper", ScoreRecords(scores)); });
 }
 
 ScriptingObjectPtr GC_UserImage()
@@ -298,12 +343,26 @@ GameCenterLeaderboard& LeaderboardOf(ScriptingObjectPtr self)
     return *fields->native;
 }
 
-// The request goes to the service, which needs a signed-in player: on this
-// device it fails at once, and the failure reaches the script on a later
-// frame. A request naming a malformed player or board is refused the same way.
-void StartLeaderboardLoad(GameCenterLeaderboard& board)
+// The request goes to the service's board; its answer reaches the script
+// on a later frame. The ranked scores themselves go to the managed board
+// only with a signed-in player, which this kit never has.
+void StartLeaderboardLoad(GameCenterLeaderboard& record, std::shared_ptr<GKLeaderboard> board)
 {
-    board.loading = false;
+    board->identifier = record.category;
+    board->timeScope = record.timeScope;
+    board->playerScope = record.playerScope;
+    board->rangeLocation = record.from;
+    board->rangeLength = record.count;
+    record.board = board;
+    LoadScores(board, [](std::vector<std::shared_ptr<GKScore>>, bool loaded)
+               { QueueGameCenterCallback("LeaderboardCallbackWrapper", loaded ? 1 : 0); });
+}
+
+// A request naming a malformed player or board is refused unsent, answered
+// as a failed load on a later frame.
+void RefuseLeaderboardLoad(GameCenterLeaderboard& record)
+{
+    record.board.reset();
     QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
 }
 
@@ -317,7 +376,7 @@ void GCL_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int32_
     board.playerScope = playerScope;
     board.timeScope = timeScope;
     board.userIDs.clear();
-    StartLeaderboardLoad(board);
+    StartLeaderboardLoad(board, GKLeaderboard::init());
 }
 
 void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr category, int32_t timeScope,
@@ -337,14 +396,35 @@ void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr categor
     for (const EngineString& id : board.userIDs)
         acceptable = acceptable && IsAcceptableGameCenterID(std::string_view(id.data(), id.size()));
     if (!acceptable)
+    {
         board.userIDs.clear();
-    StartLeaderboardLoad(board);
+        return RefuseLeaderboardLoad(board);
+    }
+    // The players are looked up first; a board of everyone stands in when
+    // they cannot be.
+    std::vector<std::string> identifiers;
+    for (const EngineString& id : board.userIDs)
+        identifiers.emplace_back(id.data(), id.size());
+    board.lookup = std::make_shared<GameCenterLeaderboard*>(&board);
+    std::weak_ptr<GameCenterLeaderboard*> lookup = board.lookup;
+    GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(
+        identifiers,
+        [lookup](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error)
+        {
+            if (error)
+                ConsolePrint("Failed to init leaderboard with player ids %s\n", error->localizedDescription.c_str());
+            const auto record = lookup.lock();
+            if (!record)
+                return; // disposed meanwhile
+            StartLeaderboardLoad(**record, error ? GKLeaderboard::init() : GKLeaderboard::initWithPlayers(players));
+        });
 }
 
 bool GCL_Loading(ScriptingObjectPtr self)
 {
     auto* fields = reinterpret_cast<ManagedLeaderboardFields*>(self);
-    return fields != nullptr && fields->native != nullptr && fields->native->loading;
+    return fields != nullptr && fields->native != nullptr && fields->native->board &&
+           fields->native->board->isLoading();
 }
 
 void GCL_Dispose(ScriptingObjectPtr self)

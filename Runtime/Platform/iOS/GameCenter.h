@@ -15,6 +15,7 @@
 #include <vector>
 
 class GKAchievement;
+class GKLeaderboard;
 class Object;
 
 // The argument meaning "call without argument".
@@ -68,7 +69,11 @@ struct GameCenterLeaderboard
     int32_t playerScope = 0;
     int32_t timeScope = 0;
     std::vector<EngineString> userIDs;
-    bool loading = false;
+    // The service's board of the last load.
+    std::shared_ptr<GKLeaderboard> board;
+    // Held while its players are looked up: the answer finds the record
+    // only while it lives.
+    std::shared_ptr<GameCenterLeaderboard*> lookup;
 };
 
 // A player or board identifier from a script: 1 to 128 printable ASCII

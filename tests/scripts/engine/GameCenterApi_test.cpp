@@ -18,6 +18,7 @@
 #include "scripts/engine/SocialPlatforms.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace KovexEngine
 {
@@ -335,6 +336,7 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
               "'0' TimeScope: '2' UserFilter: '0");
     EXPECT_EQ(board->m_LocalUserScore->m_Rank, -1);
     board->id = Text("weekly");
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(board), BoolCallback(), nullptr);
     ZarvikArray* entries = GameCenterPlatform_Statics().s_Leaderboards;
     ASSERT_EQ(entries->max_length, 1u);
@@ -346,9 +348,12 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
     EXPECT_EQ(request.count, 10);
     EXPECT_EQ(request.playerScope, 0);
     EXPECT_EQ(request.timeScope, 2);
-    EXPECT_FALSE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr));
+    EXPECT_TRUE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr))
+        << "until the service answers";
     DeliverAll();
+    EXPECT_FALSE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr));
     EXPECT_EQ(g_Answers, (std::vector<std::string>{"false"}));
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 1u);
 
     // The layer's answers on the leaderboard object fill the board.
     ZarvikArray* scores = zarvik_array_new(GcScoreData::zarvik_class, 1);
@@ -464,8 +469,10 @@ TEST_F(GameCenterApiTest, TheLayersRecordsArriveAsAchievementsAndScores)
     EXPECT_TRUE(achievement->m_Completed);
     EXPECT_FALSE(achievement->m_Hidden);
 
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     GameCenterPlatform_LoadScores(nullptr, Text("weekly"), ArrayCallback(), nullptr);
     DeliverAll();
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 1u);
     ASSERT_EQ(g_Arrays.size(), 2u);
     EXPECT_EQ(g_Arrays[1]->max_length, 0u);
     EXPECT_EQ(g_Arrays[1]->header.klass->element_class, SocialScore::zarvik_class);
@@ -500,6 +507,7 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
         zarvik_resolve_icall("KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores(System.String,"
                              "System.Int32,System.Int32,System.Int32,System.Int32)"));
     ASSERT_NE(loadRange, nullptr);
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     loadRange(entry, Text("weekly"), 5, 3, 1, 0);
     load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002"}));
     const auto& request = *static_cast<GameCenterLeaderboard*>(entry->m_NativeLeaderboard);
@@ -512,7 +520,18 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
     EXPECT_TRUE(request.userIDs.empty()) << "one malformed name refuses the list";
     DeliverAll();
     EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    // The players are not found without the service: a board of everyone
+    // is asked instead, and fails like the range's.
+    EXPECT_EQ(consoleLog.Count("Failed to init leaderboard with player ids "), 1u);
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 2u);
     GcLeaderboard_Dispose(entry, nullptr);
+
+    // Disposed while its players are looked up: the answer finds no board.
+    load(entry, Text("weekly"), 2, ids({"G:1001"}));
+    GcLeaderboard_Dispose(entry, nullptr);
+    DeliverAll();
+    EXPECT_EQ(consoleLog.Count("Failed to init leaderboard with player ids "), 2u);
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 2u) << "no board was asked";
 }
 }
 }

@@ -357,6 +357,8 @@ void KovexEnsureDisplaySurface(DisplayConnection& connection)
     const KovexDisplaySurfaceGLES* surface = connection.surfaceGLES();
     if (surface && surface->systemFB != 0)
         return;
+    // A Metal record has its layer from the start; its buffers exist once it
+    // was sized, which the colour format shows.
     const KovexDisplaySurfaceMTL* metal = connection.surfaceMTL();
     if (metal && metal->colorFormat != 0)
         return;
@@ -369,6 +371,9 @@ void KovexEnsureDisplaySurface(DisplayConnection& connection)
     // thread's device keeps the main display's context to itself.
     if (!KovexRendersOnRenderThread())
         KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
+    // Only the OpenGL ES frame is begun again (its framebuffer bound anew).
+    // A Metal frame begun again would take a new drawable in the middle of
+    // the frame and drop what was already drawn into the current one.
     if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
         if (KovexDisplaySurfaceGLES* mainSurface = main->surfaceGLES())
             BeginSurfaceFrameGLES(*mainSurface);

@@ -141,6 +141,8 @@ void KeyboardDelegate::init()
     center->addObserver(self, &KeyboardDelegate::keyboardDidShow, UIKeyboardDidShowNotification, nullptr);
     center->addObserver(self, &KeyboardDelegate::keyboardWillHide, UIKeyboardWillHideNotification, nullptr);
     std::weak_ptr<KeyboardDelegate> weak = self;
+    // Only the shell's own field: another text field of the application
+    // ending its editing does not finish the engine's keyboard.
     center->addObserver(
         static_cast<const void*>(this),
         [weak](const NSNotification&)
@@ -366,6 +368,8 @@ std::string KeyboardDelegate::getText() const
     return _multiline ? textView->text() : textField->text();
 }
 
+// The select-all-and-insert step the 7.x systems needed before a text was
+// set answers a fault of theirs that these inputs do not have.
 void KeyboardDelegate::setText(const std::string& text)
 {
     if (_multiline)

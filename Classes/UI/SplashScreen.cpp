@@ -152,6 +152,7 @@ void SplashScreenController::create(const std::shared_ptr<UIWindow>& window)
     flags.landscapeOnlyLaunchScreen = flags.useLaunchScreenNib && !flags.portrait && !flags.upsideDown;
 
     auto splash = std::make_shared<SplashScreen>(bounds);
+    splash->setContentScaleFactor(UIScreen::mainScreen()->scale());
     if (flags.orientationSpecific)
     {
         splash->setAutoresizingMask(18);
@@ -237,6 +238,7 @@ void ShowActivityIndicator(const std::shared_ptr<UIView>& parent, int style)
     if (s_Indicator || style < 0 || !parent)
         return;
     s_Indicator = std::make_shared<ActivityIndicator>(style);
+    s_Indicator->setContentScaleFactor(UIScreen::mainScreen()->scale());
     s_Indicator->show(parent);
 }
 

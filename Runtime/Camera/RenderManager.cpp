@@ -30,6 +30,11 @@ RenderManager& GetRenderManager()
     return *g_RenderManager.Get();
 }
 
+RenderManager* GetRenderManagerIfCreated()
+{
+    return g_RenderManager.GetIfCreated();
+}
+
 RenderManager::RenderManager()
 {
     GetScriptRenderHooks().addRenderObjectCallback = [](BehaviourListNode& node)

@@ -100,3 +100,5 @@ private:
 };
 
 RenderManager& GetRenderManager();
+// Without making it: null before the engine's start-up made it.
+RenderManager* GetRenderManagerIfCreated();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Text/Font.h"
 
 TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRenderingPrivate::Font& font,
@@ -54,8 +55,15 @@ bool TextMeshGenerator::Prepare()
     }
     const uint16_t blank = ' ';
     const int style = m_Formats[0].style;
-    m_Font.CacheFontForText(&blank, 1, m_PixelSize, style, std::vector<RichTextTag>(), m_Settings.pixelsPerPoint);
-    m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, style, m_Tags, m_Settings.pixelsPerPoint);
+    {
+        // A rebuilt atlas tells the scripts, which may not destroy objects
+        // at once while the text is laid out.
+        const bool disallowed = IsDestroyImmediateDisallowed();
+        SetDisallowDestroyImmediate(true);
+        m_Font.CacheFontForText(&blank, 1, m_PixelSize, style, std::vector<RichTextTag>(), m_Settings.pixelsPerPoint);
+        m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, style, m_Tags, m_Settings.pixelsPerPoint);
+        SetDisallowDestroyImmediate(disallowed);
+    }
     float a = m_Font.GetCharacterAdvance(' ', m_PixelSize, style);
     if (a == 0)
         a = 4.0f;
@@ -221,8 +229,11 @@ bool TextMeshGenerator::InsertGlyph(int index, int character)
     if (!m_Font.m_KerningValues.empty() && m_Previous != -1 &&
         m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), kerning))
     {
-        const int factor = m_PixelSize != 0 && m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0;
-        kerning = Snap(kerning * float(factor));
+        // Whole multiples of the font's own size only; at pixel size 0 the
+        // pair's value is taken as it is.
+        if (m_PixelSize != 0)
+            kerning *= float(m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0);
+        kerning = Snap(kerning);
         m_PenX += kerning;
         m_LineWidth += kerning;
         m_WordWidth += kerning;

@@ -112,6 +112,21 @@ std::vector<GKScore> GKScore::keptScores() {
     return kept().scores;
 }
 
+std::shared_ptr<GKLeaderboard> GKLeaderboard::initWithPlayers(std::vector<std::shared_ptr<GKPlayer>> players) {
+    auto board = init();
+    board->players = std::move(players);
+    return board;
+}
+
+void GKLeaderboard::loadScoresWithCompletionHandler(ScoresHandler handler) {
+    loading_ = true;
+    std::weak_ptr<GKLeaderboard> weak = weak_from_this();
+    later([weak, handler] {
+        if (auto self = weak.lock()) self->loading_ = false;
+        if (handler) handler({}, notAuthenticated());
+    });
+}
+
 std::shared_ptr<UIViewController> GKGameCenterViewControllerMake() { return nullptr; }
 
 void GKResetKeptReports() {

@@ -87,6 +87,36 @@ public:
     int64_t value = 0;
 };
 
+enum GKLeaderboardTimeScope : long {
+    GKLeaderboardTimeScopeToday = 0,
+    GKLeaderboardTimeScopeWeek = 1,
+    GKLeaderboardTimeScopeAllTime = 2,
+};
+
+// A request for ranked scores; the service ranks them, so without a
+// signed-in player a load ends with "not authenticated".
+class GKLeaderboard : public std::enable_shared_from_this<GKLeaderboard> {
+public:
+    using ScoresHandler =
+        std::function<void(std::vector<std::shared_ptr<GKScore>> scores, std::shared_ptr<NSError> error)>;
+    static std::shared_ptr<GKLeaderboard> init() { return std::make_shared<GKLeaderboard>(); }
+    // The scores of these players only.
+    static std::shared_ptr<GKLeaderboard> initWithPlayers(std::vector<std::shared_ptr<GKPlayer>> players);
+    // Loading from the call until the handler runs.
+    bool isLoading() const { return loading_; }
+    void loadScoresWithCompletionHandler(ScoresHandler handler);
+
+    std::string identifier;
+    long timeScope = GKLeaderboardTimeScopeAllTime;
+    long playerScope = 0;
+    long rangeLocation = 1;
+    long rangeLength = 25;
+    std::vector<std::shared_ptr<GKPlayer>> players;
+
+private:
+    bool loading_ = false;
+};
+
 // The service's own screen needs a signed-in player: none is made.
 std::shared_ptr<UIViewController> GKGameCenterViewControllerMake();
 

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Platform/iOS/DisplayRecords.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "platform/gles/RGBAImage.h"
 #include "platform/quartz/CAEAGLLayer.h"
 
@@ -217,6 +218,20 @@ TEST_P(ExternalDisplayTest, LifecycleRoundsWhileRenderingLeaveNothingBehind)
     const long growth = static_cast<long>(after) - static_cast<long>(before);
     EXPECT_LT(growth, 4 * 1024) << "the heap grew " << growth << " bytes in 100 rounds";
     std::printf("the heap grew %ld bytes in 100 rounds\n", growth);
+}
+
+// The screen size the shell sets (the main surface was rebuilt) reaches the
+// cameras that follow the screen's aspect; one with an aspect of its own
+// keeps it.
+TEST_F(ControllerTest, ANewScreenSizeGivesTheCamerasItsAspect)
+{
+    StartAndShowTheEngine();
+    DisplayCamera following(0, ColorRGBAf(0, 1, 0, 1));
+    DisplayCamera fixed(0, ColorRGBAf(0, 0, 1, 1));
+    fixed.camera->SetAspect(0.5f);
+    KovexSetScreenSize(300, 100);
+    EXPECT_FLOAT_EQ(following.camera->GetAspect(), 3.0f);
+    EXPECT_FLOAT_EQ(fixed.camera->GetAspect(), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceThreads, ExternalDisplayTest, ::testing::Values(false, true),

@@ -144,6 +144,7 @@ TEST_F(SplashTest, ThePhonesLaunchImageIsLoadedAndAMissingOneLeavesAnEmptyView)
     ShowSplashScreen(Window());
     EXPECT_FALSE(CurrentSplashFlags().landscapeLeft) << "a portrait splash drops the landscape orientations";
     EXPECT_EQ(SplashScreenController::Instance()->supportedInterfaceOrientations(), 2u);
+    EXPECT_EQ(SplashScreen::Instance()->contentScaleFactor(), 2) << "the screen's scale";
     auto imageView = SplashScreen::Instance()->imageView();
     ASSERT_TRUE(imageView);
     ASSERT_TRUE(imageView->image());
@@ -185,6 +186,7 @@ TEST_F(SplashTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
 
 TEST_F(SplashTest, TheIndicatorShowsCentredOnceAndNotForANegativeStyle)
 {
+    UIScreen::setMainScreenSize({414, 736}, 3);
     auto parent = std::make_shared<UIView>(CGRect{{0, 0}, {320, 480}});
     ShowActivityIndicator(parent, -1);
     EXPECT_FALSE(CurrentActivityIndicator());
@@ -194,6 +196,7 @@ TEST_F(SplashTest, TheIndicatorShowsCentredOnceAndNotForANegativeStyle)
     ASSERT_TRUE(indicator);
     EXPECT_EQ(indicator->superview(), parent);
     EXPECT_TRUE(indicator->isAnimating());
+    EXPECT_EQ(indicator->contentScaleFactor(), 3) << "the screen's scale";
     indicator->layoutSubviews();
     EXPECT_EQ(indicator->center().x, 160);
     EXPECT_EQ(indicator->center().y, 240);

@@ -215,14 +215,19 @@ void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input)
             for (size_t i = 0; i < manager.layers.size(); ++i)
             {
                 const GUIReceiverNode& layer = manager.layers[i];
-                if (!windowsDone && (modal || layer.depth >= 1 || i + 1 == manager.layers.size()))
+                // The windows take the event around the call of the first
+                // layer behind them (or of the last one), which is still
+                // called when a window used the event.
+                const bool windowsNow = !windowsDone && (modal || layer.depth >= 1 || i + 1 == manager.layers.size());
+                if (windowsNow)
                 {
                     windowsDone = true;
                     WindowsTake(state);
-                    if (Used(state))
-                        break;
                 }
-                if (layer.receiver->DoGUI(1, 0, display) || Used(state))
+                const bool used = layer.receiver->DoGUI(1, 0, display) || Used(state);
+                if (windowsNow)
+                    GUIWindows::EndWindows(state, false);
+                if (used)
                     break;
             }
         }

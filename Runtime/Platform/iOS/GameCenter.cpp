@@ -1,14 +1,20 @@
 #include "Runtime/Platform/iOS/GameCenter.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 
 #include "platform/gamekit/GameKit.h"
 
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -51,6 +57,25 @@ bool g_CompletionBanner = false;
 bool g_LoginScreenShown = false;
 
 std::shared_ptr<UIViewController> g_ShownScreen;
+// The local user's photo, or the placeholder that stands for it.
+int32_t g_LocalUserImage = 0;
+
+// As the date's description reads: "2026-12-31 03:03:15 +0000".
+std::string DateDescription(double secondsSince1970)
+{
+    const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
+}
+
+// Contents unset, as the service's photo has not come.
+Texture2D* CreatePlaceholderUserImage()
+{
+    return CreateTexture2DFromScript(76, 76, kTexFormatARGB32, false, false, 0);
+}
 
 void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewController)
 {
@@ -236,23 +261,66 @@ void AnswerAchievements(const std::vector<std::shared_ptr<GKAchievement>>& achie
 
 void GC_LoadAchievements()
 {
-    GKAchievement::loadAchievementsWithCompletionHandler(
-        [](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
-        { AnswerAchievements(error ? std::vector<std::shared_ptr<GKAchievement>>() : achievements); });
+    GameCenterLoadAchievements(&AnswerAchievements);
 }
 
-// The service ranks scores; without it a category load ends in error, which
-// the layer answers with no scores.
-void GC_LoadScores(ScriptingStringPtr)
+// The kit's scores carry their board and value.
+ScriptingArrayPtr ScoreRecords(const std::vector<std::shared_ptr<GKScore>>& scores)
 {
-    InvokeGameCenterArrayMethod("ScoreLoaderCallbackWrapper",
-                                NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), 0));
+    ScriptingArrayPtr array =
+        NewRecordArray("GcScoreData", sizeof(ManagedScoreRecord), static_cast<uint32_t>(scores.size()));
+    if (array == nullptr || scores.empty())
+        return array;
+    auto* records = static_cast<ManagedScoreRecord*>(scripting_array_element_ptr(array, 0, sizeof(ManagedScoreRecord)));
+    for (size_t i = 0; i < scores.size(); ++i)
+    {
+        const GKScore& score = *scores[i];
+        const uint64_t value = static_cast<uint64_t>(score.value);
+        const std::string formatted = std::to_string(score.value);
+        ConsolePrint("Nr %d: %s - %s - %s\n", static_cast<int>(i), "", formatted.c_str(), DateDescription(0).c_str());
+        records[i] = {ManagedString(EngineString(std::string_view(score.leaderboardIdentifier))),
+                      static_cast<int32_t>(value & 0xffffffffu),
+                      static_cast<int32_t>(value >> 32),
+                      0,
+                      ManagedString(EngineString(std::string_view(formatted))),
+                      ManagedString(EngineString()),
+                      0};
+    }
+    return array;
 }
 
-// The player's photo comes from the service only.
+// The service ranks the scores: a failed load logs and answers none.
+void LoadScores(const std::shared_ptr<GKLeaderboard>& board,
+                void (*answer)(std::vector<std::shared_ptr<GKScore>> scores, bool loaded))
+{
+    board->loadScoresWithCompletionHandler(
+        [board, answer](std::vector<std::shared_ptr<GKScore>> scores, std::shared_ptr<NSError> error)
+        {
+            if (error)
+            {
+                ConsolePrint("Failed to load scores %s\n", error->localizedDescription.c_str());
+                scores.clear();
+            }
+            answer(std::move(scores), error == nullptr);
+        });
+}
+
+void GC_LoadScores(ScriptingStringPtr category)
+{
+    auto board = GKLeaderboard::init();
+    const EngineString id = ICallString(category).ToUTF8();
+    board->identifier.assign(id.data(), id.size());
+    board->timeScope = GKLeaderboardTimeScopeAllTime;
+    board->rangeLocation = 1;
+    board->rangeLength = 1;
+    LoadScores(board, [](std::vector<std::shared_ptr<GKScore>> scores, bool)
+               { InvokeGameCenterArrayMethod("ScoreLoaderCallbackWrapper", ScoreRecords(scores)); });
+}
+
 ScriptingObjectPtr GC_UserImage()
 {
-    return nullptr;
+    Object* image = GameCenterUserImage();
+    return image != nullptr ? GetOrCreateScriptingWrapper(image) : nullptr;
 }
 
 // The managed leaderboard's fields: the layer's object, then the board.
@@ -275,12 +343,26 @@ GameCenterLeaderboard& LeaderboardOf(ScriptingObjectPtr self)
     return *fields->native;
 }
 
-// The request goes to the service, which needs a signed-in player: on this
-// device it fails at once, and the failure reaches the script on a later
-// frame. A request naming a malformed player or board is refused the same way.
-void StartLeaderboardLoad(GameCenterLeaderboard& board)
+// The request goes to the service's board; its answer reaches the script
+// on a later frame. The ranked scores themselves go to the managed board
+// only with a signed-in player, which this kit never has.
+void StartLeaderboardLoad(GameCenterLeaderboard& record, std::shared_ptr<GKLeaderboard> board)
 {
-    board.loading = false;
+    board->identifier = record.category;
+    board->timeScope = record.timeScope;
+    board->playerScope = record.playerScope;
+    board->rangeLocation = record.from;
+    board->rangeLength = record.count;
+    record.board = board;
+    LoadScores(board, [](std::vector<std::shared_ptr<GKScore>>, bool loaded)
+               { QueueGameCenterCallback("LeaderboardCallbackWrapper", loaded ? 1 : 0); });
+}
+
+// A request naming a malformed player or board is refused unsent, answered
+// as a failed load on a later frame.
+void RefuseLeaderboardLoad(GameCenterLeaderboard& record)
+{
+    record.board.reset();
     QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
 }
 
@@ -294,7 +376,7 @@ void GCL_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr category, int32_
     board.playerScope = playerScope;
     board.timeScope = timeScope;
     board.userIDs.clear();
-    StartLeaderboardLoad(board);
+    StartLeaderboardLoad(board, GKLeaderboard::init());
 }
 
 void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr category, int32_t timeScope,
@@ -314,14 +396,35 @@ void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr categor
     for (const EngineString& id : board.userIDs)
         acceptable = acceptable && IsAcceptableGameCenterID(std::string_view(id.data(), id.size()));
     if (!acceptable)
+    {
         board.userIDs.clear();
-    StartLeaderboardLoad(board);
+        return RefuseLeaderboardLoad(board);
+    }
+    // The players are looked up first; a board of everyone stands in when
+    // they cannot be.
+    std::vector<std::string> identifiers;
+    for (const EngineString& id : board.userIDs)
+        identifiers.emplace_back(id.data(), id.size());
+    board.lookup = std::make_shared<GameCenterLeaderboard*>(&board);
+    std::weak_ptr<GameCenterLeaderboard*> lookup = board.lookup;
+    GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(
+        identifiers,
+        [lookup](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error)
+        {
+            if (error)
+                ConsolePrint("Failed to init leaderboard with player ids %s\n", error->localizedDescription.c_str());
+            const auto record = lookup.lock();
+            if (!record)
+                return; // disposed meanwhile
+            StartLeaderboardLoad(**record, error ? GKLeaderboard::init() : GKLeaderboard::initWithPlayers(players));
+        });
 }
 
 bool GCL_Loading(ScriptingObjectPtr self)
 {
     auto* fields = reinterpret_cast<ManagedLeaderboardFields*>(self);
-    return fields != nullptr && fields->native != nullptr && fields->native->loading;
+    return fields != nullptr && fields->native != nullptr && fields->native->board &&
+           fields->native->board->isLoading();
 }
 
 void GCL_Dispose(ScriptingObjectPtr self)
@@ -460,6 +563,10 @@ bool GameCenterUnderage()
 
 void GameCenterLoadFriends()
 {
+    // Without a signed-in player the script's friends callback hears false at
+    // once. It is reached through the managed trigger: the managed class has
+    // no "FriendsCallbackWrapper", so a call by that name would find nothing
+    // and the callback would never run.
     if (!GameCenterAuthenticated())
         return InvokeGameCenterMethod("TriggerFriendsCallbackWrapper", 0);
     GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
@@ -503,6 +610,45 @@ void GameCenterLoadAchievementDescriptions()
             InvokeGameCenterMethod("ClearAchievementDescriptions", static_cast<int32_t>(descriptions.size()));
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
         });
+}
+
+void GameCenterLoadAchievements(void (*answer)(const std::vector<std::shared_ptr<GKAchievement>>& achievements))
+{
+    GKAchievement::loadAchievementsWithCompletionHandler(
+        [answer](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
+        {
+            if (error)
+            {
+                ConsolePrint("Failed to load achievements %s\n", error->localizedDescription.c_str());
+                answer({});
+                return;
+            }
+            // What the service holds now replaces what progress reports
+            // compare with.
+            auto cache = std::make_shared<std::map<std::string, std::shared_ptr<GKAchievement>>>();
+            for (size_t i = 0; i < achievements.size(); ++i)
+            {
+                const GKAchievement& achievement = *achievements[i];
+                ConsolePrint("Nr %d: %s - %d - %s\n", static_cast<int>(i), achievement.identifier.c_str(),
+                             achievement.completed() ? 1 : 0, DateDescription(achievement.lastReportedDate).c_str());
+                (*cache)[achievement.identifier] = achievements[i];
+            }
+            {
+                std::lock_guard lock(Queue().mutex);
+                g_AchievementCache = cache;
+            }
+            answer(achievements);
+        });
+}
+
+Object* GameCenterUserImage()
+{
+    if (GameCenterAuthenticated())
+        if (Object* photo = InstanceIDToObject(g_LocalUserImage))
+            return photo;
+    Texture2D* placeholder = CreatePlaceholderUserImage();
+    g_LocalUserImage = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
+    return placeholder;
 }
 
 void GameCenterReportProgress(const EngineString& identifier, double progress)
@@ -573,5 +719,6 @@ void GameCenterResetState()
     std::lock_guard lock(Queue().mutex);
     g_AchievementCache.reset();
     g_CompletionBanner = false;
+    g_LocalUserImage = 0;
     Queue().entries.clear();
 }

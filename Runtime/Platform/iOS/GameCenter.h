@@ -9,9 +9,14 @@
 #include "Runtime/Core/Strings/EngineString.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class GKAchievement;
+class GKLeaderboard;
+class Object;
 
 // The argument meaning "call without argument".
 inline constexpr int32_t kGameCenterNoArgument = -1000;
@@ -37,6 +42,12 @@ bool GameCenterUnderage();
 void GameCenterLoadFriends();
 void GameCenterLoadUsers(const std::vector<EngineString>& ids);
 void GameCenterLoadAchievementDescriptions();
+// The achievements the service holds replace the cache progress reports
+// compare with; the answer gets them (none after an error).
+void GameCenterLoadAchievements(void (*answer)(const std::vector<std::shared_ptr<GKAchievement>>& achievements));
+// The local user's photo once signed in; otherwise a new 76 x 76 placeholder,
+// kept as the local user's image.
+Object* GameCenterUserImage();
 void GameCenterReportProgress(const EngineString& identifier, double progress);
 void GameCenterReportScore(int64_t score, const EngineString& category);
 void GameCenterResetAllAchievements();
@@ -58,7 +69,11 @@ struct GameCenterLeaderboard
     int32_t playerScope = 0;
     int32_t timeScope = 0;
     std::vector<EngineString> userIDs;
-    bool loading = false;
+    // The service's board of the last load.
+    std::shared_ptr<GKLeaderboard> board;
+    // Held while its players are looked up: the answer finds the record
+    // only while it lives.
+    std::shared_ptr<GameCenterLeaderboard*> lookup;
 };
 
 // A player or board identifier from a script: 1 to 128 printable ASCII

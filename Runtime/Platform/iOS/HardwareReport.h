@@ -2,7 +2,9 @@
 // build, as an URL-encoded form. It is never sent anywhere: when the
 // bundle's Info.plist sets "Kovex_LogHardwareReport", graphics start-up
 // builds it once per installation (the preference "StatsDone") and prints
-// it to the engine console. Off by default.
+// it to the engine console. Off by default. Not sent because no statistics
+// service of this system's own takes it, and the report carries the
+// device's unique identifier, which does not leave the device unasked.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Platform/iOS/DeviceQueries.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
@@ -148,6 +149,9 @@ void KovexSetScreenSize(int32_t width, int32_t height)
     ScreenStateIPhone& state = GetScreenStateIPhone();
     state.screenWidth = width;
     state.screenHeight = height;
+    // Cameras that follow the screen's aspect take the new one.
+    if (RenderManager* renderManager = GetRenderManagerIfCreated())
+        renderManager->UpdateCameraAspects();
 }
 
 int32_t KovexRequestedScreenOrientation()

@@ -5,6 +5,7 @@
 
 #include "Runtime/IMGUI/Module/GUIManager.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
+#include "Runtime/IMGUI/Module/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -37,6 +38,31 @@ TEST_F(GUIDispatchTest, LayoutRunsBeforeEveryEventInputInOrderDrawingReversed)
     DrawPass();
     EXPECT_EQ(GUITrace(), (std::vector<std::string>{"1:8", "2:8", "1:0", "2:0", // the MouseDown; MouseMove skipped
                                                     "1:8", "2:8", "2:7", "1:7"}));
+}
+
+namespace
+{
+// A window's function uses every MouseDown it runs for.
+void WindowUsesMouseDowns(GUIWindow& window, GUIState& state)
+{
+    GUITrace().push_back("w" + std::to_string(window.id) + ":" + std::to_string(int(state.currentEvent->type)));
+    if (state.currentEvent->type == InputEvent::kMouseDown)
+        state.currentEvent->type = InputEvent::kUsed;
+}
+} // namespace
+
+// The windows take a click around the call of the first layer behind them;
+// that layer is still called, and sees the click used by the window.
+TEST_F(GUIDispatchTest, WindowsTakeInputAroundTheCallOfTheFirstLayerBehindThem)
+{
+    const GUIWindowFunctionCaller previous = SetGUIWindowFunctionCaller(&WindowUsesMouseDowns);
+    AddRecorder({.tag = 1, .window = 5});
+    AddRecorder({.tag = 2});
+    Queue(MakeEvent(InputEvent::kMouseDown, 10, 10));
+    InputPass();
+    SetGUIWindowFunctionCaller(previous);
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"1:8", "2:8", "w5:8", // layout, the window laid out last
+                                                    "w5:0", "1:12"}));    // the window uses it; 2 is not called
 }
 
 TEST_F(GUIDispatchTest, ABehaviourWithoutLayoutRunsOnceAtItsPlaceInTheList)

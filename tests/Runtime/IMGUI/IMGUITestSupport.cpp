@@ -9,6 +9,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
+#include "Runtime/IMGUI/Module/GUIStyleDrawing.h"
+#include "Runtime/IMGUI/Module/GUIWindows.h"
 #include "Runtime/IMGUI/Module/IMGUIBindings.h"
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -42,6 +44,7 @@ struct RecorderScript : TestEngineObject
     int32_t controls;
     int32_t useMouseDown;
     int32_t useKeyDown;
+    int32_t window;
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -59,6 +62,15 @@ void Recorder_OnGUI(RecorderScript* self, const ZarvikMethod*)
     GUITrace().push_back(std::to_string(self->tag) + ":" + std::to_string(int(event.type)));
     for (int i = 0; i < self->controls; ++i)
         state.GetControlID(7, kGUIFocusKeyboard);
+    if (self->window != 0 && event.type == InputEvent::kLayout)
+    {
+        // Any object stands for the window function: the tests run windows
+        // through their own caller.
+        static ZarvikObject* const function = zarvik_object_new(GetGUITestScripts().guiContent);
+        GUIWindowDeclaration declaration;
+        declaration.function = function;
+        GUIWindows::DoWindow(state, self->window, Rectf(0, 0, 100, 100), declaration, GUIContent(), false, false);
+    }
     if ((self->useMouseDown && event.type == InputEvent::kMouseDown) ||
         (self->useKeyDown && event.type == InputEvent::kKeyDown))
         event.type = InputEvent::kUsed;
@@ -127,6 +139,7 @@ const GUITestScripts& GetGUITestScripts()
                 .field("controls", &T::controls)
                 .field("useMouseDown", &T::useMouseDown)
                 .field("useKeyDown", &T::useKeyDown)
+                .field("window", &T::window)
                 .template method<&Script_ctor>(".ctor")
                 .template method<decltype(onGUI)::value>("OnGUI")
                 .done();
@@ -217,6 +230,7 @@ MonoBehaviour* IMGUITest::AddRecorder(const GUIRecorderSettings& settings, Zarvi
     script->controls = settings.controls;
     script->useMouseDown = settings.useMouseDown;
     script->useKeyDown = settings.useKeyDown;
+    script->window = settings.window;
     return behaviour;
 }
 

@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Objects/GameObject.h"
+#include "platform/dispatch/VirtualClock.h"
 #include "platform/zarvik/Zarvik.h"
 
 class MonoBehaviour;
-class VirtualClock;
 class TimeManager;
 
 // Script classes for the dispatch tests. Each OnGUI appends
@@ -35,6 +36,7 @@ struct GUIRecorderSettings
     int controls = 0;     // focusable control IDs asked for per call
     int useMouseDown = 0; // 1: uses every MouseDown it sees
     int useKeyDown = 0;   // 1: uses every KeyDown it sees
+    int window = 0;       // not 0: declares a window of that ID at (0, 0, 100, 100) in every layout pass
 };
 
 std::vector<std::string>& GUITrace();

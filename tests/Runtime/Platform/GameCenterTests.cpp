@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,37 @@ TEST_F(GameCenterTest, ProgressIsKeptOnlyWhenItGrows)
     GameCenterResetAllAchievements();
     EXPECT_EQ(Frames(), (std::vector<std::string>{"TriggerResetAchievementCallback 1"}));
     EXPECT_TRUE(GKAchievement::keptAchievements().empty());
+}
+
+// A load takes what the service holds as the achievements progress compares
+// with: after a reset and a load, a lower value than the one reported before
+// is news again.
+TEST_F(GameCenterTest, LoadingAchievementsReplacesWhatProgressComparesWith)
+{
+    static std::vector<std::string> loaded;
+    const auto answer = [](const std::vector<std::shared_ptr<GKAchievement>>& achievements)
+    {
+        for (const auto& achievement : achievements)
+            loaded.push_back(achievement->identifier);
+    };
+    loaded.clear();
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    GameCenterReportProgress(EngineString("first.stage"), 60);
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"ProgressCallbackWrapper 1"}));
+    GameCenterLoadAchievements(answer);
+    m_Clock.settle();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"first.stage"}));
+    EXPECT_EQ(log.Count("Nr 0: first.stage - 0 - "), 1u);
+
+    GameCenterResetAllAchievements();
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"TriggerResetAchievementCallback 1"}));
+    GameCenterLoadAchievements(answer);
+    m_Clock.settle();
+    GameCenterReportProgress(EngineString("first.stage"), 50);
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"ProgressCallbackWrapper 1"}));
+    const auto kept = GKAchievement::keptAchievements();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].percentComplete, 50);
 }
 
 TEST_F(GameCenterTest, ScoresAreKeptAndNeverSent)

@@ -98,6 +98,32 @@ TEST_F(TextMeshGeneratorTest, PlainTextsGiveQuadsLinesAndBounds)
     }
 }
 
+// A kerning pair of -3 in a font of size 16 moves the second letter by the
+// pair times the whole number of font sizes in the size laid out; at pixel
+// size 0 by the pair itself.
+TEST_F(TextMeshGeneratorTest, KerningScalesByWholeFontSizes)
+{
+    font = MakeGridFont();
+    font->m_KerningValues[{uint16_t('A'), uint16_t('V')}] = -3;
+    const struct
+    {
+        int fontSize;
+        float sizeRatio;
+        float secondX;
+    } cases[] = {
+        {16, 1, 7}, {24, 1, 7}, {32, 1, 4}, {8, 1, 10}, {16, 0.01f, 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fontSize << " x " << c.sizeRatio);
+        TextMeshSettings settings;
+        settings.fontSize = c.fontSize;
+        settings.sizeRatio = c.sizeRatio;
+        EXPECT_FLOAT_EQ(Run("AV", settings).Corner(1).x, c.secondX);
+    }
+    EXPECT_FLOAT_EQ(Run("A V").Corner(2).x, 17) << "a blank keeps the previous letter";
+}
+
 TEST_F(TextMeshGeneratorTest, LineFeedsAndBlanksAreDegenerate)
 {
     const Layout layout = Run("a\nb c");

@@ -11,11 +11,16 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "platform/gamekit/GameKit.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/engine/SocialPlatforms.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace KovexEngine
 {
@@ -157,6 +162,10 @@ protected:
 
 TEST_F(GameCenterApiTest, AuthenticationAnswersNotAvailableOnceOnALaterFrame)
 {
+    // The placeholder photo is a texture, which takes a device.
+    static RecordingGfxDevice* device = new RecordingGfxDevice();
+    GfxDevice* const previous = GetUncheckedGfxDevice();
+    SetGfxDevice(device);
     SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
     EXPECT_EQ(TextOf(user->m_ID), kSocialDefaultUserID);
     EXPECT_EQ(zarvik::NullCheck(user->m_Friends)->max_length, 0u);
@@ -170,9 +179,19 @@ TEST_F(GameCenterApiTest, AuthenticationAnswersNotAvailableOnceOnALaterFrame)
     EXPECT_EQ(GameCenterPlatform_Statics().s_PendingAuthenticate, nullptr);
     EXPECT_FALSE(user->m_Authenticated);
     EXPECT_EQ(TextOf(user->m_ID), "") << "populated from the layer";
+    // Without a photo from the service the local user has a placeholder:
+    // 76 x 76 ARGB32.
+    auto* image = dynamic_cast<Texture2D*>(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDataWidth(), 76);
+    EXPECT_EQ(image->GetDataHeight(), 76);
+    EXPECT_EQ(image->GetTextureFormat(), kTexFormatARGB32);
+    DestroySingleObject(image);
     // A second answer finds no callback.
     Answer("AuthenticateCallbackWrapper", {Int(1)});
     EXPECT_EQ(g_Answers.size(), 1u);
+    DestroySingleObject(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
+    SetGfxDevice(previous);
 }
 
 TEST_F(GameCenterApiTest, RequestsWithoutAPlayerAnswerAtOnceAndLog)
@@ -324,6 +343,7 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
               "'0' TimeScope: '2' UserFilter: '0");
     EXPECT_EQ(board->m_LocalUserScore->m_Rank, -1);
     board->id = Text("weekly");
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(board), BoolCallback(), nullptr);
     ZarvikArray* entries = GameCenterPlatform_Statics().s_Leaderboards;
     ASSERT_EQ(entries->max_length, 1u);
@@ -335,9 +355,12 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadAsksForItsRangeAndFailsWithoutAPlayer)
     EXPECT_EQ(request.count, 10);
     EXPECT_EQ(request.playerScope, 0);
     EXPECT_EQ(request.timeScope, 2);
-    EXPECT_FALSE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr));
+    EXPECT_TRUE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr))
+        << "until the service answers";
     DeliverAll();
+    EXPECT_FALSE(GameCenterPlatform_IsLeaderboardLoading(nullptr, reinterpret_cast<ZarvikObject*>(board), nullptr));
     EXPECT_EQ(g_Answers, (std::vector<std::string>{"false"}));
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 1u);
 
     // The layer's answers on the leaderboard object fill the board.
     ZarvikArray* scores = zarvik_array_new(GcScoreData::zarvik_class, 1);
@@ -461,8 +484,10 @@ TEST_F(GameCenterApiTest, TheLayersRecordsArriveAsAchievementsAndScores)
     EXPECT_TRUE(achievement->m_Completed);
     EXPECT_FALSE(achievement->m_Hidden);
 
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     GameCenterPlatform_LoadScores(nullptr, Text("weekly"), ArrayCallback(), nullptr);
     DeliverAll();
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 1u);
     ASSERT_EQ(g_Arrays.size(), 2u);
     EXPECT_EQ(g_Arrays[1]->max_length, 0u);
     EXPECT_EQ(g_Arrays[1]->header.klass->element_class, SocialScore::zarvik_class);
@@ -500,6 +525,7 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
         zarvik_resolve_icall("KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores(System.String,"
                              "System.Int32,System.Int32,System.Int32,System.Int32)"));
     ASSERT_NE(loadRange, nullptr);
+    LogCapture consoleLog(LogCapture::kPlainLinesAsMessages);
     loadRange(entry, Text("weekly"), 5, 3, 1, 0);
     load(entry, Text("weekly"), 2, ids({"G:1001", "G:1002"}));
     const auto& request = *static_cast<GameCenterLeaderboard*>(entry->m_NativeLeaderboard);
@@ -512,7 +538,18 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
     EXPECT_TRUE(request.userIDs.empty()) << "one malformed name refuses the list";
     DeliverAll();
     EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+    // The players are not found without the service: a board of everyone
+    // is asked instead, and fails like the range's.
+    EXPECT_EQ(consoleLog.Count("Failed to init leaderboard with player ids "), 1u);
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 2u);
     GcLeaderboard_Dispose(entry, nullptr);
+
+    // Disposed while its players are looked up: the answer finds no board.
+    load(entry, Text("weekly"), 2, ids({"G:1001"}));
+    GcLeaderboard_Dispose(entry, nullptr);
+    DeliverAll();
+    EXPECT_EQ(consoleLog.Count("Failed to init leaderboard with player ids "), 2u);
+    EXPECT_EQ(consoleLog.Count("Failed to load scores "), 2u) << "no board was asked";
 }
 }
 }

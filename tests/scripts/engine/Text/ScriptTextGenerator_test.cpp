@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Text/TextGeneratorBindings.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/TextGenerator.h"
 #include "tests/Runtime/Text/TextTestSupport.h"
@@ -347,6 +349,44 @@ void OnAnyFontRebuilt(ZarvikObject*, Font* font, const ZarvikMethod*)
 void OnThisFontRebuilt(ZarvikObject*, const ZarvikMethod*)
 {
     g_Notified.push_back("callback");
+}
+
+std::vector<bool> g_DestroyImmediateDisallowed;
+void OnRebuiltNoteTheDestroyGuard(ZarvikObject*, Font*, const ZarvikMethod*)
+{
+    g_DestroyImmediateDisallowed.push_back(IsDestroyImmediateDisallowed());
+}
+
+// The scripts told of a rebuilt atlas in the middle of a layout may not
+// destroy objects at once; after the layout they may again.
+TEST_F(ScriptTextGeneratorTest, ALayoutThatRebuildsTheAtlasForbidsImmediateDestructionMeanwhile)
+{
+    static const ZarvikMethod* handler = []
+    {
+        zarvik::ClassDef<ZarvikObject> klass(zarvik::register_image("Assembly-CSharp.dll"), "", "FontGuardWatcher");
+        klass.static_method<&OnRebuiltNoteTheDestroyGuard>("OnRebuilt");
+        const ZarvikMethod* method = klass.last_method();
+        klass.done();
+        return method;
+    }();
+    TextRenderingPrivate::Font* native = LoadDynamicFont(kDejaVuSansPath, 48);
+    ASSERT_NE(Wrapper(native), nullptr);
+    auto* event = reinterpret_cast<FontAction*>(zarvik::NewDelegate(FontAction::zarvik_class, nullptr, handler));
+    Font_add_textureRebuilt(nullptr, event, nullptr);
+    g_DestroyImmediateDisallowed.clear();
+
+    // More glyphs than the first atlas holds: the engine rebuilds it.
+    const std::vector<uint16_t> text = U16("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    std::vector<::UIVertex> vertices(text.size() * 4 + 4);
+    TextMeshSettings settings;
+    settings.fontSize = 48;
+    TextMeshGenerator generator(text.data(), int(text.size()), *native, settings, vertices.data(),
+                                int(vertices.size()));
+    generator.Prepare();
+    Font_remove_textureRebuilt(nullptr, event, nullptr);
+    ASSERT_FALSE(g_DestroyImmediateDisallowed.empty()) << "the atlas was rebuilt";
+    EXPECT_EQ(g_DestroyImmediateDisallowed, std::vector<bool>(g_DestroyImmediateDisallowed.size(), true));
+    EXPECT_FALSE(IsDestroyImmediateDisallowed());
 }
 
 TEST_F(ScriptTextGeneratorTest, ARebuiltGlyphTextureReachesTheEventAndThenTheFontsCallback)

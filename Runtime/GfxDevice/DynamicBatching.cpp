@@ -553,13 +553,16 @@ void ApplyNodeProperties(GfxDevice& device, const BatchPass& pass, const BatchNo
 }
 }
 
-bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
+namespace
+{
+// The eligibility rules with the channel count worked out by the caller:
+// a run of nodes counts it once, not once a node.
+bool IsEligibleWithChannelCount(const BatchNode& node, uint32_t channelCount)
 {
     if (node.mesh == nullptr || node.mesh->vertices.data == nullptr)
         return false;
     const uint32_t vertices = node.mesh->vertices.vertexCount;
-    if (vertices > kDynamicBatchMaxVertices ||
-        vertices * static_cast<uint32_t>(CountChannels(usedChannelMask)) > kDynamicBatchMaxChannelVertices)
+    if (vertices > kDynamicBatchMaxVertices || vertices * channelCount > kDynamicBatchMaxChannelVertices)
         return false;
     const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
     if (sub == nullptr || sub->topology == kPrimitiveLineStrip)
@@ -568,6 +571,12 @@ bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
     if (indexCount > kDynamicBatchSingleMaxIndices)
         return false;
     return (node.transformFlags & kTransformNoDynamicBatching) == 0 && !node.hasAdditionalStreams;
+}
+}
+
+bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
+{
+    return IsEligibleWithChannelCount(node, static_cast<uint32_t>(CountChannels(usedChannelMask)));
 }
 
 void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex)
@@ -595,6 +604,7 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
         return;
     ApplyNodeProperties(device, pass, nodes[0]);
     const uint32_t usedMask = FillChannelGap(pass.shaderChannelMask);
+    const uint32_t usedChannels = static_cast<uint32_t>(CountChannels(usedMask));
     const bool tessellation = TessellationActive(device);
     int i = 0;
     while (i < count)
@@ -651,7 +661,7 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             continue;
         }
 
-        if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsDynamicBatchEligible(head, usedMask))
+        if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsEligibleWithChannelCount(head, usedChannels))
         {
             uint32_t totalVertices = headSub->vertexCount;
             uint32_t totalIndices = headSub->indexCount;
@@ -660,7 +670,8 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             {
                 const BatchNode& node = nodes[end];
                 if ((node.transformFlags & kTransformNoDynamicBatching) != 0 || node.staticBatchIndex != 0 ||
-                    node.mesh == nullptr || node.hasAdditionalStreams || !IsDynamicBatchEligible(node, usedMask))
+                    node.mesh == nullptr || node.hasAdditionalStreams ||
+                    !IsEligibleWithChannelCount(node, usedChannels))
                     break;
                 const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
                 if (sub->topology != headSub->topology || !node.mesh->buffersReady ||

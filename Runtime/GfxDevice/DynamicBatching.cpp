@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
 #include <cstring>
+#include <type_traits>
 #include <xmmintrin.h>
 
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
@@ -154,8 +155,10 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, ui
 namespace
 {
 // The matrix's columns in SSE registers: one multiply-add chain per
-// point or direction, stored as its three floats (never past them: the last
-// vertex of a chunk may end there).
+// point or direction. The narrow forms read and write a channel's three
+// floats only (never past them: the last vertex of a chunk may end there);
+// the wide forms move 16 bytes, for a read that stays inside the source
+// vertex and a write whose fourth float a later channel overwrites.
 struct AffineRows
 {
     __m128 c0, c1, c2, c3;
@@ -167,89 +170,114 @@ struct AffineRows
         c2 = _mm_loadu_ps(d + 8);
         c3 = _mm_loadu_ps(d + 12);
     }
-    static void Load3(const uint8_t* at, float* x, float* y, float* z)
+    template <bool kWide>
+    static void Splat3(const uint8_t* at, __m128* x, __m128* y, __m128* z)
     {
-        memcpy(x, at, 4);
-        memcpy(y, at + 4, 4);
-        memcpy(z, at + 8, 4);
+        if (kWide)
+        {
+            const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(at));
+            *x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+            *y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+            *z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+            return;
+        }
+        float f[3];
+        memcpy(f, at, 12);
+        *x = _mm_set1_ps(f[0]);
+        *y = _mm_set1_ps(f[1]);
+        *z = _mm_set1_ps(f[2]);
     }
+    template <bool kWide>
     static void Store3(uint8_t* at, __m128 v)
     {
+        if (kWide)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(at), v);
+            return;
+        }
         _mm_storel_pi(reinterpret_cast<__m64*>(at), v);
         _mm_store_ss(reinterpret_cast<float*>(at + 8), _mm_movehl_ps(v, v));
     }
+    template <bool kWide>
     void Point(const uint8_t* in, uint8_t* out) const
     {
-        float x, y, z;
-        Load3(in, &x, &y, &z);
-        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
-                                    _mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(z)), c3));
-        Store3(out, r);
+        __m128 x, y, z;
+        Splat3<kWide>(in, &x, &y, &z);
+        const __m128 r =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_add_ps(_mm_mul_ps(c2, z), c3));
+        Store3<kWide>(out, r);
     }
+    template <bool kWide>
     void Direction(const uint8_t* in, uint8_t* out) const
     {
-        float x, y, z;
-        Load3(in, &x, &y, &z);
-        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
-                                    _mm_mul_ps(c2, _mm_set1_ps(z)));
-        Store3(out, r);
+        __m128 x, y, z;
+        Splat3<kWide>(in, &x, &y, &z);
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+        Store3<kWide>(out, r);
+    }
+    // A tangent's four floats: its direction transformed, its sign (w) kept.
+    void Tangent(const uint8_t* in, uint8_t* out) const
+    {
+        __m128 x, y, z;
+        Splat3<true>(in, &x, &y, &z);
+        const __m128 source = _mm_loadu_ps(reinterpret_cast<const float*>(in));
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
+        const __m128 zw = _mm_unpackhi_ps(r, source); // r.z, source.z, r.w, source.w
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_shuffle_ps(r, zw, _MM_SHUFFLE(3, 0, 1, 0)));
     }
 };
 
-// Copies the block of colour and texture-coordinate channels; the common
-// sizes are fixed copies.
-inline void CopyBlock(uint8_t* to, const uint8_t* from, uint32_t bytes)
+// Copies the block of colour and texture-coordinate channels of every
+// vertex in a loop of its own, its size chosen once per mesh: inside the
+// transform loop the size switch cost more than the copy, and the
+// transform's registers spilled around it.
+template <uint32_t kBytes>
+void CopyBlockStrided(uint8_t* to, uint32_t toStride, const uint8_t* from, uint32_t fromStride, uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, to += toStride, from += fromStride)
+        memcpy(to, from, kBytes);
+}
+
+void CopyBlocks(uint8_t* to, uint32_t toStride, const uint8_t* from, uint32_t fromStride, uint32_t bytes,
+                uint32_t count)
 {
     switch (bytes)
     {
     case 4:
-        memcpy(to, from, 4);
-        break;
+        return CopyBlockStrided<4>(to, toStride, from, fromStride, count);
     case 8:
-        memcpy(to, from, 8);
-        break;
+        return CopyBlockStrided<8>(to, toStride, from, fromStride, count);
     case 12:
-        memcpy(to, from, 12);
-        break;
+        return CopyBlockStrided<12>(to, toStride, from, fromStride, count);
     case 16:
-        memcpy(to, from, 16);
-        break;
+        return CopyBlockStrided<16>(to, toStride, from, fromStride, count);
     case 20:
-        memcpy(to, from, 20);
-        break;
+        return CopyBlockStrided<20>(to, toStride, from, fromStride, count);
     case 24:
-        memcpy(to, from, 24);
-        break;
+        return CopyBlockStrided<24>(to, toStride, from, fromStride, count);
     default:
-        memcpy(to, from, bytes);
-        break;
+        for (uint32_t v = 0; v < count; ++v, to += toStride, from += fromStride)
+            memcpy(to, from, bytes);
     }
 }
 
-template <bool kNormals, bool kTangents>
+template <bool kNormals, bool kTangents, bool kWide>
 void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t vertexCount, uint32_t stride,
                       const uint8_t* positions, uint32_t positionStride, const uint8_t* normals, uint32_t normalStride,
-                      uint32_t normalAt, const uint8_t* block, uint32_t blockStride, uint32_t blockAt,
-                      uint32_t blockBytes, const uint8_t* tangents, uint32_t tangentStride, uint32_t tangentAt)
+                      uint32_t normalAt, const uint8_t* tangents, uint32_t tangentStride, uint32_t tangentAt)
 {
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        rows.Point(positions, destination);
+        rows.Point<kWide>(positions, destination);
         positions += positionStride;
         if (kNormals)
         {
-            rows.Direction(normals, destination + normalAt);
+            rows.Direction<kWide>(normals, destination + normalAt);
             normals += normalStride;
-        }
-        if (block != nullptr)
-        {
-            CopyBlock(destination + blockAt, block, blockBytes);
-            block += blockStride;
         }
         if (kTangents)
         {
-            rows.Direction(tangents, destination + tangentAt);
-            memcpy(destination + tangentAt + 12, tangents + 12, 4);
+            rows.Tangent(tangents, destination + tangentAt);
             tangents += tangentStride;
         }
         destination += stride;
@@ -262,12 +290,16 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
                                 uint32_t transformFlags)
 {
     (void)transformFlags;
-    uint32_t stride = 0;
-    const VertexChannelsLayout layout = BatchLayout(source.layout, channelMask, &stride);
     const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = (channelMask & (1u << kShaderChannelTangent)) != 0;
     const int lowBlock = LowestBlockChannel(channelMask);
     const uint32_t blockBytes = BlockBytes(source.layout, channelMask);
+    // BatchLayout's offsets, worked out directly (this runs once a mesh):
+    // position, normal, the block, tangent, packed in that order.
+    const uint32_t normalAt = 12;
+    const uint32_t blockAt = normals ? 24 : 12;
+    const uint32_t tangentAt = blockAt + blockBytes;
+    const uint32_t stride = tangentAt + (tangents ? 16 : 0);
 
     uint32_t positionStride = 0, normalStride = 0, tangentStride = 0, blockStride = 0;
     const uint8_t* positions = ChannelStart(source, kShaderChannelVertex, firstVertex, &positionStride);
@@ -277,23 +309,35 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
         tangents ? ChannelStart(source, kShaderChannelTangent, firstVertex, &tangentStride) : nullptr;
     const uint8_t* block =
         lowBlock >= 0 && blockBytes != 0 ? ChannelStart(source, lowBlock, firstVertex, &blockStride) : nullptr;
-    const uint32_t normalAt = layout.channels[kShaderChannelNormal].offset;
-    const uint32_t blockAt = lowBlock >= 0 ? layout.channels[lowBlock].offset : 0;
-    const uint32_t tangentAt = layout.channels[kShaderChannelTangent].offset;
     const AffineRows rows(matrix);
     auto run = [&](auto transform)
     {
         transform(destination, rows, vertexCount, stride, positions, positionStride, normalsIn, normalStride, normalAt,
-                  block, blockStride, blockAt, blockBytes, tangentsIn, tangentStride, tangentAt);
+                  tangentsIn, tangentStride, tangentAt);
     };
-    if (normals && tangents)
-        run(TransformStrided<true, true>);
-    else if (normals)
-        run(TransformStrided<true, false>);
-    else if (tangents)
-        run(TransformStrided<false, true>);
+    // Wide moves when every position and normal read stays inside its source
+    // vertex and something is written after the last three-float channel.
+    const bool wide = source.layout.channels[kShaderChannelVertex].offset + 16u <= positionStride &&
+                      (!normals || source.layout.channels[kShaderChannelNormal].offset + 16u <= normalStride) &&
+                      stride > (normals ? 24u : 12u);
+    auto runWith = [&](auto wideMoves)
+    {
+        constexpr bool kWide = decltype(wideMoves)::value;
+        if (normals && tangents)
+            run(TransformStrided<true, true, kWide>);
+        else if (normals)
+            run(TransformStrided<true, false, kWide>);
+        else if (tangents)
+            run(TransformStrided<false, true, kWide>);
+        else
+            run(TransformStrided<false, false, kWide>);
+    };
+    if (wide)
+        runWith(std::true_type());
     else
-        run(TransformStrided<false, false>);
+        runWith(std::false_type());
+    if (block != nullptr)
+        CopyBlocks(destination + blockAt, stride, block, blockStride, blockBytes, vertexCount);
     return vertexCount;
 }
 
@@ -509,13 +553,16 @@ void ApplyNodeProperties(GfxDevice& device, const BatchPass& pass, const BatchNo
 }
 }
 
-bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
+namespace
+{
+// The eligibility rules with the channel count worked out by the caller:
+// a run of nodes counts it once, not once a node.
+bool IsEligibleWithChannelCount(const BatchNode& node, uint32_t channelCount)
 {
     if (node.mesh == nullptr || node.mesh->vertices.data == nullptr)
         return false;
     const uint32_t vertices = node.mesh->vertices.vertexCount;
-    if (vertices > kDynamicBatchMaxVertices ||
-        vertices * static_cast<uint32_t>(CountChannels(usedChannelMask)) > kDynamicBatchMaxChannelVertices)
+    if (vertices > kDynamicBatchMaxVertices || vertices * channelCount > kDynamicBatchMaxChannelVertices)
         return false;
     const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
     if (sub == nullptr || sub->topology == kPrimitiveLineStrip)
@@ -524,6 +571,12 @@ bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
     if (indexCount > kDynamicBatchSingleMaxIndices)
         return false;
     return (node.transformFlags & kTransformNoDynamicBatching) == 0 && !node.hasAdditionalStreams;
+}
+}
+
+bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
+{
+    return IsEligibleWithChannelCount(node, static_cast<uint32_t>(CountChannels(usedChannelMask)));
 }
 
 void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex)
@@ -551,6 +604,7 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
         return;
     ApplyNodeProperties(device, pass, nodes[0]);
     const uint32_t usedMask = FillChannelGap(pass.shaderChannelMask);
+    const uint32_t usedChannels = static_cast<uint32_t>(CountChannels(usedMask));
     const bool tessellation = TessellationActive(device);
     int i = 0;
     while (i < count)
@@ -607,7 +661,7 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             continue;
         }
 
-        if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsDynamicBatchEligible(head, usedMask))
+        if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsEligibleWithChannelCount(head, usedChannels))
         {
             uint32_t totalVertices = headSub->vertexCount;
             uint32_t totalIndices = headSub->indexCount;
@@ -616,7 +670,8 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             {
                 const BatchNode& node = nodes[end];
                 if ((node.transformFlags & kTransformNoDynamicBatching) != 0 || node.staticBatchIndex != 0 ||
-                    node.mesh == nullptr || node.hasAdditionalStreams || !IsDynamicBatchEligible(node, usedMask))
+                    node.mesh == nullptr || node.hasAdditionalStreams ||
+                    !IsEligibleWithChannelCount(node, usedChannels))
                     break;
                 const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
                 if (sub->topology != headSub->topology || !node.mesh->buffersReady ||

@@ -59,6 +59,9 @@ public:
     int Run(const ParserShaderState& root)
     {
         m_Root = &root;
+        // The usual depth (root, shader, subshader, pass, a category or two)
+        // in one allocation: growing from empty cost three for every text.
+        m_Stack.reserve(8);
         m_Stack.push_back(const_cast<ParserShaderState*>(&root));
         const bool parsed = ParseShader() && Expect(kTokEnd);
         if (parsed)

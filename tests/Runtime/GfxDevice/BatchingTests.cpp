@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
@@ -327,5 +328,54 @@ TEST(DynamicBatching, TheColourAndCoordinateBlockIsCopiedWhateverItsSize)
                 << c.blockBytes << " bytes, vertex " << v;
         for (size_t i = 3 * stride; i < sizeof(out); ++i)
             EXPECT_EQ(out[i], 0xEE) << c.blockBytes << " bytes, byte " << i;
+    }
+}
+
+TEST(DynamicBatching, TightVerticesAreNeitherReadNorWrittenPastTheirEnd)
+{
+    // Sources with no byte after the last channel of a vertex, held in
+    // buffers of exactly their size (the sanitizer catches a read past
+    // them), and destinations whose last channel is a position or a normal.
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t sourceStride;
+        uint32_t normalOffset;
+    };
+    const uint32_t position = 1u << kShaderChannelVertex, normal = 1u << kShaderChannelNormal,
+                   uv0 = 1u << kShaderChannelTexCoord0;
+    const Case cases[] = {{position, 12, 0}, {position | normal, 24, 12}, {position | normal | uv0, 32, 20}};
+    for (const Case& c : cases)
+    {
+        constexpr uint32_t kVertices = 3;
+        std::vector<float> source(kVertices * c.sourceStride / 4);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<float>(i + 1);
+        BatchVertexData data;
+        data.data = reinterpret_cast<const uint8_t*>(source.data());
+        data.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        if ((c.mask & normal) != 0)
+            data.layout.channels[kShaderChannelNormal] =
+                ChannelInfo{0, static_cast<uint8_t>(c.normalOffset), kChannelFormatFloat, 3};
+        if ((c.mask & uv0) != 0)
+            data.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+        data.streamStrides[0] = c.sourceStride;
+        data.vertexCount = kVertices;
+        const uint32_t stride = BatchVertexStride(data.layout, c.mask);
+        std::vector<uint8_t> out(kVertices * stride + 8, 0xEE);
+        EXPECT_EQ(TransformBatchVertices(out.data(), Matrix4x4f::identity, data, 0, kVertices, c.mask, 0), kVertices);
+        for (uint32_t v = 0; v < kVertices; ++v)
+        {
+            const float* in = source.data() + v * c.sourceStride / 4;
+            float written[8];
+            memcpy(written, out.data() + v * stride, stride);
+            EXPECT_EQ(memcmp(written, in, 12), 0) << "position, vertex " << v;
+            if ((c.mask & normal) != 0)
+                EXPECT_EQ(memcmp(written + 3, in + c.normalOffset / 4, 12), 0) << "normal, vertex " << v;
+            if ((c.mask & uv0) != 0)
+                EXPECT_EQ(memcmp(written + 6, in + 3, 8), 0) << "uv, vertex " << v;
+        }
+        for (size_t i = kVertices * stride; i < out.size(); ++i)
+            EXPECT_EQ(out[i], 0xEE) << "stride " << stride << ", byte " << i;
     }
 }

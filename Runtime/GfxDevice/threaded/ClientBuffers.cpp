@@ -172,20 +172,18 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseSharedMeshDataCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseSharedMeshData(object); });
+    ReleaseSharedData(ReleaseSharedMeshDataCmd{object}, [&](GfxDevice& real) { real.ReleaseSharedMeshData(object); });
 }
 
 void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseSharedTextureDataCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseSharedTextureData(object); });
+    ReleaseSharedData(ReleaseSharedTextureDataCmd{object},
+                      [&](GfxDevice& real) { real.ReleaseSharedTextureData(object); });
 }
 
 void GfxDeviceClient::ReleaseAsyncCommandArg(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseAsyncCommandArgCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseAsyncCommandArg(object); });
+    ReleaseSharedData(ReleaseAsyncCommandArgCmd{object}, [&](GfxDevice& real) { real.ReleaseAsyncCommandArg(object); });
 }
 
 // ---- skinning ----

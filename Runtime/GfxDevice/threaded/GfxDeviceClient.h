@@ -354,6 +354,16 @@ private:
         gfxstream::PutCommand(*currentStream, command);
         return true;
     }
+    // A shared-data release: while a threaded client records, recorded in
+    // turn (a replay would drop the reference again); else as any
+    // render-thread call. Without a render thread it is not recorded at all.
+    template <class Command, class Forward>
+    void ReleaseSharedData(const Command& command, Forward forward)
+    {
+        if (threaded && RecordRelease(command))
+            return;
+        SendToThreadOrForward(command, forward);
+    }
     // A command into the live stream (UsesLiveStream says when).
     template <class Command>
     void SendLive(const Command& command)

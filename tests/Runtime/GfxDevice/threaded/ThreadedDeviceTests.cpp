@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -59,6 +61,16 @@ public:
         Record("CreateGpuProgram type=%d", programType);
         return KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
     }
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t, uint32_t) override
+    {
+        Record("CreateComputeBuffer id=%u count=%zu", unsigned(id), count);
+    }
+    void DestroyComputeBuffer(ComputeBufferID id) override { Record("DestroyComputeBuffer id=%u", unsigned(id)); }
+    void RegisterNativeTexture(TextureID texture, intptr_t, int) override
+    {
+        Record("RegisterNativeTexture id=%d", texture);
+    }
+    void UnregisterNativeTexture(TextureID texture) override { Record("UnregisterNativeTexture id=%d", texture); }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
 };
@@ -579,6 +591,100 @@ TEST_P(ThreadedDeviceTest, PoseBuffersAndComputeProgramsReleasedWhileRecordingGo
     EXPECT_FALSE(client_->EndRecording(&list));
     EXPECT_EQ(list, nullptr);
     calls();
+}
+
+// Released at once, a surface was gone (or its record freed) when the
+// recording that made it a target ran.
+TEST_P(ThreadedDeviceTest, ASurfaceReleasedWhileRecordingGoesAfterTheTargetsRecordedBeforeIt)
+{
+    for (const bool wholeSurface : {false, true})
+    {
+        RenderSurfaceHandle color = client_->CreateRenderColorSurface(client_->CreateTextureID(), 8, 8, 1, 1, 2, 0, 0);
+        RenderSurfaceSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        calls();
+        ASSERT_TRUE(client_->BeginRecording());
+        client_->SetRenderTargets(setup);
+        if (wholeSurface)
+            client_->DestroyRenderSurface(color);
+        else
+            client_->DestroyRenderSurfacePlatform(color.object);
+        EXPECT_TRUE(calls().empty()) << wholeSurface;
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+        EXPECT_FALSE(client_->EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(calls(), (std::vector<std::string>{"SetRenderTargets colors=1", "DestroyRenderSurfacePlatform 8x8"}))
+            << wholeSurface;
+        if (!wholeSurface)
+            client_->DeallocRenderSurface(color.object);
+        calls();
+    }
+}
+
+// What a replay would do again with another effect (release twice, make
+// again over what is there) runs once, when the recording ends, and the
+// list is not kept.
+TEST_P(ThreadedDeviceTest, ARecordedReleaseOrCreationRunsOnceAndIsNeverReplayed)
+{
+    struct SharedMeshData : ThreadSharedObject
+    {
+    };
+    SharedMeshData* shared = KOVEX_NEW(SharedMeshData, MemLabel::VertexData)();
+    shared->AddRef();
+    const struct
+    {
+        std::function<void(GfxDevice&)> call;
+        std::string done;
+    } cases[] = {
+        {[](GfxDevice& d) { d.DeleteTexture(7); }, "DeleteTexture id=7"},
+        {[](GfxDevice& d) { d.DestroyComputeBuffer(5); }, "DestroyComputeBuffer id=5"},
+        {[](GfxDevice& d) { d.CreateComputeBuffer(6, 4, 16, 0); }, "CreateComputeBuffer id=6 count=4"},
+        {[](GfxDevice& d) { d.UnregisterNativeTexture(8); }, "UnregisterNativeTexture id=8"},
+        {[](GfxDevice& d) { d.RegisterNativeTexture(9, 1, 2); }, "RegisterNativeTexture id=9"},
+        {[&](GfxDevice& d) { d.ReleaseSharedMeshData(shared); }, "ReleaseSharedMeshData"},
+    };
+    for (const auto& c : cases)
+    {
+        calls();
+        ASSERT_TRUE(client_->BeginRecording());
+        c.call(*client_);
+        ThreadedDisplayList* list = nullptr;
+        if (client_->EndRecording(&list) && list != nullptr)
+        {
+            list->Call(nullptr);
+            list->Call(nullptr);
+            list->Release(MemLabel::GfxThread);
+        }
+        EXPECT_EQ(calls(), std::vector<std::string>{c.done});
+    }
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release(MemLabel::VertexData);
+}
+
+// Destroyed at once, the holders were freed when the recorded update that
+// names them ran.
+TEST_P(ThreadedDeviceTest, ConstantBuffersDestroyedWhileRecordingGoAfterTheirUpdate)
+{
+    const uint32_t sizes[1] = {2};
+    const uint32_t offsets[1] = {0};
+    const int bindings[1] = {0};
+    const uint8_t data[2] = {10, 11};
+    void* buffers[1] = {};
+    client_->CreateComputeConstantBuffers(1, sizes, buffers);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateComputeConstantBuffers(1, buffers, 1u, data, sizes, offsets, bindings);
+    client_->DestroyComputeConstantBuffers(1, buffers);
+    EXPECT_EQ(buffers[0], nullptr);
+    EXPECT_TRUE(calls().empty());
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    // The update renews the buffer's handle in its holder, which the
+    // destruction then finds.
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"UpdateComputeConstantBuffers 1@0[10,11]", "DestroyComputeConstantBuffers 2"}));
 }
 
 TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)

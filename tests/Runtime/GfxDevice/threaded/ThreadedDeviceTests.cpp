@@ -593,6 +593,27 @@ TEST_P(ThreadedDeviceTest, PoseBuffersAndComputeProgramsReleasedWhileRecordingGo
     calls();
 }
 
+// Replayed from the caller's memory, an update passed by reference read
+// bytes the caller had freed after the recording first ran.
+TEST_P(ThreadedDeviceTest, AReplayedUpdateWritesTheRecordedBytesNotTheCallersMemory)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    auto* bytes = new std::vector<uint8_t>(16, 7);
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateBuffer(vertices, 0, 3, bytes->size(), bytes->data(), 1);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    calls();
+    delete bytes;
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"UpdateBuffer usage=0 label=3 size=16 data=1 flags=0"});
+    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), std::vector<uint8_t>(16, 7));
+    list->Release(MemLabel::GfxThread);
+    client_->DeleteBuffer(vertices);
+    calls();
+}
+
 // Released at once, a surface was gone (or its record freed) when the
 // recording that made it a target ran.
 TEST_P(ThreadedDeviceTest, ASurfaceReleasedWhileRecordingGoesAfterTheTargetsRecordedBeforeIt)

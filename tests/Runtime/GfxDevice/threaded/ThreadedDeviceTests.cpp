@@ -71,6 +71,10 @@ public:
         Record("RegisterNativeTexture id=%d", texture);
     }
     void UnregisterNativeTexture(TextureID texture) override { Record("UnregisterNativeTexture id=%d", texture); }
+    void WaitForAsyncUpload(int, AsyncUploadRequest*, int expectedCount, int) override
+    {
+        Record("WaitForAsyncUpload expected=%d", expectedCount);
+    }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
 };
@@ -653,6 +657,9 @@ TEST_P(ThreadedDeviceTest, ARecordedReleaseOrCreationRunsOnceAndIsNeverReplayed)
     };
     SharedMeshData* shared = KOVEX_NEW(SharedMeshData, MemLabel::VertexData)();
     shared->AddRef();
+    // The device only names the request.
+    alignas(16) uint8_t requestBytes[64] = {};
+    AsyncUploadRequest* request = reinterpret_cast<AsyncUploadRequest*>(requestBytes);
     const struct
     {
         std::function<void(GfxDevice&)> call;
@@ -664,6 +671,7 @@ TEST_P(ThreadedDeviceTest, ARecordedReleaseOrCreationRunsOnceAndIsNeverReplayed)
         {[](GfxDevice& d) { d.UnregisterNativeTexture(8); }, "UnregisterNativeTexture id=8"},
         {[](GfxDevice& d) { d.RegisterNativeTexture(9, 1, 2); }, "RegisterNativeTexture id=9"},
         {[&](GfxDevice& d) { d.ReleaseSharedMeshData(shared); }, "ReleaseSharedMeshData"},
+        {[&](GfxDevice& d) { d.WaitForAsyncUpload(0, request, 2, 4); }, "WaitForAsyncUpload expected=2"},
     };
     for (const auto& c : cases)
     {

@@ -469,6 +469,10 @@ void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
     GfxDevice::AdvanceDynamicVBOFrame(frameIndex);
     if (serializeCommands && threaded)
     {
+        // Each replay would start the frame's chunks over again, under the
+        // draws already made from them: such a list is not kept.
+        if (recordingDepth != 0)
+            currentRecordingState->recordFailed = true;
         PutCommand(Stream(), AdvanceDynamicVBOFrameCmd{frameIndex});
         Submit();
     }

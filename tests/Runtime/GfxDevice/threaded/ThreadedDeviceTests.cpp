@@ -672,6 +672,7 @@ TEST_P(ThreadedDeviceTest, ARecordedReleaseOrCreationRunsOnceAndIsNeverReplayed)
         {[](GfxDevice& d) { d.RegisterNativeTexture(9, 1, 2); }, "RegisterNativeTexture id=9"},
         {[&](GfxDevice& d) { d.ReleaseSharedMeshData(shared); }, "ReleaseSharedMeshData"},
         {[&](GfxDevice& d) { d.WaitForAsyncUpload(0, request, 2, 4); }, "WaitForAsyncUpload expected=2"},
+        {[](GfxDevice& d) { d.AdvanceDynamicVBOFrame(3); }, "NewFrame 3"},
     };
     for (const auto& c : cases)
     {

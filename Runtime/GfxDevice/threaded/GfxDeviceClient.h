@@ -364,6 +364,16 @@ private:
             return;
         SendToThreadOrForward(command, forward);
     }
+    // The creation of a render state, which lives as long as the client:
+    // into the live stream, ahead of any recording that names it, and a
+    // recording under way stays a list that can replay.
+    template <class Command>
+    void SendLastingCreation(const Command& command)
+    {
+        ThreadedRingBuffer& live = *recordingStates[0].stream;
+        gfxstream::PutCommand(live, command);
+        live.SubmitWriteData();
+    }
     // A command into the live stream (UsesLiveStream says when).
     template <class Command>
     void SendLive(const Command& command)

@@ -257,6 +257,27 @@ TEST_P(ThreadedDeviceTest, CommonStatesAreMadeInAdvanceAndOthersOnce)
     calls();
 }
 
+// A state lives as long as the client, so a recording that first meets it
+// replays as well as any other: the state is made ahead of it.
+TEST_P(ThreadedDeviceTest, ARecordingThatMakesANewStateIsKept)
+{
+    GfxBlendState blended;
+    blended.srcBlend = 4;
+    blended.dstBlend = 9;
+    GfxRasterState biased{2, 3, 0};
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetBlendState(client_->CreateBlendState(blended));
+    client_->SetRasterState(client_->CreateRasterState(biased));
+    client_->SetViewport(RectInt{1, 2, 3, 4});
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    calls();
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"SetViewport 1,2,3,4"});
+    list->Release(MemLabel::GfxThread);
+}
+
 TEST_P(ThreadedDeviceTest, SurfacesAndBuffersAreReleasedAfterTheCommandsThatUseThem)
 {
     GfxDevice& device = *client_;

@@ -406,6 +406,8 @@ private:
     void CreatePrecreatedStates();
     void UpdateUsageOnTargetChange(const RenderSurfaceSetup& setup);
     void SetBackBufferUsage(int state);
+    // Whether the present about to be written asks the worker for a signal.
+    bool AskPresentSignal();
     ClientRenderSurface* NewClientSurface(bool color);
 
     ClientBlendState precreatedBlendStates[16];

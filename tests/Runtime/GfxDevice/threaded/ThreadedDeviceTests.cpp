@@ -17,6 +17,7 @@
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -906,6 +907,32 @@ TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
     EXPECT_EQ(IsRealGfxDeviceThreadOwner(), !threaded());
     device.SetViewport(RectInt{8, 8, 8, 8});
     EXPECT_EQ(calls().back(), "SetViewport 8,8,8,8");
+}
+
+// The client waits once per signal it asked for: a recorded present that
+// asked for one gave another at each replay, which no wait took.
+TEST_P(ThreadedDeviceTest, ARecordedPresentAsksTheRenderThreadForNoSignal)
+{
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->PresentFrame(5);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    const dynamic_array<uint8_t>& commands = list->GetCommands();
+    uint32_t id = 0;
+    gfxstream::PresentCmd present{};
+    ASSERT_GE(commands.size(), sizeof(id) + sizeof(present));
+    memcpy(&id, commands.data(), sizeof(id));
+    memcpy(&present, commands.data() + sizeof(id), sizeof(present));
+    EXPECT_EQ(id, uint32_t(gfxstream::PresentCmd::kId));
+    EXPECT_EQ(present.signalWhenDone, 0);
+    EXPECT_EQ(present.hasArguments, 1);
+    list->Call(nullptr);
+    // The next frame does not wait for a present it did not ask about.
+    client_->BeginFrame();
+    client_->EndFrame();
+    list->Release(MemLabel::GfxThread);
+    calls();
 }
 
 TEST_P(ThreadedDeviceTest, DynamicChunksTravelWithTheirBytes)

@@ -49,9 +49,13 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, int usageMode, int label, 
     buffer->size = size;
     if (serializeCommands)
     {
-        PutCommand(Stream(), UpdateBufferCmd{buffer, usageMode, label, size, flags, data != nullptr ? 1u : 0u});
+        // A recording holds a copy of data passed by reference: the caller
+        // keeps that memory only until the update first runs, and each replay
+        // runs it again.
+        const uint32_t sentFlags = isRecording ? flags & ~1u : flags;
+        PutCommand(Stream(), UpdateBufferCmd{buffer, usageMode, label, size, sentFlags, data != nullptr ? 1u : 0u});
         if (data != nullptr)
-            PutDataBlock(Stream(), data, size, (flags & 1) != 0, isRecording);
+            PutDataBlock(Stream(), data, size, (sentFlags & 1) != 0, isRecording);
         Submit();
     }
     else if (wrappedDevice != nullptr)
@@ -172,20 +176,18 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
 
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseSharedMeshDataCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseSharedMeshData(object); });
+    ReleaseSharedData(ReleaseSharedMeshDataCmd{object}, [&](GfxDevice& real) { real.ReleaseSharedMeshData(object); });
 }
 
 void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseSharedTextureDataCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseSharedTextureData(object); });
+    ReleaseSharedData(ReleaseSharedTextureDataCmd{object},
+                      [&](GfxDevice& real) { real.ReleaseSharedTextureData(object); });
 }
 
 void GfxDeviceClient::ReleaseAsyncCommandArg(ThreadSharedObject* object)
 {
-    SendToThreadOrForward(ReleaseAsyncCommandArgCmd{object},
-                          [&](GfxDevice& real) { real.ReleaseAsyncCommandArg(object); });
+    ReleaseSharedData(ReleaseAsyncCommandArgCmd{object}, [&](GfxDevice& real) { real.ReleaseAsyncCommandArg(object); });
 }
 
 // ---- skinning ----

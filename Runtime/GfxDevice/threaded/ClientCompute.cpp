@@ -116,6 +116,8 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, ComputeProgr
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
 {
+    // Made again at each replay, the buffer would lose its contents.
+    currentRecordingState->recordFailed = true;
     SendOrForward(CreateComputeBufferCmd{id, flags, uint64_t(count), uint64_t(stride)},
                   [&](GfxDevice& real) { real.CreateComputeBuffer(id, count, stride, flags); });
 }
@@ -123,6 +125,8 @@ void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size
 void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID id)
 {
     if (id == 0)
+        return;
+    if (RecordRelease(DestroyComputeBufferCmd{id}))
         return;
     SendOrForward(DestroyComputeBufferCmd{id}, [&](GfxDevice& real) { real.DestroyComputeBuffer(id); });
 }

@@ -53,7 +53,12 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
 void GfxDeviceClient::DestroyComputeConstantBuffers(int count, void** buffers)
 {
     count = ClampedConstantBufferCount(count);
-    if (UsesLiveStream())
+    if (RecordRelease(DestroyComputeConstantBuffersCmd{count}))
+    {
+        for (int i = 0; i < count; ++i)
+            PutCell(Stream(), buffers[i]);
+    }
+    else if (UsesLiveStream())
     {
         ThreadedRingBuffer& live = LiveStream();
         PutCommand(live, DestroyComputeConstantBuffersCmd{count});

@@ -106,6 +106,9 @@ void GfxDeviceClient::ProcessAsyncUploads(int timeSliceMS, int bufferSizeMB)
 
 void GfxDeviceClient::WaitForAsyncUpload(int unused, AsyncUploadRequest* request, int expectedCount, int bufferSizeMB)
 {
+    // The request is the caller's, and may be gone once its uploads are
+    // done: a list that would wait on it again at each replay is not kept.
+    currentRecordingState->recordFailed = true;
     if (Send(WaitForAsyncUploadCmd{unused, bufferSizeMB, request, uint64_t(expectedCount)}))
         Submit();
     else if (wrappedDevice != nullptr)

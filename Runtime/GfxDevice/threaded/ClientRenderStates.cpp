@@ -92,7 +92,7 @@ DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-        SendLiveAndSubmit(CreateBlendStateCmd{record});
+        SendLastingCreation(CreateBlendStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateBlendState(state);
     return record;
@@ -109,7 +109,7 @@ DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-        SendLiveAndSubmit(CreateDepthStateCmd{record});
+        SendLastingCreation(CreateDepthStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateDepthState(state);
     return record;
@@ -122,7 +122,7 @@ DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& s
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-        SendLiveAndSubmit(CreateStencilStateCmd{record});
+        SendLastingCreation(CreateStencilStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateStencilState(state);
     return record;
@@ -137,7 +137,7 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& stat
     if (record == nullptr || !inserted)
         return record;
     if (UsesLiveStream())
-        SendLiveAndSubmit(CreateRasterStateCmd{record});
+        SendLastingCreation(CreateRasterStateCmd{record});
     else if (wrappedDevice != nullptr)
         record->real = wrappedDevice->CreateRasterState(state);
     return record;

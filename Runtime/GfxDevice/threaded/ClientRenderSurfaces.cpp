@@ -179,6 +179,8 @@ void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    if (RecordRelease(DeallocRenderSurfaceCmd{static_cast<ClientRenderSurface*>(surface)}))
+        return;
     if (UsesLiveStream())
     {
         SendLiveAndSubmit(DeallocRenderSurfaceCmd{static_cast<ClientRenderSurface*>(surface)});
@@ -235,6 +237,8 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
             active = static_cast<ClientRenderSurface*>(backBufferColor);
     if (activeDepthSurface == surface)
         activeDepthSurface = static_cast<ClientRenderSurface*>(backBufferDepth);
+    if (RecordRelease(DestroyRenderSurfacePlatformCmd{surface}))
+        return;
     if (UsesLiveStream())
         SendLive(DestroyRenderSurfacePlatformCmd{surface});
     else if (wrappedDevice != nullptr && GetRealSurface(surface) != nullptr)

@@ -15,6 +15,9 @@ using namespace gfxstream;
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension)
 {
+    // Registered again at each replay, the ID would take back a native
+    // texture its owner may have released since.
+    currentRecordingState->recordFailed = true;
     if (Send(RegisterNativeTextureCmd{texture, dimension, nativeTexture}))
         Submit();
     else if (wrappedDevice != nullptr)
@@ -23,6 +26,8 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
+    if (RecordRelease(UnregisterNativeTextureCmd{texture}))
+        return;
     if (Send(UnregisterNativeTextureCmd{texture}))
         Submit();
     else if (wrappedDevice != nullptr)
@@ -93,6 +98,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
+    if (RecordRelease(DeleteTextureCmd{texture}))
+        return;
     SendOrForward(DeleteTextureCmd{texture}, [&](GfxDevice& real) { real.DeleteTexture(texture); });
 }
 

@@ -436,16 +436,23 @@ void WritePresent(ThreadedRingBuffer& stream, bool signal, uint32_t number, cons
 }
 }
 
+// Only a present the client will wait for asks for a signal, so every wait
+// meets exactly one. A recorded present asks for none: each replay would
+// give one more that no wait takes, and later frames would stop waiting for
+// their presents.
+bool GfxDeviceClient::AskPresentSignal()
+{
+    const bool signal = !presentPending && UsesLiveStream() && recordingDepth == 0;
+    presentPending = presentPending || signal;
+    return signal;
+}
+
 void GfxDeviceClient::PresentToScreen()
 {
     SetBackBufferUsage(0);
     if (serializeCommands)
     {
-        // Only a present the client will wait for asks for a signal, so every
-        // wait meets exactly one.
-        const bool signal = !presentPending && UsesLiveStream();
-        presentPending = presentPending || signal;
-        WritePresent(Stream(), signal, ++presentCount, nullptr);
+        WritePresent(Stream(), AskPresentSignal(), ++presentCount, nullptr);
     }
     else if (wrappedDevice != nullptr)
         wrappedDevice->PresentToScreen();
@@ -456,9 +463,7 @@ void GfxDeviceClient::PresentFrame(int frameInfo)
     SetBackBufferUsage(0);
     if (serializeCommands)
     {
-        const bool signal = !presentPending && UsesLiveStream();
-        presentPending = presentPending || signal;
-        WritePresent(Stream(), signal, ++presentCount, &frameInfo);
+        WritePresent(Stream(), AskPresentSignal(), ++presentCount, &frameInfo);
     }
     else if (wrappedDevice != nullptr)
         wrappedDevice->PresentFrame(frameInfo);
@@ -469,6 +474,10 @@ void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
     GfxDevice::AdvanceDynamicVBOFrame(frameIndex);
     if (serializeCommands && threaded)
     {
+        // Each replay would start the frame's chunks over again, under the
+        // draws already made from them: such a list is not kept.
+        if (recordingDepth != 0)
+            currentRecordingState->recordFailed = true;
         PutCommand(Stream(), AdvanceDynamicVBOFrameCmd{frameIndex});
         Submit();
     }

@@ -354,6 +354,26 @@ private:
         gfxstream::PutCommand(*currentStream, command);
         return true;
     }
+    // A shared-data release: while a threaded client records, recorded in
+    // turn (a replay would drop the reference again); else as any
+    // render-thread call. Without a render thread it is not recorded at all.
+    template <class Command, class Forward>
+    void ReleaseSharedData(const Command& command, Forward forward)
+    {
+        if (threaded && RecordRelease(command))
+            return;
+        SendToThreadOrForward(command, forward);
+    }
+    // The creation of a render state, which lives as long as the client:
+    // into the live stream, ahead of any recording that names it, and a
+    // recording under way stays a list that can replay.
+    template <class Command>
+    void SendLastingCreation(const Command& command)
+    {
+        ThreadedRingBuffer& live = *recordingStates[0].stream;
+        gfxstream::PutCommand(live, command);
+        live.SubmitWriteData();
+    }
     // A command into the live stream (UsesLiveStream says when).
     template <class Command>
     void SendLive(const Command& command)
@@ -386,6 +406,8 @@ private:
     void CreatePrecreatedStates();
     void UpdateUsageOnTargetChange(const RenderSurfaceSetup& setup);
     void SetBackBufferUsage(int state);
+    // Whether the present about to be written asks the worker for a signal.
+    bool AskPresentSignal();
     ClientRenderSurface* NewClientSurface(bool color);
 
     ClientBlendState precreatedBlendStates[16];

@@ -7,14 +7,17 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -58,6 +61,20 @@ public:
     {
         Record("CreateGpuProgram type=%d", programType);
         return KOVEX_NEW(GpuProgram, MemLabel::GfxDevice)();
+    }
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t, uint32_t) override
+    {
+        Record("CreateComputeBuffer id=%u count=%zu", unsigned(id), count);
+    }
+    void DestroyComputeBuffer(ComputeBufferID id) override { Record("DestroyComputeBuffer id=%u", unsigned(id)); }
+    void RegisterNativeTexture(TextureID texture, intptr_t, int) override
+    {
+        Record("RegisterNativeTexture id=%d", texture);
+    }
+    void UnregisterNativeTexture(TextureID texture) override { Record("UnregisterNativeTexture id=%d", texture); }
+    void WaitForAsyncUpload(int, AsyncUploadRequest*, int expectedCount, int) override
+    {
+        Record("WaitForAsyncUpload expected=%d", expectedCount);
     }
     std::vector<std::vector<uint8_t>> deliveredValues;
     std::atomic<uint64_t> frameToken{0};
@@ -239,6 +256,27 @@ TEST_P(ThreadedDeviceTest, CommonStatesAreMadeInAdvanceAndOthersOnce)
     device.SetBlendState(first);
     device.SetRasterState(biased);
     calls();
+}
+
+// A state lives as long as the client, so a recording that first meets it
+// replays as well as any other: the state is made ahead of it.
+TEST_P(ThreadedDeviceTest, ARecordingThatMakesANewStateIsKept)
+{
+    GfxBlendState blended;
+    blended.srcBlend = 4;
+    blended.dstBlend = 9;
+    GfxRasterState biased{2, 3, 0};
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetBlendState(client_->CreateBlendState(blended));
+    client_->SetRasterState(client_->CreateRasterState(biased));
+    client_->SetViewport(RectInt{1, 2, 3, 4});
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    calls();
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"SetViewport 1,2,3,4"});
+    list->Release(MemLabel::GfxThread);
 }
 
 TEST_P(ThreadedDeviceTest, SurfacesAndBuffersAreReleasedAfterTheCommandsThatUseThem)
@@ -581,6 +619,126 @@ TEST_P(ThreadedDeviceTest, PoseBuffersAndComputeProgramsReleasedWhileRecordingGo
     calls();
 }
 
+// Replayed from the caller's memory, an update passed by reference read
+// bytes the caller had freed after the recording first ran.
+TEST_P(ThreadedDeviceTest, AReplayedUpdateWritesTheRecordedBytesNotTheCallersMemory)
+{
+    VertexBuffer* vertices = client_->CreateVertexBuffer();
+    auto* bytes = new std::vector<uint8_t>(16, 7);
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateBuffer(vertices, 0, 3, bytes->size(), bytes->data(), 1);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    calls();
+    delete bytes;
+    list->Call(nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"UpdateBuffer usage=0 label=3 size=16 data=1 flags=0"});
+    EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), std::vector<uint8_t>(16, 7));
+    list->Release(MemLabel::GfxThread);
+    client_->DeleteBuffer(vertices);
+    calls();
+}
+
+// Released at once, a surface was gone (or its record freed) when the
+// recording that made it a target ran.
+TEST_P(ThreadedDeviceTest, ASurfaceReleasedWhileRecordingGoesAfterTheTargetsRecordedBeforeIt)
+{
+    for (const bool wholeSurface : {false, true})
+    {
+        RenderSurfaceHandle color = client_->CreateRenderColorSurface(client_->CreateTextureID(), 8, 8, 1, 1, 2, 0, 0);
+        RenderSurfaceSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        calls();
+        ASSERT_TRUE(client_->BeginRecording());
+        client_->SetRenderTargets(setup);
+        if (wholeSurface)
+            client_->DestroyRenderSurface(color);
+        else
+            client_->DestroyRenderSurfacePlatform(color.object);
+        EXPECT_TRUE(calls().empty()) << wholeSurface;
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+        EXPECT_FALSE(client_->EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(calls(), (std::vector<std::string>{"SetRenderTargets colors=1", "DestroyRenderSurfacePlatform 8x8"}))
+            << wholeSurface;
+        if (!wholeSurface)
+            client_->DeallocRenderSurface(color.object);
+        calls();
+    }
+}
+
+// What a replay would do again with another effect (release twice, make
+// again over what is there) runs once, when the recording ends, and the
+// list is not kept.
+TEST_P(ThreadedDeviceTest, ARecordedReleaseOrCreationRunsOnceAndIsNeverReplayed)
+{
+    struct SharedMeshData : ThreadSharedObject
+    {
+    };
+    SharedMeshData* shared = KOVEX_NEW(SharedMeshData, MemLabel::VertexData)();
+    shared->AddRef();
+    // The device only names the request.
+    alignas(16) uint8_t requestBytes[64] = {};
+    AsyncUploadRequest* request = reinterpret_cast<AsyncUploadRequest*>(requestBytes);
+    const struct
+    {
+        std::function<void(GfxDevice&)> call;
+        std::string done;
+    } cases[] = {
+        {[](GfxDevice& d) { d.DeleteTexture(7); }, "DeleteTexture id=7"},
+        {[](GfxDevice& d) { d.DestroyComputeBuffer(5); }, "DestroyComputeBuffer id=5"},
+        {[](GfxDevice& d) { d.CreateComputeBuffer(6, 4, 16, 0); }, "CreateComputeBuffer id=6 count=4"},
+        {[](GfxDevice& d) { d.UnregisterNativeTexture(8); }, "UnregisterNativeTexture id=8"},
+        {[](GfxDevice& d) { d.RegisterNativeTexture(9, 1, 2); }, "RegisterNativeTexture id=9"},
+        {[&](GfxDevice& d) { d.ReleaseSharedMeshData(shared); }, "ReleaseSharedMeshData"},
+        {[&](GfxDevice& d) { d.WaitForAsyncUpload(0, request, 2, 4); }, "WaitForAsyncUpload expected=2"},
+        {[](GfxDevice& d) { d.AdvanceDynamicVBOFrame(3); }, "NewFrame 3"},
+    };
+    for (const auto& c : cases)
+    {
+        calls();
+        ASSERT_TRUE(client_->BeginRecording());
+        c.call(*client_);
+        ThreadedDisplayList* list = nullptr;
+        if (client_->EndRecording(&list) && list != nullptr)
+        {
+            list->Call(nullptr);
+            list->Call(nullptr);
+            list->Release(MemLabel::GfxThread);
+        }
+        EXPECT_EQ(calls(), std::vector<std::string>{c.done});
+    }
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release(MemLabel::VertexData);
+}
+
+// Destroyed at once, the holders were freed when the recorded update that
+// names them ran.
+TEST_P(ThreadedDeviceTest, ConstantBuffersDestroyedWhileRecordingGoAfterTheirUpdate)
+{
+    const uint32_t sizes[1] = {2};
+    const uint32_t offsets[1] = {0};
+    const int bindings[1] = {0};
+    const uint8_t data[2] = {10, 11};
+    void* buffers[1] = {};
+    client_->CreateComputeConstantBuffers(1, sizes, buffers);
+    calls();
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->UpdateComputeConstantBuffers(1, buffers, 1u, data, sizes, offsets, bindings);
+    client_->DestroyComputeConstantBuffers(1, buffers);
+    EXPECT_EQ(buffers[0], nullptr);
+    EXPECT_TRUE(calls().empty());
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    // The update renews the buffer's handle in its holder, which the
+    // destruction then finds.
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"UpdateComputeConstantBuffers 1@0[10,11]", "DestroyComputeConstantBuffers 2"}));
+}
+
 TEST_P(ThreadedDeviceTest, AStageIsActiveForAProgramOfThatStage)
 {
     GpuProgram both;
@@ -749,6 +907,32 @@ TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
     EXPECT_EQ(IsRealGfxDeviceThreadOwner(), !threaded());
     device.SetViewport(RectInt{8, 8, 8, 8});
     EXPECT_EQ(calls().back(), "SetViewport 8,8,8,8");
+}
+
+// The client waits once per signal it asked for: a recorded present that
+// asked for one gave another at each replay, which no wait took.
+TEST_P(ThreadedDeviceTest, ARecordedPresentAsksTheRenderThreadForNoSignal)
+{
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->PresentFrame(5);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    const dynamic_array<uint8_t>& commands = list->GetCommands();
+    uint32_t id = 0;
+    gfxstream::PresentCmd present{};
+    ASSERT_GE(commands.size(), sizeof(id) + sizeof(present));
+    memcpy(&id, commands.data(), sizeof(id));
+    memcpy(&present, commands.data() + sizeof(id), sizeof(present));
+    EXPECT_EQ(id, uint32_t(gfxstream::PresentCmd::kId));
+    EXPECT_EQ(present.signalWhenDone, 0);
+    EXPECT_EQ(present.hasArguments, 1);
+    list->Call(nullptr);
+    // The next frame does not wait for a present it did not ask about.
+    client_->BeginFrame();
+    client_->EndFrame();
+    list->Release(MemLabel::GfxThread);
+    calls();
 }
 
 TEST_P(ThreadedDeviceTest, DynamicChunksTravelWithTheirBytes)

@@ -181,7 +181,7 @@ TEST_F(GameCenterApiTest, AuthenticationAnswersNotAvailableOnceOnALaterFrame)
     EXPECT_EQ(TextOf(user->m_ID), "") << "populated from the layer";
     // Without a photo from the service the local user has a placeholder:
     // 76 x 76 ARGB32.
-    auto* image = dynamic_cast<Texture2D*>(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
+    auto* image = dynamic_cast<::Texture2D*>(InstanceIDToObject(ScriptingWrapperGetInstanceID(user->m_Image)));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetDataWidth(), 76);
     EXPECT_EQ(image->GetDataHeight(), 76);

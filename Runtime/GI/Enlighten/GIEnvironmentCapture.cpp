@@ -177,6 +177,8 @@ bool CaptureSkybox(const RenderSettings& settings, Kovex::Material& skybox, int 
     pool->ReleaseTempBuffer(target);
     if (beginFrame)
         device.EndFrame();
+    // A face the device could not read back is not the sky: the capture
+    // fails and the kit loses the environment rather than take garbage.
     return read;
 }
 } // namespace

@@ -65,15 +65,38 @@ struct TouchState {
 struct Scene::Impl {
     struct Filter : btOverlapFilterCallback {
         Scene* scene = nullptr;
+        // Set while Bullet sweeps continuous bodies: its sweeps ask this
+        // filter too, with the swept body second.
+        bool sweeping = false;
         bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    };
+
+    // Bullet's world, telling the filter when it sweeps continuous bodies:
+    // for the contacts it predicts before solving and for the motion it
+    // clamps after.
+    struct World : btDiscreteDynamicsWorld {
+        World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* configuration, Filter& filter)
+            : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), filter(filter) {}
+        void createPredictiveContacts(btScalar timeStep) override {
+            filter.sweeping = true;
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            filter.sweeping = false;
+        }
+        void integrateTransforms(btScalar timeStep) override {
+            filter.sweeping = true;
+            btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+            filter.sweeping = false;
+        }
+        Filter& filter;
     };
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     Filter filter;
+    World world{&dispatcher, &broadphase, &solver, &configuration, filter};
     std::vector<Actor*> actors;
     // Touching pairs, kept while both sides sleep.
     std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;

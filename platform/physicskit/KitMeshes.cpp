@@ -64,15 +64,19 @@ bool IsDegenerate(const float* points, uint32_t a, uint32_t b, uint32_t c) {
 }
 }  // namespace
 
-class ConvexMesh {
+class MeshObject {
 public:
+    virtual ~MeshObject() = default;
     int references = 1;
+};
+
+class ConvexMesh : public MeshObject {
+public:
     std::vector<float> points;
 };
 
-class TriangleMesh {
+class TriangleMesh : public MeshObject {
 public:
-    int references = 1;
     std::vector<float> points;
     std::vector<int> indices;          // of the triangles kept, three each
     std::vector<int> sourceTriangles;  // each kept triangle's index in the source
@@ -177,6 +181,12 @@ void Release(KitMesh* mesh) {
 
 void ReleaseConvexMesh(ConvexMesh* mesh) { Release(mesh); }
 void ReleaseTriangleMesh(TriangleMesh* mesh) { Release(mesh); }
+void ReleaseMesh(MeshObject* mesh) { Release(mesh); }
+
+MeshObject* AsMeshObject(ConvexMesh* mesh) { return mesh; }
+MeshObject* AsMeshObject(TriangleMesh* mesh) { return mesh; }
+ConvexMesh* AsConvexMesh(MeshObject* mesh) { return dynamic_cast<ConvexMesh*>(mesh); }
+TriangleMesh* AsTriangleMesh(MeshObject* mesh) { return dynamic_cast<TriangleMesh*>(mesh); }
 
 Shape::Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags)
     : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags) {

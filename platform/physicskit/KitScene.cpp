@@ -57,11 +57,15 @@ bool Scene::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btB
         std::any_of(b->GetShapes().begin(), b->GetShapes().end(), [](auto& s) { return s->IsTrigger(); });
     if (!aMoves && !bMoves && !(anyTrigger && (a->IsDynamic() || b->IsDynamic()))) return false;
     const PairFilter& pairFilter = scene->GetPairFilter();
-    if (!pairFilter) return true;
-    // Bullet filters whole objects: they meet when any pair of their shapes may.
+    const PairFilter& sweepFilter = scene->GetContinuousFilter();
+    const bool sweepFiltered = sweeping && sweepFilter;
+    if (!pairFilter && !sweepFiltered) return true;
+    // Bullet filters whole objects: they meet when any pair of their shapes
+    // may. A continuous body's sweep (the body second) also needs the pair
+    // to be one that detects continuously.
     for (const auto& sa : a->GetShapes())
         for (const auto& sb : b->GetShapes())
-            if (pairFilter(*sa, *sb)) return true;
+            if ((!pairFilter || pairFilter(*sa, *sb)) && (!sweepFiltered || sweepFilter(*sb, *sa))) return true;
     return false;
 }
 
@@ -398,15 +402,81 @@ bool RayHitsShapeExactly(const Geometry& g, const btVector3& o, const btVector3&
     }
     return false;
 }
+
+// The ray (from, unit dir, length) against shape `index` of the actor behind
+// `object`, at the shape's world pose.
+bool RayHitsShape(const btCollisionObject* object, const Actor& actor, size_t index, const btVector3& from,
+                  const btVector3& dir, float length, RayHit& hit) {
+    const std::vector<std::unique_ptr<btCollisionShape>>& bulletShapes = actor.GetImpl().shapes;
+    if (index >= actor.GetShapes().size() || index >= bulletShapes.size()) return false;
+    Shape& shape = *actor.GetShapes()[index];
+    const btTransform pose = ToBt(actor.GetGlobalPose()) * ToBt(shape.GetLocalPose());
+    const GeometryType type = shape.GetGeometry().type;
+    hit = RayHit();
+    hit.shape = &shape;
+    if (type == GeometryType::kConvexMesh || type == GeometryType::kTriangleMesh) {
+        const btVector3 to = from + dir * length;
+        NearestMeshHit nearest;
+        nearest.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        const btTransform start(btMatrix3x3::getIdentity(), from), end(btMatrix3x3::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(object), bulletShapes[index].get(),
+                                        pose, nearest);
+        if (!nearest.hasHit()) return false;
+        hit.distance = float(nearest.m_closestHitFraction) * length;
+        hit.point = FromBt(from.lerp(to, nearest.m_closestHitFraction));
+        hit.normal = FromBt(nearest.normal.normalized());
+        if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0) {
+            const Geometry& geometry = shape.GetGeometry();
+            hit.faceIndex = SourceTriangle(*geometry.triangleMesh, nearest.triangle);
+            TriangleBarycentric(*geometry.triangleMesh, nearest.triangle, geometry.meshScale, pose, ToBt(hit.point),
+                                hit.u, hit.v);
+        }
+        return true;
+    }
+    // Boxes, spheres, capsules and planes: the exact intersection in the
+    // shape's own frame.
+    const btVector3 localOrigin = pose.invXform(from);
+    const btVector3 localDir = pose.getBasis().transpose() * dir;
+    btScalar t = 0;
+    btVector3 normal;
+    if (!RayHitsShapeExactly(shape.GetGeometry(), localOrigin, localDir, length, t, normal)) return false;
+    hit.distance = float(t);
+    hit.point = t > 0 ? FromBt(from + dir * t) : FromBt(from);
+    hit.normal = FromBt((pose.getBasis() * normal).normalized());
+    return true;
+}
+
+// The ray's unit direction and its length within the kit's longest ray;
+// false for no direction or no length.
+bool PrepareRay(const Vec3& direction, float distance, btVector3& dir, float& length) {
+    dir = ToBt(direction);
+    if (dir.length2() <= 0 || !(distance > 0)) return false;
+    dir.normalize();
+    length = std::min(distance, kLongestRay);
+    return true;
+}
+
+// The objects whose bounds overlap a box, from the broad phase's trees.
+struct BroadphaseBoxCandidates : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+bool BoundsOverlap(const Vec3& c0, const Vec3& e0, const Vec3& c1, const Vec3& e1) {
+    return std::fabs(c0.x - c1.x) <= e0.x + e1.x && std::fabs(c0.y - c1.y) <= e0.y + e1.y &&
+           std::fabs(c0.z - c1.z) <= e0.z + e1.z;
+}
 }  // namespace
 
 std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float distance,
                                       const QueryFilter& filter) const {
     std::vector<RayHit> hits;
-    btVector3 dir = ToBt(direction);
-    if (dir.length2() <= 0 || !(distance > 0)) return hits;
-    dir.normalize();
-    const float length = std::min(distance, kLongestRay);
+    btVector3 dir;
+    float length = 0;
+    if (!PrepareRay(direction, distance, dir, length)) return hits;
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir * length;
 
@@ -423,49 +493,49 @@ std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction,
     for (const btCollisionObject* object : candidates.objects) {
         const Actor* actor = ActorOf(object);
         if (!actor) continue;
-        const std::vector<std::unique_ptr<btCollisionShape>>& bulletShapes = actor->GetImpl().shapes;
         const auto& shapes = actor->GetShapes();
-        for (size_t i = 0; i < shapes.size() && i < bulletShapes.size(); ++i) {
-            Shape& shape = *shapes[i];
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = *shapes[i];
             if (!(shape.GetFlags() & kShapeSceneQuery) || (filter && !filter(shape))) continue;
-            const btTransform pose = ToBt(actor->GetGlobalPose()) * ToBt(shape.GetLocalPose());
-            const GeometryType type = shape.GetGeometry().type;
             RayHit hit;
-            hit.shape = &shape;
-            if (type == GeometryType::kConvexMesh || type == GeometryType::kTriangleMesh) {
-                NearestMeshHit nearest;
-                nearest.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-                const btTransform start(btMatrix3x3::getIdentity(), from), end(btMatrix3x3::getIdentity(), to);
-                btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(object),
-                                                bulletShapes[i].get(), pose, nearest);
-                if (!nearest.hasHit()) continue;
-                hit.distance = float(nearest.m_closestHitFraction) * length;
-                hit.point = FromBt(from.lerp(to, nearest.m_closestHitFraction));
-                hit.normal = FromBt(nearest.normal.normalized());
-                if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0) {
-                    const Geometry& geometry = shape.GetGeometry();
-                    hit.faceIndex = SourceTriangle(*geometry.triangleMesh, nearest.triangle);
-                    TriangleBarycentric(*geometry.triangleMesh, nearest.triangle, geometry.meshScale, pose,
-                                        ToBt(hit.point), hit.u, hit.v);
-                }
-            } else {
-                // Boxes, spheres, capsules and planes: the exact intersection
-                // in the shape's own frame.
-                const btVector3 localOrigin = pose.invXform(from);
-                const btVector3 localDir = pose.getBasis().transpose() * dir;
-                btScalar t = 0;
-                btVector3 normal;
-                if (!RayHitsShapeExactly(shape.GetGeometry(), localOrigin, localDir, length, t, normal)) continue;
-                hit.distance = float(t);
-                hit.point = t > 0 ? FromBt(from + dir * t) : origin;
-                hit.normal = FromBt((pose.getBasis() * normal).normalized());
-            }
-            hits.push_back(hit);
+            if (RayHitsShape(object, *actor, i, from, dir, length, hit)) hits.push_back(hit);
         }
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
     return hits;
+}
+
+std::vector<Shape*> Scene::ShapesInBounds(const Vec3& center, const Vec3& halfExtents, uint32_t actorKinds,
+                                          const QueryFilter& filter) const {
+    std::vector<Shape*> found;
+    BalanceBroadphase(*m_Impl);
+    BroadphaseBoxCandidates candidates;
+    const btVector3 c = ToBt(center), e = ToBt(halfExtents);
+    m_Impl->broadphase.aabbTest(c - e, c + e, candidates);
+    for (const btCollisionObject* object : candidates.objects) {
+        const Actor* actor = ActorOf(object);
+        if (!actor || !(actorKinds & (actor->IsDynamic() ? kQueryDynamic : kQueryStatic))) continue;
+        for (const auto& shape : actor->GetShapes()) {
+            if (!(shape->GetFlags() & kShapeSceneQuery)) continue;
+            Vec3 shapeCenter, shapeExtents;
+            shape->GetWorldBounds(shapeCenter, shapeExtents);
+            if (!BoundsOverlap(center, halfExtents, shapeCenter, shapeExtents)) continue;
+            if (!filter || filter(*shape)) found.push_back(shape.get());
+        }
+    }
+    return found;
+}
+
+bool RaycastShape(const Shape& shape, const Vec3& origin, const Vec3& direction, float distance, RayHit& hit) {
+    btVector3 dir;
+    float length = 0;
+    if (!PrepareRay(direction, distance, dir, length)) return false;
+    const Actor& actor = shape.GetActor();
+    const auto& shapes = actor.GetShapes();
+    size_t index = 0;
+    while (index < shapes.size() && shapes[index].get() != &shape) ++index;
+    return RayHitsShape(actor.GetImpl().body.get(), actor, index, ToBt(origin), dir, length, hit);
 }
 
 bool Scene::Raycast(const Vec3& origin, const Vec3& direction, float distance, RayHit& hit,

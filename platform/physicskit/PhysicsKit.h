@@ -1,7 +1,7 @@
 // The 3D physics kit: a scene of actors, each with its shapes, stepped by a
 // fixed time, reporting pairs of shapes that start, keep or stop touching,
-// and answering ray queries. Every actor and shape carries an owner pointer
-// the engine sets. Filtering is the caller's: a scene asks its pair filter
+// and answering ray and bounds queries. Every actor and shape carries an
+// owner pointer the engine sets. Filtering is the caller's: a scene asks its pair filter
 // whether two shapes' filter words allow them to collide.
 #pragma once
 
@@ -58,6 +58,14 @@ ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount);
 TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount);
 void ReleaseConvexMesh(ConvexMesh* mesh);
 void ReleaseTriangleMesh(TriangleMesh* mesh);
+// Either kind of mesh, for an owner that keeps both alike: released by what
+// it is; the conversions back answer null for the other kind.
+class MeshObject;
+MeshObject* AsMeshObject(ConvexMesh* mesh);
+MeshObject* AsMeshObject(TriangleMesh* mesh);
+ConvexMesh* AsConvexMesh(MeshObject* mesh);
+TriangleMesh* AsTriangleMesh(MeshObject* mesh);
+void ReleaseMesh(MeshObject* mesh);
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh);
 uint32_t GetTriangleCount(const TriangleMesh& mesh);
 
@@ -163,7 +171,8 @@ public:
     void SetKinematic(bool kinematic);
     bool IsKinematic() const { return m_Kinematic; }
     // A continuous body sweeps its motion over each step so that it cannot
-    // pass through thin shapes; it sweeps against every shape it may touch.
+    // pass through thin shapes; it sweeps against every shape it may touch
+    // that the scene's continuous filter lets it.
     void SetContinuousCollision(bool continuous);
     bool IsContinuousCollision() const { return m_Continuous; }
     // The mass frame: the centre of mass and the principal axes of inertia
@@ -251,6 +260,12 @@ struct RayHit {
     float u = 0, v = 0;
 };
 
+// The kinds of actor a bounds query looks at; a kinematic actor is dynamic.
+enum QueryActorKinds : uint32_t {
+    kQueryStatic = 1,
+    kQueryDynamic = 2,
+};
+
 class Scene {
 public:
     // Answers whether two shapes may collide; null lets every pair collide.
@@ -270,6 +285,11 @@ public:
     float GetBounceThreshold() const { return m_BounceThreshold; }
     void SetPairFilter(PairFilter filter) { m_PairFilter = std::move(filter); }
     const PairFilter& GetPairFilter() const { return m_PairFilter; }
+    // Answers whether a continuous actor's sweep (its shape first) looks at
+    // another's shape; null: a continuous actor sweeps against every shape
+    // it may collide with.
+    void SetContinuousFilter(PairFilter filter) { m_ContinuousFilter = std::move(filter); }
+    const PairFilter& GetContinuousFilter() const { return m_ContinuousFilter; }
     Material& DefaultMaterial() { return m_DefaultMaterial; }
 
     std::unique_ptr<Actor> CreateStatic(const Pose& pose);
@@ -290,6 +310,11 @@ public:
     // Every hit within distance, nearest first.
     std::vector<RayHit> RaycastAll(const Vec3& origin, const Vec3& direction, float distance,
                                    const QueryFilter& filter = {}) const;
+    // The scene-query shapes of the actors of the given kinds whose world
+    // bounds overlap a box (centre and half extents), that the filter lets
+    // through; in no particular order.
+    std::vector<Shape*> ShapesInBounds(const Vec3& center, const Vec3& halfExtents, uint32_t actorKinds,
+                                       const QueryFilter& filter = {}) const;
 
     struct Impl;
     Impl& GetImpl() const { return *m_Impl; }
@@ -304,10 +329,15 @@ private:
     Vec3 m_Gravity{0, -9.81f, 0};
     float m_BounceThreshold = 2.0f;
     PairFilter m_PairFilter;
+    PairFilter m_ContinuousFilter;
     Material m_DefaultMaterial;
     // Entries beyond the count keep their point storage for later steps.
     std::vector<ContactPair> m_ContactPairs;
     size_t m_ContactPairCount = 0;
     std::vector<TriggerPair> m_TriggerPairs;
 };
+// The ray against one shape alone, at its world pose (its actor's pose
+// composed with its local pose), whatever its flags: the hit within distance,
+// as the scene's queries find it (at 0 when the ray starts inside).
+bool RaycastShape(const Shape& shape, const Vec3& origin, const Vec3& direction, float distance, RayHit& hit);
 }  // namespace physicskit

@@ -274,15 +274,15 @@ bool NetworkView::Pack(NetworkStatePacker& packer, const NetworkMessageInfo& inf
     {
         // The body's pose and velocities, from and back to the physics module.
         IPhysics* physics = GetIPhysics();
-        RigidbodyNetworkState state;
-        if (!physics || !physics->GetRigidbodyNetworkState(*observed, state))
+        RigidbodyState state;
+        if (!physics || !physics->GetRigidbodyState(*observed, state))
             return false;
         packer.Serialize(state.position, kPositionDelta);
         packer.Serialize(state.rotation, kRotationDelta);
         packer.Serialize(state.velocity, kVelocityDelta);
         packer.Serialize(state.angularVelocity, kVelocityDelta);
         if (reading)
-            physics->SetRigidbodyNetworkState(*observed, state);
+            physics->SetRigidbodyState(*observed, state);
         return packer.HasChanged();
     }
     if (Transform* transform = dynamic_cast<Transform*>(observed))

@@ -587,9 +587,10 @@ bool MeshCollider::GetKitMesh(KitMesh& out)
 
 physicskit::Geometry MeshCollider::GeometryOf(const KitMesh& kitMesh) const
 {
-    return m_Convex
-               ? physicskit::Geometry::Convex(static_cast<physicskit::ConvexMesh*>(kitMesh.mesh), kitMesh.scale)
-               : physicskit::Geometry::Triangles(static_cast<physicskit::TriangleMesh*>(kitMesh.mesh), kitMesh.scale);
+    // The physics module's kit meshes are kit mesh objects of either kind.
+    auto* object = static_cast<physicskit::MeshObject*>(kitMesh.mesh);
+    return m_Convex ? physicskit::Geometry::Convex(physicskit::AsConvexMesh(object), kitMesh.scale)
+                    : physicskit::Geometry::Triangles(physicskit::AsTriangleMesh(object), kitMesh.scale);
 }
 
 void MeshCollider::ReleaseOwnKitMesh()

@@ -48,6 +48,7 @@ public:
     // World bounds of the shape; without one, the Transform's position.
     AABB GetBounds() const;
     physicskit::Shape* GetShape() const { return m_Shape; }
+    const PPtr<PhysicMaterial>& GetMaterial() const { return m_Material; }
 
     void CreateIfActive();
     void Recreate();

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
@@ -16,7 +17,10 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Scripting/MessageArgumentHooks.h"
+#include "Runtime/Physics/Dynamics/Cloth.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsBindings.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
@@ -45,46 +49,21 @@ void ReportMeshError(const Mesh& mesh, const std::string& message)
     ErrorStringObject(message + " " + MeshDescription(mesh), &mesh);
 }
 
+// The physics module's kit meshes are kit mesh objects of either kind.
+void* ToHandle(physicskit::MeshObject* mesh)
+{
+    return static_cast<void*>(mesh);
+}
+
+physicskit::MeshObject* FromHandle(void* mesh)
+{
+    return static_cast<physicskit::MeshObject*>(mesh);
+}
+
 class PhysicsModule : public IPhysics
 {
 public:
-    void* CreateSharedMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags) override
-    {
-        std::vector<uint8_t> cooked;
-        if (!CookMeshData(mesh, convex, matrix, flags, cooked))
-            return nullptr;
-        return CreateMeshFromBakedData(convex, cooked.data(), cooked.size());
-    }
-    void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override
-    {
-        return convex ? static_cast<void*>(physicskit::CreateConvexMesh(bytes, byteCount))
-                      : static_cast<void*>(physicskit::CreateTriangleMesh(bytes, byteCount));
-    }
-    void ReleaseTriangleMesh(void* mesh) override
-    {
-        physicskit::ReleaseTriangleMesh(static_cast<physicskit::TriangleMesh*>(mesh));
-    }
-    void ReleaseConvexMesh(void* mesh) override
-    {
-        physicskit::ReleaseConvexMesh(static_cast<physicskit::ConvexMesh*>(mesh));
-    }
-    Vector3f GetRigidbodyVelocity(Kovex::Component& rigidbody) override
-    {
-        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
-        return body != nullptr ? body->GetVelocity() : Vector3f();
-    }
-    bool GetRigidbodyNetworkState(Kovex::Component& component, RigidbodyNetworkState& state) override
-    {
-        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&component);
-        if (body == nullptr)
-            return false;
-        state.position = body->GetPosition();
-        state.rotation = body->GetRotation();
-        state.velocity = body->GetVelocity();
-        state.angularVelocity = body->GetAngularVelocity();
-        return true;
-    }
-    bool SetRigidbodyNetworkState(Kovex::Component& component, const RigidbodyNetworkState& state) override
+    bool SetRigidbodyState(Kovex::Component& component, const RigidbodyState& state) override
     {
         Rigidbody* body = dynamic_cast<Rigidbody*>(&component);
         if (body == nullptr)
@@ -95,8 +74,82 @@ public:
         body->SetAngularVelocity(state.angularVelocity);
         return true;
     }
+    bool GetRigidbodyState(Kovex::Component& component, RigidbodyState& state) override
+    {
+        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        state.position = body->GetPosition();
+        state.rotation = body->GetRotation();
+        state.velocity = body->GetVelocity();
+        state.angularVelocity = body->GetAngularVelocity();
+        return true;
+    }
+    Vector3f GetRigidbodyVelocity(Kovex::Component& rigidbody) override
+    {
+        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+        return body != nullptr ? body->GetVelocity() : Vector3f();
+    }
+    Vector3f GetGravity() override
+    {
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager != nullptr ? manager->GetGravity() : Vector3f();
+    }
     // No capsule collider class is registered in this player.
     void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
+    ZarvikObject* ConvertCollisionToScripting(const ContactRecord& record) override
+    {
+        return ::ConvertCollisionToScripting(record);
+    }
+    int32_t GetColliderMaterial(Kovex::Component& component) override
+    {
+        const Collider* collider = dynamic_cast<const Collider*>(&component);
+        return collider != nullptr ? collider->GetMaterial().GetInstanceID() : 0;
+    }
+    int32_t GetMeshColliderMesh(Kovex::Component& component) override
+    {
+        const MeshCollider* collider = dynamic_cast<const MeshCollider*>(&component);
+        return collider != nullptr ? collider->GetSharedMeshInstanceID() : 0;
+    }
+    void* CreateSharedMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags) override
+    {
+        std::vector<uint8_t> cooked;
+        if (!CookMeshData(mesh, convex, matrix, flags, cooked))
+            return nullptr;
+        return CreateMeshFromBakedData(convex, cooked.data(), cooked.size());
+    }
+    // The kit's cooked bytes are the same on every platform: the target
+    // platform chooses nothing.
+    void CookMesh(Mesh& mesh, bool convex, int, std::vector<uint8_t>& cooked) override
+    {
+        if (!CookMeshData(mesh, convex, Matrix4x4f::identity, kCookNoScale, cooked))
+        {
+            cooked.clear();
+            cooked.shrink_to_fit();
+        }
+    }
+    void UpdateSkinnedCloth(Cloth& cloth, uint8_t* positions, uint8_t* normals, uint32_t stride,
+                            bool writeBack) override
+    {
+        cloth.UpdateSkinnedCloth(positions, normals, stride, writeBack);
+    }
+    void ReleaseMesh(void* mesh) override { physicskit::ReleaseMesh(FromHandle(mesh)); }
+    void ReleaseConvexMesh(void* mesh) override
+    {
+        physicskit::ReleaseConvexMesh(physicskit::AsConvexMesh(FromHandle(mesh)));
+    }
+    void ReleaseTriangleMesh(void* mesh) override
+    {
+        physicskit::ReleaseTriangleMesh(physicskit::AsTriangleMesh(FromHandle(mesh)));
+    }
+    void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override
+    {
+        physicskit::MeshObject* made = convex
+                                           ? physicskit::AsMeshObject(physicskit::CreateConvexMesh(bytes, byteCount))
+                                           : physicskit::AsMeshObject(physicskit::CreateTriangleMesh(bytes, byteCount));
+        return ToHandle(made);
+    }
+    void FreeBuffer(void* buffer) override { KOVEX_FREE(MemLabel::Default, buffer); }
 };
 
 std::unique_ptr<PhysicsModule> g_PhysicsModule;
@@ -212,8 +265,12 @@ void InstallPhysicsModule()
 {
     g_PhysicsModule = std::make_unique<PhysicsModule>();
     SetIPhysics(g_PhysicsModule.get());
-    GetMessageArgumentHooks().collision = [](void* record)
-    { return ConvertCollisionToScripting(*static_cast<const ContactRecord*>(record)); };
+    GetMessageArgumentHooks().collision = [](void* record) -> ScriptingObjectPtr
+    {
+        IPhysics* physics = GetIPhysics();
+        return physics != nullptr ? physics->ConvertCollisionToScripting(*static_cast<const ContactRecord*>(record))
+                                  : nullptr;
+    };
 }
 
 void RemovePhysicsModule()

@@ -1,6 +1,7 @@
 // The physics module behind the engine's IPhysics slot: collision meshes
 // cooked from a Mesh's triangles (or its points, for a convex hull), kit
-// meshes read back from cooked bytes, and their release.
+// meshes read back from cooked bytes and their release, and what code below
+// physics asks of bodies, colliders, contacts, gravity and cloth.
 #pragma once
 
 #include <cstdint>

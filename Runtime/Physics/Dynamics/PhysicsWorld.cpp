@@ -29,6 +29,24 @@ bool ShapesMayCollide(const physicskit::Shape& a, const physicskit::Shape& b)
         return false;
     return !manager->ShouldIgnoreColliderPair(ColliderOfFilterWords(fa), ColliderOfFilterWords(fb));
 }
+
+// Word 2's actor kind and detection bits.
+constexpr uint32_t kStaticBit = 1, kDynamicBit = 2, kContinuousBit = 4, kContinuousDynamicBit = 8;
+
+bool AsksContinuousAgainst(uint32_t asking, uint32_t other)
+{
+    return ((asking & kContinuousBit) && (other & kStaticBit)) ||
+           ((asking & kContinuousDynamicBit) && (other & kDynamicBit));
+}
+
+// A pair detects continuously when one side asks for it against the other's
+// kind: a continuous body against static colliders, a continuous-dynamic
+// one against dynamic bodies as well.
+bool PairDetectsContinuously(const physicskit::Shape& moving, const physicskit::Shape& other)
+{
+    const uint32_t a = moving.GetSimulationFilter().word2, b = other.GetSimulationFilter().word2;
+    return AsksContinuousAgainst(a, b) || AsksContinuousAgainst(b, a);
+}
 } // namespace
 
 Collider* ColliderOfFilterWords(const physicskit::FilterData& data)
@@ -46,6 +64,7 @@ void CreatePhysicsWorld()
 {
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
+    g_PhysicsWorld->scene.SetContinuousFilter(&PairDetectsContinuously);
     g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);
     CreateVehicleSupport(*g_PhysicsWorld);
 }

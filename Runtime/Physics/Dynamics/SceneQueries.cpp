@@ -1,9 +1,11 @@
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
@@ -84,6 +86,12 @@ public:
         hits.reserve(hits.size() + found.size());
         hits.insert(hits.end(), found.begin(), found.end());
     }
+    int BatchIntersect(std::span<const BatchSegment> segments, std::vector<BatchSegmentHit>& hits, uint32_t layerMask,
+                       bool includeDynamic, int maxShapes, int triggerInteraction, bool hitAtZero) override
+    {
+        return PhysicsBatchIntersect(segments, hits, layerMask, includeDynamic, maxShapes, triggerInteraction,
+                                     hitAtZero);
+    }
     Kovex::GameObject* GetHitGameObject(const RaycastHit& hit) override
     {
         if (hit.collider == nullptr)
@@ -95,6 +103,62 @@ public:
 };
 
 std::unique_ptr<PhysicsRaycastModule> g_RaycastModule;
+
+// Bounds are widened by this much so that touching boxes overlap.
+constexpr float kBoundsSlack = 1e-5f;
+// Segments no longer than this are points: they hit nothing.
+constexpr float kShortestSegment = 1e-6f;
+
+bool Overlap(const AABB& a, const AABB& b)
+{
+    const Vector3f apart = Abs(a.m_Center - b.m_Center), reach = a.m_Extent + b.m_Extent;
+    return apart.x <= reach.x && apart.y <= reach.y && apart.z <= reach.z;
+}
+
+Vector3f PerAxisMin(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+Vector3f PerAxisMax(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+struct Candidate
+{
+    const physicskit::Shape* shape;
+    AABB bounds;
+};
+
+// The colliders around every segment that the layer mask and the trigger
+// rule let through, at most maxShapes of them, with their widened bounds.
+std::vector<Candidate> GatherCandidates(const physicskit::Scene& scene, std::span<const BatchSegment> segments,
+                                        uint32_t layerMask, bool includeDynamic, int maxShapes, int triggerInteraction)
+{
+    Vector3f low = segments.front().start, high = segments.front().start;
+    for (const BatchSegment& segment : segments)
+    {
+        low = PerAxisMin(low, PerAxisMin(segment.start, segment.end));
+        high = PerAxisMax(high, PerAxisMax(segment.start, segment.end));
+    }
+    const Vector3f slack(kBoundsSlack, kBoundsSlack, kBoundsSlack);
+    const uint32_t kinds = physicskit::kQueryStatic | (includeDynamic ? physicskit::kQueryDynamic : 0u);
+    const std::vector<physicskit::Shape*> shapes =
+        scene.ShapesInBounds(ToKit((low + high) * 0.5f), ToKit((high - low) * 0.5f + slack), kinds,
+                             MakeFilter(layerMask, triggerInteraction));
+    std::vector<Candidate> candidates;
+    candidates.reserve(std::min(shapes.size(), size_t(maxShapes)));
+    for (const physicskit::Shape* shape : shapes)
+    {
+        if (candidates.size() == size_t(maxShapes))
+            break;
+        physicskit::Vec3 center, extents;
+        shape->GetWorldBounds(center, extents);
+        candidates.push_back({shape, AABB(FromKit(center), FromKit(extents) + slack)});
+    }
+    return candidates;
+}
 } // namespace
 
 bool PhysicsRaycast(const Ray& ray, RaycastHit& hit, uint32_t layerMask, int triggerInteraction, float maxDistance)
@@ -128,6 +192,61 @@ const std::vector<RaycastHit>& PhysicsRaycastAll(const Ray& ray, uint32_t layerM
         if (kitHit.distance > 0.0f)
             results.push_back(ConvertRaycastHit(kitHit));
     return results;
+}
+
+int PhysicsBatchIntersect(std::span<const BatchSegment> segments, std::vector<BatchSegmentHit>& hits,
+                          uint32_t layerMask, bool includeDynamic, int maxShapes, int triggerInteraction,
+                          bool hitAtZero)
+{
+    hits.clear();
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (maxShapes < 1 || segments.empty() || world == nullptr)
+        return 0;
+    const std::vector<Candidate> candidates =
+        GatherCandidates(world->scene, segments, layerMask, includeDynamic, maxShapes, triggerInteraction);
+    for (size_t index = 0; index < segments.size(); ++index)
+    {
+        const BatchSegment& segment = segments[index];
+        const Vector3f along = segment.end - segment.start;
+        const AABB segmentBounds((segment.start + segment.end) * 0.5f, Abs(along) * 0.5f);
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [&](const Candidate& c) { return Overlap(c.bounds, segmentBounds); }))
+            continue;
+        const float length = Magnitude(along);
+        if (length <= kShortestSegment)
+            continue;
+        const Vector3f direction = along / length;
+        const AABB rayBounds(segmentBounds.m_Center,
+                             segmentBounds.m_Extent + Vector3f(kBoundsSlack, kBoundsSlack, kBoundsSlack));
+        const physicskit::Shape* nearest = nullptr;
+        physicskit::RayHit nearestHit;
+        float nearestSquared = FLT_MAX;
+        for (const Candidate& candidate : candidates)
+        {
+            if (!Overlap(candidate.bounds, rayBounds) || candidate.shape->IsTrigger())
+                continue;
+            physicskit::RayHit hit;
+            if (!physicskit::RaycastShape(*candidate.shape, ToKit(segment.start), ToKit(direction), length, hit))
+                continue;
+            if (!(hit.distance > 0.0f) && !hitAtZero)
+                continue;
+            const float squared = SqrMagnitude(FromKit(hit.point) - segment.start);
+            if (squared < nearestSquared)
+            {
+                nearestSquared = squared;
+                nearest = candidate.shape;
+                nearestHit = hit;
+            }
+        }
+        const Collider* collider = nearest != nullptr ? static_cast<const Collider*>(nearest->userData) : nullptr;
+        if (collider == nullptr)
+            continue;
+        const Rigidbody* body = collider->GetAttachedRigidbody();
+        hits.push_back({int32_t(index), FromKit(nearestHit.point), FromKit(nearestHit.normal),
+                        collider->GetInstanceID(),
+                        body != nullptr ? body->GetInstanceID() : collider->GetInstanceID()});
+    }
+    return int(hits.size());
 }
 
 void InstallRaycastModule()

@@ -113,7 +113,10 @@ bool ManifoldAtHit2D(const b2CircleShape& circle, const b2Transform& circleTrans
     b2WorldManifold world;
     world.Initialize(&manifold, bodyTransform, shape->m_radius, circleTransform, circle.m_radius);
     point = world.points[0];
-    normal = world.normal; // from the fixture towards the circle (the circle is the second shape)
+    // The manifold's normal runs from the fixture to the circle; the cast
+    // reports it from the circle into the collider, so that the hit point
+    // moved along it by the polygon skin lies on the collider's own surface.
+    normal = -world.normal;
     return true;
 }
 }

@@ -8,13 +8,16 @@
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
+#include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "platform/zarvik/Zarvik.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -439,7 +442,7 @@ TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIn
     EXPECT_NEAR(hits[0].fraction, 0.4f, 2e-3f); // Box2D stops short by its target separation
     EXPECT_NEAR(hits[0].centroid.x, 4.0f, 2e-2f);
     EXPECT_NEAR(hits[0].point.x, 4.5f, 2e-2f);
-    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(hits[0].normal.x, 1.0f, 1e-3f) << "from the circle into the collider";
     EXPECT_STREQ(hits[1].collider->GetGameObject().GetName(), "behind");
     EXPECT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(1, 0), -1, hits, 2, 1e-4f, 10.0f, -1.0f, 1.0f), 0);
 
@@ -449,8 +452,10 @@ TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIn
     BatchHit2D out[3] = {};
     ASSERT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, out, -1, 1), 1);
     EXPECT_EQ(out[0].segmentWord, 7);
-    EXPECT_NEAR(out[0].position.x, 4.5f - 0.01f, 2e-2f);
+    // The hit point moved into the collider by the polygon skin (0.01).
+    EXPECT_NEAR(out[0].position.x, hits[0].point.x + 0.01f, 1e-5f);
     EXPECT_EQ(out[0].position.z, 2.0f);
+    EXPECT_EQ(out[0].normal, Vector3f(hits[0].normal.x, hits[0].normal.y, 0.0f));
     EXPECT_EQ(out[0].colliderInstanceID, out[0].ownerInstanceID);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/physicskit/PhysicsKit.h"
 
 using namespace physicskit;
@@ -172,6 +174,45 @@ TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside) {
     const auto notInside = [&](const Shape& shape) { return &shape.GetActor() != &inside; };
     ASSERT_TRUE(s.scene.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit, notInside));
     EXPECT_EQ(hit.shape, near.GetShapes()[0].get());
+}
+
+TEST(PhysicsKitTests, BoundsQueryFindsShapesAroundABoxByActorKind) {
+    KitScene s;
+    Actor& wall = s.Add(false, {0, 0, 5}, Geometry::Box({1, 1, 1}));
+    Actor& ball = s.Add(true, {3, 0, 5}, Geometry::Sphere(0.5f));
+    s.Add(false, {0, 0, 20}, Geometry::Box({1, 1, 1}));                    // far outside
+    s.Add(false, {-3, 0, 5}, Geometry::Box({1, 1, 1}), kShapeSimulation);  // not for queries
+    const auto shapesOf = [&](uint32_t kinds, const Scene::QueryFilter& filter = {}) {
+        std::vector<Shape*> found = s.scene.ShapesInBounds({0, 0, 5}, {4, 1, 1}, kinds, filter);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<Shape*> both = {wall.GetShapes()[0].get(), ball.GetShapes()[0].get()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(shapesOf(kQueryStatic | kQueryDynamic), both);
+    EXPECT_EQ(shapesOf(kQueryStatic), std::vector<Shape*>{wall.GetShapes()[0].get()});
+    EXPECT_EQ(shapesOf(kQueryDynamic), std::vector<Shape*>{ball.GetShapes()[0].get()});
+    const auto notWall = [&](const Shape& shape) { return &shape.GetActor() != &wall; };
+    EXPECT_EQ(shapesOf(kQueryStatic | kQueryDynamic, notWall), std::vector<Shape*>{ball.GetShapes()[0].get()});
+    // Bounds that only touch count: the wall's face is at z = 4.
+    EXPECT_EQ(s.scene.ShapesInBounds({0, 0, 3}, {0.5f, 0.5f, 1}, kQueryStatic).size(), 1u);
+    EXPECT_TRUE(s.scene.ShapesInBounds({0, 0, 2}, {0.5f, 0.5f, 1.5f}, kQueryStatic).empty());
+}
+
+TEST(PhysicsKitTests, RayAgainstOneShapeIgnoresTheOthers) {
+    KitScene s;
+    Actor& near = s.Add(false, {0, 0, 5}, Geometry::Box({1, 1, 1}));
+    Actor& far = s.Add(false, {0, 0, 10}, Geometry::Sphere(1));
+    RayHit hit;
+    ASSERT_TRUE(RaycastShape(*far.GetShapes()[0], {0, 0, 0}, {0, 0, 2}, 100, hit));
+    EXPECT_EQ(hit.shape, far.GetShapes()[0].get());
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 9.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+    EXPECT_FALSE(RaycastShape(*far.GetShapes()[0], {0, 0, 0}, {0, 0, 1}, 8.5f, hit)) << "short of it";
+    ASSERT_TRUE(RaycastShape(*near.GetShapes()[0], {0, 0, 5}, {0, 0, 1}, 1, hit));
+    EXPECT_EQ(hit.distance, 0.0f) << "starts inside";
+    EXPECT_FALSE(RaycastShape(*near.GetShapes()[0], {0, 0, 0}, {0, 0, 0}, 100, hit)) << "no direction";
 }
 
 // The owner of a kit mesh may release it while shapes still stand on it: the

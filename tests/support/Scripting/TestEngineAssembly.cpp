@@ -49,6 +49,24 @@ struct TestRaycastHit
 };
 static_assert(sizeof(TestRaycastHit) == 48, "the engine's record");
 
+// KovexEngine.Collision and ContactPoint: what a collision message carries.
+struct TestCollision : ZarvikObject
+{
+    float impulseX, impulseY, impulseZ;
+    float relativeVelocityX, relativeVelocityY, relativeVelocityZ;
+    ZarvikObject* rigidbody;
+    ZarvikObject* collider;
+    ZarvikArray* contacts;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct TestContactPoint
+{
+    float pointX, pointY, pointZ;
+    float normalX, normalY, normalZ;
+    int32_t thisColliderInstanceID, otherColliderInstanceID;
+};
+
 // StateMachineBehaviour declares the state messages itself; scripts that
 // do not override them never receive them.
 void StateMachineBehaviour_OnStateIK(ZarvikObject*, ZarvikObject*, TestAnimatorStateInfo, int32_t, const ZarvikMethod*)
@@ -172,6 +190,27 @@ TestEngineClasses* Build()
         .field("m_FaceID", &TestRaycastHit::faceID)
         .field("m_Distance", &TestRaycastHit::distance)
         .field("m_Collider", &TestRaycastHit::collider)
+        .done();
+    TestCollision::zarvik_class = zarvik::ClassDef<TestCollision>(image, "KovexEngine", "Collision")
+                                      .field("m_Impulse.x", &TestCollision::impulseX)
+                                      .field("m_Impulse.y", &TestCollision::impulseY)
+                                      .field("m_Impulse.z", &TestCollision::impulseZ)
+                                      .field("m_RelativeVelocity.x", &TestCollision::relativeVelocityX)
+                                      .field("m_RelativeVelocity.y", &TestCollision::relativeVelocityY)
+                                      .field("m_RelativeVelocity.z", &TestCollision::relativeVelocityZ)
+                                      .field("m_Rigidbody", &TestCollision::rigidbody)
+                                      .field("m_Collider", &TestCollision::collider)
+                                      .field("m_Contacts", &TestCollision::contacts)
+                                      .done();
+    zarvik::ClassDef<TestContactPoint>(image, "KovexEngine", "ContactPoint")
+        .field("m_Point.x", &TestContactPoint::pointX)
+        .field("m_Point.y", &TestContactPoint::pointY)
+        .field("m_Point.z", &TestContactPoint::pointZ)
+        .field("m_Normal.x", &TestContactPoint::normalX)
+        .field("m_Normal.y", &TestContactPoint::normalY)
+        .field("m_Normal.z", &TestContactPoint::normalZ)
+        .field("m_ThisColliderInstanceID", &TestContactPoint::thisColliderInstanceID)
+        .field("m_OtherColliderInstanceID", &TestContactPoint::otherColliderInstanceID)
         .done();
     TestEngineObject::zarvik_class = made->object;
 

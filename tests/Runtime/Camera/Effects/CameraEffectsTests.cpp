@@ -534,6 +534,11 @@ class BlockingRaycast : public IRaycast
 public:
     bool Raycast(const Ray&, uint32_t, int, RaycastHit&, float) override { return blocked; }
     void RaycastAll(const Ray&, uint32_t, int, std::vector<RaycastHit>&, float) override {}
+    int BatchIntersect(std::span<const BatchSegment>, std::vector<BatchSegmentHit>&, uint32_t, bool, int, int,
+                       bool) override
+    {
+        return 0;
+    }
     Kovex::GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
     bool blocked = false;
 };

@@ -494,7 +494,7 @@ TEST(NetworkState, AnObservedAnimationSendsEachStatesFlagWeightAndTime)
 class RecordedBodies : public IPhysics
 {
 public:
-    std::map<Kovex::Component*, RigidbodyNetworkState> bodies;
+    std::map<Kovex::Component*, RigidbodyState> bodies;
 
     void* CreateSharedMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
     void* CreateMeshFromBakedData(bool, const uint8_t*, size_t) override { return nullptr; }
@@ -502,12 +502,12 @@ public:
     void ReleaseConvexMesh(void*) override {}
     Vector3f GetRigidbodyVelocity(Kovex::Component& body) override { return bodies[&body].velocity; }
     void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
-    bool GetRigidbodyNetworkState(Kovex::Component& body, RigidbodyNetworkState& state) override
+    bool GetRigidbodyState(Kovex::Component& body, RigidbodyState& state) override
     {
         state = bodies[&body];
         return true;
     }
-    bool SetRigidbodyNetworkState(Kovex::Component& body, const RigidbodyNetworkState& state) override
+    bool SetRigidbodyState(Kovex::Component& body, const RigidbodyState& state) override
     {
         bodies[&body] = state;
         return true;
@@ -530,7 +530,7 @@ TEST(NetworkState, AnObservedRigidbodySendsItsPoseAndVelocities)
     physics.bodies[&source] = {Vector3f(1, 2, 3), turned, Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
     physics.bodies[&copy] = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
     EXPECT_TRUE(world.RunUntil([&] { return physics.bodies[&copy].position.x == 1; }));
-    const RigidbodyNetworkState& received = physics.bodies[&copy];
+    const RigidbodyState& received = physics.bodies[&copy];
     EXPECT_EQ(received.position.z, 3);
     EXPECT_EQ(received.rotation.y, 0.6f);
     EXPECT_EQ(received.rotation.w, 0.8f);

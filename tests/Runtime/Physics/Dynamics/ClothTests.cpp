@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
@@ -58,14 +60,21 @@ protected:
             DestroySingleObject(mesh);
     }
 
-    // One frame as the cloth step runs it, fed the rest pose as skinned.
+    // One frame as the cloth step runs it, fed the rest pose as skinned
+    // through the physics module, as the renderer's skinning feeds it.
     std::vector<Vector3f> Frame()
+    {
+        std::vector<Vector3f> vertices = RestPose();
+        GetIPhysics()->UpdateSkinnedCloth(cloth, reinterpret_cast<uint8_t*>(vertices.data()), nullptr, sizeof(Vector3f),
+                                          false);
+        GetClothScene().Simulate(kClothFrame);
+        cloth.ReadBackCloth();
+        return vertices;
+    }
+    std::vector<Vector3f> RestPose() const
     {
         std::vector<Vector3f> vertices(mesh->GetVertexCount());
         mesh->GetVertices(vertices.data());
-        cloth.UpdateSkinnedCloth(reinterpret_cast<uint8_t*>(vertices.data()), nullptr, sizeof(Vector3f), false);
-        GetClothScene().Simulate(kClothFrame);
-        cloth.ReadBackCloth();
         return vertices;
     }
 
@@ -167,6 +176,28 @@ TEST_F(ClothTests3D, PinnedRowHangsAndWritesBackIntoTheRenderersVertices)
         EXPECT_NEAR(vertices[size_t(x)].y, 0.0f, 1e-4f);
     EXPECT_LT(vertices.back().y, -0.8f);
     EXPECT_LT(cloth.GetBounds().m_Center.y, -0.3f);
+}
+
+TEST_F(ClothTests3D, AnUpdateThatAsksForItWritesTheSimulatedVerticesBackAtOnce)
+{
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    cloth.GetCoefficients()[0].maxDistance = 0;
+    cloth.InitCloth();
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    for (const bool writeBack : {false, true})
+    {
+        std::vector<Vector3f> vertices = RestPose();
+        GetIPhysics()->UpdateSkinnedCloth(cloth, reinterpret_cast<uint8_t*>(vertices.data()), nullptr, sizeof(Vector3f),
+                                          writeBack);
+        if (writeBack)
+            EXPECT_LT(vertices.back().y, -0.1f) << "the fallen corner, written back";
+        else
+            EXPECT_EQ(vertices.back().y, 0.0f) << "left for the cloth step";
+    }
 }
 
 TEST_F(ClothTests3D, MotionLimitsKeepParticlesNearTheSkinnedPose)

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsBindings.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Scripting/MessageArgumentHooks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -194,6 +199,36 @@ TEST_F(PhysicsScriptCalls, MeshColliderTakesTheMeshsIDAndZeroForNull)
     setMesh(self, nullptr);
     EXPECT_EQ(collider->GetSharedMeshInstanceID(), 0);
     DestroySingleObject(mesh);
+}
+
+// Side 0 of a contact hears of side 1's collider, with the relative velocity
+// turned round.
+TEST_F(PhysicsScriptCalls, ThePhysicsModuleMakesTheManagedCollisionOfAContact)
+{
+    PhysicsBox& a = Box("a", {0, 0, 0});
+    PhysicsBox& b = Box("b", {0, 0, 5});
+    ContactRecord record;
+    record.collider[0] = a.collider;
+    record.collider[1] = b.collider;
+    record.impulse = Vector3f(1, 2, 3);
+    record.relativeVelocity = Vector3f(4, 5, 6);
+    ASSERT_NE(GetIPhysics(), nullptr);
+    ScriptingObjectPtr collision = GetIPhysics()->ConvertCollisionToScripting(record);
+    ASSERT_NE(collision, nullptr);
+    // The managed fields after the object header: impulse, relative
+    // velocity, rigidbody, collider.
+    const char* fields = reinterpret_cast<const char*>(collision) + 2 * sizeof(void*);
+    Vector3f impulse, relativeVelocity;
+    ScriptingObjectPtr wrappers[2];
+    std::memcpy(&impulse, fields, sizeof(impulse));
+    std::memcpy(&relativeVelocity, fields + 12, sizeof(relativeVelocity));
+    std::memcpy(wrappers, fields + 24, sizeof(wrappers));
+    EXPECT_EQ(impulse, Vector3f(1, 2, 3));
+    EXPECT_EQ(relativeVelocity, Vector3f(-4, -5, -6));
+    EXPECT_EQ(wrappers[0], nullptr) << "no rigidbody";
+    EXPECT_EQ(wrappers[1], GetOrCreateScriptingWrapper(b.collider));
+    ASSERT_NE(GetMessageArgumentHooks().collision, nullptr);
+    EXPECT_NE(GetMessageArgumentHooks().collision(&record), nullptr) << "what a message with a Collision receives";
 }
 
 TEST_F(PhysicsScriptCalls, CallsOnAMissingComponentRaiseNullReference)

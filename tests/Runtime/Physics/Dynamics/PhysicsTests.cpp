@@ -251,17 +251,17 @@ TEST_F(PhysicsScene3D, ABodysNetworkStateIsItsPoseAndVelocities)
     Rigidbody& body = *box.rigidbody;
     IPhysics* physics = GetIPhysics();
     ASSERT_NE(physics, nullptr);
-    const RigidbodyNetworkState given{Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(4, 5, 6),
-                                      Vector3f(0.5f, 0.25f, 0.125f)};
-    ASSERT_TRUE(physics->SetRigidbodyNetworkState(body, given));
-    RigidbodyNetworkState read;
-    ASSERT_TRUE(physics->GetRigidbodyNetworkState(body, read));
+    const RigidbodyState given{Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(4, 5, 6),
+                               Vector3f(0.5f, 0.25f, 0.125f)};
+    ASSERT_TRUE(physics->SetRigidbodyState(body, given));
+    RigidbodyState read;
+    ASSERT_TRUE(physics->GetRigidbodyState(body, read));
     EXPECT_EQ(read.position, given.position);
     EXPECT_FLOAT_EQ(read.rotation.y, 0.6f);
     EXPECT_FLOAT_EQ(read.rotation.w, 0.8f);
     EXPECT_EQ(read.velocity, given.velocity);
     EXPECT_EQ(read.angularVelocity, given.angularVelocity);
-    EXPECT_FALSE(physics->GetRigidbodyNetworkState(*box.transform, read)) << "not a body";
+    EXPECT_FALSE(physics->GetRigidbodyState(*box.transform, read)) << "not a body";
 }
 
 TEST_F(PhysicsScene3D, ForceModesScaleByMass)

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Core/Modules/RaycastModuleInterface.h"
@@ -162,6 +163,71 @@ TEST_F(PhysicsQueries3D, HitOnAChildColliderReportsTheBodysGameObject)
     EXPECT_EQ(GetIRaycast()->GetHitGameObject(RaycastHit()), nullptr);
 }
 
+// Segments along z towards a row of unit boxes at z = 5 (faces at 4.5):
+// a static wall with another box behind it, a moving crate, a trigger
+// zone and a wall on layer 31.
+TEST_F(PhysicsQueries3D, BatchIntersectFindsEachSegmentsNearestCollider)
+{
+    PhysicsBox& wall = Box("wall", {0, 0, 5});
+    Box("behind", {0, 0, 8});
+    PhysicsBox& crate = Box("crate", {3, 0, 5}, true);
+    crate.rigidbody->SetUseGravity(false);
+    Box("zone", {-3, 0, 5}, false, true);
+    PhysicsBox& high = Box("high", {6, 0, 5}, false, false, 31);
+    const BatchSegment segments[] = {
+        {0, {0, 0, 0}, {0, 0, 10}, 0}, {0, {3, 0, 0}, {3, 0, 10}, 0}, {0, {-3, 0, 0}, {-3, 0, 10}, 0},
+        {0, {0, 0, 0}, {0, 0, 0}, 0},  {0, {0, 0, 5}, {0, 0, 6}, 0},  {0, {0, 0, 0}, {0, 0, 2}, 0},
+        {0, {6, 0, 0}, {6, 0, 10}, 0},
+    };
+    struct Expected
+    {
+        int segment;
+        const PhysicsBox* box;
+        float z;
+    };
+    struct Case
+    {
+        const char* name;
+        bool includeDynamic;
+        uint32_t mask;
+        bool hitAtZero;
+        std::vector<Expected> hits;
+    };
+    const Case cases[] = {
+        {"static only", false, ~0u, false, {{0, &wall, 4.5f}, {6, &high, 4.5f}}},
+        {"with moving bodies", true, ~0u, false, {{0, &wall, 4.5f}, {1, &crate, 4.5f}, {6, &high, 4.5f}}},
+        {"without layer 31", true, 0x7FFFFFFFu, false, {{0, &wall, 4.5f}, {1, &crate, 4.5f}}},
+        {"hits at zero", false, ~0u, true, {{0, &wall, 4.5f}, {4, &wall, 5.0f}, {6, &high, 4.5f}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BatchSegmentHit> hits;
+        const int written = GetIRaycast()->BatchIntersect(segments, hits, c.mask, c.includeDynamic, 64,
+                                                          kQueryTriggersCollide, c.hitAtZero);
+        ASSERT_EQ(written, int(c.hits.size())) << c.name;
+        ASSERT_EQ(hits.size(), c.hits.size()) << c.name;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            const Expected& expected = c.hits[i];
+            const Rigidbody* body = expected.box->rigidbody;
+            EXPECT_EQ(hits[i].segment, expected.segment) << c.name;
+            EXPECT_EQ(hits[i].colliderInstanceID, expected.box->collider->GetInstanceID()) << c.name << " " << i;
+            EXPECT_EQ(hits[i].bodyInstanceID,
+                      body != nullptr ? body->GetInstanceID() : expected.box->collider->GetInstanceID())
+                << c.name << " " << i;
+            EXPECT_NEAR(hits[i].position.z, expected.z, 1e-4f) << c.name << " " << i;
+            if (expected.z != 5.0f)
+            {
+                EXPECT_NEAR(hits[i].normal.z, -1.0f, 1e-4f) << c.name << " " << i;
+            }
+        }
+    }
+    std::vector<BatchSegmentHit> hits;
+    EXPECT_EQ(GetIRaycast()->BatchIntersect(segments, hits, ~0u, true, 0, 0, false), 0) << "no room for colliders";
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(GetIRaycast()->BatchIntersect({}, hits, ~0u, true, 64, 0, false), 0);
+}
+
 TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
 {
     Mesh* mesh = MakeGroundMesh();
@@ -258,6 +324,48 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
     EXPECT_EQ(physics->CreateMeshFromBakedData(true, cooked.data(), cooked.size()), nullptr);
     cooked[cooked.size() - 2] = 0xFF; // an index past the points
     EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
+}
+
+TEST_F(PhysicsQueries3D, ThePhysicsModuleCooksReleasesAndAnswersForCollidersAndGravity)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    GetPhysicsManagerPtr()->SetGravity(Vector3f(0, -3, 1));
+    EXPECT_EQ(physics->GetGravity(), Vector3f(0, -3, 1));
+
+    Mesh* ground = MakeGroundMesh();
+    objects.push_back(ground);
+    MeshCollider* collider = MeshColliderOn(ground, false, 0);
+    PhysicsBox& box = Box("box", {0, 5, 0});
+    EXPECT_EQ(physics->GetMeshColliderMesh(*collider), ground->GetInstanceID());
+    EXPECT_EQ(physics->GetMeshColliderMesh(*box.collider), 0) << "not a mesh collider";
+    EXPECT_EQ(physics->GetColliderMaterial(*collider), 0) << "no material";
+    EXPECT_EQ(physics->GetColliderMaterial(*box.transform), 0) << "not a collider";
+
+    // Cooked for a platform: the bytes of a cook without a transform.
+    std::vector<uint8_t> cooked, expected;
+    physics->CookMesh(*ground, false, kRuntimePlatformIPhonePlayer, cooked);
+    ASSERT_TRUE(CookMeshData(*ground, false, Matrix4x4f(), kCookNoScale, expected));
+    EXPECT_EQ(cooked, expected);
+    void* triangles = physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size());
+    ASSERT_NE(triangles, nullptr);
+    physics->CookMesh(*ground, true, kRuntimePlatformIPhonePlayer, cooked);
+    EXPECT_FALSE(cooked.empty()) << "a flat square still has a hull of its four corners";
+    void* hull = physics->CreateSharedMesh(*ground, true, Matrix4x4f(), kCookNoScale);
+    // Either kind goes through the one release (the sanitizer build catches
+    // a mesh left behind or released as the wrong kind).
+    physics->ReleaseMesh(triangles);
+    physics->ReleaseMesh(hull);
+
+    Mesh* quads = MakeGroundMesh(kPrimitiveQuads);
+    objects.push_back(quads);
+    log.Clear();
+    physics->CookMesh(*quads, false, kRuntimePlatformIPhonePlayer, cooked);
+    EXPECT_TRUE(cooked.empty());
+    EXPECT_EQ(log.Size(), 1u) << "the extraction's message";
+
+    physics->FreeBuffer(KOVEX_MALLOC(MemLabel::Default, 64));
+    physics->FreeBuffer(nullptr);
 }
 
 namespace

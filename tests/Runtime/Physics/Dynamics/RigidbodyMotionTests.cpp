@@ -143,29 +143,45 @@ TEST(VelocityChange, WriteBackTellsTheBodysGameObjectItsVelocity)
     MessageLog3D().clear();
 }
 
-class ContinuousCollision : public ::testing::TestWithParam<int32_t>
+struct ContinuousCase
+{
+    int32_t mode;
+    bool movingWall;
+    bool held;
+};
+
+class ContinuousCollision : public ::testing::TestWithParam<ContinuousCase>
 {
 };
 
 // A small box at 400 units/s moves 8 units in one step: discrete detection
-// lets it pass a wall 0.1 thick, continuous detection stops it there.
-TEST_P(ContinuousCollision, AFastBoxPassesAThinWallOnlyWhenDiscrete)
+// lets it pass a wall 0.1 thick; continuous detection stops it at a static
+// wall, and continuous-dynamic detection at a moving body's wall too.
+TEST_P(ContinuousCollision, AFastBoxPassesAThinWallUnlessItDetectsContinuouslyAgainstIt)
 {
-    const int32_t mode = GetParam();
-    PhysicsBox wall = MakeBox("Wall", Vector3f(5, 0, 0), Vector3f(0.1f, 10, 10), false);
+    const ContinuousCase c = GetParam();
+    PhysicsBox wall = MakeBox("Wall", Vector3f(5, 0, 0), Vector3f(0.1f, 10, 10), c.movingWall);
+    if (c.movingWall)
+    {
+        wall.rigidbody->SetUseGravity(false);
+        wall.rigidbody->SetMass(1000);
+    }
     PhysicsBox bullet = MakeBox("Bullet", Vector3f(0, 0, 0), Vector3f(0.2f, 0.2f, 0.2f), true);
     bullet.rigidbody->SetUseGravity(false);
-    bullet.rigidbody->SetCollisionDetectionMode(mode);
+    bullet.rigidbody->SetCollisionDetectionMode(c.mode);
     bullet.rigidbody->SetVelocity(Vector3f(400, 0, 0));
     StepPhysics(3);
     const float x = bullet.transform->GetPosition().x;
-    if (mode == 0)
-        EXPECT_GT(x, 5.05f) << "discrete: through the wall";
+    if (c.held)
+        EXPECT_LT(x, 5.0f) << "mode " << c.mode << ": held by the wall";
     else
-        EXPECT_LT(x, 5.0f) << "mode " << mode << ": held by the wall";
+        EXPECT_GT(x, 5.05f) << "mode " << c.mode << ": through the wall";
     DestroyBody(bullet);
     DestroyBody(wall);
     StepPhysics();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ContinuousCollision, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Modes, ContinuousCollision,
+                         ::testing::Values(ContinuousCase{0, false, false}, ContinuousCase{1, false, true},
+                                           ContinuousCase{2, false, true}, ContinuousCase{0, true, false},
+                                           ContinuousCase{1, true, false}, ContinuousCase{2, true, true}));

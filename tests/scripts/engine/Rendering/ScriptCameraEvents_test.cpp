@@ -429,6 +429,11 @@ public:
         return hitObject != nullptr;
     }
     void RaycastAll(const ::Ray&, uint32_t, int, std::vector<::RaycastHit>&, float) override {}
+    int BatchIntersect(std::span<const BatchSegment>, std::vector<BatchSegmentHit>&, uint32_t, bool, int, int,
+                       bool) override
+    {
+        return 0;
+    }
     Kovex::GameObject* GetHitGameObject(const ::RaycastHit&) override { return hitObject; }
     AskedRay asked;
     Kovex::GameObject* hitObject = nullptr;

@@ -232,14 +232,6 @@ void ObjectStack_Clear(GUIObjectStack* stack);
 ZarvikObject* NewWithDefaultConstructor(ZarvikClass* klass);
 
 // ---- Event ----
-Event* Event_get_current(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-int32_t Event_get_type(Event* self, const ZarvikMethod* = nullptr);
-int32_t Event_get_rawType(Event* self, const ZarvikMethod* = nullptr);
-int32_t Event_GetTypeForControl(Event* self, int32_t id, const ZarvikMethod* = nullptr);
-Vector2 Event_get_mousePosition(Event* self, const ZarvikMethod* = nullptr);
-Vector2 Event_get_delta(Event* self, const ZarvikMethod* = nullptr);
-void Event_Use(Event* self, const ZarvikMethod* = nullptr);
-void Event_Internal_MakeMasterEventCurrent(ZarvikObject*, int32_t displayIndex, const ZarvikMethod* = nullptr);
 // The current event, or NullReferenceException when there is none.
 Event* CurrentEvent();
 int32_t CurrentType();
@@ -254,23 +246,12 @@ GUIContent* CopyGUIContent(GUIContent* source);
 
 // ---- RectOffset, GUIStyleState, GUIStyle, GUISettings ----
 RectOffset* NewRectOffset();
-int32_t RectOffset_get_left(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_right(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_top(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_bottom(RectOffset* self, const ZarvikMethod* = nullptr);
-void RectOffset_set_left(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_right(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_top(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_bottom(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_horizontal(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_vertical(RectOffset* self, const ZarvikMethod* = nullptr);
 
 GUIStyle* NewGUIStyle();
 GUIStyle* GUIStyle_get_none(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 ZarvikString* GUIStyle_get_name(GUIStyle* self, const ZarvikMethod* = nullptr);
 void GUIStyle_set_name(GUIStyle* self, ZarvikString* value, const ZarvikMethod* = nullptr);
 GUIStyleState* GUIStyle_get_normal(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyleState_set_textColor(GUIStyleState* self, Color value, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_margin(GUIStyle* self, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_padding(GUIStyle* self, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_border(GUIStyle* self, const ZarvikMethod* = nullptr);
@@ -468,4 +449,7 @@ void RegisterGUIControls(ZarvikImage* image);
 void RegisterIMGUIClasses(ZarvikImage* image);
 }
 
+#include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
+#include "scripts/engine/GUI/GUIStyleState.bindings.h"
+#include "scripts/engine/GUI/RectOffset.bindings.h"

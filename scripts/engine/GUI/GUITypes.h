@@ -281,17 +281,8 @@ bool GUIStyle_get_heightDependsOnWidth(GUIStyle* self, const ZarvikMethod* = nul
 GUISettings* NewGUISettings();
 
 // ---- GUIUtility, GUIClip ----
-void GUIUtility_CheckInsideGUI(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_GetControlID(ZarvikObject*, int32_t hint, int32_t focus, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_GetControlIDRect(ZarvikObject*, int32_t hint, int32_t focus, Rect position,
-                                    const ZarvikMethod* = nullptr);
+// The control's state object of the class, made on first use.
 ZarvikObject* GUIUtility_GetControlStateObject(ZarvikObject*, ZarvikClass* type, int32_t controlID);
-int32_t GUIUtility_get_hotControl(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIUtility_set_hotControl(ZarvikObject*, int32_t value, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_get_keyboardControl(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-float GUIUtility_get_pixelsPerPoint(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIUtility_set_mouseUsed(ZarvikObject*, bool value, const ZarvikMethod* = nullptr);
-GUISkin* GUIUtility_GetDefaultSkin(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 
 // ---- GUISkin ----
 // The fixed names of the twenty built-in slots, in slot order.
@@ -452,4 +443,5 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 #include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
+#include "scripts/engine/GUI/GUIUtility.bindings.h"
 #include "scripts/engine/GUI/RectOffset.bindings.h"

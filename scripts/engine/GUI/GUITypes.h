@@ -325,18 +325,9 @@ RectOffset* LayoutItem_get_margin(GUILayoutItem* item);
 void LayoutGroup_Add(GUILayoutItemGroup* group, GUILayoutItem* item);
 GUILayoutItem* LayoutGroup_GetNext(GUILayoutItemGroup* group);
 GUILayoutItem* LayoutGroup_ItemAt(GUILayoutItemGroup* group, int32_t index);
-GUIStyle* GUILayoutUtility_get_spacerStyle(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 
 // ---- GUILayoutUtility ----
-GUILayoutCache* GUILayoutUtility_SelectCache(ZarvikObject*, int32_t id, bool isWindow, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_Begin(ZarvikObject*, int32_t instanceID, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_BeginWindow(ZarvikObject*, int32_t windowID, GUIStyle* style, ZarvikArray* params,
-                                  const ZarvikMethod* = nullptr);
-void GUILayoutUtility_Layout(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_LayoutToScreen(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 GUILayoutCache* GUILayoutUtility_Current();
-Rect GUILayoutUtility_GetRect(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
-                              const ZarvikMethod* = nullptr);
 ZarvikArray* LayoutParams(std::initializer_list<GUILayoutParam*> params);
 
 // ---- GUILayout ----
@@ -442,6 +433,7 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 
 #include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
+#include "scripts/engine/GUI/GUILayoutUtility.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
 #include "scripts/engine/GUI/GUIUtility.bindings.h"
 #include "scripts/engine/GUI/RectOffset.bindings.h"

@@ -293,17 +293,22 @@ void KovexDestroyInterstitial(std::shared_ptr<KovexInterstitialAd>* interstitial
 namespace
 {
 // The scripts' ad objects give up the shell's ads through these.
+void ADBannerView_DestroyBanner(void* banner)
+{
+    KovexDestroyBanner(static_cast<std::shared_ptr<KovexADBanner>*>(banner));
+}
+
+void ADInterstitialAd_DestroyInterstitial(void* interstitial)
+{
+    KovexDestroyInterstitial(static_cast<std::shared_ptr<KovexInterstitialAd>*>(interstitial));
+}
+
 void RegisterAdInternalCalls()
 {
     scripting_add_internal_call("KovexEngine.iOS.ADBannerView::Native_DestroyBanner",
-                                reinterpret_cast<const void*>(+[](void* banner) {
-                                    KovexDestroyBanner(static_cast<std::shared_ptr<KovexADBanner>*>(banner));
-                                }));
+                                reinterpret_cast<const void*>(&ADBannerView_DestroyBanner));
     scripting_add_internal_call("KovexEngine.iOS.ADInterstitialAd::Native_DestroyInterstitial",
-                                reinterpret_cast<const void*>(+[](void* interstitial) {
-                                    KovexDestroyInterstitial(
-                                        static_cast<std::shared_ptr<KovexInterstitialAd>*>(interstitial));
-                                }));
+                                reinterpret_cast<const void*>(&ADInterstitialAd_DestroyInterstitial));
 }
 
 const bool s_AdCallsEntered = AddInternalCallRegistrar(&RegisterAdInternalCalls);

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
-#include "Runtime/Scripting/Bindings/MathBindings.h"
 #include "Runtime/Scripting/ManagedNativeEntries.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"

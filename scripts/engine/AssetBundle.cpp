@@ -7,16 +7,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define OPERATION_KEY(name, args) "KovexEngine.AsyncOperation::" name "(" args ")"
-KOVEX_ICALL(kIsDone, OPERATION_KEY("get_isDone", ""), bool (*)(AsyncOperation*));
-KOVEX_ICALL(kProgress, OPERATION_KEY("get_progress", ""), float (*)(AsyncOperation*));
-KOVEX_ICALL(kGetPriority, OPERATION_KEY("get_priority", ""), int32_t (*)(AsyncOperation*));
-KOVEX_ICALL(kSetPriority, OPERATION_KEY("set_priority", "System.Int32"), void (*)(AsyncOperation*, int32_t));
-KOVEX_ICALL(kGetAllowSceneActivation, OPERATION_KEY("get_allowSceneActivation", ""), bool (*)(AsyncOperation*));
-KOVEX_ICALL(kSetAllowSceneActivation, OPERATION_KEY("set_allowSceneActivation", "System.Boolean"),
-            void (*)(AsyncOperation*, bool));
-#undef OPERATION_KEY
-
 constexpr const char* kNullNameMessage = "The input asset name cannot be null.";
 constexpr const char* kEmptyNameMessage = "The input asset name cannot be empty.";
 constexpr const char* kNullTypeMessage = "The input type cannot be null.";
@@ -31,31 +21,6 @@ constexpr const char* kNullTypeMessage = "The input type cannot be null.";
 #include "scripts/engine/AssetBundle.bindings.inc"
 #include "scripts/engine/AssetBundleCreateRequest.bindings.inc"
 #include "scripts/engine/AssetBundleRequest.bindings.inc"
-
-bool AsyncOperation_get_isDone(AsyncOperation* self, const ZarvikMethod*)
-{
-    return kIsDone.Get()(self);
-}
-float AsyncOperation_get_progress(AsyncOperation* self, const ZarvikMethod*)
-{
-    return kProgress.Get()(self);
-}
-int32_t AsyncOperation_get_priority(AsyncOperation* self, const ZarvikMethod*)
-{
-    return kGetPriority.Get()(self);
-}
-void AsyncOperation_set_priority(AsyncOperation* self, int32_t value, const ZarvikMethod*)
-{
-    kSetPriority.Get()(self, value);
-}
-bool AsyncOperation_get_allowSceneActivation(AsyncOperation* self, const ZarvikMethod*)
-{
-    return kGetAllowSceneActivation.Get()(self);
-}
-void AsyncOperation_set_allowSceneActivation(AsyncOperation* self, bool value, const ZarvikMethod*)
-{
-    kSetAllowSceneActivation.Get()(self, value);
-}
 
 void AssetBundle_ctor(AssetBundle*, const ZarvikMethod*) {}
 
@@ -85,13 +50,7 @@ ZarvikArray* AssetBundleRequest_get_allAssets(AssetBundleRequest* self, const Za
 
 void RegisterAssetBundles(ZarvikImage* image)
 {
-    zarvik::ClassDef<AsyncOperation>::more()
-        .method<&AsyncOperation_get_isDone>("get_isDone")
-        .method<&AsyncOperation_get_progress>("get_progress")
-        .method<&AsyncOperation_get_priority>("get_priority")
-        .method<&AsyncOperation_set_priority>("set_priority")
-        .method<&AsyncOperation_get_allowSceneActivation>("get_allowSceneActivation")
-        .method<&AsyncOperation_set_allowSceneActivation>("set_allowSceneActivation");
+    RegisterAsyncOperationMethods();
     DeclareAssetBundleClass(image);
     RegisterAssetBundleMethods();
     DeclareAssetBundleCreateRequestClass(image);

@@ -1,7 +1,7 @@
-// The asynchronous operation's state as scripts read it (done, progress,
-// priority, whether a loaded scene may activate), and asset bundles: the
-// request of a bundle load, the bundle's asset lookups by name and type
-// with their argument checks, and the request of an asset load from it.
+// The asset bundles: the request of a bundle load, the bundle's asset
+// lookups by name and type with their argument checks, and the request of an
+// asset load from it. The asynchronous operation they extend is made from
+// its table (AsyncOperation.bindings).
 #pragma once
 
 #include "scripts/engine/EngineClasses.h"
@@ -23,13 +23,6 @@ struct AssetBundleRequest : AsyncOperation
     ZarvikObject* m_Type;
     static inline ZarvikClass* zarvik_class;
 };
-
-bool AsyncOperation_get_isDone(AsyncOperation* self, const ZarvikMethod*);
-float AsyncOperation_get_progress(AsyncOperation* self, const ZarvikMethod*);
-int32_t AsyncOperation_get_priority(AsyncOperation* self, const ZarvikMethod*);
-void AsyncOperation_set_priority(AsyncOperation* self, int32_t value, const ZarvikMethod*);
-bool AsyncOperation_get_allowSceneActivation(AsyncOperation* self, const ZarvikMethod*);
-void AsyncOperation_set_allowSceneActivation(AsyncOperation* self, bool value, const ZarvikMethod*);
 
 // After the yield instructions, whose AsyncOperation the requests extend.
 void RegisterAssetBundles(ZarvikImage* image);

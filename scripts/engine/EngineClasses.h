@@ -138,3 +138,6 @@ void RegisterStackTraceUtility(ZarvikImage* image);
 void RegisterTrackedReference(ZarvikImage* image);
 void RegisterSystemClock(ZarvikImage* image);
 }
+
+// The asynchronous operation's members (its .bindings table).
+#include "scripts/engine/AsyncOperation.bindings.h"

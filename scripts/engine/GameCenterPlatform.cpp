@@ -8,43 +8,11 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/GameCenterPlatform.bindings.inc"
+#include "scripts/engine/GcLeaderboard.bindings.inc"
+
 namespace
 {
-#define GC_KEY(name, args) "KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name "(" args ")"
-KOVEX_ICALL(kGcAuthenticate, GC_KEY("Internal_Authenticate", ""), void (*)());
-KOVEX_ICALL(kGcAuthenticated, GC_KEY("Internal_Authenticated", ""), bool (*)());
-KOVEX_ICALL(kGcUserName, GC_KEY("Internal_UserName", ""), ZarvikString* (*)());
-KOVEX_ICALL(kGcUserID, GC_KEY("Internal_UserID", ""), ZarvikString* (*)());
-KOVEX_ICALL(kGcUnderage, GC_KEY("Internal_Underage", ""), bool (*)());
-KOVEX_ICALL(kGcUserImage, GC_KEY("Internal_UserImage", ""), ZarvikObject* (*)());
-KOVEX_ICALL(kGcLoadFriends, GC_KEY("Internal_LoadFriends", ""), void (*)());
-KOVEX_ICALL(kGcLoadDescriptions, GC_KEY("Internal_LoadAchievementDescriptions", ""), void (*)());
-KOVEX_ICALL(kGcLoadAchievements, GC_KEY("Internal_LoadAchievements", ""), void (*)());
-KOVEX_ICALL(kGcReportProgress, GC_KEY("Internal_ReportProgress", "System.String,System.Double"),
-            void (*)(ZarvikString*, double));
-KOVEX_ICALL(kGcReportScore, GC_KEY("Internal_ReportScore", "System.Int64,System.String"),
-            void (*)(int64_t, ZarvikString*));
-KOVEX_ICALL(kGcLoadScores, GC_KEY("Internal_LoadScores", "System.String"), void (*)(ZarvikString*));
-KOVEX_ICALL(kGcShowAchievementsUI, GC_KEY("Internal_ShowAchievementsUI", ""), void (*)());
-KOVEX_ICALL(kGcShowLeaderboardUI, GC_KEY("Internal_ShowLeaderboardUI", ""), void (*)());
-KOVEX_ICALL(kGcLoadUsers, GC_KEY("Internal_LoadUsers", "System.String[]"), void (*)(ZarvikArray*));
-KOVEX_ICALL(kGcResetAllAchievements, GC_KEY("Internal_ResetAllAchievements", ""), void (*)());
-KOVEX_ICALL(kGcShowDefaultAchievementBanner, GC_KEY("Internal_ShowDefaultAchievementBanner", "System.Boolean"),
-            void (*)(bool));
-KOVEX_ICALL(kGcShowSpecificLeaderboardUI, GC_KEY("Internal_ShowSpecificLeaderboardUI", "System.String,System.Int32"),
-            void (*)(ZarvikString*, int32_t));
-#undef GC_KEY
-#define GCL_KEY(name, args) "KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::" name "(" args ")"
-KOVEX_ICALL(kGclLoadScores,
-            GCL_KEY("Internal_LoadScores", "System.String,System.Int32,System.Int32,System.Int32,System.Int32"),
-            void (*)(GcLeaderboard*, ZarvikString*, int32_t, int32_t, int32_t, int32_t));
-KOVEX_ICALL(kGclLoadScoresWithUsers,
-            GCL_KEY("Internal_LoadScoresWithUsers", "System.String,System.Int32,System.String[]"),
-            void (*)(GcLeaderboard*, ZarvikString*, int32_t, ZarvikArray*));
-KOVEX_ICALL(kGclLoading, GCL_KEY("Loading", ""), bool (*)(GcLeaderboard*));
-KOVEX_ICALL(kGclDispose, GCL_KEY("Dispose", ""), void (*)(GcLeaderboard*));
-#undef GCL_KEY
-
 ZarvikClass* g_GameCenterPlatform = nullptr;
 
 GameCenterPlatformStatics& GcStatics()
@@ -79,11 +47,11 @@ bool EnsureAuthenticated()
 void PopulateLocalUser()
 {
     SocialLocalUser* user = zarvik::NullCheck(GcStatics().s_LocalUser);
-    user->m_Authenticated = kGcAuthenticated.Get()();
-    user->m_UserName = kGcUserName.Get()();
-    user->m_ID = kGcUserID.Get()();
-    user->m_Underage = kGcUnderage.Get()();
-    user->m_Image = kGcUserImage.Get()();
+    user->m_Authenticated = GameCenterPlatform_Internal_Authenticated();
+    user->m_UserName = GameCenterPlatform_Internal_UserName();
+    user->m_ID = GameCenterPlatform_Internal_UserID();
+    user->m_Underage = GameCenterPlatform_Internal_Underage();
+    user->m_Image = GameCenterPlatform_Internal_UserImage();
 }
 
 void ResizeProfileArray(ZarvikArray*& array, int32_t size)
@@ -122,6 +90,8 @@ bool SameBoard(GcLeaderboard* entry, ZarvikObject* board)
     return GcLeaderboard_Contains(entry, cast, nullptr);
 }
 
+}
+
 void GameCenterPlatform_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     // Written directly: asking for the statics here would wait for this
@@ -134,7 +104,6 @@ void GameCenterPlatform_cctor(ZarvikObject*, const ZarvikMethod*)
 }
 
 void GameCenterPlatform_ctor(ZarvikObject*, const ZarvikMethod*) {}
-}
 
 GameCenterPlatformStatics& GameCenterPlatform_Statics()
 {
@@ -149,7 +118,7 @@ ZarvikClass* GameCenterPlatformClass()
 void GameCenterPlatform_Authenticate(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
     GcStatics().s_PendingAuthenticate = callback;
-    kGcAuthenticate.Get()();
+    GameCenterPlatform_Internal_Authenticate();
 }
 
 SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMethod*)
@@ -160,7 +129,7 @@ SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMet
         statics.s_LocalUser = reinterpret_cast<SocialLocalUser*>(zarvik_object_new(SocialLocalUser::zarvik_class));
         SocialLocalUser_ctor(statics.s_LocalUser, nullptr);
     }
-    if (kGcAuthenticated.Get()())
+    if (GameCenterPlatform_Internal_Authenticated())
     {
         if (zarvik::SameText(statics.s_LocalUser->m_ID, zarvik_string_new(kSocialDefaultUserID)))
             PopulateLocalUser();
@@ -171,7 +140,7 @@ SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMet
 void GameCenterPlatform_LoadFriends(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
     GcStatics().s_PendingFriends = callback;
-    kGcLoadFriends.Get()();
+    GameCenterPlatform_Internal_LoadFriends();
 }
 
 void GameCenterPlatform_LoadUsers(ZarvikObject*, ZarvikArray* userIDs, ZarvikDelegate* callback, const ZarvikMethod*)
@@ -179,7 +148,7 @@ void GameCenterPlatform_LoadUsers(ZarvikObject*, ZarvikArray* userIDs, ZarvikDel
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialUserProfile::zarvik_class));
     GcStatics().s_PendingUsers = callback;
-    kGcLoadUsers.Get()(userIDs);
+    GameCenterPlatform_Internal_LoadUsers(userIDs);
 }
 
 void GameCenterPlatform_LoadAchievementDescriptions(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
@@ -187,7 +156,7 @@ void GameCenterPlatform_LoadAchievementDescriptions(ZarvikObject*, ZarvikDelegat
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialAchievementDescription::zarvik_class));
     GcStatics().s_PendingDescriptions = callback;
-    kGcLoadDescriptions.Get()();
+    GameCenterPlatform_Internal_LoadAchievementDescriptions();
 }
 
 void GameCenterPlatform_LoadAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
@@ -195,7 +164,7 @@ void GameCenterPlatform_LoadAchievements(ZarvikObject*, ZarvikDelegate* callback
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialAchievement::zarvik_class));
     GcStatics().s_PendingAchievements = callback;
-    kGcLoadAchievements.Get()();
+    GameCenterPlatform_Internal_LoadAchievements();
 }
 
 void GameCenterPlatform_ReportProgress(ZarvikObject*, ZarvikString* id, double progress, ZarvikDelegate* callback,
@@ -204,7 +173,7 @@ void GameCenterPlatform_ReportProgress(ZarvikObject*, ZarvikString* id, double p
     if (!EnsureAuthenticated())
         return InvokeBool(callback, false);
     GcStatics().s_PendingProgress = callback;
-    kGcReportProgress.Get()(id, progress);
+    GameCenterPlatform_Internal_ReportProgress(id, progress);
 }
 
 void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* board, ZarvikDelegate* callback,
@@ -213,7 +182,7 @@ void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* 
     if (!EnsureAuthenticated())
         return InvokeBool(callback, false);
     GcStatics().s_PendingScore = callback;
-    kGcReportScore.Get()(score, board);
+    GameCenterPlatform_Internal_ReportScore(score, board);
 }
 
 void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, ZarvikDelegate* callback, const ZarvikMethod*)
@@ -221,7 +190,7 @@ void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, Zarvik
     if (!EnsureAuthenticated())
         return InvokeArray(callback, EmptyArrayOf(SocialScore::zarvik_class));
     GcStatics().s_PendingScoreLoad = callback;
-    kGcLoadScores.Get()(category);
+    GameCenterPlatform_Internal_LoadScores(category);
 }
 
 void GameCenterPlatform_LoadLeaderboardScores(ZarvikObject*, ZarvikObject* board, ZarvikDelegate* callback,
@@ -247,10 +216,10 @@ void GameCenterPlatform_LoadLeaderboardScores(ZarvikObject*, ZarvikObject* board
     zarvik::NullCheck(leaderboard);
     ZarvikArray* filter = zarvik::NullCheck(SocialLeaderboard_GetUserFilter(leaderboard, nullptr));
     if (filter->max_length > 0)
-        kGclLoadScoresWithUsers.Get()(entry, leaderboard->id, leaderboard->timeScope, filter);
+        GcLeaderboard_Internal_LoadScoresWithUsers(entry, leaderboard->id, leaderboard->timeScope, filter);
     else
-        kGclLoadScores.Get()(entry, leaderboard->id, leaderboard->range.from, leaderboard->range.count,
-                             leaderboard->userScope, leaderboard->timeScope);
+        GcLeaderboard_Internal_LoadScores(entry, leaderboard->id, leaderboard->range.from, leaderboard->range.count,
+                                          leaderboard->userScope, leaderboard->timeScope);
 }
 
 bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board, const ZarvikMethod*)
@@ -270,28 +239,7 @@ bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board,
 void GameCenterPlatform_ResetAllAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*)
 {
     GcStatics().s_PendingReset = callback;
-    kGcResetAllAchievements.Get()();
-}
-
-void GameCenterPlatform_ShowAchievementsUI(ZarvikObject*, const ZarvikMethod*)
-{
-    kGcShowAchievementsUI.Get()();
-}
-
-void GameCenterPlatform_ShowLeaderboardUI(ZarvikObject*, const ZarvikMethod*)
-{
-    kGcShowLeaderboardUI.Get()();
-}
-
-void GameCenterPlatform_ShowSpecificLeaderboardUI(ZarvikObject*, ZarvikString* id, int32_t timeScope,
-                                                  const ZarvikMethod*)
-{
-    kGcShowSpecificLeaderboardUI.Get()(id, timeScope);
-}
-
-void GameCenterPlatform_ShowDefaultAchievementBanner(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kGcShowDefaultAchievementBanner.Get()(value);
+    GameCenterPlatform_Internal_ResetAllAchievements();
 }
 
 SocialLeaderboard* GameCenterPlatform_CreateLeaderboard(ZarvikObject*, const ZarvikMethod*)
@@ -494,16 +442,6 @@ void GcLeaderboard_SetTitle(GcLeaderboard* self, ZarvikString* title, const Zarv
         self->m_Leaderboard->m_Title = title;
 }
 
-bool GcLeaderboard_Loading(GcLeaderboard* self, const ZarvikMethod*)
-{
-    return kGclLoading.Get()(self);
-}
-
-void GcLeaderboard_Dispose(GcLeaderboard* self, const ZarvikMethod*)
-{
-    kGclDispose.Get()(self);
-}
-
 void GcLeaderboard_Finalize(GcLeaderboard* self, const ZarvikMethod*)
 {
     std::optional<zarvik::ManagedException> raised;
@@ -521,78 +459,8 @@ void GcLeaderboard_Finalize(GcLeaderboard* self, const ZarvikMethod*)
 
 void RegisterGameCenterPlatform(ZarvikImage* image)
 {
-    const char* const gameCenter = "KovexEngine.SocialPlatforms.GameCenter";
-    zarvik::ClassDef<GcLeaderboard>(image, gameCenter, "GcLeaderboard")
-        .field("m_NativeLeaderboard", &GcLeaderboard::m_NativeLeaderboard, kZarvikFieldPrivate)
-        .field("m_Leaderboard", &GcLeaderboard::m_Leaderboard, kZarvikFieldPrivate)
-        .method<&GcLeaderboard_ctor>(".ctor")
-        .method<&GcLeaderboard_Contains>("Contains")
-        .method<&GcLeaderboard_SetScores>("SetScores")
-        .method<&GcLeaderboard_SetLocalScore>("SetLocalScore")
-        .method<&GcLeaderboard_SetMaxRange>("SetMaxRange")
-        .method<&GcLeaderboard_SetTitle>("SetTitle")
-        .method<&GcLeaderboard_Loading>("Loading")
-        .method<&GcLeaderboard_Dispose>("Dispose")
-        .virtual_method<&GcLeaderboard_Finalize>("Finalize")
-        .done();
-    using S = GameCenterPlatformStatics;
-    g_GameCenterPlatform =
-        zarvik::ClassDef<ZarvikObject>(image, gameCenter, "GameCenterPlatform")
-            .static_field("s_PendingAuthenticate", &S::s_PendingAuthenticate, kZarvikFieldPrivate)
-            .static_field("s_PendingFriends", &S::s_PendingFriends, kZarvikFieldPrivate)
-            .static_field("s_PendingDescriptions", &S::s_PendingDescriptions, kZarvikFieldPrivate)
-            .static_field("s_PendingAchievements", &S::s_PendingAchievements, kZarvikFieldPrivate)
-            .static_field("s_PendingProgress", &S::s_PendingProgress, kZarvikFieldPrivate)
-            .static_field("s_PendingScore", &S::s_PendingScore, kZarvikFieldPrivate)
-            .static_field("s_PendingScoreLoad", &S::s_PendingScoreLoad, kZarvikFieldPrivate)
-            .static_field("s_PendingLeaderboard", &S::s_PendingLeaderboard, kZarvikFieldPrivate)
-            .static_field("s_PendingUsers", &S::s_PendingUsers, kZarvikFieldPrivate)
-            .static_field("s_DescriptionCache", &S::s_DescriptionCache, kZarvikFieldPrivate)
-            .static_field("s_FriendProfiles", &S::s_FriendProfiles, kZarvikFieldPrivate)
-            .static_field("s_UserProfiles", &S::s_UserProfiles, kZarvikFieldPrivate)
-            .static_field("s_PendingReset", &S::s_PendingReset, kZarvikFieldPrivate)
-            .static_field("s_LocalUser", &S::s_LocalUser, kZarvikFieldPrivate)
-            .static_field("s_Leaderboards", &S::s_Leaderboards, kZarvikFieldPrivate)
-            .static_method<&GameCenterPlatform_cctor>(".cctor")
-            .method<&GameCenterPlatform_ctor>(".ctor")
-            .static_method<&GameCenterPlatform_Authenticate>("Authenticate")
-            .static_method<&GameCenterPlatform_get_localUser>("get_localUser")
-            .static_method<&GameCenterPlatform_LoadFriends>("LoadFriends")
-            .static_method<&GameCenterPlatform_LoadUsers>("LoadUsers")
-            .static_method<&GameCenterPlatform_LoadAchievementDescriptions>("LoadAchievementDescriptions")
-            .static_method<&GameCenterPlatform_LoadAchievements>("LoadAchievements")
-            .static_method<&GameCenterPlatform_ReportProgress>("ReportProgress")
-            .static_method<&GameCenterPlatform_ReportScore>("ReportScore")
-            .static_method<&GameCenterPlatform_LoadScores>("LoadScores")
-            .static_method<&GameCenterPlatform_LoadLeaderboardScores>("LoadLeaderboardScores")
-            .static_method<&GameCenterPlatform_IsLeaderboardLoading>("IsLeaderboardLoading")
-            .static_method<&GameCenterPlatform_ResetAllAchievements>("ResetAllAchievements")
-            .static_method<&GameCenterPlatform_ShowAchievementsUI>("ShowAchievementsUI")
-            .static_method<&GameCenterPlatform_ShowLeaderboardUI>("ShowLeaderboardUI")
-            .static_method<&GameCenterPlatform_ShowSpecificLeaderboardUI>("ShowSpecificLeaderboardUI")
-            .static_method<&GameCenterPlatform_ShowDefaultAchievementBanner>("ShowDefaultAchievementBanner")
-            .static_method<&GameCenterPlatform_CreateLeaderboard>("CreateLeaderboard")
-            .static_method<&GameCenterPlatform_CreateAchievement>("CreateAchievement")
-            .static_method<&GameCenterPlatform_AuthenticateCallbackWrapper>("AuthenticateCallbackWrapper")
-            .static_method<&GameCenterPlatform_ClearFriends>("ClearFriends")
-            .static_method<&GameCenterPlatform_SetFriends>("SetFriends")
-            .static_method<&GameCenterPlatform_SetFriendImage>("SetFriendImage")
-            .static_method<&GameCenterPlatform_TriggerFriendsCallbackWrapper>("TriggerFriendsCallbackWrapper")
-            .static_method<&GameCenterPlatform_ClearUsers>("ClearUsers")
-            .static_method<&GameCenterPlatform_SetUser>("SetUser")
-            .static_method<&GameCenterPlatform_SetUserImage>("SetUserImage")
-            .static_method<&GameCenterPlatform_TriggerUsersCallbackWrapper>("TriggerUsersCallbackWrapper")
-            .static_method<&GameCenterPlatform_ClearAchievementDescriptions>("ClearAchievementDescriptions")
-            .static_method<&GameCenterPlatform_SetAchievementDescription>("SetAchievementDescription")
-            .static_method<&GameCenterPlatform_SetAchievementDescriptionImage>("SetAchievementDescriptionImage")
-            .static_method<&GameCenterPlatform_TriggerAchievementDescriptionCallback>(
-                "TriggerAchievementDescriptionCallback")
-            .static_method<&GameCenterPlatform_AchievementCallbackWrapper>("AchievementCallbackWrapper")
-            .static_method<&GameCenterPlatform_ScoreLoaderCallbackWrapper>("ScoreLoaderCallbackWrapper")
-            .static_method<&GameCenterPlatform_ProgressCallbackWrapper>("ProgressCallbackWrapper")
-            .static_method<&GameCenterPlatform_ScoreCallbackWrapper>("ScoreCallbackWrapper")
-            .static_method<&GameCenterPlatform_LeaderboardCallbackWrapper>("LeaderboardCallbackWrapper")
-            .static_method<&GameCenterPlatform_TriggerResetAchievementCallback>("TriggerResetAchievementCallback")
-            .done();
+    DeclareGcLeaderboardClass(image);
+    RegisterGcLeaderboardMethods();
+    g_GameCenterPlatform = DeclareGameCenterPlatformClass(image);
 }
 }

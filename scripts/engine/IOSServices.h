@@ -65,51 +65,20 @@ ADBannerViewStatics& ADBannerView_Statics();
 ADInterstitialAdStatics& ADInterstitialAd_Statics();
 ZarvikClass* AdEventDelegateClass(int index); // 0..4: clicked, loaded, failed, interstitial loaded, viewed
 
-void AdEventDelegate_ctor(AdEventDelegate* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void AdEventDelegate_Invoke(AdEventDelegate* self, const ZarvikMethod*);
-
-void ADBannerView_FireBannerWasClicked(ZarvikObject*, const ZarvikMethod*);
-void ADBannerView_FireBannerWasLoaded(ZarvikObject*, const ZarvikMethod*);
-void ADBannerView_FireBannerFailedToLoad(ZarvikObject*, const ZarvikMethod*);
-void ADBannerView_Finalize(ADBannerView* self, const ZarvikMethod*);
-void ADInterstitialAd_FireInterstitialWasLoaded(ZarvikObject*, const ZarvikMethod*);
-void ADInterstitialAd_FireInterstitialWasViewed(ZarvikObject*, const ZarvikMethod*);
-void ADInterstitialAd_Finalize(ADInterstitialAd* self, const ZarvikMethod*);
-
-void LocalNotification_ctor(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_Finalize(LocalNotification* self, const ZarvikMethod*);
 int64_t LocalNotification_ReferenceDateTicks();
-zarvik::DateTime LocalNotification_get_fireDate(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_fireDate(LocalNotification* self, zarvik::DateTime date, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_timeZone(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_timeZone(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
-int32_t LocalNotification_get_repeatInterval(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_repeatInterval(LocalNotification* self, int32_t value, const ZarvikMethod*);
-int32_t LocalNotification_get_repeatCalendar(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_repeatCalendar(LocalNotification* self, int32_t value, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_alertBody(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_alertBody(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_alertAction(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_alertAction(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
-bool LocalNotification_get_hasAction(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_hasAction(LocalNotification* self, bool value, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_alertLaunchImage(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_alertLaunchImage(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
-int32_t LocalNotification_get_applicationIconBadgeNumber(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_applicationIconBadgeNumber(LocalNotification* self, int32_t value, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_soundName(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_soundName(LocalNotification* self, ZarvikString* value, const ZarvikMethod*);
-// The user info as a table of strings, numbers, dates, lists and tables.
-zarvik::Hashtable* LocalNotification_get_userInfo(LocalNotification* self, const ZarvikMethod*);
-void LocalNotification_set_userInfo(LocalNotification* self, zarvik::Hashtable* value, const ZarvikMethod*);
-ZarvikString* LocalNotification_get_defaultSoundName(ZarvikObject*, const ZarvikMethod*);
-
-ZarvikString* RemoteNotification_get_alertBody(RemoteNotification* self, const ZarvikMethod*);
-bool RemoteNotification_get_hasAction(RemoteNotification* self, const ZarvikMethod*);
-int32_t RemoteNotification_get_applicationIconBadgeNumber(RemoteNotification* self, const ZarvikMethod*);
-ZarvikString* RemoteNotification_get_soundName(RemoteNotification* self, const ZarvikMethod*);
-zarvik::Hashtable* RemoteNotification_get_userInfo(RemoteNotification* self, const ZarvikMethod*);
-void RemoteNotification_Finalize(RemoteNotification* self, const ZarvikMethod*);
 
 void RegisterIOSServices(ZarvikImage* image);
 }
+
+// The members of the ads, their event delegates and the notifications
+// (their .bindings tables). The user info is a table of strings, numbers,
+// dates, lists and tables.
+#include "scripts/engine/ADBannerView.bindings.h"
+#include "scripts/engine/ADInterstitialAd.bindings.h"
+#include "scripts/engine/BannerFailedToLoadDelegate.bindings.h"
+#include "scripts/engine/BannerWasClickedDelegate.bindings.h"
+#include "scripts/engine/BannerWasLoadedDelegate.bindings.h"
+#include "scripts/engine/InterstitialWasLoadedDelegate.bindings.h"
+#include "scripts/engine/InterstitialWasViewedDelegate.bindings.h"
+#include "scripts/engine/LocalNotification.bindings.h"
+#include "scripts/engine/RemoteNotification.bindings.h"

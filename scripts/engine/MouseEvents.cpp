@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Camera.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/Input.h"
 #include "scripts/engine/Math/Bounds.h"
@@ -15,28 +16,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define CAMERA_KEY(name, args) "KovexEngine.Camera::" name "(" args ")"
-KOVEX_ICALL(kCameraCount, CAMERA_KEY("get_allCamerasCount", ""), int32_t (*)());
-KOVEX_ICALL(kAllCameras, CAMERA_KEY("GetAllCameras", "KovexEngine.Camera[]"), int32_t (*)(ZarvikArray*));
-KOVEX_ICALL(kTargetTexture, CAMERA_KEY("get_targetTexture", ""), Object* (*)(Behaviour*));
-KOVEX_ICALL(kPixelRect, CAMERA_KEY("INTERNAL_get_pixelRect", "KovexEngine.Rect&"), void (*)(Behaviour*, Rect*));
-KOVEX_ICALL(kEventMask, CAMERA_KEY("get_eventMask", ""), int32_t (*)(Behaviour*));
-KOVEX_ICALL(kCullingMask, CAMERA_KEY("get_cullingMask", ""), int32_t (*)(Behaviour*));
-KOVEX_ICALL(kClearFlags, CAMERA_KEY("get_clearFlags", ""), int32_t (*)(Behaviour*));
-KOVEX_ICALL(kFarClip, CAMERA_KEY("get_farClipPlane", ""), float (*)(Behaviour*));
-KOVEX_ICALL(kNearClip, CAMERA_KEY("get_nearClipPlane", ""), float (*)(Behaviour*));
-KOVEX_ICALL(kScreenPointToRay,
-            CAMERA_KEY("INTERNAL_CALL_ScreenPointToRay", "KovexEngine.Camera,KovexEngine.Vector3&,KovexEngine.Ray&"),
-            void (*)(Behaviour*, Vector3*, Ray*));
-KOVEX_ICALL(kRaycastTry,
-            CAMERA_KEY("INTERNAL_CALL_RaycastTry", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32,"
-                                                   "KovexEngine.QueryTriggerInteraction"),
-            GameObject* (*)(Behaviour*, Ray*, float, int32_t, int32_t));
-KOVEX_ICALL(kRaycastTry2D,
-            CAMERA_KEY("INTERNAL_CALL_RaycastTry2D", "KovexEngine.Camera,KovexEngine.Ray&,System.Single,System.Int32"),
-            GameObject* (*)(Behaviour*, Ray*, float, int32_t));
-#undef CAMERA_KEY
-
 ZarvikClass* g_SendMouseEvents = nullptr;
 
 bool IsMouseObjectAlive(Object* object)
@@ -105,15 +84,14 @@ void SendHitEvents(SendMouseEventsStatics* s, int i, HitInfo hit)
     Slot(s->m_LastHit, i) = hit;
 }
 
-void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, int32_t skipRTCameras,
+void HitTestCamera(SendMouseEventsStatics* s, Camera* camera, Vector3 mouse, int32_t skipRTCameras,
                    ZarvikClass* guiLayerClass)
 {
     if (!IsMouseObjectAlive(camera))
         return;
-    if (skipRTCameras != 0 && IsMouseObjectAlive(kTargetTexture.Get()(camera)))
+    if (skipRTCameras != 0 && IsMouseObjectAlive(Camera_get_targetTexture(camera, nullptr)))
         return;
-    Rect rect{};
-    kPixelRect.Get()(camera, &rect);
+    const Rect rect = Camera_get_pixelRect(camera, nullptr);
     if (!(mouse.x >= rect.x && mouse.x < rect.x + rect.width && mouse.y >= rect.y && mouse.y < rect.y + rect.height))
         return;
     if (guiLayerClass != nullptr)
@@ -127,23 +105,23 @@ void HitTestCamera(SendMouseEventsStatics* s, Behaviour* camera, Vector3 mouse, 
                 IsMouseObjectAlive(element) ? HitInfo{Component_get_gameObject(element, nullptr), camera} : HitInfo{};
         }
     }
-    const int32_t eventMask = kEventMask.Get()(camera);
+    const int32_t eventMask = Camera_get_eventMask(camera, nullptr);
     if (eventMask == 0)
         return;
-    Ray ray{};
-    kScreenPointToRay.Get()(camera, &mouse, &ray);
+    const Ray ray = Camera_ScreenPointToRay(camera, mouse, nullptr);
     const float dz = ray.m_Direction.z;
-    const float distance = Mathf_Approximately(nullptr, 0.0f, dz, nullptr)
-                               ? std::numeric_limits<float>::infinity()
-                               : std::fabs((kFarClip.Get()(camera) - kNearClip.Get()(camera)) / dz);
-    const int32_t mask = kCullingMask.Get()(camera) & eventMask;
-    const int32_t clearFlags = kClearFlags.Get()(camera);
+    const float distance =
+        Mathf_Approximately(nullptr, 0.0f, dz, nullptr)
+            ? std::numeric_limits<float>::infinity()
+            : std::fabs((Camera_get_farClipPlane(camera, nullptr) - Camera_get_nearClipPlane(camera, nullptr)) / dz);
+    const int32_t mask = Camera_get_cullingMask(camera, nullptr) & eventMask;
+    const int32_t clearFlags = Camera_get_clearFlags(camera, nullptr);
     const bool clears = clearFlags == 1 || clearFlags == 2;
-    if (GameObject* hit = kRaycastTry.Get()(camera, &ray, distance, mask, 0))
+    if (GameObject* hit = Camera_RaycastTry(camera, ray, distance, mask, nullptr))
         Slot(s->m_CurrentHit, 1) = HitInfo{hit, camera};
     else if (clears)
         Slot(s->m_CurrentHit, 1) = HitInfo{};
-    if (GameObject* hit = kRaycastTry2D.Get()(camera, &ray, distance, mask))
+    if (GameObject* hit = Camera_RaycastTry2D(camera, ray, distance, mask, nullptr))
         Slot(s->m_CurrentHit, 2) = HitInfo{hit, camera};
     else if (clears)
         Slot(s->m_CurrentHit, 2) = HitInfo{};
@@ -192,14 +170,14 @@ void SendMouseEvents_DoSendMouseEvents(ZarvikObject*, int32_t skipRTCameras, con
 {
     SendMouseEventsStatics* s = SendMouseEvents_Statics();
     const Vector3 mouse = Input_get_mousePosition(nullptr, nullptr);
-    const int32_t count = kCameraCount.Get()();
+    const int32_t count = Camera_get_allCamerasCount(nullptr, nullptr);
     if (s->m_Cameras == nullptr || zarvik_array_length32(s->m_Cameras) != count)
     {
         ZarvikClass* cameraClass = EngineClass("Camera");
         s->m_Cameras = zarvik_array_new(cameraClass != nullptr ? cameraClass : Behaviour::zarvik_class,
                                         static_cast<uintptr_t>(count < 0 ? 0 : count));
     }
-    kAllCameras.Get()(s->m_Cameras);
+    Camera_GetAllCameras(nullptr, s->m_Cameras, nullptr);
     for (int i = 0; i < kMouseHitSlots; ++i)
         Slot(s->m_CurrentHit, i) = HitInfo{};
     if (!s->s_MouseUsed)
@@ -207,7 +185,7 @@ void SendMouseEvents_DoSendMouseEvents(ZarvikObject*, int32_t skipRTCameras, con
         ZarvikClass* guiLayerClass = EngineClass("GUILayer");
         ZarvikArray* cameras = s->m_Cameras;
         for (int32_t i = 0; i < zarvik_array_length32(cameras); ++i)
-            HitTestCamera(s, zarvik::ArrayAt<Behaviour*>(cameras, i), mouse, skipRTCameras, guiLayerClass);
+            HitTestCamera(s, zarvik::ArrayAt<Camera*>(cameras, i), mouse, skipRTCameras, guiLayerClass);
     }
     for (int i = 0; i < kMouseHitSlots; ++i)
         SendHitEvents(s, i, Slot(s->m_CurrentHit, i));

@@ -12,29 +12,6 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-KOVEX_ICALL(kColliderGetEnabled, "KovexEngine.Collider::get_enabled()", bool (*)(Collider*));
-KOVEX_ICALL(kColliderSetEnabled, "KovexEngine.Collider::set_enabled(System.Boolean)", void (*)(Collider*, bool));
-KOVEX_ICALL(kColliderGetAttachedRigidbody, "KovexEngine.Collider::get_attachedRigidbody()", Rigidbody* (*)(Collider*));
-KOVEX_ICALL(kColliderSetIsTrigger, "KovexEngine.Collider::set_isTrigger(System.Boolean)", void (*)(Collider*, bool));
-KOVEX_ICALL(kColliderGetBounds, "KovexEngine.Collider::INTERNAL_get_bounds(KovexEngine.Bounds&)",
-            void (*)(Collider*, Bounds*));
-KOVEX_ICALL(kRaycast,
-            "KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector3&,KovexEngine.Vector3&,"
-            "KovexEngine.RaycastHit&,System.Single,System.Int32,KovexEngine.QueryTriggerInteraction)",
-            bool (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, int32_t));
-KOVEX_ICALL(kRaycastAll,
-            "KovexEngine.Physics::INTERNAL_CALL_RaycastAll(KovexEngine.Vector3&,KovexEngine.Vector3&,System.Single,"
-            "System.Int32,KovexEngine.QueryTriggerInteraction)",
-            ZarvikArray* (*)(Vector3*, Vector3*, float, int32_t, int32_t));
-KOVEX_ICALL(kRaycast2D,
-            "KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(KovexEngine.Vector2&,KovexEngine.Vector2&,"
-            "System.Single,System.Int32,System.Single,System.Single,KovexEngine.RaycastHit2D&)",
-            int32_t (*)(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*));
-KOVEX_ICALL(kRaycastAll2D,
-            "KovexEngine.Physics2D::INTERNAL_CALL_RaycastAll(KovexEngine.Vector2&,KovexEngine.Vector2&,System.Single,"
-            "System.Int32,System.Single,System.Single)",
-            ZarvikArray* (*)(Vector2*, Vector2*, float, int32_t, float, float));
-
 bool IsPhysicsObjectAlive(Object* object)
 {
     return Object_op_Implicit(nullptr, object, nullptr);
@@ -42,6 +19,7 @@ bool IsPhysicsObjectAlive(Object* object)
 }
 
 #include "scripts/engine/BoxCollider.bindings.inc"
+#include "scripts/engine/Collider.bindings.inc"
 #include "scripts/engine/Collider2D.bindings.inc"
 #include "scripts/engine/Collision.bindings.inc"
 #include "scripts/engine/Collision2D.bindings.inc"
@@ -49,39 +27,13 @@ bool IsPhysicsObjectAlive(Object* object)
 #include "scripts/engine/ContactPoint2D.bindings.inc"
 #include "scripts/engine/ControllerColliderHit.bindings.inc"
 #include "scripts/engine/MeshCollider.bindings.inc"
+#include "scripts/engine/Physics.bindings.inc"
+#include "scripts/engine/Physics2D.bindings.inc"
 #include "scripts/engine/RaycastHit.bindings.inc"
 #include "scripts/engine/RaycastHit2D.bindings.inc"
 #include "scripts/engine/Rigidbody.bindings.inc"
 #include "scripts/engine/Rigidbody2D.bindings.inc"
 
-bool Collider_get_enabled(Collider* self, const ZarvikMethod*)
-{
-    return kColliderGetEnabled.Get()(self);
-}
-void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*)
-{
-    kColliderSetEnabled.Get()(self, value);
-}
-Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*)
-{
-    return kColliderGetAttachedRigidbody.Get()(self);
-}
-void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*)
-{
-    kColliderSetIsTrigger.Get()(self, value);
-}
-Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*)
-{
-    Bounds value{};
-    kColliderGetBounds.Get()(self, &value);
-    return value;
-}
-
-bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
-                     int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*)
-{
-    return kRaycast.Get()(&origin, &direction, hit, maxDistance, layerMask, queryTriggerInteraction);
-}
 bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
                         const ZarvikMethod*)
 {
@@ -103,11 +55,6 @@ ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistanc
     return Physics_RaycastAll(nullptr, ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction,
                               nullptr);
 }
-ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
-                                int32_t queryTriggerInteraction, const ZarvikMethod*)
-{
-    return kRaycastAll.Get()(&origin, &direction, maxDistance, layerMask, queryTriggerInteraction);
-}
 
 RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                const ZarvikMethod*)
@@ -118,13 +65,8 @@ RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direc
                                     float minDepth, float maxDepth, const ZarvikMethod*)
 {
     RaycastHit2D hit{};
-    kRaycast2D.Get()(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);
+    Physics2D_Internal_Raycast(&origin, &direction, distance, layerMask, minDepth, maxDepth, &hit);
     return hit;
-}
-ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                  const ZarvikMethod*)
-{
-    return kRaycastAll2D.Get()(&origin, &direction, distance, layerMask, -kInfinity, kInfinity);
 }
 
 Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*)
@@ -257,26 +199,20 @@ void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, con
 void RegisterPhysics(ZarvikImage* image)
 {
     const uint16_t priv = kZarvikFieldPrivate;
-    zarvik::ClassDef<Collider>(image, "KovexEngine", "Collider", Component::zarvik_class)
-        .method<&Collider_get_enabled>("get_enabled")
-        .method<&Collider_set_enabled>("set_enabled")
-        .method<&Collider_set_isTrigger>("set_isTrigger")
-        .method<&Collider_get_bounds>("get_bounds")
-        .done();
+    DeclareColliderClass(image);
+    RegisterColliderMethods();
     DeclareBoxColliderClass(image);
     RegisterBoxColliderMethods();
     DeclareMeshColliderClass(image);
     RegisterMeshColliderMethods();
     DeclareRigidbodyClass(image);
     RegisterRigidbodyMethods();
-    zarvik::ClassDef<Collider>::more().method<&Collider_get_attachedRigidbody>("get_attachedRigidbody");
+    RegisterColliderBody();
     DeclareRigidbody2DClass(image);
     DeclareCollider2DClass(image);
     RegisterCollider2DMethods();
-    DeclareRaycastHitClass(image);
-    RegisterRaycastHitMethods();
-    DeclareRaycastHit2DClass(image);
-    RegisterRaycastHit2DMethods();
+    RegisterRaycastHit(image);
+    RegisterRaycastHit2D(image);
     DeclareContactPointClass(image);
     DeclareContactPoint2DClass(image);
     zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
@@ -294,18 +230,7 @@ void RegisterPhysics(ZarvikImage* image)
     RegisterCollision2DMethods();
     DeclareControllerColliderHitClass(image);
     RegisterControllerColliderHitMethods();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics")
-        .static_method<&Physics_Raycast>("Raycast")
-        .static_method<&Physics_RaycastRay>("Raycast")
-        .static_method<&Physics_RaycastRayQuery>("Raycast")
-        .static_method<&Physics_RaycastAllRay>("RaycastAll")
-        .static_method<&Physics_RaycastAllRayQuery>("RaycastAll")
-        .static_method<&Physics_RaycastAll>("RaycastAll")
-        .done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "Physics2D")
-        .static_method<&Physics2D_Raycast>("Raycast")
-        .static_method<&Physics2D_RaycastDepth>("Raycast")
-        .static_method<&Physics2D_RaycastAll>("RaycastAll")
-        .done();
+    DeclarePhysicsClass(image);
+    DeclarePhysics2DClass(image);
 }
 }

@@ -130,31 +130,6 @@ struct ControllerColliderHit : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
-bool Collider_get_enabled(Collider* self, const ZarvikMethod*);
-void Collider_set_enabled(Collider* self, bool value, const ZarvikMethod*);
-Rigidbody* Collider_get_attachedRigidbody(Collider* self, const ZarvikMethod*);
-void Collider_set_isTrigger(Collider* self, bool value, const ZarvikMethod*);
-Bounds Collider_get_bounds(Collider* self, const ZarvikMethod*);
-
-bool Physics_Raycast(ZarvikObject*, Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
-                     int32_t layerMask, int32_t queryTriggerInteraction, const ZarvikMethod*);
-bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
-                        const ZarvikMethod*);
-bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
-                             int32_t queryTriggerInteraction, const ZarvikMethod*);
-ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*);
-ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask,
-                                        int32_t queryTriggerInteraction, const ZarvikMethod*);
-ZarvikArray* Physics_RaycastAll(ZarvikObject*, Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
-                                int32_t queryTriggerInteraction, const ZarvikMethod*);
-
-RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                               const ZarvikMethod*);
-RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                    float minDepth, float maxDepth, const ZarvikMethod*);
-ZarvikArray* Physics2D_RaycastAll(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                                  const ZarvikMethod*);
-
 bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
 ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
 void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
@@ -162,9 +137,10 @@ void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
 void RegisterPhysics(ZarvikImage* image);
 }
 
-// The members of the colliders, bodies, hits, contacts and collisions that
-// have a .bindings table.
+// The members of the colliders, bodies, ray queries, hits, contacts and
+// collisions (their .bindings tables).
 #include "scripts/engine/BoxCollider.bindings.h"
+#include "scripts/engine/Collider.bindings.h"
 #include "scripts/engine/Collider2D.bindings.h"
 #include "scripts/engine/Collision.bindings.h"
 #include "scripts/engine/Collision2D.bindings.h"
@@ -172,6 +148,8 @@ void RegisterPhysics(ZarvikImage* image);
 #include "scripts/engine/ContactPoint2D.bindings.h"
 #include "scripts/engine/ControllerColliderHit.bindings.h"
 #include "scripts/engine/MeshCollider.bindings.h"
+#include "scripts/engine/Physics.bindings.h"
+#include "scripts/engine/Physics2D.bindings.h"
 #include "scripts/engine/RaycastHit.bindings.h"
 #include "scripts/engine/RaycastHit2D.bindings.h"
 #include "scripts/engine/Rigidbody.bindings.h"

@@ -58,36 +58,6 @@ Vector2List* NewVector2List();
 void Vector2List_Add(Vector2List* self, Vector2 item, const ZarvikMethod* = nullptr);
 int32_t Vector2List_get_Count(Vector2List* self, const ZarvikMethod* = nullptr);
 
-// Mesh
-void Mesh_ctor(Mesh* self, const ZarvikMethod*);
-void Mesh_Clear(Mesh* self, const ZarvikMethod*);
-void Mesh_ClearKeeping(Mesh* self, bool keepVertexLayout, const ZarvikMethod*);
-ZarvikArray* Mesh_get_vertices(Mesh* self, const ZarvikMethod*);
-void Mesh_set_vertices(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-void Mesh_SetVertices(Mesh* self, ZarvikObject* list, const ZarvikMethod*);
-ZarvikArray* Mesh_get_normals(Mesh* self, const ZarvikMethod*);
-void Mesh_set_normals(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-void Mesh_SetNormals(Mesh* self, ZarvikObject* list, const ZarvikMethod*);
-ZarvikArray* Mesh_get_tangents(Mesh* self, const ZarvikMethod*);
-void Mesh_set_tangents(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-void Mesh_SetTangents(Mesh* self, ZarvikObject* list, const ZarvikMethod*);
-ZarvikArray* Mesh_get_uv(Mesh* self, const ZarvikMethod*);
-void Mesh_set_uv(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-ZarvikArray* Mesh_get_uv2(Mesh* self, const ZarvikMethod*);
-void Mesh_SetUVs(Mesh* self, int32_t channel, Vector2List* uvs, const ZarvikMethod*);
-Bounds Mesh_get_bounds(Mesh* self, const ZarvikMethod*);
-ZarvikArray* Mesh_get_colors32(Mesh* self, const ZarvikMethod*);
-void Mesh_set_colors32(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-void Mesh_SetColors(Mesh* self, ZarvikObject* list, const ZarvikMethod*);
-void Mesh_RecalculateBounds(Mesh* self, const ZarvikMethod*);
-void Mesh_RecalculateNormals(Mesh* self, const ZarvikMethod*);
-ZarvikArray* Mesh_get_triangles(Mesh* self, const ZarvikMethod*);
-void Mesh_set_triangles(Mesh* self, ZarvikArray* value, const ZarvikMethod*);
-void Mesh_SetTriangles(Mesh* self, ZarvikObject* list, int32_t subMesh, const ZarvikMethod*);
-ZarvikArray* Mesh_GetIndices(Mesh* self, int32_t subMesh, const ZarvikMethod*);
-int32_t Mesh_get_vertexCount(Mesh* self, const ZarvikMethod*);
-void Mesh_MarkDynamic(Mesh* self, const ZarvikMethod*);
-
 // Material; the fixed names of the main colour and the main texture.
 inline constexpr const char* kMainColorName = "_Color";
 inline constexpr const char* kMainTextureName = "_MainTex";
@@ -113,6 +83,7 @@ void RegisterRendering(ZarvikImage* image);
 // The members of the material, shader, renderer and texture classes and
 // QualitySettings (their .bindings tables).
 #include "scripts/engine/Material.bindings.h"
+#include "scripts/engine/Mesh.bindings.h"
 #include "scripts/engine/MeshFilter.bindings.h"
 #include "scripts/engine/QualitySettings.bindings.h"
 #include "scripts/engine/RenderTexture.bindings.h"

@@ -8,15 +8,13 @@ namespace KovexEngine
 {
 namespace
 {
-KOVEX_ICALL(kAsyncOperationInternalDestroy, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(ZarvikObject*));
-
 // The operation is not handed to the caller: its reference is let go at
 // once rather than when the collector finalises it (the load holds its
 // own), and the finaliser then finds nothing to release.
 void DropOperation(ZarvikObject* operation)
 {
     if (operation != nullptr)
-        kAsyncOperationInternalDestroy.Get()(operation);
+        AsyncOperation_Finalize(static_cast<AsyncOperation*>(operation), nullptr);
 }
 
 // A refused write: the store keeps what it had, the script hears of it.

@@ -223,64 +223,11 @@ inline constexpr const char* kGameCenterProfileImageMessage = "Game Center: prof
 inline constexpr const char* kGameCenterProfileImageSizeMessage = "Game Center: the profile array has another size";
 inline constexpr const char* kGameCenterProfileIndexMessage = "Game Center: user profile index is out of range";
 
-// Requests.
-void GameCenterPlatform_Authenticate(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
-SocialLocalUser* GameCenterPlatform_get_localUser(ZarvikObject*, const ZarvikMethod*);
-void GameCenterPlatform_LoadFriends(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
-void GameCenterPlatform_LoadUsers(ZarvikObject*, ZarvikArray* userIDs, ZarvikDelegate* callback, const ZarvikMethod*);
-void GameCenterPlatform_LoadAchievementDescriptions(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
-void GameCenterPlatform_LoadAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
-void GameCenterPlatform_ReportProgress(ZarvikObject*, ZarvikString* id, double progress, ZarvikDelegate* callback,
-                                       const ZarvikMethod*);
-void GameCenterPlatform_ReportScore(ZarvikObject*, int64_t score, ZarvikString* board, ZarvikDelegate* callback,
-                                    const ZarvikMethod*);
-void GameCenterPlatform_LoadScores(ZarvikObject*, ZarvikString* category, ZarvikDelegate* callback,
-                                   const ZarvikMethod*);
-void GameCenterPlatform_LoadLeaderboardScores(ZarvikObject*, ZarvikObject* board, ZarvikDelegate* callback,
-                                              const ZarvikMethod*);
-bool GameCenterPlatform_IsLeaderboardLoading(ZarvikObject*, ZarvikObject* board, const ZarvikMethod*);
-void GameCenterPlatform_ResetAllAchievements(ZarvikObject*, ZarvikDelegate* callback, const ZarvikMethod*);
-void GameCenterPlatform_ShowAchievementsUI(ZarvikObject*, const ZarvikMethod*);
-void GameCenterPlatform_ShowLeaderboardUI(ZarvikObject*, const ZarvikMethod*);
-void GameCenterPlatform_ShowSpecificLeaderboardUI(ZarvikObject*, ZarvikString* id, int32_t timeScope,
-                                                  const ZarvikMethod*);
-void GameCenterPlatform_ShowDefaultAchievementBanner(ZarvikObject*, bool value, const ZarvikMethod*);
-SocialLeaderboard* GameCenterPlatform_CreateLeaderboard(ZarvikObject*, const ZarvikMethod*);
-SocialAchievement* GameCenterPlatform_CreateAchievement(ZarvikObject*, const ZarvikMethod*);
-
-// Answers, called by the engine by name.
-void GameCenterPlatform_AuthenticateCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*);
-void GameCenterPlatform_ClearFriends(ZarvikObject*, int32_t size, const ZarvikMethod*);
-void GameCenterPlatform_SetFriends(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*);
-void GameCenterPlatform_SetFriendImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*);
-void GameCenterPlatform_TriggerFriendsCallbackWrapper(ZarvikObject*, int32_t result, const ZarvikMethod*);
-void GameCenterPlatform_ClearUsers(ZarvikObject*, int32_t size, const ZarvikMethod*);
-void GameCenterPlatform_SetUser(ZarvikObject*, GcUserProfileData data, int32_t index, const ZarvikMethod*);
-void GameCenterPlatform_SetUserImage(ZarvikObject*, ZarvikObject* texture, int32_t index, const ZarvikMethod*);
-void GameCenterPlatform_TriggerUsersCallbackWrapper(ZarvikObject*, const ZarvikMethod*);
-void GameCenterPlatform_ClearAchievementDescriptions(ZarvikObject*, int32_t size, const ZarvikMethod*);
-void GameCenterPlatform_SetAchievementDescription(ZarvikObject*, GcAchievementDescriptionData data, int32_t index,
-                                                  const ZarvikMethod*);
-void GameCenterPlatform_SetAchievementDescriptionImage(ZarvikObject*, ZarvikObject* texture, int32_t index,
-                                                       const ZarvikMethod*);
-void GameCenterPlatform_TriggerAchievementDescriptionCallback(ZarvikObject*, int32_t ignored, const ZarvikMethod*);
-void GameCenterPlatform_AchievementCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*);
-void GameCenterPlatform_ScoreLoaderCallbackWrapper(ZarvikObject*, ZarvikArray* result, const ZarvikMethod*);
-void GameCenterPlatform_ProgressCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
-void GameCenterPlatform_ScoreCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
-void GameCenterPlatform_LeaderboardCallbackWrapper(ZarvikObject*, bool success, const ZarvikMethod*);
-void GameCenterPlatform_TriggerResetAchievementCallback(ZarvikObject*, bool success, const ZarvikMethod*);
-
-void GcLeaderboard_ctor(GcLeaderboard* self, SocialLeaderboard* board, const ZarvikMethod*);
-bool GcLeaderboard_Contains(GcLeaderboard* self, SocialLeaderboard* board, const ZarvikMethod*);
-void GcLeaderboard_SetScores(GcLeaderboard* self, ZarvikArray* data, const ZarvikMethod*);
-void GcLeaderboard_SetLocalScore(GcLeaderboard* self, GcScoreData data, const ZarvikMethod*);
-void GcLeaderboard_SetMaxRange(GcLeaderboard* self, uint32_t maxRange, const ZarvikMethod*);
-void GcLeaderboard_SetTitle(GcLeaderboard* self, ZarvikString* title, const ZarvikMethod*);
-bool GcLeaderboard_Loading(GcLeaderboard* self, const ZarvikMethod*);
-void GcLeaderboard_Dispose(GcLeaderboard* self, const ZarvikMethod*);
-void GcLeaderboard_Finalize(GcLeaderboard* self, const ZarvikMethod*);
-
 void RegisterSocialRecords(ZarvikImage* image);
 void RegisterGameCenterPlatform(ZarvikImage* image);
 }
+
+// The members of the game center's platform and leaderboard loads (their
+// .bindings tables): the requests, and the answers the engine calls by name.
+#include "scripts/engine/GameCenterPlatform.bindings.h"
+#include "scripts/engine/GcLeaderboard.bindings.h"

@@ -1,5 +1,6 @@
-// KovexEngine.WWW over its four internal calls, and the form and text
-// encoder it posts with, which are managed code only.
+// The hand-written members of KovexEngine.WWW (the constructor with a form,
+// the finaliser, the default encoding), and the form and text encoder it
+// posts with, which are managed code only; their tables list the rest.
 #include "scripts/engine/WWW.h"
 
 #include <optional>
@@ -10,15 +11,12 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/WWW.bindings.inc"
+#include "scripts/engine/WWWForm.bindings.inc"
+#include "scripts/engine/WWWTextEncoder.bindings.inc"
+
 namespace
 {
-KOVEX_ICALL(kInitWWW, "KovexEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])",
-            void (*)(WWW*, ZarvikString*, ZarvikArray*, ZarvikArray*));
-KOVEX_ICALL(kDestroyWWW, "KovexEngine.WWW::DestroyWWW(System.Boolean)", void (*)(WWW*, bool));
-KOVEX_ICALL(kGetBytes, "KovexEngine.WWW::get_bytes()", ZarvikArray* (*)(WWW*));
-KOVEX_ICALL(kGetError, "KovexEngine.WWW::get_error()", ZarvikString* (*)(WWW*));
-KOVEX_ICALL(kGetTexture, "KovexEngine.WWW::GetTexture(System.Boolean)", Texture2D* (*)(WWW*, bool));
-
 // The encoder's fixed literals, turned into bytes by its static
 // constructor. Both hex tables use upper-case digits, as RFC 2047 requires
 // for the quoted-printable one and RFC 3986 recommends for percent escapes.
@@ -30,6 +28,7 @@ constexpr const char* kURLForbidden = "!\"#$%&'()+,/:;<=>?@[\\]^`{|}~";
 constexpr const char* kQPForbidden = "\"#$%&'(),.:;<=>?@[\\]^_`{|}~";
 
 ZarvikClass* g_TextEncoder = nullptr;
+}
 
 void WWWTextEncoder_cctor(ZarvikObject*, const ZarvikMethod*)
 {
@@ -47,6 +46,8 @@ void WWWTextEncoder_cctor(ZarvikObject*, const ZarvikMethod*)
     tables->qpForbidden = zarvik::Encoding_GetBytes(encoding, zarvik_string_new(kQPForbidden));
 }
 
+namespace
+{
 const uint8_t* BytesOf(ZarvikArray* array)
 {
     return reinterpret_cast<const uint8_t*>(zarvik_array_data(zarvik::NullCheck(array)));
@@ -158,22 +159,12 @@ ZarvikArray* URLEncodedData(WWWForm* self)
 }
 }
 
-void WWW_ctor(WWW* self, ZarvikString* url, const ZarvikMethod*)
-{
-    kInitWWW.Get()(self, url, nullptr, nullptr);
-}
-
 void WWW_ctor_form(WWW* self, ZarvikString* url, WWWForm* form, const ZarvikMethod*)
 {
     zarvik::NullCheck(form);
     ZarvikArray* headers = WWWForm_FlattenHeaders(nullptr, WWWForm_get_headers(form, nullptr), nullptr);
     ZarvikArray* data = WWWForm_get_data(form, nullptr);
-    kInitWWW.Get()(self, url, data, headers);
-}
-
-void WWW_Dispose(WWW* self, const ZarvikMethod*)
-{
-    kDestroyWWW.Get()(self, true);
+    WWW_InitWWW(self, url, data, headers);
 }
 
 void WWW_Finalize(WWW* self, const ZarvikMethod*)
@@ -181,7 +172,7 @@ void WWW_Finalize(WWW* self, const ZarvikMethod*)
     std::optional<zarvik::ManagedException> raised;
     try
     {
-        kDestroyWWW.Get()(self, false);
+        WWW_DestroyWWW(self, false);
     }
     catch (const zarvik::ManagedException& exception)
     {
@@ -190,26 +181,6 @@ void WWW_Finalize(WWW* self, const ZarvikMethod*)
     // System.Object's finaliser does nothing; then the region's exception.
     if (raised)
         throw *raised;
-}
-
-ZarvikArray* WWW_get_bytes(WWW* self, const ZarvikMethod*)
-{
-    return kGetBytes.Get()(self);
-}
-
-Texture2D* WWW_get_texture(WWW* self, const ZarvikMethod*)
-{
-    return kGetTexture.Get()(self, false);
-}
-
-Texture2D* WWW_GetTexture(WWW* self, bool markNonReadable, const ZarvikMethod*)
-{
-    return kGetTexture.Get()(self, markNonReadable);
-}
-
-ZarvikString* WWW_get_error(WWW* self, const ZarvikMethod*)
-{
-    return kGetError.Get()(self);
 }
 
 zarvik::Encoding* WWW_get_DefaultEncoding(ZarvikObject*, const ZarvikMethod*)
@@ -329,50 +300,10 @@ void RegisterWWW(ZarvikImage* image)
     zarvik::text_classes();
     zarvik::collection_classes();
     // The form before WWW, whose constructor names it.
-    zarvik::ClassDef<WWWForm>(image, "KovexEngine", "WWWForm")
-        .flags(kZarvikClassSealed)
-        .field("m_FormData", &WWWForm::m_FormData, kZarvikFieldPrivate)
-        .field("m_FieldNames", &WWWForm::m_FieldNames, kZarvikFieldPrivate)
-        .field("m_FileNames", &WWWForm::m_FileNames, kZarvikFieldPrivate)
-        .field("m_Types", &WWWForm::m_Types, kZarvikFieldPrivate)
-        .field("m_Boundary", &WWWForm::m_Boundary, kZarvikFieldPrivate)
-        .field("m_ContainsFiles", &WWWForm::m_ContainsFiles, kZarvikFieldPrivate)
-        .method<&WWWForm_get_headers>("get_headers")
-        .method<&WWWForm_get_data>("get_data")
-        .static_method<&WWWForm_FlattenHeaders>("FlattenHeaders")
-        .done();
-    g_TextEncoder = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "WWWTextEncoder")
-                        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-                        .static_field("qpHexChars", &WWWTextEncoderTables::qpHexChars, kZarvikFieldPrivate)
-                        .static_field("urlHexChars", &WWWTextEncoderTables::urlHexChars, kZarvikFieldPrivate)
-                        .static_field("urlEscapeChar", &WWWTextEncoderTables::urlEscapeChar, kZarvikFieldPrivate)
-                        .static_field("urlSpace", &WWWTextEncoderTables::urlSpace, kZarvikFieldPrivate)
-                        .static_field("urlForbidden", &WWWTextEncoderTables::urlForbidden, kZarvikFieldPrivate)
-                        .static_field("qpEscapeChar", &WWWTextEncoderTables::qpEscapeChar, kZarvikFieldPrivate)
-                        .static_field("qpSpace", &WWWTextEncoderTables::qpSpace, kZarvikFieldPrivate)
-                        .static_field("qpForbidden", &WWWTextEncoderTables::qpForbidden, kZarvikFieldPrivate)
-                        .static_method<&WWWTextEncoder_cctor>(".cctor")
-                        .static_method<&WWWTextEncoder_URLEncode>("URLEncode")
-                        .static_method<&WWWTextEncoder_QPEncode>("QPEncode")
-                        .static_method<&WWWTextEncoder_Encode>("Encode")
-                        .static_method<&WWWTextEncoder_SevenBitCleanText>("SevenBitClean")
-                        .static_method<&WWWTextEncoder_SevenBitClean>("SevenBitClean")
-                        .static_method<&WWWTextEncoder_ByteArrayContains>("ByteArrayContains")
-                        .static_method<&WWWTextEncoder_Byte2Hex>("Byte2Hex")
-                        .done();
-    zarvik::ClassDef<WWW> www(image, "KovexEngine", "WWW");
-    www.flags(kZarvikClassSealed)
-        .field("m_Ptr", &WWW::m_Ptr, kZarvikFieldPrivate)
-        .method<&WWW_ctor>(".ctor")
-        .method<&WWW_ctor_form>(".ctor")
-        .virtual_method<&WWW_Dispose>("Dispose");
-    www.implements(zarvik::corlib().idisposable, {www.last_method()})
-        .virtual_method<&WWW_Finalize>("Finalize")
-        .method<&WWW_get_bytes>("get_bytes")
-        .method<&WWW_get_error>("get_error")
-        .method<&WWW_get_texture>("get_texture")
-        .method<&WWW_GetTexture>("GetTexture")
-        .static_method<&WWW_get_DefaultEncoding>("get_DefaultEncoding")
-        .done();
+    DeclareWWWFormClass(image);
+    RegisterWWWFormMethods();
+    g_TextEncoder = DeclareWWWTextEncoderClass(image);
+    DeclareWWWClass(image);
+    RegisterWWWMethods();
 }
 }

@@ -35,33 +35,6 @@ struct WWWForm : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
-void WWW_ctor(WWW* self, ZarvikString* url, const ZarvikMethod*);
-void WWW_ctor_form(WWW* self, ZarvikString* url, WWWForm* form, const ZarvikMethod*);
-void WWW_Dispose(WWW* self, const ZarvikMethod*);
-void WWW_Finalize(WWW* self, const ZarvikMethod*);
-ZarvikArray* WWW_get_bytes(WWW* self, const ZarvikMethod*);
-ZarvikString* WWW_get_error(WWW* self, const ZarvikMethod*);
-// The downloaded image as a new texture (a placeholder while the download
-// runs); non-readable when asked.
-Texture2D* WWW_get_texture(WWW* self, const ZarvikMethod*);
-Texture2D* WWW_GetTexture(WWW* self, bool markNonReadable, const ZarvikMethod*);
-zarvik::Encoding* WWW_get_DefaultEncoding(ZarvikObject*, const ZarvikMethod*);
-
-zarvik::StringDictionary* WWWForm_get_headers(WWWForm* self, const ZarvikMethod*);
-ZarvikArray* WWWForm_get_data(WWWForm* self, const ZarvikMethod*);
-ZarvikArray* WWWForm_FlattenHeaders(ZarvikObject*, zarvik::StringDictionary* headers, const ZarvikMethod*);
-
-ZarvikArray* WWWTextEncoder_URLEncode(ZarvikObject*, ZarvikArray* toEncode, const ZarvikMethod*);
-ZarvikString* WWWTextEncoder_QPEncode(ZarvikObject*, ZarvikString* toEncode, zarvik::Encoding* encoding,
-                                      const ZarvikMethod*);
-ZarvikArray* WWWTextEncoder_Encode(ZarvikObject*, ZarvikArray* input, uint8_t escapeChar, uint8_t space,
-                                   ZarvikArray* forbidden, bool quotedPrintableTable, const ZarvikMethod*);
-bool WWWTextEncoder_SevenBitCleanText(ZarvikObject*, ZarvikString* text, zarvik::Encoding* encoding,
-                                      const ZarvikMethod*);
-bool WWWTextEncoder_SevenBitClean(ZarvikObject*, ZarvikArray* input, const ZarvikMethod*);
-bool WWWTextEncoder_ByteArrayContains(ZarvikObject*, ZarvikArray* array, uint8_t b, const ZarvikMethod*);
-ZarvikArray* WWWTextEncoder_Byte2Hex(ZarvikObject*, uint8_t b, ZarvikArray* hexChars, const ZarvikMethod*);
-
 // The encoder's tables as its static constructor made them.
 struct WWWTextEncoderTables
 {
@@ -78,3 +51,10 @@ const WWWTextEncoderTables& WWWTextEncoder_Tables();
 
 void RegisterWWW(ZarvikImage* image);
 }
+
+// The members of WWW, the form and the encoder (their .bindings tables).
+// The downloaded image is a new texture (a placeholder while the download
+// runs), non-readable when asked.
+#include "scripts/engine/WWW.bindings.h"
+#include "scripts/engine/WWWForm.bindings.h"
+#include "scripts/engine/WWWTextEncoder.bindings.h"

@@ -18,6 +18,7 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/AsyncOperation.bindings.inc"
 #include "scripts/engine/Coroutine.bindings.inc"
 #include "scripts/engine/SetupCoroutine.bindings.inc"
 #include "scripts/engine/WaitForEndOfFrame.bindings.inc"
@@ -28,18 +29,6 @@ namespace KovexEngine
 void YieldInstruction_ctor(YieldInstruction*, const ZarvikMethod*) {}
 void WaitForFixedUpdate_ctor(ZarvikObject*, const ZarvikMethod*) {}
 void WaitForEndOfFrame_ctor(ZarvikObject*, const ZarvikMethod*) {}
-
-namespace
-{
-// AsyncOperation has no table yet: its other members are the asset
-// bundles' (AssetBundle.cpp).
-KOVEX_ICALL(kAsyncOperationDestroy, "KovexEngine.AsyncOperation::InternalDestroy()", void (*)(AsyncOperation*));
-
-void AsyncOperation_Finalize(AsyncOperation* self, const ZarvikMethod*)
-{
-    kAsyncOperationDestroy.Get()(self);
-}
-}
 
 void WaitForSeconds_ctor(WaitForSeconds* self, float seconds, const ZarvikMethod*)
 {
@@ -81,10 +70,7 @@ void RegisterYieldInstructions(ZarvikImage* image)
     RegisterWaitForSecondsMethods();
     DeclareWaitForFixedUpdateClass(image);
     DeclareWaitForEndOfFrameClass(image);
-    zarvik::ClassDef<AsyncOperation>(image, "KovexEngine", "AsyncOperation", YieldInstruction::zarvik_class)
-        .field("m_Ptr", &AsyncOperation::m_Ptr, kZarvikFieldPrivate)
-        .virtual_method<&AsyncOperation_Finalize>("Finalize")
-        .done();
+    DeclareAsyncOperationClass(image);
     DeclareSetupCoroutineClass(image);
 }
 }

@@ -439,45 +439,20 @@ void GCL_Dispose(ScriptingObjectPtr self)
 }
 
 template <class F>
-const void* GameCenterBody(F function)
+void AddGameCenterCall(const char* name, F function)
 {
-    return reinterpret_cast<const void*>(function);
+    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
 }
 
 void RegisterGameCenterInternalCalls()
 {
-    const std::string prefix = "KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::";
-    const std::pair<const char*, const void*> calls[] = {
-        {"Internal_Authenticate", GameCenterBody(&GC_Authenticate)},
-        {"Internal_Authenticated", GameCenterBody(&GC_Authenticated)},
-        {"Internal_UserName", GameCenterBody(&GC_UserName)},
-        {"Internal_UserID", GameCenterBody(&GC_UserID)},
-        {"Internal_Underage", GameCenterBody(&GC_Underage)},
-        {"Internal_LoadFriends", GameCenterBody(&GC_LoadFriends)},
-        {"Internal_LoadUsers", GameCenterBody(&GC_LoadUsers)},
-        {"Internal_LoadAchievementDescriptions", GameCenterBody(&GC_LoadAchievementDescriptions)},
-        {"Internal_ReportProgress", GameCenterBody(&GC_ReportProgress)},
-        {"Internal_ReportScore", GameCenterBody(&GC_ReportScore)},
-        {"Internal_ResetAllAchievements", GameCenterBody(&GC_ResetAllAchievements)},
-        {"Internal_ShowDefaultAchievementBanner", GameCenterBody(&GC_ShowDefaultAchievementBanner)},
-        {"Internal_ShowAchievementsUI", GameCenterBody(&GC_ShowAchievementsUI)},
-        {"Internal_ShowLeaderboardUI", GameCenterBody(&GC_ShowLeaderboardUI)},
-        {"Internal_ShowSpecificLeaderboardUI", GameCenterBody(&GC_ShowSpecificLeaderboardUI)},
-        {"Internal_LoadAchievements", GameCenterBody(&GC_LoadAchievements)},
-        {"Internal_LoadScores", GameCenterBody(&GC_LoadScores)},
-        {"Internal_UserImage", GameCenterBody(&GC_UserImage)},
-    };
-    for (const auto& [name, body] : calls)
-        scripting_add_internal_call((prefix + name).c_str(), body);
-    const std::string board = "KovexEngine.SocialPlatforms.GameCenter.GcLeaderboard::";
-    const std::pair<const char*, const void*> boardCalls[] = {
-        {"Internal_LoadScores", GameCenterBody(&GCL_LoadScores)},
-        {"Internal_LoadScoresWithUsers", GameCenterBody(&GCL_LoadScoresWithUsers)},
-        {"Loading", GameCenterBody(&GCL_Loading)},
-        {"Dispose", GameCenterBody(&GCL_Dispose)},
-    };
-    for (const auto& [name, body] : boardCalls)
-        scripting_add_internal_call((board + name).c_str(), body);
+// The calls of the managed classes' tables (scripts/engine/GameCenterPlatform.bindings,
+// GcLeaderboard.bindings).
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_GameCenter
+#define ICALL(name, body) AddGameCenterCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_GameCenter
 }
 
 const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCenterInternalCalls);

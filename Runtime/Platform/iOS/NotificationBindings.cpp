@@ -1,6 +1,7 @@
 #include "Runtime/Platform/iOS/NotificationBindings.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -203,54 +204,20 @@ void RN_Destroy(ScriptingObjectPtr self)
 }
 
 template <class F>
-const void* NotificationBody(F function)
+void AddNotificationCall(const char* name, F function)
 {
-    return reinterpret_cast<const void*>(function);
+    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
 }
 
 void RegisterNotificationInternalCalls()
 {
-    const std::string local = "KovexEngine.iOS.LocalNotification::";
-    const std::pair<const char*, const void*> localCalls[] = {
-        {"InitWrapper", NotificationBody(&LN_InitWrapper)},
-        {"Destroy", NotificationBody(&LN_Destroy)},
-        {"GetFireDate", NotificationBody(&LN_GetFireDate)},
-        {"SetFireDate", NotificationBody(&LN_SetFireDate)},
-        {"get_timeZone", NotificationBody(&LN_get_timeZone)},
-        {"set_timeZone", NotificationBody(&LN_set_timeZone)},
-        {"get_repeatInterval", NotificationBody(&LN_get_repeatInterval)},
-        {"set_repeatInterval", NotificationBody(&LN_set_repeatInterval)},
-        {"get_repeatCalendar", NotificationBody(&LN_get_repeatCalendar)},
-        {"set_repeatCalendar", NotificationBody(&LN_set_repeatCalendar)},
-        {"get_alertBody", NotificationBody(&LN_get_alertBody)},
-        {"set_alertBody", NotificationBody(&LN_set_alertBody)},
-        {"get_alertAction", NotificationBody(&LN_get_alertAction)},
-        {"set_alertAction", NotificationBody(&LN_set_alertAction)},
-        {"get_hasAction", NotificationBody(&LN_get_hasAction)},
-        {"set_hasAction", NotificationBody(&LN_set_hasAction)},
-        {"get_alertLaunchImage", NotificationBody(&LN_get_alertLaunchImage)},
-        {"set_alertLaunchImage", NotificationBody(&LN_set_alertLaunchImage)},
-        {"get_applicationIconBadgeNumber", NotificationBody(&LN_get_applicationIconBadgeNumber)},
-        {"set_applicationIconBadgeNumber", NotificationBody(&LN_set_applicationIconBadgeNumber)},
-        {"get_soundName", NotificationBody(&LN_get_soundName)},
-        {"set_soundName", NotificationBody(&LN_set_soundName)},
-        {"get_defaultSoundName", NotificationBody(&LN_get_defaultSoundName)},
-        {"get_userInfo", NotificationBody(&LN_get_userInfo)},
-        {"set_userInfo", NotificationBody(&LN_set_userInfo)},
-    };
-    for (const auto& [name, body] : localCalls)
-        scripting_add_internal_call((local + name).c_str(), body);
-    const std::string remote = "KovexEngine.iOS.RemoteNotification::";
-    const std::pair<const char*, const void*> remoteCalls[] = {
-        {"get_alertBody", NotificationBody(&RN_get_alertBody)},
-        {"get_hasAction", NotificationBody(&RN_get_hasAction)},
-        {"get_applicationIconBadgeNumber", NotificationBody(&RN_get_applicationIconBadgeNumber)},
-        {"get_soundName", NotificationBody(&RN_get_soundName)},
-        {"get_userInfo", NotificationBody(&RN_get_userInfo)},
-        {"Destroy", NotificationBody(&RN_Destroy)},
-    };
-    for (const auto& [name, body] : remoteCalls)
-        scripting_add_internal_call((remote + name).c_str(), body);
+// The calls of the managed classes' tables (scripts/engine/LocalNotification.bindings,
+// RemoteNotification.bindings).
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_NotificationBindings
+#define ICALL(name, body) AddNotificationCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_NotificationBindings
 }
 
 const bool s_NotificationCallsEntered = AddInternalCallRegistrar(&RegisterNotificationInternalCalls);

@@ -1,8 +1,9 @@
-// Quaternion and Matrix4x4 constructions for scripts, and the native curve
-// and gradient behind the managed AnimationCurve and Gradient. Rotation
-// order 4 (z, then x, then y) is the one scripts see everywhere.
-#include "Runtime/Scripting/Bindings/MathBindings.h"
-
+// Quaternion and Matrix4x4 constructions for scripts, the native curve and
+// gradient behind the managed AnimationCurve and Gradient, and the native
+// block of a RectOffset (four ints, left, right, top and bottom). Rotation
+// order 4 (z, then x, then y) is the one scripts see everywhere. The bodies
+// are declared from their tables in ManagedNativeEntries.h; the math belongs
+// to Runtime/Core/Math.
 #include <algorithm>
 #include <cmath>
 

@@ -11,25 +11,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define EVENT_KEY(name, args) "KovexEngine.Event::" name "(" args ")"
-KOVEX_ICALL(kEventInit, EVENT_KEY("Init", "System.Int32"), void (*)(Event*, int32_t));
-KOVEX_ICALL(kEventCleanup, EVENT_KEY("Cleanup", ""), void (*)(Event*));
-KOVEX_ICALL(kEventRawType, EVENT_KEY("get_rawType", ""), int32_t (*)(Event*));
-KOVEX_ICALL(kEventType, EVENT_KEY("get_type", ""), int32_t (*)(Event*));
-KOVEX_ICALL(kEventTypeForControl, EVENT_KEY("GetTypeForControl", "System.Int32"), int32_t (*)(Event*, int32_t));
-KOVEX_ICALL(kEventMousePosition, EVENT_KEY("Internal_GetMousePosition", "KovexEngine.Vector2&"),
-            void (*)(Event*, Vector2*));
-KOVEX_ICALL(kEventMouseDelta, EVENT_KEY("Internal_GetMouseDelta", "KovexEngine.Vector2&"), void (*)(Event*, Vector2*));
-KOVEX_ICALL(kEventModifiers, EVENT_KEY("get_modifiers", ""), int32_t (*)(Event*));
-KOVEX_ICALL(kEventCharacter, EVENT_KEY("get_character", ""), char16_t (*)(Event*));
-KOVEX_ICALL(kEventKeyCode, EVENT_KEY("get_keyCode", ""), int32_t (*)(Event*));
-KOVEX_ICALL(kEventCommandName, EVENT_KEY("get_commandName", ""), ZarvikString* (*)(Event*));
-KOVEX_ICALL(kEventSetDisplayIndex, EVENT_KEY("set_displayIndex", "System.Int32"), void (*)(Event*, int32_t));
-KOVEX_ICALL(kEventUse, EVENT_KEY("Use", ""), void (*)(Event*));
-KOVEX_ICALL(kEventSetNativeEvent, EVENT_KEY("Internal_SetNativeEvent", "System.IntPtr"), void (*)(void*));
-KOVEX_ICALL(kEventPopEvent, EVENT_KEY("PopEvent", "KovexEngine.Event"), bool (*)(Event*));
-#undef EVENT_KEY
-
 struct EventStatics
 {
     Event* s_Current;
@@ -58,39 +39,10 @@ ZarvikString* EmptyString()
 {
     return zarvik_string_new("");
 }
+}
 
-void Event_ctor(Event* self, const ZarvikMethod*)
-{
-    kEventInit.Get()(self, 0);
-}
-void Event_ctorDisplay(Event* self, int32_t displayIndex, const ZarvikMethod*)
-{
-    kEventInit.Get()(self, displayIndex);
-}
-void Event_Finalize(Event* self, const ZarvikMethod*)
-{
-    kEventCleanup.Get()(self);
-}
-int32_t Event_get_modifiers(Event* self, const ZarvikMethod*)
-{
-    return kEventModifiers.Get()(zarvik::NullCheck(self));
-}
-char16_t Event_get_character(Event* self, const ZarvikMethod*)
-{
-    return kEventCharacter.Get()(zarvik::NullCheck(self));
-}
-int32_t Event_get_keyCode(Event* self, const ZarvikMethod*)
-{
-    return kEventKeyCode.Get()(zarvik::NullCheck(self));
-}
-ZarvikString* Event_get_commandName(Event* self, const ZarvikMethod*)
-{
-    return kEventCommandName.Get()(zarvik::NullCheck(self));
-}
-void Event_set_displayIndex(Event* self, int32_t value, const ZarvikMethod*)
-{
-    kEventSetDisplayIndex.Get()(zarvik::NullCheck(self), value);
-}
+#include "scripts/engine/GUI/Event.bindings.inc"
+
 bool Event_get_isMouse(Event* self, const ZarvikMethod*)
 {
     const int32_t type = Event_get_type(self);
@@ -100,10 +52,6 @@ bool Event_get_isKey(Event* self, const ZarvikMethod*)
 {
     const int32_t type = Event_get_type(self);
     return type == kEventKeyDown || type == kEventKeyUp;
-}
-bool Event_PopEvent(ZarvikObject*, Event* outEvent, const ZarvikMethod*)
-{
-    return kEventPopEvent.Get()(outEvent);
 }
 
 int32_t Event_GetHashCode(Event* self, const ZarvikMethod*)
@@ -172,6 +120,9 @@ ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
 }
 
 void Event_cctor(ZarvikObject*, const ZarvikMethod*) {}
+
+namespace
+{
 
 // ---- GUIContent ----
 void GUIContent_ctor(GUIContent* self, const ZarvikMethod*)
@@ -245,34 +196,6 @@ Event* Event_get_current(ZarvikObject*, const ZarvikMethod*)
 {
     return EventStatic()->s_Current;
 }
-int32_t Event_get_type(Event* self, const ZarvikMethod*)
-{
-    return kEventType.Get()(zarvik::NullCheck(self));
-}
-int32_t Event_get_rawType(Event* self, const ZarvikMethod*)
-{
-    return kEventRawType.Get()(zarvik::NullCheck(self));
-}
-int32_t Event_GetTypeForControl(Event* self, int32_t id, const ZarvikMethod*)
-{
-    return kEventTypeForControl.Get()(zarvik::NullCheck(self), id);
-}
-Vector2 Event_get_mousePosition(Event* self, const ZarvikMethod*)
-{
-    Vector2 value{};
-    kEventMousePosition.Get()(zarvik::NullCheck(self), &value);
-    return value;
-}
-Vector2 Event_get_delta(Event* self, const ZarvikMethod*)
-{
-    Vector2 value{};
-    kEventMouseDelta.Get()(zarvik::NullCheck(self), &value);
-    return value;
-}
-void Event_Use(Event* self, const ZarvikMethod*)
-{
-    kEventUse.Get()(zarvik::NullCheck(self));
-}
 void Event_Internal_MakeMasterEventCurrent(ZarvikObject*, int32_t displayIndex, const ZarvikMethod*)
 {
     EventStatics* statics = EventStatic();
@@ -284,7 +207,7 @@ void Event_Internal_MakeMasterEventCurrent(ZarvikObject*, int32_t displayIndex, 
     }
     Event_set_displayIndex(statics->s_MasterEvent, displayIndex, nullptr);
     statics->s_Current = statics->s_MasterEvent;
-    kEventSetNativeEvent.Get()(statics->s_MasterEvent->m_Ptr);
+    Event_Internal_SetNativeEvent(statics->s_MasterEvent->m_Ptr);
 }
 
 GUIContent* GUIContent_Temp(ZarvikObject*, ZarvikString* text, const ZarvikMethod*)
@@ -379,34 +302,8 @@ void ReleaseEventState()
 
 void RegisterGUIEventAndContent(ZarvikImage* image)
 {
-    zarvik::ClassDef<Event>(image, "KovexEngine", "Event")
-        .field("m_Ptr", &Event::m_Ptr, kZarvikFieldPrivate)
-        .static_field("s_Current", &EventStatics::s_Current, kZarvikFieldPrivate)
-        .static_field("s_MasterEvent", &EventStatics::s_MasterEvent, kZarvikFieldPrivate)
-        .static_method<&Event_cctor>(".cctor")
-        .method<&Event_ctor>(".ctor")
-        .method<&Event_ctorDisplay>(".ctor")
-        .virtual_method<&Event_Finalize>("Finalize")
-        .virtual_method<&Event_Equals>("Equals")
-        .virtual_method<&Event_GetHashCode>("GetHashCode")
-        .virtual_method<&Event_ToString>("ToString")
-        .static_method<&Event_get_current>("get_current")
-        .method<&Event_get_type>("get_type")
-        .method<&Event_get_rawType>("get_rawType")
-        .method<&Event_GetTypeForControl>("GetTypeForControl")
-        .method<&Event_get_mousePosition>("get_mousePosition")
-        .method<&Event_get_delta>("get_delta")
-        .method<&Event_get_modifiers>("get_modifiers")
-        .method<&Event_get_character>("get_character")
-        .method<&Event_get_keyCode>("get_keyCode")
-        .method<&Event_get_commandName>("get_commandName")
-        .method<&Event_set_displayIndex>("set_displayIndex")
-        .method<&Event_get_isMouse>("get_isMouse")
-        .method<&Event_get_isKey>("get_isKey")
-        .method<&Event_Use>("Use")
-        .static_method<&Event_PopEvent>("PopEvent")
-        .static_method<&Event_Internal_MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent")
-        .done();
+    DeclareEventClass(image);
+    RegisterEventMethods();
     zarvik::ClassDef<GUIContent>(image, "KovexEngine", "GUIContent")
         .field("m_Text", &GUIContent::m_Text, kZarvikFieldPrivate)
         .field("m_Image", &GUIContent::m_Image, kZarvikFieldPrivate)

@@ -14,13 +14,6 @@ GUIWrapItem* NewWrapItem(GUIStyle* style, GUIContent* content, ZarvikArray* para
 
 namespace
 {
-KOVEX_ICALL(kGetWindowRect,
-            "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,KovexEngine.Rect&)",
-            void (*)(int32_t, Rect*));
-KOVEX_ICALL(kMoveWindow,
-            "KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,KovexEngine.Rect&)",
-            void (*)(int32_t, Rect*));
-
 struct LayoutStatics
 {
     GUILayoutCache* s_Current;
@@ -62,14 +55,19 @@ GUILayoutCache* NewCache()
     LayoutCache_ctor(cache, nullptr);
     return cache;
 }
+}
 
-void LayoutUtility_cctor(ZarvikObject*, const ZarvikMethod*)
+#include "scripts/engine/GUI/GUILayoutUtility.bindings.inc"
+
+void GUILayoutUtility_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     auto* statics = static_cast<LayoutStatics*>(g_LayoutUtility->static_fields);
     statics->s_Current = NewCache();
     statics->kPlaceholderRect = {0, 0, 1, 1};
 }
 
+namespace
+{
 void CopyCache(GUILayoutCache* into, GUILayoutCache* from)
 {
     into->m_CurrentGroup = from->m_CurrentGroup;
@@ -199,13 +197,16 @@ Rect ReserveSized(float minWidth, float maxWidth, float minHeight, float maxHeig
     }
     return LayoutGroup_GetNext(current->m_CurrentGroup)->m_Rect;
 }
+}
 
-Rect LayoutUtility_GetRectSized(ZarvikObject*, float width, float height, GUIStyle* style, ZarvikArray* params,
-                                const ZarvikMethod*)
+Rect GUILayoutUtility_GetRectSized(ZarvikObject*, float width, float height, GUIStyle* style, ZarvikArray* params,
+                                   const ZarvikMethod*)
 {
     return ReserveSized(width, width, height, height, style, params);
 }
 
+namespace
+{
 ZarvikObject* Boxed(float value)
 {
     return zarvik_value_box(zarvik::corlib().single, &value);
@@ -339,26 +340,13 @@ void GUILayout_FlexibleSpace(ZarvikObject*, const ZarvikMethod*)
                                 ? GUILayout_ExpandHeight(nullptr, true, nullptr)
                                 : GUILayout_ExpandWidth(nullptr, true, nullptr);
     param->m_Value = Boxed(int32_t(10000));
-    LayoutUtility_GetRectSized(nullptr, 0, 0, GUILayoutUtility_get_spacerStyle(), LayoutParams({param}), nullptr);
+    GUILayoutUtility_GetRectSized(nullptr, 0, 0, GUILayoutUtility_get_spacerStyle(), LayoutParams({param}));
 }
 
-namespace
-{
-Rect LayoutUtility_GetWindowRect(ZarvikObject*, int32_t windowID, const ZarvikMethod*)
-{
-    Rect rect{};
-    kGetWindowRect.Get()(windowID, &rect);
-    return rect;
-}
-void LayoutUtility_MoveWindow(ZarvikObject*, int32_t windowID, Rect rect, const ZarvikMethod*)
-{
-    kMoveWindow.Get()(windowID, &rect);
-}
-ZarvikObject* LayoutUtility_CreateGroupOfType(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*)
+ZarvikObject* GUILayoutUtility_CreateGroupOfType(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*)
 {
     return NewLayoutGroup(zarvik_class_from_system_type(zarvik::NullCheck(type)));
 }
-} // namespace
 
 ZarvikArray* LayoutParams(std::initializer_list<GUILayoutParam*> params)
 {
@@ -512,23 +500,7 @@ void RegisterGUILayout(ZarvikImage* image)
         .field("m_AreaGroups", &GUILayoutCache::m_AreaGroups)
         .method<&LayoutCache_ctor>(".ctor")
         .done();
-    g_LayoutUtility = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUILayoutUtility")
-                          .static_field("s_Current", &LayoutStatics::s_Current, kZarvikFieldPrivate)
-                          .static_field("kPlaceholderRect", &LayoutStatics::kPlaceholderRect, kZarvikFieldPrivate)
-                          .static_field("s_SpacerStyle", &LayoutStatics::s_SpacerStyle, kZarvikFieldPrivate)
-                          .static_method<&LayoutUtility_cctor>(".cctor")
-                          .static_method<&GUILayoutUtility_SelectCache>("SelectCache")
-                          .static_method<&GUILayoutUtility_Begin>("Begin")
-                          .static_method<&GUILayoutUtility_BeginWindow>("BeginWindow")
-                          .static_method<&GUILayoutUtility_Layout>("Layout")
-                          .static_method<&GUILayoutUtility_LayoutToScreen>("LayoutToScreen")
-                          .static_method<&GUILayoutUtility_GetRect>("GetRect")
-                          .static_method<&LayoutUtility_GetRectSized>("GetRect")
-                          .static_method<&GUILayoutUtility_get_spacerStyle>("get_spacerStyle")
-                          .static_method<&LayoutUtility_GetWindowRect>("Internal_GetWindowRect")
-                          .static_method<&LayoutUtility_MoveWindow>("Internal_MoveWindow")
-                          .static_method<&LayoutUtility_CreateGroupOfType>("CreateGroupOfType")
-                          .done();
+    g_LayoutUtility = DeclareGUILayoutUtilityClass(image);
     zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUILayout")
         .static_method<&GUILayout_Width>("Width")
         .static_method<&GUILayout_Height>("Height")

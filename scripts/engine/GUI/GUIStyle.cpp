@@ -12,34 +12,11 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/GUI/GUIStyleState.bindings.inc"
+#include "scripts/engine/GUI/RectOffset.bindings.inc"
+
 namespace
 {
-#define OFFSET_KEY(name, args) "KovexEngine.RectOffset::" name "(" args ")"
-KOVEX_ICALL(kOffsetInit, OFFSET_KEY("Init", ""), void (*)(RectOffset*));
-KOVEX_ICALL(kOffsetCleanup, OFFSET_KEY("Cleanup", ""), void (*)(RectOffset*));
-KOVEX_ICALL(kOffsetGetLeft, OFFSET_KEY("get_left", ""), int32_t (*)(RectOffset*));
-KOVEX_ICALL(kOffsetSetLeft, OFFSET_KEY("set_left", "System.Int32"), void (*)(RectOffset*, int32_t));
-KOVEX_ICALL(kOffsetGetRight, OFFSET_KEY("get_right", ""), int32_t (*)(RectOffset*));
-KOVEX_ICALL(kOffsetSetRight, OFFSET_KEY("set_right", "System.Int32"), void (*)(RectOffset*, int32_t));
-KOVEX_ICALL(kOffsetGetTop, OFFSET_KEY("get_top", ""), int32_t (*)(RectOffset*));
-KOVEX_ICALL(kOffsetSetTop, OFFSET_KEY("set_top", "System.Int32"), void (*)(RectOffset*, int32_t));
-KOVEX_ICALL(kOffsetGetBottom, OFFSET_KEY("get_bottom", ""), int32_t (*)(RectOffset*));
-KOVEX_ICALL(kOffsetSetBottom, OFFSET_KEY("set_bottom", "System.Int32"), void (*)(RectOffset*, int32_t));
-KOVEX_ICALL(kOffsetHorizontal, OFFSET_KEY("get_horizontal", ""), int32_t (*)(RectOffset*));
-KOVEX_ICALL(kOffsetVertical, OFFSET_KEY("get_vertical", ""), int32_t (*)(RectOffset*));
-#undef OFFSET_KEY
-
-#define STATE_KEY(name, args) "KovexEngine.GUIStyleState::" name "(" args ")"
-KOVEX_ICALL(kStateInit, STATE_KEY("Init", ""), void (*)(GUIStyleState*));
-KOVEX_ICALL(kStateCleanup, STATE_KEY("Cleanup", ""), void (*)(GUIStyleState*));
-KOVEX_ICALL(kStateGetBackground, STATE_KEY("GetBackgroundInternal", ""), ZarvikObject* (*)(GUIStyleState*));
-KOVEX_ICALL(kStateGetBackgroundLoading, STATE_KEY("GetBackgroundInternalFromDeserialization", ""),
-            ZarvikObject* (*)(GUIStyleState*));
-KOVEX_ICALL(kStateSetBackground, STATE_KEY("SetBackgroundInternal", "KovexEngine.Texture2D"),
-            void (*)(GUIStyleState*, ZarvikObject*));
-KOVEX_ICALL(kStateSetTextColor, STATE_KEY("INTERNAL_set_textColor", "KovexEngine.Color&"),
-            void (*)(GUIStyleState*, Color*));
-#undef STATE_KEY
 
 #define STYLE_KEY(name, args) "KovexEngine.GUIStyle::" name "(" args ")"
 KOVEX_ICALL(kStyleInit, STYLE_KEY("Init", ""), void (*)(GUIStyle*));
@@ -163,12 +140,9 @@ StyleStatics* StyleStatic()
 {
     return zarvik::Statics<StyleStatics>(GUIStyle::zarvik_class);
 }
+}
 
 // ---- RectOffset ----
-void RectOffset_ctor(RectOffset* self, const ZarvikMethod*)
-{
-    kOffsetInit.Get()(self);
-}
 void RectOffset_ctorView(RectOffset* self, GUIStyle* sourceStyle, void* source, const ZarvikMethod*)
 {
     self->m_SourceStyle = sourceStyle;
@@ -177,7 +151,7 @@ void RectOffset_ctorView(RectOffset* self, GUIStyle* sourceStyle, void* source, 
 void RectOffset_Finalize(RectOffset* self, const ZarvikMethod*)
 {
     if (self->m_SourceStyle == nullptr)
-        kOffsetCleanup.Get()(self);
+        RectOffset_Cleanup(self);
 }
 ZarvikString* RectOffset_ToString(RectOffset* self, const ZarvikMethod*)
 {
@@ -189,10 +163,6 @@ ZarvikString* RectOffset_ToString(RectOffset* self, const ZarvikMethod*)
 }
 
 // ---- GUIStyleState ----
-void GUIStyleState_ctor(GUIStyleState* self, const ZarvikMethod*)
-{
-    kStateInit.Get()(self);
-}
 void GUIStyleState_ctorView(GUIStyleState* self, GUIStyle* sourceStyle, void* source, const ZarvikMethod*)
 {
     self->m_SourceStyle = sourceStyle;
@@ -201,23 +171,23 @@ void GUIStyleState_ctorView(GUIStyleState* self, GUIStyle* sourceStyle, void* so
 void GUIStyleState_Finalize(GUIStyleState* self, const ZarvikMethod*)
 {
     if (self->m_SourceStyle == nullptr)
-        kStateCleanup.Get()(self);
+        GUIStyleState_Cleanup(self);
 }
+void GUIStyleState_set_background(GUIStyleState* self, ZarvikObject* value, const ZarvikMethod*)
+{
+    GUIStyleState_SetBackgroundInternal(self, value);
+    self->m_Background = value;
+}
+
+namespace
+{
 GUIStyleState* NewStateView(GUIStyle* style, void* source, bool loading)
 {
     auto* state = reinterpret_cast<GUIStyleState*>(zarvik_object_new(GUIStyleState::zarvik_class));
     GUIStyleState_ctorView(state, style, source, nullptr);
-    state->m_Background = loading ? kStateGetBackgroundLoading.Get()(state) : kStateGetBackground.Get()(state);
+    state->m_Background =
+        loading ? GUIStyleState_GetBackgroundInternalFromDeserialization(state) : GUIStyleState_get_background(state);
     return state;
-}
-ZarvikObject* GUIStyleState_get_background(GUIStyleState* self, const ZarvikMethod*)
-{
-    return kStateGetBackground.Get()(zarvik::NullCheck(self));
-}
-void GUIStyleState_set_background(GUIStyleState* self, ZarvikObject* value, const ZarvikMethod*)
-{
-    kStateSetBackground.Get()(zarvik::NullCheck(self), value);
-    self->m_Background = value;
 }
 
 // ---- GUIStyle ----
@@ -524,46 +494,6 @@ RectOffset* NewRectOffset()
     RectOffset_ctor(offset, nullptr);
     return offset;
 }
-int32_t RectOffset_get_left(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetGetLeft.Get()(zarvik::NullCheck(self));
-}
-int32_t RectOffset_get_right(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetGetRight.Get()(zarvik::NullCheck(self));
-}
-int32_t RectOffset_get_top(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetGetTop.Get()(zarvik::NullCheck(self));
-}
-int32_t RectOffset_get_bottom(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetGetBottom.Get()(zarvik::NullCheck(self));
-}
-void RectOffset_set_left(RectOffset* self, int32_t value, const ZarvikMethod*)
-{
-    kOffsetSetLeft.Get()(zarvik::NullCheck(self), value);
-}
-void RectOffset_set_right(RectOffset* self, int32_t value, const ZarvikMethod*)
-{
-    kOffsetSetRight.Get()(zarvik::NullCheck(self), value);
-}
-void RectOffset_set_top(RectOffset* self, int32_t value, const ZarvikMethod*)
-{
-    kOffsetSetTop.Get()(zarvik::NullCheck(self), value);
-}
-void RectOffset_set_bottom(RectOffset* self, int32_t value, const ZarvikMethod*)
-{
-    kOffsetSetBottom.Get()(zarvik::NullCheck(self), value);
-}
-int32_t RectOffset_get_horizontal(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetHorizontal.Get()(zarvik::NullCheck(self));
-}
-int32_t RectOffset_get_vertical(RectOffset* self, const ZarvikMethod*)
-{
-    return kOffsetVertical.Get()(zarvik::NullCheck(self));
-}
 
 GUIStyle* NewGUIStyle()
 {
@@ -589,10 +519,6 @@ void GUIStyle_set_name(GUIStyle* self, ZarvikString* value, const ZarvikMethod*)
 GUIStyleState* GUIStyle_get_normal(GUIStyle* self, const ZarvikMethod*)
 {
     return StateAt(self, &GUIStyle::m_Normal, 0);
-}
-void GUIStyleState_set_textColor(GUIStyleState* self, Color value, const ZarvikMethod*)
-{
-    kStateSetTextColor.Get()(zarvik::NullCheck(self), &value);
 }
 RectOffset* GUIStyle_get_margin(GUIStyle* self, const ZarvikMethod*)
 {
@@ -726,35 +652,10 @@ void RegisterGUIStyles(ZarvikImage* image)
 {
     // Declared first: the offset and state classes name the style.
     zarvik::ClassDef<GUIStyle> style(image, "KovexEngine", "GUIStyle");
-    zarvik::ClassDef<RectOffset>(image, "KovexEngine", "RectOffset")
-        .field("m_Ptr", &RectOffset::m_Ptr, kZarvikFieldPrivate)
-        .field("m_SourceStyle", &RectOffset::m_SourceStyle, kZarvikFieldPrivate)
-        .method<&RectOffset_ctor>(".ctor")
-        .method<&RectOffset_ctorView>(".ctor")
-        .virtual_method<&RectOffset_Finalize>("Finalize")
-        .virtual_method<&RectOffset_ToString>("ToString")
-        .method<&RectOffset_get_left>("get_left")
-        .method<&RectOffset_set_left>("set_left")
-        .method<&RectOffset_get_right>("get_right")
-        .method<&RectOffset_set_right>("set_right")
-        .method<&RectOffset_get_top>("get_top")
-        .method<&RectOffset_set_top>("set_top")
-        .method<&RectOffset_get_bottom>("get_bottom")
-        .method<&RectOffset_set_bottom>("set_bottom")
-        .method<&RectOffset_get_horizontal>("get_horizontal")
-        .method<&RectOffset_get_vertical>("get_vertical")
-        .done();
-    zarvik::ClassDef<GUIStyleState>(image, "KovexEngine", "GUIStyleState")
-        .field("m_Ptr", &GUIStyleState::m_Ptr, kZarvikFieldPrivate)
-        .field("m_SourceStyle", &GUIStyleState::m_SourceStyle, kZarvikFieldPrivate)
-        .field("m_Background", &GUIStyleState::m_Background, kZarvikFieldPrivate)
-        .method<&GUIStyleState_ctor>(".ctor")
-        .method<&GUIStyleState_ctorView>(".ctor")
-        .virtual_method<&GUIStyleState_Finalize>("Finalize")
-        .method<&GUIStyleState_get_background>("get_background")
-        .method<&GUIStyleState_set_background>("set_background")
-        .method<&GUIStyleState_set_textColor>("set_textColor")
-        .done();
+    DeclareRectOffsetClass(image);
+    RegisterRectOffsetMethods();
+    DeclareGUIStyleStateClass(image);
+    RegisterGUIStyleStateMethods();
     style.field("m_Ptr", &GUIStyle::m_Ptr, kZarvikFieldPrivate)
         .field("m_Normal", &GUIStyle::m_Normal, kZarvikFieldPrivate)
         .field("m_Hover", &GUIStyle::m_Hover, kZarvikFieldPrivate)

@@ -232,14 +232,6 @@ void ObjectStack_Clear(GUIObjectStack* stack);
 ZarvikObject* NewWithDefaultConstructor(ZarvikClass* klass);
 
 // ---- Event ----
-Event* Event_get_current(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-int32_t Event_get_type(Event* self, const ZarvikMethod* = nullptr);
-int32_t Event_get_rawType(Event* self, const ZarvikMethod* = nullptr);
-int32_t Event_GetTypeForControl(Event* self, int32_t id, const ZarvikMethod* = nullptr);
-Vector2 Event_get_mousePosition(Event* self, const ZarvikMethod* = nullptr);
-Vector2 Event_get_delta(Event* self, const ZarvikMethod* = nullptr);
-void Event_Use(Event* self, const ZarvikMethod* = nullptr);
-void Event_Internal_MakeMasterEventCurrent(ZarvikObject*, int32_t displayIndex, const ZarvikMethod* = nullptr);
 // The current event, or NullReferenceException when there is none.
 Event* CurrentEvent();
 int32_t CurrentType();
@@ -254,23 +246,12 @@ GUIContent* CopyGUIContent(GUIContent* source);
 
 // ---- RectOffset, GUIStyleState, GUIStyle, GUISettings ----
 RectOffset* NewRectOffset();
-int32_t RectOffset_get_left(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_right(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_top(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_bottom(RectOffset* self, const ZarvikMethod* = nullptr);
-void RectOffset_set_left(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_right(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_top(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-void RectOffset_set_bottom(RectOffset* self, int32_t value, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_horizontal(RectOffset* self, const ZarvikMethod* = nullptr);
-int32_t RectOffset_get_vertical(RectOffset* self, const ZarvikMethod* = nullptr);
 
 GUIStyle* NewGUIStyle();
 GUIStyle* GUIStyle_get_none(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 ZarvikString* GUIStyle_get_name(GUIStyle* self, const ZarvikMethod* = nullptr);
 void GUIStyle_set_name(GUIStyle* self, ZarvikString* value, const ZarvikMethod* = nullptr);
 GUIStyleState* GUIStyle_get_normal(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyleState_set_textColor(GUIStyleState* self, Color value, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_margin(GUIStyle* self, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_padding(GUIStyle* self, const ZarvikMethod* = nullptr);
 RectOffset* GUIStyle_get_border(GUIStyle* self, const ZarvikMethod* = nullptr);
@@ -300,17 +281,8 @@ bool GUIStyle_get_heightDependsOnWidth(GUIStyle* self, const ZarvikMethod* = nul
 GUISettings* NewGUISettings();
 
 // ---- GUIUtility, GUIClip ----
-void GUIUtility_CheckInsideGUI(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_GetControlID(ZarvikObject*, int32_t hint, int32_t focus, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_GetControlIDRect(ZarvikObject*, int32_t hint, int32_t focus, Rect position,
-                                    const ZarvikMethod* = nullptr);
+// The control's state object of the class, made on first use.
 ZarvikObject* GUIUtility_GetControlStateObject(ZarvikObject*, ZarvikClass* type, int32_t controlID);
-int32_t GUIUtility_get_hotControl(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIUtility_set_hotControl(ZarvikObject*, int32_t value, const ZarvikMethod* = nullptr);
-int32_t GUIUtility_get_keyboardControl(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-float GUIUtility_get_pixelsPerPoint(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUIUtility_set_mouseUsed(ZarvikObject*, bool value, const ZarvikMethod* = nullptr);
-GUISkin* GUIUtility_GetDefaultSkin(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 
 // ---- GUISkin ----
 // The fixed names of the twenty built-in slots, in slot order.
@@ -353,18 +325,9 @@ RectOffset* LayoutItem_get_margin(GUILayoutItem* item);
 void LayoutGroup_Add(GUILayoutItemGroup* group, GUILayoutItem* item);
 GUILayoutItem* LayoutGroup_GetNext(GUILayoutItemGroup* group);
 GUILayoutItem* LayoutGroup_ItemAt(GUILayoutItemGroup* group, int32_t index);
-GUIStyle* GUILayoutUtility_get_spacerStyle(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 
 // ---- GUILayoutUtility ----
-GUILayoutCache* GUILayoutUtility_SelectCache(ZarvikObject*, int32_t id, bool isWindow, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_Begin(ZarvikObject*, int32_t instanceID, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_BeginWindow(ZarvikObject*, int32_t windowID, GUIStyle* style, ZarvikArray* params,
-                                  const ZarvikMethod* = nullptr);
-void GUILayoutUtility_Layout(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUILayoutUtility_LayoutToScreen(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 GUILayoutCache* GUILayoutUtility_Current();
-Rect GUILayoutUtility_GetRect(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
-                              const ZarvikMethod* = nullptr);
 ZarvikArray* LayoutParams(std::initializer_list<GUILayoutParam*> params);
 
 // ---- GUILayout ----
@@ -468,4 +431,9 @@ void RegisterGUIControls(ZarvikImage* image);
 void RegisterIMGUIClasses(ZarvikImage* image);
 }
 
+#include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
+#include "scripts/engine/GUI/GUILayoutUtility.bindings.h"
+#include "scripts/engine/GUI/GUIStyleState.bindings.h"
+#include "scripts/engine/GUI/GUIUtility.bindings.h"
+#include "scripts/engine/GUI/RectOffset.bindings.h"

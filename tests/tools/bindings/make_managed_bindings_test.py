@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """tools/make-managed-bindings on small source trees written here: a value
-type's calls by address (scalar out-parameters among them), a delegate, an
-interface and a class that implements it, a class of the UI assembly, a registrar that registers from
-the generated list, a field of another member's name, a table whose
-wrappers C++ calls too; and the tables it refuses: a native body that does not
-exist, a listed registrar that does not include its list, a key of a
-converted class registered by hand."""
+type's calls by address (scalar out-parameters and a string by reference
+among them), a delegate, an interface and a class that implements it (with
+a static constructor, and a class and a value type of the managed runtime's
+library), a class of the UI assembly, a registrar that registers from the
+generated list (a body its macro makes among them), a call two modules
+register, a field of another member's name, a table whose wrappers C++
+calls too, a class that checks its receiver, a nested delegate declared
+while its outer class is open; and the tables it refuses: a native body
+that does not exist, a listed registrar that does not include its list, a
+key of a converted class registered by hand, a second registrar that does
+not register its call, a nested class its outer one cannot declare."""
 
 import os
 import subprocess
@@ -21,6 +26,9 @@ NATIVE = """\
 void Quaternion_CUSTOM_INTERNAL_CALL_Turn(const Quaternionf* self, float angle, Vector3f* axis, float* length)
 {
 }
+void Quaternion_CUSTOM_INTERNAL_CALL_Label(ScriptingStringPtr* label, int16_t* code)
+{
+}
 """
 
 LISTED_MODULE = """\
@@ -28,12 +36,49 @@ int Gauge_Get_Custom_PropLevel(ScriptingObjectPtr self)
 {
     return 0;
 }
+#define GAUGE_PROPERTY(name)                                                      \\
+    float Gauge_get_##name(ScriptingObjectPtr self)                               \\
+    {                                                                             \\
+        return 0;                                                                 \\
+    }
+GAUGE_PROPERTY(depth)
+#undef GAUGE_PROPERTY
 void RegisterGaugeCalls()
 {
 #define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings
 #define ICALL(name, body) Add(name, body);
 #include "Runtime/Scripting/ModuleInternalCalls.inc"
 }
+"""
+
+# A class with a nested delegate that names it, declared while it is open.
+FRAME = """\
+class KovexEngine.Frame
+declares FrameCallback
+void .ctor()
+"""
+
+FRAME_CALLBACK = """\
+class KovexEngine.FrameCallback delegate
+nested in Frame
+void Invoke(Frame frame)
+"""
+
+# One call that two modules register, each with its own body.
+LENS_MODULE = """\
+void Lens_Render(ScriptingObjectPtr self)
+{
+}
+void RegisterLensCalls()
+{
+    scripting_add_internal_call("KovexEngine.Lens::Render", &Lens_Render);
+}
+"""
+
+LENS = """\
+class KovexEngine.Lens
+registrar Runtime/Lens/LensBindings.cpp
+void Render() = Render() Lens_Render in Runtime/Lens/LensBindings.cpp,Runtime/Lens/LensEffects.cpp
 """
 
 QUATERNION = """\
@@ -44,6 +89,7 @@ field m_W = w private
 static void Turn(ref Quaternion spin, float angle, out Vector3 axis, out float length) as TurnRaw = INTERNAL_CALL_Turn(spin, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
 void Turn(float angle, out Vector3 axis, out float length) = INTERNAL_CALL_Turn(ref self, angle, axis, length) Quaternion_CUSTOM_INTERNAL_CALL_Turn
 inline float get_x()
+static void Label(ref string label, ref short code) = INTERNAL_CALL_Label(label, code) Quaternion_CUSTOM_INTERNAL_CALL_Label
 """
 
 CALLBACK = """\
@@ -63,13 +109,43 @@ static void Pop()
 static void Push(float depth)
 """
 
+# A class whose receiver is checked before each call but its constructor's
+# and its finaliser's.
+OFFSET_NATIVE = """\
+void Offset_CUSTOM_Init(ScriptingObjectPtr self)
+{
+}
+int32_t Offset_Get_Custom_PropLeft(ScriptingObjectPtr self)
+{
+    return 0;
+}
+void Offset_CUSTOM_Cleanup(ScriptingObjectPtr self)
+{
+}
+"""
+
+OFFSET = """\
+class KovexEngine.Offset
+native Runtime/Scripting/OffsetBindings.cpp
+checked
+void .ctor() = Init() Offset_CUSTOM_Init
+int get_left() = get_left() Offset_Get_Custom_PropLeft
+virtual void Finalize() = Cleanup() Offset_CUSTOM_Cleanup
+"""
+
 GAUGE = """\
 class KovexEngine.Gauge
 registrar Runtime/Gauge/GaugeBindings.cpp listed
+type TextEncoding = System.Text.Encoding struct zarvik::Encoding
+type DateTime = System.DateTime value struct zarvik::DateTime
 implements IListener Hear
 void .ctor()
 int get_level() = get_level() Gauge_Get_Custom_PropLevel
+float get_depth() = get_depth() Gauge_get_depth
 void Hear(string text)
+static void .cctor()
+static TextEncoding get_encoding()
+void set_stamp(DateTime value)
 """
 
 # A class of the UI assembly: its managed namespace is not its C++ one.
@@ -130,6 +206,13 @@ def good_tree():
         "scripts/engine/Clip.bindings": CLIP,
         "scripts/ui/Graphic.bindings": GRAPHIC,
         "scripts/ui/FontData.bindings": FONT_DATA,
+        "Runtime/Lens/LensBindings.cpp": LENS_MODULE,
+        "Runtime/Lens/LensEffects.cpp": LENS_MODULE,
+        "scripts/engine/Lens.bindings": LENS,
+        "Runtime/Scripting/OffsetBindings.cpp": OFFSET_NATIVE,
+        "scripts/engine/Offset.bindings": OFFSET,
+        "scripts/engine/Frame.bindings": FRAME,
+        "scripts/engine/FrameCallback.bindings": FRAME_CALLBACK,
     }
 
 
@@ -150,10 +233,16 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (quaternion_header, "void Quaternion_TurnRaw(ZarvikObject*, Quaternion* spin, float angle, Vector3* axis, float* length, "
                           "const ZarvikMethod*);"),
             (quaternion_header, "void Quaternion_Turn(Quaternion* self, float angle, Vector3* axis, float* length, const ZarvikMethod*);"),
+            # A reference passed by reference: its pointer is the constant.
+            (quaternion, 'KOVEX_ICALL(kQuaternion_INTERNAL_CALL_Label, "KovexEngine.Quaternion::INTERNAL_CALL_Label('
+                         'System.String&,System.Int16&)", void (*)(ZarvikString* const*, const int16_t*));'),
+            (written["Runtime/Scripting/ManagedNativeEntries.h"],
+             "void Quaternion_CUSTOM_INTERNAL_CALL_Label(const ScriptingStringPtr* label, const int16_t* code);"),
             # Registered whole, in the table's order.
             (quaternion, '.field("x", &Quaternion::x)\n        .field("m_W", &Quaternion::w, kZarvikFieldPrivate)\n'
                          '        .static_method<&Quaternion_TurnRaw>("Turn")\n'
-                   '        .method<&Quaternion_Turn>("Turn")\n        .method<&Quaternion_get_x>("get_x")\n        .done();'),
+                   '        .method<&Quaternion_Turn>("Turn")\n        .method<&Quaternion_get_x>("get_x")\n'
+                         '        .static_method<&Quaternion_Label>("Label")\n        .done();'),
             # In the engine's own layouts on the native side.
             (written["Runtime/Scripting/ManagedNativeEntries.h"],
              "void Quaternion_CUSTOM_INTERNAL_CALL_Turn(const Quaternionf* spin, float angle, Vector3f* axis, "
@@ -167,11 +256,13 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (written["scripts/engine/Gauge.bindings.inc"],
              '.implements(IListener::zarvik_class, {zarvik_class_get_method_from_name(Gauge::zarvik_class, "Hear", '
              '1)})'),
-            # The listed registrar's calls, under its tag; the engine's list
-            # holds the name for it.
+            # The listed registrar's calls, under its tag (a body a macro of
+            # the module makes among them); the engine's list holds the name
+            # for it.
             (written["Runtime/Scripting/ModuleInternalCalls.inc"],
              '#ifdef VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n'
-             'ICALL("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel)\n#endif\n'),
+             'ICALL("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel)\n'
+             'ICALL("KovexEngine.Gauge::get_depth", &Gauge_get_depth)\n#endif\n'),
             (written["Runtime/Scripting/ManagedInternalCalls.inc"], 'ICALL("KovexEngine.Gauge::get_level", nullptr)'),
         ]
         for text, expected in cases:
@@ -206,6 +297,28 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
                       'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',
                       written["scripts/ui/FontData.bindings.inc"])
+        # The static constructor goes with the declaration, where the class
+        # is finished (and its static constructor fixed), not after.
+        gauge = written["scripts/engine/Gauge.bindings.inc"]
+        declaration = gauge[gauge.index("ZarvikClass* DeclareGaugeClass"):]
+        self.assertIn('.static_method<&Gauge_cctor>(".cctor")\n', declaration.split(".done();")[0])
+        self.assertEqual(gauge.count('"' + ".cctor" + '"'), 1)
+        # A type of the managed runtime's own library, by its own struct.
+        self.assertIn("zarvik::Encoding* Gauge_get_encoding(ZarvikObject*, const ZarvikMethod*);",
+                      written["scripts/engine/Gauge.bindings.h"])
+        self.assertIn("void Gauge_set_stamp(Gauge* self, zarvik::DateTime value, const ZarvikMethod*);",
+                      written["scripts/engine/Gauge.bindings.h"])
+        # The nested delegate declared between the class's making and its
+        # members.
+        self.assertIn('    zarvik::ClassDef<Frame> declaring(image, "KovexEngine", "Frame");\n'
+                      "    DeclareFrameCallbackClass(image);\n    ZarvikClass* declared =\n    declaring\n"
+                      '        .method<&Frame_ctor>(".ctor")\n        .done();',
+                      written["scripts/engine/Frame.bindings.inc"])
+        # A checked receiver, but not a constructor's or a finaliser's.
+        offset = written["scripts/engine/Offset.bindings.inc"]
+        self.assertIn("return kOffset_get_left.Get()(zarvik::NullCheck(self));", offset)
+        self.assertIn("kOffset_Init.Get()(self);", offset)
+        self.assertIn("kOffset_Cleanup.Get()(self);", offset)
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
@@ -217,15 +330,31 @@ class MakeManagedBindingsTest(unittest.TestCase):
             "#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n", "")
         by_hand = good_tree()
         by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
+        unmade = good_tree()
+        unmade["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace("GAUGE_PROPERTY(depth)\n", "")
         receiver = good_tree()
         receiver["scripts/engine/Quaternion.bindings"] = QUATERNION.replace("(ref self, angle", "(angle")
+        second_unregistered = good_tree()
+        second_unregistered["Runtime/Lens/LensEffects.cpp"] = LENS_MODULE.split("void RegisterLensCalls")[0]
+        stray_nested = good_tree()
+        stray_nested["scripts/engine/FrameCallback.bindings"] = FRAME_CALLBACK.replace("nested in Frame\n", "")
+        third_registrar = good_tree()
+        third_registrar["Runtime/Lens/LensExtra.cpp"] = LENS_MODULE
         cases = [
             (missing_body, "scripts/engine/Quaternion.bindings:5: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
                            "in Runtime/Math/QuaternionBindings.cpp"),
-            (unlisted, "scripts/engine/Gauge.bindings:5: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
-            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:11: KovexEngine.Gauge::get_level is registered or asked for by "
+            (unlisted, "scripts/engine/Gauge.bindings:7: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
+            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:18: KovexEngine.Gauge::get_level is registered or asked for by "
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
+            (unmade, "scripts/engine/Gauge.bindings:8: native body Gauge_get_depth is not defined in "
+                     "Runtime/Gauge/GaugeBindings.cpp"),
             (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
+            (stray_nested, "scripts/engine/Frame.bindings: declares FrameCallback, which is not a table nested in Frame"),
+            # Each module a line names registers the call; no other may.
+            (second_unregistered, 'scripts/engine/Lens.bindings:3: Runtime/Lens/LensEffects.cpp does not register '
+                                  '"KovexEngine.Lens::Render"'),
+            (third_registrar, "Runtime/Lens/LensExtra.cpp:6: KovexEngine.Lens::Render is registered or asked for by "
+                              "hand; its table scripts/engine/Lens.bindings registers it"),
         ]
         for files, message in cases:
             with self.subTest(message=message):

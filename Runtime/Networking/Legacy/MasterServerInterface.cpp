@@ -374,7 +374,9 @@ void MasterServerInterface::HandlePacket(Packet& packet)
         std::snprintf(text, sizeof(text), "Failed to connect to master server at %s", from.c_str());
         ErrorString(text);
         Broadcast("OnFailedToConnectToMasterServer", 15);
-        m_PendingRegistration = m_PendingHostUpdate = m_Registered = false;
+        // The query waiting for this connection is over too: left pending, it
+        // would make every later query a no-op while the query peer lives.
+        m_PendingRegistration = m_PendingHostUpdate = m_Registered = m_PendingQuery = false;
         break;
     case netkit::ID_ALREADY_CONNECTED:
         ErrorString("Already connected to the master server, the server probably hasn't cleaned up because of an "
@@ -406,6 +408,8 @@ void MasterServerInterface::HandlePacket(Packet& packet)
     case netkit::ID_CONNECTION_BANNED:
         ErrorString("Temporarily banned from the master server");
         Broadcast("OnFailedToConnectToMasterServer", 22);
+        // A refused connection ends whatever waited for it, as a failed one does.
+        m_PendingRegistration = m_PendingHostUpdate = m_Registered = m_PendingQuery = false;
         break;
     case netkit::ID_DATABASE_QUERY_REPLY:
         ReadHostList(packet);

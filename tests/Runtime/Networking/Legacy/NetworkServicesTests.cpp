@@ -107,6 +107,48 @@ TEST(MasterServer, AQueryWhoseConnectionCannotStartLeavesTheNextQueryFree)
     EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
 }
 
+// A query whose connection attempt fails or is refused (the kit's message,
+// handed over at once rather than after the kit's time-out) leaves nothing
+// pending: the next query reaches the master server.
+TEST(MasterServer, AQueryWhoseConnectionAttemptFailsLeavesTheNextQueryFree)
+{
+    struct Case
+    {
+        uint8_t id;
+        const char* error;
+        const char* event;
+    };
+    const Case cases[] = {
+        {netkit::ID_CONNECTION_ATTEMPT_FAILED, "Failed to connect to master server at",
+         "OnFailedToConnectToMasterServer 15"},
+        {netkit::ID_CONNECTION_BANNED, "Temporarily banned from the master server",
+         "OnFailedToConnectToMasterServer 22"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        MasterWorld w;
+        ASSERT_TRUE(w.Register());
+        TestMasterServer unpolled; // never answers, so the connection to it stays outgoing
+        w.playerClient.SetMasterServerAddress(unpolled.Address());
+        w.playerClient.QueryHostList("racing");
+        netkit::Packet failed;
+        failed.storage = {c.id};
+        failed.data = failed.storage.data();
+        failed.length = 1;
+        failed.systemAddress = unpolled.Address();
+        LogCapture log;
+        w.playerClient.HandlePacket(failed);
+        EXPECT_TRUE(log.Contains(c.error));
+        EXPECT_TRUE(w.world.HasEvent(w.player, c.event));
+        w.playerClient.GetQueryPeer().CloseConnection(unpolled.Address(), false);
+        w.playerClient.SetMasterServerAddress(w.master.Address());
+        w.playerClient.QueryHostList("racing");
+        ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }, 3.0));
+        EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
+    }
+}
+
 TEST(MasterServer, ARegistrationWithinTwoSecondsOfTheLastIsIgnored)
 {
     MasterWorld w;

@@ -144,7 +144,7 @@ TEST(MasterServer, AQueryWhoseConnectionAttemptFailsLeavesTheNextQueryFree)
         w.playerClient.GetQueryPeer().CloseConnection(unpolled.Address(), false);
         w.playerClient.SetMasterServerAddress(w.master.Address());
         w.playerClient.QueryHostList("racing");
-        ASSERT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }, 3.0));
+        EXPECT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }, 3.0));
         EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
     }
 }
@@ -468,6 +468,38 @@ TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
     static_cast<Transform*>(onServer.GetGameObject().GetTransform())->SetLocalPosition(Vector3f(3, 0, 0));
     ASSERT_TRUE(world.RunUntil(
         [&] { return static_cast<Transform*>(onClient.GetGameObject().GetTransform())->GetLocalPosition().x == 3; }));
+}
+
+// Losing the proxy (the kit's message 20, handed over at once rather than
+// after the kit's time-out) loses everything reached through it: the client
+// its server, the server its relayed players.
+TEST(RelayProxy, LosingTheProxyEndsTheConnectionsThroughIt)
+{
+    NetworkTestWorld world;
+    TestRelayProxy proxy;
+    world.AddServer(proxy);
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    server.SetProxy(proxy.Address(), "", true);
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
+    client.SetProxy(proxy.Address(), "", true);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient() && server.GetPlayers().size() == 1; }));
+
+    netkit::Packet lost;
+    lost.storage = {netkit::ID_CONNECTION_LOST};
+    lost.data = lost.storage.data();
+    lost.length = 1;
+    lost.systemAddress = proxy.Address();
+    client.HandlePacket(lost);
+    EXPECT_TRUE(world.HasEvent(client, "OnDisconnectedFromServer 20"));
+    EXPECT_FALSE(client.IsClient());
+    EXPECT_TRUE(client.GetPlayers().empty());
+    server.HandlePacket(lost);
+    EXPECT_TRUE(world.HasEvent(server, "OnPlayerDisconnected 1"));
+    EXPECT_TRUE(server.GetPlayers().empty());
+    EXPECT_TRUE(server.IsServer());
 }
 
 TEST(RelayProxy, APasswordProtectedServerRefusesRelayedClients)

@@ -379,6 +379,11 @@ TEST(NATPunchthrough, AClientReachesAServerKnownByItsGUID)
     ASSERT_EQ(lost.ConnectWithNAT("12345", ""), 0);
     ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(lost, "OnFailedToConnect 69"); }));
     EXPECT_TRUE(log.Contains("NAT target 12345 not connected to NAT facilitator"));
+    // The facilitator stays connected: the next attempt goes through it at once.
+    ASSERT_EQ(lost.ConnectWithNAT(server.LocalGUIDText(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return lost.IsClient(); }));
+    EXPECT_FALSE(world.HasEvent(lost, "OnFailedToConnect 16"));
+    EXPECT_EQ(facilitator.requests, 3);
 }
 
 TEST(NATPunchthrough, AFailureThisPeerDidNotStartIsOnlyLogged)

@@ -383,6 +383,9 @@ int ConnectionTester::Update()
     {
         LogString("Timeout during connection test");
         Finish(-2);
+        // A test given up gives up its connection too, as an ended one does:
+        // kept, it would hold its socket until the next test or the quit.
+        m_Peer.Shutdown(200);
         return -2;
     }
     if (!m_Peer.IsActive() || m_Phase == kFinished)

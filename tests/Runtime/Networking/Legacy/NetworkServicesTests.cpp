@@ -351,6 +351,8 @@ TEST(ConnectionTester, ATestWithoutAnswerEndsAfterSixtySeconds)
     world.Frame();
     EXPECT_EQ(manager.TesterStatus(), -2);
     EXPECT_TRUE(log.Contains("Timeout during connection test"));
+    // The test's own connection is given up with it.
+    EXPECT_TRUE(world.RunUntil([&] { return tester.Peer().NumberOfConnections() == 0; }));
 }
 
 // NAT punch-through ----------------------------------------------------------------------

@@ -145,26 +145,28 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     }
 }
 
-bool MasterServerInterface::CheckConnection()
+MasterServerInterface::ConnectionState MasterServerInterface::CheckConnection()
 {
     NetworkManager* manager = GetManager();
     if (!manager)
-        return false;
+        return kNotConnecting;
     ResolveAddress();
     netkit::RakPeerInterface& peer = manager->GetPeer();
     if (peer.IsActive() && peer.IsConnected(m_MasterServerAddress))
-        return true;
+        return kConnected;
+    ConnectionState state = kConnecting;
     if (!peer.Connect(m_MasterServerAddress.ToString(false).c_str(), m_MasterServerAddress.port, "", 0))
     {
         ErrorString("Internal error while attempting to connect to master server\n");
         Broadcast("OnFailedToConnectToMasterServer", -5);
+        state = kNotConnecting;
     }
     char text[160];
     std::snprintf(text, sizeof(text), "Attempting to connect to master server at %s:%d",
                   m_MasterServerAddress.ToString(false).c_str(), int(m_MasterServerAddress.port));
     if (manager->DebugLevel() >= 1)
         LogString(text);
-    return false;
+    return state;
 }
 
 void MasterServerInterface::SendHostRegistration(const std::string& gameType, const std::string& gameName,
@@ -199,9 +201,12 @@ void MasterServerInterface::SendHostRegistration(const std::string& gameType, co
         manager->GetPeer().AttachPlugin(&m_RegistrationClient);
         m_RegistrationClientAttached = true;
     }
-    if (!CheckConnection())
+    // Only an attempt under way ends in a connection message; a registration
+    // left pending without one would make every later registration a no-op.
+    ConnectionState connection = CheckConnection();
+    if (connection != kConnected)
     {
-        m_PendingRegistration = true;
+        m_PendingRegistration = connection == kConnecting;
         return;
     }
     RefreshCells();
@@ -261,9 +266,11 @@ void MasterServerInterface::SendHostUpdate()
             LogString("Still waiting for a master server reponse to another host update, ignoring this update.");
         return;
     }
-    if (!CheckConnection())
+    ConnectionState connection = CheckConnection();
+    if (connection != kConnected)
     {
-        m_PendingHostUpdate = true;
+        // As for a registration: pending only while an attempt is under way.
+        m_PendingHostUpdate = connection == kConnecting;
         return;
     }
     if (!RefreshCells())

@@ -149,6 +149,26 @@ TEST(MasterServer, AQueryWhoseConnectionAttemptFailsLeavesTheNextQueryFree)
     }
 }
 
+// A registration whose connection cannot even be started (the server's peer
+// has every slot taken) is reported and leaves nothing pending: the next
+// registration, once a slot is free, reaches the master server.
+TEST(MasterServer, ARegistrationWhoseConnectionCannotStartLeavesTheNextFree)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.world.StartServer(w.server, 0)); // three slots, for the outside services
+    TestMasterServer unpolled[3];                  // never answer, so the connections stay outgoing
+    for (TestMasterServer& other : unpolled)
+        ASSERT_TRUE(w.server.GetPeer().Connect("127.0.0.1", other.Port(), "", 0));
+    LogCapture log;
+    w.serverClient.SendHostRegistration("racing", "My Game", "");
+    EXPECT_TRUE(log.Contains("Internal error while attempting to connect to master server"));
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnFailedToConnectToMasterServer -5"));
+    w.server.GetPeer().CloseConnection(unpolled[0].Address(), false);
+    w.serverClient.SendHostRegistration("racing", "My Game", "");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.serverClient.GetRowID() != -1; }, 3.0));
+    EXPECT_EQ(w.master.tables["racing"].size(), 1u);
+}
+
 TEST(MasterServer, ARegistrationWithinTwoSecondsOfTheLastIsIgnored)
 {
     MasterWorld w;

@@ -145,26 +145,28 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     }
 }
 
-bool MasterServerInterface::CheckConnection()
+MasterServerInterface::ConnectionState MasterServerInterface::CheckConnection()
 {
     NetworkManager* manager = GetManager();
     if (!manager)
-        return false;
+        return kNotConnecting;
     ResolveAddress();
     netkit::RakPeerInterface& peer = manager->GetPeer();
     if (peer.IsActive() && peer.IsConnected(m_MasterServerAddress))
-        return true;
+        return kConnected;
+    ConnectionState state = kConnecting;
     if (!peer.Connect(m_MasterServerAddress.ToString(false).c_str(), m_MasterServerAddress.port, "", 0))
     {
         ErrorString("Internal error while attempting to connect to master server\n");
         Broadcast("OnFailedToConnectToMasterServer", -5);
+        state = kNotConnecting;
     }
     char text[160];
     std::snprintf(text, sizeof(text), "Attempting to connect to master server at %s:%d",
                   m_MasterServerAddress.ToString(false).c_str(), int(m_MasterServerAddress.port));
     if (manager->DebugLevel() >= 1)
         LogString(text);
-    return false;
+    return state;
 }
 
 void MasterServerInterface::SendHostRegistration(const std::string& gameType, const std::string& gameName,
@@ -199,9 +201,12 @@ void MasterServerInterface::SendHostRegistration(const std::string& gameType, co
         manager->GetPeer().AttachPlugin(&m_RegistrationClient);
         m_RegistrationClientAttached = true;
     }
-    if (!CheckConnection())
+    // Only an attempt under way ends in a connection message; a registration
+    // left pending without one would make every later registration a no-op.
+    ConnectionState connection = CheckConnection();
+    if (connection != kConnected)
     {
-        m_PendingRegistration = true;
+        m_PendingRegistration = connection == kConnecting;
         return;
     }
     RefreshCells();
@@ -261,9 +266,11 @@ void MasterServerInterface::SendHostUpdate()
             LogString("Still waiting for a master server reponse to another host update, ignoring this update.");
         return;
     }
-    if (!CheckConnection())
+    ConnectionState connection = CheckConnection();
+    if (connection != kConnected)
     {
-        m_PendingHostUpdate = true;
+        // As for a registration: pending only while an attempt is under way.
+        m_PendingHostUpdate = connection == kConnecting;
         return;
     }
     if (!RefreshCells())
@@ -374,7 +381,9 @@ void MasterServerInterface::HandlePacket(Packet& packet)
         std::snprintf(text, sizeof(text), "Failed to connect to master server at %s", from.c_str());
         ErrorString(text);
         Broadcast("OnFailedToConnectToMasterServer", 15);
-        m_PendingRegistration = m_PendingHostUpdate = m_Registered = false;
+        // The query waiting for this connection is over too: left pending, it
+        // would make every later query a no-op while the query peer lives.
+        m_PendingRegistration = m_PendingHostUpdate = m_Registered = m_PendingQuery = false;
         break;
     case netkit::ID_ALREADY_CONNECTED:
         ErrorString("Already connected to the master server, the server probably hasn't cleaned up because of an "
@@ -406,6 +415,8 @@ void MasterServerInterface::HandlePacket(Packet& packet)
     case netkit::ID_CONNECTION_BANNED:
         ErrorString("Temporarily banned from the master server");
         Broadcast("OnFailedToConnectToMasterServer", 22);
+        // A refused connection ends whatever waited for it, as a failed one does.
+        m_PendingRegistration = m_PendingHostUpdate = m_Registered = m_PendingQuery = false;
         break;
     case netkit::ID_DATABASE_QUERY_REPLY:
         ReadHostList(packet);

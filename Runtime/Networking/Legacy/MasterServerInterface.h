@@ -73,7 +73,13 @@ public:
 
 private:
     bool ResolveAddress();
-    bool CheckConnection();
+    enum ConnectionState
+    {
+        kConnected,
+        kConnecting,
+        kNotConnecting, // the attempt could not be started: no message will come
+    };
+    ConnectionState CheckConnection();
     bool RefreshCells();
     void ReadHostList(netkit::Packet& packet);
     void HandleRedirect(netkit::Packet& packet);

@@ -768,8 +768,14 @@ void NetworkManager::HandleDisconnection(Packet& packet, uint8_t id)
     if (address == m_ProxyAddress)
     {
         LogFull(0, "Lost connection to proxy server at %s", address.ToString().c_str());
+        // Whatever went through the proxy is gone with it. A client has lost
+        // its server: left a client, it would refuse the initialization of
+        // its next connection. A server has lost its relayed players: left
+        // listed, they would fill the limit and be refused on their return.
         if (IsClient())
-            SendScriptMessage("OnDisconnectedFromServer", id);
+            LoseServer(id);
+        else if (IsServer())
+            RemoveRelayedPlayers();
         return;
     }
     if (IsServer())
@@ -803,6 +809,20 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
     if (found->initIndex >= 0 && size_t(found->initIndex) < m_InitIndices.size())
         m_InitIndices[size_t(found->initIndex)] = false;
     m_Players.erase(found);
+}
+
+void NetworkManager::RemoveRelayedPlayers()
+{
+    std::vector<SystemAddress> relayed;
+    for (const ConnectedPlayer& player : m_Players)
+        if (player.relayed)
+            relayed.push_back(player.address);
+    for (const SystemAddress& client : relayed)
+    {
+        LogInfo(0, "A proxied client has disconnected from this server. Player ID %d, IP %s",
+                PlayerIndexForAddress(client), client.ToString().c_str());
+        RemovePlayer(client);
+    }
 }
 
 void NetworkManager::LoseServer(uint8_t id)

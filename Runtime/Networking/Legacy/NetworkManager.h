@@ -312,6 +312,8 @@ private:
     void ReceiveStateUpdate(netkit::BitStream& stream, const netkit::SystemAddress& sender);
     void ReceiveRemoveRPCsRequest(netkit::Packet& packet);
     void RemovePlayer(const netkit::SystemAddress& address);
+    void RemoveRelayedPlayers();
+    void OpenNATThroughFacilitator();
     void LoseServer(uint8_t id);
     int AcquireInitIndex();
     bool SendToPlayer(const ConnectedPlayer& player, netkit::BitStream& message, netkit::PacketReliability reliability);

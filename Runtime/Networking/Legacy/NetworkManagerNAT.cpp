@@ -103,6 +103,14 @@ int NetworkManager::ConnectWithNAT(const std::string& guid, const std::string& p
         m_Peer->AttachPlugin(&m_NATClient);
         m_NATEnabled = true;
     }
+    if (m_Peer->IsConnected(m_FacilitatorAddress))
+    {
+        // A failed punch-through leaves the facilitator connected: connecting
+        // again would only fail as already connected, so every later attempt
+        // would fail. The request goes through the connection there is.
+        OpenNATThroughFacilitator();
+        return 0;
+    }
     if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "", 0))
     {
         LogError(0, "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
@@ -110,6 +118,13 @@ int NetworkManager::ConnectWithNAT(const std::string& guid, const std::string& p
         return -3;
     }
     return 0;
+}
+
+void NetworkManager::OpenNATThroughFacilitator()
+{
+    std::string facilitator = m_FacilitatorAddress.ToString().substr(0, 32);
+    LogInfo(0, "Doing NAT punch through to %s using %s\n", m_NATTargetGUID.ToString().c_str(), facilitator.c_str());
+    m_NATClient.OpenNAT(m_NATTargetGUID, m_FacilitatorAddress);
 }
 
 void NetworkManager::SetNATEnabled(bool enabled)
@@ -203,12 +218,7 @@ void NetworkManager::HandleProxyMessage(Packet& packet, uint8_t id)
             if (IsServer())
                 m_NATClient.ListenThrough(from);
             if (m_NATEnabled && !IsServer())
-            {
-                std::string facilitator = m_FacilitatorAddress.ToString().substr(0, 32);
-                LogInfo(0, "Doing NAT punch through to %s using %s\n", m_NATTargetGUID.ToString().c_str(),
-                        facilitator.c_str());
-                m_NATClient.OpenNAT(m_NATTargetGUID, m_FacilitatorAddress);
-            }
+                OpenNATThroughFacilitator();
             return;
         }
         if (!m_ProxyEnabled)
@@ -373,6 +383,9 @@ int ConnectionTester::Update()
     {
         LogString("Timeout during connection test");
         Finish(-2);
+        // A test given up gives up its connection too, as an ended one does:
+        // kept, it would hold its socket until the next test or the quit.
+        m_Peer.Shutdown(200);
         return -2;
     }
     if (!m_Peer.IsActive() || m_Phase == kFinished)

@@ -107,6 +107,68 @@ TEST(MasterServer, AQueryWhoseConnectionCannotStartLeavesTheNextQueryFree)
     EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
 }
 
+// A query whose connection attempt fails or is refused (the kit's message,
+// handed over at once rather than after the kit's time-out) leaves nothing
+// pending: the next query reaches the master server.
+TEST(MasterServer, AQueryWhoseConnectionAttemptFailsLeavesTheNextQueryFree)
+{
+    struct Case
+    {
+        uint8_t id;
+        const char* error;
+        const char* event;
+    };
+    const Case cases[] = {
+        {netkit::ID_CONNECTION_ATTEMPT_FAILED, "Failed to connect to master server at",
+         "OnFailedToConnectToMasterServer 15"},
+        {netkit::ID_CONNECTION_BANNED, "Temporarily banned from the master server",
+         "OnFailedToConnectToMasterServer 22"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        MasterWorld w;
+        ASSERT_TRUE(w.Register());
+        TestMasterServer unpolled; // never answers, so the connection to it stays outgoing
+        w.playerClient.SetMasterServerAddress(unpolled.Address());
+        w.playerClient.QueryHostList("racing");
+        netkit::Packet failed;
+        failed.storage = {c.id};
+        failed.data = failed.storage.data();
+        failed.length = 1;
+        failed.systemAddress = unpolled.Address();
+        LogCapture log;
+        w.playerClient.HandlePacket(failed);
+        EXPECT_TRUE(log.Contains(c.error));
+        EXPECT_TRUE(w.world.HasEvent(w.player, c.event));
+        w.playerClient.GetQueryPeer().CloseConnection(unpolled.Address(), false);
+        w.playerClient.SetMasterServerAddress(w.master.Address());
+        w.playerClient.QueryHostList("racing");
+        EXPECT_TRUE(w.world.RunUntil([&] { return w.world.HasEvent(w.player, "OnMasterServerEvent 4"); }, 3.0));
+        EXPECT_EQ(w.playerClient.GetHostList().size(), 1u);
+    }
+}
+
+// A registration whose connection cannot even be started (the server's peer
+// has every slot taken) is reported and leaves nothing pending: the next
+// registration, once a slot is free, reaches the master server.
+TEST(MasterServer, ARegistrationWhoseConnectionCannotStartLeavesTheNextFree)
+{
+    MasterWorld w;
+    ASSERT_TRUE(w.world.StartServer(w.server, 0)); // three slots, for the outside services
+    TestMasterServer unpolled[3];                  // never answer, so the connections stay outgoing
+    for (TestMasterServer& other : unpolled)
+        ASSERT_TRUE(w.server.GetPeer().Connect("127.0.0.1", other.Port(), "", 0));
+    LogCapture log;
+    w.serverClient.SendHostRegistration("racing", "My Game", "");
+    EXPECT_TRUE(log.Contains("Internal error while attempting to connect to master server"));
+    EXPECT_TRUE(w.world.HasEvent(w.server, "OnFailedToConnectToMasterServer -5"));
+    w.server.GetPeer().CloseConnection(unpolled[0].Address(), false);
+    w.serverClient.SendHostRegistration("racing", "My Game", "");
+    ASSERT_TRUE(w.world.RunUntil([&] { return w.serverClient.GetRowID() != -1; }, 3.0));
+    EXPECT_EQ(w.master.tables["racing"].size(), 1u);
+}
+
 TEST(MasterServer, ARegistrationWithinTwoSecondsOfTheLastIsIgnored)
 {
     MasterWorld w;
@@ -309,6 +371,8 @@ TEST(ConnectionTester, ATestWithoutAnswerEndsAfterSixtySeconds)
     world.Frame();
     EXPECT_EQ(manager.TesterStatus(), -2);
     EXPECT_TRUE(log.Contains("Timeout during connection test"));
+    // The test's own connection is given up with it.
+    EXPECT_TRUE(world.RunUntil([&] { return tester.Peer().NumberOfConnections() == 0; }));
 }
 
 // NAT punch-through ----------------------------------------------------------------------
@@ -337,6 +401,11 @@ TEST(NATPunchthrough, AClientReachesAServerKnownByItsGUID)
     ASSERT_EQ(lost.ConnectWithNAT("12345", ""), 0);
     ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(lost, "OnFailedToConnect 69"); }));
     EXPECT_TRUE(log.Contains("NAT target 12345 not connected to NAT facilitator"));
+    // The facilitator stays connected: the next attempt goes through it at once.
+    ASSERT_EQ(lost.ConnectWithNAT(server.LocalGUIDText(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return lost.IsClient(); }));
+    EXPECT_FALSE(world.HasEvent(lost, "OnFailedToConnect 16"));
+    EXPECT_EQ(facilitator.requests, 3);
 }
 
 TEST(NATPunchthrough, AFailureThisPeerDidNotStartIsOnlyLogged)
@@ -426,6 +495,38 @@ TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
     static_cast<Transform*>(onServer.GetGameObject().GetTransform())->SetLocalPosition(Vector3f(3, 0, 0));
     ASSERT_TRUE(world.RunUntil(
         [&] { return static_cast<Transform*>(onClient.GetGameObject().GetTransform())->GetLocalPosition().x == 3; }));
+}
+
+// Losing the proxy (the kit's message 20, handed over at once rather than
+// after the kit's time-out) loses everything reached through it: the client
+// its server, the server its relayed players.
+TEST(RelayProxy, LosingTheProxyEndsTheConnectionsThroughIt)
+{
+    NetworkTestWorld world;
+    TestRelayProxy proxy;
+    world.AddServer(proxy);
+    NetworkManager& server = world.AddManager("server");
+    NetworkManager& client = world.AddManager("client");
+    server.SetProxy(proxy.Address(), "", true);
+    ASSERT_TRUE(world.StartServer(server));
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
+    client.SetProxy(proxy.Address(), "", true);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
+    ASSERT_TRUE(world.RunUntil([&] { return client.IsClient() && server.GetPlayers().size() == 1; }));
+
+    netkit::Packet lost;
+    lost.storage = {netkit::ID_CONNECTION_LOST};
+    lost.data = lost.storage.data();
+    lost.length = 1;
+    lost.systemAddress = proxy.Address();
+    client.HandlePacket(lost);
+    EXPECT_TRUE(world.HasEvent(client, "OnDisconnectedFromServer 20"));
+    EXPECT_FALSE(client.IsClient());
+    EXPECT_TRUE(client.GetPlayers().empty());
+    server.HandlePacket(lost);
+    EXPECT_TRUE(world.HasEvent(server, "OnPlayerDisconnected 1"));
+    EXPECT_TRUE(server.GetPlayers().empty());
+    EXPECT_TRUE(server.IsServer());
 }
 
 TEST(RelayProxy, APasswordProtectedServerRefusesRelayedClients)

@@ -35,7 +35,8 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
 {
     if (chunk == nullptr)
         return false;
-    if (!client.IsSerializing())
+    chunkOnDevice = !client.IsSerializing();
+    if (chunkOnDevice)
         return client.GetWrappedDevice() != nullptr && client.GetWrappedDevice()->GetDynamicVBO().GetChunk(
                                                            stride, maxVertices, maxIndices, chunkTopology, chunk);
     vertexStride = stride;
@@ -63,8 +64,9 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
 
 void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten)
 {
-    if (!client.IsSerializing())
+    if (chunkOnDevice)
     {
+        chunkOnDevice = false;
         if (client.GetWrappedDevice() != nullptr)
             client.GetWrappedDevice()->GetDynamicVBO().ReleaseChunk(chunk, verticesWritten, indicesWritten);
         return;
@@ -77,7 +79,9 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     lastVertexCount = verticesWritten;
     lastIndexCount = indicesWritten;
     chunkValid = false;
-    if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
+    if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()) && !client.IsSerializing())
+        WriteScratchToDevice(chunk, verticesWritten, indicesWritten);
+    else if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
     {
         ThreadedRingBuffer& stream = client.GetCurrentStream();
         PutCommand(stream, DynamicVBOChunkCmd{vertexStride, verticesWritten, indicesWritten, topology, chunk});
@@ -92,6 +96,24 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     vertexScratch.swap(noVertices);
     dynamic_array<uint16_t> noIndices(MemLabel::TempAlloc);
     indexScratch.swap(noIndices);
+}
+
+void ThreadedDynamicVBO::WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten,
+                                              uint32_t indicesWritten)
+{
+    GfxDevice* real = client.GetWrappedDevice();
+    if (real == nullptr)
+        return;
+    DynamicVBO& vbo = real->GetDynamicVBO();
+    DynamicVBOChunkHandle realChunk;
+    if (!vbo.GetChunk(vertexStride, verticesWritten, indicesWritten, static_cast<int>(topology), &realChunk))
+        return;
+    if (realChunk.vertexPointer != nullptr)
+        memcpy(realChunk.vertexPointer, vertexScratch.data(), size_t(vertexStride) * verticesWritten);
+    if (indicesWritten != 0 && realChunk.indexPointer != nullptr)
+        memcpy(realChunk.indexPointer, indexScratch.data(), size_t(indicesWritten) * 2);
+    vbo.ReleaseChunk(realChunk, verticesWritten, indicesWritten);
+    chunk = realChunk;
 }
 
 void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,

@@ -96,8 +96,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     if (*fields.writeOnDevice)
     {
         *fields.writeOnDevice = false;
-        if (wrappedDevice != nullptr)
-            wrappedDevice->EndBufferWrite(GetRealBuffer(buffer), bytesWritten);
+        CallRealDevice([&](GfxDevice& real) { real.EndBufferWrite(GetRealBuffer(buffer), bytesWritten); });
         return;
     }
     // Never more than the staging block holds.
@@ -109,7 +108,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
         PutDataBlock(Stream(), *fields.staging, bytesWritten, false, isRecording);
         Submit();
     }
-    else if (bytesWritten != 0 && wrappedDevice != nullptr)
+    else if (bytesWritten != 0)
         WriteStagedBytesToDevice(*fields.real, *fields.stagingOffset, *fields.staging, bytesWritten);
     if (*fields.staging != nullptr)
         KOVEX_FREE(MemLabel::GfxThread, *fields.staging);
@@ -127,11 +126,15 @@ void GfxDeviceClient::WriteStagedBytesToDevice(GfxBuffer* real, uint64_t offset,
         ErrorString("Illegal offset/size in BeginBufferWrite()");
         return;
     }
-    if (void* target = wrappedDevice->BeginBufferWrite(real, static_cast<size_t>(offset), count))
-    {
-        memcpy(target, bytes, count);
-        wrappedDevice->EndBufferWrite(real, count);
-    }
+    CallRealDevice(
+        [&](GfxDevice& device)
+        {
+            if (void* target = device.BeginBufferWrite(real, static_cast<size_t>(offset), count))
+            {
+                memcpy(target, bytes, count);
+                device.EndBufferWrite(real, count);
+            }
+        });
 }
 
 void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)

@@ -34,6 +34,7 @@ private:
     // Copies the scratch bytes into a chunk of the real device's buffer,
     // which chunk then names.
     void WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten);
+    void NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk);
 
     GfxDeviceClient& client;
     dynamic_array<uint8_t> vertexScratch;
@@ -45,4 +46,8 @@ private:
     bool chunkValid = false;
     // The chunk under way is the real device's, not scratch memory.
     bool chunkOnDevice = false;
+    // The last chunk released on the real device: draws naming it go there.
+    uint32_t deviceChunkID = 0;
+    uint32_t deviceChunkFrame = 0;
+    bool deviceChunkKnown = false;
 };

@@ -58,6 +58,12 @@ public:
         RecordingGfxDevice::DestroyGpuProgram(program);
     }
     uint64_t GetFrameToken() override { return frameToken.load(); }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        if (!IsRealGfxDeviceThreadOwner())
+            Record("EndBufferWrite on a thread that does not own the device");
+        RecordingGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
     GpuProgram* CreateGpuProgram(int programType, const char*, CreatedGpuProgramData&) override
     {
         Record("CreateGpuProgram type=%d", programType);
@@ -1022,6 +1028,8 @@ TEST_P(ThreadedDeviceTest, ABufferWriteEndsOnTheDeviceWhereItBegan)
             << crossing.name << ::testing::PrintToString(log);
         EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite bytes=8"), 1)
             << crossing.name << ::testing::PrintToString(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite on a thread that does not own the device"), 0)
+            << crossing.name;
         std::vector<uint8_t> expected(32, 0);
         std::fill(expected.begin() + 16, expected.begin() + 24, 0xAB);
         EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), expected) << crossing.name;
@@ -1030,9 +1038,10 @@ TEST_P(ThreadedDeviceTest, ABufferWriteEndsOnTheDeviceWhereItBegan)
     }
 }
 
-// The same for a chunk of the per-frame buffer: taken from the device, it
-// was never given back; taken as scratch, its bytes never reached the
-// device, which was handed back a chunk it never gave.
+// The same for a chunk of the per-frame buffer, as a dynamic batch takes,
+// fills, releases and draws one: taken from the device, it was never given
+// back; taken as scratch, its bytes never reached the device, which was
+// handed back a chunk it never gave.
 TEST_P(ThreadedDeviceTest, ADynamicChunkIsReleasedWhereItWasTaken)
 {
     DynamicVBO& vbo = client_->GetDynamicVBO();
@@ -1048,20 +1057,16 @@ TEST_P(ThreadedDeviceTest, ADynamicChunkIsReleasedWhereItWasTaken)
         memcpy(chunk.vertexPointer, vertices.data(), vertices.size());
         crossing.betweenBeginAndEnd(*client_);
         vbo.ReleaseChunk(chunk, 4, 0);
+        vbo.DrawChunk(chunk, ChannelAssigns(), 1, nullptr, nullptr);
         crossing.afterEnd(*client_);
-        if (!threaded())
-            vbo.DrawChunk(chunk, ChannelAssigns(), 1, nullptr, nullptr);
         const std::vector<std::string> log = calls();
         EXPECT_EQ(std::count(log.begin(), log.end(), "GetChunk stride=8 vertices=4 indices=0 topology=0"), 1)
             << crossing.name << ::testing::PrintToString(log);
         EXPECT_EQ(std::count(log.begin(), log.end(), "ReleaseChunk vertices=4 indices=0"), 1)
             << crossing.name << ::testing::PrintToString(log);
-        // Drawn on the device's own handle: what the device's chunk holds.
-        if (!threaded())
-        {
-            ASSERT_EQ(real_->Draws().size(), 1u) << crossing.name;
-            EXPECT_EQ(real_->Draws()[0].vertices, vertices) << crossing.name;
-        }
+        // The draw finds the chunk the device holds, with its bytes.
+        ASSERT_EQ(real_->Draws().size(), 1u) << crossing.name;
+        EXPECT_EQ(real_->Draws()[0].vertices, vertices) << crossing.name;
     }
 }
 

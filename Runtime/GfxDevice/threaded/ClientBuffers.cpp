@@ -4,6 +4,9 @@
 // geometry.
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/CommandRecords.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
@@ -66,12 +69,13 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t
 {
     if (buffer == nullptr)
         return nullptr;
+    ThreadedBufferFields fields = GetThreadedBufferFields(buffer);
+    *fields.writeOnDevice = !serializeCommands;
     if (!serializeCommands)
         return wrappedDevice != nullptr ? wrappedDevice->BeginBufferWrite(GetRealBuffer(buffer), offset, size)
                                         : nullptr;
     if (offset == 0 && size == 0)
         size = buffer->size;
-    ThreadedBufferFields fields = GetThreadedBufferFields(buffer);
     if (*fields.staging != nullptr)
         KOVEX_FREE(MemLabel::GfxThread, *fields.staging);
     *fields.staging = size != 0 ? KOVEX_MALLOC_ALIGNED(MemLabel::GfxThread, size, 32) : nullptr;
@@ -80,31 +84,57 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t
     return *fields.staging;
 }
 
+// A write ends where it began, whatever a recording or a hand-over of the
+// device changed meanwhile: the real device's mapping is closed by the real
+// device, and staged bytes are sent or, when the client no longer writes
+// commands, written to the real device at once.
 void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
     if (buffer == nullptr)
         return;
-    if (!serializeCommands)
+    ThreadedBufferFields fields = GetThreadedBufferFields(buffer);
+    if (*fields.writeOnDevice)
     {
-        if (wrappedDevice != nullptr)
-            wrappedDevice->EndBufferWrite(GetRealBuffer(buffer), bytesWritten);
+        *fields.writeOnDevice = false;
+        CallRealDevice([&](GfxDevice& real) { real.EndBufferWrite(GetRealBuffer(buffer), bytesWritten); });
         return;
     }
-    ThreadedBufferFields fields = GetThreadedBufferFields(buffer);
     // Never more than the staging block holds.
     if (bytesWritten > *fields.stagingSize)
         bytesWritten = static_cast<size_t>(*fields.stagingSize);
-    if (bytesWritten != 0)
+    if (bytesWritten != 0 && serializeCommands)
     {
         PutCommand(Stream(), EndBufferWriteCmd{buffer, *fields.stagingOffset, bytesWritten});
         PutDataBlock(Stream(), *fields.staging, bytesWritten, false, isRecording);
         Submit();
     }
+    else if (bytesWritten != 0)
+        WriteStagedBytesToDevice(*fields.real, *fields.stagingOffset, *fields.staging, bytesWritten);
     if (*fields.staging != nullptr)
         KOVEX_FREE(MemLabel::GfxThread, *fields.staging);
     *fields.staging = nullptr;
     *fields.stagingOffset = 0;
     *fields.stagingSize = 0;
+}
+
+// As the worker writes the staged bytes of a write it replays.
+void GfxDeviceClient::WriteStagedBytesToDevice(GfxBuffer* real, uint64_t offset, const void* bytes, size_t count)
+{
+    const uint64_t limit = real != nullptr ? real->size : 0;
+    if (real == nullptr || offset > limit || count > limit || offset + count > limit)
+    {
+        ErrorString("Illegal offset/size in BeginBufferWrite()");
+        return;
+    }
+    CallRealDevice(
+        [&](GfxDevice& device)
+        {
+            if (void* target = device.BeginBufferWrite(real, static_cast<size_t>(offset), count))
+            {
+                memcpy(target, bytes, count);
+                device.EndBufferWrite(real, count);
+            }
+        });
 }
 
 void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)

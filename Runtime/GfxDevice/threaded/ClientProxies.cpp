@@ -7,10 +7,10 @@ ThreadedBufferFields GetThreadedBufferFields(GfxBuffer* buffer)
     if (buffer->kind == kGfxBufferVertex)
     {
         ThreadedVertexBuffer* vertex = static_cast<ThreadedVertexBuffer*>(buffer);
-        return {&vertex->real, &vertex->staging, &vertex->stagingOffset, &vertex->stagingSize};
+        return {&vertex->real, &vertex->staging, &vertex->stagingOffset, &vertex->stagingSize, &vertex->writeOnDevice};
     }
     ThreadedIndexBuffer* index = static_cast<ThreadedIndexBuffer*>(buffer);
-    return {&index->real, &index->staging, &index->stagingOffset, &index->stagingSize};
+    return {&index->real, &index->staging, &index->stagingOffset, &index->stagingSize, &index->writeOnDevice};
 }
 
 GfxBuffer* GetRealBuffer(GfxBuffer* buffer)

@@ -36,6 +36,8 @@ public:
     void* staging = nullptr;
     uint64_t stagingOffset = 0;
     uint64_t stagingSize = 0;
+    // The write under way went to the real device, not to a staging block.
+    bool writeOnDevice = false;
 };
 
 class ThreadedIndexBuffer : public IndexBuffer
@@ -45,6 +47,8 @@ public:
     void* staging = nullptr;
     uint64_t stagingOffset = 0;
     uint64_t stagingSize = 0;
+    // The write under way went to the real device, not to a staging block.
+    bool writeOnDevice = false;
 };
 
 // The proxy fields of either buffer kind.
@@ -54,6 +58,7 @@ struct ThreadedBufferFields
     void** staging;
     uint64_t* stagingOffset;
     uint64_t* stagingSize;
+    bool* writeOnDevice;
 };
 ThreadedBufferFields GetThreadedBufferFields(GfxBuffer* buffer);
 GfxBuffer* GetRealBuffer(GfxBuffer* buffer);

@@ -307,6 +307,23 @@ private:
     friend class ThreadedDynamicVBO;
 
     ThreadedRingBuffer& Stream() { return *currentStream; }
+    // Runs call on the real device from this thread; while the render thread
+    // owns the device, the client takes it back for the call.
+    template <class Call>
+    void CallRealDevice(Call call)
+    {
+        if (wrappedDevice == nullptr)
+            return;
+        const bool borrow = threaded && ownershipDepth == 0;
+        if (borrow)
+            AcquireThreadOwnership();
+        call(*wrappedDevice);
+        if (borrow)
+            ReleaseThreadOwnership();
+    }
+    // Writes bytes staged for a buffer straight into its real buffer: a write
+    // begun while commands were written that ends while they are not.
+    void WriteStagedBytesToDevice(GfxBuffer* real, uint64_t offset, const void* bytes, size_t count);
     // Adds a stage's patch records to the recording, their values starting
     // at valuesOffset in the recorded bytes.
     void NoteRecordedPatches(const GpuProgramPatchInfo& patches, int64_t valuesOffset);

@@ -35,7 +35,9 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
 {
     if (chunk == nullptr)
         return false;
-    if (!client.IsSerializing())
+    chunkOnDevice = !client.IsSerializing();
+    deviceChunkKnown = false;
+    if (chunkOnDevice)
         return client.GetWrappedDevice() != nullptr && client.GetWrappedDevice()->GetDynamicVBO().GetChunk(
                                                            stride, maxVertices, maxIndices, chunkTopology, chunk);
     vertexStride = stride;
@@ -63,10 +65,12 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
 
 void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten)
 {
-    if (!client.IsSerializing())
+    if (chunkOnDevice)
     {
-        if (client.GetWrappedDevice() != nullptr)
-            client.GetWrappedDevice()->GetDynamicVBO().ReleaseChunk(chunk, verticesWritten, indicesWritten);
+        chunkOnDevice = false;
+        client.CallRealDevice([&](GfxDevice& real)
+                              { real.GetDynamicVBO().ReleaseChunk(chunk, verticesWritten, indicesWritten); });
+        NoteChunkOnDevice(chunk);
         return;
     }
     // Never more than the scratch areas hold.
@@ -77,7 +81,9 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     lastVertexCount = verticesWritten;
     lastIndexCount = indicesWritten;
     chunkValid = false;
-    if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
+    if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()) && !client.IsSerializing())
+        WriteScratchToDevice(chunk, verticesWritten, indicesWritten);
+    else if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
     {
         ThreadedRingBuffer& stream = client.GetCurrentStream();
         PutCommand(stream, DynamicVBOChunkCmd{vertexStride, verticesWritten, indicesWritten, topology, chunk});
@@ -94,14 +100,47 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
     indexScratch.swap(noIndices);
 }
 
+void ThreadedDynamicVBO::WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten,
+                                              uint32_t indicesWritten)
+{
+    bool written = false;
+    client.CallRealDevice(
+        [&](GfxDevice& real)
+        {
+            DynamicVBO& vbo = real.GetDynamicVBO();
+            DynamicVBOChunkHandle realChunk;
+            if (!vbo.GetChunk(vertexStride, verticesWritten, indicesWritten, static_cast<int>(topology), &realChunk))
+                return;
+            if (realChunk.vertexPointer != nullptr)
+                memcpy(realChunk.vertexPointer, vertexScratch.data(), size_t(vertexStride) * verticesWritten);
+            if (indicesWritten != 0 && realChunk.indexPointer != nullptr)
+                memcpy(realChunk.indexPointer, indexScratch.data(), size_t(indicesWritten) * 2);
+            vbo.ReleaseChunk(realChunk, verticesWritten, indicesWritten);
+            chunk = realChunk;
+            written = true;
+        });
+    if (written)
+        NoteChunkOnDevice(chunk);
+}
+
+void ThreadedDynamicVBO::NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk)
+{
+    deviceChunkID = chunk.id;
+    deviceChunkFrame = chunk.frame;
+    deviceChunkKnown = true;
+}
+
 void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
                                    uint32_t channelMask, VertexDeclaration* declaration, const DrawBuffersRange* range)
 {
-    if (!client.IsSerializing())
+    // A chunk released on the real device is the device's handle: the
+    // worker would take it for one of the client's.
+    const bool onDevice = deviceChunkKnown && chunk.id == deviceChunkID && chunk.frame == deviceChunkFrame;
+    if (!client.IsSerializing() || onDevice)
     {
-        if (client.GetWrappedDevice() != nullptr)
-            client.GetWrappedDevice()->GetDynamicVBO().DrawChunk(chunk, channels, channelMask,
-                                                                 GetRealDeclaration(declaration), range);
+        client.CallRealDevice(
+            [&](GfxDevice& real)
+            { real.GetDynamicVBO().DrawChunk(chunk, channels, channelMask, GetRealDeclaration(declaration), range); });
         return;
     }
     client.BeforeDrawCall();

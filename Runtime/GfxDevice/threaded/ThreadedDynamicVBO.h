@@ -2,7 +2,8 @@
 // commands, a chunk lives in scratch memory on the main thread; releasing it
 // streams the bytes to the worker, which copies them into a chunk of the real
 // device's buffer, and drawing it draws that chunk. Otherwise every call goes
-// straight to the real device's buffer.
+// straight to the real device's buffer. A chunk is released where it was
+// taken, even when a recording began or ended in between.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,11 @@ public:
     static void RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& reader);
 
 private:
+    // Copies the scratch bytes into a chunk of the real device's buffer,
+    // which chunk then names.
+    void WriteScratchToDevice(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten);
+    void NoteChunkOnDevice(const DynamicVBOChunkHandle& chunk);
+
     GfxDeviceClient& client;
     dynamic_array<uint8_t> vertexScratch;
     dynamic_array<uint16_t> indexScratch;
@@ -38,4 +44,10 @@ private:
     uint32_t vertexStride = 0;
     uint32_t topology = 0;
     bool chunkValid = false;
+    // The chunk under way is the real device's, not scratch memory.
+    bool chunkOnDevice = false;
+    // The last chunk released on the real device: draws naming it go there.
+    uint32_t deviceChunkID = 0;
+    uint32_t deviceChunkFrame = 0;
+    bool deviceChunkKnown = false;
 };

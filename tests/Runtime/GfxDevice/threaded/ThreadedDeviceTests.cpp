@@ -5,6 +5,7 @@
 // replay; presents, fences and ownership hand the device between threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -57,6 +58,12 @@ public:
         RecordingGfxDevice::DestroyGpuProgram(program);
     }
     uint64_t GetFrameToken() override { return frameToken.load(); }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        if (!IsRealGfxDeviceThreadOwner())
+            Record("EndBufferWrite on a thread that does not own the device");
+        RecordingGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
     GpuProgram* CreateGpuProgram(int programType, const char*, CreatedGpuProgramData&) override
     {
         Record("CreateGpuProgram type=%d", programType);
@@ -965,6 +972,101 @@ TEST_P(ThreadedDeviceTest, DynamicChunksTravelWithTheirBytes)
             EXPECT_TRUE(real_->Draws()[0].fromDynamicVBO);
             EXPECT_TRUE(std::equal(vertices.begin(), vertices.end(), real_->Draws()[0].vertices.begin()));
         }
+    }
+}
+
+namespace
+{
+// What may change between the start and the end of a write: a recording
+// or the main thread's ownership of the device begins or ends.
+struct Crossing
+{
+    const char* name;
+    std::function<void(GfxDeviceClient&)> beforeBegin, betweenBeginAndEnd, afterEnd;
+};
+
+void EndRecordingAndDropTheList(GfxDeviceClient& client)
+{
+    ThreadedDisplayList* list = nullptr;
+    client.EndRecording(&list);
+    if (list != nullptr)
+        list->Release(MemLabel::GfxThread);
+}
+
+std::vector<Crossing> Crossings()
+{
+    auto nothing = [](GfxDeviceClient&) {};
+    auto beginRecording = [](GfxDeviceClient& client) { ASSERT_TRUE(client.BeginRecording()); };
+    auto acquire = [](GfxDeviceClient& client) { client.AcquireThreadOwnership(); };
+    auto release = [](GfxDeviceClient& client) { client.ReleaseThreadOwnership(); };
+    return {{"begun outside a recording, ended inside", nothing, beginRecording, EndRecordingAndDropTheList},
+            {"begun inside a recording, ended outside", beginRecording, EndRecordingAndDropTheList, nothing},
+            {"begun owning the device, ended after", acquire, release, nothing},
+            {"begun before owning the device, ended owning it", nothing, acquire, release}};
+}
+}
+
+// A write ended after a recording or a hand-over began or ended was dropped
+// (the device's mapping never closed) or closed a mapping never opened.
+TEST_P(ThreadedDeviceTest, ABufferWriteEndsOnTheDeviceWhereItBegan)
+{
+    for (const Crossing& crossing : Crossings())
+    {
+        VertexBuffer* vertices = client_->CreateVertexBuffer();
+        const std::vector<uint8_t> zeros(32, 0);
+        client_->UpdateBuffer(vertices, 0, 3, zeros.size(), zeros.data(), 0);
+        calls();
+        crossing.beforeBegin(*client_);
+        uint8_t* mapped = static_cast<uint8_t*>(client_->BeginBufferWrite(vertices, 16, 8));
+        ASSERT_NE(mapped, nullptr) << crossing.name;
+        memset(mapped, 0xAB, 8);
+        crossing.betweenBeginAndEnd(*client_);
+        client_->EndBufferWrite(vertices, 8);
+        crossing.afterEnd(*client_);
+        const std::vector<std::string> log = calls();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "BeginBufferWrite offset=16 size=8"), 1)
+            << crossing.name << ::testing::PrintToString(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite bytes=8"), 1)
+            << crossing.name << ::testing::PrintToString(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "EndBufferWrite on a thread that does not own the device"), 0)
+            << crossing.name;
+        std::vector<uint8_t> expected(32, 0);
+        std::fill(expected.begin() + 16, expected.begin() + 24, 0xAB);
+        EXPECT_EQ(RecordedBufferBytes(GetRealBuffer(vertices)), expected) << crossing.name;
+        client_->DeleteBuffer(vertices);
+        calls();
+    }
+}
+
+// The same for a chunk of the per-frame buffer, as a dynamic batch takes,
+// fills, releases and draws one: taken from the device, it was never given
+// back; taken as scratch, its bytes never reached the device, which was
+// handed back a chunk it never gave.
+TEST_P(ThreadedDeviceTest, ADynamicChunkIsReleasedWhereItWasTaken)
+{
+    DynamicVBO& vbo = client_->GetDynamicVBO();
+    for (const Crossing& crossing : Crossings())
+    {
+        real_->ClearDraws();
+        calls();
+        crossing.beforeBegin(*client_);
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(8, 4, 0, 0, &chunk)) << crossing.name;
+        std::vector<uint8_t> vertices(32);
+        std::iota(vertices.begin(), vertices.end(), 1);
+        memcpy(chunk.vertexPointer, vertices.data(), vertices.size());
+        crossing.betweenBeginAndEnd(*client_);
+        vbo.ReleaseChunk(chunk, 4, 0);
+        vbo.DrawChunk(chunk, ChannelAssigns(), 1, nullptr, nullptr);
+        crossing.afterEnd(*client_);
+        const std::vector<std::string> log = calls();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "GetChunk stride=8 vertices=4 indices=0 topology=0"), 1)
+            << crossing.name << ::testing::PrintToString(log);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "ReleaseChunk vertices=4 indices=0"), 1)
+            << crossing.name << ::testing::PrintToString(log);
+        // The draw finds the chunk the device holds, with its bytes.
+        ASSERT_EQ(real_->Draws().size(), 1u) << crossing.name;
+        EXPECT_EQ(real_->Draws()[0].vertices, vertices) << crossing.name;
     }
 }
 

@@ -312,28 +312,32 @@ struct WideColumns
     __m256 c23;
 };
 
-// Half 0 (columns 0 and 1) or 1 (columns 2 and 3) of pose x weight.
-__attribute__((target("avx"))) inline __m256 ScaledHalf(const Matrix4x4f& pose, int half, const float* weight)
+// Bone k's pose x its weight, the columns of one half: 0 (columns 0 and 1)
+// or 1 (columns 2 and 3). Index and weight are read one by one, so that
+// both go straight from the influence into the instructions.
+template <int kBones>
+__attribute__((target("avx"))) inline __m256 ScaledHalf(const Matrix4x4f* poses, const uint8_t* influence, int k,
+                                                        int half)
 {
-    return _mm256_mul_ps(_mm256_loadu_ps(pose.m_Data + half * 8), _mm256_broadcast_ss(weight));
+    int32_t bone;
+    std::memcpy(&bone, influence + (kBones + k) * 4, 4);
+    float weight;
+    std::memcpy(&weight, influence + k * 4, 4);
+    return _mm256_mul_ps(_mm256_loadu_ps(poses[bone].m_Data + half * 8), _mm256_set1_ps(weight));
 }
 
 template <int kBoneIndex>
 __attribute__((target("avx"))) inline WideColumns BlendPoseWide(const Matrix4x4f* poses, const uint8_t* influence)
 {
     constexpr int kBones = kBoneIndex == 1 ? 2 : 4;
-    int32_t bones[kBones];
-    std::memcpy(bones, influence + kBones * 4, sizeof(bones));
-    float weights[kBones];
-    std::memcpy(weights, influence, sizeof(weights));
     WideColumns sum{
-        _mm256_add_ps(ScaledHalf(poses[bones[0]], 0, weights), ScaledHalf(poses[bones[1]], 0, weights + 1)),
-        _mm256_add_ps(ScaledHalf(poses[bones[0]], 1, weights), ScaledHalf(poses[bones[1]], 1, weights + 1))};
+        _mm256_add_ps(ScaledHalf<kBones>(poses, influence, 0, 0), ScaledHalf<kBones>(poses, influence, 1, 0)),
+        _mm256_add_ps(ScaledHalf<kBones>(poses, influence, 0, 1), ScaledHalf<kBones>(poses, influence, 1, 1))};
     if constexpr (kBones == 4)
         for (int k = 2; k < 4; ++k)
         {
-            sum.c01 = _mm256_add_ps(sum.c01, ScaledHalf(poses[bones[k]], 0, weights + k));
-            sum.c23 = _mm256_add_ps(sum.c23, ScaledHalf(poses[bones[k]], 1, weights + k));
+            sum.c01 = _mm256_add_ps(sum.c01, ScaledHalf<kBones>(poses, influence, k, 0));
+            sum.c23 = _mm256_add_ps(sum.c23, ScaledHalf<kBones>(poses, influence, k, 1));
         }
     return sum;
 }

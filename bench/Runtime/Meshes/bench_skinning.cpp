@@ -9,7 +9,7 @@
 // kernel's SSE2 form spends the same 16 multiplies, 12 adds and 16 loads on
 // that blend (about 106 a vertex in all); where the processor has AVX the
 // kernel blends eight lanes at a time with the loads folded into the
-// multiplies (about 74 a vertex), the bytes unchanged.
+// multiplies (about 69 a vertex), the bytes unchanged.
 #include "Runtime/Meshes/VectorKernels.h"
 #include "bench/support/RatioReporter.h"
 

@@ -6,8 +6,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <initializer_list>
 #define KOVEX_MESH_SSE 1
+#endif
+// The skinning kernels of two and four bones gain a form for processors
+// with 256-bit lanes, chosen at run time; the build itself assumes SSE2 only.
+#if KOVEX_MESH_SSE && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KOVEX_MESH_AVX 1
 #endif
 
 namespace
@@ -296,6 +301,113 @@ void SkinPacked(const Matrix4x4f* poses, const uint8_t* input, const uint8_t* in
     }
 }
 
+#if KOVEX_MESH_AVX
+// The blend of two or four poses eight lanes at a time: columns 0 and 1 in
+// one register, 2 and 3 in the other. The same multiplies and adds in the
+// same order as BlendPose, and no fused multiply-add (AVX without FMA), so
+// the bytes are those of the SSE2 form.
+struct WideColumns
+{
+    __m256 c01;
+    __m256 c23;
+};
+
+// Bone k's pose x its weight, the columns of one half: 0 (columns 0 and 1)
+// or 1 (columns 2 and 3). Index and weight are read one by one, so that
+// both go straight from the influence into the instructions.
+template <int kBones>
+__attribute__((target("avx"))) inline __m256 ScaledHalf(const Matrix4x4f* poses, const uint8_t* influence, int k,
+                                                        int half)
+{
+    int32_t bone;
+    std::memcpy(&bone, influence + (kBones + k) * 4, 4);
+    float weight;
+    std::memcpy(&weight, influence + k * 4, 4);
+    return _mm256_mul_ps(_mm256_loadu_ps(poses[bone].m_Data + half * 8), _mm256_set1_ps(weight));
+}
+
+template <int kBoneIndex>
+__attribute__((target("avx"))) inline WideColumns BlendPoseWide(const Matrix4x4f* poses, const uint8_t* influence)
+{
+    constexpr int kBones = kBoneIndex == 1 ? 2 : 4;
+    WideColumns sum{
+        _mm256_add_ps(ScaledHalf<kBones>(poses, influence, 0, 0), ScaledHalf<kBones>(poses, influence, 1, 0)),
+        _mm256_add_ps(ScaledHalf<kBones>(poses, influence, 0, 1), ScaledHalf<kBones>(poses, influence, 1, 1))};
+    if constexpr (kBones == 4)
+        for (int k = 2; k < 4; ++k)
+        {
+            sum.c01 = _mm256_add_ps(sum.c01, ScaledHalf<kBones>(poses, influence, k, 0));
+            sum.c23 = _mm256_add_ps(sum.c23, ScaledHalf<kBones>(poses, influence, k, 1));
+        }
+    return sum;
+}
+
+// SkinPacked for two or four bones with the wide blend; the transforms stay
+// four lanes wide, their inputs broadcast straight from the vertex.
+template <int kBones, int kChannels>
+__attribute__((target("avx"))) void SkinPackedWide(const Matrix4x4f* poses, const uint8_t* input,
+                                                   const uint8_t* inputEnd, const void* influences, uint8_t* output)
+{
+    constexpr uint32_t kStride = kChannels == 0 ? 12 : kChannels == 1 ? 24 : 40;
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    for (; input < inputEnd; input += kStride, output += kStride, influence += kInfluenceSize[kBones])
+    {
+        const WideColumns wide = BlendPoseWide<kBones>(poses, influence);
+        const Columns s{{_mm256_castps256_ps128(wide.c01), _mm256_extractf128_ps(wide.c01, 1),
+                         _mm256_castps256_ps128(wide.c23), _mm256_extractf128_ps(wide.c23, 1)}};
+        const float* in = reinterpret_cast<const float*>(input);
+        float* out = reinterpret_cast<float*>(output);
+        // Everything is read before the first store: output may be input.
+        const Lanes position =
+            TransformPoint(s, _mm_broadcast_ss(in), _mm_broadcast_ss(in + 1), _mm_broadcast_ss(in + 2));
+        if constexpr (kChannels == 0)
+            Store3(out, position);
+        else if constexpr (kChannels == 1)
+        {
+            const Lanes normal =
+                TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
+            Store4(out, position);
+            Store3(out + 3, normal);
+        }
+        else
+        {
+            const Lanes normal =
+                TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
+            const Lanes tangent =
+                TransformVector(s, _mm_broadcast_ss(in + 6), _mm_broadcast_ss(in + 7), _mm_broadcast_ss(in + 8));
+            float w;
+            std::memcpy(&w, in + 9, 4);
+            Store4(out, position);
+            Store4(out + 3, normal);
+            Store4(out + 6, tangent);
+            std::memcpy(out + 9, &w, 4);
+        }
+    }
+}
+
+// Before the CPU model is known (a static initialiser elsewhere running
+// first) this reads false and the SSE2 form serves, with the same bytes.
+const bool kHasWideLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
+template <int kBones, int kChannels>
+void SkinPackedBest(const Matrix4x4f* poses, const uint8_t* input, const uint8_t* inputEnd, const void* influences,
+                    uint8_t* output)
+{
+#if KOVEX_MESH_AVX
+    if (kHasWideLanes)
+    {
+        SkinPackedWide<kBones, kChannels>(poses, input, inputEnd, influences, output);
+        return;
+    }
+#endif
+    SkinPacked<kBones, kChannels>(poses, input, inputEnd, influences, output);
+}
+
 template <int kBones, int kChannels>
 void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, uint32_t tangentOffset,
                  uint32_t inputStride, uint8_t* output, uint32_t outputStride, const Matrix4x4f* poses,
@@ -378,8 +490,8 @@ const TransformQuadVerticesKernel TransformQuadVerticesKernels[3] = {&TransformQ
 
 const SkinVerticesVectorisedKernel SkinVerticesVectorised[3][3] = {
     {&SkinPacked<0, 0>, &SkinPacked<0, 1>, &SkinPacked<0, 2>},
-    {&SkinPacked<1, 0>, &SkinPacked<1, 1>, &SkinPacked<1, 2>},
-    {&SkinPacked<2, 0>, &SkinPacked<2, 1>, &SkinPacked<2, 2>},
+    {&SkinPackedBest<1, 0>, &SkinPackedBest<1, 1>, &SkinPackedBest<1, 2>},
+    {&SkinPackedBest<2, 0>, &SkinPackedBest<2, 1>, &SkinPackedBest<2, 2>},
 };
 
 // kChannels is a SkinChannels value; kSkinPositionTangent (3) has its own

@@ -209,11 +209,15 @@ private:
 
     Transform* m_Father = nullptr;
     dynamic_array<Transform*> m_Children;
-    SceneRootListNode m_SceneRootLink;
-    Scene* m_Scene = nullptr;
 
 protected:
+    // Next to the placement and the children, ahead of the scene links that
+    // the frame's walks never read: one cache line fewer per transform.
     mutable Matrix4x4f m_WorldMatrixCache;
+
+private:
+    SceneRootListNode m_SceneRootLink;
+    Scene* m_Scene = nullptr;
 };
 
 // True when ancestor is the transform itself or one of its ancestors.

@@ -3,13 +3,13 @@
 // that blends the four bone matrices and transforms the same channels.
 // Both sides write the same bytes, checked once before timing.
 //
-// What bounds the ratio (measured with perf and the compiled code, x86-64
-// with SSE2 only): the compiler vectorises the scalar loop's blend of the
-// four bone matrices by itself, so both sides spend the same 16 multiplies,
-// 12 adds and 16 loads per vertex on it, more than half of the kernel's
-// instructions; the kernel gains only on the three transforms and the
-// stores. The same loop with the data in cache runs as fast per vertex, so
-// memory is not the bound; SSE2's two-operand forms leave nothing to fold.
+// What bounds the ratio (callgrind, x86-64): the compiler vectorises the
+// scalar loop's blend of the four bone matrices by itself, four lanes wide
+// (SSE2, the build's baseline), about 160 instructions a vertex. The
+// kernel's SSE2 form spends the same 16 multiplies, 12 adds and 16 loads on
+// that blend (about 106 a vertex in all); where the processor has AVX the
+// kernel blends eight lanes at a time with the loads folded into the
+// multiplies (about 69 a vertex), the bytes unchanged.
 #include "Runtime/Meshes/VectorKernels.h"
 #include "bench/support/RatioReporter.h"
 

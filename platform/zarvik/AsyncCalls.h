@@ -47,4 +47,19 @@ ZarvikObject* DelegateBeginInvoke(ZarvikDelegate* d, ZarvikDelegate* callback, Z
     return zarvik_delegate_begin_invoke(d, packed, callback, state);
 }
 
+// A delegate type's EndInvoke: the call's result as its Invoke returns it
+// (a value type unboxed; nothing for void). The delegate itself is not
+// needed: the IAsyncResult names the call.
+template <typename R>
+R DelegateEndInvoke(ZarvikDelegate*, ZarvikObject* async_result) {
+    ZarvikObject* result = zarvik_delegate_end_invoke(async_result);
+    if constexpr (std::is_void_v<R>) return;
+    else if constexpr (std::is_pointer_v<R>) return reinterpret_cast<R>(result);
+    else {
+        R value{};
+        if (result != nullptr) value = *static_cast<R*>(zarvik_object_unbox(result));
+        return value;
+    }
+}
+
 }  // namespace zarvik

@@ -260,6 +260,25 @@ TEST_F(MarshalingTest, LogCallbackOfANativeFunctionHandsItUtf8Texts)
                            "e|(null)|3");
 }
 
+// Every delegate type has its asynchronous pair: BeginInvoke with the
+// Invoke's parameters, the callback and the state, EndInvoke with the call's
+// IAsyncResult; the call runs (here, through the native function behind the
+// delegate) and EndInvoke waits for it.
+TEST_F(MarshalingTest, ADelegateTypesBeginInvokeRunsTheCallThatEndInvokeWaitsFor)
+{
+    ASSERT_NE(zarvik_class_get_method_from_name(LogCallback::zarvik_class, "BeginInvoke", 5), nullptr);
+    ASSERT_NE(zarvik_class_get_method_from_name(LogCallback::zarvik_class, "EndInvoke", 1), nullptr);
+    auto* d = reinterpret_cast<LogCallback*>(
+        zarvik_delegate_from_function_pointer(LogCallback::zarvik_class, reinterpret_cast<void*>(&NativeLogLine)));
+    ASSERT_NE(d, nullptr);
+    g_NativeLog.clear();
+    ZarvikObject* call =
+        LogCallback_BeginInvoke(d, zarvik_string_new("later"), zarvik_string_new("here"), 2, nullptr, nullptr, nullptr);
+    ASSERT_NE(call, nullptr);
+    LogCallback_EndInvoke(d, call, nullptr);
+    EXPECT_EQ(g_NativeLog, "later|here|2");
+}
+
 TEST_F(MarshalingTest, DelegatesTakingEngineObjectsCannotCallNativeCode)
 {
     struct Case

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """tools/make-managed-bindings on small source trees written here: a value
 type's calls by address (scalar out-parameters and a string by reference
-among them), a delegate, an interface and a class that implements it (with
-a static constructor, and a class and a value type of the managed runtime's
-library), a class of the UI assembly, a registrar that registers from the
-generated list (a body its macro makes among them), a call two modules
-register, a field of another member's name, a table whose wrappers C++
-calls too, a class that checks its receiver, a nested delegate declared
-while its outer class is open; and the tables it refuses: a native body
-that does not exist, a listed registrar that does not include its list, a
-key of a converted class registered by hand, a second registrar that does
-not register its call, a nested class its outer one cannot declare."""
+among them), a delegate with its asynchronous pair, an interface and a class
+that implements it (with a static constructor, and a class and a value type
+of the managed runtime's library), a class of the UI assembly (with an array
+field typed for the runtime), a registrar that registers from the generated
+list (a body its macro makes among them), a call two modules register, a
+field of another member's name, a table whose wrappers C++ calls too, a
+class that checks its receiver, a nested delegate declared while its outer
+class is open; and the tables it refuses: a native body that does not exist,
+a listed registrar that does not include its list, a key of a converted
+class registered by hand, a second registrar that does not register its
+call, a nested class its outer one cannot declare."""
 
 import os
 import subprocess
@@ -157,6 +158,7 @@ attribute DisallowMultipleComponent
 attribute RequireComponent(RectTransform)
 field m_Color private [SerializeField]
 field m_Peer private
+field m_Names of string[]
 void .ctor()
 virtual void OnEnable() is GraphicHooks::OnEnable
 virtual void Awake() as Hook is UIBehaviour_Hook
@@ -251,6 +253,19 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (written["scripts/engine/Callback.bindings.inc"],
              "zarvik::DelegateInvoke<void, ZarvikString*, int32_t>(self, text, count);"),
             (written["scripts/engine/Callback.bindings.inc"], "zarvik::corlib().multicast_delegate)"),
+            # Its asynchronous pair: the Invoke's parameters, then the
+            # callback and the state; the result back through EndInvoke.
+            (written["scripts/engine/Callback.bindings.inc"],
+             "ZarvikObject* Callback_BeginInvoke(Callback* self, ZarvikString* text, int32_t count, "
+             "ZarvikDelegate* callback, ZarvikObject* state, const ZarvikMethod*)\n{\n"
+             "    return zarvik::DelegateBeginInvoke<ZarvikString*, int32_t>(self, callback, state, text, count);"),
+            (written["scripts/engine/Callback.bindings.inc"],
+             "void Callback_EndInvoke(Callback* self, ZarvikObject* result, const ZarvikMethod*)\n{\n"
+             "    zarvik::DelegateEndInvoke<void>(self, result);"),
+            (written["scripts/engine/Callback.bindings.inc"],
+             '.method<&Callback_Invoke>("Invoke")\n        .method<&Callback_BeginInvoke>("BeginInvoke")\n'
+             '        .method<&Callback_EndInvoke>("EndInvoke")\n'),
+            (written["scripts/engine/Callback.bindings.h"], '#include "platform/zarvik/AsyncCalls.h"'),
             # The interface's slot and the class that fills it.
             (written["scripts/engine/IListener.bindings.inc"], '.method_without_code("Hear", kZarvikMethodAbstract)'),
             (written["scripts/engine/Gauge.bindings.inc"],
@@ -284,6 +299,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
                       '        .field("m_Color", &GraphicObject::m_Color, kZarvikFieldPrivate)\n'
                       '        .field_attribute(GetAttributeClasses().serializeField)\n'
                       '        .field("m_Peer", &GraphicObject::m_Peer, kZarvikFieldPrivate)\n'
+                      '        .typed_field("m_Names", &GraphicObject::m_Names, '
+                      '&zarvik_array_class_get(zarvik::corlib().string, 1)->byval_arg, kZarvikFieldPublic)\n'
                       '        .method<&Graphic_ctor>(".ctor")\n'
                       '        .virtual_method<&GraphicHooks::OnEnable>("OnEnable")\n'
                       '        .virtual_method<&UIBehaviour_Hook>("Awake")\n', graphic)

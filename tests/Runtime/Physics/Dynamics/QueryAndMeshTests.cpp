@@ -230,6 +230,59 @@ TEST_F(PhysicsQueries3D, BatchIntersectFindsEachSegmentsNearestCollider)
     EXPECT_EQ(GetIRaycast()->BatchIntersect({}, hits, ~0u, true, 64, 0, false), 0);
 }
 
+// A flat height field at y = -1 over x 20 to 30 and z 0 to 10, on layer 31,
+// standing for the collider "holder" far away, beside the wall at z = 5:
+// height fields join the candidates whatever the layer mask, and take the
+// last places when there is no room for every candidate.
+TEST_F(PhysicsQueries3D, BatchIntersectTakesHeightFieldsUnfilteredAndFirst)
+{
+    PhysicsBox& wall = Box("wall", {0, 0, 5});
+    PhysicsBox& holder = Box("holder", {100, 100, 100});
+    const int16_t samples[4] = {};
+    void* made = GetIPhysics()->CreateHeightField({2, 2, samples});
+    ASSERT_NE(made, nullptr);
+    physicskit::Scene& scene = GetPhysicsWorld()->scene;
+    std::unique_ptr<physicskit::Actor> ground = scene.CreateStatic({{20, -1, 0}, {}});
+    physicskit::Shape& field = ground->CreateShape(physicskit::Geometry::HeightFieldGrid(
+        physicskit::AsHeightField(static_cast<physicskit::MeshObject*>(made)), 1, 10, 10));
+    GetIPhysics()->ReleaseMesh(made);
+    field.userData = holder.collider;
+    field.SetQueryFilter({31, 0, 0, 0});
+    scene.AddActor(*ground);
+
+    const BatchSegment segments[] = {{0, {0, 0, 0}, {0, 0, 10}, 0}, {0, {25, 5, 5}, {25, -5, 5}, 0}};
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        int maxShapes;
+        std::vector<int> segmentsHit;
+    };
+    const Case cases[] = {
+        {"every layer", ~0u, 64, {0, 1}},
+        {"without layer 31", 0x7FFFFFFFu, 64, {0, 1}},
+        {"room for one", ~0u, 1, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BatchSegmentHit> hits;
+        const int written =
+            GetIRaycast()->BatchIntersect(segments, hits, c.mask, false, c.maxShapes, kQueryTriggersCollide, false);
+        ASSERT_EQ(written, int(c.segmentsHit.size())) << c.name;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            EXPECT_EQ(hits[i].segment, c.segmentsHit[i]) << c.name;
+            const PhysicsBox& box = hits[i].segment == 0 ? wall : holder;
+            EXPECT_EQ(hits[i].colliderInstanceID, box.collider->GetInstanceID()) << c.name;
+            if (hits[i].segment == 1)
+            {
+                EXPECT_NEAR(hits[i].position.y, -1, 1e-4f) << c.name;
+                EXPECT_NEAR(hits[i].normal.y, 1, 1e-4f) << c.name;
+            }
+        }
+    }
+}
+
 TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
 {
     Mesh* mesh = MakeGroundMesh();

@@ -39,7 +39,8 @@ std::unique_ptr<btCollisionShape> MakeBulletShape(const Geometry& g) {
     case GeometryType::kCapsule: return std::make_unique<btCapsuleShapeX>(g.radius, 2.0f * g.halfHeight);
     case GeometryType::kPlane: return std::make_unique<btStaticPlaneShape>(btVector3(1, 0, 0), 0);
     case GeometryType::kConvexMesh:
-    case GeometryType::kTriangleMesh: return MakeMeshShape(g);
+    case GeometryType::kTriangleMesh:
+    case GeometryType::kHeightField: return MakeMeshShape(g);
     case GeometryType::kBox: break;
     }
     auto box = std::make_unique<btBoxShape>(ToBt(g.halfExtents));

@@ -84,6 +84,39 @@ public:
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
+// The grid is kept as a triangle mesh, so that rays and contacts take the
+// mesh path; the shape's scale is the geometry's three scales.
+class HeightField : public MeshObject {
+public:
+    std::vector<float> points;  // unscaled: (row, sample, column)
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+HeightField* CreateHeightField(const HeightFieldDesc& desc) {
+    const uint64_t sampleCount = uint64_t(desc.rows) * desc.columns;
+    if (desc.rows < 2 || desc.columns < 2 || desc.samples == nullptr || sampleCount > kMaxHeightFieldSamples)
+        return nullptr;
+    auto field = std::make_unique<HeightField>();
+    field->points.reserve(size_t(sampleCount) * 3);
+    for (uint32_t r = 0; r < desc.rows; ++r)
+        for (uint32_t c = 0; c < desc.columns; ++c)
+            field->points.insert(field->points.end(),
+                                 {float(r), float(desc.samples[size_t(r) * desc.columns + c]), float(c)});
+    // Wound so that the faces look up (+y) when the scales are positive.
+    const auto at = [&](uint32_t r, uint32_t c) { return int(r * desc.columns + c); };
+    field->indices.reserve(size_t(desc.rows - 1) * (desc.columns - 1) * 6);
+    for (uint32_t r = 0; r + 1 < desc.rows; ++r)
+        for (uint32_t c = 0; c + 1 < desc.columns; ++c)
+            field->indices.insert(field->indices.end(),
+                                  {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r + 1, c)});
+    field->arrays = std::make_unique<btTriangleIndexVertexArray>(int(field->indices.size() / 3), field->indices.data(),
+                                                                 12, int(sampleCount), field->points.data(), 12);
+    field->shape = std::make_unique<btBvhTriangleMeshShape>(field->arrays.get(), true);
+    return field.release();
+}
+
 bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out) {
     out.clear();
     if (points == nullptr || pointCount < 4 || !AllFinite(points, size_t(pointCount) * 3)) return false;
@@ -181,10 +214,13 @@ void Release(KitMesh* mesh) {
 
 void ReleaseConvexMesh(ConvexMesh* mesh) { Release(mesh); }
 void ReleaseTriangleMesh(TriangleMesh* mesh) { Release(mesh); }
+void ReleaseHeightField(HeightField* field) { Release(field); }
 void ReleaseMesh(MeshObject* mesh) { Release(mesh); }
 
 MeshObject* AsMeshObject(ConvexMesh* mesh) { return mesh; }
 MeshObject* AsMeshObject(TriangleMesh* mesh) { return mesh; }
+MeshObject* AsMeshObject(HeightField* field) { return field; }
+HeightField* AsHeightField(MeshObject* mesh) { return dynamic_cast<HeightField*>(mesh); }
 ConvexMesh* AsConvexMesh(MeshObject* mesh) { return dynamic_cast<ConvexMesh*>(mesh); }
 TriangleMesh* AsTriangleMesh(MeshObject* mesh) { return dynamic_cast<TriangleMesh*>(mesh); }
 
@@ -192,19 +228,23 @@ Shape::Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint
     : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags) {
     Retain(m_Geometry.convexMesh);
     Retain(m_Geometry.triangleMesh);
+    Retain(m_Geometry.heightField);
 }
 
 Shape::~Shape() {
     Release(m_Geometry.convexMesh);
     Release(m_Geometry.triangleMesh);
+    Release(m_Geometry.heightField);
 }
 
 void Shape::SetGeometry(const Geometry& geometry) {
     // Take the new references before dropping the old: the mesh may be the same.
     Retain(geometry.convexMesh);
     Retain(geometry.triangleMesh);
+    Retain(geometry.heightField);
     Release(m_Geometry.convexMesh);
     Release(m_Geometry.triangleMesh);
+    Release(m_Geometry.heightField);
     m_Geometry = geometry;
     m_Actor->RebuildShape();
 }
@@ -255,6 +295,14 @@ Geometry Geometry::Triangles(TriangleMesh* mesh, Vec3 scale) {
     return g;
 }
 
+Geometry Geometry::HeightFieldGrid(HeightField* field, float heightScale, float rowScale, float columnScale) {
+    Geometry g;
+    g.type = GeometryType::kHeightField;
+    g.heightField = field;
+    g.meshScale = {rowScale, heightScale, columnScale};
+    return g;
+}
+
 std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& g) {
     if (g.type == GeometryType::kConvexMesh && g.convexMesh != nullptr) {
         const std::vector<float>& p = g.convexMesh->points;
@@ -264,6 +312,8 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& g) {
     }
     if (g.type == GeometryType::kTriangleMesh && g.triangleMesh != nullptr)
         return std::make_unique<btScaledBvhTriangleMeshShape>(g.triangleMesh->shape.get(), ToBt(g.meshScale));
+    if (g.type == GeometryType::kHeightField && g.heightField != nullptr)
+        return std::make_unique<btScaledBvhTriangleMeshShape>(g.heightField->shape.get(), ToBt(g.meshScale));
     return std::make_unique<btEmptyShape>();
 }
 }  // namespace physicskit

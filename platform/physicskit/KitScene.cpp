@@ -302,7 +302,7 @@ btVector3 Axis(int axis, btScalar sign) {
 
 // Where a ray (origin o, unit direction d, both in the shape's frame) first
 // meets a box, sphere, capsule or plane within maxT: t = 0 with n = -d when
-// it starts inside (or on the surface). Meshes are left to Bullet.
+// it starts inside (or on the surface). Meshes and height fields are left to Bullet.
 bool RayHitsShapeExactly(const Geometry& g, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t,
                          btVector3& n) {
     switch (g.type) {
@@ -398,7 +398,8 @@ bool RayHitsShapeExactly(const Geometry& g, const btVector3& o, const btVector3&
         n = btVector3(1, 0, 0);
         return true;
     case GeometryType::kConvexMesh:
-    case GeometryType::kTriangleMesh: break;
+    case GeometryType::kTriangleMesh:
+    case GeometryType::kHeightField: break;
     }
     return false;
 }
@@ -414,7 +415,8 @@ bool RayHitsShape(const btCollisionObject* object, const Actor& actor, size_t in
     const GeometryType type = shape.GetGeometry().type;
     hit = RayHit();
     hit.shape = &shape;
-    if (type == GeometryType::kConvexMesh || type == GeometryType::kTriangleMesh) {
+    if (type == GeometryType::kConvexMesh || type == GeometryType::kTriangleMesh ||
+        type == GeometryType::kHeightField) {
         const btVector3 to = from + dir * length;
         NearestMeshHit nearest;
         nearest.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
@@ -424,7 +426,17 @@ bool RayHitsShape(const btCollisionObject* object, const Actor& actor, size_t in
         if (!nearest.hasHit()) return false;
         hit.distance = float(nearest.m_closestHitFraction) * length;
         hit.point = FromBt(from.lerp(to, nearest.m_closestHitFraction));
-        hit.normal = FromBt(nearest.normal.normalized());
+        btVector3 normal = nearest.normal;
+        if (type != GeometryType::kConvexMesh) {
+            // Bullet gives a scaled mesh's face normal as the unscaled
+            // triangle's: the scaled face's normal is that divided by the scale.
+            const btVector3 scale = ToBt(shape.GetGeometry().meshScale);
+            btVector3 local = pose.getBasis().transpose() * normal;
+            for (int axis = 0; axis < 3; ++axis)
+                if (scale[axis] != 0) local[axis] /= scale[axis];
+            normal = pose.getBasis() * local;
+        }
+        hit.normal = FromBt(normal.normalized());
         if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0) {
             const Geometry& geometry = shape.GetGeometry();
             hit.faceIndex = SourceTriangle(*geometry.triangleMesh, nearest.triangle);

@@ -37,6 +37,7 @@ enum class GeometryType : int {
     kBox = 3,
     kConvexMesh = 4,
     kTriangleMesh = 5,
+    kHeightField = 6,
 };
 
 // Kit meshes: created from cooked bytes and shared by shapes. Each shape
@@ -66,6 +67,25 @@ MeshObject* AsMeshObject(TriangleMesh* mesh);
 ConvexMesh* AsConvexMesh(MeshObject* mesh);
 TriangleMesh* AsTriangleMesh(MeshObject* mesh);
 void ReleaseMesh(MeshObject* mesh);
+// A height field: a grid of 16-bit height samples, shared by shapes as a
+// mesh is. The description gives the grid alone, as the library beneath
+// takes one (its short-sample terrain form); the shape's geometry scales the
+// samples, rows and columns. Sample (row r, column c) lies at
+// (r x row scale, sample x height scale, c x column scale) in the shape's
+// frame; each cell is two triangles split from (r, c) to (r + 1, c + 1).
+class HeightField;
+struct HeightFieldDesc {
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    const int16_t* samples = nullptr;  // rows x columns, row by row
+};
+constexpr uint32_t kMaxHeightFieldSamples = 1u << 22;
+// Null when the description cannot make a grid: fewer than two rows or
+// columns, no samples, or more than the kit's limit of samples.
+HeightField* CreateHeightField(const HeightFieldDesc& desc);
+void ReleaseHeightField(HeightField* field);
+MeshObject* AsMeshObject(HeightField* field);
+HeightField* AsHeightField(MeshObject* mesh);
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh);
 uint32_t GetTriangleCount(const TriangleMesh& mesh);
 
@@ -77,10 +97,13 @@ struct Geometry {
     float halfHeight = 0.5f;
     ConvexMesh* convexMesh = nullptr;
     TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
+    // A height field's scales: x rows, y heights, z columns.
     Vec3 meshScale{1, 1, 1};
 
     static Geometry Convex(ConvexMesh* mesh, Vec3 scale);
     static Geometry Triangles(TriangleMesh* mesh, Vec3 scale);
+    static Geometry HeightFieldGrid(HeightField* field, float heightScale, float rowScale, float columnScale);
     static Geometry Box(Vec3 halfExtents);
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
@@ -255,7 +278,7 @@ struct RayHit {
     Vec3 point;
     Vec3 normal;
     float distance = 0;
-    int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
+    int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1 (height fields too)
     // Where the hit lies in that triangle: (1 - u - v) p0 + u p1 + v p2; else 0.
     float u = 0, v = 0;
 };

@@ -32,6 +32,16 @@ struct RigidbodyState
     Vector3f angularVelocity;
 };
 
+// A grid of 16-bit height samples for a kit height field, row by row. Its
+// fields are the physics kit's own height-field form (the grid alone: the
+// scales belong to the shape that uses it).
+struct HeightFieldDescription
+{
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    const int16_t* samples = nullptr; // rows x columns
+};
+
 // The mesh, velocity and capsule operations are what every stand-in for the
 // module must give; the others answer neutrally unless overridden.
 class IPhysics
@@ -72,6 +82,9 @@ public:
     }
     // Releases a kit mesh of either kind.
     virtual void ReleaseMesh(void*) {}
+    // A kit height field from a description, released through ReleaseMesh;
+    // null when the description makes no grid.
+    virtual void* CreateHeightField(const HeightFieldDescription&) { return nullptr; }
     virtual void ReleaseConvexMesh(void* mesh) = 0;
     virtual void ReleaseTriangleMesh(void* mesh) = 0;
     // A physics-kit mesh read from baked bytes: convex when the flag is set.

@@ -134,6 +134,11 @@ public:
         cloth.UpdateSkinnedCloth(positions, normals, stride, writeBack);
     }
     void ReleaseMesh(void* mesh) override { physicskit::ReleaseMesh(FromHandle(mesh)); }
+    void* CreateHeightField(const HeightFieldDescription& description) override
+    {
+        const physicskit::HeightFieldDesc desc{description.rows, description.columns, description.samples};
+        return ToHandle(physicskit::AsMeshObject(physicskit::CreateHeightField(desc)));
+    }
     void ReleaseConvexMesh(void* mesh) override
     {
         physicskit::ReleaseConvexMesh(physicskit::AsConvexMesh(FromHandle(mesh)));

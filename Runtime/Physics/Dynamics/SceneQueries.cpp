@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
@@ -132,7 +134,9 @@ struct Candidate
 };
 
 // The colliders around every segment that the layer mask and the trigger
-// rule let through, at most maxShapes of them, with their widened bounds.
+// rule let through, and every height field around them unfiltered, at most
+// maxShapes of them, with their widened bounds. When they are too many, the
+// height fields take the places of the last ordinary colliders.
 std::vector<Candidate> GatherCandidates(const physicskit::Scene& scene, std::span<const BatchSegment> segments,
                                         uint32_t layerMask, bool includeDynamic, int maxShapes, int triggerInteraction)
 {
@@ -144,15 +148,25 @@ std::vector<Candidate> GatherCandidates(const physicskit::Scene& scene, std::spa
     }
     const Vector3f slack(kBoundsSlack, kBoundsSlack, kBoundsSlack);
     const uint32_t kinds = physicskit::kQueryStatic | (includeDynamic ? physicskit::kQueryDynamic : 0u);
+    const physicskit::Scene::QueryFilter colliderFilter = MakeFilter(layerMask, triggerInteraction);
+    std::vector<const physicskit::Shape*> heightFields;
     const std::vector<physicskit::Shape*> shapes =
         scene.ShapesInBounds(ToKit((low + high) * 0.5f), ToKit((high - low) * 0.5f + slack), kinds,
-                             MakeFilter(layerMask, triggerInteraction));
+                             [&](const physicskit::Shape& shape)
+                             {
+                                 if (shape.GetGeometry().type != physicskit::GeometryType::kHeightField)
+                                     return colliderFilter(shape);
+                                 heightFields.push_back(&shape);
+                                 return false;
+                             });
+    const size_t total = std::min(size_t(maxShapes), shapes.size() + heightFields.size());
+    const size_t fieldCount = std::min(total, heightFields.size());
+    std::vector<const physicskit::Shape*> chosen(shapes.begin(), shapes.begin() + std::ptrdiff_t(total - fieldCount));
+    chosen.insert(chosen.end(), heightFields.begin(), heightFields.begin() + std::ptrdiff_t(fieldCount));
     std::vector<Candidate> candidates;
-    candidates.reserve(std::min(shapes.size(), size_t(maxShapes)));
-    for (const physicskit::Shape* shape : shapes)
+    candidates.reserve(chosen.size());
+    for (const physicskit::Shape* shape : chosen)
     {
-        if (candidates.size() == size_t(maxShapes))
-            break;
         physicskit::Vec3 center, extents;
         shape->GetWorldBounds(center, extents);
         candidates.push_back({shape, AABB(FromKit(center), FromKit(extents) + slack)});

@@ -53,7 +53,7 @@ TEST(KitContactTests, DefaultMaterialsAverageTheirFriction) {
     const Case cases[] = {{25, 0.0, 0.02}, {20, 0.0, 0.02}, {40, sliding(40), 0.15 * sliding(40)}};
     for (const Case& c : cases) {
         ContactScene s;
-        s.scene.DefaultMaterial() = Material{mu, mu, 0};
+        s.scene.DefaultMaterial() = Material{float(mu), float(mu), 0};
         const double angle = c.slope * kDegrees;
         Pose ramp;
         ramp.rotation = AboutZ(-angle);  // falls towards +x
@@ -276,5 +276,30 @@ TEST(KitRayTests, MeshesCollideOnlyWithTrianglesThatHaveAnArea) {
     // Nothing with an area: no mesh to make.
     const uint16_t slivers[] = {0, 1, 1, 0, 4, 2};
     EXPECT_FALSE(CookTriangleMesh(points, 5, slivers, 2, false, bytes));
+}
+TEST(KitRayTests, AStretchedMeshAnswersItsStretchedFacesNormal) {
+    // A ramp rising 1 over 1 along x, stretched 3 times along x: the face
+    // rises 1 over 3, its normal (-1, 3, 0) made unit, under a turn that
+    // swaps x for -z.
+    const float points[] = {0, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 1};
+    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(CookTriangleMesh(points, 4, indices, 2, false, bytes));
+    TriangleMesh* mesh = CreateTriangleMesh(bytes.data(), bytes.size());
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    const float half = std::sqrt(0.5f);
+    std::unique_ptr<Actor> ramp = scene.CreateStatic(Pose{{0, 0, 0}, {0, half, 0, half}});
+    ramp->CreateShape(Geometry::Triangles(mesh, {3, 1, 1}));
+    scene.AddActor(*ramp);
+    ReleaseTriangleMesh(mesh);
+    // Local (1.5, y, 0.5) lies at world (0.5, y, -1.5).
+    RayHit hit;
+    ASSERT_TRUE(scene.Raycast({0.5f, 5, -1.5f}, {0, -1, 0}, 10, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4f);
+    const float length = std::sqrt(10.0f);
+    EXPECT_NEAR(hit.normal.x, 0, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 3 / length, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, 1 / length, 1e-4f);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "platform/physicskit/PhysicsKit.h"
 
 namespace
 {
@@ -226,6 +228,59 @@ TEST_F(PhysicsQueries3D, BatchIntersectFindsEachSegmentsNearestCollider)
     EXPECT_EQ(GetIRaycast()->BatchIntersect(segments, hits, ~0u, true, 0, 0, false), 0) << "no room for colliders";
     EXPECT_TRUE(hits.empty());
     EXPECT_EQ(GetIRaycast()->BatchIntersect({}, hits, ~0u, true, 64, 0, false), 0);
+}
+
+// A flat height field at y = -1 over x 20 to 30 and z 0 to 10, on layer 31,
+// standing for the collider "holder" far away, beside the wall at z = 5:
+// height fields join the candidates whatever the layer mask, and take the
+// last places when there is no room for every candidate.
+TEST_F(PhysicsQueries3D, BatchIntersectTakesHeightFieldsUnfilteredAndFirst)
+{
+    PhysicsBox& wall = Box("wall", {0, 0, 5});
+    PhysicsBox& holder = Box("holder", {100, 100, 100});
+    const int16_t samples[4] = {};
+    void* made = GetIPhysics()->CreateHeightField({2, 2, samples});
+    ASSERT_NE(made, nullptr);
+    physicskit::Scene& scene = GetPhysicsWorld()->scene;
+    std::unique_ptr<physicskit::Actor> ground = scene.CreateStatic({{20, -1, 0}, {}});
+    physicskit::Shape& field = ground->CreateShape(physicskit::Geometry::HeightFieldGrid(
+        physicskit::AsHeightField(static_cast<physicskit::MeshObject*>(made)), 1, 10, 10));
+    GetIPhysics()->ReleaseMesh(made);
+    field.userData = holder.collider;
+    field.SetQueryFilter({31, 0, 0, 0});
+    scene.AddActor(*ground);
+
+    const BatchSegment segments[] = {{0, {0, 0, 0}, {0, 0, 10}, 0}, {0, {25, 5, 5}, {25, -5, 5}, 0}};
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        int maxShapes;
+        std::vector<int> segmentsHit;
+    };
+    const Case cases[] = {
+        {"every layer", ~0u, 64, {0, 1}},
+        {"without layer 31", 0x7FFFFFFFu, 64, {0, 1}},
+        {"room for one", ~0u, 1, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BatchSegmentHit> hits;
+        const int written =
+            GetIRaycast()->BatchIntersect(segments, hits, c.mask, false, c.maxShapes, kQueryTriggersCollide, false);
+        ASSERT_EQ(written, int(c.segmentsHit.size())) << c.name;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            EXPECT_EQ(hits[i].segment, c.segmentsHit[i]) << c.name;
+            const PhysicsBox& box = hits[i].segment == 0 ? wall : holder;
+            EXPECT_EQ(hits[i].colliderInstanceID, box.collider->GetInstanceID()) << c.name;
+            if (hits[i].segment == 1)
+            {
+                EXPECT_NEAR(hits[i].position.y, -1, 1e-4f) << c.name;
+                EXPECT_NEAR(hits[i].normal.y, 1, 1e-4f) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
@@ -536,4 +591,65 @@ TEST_F(PhysicsQueries3D, AConcaveMeshColliderGetsItsShapeWhenItsBodyTurnsKinemat
     StepPhysics(1);
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Messages()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody", 0), 0u);
+}
+
+// A slope of three rows by two columns: heights 0, 1 and 2 (samples of 10 at
+// a height scale of 0.1) at x = 0, 2 and 4, so the ground is y = x / 2 over
+// z 0 to 3, raised by the actor's 5.
+TEST_F(PhysicsQueries3D, TheModulesHeightFieldTakesRaysOnItsSlope)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    const int16_t samples[6] = {0, 0, 10, 10, 20, 20};
+    void* made = physics->CreateHeightField({3, 2, samples});
+    ASSERT_NE(made, nullptr);
+    physicskit::HeightField* field = physicskit::AsHeightField(static_cast<physicskit::MeshObject*>(made));
+    ASSERT_NE(field, nullptr);
+
+    physicskit::Scene scene;
+    std::unique_ptr<physicskit::Actor> ground = scene.CreateStatic({{0, 5, 0}, {}});
+    physicskit::Shape& shape = ground->CreateShape(physicskit::Geometry::HeightFieldGrid(field, 0.1f, 2, 3));
+    scene.AddActor(*ground);
+    // The shape holds the field of its own.
+    physics->ReleaseMesh(made);
+
+    struct Case
+    {
+        float x, z;
+        bool hits;
+        float height;
+    };
+    for (const Case& c : {Case{3, 1.5f, true, 6.5f}, Case{0.5f, 2.9f, true, 5.25f}, Case{3.9f, 0.1f, true, 6.95f},
+                          Case{5, 1.5f, false, 0}, Case{2, 3.5f, false, 0}})
+    {
+        physicskit::RayHit hit;
+        const bool hits = scene.Raycast({c.x, 20, c.z}, {0, -1, 0}, 100, hit);
+        ASSERT_EQ(hits, c.hits) << c.x << ", " << c.z;
+        if (!hits)
+            continue;
+        EXPECT_EQ(hit.shape, &shape);
+        EXPECT_NEAR(hit.point.y, c.height, 1e-4f) << c.x << ", " << c.z;
+        EXPECT_NEAR(hit.distance, 20 - c.height, 1e-4f);
+        // The slope's normal: (-1/2, 1, 0) made unit.
+        EXPECT_NEAR(hit.normal.x, -0.5f / std::sqrt(1.25f), 1e-4f);
+        EXPECT_NEAR(hit.normal.y, 1 / std::sqrt(1.25f), 1e-4f);
+        EXPECT_NEAR(hit.normal.z, 0, 1e-4f);
+        EXPECT_EQ(hit.faceIndex, -1);
+    }
+}
+
+TEST_F(PhysicsQueries3D, TheModuleRefusesHeightFieldsThatMakeNoGrid)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    const int16_t samples[4] = {};
+    EXPECT_EQ(physics->CreateHeightField({1, 4, samples}), nullptr);
+    EXPECT_EQ(physics->CreateHeightField({4, 1, samples}), nullptr);
+    EXPECT_EQ(physics->CreateHeightField({2, 2, nullptr}), nullptr);
+    // Refused by its count before a sample is read.
+    EXPECT_EQ(physics->CreateHeightField({1u << 12, 1u << 11, samples}), nullptr);
+    EXPECT_EQ(physics->CreateHeightField({1u << 31, 1u << 31, samples}), nullptr);
+    void* smallest = physics->CreateHeightField({2, 2, samples});
+    EXPECT_NE(smallest, nullptr);
+    physics->ReleaseMesh(smallest);
 }

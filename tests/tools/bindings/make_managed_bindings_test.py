@@ -3,7 +3,8 @@
 type's calls by address (scalar out-parameters among them), a delegate, an
 interface and a class that implements it, a class of the UI assembly, a registrar that registers from
 the generated list, a field of another member's name, a table whose
-wrappers C++ calls too; and the tables it refuses: a native body that does not
+wrappers C++ calls too, an enum, a class declared ahead of a record that
+names it; and the tables it refuses: a native body that does not
 exist, a listed registrar that does not include its list, a key of a
 converted class registered by hand."""
 
@@ -97,6 +98,29 @@ field m_Font private [SerializeField]
 void .ctor()
 """
 
+# An enum, its table one line; a method of another table passes it.
+FILL = """\
+class KovexEngine.UI.Fill enum
+"""
+
+# A class made before the record its fields hold, whose fields name it.
+PICKER = """\
+class KovexEngine.UI.Picker struct PickerObject : UIBehaviourObject
+namespace KovexEngine::UI
+native Runtime/UI/PickerBindings.cpp
+declared ahead
+field m_Link private [SerializeField]
+void .ctor() is PickerObject_ctor
+virtual void OnEnable()
+void SetFill(Fill fill) = SetFill(fill) Picker_CUSTOM_SetFill
+"""
+
+PICKER_NATIVE = """\
+void Picker_CUSTOM_SetFill(ScriptingObjectPtr self, int32_t fill)
+{
+}
+"""
+
 
 def run(files):
     """Writes the files into a fresh tree, runs the generator on its tables
@@ -130,6 +154,9 @@ def good_tree():
         "scripts/engine/Clip.bindings": CLIP,
         "scripts/ui/Graphic.bindings": GRAPHIC,
         "scripts/ui/FontData.bindings": FONT_DATA,
+        "scripts/ui/Fill.bindings": FILL,
+        "scripts/ui/Picker.bindings": PICKER,
+        "Runtime/UI/PickerBindings.cpp": PICKER_NATIVE,
     }
 
 
@@ -206,6 +233,28 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn('"FontData")\n        .flags(0x2000)\n        .field("m_Font", &FontDataObject::m_Font, '
                       'kZarvikFieldPrivate)\n        .field_attribute(GetAttributeClasses().serializeField)\n',
                       written["scripts/ui/FontData.bindings.inc"])
+        # The enum, declared from its one line, crosses as an int32_t.
+        self.assertEqual(written["scripts/ui/Fill.bindings.inc"].split("\n", 1)[1],
+                         "\nZarvikClass* DeclareFillClass(ZarvikImage* image)\n{\n"
+                         '    return zarvik::register_enum(image, "KovexEngine.UI", "Fill", zarvik::corlib().int32);\n}\n')
+        self.assertIn("ZarvikClass* DeclareFillClass(ZarvikImage* image);", written["scripts/ui/Fill.bindings.h"])
+        picker = written["scripts/ui/Picker.bindings.inc"]
+        self.assertIn('"KovexEngine.UI.Picker::SetFill(KovexEngine.UI.Fill)", void (*)(PickerObject*, int32_t));', picker)
+        self.assertIn("void Picker_CUSTOM_SetFill(ScriptingObjectPtr self, int32_t fill);",
+                      written["Runtime/Scripting/ManagedNativeEntries.h"])
+        # The class declared ahead: made first, then taken up again for its
+        # members and finished.
+        self.assertIn("ZarvikClass* DeclarePickerClassAhead(ZarvikImage* image)\n{\n"
+                      '    zarvik::ClassDef<PickerObject>(image, "KovexEngine.UI", "Picker", UIBehaviourObject::zarvik_class);\n'
+                      "    return PickerObject::zarvik_class;\n}\n", picker)
+        self.assertIn("ZarvikClass* DeclarePickerClass(ZarvikImage*)\n{\n    ZarvikClass* declared =\n"
+                      "    zarvik::ClassDef<PickerObject>::more()\n"
+                      '        .field("m_Link", &PickerObject::m_Link, kZarvikFieldPrivate)\n'
+                      "        .field_attribute(GetAttributeClasses().serializeField)\n"
+                      '        .method<&PickerObject_ctor>(".ctor")\n'
+                      '        .virtual_method<&Picker_OnEnable>("OnEnable")\n        .done();\n', picker)
+        self.assertIn("ZarvikClass* DeclarePickerClassAhead(ZarvikImage* image);\nZarvikClass* DeclarePickerClass(ZarvikImage* image);",
+                      written["scripts/ui/Picker.bindings.h"])
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
@@ -217,6 +266,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
             "#define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n", "")
         by_hand = good_tree()
         by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
+        enum_with_field = good_tree()
+        enum_with_field["scripts/ui/Fill.bindings"] = FILL + "field value__\n"
         receiver = good_tree()
         receiver["scripts/engine/Quaternion.bindings"] = QUATERNION.replace("(ref self, angle", "(angle")
         cases = [
@@ -225,6 +276,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (unlisted, "scripts/engine/Gauge.bindings:5: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
             (by_hand, "Runtime/Gauge/GaugeBindings.cpp:11: KovexEngine.Gauge::get_level is registered or asked for by "
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
+            (enum_with_field, "scripts/ui/Fill.bindings: an enum's table is its class line"),
             (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
         ]
         for files, message in cases:

@@ -40,22 +40,15 @@ struct AudioSettingsStatics
     AudioConfigurationChangeHandler* OnAudioConfigurationChanged;
 };
 
-void AudioConfigurationChangeHandler_ctor(AudioConfigurationChangeHandler* self, ZarvikObject* target, void* method,
-                                          const ZarvikMethod*);
-void AudioConfigurationChangeHandler_Invoke(AudioConfigurationChangeHandler* self, bool deviceWasChanged,
-                                            const ZarvikMethod*);
-void PCMReaderCallback_ctor(PCMReaderCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void PCMReaderCallback_Invoke(PCMReaderCallback* self, ZarvikArray* data, const ZarvikMethod*);
-void PCMSetPositionCallback_ctor(PCMSetPositionCallback* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void PCMSetPositionCallback_Invoke(PCMSetPositionCallback* self, int32_t position, const ZarvikMethod*);
-
-void AudioSettings_InvokeOnAudioConfigurationChanged(ZarvikObject*, bool deviceWasChanged, const ZarvikMethod*);
 AudioSettingsStatics* AudioSettings_Statics();
-void AudioClip_InvokePCMReaderCallback_Internal(AudioClip* self, ZarvikArray* data, const ZarvikMethod*);
-void AudioClip_InvokePCMSetPositionCallback_Internal(AudioClip* self, int32_t position, const ZarvikMethod*);
 
 void RegisterAudio(ZarvikImage* image);
 }
 
-// AudioSource's members (AudioSource.bindings).
+// The audio classes' members (<Class>.bindings).
+#include "scripts/engine/AudioClip.bindings.h"
+#include "scripts/engine/AudioConfigurationChangeHandler.bindings.h"
+#include "scripts/engine/AudioSettings.bindings.h"
 #include "scripts/engine/AudioSource.bindings.h"
+#include "scripts/engine/PCMReaderCallback.bindings.h"
+#include "scripts/engine/PCMSetPositionCallback.bindings.h"

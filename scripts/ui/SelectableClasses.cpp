@@ -1,8 +1,7 @@
 // Registration of the selectable controls in the UI assembly: the records
 // a selectable stores (navigation, colour block, sprite state, animation
-// triggers) and the Button and Toggle classes from their tables
-// (<Class>.bindings), the Selectable class with its stored fields in
-// declaration order, and the constructors that give the defaults and then
+// triggers) and the Selectable, Button and Toggle classes from their tables
+// (<Class>.bindings), and the constructors that give the defaults and then
 // run the behaviour base's.
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Zarvik.h"
@@ -14,14 +13,6 @@ namespace KovexEngine::UI
 {
 namespace
 {
-constexpr const char* kNamespace = "KovexEngine.UI";
-
-template <class T, class M, class Owner>
-zarvik::ClassDef<T>& Stored(zarvik::ClassDef<T>& def, const char* name, M Owner::*member)
-{
-    return def.field(name, member, kZarvikFieldPrivate).field_attribute(GetAttributeClasses().serializeField);
-}
-
 template <class T>
 T* New()
 {
@@ -77,6 +68,7 @@ void ToggleObject_ctor(ToggleObject* self, const ZarvikMethod*)
 #include "scripts/ui/ButtonClickedEvent.bindings.inc"
 #include "scripts/ui/ColorBlock.bindings.inc"
 #include "scripts/ui/Navigation.bindings.inc"
+#include "scripts/ui/Selectable.bindings.inc"
 #include "scripts/ui/SpriteState.bindings.inc"
 #include "scripts/ui/Toggle.bindings.inc"
 #include "scripts/ui/ToggleEvent.bindings.inc"
@@ -90,25 +82,14 @@ void RegisterSelectableClasses(ZarvikImage* image)
     // The navigation record and the selectable refer to each other: the
     // selectable's class exists before the record's fields name it, and it
     // gets its own fields, the record among them, once the record is done.
-    // So the selectable is registered here rather than from a table.
-    zarvik::ClassDef<SelectableObject> selectable(image, kNamespace, "Selectable", UIBehaviourObject::zarvik_class);
+    DeclareSelectableClassAhead(image);
     DeclareNavigationClass(image);
-
-    Stored(selectable, "m_Navigation", &SelectableObject::m_Navigation);
-    Stored(selectable, "m_Transition", &SelectableObject::m_Transition);
-    Stored(selectable, "m_Colors", &SelectableObject::m_Colors);
-    Stored(selectable, "m_SpriteState", &SelectableObject::m_SpriteState);
-    Stored(selectable, "m_AnimationTriggers", &SelectableObject::m_AnimationTriggers);
-    Stored(selectable, "m_Interactable", &SelectableObject::m_Interactable);
-    Stored(selectable, "m_TargetGraphic", &SelectableObject::m_TargetGraphic);
-    selectable.field("m_Peer", &SelectableObject::m_Peer, kZarvikFieldPrivate).method<&SelectableObject_ctor>(".ctor");
-    RegisterSelectableHooks(selectable);
-    selectable.done();
+    DeclareSelectableClass(image);
 
     DeclareButtonClickedEventClass(image);
     DeclareButtonClass(image);
     DeclareToggleEventClass(image);
     DeclareToggleClass(image);
-    RegisterButtonAndToggleKinds();
+    RegisterSelectableKinds();
 }
 }

@@ -70,7 +70,10 @@ void FillSelectable(SelectableObject& stored, Selectable& logic)
     logic.set_interactable(stored.m_Interactable);
     logic.set_targetGraphic(TargetGraphicOf(stored));
 }
+}
 
+// The engine's hooks of the selectable class (its table), which the
+// controls inherit.
 void Selectable_OnEnable(SelectableObject* self, const ZarvikMethod*)
 {
     Selectable* logic = SelectableOf(self);
@@ -110,7 +113,6 @@ void Selectable_OnDidApplyAnimationProperties(SelectableObject* self, const Zarv
 {
     if (self->m_Peer != nullptr)
         PeerLogic<Selectable>(self->m_Peer)->OnDidApplyAnimationProperties();
-}
 }
 
 void ToggleGroup_OnEnable(ToggleGroupObject* self, const ZarvikMethod*)
@@ -217,21 +219,12 @@ ToggleGroup* ToggleGroupOf(ToggleGroupObject* component)
         component, component->m_Peer, [](UIGameObject& mirror) { return std::make_unique<ToggleGroup>(mirror); }));
 }
 
-void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable)
+// The kinds of the controls registered with the classes.
+void RegisterSelectableKinds()
 {
-    selectable.virtual_method<&Selectable_OnEnable>("OnEnable")
-        .virtual_method<&Selectable_OnDisable>("OnDisable")
-        .virtual_method<&Selectable_OnDestroy>("OnDestroy")
-        .virtual_method<&Selectable_OnCanvasGroupChanged>("OnCanvasGroupChanged")
-        .virtual_method<&Selectable_OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties");
     RegisterSelectableKind(
         SelectableObject::zarvik_class,
         {[](UIGameObject& mirror, SelectableObject&) { return std::make_unique<Selectable>(mirror); }, {}});
-}
-
-// The kinds of the controls registered with the classes.
-void RegisterButtonAndToggleKinds()
-{
     RegisterSelectableKind(ButtonObject::zarvik_class, {&MakeButton, {}});
     RegisterSelectableKind(ToggleObject::zarvik_class, {&MakeToggle, &FillToggle});
 }

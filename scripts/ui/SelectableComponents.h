@@ -39,13 +39,10 @@ ToggleGroup* ToggleGroupOf(ToggleGroupObject* component);
 // or check mark on it let it go.
 void ForgetGraphicInControls(const Graphic* graphic);
 
-// The engine's hooks (enable, disable, destroy, canvas group change,
-// animation) for the selectable class; subclasses inherit them.
-void RegisterSelectableHooks(zarvik::ClassDef<SelectableObject>& selectable);
-
 // Registers the selectable's records and classes (Selectable, Button,
 // Toggle) in the UI assembly, with their kinds.
 void RegisterSelectableClasses(ZarvikImage* image);
-// The button's and the toggle's kinds, once their classes exist.
-void RegisterButtonAndToggleKinds();
+// The selectable's, the button's and the toggle's kinds, once their
+// classes exist.
+void RegisterSelectableKinds();
 }

@@ -83,6 +83,7 @@ struct ToggleObject : SelectableObject
 #include "scripts/ui/ButtonClickedEvent.bindings.h"
 #include "scripts/ui/ColorBlock.bindings.h"
 #include "scripts/ui/Navigation.bindings.h"
+#include "scripts/ui/Selectable.bindings.h"
 #include "scripts/ui/SpriteState.bindings.h"
 #include "scripts/ui/Toggle.bindings.h"
 #include "scripts/ui/ToggleEvent.bindings.h"

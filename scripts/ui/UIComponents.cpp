@@ -94,6 +94,8 @@ void BaseMeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 #include "scripts/ui/Graphic.bindings.inc"
 #include "scripts/ui/MaskableGraphic.bindings.inc"
 #include "scripts/ui/Image.bindings.inc"
+#include "scripts/ui/ImageType.bindings.inc"
+#include "scripts/ui/FillMethod.bindings.inc"
 #include "scripts/ui/RawImage.bindings.inc"
 #include "scripts/ui/FontData.bindings.inc"
 #include "scripts/ui/Text.bindings.inc"
@@ -110,9 +112,8 @@ ZarvikImage* Register()
 {
     RegisterKovexEngineAssembly();
     ZarvikImage* image = zarvik::register_image("KovexEngine.UI.dll");
-    const zarvik::Corlib& corlib = zarvik::corlib();
-    g_ImageTypeClass = zarvik::register_enum(image, kNamespace, "ImageType", corlib.int32);
-    g_FillMethodClass = zarvik::register_enum(image, kNamespace, "FillMethod", corlib.int32);
+    g_ImageTypeClass = DeclareImageTypeClass(image);
+    g_FillMethodClass = DeclareFillMethodClass(image);
 
     DeclareUIBehaviourClass(image);
     RegisterUIBehaviourMethods();

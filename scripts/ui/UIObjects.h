@@ -129,9 +129,11 @@ struct PositionAsUV1Object : MeshEffectObject
 }
 
 #include "scripts/ui/BaseMeshEffect.bindings.h"
+#include "scripts/ui/FillMethod.bindings.h"
 #include "scripts/ui/FontData.bindings.h"
 #include "scripts/ui/Graphic.bindings.h"
 #include "scripts/ui/Image.bindings.h"
+#include "scripts/ui/ImageType.bindings.h"
 #include "scripts/ui/MaskableGraphic.bindings.h"
 #include "scripts/ui/Outline.bindings.h"
 #include "scripts/ui/PositionAsUV1.bindings.h"

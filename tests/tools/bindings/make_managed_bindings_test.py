@@ -7,11 +7,12 @@ of the managed runtime's library), a class of the UI assembly (with an array
 field typed for the runtime), a registrar that registers from the generated
 list (a body its macro makes among them), a call two modules register, a
 field of another member's name, a table whose wrappers C++ calls too, a
-class that checks its receiver, a nested delegate declared while its outer
-class is open; and the tables it refuses: a native body that does not exist,
-a listed registrar that does not include its list, a key of a converted
-class registered by hand, a second registrar that does not register its
-call, a nested class its outer one cannot declare."""
+class that checks its receiver, an enum, a class declared ahead of a record
+that names it, a nested delegate declared while its outer class is open; and
+the tables it refuses: a native body that does not exist, a listed registrar
+that does not include its list, a key of a converted class registered by
+hand, a second registrar that does not register its call, a nested class its
+outer one cannot declare, an enum table with a member."""
 
 import os
 import subprocess
@@ -175,6 +176,29 @@ field m_Font private [SerializeField]
 void .ctor()
 """
 
+# An enum, its table one line; a method of another table passes it.
+FILL = """\
+class KovexEngine.UI.Fill enum
+"""
+
+# A class made before the record its fields hold, whose fields name it.
+PICKER = """\
+class KovexEngine.UI.Picker struct PickerObject : UIBehaviourObject
+namespace KovexEngine::UI
+native Runtime/UI/PickerBindings.cpp
+declared ahead
+field m_Link private [SerializeField]
+void .ctor() is PickerObject_ctor
+virtual void OnEnable()
+void SetFill(Fill fill) = SetFill(fill) Picker_CUSTOM_SetFill
+"""
+
+PICKER_NATIVE = """\
+void Picker_CUSTOM_SetFill(ScriptingObjectPtr self, int32_t fill)
+{
+}
+"""
+
 
 def run(files):
     """Writes the files into a fresh tree, runs the generator on its tables
@@ -215,6 +239,9 @@ def good_tree():
         "scripts/engine/Offset.bindings": OFFSET,
         "scripts/engine/Frame.bindings": FRAME,
         "scripts/engine/FrameCallback.bindings": FRAME_CALLBACK,
+        "scripts/ui/Fill.bindings": FILL,
+        "scripts/ui/Picker.bindings": PICKER,
+        "Runtime/UI/PickerBindings.cpp": PICKER_NATIVE,
     }
 
 
@@ -336,6 +363,28 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn("return kOffset_get_left.Get()(zarvik::NullCheck(self));", offset)
         self.assertIn("kOffset_Init.Get()(self);", offset)
         self.assertIn("kOffset_Cleanup.Get()(self);", offset)
+        # The enum, declared from its one line, crosses as an int32_t.
+        self.assertEqual(written["scripts/ui/Fill.bindings.inc"].split("\n", 1)[1],
+                         "\nZarvikClass* DeclareFillClass(ZarvikImage* image)\n{\n"
+                         '    return zarvik::register_enum(image, "KovexEngine.UI", "Fill", zarvik::corlib().int32);\n}\n')
+        self.assertIn("ZarvikClass* DeclareFillClass(ZarvikImage* image);", written["scripts/ui/Fill.bindings.h"])
+        picker = written["scripts/ui/Picker.bindings.inc"]
+        self.assertIn('"KovexEngine.UI.Picker::SetFill(KovexEngine.UI.Fill)", void (*)(PickerObject*, int32_t));', picker)
+        self.assertIn("void Picker_CUSTOM_SetFill(ScriptingObjectPtr self, int32_t fill);",
+                      written["Runtime/Scripting/ManagedNativeEntries.h"])
+        # The class declared ahead: made first, then taken up again for its
+        # members and finished.
+        self.assertIn("ZarvikClass* DeclarePickerClassAhead(ZarvikImage* image)\n{\n"
+                      '    zarvik::ClassDef<PickerObject>(image, "KovexEngine.UI", "Picker", UIBehaviourObject::zarvik_class);\n'
+                      "    return PickerObject::zarvik_class;\n}\n", picker)
+        self.assertIn("ZarvikClass* DeclarePickerClass(ZarvikImage*)\n{\n    ZarvikClass* declared =\n"
+                      "    zarvik::ClassDef<PickerObject>::more()\n"
+                      '        .field("m_Link", &PickerObject::m_Link, kZarvikFieldPrivate)\n'
+                      "        .field_attribute(GetAttributeClasses().serializeField)\n"
+                      '        .method<&PickerObject_ctor>(".ctor")\n'
+                      '        .virtual_method<&Picker_OnEnable>("OnEnable")\n        .done();\n', picker)
+        self.assertIn("ZarvikClass* DeclarePickerClassAhead(ZarvikImage* image);\nZarvikClass* DeclarePickerClass(ZarvikImage* image);",
+                      written["scripts/ui/Picker.bindings.h"])
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
@@ -349,6 +398,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
         by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
         unmade = good_tree()
         unmade["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace("GAUGE_PROPERTY(depth)\n", "")
+        enum_with_field = good_tree()
+        enum_with_field["scripts/ui/Fill.bindings"] = FILL + "field value__\n"
         receiver = good_tree()
         receiver["scripts/engine/Quaternion.bindings"] = QUATERNION.replace("(ref self, angle", "(angle")
         second_unregistered = good_tree()
@@ -365,6 +416,7 @@ class MakeManagedBindingsTest(unittest.TestCase):
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
             (unmade, "scripts/engine/Gauge.bindings:8: native body Gauge_get_depth is not defined in "
                      "Runtime/Gauge/GaugeBindings.cpp"),
+            (enum_with_field, "scripts/ui/Fill.bindings: an enum's table is its class line"),
             (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
             (stray_nested, "scripts/engine/Frame.bindings: declares FrameCallback, which is not a table nested in Frame"),
             # Each module a line names registers the call; no other may.

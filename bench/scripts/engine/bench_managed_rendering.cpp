@@ -2,11 +2,11 @@
 // colours set by property name (Material.SetColor(string, Color), which
 // interns the name on every call) over 20 materials, then Camera.Render of
 // an orthographic camera over 2,000 cubes on llvmpipe; beside the same frame
-// built by native calls (Material::SetColor with the property ID, the render
-// manager's RenderOneCamera). Both sides draw one frame first: the
-// read-backs must be the same pixels, with cubes in them, both must have
-// drawn every cube and left every material the same colour, or there is no
-// ratio.
+// built by native calls (Material::SetColor with the property ID, the
+// camera's standalone render, as Camera.Render). Both sides draw one frame
+// first: the read-backs must be the same pixels, with cubes in them, both
+// must have drawn every cube and left every material the same colour, or
+// there is no ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +14,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Effects/CameraEffectsBindings.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
@@ -58,6 +60,7 @@ void StartEngine()
         StartCubeGridObjectModel();
         KovexEngine::RegisterKovexEngineAssembly();
         RegisterRenderingInternalCalls();
+        EnterCameraEffectInternalCalls();
         const char* argv[] = {""};
         InitializeZarvik("", "", 1, argv);
         PublishObjectScripting();
@@ -115,7 +118,8 @@ public:
         const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
         for (int i = 0; i < kColourSets; ++i)
             materials_[size_t(i % kMaterials)]->SetColor(colourName, ColourOfSet(i));
-        GetRenderManager().RenderOneCamera(*camera_);
+        // What the script's Camera.Render does: the standalone render.
+        CameraStandaloneRender(*camera_, 2, nullptr, nullptr);
         device_->EndFrame();
         device_->FinishRendering();
     }

@@ -637,27 +637,19 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
         LogManagedException(exception, 0);
 }
 
+const IMGUIInternalCall kIMGUIInternalCalls[] = {
+// The calls of the classes that have tables (scripts/engine/GUI/*.bindings).
+#define VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
+#define ICALL(name, body) {name, reinterpret_cast<const void*>(body)},
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
+
+// GUI's and GUIStyle's, which have none yet.
 #define ICALL(name, function)                                                                                          \
     {                                                                                                                  \
         name, reinterpret_cast<const void*>(&function)                                                                 \
     }
-const IMGUIInternalCall kIMGUIInternalCalls[] = {
-    ICALL("KovexEngine.Event::Init", Event_Init),
-    ICALL("KovexEngine.Event::Cleanup", Event_Cleanup),
-    ICALL("KovexEngine.Event::get_rawType", Event_get_rawType),
-    ICALL("KovexEngine.Event::get_type", Event_get_type),
-    ICALL("KovexEngine.Event::GetTypeForControl", Event_GetTypeForControl),
-    ICALL("KovexEngine.Event::Internal_GetMousePosition", Event_Internal_GetMousePosition),
-    ICALL("KovexEngine.Event::Internal_GetMouseDelta", Event_Internal_GetMouseDelta),
-    ICALL("KovexEngine.Event::get_modifiers", Event_get_modifiers),
-    ICALL("KovexEngine.Event::get_character", Event_get_character),
-    ICALL("KovexEngine.Event::get_commandName", Event_get_commandName),
-    ICALL("KovexEngine.Event::get_keyCode", Event_get_keyCode),
-    ICALL("KovexEngine.Event::Internal_SetNativeEvent", Event_Internal_SetNativeEvent),
-    ICALL("KovexEngine.Event::set_displayIndex", Event_set_displayIndex),
-    ICALL("KovexEngine.Event::Use", Event_Use),
-    ICALL("KovexEngine.Event::PopEvent", Event_PopEvent),
-
     ICALL("KovexEngine.GUI::INTERNAL_get_color", GUI_INTERNAL_get_color),
     ICALL("KovexEngine.GUI::set_changed", GUI_set_changed),
     ICALL("KovexEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
@@ -668,35 +660,6 @@ const IMGUIInternalCall kIMGUIInternalCalls[] = {
     ICALL("KovexEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
     ICALL("KovexEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars),
     ICALL("KovexEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow),
-    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect", GUILayoutUtility_GetWindowRect),
-    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow", GUILayoutUtility_MoveWindow),
-    ICALL("KovexEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
-
-    ICALL("KovexEngine.GUIUtility::Internal_GetPixelsPerPoint", GUIUtility_Internal_GetPixelsPerPoint),
-    ICALL("KovexEngine.GUIUtility::GetControlID", GUIUtility_GetControlID),
-    ICALL("KovexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", GUIUtility_GetNextControlID2),
-    ICALL("KovexEngine.GUIUtility::Internal_GetHotControl", GUIUtility_Internal_GetHotControl),
-    ICALL("KovexEngine.GUIUtility::Internal_SetHotControl", GUIUtility_Internal_SetHotControl),
-    ICALL("KovexEngine.GUIUtility::get_keyboardControl", GUIUtility_get_keyboardControl),
-    ICALL("KovexEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
-    ICALL("KovexEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
-    ICALL("KovexEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
-    ICALL("KovexEngine.GUIUtility::Internal_ExitGUI", GUIUtility_Internal_ExitGUI),
-    ICALL("KovexEngine.GUIUtility::Internal_GetGUIDepth", GUIUtility_Internal_GetGUIDepth),
-    ICALL("KovexEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed),
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
-    ICALL("KovexEngine.GUIClip::Pop", GUIClip_Pop),
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_Unclip_Vector2),
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_GetMatrix", GUIClip_GetMatrix),
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_SetMatrix),
-
-    ICALL("KovexEngine.GUIStyleState::Init", GUIStyleState_Init),
-    ICALL("KovexEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
-    ICALL("KovexEngine.GUIStyleState::SetBackgroundInternal", GUIStyleState_SetBackgroundInternal),
-    ICALL("KovexEngine.GUIStyleState::GetBackgroundInternal", GUIStyleState_GetBackgroundInternal),
-    ICALL("KovexEngine.GUIStyleState::GetBackgroundInternalFromDeserialization",
-          GUIStyleState_GetBackgroundInternalFromDeserialization),
-    ICALL("KovexEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_INTERNAL_set_textColor),
 
     ICALL("KovexEngine.GUIStyle::Init", GUIStyle_Init),
     ICALL("KovexEngine.GUIStyle::InitCopy", GUIStyle_InitCopy),

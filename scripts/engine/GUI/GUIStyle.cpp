@@ -12,6 +12,7 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/GUI/GUISettings.bindings.inc"
 #include "scripts/engine/GUI/GUIStyleState.bindings.inc"
 #include "scripts/engine/GUI/RectOffset.bindings.inc"
 
@@ -108,7 +109,6 @@ KOVEX_ICALL(kStyleCharactersThatFit,
             STYLE_KEY("Internal_GetNumCharactersThatFitWithinWidth", "System.IntPtr,System.String,System.Single"),
             int32_t (*)(void*, ZarvikString*, float));
 #undef STYLE_KEY
-KOVEX_ICALL(kCursorFlashSpeed, "KovexEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)());
 
 struct StyleStatics
 {
@@ -356,8 +356,6 @@ void GUIStyle_DrawImage(GUIStyle* self, Rect position, ZarvikObject* image, bool
     DrawWithArguments(self, position, GUIContent_TempImage(nullptr, image), isHover, isActive, on, hasKeyboardFocus);
 }
 
-float GUISettings_get_cursorFlashSpeed(GUISettings* self, const ZarvikMethod*);
-
 // The cursor's colour now: the skin's cursor colour while the blink shows
 // it, transparent black while it hides it.
 Color CursorColor(GUISettings* settings)
@@ -463,6 +461,8 @@ GUIStyle* GUIStyle_op_Implicit(ZarvikObject*, ZarvikString* name, const ZarvikMe
     return GUISkin_GetStyle(skin, name);
 }
 
+} // namespace
+
 // ---- GUISettings ----
 void GUISettings_ctor(GUISettings* self, const ZarvikMethod*)
 {
@@ -484,9 +484,8 @@ float GUISettings_get_cursorFlashSpeed(GUISettings* self, const ZarvikMethod*)
 {
     if (zarvik::NullCheck(self)->m_CursorFlashSpeed >= 0)
         return self->m_CursorFlashSpeed;
-    return kCursorFlashSpeed.Get()();
+    return GUISettings_Internal_GetCursorFlashSpeed();
 }
-} // namespace
 
 RectOffset* NewRectOffset()
 {
@@ -759,25 +758,7 @@ void RegisterGUIStyles(ZarvikImage* image)
         .method<&GUIStyle_CalcMinMaxWidth>("CalcMinMaxWidth")
         .method<&GUIStyle_CalcPaddedSize>("CalcPaddedSize")
         .done();
-    // A serializable record stored inside each skin.
-    constexpr uint32_t kSerializable = 0x2000;
-    ZarvikClass* stored = GetAttributeClasses().serializeField;
-    zarvik::ClassDef<GUISettings>(image, "KovexEngine", "GUISettings")
-        .flags(kSerializable)
-        .field("m_DoubleClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .field("m_TripleClickSelectsLine", &GUISettings::m_TripleClickSelectsLine, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .field("m_CursorColor", &GUISettings::m_CursorColor, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .field("m_CursorFlashSpeed", &GUISettings::m_CursorFlashSpeed, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .field("m_SelectionColor", &GUISettings::m_SelectionColor, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .method<&GUISettings_ctor>(".ctor")
-        .method<&GUISettings_get_cursorColor>("get_cursorColor")
-        .method<&GUISettings_get_selectionColor>("get_selectionColor")
-        .method<&GUISettings_get_cursorFlashSpeed>("get_cursorFlashSpeed")
-        .done();
+    DeclareGUISettingsClass(image);
+    RegisterGUISettingsMethods();
 }
 }

@@ -434,6 +434,7 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 #include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
 #include "scripts/engine/GUI/GUILayoutUtility.bindings.h"
+#include "scripts/engine/GUI/GUISettings.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
 #include "scripts/engine/GUI/GUIUtility.bindings.h"
 #include "scripts/engine/GUI/RectOffset.bindings.h"

@@ -18,6 +18,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Immediate.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Math/Matrix4x4.h"
@@ -317,6 +318,22 @@ TEST_F(GUILogicTest, ANewSettingsRecordHasTheDefaults)
     EXPECT_EQ(read(), 2.0f); // the platform's blink period while the field is negative
     settings->m_CursorFlashSpeed = 0.5f;
     EXPECT_EQ(read(), 0.5f);
+}
+
+// The skin stores its settings record: a serializable class whose private
+// fields are all kept.
+TEST_F(GUILogicTest, TheSettingsRecordIsStoredWithAllItsFields)
+{
+    constexpr uint32_t kSerializableClass = 0x2000;
+    EXPECT_NE(zarvik_class_get_flags(GUISettings::zarvik_class) & kSerializableClass, 0u);
+    std::vector<std::string> stored;
+    void* iter = nullptr;
+    while (ZarvikField* field = zarvik_class_get_fields(GUISettings::zarvik_class, &iter))
+        if (zarvik_field_has_attribute(field, GetAttributeClasses().serializeField))
+            stored.push_back(zarvik_field_get_name(field));
+    const std::vector<std::string> expected = {"m_DoubleClickSelectsWord", "m_TripleClickSelectsLine", "m_CursorColor",
+                                               "m_CursorFlashSpeed", "m_SelectionColor"};
+    EXPECT_EQ(stored, expected);
 }
 
 TEST_F(GUILogicTest, TheSkinsTableIgnoresCaseAndCustomStylesHideBuiltInOnes)

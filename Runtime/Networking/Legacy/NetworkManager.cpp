@@ -642,7 +642,13 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
         !m_Scratch.Read(batchSize) || !m_Scratch.Read(count) || batchSize < 0 ||
         uint64_t(count) * 32 > m_Scratch.GetNumberOfUnreadBits())
     {
-        LogError(0, "Malformed client initialization from %s ignored.", packet.systemAddress.ToString().c_str());
+        // Left open, the connection would keep this peer connected with no
+        // role, and its next connect to that server would be refused as
+        // already connected: it is closed, as a bad handshake is.
+        m_Peer->CloseConnection(packet.systemAddress, true);
+        m_ServerAddress = netkit::kUnassignedSystemAddress;
+        LogError(0, "Malformed client initialization from %s: the connection was closed.",
+                 packet.systemAddress.ToString().c_str());
         return;
     }
     m_ViewIDAllocator.Initialize(batchSize, m_MinimumViewIDs, serverIndex, ownIndex);
@@ -830,6 +836,10 @@ void NetworkManager::LoseServer(uint8_t id)
     SendScriptMessage("OnDisconnectedFromServer", id);
     m_Role = kRoleNone;
     m_Players.clear();
+    // As on a shutdown: what the views sent to the lost server is no base
+    // for the next one, which must get their initial state first.
+    for (NetworkView* view : m_AllViews)
+        view->ResetConnectionState();
 }
 
 void NetworkManager::ShutdownPeer(unsigned blockMs, bool resetSecurity)

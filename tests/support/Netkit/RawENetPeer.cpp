@@ -73,6 +73,8 @@ void RawENetPeer::Service()
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:
+            // Also a connection made to this peer, which then sends on it.
+            m_Peer = event.peer;
             m_Connected = true;
             break;
         case ENET_EVENT_TYPE_RECEIVE:

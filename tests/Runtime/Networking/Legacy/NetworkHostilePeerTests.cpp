@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/netkit/HandshakeMessages.h"
 #include "tests/Runtime/Networking/Legacy/NetworkTestWorld.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Netkit/RawENetPeer.h"
@@ -270,6 +271,60 @@ TEST(NetworkHostilePeers, ASecondClientInitializationIsIgnored)
     EXPECT_EQ(client.OwnPlayerIndex(), 1);
     EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches().size(), batches);
     EXPECT_EQ(world.CountEvents(client, "OnConnectedToServer"), 1);
+}
+
+TEST(NetworkHostilePeers, AMalformedClientInitializationClosesTheConnectionToTheServer)
+{
+    NetworkTestWorld world;
+    NetworkManager& client = world.AddManager("client");
+    // The raw peer plays the server: it accepts the kit's hello, waits for
+    // the request for initialization (131) and answers with a 129 cut short
+    // after its first field.
+    RawENetPeer server;
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            server.Service();
+            return server.Connected();
+        }));
+    BitStream accept;
+    netkit::HandshakeMessage answer;
+    answer.kind = netkit::kHandshakeAccept;
+    answer.guid = 0x5EE5;
+    answer.seenAs = netkit::SystemAddress::FromText("127.0.0.1", uint16_t(client.LocalPort()));
+    netkit::WriteHandshakeMessage(accept, answer);
+    server.Send(std::vector<uint8_t>(accept.GetData(), accept.GetData() + accept.GetNumberOfBytesUsed()), 1);
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            server.Service();
+            return !server.ReceivedIdentifiers().empty();
+        }));
+    ASSERT_EQ(server.ReceivedIdentifiers().back(), kMsgRequestClientInit);
+    LogCapture log;
+    server.Send({kMsgClientInit, 0, 0, 0, 1});
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            server.Service();
+            return server.Disconnected();
+        }));
+    EXPECT_TRUE(log.Contains("Malformed client initialization from 127.0.0.1:" + std::to_string(server.LocalPort()) +
+                             ": the connection was closed."));
+    EXPECT_FALSE(client.IsClient());
+    EXPECT_EQ(client.GetPeer().NumberOfConnections(), 0u);
+    EXPECT_EQ(world.CountEvents(client, "OnConnectedToServer"), 0);
+
+    // The next connect to that server is not refused as already connected.
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
+    ASSERT_TRUE(world.RunUntil(
+        [&]
+        {
+            server.Service();
+            return server.Connected();
+        }));
+    EXPECT_EQ(world.CountEvents(client, "OnFailedToConnect"), 0);
 }
 
 TEST(NetworkHostilePeers, OnlyAPongFromAnAddressThatWasPingedIsConnectedTo)

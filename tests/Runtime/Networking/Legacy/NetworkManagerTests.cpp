@@ -611,6 +611,30 @@ TEST(NetworkState, ClientStateGoesThroughTheServerAndOnlyTheOwnersCounts)
     EXPECT_EQ(TransformOfView(mine).GetLocalPosition().y, 7);
 }
 
+TEST(NetworkState, AClientThatLostItsServerKeepsNoStateItsViewsSentThere)
+{
+    NetworkTestWorld world;
+    NetworkManager& first = world.AddManager("first");
+    NetworkManager& client = world.AddManager("client");
+    Kovex::GameObject& prefab = world.MakePrefab("Ship");
+    world.RegisterPrefab(prefab, 0x1234);
+    ASSERT_TRUE(StartWithClients(world, first, {&client}));
+    ASSERT_NE(client.Instantiate(prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    ASSERT_TRUE(world.RunUntil([&] { return world.ViewsNamed(first, "Ship(Clone)").size() == 1; }));
+    NetworkView& mine = *world.ViewsNamed(client, "Ship(Clone)")[0];
+    NetworkView& onFirst = *world.ViewsNamed(first, "Ship(Clone)")[0];
+    TransformOfView(mine).SetLocalPosition(Vector3f(0, 7, 0));
+    ASSERT_TRUE(world.RunUntil([&] { return TransformOfView(onFirst).GetLocalPosition().y == 7; }));
+    ASSERT_FALSE(mine.GetLastSentState().empty());
+
+    // The server goes away: the client loses it, not shutting its own peer.
+    first.Disconnect(100);
+    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(client, "OnDisconnectedFromServer 19"); }));
+    // What the view sent there is no base for the next server's copy, which
+    // must get an initial state first.
+    EXPECT_TRUE(mine.GetLastSentState().empty());
+}
+
 TEST(NetworkState, UpdateBeforeAnyInitialStateIsIgnored)
 {
     NetworkTestWorld world;

@@ -8,6 +8,7 @@
 #include "Classes/UI/KovexView.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/iOS/GameCenterShellHooks.h"
 #include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellInputInterface.h"
@@ -98,6 +99,9 @@ void KovexAppController::startKovex(UIApplication&)
     touchHooks.readsRadius = iosVersionAtLeast80;
     touchHooks.readsType = iosVersionAtLeast90;
     SetTouchInputShellHooks(touchHooks);
+    GameCenterShellHooks gameCenterHooks;
+    gameCenterHooks.rootViewController = &KovexGetRootViewController;
+    SetGameCenterShellHooks(gameCenterHooks);
     SetSensorContentOrientationSource(&EngineViewContentOrientation);
     KovexInitApplicationGraphics();
     // The sensors are the shell's, above the engine's seam: they start right

@@ -93,7 +93,11 @@ std::shared_ptr<SplashScreen> SplashScreen::Instance()
 
 void SplashScreen::updateOrientation(int orientation)
 {
-    // No launch-screen nib can be loaded here, so the launch image stands in for it.
+    // The launch-screen nib is never shown: the bundle's Info.plist names no
+    // launch storyboard ("UILaunchStoryboardName") and the bundle holds no
+    // "LaunchScreen-iPhone" or "LaunchScreen-iPad" nib, so useLaunchScreenNib
+    // stays false and the launch image is looked for alone. A bundle that
+    // names one still gets the image (there is no nib loader to show it).
     const std::shared_ptr<UIScreen> screen = UIScreen::mainScreen();
     const LaunchImageNames names = LaunchImageNamesFor(IsPad(), iosVersionAtLeast70, screen->bounds().size,
                                                        screen->scale(), OrientationSuffix(orientation));

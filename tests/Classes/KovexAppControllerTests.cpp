@@ -2,9 +2,12 @@
 #include "tests/Classes/ControllerFixture.h"
 
 #include "Classes/RenderPluginDelegate.h"
+#include "Runtime/Platform/iOS/GameCenter.h"
+#include "Runtime/Platform/iOS/GameCenterShellHooks.h"
 #include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/gamekit/GameKit.h"
 
 namespace
 {
@@ -211,3 +214,30 @@ TEST_F(ControllerTest, AQuitRequestEndsInTheQuitHandler)
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
 }
 }
+
+namespace
+{
+// The engine shows the game-services kit's sign-in screen on the shell's
+// root view controller, which the shell hands it when it starts the engine.
+TEST_F(ControllerTest, TheKitsSignInScreenShowsOnTheEnginesRootController)
+{
+    StartAndShowTheEngine();
+    ASSERT_NE(GetGameCenterShellHooks().rootViewController, nullptr);
+    EXPECT_EQ(GetGameCenterShellHooks().rootViewController(), Controller().rootViewController());
+    GKServiceSettings settings = GKServiceSettings::sample();
+    settings.asksToSignIn = true;
+    GKSetServiceSettings(settings);
+    GameCenterAuthenticate();
+    m_Clock->settle();
+    const auto screen =
+        std::dynamic_pointer_cast<GKSignInViewController>(Controller().rootViewController()->presentedViewController());
+    EXPECT_NE(screen, nullptr);
+    if (screen)
+        screen->signIn();
+    m_Clock->advance(1);
+    EXPECT_TRUE(GameCenterAuthenticated());
+    EXPECT_EQ(Controller().rootViewController()->presentedViewController(), nullptr);
+    GKSetServiceSettings({});
+    GameCenterResetState();
+}
+} // namespace

@@ -1,4 +1,5 @@
 #include "Runtime/Platform/iOS/GameCenter.h"
+#include "Runtime/Platform/iOS/GameCenterShellHooks.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -13,12 +14,15 @@
 #include "Runtime/Textures/Texture2DBindings.h"
 
 #include "platform/gamekit/GameKit.h"
+#include "platform/uikit/UIImage.h"
 
 #include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace
@@ -56,7 +60,8 @@ std::shared_ptr<std::map<std::string, std::shared_ptr<GKAchievement>>> g_Achieve
 bool g_CompletionBanner = false;
 bool g_LoginScreenShown = false;
 
-std::shared_ptr<UIViewController> g_ShownScreen;
+GameCenterShellHooks g_ShellHooks;
+std::shared_ptr<GKGameCenterViewController> g_ShownScreen;
 // The local user's photo, or the placeholder that stands for it.
 int32_t g_LocalUserImage = 0;
 
@@ -77,12 +82,63 @@ Texture2D* CreatePlaceholderUserImage()
     return CreateTexture2DFromScript(76, 76, kTexFormatARGB32, false, false, 0);
 }
 
+// A texture of the image's size in points, holding the image's pixels; a
+// texture that cannot take them is returned without.
+Texture2D* TextureFromImage(const std::shared_ptr<UIImage>& image)
+{
+    const CGSize size = image->size();
+    Texture2D* texture = CreateTexture2DFromScript(static_cast<int>(size.width), static_cast<int>(size.height),
+                                                   kTexFormatARGB32, false, false, 0);
+    if (texture == nullptr)
+        return nullptr;
+    if (const auto png = UIImagePNGRepresentation(image))
+        LoadImageIntoTexture2D(*texture, png->data(), png->size(), false);
+    return texture;
+}
+
+// A player's photo as the scripts get it: a player without one (or whose
+// photo failed) gets the placeholder.
+Texture2D* TextureFromUserPhoto(const std::shared_ptr<UIImage>& photo)
+{
+    return photo ? TextureFromImage(photo) : CreatePlaceholderUserImage();
+}
+
+int32_t InstanceIDOf(Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+ScriptingObjectPtr WrapperOf(Object* object)
+{
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+// Named answers that carry a record or a texture, then an index.
+void InvokeGameCenterIndexedMethod(const char* name, void* record, ScriptingObjectPtr object, int32_t index)
+{
+    ScriptingInvocation invocation("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", name);
+    if (record != nullptr)
+        invocation.arguments.AddStruct(record);
+    else
+        invocation.arguments.AddObject(object);
+    invocation.arguments.AddInt(index);
+    invocation.Invoke();
+}
+
+void PresentOnRootViewController(const std::shared_ptr<UIViewController>& controller)
+{
+    const auto root = g_ShellHooks.rootViewController ? g_ShellHooks.rootViewController() : nullptr;
+    if (root)
+        root->presentViewControllerAnimatedCompletion(controller, true);
+}
+
 void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewController)
 {
     if (viewController)
     {
         SetPlayerFocus(false);
         g_LoginScreenShown = true;
+        PresentOnRootViewController(viewController);
         return;
     }
     if (g_LoginScreenShown)
@@ -90,7 +146,16 @@ void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewCon
         SetPlayerFocus(true);
         g_LoginScreenShown = false;
     }
-    QueueGameCenterCallback("AuthenticateCallbackWrapper", GKLocalPlayer::localPlayer()->isAuthenticated() ? 1 : 0);
+    const auto& player = GKLocalPlayer::localPlayer();
+    if (!player->isAuthenticated())
+        return QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
+    // The photo first: the scripts hear of the sign-in with it in place.
+    player->loadPhotoForSize(0,
+                             [](std::shared_ptr<UIImage> photo, std::shared_ptr<NSError>)
+                             {
+                                 g_LocalUserImage = InstanceIDOf(TextureFromUserPhoto(photo));
+                                 QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
+                             });
 }
 
 void ReportSingleAchievement(const std::shared_ptr<GKAchievement>& achievement)
@@ -264,7 +329,23 @@ void GC_LoadAchievements()
     GameCenterLoadAchievements(&AnswerAchievements);
 }
 
-// The kit's scores carry their board and value.
+ScriptingStringPtr ManagedString(const std::string& text)
+{
+    return ManagedString(EngineString(std::string_view(text)));
+}
+
+ManagedScoreRecord ScoreRecord(const GKScore& score)
+{
+    const uint64_t value = static_cast<uint64_t>(score.value);
+    return {ManagedString(score.leaderboardIdentifier),
+            static_cast<int32_t>(value & 0xffffffffu),
+            static_cast<int32_t>(value >> 32),
+            static_cast<int32_t>(score.date),
+            ManagedString(score.formattedValue),
+            ManagedString(score.player ? score.player->playerID : std::string()),
+            static_cast<int32_t>(score.rank)};
+}
+
 ScriptingArrayPtr ScoreRecords(const std::vector<std::shared_ptr<GKScore>>& scores)
 {
     ScriptingArrayPtr array =
@@ -275,23 +356,17 @@ ScriptingArrayPtr ScoreRecords(const std::vector<std::shared_ptr<GKScore>>& scor
     for (size_t i = 0; i < scores.size(); ++i)
     {
         const GKScore& score = *scores[i];
-        const uint64_t value = static_cast<uint64_t>(score.value);
-        const std::string formatted = std::to_string(score.value);
-        ConsolePrint("Nr %d: %s - %s - %s\n", static_cast<int>(i), "", formatted.c_str(), DateDescription(0).c_str());
-        records[i] = {ManagedString(EngineString(std::string_view(score.leaderboardIdentifier))),
-                      static_cast<int32_t>(value & 0xffffffffu),
-                      static_cast<int32_t>(value >> 32),
-                      0,
-                      ManagedString(EngineString(std::string_view(formatted))),
-                      ManagedString(EngineString()),
-                      0};
+        const std::string player = score.player ? score.player->playerID : std::string();
+        ConsolePrint("Nr %d: %s - %s - %s\n", static_cast<int>(i), player.c_str(), score.formattedValue.c_str(),
+                     DateDescription(score.date).c_str());
+        records[i] = ScoreRecord(score);
     }
     return array;
 }
 
 // The service ranks the scores: a failed load logs and answers none.
 void LoadScores(const std::shared_ptr<GKLeaderboard>& board,
-                void (*answer)(std::vector<std::shared_ptr<GKScore>> scores, bool loaded))
+                std::function<void(std::vector<std::shared_ptr<GKScore>> scores, bool loaded)> answer)
 {
     board->loadScoresWithCompletionHandler(
         [board, answer](std::vector<std::shared_ptr<GKScore>> scores, std::shared_ptr<NSError> error)
@@ -303,6 +378,36 @@ void LoadScores(const std::shared_ptr<GKLeaderboard>& board,
             }
             answer(std::move(scores), error == nullptr);
         });
+}
+
+// Calls the named method of the managed leaderboard with one argument.
+template <class AddArgument>
+void InvokeLeaderboardMethod(ScriptingObjectPtr leaderboard, const char* name, AddArgument add)
+{
+    ScriptingInvocation invocation(scripting_object_get_class(leaderboard), name);
+    invocation.target = leaderboard;
+    add(invocation.arguments);
+    invocation.Invoke();
+}
+
+// A loaded board's scores, then its details, reach the managed leaderboard.
+void FillManagedLeaderboard(ScriptingObjectPtr leaderboard, const GKLeaderboard& board,
+                            const std::vector<std::shared_ptr<GKScore>>& scores)
+{
+    ScriptingArrayPtr records = ScoreRecords(scores);
+    InvokeLeaderboardMethod(leaderboard, "SetScores", [&](ScriptingArgumentList& list) { list.AddArray(records); });
+    if (board.localPlayerScore)
+    {
+        ManagedScoreRecord local = ScoreRecord(*board.localPlayerScore);
+        InvokeLeaderboardMethod(leaderboard, "SetLocalScore",
+                                [&](ScriptingArgumentList& list) { list.AddStruct(&local); });
+    }
+    InvokeLeaderboardMethod(leaderboard, "SetMaxRange",
+                            [&](ScriptingArgumentList& list) { list.AddInt(static_cast<int32_t>(board.maxRange)); });
+    ScriptingStringPtr title = ManagedString(board.title);
+    InvokeLeaderboardMethod(leaderboard, "SetTitle",
+                            [&](ScriptingArgumentList& list)
+                            { list.AddObject(reinterpret_cast<ScriptingObjectPtr>(title)); });
 }
 
 void GC_LoadScores(ScriptingStringPtr category)
@@ -339,13 +444,14 @@ GameCenterLeaderboard& LeaderboardOf(ScriptingObjectPtr self)
     {
         fields->native = new GameCenterLeaderboard();
         fields->native->managed = zarvik_gchandle_new_weakref(self, false);
+        fields->native->alive = std::make_shared<GameCenterLeaderboard*>(fields->native);
     }
     return *fields->native;
 }
 
-// The request goes to the service's board; its answer reaches the script
-// on a later frame. The ranked scores themselves go to the managed board
-// only with a signed-in player, which this kit never has.
+// The request goes to the service's board. A loaded board's scores and
+// details reach the managed leaderboard at once, while it lives; the
+// completion signal reaches the script on a later frame.
 void StartLeaderboardLoad(GameCenterLeaderboard& record, std::shared_ptr<GKLeaderboard> board)
 {
     board->identifier = record.category;
@@ -354,8 +460,16 @@ void StartLeaderboardLoad(GameCenterLeaderboard& record, std::shared_ptr<GKLeade
     board->rangeLocation = record.from;
     board->rangeLength = record.count;
     record.board = board;
-    LoadScores(board, [](std::vector<std::shared_ptr<GKScore>>, bool loaded)
-               { QueueGameCenterCallback("LeaderboardCallbackWrapper", loaded ? 1 : 0); });
+    std::weak_ptr<GameCenterLeaderboard*> alive = record.alive;
+    LoadScores(board,
+               [alive, board](std::vector<std::shared_ptr<GKScore>> scores, bool loaded)
+               {
+                   const auto owner = alive.lock();
+                   ScriptingObjectPtr managed = owner ? scripting_gchandle_get_target((*owner)->managed) : nullptr;
+                   if (loaded && managed != nullptr)
+                       FillManagedLeaderboard(managed, *board, scores);
+                   QueueGameCenterCallback("LeaderboardCallbackWrapper", loaded ? 1 : 0);
+               });
 }
 
 // A request naming a malformed player or board is refused unsent, answered
@@ -405,8 +519,7 @@ void GCL_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr categor
     std::vector<std::string> identifiers;
     for (const EngineString& id : board.userIDs)
         identifiers.emplace_back(id.data(), id.size());
-    board.lookup = std::make_shared<GameCenterLeaderboard*>(&board);
-    std::weak_ptr<GameCenterLeaderboard*> lookup = board.lookup;
+    std::weak_ptr<GameCenterLeaderboard*> lookup = board.alive;
     GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(
         identifiers,
         [lookup](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error)
@@ -536,6 +649,62 @@ bool GameCenterUnderage()
     return GKLocalPlayer::localPlayer()->isUnderage();
 }
 
+// The records the user loads hand over, in the managed layouts.
+struct ManagedUserProfileRecord
+{
+    ScriptingStringPtr alias;
+    ScriptingStringPtr playerID;
+    int32_t isFriend;
+    ScriptingObjectPtr image;
+};
+
+struct ManagedAchievementDescriptionRecord
+{
+    ScriptingStringPtr identifier;
+    ScriptingStringPtr title;
+    ScriptingObjectPtr image; // images follow separately
+    ScriptingStringPtr achievedDescription;
+    ScriptingStringPtr unachievedDescription;
+    int32_t hidden;
+    int32_t maximumPoints;
+};
+
+void QueueUserLoadTrigger(bool friends)
+{
+    if (friends)
+        QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1);
+    else
+        QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+}
+
+// Each player's record goes to the scripts at once with a placeholder; its
+// photo follows, and the trigger is queued once every photo of the batch has
+// come. Each batch counts its own photos, so overlapping loads do not mix.
+void ProcessUsers(const std::vector<std::shared_ptr<GKPlayer>>& players, bool friends,
+                  const std::function<bool(const GKPlayer&)>& isFriend)
+{
+    const int32_t count = static_cast<int32_t>(players.size());
+    InvokeGameCenterMethod(friends ? "ClearFriends" : "ClearUsers", count);
+    if (count == 0)
+        return QueueUserLoadTrigger(friends);
+    auto finished = std::make_shared<int32_t>(0);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GKPlayer& player = *players[size_t(i)];
+        ManagedUserProfileRecord record{ManagedString(player.alias), ManagedString(player.playerID),
+                                        isFriend(player) ? 1 : 0, WrapperOf(CreatePlaceholderUserImage())};
+        InvokeGameCenterIndexedMethod(friends ? "SetFriends" : "SetUser", &record, nullptr, i);
+        player.loadPhotoForSize(0,
+                                [friends, i, count, finished](std::shared_ptr<UIImage> photo, std::shared_ptr<NSError>)
+                                {
+                                    InvokeGameCenterIndexedMethod(friends ? "SetFriendImage" : "SetUserImage", nullptr,
+                                                                  WrapperOf(TextureFromUserPhoto(photo)), i);
+                                    if (++*finished == count)
+                                        QueueUserLoadTrigger(friends);
+                                });
+    }
+}
+
 void GameCenterLoadFriends()
 {
     // Without a signed-in player the script's friends callback hears false at
@@ -545,8 +714,8 @@ void GameCenterLoadFriends()
     if (!GameCenterAuthenticated())
         return InvokeGameCenterMethod("TriggerFriendsCallbackWrapper", 0);
     GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
-        [](std::vector<std::shared_ptr<GKPlayer>>, std::shared_ptr<NSError>)
-        { QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1); });
+        [](std::vector<std::shared_ptr<GKPlayer>> friends, std::shared_ptr<NSError>)
+        { ProcessUsers(friends, true, [](const GKPlayer&) { return true; }); });
 }
 
 void GameCenterLoadUsers(const std::vector<EngineString>& ids)
@@ -564,10 +733,26 @@ void GameCenterLoadUsers(const std::vector<EngineString>& ids)
         identifiers,
         [](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error)
         {
-            // Players are only found through the service; none answers here.
             if (players.empty() || error)
-                QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+                return QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+            // Whether each is a friend comes from the local player's friends.
+            GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
+                [players](std::vector<std::shared_ptr<GKPlayer>> friends, std::shared_ptr<NSError>)
+                {
+                    std::set<std::string> friendIDs;
+                    for (const auto& player : friends)
+                        friendIDs.insert(player->playerID);
+                    ProcessUsers(players, false,
+                                 [friendIDs](const GKPlayer& player) { return friendIDs.count(player.playerID) > 0; });
+                });
         });
+}
+
+// The managed trigger takes an int (which it ignores): queued without one,
+// it would be called short of its argument.
+static void QueueDescriptionTrigger()
+{
+    QueueGameCenterCallback("TriggerAchievementDescriptionCallback", 0);
 }
 
 void GameCenterLoadAchievementDescriptions()
@@ -579,11 +764,35 @@ void GameCenterLoadAchievementDescriptions()
             {
                 ConsolePrint("Failed to load achievement descriptions %s\n", error->localizedDescription.c_str());
                 QueueGameCenterCallback("ClearAchievementDescriptions", 0);
-                QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                QueueDescriptionTrigger();
                 return;
             }
-            InvokeGameCenterMethod("ClearAchievementDescriptions", static_cast<int32_t>(descriptions.size()));
-            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            const int32_t count = static_cast<int32_t>(descriptions.size());
+            InvokeGameCenterMethod("ClearAchievementDescriptions", count);
+            if (count == 0)
+                return QueueDescriptionTrigger();
+            auto finished = std::make_shared<int32_t>(0);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const GKAchievementDescription& description = *descriptions[size_t(i)];
+                ManagedAchievementDescriptionRecord record{ManagedString(description.identifier),
+                                                           ManagedString(description.title),
+                                                           nullptr,
+                                                           ManagedString(description.achievedDescription),
+                                                           ManagedString(description.unachievedDescription),
+                                                           description.hidden ? 1 : 0,
+                                                           static_cast<int32_t>(description.maximumPoints)};
+                InvokeGameCenterIndexedMethod("SetAchievementDescription", &record, nullptr, i);
+                description.loadImageWithCompletionHandler(
+                    [i, count, finished](std::shared_ptr<UIImage> image, std::shared_ptr<NSError> imageError)
+                    {
+                        if (!imageError && image)
+                            InvokeGameCenterIndexedMethod("SetAchievementDescriptionImage", nullptr,
+                                                          WrapperOf(TextureFromImage(image)), i);
+                        if (++*finished == count)
+                            QueueDescriptionTrigger();
+                    });
+            }
         });
 }
 
@@ -680,13 +889,33 @@ void GameCenterShowAchievementsUI()
 {
     // The service's screen exists only for a signed-in player.
     g_ShownScreen = GKGameCenterViewControllerMake();
-    if (g_ShownScreen)
-        SetPlayerFocus(false);
+    if (!g_ShownScreen)
+        return;
+    g_ShownScreen->gameCenterViewControllerDidFinish = [](GKGameCenterViewController& screen)
+    {
+        SetPlayerFocus(true);
+        const auto shown = std::move(g_ShownScreen);
+        screen.dismissViewControllerAnimatedCompletion(true);
+    };
+    SetPlayerFocus(false);
+    PresentOnRootViewController(g_ShownScreen);
 }
 
+// The screen opens at its default page: which board and time scope it shows
+// is left to the screen.
 void GameCenterShowLeaderboardUI(const EngineString&, int32_t)
 {
     GameCenterShowAchievementsUI();
+}
+
+void SetGameCenterShellHooks(const GameCenterShellHooks& hooks)
+{
+    g_ShellHooks = hooks;
+}
+
+const GameCenterShellHooks& GetGameCenterShellHooks()
+{
+    return g_ShellHooks;
 }
 
 void GameCenterResetState()
@@ -695,5 +924,7 @@ void GameCenterResetState()
     g_AchievementCache.reset();
     g_CompletionBanner = false;
     g_LocalUserImage = 0;
+    g_LoginScreenShown = false;
+    g_ShownScreen.reset();
     Queue().entries.clear();
 }

@@ -2,8 +2,8 @@
 // scripts at once by calling static methods of the managed
 // GameCenterPlatform class by name; completion signals are queued and the
 // player loop delivers one per frame, so scripts get the data first and the
-// signal on a later frame. The kit here has no signed-in player:
-// authentication answers 0, and reports are kept on the device.
+// signal on a later frame. The kit talks to no real service: without its
+// simulated player authentication answers 0; reports are kept on the device.
 #pragma once
 
 #include "Runtime/Core/Strings/EngineString.h"
@@ -71,9 +71,9 @@ struct GameCenterLeaderboard
     std::vector<EngineString> userIDs;
     // The service's board of the last load.
     std::shared_ptr<GKLeaderboard> board;
-    // Held while its players are looked up: the answer finds the record
-    // only while it lives.
-    std::shared_ptr<GameCenterLeaderboard*> lookup;
+    // Lives with the record: the service's answers find the record (and
+    // through it the managed leaderboard) only while it lives.
+    std::shared_ptr<GameCenterLeaderboard*> alive;
 };
 
 // A player or board identifier from a script: 1 to 128 printable ASCII

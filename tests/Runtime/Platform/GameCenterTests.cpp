@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/gamekit/GameKit.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -161,10 +163,106 @@ TEST_F(GameCenterTest, WhatNeedsTheServiceEndsInItsFailurePath)
 
     GameCenterLoadAchievementDescriptions();
     EXPECT_EQ(Frames(),
-              (std::vector<std::string>{"ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback"}));
+              (std::vector<std::string>{"ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback 0"}));
     EXPECT_EQ(log.Count("Failed to load achievement descriptions "), 1u);
 
     GameCenterShowAchievementsUI();
     GameCenterShowLeaderboardUI(EngineString("weekly"), 2);
     EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(GameCenterTest, TheSettingChoosesTheSimulatedPlayer)
+{
+    struct Case
+    {
+        const char* value;
+        bool hasPlayer;
+        bool asksToSignIn;
+    };
+    const Case cases[] = {{nullptr, false, false},
+                          {"", false, false},
+                          {"signed-in", true, false},
+                          {"sign-in", true, true},
+                          {"yes", false, false}};
+    const char* previous = std::getenv("VELORA_GAMEKIT");
+    const std::string kept = previous != nullptr ? previous : "";
+    for (const Case& c : cases)
+    {
+        if (c.value != nullptr)
+            setenv("VELORA_GAMEKIT", c.value, 1);
+        else
+            unsetenv("VELORA_GAMEKIT");
+        const GKServiceSettings settings = GKServiceSettings::fromEnvironment();
+        EXPECT_EQ(settings.hasLocalPlayer, c.hasPlayer) << (c.value ? c.value : "unset");
+        EXPECT_EQ(settings.asksToSignIn, c.asksToSignIn) << (c.value ? c.value : "unset");
+    }
+    if (previous != nullptr)
+        setenv("VELORA_GAMEKIT", kept.c_str(), 1);
+    else
+        unsetenv("VELORA_GAMEKIT");
+}
+
+// The kit ranks each player's best score of the board within the request's
+// time and player scope; a board it does not hold is an error.
+TEST_F(GameCenterTest, TheSimulatedBoardRanksByScope)
+{
+    GKServiceSettings settings;
+    settings.hasLocalPlayer = true;
+    settings.localPlayer = {"Local Fan", "G:1000", nullptr};
+    settings.friends = {{"Mina", "G:1001", nullptr}};
+    settings.others = {{"Sora", "G:2001", nullptr}};
+    const double now = NSDate::date().timeIntervalSince1970();
+    settings.leaderboards = {{"weekly",
+                              "Weekly fans",
+                              {{"G:2001", 900, now - 3 * 86400},
+                               {"G:1001", 500, now - 60},
+                               {"G:1001", 800, now - 10 * 86400},
+                               {"G:1000", 700, now - 120}}}};
+    GKSetServiceSettings(settings);
+    GKLocalPlayer::localPlayer()->setAuthenticateHandler([](auto, auto) {});
+    m_Clock.settle();
+    ASSERT_TRUE(GameCenterAuthenticated());
+    struct Case
+    {
+        long timeScope;
+        long playerScope;
+        std::vector<std::string> ranked; // player:value
+    };
+    const Case cases[] = {
+        {GKLeaderboardTimeScopeAllTime, 0, {"G:2001:900", "G:1001:800", "G:1000:700"}},
+        {GKLeaderboardTimeScopeWeek, 0, {"G:2001:900", "G:1000:700", "G:1001:500"}},
+        {GKLeaderboardTimeScopeToday, 0, {"G:1000:700", "G:1001:500"}},
+        {GKLeaderboardTimeScopeAllTime, 1, {"G:1001:800", "G:1000:700"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto board = GKLeaderboard::init();
+        board->identifier = "weekly";
+        board->timeScope = c.timeScope;
+        board->playerScope = c.playerScope;
+        std::vector<std::string> ranked;
+        board->loadScoresWithCompletionHandler(
+            [&ranked](std::vector<std::shared_ptr<GKScore>> scores, std::shared_ptr<NSError> error)
+            {
+                ASSERT_EQ(error, nullptr);
+                for (size_t i = 0; i < scores.size(); ++i)
+                {
+                    EXPECT_EQ(scores[i]->rank, long(i + 1));
+                    ranked.push_back(scores[i]->player->playerID + ":" + std::to_string(scores[i]->value));
+                }
+            });
+        m_Clock.settle();
+        EXPECT_EQ(ranked, c.ranked) << c.timeScope << " " << c.playerScope;
+        EXPECT_EQ(board->maxRange, long(c.ranked.size()));
+        EXPECT_EQ(board->title, "Weekly fans");
+    }
+    auto unknown = GKLeaderboard::init();
+    unknown->identifier = "monthly";
+    bool failed = false;
+    unknown->loadScoresWithCompletionHandler([&failed](auto, std::shared_ptr<NSError> error)
+                                             { failed = error != nullptr; });
+    m_Clock.settle();
+    EXPECT_TRUE(failed);
+    GKSetServiceSettings({});
+    EXPECT_FALSE(GameCenterAuthenticated()) << "new settings sign the player out";
 }

@@ -10,11 +10,17 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
+#include "Runtime/Platform/iOS/GameCenterShellHooks.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/gamekit/GameKit.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/engine/SocialPlatforms.h"
@@ -550,6 +556,216 @@ TEST_F(GameCenterApiTest, ALeaderboardLoadForNamedPlayersKeepsOnlyWellFormedName
     DeliverAll();
     EXPECT_EQ(consoleLog.Count("Failed to init leaderboard with player ids "), 2u);
     EXPECT_EQ(consoleLog.Count("Failed to load scores "), 2u) << "no board was asked";
+}
+}
+}
+
+namespace KovexEngine
+{
+namespace
+{
+// The kit's simulated service: a signed-in player with friends, a board and
+// descriptions, served from memory, and the shell's root controller on which
+// the layer shows the kit's screens.
+std::shared_ptr<UIViewController> g_Root;
+std::shared_ptr<UIViewController> RootViewController()
+{
+    return g_Root;
+}
+
+std::shared_ptr<UIImage> Swatch(CGFloat width, CGFloat height)
+{
+    return UIImage::imageWithColor(UIColor::colorWithRedGreenBlueAlpha(1, 0, 0, 1), {width, height});
+}
+
+::Texture2D* TextureOf(ZarvikObject* wrapper)
+{
+    return wrapper != nullptr ? dynamic_cast<::Texture2D*>(InstanceIDToObject(ScriptingWrapperGetInstanceID(wrapper)))
+                              : nullptr;
+}
+
+class GameCenterServiceTest : public GameCenterApiTest
+{
+protected:
+    void SetUp() override
+    {
+        GameCenterApiTest::SetUp();
+        m_Settings.hasLocalPlayer = true;
+        m_Settings.localPlayer = {"Local Fan", "G:1000", Swatch(20, 10)};
+        m_Settings.friends = {{"Mina", "G:1001", Swatch(12, 12)}, {"Jun", "G:1002", nullptr}};
+        m_Settings.others = {{"Sora", "G:2001", nullptr}};
+        const double now = NSDate::date().timeIntervalSince1970();
+        m_Settings.leaderboards = {{"weekly",
+                                    "Weekly fans",
+                                    {{"G:1001", 1200, now - 60},
+                                     {"G:2001", 900, now - 3 * 86400},
+                                     {"G:1000", 700, now - 120},
+                                     {"G:1002", 300, now - 30 * 86400}}}};
+        m_Settings.achievementDescriptions = {
+            {"fan.first", "First Stage", "Seen it", "Go to a show", false, 25, Swatch(16, 8)},
+            {"fan.secret", "Backstage", "Met the crew", "A secret", true, 50, nullptr}};
+        m_Window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+        g_Root = std::make_shared<UIViewController>();
+        m_Window->setRootViewController(g_Root);
+        m_Window->makeKeyAndVisible();
+        GameCenterShellHooks hooks;
+        hooks.rootViewController = &RootViewController;
+        SetGameCenterShellHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetGameCenterShellHooks({});
+        GKSetServiceSettings({});
+        g_Root.reset();
+        m_Window.reset();
+        // The records and textures these loads made are finalized here, not
+        // on the finalizer thread while the program exits.
+        zarvik_gc_collect();
+        zarvik_gc_wait_for_pending_finalizers(5000);
+        GameCenterApiTest::TearDown();
+    }
+    void SignInThroughTheKit()
+    {
+        GKSetServiceSettings(m_Settings);
+        GameCenterPlatform_get_localUser(nullptr, nullptr);
+        GameCenterPlatform_Authenticate(nullptr, BoolCallback(), nullptr);
+        DeliverAll();
+        ASSERT_EQ(g_Answers, (std::vector<std::string>{"true"}));
+        g_Answers.clear();
+    }
+    GKServiceSettings m_Settings;
+    std::shared_ptr<UIWindow> m_Window;
+};
+
+TEST_F(GameCenterServiceTest, TheSignInScreenShowsOnTheRootControllerAndSigningInBringsThePhoto)
+{
+    m_Settings.asksToSignIn = true;
+    GKSetServiceSettings(m_Settings);
+    SocialLocalUser* user = GameCenterPlatform_get_localUser(nullptr, nullptr);
+    GameCenterPlatform_Authenticate(nullptr, BoolCallback(), nullptr);
+    DeliverAll();
+    EXPECT_TRUE(g_Answers.empty()) << "no answer while the player signs in";
+    auto screen = std::dynamic_pointer_cast<GKSignInViewController>(g_Root->presentedViewController());
+    ASSERT_NE(screen, nullptr) << "the kit's screen on the engine's root controller";
+    EXPECT_FALSE(GameCenterAuthenticated());
+    screen->signIn();
+    DeliverAll();
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"true"}));
+    m_Clock->advance(1);
+    EXPECT_EQ(g_Root->presentedViewController(), nullptr) << "the screen went away";
+    EXPECT_TRUE(user->m_Authenticated);
+    EXPECT_EQ(TextOf(user->m_ID), "G:1000");
+    EXPECT_EQ(TextOf(user->m_UserName), "Local Fan");
+    ::Texture2D* photo = TextureOf(user->m_Image);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetDataWidth(), 20) << "the player's photo, not the 76 x 76 placeholder";
+    EXPECT_EQ(photo->GetDataHeight(), 10);
+    // Signed in now: a second request answers at once.
+    GameCenterPlatform_Authenticate(nullptr, BoolCallback(), nullptr);
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"true", "true"}));
+}
+
+TEST_F(GameCenterServiceTest, DescriptionsArriveWithTheirImages)
+{
+    SignInThroughTheKit();
+    GameCenterPlatform_LoadAchievementDescriptions(nullptr, ArrayCallback(), nullptr);
+    DeliverAll();
+    ASSERT_EQ(g_Arrays.size(), 1u);
+    ZarvikArray* descriptions = g_Arrays[0];
+    ASSERT_EQ(descriptions->max_length, 2u);
+    auto* first = zarvik::ArrayAt<SocialAchievementDescription*>(descriptions, 0);
+    auto* second = zarvik::ArrayAt<SocialAchievementDescription*>(descriptions, 1);
+    EXPECT_EQ(TextOf(SocialAchievementDescription_ToString(first, nullptr)),
+              "fan.first - First Stage - Seen it - Go to a show - 25 - False");
+    EXPECT_EQ(TextOf(SocialAchievementDescription_ToString(second, nullptr)),
+              "fan.secret - Backstage - Met the crew - A secret - 50 - True");
+    ::Texture2D* image = TextureOf(first->m_Image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDataWidth(), 16);
+    EXPECT_EQ(image->GetDataHeight(), 8);
+    EXPECT_EQ(second->m_Image, nullptr) << "an image that failed to load is not set";
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"array of 2"})) << "once, after both images";
+}
+
+TEST_F(GameCenterServiceTest, ALoadedBoardFillsTheLeaderboard)
+{
+    SignInThroughTheKit();
+    SocialLeaderboard* board = GameCenterPlatform_CreateLeaderboard(nullptr, nullptr);
+    board->id = Text("weekly");
+    board->range = {2, 2};
+    GameCenterPlatform_LoadLeaderboardScores(nullptr, reinterpret_cast<ZarvikObject*>(board), BoolCallback(), nullptr);
+    DeliverAll();
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"true"}));
+    EXPECT_EQ(TextOf(SocialLeaderboard_ToString(board, nullptr)),
+              "ID: 'weekly' Title: 'Weekly fans' Loading: 'False' Range: [2,2] MaxRange: '4' Scores: '2' "
+              "UserScope: '0' TimeScope: '2' UserFilter: '0");
+    ASSERT_EQ(board->m_Scores->max_length, 2u);
+    auto* second = zarvik::ArrayAt<SocialScore*>(board->m_Scores, 0);
+    auto* third = zarvik::ArrayAt<SocialScore*>(board->m_Scores, 1);
+    EXPECT_EQ(TextOf(second->m_UserID), "G:2001");
+    EXPECT_EQ(second->m_Rank, 2);
+    EXPECT_EQ(second->value, 900);
+    EXPECT_EQ(TextOf(third->m_UserID), "G:1000");
+    EXPECT_EQ(TextOf(third->m_FormattedValue), "700");
+    EXPECT_EQ(board->m_LocalUserScore->m_Rank, 3);
+    EXPECT_EQ(board->m_LocalUserScore->value, 700);
+    // The board's native record goes with it (and its handle).
+    ZarvikArray* entries = GameCenterPlatform_Statics().s_Leaderboards;
+    ASSERT_EQ(entries->max_length, 1u);
+    GcLeaderboard_Dispose(zarvik::ArrayAt<GcLeaderboard*>(entries, 0), nullptr);
+
+    // The category load answers the best score only.
+    GameCenterPlatform_LoadScores(nullptr, Text("weekly"), ArrayCallback(), nullptr);
+    DeliverAll();
+    ASSERT_EQ(g_Arrays.size(), 1u);
+    ASSERT_EQ(g_Arrays[0]->max_length, 1u);
+    auto* best = zarvik::ArrayAt<SocialScore*>(g_Arrays[0], 0);
+    EXPECT_EQ(TextOf(SocialScore_ToString(best, nullptr)).substr(0, 65),
+              "Rank: '1' Value: '1200' Category: 'weekly' PlayerID: 'G:1001' Dat");
+}
+
+TEST_F(GameCenterServiceTest, FriendsAndUsersArriveWithPhotosAndFriendship)
+{
+    SignInThroughTheKit();
+    GameCenterPlatform_LoadFriends(nullptr, BoolCallback(), nullptr);
+    DeliverAll();
+    EXPECT_EQ(g_Answers, (std::vector<std::string>{"true"}));
+    ZarvikArray* friends = GameCenterPlatform_get_localUser(nullptr, nullptr)->m_Friends;
+    ASSERT_EQ(friends->max_length, 2u);
+    auto* mina = zarvik::ArrayAt<SocialUserProfile*>(friends, 0);
+    auto* jun = zarvik::ArrayAt<SocialUserProfile*>(friends, 1);
+    EXPECT_EQ(TextOf(SocialUserProfile_ToString(mina, nullptr)), "G:1001 - Mina - True - 3");
+    ASSERT_NE(TextureOf(mina->m_Image), nullptr);
+    EXPECT_EQ(TextureOf(mina->m_Image)->GetDataWidth(), 12);
+    ASSERT_NE(TextureOf(jun->m_Image), nullptr);
+    EXPECT_EQ(TextureOf(jun->m_Image)->GetDataWidth(), 76) << "no photo: the placeholder";
+
+    ZarvikArray* ids = zarvik_array_new(zarvik::corlib().string, 3);
+    zarvik::ArrayStore(ids, 0, reinterpret_cast<ZarvikObject*>(Text("G:2001")));
+    zarvik::ArrayStore(ids, 1, reinterpret_cast<ZarvikObject*>(Text("G:1002")));
+    zarvik::ArrayStore(ids, 2, reinterpret_cast<ZarvikObject*>(Text("G:9999")));
+    GameCenterPlatform_LoadUsers(nullptr, ids, ArrayCallback(), nullptr);
+    DeliverAll();
+    ASSERT_EQ(g_Arrays.size(), 1u);
+    ASSERT_EQ(g_Arrays[0]->max_length, 2u) << "the unknown player is not found";
+    EXPECT_EQ(TextOf(SocialUserProfile_ToString(zarvik::ArrayAt<SocialUserProfile*>(g_Arrays[0], 0), nullptr)),
+              "G:2001 - Sora - False - 3");
+    EXPECT_EQ(TextOf(SocialUserProfile_ToString(zarvik::ArrayAt<SocialUserProfile*>(g_Arrays[0], 1), nullptr)),
+              "G:1002 - Jun - True - 3");
+}
+
+TEST_F(GameCenterServiceTest, TheServicesScreenShowsOnTheRootControllerUntilDone)
+{
+    GameCenterPlatform_ShowAchievementsUI(nullptr, nullptr);
+    EXPECT_EQ(g_Root->presentedViewController(), nullptr) << "no screen without a player";
+    SignInThroughTheKit();
+    GameCenterPlatform_ShowAchievementsUI(nullptr, nullptr);
+    auto screen = std::dynamic_pointer_cast<GKGameCenterViewController>(g_Root->presentedViewController());
+    ASSERT_NE(screen, nullptr);
+    m_Clock->advance(1);
+    screen->finish();
+    m_Clock->advance(1);
+    EXPECT_EQ(g_Root->presentedViewController(), nullptr);
 }
 }
 }

@@ -153,12 +153,16 @@ void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     curve->InvalidateCache();
 }
 
-// The field keeps its value: the finaliser runs this once.
+// The field is cleared, where a field left holding the freed block was
+// freed again: the finaliser still runs after an explicit Cleanup (the
+// collector's thread then freeing it a second time, at any moment up to the
+// program's exit), and a later call would read freed memory.
 void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
-    AnimationCurve* curve = NativeBlockField<AnimationCurve>(self);
+    AnimationCurve*& curve = NativeBlockField<AnimationCurve>(self);
     if (curve != nullptr)
         KOVEX_DELETE(curve, MemLabel::ScriptingNativeRuntime);
+    curve = nullptr;
 }
 
 float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
@@ -171,11 +175,13 @@ void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
     NativeBlockField<Gradient>(self) = KOVEX_NEW(Gradient, MemLabel::ScriptingNativeRuntime)();
 }
 
+// Cleared for the same reason as the curve's.
 void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
-    Gradient* gradient = NativeBlockField<Gradient>(self);
+    Gradient*& gradient = NativeBlockField<Gradient>(self);
     if (gradient != nullptr)
         KOVEX_DELETE(gradient, MemLabel::ScriptingNativeRuntime);
+    gradient = nullptr;
 }
 
 void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
@@ -183,11 +189,13 @@ void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
     NativeBlockField<RectOffset>(self) = KOVEX_NEW(RectOffset, MemLabel::ScriptingNativeRuntime)();
 }
 
+// Cleared for the same reason as the curve's.
 void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
-    RectOffset* offset = NativeBlockField<RectOffset>(self);
+    RectOffset*& offset = NativeBlockField<RectOffset>(self);
     if (offset != nullptr)
         KOVEX_DELETE(offset, MemLabel::ScriptingNativeRuntime);
+    offset = nullptr;
 }
 
 int32_t RectOffset_Get_Custom_PropLeft(ScriptingObjectPtr self)

@@ -618,10 +618,6 @@ protected:
         GKSetServiceSettings({});
         g_Root.reset();
         m_Window.reset();
-        // The records and textures these loads made are finalized here, not
-        // on the finalizer thread while the program exits.
-        zarvik_gc_collect();
-        zarvik_gc_wait_for_pending_finalizers(5000);
         GameCenterApiTest::TearDown();
     }
     void SignInThroughTheKit()

@@ -180,13 +180,13 @@ TEST_F(MathBindingsTest, CurvesDropInvalidKeysSortByTimeAndEvaluate)
     EXPECT_EQ(static_cast<::AnimationCurve*>(nullKeys->m_NativeCurve)->GetKeyCount(), 0);
 
     // The collector runs the finaliser of either class; its clean-up frees
-    // the native curve and leaves the field.
+    // the native curve and clears the field, so the collector's own run of
+    // it later frees nothing.
     ASSERT_NE(AnimationCurve::zarvik_class->finalizer, nullptr);
     ASSERT_NE(Gradient::zarvik_class->finalizer, nullptr);
     EXPECT_EQ(AnimationCurve::zarvik_class->finalizer->code, reinterpret_cast<void*>(&AnimationCurve_Finalize));
-    void* before = curve->m_NativeCurve;
     AnimationCurve_Finalize(curve, nullptr);
-    EXPECT_EQ(curve->m_NativeCurve, before) << "the field is not cleared";
+    EXPECT_EQ(curve->m_NativeCurve, nullptr);
     for (AnimationCurve* c : {ordered, empty, nullKeys})
         AnimationCurve_Cleanup(c, nullptr);
 
@@ -269,15 +269,38 @@ TEST_F(MathBindingsTest, RectOffsetsKeepFourIntsAndSumThem)
     EXPECT_EQ(Body<Get>("KovexEngine.RectOffset::get_vertical")(holder), 7 + 11) << "top + bottom, not left + right";
     Body<Set>("KovexEngine.RectOffset::set_left")(holder, INT32_MAX);
     EXPECT_EQ(Body<Get>("KovexEngine.RectOffset::get_horizontal")(holder), INT32_MIN + 4) << "wraps";
-    void* block = holder->m_Ptr;
     Body<Life>("KovexEngine.RectOffset::Cleanup")(holder);
-    EXPECT_EQ(holder->m_Ptr, block) << "the field is not cleared";
+    EXPECT_EQ(holder->m_Ptr, nullptr);
 
     NativeBlockHolder* empty = NewHolder();
     EXPECT_EQ(RaisedBy([&] { Body<Get>("KovexEngine.RectOffset::get_top")(empty); }), "NullReferenceException: GetRef");
     EXPECT_EQ(RaisedBy([&] { Body<Set>("KovexEngine.RectOffset::set_top")(empty, 1); }),
               "NullReferenceException: GetRef");
     Body<Life>("KovexEngine.RectOffset::Cleanup")(empty);
+}
+
+// A block freed by an explicit Cleanup is not freed again by a second one,
+// as the finaliser is after it (on the collector's thread, as late as the
+// program's exit); the sanitizer reports a second free.
+TEST_F(MathBindingsTest, CleanupTwiceFreesTheNativeBlockOnce)
+{
+    using Life = void (*)(ZarvikObject*);
+    for (const char* type : {"AnimationCurve", "Gradient", "RectOffset"})
+    {
+        const std::string prefix = std::string("KovexEngine.") + type;
+        NativeBlockHolder* holder = NewHolder();
+        if (prefix == "KovexEngine.AnimationCurve")
+            Body<void (*)(ZarvikObject*, ZarvikArray*)>("KovexEngine.AnimationCurve::Init(KovexEngine.Keyframe[])")(
+                holder, Keys({{0, 0, 0, 0}, {1, 1, 0, 0}}));
+        else
+            Body<Life>((prefix + "::Init").c_str())(holder);
+        ASSERT_NE(holder->m_Ptr, nullptr) << type;
+        const Life cleanup = Body<Life>((prefix + "::Cleanup").c_str());
+        cleanup(holder);
+        EXPECT_EQ(holder->m_Ptr, nullptr) << type;
+        cleanup(holder);
+        EXPECT_EQ(holder->m_Ptr, nullptr) << type;
+    }
 }
 
 TEST_F(MathBindingsTest, EveryValueTypeCallHasItsBody)

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <iterator>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -77,6 +78,12 @@ int HttpServer::start(uint16_t firstPort) {
     // are in TIME_WAIT gets the same port, so local URLs stay valid.
     const int on = 1;
     setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // The kernel hands a connection over once its request has arrived, or
+    // after a second without one: a player is let in with its request in
+    // hand, so idle connections arriving at the cap cannot shed it in the
+    // moment between its connect and its request.
+    const int deferSeconds = 1;
+    setsockopt(listenSocket_, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     const int tries = firstPort == 0 ? 1 : kPortsTried;
     for (int i = 0; i < tries && firstPort + i <= 65535; ++i) {
         const uint16_t port = static_cast<uint16_t>(firstPort + i);

@@ -169,16 +169,39 @@ private:
 
     // Room for one more player at the cap or without descriptors: the
     // connection that has waited longest for its request to arrive is
-    // closed. Players whose requests arrived are never shed.
+    // closed. Players whose requests arrived are never shed, nor those whose
+    // request is in the socket while this loop, busy with a burst of
+    // connections, has not read it yet: it is read first, and the next
+    // oldest is looked at.
     bool shedOldestUnread() {
+        while (Connection* oldest = oldestUnread()) {
+            if (!hasUnreadInput(oldest->fd)) {
+                liveDebugLog("[shed idle connection]\n");
+                closeConnection(*oldest);
+                return true;
+            }
+            const uint64_t id = oldest->id;
+            readRequest(*oldest);
+            // Closed (the player left, or its short answer went out): room.
+            if (!find(id)) return true;
+        }
+        return false;
+    }
+
+    Connection* oldestUnread() {
         Connection* oldest = nullptr;
         for (auto& [id, connection] : connections_)
             if (connection->phase == Connection::Phase::Reading && (!oldest || connection->started < oldest->started))
                 oldest = connection.get();
-        if (!oldest) return false;
-        liveDebugLog("[shed idle connection]\n");
-        closeConnection(*oldest);
-        return true;
+        return oldest;
+    }
+
+    // Bytes or the player's close wait in the socket. A partial request
+    // read leaves nothing waiting, so the loop above always ends.
+    static bool hasUnreadInput(int fd) {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
     }
 
     bool hasUnread() const {
@@ -194,6 +217,10 @@ private:
     void makeRoomForAnotherLoop() {
         if (!budget_.roomWanted.load(std::memory_order_relaxed) || !hasUnread()) return;
         budget_.roomWanted.store(false);
+        // A player kept past the cap by a loop with nothing to shed: one of
+        // this loop's idle connections goes in its place.
+        while (budget_.open.load() > budget_.cap && shedOldestUnread()) {
+        }
         acceptSome();
     }
 
@@ -227,12 +254,11 @@ private:
             connection->started = Clock::now();
             connection->deadline = connection->started + timers().headerRead;
             // Over the cap (loops accept at the same time): this loop's
-            // oldest unread connection makes room, else the new one goes.
-            if (++budget_.open > budget_.cap && !shedOldestUnread()) {
-                --budget_.open;
-                ::close(client);
-                return askAnotherLoopForRoom();
-            }
+            // oldest unread connection makes room. A loop with none keeps the
+            // player all the same, rather than closing a connection that may
+            // carry a request, and another loop sheds one: each loop passes
+            // the cap by one at most, well within the descriptor reserve.
+            const bool keptPastCap = ++budget_.open > budget_.cap && !shedOldestUnread();
             if (!loop_.add(client, EPOLLIN, connection->id)) {
                 --budget_.open;
                 ::close(client);
@@ -241,6 +267,7 @@ private:
             Connection& added = *connection;
             connections_.emplace(added.id, std::move(connection));
             readRequest(added);  // the request has usually arrived with the connection
+            if (keptPastCap) return askAnotherLoopForRoom();
         }
     }
 

@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -177,4 +179,44 @@ TEST(ServerLimits, HoldsNoMorePlayersThanItsCap) {
         if (poll(&now, 1, 0) == 0 || (::recv(one.fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN)) ++stillOpen;
     }
     EXPECT_EQ(stillOpen, 7u);
+}
+
+TEST(ServerLimits, ServesPlayersArrivingAmidBurstsOfIdleConnectionsAtTheCap) {
+    SoftDescriptorLimit limit(4096);
+    ASSERT_GE(SoftDescriptorLimit::current(), 1400u) << "the hard descriptor limit is too low for this test";
+    const std::string bytes(2048, 'b');
+    LoopbackHttpServer upstream(
+        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
+    ProxyWithCachedSegment source(upstream, 8);
+    // Bursts of a hundred idle connections, a burst every quarter second,
+    // keep every loop accepting and shedding at the cap of eight while
+    // players ask (from the second second on, when the first bursts have
+    // waited long enough to be handed over without a request). Each player
+    // is answered: shedding the oldest connection without a request must
+    // never take one whose request is on its way.
+    HeldSockets idle;
+    std::thread flood([&] {
+        for (int burst = 0; burst < 12; ++burst) {
+            for (int i = 0; i < 100; ++i) {
+                const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (socket < 0) break;
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(source.service->serverPort());
+                ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                idle.sockets.push_back(socket);
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+    });
+    std::this_thread::sleep_for(1200ms);
+    int served = 0;
+    const int asked = 60;
+    for (int i = 0; i < asked; ++i) {
+        if (fetchLocal(source.local).body == bytes) ++served;
+        std::this_thread::sleep_for(25ms);
+    }
+    flood.join();
+    EXPECT_EQ(served, asked);
 }

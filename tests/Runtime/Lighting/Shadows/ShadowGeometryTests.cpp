@@ -211,6 +211,25 @@ TEST(ShadowCasterCullingTest, ListsSplitIntoJobsKeepTheirOrder)
         DestroyJobQueue();
 }
 
+// How many of one renderer (list 1, world box) the light keeps as a caster,
+// with every box in view.
+size_t CountCasters(TestRenderer& renderer, int layer, const AABB& box, const ShadowCasterReach& reach,
+                    const ShadowCullData& cullData = ShadowCullData())
+{
+    CullingParameters parameters;
+    const Plane everything(Vector3f(0, 1, 0), 1e6f);
+    SetCullingPlanes(parameters, &everything, 1);
+    SceneNode node;
+    node.renderer = &renderer;
+    node.layer = layer;
+    parameters.renderers[1].nodes = &node;
+    parameters.renderers[1].bounds = &box;
+    parameters.renderers[1].count = 1;
+    ShadowCasterLists out;
+    CullShadowCasters(parameters, ~0u, out, reach, false, cullData);
+    return out.Total();
+}
+
 // A point light keeps the casters touching the sphere of its range; a spot
 // light (at the origin, along +z, 90 degrees) those in its cone up to its
 // range; a directional light keeps them all.
@@ -229,24 +248,15 @@ TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
         {kShadowLightSpot, Vector3f(9, 0, 5), false},         {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
         {kShadowLightDirectional, Vector3f(0, 0, 500), true},
     };
-    CullingParameters parameters;
-    const Plane everything(Vector3f(0, 1, 0), 1e6f);
-    SetCullingPlanes(parameters, &everything, 1);
     for (const Case& c : cases)
     {
         const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
         TestRenderer renderer(box);
         renderer.SetShadowModes(1, true);
         renderer.RefreshTransformInfoIfDirty();
-        SceneNode node;
-        node.renderer = &renderer;
-        parameters.renderers[0].nodes = &node;
-        parameters.renderers[0].bounds = &box;
-        parameters.renderers[0].count = 1;
-        ShadowCasterLists out;
-        CullShadowCasters(parameters, ~0u, out,
-                          MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
-        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u)
+        const ShadowCasterReach reach =
+            MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity);
+        EXPECT_EQ(CountCasters(renderer, 0, box, reach), c.kept ? 1u : 0u)
             << c.lightType << " at " << c.centre.x << ", " << c.centre.y << ", " << c.centre.z;
     }
 }
@@ -267,9 +277,6 @@ TEST(ShadowCasterCullingTest, SpotLightTestsTheCastersOwnBoxInItsOwnSpace)
         bool kept;
     };
     const Case cases[] = {{Vector3f(7, 0, 3), false}, {Vector3f(3, 0, 7), true}};
-    CullingParameters parameters;
-    const Plane everything(Vector3f(0, 1, 0), 1e6f);
-    SetCullingPlanes(parameters, &everything, 1);
     const ShadowCasterReach reach =
         MakeShadowCasterReach(kShadowLightSpot, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity);
     for (const Case& c : cases)
@@ -287,14 +294,7 @@ TEST(ShadowCasterCullingTest, SpotLightTestsTheCastersOwnBoxInItsOwnSpace)
         AABB box;
         TransformAABB(local, world, box);
         ASSERT_TRUE(IntersectAABBFrustumFull(box, reach.planes));
-        SceneNode node;
-        node.renderer = &renderer;
-        parameters.renderers[0].nodes = &node;
-        parameters.renderers[0].bounds = &box;
-        parameters.renderers[0].count = 1;
-        ShadowCasterLists out;
-        CullShadowCasters(parameters, ~0u, out, reach);
-        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << c.position.x << ", " << c.position.z;
+        EXPECT_EQ(CountCasters(renderer, 0, box, reach), c.kept ? 1u : 0u) << c.position.x << ", " << c.position.z;
     }
 }
 
@@ -320,7 +320,7 @@ TEST(ShadowCasterCullingTest, CastersBeyondTheirLayerDistanceThrowNoShadow)
         // Planar ignores sideways distance: 16.1 along the view, 30 aside.
         {false, 3, Vector3f(30, 0, -6.1f), true},
         {false, 0, Vector3f(0, 0, -1000), true},
-        // Spherical: 12² + 16² = 400 = 20² stays; 12² + 16.1² = 403.21 goes.
+        // Spherical: 12^2 + 16^2 = 400 = 20^2 stays; 12^2 + 16.1^2 = 403.21 goes.
         {true, 3, Vector3f(12, 0, -6), true},
         {true, 3, Vector3f(12, 0, -6.1f), false},
         {true, 3, Vector3f(30, 0, -6.1f), false},
@@ -331,25 +331,15 @@ TEST(ShadowCasterCullingTest, CastersBeyondTheirLayerDistanceThrowNoShadow)
     data.farPlaneBase = -10.0f;
     data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), data.farPlaneBase + 40.0f);
     data.layerCullDistances[3] = 20.0f;
-    CullingParameters parameters;
-    const Plane everything(Vector3f(0, 1, 0), 1e6f);
-    SetCullingPlanes(parameters, &everything, 1);
     for (const Case& c : cases)
     {
         data.layerCullSpherical = c.spherical;
         const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
         TestRenderer renderer(box, c.layer);
         renderer.SetShadowModes(1, true);
-        SceneNode node;
-        node.renderer = &renderer;
-        node.layer = c.layer;
-        parameters.renderers[1].nodes = &node;
-        parameters.renderers[1].bounds = &box;
-        parameters.renderers[1].count = 1;
-        ShadowCasterLists out;
-        CullShadowCasters(parameters, ~0u, out, ShadowCasterReach(), false, data);
-        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << (c.spherical ? "spherical" : "planar") << " layer " << c.layer
-                                                 << " at " << c.centre.x << ", " << c.centre.z;
+        EXPECT_EQ(CountCasters(renderer, c.layer, box, ShadowCasterReach(), data), c.kept ? 1u : 0u)
+            << (c.spherical ? "spherical" : "planar") << " layer " << c.layer << " at " << c.centre.x << ", "
+            << c.centre.z;
     }
 }
 

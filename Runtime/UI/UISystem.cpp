@@ -419,16 +419,15 @@ void EmitIntermediateRenderers(UI::Canvas& canvas, Camera* camera, uint16_t& cou
         if (bounds.IsEmpty())
             continue;
         const AABB box((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f);
-        auto* renderer = KOVEX_NEW(UI::CanvasBatchIntermediateRenderer,
-                                   MemLabel::Renderer)(data.vertexBuffer, data.vertexDeclaration, data.vertexStride,
-                                                       data.indexBuffer, matrix, counter, box, group.material, layer);
+        // Canvases neither cast nor receive shadows.
+        UI::CanvasBatchIntermediateRenderer* renderer = UI::CanvasBatchIntermediateRenderer::Create(
+            data.vertexBuffer, data.vertexDeclaration, data.vertexStride, data.indexBuffer, matrix, counter, box,
+            group.material, layer, MakeIntermediateShadowSettings(0, false), camera);
+        if (renderer == nullptr)
+            continue;
         renderer->SetSortingKey(CanvasSortingKey(canvas));
         for (int b = group.firstBatch; b < group.firstBatch + group.batchCount; ++b)
-            renderer->AddBatch(data.batches[size_t(b)].range, data.batches[size_t(b)].sheet);
-        IntermediateRenderers& list =
-            camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
-        if (list.Add(renderer) < 0)
-            DeleteWithLabel(renderer, MemLabel::Renderer);
+            renderer->AddDraw(data.batches[size_t(b)].range, data.batches[size_t(b)].sheet);
     }
 }
 } // namespace

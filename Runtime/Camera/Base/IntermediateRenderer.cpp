@@ -2,6 +2,11 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
+void IntermediateRenderer::operator delete(void* block)
+{
+    FreeWithLabel(block, MemLabel::Renderer);
+}
+
 void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB& localBounds, int32_t materialID,
                                       int layer, uint8_t castShadows, bool receiveShadows)
 {
@@ -17,7 +22,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& worldMatrix, const AABB&
     m_BoundsDirty = 0;
 }
 
-int IntermediateRenderers::Add(BaseRenderer* renderer)
+int IntermediateRenderers::Add(IntermediateRenderer* renderer)
 {
     SceneNode node;
     node.renderer = renderer;
@@ -39,7 +44,7 @@ void IntermediateRenderers::Clear(size_t firstIndex)
     if (firstIndex >= nodes.size())
         return;
     for (size_t i = firstIndex; i < nodes.size(); ++i)
-        DeleteWithLabel(nodes[i].renderer, MemLabel::Renderer);
+        delete static_cast<IntermediateRenderer*>(nodes[i].renderer);
     nodes.resize_uninitialized(firstIndex);
     bounds.resize_uninitialized(firstIndex);
 }

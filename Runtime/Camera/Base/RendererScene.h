@@ -50,7 +50,12 @@ public:
     void UpdateRendererInfo(SceneHandle handle, const AABB& worldBounds, int layer, bool needsWillRenderCallback);
     void SetLODFields(SceneHandle handle, uint16_t lodManagerIndex, uint16_t lodGroupIndex, uint32_t lodMask);
 
-    // Without occlusion data every entry is dynamic.
+    // The static prefix holds the static renderers of occlusion data in the
+    // data's order. Only a renderer extension supplies such data (its static
+    // renderer list by instance ID and the occlusion value built from it);
+    // this runtime has none and nothing announces new occlusion data, so the
+    // prefix is always empty, every entry is dynamic and there is no prefix
+    // to resynchronise before a camera renders.
     size_t GetStaticRendererCount() const { return 0; }
     size_t GetRendererCount() const { return m_Nodes.size(); }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }

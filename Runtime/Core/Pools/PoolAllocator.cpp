@@ -36,10 +36,10 @@ void WriteLink(void* block, void* next)
 }
 }
 
-PoolAllocator::PoolAllocator(uint32_t blockSize, uint32_t chunkSize, MemLabel label, int alignment)
+PoolAllocator::PoolAllocator(uint32_t blockSize, uint32_t chunkSize, MemLabel label, int alignment, const char* name)
     : m_BlockSize(blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize),
       m_ChunkSize(RoundUpChunkSize(chunkSize)), m_BlocksPerChunk(0), m_Alignment(alignment), m_Label(label),
-      m_Chunks(label)
+      m_Name(name != nullptr ? name : ""), m_Chunks(label)
 {
     // A block bigger than the chunk would give chunks of no blocks.
     if (m_ChunkSize < m_BlockSize)

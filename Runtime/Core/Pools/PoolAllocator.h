@@ -13,8 +13,9 @@ class PoolAllocator
 {
 public:
     // The block size is at least 8 (a free block holds a link); the chunk
-    // size is rounded up to a multiple of 4096.
-    PoolAllocator(uint32_t blockSize, uint32_t chunkSize, MemLabel label, int alignment = 16);
+    // size is rounded up to a multiple of 4096. The name, kept as given
+    // (a literal), says whose blocks these are.
+    PoolAllocator(uint32_t blockSize, uint32_t chunkSize, MemLabel label, int alignment = 16, const char* name = "");
     // Frees every chunk: all blocks become invalid at once.
     ~PoolAllocator();
 
@@ -33,6 +34,7 @@ public:
     uint32_t GetBlocksPerChunk() const { return m_BlocksPerChunk; }
     size_t GetChunkCount() const { return m_Chunks.size(); }
     MemLabel GetMemLabel() const { return m_Label; }
+    const char* GetName() const { return m_Name; }
 
 private:
     bool AddChunk();
@@ -42,6 +44,7 @@ private:
     uint32_t m_BlocksPerChunk;
     int m_Alignment;
     MemLabel m_Label;
+    const char* m_Name;
     void* m_FreeHead = nullptr;    // first free block; each links to the next
     dynamic_array<void*> m_Chunks; // on the pool's label
 };

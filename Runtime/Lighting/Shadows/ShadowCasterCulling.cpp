@@ -156,6 +156,25 @@ namespace
 {
 const int64_t kMinimumCastersPerJob = 4096;
 
+bool IsShadowCaster(const ShadowCasterListJob& data, const SceneNode& node, const AABB& box)
+{
+    return node.renderer != nullptr && node.renderer->GetCastShadows() != 0 &&
+           (!data.excludeLightmapped || node.renderer->GetLightmapIndex() == kNoLightmap) &&
+           (data.layerMask & (1u << (node.layer & 31))) != 0 &&
+           IsAABBInsideShadowLayerDistance(*data.cullData, node.layer, box);
+}
+
+bool IsInsideSpotReach(const ShadowCasterReach& reach, const BaseRenderer& renderer, const AABB& box)
+{
+    if (!IntersectAABBFrustumFull(box, reach.planes))
+        return false;
+    Matrix4x4f localToClip = reach.worldToClip;
+    localToClip *= renderer.GetWorldMatrix();
+    Plane localPlanes[kPlaneFrustumCount];
+    ExtractFrustumPlanes(localToClip, localPlanes);
+    return IntersectAABBFrustumFull(renderer.GetLocalAABB(), localPlanes);
+}
+
 void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 {
     ShadowCasterListJob& data = *static_cast<ShadowCasterListJob*>(userData);
@@ -163,17 +182,19 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
     IndexList candidates{data.output->data() + range.start, 0, size_t(range.count)};
     FilterByLayerAndLOD(*data.parameters, *data.list, uint32_t(range.start), uint32_t(range.count), candidates);
     FilterByFrustum(*data.parameters, *data.list, candidates);
+    // The camera's layer-distance filter is not run here: its planar form
+    // reads the far plane from the parameters' planes, which now hold the
+    // caster planes. IsShadowCaster applies the layer distances against the
+    // camera's own far plane (and eye) instead.
     size_t kept = 0;
     for (size_t c = 0; c < candidates.size; ++c)
     {
         const SceneNode& node = data.list->nodes[candidates.indices[c]];
-        if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
-            (data.layerMask & (1u << (node.layer & 31))) == 0 ||
-            (data.excludeLightmapped && node.renderer->GetLightmapIndex() != kNoLightmap))
-            continue;
         const AABB& box = data.list->bounds[candidates.indices[c]];
+        if (!IsShadowCaster(data, node, box))
+            continue;
         if ((data.reach->sphere && !IntersectAABBSphere(box, data.reach->bounds)) ||
-            (data.reach->frustum && !IntersectAABBFrustumFull(box, data.reach->planes)))
+            (data.reach->frustum && !IsInsideSpotReach(*data.reach, *node.renderer, box)))
             continue;
         candidates.indices[kept++] = candidates.indices[c];
     }
@@ -214,6 +235,7 @@ ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position,
         clip *= flip;
         clip *= worldToLocal;
         ExtractFrustumPlanes(clip, reach.planes);
+        reach.worldToClip = clip;
         reach.frustum = true;
     }
     return reach;
@@ -245,6 +267,7 @@ void ScheduleShadowCasterCulling(ShadowCasterCulling& culling)
         data.layerMask = culling.layerMask;
         data.excludeLightmapped = culling.excludeLightmapped;
         data.reach = &culling.reach;
+        data.cullData = &culling.cullData;
         data.output = &indices;
         data.rangeCount = SplitBlockRangesMinSize(data.ranges, int64_t(list.count), kMinimumCastersPerJob);
         ScheduleJobForEach(culling.fences[l], &CullCasterRangeJob, &data, unsigned(data.rangeCount),
@@ -259,13 +282,14 @@ void SyncShadowCasterCulling(ShadowCasterCulling& culling)
 }
 
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach, bool excludeLightmapped)
+                       const ShadowCasterReach& reach, bool excludeLightmapped, const ShadowCullData& cullData)
 {
     ShadowCasterCulling culling;
     culling.parameters = parameters;
     culling.layerMask = layerMask;
     culling.excludeLightmapped = excludeLightmapped;
     culling.reach = reach;
+    culling.cullData = cullData;
     ScheduleShadowCasterCulling(culling);
     SyncShadowCasterCulling(culling);
     for (int l = 0; l < kCullingListCount; ++l)

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Jobs/BlockRange.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
 
 const int kMaxShadowCasterPlanes = 10;
 
@@ -39,13 +40,17 @@ struct ShadowCasterLists
 // How far a spot or point light reaches: a caster outside it throws no
 // shadow. A point light reaches the sphere of its range, a spot light its
 // cone's frustum (from just in front of the light to its range); other
-// lights reach everywhere.
+// lights reach everywhere. A spot light tests a caster's world box against
+// the cone's world planes, then its local box against the cone's planes in
+// the caster's own space (worldToClip times the caster's world matrix),
+// which drops rotated casters whose world box only grazes the cone.
 struct ShadowCasterReach
 {
     bool sphere = false;
     Sphere bounds;
     bool frustum = false;
     Plane planes[kPlaneFrustumCount];
+    Matrix4x4f worldToClip;
 };
 ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
                                         const Matrix4x4f& worldToLocal);
@@ -66,6 +71,7 @@ struct ShadowCasterListJob
     uint32_t layerMask = 0;
     bool excludeLightmapped = false;
     const ShadowCasterReach* reach = nullptr;
+    const ShadowCullData* cullData = nullptr;
     std::vector<uint32_t>* output = nullptr;
     int rangeCount = 0;
     BlockRange ranges[kMaxShadowCasterRanges];
@@ -75,7 +81,8 @@ struct ShadowCasterListJob
 // this record, which therefore stays in place (no copies) until it is
 // synced. parameters carries the caster planes (SetCullingPlanes) and the
 // five renderer lists; layerMask is the light's mask AND the camera's; with
-// excludeLightmapped, renderers that have a baked lightmap are dropped.
+// excludeLightmapped, renderers that have a baked lightmap are dropped;
+// cullData is the camera's (its layer cull distances limit the casters).
 struct ShadowCasterCulling
 {
     ShadowCasterCulling() = default;
@@ -87,6 +94,7 @@ struct ShadowCasterCulling
     uint32_t layerMask = 0;
     bool excludeLightmapped = false;
     ShadowCasterReach reach;
+    ShadowCullData cullData;
     ShadowCasterLists casters;
     ShadowCasterListJob jobs[kCullingListCount];
     JobFence fences[kCullingListCount];
@@ -98,4 +106,5 @@ void SyncShadowCasterCulling(ShadowCasterCulling& culling);
 
 // Schedules and waits in one step.
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach = ShadowCasterReach(), bool excludeLightmapped = false);
+                       const ShadowCasterReach& reach = ShadowCasterReach(), bool excludeLightmapped = false,
+                       const ShadowCullData& cullData = ShadowCullData());

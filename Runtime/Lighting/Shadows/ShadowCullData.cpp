@@ -58,6 +58,10 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
     out.nearDistance = camera.GetProjectionNear();
     out.farDistance = camera.GetProjectionFar();
     out.shadowFarRatio = out.farDistance != 0.0f ? out.shadowDistance / out.farDistance : 0.0f;
+    const float* layerDistances = camera.GetLayerCullDistances();
+    for (int layer = 0; layer < 32; ++layer)
+        out.layerCullDistances[layer] = layerDistances[layer];
+    out.layerCullSpherical = camera.GetLayerCullSpherical();
     out.cameraWorldToClip = camera.GetWorldToClipMatrix();
     out.shadowRangeWorldToClip = out.cameraWorldToClip;
     Matrix4x4f::InvertFull(out.cameraWorldToClip, out.clipToWorld);
@@ -115,4 +119,15 @@ bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box)
     const Vector3f& e = box.m_Extent;
     const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
     return far.GetDistanceToPoint(box.m_Center) + reach >= 0.0f;
+}
+
+bool IsAABBInsideShadowLayerDistance(const ShadowCullData& data, int layer, const AABB& box)
+{
+    const float distance = data.layerCullDistances[layer & 31];
+    if (distance == 0.0f)
+        return true;
+    if (data.layerCullSpherical)
+        return SqrMagnitude(box.m_Center - data.eyePosition) <= distance * distance;
+    const Plane far(data.shadowPlanes[kPlaneFar].normal, distance + data.farPlaneBase);
+    return IntersectAABBPlaneBounds(box, &far, 1);
 }

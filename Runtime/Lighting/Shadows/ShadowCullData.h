@@ -17,6 +17,10 @@ struct ShadowCullData
     Vector3f eyePosition = Vector3f(0, 0, 0);
     Vector3f viewDirection = Vector3f(0, 0, 0);
     float pixelWidth = 0.0f, pixelHeight = 0.0f;
+    // The camera's per-layer cull distances (0: no limit) and whether they
+    // run from the eye rather than along the view.
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
     float farPlaneBase = 0.0f;
     Plane cameraPlanes[6];
     Plane shadowPlanes[6];
@@ -35,3 +39,7 @@ void InstallShadowRange();
 // Whether a box reaches into the shadow range: the shadow sphere when the
 // data has one, else the shadow distance's far plane.
 bool IsAABBInShadowRange(const ShadowCullData& data, const AABB& box);
+// Whether a caster of the layer lies within the layer's cull distance, so
+// that it can throw a shadow: from the eye in spherical mode, else behind the
+// plane that far along the view. A layer distance of 0 sets no limit.
+bool IsAABBInsideShadowLayerDistance(const ShadowCullData& data, int layer, const AABB& box);

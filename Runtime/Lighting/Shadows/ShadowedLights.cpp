@@ -15,6 +15,7 @@ void SetupShadowCasterCulling(const Camera& camera, const CullResults& results, 
                               const ShadowCullData& data, ShadowCasterCulling& out)
 {
     out.parameters = results.parameters;
+    out.cullData = data;
     const bool skip[6] = {};
     Plane planes[kMaxShadowCasterPlanes];
     const Vector3f position = light.m_LocalToWorld.GetPosition();

@@ -50,6 +50,7 @@ public:
         m_ReceiveShadows = receive ? 1 : 0;
     }
     void SetLayer(int layer) { m_Layer = layer; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) { m_WorldMatrix = matrix; }
 
     int materialCount = 0;
     int transformUpdates = 0;

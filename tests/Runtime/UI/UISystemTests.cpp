@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Pools/PoolAllocator.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/UISystem.h"
@@ -92,13 +96,98 @@ TEST_F(UISystemTest, AWorldCanvasGoesToEveryCameraAsAnIntermediateRenderer)
     ASSERT_EQ(shared.GetCount(), 1u);
     auto* renderer = dynamic_cast<UI::CanvasBatchIntermediateRenderer*>(shared.nodes[0].renderer);
     ASSERT_NE(renderer, nullptr);
-    EXPECT_EQ(renderer->GetBatchCount(), 1);
+    EXPECT_EQ(renderer->GetDrawCount(), 1);
     EXPECT_EQ(renderer->GetMaterialID(0), material->GetInstanceID());
     EXPECT_EQ(renderer->GetSortingKey(), 0x80008000u); // layer 0, order 0
     EXPECT_EQ(renderer->GetSecondaryOrder(), 1);
     // Its bounds are the canvas's batched bounds.
     EXPECT_FLOAT_EQ(renderer->GetLocalAABB().GetMin().x, 0);
     EXPECT_FLOAT_EQ(renderer->GetLocalAABB().GetMax().x, 60);
+}
+
+// Canvas batches come from their own named pool, take the shadow modes of
+// the word they are created with, go to the camera's lists or, without a
+// camera, to the scene's, and give their blocks back when the lists clear.
+TEST_F(UISystemTest, CanvasBatchRenderersComeFromTheirPoolWithTheirShadowSettings)
+{
+    const PoolAllocator* pool = UI::GetCanvasBatchRendererPool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->GetName(), "CanvasBatchIntermediateRenderer");
+    EXPECT_EQ(pool->GetMemLabel(), MemLabel::PoolAlloc);
+    EXPECT_GE(pool->GetBlockSize(), sizeof(UI::CanvasBatchIntermediateRenderer));
+    EXPECT_EQ(pool->GetBlockSize() % 16, 0u);
+
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    IntermediateRenderers& shared = GetRendererScene().GetIntermediateRenderers();
+    const size_t live = UI::GetLiveCanvasBatchRendererCount();
+    const AABB bounds(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    UI::CanvasBatchIntermediateRenderer* toScene =
+        UI::CanvasBatchIntermediateRenderer::Create(nullptr, nullptr, 60, nullptr, Matrix4x4f::identity, 3, bounds, 0,
+                                                    2, MakeIntermediateShadowSettings(2, true), nullptr);
+    UI::CanvasBatchIntermediateRenderer* toCamera =
+        UI::CanvasBatchIntermediateRenderer::Create(nullptr, nullptr, 60, nullptr, Matrix4x4f::identity, 4, bounds, 0,
+                                                    40, MakeIntermediateShadowSettings(1, false), camera);
+    ASSERT_NE(toScene, nullptr);
+    ASSERT_NE(toCamera, nullptr);
+    EXPECT_EQ(UI::GetLiveCanvasBatchRendererCount(), live + 2);
+    ASSERT_EQ(shared.GetCount(), 1u);
+    EXPECT_EQ(shared.nodes[0].renderer, toScene);
+    EXPECT_EQ(shared.nodes[0].layer, 2);
+    ASSERT_EQ(camera->GetIntermediateRenderers().GetCount(), 1u);
+    EXPECT_EQ(camera->GetIntermediateRenderers().nodes[0].renderer, toCamera);
+    EXPECT_EQ(camera->GetIntermediateRenderers().nodes[0].layer, 0);
+    EXPECT_EQ(toScene->GetCastShadows(), 2);
+    EXPECT_TRUE(toScene->GetReceiveShadows());
+    EXPECT_EQ(toCamera->GetCastShadows(), 1);
+    EXPECT_FALSE(toCamera->GetReceiveShadows());
+    EXPECT_EQ(toScene->GetSecondaryOrder(), 3);
+
+    camera->GetIntermediateRenderers().Clear(0);
+    EXPECT_EQ(UI::GetLiveCanvasBatchRendererCount(), live + 1);
+    shared.Clear(0);
+    EXPECT_EQ(UI::GetLiveCanvasBatchRendererCount(), live);
+}
+
+// Three draws are three device draws of their own ranges, in order; the
+// renderer holds a reference on each draw's sheet until it lets go of its
+// draw data.
+TEST_F(UISystemTest, CanvasBatchDrawsEachRangeAndReleasesItsSheets)
+{
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    const std::vector<uint8_t> vertexBytes(60 * 12, 0);
+    const std::vector<uint16_t> indexValues(18, 0);
+    device.UpdateBuffer(vertices, 0, 0, vertexBytes.size(), vertexBytes.data(), 0);
+    device.UpdateBuffer(indices, 0, 0, indexValues.size() * sizeof(uint16_t), indexValues.data(), 0);
+    UI::CanvasBatchIntermediateRenderer* renderer = UI::CanvasBatchIntermediateRenderer::Create(
+        vertices, nullptr, 60, indices, Matrix4x4f::identity, 1, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, 0,
+        MakeIntermediateShadowSettings(0, false), nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ShaderPropertySheet* sheet = KOVEX_NEW(ShaderPropertySheet, MemLabel::Shader)(MemLabel::Shader);
+    for (uint32_t d = 0; d < 3; ++d)
+    {
+        DrawBuffersRange range;
+        range.firstIndex = 6 * d;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        renderer->AddDraw(range, d == 1 ? nullptr : sheet);
+    }
+    EXPECT_EQ(sheet->GetRefCount(), 3);
+    device.ClearDraws();
+    renderer->Render(0, ChannelAssigns());
+    ASSERT_EQ(device.Draws().size(), 3u);
+    for (uint32_t d = 0; d < 3; ++d)
+    {
+        ASSERT_EQ(device.Draws()[d].ranges.size(), 1u);
+        EXPECT_EQ(device.Draws()[d].ranges[0].firstIndex, 6 * d);
+    }
+    renderer->ReleaseDrawData();
+    EXPECT_EQ(renderer->GetDrawCount(), 0);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->Release(MemLabel::Shader);
+    GetRendererScene().GetIntermediateRenderers().Clear(0);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
 }
 
 TEST_F(UISystemTest, ACameraCanvasOfADisabledCameraIsEmittedOnlyByThatCamerasOwnRender)

@@ -64,6 +64,7 @@ class CountedIntermediateRenderer : public IntermediateRenderer
 public:
     ~CountedIntermediateRenderer() override { ++g_Destroyed; }
     void Render(int, const ChannelAssigns&) override {}
+    void ReleaseDrawData() override {}
 };
 
 TEST(IntermediateRenderers, LayerIsClampedAndClearingFromAnIndexDestroysOnlyTheRest)
@@ -87,6 +88,45 @@ TEST(IntermediateRenderers, LayerIsClampedAndClearingFromAnIndexDestroysOnlyTheR
     EXPECT_EQ(lists.GetCount(), 2u);
     lists.Clear(0);
     EXPECT_EQ(g_Destroyed, 4);
+}
+
+// The layer mask follows the stored layer (40 became 0), the source-asset
+// query answers 0, and the shadow word carries the cast mode in its low
+// byte and receiving in bit 8 through to the renderer and its node.
+TEST(IntermediateRenderers, LayerMaskSourceQueryAndShadowWord)
+{
+    struct Case
+    {
+        int layer;
+        uint32_t mask;
+        uint8_t cast;
+        bool receive;
+        uint32_t word;
+        uint8_t nodeFlags;
+    };
+    const Case cases[] = {
+        {5, 0x20u, 0, false, 0x000u, 0},
+        {31, 0x80000000u, 1, true, 0x101u, kRenderNodeReceiveShadows},
+        {40, 0x1u, 2, false, 0x002u, kRenderNodeTwoSidedShadows},
+        {0, 0x1u, 2, true, 0x102u, kRenderNodeTwoSidedShadows | kRenderNodeReceiveShadows},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t word = MakeIntermediateShadowSettings(c.cast, c.receive);
+        EXPECT_EQ(word, c.word);
+        CountedIntermediateRenderer renderer;
+        renderer.Initialize(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0, c.layer,
+                            GetIntermediateCastShadows(word), GetIntermediateReceiveShadows(word));
+        EXPECT_EQ(renderer.GetLayerMask(), c.mask) << "layer " << c.layer;
+        EXPECT_EQ(renderer.GetSourceAssetID(), 0);
+        EXPECT_EQ(renderer.GetCastShadows(), c.cast);
+        EXPECT_EQ(renderer.GetReceiveShadows(), c.receive);
+        RenderNodeQueue queue;
+        renderer.FillRenderNode(queue, 2, 0, -1);
+        EXPECT_EQ(queue.nodes[0].flags, c.nodeFlags) << "word " << word;
+        queue.Cleanup();
+    }
+    g_Destroyed = 0;
 }
 }
 

@@ -211,6 +211,25 @@ TEST(ShadowCasterCullingTest, ListsSplitIntoJobsKeepTheirOrder)
         DestroyJobQueue();
 }
 
+// How many of one renderer (list 1, world box) the light keeps as a caster,
+// with every box in view.
+size_t CountCasters(TestRenderer& renderer, int layer, const AABB& box, const ShadowCasterReach& reach,
+                    const ShadowCullData& cullData = ShadowCullData())
+{
+    CullingParameters parameters;
+    const Plane everything(Vector3f(0, 1, 0), 1e6f);
+    SetCullingPlanes(parameters, &everything, 1);
+    SceneNode node;
+    node.renderer = &renderer;
+    node.layer = layer;
+    parameters.renderers[1].nodes = &node;
+    parameters.renderers[1].bounds = &box;
+    parameters.renderers[1].count = 1;
+    ShadowCasterLists out;
+    CullShadowCasters(parameters, ~0u, out, reach, false, cullData);
+    return out.Total();
+}
+
 // A point light keeps the casters touching the sphere of its range; a spot
 // light (at the origin, along +z, 90 degrees) those in its cone up to its
 // range; a directional light keeps them all.
@@ -229,24 +248,98 @@ TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
         {kShadowLightSpot, Vector3f(9, 0, 5), false},         {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
         {kShadowLightDirectional, Vector3f(0, 0, 500), true},
     };
-    CullingParameters parameters;
-    const Plane everything(Vector3f(0, 1, 0), 1e6f);
-    SetCullingPlanes(parameters, &everything, 1);
     for (const Case& c : cases)
     {
         const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
         TestRenderer renderer(box);
         renderer.SetShadowModes(1, true);
-        SceneNode node;
-        node.renderer = &renderer;
-        parameters.renderers[0].nodes = &node;
-        parameters.renderers[0].bounds = &box;
-        parameters.renderers[0].count = 1;
-        ShadowCasterLists out;
-        CullShadowCasters(parameters, ~0u, out,
-                          MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
-        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u)
+        renderer.RefreshTransformInfoIfDirty();
+        const ShadowCasterReach reach =
+            MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity);
+        EXPECT_EQ(CountCasters(renderer, 0, box, reach), c.kept ? 1u : 0u)
             << c.lightType << " at " << c.centre.x << ", " << c.centre.y << ", " << c.centre.z;
+    }
+}
+
+// A rod 6 long and 0.2 thick, turned 45 degrees about y so that it runs
+// along the cone's side x = z of a 90-degree spot light at the origin
+// shining along +z, centred at (7, 0, 3): 4 / sqrt(2) = 2.83 outside that
+// side. Its world box, centre (7, 0, 3) and extent about (2.19, 0.1, 2.19),
+// still reaches the side (-7 + 3 + 2.19 + 2.19 > 0), so only the test of
+// the rod's own box in its own space drops it. Moved to (3, 0, 7) it lies
+// inside the cone and stays a caster.
+TEST(ShadowCasterCullingTest, SpotLightTestsTheCastersOwnBoxInItsOwnSpace)
+{
+    const float s = std::sqrt(0.5f);
+    struct Case
+    {
+        Vector3f position;
+        bool kept;
+    };
+    const Case cases[] = {{Vector3f(7, 0, 3), false}, {Vector3f(3, 0, 7), true}};
+    const ShadowCasterReach reach =
+        MakeShadowCasterReach(kShadowLightSpot, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity);
+    for (const Case& c : cases)
+    {
+        Matrix4x4f world;
+        float* m = world.m_Data;
+        m[0] = s, m[1] = 0, m[2] = s;
+        m[8] = -s, m[9] = 0, m[10] = s;
+        m[12] = c.position.x, m[13] = c.position.y, m[14] = c.position.z;
+        const AABB local(Vector3f(0, 0, 0), Vector3f(3, 0.1f, 0.1f));
+        TestRenderer renderer(local);
+        renderer.SetShadowModes(1, true);
+        renderer.RefreshTransformInfoIfDirty();
+        renderer.SetWorldMatrix(world);
+        AABB box;
+        TransformAABB(local, world, box);
+        ASSERT_TRUE(IntersectAABBFrustumFull(box, reach.planes));
+        EXPECT_EQ(CountCasters(renderer, 0, box, reach), c.kept ? 1u : 0u) << c.position.x << ", " << c.position.z;
+    }
+}
+
+// The camera at (0, 0, 10) looks down -z; its far-plane base is
+// forward . position = -10, so a planar layer distance of 20 is the plane
+// z + 10 >= 0 (normal (0, 0, 1), distance 20 - 10). Boxes of extent 0.5 on
+// layer 3 (distance 20) and layer 0 (no limit).
+TEST(ShadowCasterCullingTest, CastersBeyondTheirLayerDistanceThrowNoShadow)
+{
+    struct Case
+    {
+        bool spherical;
+        int layer;
+        Vector3f centre;
+        bool kept;
+    };
+    const Case cases[] = {
+        // Planar: the box's face nearest the plane at z = -8.9, exactly -10
+        // (on the plane), -10.1.
+        {false, 3, Vector3f(0, 0, -9.4f), true},
+        {false, 3, Vector3f(0, 0, -10.5f), true},
+        {false, 3, Vector3f(0, 0, -10.6f), false},
+        // Planar ignores sideways distance: 16.1 along the view, 30 aside.
+        {false, 3, Vector3f(30, 0, -6.1f), true},
+        {false, 0, Vector3f(0, 0, -1000), true},
+        // Spherical: 12^2 + 16^2 = 400 = 20^2 stays; 12^2 + 16.1^2 = 403.21 goes.
+        {true, 3, Vector3f(12, 0, -6), true},
+        {true, 3, Vector3f(12, 0, -6.1f), false},
+        {true, 3, Vector3f(30, 0, -6.1f), false},
+        {true, 0, Vector3f(0, 0, -1000), true},
+    };
+    ShadowCullData data;
+    data.eyePosition = Vector3f(0, 0, 10);
+    data.farPlaneBase = -10.0f;
+    data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), data.farPlaneBase + 40.0f);
+    data.layerCullDistances[3] = 20.0f;
+    for (const Case& c : cases)
+    {
+        data.layerCullSpherical = c.spherical;
+        const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
+        TestRenderer renderer(box, c.layer);
+        renderer.SetShadowModes(1, true);
+        EXPECT_EQ(CountCasters(renderer, c.layer, box, ShadowCasterReach(), data), c.kept ? 1u : 0u)
+            << (c.spherical ? "spherical" : "planar") << " layer " << c.layer << " at " << c.centre.x << ", "
+            << c.centre.z;
     }
 }
 

@@ -481,11 +481,11 @@ void Dropdown::Hide()
 
 void Dropdown::StartDelayedDestruction(float delay)
 {
-    const float until = UIInput::current().unscaledTime() + delay;
+    const float until = UIInput::current().realtimeSinceStartup() + delay;
     FrameTasks::Start(this,
                       [this, until]()
                       {
-                          if (UIInput::current().unscaledTime() < until)
+                          if (UIInput::current().realtimeSinceStartup() < until)
                               return true;
                           for (DropdownItem* item : m_Items)
                               if (Alive(item))

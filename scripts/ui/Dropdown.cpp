@@ -9,6 +9,7 @@
 #include "scripts/ui/GraphicComponent.h"
 #include "scripts/ui/GraphicRaycaster.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/PlayState.h"
 #include "scripts/ui/RectPointer.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/Toggle.h"
@@ -72,8 +73,7 @@ T& GetOrAdd(UIGameObject& object)
 
 bool& Dropdown::isPlaying()
 {
-    static bool playing = true;
-    return playing;
+    return ApplicationIsPlaying();
 }
 
 Dropdown::~Dropdown()

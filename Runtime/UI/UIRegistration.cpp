@@ -1,6 +1,7 @@
 #include "Runtime/UI/UIRegistration.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/UI/Canvas.h"
@@ -22,7 +23,18 @@ void ProvideUIClass()
     ProvideClassFactory(T::kClassID, &ProduceUIObject<T>, static_cast<int>(sizeof(T)));
     SetClassLifecycleCallbacks(T::kClassID, &T::InitializeClass, &T::CleanupClass);
 }
+
+void NothingToDo() {}
+
+ModuleRegistration s_UIModuleRegistration(&RegisterUIModuleCallbacks);
 } // namespace
+
+void RegisterUIModuleCallbacks(ModuleLifecycleCallbacks& block)
+{
+    block.create.Register(&NothingToDo);
+    block.setup.Register(&NothingToDo);
+    block.cleanup.Register(&NothingToDo);
+}
 
 void RegisterUIClasses()
 {

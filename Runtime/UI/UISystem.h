@@ -53,7 +53,11 @@ private:
     static void EmitCanvasesToCameras(Camera* standaloneCamera, bool cameraSpace);
 
     // A canvas's renderers with pending changes: each once (the renderer
-    // knows its place), a removed one left as a null entry.
+    // knows its place), a removed one left as a null entry. They sync in
+    // the order they were marked rather than by address: each sync writes
+    // only its own renderer's records and adds to the canvas's totals and
+    // flags, so the order changes no result, and a list indexed from the
+    // renderer is cheaper per frame than an ordered set.
     struct DirtyList
     {
         std::vector<CanvasRenderer*> renderers;

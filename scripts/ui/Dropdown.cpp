@@ -9,6 +9,7 @@
 #include "scripts/ui/GraphicComponent.h"
 #include "scripts/ui/GraphicRaycaster.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/PlayState.h"
 #include "scripts/ui/RectPointer.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/Toggle.h"
@@ -72,8 +73,7 @@ T& GetOrAdd(UIGameObject& object)
 
 bool& Dropdown::isPlaying()
 {
-    static bool playing = true;
-    return playing;
+    return ApplicationIsPlaying();
 }
 
 Dropdown::~Dropdown()
@@ -481,11 +481,11 @@ void Dropdown::Hide()
 
 void Dropdown::StartDelayedDestruction(float delay)
 {
-    const float until = UIInput::current().unscaledTime() + delay;
+    const float until = UIInput::current().realtimeSinceStartup() + delay;
     FrameTasks::Start(this,
                       [this, until]()
                       {
-                          if (UIInput::current().unscaledTime() < until)
+                          if (UIInput::current().realtimeSinceStartup() < until)
                               return true;
                           for (DropdownItem* item : m_Items)
                               if (Alive(item))

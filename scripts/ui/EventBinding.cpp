@@ -11,6 +11,10 @@
 #include "scripts/ui/GraphicRaycaster.h"
 #include "scripts/ui/StandaloneInputModule.h"
 
+// This file binds the obsolete touch module and the obsolete properties
+// that scenes may still use.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace KovexEngine::UI
 {
 namespace
@@ -113,6 +117,119 @@ EventSystem* EventSystemOf(EventSystemObject* component)
 GraphicRaycaster* GraphicRaycasterOf(GraphicRaycasterObject* component)
 {
     return Bind<GraphicRaycaster>(component);
+}
+
+namespace
+{
+// A setting changed through its property: stored, and read into the logic
+// object when there is one, so that it counts from the next frame.
+template <class Logic, class Stored, class Value>
+void StoreSetting(Stored* self, Value Stored::*field, Value value)
+{
+    zarvik::NullCheck(self)->*field = value;
+    if (Logic* logic = PeerLogic<Logic>(self->m_Peer))
+        Fill(*self, *logic);
+}
+
+template <class Value>
+void StoreStandalone(StandaloneInputModuleObject* self, Value StandaloneInputModuleObject::*field, Value value)
+{
+    StoreSetting<StandaloneInputModule>(self, field, value);
+}
+}
+
+ZarvikString* StandaloneInputModule_get_horizontalAxis(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_HorizontalAxis;
+}
+void StandaloneInputModule_set_horizontalAxis(StandaloneInputModuleObject* self, ZarvikString* value,
+                                              const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_HorizontalAxis, value);
+}
+ZarvikString* StandaloneInputModule_get_verticalAxis(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_VerticalAxis;
+}
+void StandaloneInputModule_set_verticalAxis(StandaloneInputModuleObject* self, ZarvikString* value, const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_VerticalAxis, value);
+}
+ZarvikString* StandaloneInputModule_get_submitButton(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_SubmitButton;
+}
+void StandaloneInputModule_set_submitButton(StandaloneInputModuleObject* self, ZarvikString* value, const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_SubmitButton, value);
+}
+ZarvikString* StandaloneInputModule_get_cancelButton(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_CancelButton;
+}
+void StandaloneInputModule_set_cancelButton(StandaloneInputModuleObject* self, ZarvikString* value, const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_CancelButton, value);
+}
+float StandaloneInputModule_get_inputActionsPerSecond(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_InputActionsPerSecond;
+}
+void StandaloneInputModule_set_inputActionsPerSecond(StandaloneInputModuleObject* self, float value,
+                                                     const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_InputActionsPerSecond, value);
+}
+float StandaloneInputModule_get_repeatDelay(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_RepeatDelay;
+}
+void StandaloneInputModule_set_repeatDelay(StandaloneInputModuleObject* self, float value, const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_RepeatDelay, value);
+}
+bool StandaloneInputModule_get_forceModuleActive(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_ForceModuleActive;
+}
+void StandaloneInputModule_set_forceModuleActive(StandaloneInputModuleObject* self, bool value, const ZarvikMethod*)
+{
+    StoreStandalone(self, &StandaloneInputModuleObject::m_ForceModuleActive, value);
+}
+// The obsolete names of forceModuleActive, and the obsolete input mode.
+bool StandaloneInputModule_get_allowActivationOnMobileDevice(StandaloneInputModuleObject* self,
+                                                             const ZarvikMethod* method)
+{
+    return StandaloneInputModule_get_forceModuleActive(self, method);
+}
+void StandaloneInputModule_set_allowActivationOnMobileDevice(StandaloneInputModuleObject* self, bool value,
+                                                             const ZarvikMethod* method)
+{
+    StandaloneInputModule_set_forceModuleActive(self, value, method);
+}
+int32_t StandaloneInputModule_get_inputMode(StandaloneInputModuleObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    return 0;
+}
+
+bool TouchInputModule_get_forceModuleActive(TouchInputModuleObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_ForceModuleActive;
+}
+void TouchInputModule_set_forceModuleActive(TouchInputModuleObject* self, bool value, const ZarvikMethod*)
+{
+    StoreSetting<TouchInputModule>(self, &TouchInputModuleObject::m_ForceModuleActive, value);
+}
+// The obsolete name of forceModuleActive.
+bool TouchInputModule_get_allowActivationOnStandalone(TouchInputModuleObject* self, const ZarvikMethod* method)
+{
+    return TouchInputModule_get_forceModuleActive(self, method);
+}
+void TouchInputModule_set_allowActivationOnStandalone(TouchInputModuleObject* self, bool value,
+                                                      const ZarvikMethod* method)
+{
+    TouchInputModule_set_forceModuleActive(self, value, method);
 }
 
 namespace

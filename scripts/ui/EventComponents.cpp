@@ -70,7 +70,9 @@ void RegisterEventClasses(ZarvikImage* image)
     DeclareBaseInputModuleClass(image);
     DeclarePointerInputModuleClass(image);
     DeclareStandaloneInputModuleClass(image);
+    RegisterStandaloneInputModuleMethods();
     DeclareTouchInputModuleClass(image);
+    RegisterTouchInputModuleMethods();
     DeclareBaseRaycasterClass(image);
     DeclarePhysicsRaycasterClass(image);
     DeclarePhysics2DRaycasterClass(image);

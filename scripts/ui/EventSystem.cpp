@@ -207,7 +207,8 @@ void EventSystem::Update()
             break;
         }
     }
-    if (m_CurrentInputModule == nullptr)
+    // A destroyed module counts as none, so the next supported one takes over.
+    if (!Alive(m_CurrentInputModule))
     {
         for (BaseInputModule* module : m_SystemInputModules)
         {

@@ -5,6 +5,7 @@
 
 #include "scripts/engine/Math/Mathf.h"
 #include "scripts/ui/LayoutRebuilder.h"
+#include "scripts/ui/PlayState.h"
 #include "scripts/ui/RectPointer.h"
 #include "scripts/ui/Scrollbar.h"
 #include "scripts/ui/UIInput.h"
@@ -432,6 +433,8 @@ void ScrollRect::LateUpdate()
             MoveContentTo(position);
         }
     }
+    // A frame of no length measures nothing: dividing by it would leave a
+    // velocity of infinity or NaN for the glide after the drag to carry on.
     if (m_Dragging && inertia && dt > 0)
     {
         const Vector2 measured{(content->anchoredPosition.x - m_PrevPosition.x) / dt,
@@ -521,14 +524,16 @@ void ScrollRect::SetNormalizedPosition(float value, int axis)
     }
 }
 
+// While editing, every bar counts as needed, so none is hidden or
+// shrinks the view.
 bool ScrollRect::needsHorizontalScroll() const
 {
-    return m_ContentBounds.size().x > m_ViewBounds.size().x + 0.01f;
+    return !ApplicationIsPlaying() || m_ContentBounds.size().x > m_ViewBounds.size().x + 0.01f;
 }
 
 bool ScrollRect::needsVerticalScroll() const
 {
-    return m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f;
+    return !ApplicationIsPlaying() || m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f;
 }
 
 void ScrollRect::SetScrollbarActive(Scrollbar& bar, int axis, bool active)

@@ -4,6 +4,8 @@
 // down. TouchInputModule, kept for older scenes, processes touches only.
 #pragma once
 
+#include <cstdint>
+
 #include "scripts/ui/BaseInputModule.h"
 
 namespace KovexEngine::UI
@@ -20,6 +22,23 @@ public:
     float inputActionsPerSecond = 10;
     float repeatDelay = 0.5f;
     bool forceModuleActive = false;
+
+    // The former names and settings, kept for older scripts.
+    // clang-format off
+    [[deprecated("allowActivationOnMobileDevice has been deprecated. "
+                 "Use forceModuleActive instead (KovexUpgradable) -> forceModuleActive")]]
+    bool allowActivationOnMobileDevice() const { return forceModuleActive; }
+    [[deprecated("allowActivationOnMobileDevice has been deprecated. "
+                 "Use forceModuleActive instead (KovexUpgradable) -> forceModuleActive")]]
+    void set_allowActivationOnMobileDevice(bool value) { forceModuleActive = value; }
+    enum class [[deprecated("Mode is no longer needed on input module "
+                            "as it handles both mouse and keyboard simultaneously.")]]
+    InputMode : int32_t { Mouse = 0, Buttons = 1 };
+    // Always Mouse (0).
+    [[deprecated("Mode is no longer needed on input module "
+                 "as it handles both mouse and keyboard simultaneously.")]]
+    InputMode inputMode() const { return {}; }
+    // clang-format on
 
     void UpdateModule() override;
     bool IsModuleSupported() const override;
@@ -46,14 +65,24 @@ private:
     Vector2 m_MousePosition{0, 0};
 };
 
-// Superseded: "TouchInputModule is no longer required as Touch input is now
-// handled in StandaloneInputModule."
+// Kept for older scenes; the standalone module handles touches too.
+class [[deprecated("TouchInputModule is no longer required as Touch input is now handled in "
+                   "StandaloneInputModule.")]] TouchInputModule;
 class TouchInputModule : public PointerInputModule
 {
 public:
     using PointerInputModule::PointerInputModule;
 
     bool forceModuleActive = false;
+    // The former name, kept for older scripts.
+    // clang-format off
+    [[deprecated("allowActivationOnStandalone has been deprecated. "
+                 "Use forceModuleActive instead (KovexUpgradable) -> forceModuleActive")]]
+    bool allowActivationOnStandalone() const { return forceModuleActive; }
+    [[deprecated("allowActivationOnStandalone has been deprecated. "
+                 "Use forceModuleActive instead (KovexUpgradable) -> forceModuleActive")]]
+    void set_allowActivationOnStandalone(bool value) { forceModuleActive = value; }
+    // clang-format on
 
     void UpdateModule() override;
     bool IsModuleSupported() const override;

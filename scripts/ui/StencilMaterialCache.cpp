@@ -7,6 +7,7 @@
 #include "scripts/engine/Object.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/DestroyUIObject.h"
 #include "scripts/ui/EngineScene.h"
 
 namespace KovexEngine::UI
@@ -59,10 +60,9 @@ MaterialOperations EngineMaterialOperations()
     };
     ops.name = [](Object* m) { return NameOf(m); };
     ops.setName = [](Object* m, const std::string& name) { Object_set_name(m, ManagedString(name.c_str()), nullptr); };
-    // Outside the editor a destroy is deferred to the end of the frame.
     ops.destroy = [](Object* m)
     {
-        Object_Destroy(nullptr, m, 0.0f, nullptr);
+        DestroyUIObject(m);
         if (auto held = HeldCopies().find(m); held != HeldCopies().end())
         {
             zarvik_gchandle_free(held->second);

@@ -40,7 +40,7 @@ struct MaterialOperations
     std::function<void(Object* material, const char* keyword, bool enabled)> setKeyword;
     std::function<std::string(Object* material)> name;
     std::function<void(Object* material, const std::string& name)> setName;
-    std::function<void(Object* material)> destroy; // deferred outside the editor
+    std::function<void(Object* material)> destroy; // the engine's: DestroyUIObject
 };
 
 // The UI shaders' stencil properties, in the order they are checked.

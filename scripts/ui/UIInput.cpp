@@ -37,6 +37,7 @@ public:
     float unscaledTime() const override { return Time_get_unscaledTime(nullptr, nullptr); }
     float unscaledDeltaTime() const override { return Time_get_unscaledDeltaTime(nullptr, nullptr); }
     float deltaTime() const override { return Time_get_deltaTime(nullptr, nullptr); }
+    float realtimeSinceStartup() const override { return Time_get_realtimeSinceStartup(nullptr, nullptr); }
 };
 
 UIInput*& Replacement()

@@ -1,6 +1,6 @@
 // What the input modules and the UI's timed effects read of the engine's
 // input and time for the frame: the mouse, touches, the input manager's
-// axes and buttons by name, and unscaled and scaled time. The engine's
+// axes and buttons by name, unscaled and scaled time and the real clock. The engine's
 // managed input API answers by default; tests put a scripted source in
 // its place.
 #pragma once
@@ -29,6 +29,8 @@ public:
     virtual float unscaledTime() const = 0;
     virtual float unscaledDeltaTime() const = 0;
     virtual float deltaTime() const = 0;
+    // The real clock, which also moves within a frame.
+    virtual float realtimeSinceStartup() const = 0;
 
     // The source everything reads: the engine's unless replaced.
     static UIInput& current();

@@ -13,11 +13,13 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Pools/PoolAllocator.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/UIRegistration.h"
 #include "Runtime/UI/UISystem.h"
 #include "tests/Runtime/UI/UITestSupport.h"
 
@@ -265,5 +267,36 @@ TEST_F(UISystemTest, ABuildOverSeveralRangesOnWorkersDrawsWhatTheInlineBuildDraw
         EXPECT_TRUE(workers[d].vertices == inline_[d].vertices) << d;
         EXPECT_TRUE(workers[d].indices == inline_[d].indices) << d;
     }
+}
+} // namespace
+
+namespace
+{
+bool Holds(const CallbackArray& array, void (*callback)())
+{
+    for (uint32_t i = 0; i < array.count; ++i)
+        if (array.callbacks[i] == callback)
+            return true;
+    return false;
+}
+
+TEST(UIModule, TakesPartInEveryModuleStageWithAnEmptyCallback)
+{
+    ModuleLifecycleCallbacks own{};
+    RegisterUIModuleCallbacks(own);
+    ASSERT_EQ(own.create.count, 1u);
+    ASSERT_EQ(own.setup.count, 1u);
+    ASSERT_EQ(own.cleanup.count, 1u);
+    own.create.Invoke();
+    own.setup.Invoke();
+    own.cleanup.Invoke();
+
+    // Entered in the engine's module list: the block the test environment
+    // initialised holds them.
+    const ModuleLifecycleCallbacks& engine = GetModuleLifecycleCallbacks();
+    ASSERT_TRUE(engine.initialized);
+    EXPECT_TRUE(Holds(engine.create, own.create.callbacks[0]));
+    EXPECT_TRUE(Holds(engine.setup, own.setup.callbacks[0]));
+    EXPECT_TRUE(Holds(engine.cleanup, own.cleanup.callbacks[0]));
 }
 } // namespace

@@ -336,6 +336,22 @@ TEST_F(DropdownTest, TheBlockerClosesTheListWhichGoesAfterTheFade)
     EXPECT_NE(dropdown->listObject(), nullptr);
 }
 
+TEST_F(DropdownTest, TheClosedListGoesByTheRealClockNotTheFrameClock)
+{
+    dropdown->AddOptions(std::vector<std::string>{"A", "B"});
+    dropdown->Show();
+    UIGameObject* list = dropdown->listObject();
+    dropdown->Hide();
+    Frame(0.01f);
+    ASSERT_TRUE(list->alive());
+    // A long frame: the real clock passes the fade while the frame clock
+    // has moved only a little.
+    input.realtime += 0.2f;
+    Frame(0.01f);
+    EXPECT_FALSE(list->alive());
+    EXPECT_EQ(dropdown->listObject(), nullptr);
+}
+
 TEST_F(DropdownTest, ChoosingAnItemSetsTheValueAndCloses)
 {
     dropdown->AddOptions(std::vector<std::string>{"A", "B", "C"});

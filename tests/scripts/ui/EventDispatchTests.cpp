@@ -215,6 +215,20 @@ TEST_F(DispatchTest, ASupportedModuleIsMadeCurrentAndProcessesFromTheNextFrame)
     EXPECT_EQ(shy.processed, 2);
 }
 
+TEST_F(DispatchTest, ADestroyedCurrentModuleIsReplacedByTheNextSupportedOne)
+{
+    Frame();
+    ASSERT_EQ(system->currentInputModule(), module);
+    ShyModule& shy = system->gameObject().AddComponent<ShyModule>();
+    system->gameObject().DestroyComponent(*module);
+    Frame();
+    EXPECT_EQ(system->currentInputModule(), &shy);
+    EXPECT_EQ(shy.activations, 1);
+    EXPECT_EQ(shy.processed, 0) << "the frame of the change processes nothing";
+    Frame();
+    EXPECT_EQ(shy.processed, 1);
+}
+
 TEST_F(DispatchTest, TheStandaloneModuleSelectsTheFirstSelectedObjectOnActivation)
 {
     UIGameObject& first = Add("First");

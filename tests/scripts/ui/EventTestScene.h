@@ -46,6 +46,7 @@ public:
     float unscaledTime() const override { return time; }
     float unscaledDeltaTime() const override { return delta; }
     float deltaTime() const override { return delta * timeScale; }
+    float realtimeSinceStartup() const override { return realtime; }
 
     void EndFrame()
     {
@@ -62,6 +63,7 @@ public:
     std::map<std::string, float> axes;
     std::set<std::string> buttonsDown;
     float time = 0;
+    float realtime = 0; // moves with time; a test may add time spent inside a frame
     float delta = 0;
     float timeScale = 1;
 };
@@ -171,6 +173,7 @@ protected:
     {
         input.delta = dt;
         input.time += dt;
+        input.realtime += dt;
         if (EventSystem* system = EventSystem::current())
             system->Update();
         FrameTasks::RunFrame();

@@ -103,6 +103,10 @@ TEST_F(NavigationEventsTest, ScrollGoesToTheNearestScrollHandlerAboveTheObjectUn
     EXPECT_EQ(trace, (std::vector<std::string>{"update", "List.scroll -3"}));
 }
 
+// The touch module and the former property names are obsolete, and
+// tested here all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 class TouchModuleTest : public EventSceneTest
 {
 protected:
@@ -159,6 +163,22 @@ TEST_F(TouchModuleTest, ForcedModulesActivateWithoutInput)
     touchModule->set_enabled(false);
     EXPECT_FALSE(touchModule->ShouldActivateModule()) << "a disabled module never asks";
 }
+
+TEST_F(TouchModuleTest, TheFormerNamesOfForceModuleActiveSetTheSameFlag)
+{
+    touchModule->set_allowActivationOnStandalone(true);
+    EXPECT_TRUE(touchModule->forceModuleActive);
+    touchModule->forceModuleActive = false;
+    EXPECT_FALSE(touchModule->allowActivationOnStandalone());
+
+    StandaloneInputModule& standalone = Add("Standalone").AddComponent<StandaloneInputModule>();
+    standalone.set_allowActivationOnMobileDevice(true);
+    EXPECT_TRUE(standalone.forceModuleActive);
+    standalone.forceModuleActive = false;
+    EXPECT_FALSE(standalone.allowActivationOnMobileDevice());
+    EXPECT_EQ(static_cast<int>(standalone.inputMode()), 0);
+}
+#pragma GCC diagnostic pop
 
 TEST_F(NavigationEventsTest, TheStandaloneModuleActivatesOnAnyInput)
 {

@@ -5,6 +5,7 @@
 // rules the comments give.
 #include <gtest/gtest.h>
 
+#include "scripts/ui/PlayState.h"
 #include "scripts/ui/ScrollRect.h"
 #include "scripts/ui/Scrollbar.h"
 #include "tests/scripts/ui/EventTestScene.h"
@@ -186,6 +187,22 @@ TEST_F(ScrollRectTest, DraggingMeasuresTheVelocityForTheGlideAfterwards)
     EXPECT_NEAR(Y(), 10 + 8.18547f, 1e-3f);
 }
 
+TEST_F(ScrollRectTest, AFrameOfNoLengthWhileDraggingMeasuresNoVelocity)
+{
+    scroll->movementType = ScrollRect::MovementType::Unrestricted;
+    PointerEventData data = Pointer({50, 50});
+    scroll->OnInitializePotentialDrag(data);
+    scroll->OnBeginDrag(data);
+    LateFrame(0.1f);
+    data.position = {50, 60};
+    scroll->OnDrag(data);
+    LateFrame(0);
+    EXPECT_EQ(scroll->velocity().y, 0);
+    scroll->OnEndDrag(data);
+    LateFrame(0.1f);
+    EXPECT_FLOAT_EQ(Y(), 10) << "no glide from a zero-length frame";
+}
+
 TEST_F(ScrollRectTest, AVerticalOnlyViewTakesTheLargerHorizontalWheelDelta)
 {
     scroll->horizontal = false;
@@ -327,6 +344,22 @@ TEST_F(ScrollRectBarsTest, AutoHiddenBarsFollowTheNeedToScroll)
     LateFrame(0.1f);
     EXPECT_FALSE(vbar->gameObject().activeSelf());
     EXPECT_FALSE(barArea.activeSelf);
+}
+
+TEST_F(ScrollRectBarsTest, WhileEditingAutoHiddenBarsStayShown)
+{
+    ApplicationIsPlaying() = false;
+    scroll->set_horizontalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHide);
+    scroll->set_verticalScrollbarVisibility(ScrollRect::ScrollbarVisibility::AutoHide);
+    column.sizeDelta = {100, 80}; // nothing to scroll on either axis
+    LateFrame(0.1f);
+    LateFrame(0.1f);
+    const bool hbarShown = hbar->gameObject().activeSelf(), vbarShown = vbar->gameObject().activeSelf();
+    ApplicationIsPlaying() = true;
+    EXPECT_TRUE(hbarShown);
+    EXPECT_TRUE(vbarShown);
+    LateFrame(0.1f);
+    EXPECT_FALSE(hbar->gameObject().activeSelf()) << "playing again";
 }
 
 TEST_F(ScrollRectBarsTest, AnExpandingBarShrinksTheViewOnlyWhenNeeded)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/DestroyUIObject.h"
 #include "scripts/ui/Mask.h"
 #include "scripts/ui/MaskableGraphic.h"
 #include "tests/scripts/ui/MaskTestSupport.h"
@@ -328,5 +329,75 @@ TEST_F(StencilMaskTest, MaskWithoutAGraphicDoesNothing)
     EXPECT_EQ(child.renderer.material, &base);
     EXPECT_EQ(mask.GetModifiedMaterial(&base), &base);
     EXPECT_TRUE(StencilMaterialCache::entries().empty());
+}
+}
+
+namespace KovexEngine::UI
+{
+namespace
+{
+// Records which of the engine's destroys DestroyUIObject chose.
+class DestroyUIObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = UIObjectDestructionHooks();
+        UIObjectDestructionHooks() = {[this] { return inEditor; },
+                                      [this](Object* o) {
+                                          calls.push_back({"immediate", o});
+                                      },
+                                      [this](Object* o) {
+                                          calls.push_back({"frame end", o});
+                                      }};
+    }
+    void TearDown() override { UIObjectDestructionHooks() = m_Saved; }
+
+    bool inEditor = false;
+    std::vector<std::pair<std::string, Object*>> calls;
+
+private:
+    UIObjectDestruction m_Saved;
+};
+
+TEST_F(DestroyUIObjectTest, GoesAtOnceInTheEditorAtTheFrameEndOtherwiseAndNeverWhenDead)
+{
+    struct Case
+    {
+        bool editor, alive;
+        const char* expected; // none: no call
+    };
+    const Case cases[] = {
+        {true, true, "immediate"}, {false, true, "frame end"}, {true, false, nullptr}, {false, false, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.editor) + " " + std::to_string(c.alive));
+        TestMaterial material("M");
+        if (!c.alive)
+            material.m_CachedPtr = nullptr;
+        inEditor = c.editor;
+        calls.clear();
+        DestroyUIObject(&material);
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, c.expected);
+        EXPECT_EQ(calls[0].second, &material);
+    }
+    DestroyUIObject(nullptr);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(DestroyUIObjectTest, TheCacheDestroysAnUnheldCopyThroughIt)
+{
+    inEditor = true;
+    TestMaterial copy("Stencil copy");
+    StencilMaterialCache::operations().destroy(&copy);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "immediate");
+}
 }
 }

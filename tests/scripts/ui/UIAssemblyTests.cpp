@@ -240,6 +240,59 @@ TEST(UIAssemblyTest, EventComponentConstructorsGiveTheDefaults)
     EXPECT_EQ(graphic->m_BlockingMask.m_Mask, -1);
 }
 
+TEST(UIAssemblyTest, InputModulesHaveTheirSettingsAsPropertiesWithTheObsoleteNames)
+{
+    const char* events = "KovexEngine.EventSystems";
+    struct Property
+    {
+        const char* className;
+        const char* name;
+        bool settable;
+    };
+    const Property properties[] = {
+        {"StandaloneInputModule", "horizontalAxis", true},
+        {"StandaloneInputModule", "verticalAxis", true},
+        {"StandaloneInputModule", "submitButton", true},
+        {"StandaloneInputModule", "cancelButton", true},
+        {"StandaloneInputModule", "inputActionsPerSecond", true},
+        {"StandaloneInputModule", "repeatDelay", true},
+        {"StandaloneInputModule", "forceModuleActive", true},
+        {"StandaloneInputModule", "allowActivationOnMobileDevice", true},
+        {"StandaloneInputModule", "inputMode", false},
+        {"TouchInputModule", "forceModuleActive", true},
+        {"TouchInputModule", "allowActivationOnStandalone", true},
+    };
+    for (const Property& p : properties)
+    {
+        SCOPED_TRACE(std::string(p.className) + "." + p.name);
+        ZarvikClass* klass = zarvik_class_from_name(RegisterUIAssembly(), events, p.className);
+        ASSERT_NE(klass, nullptr);
+        EXPECT_NE(zarvik_class_get_method_from_name(klass, ("get_" + std::string(p.name)).c_str(), 0), nullptr);
+        EXPECT_EQ(zarvik_class_get_method_from_name(klass, ("set_" + std::string(p.name)).c_str(), 1) != nullptr,
+                  p.settable);
+    }
+
+    auto* standalone = Construct<StandaloneInputModuleObject>(events, "StandaloneInputModule");
+    ASSERT_NE(standalone, nullptr);
+    StandaloneInputModule_set_allowActivationOnMobileDevice(standalone, true, nullptr);
+    EXPECT_TRUE(standalone->m_ForceModuleActive);
+    EXPECT_TRUE(StandaloneInputModule_get_forceModuleActive(standalone, nullptr));
+    StandaloneInputModule_set_forceModuleActive(standalone, false, nullptr);
+    EXPECT_FALSE(StandaloneInputModule_get_allowActivationOnMobileDevice(standalone, nullptr));
+    EXPECT_EQ(StandaloneInputModule_get_inputMode(standalone, nullptr), 0);
+    StandaloneInputModule_set_horizontalAxis(standalone, zarvik_string_new("Steer"), nullptr);
+    EXPECT_EQ(Utf8(StandaloneInputModule_get_horizontalAxis(standalone, nullptr)), "Steer");
+    StandaloneInputModule_set_repeatDelay(standalone, 0.25f, nullptr);
+    EXPECT_EQ(standalone->m_RepeatDelay, 0.25f);
+
+    auto* touch = Construct<TouchInputModuleObject>(events, "TouchInputModule");
+    ASSERT_NE(touch, nullptr);
+    TouchInputModule_set_allowActivationOnStandalone(touch, true, nullptr);
+    EXPECT_TRUE(TouchInputModule_get_forceModuleActive(touch, nullptr));
+    TouchInputModule_set_forceModuleActive(touch, false, nullptr);
+    EXPECT_FALSE(TouchInputModule_get_allowActivationOnStandalone(touch, nullptr));
+}
+
 TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
 {
     auto* button = Construct<ButtonObject>("KovexEngine.UI", "Button");

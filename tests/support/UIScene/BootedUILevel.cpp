@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Platform/iOS/ApplicationBindings.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/Managed/RenderingBindings.h"
@@ -77,6 +78,9 @@ void BootedUILevelTest::SetUp()
     ASSERT_TRUE(WriteLevel(app + "/Data", error)) << error;
 
     m_Clock.emplace();
+    // The player's Application calls: the UI asks whether it runs in the
+    // editor when it destroys a material of its own.
+    ASSERT_TRUE(ApplicationInternalCallsEntered());
     std::string printed;
     ASSERT_TRUE(BootWrittenLevel(app, printed)) << printed;
 

@@ -51,6 +51,7 @@ public:
     float unscaledTime() const override { return 1; }
     float unscaledDeltaTime() const override { return 1.0f / 60; }
     float deltaTime() const override { return 1.0f / 60; }
+    float realtimeSinceStartup() const override { return 1; }
 };
 }
 using namespace KovexEngine::UI;

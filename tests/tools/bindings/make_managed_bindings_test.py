@@ -8,13 +8,14 @@ field typed for the runtime), a registrar that registers from the generated
 list (bodies its macros of one and of several parameters make among them), a
 call two modules register, a field of another member's name, a table whose
 wrappers C++ calls too, a class that checks its receiver (and passes a
-member of it in its place), an enum, a class declared ahead of a record that
-names it, a nested delegate declared while its outer class is open; and the
-tables it refuses: a native body that does not exist, a listed registrar
-that does not include its list, a key of a converted class registered by
-hand, a second registrar that does not register its call, a nested class its
-outer one cannot declare, an enum table with a member, a static method that
-passes a receiver's member."""
+member of it in its place, and a nested delegate spelt after its outer
+class), an enum, a class declared ahead of a record that names it, a nested
+delegate declared while its outer class is open; and the tables it refuses:
+a native body that does not exist, a listed registrar that does not include
+its list, a key of a converted class registered by hand, a second registrar
+that does not register its call, a nested class its outer one cannot
+declare, an enum table with a member, a static method that passes a
+receiver's member."""
 
 import os
 import subprocess
@@ -137,6 +138,9 @@ float Offset_CUSTOM_Measure(void* record, float width)
 {
     return 0;
 }
+void Offset_CUSTOM_Follow(ScriptingObjectPtr self, ScriptingObjectPtr callback)
+{
+}
 """
 
 OFFSET = """\
@@ -147,6 +151,7 @@ void .ctor() = Init() Offset_CUSTOM_Init
 int get_left() = get_left() Offset_Get_Custom_PropLeft
 virtual void Finalize() = Cleanup() Offset_CUSTOM_Cleanup
 float Measure(float width) = Internal_Measure(IntPtr self.m_Ptr, width) Offset_CUSTOM_Measure
+void Follow(FrameCallback callback) = Follow(callback) Offset_CUSTOM_Follow
 """
 
 GAUGE = """\
@@ -385,6 +390,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn("return kOffset_Internal_Measure.Get()(zarvik::NullCheck(self)->m_Ptr, width);", offset)
         self.assertIn("float Offset_CUSTOM_Measure(void* m_Ptr, float width);",
                       written["Runtime/Scripting/ManagedNativeEntries.h"])
+        # A nested class in a key: after its outer class, with a slash.
+        self.assertIn('"KovexEngine.Offset::Follow(KovexEngine.Frame/FrameCallback)"', offset)
         # The enum, declared from its one line, crosses as an int32_t.
         self.assertEqual(written["scripts/ui/Fill.bindings.inc"].split("\n", 1)[1],
                          "\nZarvikClass* DeclareFillClass(ZarvikImage* image)\n{\n"

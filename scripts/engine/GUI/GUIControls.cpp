@@ -52,6 +52,8 @@ int32_t HintCode(std::string_view name)
 
 #include "scripts/engine/GUI/WindowFunction.bindings.inc"
 #include "scripts/engine/GUI/GUI.bindings.inc"
+#include "scripts/engine/GUI/ScrollViewInfo.bindings.inc"
+#include "scripts/engine/GUI/SliderState.bindings.inc"
 
 void GUI_cctor(ZarvikObject*, const ZarvikMethod*)
 {
@@ -357,10 +359,13 @@ float SliderControl::OnRedraw() const
     }
     return ClampedValue();
 }
+} // namespace
 
 void SliderState_ctor(SliderState*, const ZarvikMethod*) {}
 void ScrollViewInfo_ctor(ScrollViewInfo*, const ZarvikMethod*) {}
 
+namespace
+{
 // ---- scrollbars ----
 bool ScrollerRepeatButton(int32_t scrollerID, Rect rect, GUIStyle* style)
 {
@@ -804,20 +809,10 @@ void RegisterGUIControls(ZarvikImage* image)
 {
     DeclareGUIClass(image);
     RegisterGUIMethods();
-    zarvik::ClassDef<SliderState>(image, "KovexEngine", "SliderState")
-        .field("m_DragStartPos", &SliderState::m_DragStartPos)
-        .field("m_DragStartValue", &SliderState::m_DragStartValue)
-        .field("m_IsDragging", &SliderState::m_IsDragging)
-        .method<&SliderState_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ScrollViewInfo>(image, "KovexEngine", "ScrollViewInfo")
-        .field("m_Position", &ScrollViewInfo::m_Position)
-        .field("m_VisibleRect", &ScrollViewInfo::m_VisibleRect)
-        .field("m_ViewRect", &ScrollViewInfo::m_ViewRect)
-        .field("m_ScrollPosition", &ScrollViewInfo::m_ScrollPosition)
-        .field("m_Apply", &ScrollViewInfo::m_Apply)
-        .method<&ScrollViewInfo_ctor>(".ctor")
-        .done();
+    DeclareSliderStateClass(image);
+    RegisterSliderStateMethods();
+    DeclareScrollViewInfoClass(image);
+    RegisterScrollViewInfoMethods();
 }
 
 void ReleaseGUIState()

@@ -237,6 +237,20 @@ struct WindowFunction : ZarvikDelegate
     static inline ZarvikClass* zarvik_class;
 };
 
+// GUISkin.SkinChangedDelegate.
+struct SkinChangedDelegate : ZarvikDelegate
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The skin's enumerator: the table's styles in table order.
+struct GUISkinEnumerator : ZarvikObject
+{
+    GUIStyleTable* m_Table;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // GUIExitException: ends a GUI pass without an error report.
 struct GUIExitException : ZarvikException
 {
@@ -258,10 +272,6 @@ Event* CurrentEvent();
 int32_t CurrentType();
 
 // ---- GUIContent ----
-GUIContent* GUIContent_Temp(ZarvikObject*, ZarvikString* text, const ZarvikMethod* = nullptr);
-GUIContent* GUIContent_TempImage(ZarvikObject*, ZarvikObject* image, const ZarvikMethod* = nullptr);
-GUIContent* GUIContent_get_none();
-void GUIContent_ClearStaticCache(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 GUIContent* NewGUIContent(ZarvikString* text);
 GUIContent* CopyGUIContent(GUIContent* source);
 
@@ -292,11 +302,6 @@ enum SkinSlot
     kSlotScrollView = 19,
 };
 GUISkin* GUISkin_get_current();
-GUIStyle* GUISkin_get_error(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-GUIStyle* GUISkin_FindStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod* = nullptr);
-GUIStyle* GUISkin_GetStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod* = nullptr);
-void GUISkin_MakeCurrent(GUISkin* self, const ZarvikMethod* = nullptr);
-void GUISkin_BuildStyleCache(GUISkin* self, const ZarvikMethod* = nullptr);
 GUIStyle* GUISkin_Slot(GUISkin* self, int slot);
 // A skin object made by scripts: the constructor's fields.
 void GUISkin_ctor(GUISkin* self, const ZarvikMethod* = nullptr);
@@ -360,17 +365,24 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 #include "scripts/engine/GUI/Event.bindings.h"
 #include "scripts/engine/GUI/GUI.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
+#include "scripts/engine/GUI/GUIContent.bindings.h"
 #include "scripts/engine/GUI/GUILayout.bindings.h"
 #include "scripts/engine/GUI/GUILayoutCache.bindings.h"
 #include "scripts/engine/GUI/GUILayoutItem.bindings.h"
 #include "scripts/engine/GUI/GUILayoutItemGroup.bindings.h"
 #include "scripts/engine/GUI/GUILayoutParam.bindings.h"
 #include "scripts/engine/GUI/GUILayoutUtility.bindings.h"
+#include "scripts/engine/GUI/GUIObjectStack.bindings.h"
 #include "scripts/engine/GUI/GUIScrollItemGroup.bindings.h"
 #include "scripts/engine/GUI/GUISettings.bindings.h"
+#include "scripts/engine/GUI/GUISkin.bindings.h"
 #include "scripts/engine/GUI/GUIStyle.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
+#include "scripts/engine/GUI/GUIStyleTable.bindings.h"
 #include "scripts/engine/GUI/GUIUtility.bindings.h"
 #include "scripts/engine/GUI/GUIWrapItem.bindings.h"
 #include "scripts/engine/GUI/RectOffset.bindings.h"
+#include "scripts/engine/GUI/ScrollViewInfo.bindings.h"
+#include "scripts/engine/GUI/SkinChangedDelegate.bindings.h"
+#include "scripts/engine/GUI/SliderState.bindings.h"
 #include "scripts/engine/GUI/WindowFunction.bindings.h"

@@ -33,6 +33,13 @@ struct ScriptableObject : Object
     static inline ZarvikClass* zarvik_class;
 };
 
+// ISerializationCallbackReceiver: the interface stored records implement to
+// hear their storing and loading.
+struct ISerializationCallbackReceiver : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 // KovexException: the engine's own exception (result code 0x80004003).
 struct KovexException : ZarvikException
 {
@@ -139,5 +146,7 @@ void RegisterTrackedReference(ZarvikImage* image);
 void RegisterSystemClock(ZarvikImage* image);
 }
 
-// The asynchronous operation's members (its .bindings table).
+// The asynchronous operation's members and the serializer's interface (their
+// .bindings tables).
 #include "scripts/engine/AsyncOperation.bindings.h"
+#include "scripts/engine/ISerializationCallbackReceiver.bindings.h"

@@ -1,9 +1,9 @@
 // The registration list of the engine's internal calls. One table holds
-// every name with its native body: the hand-written list, then the calls of
-// the managed classes that have a binding table, made from those tables; a name whose body belongs to a part of
-// the engine not built yet is registered to a body that raises a clear
-// managed exception, so a script that reaches it fails loudly instead of
-// finding no function. Each part replaces its own entries with real bodies.
+// every name with its native body, made from the managed classes' binding
+// tables; a name whose body belongs to a part of the engine not built yet is
+// registered to a body that raises a clear managed exception, so a script
+// that reaches it fails loudly instead of finding no function. Each part
+// replaces its own entries with real bodies.
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -19,7 +19,6 @@ namespace
 {
 const char* const kInternalCallNames[] = {
 #define ICALL(name, body) name,
-#include "Runtime/Scripting/InternalCallNames.inc"
 #include "Runtime/Scripting/ManagedInternalCalls.inc"
 #undef ICALL
 };
@@ -34,7 +33,6 @@ const void* BodyAddress(R (*function)(A...))
 }
 const void* const kInternalCallBodies[] = {
 #define ICALL(name, body) BodyAddress(body),
-#include "Runtime/Scripting/InternalCallNames.inc"
 #include "Runtime/Scripting/ManagedInternalCalls.inc"
 #undef ICALL
 };

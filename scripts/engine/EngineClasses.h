@@ -33,6 +33,13 @@ struct ScriptableObject : Object
     static inline ZarvikClass* zarvik_class;
 };
 
+// ISerializationCallbackReceiver: the interface stored records implement to
+// hear their storing and loading.
+struct ISerializationCallbackReceiver : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 // KovexException: the engine's own exception (result code 0x80004003).
 struct KovexException : ZarvikException
 {
@@ -55,9 +62,6 @@ struct TrackedReference : ZarvikObject
     void* m_Pointer;
     static inline ZarvikClass* zarvik_class;
 };
-bool TrackedReference_op_Equality(ZarvikObject*, TrackedReference* x, TrackedReference* y, const ZarvikMethod*);
-bool TrackedReference_Equals(TrackedReference* self, ZarvikObject* other, const ZarvikMethod*);
-int32_t TrackedReference_GetHashCode(TrackedReference* self, const ZarvikMethod*);
 
 // The default value of an optional API parameter, as text.
 struct DefaultValueAttribute : ZarvikObject
@@ -70,9 +74,7 @@ ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const
 bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
 int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
 
-// SystemClock: the current local time, and the epoch its static
-// constructor sets (1970-01-01 00:00 UTC).
-zarvik::DateTime SystemClock_get_now(ZarvikObject*, const ZarvikMethod*);
+// SystemClock's epoch (its table, SystemClock.bindings, has its members).
 zarvik::DateTime SystemClock_Epoch();
 
 // The attributes the engine and the serializer ask for.
@@ -118,17 +120,9 @@ bool AttributeHelperEngine_CheckIsEditorScript(ZarvikObject*, ZarvikObject* type
 int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* type, ZarvikString* methodName,
                                                  const ZarvikMethod*);
 
-// StackTraceUtility, called by the engine by name when it logs.
-void StackTraceUtility_SetProjectFolder(ZarvikObject*, ZarvikString* folder, const ZarvikMethod*);
-ZarvikString* StackTraceUtility_ExtractStackTrace(ZarvikObject*, const ZarvikMethod*);
-void StackTraceUtility_ExtractStringFromExceptionInternal(ZarvikObject*, ZarvikObject* exception,
-                                                          ZarvikString** message, ZarvikString** stackTrace,
-                                                          const ZarvikMethod*);
-ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikString* oldString,
-                                                      bool stripEngineInternalInformation, const ZarvikMethod*);
-// Frames of a captured stack, formatted (innermost first).
+// StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
+// frames of a captured stack, formatted (innermost first).
 ZarvikString* StackTraceUtility_ExtractFormattedStackTrace(const ZarvikStackFrame* frames, size_t count);
-bool StackTraceUtility_IsSystemStacktraceType(ZarvikObject*, ZarvikObject* name, const ZarvikMethod*);
 
 void RegisterYieldInstructions(ZarvikImage* image);
 void RegisterScriptObjects(ZarvikImage* image);
@@ -139,5 +133,9 @@ void RegisterTrackedReference(ZarvikImage* image);
 void RegisterSystemClock(ZarvikImage* image);
 }
 
-// The asynchronous operation's members (its .bindings table).
+// The members of the classes above that have .bindings tables.
 #include "scripts/engine/AsyncOperation.bindings.h"
+#include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
+#include "scripts/engine/StackTraceUtility.bindings.h"
+#include "scripts/engine/SystemClock.bindings.h"
+#include "scripts/engine/TrackedReference.bindings.h"

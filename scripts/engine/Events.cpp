@@ -15,8 +15,6 @@ namespace
 constexpr const char* kEngineAssemblySuffix = ", KovexEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr const char* kArgumentCountMessage = "Passed argument 'args' is invalid size. Expected size is ";
 constexpr const char* kToStringSeparator = " ";
-// The class flag of classes the serializer stores by value.
-constexpr uint32_t kSerializableClass = 0x2000;
 
 ZarvikObject* AsObject(void* p)
 {
@@ -828,8 +826,6 @@ void GenericScriptEvent_Invoke(GenericScriptEvent* self, ZarvikObject* const* ar
 
 // ---------------------------------------------------------------- constructors
 
-namespace
-{
 // What `new` runs for each record, also when the serializer makes one.
 void ArgumentCache_ctor(ArgumentCache*, const ZarvikMethod*) {}
 void PersistentCall_ctor(PersistentCall* self, const ZarvikMethod*)
@@ -840,7 +836,6 @@ void PersistentCall_ctor(PersistentCall* self, const ZarvikMethod*)
 void PersistentCallGroup_ctor(PersistentCallGroup* self, const ZarvikMethod*)
 {
     self->m_Calls = zarvik_array_new(PersistentCall::zarvik_class, 0);
-}
 }
 
 void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*)
@@ -878,116 +873,48 @@ void RegisterAction(ZarvikImage* image, const char* name)
 }
 }
 
+#include "scripts/engine/ArgumentCache.bindings.inc"
+#include "scripts/engine/BaseInvokableCall.bindings.inc"
+#include "scripts/engine/InvokableCall.bindings.inc"
+#include "scripts/engine/InvokableCallList.bindings.inc"
+#include "scripts/engine/PersistentCall.bindings.inc"
+#include "scripts/engine/PersistentCallGroup.bindings.inc"
+#include "scripts/engine/ScriptEvent.bindings.inc"
+#include "scripts/engine/ScriptEventBase.bindings.inc"
+
 void RegisterEvents(ZarvikImage* image)
 {
-    const uint16_t priv = kZarvikFieldPrivate;
     RegisterAction<ScriptAction>(image, "ScriptAction");
     RegisterAction<ScriptActionOf<1>>(image, "ScriptAction`1");
     RegisterAction<ScriptActionOf<2>>(image, "ScriptAction`2");
     RegisterAction<ScriptActionOf<3>>(image, "ScriptAction`3");
     RegisterAction<ScriptActionOf<4>>(image, "ScriptAction`4");
-    // Both the cache and the event base hear the serializer's callbacks.
-    ZarvikClass* receiver = zarvik_class_from_name(image, "KovexEngine", "ISerializationCallbackReceiver");
-    // The records scenes store: serializable classes with private stored fields.
-    ZarvikClass* stored = GetAttributeClasses().serializeField;
-    zarvik::ClassDef<ArgumentCache> cache(image, "KovexEngine.Events", "ArgumentCache");
-    cache.flags(kSerializableClass)
-        .field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, priv)
-        .field_attribute(stored)
-        .field("m_ObjectArgumentAssemblyTypeName", &ArgumentCache::m_ObjectArgumentAssemblyTypeName, priv)
-        .field_attribute(stored)
-        .field("m_IntArgument", &ArgumentCache::m_IntArgument, priv)
-        .field_attribute(stored)
-        .field("m_FloatArgument", &ArgumentCache::m_FloatArgument, priv)
-        .field_attribute(stored)
-        .field("m_StringArgument", &ArgumentCache::m_StringArgument, priv)
-        .field_attribute(stored)
-        .field("m_BoolArgument", &ArgumentCache::m_BoolArgument, priv)
-        .field_attribute(stored)
-        .method<&ArgumentCache_ctor>(".ctor")
-        .method<&ArgumentCache_TidyAssemblyTypeName>("TidyAssemblyTypeName")
-        .virtual_method<&ArgumentCache_OnBeforeSerialize>("OnBeforeSerialize");
-    const ZarvikMethod* cacheBefore = cache.last_method();
-    cache.virtual_method<&ArgumentCache_OnAfterDeserialize>("OnAfterDeserialize");
-    if (receiver != nullptr)
-        cache.implements(receiver, {cacheBefore, cache.last_method()});
-    cache.done();
-    zarvik::ClassDef<PersistentCall>(image, "KovexEngine.Events", "PersistentCall")
-        .flags(kSerializableClass)
-        .field("m_Target", &PersistentCall::m_Target, priv)
-        .field_attribute(stored)
-        .field("m_MethodName", &PersistentCall::m_MethodName, priv)
-        .field_attribute(stored)
-        .field("m_Mode", &PersistentCall::m_Mode, priv)
-        .field_attribute(stored)
-        .field("m_Arguments", &PersistentCall::m_Arguments, priv)
-        .field_attribute(stored)
-        .field("m_CallState", &PersistentCall::m_CallState, priv)
-        .field_attribute(stored)
-        .method<&PersistentCall_ctor>(".ctor")
-        .method<&PersistentCall_IsValid>("IsValid")
-        .done();
-    zarvik::ClassDef<PersistentCallGroup>(image, "KovexEngine.Events", "PersistentCallGroup")
-        .flags(kSerializableClass)
-        .field("m_Calls", &PersistentCallGroup::m_Calls, priv)
-        .field_attribute(stored)
-        .method<&PersistentCallGroup_ctor>(".ctor")
-        .done();
-    // Stored as a PersistentCall[]: the serializer reads the element class
-    // from the field's type.
-    if (ZarvikField* calls = zarvik_class_get_field_from_name(PersistentCallGroup::zarvik_class, "m_Calls"))
-        calls->type = &zarvik_array_class_get(PersistentCall::zarvik_class, 1)->byval_arg;
-    zarvik::ClassDef<BaseInvokableCall>(image, "KovexEngine.Events", "BaseInvokableCall")
-        .flags(kZarvikClassAbstract)
-        .method<&BaseInvokableCall_Invoke>("Invoke")
-        .static_method<&BaseInvokableCall_AllowInvoke>("AllowInvoke")
-        .done();
-    zarvik::ClassDef<InvokableCall>(image, "KovexEngine.Events", "InvokableCall", BaseInvokableCall::zarvik_class)
-        .field("Delegate", &InvokableCall::Delegate, priv)
-        .done();
+    DeclareArgumentCacheClass(image);
+    RegisterArgumentCacheMethods();
+    DeclarePersistentCallClass(image);
+    RegisterPersistentCallMethods();
+    DeclarePersistentCallGroupClass(image);
+    RegisterPersistentCallGroupMethods();
+    DeclareBaseInvokableCallClass(image);
+    RegisterBaseInvokableCallMethods();
+    DeclareInvokableCallClass(image);
+    RegisterInvokableCallMethods();
+    // The generic calls and events: one class per argument count, made by
+    // the templates above.
     RegisterGenericCall<InvokableCallOf<1>>(image, "InvokableCall`1", BaseInvokableCall::zarvik_class);
     RegisterGenericCall<InvokableCallOf<2>>(image, "InvokableCall`2", BaseInvokableCall::zarvik_class);
     RegisterGenericCall<InvokableCallOf<3>>(image, "InvokableCall`3", BaseInvokableCall::zarvik_class);
     RegisterGenericCall<InvokableCallOf<4>>(image, "InvokableCall`4", BaseInvokableCall::zarvik_class);
     zarvik::ClassDef<CachedInvokableCall>(image, "KovexEngine.Events", "CachedInvokableCall`1",
                                           InvokableCallOf<1>::zarvik_class)
-        .field("m_Arg1", &CachedInvokableCall::m_Arg1, priv)
+        .field("m_Arg1", &CachedInvokableCall::m_Arg1, kZarvikFieldPrivate)
         .done();
-    zarvik::ClassDef<InvokableCallList>(image, "KovexEngine.Events", "InvokableCallList")
-        .field("m_PersistentCalls", &InvokableCallList::m_PersistentCalls, priv)
-        .field("m_RuntimeCalls", &InvokableCallList::m_RuntimeCalls, priv)
-        .field("m_ExecutingCalls", &InvokableCallList::m_ExecutingCalls, priv)
-        .field("m_PersistentCount", &InvokableCallList::m_PersistentCount, priv)
-        .field("m_RuntimeCount", &InvokableCallList::m_RuntimeCount, priv)
-        .field("m_ExecutingCount", &InvokableCallList::m_ExecutingCount, priv)
-        .field("m_NeedsUpdate", &InvokableCallList::m_NeedsUpdate, priv)
-        .done();
-    zarvik::ClassDef<ScriptEventBase> eventBase(image, "KovexEngine.Events", "ScriptEventBase");
-    eventBase.flags(kZarvikClassAbstract)
-        .field("m_Calls", &ScriptEventBase::m_Calls, priv)
-        .field("m_PersistentCalls", &ScriptEventBase::m_PersistentCalls, priv)
-        .field_attribute(stored)
-        .field("m_TypeName", &ScriptEventBase::m_TypeName, priv)
-        .field_attribute(stored)
-        .field("m_CallsDirty", &ScriptEventBase::m_CallsDirty, priv)
-        .virtual_method<&ScriptEventBase_ToString>("ToString")
-        .virtual_method<&ScriptEventBase_OnBeforeSerialize>("OnBeforeSerialize");
-    const ZarvikMethod* eventBefore = eventBase.last_method();
-    eventBase.virtual_method<&ScriptEventBase_OnAfterDeserialize>("OnAfterDeserialize");
-    if (receiver != nullptr)
-        eventBase.implements(receiver, {eventBefore, eventBase.last_method()});
-    eventBase.method<&ScriptEventBase_DirtyPersistentCalls>("DirtyPersistentCalls")
-        .method<&ScriptEventBase_RebuildPersistentCallsIfNeeded>("RebuildPersistentCallsIfNeeded")
-        .method<&ScriptEventBase_AddCall>("AddCall")
-        .method<&ScriptEventBase_Invoke>("Invoke")
-        .done();
-    zarvik::ClassDef<ScriptEvent>(image, "KovexEngine.Events", "ScriptEvent", ScriptEventBase::zarvik_class)
-        .flags(kSerializableClass)
-        .field("m_InvokeArray", &ScriptEvent::m_InvokeArray, priv)
-        .method<&ScriptEvent_ctor>(".ctor")
-        .method<&ScriptEvent_AddListener>("AddListener")
-        .method<&ScriptEvent_Invoke>("Invoke")
-        .done();
+    DeclareInvokableCallListClass(image);
+    RegisterInvokableCallListMethods();
+    DeclareScriptEventBaseClass(image);
+    RegisterScriptEventBaseMethods();
+    DeclareScriptEventClass(image);
+    RegisterScriptEventMethods();
     RegisterGenericEvent<ScriptEventOf<1>>(image, "ScriptEvent`1");
     RegisterGenericEvent<ScriptEventOf<2>>(image, "ScriptEvent`2");
     RegisterGenericEvent<ScriptEventOf<3>>(image, "ScriptEvent`3");

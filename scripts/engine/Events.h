@@ -149,11 +149,7 @@ struct ScriptEventOf : GenericScriptEvent
 
 // ArgumentCache and PersistentCall.
 ArgumentCache* NewArgumentCache();
-void ArgumentCache_TidyAssemblyTypeName(ArgumentCache* self, const ZarvikMethod*);
-void ArgumentCache_OnBeforeSerialize(ArgumentCache* self, const ZarvikMethod*);
-void ArgumentCache_OnAfterDeserialize(ArgumentCache* self, const ZarvikMethod*);
 PersistentCall* NewPersistentCall();
-bool PersistentCall_IsValid(PersistentCall* self, const ZarvikMethod*);
 BaseInvokableCall* PersistentCall_GetRuntimeCall(PersistentCall* self, ScriptEventBase* theEvent, const ZarvikMethod*);
 BaseInvokableCall* PersistentCall_GetObjectCall(ZarvikObject*, Object* target, const ZarvikMethod* method,
                                                 ArgumentCache* arguments, const ZarvikMethod*);
@@ -168,9 +164,7 @@ void PersistentCallGroup_Initialize(PersistentCallGroup* self, InvokableCallList
 ZarvikClass* ResolveObjectArgumentClass(ZarvikString* typeName);
 
 // Calls.
-bool BaseInvokableCall_AllowInvoke(ZarvikObject*, ZarvikDelegate* d, const ZarvikMethod*);
 void BaseInvokableCall_ThrowOnInvalidArg(ZarvikObject* argument, ZarvikClass* expected);
-void BaseInvokableCall_Invoke(BaseInvokableCall* self, ZarvikArray* args, const ZarvikMethod*);
 bool BaseInvokableCall_Find(BaseInvokableCall* self, ZarvikObject* targetObj, const ZarvikMethod* method,
                             const ZarvikMethod*);
 InvokableCall* NewInvokableCall(ZarvikObject* target, const ZarvikMethod* function);
@@ -193,18 +187,11 @@ void InvokableCallList_ClearPersistent(InvokableCallList* self, const ZarvikMeth
 void InvokableCallList_Invoke(InvokableCallList* self, ZarvikArray* parameters, const ZarvikMethod*);
 
 // The event base.
-void ScriptEventBase_OnBeforeSerialize(ScriptEventBase* self, const ZarvikMethod*);
-void ScriptEventBase_OnAfterDeserialize(ScriptEventBase* self, const ZarvikMethod*);
 const ZarvikMethod* ScriptEventBase_FindMethod(ScriptEventBase* self, PersistentCall* call, const ZarvikMethod*);
 const ZarvikMethod* ScriptEventBase_FindMethodByMode(ScriptEventBase* self, ZarvikString* name, ZarvikObject* listener,
                                                      int32_t mode, ZarvikClass* argumentClass, const ZarvikMethod*);
-void ScriptEventBase_DirtyPersistentCalls(ScriptEventBase* self, const ZarvikMethod*);
-void ScriptEventBase_RebuildPersistentCallsIfNeeded(ScriptEventBase* self, const ZarvikMethod*);
-void ScriptEventBase_AddCall(ScriptEventBase* self, BaseInvokableCall* call, const ZarvikMethod*);
 void ScriptEventBase_RemoveListener(ScriptEventBase* self, ZarvikObject* targetObj, const ZarvikMethod* method,
                                     const ZarvikMethod*);
-void ScriptEventBase_Invoke(ScriptEventBase* self, ZarvikArray* parameters, const ZarvikMethod*);
-ZarvikString* ScriptEventBase_ToString(ScriptEventBase* self, const ZarvikMethod*);
 // The instance method of obj's class (or a base below System.Object) named
 // functionName whose parameters are exactly argumentClasses and which
 // returns nothing; null when there is none.
@@ -212,11 +199,6 @@ const ZarvikMethod* ScriptEventBase_GetValidMethodInfo(ZarvikObject* obj, Zarvik
                                                        const ZarvikClass* const* argumentClasses, int32_t count);
 
 ScriptEvent* NewScriptEvent();
-// What `new` runs for a ScriptEvent, and for a parameterless event class
-// derived from it (its type name is the derived class's).
-void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*);
-void ScriptEvent_AddListener(ScriptEvent* self, ScriptAction* call, const ZarvikMethod*);
-void ScriptEvent_Invoke(ScriptEvent* self, const ZarvikMethod*);
 
 // ScriptEvent<T0..Tn> over the given argument classes (n = count, 1..4).
 GenericScriptEvent* NewGenericScriptEvent(const ZarvikClass* const* argumentClasses, int32_t count);
@@ -239,3 +221,12 @@ ZarvikClass* ScriptActionClass()
 
 void RegisterEvents(ZarvikImage* image);
 }
+
+#include "scripts/engine/ArgumentCache.bindings.h"
+#include "scripts/engine/BaseInvokableCall.bindings.h"
+#include "scripts/engine/InvokableCall.bindings.h"
+#include "scripts/engine/InvokableCallList.bindings.h"
+#include "scripts/engine/PersistentCall.bindings.h"
+#include "scripts/engine/PersistentCallGroup.bindings.h"
+#include "scripts/engine/ScriptEvent.bindings.h"
+#include "scripts/engine/ScriptEventBase.bindings.h"

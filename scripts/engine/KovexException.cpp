@@ -48,13 +48,11 @@ void RegisterKovexException(ZarvikImage* image)
         .done();
 }
 
+#include "scripts/engine/ISerializationCallbackReceiver.bindings.inc"
+
 void RegisterScriptObjects(ZarvikImage* image)
 {
     zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "ScriptableObject", Object::zarvik_class).done();
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "ISerializationCallbackReceiver")
-        .flags(kZarvikClassInterface | kZarvikClassAbstract)
-        .method_without_code("OnBeforeSerialize", kZarvikMethodAbstract)
-        .method_without_code("OnAfterDeserialize", kZarvikMethodAbstract)
-        .done();
+    DeclareISerializationCallbackReceiverClass(image);
 }
 }

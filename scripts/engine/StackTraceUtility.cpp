@@ -56,13 +56,13 @@ static_assert(kLocationMarker.size() == 5, "the location is rewritten by removin
 
 struct StackTraceStatics
 {
-    ZarvikString* projectFolder;
+    ZarvikString* s_ProjectFolder;
 };
 ZarvikClass* g_StackTraceUtility = nullptr;
 
 std::string ProjectFolder()
 {
-    return zarvik::Utf8Of(zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->projectFolder);
+    return zarvik::Utf8Of(zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->s_ProjectFolder);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix)
@@ -110,7 +110,7 @@ std::string TypeName(const ZarvikType* type)
 
 std::string FormatFrames(const ZarvikStackFrame* frames, size_t count)
 {
-    const std::string projectFolder = ProjectFolder();
+    const std::string s_ProjectFolder = ProjectFolder();
     std::string text;
     text.reserve(255);
     for (size_t i = 0; i < count; ++i)
@@ -132,8 +132,8 @@ std::string FormatFrames(const ZarvikStackFrame* frames, size_t count)
         if (frames[i].file != nullptr && HasLocation(klass))
         {
             std::string file = frames[i].file;
-            if (!projectFolder.empty() && StartsWith(file, projectFolder))
-                file.erase(0, projectFolder.size());
+            if (!s_ProjectFolder.empty() && StartsWith(file, s_ProjectFolder))
+                file.erase(0, s_ProjectFolder.size());
             text.append(kLocationPrefix).append(file).append(kMemberSeparator);
             text.append(std::to_string(frames[i].line)).append(kCloseBracket);
         }
@@ -157,15 +157,16 @@ bool IsSystemType(std::string_view name)
     return false;
 }
 
+} // namespace
+
 void StackTraceUtility_cctor(ZarvikObject*, const ZarvikMethod*)
 {
-    zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->projectFolder = zarvik_string_new("");
-}
+    zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->s_ProjectFolder = zarvik_string_new("");
 }
 
 void StackTraceUtility_SetProjectFolder(ZarvikObject*, ZarvikString* folder, const ZarvikMethod*)
 {
-    zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->projectFolder = folder;
+    zarvik::Statics<StackTraceStatics>(g_StackTraceUtility)->s_ProjectFolder = folder;
 }
 
 ZarvikString* StackTraceUtility_ExtractFormattedStackTrace(const ZarvikStackFrame* frames, size_t count)
@@ -221,7 +222,7 @@ ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikStrin
     if (oldString == nullptr)
         return zarvik_string_new("");
     const std::string old = zarvik::Utf8Of(oldString);
-    const std::string projectFolder = ProjectFolder();
+    const std::string s_ProjectFolder = ProjectFolder();
     std::vector<std::string> pieces;
     for (size_t begin = 0;;)
     {
@@ -263,7 +264,7 @@ ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikStrin
                 piece.erase(span, close - span + 1);
         }
         RemoveAll(piece, kNoiseLiteral);
-        RemoveAll(piece, projectFolder);
+        RemoveAll(piece, s_ProjectFolder);
         for (char& c : piece)
             if (c == '\\')
                 c = '/';
@@ -279,18 +280,10 @@ ZarvikString* StackTraceUtility_PostprocessStacktrace(ZarvikObject*, ZarvikStrin
     return zarvik_string_new(builder.c_str());
 }
 
+#include "scripts/engine/StackTraceUtility.bindings.inc"
+
 void RegisterStackTraceUtility(ZarvikImage* image)
 {
-    g_StackTraceUtility =
-        zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "StackTraceUtility")
-            .flags(kZarvikClassSealed | kZarvikClassAbstract)
-            .static_field("s_ProjectFolder", &StackTraceStatics::projectFolder, kZarvikFieldPrivate)
-            .static_method<&StackTraceUtility_cctor>(".cctor")
-            .static_method<&StackTraceUtility_SetProjectFolder>("SetProjectFolder")
-            .static_method<&StackTraceUtility_ExtractStackTrace>("ExtractStackTrace")
-            .static_method<&StackTraceUtility_ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")
-            .static_method<&StackTraceUtility_PostprocessStacktrace>("PostprocessStacktrace")
-            .static_method<&StackTraceUtility_IsSystemStacktraceType>("IsSystemStacktraceType")
-            .done();
+    g_StackTraceUtility = DeclareStackTraceUtilityClass(image);
 }
 }

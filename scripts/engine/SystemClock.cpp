@@ -16,13 +16,14 @@ struct SystemClockStatics
 
 ZarvikClass* g_SystemClock = nullptr;
 
+} // namespace
+
 // Runs once, before the first use of the class; writes the block directly,
 // as asking for the statics here would wait for this very constructor.
 void SystemClock_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     auto* statics = static_cast<SystemClockStatics*>(g_SystemClock->static_fields);
     zarvik::date_time_from_parts(1970, 1, 1, 0, 0, 0, zarvik::DateTimeKind::Utc, statics->s_Epoch);
-}
 }
 
 zarvik::DateTime SystemClock_get_now(ZarvikObject*, const ZarvikMethod*)
@@ -35,13 +36,10 @@ zarvik::DateTime SystemClock_Epoch()
     return zarvik::Statics<SystemClockStatics>(g_SystemClock)->s_Epoch;
 }
 
+#include "scripts/engine/SystemClock.bindings.inc"
+
 void RegisterSystemClock(ZarvikImage* image)
 {
-    g_SystemClock = zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SystemClock")
-                        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-                        .static_field("s_Epoch", &SystemClockStatics::s_Epoch, kZarvikFieldPrivate)
-                        .static_method<&SystemClock_cctor>(".cctor")
-                        .static_method<&SystemClock_get_now>("get_now")
-                        .done();
+    g_SystemClock = DeclareSystemClockClass(image);
 }
 }

@@ -95,14 +95,12 @@ int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const Zar
     return text != nullptr ? TextHash(text) : IdentityHash(value);
 }
 
+#include "scripts/engine/TrackedReference.bindings.inc"
+
 void RegisterTrackedReference(ZarvikImage* image)
 {
-    zarvik::ClassDef<TrackedReference>(image, "KovexEngine", "TrackedReference")
-        .field("m_Pointer", &TrackedReference::m_Pointer, kZarvikFieldPrivate)
-        .static_method<&TrackedReference_op_Equality>("op_Equality")
-        .virtual_method<&TrackedReference_Equals>("Equals")
-        .virtual_method<&TrackedReference_GetHashCode>("GetHashCode")
-        .done();
+    DeclareTrackedReferenceClass(image);
+    RegisterTrackedReferenceMethods();
     zarvik::ClassDef<DefaultValueAttribute>(image, "KovexEngine.Internal", "DefaultValueAttribute",
                                             zarvik::corlib().attribute)
         .field("DefaultValue", &DefaultValueAttribute::DefaultValue, kZarvikFieldPrivate)

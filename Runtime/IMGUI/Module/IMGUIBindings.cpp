@@ -637,74 +637,14 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
         LogManagedException(exception, 0);
 }
 
+// The calls of the GUI classes, from their tables (scripts/engine/GUI/*.bindings).
 const IMGUIInternalCall kIMGUIInternalCalls[] = {
-// The calls of the classes that have tables (scripts/engine/GUI/*.bindings).
 #define VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
 #define ICALL(name, body) {name, reinterpret_cast<const void*>(body)},
 #include "Runtime/Scripting/ModuleInternalCalls.inc"
 #undef ICALL
 #undef VELORA_CALLS_OF_Runtime_IMGUI_Module_IMGUIBindings
-
-// GUI's and GUIStyle's, which have none yet.
-#define ICALL(name, function)                                                                                          \
-    {                                                                                                                  \
-        name, reinterpret_cast<const void*>(&function)                                                                 \
-    }
-    ICALL("KovexEngine.GUI::INTERNAL_get_color", GUI_INTERNAL_get_color),
-    ICALL("KovexEngine.GUI::set_changed", GUI_set_changed),
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton),
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle),
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoWindow", GUI_DoWindow),
-    ICALL("KovexEngine.GUI::get_blendMaterial", GUI_get_blendMaterial),
-    ICALL("KovexEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
-    ICALL("KovexEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars),
-    ICALL("KovexEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow),
-
-    ICALL("KovexEngine.GUIStyle::Init", GUIStyle_Init),
-    ICALL("KovexEngine.GUIStyle::InitCopy", GUIStyle_InitCopy),
-    ICALL("KovexEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
-    ICALL("KovexEngine.GUIStyle::get_name", GUIStyle_get_name),
-    ICALL("KovexEngine.GUIStyle::set_name", GUIStyle_set_name),
-    ICALL("KovexEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
-    ICALL("KovexEngine.GUIStyle::AssignStyleState", GUIStyle_AssignStyleState),
-    ICALL("KovexEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
-    ICALL("KovexEngine.GUIStyle::AssignRectOffset", GUIStyle_AssignRectOffset),
-    ICALL("KovexEngine.GUIStyle::SetFontInternal", GUIStyle_SetFontInternal),
-    ICALL("KovexEngine.GUIStyle::GetFontInternal", GUIStyle_GetFontInternal),
-    ICALL("KovexEngine.GUIStyle::GetFontInternalDuringLoadingThread", GUIStyle_GetFontInternalDuringLoadingThread),
-#define STYLE_PROPERTY_CALLS(Name)                                                                                     \
-    ICALL("KovexEngine.GUIStyle::get_" #Name, GUIStyle_get_##Name),                                                    \
-        ICALL("KovexEngine.GUIStyle::set_" #Name, GUIStyle_set_##Name),
-    STYLE_PROPERTY_CALLS(imagePosition) STYLE_PROPERTY_CALLS(alignment) STYLE_PROPERTY_CALLS(wordWrap)
-        STYLE_PROPERTY_CALLS(clipping) STYLE_PROPERTY_CALLS(fixedWidth) STYLE_PROPERTY_CALLS(fixedHeight)
-            STYLE_PROPERTY_CALLS(stretchWidth) STYLE_PROPERTY_CALLS(stretchHeight) STYLE_PROPERTY_CALLS(fontSize)
-                STYLE_PROPERTY_CALLS(fontStyle) STYLE_PROPERTY_CALLS(richText)
-#undef STYLE_PROPERTY_CALLS
-                    ICALL("KovexEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_INTERNAL_get_contentOffset),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_INTERNAL_set_contentOffset),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_INTERNAL_get_Internal_clipOffset),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_INTERNAL_set_Internal_clipOffset),
-    ICALL("KovexEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_Internal_GetLineHeight),
-    ICALL("KovexEngine.GUIStyle::Internal_Draw", GUIStyle_Internal_Draw),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Internal_Draw2),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel", GUIStyle_Internal_DrawPrefixLabel),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", GUIStyle_Internal_DrawCursor),
-    ICALL("KovexEngine.GUIStyle::Internal_DrawWithTextSelection", GUIStyle_Internal_DrawWithTextSelection),
-    ICALL("KovexEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_Internal_GetCursorFlashOffset),
-    ICALL("KovexEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
-          GUIStyle_Internal_GetCursorPixelPosition),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_Internal_GetCursorStringIndex),
-    ICALL("KovexEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
-          GUIStyle_Internal_GetNumCharactersThatFitWithinWidth),
-    ICALL("KovexEngine.GUIStyle::Internal_CalcSize", GUIStyle_Internal_CalcSize),
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints",
-          GUIStyle_Internal_CalcSizeWithConstraints),
-    ICALL("KovexEngine.GUIStyle::Internal_CalcHeight", GUIStyle_Internal_CalcHeight),
-    ICALL("KovexEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_Internal_CalcMinMaxWidth),
 };
-#undef ICALL
 
 void RegisterIMGUIInternalCalls()
 {

@@ -1,9 +1,8 @@
 // The native bodies of the internal calls of the engine's object classes:
 // Object, GameObject and Component, Transform and RectTransform, Behaviour
-// and MonoBehaviour, and the default log handler. The registration list
-// (InternalCallNames.inc) names each body for its managed name; the classes
-// with a binding table (scripts/engine/*.bindings) have their bodies
-// declared and named from it, in ManagedNativeEntries.h.
+// and MonoBehaviour, and the default log handler. Their classes' binding
+// tables (scripts/engine/*.bindings) declare each body and name it for its
+// managed name, in ManagedNativeEntries.h and ManagedInternalCalls.inc.
 //
 // Conventions: an engine-object argument arrives as its managed wrapper and
 // its native object is the one cached in it; a null wrapper, or one whose

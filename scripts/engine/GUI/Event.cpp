@@ -42,6 +42,8 @@ ZarvikString* EmptyString()
 }
 
 #include "scripts/engine/GUI/Event.bindings.inc"
+#include "scripts/engine/GUI/GUIContent.bindings.inc"
+#include "scripts/engine/GUI/GUIObjectStack.bindings.inc"
 
 bool Event_get_isMouse(Event* self, const ZarvikMethod*)
 {
@@ -121,9 +123,6 @@ ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
 
 void Event_cctor(ZarvikObject*, const ZarvikMethod*) {}
 
-namespace
-{
-
 // ---- GUIContent ----
 void GUIContent_ctor(GUIContent* self, const ZarvikMethod*)
 {
@@ -159,12 +158,16 @@ void GUIContent_set_image(GUIContent* self, ZarvikObject* value, const ZarvikMet
 {
     zarvik::NullCheck(self)->m_Image = value;
 }
+namespace
+{
 GUIContent* NewContentObject()
 {
     auto* content = reinterpret_cast<GUIContent*>(zarvik_object_new(GUIContent::zarvik_class));
     GUIContent_ctor(content, nullptr);
     return content;
 }
+} // namespace
+
 void GUIContent_cctor(ZarvikObject*, const ZarvikMethod*)
 {
     auto* statics = static_cast<ContentStatics*>(GUIContent::zarvik_class->static_fields);
@@ -173,14 +176,13 @@ void GUIContent_cctor(ZarvikObject*, const ZarvikMethod*)
     statics->s_TextImage = NewContentObject();
     statics->none = NewContentObject();
 }
-GUIContent* GUIContent_none(ZarvikObject*, const ZarvikMethod*)
+GUIContent* GUIContent_get_none(ZarvikObject*, const ZarvikMethod*)
 {
     return ContentStatic()->none;
 }
 
 // ---- object stack ----
-void ObjectStack_ctor(GUIObjectStack*, const ZarvikMethod*) {}
-} // namespace
+void GUIObjectStack_ctor(GUIObjectStack*, const ZarvikMethod*) {}
 
 Event* CurrentEvent()
 {
@@ -223,10 +225,6 @@ GUIContent* GUIContent_TempImage(ZarvikObject*, ZarvikObject* image, const Zarvi
     content->m_Image = image;
     content->m_Tooltip = EmptyString();
     return content;
-}
-GUIContent* GUIContent_get_none()
-{
-    return ContentStatic()->none;
 }
 void GUIContent_ClearStaticCache(ZarvikObject*, const ZarvikMethod*)
 {
@@ -304,31 +302,9 @@ void RegisterGUIEventAndContent(ZarvikImage* image)
 {
     DeclareEventClass(image);
     RegisterEventMethods();
-    zarvik::ClassDef<GUIContent>(image, "KovexEngine", "GUIContent")
-        .field("m_Text", &GUIContent::m_Text, kZarvikFieldPrivate)
-        .field("m_Image", &GUIContent::m_Image, kZarvikFieldPrivate)
-        .field("m_Tooltip", &GUIContent::m_Tooltip, kZarvikFieldPrivate)
-        .static_field("s_Text", &ContentStatics::s_Text, kZarvikFieldPrivate)
-        .static_field("s_Image", &ContentStatics::s_Image, kZarvikFieldPrivate)
-        .static_field("s_TextImage", &ContentStatics::s_TextImage, kZarvikFieldPrivate)
-        .static_field("none", &ContentStatics::none)
-        .static_method<&GUIContent_cctor>(".cctor")
-        .method<&GUIContent_ctor>(".ctor")
-        .method<&GUIContent_ctorText>(".ctor")
-        .method<&GUIContent_ctorCopy>(".ctor")
-        .method<&GUIContent_get_text>("get_text")
-        .method<&GUIContent_set_text>("set_text")
-        .method<&GUIContent_get_image>("get_image")
-        .method<&GUIContent_set_image>("set_image")
-        .static_method<&GUIContent_Temp>("Temp")
-        .static_method<&GUIContent_TempImage>("Temp")
-        .static_method<&GUIContent_ClearStaticCache>("ClearStaticCache")
-        .static_method<&GUIContent_none>("get_none")
-        .done();
-    zarvik::ClassDef<GUIObjectStack>(image, "KovexEngine", "GUIObjectStack")
-        .field("m_Items", &GUIObjectStack::m_Items, kZarvikFieldPrivate)
-        .field("m_Count", &GUIObjectStack::m_Count, kZarvikFieldPrivate)
-        .method<&ObjectStack_ctor>(".ctor")
-        .done();
+    DeclareGUIContentClass(image);
+    RegisterGUIContentMethods();
+    DeclareGUIObjectStackClass(image);
+    RegisterGUIObjectStackMethods();
 }
 }

@@ -16,28 +16,6 @@ namespace KovexEngine
 {
 namespace
 {
-#define GUI_KEY(name, args) "KovexEngine.GUI::" name "(" args ")"
-KOVEX_ICALL(kDoLabel, GUI_KEY("INTERNAL_CALL_DoLabel", "KovexEngine.Rect&,KovexEngine.GUIContent,System.IntPtr"),
-            void (*)(Rect*, GUIContent*, void*));
-KOVEX_ICALL(kDoButton, GUI_KEY("INTERNAL_CALL_DoButton", "KovexEngine.Rect&,KovexEngine.GUIContent,System.IntPtr"),
-            bool (*)(Rect*, GUIContent*, void*));
-KOVEX_ICALL(kDoToggle,
-            GUI_KEY("INTERNAL_CALL_DoToggle",
-                    "KovexEngine.Rect&,System.Int32,System.Boolean,KovexEngine.GUIContent,System.IntPtr"),
-            bool (*)(Rect*, int32_t, bool, GUIContent*, void*));
-KOVEX_ICALL(kDoWindow,
-            GUI_KEY("INTERNAL_CALL_DoWindow",
-                    "System.Int32,KovexEngine.Rect&,KovexEngine.GUI/WindowFunction,KovexEngine.GUIContent,"
-                    "KovexEngine.GUIStyle,KovexEngine.GUISkin,System.Boolean,KovexEngine.Rect&"),
-            void (*)(int32_t, Rect*, WindowFunction*, GUIContent*, GUIStyle*, GUISkin*, bool, Rect*));
-KOVEX_ICALL(kGUIGetColor, GUI_KEY("INTERNAL_get_color", "KovexEngine.Color&"), void (*)(Color*));
-KOVEX_ICALL(kSetChanged, GUI_KEY("set_changed", "System.Boolean"), void (*)(bool));
-KOVEX_ICALL(kUsePageScrollbars, GUI_KEY("get_usePageScrollbars", ""), bool (*)());
-KOVEX_ICALL(kBlendMaterial, GUI_KEY("get_blendMaterial", ""), ZarvikObject* (*)());
-KOVEX_ICALL(kBlitMaterial, GUI_KEY("get_blitMaterial", ""), ZarvikObject* (*)());
-KOVEX_ICALL(kRepaint, GUI_KEY("InternalRepaintEditorWindow", ""), void (*)());
-#undef GUI_KEY
-
 // The literal names the control-ID hints are made from.
 constexpr std::string_view kHintNames[] = {"gui box",    "gui repeat button", "gui toggle",     "gui hidden text",
                                            "gui slider", "gui group",         "gui scroll view"};
@@ -57,11 +35,9 @@ struct GUIClass : ZarvikObject
 {
     static inline ZarvikClass* zarvik_class;
 };
-ZarvikClass* g_GUI = nullptr;
-
 GUIStatics* Statics()
 {
-    return zarvik::Statics<GUIStatics>(g_GUI);
+    return zarvik::Statics<GUIStatics>(GUIClass::zarvik_class);
 }
 
 int32_t HintCode(std::string_view name)
@@ -72,9 +48,16 @@ int32_t HintCode(std::string_view name)
     return int32_t(hash);
 }
 
+} // namespace
+
+#include "scripts/engine/GUI/WindowFunction.bindings.inc"
+#include "scripts/engine/GUI/GUI.bindings.inc"
+#include "scripts/engine/GUI/ScrollViewInfo.bindings.inc"
+#include "scripts/engine/GUI/SliderState.bindings.inc"
+
 void GUI_cctor(ZarvikObject*, const ZarvikMethod*)
 {
-    auto* statics = static_cast<GUIStatics*>(g_GUI->static_fields);
+    auto* statics = static_cast<GUIStatics*>(GUIClass::zarvik_class->static_fields);
     statics->s_ScrollStepSize = 10;
     for (int i = 0; i < 7; ++i)
         statics->s_Hints[i] = HintCode(kHintNames[i]);
@@ -82,6 +65,8 @@ void GUI_cctor(ZarvikObject*, const ZarvikMethod*)
     statics->nextScrollStepTime = zarvik::date_time_now();
 }
 
+namespace
+{
 int64_t NowTicks()
 {
     return zarvik::date_time_ticks(zarvik::date_time_now());
@@ -115,12 +100,8 @@ Vector2 MousePosition()
     return Event_get_mousePosition(CurrentEvent());
 }
 
-Color GUI_get_color(ZarvikObject*, const ZarvikMethod*)
-{
-    Color color{};
-    kGUIGetColor.Get()(&color);
-    return color;
-}
+} // namespace
+
 Matrix4x4 GUI_get_matrix(ZarvikObject*, const ZarvikMethod*)
 {
     return GUIClip_GetMatrix();
@@ -134,25 +115,8 @@ void GUI_set_skin(ZarvikObject*, GUISkin* value, const ZarvikMethod*)
     GUIUtility_CheckInsideGUI();
     GUI_DoSetSkin(nullptr, value);
 }
-ZarvikObject* GUI_get_blendMaterial(ZarvikObject*, const ZarvikMethod*)
-{
-    return kBlendMaterial.Get()();
-}
-ZarvikObject* GUI_get_blitMaterial(ZarvikObject*, const ZarvikMethod*)
-{
-    return kBlitMaterial.Get()();
-}
 
 // ---- windows ----
-void WindowFunction_ctor(WindowFunction* self, ZarvikObject* target, void* method, const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-void WindowFunction_Invoke(WindowFunction* self, int32_t id, const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void, int32_t>(self, id);
-}
-
 void GUI_CallWindowDelegate(ZarvikObject*, WindowFunction* function, int32_t id, GUISkin* skin, int32_t forceRect,
                             float width, float height, GUIStyle* style, const ZarvikMethod*)
 {
@@ -176,6 +140,8 @@ void GUI_CallWindowDelegate(ZarvikObject*, WindowFunction* function, int32_t id,
     GUI_set_skin(nullptr, kept, nullptr);
 }
 
+namespace
+{
 // ---- sliders ----
 struct SliderControl
 {
@@ -393,10 +359,13 @@ float SliderControl::OnRedraw() const
     }
     return ClampedValue();
 }
+} // namespace
 
 void SliderState_ctor(SliderState*, const ZarvikMethod*) {}
 void ScrollViewInfo_ctor(ScrollViewInfo*, const ZarvikMethod*) {}
 
+namespace
+{
 // ---- scrollbars ----
 bool ScrollerRepeatButton(int32_t scrollerID, Rect rect, GUIStyle* style)
 {
@@ -421,6 +390,8 @@ bool ScrollerRepeatButton(int32_t scrollerID, Rect rect, GUIStyle* style)
         GUI_InternalRepaintEditorWindow();
     return result;
 }
+
+} // namespace
 
 float GUI_Scroller(ZarvikObject*, Rect position, float value, float size, float leftValue, float rightValue,
                    GUIStyle* slider, GUIStyle* thumb, GUIStyle* leftButton, GUIStyle* rightButton, bool horizontal,
@@ -457,11 +428,14 @@ float GUI_Scroller(ZarvikObject*, Rect position, float value, float size, float 
     return Mathf_Clamp(nullptr, value, rightValue, leftValue - size, nullptr);
 }
 
+namespace
+{
 GUIStyle* Companion(GUIStyle* style, const char* suffix)
 {
     ZarvikString* full = zarvik_string_new((zarvik::Utf8Of(GUIStyle_get_name(style)) + suffix).c_str());
     return GUISkin_GetStyle(GUI_get_skin(), full);
 }
+} // namespace
 
 float GUI_HorizontalScrollbar(ZarvikObject*, Rect position, float value, float size, float leftValue, float rightValue,
                               GUIStyle* style, const ZarvikMethod*)
@@ -477,6 +451,8 @@ float GUI_VerticalScrollbar(ZarvikObject*, Rect position, float value, float siz
                         Companion(style, "up"), Companion(style, "down"), false, nullptr);
 }
 
+namespace
+{
 void ReserveScrollbarIDs()
 {
     GUIUtility_GetControlID(nullptr, GUIHint(kHintSlider), kFocusPassive);
@@ -549,7 +525,7 @@ void GUI_BoxText(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* sty
 
 bool DoButtonWith(Rect position, GUIContent* content, GUIStyle* style)
 {
-    return kDoButton.Get()(&position, content, zarvik::NullCheck(style)->m_Ptr);
+    return GUI_DoButton(position, content, zarvik::NullCheck(style)->m_Ptr);
 }
 bool GUI_Button(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod*)
 {
@@ -571,7 +547,7 @@ bool GUI_Toggle(ZarvikObject*, Rect position, bool value, GUIContent* content, G
 {
     GUIUtility_CheckInsideGUI();
     const int32_t id = GUIUtility_GetControlIDRect(nullptr, GUIHint(kHintToggle), kFocusNative, position);
-    return kDoToggle.Get()(&position, id, value, content, zarvik::NullCheck(style)->m_Ptr);
+    return GUI_DoToggle(position, id, value, content, zarvik::NullCheck(style)->m_Ptr);
 }
 bool GUI_ToggleText(ZarvikObject*, Rect position, bool value, ZarvikString* text, GUIStyle* style, const ZarvikMethod*)
 {
@@ -583,10 +559,8 @@ Rect GUI_Window(ZarvikObject*, int32_t id, Rect clientRect, WindowFunction* func
 {
     GUIUtility_CheckInsideGUI();
     GUISkin* skin = GUI_get_skin();
-    Rect result{};
-    kDoWindow.Get()(id, &clientRect, function, GUIContent_Temp(nullptr, text), GUISkin_Slot(skin, kSlotWindow), skin,
-                    true, &result);
-    return result;
+    return GUI_DoWindow(id, clientRect, function, GUIContent_Temp(nullptr, text), GUISkin_Slot(skin, kSlotWindow), skin,
+                        true);
 }
 
 int32_t GUIHint(int index)
@@ -606,22 +580,10 @@ void GUI_DoSetSkin(ZarvikObject*, GUISkin* skin, const ZarvikMethod*)
     Statics()->s_Skin = skin;
     GUISkin_MakeCurrent(skin);
 }
-void GUI_set_changed(ZarvikObject*, bool value, const ZarvikMethod*)
-{
-    kSetChanged.Get()(value);
-}
-bool GUI_get_usePageScrollbars(ZarvikObject*, const ZarvikMethod*)
-{
-    return kUsePageScrollbars.Get()();
-}
-void GUI_InternalRepaintEditorWindow(ZarvikObject*, const ZarvikMethod*)
-{
-    kRepaint.Get()();
-}
 void GUI_Label(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod*)
 {
     GUIUtility_CheckInsideGUI();
-    kDoLabel.Get()(&position, content, zarvik::NullCheck(style)->m_Ptr);
+    GUI_DoLabel(position, content, zarvik::NullCheck(style)->m_Ptr);
 }
 // An image drawn into the rectangle on the redraw pass, stretched, cropped
 // or fitted to the rectangle's aspect, in the GUI's colour.
@@ -845,71 +807,12 @@ void GUI_EndScrollView(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod
 
 void RegisterGUIControls(ZarvikImage* image)
 {
-    zarvik::ClassDef<GUIClass> gui(image, "KovexEngine", "GUI");
-    g_GUI = GUIClass::zarvik_class;
-    zarvik::ClassDef<WindowFunction>(image, "KovexEngine", "WindowFunction", zarvik::corlib().multicast_delegate)
-        .nested_in(g_GUI)
-        .method<&WindowFunction_ctor>(".ctor")
-        .method<&WindowFunction_Invoke>("Invoke")
-        .done();
-    gui.static_field("s_ScrollStepSize", &GUIStatics::s_ScrollStepSize, kZarvikFieldPrivate)
-        .static_field("s_ScrollControlId", &GUIStatics::s_ScrollControlId, kZarvikFieldPrivate)
-        .static_field("s_Skin", &GUIStatics::s_Skin, kZarvikFieldPrivate)
-        .static_field("s_ScrollViewStates", &GUIStatics::s_ScrollViewStates, kZarvikFieldPrivate)
-        .static_field("nextScrollStepTime", &GUIStatics::nextScrollStepTime, kZarvikFieldPrivate)
-        .static_field("scrollTroughSide", &GUIStatics::scrollTroughSide, kZarvikFieldPrivate)
-        .static_method<&GUI_cctor>(".cctor")
-        .static_method<&GUI_get_skin>("get_skin")
-        .static_method<&GUI_set_skin>("set_skin")
-        .static_method<&GUI_DoSetSkin>("DoSetSkin")
-        .static_method<&GUI_get_color>("get_color")
-        .static_method<&GUI_set_changed>("set_changed")
-        .static_method<&GUI_get_matrix>("get_matrix")
-        .static_method<&GUI_set_matrix>("set_matrix")
-        .static_method<&GUI_get_blendMaterial>("get_blendMaterial")
-        .static_method<&GUI_get_blitMaterial>("get_blitMaterial")
-        .static_method<&GUI_get_usePageScrollbars>("get_usePageScrollbars")
-        .static_method<&GUI_InternalRepaintEditorWindow>("InternalRepaintEditorWindow")
-        .static_method<&GUI_LabelText>("Label")
-        .static_method<&GUI_LabelTextStyle>("Label")
-        .static_method<&GUI_Label>("Label")
-        .static_method<&GUI_BoxText>("Box")
-        .static_method<&GUI_Box>("Box")
-        .static_method<&GUI_DrawTexture>("DrawTexture")
-        .static_method<&GUI_DrawTextureMode>("DrawTexture")
-        .static_method<&GUI_DrawTextureBlend>("DrawTexture")
-        .static_method<&GUI_DrawTextureFull>("DrawTexture")
-        .static_method<&GUI_Button>("Button")
-        .static_method<&GUI_ButtonStyle>("Button")
-        .static_method<&GUI_ButtonImage>("Button")
-        .static_method<&GUI_DoRepeatButton>("DoRepeatButton")
-        .static_method<&GUI_ToggleText>("Toggle")
-        .static_method<&GUI_Toggle>("Toggle")
-        .static_method<&GUI_BeginGroup>("BeginGroup")
-        .static_method<&GUI_EndGroup>("EndGroup")
-        .static_method<&GUI_Slider>("Slider")
-        .static_method<&GUI_HorizontalScrollbar>("HorizontalScrollbar")
-        .static_method<&GUI_VerticalScrollbar>("VerticalScrollbar")
-        .static_method<&GUI_Scroller>("Scroller")
-        .static_method<&GUI_BeginScrollView>("BeginScrollView")
-        .static_method<&GUI_EndScrollView>("EndScrollView")
-        .static_method<&GUI_Window>("Window")
-        .static_method<&GUI_CallWindowDelegate>("CallWindowDelegate")
-        .done();
-    zarvik::ClassDef<SliderState>(image, "KovexEngine", "SliderState")
-        .field("m_DragStartPos", &SliderState::m_DragStartPos)
-        .field("m_DragStartValue", &SliderState::m_DragStartValue)
-        .field("m_IsDragging", &SliderState::m_IsDragging)
-        .method<&SliderState_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<ScrollViewInfo>(image, "KovexEngine", "ScrollViewInfo")
-        .field("m_Position", &ScrollViewInfo::m_Position)
-        .field("m_VisibleRect", &ScrollViewInfo::m_VisibleRect)
-        .field("m_ViewRect", &ScrollViewInfo::m_ViewRect)
-        .field("m_ScrollPosition", &ScrollViewInfo::m_ScrollPosition)
-        .field("m_Apply", &ScrollViewInfo::m_Apply)
-        .method<&ScrollViewInfo_ctor>(".ctor")
-        .done();
+    DeclareGUIClass(image);
+    RegisterGUIMethods();
+    DeclareSliderStateClass(image);
+    RegisterSliderStateMethods();
+    DeclareScrollViewInfoClass(image);
+    RegisterScrollViewInfoMethods();
 }
 
 void ReleaseGUIState()

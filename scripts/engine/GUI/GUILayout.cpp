@@ -41,7 +41,9 @@ GUILayoutItemGroup* NewGroup()
     return NewLayoutGroup(GUILayoutItemGroup::zarvik_class);
 }
 
-void LayoutCache_ctor(GUILayoutCache* self, const ZarvikMethod*)
+} // namespace
+
+void GUILayoutCache_ctor(GUILayoutCache* self, const ZarvikMethod*)
 {
     self->m_CurrentGroup = NewGroup();
     self->m_GroupStack = NewObjectStack();
@@ -49,14 +51,18 @@ void LayoutCache_ctor(GUILayoutCache* self, const ZarvikMethod*)
     ObjectStack_Push(self->m_GroupStack, self->m_CurrentGroup);
 }
 
+namespace
+{
 GUILayoutCache* NewCache()
 {
     auto* cache = reinterpret_cast<GUILayoutCache*>(zarvik_object_new(GUILayoutCache::zarvik_class));
-    LayoutCache_ctor(cache, nullptr);
+    GUILayoutCache_ctor(cache, nullptr);
     return cache;
 }
-}
+} // namespace
 
+#include "scripts/engine/GUI/GUILayout.bindings.inc"
+#include "scripts/engine/GUI/GUILayoutCache.bindings.inc"
 #include "scripts/engine/GUI/GUILayoutUtility.bindings.inc"
 
 void GUILayoutUtility_cctor(ZarvikObject*, const ZarvikMethod*)
@@ -494,31 +500,9 @@ void ReleaseLayoutState()
 
 void RegisterGUILayout(ZarvikImage* image)
 {
-    zarvik::ClassDef<GUILayoutCache>(image, "KovexEngine", "GUILayoutCache")
-        .field("m_CurrentGroup", &GUILayoutCache::m_CurrentGroup)
-        .field("m_GroupStack", &GUILayoutCache::m_GroupStack)
-        .field("m_AreaGroups", &GUILayoutCache::m_AreaGroups)
-        .method<&LayoutCache_ctor>(".ctor")
-        .done();
+    DeclareGUILayoutCacheClass(image);
+    RegisterGUILayoutCacheMethods();
     g_LayoutUtility = DeclareGUILayoutUtilityClass(image);
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "GUILayout")
-        .static_method<&GUILayout_Width>("Width")
-        .static_method<&GUILayout_Height>("Height")
-        .static_method<&GUILayout_ExpandWidth>("ExpandWidth")
-        .static_method<&GUILayout_ExpandHeight>("ExpandHeight")
-        .static_method<&GUILayout_Label>("Label")
-        .static_method<&GUILayout_DoLabel>("DoLabel")
-        .static_method<&GUILayout_BeginHorizontal>("BeginHorizontal")
-        .static_method<&GUILayout_BeginHorizontalStyled>("BeginHorizontal")
-        .static_method<&GUILayout_EndHorizontal>("EndHorizontal")
-        .static_method<&GUILayout_BeginArea>("BeginArea")
-        .static_method<&GUILayout_BeginAreaStyled>("BeginArea")
-        .static_method<&GUILayout_EndArea>("EndArea")
-        .static_method<&GUILayout_BeginScrollView>("BeginScrollView")
-        .static_method<&GUILayout_BeginScrollViewStyled>("BeginScrollView")
-        .static_method<&GUILayout_EndScrollView>("EndScrollView")
-        .static_method<&GUILayout_EndScrollViewWheel>("EndScrollView")
-        .static_method<&GUILayout_FlexibleSpace>("FlexibleSpace")
-        .done();
+    DeclareGUILayoutClass(image);
 }
 }

@@ -76,29 +76,31 @@ void InitGroup(GUILayoutItemGroup* group)
     LayoutItem_ApplyStyle(group, GUIStyle_get_none());
 }
 
-void LayoutItem_ctor(GUILayoutItem* self, float minWidth, float maxWidth, float minHeight, float maxHeight,
-                     GUIStyle* style, const ZarvikMethod*)
+} // namespace
+
+void GUILayoutItem_ctor(GUILayoutItem* self, float minWidth, float maxWidth, float minHeight, float maxHeight,
+                        GUIStyle* style, const ZarvikMethod*)
 {
     InitItem(self, minWidth, maxWidth, minHeight, maxHeight);
     LayoutItem_ApplyStyle(self, style != nullptr ? style : GUIStyle_get_none());
 }
-void LayoutItem_ctorParams(GUILayoutItem* self, float minWidth, float maxWidth, float minHeight, float maxHeight,
-                           GUIStyle* style, ZarvikArray* params, const ZarvikMethod*)
+void GUILayoutItem_ctorParams(GUILayoutItem* self, float minWidth, float maxWidth, float minHeight, float maxHeight,
+                              GUIStyle* style, ZarvikArray* params, const ZarvikMethod*)
 {
     InitItem(self, minWidth, maxWidth, minHeight, maxHeight);
     LayoutItem_ApplyStyle(self, style);
     LayoutItem_ApplyParams(self, params);
 }
-void LayoutGroup_ctor(GUILayoutItemGroup* self, const ZarvikMethod*)
+void GUILayoutItemGroup_ctor(GUILayoutItemGroup* self, const ZarvikMethod*)
 {
     InitGroup(self);
 }
-void ScrollGroup_ctor(GUIScrollItemGroup* self, const ZarvikMethod*)
+void GUIScrollItemGroup_ctor(GUIScrollItemGroup* self, const ZarvikMethod*)
 {
     self->m_AllowHorizontalScroll = self->m_AllowVerticalScroll = true;
     InitGroup(self);
 }
-void WrapItem_ctor(GUIWrapItem* self, GUIStyle* style, GUIContent* content, ZarvikArray* params, const ZarvikMethod*)
+void GUIWrapItem_ctor(GUIWrapItem* self, GUIStyle* style, GUIContent* content, ZarvikArray* params, const ZarvikMethod*)
 {
     InitItem(self, 0, 0, 0, 0);
     LayoutItem_ApplyStyle(self, style);
@@ -107,11 +109,14 @@ void WrapItem_ctor(GUIWrapItem* self, GUIStyle* style, GUIContent* content, Zarv
     self->m_ForcedMinHeight = self->m_MinHeight;
     self->m_ForcedMaxHeight = self->m_MaxHeight;
 }
-void LayoutParam_ctor(GUILayoutParam* self, int32_t kind, ZarvikObject* value, const ZarvikMethod*)
+void GUILayoutParam_ctor(GUILayoutParam* self, int32_t kind, ZarvikObject* value, const ZarvikMethod*)
 {
     self->m_Kind = kind;
     self->m_Value = value;
 }
+
+namespace
+{
 
 // ---- groups: measuring ----
 struct AxisPass
@@ -507,17 +512,18 @@ std::string ItemText(GUILayoutItem* item)
     return text;
 }
 
-ZarvikString* LayoutItem_ToString(GUILayoutItem* self, const ZarvikMethod*)
+} // namespace
+
+ZarvikString* GUILayoutItem_ToString(GUILayoutItem* self, const ZarvikMethod*)
 {
     return zarvik_string_new(ItemText(self).c_str());
 }
-} // namespace
 
 GUILayoutItem* NewLayoutItem(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
                              ZarvikArray* params)
 {
     auto* item = reinterpret_cast<GUILayoutItem*>(zarvik_object_new(GUILayoutItem::zarvik_class));
-    LayoutItem_ctorParams(item, minWidth, maxWidth, minHeight, maxHeight, style, params, nullptr);
+    GUILayoutItem_ctorParams(item, minWidth, maxWidth, minHeight, maxHeight, style, params, nullptr);
     return item;
 }
 
@@ -533,7 +539,7 @@ GUILayoutItemGroup* NewLayoutGroup(ZarvikClass* type)
 GUILayoutParam* NewLayoutParam(int32_t kind, ZarvikObject* value)
 {
     auto* param = reinterpret_cast<GUILayoutParam*>(zarvik_object_new(GUILayoutParam::zarvik_class));
-    LayoutParam_ctor(param, kind, value, nullptr);
+    GUILayoutParam_ctor(param, kind, value, nullptr);
     return param;
 }
 
@@ -735,72 +741,30 @@ GUILayoutItem* LayoutGroup_GetNext(GUILayoutItemGroup* group)
     ZarvikRaiseException(zarvik_get_exception_argument(message.c_str()));
 }
 
+#include "scripts/engine/GUI/GUILayoutParam.bindings.inc"
+#include "scripts/engine/GUI/GUILayoutItem.bindings.inc"
+#include "scripts/engine/GUI/GUILayoutItemGroup.bindings.inc"
+#include "scripts/engine/GUI/GUIScrollItemGroup.bindings.inc"
+#include "scripts/engine/GUI/GUIWrapItem.bindings.inc"
+
 void RegisterGUILayoutRecords(ZarvikImage* image)
 {
-    zarvik::ClassDef<GUILayoutParam>(image, "KovexEngine", "GUILayoutParam")
-        .field("m_Kind", &GUILayoutParam::m_Kind, kZarvikFieldPrivate)
-        .field("m_Value", &GUILayoutParam::m_Value, kZarvikFieldPrivate)
-        .method<&LayoutParam_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<GUILayoutItem>(image, "KovexEngine", "GUILayoutItem")
-        .field("m_MinWidth", &GUILayoutItem::m_MinWidth)
-        .field("m_MaxWidth", &GUILayoutItem::m_MaxWidth)
-        .field("m_MinHeight", &GUILayoutItem::m_MinHeight)
-        .field("m_MaxHeight", &GUILayoutItem::m_MaxHeight)
-        .field("m_Rect", &GUILayoutItem::m_Rect)
-        .field("m_StretchWidth", &GUILayoutItem::m_StretchWidth)
-        .field("m_StretchHeight", &GUILayoutItem::m_StretchHeight)
-        .field("m_Style", &GUILayoutItem::m_Style, kZarvikFieldPrivate)
-        .method<&LayoutItem_ctor>(".ctor")
-        .method<&LayoutItem_ctorParams>(".ctor")
-        .virtual_method<&LayoutItem_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<GUILayoutItemGroup>(image, "KovexEngine", "GUILayoutItemGroup", GUILayoutItem::zarvik_class)
-        .field("m_Items", &GUILayoutItemGroup::m_Items)
-        .field("m_ItemCount", &GUILayoutItemGroup::m_ItemCount, kZarvikFieldPrivate)
-        .field("m_IsVertical", &GUILayoutItemGroup::m_IsVertical)
-        .field("m_LocalOrigin", &GUILayoutItemGroup::m_LocalOrigin)
-        .field("m_Spacing", &GUILayoutItemGroup::m_Spacing)
-        .field("m_WindowId", &GUILayoutItemGroup::m_WindowId)
-        .field("m_Cursor", &GUILayoutItemGroup::m_Cursor, kZarvikFieldPrivate)
-        .field("m_StretchCountX", &GUILayoutItemGroup::m_StretchCountX, kZarvikFieldPrivate)
-        .field("m_StretchCountY", &GUILayoutItemGroup::m_StretchCountY, kZarvikFieldPrivate)
-        .field("m_HeightParamGiven", &GUILayoutItemGroup::m_HeightParamGiven, kZarvikFieldPrivate)
-        .field("m_WidthParamGiven", &GUILayoutItemGroup::m_WidthParamGiven, kZarvikFieldPrivate)
-        .field("m_ChildMinWidth", &GUILayoutItemGroup::m_ChildMinWidth, kZarvikFieldPrivate)
-        .field("m_ChildMaxWidth", &GUILayoutItemGroup::m_ChildMaxWidth, kZarvikFieldPrivate)
-        .field("m_ChildMinHeight", &GUILayoutItemGroup::m_ChildMinHeight, kZarvikFieldPrivate)
-        .field("m_ChildMaxHeight", &GUILayoutItemGroup::m_ChildMaxHeight, kZarvikFieldPrivate)
-        .field("m_Margin", &GUILayoutItemGroup::m_Margin, kZarvikFieldPrivate)
-        .method<&LayoutGroup_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<GUIScrollItemGroup>(image, "KovexEngine", "GUIScrollItemGroup", GUILayoutItemGroup::zarvik_class)
-        .field("m_CalcMinWidth", &GUIScrollItemGroup::m_CalcMinWidth)
-        .field("m_CalcMaxWidth", &GUIScrollItemGroup::m_CalcMaxWidth)
-        .field("m_CalcMinHeight", &GUIScrollItemGroup::m_CalcMinHeight)
-        .field("m_CalcMaxHeight", &GUIScrollItemGroup::m_CalcMaxHeight)
-        .field("m_ClientWidth", &GUIScrollItemGroup::m_ClientWidth)
-        .field("m_ClientHeight", &GUIScrollItemGroup::m_ClientHeight)
-        .field("m_AllowHorizontalScroll", &GUIScrollItemGroup::m_AllowHorizontalScroll)
-        .field("m_AllowVerticalScroll", &GUIScrollItemGroup::m_AllowVerticalScroll)
-        .field("m_NeedsHorizontalScrollbar", &GUIScrollItemGroup::m_NeedsHorizontalScrollbar)
-        .field("m_NeedsVerticalScrollbar", &GUIScrollItemGroup::m_NeedsVerticalScrollbar)
-        .field("m_HorizontalScrollbar", &GUIScrollItemGroup::m_HorizontalScrollbar)
-        .field("m_VerticalScrollbar", &GUIScrollItemGroup::m_VerticalScrollbar)
-        .method<&ScrollGroup_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<GUIWrapItem>(image, "KovexEngine", "GUIWrapItem", GUILayoutItem::zarvik_class)
-        .field("m_Content", &GUIWrapItem::m_Content, kZarvikFieldPrivate)
-        .field("m_ForcedMinHeight", &GUIWrapItem::m_ForcedMinHeight, kZarvikFieldPrivate)
-        .field("m_ForcedMaxHeight", &GUIWrapItem::m_ForcedMaxHeight, kZarvikFieldPrivate)
-        .method<&WrapItem_ctor>(".ctor")
-        .done();
+    DeclareGUILayoutParamClass(image);
+    RegisterGUILayoutParamMethods();
+    DeclareGUILayoutItemClass(image);
+    RegisterGUILayoutItemMethods();
+    DeclareGUILayoutItemGroupClass(image);
+    RegisterGUILayoutItemGroupMethods();
+    DeclareGUIScrollItemGroupClass(image);
+    RegisterGUIScrollItemGroupMethods();
+    DeclareGUIWrapItemClass(image);
+    RegisterGUIWrapItemMethods();
 }
 
 GUIWrapItem* NewWrapItem(GUIStyle* style, GUIContent* content, ZarvikArray* params)
 {
     auto* item = reinterpret_cast<GUIWrapItem*>(zarvik_object_new(GUIWrapItem::zarvik_class));
-    WrapItem_ctor(item, style, content, params, nullptr);
+    GUIWrapItem_ctor(item, style, content, params, nullptr);
     return item;
 }
 }

@@ -63,11 +63,6 @@ constexpr const char* kSlotAccessors[kSkinSlotCount] = {
     "scrollView",
 };
 
-struct SkinChangedDelegate : ZarvikDelegate
-{
-    static inline ZarvikClass* zarvik_class;
-};
-
 struct SkinStatics
 {
     GUISkin* current;
@@ -148,6 +143,8 @@ void TableSet(GUIStyleTable* table, ZarvikString* name, GUIStyle* style)
     ++table->m_Count;
 }
 
+} // namespace
+
 void GUISkin_RefreshStyles(GUISkin* self, const ZarvikMethod*)
 {
     if (self->m_CustomStyles == nullptr)
@@ -185,6 +182,8 @@ GUISettings* GUISkin_get_settings(GUISkin* self, const ZarvikMethod*)
     return zarvik::NullCheck(self)->m_Settings;
 }
 
+namespace
+{
 template <int Slot>
 GUIStyle* GUISkin_GetSlot(GUISkin* self, const ZarvikMethod*)
 {
@@ -216,24 +215,7 @@ void AddSlotAccessors(std::integer_sequence<int, Slots...>)
         ...);
 }
 
-void SkinChanged_ctor(SkinChangedDelegate* self, ZarvikObject* target, void* method, const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-void SkinChanged_Invoke(SkinChangedDelegate* self, const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void>(self);
-}
-
 void GUISkin_cctor(ZarvikObject*, const ZarvikMethod*) {}
-
-// The skin's enumerator: the table's styles in table order.
-struct GUISkinEnumerator : ZarvikObject
-{
-    GUIStyleTable* m_Table;
-    int32_t m_Index;
-    static inline ZarvikClass* zarvik_class;
-};
 
 bool SkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
 {
@@ -248,6 +230,8 @@ void SkinEnumerator_Reset(GUISkinEnumerator* self, const ZarvikMethod*)
     self->m_Index = -1;
 }
 
+} // namespace
+
 GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
 {
     if (zarvik::NullCheck(self)->m_Styles == nullptr)
@@ -257,7 +241,6 @@ GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
     enumerator->m_Index = -1;
     return enumerator;
 }
-} // namespace
 
 void GUISkin_ctor(GUISkin* self, const ZarvikMethod*)
 {
@@ -337,7 +320,7 @@ void GUISkin_MakeCurrent(GUISkin* self, const ZarvikMethod*)
     SkinStatic()->current = zarvik::NullCheck(self);
     GUIStyle_SetDefaultFont(nullptr, self->m_Font);
     if (SkinChangedDelegate* changed = SkinStatic()->m_SkinChanged)
-        SkinChanged_Invoke(changed, nullptr);
+        SkinChangedDelegate_Invoke(changed, nullptr);
 }
 
 void ReleaseSkinState()
@@ -347,20 +330,16 @@ void ReleaseSkinState()
     statics->s_Error = nullptr;
 }
 
+#include "scripts/engine/GUI/GUISkin.bindings.inc"
+#include "scripts/engine/GUI/GUIStyleTable.bindings.inc"
+#include "scripts/engine/GUI/SkinChangedDelegate.bindings.inc"
+
 void RegisterGUISkin(ZarvikImage* image)
 {
-    zarvik::ClassDef<GUIStyleTable>(image, "KovexEngine", "GUIStyleTable")
-        .field("m_Keys", &GUIStyleTable::m_Keys, kZarvikFieldPrivate)
-        .field("m_Values", &GUIStyleTable::m_Values, kZarvikFieldPrivate)
-        .field("m_Count", &GUIStyleTable::m_Count, kZarvikFieldPrivate)
-        .done();
+    DeclareGUIStyleTableClass(image);
+    RegisterGUIStyleTableMethods();
     zarvik::ClassDef<GUISkin> skin(image, "KovexEngine", "GUISkin", ScriptableObject::zarvik_class);
-    zarvik::ClassDef<SkinChangedDelegate>(image, "KovexEngine", "SkinChangedDelegate",
-                                          zarvik::corlib().multicast_delegate)
-        .nested_in(GUISkin::zarvik_class)
-        .method<&SkinChanged_ctor>(".ctor")
-        .method<&SkinChanged_Invoke>("Invoke")
-        .done();
+    DeclareSkinChangedDelegateClass(image);
     zarvik::ClassDef<GUISkinEnumerator> enumerator(image, "KovexEngine", "Enumerator");
     enumerator.nested_in(GUISkin::zarvik_class)
         .field("m_Table", &GUISkinEnumerator::m_Table, kZarvikFieldPrivate)
@@ -403,21 +382,9 @@ void RegisterGUISkin(ZarvikImage* image)
         .static_field("s_Error", &SkinStatics::s_Error, kZarvikFieldPrivate)
         .static_field("m_SkinChanged", &SkinStatics::m_SkinChanged, kZarvikFieldPrivate)
         .static_method<&GUISkin_cctor>(".cctor")
-        .method<&GUISkin_ctor>(".ctor")
-        .method<&GUISkin_OnEnable>("OnEnable")
-        .method<&GUISkin_get_font>("get_font")
-        .method<&GUISkin_set_font>("set_font")
-        .method<&GUISkin_get_customStyles>("get_customStyles")
-        .method<&GUISkin_set_customStyles>("set_customStyles")
-        .method<&GUISkin_get_settings>("get_settings")
-        .static_method<&GUISkin_get_error>("get_error")
-        .method<&GUISkin_RefreshStyles>("RefreshStyles")
-        .method<&GUISkin_BuildStyleCache>("BuildStyleCache")
-        .method<&GUISkin_FindStyle>("FindStyle")
-        .method<&GUISkin_GetStyle>("GetStyle")
-        .method<&GUISkin_MakeCurrent>("MakeCurrent")
-        .method<&GUISkin_GetEnumerator>("GetEnumerator");
+        .method<&GUISkin_ctor>(".ctor");
     AddSlotAccessors(std::make_integer_sequence<int, kSkinSlotCount>{});
     skin.done();
+    RegisterGUISkinMethods();
 }
 }

@@ -83,6 +83,27 @@ struct GUIStyle : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// The record GUIStyle.Internal_Draw reads: the style's native record, the
+// position, then four flags.
+struct Internal_DrawArguments
+{
+    void* target;
+    Rect position;
+    int32_t isHover, isActive, on, hasKeyboardFocus;
+};
+static_assert(sizeof(Internal_DrawArguments) == 40);
+
+// The record GUIStyle.Internal_DrawWithTextSelection reads.
+struct Internal_DrawWithTextSelectionArguments
+{
+    void* target;
+    Rect position;
+    int32_t firstPos, lastPos;
+    Color cursorColor, selectionColor;
+    int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+static_assert(sizeof(Internal_DrawWithTextSelectionArguments) == 88);
+
 struct GUISettings : ZarvikObject
 {
     bool m_DoubleClickSelectsWord;
@@ -216,6 +237,20 @@ struct WindowFunction : ZarvikDelegate
     static inline ZarvikClass* zarvik_class;
 };
 
+// GUISkin.SkinChangedDelegate.
+struct SkinChangedDelegate : ZarvikDelegate
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The skin's enumerator: the table's styles in table order.
+struct GUISkinEnumerator : ZarvikObject
+{
+    GUIStyleTable* m_Table;
+    int32_t m_Index;
+    static inline ZarvikClass* zarvik_class;
+};
+
 // GUIExitException: ends a GUI pass without an error report.
 struct GUIExitException : ZarvikException
 {
@@ -237,10 +272,6 @@ Event* CurrentEvent();
 int32_t CurrentType();
 
 // ---- GUIContent ----
-GUIContent* GUIContent_Temp(ZarvikObject*, ZarvikString* text, const ZarvikMethod* = nullptr);
-GUIContent* GUIContent_TempImage(ZarvikObject*, ZarvikObject* image, const ZarvikMethod* = nullptr);
-GUIContent* GUIContent_get_none();
-void GUIContent_ClearStaticCache(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
 GUIContent* NewGUIContent(ZarvikString* text);
 GUIContent* CopyGUIContent(GUIContent* source);
 
@@ -248,36 +279,6 @@ GUIContent* CopyGUIContent(GUIContent* source);
 RectOffset* NewRectOffset();
 
 GUIStyle* NewGUIStyle();
-GUIStyle* GUIStyle_get_none(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-ZarvikString* GUIStyle_get_name(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyle_set_name(GUIStyle* self, ZarvikString* value, const ZarvikMethod* = nullptr);
-GUIStyleState* GUIStyle_get_normal(GUIStyle* self, const ZarvikMethod* = nullptr);
-RectOffset* GUIStyle_get_margin(GUIStyle* self, const ZarvikMethod* = nullptr);
-RectOffset* GUIStyle_get_padding(GUIStyle* self, const ZarvikMethod* = nullptr);
-RectOffset* GUIStyle_get_border(GUIStyle* self, const ZarvikMethod* = nullptr);
-float GUIStyle_get_fixedWidth(GUIStyle* self, const ZarvikMethod* = nullptr);
-float GUIStyle_get_fixedHeight(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyle_set_fixedWidth(GUIStyle* self, float value, const ZarvikMethod* = nullptr);
-void GUIStyle_set_fixedHeight(GUIStyle* self, float value, const ZarvikMethod* = nullptr);
-bool GUIStyle_get_stretchWidth(GUIStyle* self, const ZarvikMethod* = nullptr);
-bool GUIStyle_get_stretchHeight(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyle_set_stretchWidth(GUIStyle* self, bool value, const ZarvikMethod* = nullptr);
-void GUIStyle_set_stretchHeight(GUIStyle* self, bool value, const ZarvikMethod* = nullptr);
-bool GUIStyle_get_wordWrap(GUIStyle* self, const ZarvikMethod* = nullptr);
-int32_t GUIStyle_get_imagePosition(GUIStyle* self, const ZarvikMethod* = nullptr);
-void GUIStyle_SetDefaultFont(ZarvikObject*, ZarvikObject* font, const ZarvikMethod* = nullptr);
-void GUIStyle_Draw(GUIStyle* self, Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
-                   bool hasKeyboardFocus, const ZarvikMethod* = nullptr);
-void GUIStyle_DrawForControl(GUIStyle* self, Rect position, GUIContent* content, int32_t controlID, bool on,
-                             const ZarvikMethod* = nullptr);
-Vector2 GUIStyle_CalcSize(GUIStyle* self, GUIContent* content, const ZarvikMethod* = nullptr);
-Vector2 GUIStyle_CalcSizeWithConstraints(GUIStyle* self, GUIContent* content, Vector2 constraints,
-                                         const ZarvikMethod* = nullptr);
-float GUIStyle_CalcHeight(GUIStyle* self, GUIContent* content, float width, const ZarvikMethod* = nullptr);
-void GUIStyle_CalcMinMaxWidth(GUIStyle* self, GUIContent* content, float* minWidth, float* maxWidth,
-                              const ZarvikMethod* = nullptr);
-Vector2 GUIStyle_CalcPaddedSize(GUIStyle* self, Vector2 contentSize, const ZarvikMethod* = nullptr);
-bool GUIStyle_get_heightDependsOnWidth(GUIStyle* self, const ZarvikMethod* = nullptr);
 GUISettings* NewGUISettings();
 
 // ---- GUIUtility, GUIClip ----
@@ -301,11 +302,6 @@ enum SkinSlot
     kSlotScrollView = 19,
 };
 GUISkin* GUISkin_get_current();
-GUIStyle* GUISkin_get_error(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-GUIStyle* GUISkin_FindStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod* = nullptr);
-GUIStyle* GUISkin_GetStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod* = nullptr);
-void GUISkin_MakeCurrent(GUISkin* self, const ZarvikMethod* = nullptr);
-void GUISkin_BuildStyleCache(GUISkin* self, const ZarvikMethod* = nullptr);
 GUIStyle* GUISkin_Slot(GUISkin* self, int slot);
 // A skin object made by scripts: the constructor's fields.
 void GUISkin_ctor(GUISkin* self, const ZarvikMethod* = nullptr);
@@ -330,72 +326,7 @@ GUILayoutItem* LayoutGroup_ItemAt(GUILayoutItemGroup* group, int32_t index);
 GUILayoutCache* GUILayoutUtility_Current();
 ZarvikArray* LayoutParams(std::initializer_list<GUILayoutParam*> params);
 
-// ---- GUILayout ----
-GUILayoutParam* GUILayout_Width(ZarvikObject*, float width, const ZarvikMethod* = nullptr);
-GUILayoutParam* GUILayout_Height(ZarvikObject*, float height, const ZarvikMethod* = nullptr);
-GUILayoutParam* GUILayout_ExpandWidth(ZarvikObject*, bool expand, const ZarvikMethod* = nullptr);
-GUILayoutParam* GUILayout_ExpandHeight(ZarvikObject*, bool expand, const ZarvikMethod* = nullptr);
-void GUILayout_DoLabel(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
-                       const ZarvikMethod* = nullptr);
-void GUILayout_Label(ZarvikObject*, ZarvikString* text, ZarvikArray* params, const ZarvikMethod* = nullptr);
-void GUILayout_BeginHorizontalStyled(ZarvikObject*, GUIContent* content, GUIStyle* style, ZarvikArray* params,
-                                     const ZarvikMethod* = nullptr);
-void GUILayout_BeginHorizontal(ZarvikObject*, ZarvikArray* params, const ZarvikMethod* = nullptr);
-void GUILayout_EndHorizontal(ZarvikObject*, const ZarvikMethod* = nullptr);
-void GUILayout_BeginAreaStyled(ZarvikObject*, Rect screenRect, GUIContent* content, GUIStyle* style,
-                               const ZarvikMethod* = nullptr);
-void GUILayout_BeginArea(ZarvikObject*, Rect screenRect, const ZarvikMethod* = nullptr);
-void GUILayout_EndArea(ZarvikObject*, const ZarvikMethod* = nullptr);
-Vector2 GUILayout_BeginScrollViewStyled(ZarvikObject*, Vector2 scrollPosition, bool alwaysShowHorizontal,
-                                        bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
-                                        GUIStyle* verticalScrollbar, GUIStyle* background, ZarvikArray* params,
-                                        const ZarvikMethod* = nullptr);
-Vector2 GUILayout_BeginScrollView(ZarvikObject*, Vector2 scrollPosition, bool alwaysShowHorizontal,
-                                  bool alwaysShowVertical, ZarvikArray* params, const ZarvikMethod* = nullptr);
-void GUILayout_EndScrollViewWheel(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod* = nullptr);
-void GUILayout_EndScrollView(ZarvikObject*, const ZarvikMethod* = nullptr);
-void GUILayout_FlexibleSpace(ZarvikObject*, const ZarvikMethod* = nullptr);
-
 // ---- GUI ----
-void GUI_LabelText(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod* = nullptr);
-void GUI_LabelTextStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style,
-                        const ZarvikMethod* = nullptr);
-void GUI_BoxText(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod* = nullptr);
-bool GUI_Button(ZarvikObject*, Rect position, ZarvikString* text, const ZarvikMethod* = nullptr);
-bool GUI_ButtonStyle(ZarvikObject*, Rect position, ZarvikString* text, GUIStyle* style, const ZarvikMethod* = nullptr);
-bool GUI_ButtonImage(ZarvikObject*, Rect position, ZarvikObject* image, GUIStyle* style, const ZarvikMethod* = nullptr);
-bool GUI_Toggle(ZarvikObject*, Rect position, bool value, GUIContent* content, GUIStyle* style,
-                const ZarvikMethod* = nullptr);
-bool GUI_ToggleText(ZarvikObject*, Rect position, bool value, ZarvikString* text, GUIStyle* style,
-                    const ZarvikMethod* = nullptr);
-Rect GUI_Window(ZarvikObject*, int32_t id, Rect clientRect, WindowFunction* function, ZarvikString* text,
-                const ZarvikMethod* = nullptr);
-GUISkin* GUI_get_skin(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUI_DoSetSkin(ZarvikObject*, GUISkin* skin, const ZarvikMethod* = nullptr);
-void GUI_set_changed(ZarvikObject*, bool value, const ZarvikMethod* = nullptr);
-bool GUI_get_usePageScrollbars(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUI_InternalRepaintEditorWindow(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-void GUI_Label(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod* = nullptr);
-void GUI_Box(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod* = nullptr);
-bool GUI_DoRepeatButton(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, int32_t focus,
-                        const ZarvikMethod* = nullptr);
-void GUI_BeginGroup(ZarvikObject*, Rect position, GUIContent* content, GUIStyle* style, const ZarvikMethod* = nullptr);
-// The image in the rectangle by scale mode (0 stretch, 1 crop, 2 fit); an
-// aspect of 0 is the image's own.
-void GUI_DrawTextureFull(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
-                         float imageAspect, const ZarvikMethod* = nullptr);
-void GUI_DrawTexture(ZarvikObject*, Rect position, Texture* image, const ZarvikMethod* = nullptr);
-void GUI_DrawTextureMode(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode,
-                         const ZarvikMethod* = nullptr);
-void GUI_DrawTextureBlend(ZarvikObject*, Rect position, Texture* image, int32_t scaleMode, bool alphaBlend,
-                          const ZarvikMethod* = nullptr);
-void GUI_EndGroup(ZarvikObject* = nullptr, const ZarvikMethod* = nullptr);
-float GUI_Slider(ZarvikObject*, Rect position, float value, float size, float start, float end, GUIStyle* slider,
-                 GUIStyle* thumb, bool horizontal, int32_t id, const ZarvikMethod* = nullptr);
-Vector2 GUI_BeginScrollView(ZarvikObject*, Rect position, Vector2 scrollPosition, Rect viewRect,
-                            bool alwaysShowHorizontal, bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
-                            GUIStyle* verticalScrollbar, GUIStyle* background, const ZarvikMethod* = nullptr);
-void GUI_EndScrollView(ZarvikObject*, bool handleScrollWheel, const ZarvikMethod* = nullptr);
 int32_t GUIHint(int index);
 enum GUIHintIndex
 {
@@ -432,9 +363,26 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 }
 
 #include "scripts/engine/GUI/Event.bindings.h"
+#include "scripts/engine/GUI/GUI.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
+#include "scripts/engine/GUI/GUIContent.bindings.h"
+#include "scripts/engine/GUI/GUILayout.bindings.h"
+#include "scripts/engine/GUI/GUILayoutCache.bindings.h"
+#include "scripts/engine/GUI/GUILayoutItem.bindings.h"
+#include "scripts/engine/GUI/GUILayoutItemGroup.bindings.h"
+#include "scripts/engine/GUI/GUILayoutParam.bindings.h"
 #include "scripts/engine/GUI/GUILayoutUtility.bindings.h"
+#include "scripts/engine/GUI/GUIObjectStack.bindings.h"
+#include "scripts/engine/GUI/GUIScrollItemGroup.bindings.h"
 #include "scripts/engine/GUI/GUISettings.bindings.h"
+#include "scripts/engine/GUI/GUISkin.bindings.h"
+#include "scripts/engine/GUI/GUIStyle.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
+#include "scripts/engine/GUI/GUIStyleTable.bindings.h"
 #include "scripts/engine/GUI/GUIUtility.bindings.h"
+#include "scripts/engine/GUI/GUIWrapItem.bindings.h"
 #include "scripts/engine/GUI/RectOffset.bindings.h"
+#include "scripts/engine/GUI/ScrollViewInfo.bindings.h"
+#include "scripts/engine/GUI/SkinChangedDelegate.bindings.h"
+#include "scripts/engine/GUI/SliderState.bindings.h"
+#include "scripts/engine/GUI/WindowFunction.bindings.h"

@@ -23,7 +23,7 @@ namespace
 {
 const char* const kEngineCallNames[] = {
 #define ICALL(name, body) name,
-#include "Runtime/Scripting/InternalCallNames.inc"
+#include "Runtime/Scripting/ManagedInternalCalls.inc"
 #undef ICALL
 };
 

@@ -5,14 +5,17 @@ among them), a delegate with its asynchronous pair, an interface and a class
 that implements it (with a static constructor, and a class and a value type
 of the managed runtime's library), a class of the UI assembly (with an array
 field typed for the runtime), a registrar that registers from the generated
-list (a body its macro makes among them), a call two modules register, a
-field of another member's name, a table whose wrappers C++ calls too, a
-class that checks its receiver, an enum, a class declared ahead of a record
-that names it, a nested delegate declared while its outer class is open; and
-the tables it refuses: a native body that does not exist, a listed registrar
-that does not include its list, a key of a converted class registered by
-hand, a second registrar that does not register its call, a nested class its
-outer one cannot declare, an enum table with a member."""
+list (bodies its macros of one and of several parameters make among them), a
+call two modules register, a field of another member's name, a table whose
+wrappers C++ calls too, a class that checks its receiver (and passes a
+member of it in its place, and a nested delegate spelt after its outer
+class), an enum, a class declared ahead of a record that names it, a nested
+delegate declared while its outer class is open; and the tables it refuses:
+a native body that does not exist, a listed registrar that does not include
+its list, a key of a converted class registered by hand, a second registrar
+that does not register its call, a nested class its outer one cannot
+declare, an enum table with a member, a static method that passes a
+receiver's member."""
 
 import os
 import subprocess
@@ -45,6 +48,13 @@ int Gauge_Get_Custom_PropLevel(ScriptingObjectPtr self)
     }
 GAUGE_PROPERTY(depth)
 #undef GAUGE_PROPERTY
+#define GAUGE_FIELD(Name, Field, Type)                                            \\
+    Type Gauge_get_##Name(ScriptingObjectPtr self)                                \\
+    {                                                                             \\
+        return Type(Checked(self).Field);                                         \\
+    }
+GAUGE_FIELD(width, m_Width, float)
+#undef GAUGE_FIELD
 void RegisterGaugeCalls()
 {
 #define VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings
@@ -124,6 +134,13 @@ int32_t Offset_Get_Custom_PropLeft(ScriptingObjectPtr self)
 void Offset_CUSTOM_Cleanup(ScriptingObjectPtr self)
 {
 }
+float Offset_CUSTOM_Measure(void* record, float width)
+{
+    return 0;
+}
+void Offset_CUSTOM_Follow(ScriptingObjectPtr self, ScriptingObjectPtr callback)
+{
+}
 """
 
 OFFSET = """\
@@ -133,6 +150,8 @@ checked
 void .ctor() = Init() Offset_CUSTOM_Init
 int get_left() = get_left() Offset_Get_Custom_PropLeft
 virtual void Finalize() = Cleanup() Offset_CUSTOM_Cleanup
+float Measure(float width) = Internal_Measure(IntPtr self.m_Ptr, width) Offset_CUSTOM_Measure
+void Follow(FrameCallback callback) = Follow(callback) Offset_CUSTOM_Follow
 """
 
 GAUGE = """\
@@ -148,6 +167,7 @@ void Hear(string text)
 static void .cctor()
 static TextEncoding get_encoding()
 void set_stamp(DateTime value)
+float get_width() = get_width() Gauge_get_width
 """
 
 # A class of the UI assembly: its managed namespace is not its C++ one.
@@ -304,7 +324,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (written["Runtime/Scripting/ModuleInternalCalls.inc"],
              '#ifdef VELORA_CALLS_OF_Runtime_Gauge_GaugeBindings\n'
              'ICALL("KovexEngine.Gauge::get_level", &Gauge_Get_Custom_PropLevel)\n'
-             'ICALL("KovexEngine.Gauge::get_depth", &Gauge_get_depth)\n#endif\n'),
+             'ICALL("KovexEngine.Gauge::get_depth", &Gauge_get_depth)\n'
+             'ICALL("KovexEngine.Gauge::get_width", &Gauge_get_width)\n#endif\n'),
             (written["Runtime/Scripting/ManagedInternalCalls.inc"], 'ICALL("KovexEngine.Gauge::get_level", nullptr)'),
         ]
         for text, expected in cases:
@@ -363,6 +384,14 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn("return kOffset_get_left.Get()(zarvik::NullCheck(self));", offset)
         self.assertIn("kOffset_Init.Get()(self);", offset)
         self.assertIn("kOffset_Cleanup.Get()(self);", offset)
+        # A receiver's member in its place: the receiver checked, not passed.
+        self.assertIn('KOVEX_ICALL(kOffset_Internal_Measure, "KovexEngine.Offset::Internal_Measure(System.IntPtr,'
+                      'System.Single)", float (*)(void*, float));', offset)
+        self.assertIn("return kOffset_Internal_Measure.Get()(zarvik::NullCheck(self)->m_Ptr, width);", offset)
+        self.assertIn("float Offset_CUSTOM_Measure(void* m_Ptr, float width);",
+                      written["Runtime/Scripting/ManagedNativeEntries.h"])
+        # A nested class in a key: after its outer class, with a slash.
+        self.assertIn('"KovexEngine.Offset::Follow(KovexEngine.Frame/FrameCallback)"', offset)
         # The enum, declared from its one line, crosses as an int32_t.
         self.assertEqual(written["scripts/ui/Fill.bindings.inc"].split("\n", 1)[1],
                          "\nZarvikClass* DeclareFillClass(ZarvikImage* image)\n{\n"
@@ -398,6 +427,11 @@ class MakeManagedBindingsTest(unittest.TestCase):
         by_hand["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE + 'const char* k = "KovexEngine.Gauge::get_level";\n'
         unmade = good_tree()
         unmade["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace("GAUGE_PROPERTY(depth)\n", "")
+        unmade_field = good_tree()
+        unmade_field["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace("GAUGE_FIELD(width, m_Width, float)\n",
+                                                                                "")
+        member_of_static = good_tree()
+        member_of_static["scripts/engine/Offset.bindings"] = OFFSET.replace("float Measure", "static float Measure")
         enum_with_field = good_tree()
         enum_with_field["scripts/ui/Fill.bindings"] = FILL + "field value__\n"
         receiver = good_tree()
@@ -412,10 +446,13 @@ class MakeManagedBindingsTest(unittest.TestCase):
             (missing_body, "scripts/engine/Quaternion.bindings:5: native body Quaternion_CUSTOM_INTERNAL_CALL_Turn is not defined "
                            "in Runtime/Math/QuaternionBindings.cpp"),
             (unlisted, "scripts/engine/Gauge.bindings:7: Runtime/Gauge/GaugeBindings.cpp does not register its list"),
-            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:18: KovexEngine.Gauge::get_level is registered or asked for by "
+            (by_hand, "Runtime/Gauge/GaugeBindings.cpp:25: KovexEngine.Gauge::get_level is registered or asked for by "
                       "hand; its table scripts/engine/Gauge.bindings registers it"),
             (unmade, "scripts/engine/Gauge.bindings:8: native body Gauge_get_depth is not defined in "
                      "Runtime/Gauge/GaugeBindings.cpp"),
+            (unmade_field, "scripts/engine/Gauge.bindings:13: native body Gauge_get_width is not defined in "
+                           "Runtime/Gauge/GaugeBindings.cpp"),
+            (member_of_static, "scripts/engine/Offset.bindings:7: a receiver's member in a static method"),
             (enum_with_field, "scripts/ui/Fill.bindings: an enum's table is its class line"),
             (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),
             (stray_nested, "scripts/engine/Frame.bindings: declares FrameCallback, which is not a table nested in Frame"),

@@ -19,11 +19,12 @@ void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float 
     output.bodyPosition = output.bodyPosition + (layer.bodyPosition - output.bodyPosition) * w;
     output.gravityWeight = output.gravityWeight + (layer.gravityWeight - output.gravityWeight) * w;
 }
-// The layer's human mask, with the hands' muscles only for the hands the
-// avatar has.
-kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const kinetra::AvatarConstant* avatar)
+// The layer's human mask (the input's when the layer has none), with the
+// hands' muscles only for the hands the avatar has.
+kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const AnimationEvaluationInput* input,
+                                   const kinetra::AvatarConstant* avatar)
 {
-    kinetra::HumanPoseMask mask = layer.humanoidMask != nullptr ? *layer.humanoidMask : kinetra::FullHumanPoseMask();
+    kinetra::HumanPoseMask mask = layer.humanoidMask != nullptr ? *layer.humanoidMask : HumanoidMaskOf(input);
     const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
     if (human == nullptr || !human->m_LeftHandEnabled)
         mask.Set(kinetra::kMaskLeftHand, false);
@@ -96,6 +97,8 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     {
         AnimationEvaluationInput layer = *input;
         layer.additive = i < m_Layers.size() && m_Layers[i].additive;
+        if (i < m_Layers.size() && m_Layers[i].humanoidMask != nullptr)
+            layer.humanoidMask = m_Layers[i].humanoidMask;
         layer.defaultValues = kept && m_LayerOutputs[0] != nullptr ? m_LayerOutputs[0]->values : nullptr;
         return layer;
     };
@@ -146,7 +149,7 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
             constant->defaultValues != nullptr ? *constant->defaultValues : *layerOutput->values;
         kinetra::BlendValueArrayLayer(base, *layerOutput->values, *layerOutput->mask, record.additive, *output->values,
                                       *output->mask, w);
-        const kinetra::HumanPoseMask mask = HumanMaskOf(record, constant->avatar);
+        const kinetra::HumanPoseMask mask = HumanMaskOf(record, input, constant->avatar);
         if (human && layerOutput->humanPose != nullptr)
         {
             if (record.additive)

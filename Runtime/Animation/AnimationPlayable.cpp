@@ -13,11 +13,11 @@ struct ActiveInput
     float weight;
 };
 
-void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight, bool human)
+void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight, bool human,
+                      const kinetra::HumanPoseMask& mask)
 {
     if (human)
-        kinetra::AccumulateRootMotionFrame(output.human, input.human, false, true, kinetra::FullHumanPoseMask(),
-                                           weight);
+        kinetra::AccumulateRootMotionFrame(output.human, input.human, false, true, mask, weight);
     output.linear += input.linear * weight;
     output.angular += input.angular * weight;
     output.bodyPosition += input.bodyPosition * weight;
@@ -30,10 +30,11 @@ void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, f
     output.gravityWeight += input.gravityWeight * weight;
 }
 
-void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity, bool human)
+void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity, bool human,
+                  const kinetra::HumanPoseMask& mask)
 {
     if (human)
-        kinetra::FinishRootMotionFrame(output.human, false, true, kinetra::FullHumanPoseMask(), &totalWeight);
+        kinetra::FinishRootMotionFrame(output.human, false, true, mask, &totalWeight);
     const float missing = std::clamp(1.0f - totalWeight, 0.0f, 1.0f);
     Quaternionf& q = output.bodyRotation;
     q.w += missing;
@@ -88,7 +89,14 @@ void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& 
     allocator.Deallocate(output);
 }
 
-void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion)
+const kinetra::HumanPoseMask& HumanoidMaskOf(const AnimationEvaluationInput* input)
+{
+    static const kinetra::HumanPoseMask full = kinetra::FullHumanPoseMask();
+    return input != nullptr && input->humanoidMask != nullptr ? *input->humanoidMask : full;
+}
+
+void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion,
+                          const kinetra::HumanPoseMask* humanoidMask)
 {
     if (source.values != nullptr && destination.values != nullptr)
         kinetra::CopyValueArray(*source.values, *destination.values);
@@ -97,7 +105,12 @@ void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& dest
     if (rootMotion && source.motion != nullptr && destination.motion != nullptr)
         *destination.motion = *source.motion;
     if (source.humanPose != nullptr && destination.humanPose != nullptr)
-        kinetra::CopyHumanPose(*destination.humanPose, *source.humanPose);
+    {
+        if (humanoidMask != nullptr)
+            kinetra::CopyHumanPoseMasked(*destination.humanPose, *source.humanPose, *humanoidMask);
+        else
+            kinetra::CopyHumanPose(*destination.humanPose, *source.humanPose);
+    }
 }
 
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
@@ -306,6 +319,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         return;
     if (human)
         kinetra::ZeroHumanPose(*output->humanPose);
+    const kinetra::HumanPoseMask& humanoidMask = HumanoidMaskOf(input);
     float total = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -316,15 +330,18 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         kinetra::AccumulateValueArray(*output->values, *m_Weights, *output->mask, *m_Scratch->values, *m_Scratch->mask,
                                       w);
         if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
-            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human);
+            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human, humanoidMask);
         if (human)
             kinetra::AccumulateHumanPose(*output->humanPose, *m_Scratch->humanPose, w);
     }
     if (human)
         kinetra::FinishHumanPoseBlend(*output->humanPose, total);
     kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
+    // The gravity weight is an average wherever the root is evaluated: with
+    // root motion, or when the humanoid mask has the root.
     if (rootMotion && output->motion != nullptr)
-        FinishMotion(*output->motion, total, constant->rootMotion, human);
+        FinishMotion(*output->motion, total, constant->rootMotion || humanoidMask.Test(kinetra::kMaskRoot), human,
+                     humanoidMask);
 }
 
 AnimationMixerPlayable::~AnimationMixerPlayable()
@@ -361,15 +378,16 @@ AnimationPosePlayable::~AnimationPosePlayable()
 void AnimationPosePlayable::BindEvaluationMemory(const AnimationBindingConstant& constant)
 {
     if (!m_Bound && constant.values != nullptr)
-        m_Pose = AllocEvaluationOutput(*constant.values, constant.rootMotion || constant.humanoid, m_Allocator);
+        m_Pose = AllocEvaluationOutput(*constant.values, constant.rootMotion || constant.humanoid, m_Allocator,
+                                       constant.humanoid);
     m_Bound = true;
 }
 
-void AnimationPosePlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput*,
+void AnimationPosePlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                                      EvaluationOutput* output)
 {
     if (m_Pose != nullptr)
-        CopyEvaluationOutput(*m_Pose, *output, constant->rootMotion || constant->humanoid);
+        CopyEvaluationOutput(*m_Pose, *output, constant->rootMotion || constant->humanoid, &HumanoidMaskOf(input));
 }
 
 void AnimationPosePlayable::PrepareEvaluation(const AnimationBindingConstant* constant, EvaluationOutput* layerOutput)

@@ -24,6 +24,7 @@ namespace kinetra
 {
 struct AvatarConstant;
 struct HumanPose;
+struct HumanPoseMask;
 }
 
 // The root motion of one evaluation: the displacement (or, once divided by
@@ -100,6 +101,8 @@ struct AnimationEvaluationInput
 {
     const AvatarFrameInput* frame = nullptr;
     bool additive = false;
+    // The parts of the human pose evaluated; null for all of them.
+    const kinetra::HumanPoseMask* humanoidMask = nullptr;
     // Default values for values a clip leaves unanimated; null for none.
     const kinetra::ValueArray* defaultValues = nullptr;
 };
@@ -123,7 +126,11 @@ struct AnimationClipInfo
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
                                         kinetra::memory::Allocator& allocator, bool humanPose = false);
 void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& allocator);
-void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion);
+// A human pose is copied through the humanoid mask (null: all of it).
+void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion,
+                          const kinetra::HumanPoseMask* humanoidMask = nullptr);
+// The input's humanoid mask, the full mask when it names none.
+const kinetra::HumanPoseMask& HumanoidMaskOf(const AnimationEvaluationInput* input);
 // Nothing written: the mask cleared and the motion reset.
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion);
 

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -93,6 +95,17 @@ void PrepareEntry(DirectorGraphEntry& entry)
     }
 }
 
+void StartDirectorManager(void*)
+{
+    CreateDirectorManager();
+}
+void StopDirectorManager(void*)
+{
+    DestroyDirectorManager();
+}
+
+const InitCleanupRegistration s_DirectorManagerLifetime(&StartDirectorManager, &StopDirectorManager, 0);
+
 void ClearPlayablesAtUnload()
 {
     if (g_DirectorManager != nullptr)
@@ -149,12 +162,12 @@ DirectorManager* GetDirectorManager()
 void CreateDirectorManager()
 {
     if (g_DirectorManager == nullptr)
-        g_DirectorManager = new DirectorManager();
+        g_DirectorManager = KOVEX_NEW_ALIGNED(DirectorManager, MemLabel::Director, 16)();
 }
 
 void DestroyDirectorManager()
 {
-    delete g_DirectorManager;
+    KOVEX_DELETE(g_DirectorManager, MemLabel::Director);
     g_DirectorManager = nullptr;
 }
 
@@ -170,6 +183,7 @@ DirectorManager::~DirectorManager()
 {
     ProcessGraphRemovals();
     ClearPlayables();
+    DestroyPlayableConnectionPool();
     GetGlobalCallbacks().worldDestroyed.Unregister(&ClearPlayablesAtUnload);
     GetGlobalCallbacks().exitPlayMode.Unregister(&ClearPlayablesAtUnload);
     for (const StageHookEntry& entry : kStageHooks)

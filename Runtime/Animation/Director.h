@@ -186,7 +186,8 @@ private:
     std::vector<Playable*> m_DestroyQueue;
 };
 
-// Created with the animation classes; null before and after.
+// Created by the engine's init pass (order 0) and destroyed by its
+// cleanups; null before and after.
 DirectorManager* GetDirectorManager();
 void CreateDirectorManager();
 void DestroyDirectorManager();

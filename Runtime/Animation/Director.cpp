@@ -246,7 +246,7 @@ void DirectorGraph::Destroy()
     else if (g_DirectorManager != nullptr)
         g_DirectorManager->QueueGraphRemoval(*this);
     else
-        delete this;
+        KOVEX_DELETE(this, MemLabel::Director);
 }
 
 void DirectorGraph::AdvanceTime(float delta, float timeScale)
@@ -307,14 +307,13 @@ void DirectorManager::UnregisterGraph(DirectorGraph& graph)
 
 void DirectorManager::ProcessGraphRemovals()
 {
-    std::vector<DirectorGraph*> removals;
-    removals.swap(m_Removals);
     // Last queued first.
-    for (auto it = removals.rbegin(); it != removals.rend(); ++it)
+    for (void* request : m_Removals.TakeAll())
     {
-        UnregisterGraph(**it);
-        if ((*it)->m_DestroyRequested)
-            delete *it;
+        auto* graph = static_cast<DirectorGraph*>(request);
+        UnregisterGraph(*graph);
+        if (graph->m_DestroyRequested)
+            KOVEX_DELETE(graph, MemLabel::Director);
     }
 }
 
@@ -390,7 +389,7 @@ double DirectorPlayer::GetTime() const
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {
     Stop();
-    m_Graph = new DirectorGraph();
+    m_Graph = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     m_Graph->SetTimeUpdateMode(GetTimeUpdateMode());
     m_Graph->SetUpdateStage(kStageUpdate);
     ApplyUpdateStage();

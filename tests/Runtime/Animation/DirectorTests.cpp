@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/Log/LogCapture.h"
@@ -99,11 +100,11 @@ TEST(Director, FixedStageGraphsAdvanceByTheFixedStepAndManualOnesNever)
 {
     RecordingPlayable fixedRoot("fixed"), manualRoot("manual");
     RecordingPlayer player;
-    auto* fixed = new DirectorGraph();
+    auto* fixed = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     fixed->SetUpdateStage(kStageFixedUpdate);
     fixed->Bind(&fixedRoot, &player, -1);
     fixed->Start();
-    auto* manual = new DirectorGraph();
+    auto* manual = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     manual->SetTimeUpdateMode(kDirectorManualTime);
     manual->Bind(&manualRoot, &player, -1);
     manual->Start();

@@ -19,6 +19,14 @@ void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float 
     output.bodyPosition = output.bodyPosition + (layer.bodyPosition - output.bodyPosition) * w;
     output.gravityWeight = output.gravityWeight + (layer.gravityWeight - output.gravityWeight) * w;
 }
+void BlendHumanPose(kinetra::HumanPose& output, const kinetra::HumanPose& layer, const kinetra::HumanPoseMask& mask,
+                    bool additive, float weight)
+{
+    if (additive)
+        kinetra::AddHumanPoseMasked(output, layer, mask, weight);
+    else
+        kinetra::BlendHumanPoseMasked(output, layer, mask, weight);
+}
 // The layer's human mask (the input's when the layer has none), with the
 // hands' muscles only for the hands the avatar has.
 kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const AnimationEvaluationInput* input,
@@ -78,8 +86,9 @@ void AnimationLayerMixerPlayable::BindEvaluationMemory(const AnimationBindingCon
         {
             FreeLayerOutputs();
             for (size_t i = 0; i < count; ++i)
-                m_LayerOutputs.push_back(AllocEvaluationOutput(
-                    *constant.values, constant.rootMotion || constant.humanoid, m_Allocator, constant.humanoid));
+                m_LayerOutputs.push_back(AllocEvaluationOutput(*constant.values,
+                                                               constant.rootMotion || constant.humanoid, m_Allocator,
+                                                               constant.humanoid, NeedsBodyPose(constant)));
         }
         for (EvaluationOutput* output : m_LayerOutputs)
             if (output != nullptr && constant.defaultValues != nullptr)
@@ -128,10 +137,13 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
     EvaluationOutput* shared = nullptr;
     if (!kept && constant->values != nullptr)
-        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid);
+        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid,
+                                       NeedsBodyPose(*constant));
     const bool human = constant->humanoid && output->humanPose != nullptr;
     if (human)
         kinetra::ResetHumanPoseValues(*output->humanPose);
+    if (human && output->bodyPose != nullptr)
+        kinetra::ResetHumanPoseValues(*output->bodyPose);
     for (int i = 0; i < GetInputCount(); ++i)
     {
         AnimationPlayable* node = GetAnimationInput(i);
@@ -151,12 +163,10 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
                                       *output->mask, w);
         const kinetra::HumanPoseMask mask = HumanMaskOf(record, input, constant->avatar);
         if (human && layerOutput->humanPose != nullptr)
-        {
-            if (record.additive)
-                kinetra::AddHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
-            else
-                kinetra::BlendHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
-        }
+            BlendHumanPose(*output->humanPose, *layerOutput->humanPose, mask, record.additive, w);
+        // The body pose follows only the layers that animate the body's root.
+        if (human && output->bodyPose != nullptr && layerOutput->bodyPose != nullptr && mask.Test(kinetra::kMaskRoot))
+            BlendHumanPose(*output->bodyPose, *layerOutput->bodyPose, mask, record.additive, w);
         // A generic rig's motion comes from the layers that carry it, a
         // human's from the layers whose mask has the root.
         const bool motion = (record.flags != 0 && constant->rootMotion) || (human && mask.Test(kinetra::kMaskRoot));

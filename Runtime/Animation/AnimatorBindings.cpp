@@ -330,7 +330,11 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
     memory.defaultValues = kinetra::AllocValueArray(*memory.valueConstant, set.allocator);
     memory.output = AllocEvaluationOutput(*memory.valueConstant, true, set.allocator);
     if (memory.output != nullptr && set.human.output != nullptr)
+    {
         memory.output->humanPose = set.human.output->m_Pose;
+        if (!set.input.singleHumanPose)
+            memory.output->bodyPose = set.human.output->m_BodyPose;
+    }
     if (memory.defaultValues != nullptr)
         CopyBoundValuesToValueArray(m_BoundSet->defaults->values, *memory.defaultValues);
     if (memory.output != nullptr && memory.defaultValues != nullptr)

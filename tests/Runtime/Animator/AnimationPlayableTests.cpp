@@ -23,8 +23,14 @@ public:
         kinetra::CopyValueArrayMask(*output->mask, *mask);
         if (output->motion != nullptr)
             output->motion->gravityWeight = gravityWeight;
+        // As a clip does: the body pose starts as the human pose.
+        if (output->humanPose != nullptr)
+            output->humanPose->m_DoFArray[0] = muscle;
+        if (output->humanPose != nullptr && output->bodyPose != nullptr)
+            kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     }
     float gravityWeight = 0;
+    float muscle = 0;
     kinetra::ValueArray* values = nullptr;
     kinetra::ValueArrayMask* mask = nullptr;
     int evaluations = 0;
@@ -303,6 +309,49 @@ TEST_F(AnimationPlayables, MixerAveragesTheGravityWeightWheneverTheRootIsEvaluat
         mixer->Evaluate(&constant, &input, output);
         ASSERT_NE(output->motion, nullptr);
         EXPECT_NEAR(output->motion->gravityWeight, c.gravityWeight, 1e-6f);
+        FreeEvaluationOutput(output, allocator);
+    }
+}
+
+TEST_F(AnimationPlayables, TheBodyPoseFollowsOnlyTheLayersThatAnimateTheRoot)
+{
+    kinetra::HumanPoseMask withoutRoot = kinetra::FullHumanPoseMask();
+    withoutRoot.Set(kinetra::kMaskRoot, false);
+    struct Case
+    {
+        const char* name;
+        bool singleHumanPose;
+        const kinetra::HumanPoseMask* upperMask;
+        float muscle;
+        float bodyMuscle; // -1: no body pose
+    };
+    // The base layer moves muscle 0 to 0.2, the upper one (weight 1) to 0.8.
+    const Case cases[] = {
+        {"upper layer without the root", false, &withoutRoot, 0.8f, 0.2f},
+        {"upper layer with the root", false, nullptr, 0.8f, 0.8f},
+        {"one human pose for all", true, &withoutRoot, 0.8f, -1},
+    };
+    constant.humanoid = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        constant.singleHumanPose = c.singleHumanPose;
+        auto* layers = Root<AnimationLayerMixerPlayable>();
+        FixedPlayable* base = Leaf({0, 0, 0, 0}, 0, 0, false);
+        FixedPlayable* upper = Leaf({0, 0, 0, 0}, 0, 0, false);
+        base->muscle = 0.2f;
+        upper->muscle = 0.8f;
+        Attach(layers, base, 1);
+        Attach(layers, upper, 1);
+        layers->GetLayer(1)->humanoidMask = c.upperMask;
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, true, allocator, true, NeedsBodyPose(constant));
+        BindAnimationTree(layers, constant);
+        layers->PrepareEvaluation(&constant, nullptr);
+        layers->Evaluate(&constant, &input, output);
+        EXPECT_NEAR(output->humanPose->m_DoFArray[0], c.muscle, 1e-6f);
+        ASSERT_EQ(output->bodyPose != nullptr, c.bodyMuscle >= 0);
+        if (output->bodyPose != nullptr)
+            EXPECT_NEAR(output->bodyPose->m_DoFArray[0], c.bodyMuscle, 1e-6f);
         FreeEvaluationOutput(output, allocator);
     }
 }

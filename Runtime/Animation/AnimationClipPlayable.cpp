@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Kinetra/Avatar/AvatarConstant.h"
 #include "Runtime/Kinetra/Clip/ClipValueBinding.h"
+#include "Runtime/Kinetra/Human/HumanPose.h"
 #include "Runtime/Kinetra/Motion/HumanClip.h"
 #include "Runtime/Kinetra/Motion/ClipMotion.h"
 
@@ -384,6 +385,8 @@ void AnimationClipPlayable::Evaluate(const AnimationBindingConstant* constant, c
     }
     else if (human)
         kinetra::HumanPoseFromValues(muscle, buffer->m_Values.Get(), buffer->m_Count, *output->humanPose);
+    if (human && output->bodyPose != nullptr)
+        kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     else if (constant->rootMotion && m_MotionCache != nullptr && !input->additive)
         // The root's displacement from the previous clip time to this one,
         // with the whole clip's displacement for each loop crossed.

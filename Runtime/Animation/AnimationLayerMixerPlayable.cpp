@@ -19,11 +19,20 @@ void BlendMotion(RootMotionRecord& output, const RootMotionRecord& layer, float 
     output.bodyPosition = output.bodyPosition + (layer.bodyPosition - output.bodyPosition) * w;
     output.gravityWeight = output.gravityWeight + (layer.gravityWeight - output.gravityWeight) * w;
 }
-// The layer's human mask, with the hands' muscles only for the hands the
-// avatar has.
-kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const kinetra::AvatarConstant* avatar)
+void BlendHumanPose(kinetra::HumanPose& output, const kinetra::HumanPose& layer, const kinetra::HumanPoseMask& mask,
+                    bool additive, float weight)
 {
-    kinetra::HumanPoseMask mask = layer.humanoidMask != nullptr ? *layer.humanoidMask : kinetra::FullHumanPoseMask();
+    if (additive)
+        kinetra::AddHumanPoseMasked(output, layer, mask, weight);
+    else
+        kinetra::BlendHumanPoseMasked(output, layer, mask, weight);
+}
+// The layer's human mask (the input's when the layer has none), with the
+// hands' muscles only for the hands the avatar has.
+kinetra::HumanPoseMask HumanMaskOf(const AnimationLayerRecord& layer, const AnimationEvaluationInput* input,
+                                   const kinetra::AvatarConstant* avatar)
+{
+    kinetra::HumanPoseMask mask = layer.humanoidMask != nullptr ? *layer.humanoidMask : HumanoidMaskOf(input);
     const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
     if (human == nullptr || !human->m_LeftHandEnabled)
         mask.Set(kinetra::kMaskLeftHand, false);
@@ -77,8 +86,9 @@ void AnimationLayerMixerPlayable::BindEvaluationMemory(const AnimationBindingCon
         {
             FreeLayerOutputs();
             for (size_t i = 0; i < count; ++i)
-                m_LayerOutputs.push_back(AllocEvaluationOutput(
-                    *constant.values, constant.rootMotion || constant.humanoid, m_Allocator, constant.humanoid));
+                m_LayerOutputs.push_back(AllocEvaluationOutput(*constant.values,
+                                                               constant.rootMotion || constant.humanoid, m_Allocator,
+                                                               constant.humanoid, NeedsBodyPose(constant)));
         }
         for (EvaluationOutput* output : m_LayerOutputs)
             if (output != nullptr && constant.defaultValues != nullptr)
@@ -96,6 +106,8 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     {
         AnimationEvaluationInput layer = *input;
         layer.additive = i < m_Layers.size() && m_Layers[i].additive;
+        if (i < m_Layers.size() && m_Layers[i].humanoidMask != nullptr)
+            layer.humanoidMask = m_Layers[i].humanoidMask;
         layer.defaultValues = kept && m_LayerOutputs[0] != nullptr ? m_LayerOutputs[0]->values : nullptr;
         return layer;
     };
@@ -125,10 +137,13 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
     kinetra::memory::KinetraAllocator temporary(MemLabel::TempAlloc);
     EvaluationOutput* shared = nullptr;
     if (!kept && constant->values != nullptr)
-        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid);
+        shared = AllocEvaluationOutput(*constant->values, rootMotion, temporary, constant->humanoid,
+                                       NeedsBodyPose(*constant));
     const bool human = constant->humanoid && output->humanPose != nullptr;
     if (human)
         kinetra::ResetHumanPoseValues(*output->humanPose);
+    if (human && output->bodyPose != nullptr)
+        kinetra::ResetHumanPoseValues(*output->bodyPose);
     for (int i = 0; i < GetInputCount(); ++i)
     {
         AnimationPlayable* node = GetAnimationInput(i);
@@ -146,14 +161,12 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationBindingConstant* const
             constant->defaultValues != nullptr ? *constant->defaultValues : *layerOutput->values;
         kinetra::BlendValueArrayLayer(base, *layerOutput->values, *layerOutput->mask, record.additive, *output->values,
                                       *output->mask, w);
-        const kinetra::HumanPoseMask mask = HumanMaskOf(record, constant->avatar);
+        const kinetra::HumanPoseMask mask = HumanMaskOf(record, input, constant->avatar);
         if (human && layerOutput->humanPose != nullptr)
-        {
-            if (record.additive)
-                kinetra::AddHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
-            else
-                kinetra::BlendHumanPoseMasked(*output->humanPose, *layerOutput->humanPose, mask, w);
-        }
+            BlendHumanPose(*output->humanPose, *layerOutput->humanPose, mask, record.additive, w);
+        // The body pose follows only the layers that animate the body's root.
+        if (human && output->bodyPose != nullptr && layerOutput->bodyPose != nullptr && mask.Test(kinetra::kMaskRoot))
+            BlendHumanPose(*output->bodyPose, *layerOutput->bodyPose, mask, record.additive, w);
         // A generic rig's motion comes from the layers that carry it, a
         // human's from the layers whose mask has the root.
         const bool motion = (record.flags != 0 && constant->rootMotion) || (human && mask.Test(kinetra::kMaskRoot));

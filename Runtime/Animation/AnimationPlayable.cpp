@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Runtime/Kinetra/Human/HumanPose.h"
 
@@ -13,11 +14,11 @@ struct ActiveInput
     float weight;
 };
 
-void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight, bool human)
+void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, float weight, bool human,
+                      const kinetra::HumanPoseMask& mask)
 {
     if (human)
-        kinetra::AccumulateRootMotionFrame(output.human, input.human, false, true, kinetra::FullHumanPoseMask(),
-                                           weight);
+        kinetra::AccumulateRootMotionFrame(output.human, input.human, false, true, mask, weight);
     output.linear += input.linear * weight;
     output.angular += input.angular * weight;
     output.bodyPosition += input.bodyPosition * weight;
@@ -30,10 +31,11 @@ void AccumulateMotion(RootMotionRecord& output, const RootMotionRecord& input, f
     output.gravityWeight += input.gravityWeight * weight;
 }
 
-void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity, bool human)
+void FinishMotion(RootMotionRecord& output, float totalWeight, bool divideGravity, bool human,
+                  const kinetra::HumanPoseMask& mask)
 {
     if (human)
-        kinetra::FinishRootMotionFrame(output.human, false, true, kinetra::FullHumanPoseMask(), &totalWeight);
+        kinetra::FinishRootMotionFrame(output.human, false, true, mask, &totalWeight);
     const float missing = std::clamp(1.0f - totalWeight, 0.0f, 1.0f);
     Quaternionf& q = output.bodyRotation;
     q.w += missing;
@@ -49,8 +51,17 @@ void ResetRootMotion(RootMotionRecord& motion)
     motion = RootMotionRecord();
 }
 
+namespace
+{
+kinetra::HumanPose* NewHumanPose(kinetra::memory::Allocator& allocator)
+{
+    void* pose = allocator.Allocate(sizeof(kinetra::HumanPose), alignof(kinetra::HumanPose));
+    return pose != nullptr ? kinetra::InitHumanPose(new (pose) kinetra::HumanPose()) : nullptr;
+}
+}
+
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
-                                        kinetra::memory::Allocator& allocator, bool humanPose)
+                                        kinetra::memory::Allocator& allocator, bool humanPose, bool bodyPose)
 {
     void* memory = allocator.Allocate(sizeof(EvaluationOutput), alignof(EvaluationOutput));
     if (memory == nullptr)
@@ -61,14 +72,15 @@ EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& value
     if (rootMotion)
         if (void* motion = allocator.Allocate(sizeof(RootMotionRecord), 16))
             output->motion = new (motion) RootMotionRecord();
+    output->ownsHumanPose = humanPose;
     if (humanPose)
-        if (void* pose = allocator.Allocate(sizeof(kinetra::HumanPose), alignof(kinetra::HumanPose)))
-        {
-            output->humanPose = kinetra::InitHumanPose(new (pose) kinetra::HumanPose());
-            output->ownsHumanPose = true;
-        }
+    {
+        output->humanPose = NewHumanPose(allocator);
+        if (bodyPose)
+            output->bodyPose = NewHumanPose(allocator);
+    }
     if (output->values == nullptr || output->mask == nullptr || (rootMotion && output->motion == nullptr) ||
-        (humanPose && output->humanPose == nullptr))
+        (humanPose && output->humanPose == nullptr) || (humanPose && bodyPose && output->bodyPose == nullptr))
     {
         FreeEvaluationOutput(output, allocator);
         return nullptr;
@@ -84,11 +96,21 @@ void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& 
     kinetra::FreeValueArrayMask(output->mask, allocator);
     allocator.Deallocate(output->motion);
     if (output->ownsHumanPose)
+    {
         allocator.Deallocate(output->humanPose);
+        allocator.Deallocate(output->bodyPose);
+    }
     allocator.Deallocate(output);
 }
 
-void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion)
+const kinetra::HumanPoseMask& HumanoidMaskOf(const AnimationEvaluationInput* input)
+{
+    static const kinetra::HumanPoseMask full = kinetra::FullHumanPoseMask();
+    return input != nullptr && input->humanoidMask != nullptr ? *input->humanoidMask : full;
+}
+
+void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion,
+                          const kinetra::HumanPoseMask* humanoidMask)
 {
     if (source.values != nullptr && destination.values != nullptr)
         kinetra::CopyValueArray(*source.values, *destination.values);
@@ -96,8 +118,17 @@ void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& dest
         kinetra::CopyValueArrayMask(*destination.mask, *source.mask);
     if (rootMotion && source.motion != nullptr && destination.motion != nullptr)
         *destination.motion = *source.motion;
-    if (source.humanPose != nullptr && destination.humanPose != nullptr)
-        kinetra::CopyHumanPose(*destination.humanPose, *source.humanPose);
+    const std::pair<kinetra::HumanPose*, kinetra::HumanPose*> poses[] = {{source.humanPose, destination.humanPose},
+                                                                         {source.bodyPose, destination.bodyPose}};
+    for (const auto& [from, to] : poses)
+    {
+        if (from == nullptr || to == nullptr)
+            continue;
+        if (humanoidMask != nullptr)
+            kinetra::CopyHumanPoseMasked(*to, *from, *humanoidMask);
+        else
+            kinetra::CopyHumanPose(*to, *from);
+    }
 }
 
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
@@ -106,8 +137,9 @@ void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion)
         kinetra::FillValueArrayMask(*output.mask, false);
     if (rootMotion && output.motion != nullptr)
         ResetRootMotion(*output.motion);
-    if (output.humanPose != nullptr)
-        kinetra::ResetHumanPoseValues(*output.humanPose);
+    for (kinetra::HumanPose* pose : {output.humanPose, output.bodyPose})
+        if (pose != nullptr)
+            kinetra::ResetHumanPoseValues(*pose);
 }
 
 AnimationPlayable::AnimationPlayable() = default;
@@ -294,18 +326,23 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         if (human)
             kinetra::ZeroRootMotionFrame(output->motion->human);
     }
+    const bool body = human && output->bodyPose != nullptr;
     if (m_ScratchLayout != constant->values || (rootMotion && m_Scratch != nullptr && m_Scratch->motion == nullptr) ||
-        (human && m_Scratch != nullptr && m_Scratch->humanPose == nullptr))
+        (human && m_Scratch != nullptr && m_Scratch->humanPose == nullptr) ||
+        (body && m_Scratch != nullptr && m_Scratch->bodyPose == nullptr))
     {
         FreeScratch();
         m_Weights = kinetra::AllocValueArrayWeight(*constant->values, m_Allocator);
-        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator, human);
+        m_Scratch = AllocEvaluationOutput(*constant->values, rootMotion, m_Allocator, human, body);
         m_ScratchLayout = constant->values;
     }
     if (m_Weights == nullptr || m_Scratch == nullptr)
         return;
     if (human)
         kinetra::ZeroHumanPose(*output->humanPose);
+    if (body)
+        kinetra::ZeroHumanPose(*output->bodyPose);
+    const kinetra::HumanPoseMask& humanoidMask = HumanoidMaskOf(input);
     float total = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -316,15 +353,22 @@ void AnimationMixerPlayable::Evaluate(const AnimationBindingConstant* constant, 
         kinetra::AccumulateValueArray(*output->values, *m_Weights, *output->mask, *m_Scratch->values, *m_Scratch->mask,
                                       w);
         if (rootMotion && output->motion != nullptr && m_Scratch->motion != nullptr)
-            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human);
+            AccumulateMotion(*output->motion, *m_Scratch->motion, w, human, humanoidMask);
         if (human)
             kinetra::AccumulateHumanPose(*output->humanPose, *m_Scratch->humanPose, w);
+        if (body)
+            kinetra::AccumulateHumanPose(*output->bodyPose, *m_Scratch->bodyPose, w);
     }
     if (human)
         kinetra::FinishHumanPoseBlend(*output->humanPose, total);
+    if (body)
+        kinetra::FinishHumanPoseBlend(*output->bodyPose, total);
     kinetra::FinishValueArrayBlend(*output->values, *output->mask, *m_Weights, constant->defaultValues);
+    // The gravity weight is an average wherever the root is evaluated: with
+    // root motion, or when the humanoid mask has the root.
     if (rootMotion && output->motion != nullptr)
-        FinishMotion(*output->motion, total, constant->rootMotion, human);
+        FinishMotion(*output->motion, total, constant->rootMotion || humanoidMask.Test(kinetra::kMaskRoot), human,
+                     humanoidMask);
 }
 
 AnimationMixerPlayable::~AnimationMixerPlayable()
@@ -361,15 +405,16 @@ AnimationPosePlayable::~AnimationPosePlayable()
 void AnimationPosePlayable::BindEvaluationMemory(const AnimationBindingConstant& constant)
 {
     if (!m_Bound && constant.values != nullptr)
-        m_Pose = AllocEvaluationOutput(*constant.values, constant.rootMotion || constant.humanoid, m_Allocator);
+        m_Pose = AllocEvaluationOutput(*constant.values, constant.rootMotion || constant.humanoid, m_Allocator,
+                                       constant.humanoid, NeedsBodyPose(constant));
     m_Bound = true;
 }
 
-void AnimationPosePlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput*,
+void AnimationPosePlayable::Evaluate(const AnimationBindingConstant* constant, const AnimationEvaluationInput* input,
                                      EvaluationOutput* output)
 {
     if (m_Pose != nullptr)
-        CopyEvaluationOutput(*m_Pose, *output, constant->rootMotion || constant->humanoid);
+        CopyEvaluationOutput(*m_Pose, *output, constant->rootMotion || constant->humanoid, &HumanoidMaskOf(input));
 }
 
 void AnimationPosePlayable::PrepareEvaluation(const AnimationBindingConstant* constant, EvaluationOutput* layerOutput)

@@ -24,6 +24,7 @@ namespace kinetra
 {
 struct AvatarConstant;
 struct HumanPose;
+struct HumanPoseMask;
 }
 
 // The root motion of one evaluation: the displacement (or, once divided by
@@ -47,12 +48,16 @@ void ResetRootMotion(RootMotionRecord& motion);
 // One evaluated pose: values with the mask of those written, the root
 // motion when root motion is evaluated, and for a humanoid avatar the human
 // pose (owned by whoever made the output; null where none is evaluated).
+// Unless one human pose serves for all, the body pose beside it is the
+// human pose of only the layers that animate the body's root, from which
+// the avatar's body is placed while the limbs follow every layer.
 struct EvaluationOutput
 {
     kinetra::ValueArray* values = nullptr;
     kinetra::ValueArrayMask* mask = nullptr;
     RootMotionRecord* motion = nullptr;
     kinetra::HumanPose* humanPose = nullptr;
+    kinetra::HumanPose* bodyPose = nullptr;
     bool ownsHumanPose = false;
 };
 
@@ -100,6 +105,8 @@ struct AnimationEvaluationInput
 {
     const AvatarFrameInput* frame = nullptr;
     bool additive = false;
+    // The parts of the human pose evaluated; null for all of them.
+    const kinetra::HumanPoseMask* humanoidMask = nullptr;
     // Default values for values a clip leaves unanimated; null for none.
     const kinetra::ValueArray* defaultValues = nullptr;
 };
@@ -118,12 +125,22 @@ struct AnimationClipInfo
 };
 
 // Outputs made for a binding constant's values, with a motion record when
-// root motion is evaluated and a human pose of their own for a humanoid
-// avatar; all from one allocator.
+// root motion is evaluated and a human pose (and a body pose) of their own
+// for a humanoid avatar; all from one allocator.
 EvaluationOutput* AllocEvaluationOutput(const kinetra::ValueArrayConstant& values, bool rootMotion,
-                                        kinetra::memory::Allocator& allocator, bool humanPose = false);
+                                        kinetra::memory::Allocator& allocator, bool humanPose = false,
+                                        bool bodyPose = false);
+// Whether a humanoid's outputs carry a body pose.
+inline bool NeedsBodyPose(const AnimationBindingConstant& constant)
+{
+    return constant.humanoid && !constant.singleHumanPose;
+}
 void FreeEvaluationOutput(EvaluationOutput* output, kinetra::memory::Allocator& allocator);
-void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion);
+// A human pose is copied through the humanoid mask (null: all of it).
+void CopyEvaluationOutput(const EvaluationOutput& source, EvaluationOutput& destination, bool rootMotion,
+                          const kinetra::HumanPoseMask* humanoidMask = nullptr);
+// The input's humanoid mask, the full mask when it names none.
+const kinetra::HumanPoseMask& HumanoidMaskOf(const AnimationEvaluationInput* input);
 // Nothing written: the mask cleared and the motion reset.
 void ClearEvaluationOutput(EvaluationOutput& output, bool rootMotion);
 

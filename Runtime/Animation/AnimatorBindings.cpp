@@ -310,11 +310,13 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
 {
     AvatarEvaluationSet& set = m_EvaluationSet;
     Transform* root = FindAvatarRoot();
+    RuntimeAnimatorController* controller = m_Controller;
+    const kinetra::ControllerConstant* layers = controller != nullptr ? controller->GetControllerConstant() : nullptr;
     if (m_HasTransformHierarchy || set.skeleton == nullptr)
-        m_BoundSet = BindClipSetToHierarchy(clipSet, root, set.avatar, m_AllowConstantClipSamplingOptimization);
+        m_BoundSet = BindClipSetToHierarchy(clipSet, root, set.avatar, layers, m_AllowConstantClipSamplingOptimization);
     else
-        m_BoundSet =
-            BindClipSetToSkeleton(clipSet, root, *set.avatar, *set.skeleton, m_AllowConstantClipSamplingOptimization);
+        m_BoundSet = BindClipSetToSkeleton(clipSet, root, *set.avatar, layers, *set.skeleton,
+                                           m_AllowConstantClipSamplingOptimization);
     if (m_BoundSet == nullptr || m_BoundSet->defaults == nullptr)
         return;
     AvatarEvaluationMemory& memory = set.memory;
@@ -328,7 +330,11 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
     memory.defaultValues = kinetra::AllocValueArray(*memory.valueConstant, set.allocator);
     memory.output = AllocEvaluationOutput(*memory.valueConstant, true, set.allocator);
     if (memory.output != nullptr && set.human.output != nullptr)
+    {
         memory.output->humanPose = set.human.output->m_Pose;
+        if (!set.input.singleHumanPose)
+            memory.output->bodyPose = set.human.output->m_BodyPose;
+    }
     if (memory.defaultValues != nullptr)
         CopyBoundValuesToValueArray(m_BoundSet->defaults->values, *memory.defaultValues);
     if (memory.output != nullptr && memory.defaultValues != nullptr)
@@ -341,8 +347,6 @@ void Animator::CreateBoundSet(const ClipBindingSet& clipSet)
     memory.written.scales = m_BoundSet->defaults->values.scales;
 
     // What each layer of the controller may animate.
-    RuntimeAnimatorController* controller = m_Controller;
-    const kinetra::ControllerConstant* layers = controller != nullptr ? controller->GetControllerConstant() : nullptr;
     for (uint32_t i = 0; layers != nullptr && i < layers->m_LayerArray.count; ++i)
     {
         const kinetra::LayerConstant* layer = layers->m_LayerArray[i].Get();

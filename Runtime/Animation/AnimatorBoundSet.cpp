@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimatorBoundSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/ClipBindingSet.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Kinetra/Controller/ControllerConstant.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -94,6 +97,31 @@ void InitCurveDefaults(AnimatorBoundSet& bound)
     for (size_t i = 0; i < bound.pptrCurves.size() && i < values.ints.size(); ++i)
         if (bound.pptrCurves[i].kind != kUnbound)
             values.ints[i] = GetCurveObjectReferenceValue(bound.pptrCurves[i]);
+}
+
+// A curve on one of the controller's parameters starts from the
+// parameter's default: the Animator holds no value of its own to read.
+void CopyControllerDefaultValues(const kinetra::ControllerConstant& controller, const ClipBindingSet& set,
+                                 AnimatorDefaultValues& defaults)
+{
+    const kinetra::ValueArrayConstant* layout = controller.m_Values.Get();
+    const kinetra::ValueArray* parameterDefaults = controller.m_DefaultValues.Get();
+    if (layout == nullptr || parameterDefaults == nullptr)
+        return;
+    const size_t floatCount = std::min(set.floatBindings.size(), defaults.description.entries.size());
+    for (const kinetra::ValueConstant& parameter : layout->m_ValueArray)
+    {
+        if (parameter.m_Type != kinetra::kFloatValue || parameter.m_Index >= parameterDefaults->m_FloatCount)
+            continue;
+        for (size_t i = 0; i < floatCount; ++i)
+        {
+            const GenericBinding& binding = set.floatBindings[i];
+            const kinetra::ValueConstant& value = defaults.description.entries[i];
+            if (binding.classID == kClassAnimator && binding.attribute == parameter.m_ID &&
+                value.m_Type == kinetra::kFloatValue && value.m_Index < defaults.values.floats.size())
+                defaults.values.floats[value.m_Index] = parameterDefaults->m_FloatValues.Get()[parameter.m_Index];
+        }
+    }
 }
 
 // Positions, rotations (quaternion and Euler) and scales count apart.
@@ -196,7 +224,8 @@ size_t CountTransformBindingsToKeep(const ClipBindingSet& set, const TrimmingRef
 }
 
 AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* root,
-                                         const kinetra::AvatarConstant* avatar, bool allowTrimming)
+                                         const kinetra::AvatarConstant* avatar,
+                                         const kinetra::ControllerConstant* controller, bool allowTrimming)
 {
     TransformPathTable table(MemLabel::TempAlloc);
     BuildTransformPathTable(root, CRC32Begin(), table, avatar, true);
@@ -280,12 +309,15 @@ AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* r
             values.rotations[slot] = transform->GetLocalRotation();
     }
     InitCurveDefaults(*bound);
+    if (controller != nullptr)
+        CopyControllerDefaultValues(*controller, set, *bound->defaults);
     return bound;
 }
 
 AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* root,
-                                        const kinetra::AvatarConstant& avatar, const SkeletonTransformBinding& exposed,
-                                        bool allowTrimming)
+                                        const kinetra::AvatarConstant& avatar,
+                                        const kinetra::ControllerConstant* controller,
+                                        const SkeletonTransformBinding& exposed, bool allowTrimming)
 {
     TransformPathTable table(MemLabel::TempAlloc);
     BuildTransformPathTable(root, CRC32Begin(), table, &avatar, false);
@@ -352,6 +384,8 @@ AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* ro
             values.scales[size_t(slots[2])] = pose.scale;
     }
     InitCurveDefaults(*bound);
+    if (controller != nullptr)
+        CopyControllerDefaultValues(*controller, set, *bound->defaults);
     return bound;
 }
 

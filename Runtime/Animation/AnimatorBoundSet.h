@@ -13,6 +13,10 @@
 class Transform;
 struct ClipBindingSet;
 struct SkeletonTransformBinding;
+namespace kinetra
+{
+struct ControllerConstant;
+}
 
 struct AnimatorDefaultValues
 {
@@ -40,11 +44,15 @@ struct AnimatorBoundSet
     int32_t rootScaleIndex = -1;
 };
 
+// With a controller, curves on its parameters default to the parameters'
+// own default values.
 AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* root,
-                                         const kinetra::AvatarConstant* avatar, bool allowTrimming);
+                                         const kinetra::AvatarConstant* avatar,
+                                         const kinetra::ControllerConstant* controller, bool allowTrimming);
 AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* root,
-                                        const kinetra::AvatarConstant& avatar, const SkeletonTransformBinding& exposed,
-                                        bool allowTrimming);
+                                        const kinetra::AvatarConstant& avatar,
+                                        const kinetra::ControllerConstant* controller,
+                                        const SkeletonTransformBinding& exposed, bool allowTrimming);
 void DestroyAnimatorBoundSet(AnimatorBoundSet* set);
 
 // The reference a constant transform binding is compared with: the bound

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -93,6 +95,17 @@ void PrepareEntry(DirectorGraphEntry& entry)
     }
 }
 
+void StartDirectorManager(void*)
+{
+    CreateDirectorManager();
+}
+void StopDirectorManager(void*)
+{
+    DestroyDirectorManager();
+}
+
+const InitCleanupRegistration s_DirectorManagerLifetime(&StartDirectorManager, &StopDirectorManager, 0);
+
 void ClearPlayablesAtUnload()
 {
     if (g_DirectorManager != nullptr)
@@ -149,12 +162,12 @@ DirectorManager* GetDirectorManager()
 void CreateDirectorManager()
 {
     if (g_DirectorManager == nullptr)
-        g_DirectorManager = new DirectorManager();
+        g_DirectorManager = KOVEX_NEW_ALIGNED(DirectorManager, MemLabel::Director, 16)();
 }
 
 void DestroyDirectorManager()
 {
-    delete g_DirectorManager;
+    KOVEX_DELETE(g_DirectorManager, MemLabel::Director);
     g_DirectorManager = nullptr;
 }
 
@@ -170,6 +183,7 @@ DirectorManager::~DirectorManager()
 {
     ProcessGraphRemovals();
     ClearPlayables();
+    DestroyPlayableConnectionPool();
     GetGlobalCallbacks().worldDestroyed.Unregister(&ClearPlayablesAtUnload);
     GetGlobalCallbacks().exitPlayMode.Unregister(&ClearPlayablesAtUnload);
     for (const StageHookEntry& entry : kStageHooks)
@@ -232,7 +246,7 @@ void DirectorGraph::Destroy()
     else if (g_DirectorManager != nullptr)
         g_DirectorManager->QueueGraphRemoval(*this);
     else
-        delete this;
+        KOVEX_DELETE(this, MemLabel::Director);
 }
 
 void DirectorGraph::AdvanceTime(float delta, float timeScale)
@@ -293,14 +307,13 @@ void DirectorManager::UnregisterGraph(DirectorGraph& graph)
 
 void DirectorManager::ProcessGraphRemovals()
 {
-    std::vector<DirectorGraph*> removals;
-    removals.swap(m_Removals);
     // Last queued first.
-    for (auto it = removals.rbegin(); it != removals.rend(); ++it)
+    for (void* request : m_Removals.TakeAll())
     {
-        UnregisterGraph(**it);
-        if ((*it)->m_DestroyRequested)
-            delete *it;
+        auto* graph = static_cast<DirectorGraph*>(request);
+        UnregisterGraph(*graph);
+        if (graph->m_DestroyRequested)
+            KOVEX_DELETE(graph, MemLabel::Director);
     }
 }
 
@@ -376,7 +389,7 @@ double DirectorPlayer::GetTime() const
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {
     Stop();
-    m_Graph = new DirectorGraph();
+    m_Graph = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     m_Graph->SetTimeUpdateMode(GetTimeUpdateMode());
     m_Graph->SetUpdateStage(kStageUpdate);
     ApplyUpdateStage();

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <vector>
 
+#include "Runtime/Animation/DirectorRequestQueue.h"
 #include "Runtime/Animation/Playable.h"
 #include "Runtime/Animation/PlayableCallbacks.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -138,7 +138,7 @@ public:
 
     void RegisterGraph(DirectorGraph& graph);
     void UnregisterGraph(DirectorGraph& graph);
-    void QueueGraphRemoval(DirectorGraph& graph) { m_Removals.push_back(&graph); }
+    void QueueGraphRemoval(DirectorGraph& graph) { m_Removals.Push(&graph); }
     void OnPlayerDestroyed(DirectorPlayer& player);
 
     // Managed playables: the callbacks of their classes (1-based rows; -1
@@ -177,16 +177,16 @@ private:
     // and from the bindings of graphs it was the root of, then frees it.
     void DestroyPlayable(Playable* node);
 
-    std::vector<DirectorGraph*> m_Removals;
+    DirectorRequestQueue m_Removals;
     std::map<ScriptingClassPtr, int16_t> m_CallbackClasses;
     std::vector<PlayableCallbackMethods> m_CallbackTable;
     std::vector<Playable*> m_LivePlayables;
-    std::mutex m_QueueMutex;
-    std::vector<Playable*> m_CreatedQueue;
-    std::vector<Playable*> m_DestroyQueue;
+    DirectorRequestQueue m_CreatedQueue;
+    DirectorRequestQueue m_DestroyQueue;
 };
 
-// Created with the animation classes; null before and after.
+// Created by the engine's init pass (order 0) and destroyed by its
+// cleanups; null before and after.
 DirectorManager* GetDirectorManager();
 void CreateDirectorManager();
 void DestroyDirectorManager();

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationScriptingClasses.h"
 #include "Runtime/Animation/Director.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 int16_t DirectorManager::GetCallbackClassIndex(ScriptingClassPtr klass)
@@ -43,31 +44,23 @@ const PlayableCallbackMethods* DirectorManager::GetCallbackMethods(int16_t index
 
 void DirectorManager::QueuePlayableCreated(Playable* node)
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_CreatedQueue.push_back(node);
+    m_CreatedQueue.Push(node);
 }
 
 void DirectorManager::QueuePlayableDestroy(Playable* node)
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_DestroyQueue.push_back(node);
+    m_DestroyQueue.Push(node);
 }
 
 void DirectorManager::ProcessPlayableQueues()
 {
-    std::vector<Playable*> created, destroyed;
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        created.swap(m_CreatedQueue);
-        destroyed.swap(m_DestroyQueue);
-    }
     // Last queued first.
-    for (auto it = created.rbegin(); it != created.rend(); ++it)
-        m_LivePlayables.push_back(*it);
-    std::unordered_set<Playable*> done;
-    for (auto it = destroyed.rbegin(); it != destroyed.rend(); ++it)
-        if (done.insert(*it).second)
-            DestroyPlayable(*it);
+    for (void* created : m_CreatedQueue.TakeAll())
+        m_LivePlayables.push_back(static_cast<Playable*>(created));
+    std::unordered_set<void*> done;
+    for (void* destroyed : m_DestroyQueue.TakeAll())
+        if (done.insert(destroyed).second)
+            DestroyPlayable(static_cast<Playable*>(destroyed));
 }
 
 void DirectorManager::DestroyPlayable(Playable* node)
@@ -94,7 +87,7 @@ void DirectorManager::DestroyPlayable(Playable* node)
     }
     node->DisconnectFromNeighbours();
     node->ReleaseGCHandle();
-    delete node;
+    KOVEX_DELETE(node, MemLabel::Director);
 }
 
 void DirectorGraph::DropBindingsOfRoot(const Playable* node)
@@ -116,12 +109,8 @@ void DirectorManager::ClearPlayables()
     m_CallbackTable.clear();
     // Nodes created since the last stage point are live as well: they would
     // otherwise outlive the table their index points into.
-    {
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        for (auto it = m_CreatedQueue.rbegin(); it != m_CreatedQueue.rend(); ++it)
-            m_LivePlayables.push_back(*it);
-        m_CreatedQueue.clear();
-    }
+    for (void* created : m_CreatedQueue.TakeAll())
+        m_LivePlayables.push_back(static_cast<Playable*>(created));
     const std::vector<Playable*> live = m_LivePlayables;
     for (Playable* node : live)
         Playable::Release(node);

@@ -23,14 +23,20 @@ void Animation::InitializeClass()
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipModified);
     AnimationManager::Initialize();
-    CreateDirectorManager();
 }
 
 void Animation::CleanupClass()
 {
     AnimationClip::SetClipChangedCallback(nullptr);
     AnimationManager::Cleanup();
-    DestroyDirectorManager();
+    // The director itself lives until the engine's last cleanups, after the
+    // managed runtime has gone: the managed playables, which hold handles
+    // into that runtime, go now.
+    if (DirectorManager* director = GetDirectorManager())
+    {
+        director->ProcessGraphRemovals();
+        director->ClearPlayables();
+    }
 }
 
 void Animation::DeleteStates()

@@ -3,25 +3,29 @@
 #include "Runtime/Animation/PlayableCallbacks.h"
 
 #include <atomic>
-#include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/LockFreeStack.h"
 #include "Runtime/Core/Text/FormatString.h"
 
 namespace
 {
 constexpr int kSizeClasses = 5;
 
+// Nodes are made, connected and released on job threads as well as on the
+// main thread, so the free records wait in lock-free stacks and the counts
+// are atomic. A record is freed only when the pool is destroyed at shut-down,
+// when no thread can be inside a pop that read it.
 struct ConnectionPool
 {
-    std::mutex mutex;
     float growthFactor = 1.0f;
-    bool refillNeeded = false;
-    int32_t created[kSizeClasses] = {};
-    int32_t handedOut[kSizeClasses] = {};
-    PlayableConnections* freeRecords[kSizeClasses] = {};
+    std::atomic<int32_t> refillNeeded{0};
+    std::atomic<int32_t> created[kSizeClasses] = {};
+    std::atomic<int32_t> handedOut[kSizeClasses] = {};
+    LockFreeStack freeRecords[kSizeClasses];
 };
 
 ConnectionPool& Pool()
@@ -32,7 +36,8 @@ ConnectionPool& Pool()
 
 PlayableConnections* NewRecord(int sizeClass)
 {
-    auto* record = new PlayableConnections();
+    auto* record = KOVEX_NEW_ALIGNED(PlayableConnections, MemLabel::Director, 16)();
+    record->next = nullptr;
     record->sizeClass = sizeClass;
     record->inputs.reserve(size_t(4) << sizeClass);
     record->outputs.reserve(size_t(4) << sizeClass);
@@ -42,18 +47,15 @@ PlayableConnections* NewRecord(int sizeClass)
 PlayableConnections* PopRecord(int sizeClass)
 {
     ConnectionPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    PlayableConnections* record = pool.freeRecords[sizeClass];
-    if (record != nullptr)
-        pool.freeRecords[sizeClass] = record->nextFree;
-    else
+    auto* record = static_cast<PlayableConnections*>(pool.freeRecords[sizeClass].Pop());
+    if (record == nullptr)
     {
         record = NewRecord(sizeClass);
-        ++pool.created[sizeClass];
-        pool.refillNeeded = true;
+        pool.created[sizeClass].fetch_add(1);
+        int32_t clear = 0;
+        pool.refillNeeded.compare_exchange_strong(clear, 1);
     }
-    ++pool.handedOut[sizeClass];
-    record->nextFree = nullptr;
+    pool.handedOut[sizeClass].fetch_add(1);
     record->inputs.clear();
     record->outputs.clear();
     return record;
@@ -62,10 +64,8 @@ PlayableConnections* PopRecord(int sizeClass)
 void PushRecord(PlayableConnections* record)
 {
     ConnectionPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    --pool.handedOut[record->sizeClass];
-    record->nextFree = pool.freeRecords[record->sizeClass];
-    pool.freeRecords[record->sizeClass] = record;
+    pool.handedOut[record->sizeClass].fetch_sub(1);
+    pool.freeRecords[record->sizeClass].Push(record);
 }
 
 std::atomic<int> g_PlayableIds{0};
@@ -321,49 +321,41 @@ void VisitPlayableTree(PlayableVisitor& visitor, DirectorFrameData* frame, Playa
 PlayablePoolCounts GetPlayablePoolCounts()
 {
     ConnectionPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
     PlayablePoolCounts counts{};
     for (int c = 0; c < kSizeClasses; ++c)
     {
-        counts.created[c] = pool.created[c];
-        counts.handedOut[c] = pool.handedOut[c];
+        counts.created[c] = pool.created[c].load();
+        counts.handedOut[c] = pool.handedOut[c].load();
     }
     return counts;
 }
 
+// On the main thread, once a frame.
 void RefillPlayableConnectionPool()
 {
     ConnectionPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (!pool.refillNeeded)
+    if (pool.refillNeeded.load() == 0)
         return;
     for (int c = 0; c < kSizeClasses; ++c)
     {
-        if (pool.created[c] < 1 || pool.freeRecords[c] != nullptr)
+        const int32_t created = pool.created[c].load();
+        if (created < 1 || !pool.freeRecords[c].IsEmpty())
             continue;
-        const int count = int(float(pool.created[c]) * pool.growthFactor);
+        const int count = int(float(created) * pool.growthFactor);
         for (int i = 0; i < count; ++i)
-        {
-            PlayableConnections* record = NewRecord(c);
-            record->nextFree = pool.freeRecords[c];
-            pool.freeRecords[c] = record;
-            ++pool.created[c];
-        }
+            pool.freeRecords[c].Push(NewRecord(c));
+        pool.created[c].fetch_add(count);
     }
-    pool.refillNeeded = false;
+    pool.refillNeeded.store(0);
 }
 
 void DestroyPlayableConnectionPool()
 {
     ConnectionPool& pool = Pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
     for (int c = 0; c < kSizeClasses; ++c)
-    {
-        while (PlayableConnections* record = pool.freeRecords[c])
+        while (auto* record = static_cast<PlayableConnections*>(pool.freeRecords[c].Pop()))
         {
-            pool.freeRecords[c] = record->nextFree;
-            delete record;
-            --pool.created[c];
+            KOVEX_DELETE(record, MemLabel::Director);
+            pool.created[c].fetch_sub(1);
         }
-    }
 }

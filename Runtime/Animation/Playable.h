@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Threads/AtomicTaggedPointer.h"
 #include "Runtime/Objects/ScriptingTypes.h"
 
 class Playable;
@@ -23,12 +24,12 @@ struct PlayablePort
     Playable* playable = nullptr;
 };
 
-struct PlayableConnections
+// The link heads the record: the pool keeps free records in lock-free stacks.
+struct PlayableConnections : LockFreeNode
 {
     dynamic_array<PlayablePort> inputs{MemLabel::DynamicArray};
     dynamic_array<PlayablePort> outputs{MemLabel::DynamicArray};
     int32_t sizeClass = 0;
-    PlayableConnections* nextFree = nullptr;
 };
 
 struct DirectorFrameData

@@ -17,7 +17,9 @@ enum PlayableCallback
 
 extern const char* const kPlayableCallbackNames[kPlayableCallbackCount];
 
-// Null where the class does not define the callback.
+// Null where the class does not define the callback. The flag is the one the
+// method lookup reports with the method; this runtime's lookup reports none,
+// so it is 0, as in every other method table of the scripting layer.
 struct PlayableCallbackMethods
 {
     ScriptingMethodPtr methods[kPlayableCallbackCount] = {};

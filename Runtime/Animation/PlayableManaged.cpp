@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Animation/Playable.h"
 #include "Runtime/Animation/PlayableCallbacks.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
@@ -40,7 +41,7 @@ Playable::Playable(ScriptingObjectPtr object) : Playable()
 
 Playable* Playable::CreateForManagedObject(ScriptingObjectPtr object)
 {
-    auto* node = new Playable(object);
+    auto* node = KOVEX_NEW(Playable, MemLabel::Director)(object);
     if (object != nullptr)
         reinterpret_cast<ManagedPlayableLayout*>(object)->node = node;
     return node;
@@ -62,7 +63,7 @@ void Playable::Release(Playable* node)
     else
     {
         node->ReleaseGCHandle();
-        delete node;
+        KOVEX_DELETE(node, MemLabel::Director);
     }
 }
 

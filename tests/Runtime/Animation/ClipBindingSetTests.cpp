@@ -304,7 +304,7 @@ TEST_F(BoundHierarchy, ConstantsThatRepeatTheSceneAreTrimmedFromTheEnd)
         ClipPtr clip = MakeBoundClip({}, c.constants);
         SetPtr set = BuildSet({clip.get()});
         ASSERT_EQ(set->transformBindings.size(), c.constants.size());
-        BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, c.allowTrimming));
+        BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, nullptr, c.allowTrimming));
         EXPECT_EQ(bound->transformCurves.size(), c.kept);
         EXPECT_EQ(bound->allConstantsDropped, c.allowTrimming && c.kept == 0);
         // The defaults describe only what is kept.
@@ -344,8 +344,8 @@ TEST_F(BoundHierarchy, EulerConstantsAreComparedInDegrees)
         SCOPED_TRACE(c.name);
         ClipPtr clip = MakeBoundClip({}, {{euler, c.constant}});
         SetPtr set = BuildSet({clip.get()});
-        BoundPtr bound(c.stripped ? BindClipSetToSkeleton(*set, root, avatar, *exposed, true)
-                                  : BindClipSetToHierarchy(*set, root, nullptr, true));
+        BoundPtr bound(c.stripped ? BindClipSetToSkeleton(*set, root, avatar, nullptr, *exposed, true)
+                                  : BindClipSetToHierarchy(*set, root, nullptr, nullptr, true));
         // The skeleton has no transform curves; what is kept shows in the
         // defaults.
         EXPECT_EQ(bound->defaults->description.entries.size(), c.kept);
@@ -361,7 +361,7 @@ TEST_F(BoundHierarchy, RootCurvesRecordTheIndexOfTheirKind)
                        TransformCurve("A", kBindTransformRotation), TransformCurve("", kBindTransformScale),
                        TransformCurve("A", kBindTransformScale)});
     SetPtr set = BuildSet({clip.get()});
-    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, true));
+    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, nullptr, true));
     ASSERT_EQ(bound->transformCurves.size(), 5u);
     // Positions by path: the root's (the empty path hashes to 0) is first.
     EXPECT_EQ(bound->rootPositionIndex, 0);
@@ -383,7 +383,7 @@ TEST_F(BoundHierarchy, HumanBonesGetNoCurveOfTheirOwn)
     ClipPtr clip =
         MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("A/B", kBindTransformPosition)});
     SetPtr set = BuildSet({clip.get()});
-    BoundPtr bound(BindClipSetToHierarchy(*set, root, &avatar, true));
+    BoundPtr bound(BindClipSetToHierarchy(*set, root, &avatar, nullptr, true));
     const int bone = IndexOfTransformBinding(*set, "A", kBindTransformPosition);
     const int other = IndexOfTransformBinding(*set, "A/B", kBindTransformPosition);
     EXPECT_EQ(bound->transformCurves[size_t(bone)].targetObject, nullptr);
@@ -401,7 +401,7 @@ TEST_F(BoundHierarchy, FieldDefaultsAreTheScenesValues)
     ClipPtr clip = MakeBoundClip({FieldCurve("A", "m_Intensity"), FieldCurve("A", "m_Visible"),
                                   FieldCurve("A/B", "m_Visible"), FieldCurve("Gone", "m_Intensity")});
     SetPtr set = BuildSet({clip.get()});
-    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, true));
+    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, nullptr, true));
     ASSERT_EQ(bound->floatCurves.size(), 4u);
     for (size_t i = 0; i < set->floatBindings.size(); ++i)
     {
@@ -421,7 +421,7 @@ TEST_F(BoundHierarchy, ADestroyedTargetLeavesAnEmptyCurveThatWritesSkip)
 {
     ClipPtr clip = MakeBoundClip({FieldCurve("A", "m_Intensity"), FieldCurve("A/B", "m_Intensity")});
     SetPtr set = BuildSet({clip.get()});
-    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, true));
+    BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, nullptr, true));
     const size_t gone = set->floatBindings[0].path == Zlib("A") ? 0 : 1;
     DestroyObjectImmediateChecked(ComponentOf(a), false);
     const CurveBindingTarget& emptied = bound->floatCurves[gone];
@@ -444,7 +444,7 @@ TEST_F(BoundHierarchy, SkeletonCurvesOffTheSkeletonStayUnbound)
     ASSERT_NE(exposed, nullptr);
     ClipPtr clip = MakeBoundClip({FieldCurve("A", "m_Intensity"), FieldCurve("Gone", "m_Intensity")});
     SetPtr set = BuildSet({clip.get()});
-    BoundPtr bound(BindClipSetToSkeleton(*set, root, avatar, *exposed, true));
+    BoundPtr bound(BindClipSetToSkeleton(*set, root, avatar, nullptr, *exposed, true));
     for (size_t i = 0; i < set->floatBindings.size(); ++i)
     {
         SCOPED_TRACE(i);
@@ -477,7 +477,7 @@ TEST_F(BoundHierarchy, SkeletonScaleMarksPassToNonHumanChildren)
         ASSERT_NE(exposed, nullptr);
         ClipPtr clip = MakeBoundClip({TransformCurve("", kBindTransformScale)});
         SetPtr set = BuildSet({clip.get()});
-        BoundPtr bound(BindClipSetToSkeleton(*set, root, avatar, *exposed, true));
+        BoundPtr bound(BindClipSetToSkeleton(*set, root, avatar, nullptr, *exposed, true));
         ASSERT_EQ(bound->scaleFlags.size(), exposed->exposed.size());
         for (size_t e = 0; e < exposed->exposed.size(); ++e)
         {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Director.h"
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/Log/LogCapture.h"
@@ -98,11 +100,11 @@ TEST(Director, FixedStageGraphsAdvanceByTheFixedStepAndManualOnesNever)
 {
     RecordingPlayable fixedRoot("fixed"), manualRoot("manual");
     RecordingPlayer player;
-    auto* fixed = new DirectorGraph();
+    auto* fixed = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     fixed->SetUpdateStage(kStageFixedUpdate);
     fixed->Bind(&fixedRoot, &player, -1);
     fixed->Start();
-    auto* manual = new DirectorGraph();
+    auto* manual = KOVEX_NEW_ALIGNED(DirectorGraph, MemLabel::Director, 16)();
     manual->SetTimeUpdateMode(kDirectorManualTime);
     manual->Bind(&manualRoot, &player, -1);
     manual->Start();
@@ -149,4 +151,33 @@ TEST(Director, APlayerStoresOnlyItsBehaviourFieldsUnderItsOwnName)
         if (row.depth == 1)
             fields.push_back(row.name);
     EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
+}
+
+TEST(Director, TheDirectorOutlivesTheAnimationClassesAndFreesThePooledRecordsWhenItGoes)
+{
+    // Made by the engine's init pass, not with the animation classes.
+    ASSERT_NE(GetDirectorManager(), nullptr);
+    Animation::CleanupClass();
+    EXPECT_NE(GetDirectorManager(), nullptr);
+    Animation::InitializeClass();
+
+    // A node with three inputs moves to a class-1 record; released, the
+    // records return to the pool, which the refill then grows.
+    {
+        std::vector<std::unique_ptr<RecordingPlayable>> nodes;
+        nodes.push_back(std::make_unique<RecordingPlayable>("mixer"));
+        for (int i = 0; i < 3; ++i)
+        {
+            nodes.push_back(std::make_unique<RecordingPlayable>("input"));
+            ASSERT_TRUE(Playable::Connect(nodes.back().get(), nodes[0].get(), 0, -1));
+        }
+    }
+    RefillPlayableConnectionPool();
+    const PlayablePoolCounts pooled = GetPlayablePoolCounts();
+    ASSERT_GT(pooled.created[0], pooled.handedOut[0]);
+    DestroyDirectorManager();
+    const PlayablePoolCounts afterShutDown = GetPlayablePoolCounts();
+    CreateDirectorManager();
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(afterShutDown.created[c], afterShutDown.handedOut[c]) << c;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
+#include "Runtime/Animation/DirectorRequestQueue.h"
 #include "Runtime/Animation/Playable.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -180,4 +184,70 @@ TEST(PlayableGraph, UniqueIdsCountUp)
     const int first = GeneratePlayableUniqueId();
     EXPECT_GE(first, 1);
     EXPECT_EQ(GeneratePlayableUniqueId(), first + 1);
+}
+
+TEST(PlayableGraph, NodesAreMadeGrownAndFreedOnManyThreadsAtOnce)
+{
+    const PlayablePoolCounts before = GetPlayablePoolCounts();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            []
+            {
+                for (int round = 0; round < 100; ++round)
+                {
+                    // Nine inputs take the mixer through classes 0, 1 and 2.
+                    Graph graph;
+                    Playable* mixer = graph.Add();
+                    for (int i = 0; i < 9; ++i)
+                        Playable::Connect(graph.Add(), mixer, 0, -1);
+                }
+            });
+    for (int i = 0; i < 20; ++i)
+        RefillPlayableConnectionPool();
+    for (std::thread& thread : threads)
+        thread.join();
+    const PlayablePoolCounts after = GetPlayablePoolCounts();
+    for (int c = 0; c < 5; ++c)
+    {
+        EXPECT_EQ(after.handedOut[c], before.handedOut[c]) << c;
+        EXPECT_GE(after.created[c], after.handedOut[c]) << c;
+    }
+}
+
+TEST(DirectorRequestQueue, TakesTheLastPushedFirst)
+{
+    DirectorRequestQueue queue;
+    int a = 0, b = 0, c = 0;
+    for (int* target : {&a, &b, &c})
+        queue.Push(target);
+    EXPECT_EQ(queue.TakeAll(), (std::vector<void*>{&c, &b, &a}));
+    EXPECT_TRUE(queue.TakeAll().empty());
+}
+
+TEST(DirectorRequestQueue, PushesFromManyThreadsAreTakenOnceEach)
+{
+    constexpr int kThreads = 4, kPushes = 500;
+    std::vector<int> targets(kThreads * kPushes);
+    DirectorRequestQueue queue;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPushes; ++i)
+                    queue.Push(&targets[size_t(t * kPushes + i)]);
+                running.fetch_sub(1);
+            });
+    std::vector<void*> taken;
+    while (running.load() > 0)
+        for (void* target : queue.TakeAll())
+            taken.push_back(target);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (void* target : queue.TakeAll())
+        taken.push_back(target);
+    EXPECT_EQ(taken.size(), targets.size());
+    EXPECT_EQ(std::set<void*>(taken.begin(), taken.end()).size(), targets.size());
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Kinetra/Human/HumanPose.h"
 
 namespace
 {
@@ -20,7 +21,16 @@ public:
         ++evaluations;
         kinetra::CopyValueArray(*values, *output->values);
         kinetra::CopyValueArrayMask(*output->mask, *mask);
+        if (output->motion != nullptr)
+            output->motion->gravityWeight = gravityWeight;
+        // As a clip does: the body pose starts as the human pose.
+        if (output->humanPose != nullptr)
+            output->humanPose->m_DoFArray[0] = muscle;
+        if (output->humanPose != nullptr && output->bodyPose != nullptr)
+            kinetra::CopyHumanPose(*output->bodyPose, *output->humanPose);
     }
+    float gravityWeight = 0;
+    float muscle = 0;
     kinetra::ValueArray* values = nullptr;
     kinetra::ValueArrayMask* mask = nullptr;
     int evaluations = 0;
@@ -224,6 +234,126 @@ TEST_F(AnimationPlayables, PosePlayableReplaysThePoseItCaptured)
     FreeEvaluationOutput(output, allocator);
     pose->ReleaseGCHandle();
     pose->Teardown(allocator);
+}
+
+TEST_F(AnimationPlayables, PosePlayableCapturesAndReplaysTheHumanPoseOfAHumanoid)
+{
+    constexpr int kMuscle = 3;
+    kinetra::HumanPoseMask withoutMuscle = kinetra::FullHumanPoseMask();
+    withoutMuscle.Set(kinetra::kMaskFirstMuscle + kMuscle, false);
+    struct Case
+    {
+        const char* name;
+        const kinetra::HumanPoseMask* mask;
+        float muscle;
+    };
+    const Case cases[] = {{"every part", nullptr, 0.25f}, {"the muscle masked out", &withoutMuscle, 0.0f}};
+    constant.humanoid = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EvaluationOutput* layerOutput = AllocEvaluationOutput(*layout, true, allocator, true);
+        layerOutput->humanPose->m_DoFArray[kMuscle] = 0.25f;
+        auto* pose = NewAnimationPlayable<AnimationPosePlayable>(allocator);
+        pose->SetCapture(true);
+        pose->BindEvaluationMemory(constant);
+        pose->PrepareEvaluation(&constant, layerOutput);
+        layerOutput->humanPose->m_DoFArray[kMuscle] = 0.75f;
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, true, allocator, true);
+        output->humanPose->m_DoFArray[kMuscle] = 0.5f;
+        input.humanoidMask = c.mask;
+        pose->Evaluate(&constant, &input, output);
+        EXPECT_EQ(output->humanPose->m_DoFArray[kMuscle], c.muscle);
+        FreeEvaluationOutput(output, allocator);
+        FreeEvaluationOutput(layerOutput, allocator);
+        pose->ReleaseGCHandle();
+        pose->Teardown(allocator);
+    }
+}
+
+TEST_F(AnimationPlayables, MixerAveragesTheGravityWeightWheneverTheRootIsEvaluated)
+{
+    kinetra::HumanPoseMask withoutRoot = kinetra::FullHumanPoseMask();
+    withoutRoot.Set(kinetra::kMaskRoot, false);
+    struct Case
+    {
+        const char* name;
+        bool rootMotion;
+        bool humanoid;
+        const kinetra::HumanPoseMask* mask;
+        float gravityWeight;
+    };
+    // Two inputs of weight 0.25 with gravity weight 1: the sum is 0.5, the
+    // average 1.
+    const Case cases[] = {
+        {"root motion", true, false, nullptr, 1.0f},
+        {"humanoid, every part", false, true, nullptr, 1.0f},
+        {"humanoid, root masked out", false, true, &withoutRoot, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        constant.rootMotion = c.rootMotion;
+        constant.humanoid = c.humanoid;
+        input.humanoidMask = c.mask;
+        auto* mixer = Root<AnimationMixerPlayable>();
+        for (int i = 0; i < 2; ++i)
+        {
+            FixedPlayable* leaf = Leaf({0, 0, 0, 0}, 0, 0, false);
+            leaf->gravityWeight = 1;
+            Attach(mixer, leaf, 0.25f);
+        }
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, true, allocator, c.humanoid);
+        BindAnimationTree(mixer, constant);
+        mixer->PrepareEvaluation(&constant, nullptr);
+        mixer->Evaluate(&constant, &input, output);
+        ASSERT_NE(output->motion, nullptr);
+        EXPECT_NEAR(output->motion->gravityWeight, c.gravityWeight, 1e-6f);
+        FreeEvaluationOutput(output, allocator);
+    }
+}
+
+TEST_F(AnimationPlayables, TheBodyPoseFollowsOnlyTheLayersThatAnimateTheRoot)
+{
+    kinetra::HumanPoseMask withoutRoot = kinetra::FullHumanPoseMask();
+    withoutRoot.Set(kinetra::kMaskRoot, false);
+    struct Case
+    {
+        const char* name;
+        bool singleHumanPose;
+        const kinetra::HumanPoseMask* upperMask;
+        float muscle;
+        float bodyMuscle; // -1: no body pose
+    };
+    // The base layer moves muscle 0 to 0.2, the upper one (weight 1) to 0.8.
+    const Case cases[] = {
+        {"upper layer without the root", false, &withoutRoot, 0.8f, 0.2f},
+        {"upper layer with the root", false, nullptr, 0.8f, 0.8f},
+        {"one human pose for all", true, &withoutRoot, 0.8f, -1},
+    };
+    constant.humanoid = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        constant.singleHumanPose = c.singleHumanPose;
+        auto* layers = Root<AnimationLayerMixerPlayable>();
+        FixedPlayable* base = Leaf({0, 0, 0, 0}, 0, 0, false);
+        FixedPlayable* upper = Leaf({0, 0, 0, 0}, 0, 0, false);
+        base->muscle = 0.2f;
+        upper->muscle = 0.8f;
+        Attach(layers, base, 1);
+        Attach(layers, upper, 1);
+        layers->GetLayer(1)->humanoidMask = c.upperMask;
+        EvaluationOutput* output = AllocEvaluationOutput(*layout, true, allocator, true, NeedsBodyPose(constant));
+        BindAnimationTree(layers, constant);
+        layers->PrepareEvaluation(&constant, nullptr);
+        layers->Evaluate(&constant, &input, output);
+        EXPECT_NEAR(output->humanPose->m_DoFArray[0], c.muscle, 1e-6f);
+        ASSERT_EQ(output->bodyPose != nullptr, c.bodyMuscle >= 0);
+        if (output->bodyPose != nullptr)
+            EXPECT_NEAR(output->bodyPose->m_DoFArray[0], c.bodyMuscle, 1e-6f);
+        FreeEvaluationOutput(output, allocator);
+    }
 }
 
 TEST_F(AnimationPlayables, HasChangedSeesAConnectionMadeOutsideTheAnimationHelpers)

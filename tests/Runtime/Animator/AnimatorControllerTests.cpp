@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/AnimationClipPlayable.h"
+#include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/AnimatorParameterStatus.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -32,6 +33,8 @@ struct ControllerFixture : ::testing::Test
     Animator* animator = nullptr;
 
     Renderer* renderer = nullptr;
+    // Idle also animates the Speed parameter, at 3.
+    bool idleAnimatesSpeed = false;
 
     void Build(bool secondLayer, AnimatorCullingMode culling = kCullNone, const char* armName = "Arm",
                bool withRenderer = false)
@@ -45,7 +48,15 @@ struct ControllerFixture : ::testing::Test
             renderer->Reset();
             arm->GetGameObject().AddComponentInternal(renderer);
         }
-        idle = MakeLinearClip("Idle", {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)}, 2, true);
+        std::vector<BoundCurve> idleCurves = {PositionCurve("Arm", {0, 0, 0}, {2, 0, 0}, 2)};
+        if (idleAnimatesSpeed)
+        {
+            GenericBinding speed;
+            speed.attribute = kSpeed;
+            speed.classID = uint16_t(kClassAnimator);
+            idleCurves.push_back(BoundCurve{speed, {LinearKeys{{{0, 3}, {2, 3}}}}});
+        }
+        idle = MakeLinearClip("Idle", idleCurves, 2, true);
         jump = MakeLinearClip("Jump", {PositionCurve("Arm", {10, 0, 0}, {10, 0, 0}, 2)}, 2, true);
         wave = MakeLinearClip("Wave", {PositionCurve("Arm", {0, 4, 0}, {0, 4, 0}, 2)}, 2, true);
         controller = dynamic_cast<TestController*>(
@@ -136,6 +147,23 @@ TEST_F(ControllerFixture, ParameterAccessReportsTypeMismatchesMissingNamesAndCur
     // The wrong type reads as zero.
     EXPECT_EQ(animator->GetFloat(kCount, &value), kParameterWrongType);
     EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(ControllerFixture, ACurveOnAParameterDefaultsToTheParametersDefault)
+{
+    idleAnimatesSpeed = true;
+    Build(false);
+    const AnimatorBoundSet* bound = animator->GetBoundSet();
+    const ClipBindingSet* set = controller->GetAnimationSetBindings();
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(set, nullptr);
+    int speed = -1;
+    for (size_t i = 0; i < set->floatBindings.size(); ++i)
+        if (set->floatBindings[i].classID == kClassAnimator && set->floatBindings[i].attribute == kSpeed)
+            speed = int(set->values.entries[i].m_Index);
+    ASSERT_GE(speed, 0);
+    // The jump controller's Speed defaults to 1; the curve plays 3.
+    EXPECT_EQ(bound->defaults->values.floats[size_t(speed)], 1.0f);
 }
 
 TEST_F(ControllerFixture, AControllerPlayableWithoutAControllerAnswersNoMemory)

@@ -642,8 +642,30 @@ TEST_P(HumanLayerMotion, AControllerLayersHumanMaskComesFromItsLayerConstant)
     // same number of frames.
     const float speed = c.upperHasRoot ? 0.4f : 1.2f;
     EXPECT_NEAR(scene.nodes[0]->GetPosition().z, speed * float(frames) * kHumanStep, 1e-4f) << c.what;
+    // With two layers the body is placed from the pose of the layers that
+    // animate the root, where one walk alone puts it: over the root at the
+    // walk's height, not left on the ground.
+    const int hips = kinetra::AvatarNodeOfHumanBone(*scene.avatar.constant, kinetra::kBoneHips);
+    ASSERT_GE(hips, 0);
+    const Vector3f hipsAt = scene.nodes[size_t(hips)]->GetPosition() - scene.nodes[0]->GetPosition();
     scene.DestroyHierarchy();
     DestroySingleObject(controller);
+
+    HumanScene alone;
+    kinetra::memory::KinetraAllocator allocator;
+    auto* walk = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    walk->SetClip(lower.get());
+    Animator* single = AddAnimator(alone.nodes[0], alone.asset);
+    single->SetApplyRootMotion(true);
+    single->Play(walk);
+    for (int frame = 0; frame < frames; ++frame)
+        StepFrame(kHumanStep);
+    const Vector3f expected = alone.nodes[size_t(hips)]->GetPosition() - alone.nodes[0]->GetPosition();
+    EXPECT_LT(Magnitude(hipsAt - expected), 1e-3f)
+        << c.what << ": hips at " << hipsAt.x << " " << hipsAt.y << " " << hipsAt.z;
+    alone.DestroyHierarchy();
+    ReleaseAnimationTree(walk);
+    walk->Teardown(allocator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, HumanLayerMotion,

@@ -75,7 +75,11 @@ void SceneRootListLink(Scene& scene, Transform& transform);
 // Unlinks it when linked; the recorded scene stays.
 void SceneRootListUnlink(Transform& transform);
 
-class Transform : public Kovex::Component
+// Aligned to a cache line (a heap object would get 16 bytes), so that the
+// lines each walk touches are the same in every transform: the placement,
+// flags, parent and children share one line and the cached world matrix
+// fills one of its own.
+class alignas(64) Transform : public Kovex::Component
 {
 public:
     static constexpr int kClassID = kClassTransform;
@@ -234,18 +238,16 @@ private:
     // costs instead of moving the rest of the list every time.
     mutable dynamic_array<Transform*> m_Children;
 
-protected:
-    // Next to the placement and the children, ahead of the scene links that
-    // the frame's walks never read: one cache line fewer per transform.
-    mutable Matrix4x4f m_WorldMatrixCache;
-
-private:
+    // What the frame's walks never read fills the line before the matrix.
     SceneRootListNode m_SceneRootLink;
     Scene* m_Scene = nullptr;
     mutable uint32_t m_RemovedChildren = 0;
     // The position in the parent's m_Children this transform was given;
     // checked before use, since direct edits of the list do not keep it.
     mutable uint32_t m_IndexInParent = 0;
+
+protected:
+    alignas(64) mutable Matrix4x4f m_WorldMatrixCache;
 };
 
 // True when ancestor is the transform itself or one of its ancestors.

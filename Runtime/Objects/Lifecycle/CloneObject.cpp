@@ -79,8 +79,7 @@ Transform* ProduceGameObjectClone(GameObject& source, Transform* sourceTransform
     transform->CopyLocalPlacement(*sourceTransform);
 
     const dynamic_array<Transform*>& sourceChildren = sourceTransform->GetChildrenInternal();
-    dynamic_array<Transform*>& children = transform->GetChildrenInternal();
-    children.reserve(sourceChildren.size());
+    transform->GetChildrenInternal().reserve(sourceChildren.size());
     for (size_t i = 0; i < sourceChildren.size(); ++i)
     {
         Transform* sourceChild = sourceChildren[i];
@@ -90,7 +89,7 @@ Transform* ProduceGameObjectClone(GameObject& source, Transform* sourceTransform
         if (child == nullptr)
             continue;
         child->SetParentInternal(transform);
-        children.push_back(child);
+        transform->AppendChildInternal(child);
     }
     return transform;
 }

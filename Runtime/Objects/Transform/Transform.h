@@ -75,7 +75,11 @@ void SceneRootListLink(Scene& scene, Transform& transform);
 // Unlinks it when linked; the recorded scene stays.
 void SceneRootListUnlink(Transform& transform);
 
-class Transform : public Kovex::Component
+// Aligned to a cache line (a heap object would get 16 bytes), so that the
+// lines each walk touches are the same in every transform: the placement,
+// flags, parent and children share one line and the cached world matrix
+// fills one of its own.
+class alignas(64) Transform : public Kovex::Component
 {
 public:
     static constexpr int kClassID = kClassTransform;
@@ -102,9 +106,19 @@ public:
     void MarkSubtreeChanged();
 
     Transform* GetParent() const { return m_Father; }
-    int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
-    Transform& GetChild(int index) const { return *m_Children[index]; }
-    dynamic_array<Transform*>& GetChildrenInternal() { return m_Children; }
+    int GetChildrenCount() const { return static_cast<int>(m_Children.size() - m_RemovedChildren); }
+    Transform& GetChild(int index) const
+    {
+        CloseRemovedChildren();
+        return *m_Children[index];
+    }
+    dynamic_array<Transform*>& GetChildrenInternal()
+    {
+        CloseRemovedChildren();
+        return m_Children;
+    }
+    // Appends a child without announcement; its m_Father is the caller's.
+    void AppendChildInternal(Transform* child);
     void SetParentInternal(Transform* father) { m_Father = father; }
     Transform& GetRoot();
     int GetDepth() const;
@@ -206,18 +220,34 @@ private:
     friend void SceneRootListUnlink(Transform& transform);
     // A root joins the scene being loaded, else the active one.
     void LinkIntoSceneOnAwake();
+    // Where child sits in m_Children, removed entries counted; the size
+    // when it is not there.
+    size_t LocateChild(const Transform* child) const;
+    // Drops the entries of removed children, keeping the others' order.
+    void CloseRemovedChildren() const
+    {
+        if (m_RemovedChildren != 0)
+            CompactChildren();
+    }
+    void CompactChildren() const;
 
     Transform* m_Father = nullptr;
-    dynamic_array<Transform*> m_Children;
+    // A removed child leaves an entry pointing at this transform (never a
+    // child of itself) until the next read by position closes the gaps:
+    // removing many children of a wide parent then costs what each one
+    // costs instead of moving the rest of the list every time.
+    mutable dynamic_array<Transform*> m_Children;
 
-protected:
-    // Next to the placement and the children, ahead of the scene links that
-    // the frame's walks never read: one cache line fewer per transform.
-    mutable Matrix4x4f m_WorldMatrixCache;
-
-private:
+    // What the frame's walks never read fills the line before the matrix.
     SceneRootListNode m_SceneRootLink;
     Scene* m_Scene = nullptr;
+    mutable uint32_t m_RemovedChildren = 0;
+    // The position in the parent's m_Children this transform was given;
+    // checked before use, since direct edits of the list do not keep it.
+    mutable uint32_t m_IndexInParent = 0;
+
+protected:
+    alignas(64) mutable Matrix4x4f m_WorldMatrixCache;
 };
 
 // True when ancestor is the transform itself or one of its ancestors.

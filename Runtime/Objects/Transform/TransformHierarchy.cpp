@@ -116,10 +116,12 @@ void Transform::CleanupBeforeDestroy()
     if (m_Father != nullptr)
         m_Father->RemoveChild(this);
     m_Father = nullptr;
+    CloseRemovedChildren();
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (m_Children[i] != nullptr && m_Children[i]->m_Father == this)
             m_Children[i]->m_Father = nullptr;
     m_Children.clear();
+    m_RemovedChildren = 0;
     SceneRootListUnlink(*this);
 }
 
@@ -172,7 +174,7 @@ bool Transform::SetParent(Transform* newParent, unsigned flags)
     if (oldParent != nullptr)
         oldParent->RemoveChild(this);
     if (newParent != nullptr)
-        newParent->m_Children.push_back(this);
+        newParent->AppendChildInternal(this);
     m_Father = newParent;
 
     if (notify)
@@ -206,6 +208,7 @@ void Transform::SetSiblingIndex(int index, bool notify)
 {
     if (m_Father == nullptr)
         return;
+    m_Father->CloseRemovedChildren();
     dynamic_array<Transform*>& siblings = m_Father->m_Children;
     const size_t position = static_cast<size_t>(static_cast<unsigned>(index));
     if (position < siblings.size() && siblings[position] == this)
@@ -218,6 +221,8 @@ void Transform::SetSiblingIndex(int index, bool notify)
     if (index >= 0 && static_cast<size_t>(index) < target)
         target = static_cast<size_t>(index);
     siblings.insert(siblings.begin() + target, this);
+    for (size_t i = 0; i < siblings.size(); ++i)
+        siblings[i]->m_IndexInParent = static_cast<uint32_t>(i);
     if (notify)
         SendTransformChanged(kSiblingOrderChanged);
 }
@@ -229,11 +234,7 @@ void Transform::RemoveFromParent(bool notify)
     const bool announce = notify && GetGameObjectPtr() != nullptr;
     if (announce)
         SendBeforeParentChanged();
-    dynamic_array<Transform*>& siblings = m_Father->m_Children;
-    if (!siblings.empty() && siblings.back() == this)
-        siblings.pop_back();
-    else
-        m_Father->RemoveChild(this);
+    m_Father->RemoveChild(this);
     if (announce)
     {
         SendTransformChanged(kParentChanged);
@@ -243,6 +244,15 @@ void Transform::RemoveFromParent(bool notify)
 
 size_t Transform::FindChild(const Transform* child) const
 {
+    CloseRemovedChildren();
+    return LocateChild(child);
+}
+
+size_t Transform::LocateChild(const Transform* child) const
+{
+    const size_t hint = child != nullptr ? child->m_IndexInParent : 0;
+    if (hint < m_Children.size() && m_Children[hint] == child)
+        return hint;
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (m_Children[i] == child)
             return i;
@@ -251,16 +261,57 @@ size_t Transform::FindChild(const Transform* child) const
 
 void Transform::RemoveChild(const Transform* child)
 {
-    const size_t index = FindChild(child);
-    if (index != m_Children.size())
-        m_Children.erase(m_Children.begin() + index);
+    if (child == this)
+        return;
+    const size_t index = LocateChild(child);
+    if (index == m_Children.size())
+        return;
+    if (index + 1 < m_Children.size())
+    {
+        m_Children[index] = this;
+        ++m_RemovedChildren;
+        return;
+    }
+    m_Children.pop_back();
+    while (!m_Children.empty() && m_Children.back() == this)
+    {
+        m_Children.pop_back();
+        --m_RemovedChildren;
+    }
+}
+
+void Transform::AppendChildInternal(Transform* child)
+{
+    // Gaps past half the list are closed as children come, so that the
+    // list stays within twice its children.
+    if (m_RemovedChildren * 2 > m_Children.size())
+        CompactChildren();
+    child->m_IndexInParent = static_cast<uint32_t>(m_Children.size());
+    m_Children.push_back(child);
+}
+
+void Transform::CompactChildren() const
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        if (child == this)
+            continue;
+        if (child != nullptr)
+            child->m_IndexInParent = static_cast<uint32_t>(kept);
+        m_Children[kept++] = child;
+    }
+    m_Children.resize_uninitialized(kept);
+    m_RemovedChildren = 0;
 }
 
 void Transform::SendBeforeParentChanged()
 {
     SendToGameObject(this, kOnBeforeTransformParentChanged);
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendBeforeParentChanged();
+        if (m_Children[i] != this)
+            m_Children[i]->SendBeforeParentChanged();
 }
 
 void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& data)
@@ -268,7 +319,8 @@ void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& 
     if (GetGameObjectPtr() != nullptr)
         GetGameObject().SendMessage(message, data);
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->BroadcastMessage(message, data);
+        if (m_Children[i] != this)
+            m_Children[i]->BroadcastMessage(message, data);
 }
 
 void Transform::MarkSubtreeChanged()
@@ -276,7 +328,8 @@ void Transform::MarkSubtreeChanged()
     m_WorldMatrixValid = false;
     m_HasChanged = true;
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->MarkSubtreeChanged();
+        if (m_Children[i] != this)
+            m_Children[i]->MarkSubtreeChanged();
 }
 
 Transform& Transform::GetRoot()
@@ -335,6 +388,8 @@ Transform* Transform::FindByPath(const char* path, bool activeOnly)
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
+        if (child == this)
+            continue;
         if (activeOnly && (child->GetGameObjectPtr() == nullptr || !child->GetGameObject().IsActive()))
             continue;
         if (!NameMatches(*child, path, length))
@@ -412,7 +467,7 @@ void MergeTransformInto(Transform& source, Transform& target, bool copyPlacement
         if (target.FindChild(children[i]) != static_cast<size_t>(target.GetChildrenCount()) || children[i] == &target)
             continue;
         children[i]->SetParentInternal(&target);
-        target.GetChildrenInternal().push_back(children[i]);
+        target.AppendChildInternal(children[i]);
     }
     children.clear();
     if (copyPlacement)

@@ -564,7 +564,8 @@ void Transform::FlushPendingChanges()
         return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->FlushPendingChanges();
+        if (m_Children[i] != this)
+            m_Children[i]->FlushPendingChanges();
 }
 
 void Transform::SendTransformChanged(uint32_t mask)
@@ -581,5 +582,6 @@ void Transform::SendTransformChanged(uint32_t mask)
     if (m_WantsChangeMessage || (ownMask & kParentChanged))
         AnnounceToGameObject(GetGameObjectPtr(), m_WantsChangeMessage != 0, ownMask);
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendTransformChanged(childMask);
+        if (m_Children[i] != this)
+            m_Children[i]->SendTransformChanged(childMask);
 }

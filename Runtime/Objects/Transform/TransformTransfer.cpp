@@ -32,8 +32,9 @@ void Transform::CheckConsistency()
     RecalculateScaleKind();
 
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->m_Children.size())
-        m_Father->m_Children.push_back(this);
+        m_Father->AppendChildInternal(this);
 
+    CloseRemovedChildren();
     dynamic_array<Transform*> duplicated(MemLabel::TempAlloc);
     for (size_t i = 0; i < m_Children.size();)
     {
@@ -69,6 +70,8 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->m_IndexInParent = static_cast<uint32_t>(i);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)

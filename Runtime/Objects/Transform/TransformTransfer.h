@@ -32,6 +32,7 @@ void Transform::Transfer(TransferFunction& transfer)
         return;
 
     constexpr bool kRebuilds = TransferFunction::kIsReading || std::is_same_v<TransferFunction, PPtrRemapTransfer>;
+    CloseRemovedChildren();
     dynamic_array<PPtr<Transform>> children(MemLabel::TempAlloc);
     for (size_t i = 0; i < m_Children.size(); ++i)
         children.push_back(PPtr<Transform>(m_Children[i]));

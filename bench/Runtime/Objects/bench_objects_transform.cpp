@@ -10,6 +10,12 @@
 //   Chains  the root with 100 chains of 100 nested transforms.
 // One local scale in four is (1, 1, 1), the others non-uniform near 1, so
 // both of our local-matrix paths (with and without scale) run.
+//
+// Beside them, removing every child of a wide parent (1,000 and 10,000
+// children): every other child first, then the rest from the front, the
+// order checked between the two rounds. The peer is a std::list whose
+// children keep their iterators, which removes in constant time: a ratio
+// that holds from 1,000 to 10,000 children shows our removal linear.
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
 #include "bench/support/RatioReporter.h"
@@ -19,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <random>
 #include <string>
@@ -216,6 +223,66 @@ void RunGlm(benchmark::State& state, const std::vector<int>& parents)
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
 }
 
+void RemoveChildrenOurs(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    Transform* parent = MakeBenchTransform("parent");
+    std::vector<Transform*> children;
+    for (size_t i = 0; i < count; ++i)
+        children.push_back(MakeBenchTransform("child"));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (Transform* child : children)
+            child->SetParent(parent, kLocalPositionStays | kDisableTransformMessage);
+        state.ResumeTiming();
+        for (size_t i = 1; i < count; i += 2)
+            parent->RemoveChild(children[i]);
+        if (parent->GetChildrenCount() != int(count / 2) || &parent->GetChild(1) != children[2])
+            state.SkipWithError("the first round left the wrong children");
+        for (size_t i = 0; i < count; i += 2)
+            parent->RemoveChild(children[i]);
+        if (parent->GetChildrenCount() != 0)
+            state.SkipWithError("children left");
+        state.PauseTiming();
+        for (Transform* child : children)
+            child->SetParentInternal(nullptr);
+        state.ResumeTiming();
+    }
+    for (Transform* child : children)
+        DestroyGameObjectHierarchy(child->GetGameObject());
+    DestroyGameObjectHierarchy(parent->GetGameObject());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
+struct PeerChild
+{
+    std::list<PeerChild*>::iterator place;
+};
+
+void RemoveChildrenList(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<PeerChild> children(count);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::list<PeerChild*> parent;
+        for (PeerChild& child : children)
+            child.place = parent.insert(parent.end(), &child);
+        state.ResumeTiming();
+        for (size_t i = 1; i < count; i += 2)
+            parent.erase(children[i].place);
+        if (parent.size() != count / 2 || *std::next(parent.begin()) != &children[2])
+            state.SkipWithError("the first round left the wrong children");
+        for (size_t i = 0; i < count; i += 2)
+            parent.erase(children[i].place);
+        if (!parent.empty())
+            state.SkipWithError("children left");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
 void FlatOurs(benchmark::State& state)
 {
     RunOurs(state, FlatShape());
@@ -238,6 +305,16 @@ BENCHMARK(FlatOurs)->Name("TransformFlat/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(FlatGlm)->Name("TransformFlat/glm")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChainsOurs)->Name("TransformChains/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChainsGlm)->Name("TransformChains/glm")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RemoveChildrenOurs)
+    ->Name("TransformRemoveChildren/ours")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RemoveChildrenList)
+    ->Name("TransformRemoveChildren/list")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The object model starts once around all runs; interleaved repetitions
 // let a busy spell of the shared machine weigh on both sides alike.

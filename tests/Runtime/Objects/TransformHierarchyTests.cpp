@@ -202,3 +202,69 @@ TEST(TransformHierarchy, FindByPathStopsAtNestingBound)
     EXPECT_EQ(root->FindByPath(path.c_str(), false), nullptr);
     DestroyHierarchy(root);
 }
+
+TEST(TransformHierarchy, RemovingChildrenKeepsTheOthersInOrder)
+{
+    struct Case
+    {
+        std::vector<int> removed; // in this order
+        bool readBetween;         // the list read by position after each removal
+        Strings left;
+    };
+    const Case cases[] = {
+        {{1, 3, 5}, false, {"0", "2", "4"}}, {{0, 1, 2}, false, {"3", "4", "5"}}, {{5, 4, 3}, false, {"0", "1", "2"}},
+        {{0, 5, 2, 3}, false, {"1", "4"}},   {{0, 5, 2, 3}, true, {"1", "4"}},    {{4, 0, 1, 2, 3, 5}, false, {}},
+        {{1, 2, 4}, true, {"0", "3", "5"}},
+    };
+    for (const Case& test : cases)
+    {
+        Transform* parent = MakeListenedTransform("P");
+        std::vector<Transform*> children;
+        for (const char* name : {"0", "1", "2", "3", "4", "5"})
+            children.push_back(MakeListenedTransform(name, parent));
+        for (int index : test.removed)
+        {
+            parent->RemoveChild(children[index]);
+            children[index]->SetParentInternal(nullptr);
+            if (test.readBetween && parent->GetChildrenCount() > 0)
+                EXPECT_NE(&parent->GetChild(0), children[index]);
+        }
+        const std::string label = ::testing::PrintToString(test.removed);
+
+        Strings left;
+        for (int i = 0; i < parent->GetChildrenCount(); ++i)
+        {
+            left.push_back(parent->GetChild(i).GetGameObject().GetName());
+            EXPECT_EQ(parent->FindChild(&parent->GetChild(i)), size_t(i)) << label;
+        }
+        EXPECT_EQ(left, test.left) << label;
+        for (int index : test.removed)
+            EXPECT_EQ(parent->FindChild(children[index]), size_t(parent->GetChildrenCount())) << label;
+
+        // The walks over the children reach the ones left, and only them.
+        CallLog().clear();
+        parent->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+        Strings announced;
+        for (const std::string& entry : CallLog())
+            if (entry.rfind("P:", 0) != 0)
+                announced.push_back(entry.substr(0, entry.find(':')));
+        EXPECT_EQ(announced, test.left) << label;
+        for (int index : test.removed)
+            EXPECT_EQ(parent->FindByPath(children[index]->GetGameObject().GetName(), false), nullptr) << label;
+
+        // A child that comes goes last; moving it first keeps the others.
+        Transform* late = MakeListenedTransform("late", parent);
+        EXPECT_EQ(&parent->GetChild(parent->GetChildrenCount() - 1), late) << label;
+        late->SetSiblingIndex(0, false);
+        Strings expected = test.left;
+        expected.insert(expected.begin(), "late");
+        Strings order;
+        for (int i = 0; i < parent->GetChildrenCount(); ++i)
+            order.push_back(parent->GetChild(i).GetGameObject().GetName());
+        EXPECT_EQ(order, expected) << label;
+
+        for (int index : test.removed)
+            DestroyHierarchy(children[index]);
+        DestroyHierarchy(parent);
+    }
+}

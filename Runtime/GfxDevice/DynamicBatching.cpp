@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/BatchTransformPlan.h"
@@ -321,36 +320,105 @@ void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t ver
 
 // The usual mesh: every channel read at one stride (one interleaved stream),
 // so one source pointer serves them all at fixed distances, and moves of 16
-// bytes fit. A block of a common size is copied in the same pass; another
-// size is copied after it.
-template <bool kNormals, bool kTangents, uint32_t kBlockBytes>
-void TransformInterleaved(uint8_t* destination, const uint8_t* source, uint32_t vertexCount, const Matrix4x4f& matrix,
-                          const BatchTransformPlan& plan)
+// bytes fit. A block of a common size is copied in the same pass as the
+// transform; another size is copied after it.
+template <uint32_t kBlockAt, bool kTangents, uint32_t kBlockBytes>
+struct InterleavedWalk
 {
-    constexpr uint32_t kBlockAt = kNormals ? 24 : 12;
-    const AffineRows rows(matrix);
-    const uint32_t stride = plan.stride, sourceStride = plan.sourceStride, tangentAt = plan.tangentAt;
-    const ptrdiff_t normalFrom = plan.normalFrom, blockFrom = plan.blockFrom, tangentFrom = plan.tangentFrom;
-    uint8_t* to = destination;
-    const uint8_t* from = source;
-    const uint8_t* const end = destination + static_cast<size_t>(stride) * vertexCount;
-    for (; to != end; to += stride, from += sourceStride)
+    InterleavedWalk(const BatchTransformPlan& plan, uint8_t* destination, uint32_t vertexCount)
+        : stride(plan.stride), sourceStride(plan.sourceStride), tangentAt(plan.tangentAt),
+          otherBlockBytes(kBlockBytes == 0 ? plan.blockBytes : 0), normalFrom(plan.normalFrom),
+          blockFrom(plan.blockFrom), tangentFrom(plan.tangentFrom),
+          end(destination + static_cast<size_t>(plan.stride) * vertexCount)
     {
-        rows.Point<true>(from, to);
-        if (kNormals)
-            rows.Direction<true>(from + normalFrom, to + 12);
+    }
+    // What follows the position and normal of a vertex.
+    void BlockAndTangent(const AffineRows& rows, const uint8_t* from, uint8_t* to) const
+    {
         if (kBlockBytes != 0)
             memcpy(to + kBlockAt, from + blockFrom, kBlockBytes);
         if (kTangents)
             rows.Tangent(from + tangentFrom, to + tangentAt);
     }
-    if (kBlockBytes == 0 && plan.blockBytes != 0)
-        CopyBlocks(destination + kBlockAt, stride, source + blockFrom, sourceStride, plan.blockBytes, vertexCount);
+    void OtherBlocks(uint8_t* destination, const uint8_t* source, uint32_t vertexCount) const
+    {
+        if (otherBlockBytes != 0)
+            CopyBlocks(destination + kBlockAt, stride, source + blockFrom, sourceStride, otherBlockBytes, vertexCount);
+    }
+
+    uint32_t stride, sourceStride, tangentAt, otherBlockBytes;
+    ptrdiff_t normalFrom, blockFrom, tangentFrom;
+    const uint8_t* end;
+};
+
+template <bool kNormals, bool kTangents, uint32_t kBlockBytes>
+void TransformInterleaved(uint8_t* destination, const uint8_t* source, uint32_t vertexCount, const Matrix4x4f& matrix,
+                          const BatchTransformPlan& plan)
+{
+    const InterleavedWalk<kNormals ? 24 : 12, kTangents, kBlockBytes> walk(plan, destination, vertexCount);
+    const AffineRows rows(matrix);
+    const uint8_t* from = source;
+    for (uint8_t* to = destination; to != walk.end; to += walk.stride, from += walk.sourceStride)
+    {
+        rows.Point<true>(from, to);
+        if (kNormals)
+            rows.Direction<true>(from + walk.normalFrom, to + 12);
+        walk.BlockAndTangent(rows, from, to);
+    }
+    walk.OtherBlocks(destination, source, vertexCount);
 }
+
+// TransformInterleaved with normals for processors with 256-bit lanes: a
+// vertex's position and normal side by side in one register, each half
+// under the same matrix columns. The normal's half adds -0 where the
+// position's adds the translation: x + -0 is x for every x (and -0 stays
+// -0), so with the same multiplies and adds in the same order and no fused
+// multiply-add the bytes are those of the SSE2 form.
+template <bool kTangents, uint32_t kBlockBytes>
+__attribute__((target("avx"))) void TransformInterleavedPaired(uint8_t* destination, const uint8_t* source,
+                                                               uint32_t vertexCount, const Matrix4x4f& matrix,
+                                                               const BatchTransformPlan& plan)
+{
+    const InterleavedWalk<24, kTangents, kBlockBytes> walk(plan, destination, vertexCount);
+    const AffineRows rows(matrix);
+    const float* d = matrix.GetPtr();
+    const __m256 c0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d));
+    const __m256 c1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d + 4));
+    const __m256 c2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d + 8));
+    const __m256 c3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + 12)), _mm_set1_ps(-0.0f), 1);
+    const uint8_t* from = source;
+    for (uint8_t* to = destination; to != walk.end; to += walk.stride, from += walk.sourceStride)
+    {
+        const __m256 v =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(from))),
+                                 _mm_loadu_ps(reinterpret_cast<const float*>(from + walk.normalFrom)), 1);
+        const __m256 r =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, _mm256_permute_ps(v, _MM_SHUFFLE(0, 0, 0, 0))),
+                                        _mm256_mul_ps(c1, _mm256_permute_ps(v, _MM_SHUFFLE(1, 1, 1, 1)))),
+                          _mm256_add_ps(_mm256_mul_ps(c2, _mm256_permute_ps(v, _MM_SHUFFLE(2, 2, 2, 2))), c3));
+        // The normal's 16 bytes after the position's: its fourth float goes
+        // where the block or the tangent is written next.
+        _mm_storeu_ps(reinterpret_cast<float*>(to), _mm256_castps256_ps128(r));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + 12), _mm256_extractf128_ps(r, 1));
+        walk.BlockAndTangent(rows, from, to);
+    }
+    walk.OtherBlocks(destination, source, vertexCount);
+}
+
+// Before the processor is known (a static initialiser elsewhere running
+// first) this reads false and the SSE2 form serves, with the same bytes.
+const bool kHasPairedLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 
 template <uint32_t kBlockBytes>
 BatchTransformPlan::Transform InterleavedFor(bool normals, bool tangents)
 {
+    if (normals && kHasPairedLanes)
+        return tangents ? TransformInterleavedPaired<true, kBlockBytes>
+                        : TransformInterleavedPaired<false, kBlockBytes>;
     if (normals && tangents)
         return TransformInterleaved<true, true, kBlockBytes>;
     if (normals)

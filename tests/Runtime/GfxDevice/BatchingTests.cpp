@@ -412,7 +412,8 @@ TEST(DynamicBatching, IndicesTakeTheirOffsetAtEveryCount)
 TEST(DynamicBatching, InterleavedAndSeparateStreamsGiveTheSameBytes)
 {
     // The same vertices in one interleaved stream and with every channel in
-    // a stream of its own take different paths; under a matrix with no
+    // a stream of its own take different paths (the interleaved one with
+    // 256-bit lanes where the processor has them); under a matrix with no
     // round values both must write the same bytes.
     const uint32_t position = 1u << kShaderChannelVertex, normal = 1u << kShaderChannelNormal,
                    colour = 1u << kShaderChannelColor, uv0 = 1u << kShaderChannelTexCoord0,
@@ -434,6 +435,10 @@ TEST(DynamicBatching, InterleavedAndSeparateStreamsGiveTheSameBytes)
     std::vector<float> interleaved(kVertices * kStride / 4);
     for (size_t i = 0; i < interleaved.size(); ++i)
         interleaved[i] = 0.37f * static_cast<float>(i) - 3.1f;
+    // A zero normal: under negative matrix entries its products are -0,
+    // whose sum must stay -0.
+    for (int k = 3; k < 6; ++k)
+        interleaved[2 * kStride / 4 + k] = 0.0f;
     BatchVertexData one;
     one.data = reinterpret_cast<const uint8_t*>(interleaved.data());
     one.streamStrides[0] = kStride;

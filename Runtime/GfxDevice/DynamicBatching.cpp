@@ -1,10 +1,12 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/BatchTransformPlan.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "platform/system/MonotonicClock.h"
 
@@ -125,8 +127,34 @@ uint32_t BatchVertexStride(const VertexChannelsLayout& layout, uint32_t channelM
     return stride;
 }
 
-uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
-                               uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip)
+namespace
+{
+// Adds offset to count indices eight at a time; a remainder is done as the
+// last eight again, overlapping what was written (the source and the
+// destination never overlap, so those indices come out the same).
+void OffsetIndices(uint16_t* __restrict out, const uint16_t* __restrict in, uint32_t count, uint16_t offset)
+{
+    if (count < 8)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = static_cast<uint16_t>(in[i] + offset);
+        return;
+    }
+    const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+    auto eight = [&](uint32_t at)
+    {
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_add_epi16(from, add));
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        eight(i);
+    if (i != count)
+        eight(count - 8);
+}
+
+inline uint32_t CopyIndices(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
+                            uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip)
 {
     const uint16_t* from = source + sourceByteOffset / 2;
     const uint16_t offset = static_cast<uint16_t>(baseVertex - firstVertex);
@@ -139,10 +167,7 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, ui
         destination[1] = static_cast<uint16_t>(from[0] + offset);
         written = 2;
     }
-    uint16_t* __restrict out = destination + written;
-    const uint16_t* __restrict in = from;
-    for (uint32_t i = 0; i < indexCount; ++i)
-        out[i] = static_cast<uint16_t>(in[i] + offset);
+    OffsetIndices(destination + written, from, indexCount, offset);
     written += indexCount;
     if (isStrip && (indexCount & 1u) != 0)
     {
@@ -150,6 +175,13 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, ui
         ++written;
     }
     return written;
+}
+}
+
+uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
+                               uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip)
+{
+    return CopyIndices(destination, source, sourceByteOffset, indexCount, firstVertex, baseVertex, isStrip);
 }
 
 namespace
@@ -175,10 +207,12 @@ struct AffineRows
     {
         if (kWide)
         {
-            const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(at));
-            *x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
-            *y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
-            *z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+            // pshufd spreads a lane into a register of its own in one
+            // instruction; shufps would need a copy of the source first.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            *x = _mm_castsi128_ps(_mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+            *y = _mm_castsi128_ps(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+            *z = _mm_castsi128_ps(_mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
             return;
         }
         float f[3];
@@ -283,23 +317,207 @@ void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t ver
         destination += stride;
     }
 }
+
+// The usual mesh: every channel read at one stride (one interleaved stream),
+// so one source pointer serves them all at fixed distances, and moves of 16
+// bytes fit. A block of a common size is copied in the same pass as the
+// transform; another size is copied after it.
+template <uint32_t kBlockAt, bool kTangents, uint32_t kBlockBytes>
+struct InterleavedWalk
+{
+    InterleavedWalk(const BatchTransformPlan& plan, uint8_t* destination, uint32_t vertexCount)
+        : stride(plan.stride), sourceStride(plan.sourceStride), tangentAt(plan.tangentAt),
+          otherBlockBytes(kBlockBytes == 0 ? plan.blockBytes : 0), normalFrom(plan.normalFrom),
+          blockFrom(plan.blockFrom), tangentFrom(plan.tangentFrom),
+          end(destination + static_cast<size_t>(plan.stride) * vertexCount)
+    {
+    }
+    // What follows the position and normal of a vertex.
+    void BlockAndTangent(const AffineRows& rows, const uint8_t* from, uint8_t* to) const
+    {
+        if (kBlockBytes != 0)
+            memcpy(to + kBlockAt, from + blockFrom, kBlockBytes);
+        if (kTangents)
+            rows.Tangent(from + tangentFrom, to + tangentAt);
+    }
+    void OtherBlocks(uint8_t* destination, const uint8_t* source, uint32_t vertexCount) const
+    {
+        if (otherBlockBytes != 0)
+            CopyBlocks(destination + kBlockAt, stride, source + blockFrom, sourceStride, otherBlockBytes, vertexCount);
+    }
+
+    uint32_t stride, sourceStride, tangentAt, otherBlockBytes;
+    ptrdiff_t normalFrom, blockFrom, tangentFrom;
+    const uint8_t* end;
+};
+
+template <bool kNormals, bool kTangents, uint32_t kBlockBytes>
+void TransformInterleaved(uint8_t* destination, const uint8_t* source, uint32_t vertexCount, const Matrix4x4f& matrix,
+                          const BatchTransformPlan& plan)
+{
+    const InterleavedWalk<kNormals ? 24 : 12, kTangents, kBlockBytes> walk(plan, destination, vertexCount);
+    const AffineRows rows(matrix);
+    const uint8_t* from = source;
+    for (uint8_t* to = destination; to != walk.end; to += walk.stride, from += walk.sourceStride)
+    {
+        rows.Point<true>(from, to);
+        if (kNormals)
+            rows.Direction<true>(from + walk.normalFrom, to + 12);
+        walk.BlockAndTangent(rows, from, to);
+    }
+    walk.OtherBlocks(destination, source, vertexCount);
 }
 
-uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
-                                uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask,
-                                uint32_t transformFlags)
+// TransformInterleaved with normals for processors with 256-bit lanes: a
+// vertex's position and normal side by side in one register, each half
+// under the same matrix columns. The normal's half adds -0 where the
+// position's adds the translation: x + -0 is x for every x (and -0 stays
+// -0), so with the same multiplies and adds in the same order and no fused
+// multiply-add the bytes are those of the SSE2 form.
+template <bool kTangents, uint32_t kBlockBytes>
+__attribute__((target("avx"))) void TransformInterleavedPaired(uint8_t* destination, const uint8_t* source,
+                                                               uint32_t vertexCount, const Matrix4x4f& matrix,
+                                                               const BatchTransformPlan& plan)
 {
-    (void)transformFlags;
+    const InterleavedWalk<24, kTangents, kBlockBytes> walk(plan, destination, vertexCount);
+    const AffineRows rows(matrix);
+    const float* d = matrix.GetPtr();
+    const __m256 c0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d));
+    const __m256 c1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d + 4));
+    const __m256 c2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(d + 8));
+    const __m256 c3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + 12)), _mm_set1_ps(-0.0f), 1);
+    const uint8_t* from = source;
+    for (uint8_t* to = destination; to != walk.end; to += walk.stride, from += walk.sourceStride)
+    {
+        const __m256 v =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(from))),
+                                 _mm_loadu_ps(reinterpret_cast<const float*>(from + walk.normalFrom)), 1);
+        const __m256 r =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, _mm256_permute_ps(v, _MM_SHUFFLE(0, 0, 0, 0))),
+                                        _mm256_mul_ps(c1, _mm256_permute_ps(v, _MM_SHUFFLE(1, 1, 1, 1)))),
+                          _mm256_add_ps(_mm256_mul_ps(c2, _mm256_permute_ps(v, _MM_SHUFFLE(2, 2, 2, 2))), c3));
+        // The normal's 16 bytes after the position's: its fourth float goes
+        // where the block or the tangent is written next.
+        _mm_storeu_ps(reinterpret_cast<float*>(to), _mm256_castps256_ps128(r));
+        _mm_storeu_ps(reinterpret_cast<float*>(to + 12), _mm256_extractf128_ps(r, 1));
+        walk.BlockAndTangent(rows, from, to);
+    }
+    walk.OtherBlocks(destination, source, vertexCount);
+}
+
+// Before the processor is known (a static initialiser elsewhere running
+// first) this reads false and the SSE2 form serves, with the same bytes.
+const bool kHasPairedLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+template <uint32_t kBlockBytes>
+BatchTransformPlan::Transform InterleavedFor(bool normals, bool tangents)
+{
+    if (normals && kHasPairedLanes)
+        return tangents ? TransformInterleavedPaired<true, kBlockBytes>
+                        : TransformInterleavedPaired<false, kBlockBytes>;
+    if (normals && tangents)
+        return TransformInterleaved<true, true, kBlockBytes>;
+    if (normals)
+        return TransformInterleaved<true, false, kBlockBytes>;
+    if (tangents)
+        return TransformInterleaved<false, true, kBlockBytes>;
+    return TransformInterleaved<false, false, kBlockBytes>;
+}
+
+// The source position, normal, tangent and block channels' byte offsets
+// from the data's start and their strides.
+struct SourceChannel
+{
+    uint32_t from = 0;
+    uint32_t stride = 0;
+};
+
+SourceChannel SourceChannelOf(const BatchVertexData& source, int channel)
+{
+    uint32_t stride = 0;
+    const uint8_t* start = ChannelStart(source, channel, 0, &stride);
+    return {static_cast<uint32_t>(start - source.data), stride};
+}
+
+void MakeTransformPlan(const BatchVertexData& source, uint32_t channelMask, BatchTransformPlan* plan)
+{
+    plan->made = true;
+    plan->channelMask = channelMask;
+    plan->layout = source.layout;
+    memcpy(plan->streamOffsets, source.streamOffsets, sizeof(plan->streamOffsets));
+    memcpy(plan->streamStrides, source.streamStrides, sizeof(plan->streamStrides));
+    plan->transform = nullptr;
+
     const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = (channelMask & (1u << kShaderChannelTangent)) != 0;
     const int lowBlock = LowestBlockChannel(channelMask);
-    const uint32_t blockBytes = BlockBytes(source.layout, channelMask);
-    // BatchLayout's offsets, worked out directly (this runs once a mesh):
-    // position, normal, the block, tangent, packed in that order.
+    const uint32_t blockBytes = lowBlock >= 0 ? BlockBytes(source.layout, channelMask) : 0;
+    // BatchLayout's offsets, worked out directly: position, normal, the
+    // block, tangent, packed in that order.
+    plan->blockBytes = blockBytes;
+    plan->blockAt = normals ? 24 : 12;
+    plan->tangentAt = plan->blockAt + blockBytes;
+    plan->stride = plan->tangentAt + (tangents ? 16 : 0);
+
+    const SourceChannel position = SourceChannelOf(source, kShaderChannelVertex);
+    const SourceChannel normal = normals ? SourceChannelOf(source, kShaderChannelNormal) : position;
+    const SourceChannel tangent = tangents ? SourceChannelOf(source, kShaderChannelTangent) : position;
+    const SourceChannel block = blockBytes != 0 ? SourceChannelOf(source, lowBlock) : position;
+    plan->positionFrom = position.from;
+    plan->sourceStride = position.stride;
+    plan->normalFrom = static_cast<int32_t>(normal.from - position.from);
+    plan->blockFrom = static_cast<int32_t>(block.from - position.from);
+    plan->tangentFrom = static_cast<int32_t>(tangent.from - position.from);
+    // 16-byte moves when every position and normal read stays inside its
+    // source vertex and something is written after the last three-float
+    // channel; one pointer when every channel has the position's stride.
+    const bool wide = source.layout.channels[kShaderChannelVertex].offset + 16u <= position.stride &&
+                      (!normals || source.layout.channels[kShaderChannelNormal].offset + 16u <= normal.stride) &&
+                      plan->stride > (normals ? 24u : 12u);
+    const bool oneStride =
+        normal.stride == position.stride && tangent.stride == position.stride && block.stride == position.stride;
+    if (!wide || !oneStride)
+        return;
+    switch (blockBytes)
+    {
+    case 8:
+        plan->transform = InterleavedFor<8>(normals, tangents);
+        break;
+    case 12:
+        plan->transform = InterleavedFor<12>(normals, tangents);
+        break;
+    case 16:
+        plan->transform = InterleavedFor<16>(normals, tangents);
+        break;
+    default:
+        plan->transform = InterleavedFor<0>(normals, tangents);
+        break;
+    }
+}
+
+bool PlanFits(const BatchTransformPlan& plan, const BatchVertexData& source, uint32_t channelMask)
+{
+    return plan.made && plan.channelMask == channelMask &&
+           memcmp(&plan.layout, &source.layout, sizeof(plan.layout)) == 0 &&
+           memcmp(plan.streamOffsets, source.streamOffsets, sizeof(plan.streamOffsets)) == 0 &&
+           memcmp(plan.streamStrides, source.streamStrides, sizeof(plan.streamStrides)) == 0;
+}
+
+// The general path: each channel through its own pointer and stride.
+void TransformGeneral(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
+                      uint32_t firstVertex, uint32_t vertexCount, const BatchTransformPlan& plan)
+{
+    const uint32_t channelMask = plan.channelMask;
+    const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = (channelMask & (1u << kShaderChannelTangent)) != 0;
+    const int lowBlock = LowestBlockChannel(channelMask);
+    const uint32_t blockBytes = plan.blockBytes, blockAt = plan.blockAt, tangentAt = plan.tangentAt,
+                   stride = plan.stride;
     const uint32_t normalAt = 12;
-    const uint32_t blockAt = normals ? 24 : 12;
-    const uint32_t tangentAt = blockAt + blockBytes;
-    const uint32_t stride = tangentAt + (tangents ? 16 : 0);
 
     uint32_t positionStride = 0, normalStride = 0, tangentStride = 0, blockStride = 0;
     const uint8_t* positions = ChannelStart(source, kShaderChannelVertex, firstVertex, &positionStride);
@@ -338,6 +556,28 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
         runWith(std::false_type());
     if (block != nullptr)
         CopyBlocks(destination + blockAt, stride, block, blockStride, blockBytes, vertexCount);
+}
+
+void TransformWithPlan(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
+                       uint32_t firstVertex, uint32_t vertexCount, const BatchTransformPlan& plan)
+{
+    if (plan.transform != nullptr)
+        plan.transform(destination,
+                       source.data + plan.positionFrom + static_cast<size_t>(plan.sourceStride) * firstVertex,
+                       vertexCount, matrix, plan);
+    else
+        TransformGeneral(destination, matrix, source, firstVertex, vertexCount, plan);
+}
+}
+
+uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
+                                uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask,
+                                uint32_t transformFlags)
+{
+    (void)transformFlags;
+    BatchTransformPlan plan;
+    MakeTransformPlan(source, channelMask, &plan);
+    TransformWithPlan(destination, matrix, source, firstVertex, vertexCount, plan);
     return vertexCount;
 }
 
@@ -448,11 +688,12 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData
         const bool strip = batching.topology == kPrimitiveTriangleStrip;
         if (batching.indexCount + indexCount + (strip ? 3 : 0) > batching.maxIndices)
             return;
-        written = CopyIndicesWithOffset(batching.indexWrite, indices, 0, indexCount, firstVertex, batching.vertexCount,
-                                        strip);
+        written = CopyIndices(batching.indexWrite, indices, 0, indexCount, firstVertex, batching.vertexCount, strip);
     }
-    TransformBatchVertices(batching.vertexWrite, matrix, vertices, firstVertex, vertexCount, batching.channelMask,
-                           transformFlags);
+    (void)transformFlags;
+    if (!PlanFits(batching.transformPlan, vertices, batching.channelMask))
+        MakeTransformPlan(vertices, batching.channelMask, &batching.transformPlan);
+    TransformWithPlan(batching.vertexWrite, matrix, vertices, firstVertex, vertexCount, batching.transformPlan);
     batching.vertexWrite += static_cast<size_t>(batching.stride) * vertexCount;
     batching.indexWrite += written;
     batching.vertexCount += vertexCount;
@@ -540,6 +781,21 @@ bool SameBlockFormats(const BatchGeometry& a, const BatchGeometry& b, uint32_t u
             return false;
     }
     return true;
+}
+
+// The transform flags that tell a batched mesh's missing channels.
+uint32_t MissingChannelFlags(uint32_t missing)
+{
+    uint32_t flags = 0;
+    if (missing & (1u << kShaderChannelNormal))
+        flags |= 1u << 0;
+    if (missing & (1u << kShaderChannelColor))
+        flags |= 1u << 1;
+    if (missing & (1u << kShaderChannelTexCoord0))
+        flags |= 1u << 2;
+    if (missing & (1u << kShaderChannelTangent))
+        flags |= 1u << 3;
+    return flags;
 }
 
 void ApplyNodeProperties(GfxDevice& device, const BatchPass& pass, const BatchNode& node)
@@ -666,23 +922,34 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             uint32_t totalVertices = headSub->vertexCount;
             uint32_t totalIndices = headSub->indexCount;
             int end = i + 1;
+            // A node of the same mesh and sub-mesh as the one before it
+            // passes the mesh's own tests as that one did.
+            const BatchGeometry* passedMesh = &headMesh;
+            int passedSubMesh = head.subMeshIndex;
+            const BatchSubMesh* passedSub = headSub;
             while (end < count)
             {
                 const BatchNode& node = nodes[end];
                 if ((node.transformFlags & kTransformNoDynamicBatching) != 0 || node.staticBatchIndex != 0 ||
-                    node.mesh == nullptr || node.hasAdditionalStreams ||
-                    !IsEligibleWithChannelCount(node, usedChannels))
+                    node.mesh == nullptr || node.hasAdditionalStreams)
                     break;
-                const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
-                if (sub->topology != headSub->topology || !node.mesh->buffersReady ||
-                    !SameBlockFormats(headMesh, *node.mesh, usedMask) ||
-                    (node.mesh->channelMask & usedMask) != headChannels)
-                    break;
-                const uint32_t indexCost = BatchIndexCost(*sub, false);
-                if (totalVertices + sub->vertexCount > kDynamicBatchMaxTotalVertices ||
+                if (node.mesh != passedMesh || node.subMeshIndex != passedSubMesh)
+                {
+                    if (!IsEligibleWithChannelCount(node, usedChannels))
+                        break;
+                    passedSub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                    if (passedSub->topology != headSub->topology || !node.mesh->buffersReady ||
+                        !SameBlockFormats(headMesh, *node.mesh, usedMask) ||
+                        (node.mesh->channelMask & usedMask) != headChannels)
+                        break;
+                    passedMesh = node.mesh;
+                    passedSubMesh = node.subMeshIndex;
+                }
+                const uint32_t indexCost = BatchIndexCost(*passedSub, false);
+                if (totalVertices + passedSub->vertexCount > kDynamicBatchMaxTotalVertices ||
                     totalIndices + indexCost > kDynamicBatchMaxIndexCount)
                     break;
-                totalVertices += sub->vertexCount;
+                totalVertices += passedSub->vertexCount;
                 totalIndices += indexCost;
                 ++end;
             }
@@ -693,22 +960,25 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
                 device.BeginDynamicBatching(pass.channels, headChannels, stride,
                                             DeclarationFor(device, layout, headChannels), totalVertices, totalIndices,
                                             headSub->topology);
+                // The sub-mesh and missing-channel flags of the mesh before,
+                // for the nodes of the same mesh after it.
+                const BatchGeometry* lastMesh = nullptr;
+                int lastSubMesh = 0;
+                const BatchSubMesh* sub = nullptr;
+                uint32_t missingFlags = 0;
                 for (int n = i; n < end; ++n)
                 {
                     const BatchNode& node = nodes[n];
-                    const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                    if (node.mesh != lastMesh || node.subMeshIndex != lastSubMesh)
+                    {
+                        lastMesh = node.mesh;
+                        lastSubMesh = node.subMeshIndex;
+                        sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                        missingFlags = MissingChannelFlags(pass.shaderChannelMask & ~node.mesh->channelMask);
+                    }
                     if (sub->vertexCount == 0 || sub->indexCount == 0 || node.mesh->indices == nullptr)
                         continue;
-                    const uint32_t missing = pass.shaderChannelMask & ~node.mesh->channelMask;
-                    uint32_t flags = node.transformFlags & (1u << 4);
-                    if (missing & (1u << kShaderChannelNormal))
-                        flags |= 1u << 0;
-                    if (missing & (1u << kShaderChannelColor))
-                        flags |= 1u << 1;
-                    if (missing & (1u << kShaderChannelTexCoord0))
-                        flags |= 1u << 2;
-                    if (missing & (1u << kShaderChannelTangent))
-                        flags |= 1u << 3;
+                    const uint32_t flags = (node.transformFlags & (1u << 4)) | missingFlags;
                     device.DynamicBatchMesh(node.worldMatrix, node.mesh->vertices, sub->firstVertex, sub->vertexCount,
                                             node.mesh->indices + sub->firstIndex, sub->indexCount, flags);
                     if (node.mesh->sharedData != nullptr)

@@ -41,6 +41,7 @@ int CountChannels(uint32_t channelMask);
 // first in its chunk (baseVertex != 0) starts with two degenerate indices
 // (the index before destination again, then its own first) and an
 // odd-length strip repeats its last index. Returns the indices written.
+// The source and the destination do not overlap.
 uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
                                uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip);
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
+#include "Runtime/GfxDevice/BatchTransformPlan.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -412,6 +413,8 @@ protected:
         DynamicVBOChunkHandle chunk;
         uint8_t* vertexWrite = nullptr;
         uint16_t* indexWrite = nullptr;
+        // The last mesh's layout worked out, for the meshes after it.
+        BatchTransformPlan transformPlan;
     };
 
     void FinishGeometryJobEntry(GeometryJobData& entry);

@@ -6,6 +6,13 @@
 // part, texture coordinates copied, indices offset per mesh. Before timing,
 // every chunk of both is compared (vertices within 1e-4, indices exactly),
 // and a difference fails the run.
+//
+// Where the instructions go (callgrind, x86-64): the glm loop, which the
+// compiler vectorises four vertices at a time, about 926 a node. Ours about
+// 708: 19 a vertex in the transform where the processor has AVX (position
+// and normal in one pair of 256-bit lanes; 27 with SSE2 only), then the
+// device's batching call with its index copy (about 160) and the run's own
+// walk over the nodes (about 75).
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"

@@ -379,3 +379,169 @@ TEST(DynamicBatching, TightVerticesAreNeitherReadNorWrittenPastTheirEnd)
             EXPECT_EQ(out[i], 0xEE) << "stride " << stride << ", byte " << i;
     }
 }
+
+TEST(DynamicBatching, IndicesTakeTheirOffsetAtEveryCount)
+{
+    // Counts below, at and past the eight copied at a time, lists and
+    // strips after the first, and an offset that wraps (first vertex 5
+    // moved to 3), each against a plain loop; nothing past the end.
+    for (uint32_t count : {1u, 7u, 8u, 9u, 15u, 16u, 36u})
+        for (bool strip : {false, true})
+        {
+            std::vector<uint16_t> source(count);
+            for (uint32_t i = 0; i < count; ++i)
+                source[i] = static_cast<uint16_t>(5 + (i * 7) % 11);
+            std::vector<uint16_t> expected = {0x1234};
+            if (strip)
+                expected.insert(expected.end(), {0x1234, static_cast<uint16_t>(source[0] - 2)});
+            for (uint16_t index : source)
+                expected.push_back(static_cast<uint16_t>(index - 2));
+            if (strip && (count & 1u) != 0)
+                expected.push_back(expected.back());
+            std::vector<uint16_t> out(expected.size() + 8, 0xEEEE);
+            out[0] = 0x1234; // the chunk's index before this mesh
+            const uint32_t written = CopyIndicesWithOffset(out.data() + 1, source.data(), 0, count, 5, 3, strip);
+            EXPECT_EQ(written, expected.size() - 1) << count << (strip ? " strip" : " list");
+            EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + expected.size()), expected)
+                << count << (strip ? " strip" : " list");
+            for (size_t i = expected.size(); i < out.size(); ++i)
+                EXPECT_EQ(out[i], 0xEEEE) << count << (strip ? " strip" : " list") << ", index " << i;
+        }
+}
+
+TEST(DynamicBatching, InterleavedAndSeparateStreamsGiveTheSameBytes)
+{
+    // The same vertices in one interleaved stream and with every channel in
+    // a stream of its own take different paths (the interleaved one with
+    // 256-bit lanes where the processor has them); under a matrix with no
+    // round values both must write the same bytes.
+    const uint32_t position = 1u << kShaderChannelVertex, normal = 1u << kShaderChannelNormal,
+                   colour = 1u << kShaderChannelColor, uv0 = 1u << kShaderChannelTexCoord0,
+                   uv1 = 1u << kShaderChannelTexCoord1, uv2 = 1u << kShaderChannelTexCoord2,
+                   tangent = 1u << kShaderChannelTangent;
+    // position 12, normal 12, colour 4, uv0-uv2 8 each, tangent 16: 68 bytes.
+    const struct
+    {
+        int channel;
+        uint8_t offset, format, dimension, bytes;
+    } channels[] = {{kShaderChannelVertex, 0, kChannelFormatFloat, 3, 12},
+                    {kShaderChannelNormal, 12, kChannelFormatFloat, 3, 12},
+                    {kShaderChannelColor, 24, kChannelFormatColor, 4, 4},
+                    {kShaderChannelTexCoord0, 28, kChannelFormatFloat, 2, 8},
+                    {kShaderChannelTexCoord1, 36, kChannelFormatFloat, 2, 8},
+                    {kShaderChannelTexCoord2, 44, kChannelFormatFloat, 2, 8},
+                    {kShaderChannelTangent, 52, kChannelFormatFloat, 4, 16}};
+    constexpr uint32_t kStride = 68, kVertices = 5;
+    std::vector<float> interleaved(kVertices * kStride / 4);
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        interleaved[i] = 0.37f * static_cast<float>(i) - 3.1f;
+    // A zero normal: under negative matrix entries its products are -0,
+    // whose sum must stay -0.
+    for (int k = 3; k < 6; ++k)
+        interleaved[2 * kStride / 4 + k] = 0.0f;
+    BatchVertexData one;
+    one.data = reinterpret_cast<const uint8_t*>(interleaved.data());
+    one.streamStrides[0] = kStride;
+    one.vertexCount = kVertices;
+    // Position and normal in streams 0 and 1, the rest after them in 2 and 3.
+    std::vector<uint8_t> split;
+    BatchVertexData apart;
+    apart.vertexCount = kVertices;
+    const int streamOf[] = {0, 1, 2, 2, 2, 2, 3};
+    for (int s = 0; s < 4; ++s)
+    {
+        apart.streamOffsets[s] = static_cast<uint32_t>(split.size());
+        uint32_t stride = 0;
+        for (int c = 0; c < 7; ++c)
+            if (streamOf[c] == s)
+                stride += channels[c].bytes;
+        apart.streamStrides[s] = stride;
+        for (uint32_t v = 0; v < kVertices; ++v)
+            for (int c = 0; c < 7; ++c)
+                if (streamOf[c] == s)
+                {
+                    const uint8_t* from = one.data + v * kStride + channels[c].offset;
+                    split.insert(split.end(), from, from + channels[c].bytes);
+                }
+    }
+    apart.data = split.data();
+    for (int c = 0; c < 7; ++c)
+    {
+        const auto& ch = channels[c];
+        one.layout.channels[ch.channel] = ChannelInfo{0, ch.offset, ch.format, ch.dimension};
+        uint8_t within = 0;
+        for (int d = 0; d < c; ++d)
+            if (streamOf[d] == streamOf[c])
+                within = static_cast<uint8_t>(within + channels[d].bytes);
+        apart.layout.channels[ch.channel] =
+            ChannelInfo{static_cast<uint8_t>(streamOf[c]), within, ch.format, ch.dimension};
+    }
+    Matrix4x4f matrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix.Get(r, c) = 0.1f * static_cast<float>(r * 4 + c) + 0.013f * static_cast<float>(c + 1) - 0.57f;
+    const uint32_t masks[] = {position,
+                              position | normal,
+                              position | normal | uv0,
+                              position | colour | uv0 | tangent,
+                              position | normal | uv0 | uv1,
+                              position | normal | colour | uv0 | uv1 | uv2 | tangent};
+    for (uint32_t mask : masks)
+    {
+        const uint32_t stride = BatchVertexStride(one.layout, mask);
+        std::vector<uint8_t> fromOne(kVertices * stride + 8, 0xEE), fromApart(kVertices * stride + 8, 0xEE);
+        TransformBatchVertices(fromOne.data(), matrix, one, 1, kVertices - 1, mask, 0);
+        TransformBatchVertices(fromApart.data(), matrix, apart, 1, kVertices - 1, mask, 0);
+        EXPECT_EQ(fromOne, fromApart) << "mask " << mask;
+        for (size_t i = (kVertices - 1) * stride; i < fromOne.size(); ++i)
+            EXPECT_EQ(fromOne[i], 0xEE) << "mask " << mask << ", byte " << i;
+    }
+}
+
+TEST(DynamicBatching, MeshesOfAnotherLayoutInOneRunAreReadByTheirOwn)
+{
+    // One run alternating meshes of the same channels laid out differently
+    // (the texture coordinate after a gap, then a wider vertex): each
+    // vertex's coordinate comes from its own mesh's layout.
+    RecordingGfxDevice device;
+    auto tight = MakeMesh(device, 3, kPrimitiveTriangles, 3);
+    auto gapped = MakeMesh(device, 3, kPrimitiveTriangles, 3);
+    auto wide = MakeMesh(device, 3, kPrimitiveTriangles, 3);
+    const struct
+    {
+        TestMesh* mesh;
+        uint32_t stride, uvAt;
+    } layouts[] = {{gapped.get(), 24, 16}, {wide.get(), 32, 12}};
+    for (const auto& l : layouts)
+    {
+        l.mesh->vertexData.assign(3 * l.stride / 4, 0.0f);
+        for (int v = 0; v < 3; ++v)
+        {
+            float* vertex = l.mesh->vertexData.data() + v * l.stride / 4;
+            vertex[0] = static_cast<float>(v);
+            vertex[l.uvAt / 4] = 0.75f + static_cast<float>(l.stride);
+            vertex[l.uvAt / 4 + 1] = 0.125f;
+        }
+        l.mesh->mesh.vertices.data = reinterpret_cast<const uint8_t*>(l.mesh->vertexData.data());
+        l.mesh->mesh.vertices.layout.channels[kShaderChannelTexCoord0].offset = static_cast<uint8_t>(l.uvAt);
+        l.mesh->mesh.vertices.streamStrides[0] = l.stride;
+    }
+    BatchNode nodes[] = {NodeOf(*tight), NodeOf(*gapped), NodeOf(*tight), NodeOf(*wide), NodeOf(*wide)};
+    DrawBatchedNodes(device, PassUsing(kTestMeshChannels), nodes, 5);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    ASSERT_EQ(draw.vertices.size(), 15u * 20);
+    const float expectedU[] = {0.5f, 24.75f, 0.5f, 32.75f, 32.75f};
+    const float expectedV[] = {0.25f, 0.125f, 0.25f, 0.125f, 0.125f};
+    for (int n = 0; n < 5; ++n)
+        for (int v = 0; v < 3; ++v)
+        {
+            float written[5];
+            memcpy(written, draw.vertices.data() + (n * 3 + v) * 20, 20);
+            EXPECT_EQ(written[0], static_cast<float>(v)) << "node " << n << ", vertex " << v;
+            EXPECT_EQ(written[3], expectedU[n]) << "node " << n << ", vertex " << v;
+            EXPECT_EQ(written[4], expectedV[n]) << "node " << n << ", vertex " << v;
+        }
+    for (TestMesh* m : {tight.get(), gapped.get(), wide.get()})
+        device.DeleteBuffer(m->buffer);
+}

@@ -209,8 +209,24 @@ void CanvasRenderer::SetTexture(Texture* texture)
     Mark(0x808);
 }
 
+bool CanvasRenderer::HoldsMeshAsItIs(const Mesh& mesh) const
+{
+    // While this renderer holds a reference, any write to the mesh's
+    // geometry or sub-meshes copies the data first: the same data means the
+    // same geometry. The bounds live on the mesh itself and are compared.
+    if (m_MeshData == nullptr || &mesh.GetSharedData() != m_MeshData)
+        return false;
+    const AABB& bounds = mesh.GetLocalAABB();
+    return bounds.GetMin() == m_LocalBounds.min && bounds.GetMax() == m_LocalBounds.max;
+}
+
 void CanvasRenderer::SetMesh(Mesh* mesh)
 {
+    // A mesh set again unchanged changes nothing: it returns at once, so an
+    // element that regenerates the same geometry every frame does not make
+    // its canvas rebuild.
+    if (mesh != nullptr && HoldsMeshAsItIs(*mesh))
+        return;
     if (m_MeshData != nullptr)
         m_MeshData->Release(MemLabel::VertexData);
     m_MeshData = nullptr;

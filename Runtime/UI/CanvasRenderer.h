@@ -103,6 +103,7 @@ public:
 
 private:
     void Mark(uint16_t bits);
+    bool HoldsMeshAsItIs(const Mesh& mesh) const;
     void UpdateVertexTotals();
     bool FindCanvas();
     void MarkCanvasAncestorsHierarchyDirty(Canvas* from);

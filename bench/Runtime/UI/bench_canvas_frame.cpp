@@ -1,21 +1,24 @@
 // A frame of an overlay canvas of 2,000 image quads (each its own
 // RectTransform, canvas renderer, quad mesh and colour; one material, one
 // texture) into a 256x256 target on llvmpipe. Ours rebuilds the canvas every
-// frame (every element's mesh set again, as a managed Graphic does when it
-// regenerates: records, instruction jobs, depth grid and batching, the
-// 60-byte vertex writer on the device's geometry jobs) and draws it through
-// the UI system's display step. The peer draws the same quads from one
+// frame (every element given new mesh data of the same geometry, as a managed
+// Graphic does when it regenerates: records, instruction jobs, depth grid and
+// batching, the 60-byte vertex writer on the device's geometry jobs) and
+// draws it through the UI system's display step. "CanvasUnchanged2000" sets
+// every element's mesh again unchanged: nothing is rebuilt, the canvas's
+// buffers are drawn as they are. The peer draws the same quads from one
 // vertex and index buffer built by hand once, in the same 60-byte layout,
 // with the same material, through the same device, in one call. Both sides
 // draw one frame first: the read-backs must be the same pixels, with quads
 // in them, and both must have drawn 8,000 vertices and 4,000 triangles, or
-// there is no ratio. Both are timed with the job system's workers and
+// there is no ratio (for both of ours). Both are timed with the job system's workers and
 // with the jobs run inline.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -128,13 +131,17 @@ public:
         return true;
     }
 
-    // Every element's mesh set again, the UI's update steps, the display
-    // step drawing the overlay canvas.
-    void OursFrame()
+    // Every element's mesh set again (changed: each element takes the
+    // other of its two meshes of the same quad, whose data is another), the
+    // UI's update steps, the display step drawing the overlay canvas.
+    void OursFrame(bool changed = true)
     {
         BeginTarget();
+        if (changed)
+            current_ ^= 1;
+        const std::vector<Mesh*>& meshes = meshes_[current_];
         for (size_t i = 0; i < renderers_.size(); ++i)
-            renderers_[i]->SetMesh(meshes_[i]);
+            renderers_[i]->SetMesh(meshes[i]);
         CallPlayerLoopHook(kUIBatchUpdateHook);
         CallPlayerLoopHook(kUIBatchSyncHook);
         CallPlayerLoopHook(kUIWillRenderCanvasesHook);
@@ -169,10 +176,10 @@ public:
         uint64_t vertices = 0, triangles = 0;
         int drawCalls = 0;
     };
-    Work WorkOf(bool ours)
+    Work WorkOf(bool ours, bool changed = true)
     {
         device_->GetFrameStats().ResetFrameStats();
-        ours ? OursFrame() : PeerFrame();
+        ours ? OursFrame(changed) : PeerFrame();
         const auto& counters = device_->GetFrameStats().counters;
         Work work;
         work.drawCalls = counters.drawCalls.calls;
@@ -207,14 +214,14 @@ private:
                 rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
                 rect->SetAnchoredPosition(Vector2f(0, 0));
             }
-            Mesh* mesh = MakeQuadMesh(RectOf(i), ColourOf(i));
+            for (std::vector<Mesh*>& meshes : meshes_)
+                meshes.push_back(MakeQuadMesh(RectOf(i), ColourOf(i)));
             auto* renderer =
                 static_cast<UI::CanvasRenderer*>(go->QueryComponentExactClassID(UI::CanvasRenderer::kClassID));
-            renderer->SetMesh(mesh);
+            renderer->SetMesh(meshes_[current_].back());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material_, 0);
             renderer->SetTexture(white_);
-            meshes_.push_back(mesh);
             renderers_.push_back(renderer);
         }
     }
@@ -300,7 +307,8 @@ private:
     Kovex::Material* material_ = nullptr;
     Texture2D* white_ = nullptr;
     UI::Canvas* canvas_ = nullptr;
-    std::vector<Mesh*> meshes_;
+    std::vector<Mesh*> meshes_[2];
+    int current_ = 0;
     std::vector<UI::CanvasRenderer*> renderers_;
     VertexBuffer* vertexBuffer_ = nullptr;
     IndexBuffer* indexBuffer_ = nullptr;
@@ -323,7 +331,7 @@ void UseWorkers(bool workers)
         DestroyJobQueue();
 }
 
-void Frames(benchmark::State& state, bool ours, bool workers)
+void Frames(benchmark::State& state, bool ours, bool workers, bool changed)
 {
     if (!g_SameWork)
     {
@@ -333,23 +341,30 @@ void Frames(benchmark::State& state, bool ours, bool workers)
     UseWorkers(workers);
     BenchScene& scene = *g_Scene;
     for (auto _ : state)
-        ours ? scene.OursFrame() : scene.PeerFrame();
+        ours ? scene.OursFrame(changed) : scene.PeerFrame();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 
-BENCHMARK_CAPTURE(Frames, ours, true, true)->Name("CanvasFrame2000/ours/workers")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, prebuilt, false, true)
-    ->Name("CanvasFrame2000/prebuilt/workers")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, ours, true, false)->Name("CanvasFrame2000/ours/inline")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, prebuilt, false, false)
-    ->Name("CanvasFrame2000/prebuilt/inline")
-    ->Unit(benchmark::kMillisecond);
+// Each case with its prebuilt peer, with and without the workers.
+void RegisterCases()
+{
+    for (const bool changed : {true, false})
+        for (const bool workers : {true, false})
+            for (const bool ours : {true, false})
+            {
+                const std::string name = std::string(changed ? "CanvasFrame2000" : "CanvasUnchanged2000") +
+                                         (ours ? "/ours/" : "/prebuilt/") + (workers ? "workers" : "inline");
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [=](benchmark::State& state) { Frames(state, ours, workers, changed); })
+                    ->Unit(benchmark::kMillisecond);
+            }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterCases();
     auto* opened = new BenchScene();
     if (!opened->Open())
     {
@@ -366,14 +381,19 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> peer = scene.Pixels();
     const BenchScene::Work oursWork = scene.WorkOf(true);
     const BenchScene::Work peerWork = scene.WorkOf(false);
+    // The same meshes again: the canvas draws what it built.
+    const BenchScene::Work unchangedWork = scene.WorkOf(true, false);
+    const std::vector<uint8_t> unchanged = scene.Pixels();
     std::printf("ours: %d draws, %llu vertices, %llu triangles (%d batches); prebuilt: %d draws, %llu vertices, %llu "
                 "triangles\n",
                 oursWork.drawCalls, (unsigned long long)oursWork.vertices, (unsigned long long)oursWork.triangles,
                 scene.Batches(), peerWork.drawCalls, (unsigned long long)peerWork.vertices,
                 (unsigned long long)peerWork.triangles);
     g_SameWork = SamePixelsLit(ours, peer, "by the canvas", "the prebuilt buffer's") &&
+                 SamePixelsLit(unchanged, peer, "by the unchanged canvas", "the prebuilt buffer's") &&
                  oursWork.vertices == 4u * kQuads && oursWork.triangles == 2u * kQuads &&
-                 peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles;
+                 peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles &&
+                 unchangedWork.vertices == oursWork.vertices && unchangedWork.triangles == oursWork.triangles;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -166,6 +166,51 @@ TEST_F(CanvasRendererTest, SettingTheSameColourStillMarksTheRenderer)
     EXPECT_EQ(image->GetDirtyFlags(), 0x840);
 }
 
+// A mesh set again marks the renderer only when its geometry or bounds
+// changed since it was set: writing to a mesh the renderer holds copies its
+// data first, so the same data is the same geometry.
+TEST_F(CanvasRendererTest, AMeshSetAgainUnchangedMarksNothing)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(Mesh&);
+        uint16_t flags;
+        bool newData;     // the record holds other mesh data after the next frame
+        float boundsMinX; // of the record's canvas bounds
+    };
+    const Case cases[] = {
+        {"unchanged", [](Mesh&) {}, 0, false, 10},
+        {"vertices written",
+         [](Mesh& mesh)
+         {
+             const Vector3f moved[4] = {{2, 20, 0}, {40, 20, 0}, {40, 60, 0}, {2, 60, 0}};
+             mesh.SetVertices(moved, 4);
+             mesh.RecalculateBounds();
+         },
+         0x825, true, 2},
+        {"bounds alone", [](Mesh& mesh) { mesh.SetLocalAABB(AABB(Vector3f(24, 40, 0), Vector3f(15, 20, 0))); }, 0x825,
+         false, 9},
+    };
+    for (const Case& c : cases)
+    {
+        UI::CanvasRenderer* image = MakeImage(TransformOf(*canvas), Rectf(0, 0, 1, 1), material);
+        Mesh* mesh = MakeQuadMesh(Rectf(10, 20, 30, 40), ColorRGBAf(1, 1, 1, 1));
+        image->SetMesh(mesh);
+        Frame();
+        const SharedMeshData* held = RecordOf(*image).meshData;
+        c.change(*mesh);
+        image->SetMesh(mesh);
+        EXPECT_EQ(image->GetDirtyFlags(), c.flags) << c.what;
+        EXPECT_EQ(UI::GetUISystem()->GetDirtyCount(canvas), c.flags != 0 ? 1u : 0u) << c.what;
+        Frame();
+        EXPECT_EQ(RecordOf(*image).meshData != held, c.newData) << c.what;
+        EXPECT_FLOAT_EQ(RecordOf(*image).canvasBounds.min.x, c.boundsMinX) << c.what;
+        DestroyObjectImmediateChecked(&image->GetGameObject(), true);
+        Frame();
+    }
+}
+
 TEST_F(CanvasRendererTest, MaterialIndicesOutsideTheListAreRefused)
 {
     UI::CanvasRenderer* image = MakeImage(TransformOf(*canvas), Rectf(0, 0, 5, 5), material);

@@ -69,10 +69,6 @@ struct DefaultValueAttribute : ZarvikObject
     ZarvikObject* DefaultValue;
     static inline ZarvikClass* zarvik_class;
 };
-void DefaultValueAttribute_ctor(DefaultValueAttribute* self, ZarvikString* value, const ZarvikMethod*);
-ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const ZarvikMethod*);
-bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
-int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
 
 // SystemClock's epoch (its table, SystemClock.bindings, has its members).
 zarvik::DateTime SystemClock_Epoch();
@@ -135,6 +131,7 @@ void RegisterSystemClock(ZarvikImage* image);
 
 // The members of the classes above that have .bindings tables.
 #include "scripts/engine/AsyncOperation.bindings.h"
+#include "scripts/engine/DefaultValueAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"

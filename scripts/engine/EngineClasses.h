@@ -47,10 +47,6 @@ struct KovexException : ZarvikException
 };
 inline constexpr uint32_t kKovexExceptionHResult = 0x80004003u;
 
-void KovexException_ctor(KovexException* self, const ZarvikMethod*);
-void KovexException_ctor_message(KovexException* self, ZarvikString* message, const ZarvikMethod*);
-void KovexException_ctor_inner(KovexException* self, ZarvikString* message, ZarvikException* inner,
-                               const ZarvikMethod*);
 // A new KovexException with the message, as `new KovexException(message)`.
 KovexException* NewKovexException(const char* message);
 
@@ -133,6 +129,7 @@ void RegisterSystemClock(ZarvikImage* image);
 #include "scripts/engine/AsyncOperation.bindings.h"
 #include "scripts/engine/DefaultValueAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
+#include "scripts/engine/KovexException.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"
 #include "scripts/engine/TrackedReference.bindings.h"

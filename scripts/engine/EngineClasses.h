@@ -104,14 +104,6 @@ std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, Zarv
 std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask);
 std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName);
 
-// AttributeHelperEngine, asked by the engine by name.
-ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
-                                                                              const ZarvikMethod*);
-ZarvikArray* AttributeHelperEngine_GetRequiredComponents(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
-bool AttributeHelperEngine_CheckIsEditorScript(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
-int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* type, ZarvikString* methodName,
-                                                 const ZarvikMethod*);
-
 // StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
 // frames of a captured stack, formatted (innermost first).
 ZarvikString* StackTraceUtility_ExtractFormattedStackTrace(const ZarvikStackFrame* frames, size_t count);
@@ -127,9 +119,13 @@ void RegisterSystemClock(ZarvikImage* image);
 
 // The members of the classes above that have .bindings tables.
 #include "scripts/engine/AsyncOperation.bindings.h"
+#include "scripts/engine/AttributeHelperEngine.bindings.h"
 #include "scripts/engine/DefaultValueAttribute.bindings.h"
+#include "scripts/engine/FormerlySerializedAsAttribute.bindings.h"
+#include "scripts/engine/GUITargetAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
 #include "scripts/engine/KovexException.bindings.h"
+#include "scripts/engine/RequireComponent.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"
 #include "scripts/engine/TrackedReference.bindings.h"

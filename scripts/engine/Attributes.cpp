@@ -33,6 +33,7 @@ ZarvikArray* OwnAttributes(ZarvikClass* klass, ZarvikClass* attribute)
 }
 
 void Attribute_ctor(ZarvikObject*, const ZarvikMethod*) {}
+} // namespace
 
 void RequireComponent_ctor(RequireComponent* self, ZarvikObject* type, const ZarvikMethod*)
 {
@@ -54,15 +55,17 @@ void GUITargetAttribute_ctor(GUITargetAttribute* self, int32_t displayMask, cons
 {
     self->m_DisplayMask = displayMask;
 }
-void FormerlySerializedAs_ctor(FormerlySerializedAsAttribute* self, ZarvikString* oldName, const ZarvikMethod*)
+void FormerlySerializedAsAttribute_ctor(FormerlySerializedAsAttribute* self, ZarvikString* oldName, const ZarvikMethod*)
 {
     self->m_oldName = oldName;
 }
-ZarvikString* FormerlySerializedAs_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
+ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
 {
     return self->m_oldName;
 }
 
+namespace
+{
 ZarvikClass* PlainAttribute(ZarvikImage* image, const char* nameSpace, const char* name)
 {
     return zarvik::ClassDef<ZarvikObject>(image, nameSpace, name, zarvik::corlib().attribute)
@@ -96,8 +99,8 @@ std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName)
 {
     return [oldName](ZarvikObject* attribute)
     {
-        FormerlySerializedAs_ctor(static_cast<FormerlySerializedAsAttribute*>(attribute), zarvik_string_new(oldName),
-                                  nullptr);
+        FormerlySerializedAsAttribute_ctor(static_cast<FormerlySerializedAsAttribute*>(attribute),
+                                           zarvik_string_new(oldName), nullptr);
     };
 }
 
@@ -186,46 +189,26 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
     return -1;
 }
 
+#include "scripts/engine/AttributeHelperEngine.bindings.inc"
+#include "scripts/engine/FormerlySerializedAsAttribute.bindings.inc"
+#include "scripts/engine/GUITargetAttribute.bindings.inc"
+#include "scripts/engine/RequireComponent.bindings.inc"
+
 void RegisterAttributes(ZarvikImage* image)
 {
-    const zarvik::Corlib& corlib = zarvik::corlib();
-    g_Attributes.requireComponent =
-        zarvik::ClassDef<RequireComponent>(image, "KovexEngine", "RequireComponent", corlib.attribute)
-            .flags(kZarvikClassSealed)
-            .field("m_Type0", &RequireComponent::m_Type0)
-            .field("m_Type1", &RequireComponent::m_Type1)
-            .field("m_Type2", &RequireComponent::m_Type2)
-            .method<&RequireComponent_ctor>(".ctor")
-            .method<&RequireComponent_ctor2>(".ctor")
-            .method<&RequireComponent_ctor3>(".ctor")
-            .done();
+    g_Attributes.requireComponent = DeclareRequireComponentClass(image);
+    RegisterRequireComponentMethods();
     g_Attributes.disallowMultipleComponent = PlainAttribute(image, "KovexEngine", "DisallowMultipleComponent");
     g_Attributes.executeInEditMode = PlainAttribute(image, "KovexEngine", "ExecuteInEditMode");
-    g_Attributes.guiTarget =
-        zarvik::ClassDef<GUITargetAttribute>(image, "KovexEngine", "GUITargetAttribute", corlib.attribute)
-            .field("m_DisplayMask", &GUITargetAttribute::m_DisplayMask, kZarvikFieldPrivate)
-            .method<&GUITargetAttribute_ctor>(".ctor")
-            .static_method<&GUITargetAttribute_GetGUITargetAttrValue>("GetGUITargetAttrValue")
-            .done();
+    g_Attributes.guiTarget = DeclareGUITargetAttributeClass(image);
+    RegisterGUITargetAttributeMethods();
     g_Attributes.serializeField = PlainAttribute(image, "KovexEngine", "SerializeField");
     g_Attributes.hideInInspector = PlainAttribute(image, "KovexEngine", "HideInInspector");
     g_Attributes.serializePrivateVariables = PlainAttribute(image, "KovexEngine", "SerializePrivateVariables");
-    g_Attributes.formerlySerializedAs =
-        zarvik::ClassDef<FormerlySerializedAsAttribute>(image, "KovexEngine.Serialization",
-                                                        "FormerlySerializedAsAttribute", corlib.attribute)
-            .flags(kZarvikClassSealed)
-            .field("m_oldName", &FormerlySerializedAsAttribute::m_oldName, kZarvikFieldPrivate)
-            .method<&FormerlySerializedAs_ctor>(".ctor")
-            .method<&FormerlySerializedAs_get_oldName>("get_oldName")
-            .done();
+    g_Attributes.formerlySerializedAs = DeclareFormerlySerializedAsAttributeClass(image);
+    RegisterFormerlySerializedAsAttributeMethods();
     g_Attributes.rpc = PlainAttribute(image, "KovexEngine", "RPC");
     g_Attributes.sharedBetweenAnimators = PlainAttribute(image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
-    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "AttributeHelperEngine")
-        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .static_method<&AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion>(
-            "GetParentTypeDisallowingMultipleInclusion")
-        .static_method<&AttributeHelperEngine_GetRequiredComponents>("GetRequiredComponents")
-        .static_method<&AttributeHelperEngine_CheckIsEditorScript>("CheckIsEditorScript")
-        .done();
+    DeclareAttributeHelperEngineClass(image);
 }
 }

@@ -47,10 +47,6 @@ struct KovexException : ZarvikException
 };
 inline constexpr uint32_t kKovexExceptionHResult = 0x80004003u;
 
-void KovexException_ctor(KovexException* self, const ZarvikMethod*);
-void KovexException_ctor_message(KovexException* self, ZarvikString* message, const ZarvikMethod*);
-void KovexException_ctor_inner(KovexException* self, ZarvikString* message, ZarvikException* inner,
-                               const ZarvikMethod*);
 // A new KovexException with the message, as `new KovexException(message)`.
 KovexException* NewKovexException(const char* message);
 
@@ -69,10 +65,6 @@ struct DefaultValueAttribute : ZarvikObject
     ZarvikObject* DefaultValue;
     static inline ZarvikClass* zarvik_class;
 };
-void DefaultValueAttribute_ctor(DefaultValueAttribute* self, ZarvikString* value, const ZarvikMethod*);
-ZarvikObject* DefaultValueAttribute_get_Value(DefaultValueAttribute* self, const ZarvikMethod*);
-bool DefaultValueAttribute_Equals(DefaultValueAttribute* self, ZarvikObject* other, const ZarvikMethod*);
-int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const ZarvikMethod*);
 
 // SystemClock's epoch (its table, SystemClock.bindings, has its members).
 zarvik::DateTime SystemClock_Epoch();
@@ -112,14 +104,6 @@ std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, Zarv
 std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask);
 std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName);
 
-// AttributeHelperEngine, asked by the engine by name.
-ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
-                                                                              const ZarvikMethod*);
-ZarvikArray* AttributeHelperEngine_GetRequiredComponents(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
-bool AttributeHelperEngine_CheckIsEditorScript(ZarvikObject*, ZarvikObject* type, const ZarvikMethod*);
-int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* type, ZarvikString* methodName,
-                                                 const ZarvikMethod*);
-
 // StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
 // frames of a captured stack, formatted (innermost first).
 ZarvikString* StackTraceUtility_ExtractFormattedStackTrace(const ZarvikStackFrame* frames, size_t count);
@@ -135,7 +119,13 @@ void RegisterSystemClock(ZarvikImage* image);
 
 // The members of the classes above that have .bindings tables.
 #include "scripts/engine/AsyncOperation.bindings.h"
+#include "scripts/engine/AttributeHelperEngine.bindings.h"
+#include "scripts/engine/DefaultValueAttribute.bindings.h"
+#include "scripts/engine/FormerlySerializedAsAttribute.bindings.h"
+#include "scripts/engine/GUITargetAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
+#include "scripts/engine/KovexException.bindings.h"
+#include "scripts/engine/RequireComponent.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"
 #include "scripts/engine/TrackedReference.bindings.h"

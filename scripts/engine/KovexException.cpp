@@ -36,19 +36,16 @@ KovexException* NewKovexException(const char* message)
     return exception;
 }
 
+#include "scripts/engine/ISerializationCallbackReceiver.bindings.inc"
+#include "scripts/engine/KovexException.bindings.inc"
+
 void RegisterKovexException(ZarvikImage* image)
 {
     // Exceptions the engine raises by name get the same code as those made
     // through the constructors.
-    zarvik::ClassDef<KovexException>(image, "KovexEngine", "KovexException", zarvik::corlib().exception)
-        .exception_hresult(kKovexExceptionHResult)
-        .method<&KovexException_ctor>(".ctor")
-        .method<&KovexException_ctor_message>(".ctor")
-        .method<&KovexException_ctor_inner>(".ctor")
-        .done();
+    DeclareKovexExceptionClass(image);
+    RegisterKovexExceptionMethods();
 }
-
-#include "scripts/engine/ISerializationCallbackReceiver.bindings.inc"
 
 void RegisterScriptObjects(ZarvikImage* image)
 {

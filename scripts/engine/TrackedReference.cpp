@@ -95,19 +95,14 @@ int32_t DefaultValueAttribute_GetHashCode(DefaultValueAttribute* self, const Zar
     return text != nullptr ? TextHash(text) : IdentityHash(value);
 }
 
+#include "scripts/engine/DefaultValueAttribute.bindings.inc"
 #include "scripts/engine/TrackedReference.bindings.inc"
 
 void RegisterTrackedReference(ZarvikImage* image)
 {
     DeclareTrackedReferenceClass(image);
     RegisterTrackedReferenceMethods();
-    zarvik::ClassDef<DefaultValueAttribute>(image, "KovexEngine.Internal", "DefaultValueAttribute",
-                                            zarvik::corlib().attribute)
-        .field("DefaultValue", &DefaultValueAttribute::DefaultValue, kZarvikFieldPrivate)
-        .method<&DefaultValueAttribute_ctor>(".ctor")
-        .method<&DefaultValueAttribute_get_Value>("get_Value")
-        .virtual_method<&DefaultValueAttribute_Equals>("Equals")
-        .virtual_method<&DefaultValueAttribute_GetHashCode>("GetHashCode")
-        .done();
+    DeclareDefaultValueAttributeClass(image);
+    RegisterDefaultValueAttributeMethods();
 }
 }

@@ -366,6 +366,7 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 #include "scripts/engine/GUI/GUI.bindings.h"
 #include "scripts/engine/GUI/GUIClip.bindings.h"
 #include "scripts/engine/GUI/GUIContent.bindings.h"
+#include "scripts/engine/GUI/GUIExitException.bindings.h"
 #include "scripts/engine/GUI/GUILayout.bindings.h"
 #include "scripts/engine/GUI/GUILayoutCache.bindings.h"
 #include "scripts/engine/GUI/GUILayoutItem.bindings.h"

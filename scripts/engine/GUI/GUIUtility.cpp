@@ -143,10 +143,7 @@ void GUIUtility_ScaleAroundPivot(ZarvikObject*, Vector2 scale, Vector2 pivotPoin
     GUIClip_SetMatrix(nullptr, Multiply(Multiply(a, b), before));
 }
 
-namespace
-{
 void GUIExitException_ctor(GUIExitException*, const ZarvikMethod*) {}
-} // namespace
 
 void GUIUtility_CheckInsideGUI(ZarvikObject*, const ZarvikMethod*)
 {
@@ -187,12 +184,13 @@ void ReleaseUtilityState()
     StateObjects().clear();
 }
 
+#include "scripts/engine/GUI/GUIExitException.bindings.inc"
+
 void RegisterGUIUtility(ZarvikImage* image)
 {
     g_GUIUtility = DeclareGUIUtilityClass(image);
     DeclareGUIClipClass(image);
-    zarvik::ClassDef<GUIExitException>(image, "KovexEngine", "GUIExitException", zarvik::corlib().exception)
-        .method<&GUIExitException_ctor>(".ctor")
-        .done();
+    DeclareGUIExitExceptionClass(image);
+    RegisterGUIExitExceptionMethods();
 }
 }

@@ -9,7 +9,8 @@ list (bodies its macros of one and of several parameters make among them), a
 call two modules register, a field of another member's name, a table whose
 wrappers C++ calls too, a class that checks its receiver (and passes a
 member of it in its place, and a nested delegate spelt after its outer
-class), an enum, a class declared ahead of a record that names it, a nested
+class), an enum, a class declared ahead of a record that names it, an
+exception derived from the core library's with its result code, a nested
 delegate declared while its outer class is open; and the tables it refuses:
 a native body that does not exist, a listed registrar that does not include
 its list, a key of a converted class registered by hand, a second registrar
@@ -213,6 +214,13 @@ virtual void OnEnable()
 void SetFill(Fill fill) = SetFill(fill) Picker_CUSTOM_SetFill
 """
 
+# An exception of the engine, derived from the core library's.
+HALT = """\
+class KovexEngine.Halt : System.Exception
+hresult kHaltResult
+void .ctor()
+"""
+
 PICKER_NATIVE = """\
 void Picker_CUSTOM_SetFill(ScriptingObjectPtr self, int32_t fill)
 {
@@ -262,6 +270,7 @@ def good_tree():
         "scripts/ui/Fill.bindings": FILL,
         "scripts/ui/Picker.bindings": PICKER,
         "Runtime/UI/PickerBindings.cpp": PICKER_NATIVE,
+        "scripts/engine/Halt.bindings": HALT,
     }
 
 
@@ -414,6 +423,10 @@ class MakeManagedBindingsTest(unittest.TestCase):
                       '        .virtual_method<&Picker_OnEnable>("OnEnable")\n        .done();\n', picker)
         self.assertIn("ZarvikClass* DeclarePickerClassAhead(ZarvikImage* image);\nZarvikClass* DeclarePickerClass(ZarvikImage* image);",
                       written["scripts/ui/Picker.bindings.h"])
+        # A base of the core library, by its class there.
+        self.assertIn('zarvik::ClassDef<Halt>(image, "KovexEngine", "Halt", zarvik::corlib().exception)\n'
+                      '        .exception_hresult(kHaltResult)\n'
+                      '        .method<&Halt_ctor>(".ctor")\n', written["scripts/engine/Halt.bindings.inc"])
         # An inline wrapper is its header's: not declared again.
         self.assertNotIn("Quaternion_get_x", quaternion_header)
 
@@ -430,6 +443,11 @@ class MakeManagedBindingsTest(unittest.TestCase):
         unmade_field = good_tree()
         unmade_field["Runtime/Gauge/GaugeBindings.cpp"] = LISTED_MODULE.replace("GAUGE_FIELD(width, m_Width, float)\n",
                                                                                 "")
+        unknown_base = good_tree()
+        unknown_base["scripts/engine/Halt.bindings"] = HALT.replace("System.Exception", "System.Random").replace(
+            "hresult kHaltResult\n", "")
+        stray_hresult = good_tree()
+        stray_hresult["scripts/engine/Clip.bindings"] = CLIP + "hresult kClipResult\n"
         member_of_static = good_tree()
         member_of_static["scripts/engine/Offset.bindings"] = OFFSET.replace("float Measure", "static float Measure")
         enum_with_field = good_tree()
@@ -452,6 +470,9 @@ class MakeManagedBindingsTest(unittest.TestCase):
                      "Runtime/Gauge/GaugeBindings.cpp"),
             (unmade_field, "scripts/engine/Gauge.bindings:13: native body Gauge_get_width is not defined in "
                            "Runtime/Gauge/GaugeBindings.cpp"),
+            (unknown_base, "scripts/engine/Halt.bindings: System.Random is not a base of the core library"),
+            (stray_hresult, "scripts/engine/Clip.bindings:5: expected 'hresult <constant>' in a class derived from "
+                            "System.Exception"),
             (member_of_static, "scripts/engine/Offset.bindings:7: a receiver's member in a static method"),
             (enum_with_field, "scripts/ui/Fill.bindings: an enum's table is its class line"),
             (receiver, "scripts/engine/Quaternion.bindings:6: a value type's call names its receiver: write 'ref self'"),

@@ -154,6 +154,9 @@ public:
     // whose types name classes registered after it. Non-virtual only: the
     // finished class's vtable is fixed.
     static ClassDef more() { return ClassDef(T::zarvik_class, 0); }
+    // The same for a class without a struct of its own (an enum): its
+    // attributes and its place inside another class.
+    static ClassDef more(ZarvikClass* existing) { return ClassDef(existing, 0); }
 
     template <typename M, typename Owner>
     ClassDef& field(const char* name, M Owner::*member, uint16_t flags = kZarvikFieldPublic) {

@@ -64,6 +64,15 @@ ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttr
     return self->m_oldName;
 }
 
+void Obsolete_ctor(ObsoleteAttribute* self, ZarvikString* message, const ZarvikMethod*)
+{
+    self->_message = message;
+}
+ZarvikString* Obsolete_get_Message(ObsoleteAttribute* self, const ZarvikMethod*)
+{
+    return self->_message;
+}
+
 namespace
 {
 ZarvikClass* PlainAttribute(ZarvikImage* image, const char* nameSpace, const char* name)
@@ -102,6 +111,12 @@ std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName)
         FormerlySerializedAsAttribute_ctor(static_cast<FormerlySerializedAsAttribute*>(attribute),
                                            zarvik_string_new(oldName), nullptr);
     };
+}
+
+std::function<void(ZarvikObject*)> ObsoleteInit(const char* message)
+{
+    return [message](ZarvikObject* attribute)
+    { Obsolete_ctor(static_cast<ObsoleteAttribute*>(attribute), zarvik_string_new(message), nullptr); };
 }
 
 ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
@@ -209,6 +224,16 @@ void RegisterAttributes(ZarvikImage* image)
     RegisterFormerlySerializedAsAttributeMethods();
     g_Attributes.rpc = PlainAttribute(image, "KovexEngine", "RPC");
     g_Attributes.sharedBetweenAnimators = PlainAttribute(image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
+    // The core library's attribute, kept in its image for the scripts that
+    // name it there.
+    const zarvik::Corlib& corlib = zarvik::corlib();
+    g_Attributes.obsolete =
+        zarvik::ClassDef<ObsoleteAttribute>(corlib.image, "System", "ObsoleteAttribute", corlib.attribute)
+            .flags(kZarvikClassSealed)
+            .field("_message", &ObsoleteAttribute::_message, kZarvikFieldPrivate)
+            .method<&Obsolete_ctor>(".ctor")
+            .method<&Obsolete_get_Message>("get_Message")
+            .done();
     DeclareAttributeHelperEngineClass(image);
 }
 }

@@ -90,11 +90,19 @@ struct FormerlySerializedAsAttribute : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// System.ObsoleteAttribute: a member or type kept for older scripts, with
+// the message that names what replaces it.
+struct ObsoleteAttribute : ZarvikObject
+{
+    ZarvikString* _message;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct AttributeClasses
 {
     ZarvikClass *requireComponent, *disallowMultipleComponent, *executeInEditMode, *guiTarget;
     ZarvikClass *serializeField, *hideInInspector, *serializePrivateVariables, *formerlySerializedAs;
-    ZarvikClass *rpc, *sharedBetweenAnimators;
+    ZarvikClass *rpc, *sharedBetweenAnimators, *obsolete;
 };
 const AttributeClasses& GetAttributeClasses();
 
@@ -103,6 +111,7 @@ std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, Zarv
                                                         ZarvikClass* type2 = nullptr);
 std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask);
 std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName);
+std::function<void(ZarvikObject*)> ObsoleteInit(const char* message);
 
 // StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
 // frames of a captured stack, formatted (innermost first).

@@ -57,6 +57,7 @@ void ToggleGroupObject_ctor(ToggleGroupObject* self, const ZarvikMethod*)
 }
 
 #include "scripts/ui/BaseInputModule.bindings.inc"
+#include "scripts/ui/InputMode.bindings.inc"
 #include "scripts/ui/BaseRaycaster.bindings.inc"
 #include "scripts/ui/Physics2DRaycaster.bindings.inc"
 #include "scripts/ui/PhysicsRaycaster.bindings.inc"
@@ -70,6 +71,7 @@ void RegisterEventClasses(ZarvikImage* image)
     DeclareBaseInputModuleClass(image);
     DeclarePointerInputModuleClass(image);
     DeclareStandaloneInputModuleClass(image);
+    DeclareInputModeClass(image);
     RegisterStandaloneInputModuleMethods();
     DeclareTouchInputModuleClass(image);
     RegisterTouchInputModuleMethods();

@@ -44,8 +44,11 @@ Object* Mask::GetModifiedMaterial(Object* baseMaterial)
     const int depth = MaskHierarchy::StencilDepth(node(), root);
     if (depth >= kStencilBits)
     {
-        if (UILog().logError)
-            UILog().logError("Attempting to use a stencil mask with depth > 8 (on " + node()->name + ")");
+        const std::string message = "Attempting to use a stencil mask with depth > 8 (on " + node()->name + ")";
+        if (UILog().logErrorFor)
+            UILog().logErrorFor(message, gameObjectForLog ? gameObjectForLog() : nullptr);
+        else if (UILog().logError)
+            UILog().logError(message);
         return baseMaterial;
     }
     const int colorMask = m_DrawMaskGraphic ? kColorWriteAll : kColorWriteNone;

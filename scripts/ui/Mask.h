@@ -26,6 +26,9 @@ public:
     // mask's rect (the test is the host's), always while inactive.
     bool IsRaycastLocationValid(Vector2 screenPoint) const;
     std::function<bool(Vector2 screenPoint)> containsScreenPoint;
+    // The mask's game object, named as the context of the errors it logs
+    // (the host's; none without one).
+    std::function<Object*()> gameObjectForLog;
 
     Object* GetModifiedMaterial(Object* baseMaterial) override;
     // The old query whether the mask is on; always refused (enabled says it).

@@ -109,6 +109,8 @@ void Mask_OnEnable(MaskObject* self, const ZarvikMethod*)
     GraphicOf(Component_GetComponentT<GraphicObject>(self));
     if (Mask* mask = MaskOf(self))
     {
+        mask->gameObjectForLog = [self]() -> Object*
+        { return Alive(self) ? Component_get_gameObject(self, nullptr) : nullptr; };
         mask->set_drawMaskGraphic(self->m_DrawMaskGraphic);
         mask->SetEnabled(true);
     }

@@ -281,6 +281,8 @@ TEST_F(StencilMaskTest, NinthLevelIsRefusedWithAnError)
         parent = &chain.back()->node;
     }
     Element child("child", parent, &base, false);
+    TestMaterial ninthObject{"mask8 object"};
+    chain[8]->mask->gameObjectForLog = [&ninthObject]() -> Object* { return &ninthObject; };
     for (auto& e : chain)
         e->Enable();
     child.Enable();
@@ -290,6 +292,9 @@ TEST_F(StencilMaskTest, NinthLevelIsRefusedWithAnError)
     EXPECT_EQ(chain[8]->renderer.material, &base);
     ASSERT_FALSE(log.errors.empty());
     EXPECT_NE(log.errors[0].find("mask8"), std::string::npos) << log.errors[0];
+    // Logged with the mask's game object as its context.
+    ASSERT_FALSE(log.errorContexts.empty());
+    EXPECT_EQ(log.errorContexts[0], &ninthObject);
     // The child still counts all nine masks above it.
     EXPECT_EQ(child.graphic.stencilDepth(), 9);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarvik/ManagedCode.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EventObjects.h"
@@ -291,6 +292,78 @@ TEST(UIAssemblyTest, InputModulesHaveTheirSettingsAsPropertiesWithTheObsoleteNam
     EXPECT_TRUE(TouchInputModule_get_forceModuleActive(touch, nullptr));
     TouchInputModule_set_forceModuleActive(touch, false, nullptr);
     EXPECT_FALSE(TouchInputModule_get_allowActivationOnStandalone(touch, nullptr));
+}
+
+// The messages of the obsolete attributes a script reads by reflection
+// (through the attribute's Message property), in declaration order.
+std::vector<std::string> ObsoleteMessages(ZarvikArray* attributes)
+{
+    std::vector<std::string> messages;
+    ZarvikClass* obsolete = GetAttributeClasses().obsolete;
+    const ZarvikMethod* message = zarvik_class_get_method_from_name(obsolete, "get_Message", 0);
+    for (int32_t i = 0; i < zarvik_array_length32(attributes); ++i)
+    {
+        ZarvikException* exception = nullptr;
+        ZarvikObject* text =
+            zarvik_runtime_invoke(message, zarvik::ArrayAt<ZarvikObject*>(attributes, i), nullptr, &exception);
+        EXPECT_EQ(exception, nullptr);
+        messages.push_back(Utf8(reinterpret_cast<ZarvikString*>(text)));
+    }
+    return messages;
+}
+
+TEST(UIAssemblyTest, FormerInputModuleMembersAreMarkedObsoleteWithTheirMessages)
+{
+    const char* events = "KovexEngine.EventSystems";
+    const std::string mobile = "allowActivationOnMobileDevice has been deprecated. Use forceModuleActive instead "
+                               "(KovexUpgradable) -> forceModuleActive";
+    const std::string standalone = "allowActivationOnStandalone has been deprecated. Use forceModuleActive instead "
+                                   "(KovexUpgradable) -> forceModuleActive";
+    const std::string mode = "Mode is no longer needed on input module as it handles both mouse and keyboard "
+                             "simultaneously.";
+    struct Accessor
+    {
+        const char* className;
+        const char* method;
+        int parameters;
+        std::vector<std::string> messages;
+    };
+    const Accessor accessors[] = {
+        {"StandaloneInputModule", "get_allowActivationOnMobileDevice", 0, {mobile}},
+        {"StandaloneInputModule", "set_allowActivationOnMobileDevice", 1, {mobile}},
+        {"StandaloneInputModule", "get_inputMode", 0, {mode}},
+        {"StandaloneInputModule", "get_forceModuleActive", 0, {}},
+        {"TouchInputModule", "get_allowActivationOnStandalone", 0, {standalone}},
+        {"TouchInputModule", "set_allowActivationOnStandalone", 1, {standalone}},
+        {"TouchInputModule", "set_forceModuleActive", 1, {}},
+    };
+    ZarvikImage* image = RegisterUIAssembly();
+    ZarvikClass* obsolete = GetAttributeClasses().obsolete;
+    ASSERT_NE(obsolete, nullptr);
+    EXPECT_EQ(zarvik_class_from_name(zarvik_get_corlib(), "System", "ObsoleteAttribute"), obsolete);
+    for (const Accessor& a : accessors)
+    {
+        SCOPED_TRACE(std::string(a.className) + "." + a.method);
+        const ZarvikMethod* method = zarvik_class_get_method_from_name(
+            zarvik_class_from_name(image, events, a.className), a.method, a.parameters);
+        ASSERT_NE(method, nullptr);
+        EXPECT_EQ(ObsoleteMessages(zarvik_method_get_custom_attributes(method, obsolete, true)), a.messages);
+    }
+
+    ZarvikClass* touch = zarvik_class_from_name(image, events, "TouchInputModule");
+    EXPECT_EQ(ObsoleteMessages(zarvik_class_get_custom_attributes(touch, obsolete)),
+              (std::vector<std::string>{"TouchInputModule is no longer required as Touch input is now handled in "
+                                        "StandaloneInputModule."}));
+    ZarvikClass* standaloneClass = zarvik_class_from_name(image, events, "StandaloneInputModule");
+    EXPECT_TRUE(ObsoleteMessages(zarvik_class_get_custom_attributes(standaloneClass, obsolete)).empty());
+
+    // The enumeration, inside the standalone module.
+    ZarvikClass* inputMode = zarvik_class_from_name(image, events, "StandaloneInputModule/InputMode");
+    ASSERT_NE(inputMode, nullptr);
+    EXPECT_TRUE(zarvik_class_is_enum(inputMode));
+    EXPECT_EQ(zarvik_class_get_declaring_type(inputMode), standaloneClass);
+    EXPECT_EQ(ObsoleteMessages(zarvik_class_get_custom_attributes(inputMode, obsolete)),
+              (std::vector<std::string>{mode}));
 }
 
 TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)

@@ -489,6 +489,46 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
+    def test_obsolete_class_property_and_enum(self):
+        """A class, a property (both accessors, no other method) and a nested
+        enum kept for older scripts carry the core library's obsolete
+        attribute with their messages; a property with no accessor is
+        refused."""
+        dial = ("class KovexEngine.UI.Dial struct DialObject : UIBehaviourObject\n"
+                "namespace KovexEngine::UI\n"
+                'obsolete "Dial is kept for older scenes."\n'
+                "bool get_spin()\n"
+                "void set_spin(bool value)\n"
+                'obsolete spin "Use turn instead (KovexUpgradable) -> turn"\n'
+                "bool get_turn()\n")
+        mode = ("class KovexEngine.UI.DialMode enum\n"
+                "namespace KovexEngine::UI\n"
+                "nested in Dial\n"
+                'obsolete "Modes are gone."\n')
+        code, output, written = run({"scripts/ui/Dial.bindings": dial, "scripts/ui/DialMode.bindings": mode})
+        self.assertEqual(code, 0, output)
+        self.assertIn('"Dial", UIBehaviourObject::zarvik_class)\n'
+                      '        .attribute(GetAttributeClasses().obsolete, ObsoleteInit("Dial is kept for older scenes."))\n'
+                      "        .done();", written["scripts/ui/Dial.bindings.inc"])
+        spin = '        .method_attribute(GetAttributeClasses().obsolete, ObsoleteInit("Use turn instead (KovexUpgradable) -> turn"))\n'
+        self.assertIn('        .method<&Dial_get_spin>("get_spin")\n' + spin +
+                      '        .method<&Dial_set_spin>("set_spin")\n' + spin +
+                      '        .method<&Dial_get_turn>("get_turn")\n        ;\n', written["scripts/ui/Dial.bindings.inc"])
+        self.assertEqual(written["scripts/ui/DialMode.bindings.inc"].split("\n", 1)[1],
+                         "\nZarvikClass* DeclareDialModeClass(ZarvikImage* image)\n{\n"
+                         '    ZarvikClass* declared = zarvik::register_enum(image, "KovexEngine.UI", "DialMode", '
+                         "zarvik::corlib().int32);\n"
+                         "    zarvik::ClassDef<ZarvikObject>::more(declared)\n"
+                         '        .attribute(GetAttributeClasses().obsolete, ObsoleteInit("Modes are gone."))\n'
+                         "        .nested_in(DialObject::zarvik_class)\n        ;\n    return declared;\n}\n")
+
+        code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace("obsolete spin", "obsolete wheel")})
+        self.assertEqual(code, 1, output)
+        self.assertIn("scripts/ui/Dial.bindings: obsolete wheel, but no get_wheel or set_wheel here", output)
+        code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace('obsolete "Dial', "obsolete Dial")})
+        self.assertEqual(code, 1, output)
+        self.assertIn("scripts/ui/Dial.bindings:3: expected 'obsolete [<property>] \"<message>\"'", output)
+
 
 if __name__ == "__main__":
     unittest.main()

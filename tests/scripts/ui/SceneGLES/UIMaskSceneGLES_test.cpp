@@ -45,6 +45,9 @@ TEST_F(UIMaskSceneGLESTest, TheChildIsDrawnOnlyWhereTheMaskGraphicIsAndTapsOutsi
     ASSERT_NE(stored, nullptr);
     Mask* mask = MaskOf(stored);
     ASSERT_NE(mask, nullptr) << "the level's mask bound to its logic object";
+    ASSERT_TRUE(mask->gameObjectForLog);
+    EXPECT_EQ(mask->gameObjectForLog(), Component_get_gameObject(stored, nullptr))
+        << "the mask's errors name the panel's game object";
     EXPECT_TRUE(mask->IsActive());
     EXPECT_EQ(mask->graphic(), GraphicOf(ImageOn(MaskLevel::kMaskPanelName))) << "the panel's image draws the stencil";
     auto* child = dynamic_cast<MaskableGraphic*>(GraphicOf(ImageOn(kMaskChildName)));

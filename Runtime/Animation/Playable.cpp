@@ -334,7 +334,10 @@ PlayablePoolCounts GetPlayablePoolCounts()
 void RefillPlayableConnectionPool()
 {
     ConnectionPool& pool = Pool();
-    if (pool.refillNeeded.load() == 0)
+    // The flag is taken before the pass rather than cleared after it: a job
+    // thread that drains a class the pass has already looked at then sets it
+    // again for the next frame instead of losing its request to the clear.
+    if (pool.refillNeeded.exchange(0) == 0)
         return;
     for (int c = 0; c < kSizeClasses; ++c)
     {
@@ -346,7 +349,6 @@ void RefillPlayableConnectionPool()
             pool.freeRecords[c].Push(NewRecord(c));
         pool.created[c].fetch_add(count);
     }
-    pool.refillNeeded.store(0);
 }
 
 void DestroyPlayableConnectionPool()

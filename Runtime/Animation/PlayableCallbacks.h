@@ -17,9 +17,9 @@ enum PlayableCallback
 
 extern const char* const kPlayableCallbackNames[kPlayableCallbackCount];
 
-// Null where the class does not define the callback. The flag is the one the
-// method lookup reports with the method; this runtime's lookup reports none,
-// so it is 0, as in every other method table of the scripting layer.
+// Null where the class does not define the callback. Each method is kept with
+// the flag byte every method handle of the scripting layer carries; the engine
+// reads only the method and the layer leaves the byte at 0.
 struct PlayableCallbackMethods
 {
     ScriptingMethodPtr methods[kPlayableCallbackCount] = {};

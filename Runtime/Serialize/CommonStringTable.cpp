@@ -4,7 +4,9 @@
 
 namespace
 {
-constexpr int kBucketCount = 19;
+// About one name a bucket, so a text that is no common name (an object's
+// own name, on every load) costs its hash and at most a length compare or two.
+constexpr int kBucketCount = 127;
 
 uint32_t HashName(std::string_view text)
 {
@@ -14,19 +16,36 @@ uint32_t HashName(std::string_view text)
     return hash;
 }
 
-// Each bucket lists the offsets of its names; built once, read-only after.
+// The names' offsets and lengths grouped by bucket: bucket b holds entries
+// first[b] to first[b + 1]. Built once, read-only after.
 struct CommonStringBuckets
 {
-    uint16_t offsets[kBucketCount][kCommonStringCount];
-    uint8_t counts[kBucketCount];
+    uint16_t offsets[kCommonStringCount];
+    uint16_t lengths[kCommonStringCount];
+    uint16_t first[kBucketCount + 1];
 
-    CommonStringBuckets() : offsets(), counts()
+    CommonStringBuckets() : offsets(), lengths(), first()
+    {
+        ForEachName([this](size_t, size_t, uint32_t bucket) { ++first[bucket + 1]; });
+        for (int b = 0; b < kBucketCount; ++b)
+            first[b + 1] = static_cast<uint16_t>(first[b + 1] + first[b]);
+        uint16_t filled[kBucketCount] = {};
+        ForEachName(
+            [&](size_t position, size_t length, uint32_t bucket)
+            {
+                const int at = first[bucket] + filled[bucket]++;
+                offsets[at] = static_cast<uint16_t>(position);
+                lengths[at] = static_cast<uint16_t>(length);
+            });
+    }
+
+    template <class Visit>
+    static void ForEachName(Visit visit)
     {
         for (size_t position = 0; position + 1 < kCommonStringTableSize;)
         {
             const std::string_view name(kCommonStringTable + position);
-            const uint32_t bucket = HashName(name) % kBucketCount;
-            offsets[bucket][counts[bucket]++] = static_cast<uint16_t>(position);
+            visit(position, name.size(), HashName(name) % kBucketCount);
             position += name.size() + 1;
         }
     }
@@ -48,10 +67,10 @@ const char* FindCommonString(const char* text)
     const std::string_view name(text);
     const CommonStringBuckets& buckets = GetBuckets();
     const uint32_t bucket = HashName(name) % kBucketCount;
-    for (int i = 0; i < buckets.counts[bucket]; ++i)
+    for (int i = buckets.first[bucket]; i < buckets.first[bucket + 1]; ++i)
     {
-        const char* candidate = kCommonStringTable + buckets.offsets[bucket][i];
-        if (name == candidate)
+        const char* candidate = kCommonStringTable + buckets.offsets[i];
+        if (buckets.lengths[i] == name.size() && std::memcmp(candidate, name.data(), name.size()) == 0)
             return candidate;
     }
     return nullptr;

@@ -10,6 +10,50 @@ namespace
 {
 constexpr int kClassID50 = 50;
 constexpr int kClassID156 = 156;
+
+using Entry = LoadedObjectQueue::Entry;
+
+bool ByInstanceID(const Entry& a, const Entry& b)
+{
+    return a.instanceID < b.instanceID;
+}
+
+// Below this a comparison sort is as quick as the counting passes.
+constexpr size_t kCountingSortMinimum = 256;
+
+// A whole file queues thousands of objects in the pending table's hash
+// order: four byte-wide counting passes over the IDs cost a small part of a
+// comparison sort there. The order is the same (IDs are unique).
+void SortByInstanceID(dynamic_array<Entry>& entries)
+{
+    dynamic_array<Entry> scratch(MemLabel::TempAlloc);
+    if (entries.size() < kCountingSortMinimum || !scratch.resize_uninitialized(entries.size()))
+    {
+        std::sort(entries.begin(), entries.end(), ByInstanceID);
+        return;
+    }
+    const size_t count = entries.size();
+    Entry* from = entries.data();
+    Entry* to = scratch.data();
+    // The sign bit flipped, so unsigned order is the IDs' signed order.
+    const auto digit = [](const Entry& entry, int shift)
+    { return ((static_cast<uint32_t>(entry.instanceID) ^ 0x80000000u) >> shift) & 0xFFu; };
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        size_t starts[257] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++starts[digit(from[i], shift) + 1];
+        if (starts[digit(from[0], shift) + 1] == count)
+            continue; // every ID shares this byte
+        for (int d = 0; d < 256; ++d)
+            starts[d + 1] += starts[d];
+        for (size_t i = 0; i < count; ++i)
+            to[starts[digit(from[i], shift)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries.data())
+        std::copy(from, from + count, entries.data());
+}
 }
 
 LoadedObjectQueue::LoadedObjectQueue(MemLabel label)
@@ -68,8 +112,7 @@ void LoadedObjectQueue::AwakeAllObjects(int mode)
 {
     for (dynamic_array<Entry>& bucket : m_Buckets)
     {
-        std::sort(bucket.begin(), bucket.end(),
-                  [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+        SortByInstanceID(bucket);
         for (const Entry& entry : bucket)
             if (Object* object = PPtrToObject(entry.instanceID))
                 object->AwakeAfterLoad(mode);

@@ -347,15 +347,16 @@ void SocialAchievementDescription_ctor(SocialAchievementDescription* self, Zarvi
     self->m_Points = points;
 }
 
+#include "scripts/engine/GcAchievementData.bindings.inc"
+#include "scripts/engine/GcAchievementDescriptionData.bindings.inc"
+#include "scripts/engine/GcScoreData.bindings.inc"
+#include "scripts/engine/GcUserProfileData.bindings.inc"
+#include "scripts/engine/SocialRange.bindings.inc"
+
 void RegisterSocialRecords(ZarvikImage* image)
 {
     const char* const social = "KovexEngine.SocialPlatforms";
-    const char* const gameCenter = "KovexEngine.SocialPlatforms.GameCenter";
-    zarvik::ClassDef<SocialRange>(image, social, "SocialRange")
-        .field("from", &SocialRange::from)
-        .field("count", &SocialRange::count)
-        .method<&SocialRange_ctor>(".ctor")
-        .done();
+    RegisterSocialRange(image);
     zarvik::ClassDef<SocialUserProfile>(image, social, "SocialUserProfile")
         .field("m_UserName", &SocialUserProfile::m_UserName, kZarvikFieldPrivate)
         .field("m_ID", &SocialUserProfile::m_ID, kZarvikFieldPrivate)
@@ -490,41 +491,9 @@ void RegisterSocialRecords(ZarvikImage* image)
         .method<&SocialLeaderboard_AssignTitle>("AssignTitle")
         .virtual_method<&SocialLeaderboard_ToString>("ToString")
         .done();
-    zarvik::ClassDef<GcUserProfileData>(image, gameCenter, "GcUserProfileData")
-        .field("userName", &GcUserProfileData::userName)
-        .field("userID", &GcUserProfileData::userID)
-        .field("isFriend", &GcUserProfileData::isFriend)
-        .field("image", &GcUserProfileData::image)
-        .method<&GcUserProfileData_ToUserProfile>("ToUserProfile")
-        .method<&GcUserProfileData_AddToArray>("AddToArray")
-        .done();
-    zarvik::ClassDef<GcAchievementDescriptionData>(image, gameCenter, "GcAchievementDescriptionData")
-        .field("identifier", &GcAchievementDescriptionData::identifier)
-        .field("title", &GcAchievementDescriptionData::title)
-        .field("image", &GcAchievementDescriptionData::image)
-        .field("achievedDescription", &GcAchievementDescriptionData::achievedDescription)
-        .field("unachievedDescription", &GcAchievementDescriptionData::unachievedDescription)
-        .field("hidden", &GcAchievementDescriptionData::hidden)
-        .field("points", &GcAchievementDescriptionData::points)
-        .method<&GcAchievementDescriptionData_ToAchievementDescription>("ToAchievementDescription")
-        .done();
-    zarvik::ClassDef<GcAchievementData>(image, gameCenter, "GcAchievementData")
-        .field("identifier", &GcAchievementData::identifier)
-        .field("percentCompleted", &GcAchievementData::percentCompleted)
-        .field("completed", &GcAchievementData::completed)
-        .field("hidden", &GcAchievementData::hidden)
-        .field("lastReportedDate", &GcAchievementData::lastReportedDate)
-        .method<&GcAchievementData_ToAchievement>("ToAchievement")
-        .done();
-    zarvik::ClassDef<GcScoreData>(image, gameCenter, "GcScoreData")
-        .field("category", &GcScoreData::category)
-        .field("valueLow", &GcScoreData::valueLow)
-        .field("valueHigh", &GcScoreData::valueHigh)
-        .field("date", &GcScoreData::date)
-        .field("formattedValue", &GcScoreData::formattedValue)
-        .field("playerID", &GcScoreData::playerID)
-        .field("rank", &GcScoreData::rank)
-        .method<&GcScoreData_ToScore>("ToScore")
-        .done();
+    RegisterGcUserProfileData(image);
+    RegisterGcAchievementDescriptionData(image);
+    RegisterGcAchievementData(image);
+    RegisterGcScoreData(image);
 }
 }

@@ -143,13 +143,6 @@ inline constexpr int32_t kSocialProfileState = 3;
 // The side of the blank picture a new profile starts with.
 inline constexpr int32_t kSocialDefaultImageSize = 32;
 
-SocialUserProfile* GcUserProfileData_ToUserProfile(GcUserProfileData* self, const ZarvikMethod*);
-void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, int32_t index, const ZarvikMethod*);
-SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(GcAchievementDescriptionData* self,
-                                                                                    const ZarvikMethod*);
-SocialAchievement* GcAchievementData_ToAchievement(GcAchievementData* self, const ZarvikMethod*);
-SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*);
-
 void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*);
 void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,
                                    int32_t state, ZarvikObject* image, const ZarvikMethod*);
@@ -171,7 +164,6 @@ void SocialAchievementDescription_ctor(SocialAchievementDescription* self, Zarvi
                                        ZarvikObject* image, ZarvikString* achievedDescription,
                                        ZarvikString* unachievedDescription, bool hidden, int32_t points,
                                        const ZarvikMethod*);
-void SocialRange_ctor(SocialRange* self, int32_t from, int32_t count, const ZarvikMethod*);
 bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
 ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
 ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
@@ -226,6 +218,14 @@ inline constexpr const char* kGameCenterProfileIndexMessage = "Game Center: user
 void RegisterSocialRecords(ZarvikImage* image);
 void RegisterGameCenterPlatform(ZarvikImage* image);
 }
+
+// The members of the records made from their .bindings tables: the range of
+// a leaderboard load and the game center's answers.
+#include "scripts/engine/GcAchievementData.bindings.h"
+#include "scripts/engine/GcAchievementDescriptionData.bindings.h"
+#include "scripts/engine/GcScoreData.bindings.h"
+#include "scripts/engine/GcUserProfileData.bindings.h"
+#include "scripts/engine/SocialRange.bindings.h"
 
 // The members of the game center's platform and leaderboard loads (their
 // .bindings tables): the requests, and the answers the engine calls by name.

@@ -351,7 +351,10 @@ void SocialAchievementDescription_ctor(SocialAchievementDescription* self, Zarvi
 #include "scripts/engine/GcAchievementDescriptionData.bindings.inc"
 #include "scripts/engine/GcScoreData.bindings.inc"
 #include "scripts/engine/GcUserProfileData.bindings.inc"
+#include "scripts/engine/SocialAchievement.bindings.inc"
+#include "scripts/engine/SocialAchievementDescription.bindings.inc"
 #include "scripts/engine/SocialRange.bindings.inc"
+#include "scripts/engine/SocialScore.bindings.inc"
 
 void RegisterSocialRecords(ZarvikImage* image)
 {
@@ -392,63 +395,12 @@ void RegisterSocialRecords(ZarvikImage* image)
         .method<&SocialLocalUser_AssignAuthenticated>("AssignAuthenticated")
         .method<&SocialLocalUser_AssignUnderage>("AssignUnderage")
         .done();
-    zarvik::ClassDef<SocialAchievement>(image, social, "SocialAchievement")
-        .field("m_Completed", &SocialAchievement::m_Completed, kZarvikFieldPrivate)
-        .field("m_Hidden", &SocialAchievement::m_Hidden, kZarvikFieldPrivate)
-        .field("m_LastReportedDate", &SocialAchievement::m_LastReportedDate, kZarvikFieldPrivate)
-        .field("id", &SocialAchievement::id)
-        .field("percentCompleted", &SocialAchievement::percentCompleted)
-        .method<&SocialAchievement_ctor_full>(".ctor")
-        .method<&SocialAchievement_ctor_progress>(".ctor")
-        .method<&SocialAchievement_ctor>(".ctor")
-        .method<&SocialAchievement_get_id>("get_id")
-        .method<&SocialAchievement_get_percentCompleted>("get_percentCompleted")
-        .method<&SocialAchievement_get_completed>("get_completed")
-        .method<&SocialAchievement_get_hidden>("get_hidden")
-        .method<&SocialAchievement_get_lastReportedDate>("get_lastReportedDate")
-        .method<&SocialAchievement_set_id>("set_id")
-        .method<&SocialAchievement_set_percentCompleted>("set_percentCompleted")
-        .virtual_method<&SocialAchievement_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<SocialAchievementDescription>(image, social, "SocialAchievementDescription")
-        .field("m_Title", &SocialAchievementDescription::m_Title, kZarvikFieldPrivate)
-        .field("m_Image", &SocialAchievementDescription::m_Image, kZarvikFieldPrivate)
-        .field("m_AchievedDescription", &SocialAchievementDescription::m_AchievedDescription, kZarvikFieldPrivate)
-        .field("m_UnachievedDescription", &SocialAchievementDescription::m_UnachievedDescription, kZarvikFieldPrivate)
-        .field("m_Hidden", &SocialAchievementDescription::m_Hidden, kZarvikFieldPrivate)
-        .field("m_Points", &SocialAchievementDescription::m_Points, kZarvikFieldPrivate)
-        .field("id", &SocialAchievementDescription::id)
-        .method<&SocialAchievementDescription_ctor>(".ctor")
-        .method<&SocialAchievementDescription_get_id>("get_id")
-        .method<&SocialAchievementDescription_get_title>("get_title")
-        .method<&SocialAchievementDescription_get_image>("get_image")
-        .method<&SocialAchievementDescription_get_achievedDescription>("get_achievedDescription")
-        .method<&SocialAchievementDescription_get_unachievedDescription>("get_unachievedDescription")
-        .method<&SocialAchievementDescription_get_hidden>("get_hidden")
-        .method<&SocialAchievementDescription_get_points>("get_points")
-        .method<&SocialAchievementDescription_set_id>("set_id")
-        .method<&SocialAchievementDescription_AssignImage>("AssignImage")
-        .virtual_method<&SocialAchievementDescription_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<SocialScore>(image, social, "SocialScore")
-        .field("m_Date", &SocialScore::m_Date, kZarvikFieldPrivate)
-        .field("m_FormattedValue", &SocialScore::m_FormattedValue, kZarvikFieldPrivate)
-        .field("m_UserID", &SocialScore::m_UserID, kZarvikFieldPrivate)
-        .field("m_Rank", &SocialScore::m_Rank, kZarvikFieldPrivate)
-        .field("leaderboardID", &SocialScore::leaderboardID)
-        .field("value", &SocialScore::value)
-        .method<&SocialScore_ctor>(".ctor")
-        .method<&SocialScore_ctor_full>(".ctor")
-        .method<&SocialScore_get_leaderboardID>("get_leaderboardID")
-        .method<&SocialScore_get_value>("get_value")
-        .method<&SocialScore_get_date>("get_date")
-        .method<&SocialScore_get_formattedValue>("get_formattedValue")
-        .method<&SocialScore_get_userID>("get_userID")
-        .method<&SocialScore_get_rank>("get_rank")
-        .method<&SocialScore_set_leaderboardID>("set_leaderboardID")
-        .method<&SocialScore_set_value>("set_value")
-        .virtual_method<&SocialScore_ToString>("ToString")
-        .done();
+    DeclareSocialAchievementClass(image);
+    RegisterSocialAchievementMethods();
+    DeclareSocialAchievementDescriptionClass(image);
+    RegisterSocialAchievementDescriptionMethods();
+    DeclareSocialScoreClass(image);
+    RegisterSocialScoreMethods();
     zarvik::ClassDef<ZarvikObject> leaderboardInterface(image, social, "ISocialLeaderboard");
     leaderboardInterface.flags(kZarvikClassInterface | kZarvikClassAbstract);
     for (const char* name : {"get_id", "get_userScope", "get_range", "get_timeScope"})

@@ -149,25 +149,9 @@ void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userNa
 ZarvikString* SocialUserProfile_ToString(SocialUserProfile* self, const ZarvikMethod*);
 void SocialLocalUser_ctor(SocialLocalUser* self, const ZarvikMethod*);
 
-void SocialAchievement_ctor_full(SocialAchievement* self, ZarvikString* id, double percentCompleted, bool completed,
-                                 bool hidden, zarvik::DateTime lastReportedDate, const ZarvikMethod*);
-void SocialAchievement_ctor_progress(SocialAchievement* self, ZarvikString* id, double percentCompleted,
-                                     const ZarvikMethod*);
-void SocialAchievement_ctor(SocialAchievement* self, const ZarvikMethod*);
-ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMethod*);
-ZarvikString* SocialAchievementDescription_ToString(SocialAchievementDescription* self, const ZarvikMethod*);
-
-void SocialScore_ctor(SocialScore* self, ZarvikString* leaderboardID, int64_t value, const ZarvikMethod*);
-void SocialScore_ctor_full(SocialScore* self, ZarvikString* leaderboardID, int64_t value, ZarvikString* userID,
-                           zarvik::DateTime date, ZarvikString* formattedValue, int32_t rank, const ZarvikMethod*);
-void SocialAchievementDescription_ctor(SocialAchievementDescription* self, ZarvikString* id, ZarvikString* title,
-                                       ZarvikObject* image, ZarvikString* achievedDescription,
-                                       ZarvikString* unachievedDescription, bool hidden, int32_t points,
-                                       const ZarvikMethod*);
 bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
 ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
 ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
-ZarvikString* SocialScore_ToString(SocialScore* self, const ZarvikMethod*);
 void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*);
 ZarvikArray* SocialLeaderboard_GetUserFilter(SocialLeaderboard* self, const ZarvikMethod*);
 ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMethod*);
@@ -219,13 +203,17 @@ void RegisterSocialRecords(ZarvikImage* image);
 void RegisterGameCenterPlatform(ZarvikImage* image);
 }
 
-// The members of the records made from their .bindings tables: the range of
-// a leaderboard load and the game center's answers.
+// The members of the classes made from their .bindings tables: achievements,
+// their descriptions, scores, the range of a leaderboard load and the game
+// center's answers.
 #include "scripts/engine/GcAchievementData.bindings.h"
 #include "scripts/engine/GcAchievementDescriptionData.bindings.h"
 #include "scripts/engine/GcScoreData.bindings.h"
 #include "scripts/engine/GcUserProfileData.bindings.h"
+#include "scripts/engine/SocialAchievement.bindings.h"
+#include "scripts/engine/SocialAchievementDescription.bindings.h"
 #include "scripts/engine/SocialRange.bindings.h"
+#include "scripts/engine/SocialScore.bindings.h"
 
 // The members of the game center's platform and leaderboard loads (their
 // .bindings tables): the requests, and the answers the engine calls by name.

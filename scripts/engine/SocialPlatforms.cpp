@@ -351,98 +351,33 @@ void SocialAchievementDescription_ctor(SocialAchievementDescription* self, Zarvi
 #include "scripts/engine/GcAchievementDescriptionData.bindings.inc"
 #include "scripts/engine/GcScoreData.bindings.inc"
 #include "scripts/engine/GcUserProfileData.bindings.inc"
+#include "scripts/engine/ISocialLeaderboard.bindings.inc"
+#include "scripts/engine/ISocialLocalUser.bindings.inc"
 #include "scripts/engine/SocialAchievement.bindings.inc"
 #include "scripts/engine/SocialAchievementDescription.bindings.inc"
+#include "scripts/engine/SocialLeaderboard.bindings.inc"
+#include "scripts/engine/SocialLocalUser.bindings.inc"
 #include "scripts/engine/SocialRange.bindings.inc"
 #include "scripts/engine/SocialScore.bindings.inc"
+#include "scripts/engine/SocialUserProfile.bindings.inc"
 
 void RegisterSocialRecords(ZarvikImage* image)
 {
-    const char* const social = "KovexEngine.SocialPlatforms";
     RegisterSocialRange(image);
-    zarvik::ClassDef<SocialUserProfile>(image, social, "SocialUserProfile")
-        .field("m_UserName", &SocialUserProfile::m_UserName, kZarvikFieldPrivate)
-        .field("m_ID", &SocialUserProfile::m_ID, kZarvikFieldPrivate)
-        .field("m_IsFriend", &SocialUserProfile::m_IsFriend, kZarvikFieldPrivate)
-        .field("m_State", &SocialUserProfile::m_State, kZarvikFieldPrivate)
-        .field("m_Image", &SocialUserProfile::m_Image, kZarvikFieldPrivate)
-        .method<&SocialUserProfile_ctor>(".ctor")
-        .method<&SocialUserProfile_ctor_values>(".ctor")
-        .method<&SocialUserProfile_get_userName>("get_userName")
-        .method<&SocialUserProfile_get_id>("get_id")
-        .method<&SocialUserProfile_get_isFriend>("get_isFriend")
-        .method<&SocialUserProfile_get_state>("get_state")
-        .method<&SocialUserProfile_get_image>("get_image")
-        .method<&SocialUserProfile_AssignUserName>("AssignUserName")
-        .method<&SocialUserProfile_AssignUserID>("AssignUserID")
-        .method<&SocialUserProfile_AssignImage>("AssignImage")
-        .virtual_method<&SocialUserProfile_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<ZarvikObject> localUserInterface(image, social, "ISocialLocalUser");
-    localUserInterface.flags(kZarvikClassInterface | kZarvikClassAbstract)
-        .method_without_code("get_authenticated", kZarvikMethodAbstract);
-    ZarvikClass* localUserInterfaceClass = localUserInterface.done();
-    zarvik::ClassDef<SocialLocalUser> localUser(image, social, "SocialLocalUser", SocialUserProfile::zarvik_class);
-    localUser.method<&SocialLocalUser_get_authenticated>("get_authenticated");
-    localUser.implements(localUserInterfaceClass, {localUser.last_method()})
-        .field("m_Friends", &SocialLocalUser::m_Friends, kZarvikFieldPrivate)
-        .field("m_Authenticated", &SocialLocalUser::m_Authenticated, kZarvikFieldPrivate)
-        .field("m_Underage", &SocialLocalUser::m_Underage, kZarvikFieldPrivate)
-        .method<&SocialLocalUser_ctor>(".ctor")
-        .method<&SocialLocalUser_get_friends>("get_friends")
-        .method<&SocialLocalUser_get_underage>("get_underage")
-        .method<&SocialLocalUser_AssignFriends>("AssignFriends")
-        .method<&SocialLocalUser_AssignAuthenticated>("AssignAuthenticated")
-        .method<&SocialLocalUser_AssignUnderage>("AssignUnderage")
-        .done();
+    DeclareSocialUserProfileClass(image);
+    RegisterSocialUserProfileMethods();
+    DeclareISocialLocalUserClass(image);
+    DeclareSocialLocalUserClass(image);
+    RegisterSocialLocalUserMethods();
     DeclareSocialAchievementClass(image);
     RegisterSocialAchievementMethods();
     DeclareSocialAchievementDescriptionClass(image);
     RegisterSocialAchievementDescriptionMethods();
     DeclareSocialScoreClass(image);
     RegisterSocialScoreMethods();
-    zarvik::ClassDef<ZarvikObject> leaderboardInterface(image, social, "ISocialLeaderboard");
-    leaderboardInterface.flags(kZarvikClassInterface | kZarvikClassAbstract);
-    for (const char* name : {"get_id", "get_userScope", "get_range", "get_timeScope"})
-        leaderboardInterface.method_without_code(name, kZarvikMethodAbstract);
-    ZarvikClass* leaderboardInterfaceClass = leaderboardInterface.done();
-    zarvik::ClassDef<SocialLeaderboard> leaderboard(image, social, "SocialLeaderboard");
-    leaderboard.method<&SocialLeaderboard_get_id>("get_id");
-    const ZarvikMethod* getId = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_userScope>("get_userScope");
-    const ZarvikMethod* getUserScope = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_range>("get_range");
-    const ZarvikMethod* getRange = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_timeScope>("get_timeScope");
-    const ZarvikMethod* getTimeScope = leaderboard.last_method();
-    leaderboard.implements(leaderboardInterfaceClass, {getId, getUserScope, getRange, getTimeScope})
-        .field("m_Loading", &SocialLeaderboard::m_Loading, kZarvikFieldPrivate)
-        .field("m_LocalUserScore", &SocialLeaderboard::m_LocalUserScore, kZarvikFieldPrivate)
-        .field("m_MaxRange", &SocialLeaderboard::m_MaxRange, kZarvikFieldPrivate)
-        .field("m_Scores", &SocialLeaderboard::m_Scores, kZarvikFieldPrivate)
-        .field("m_Title", &SocialLeaderboard::m_Title, kZarvikFieldPrivate)
-        .field("m_UserIDs", &SocialLeaderboard::m_UserIDs, kZarvikFieldPrivate)
-        .field("id", &SocialLeaderboard::id)
-        .field("userScope", &SocialLeaderboard::userScope)
-        .field("range", &SocialLeaderboard::range)
-        .field("timeScope", &SocialLeaderboard::timeScope)
-        .method<&SocialLeaderboard_ctor>(".ctor")
-        .method<&SocialLeaderboard_GetUserFilter>("GetUserFilter")
-        .method<&SocialLeaderboard_get_loading>("get_loading")
-        .method<&SocialLeaderboard_get_localUserScore>("get_localUserScore")
-        .method<&SocialLeaderboard_get_maxRange>("get_maxRange")
-        .method<&SocialLeaderboard_get_scores>("get_scores")
-        .method<&SocialLeaderboard_get_title>("get_title")
-        .method<&SocialLeaderboard_set_id>("set_id")
-        .method<&SocialLeaderboard_set_userScope>("set_userScope")
-        .method<&SocialLeaderboard_set_range>("set_range")
-        .method<&SocialLeaderboard_set_timeScope>("set_timeScope")
-        .method<&SocialLeaderboard_AssignLocalUserScore>("AssignLocalUserScore")
-        .method<&SocialLeaderboard_AssignMaxRange>("AssignMaxRange")
-        .method<&SocialLeaderboard_AssignScores>("AssignScores")
-        .method<&SocialLeaderboard_AssignTitle>("AssignTitle")
-        .virtual_method<&SocialLeaderboard_ToString>("ToString")
-        .done();
+    DeclareISocialLeaderboardClass(image);
+    DeclareSocialLeaderboardClass(image);
+    RegisterSocialLeaderboardMethods();
     RegisterGcUserProfileData(image);
     RegisterGcAchievementDescriptionData(image);
     RegisterGcAchievementData(image);

@@ -67,6 +67,18 @@ struct SocialRange
     static inline ZarvikClass* zarvik_class;
 };
 
+// The interfaces the social API asks the local user and a leaderboard
+// through.
+struct ISocialLocalUser : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ISocialLeaderboard : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct SocialUserProfile : ZarvikObject
 {
     ZarvikString* m_UserName;
@@ -143,19 +155,6 @@ inline constexpr int32_t kSocialProfileState = 3;
 // The side of the blank picture a new profile starts with.
 inline constexpr int32_t kSocialDefaultImageSize = 32;
 
-void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*);
-void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,
-                                   int32_t state, ZarvikObject* image, const ZarvikMethod*);
-ZarvikString* SocialUserProfile_ToString(SocialUserProfile* self, const ZarvikMethod*);
-void SocialLocalUser_ctor(SocialLocalUser* self, const ZarvikMethod*);
-
-bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
-ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
-void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikArray* SocialLeaderboard_GetUserFilter(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMethod*);
-
 // The class library's text of a date as the invariant culture writes it
 // ("MM/dd/yyyy HH:mm:ss").
 std::string SocialDateText(zarvik::DateTime date);
@@ -203,17 +202,21 @@ void RegisterSocialRecords(ZarvikImage* image);
 void RegisterGameCenterPlatform(ZarvikImage* image);
 }
 
-// The members of the classes made from their .bindings tables: achievements,
-// their descriptions, scores, the range of a leaderboard load and the game
-// center's answers.
+// The members of the social API's classes and the game center's answer
+// records (their .bindings tables).
 #include "scripts/engine/GcAchievementData.bindings.h"
 #include "scripts/engine/GcAchievementDescriptionData.bindings.h"
 #include "scripts/engine/GcScoreData.bindings.h"
 #include "scripts/engine/GcUserProfileData.bindings.h"
+#include "scripts/engine/ISocialLeaderboard.bindings.h"
+#include "scripts/engine/ISocialLocalUser.bindings.h"
 #include "scripts/engine/SocialAchievement.bindings.h"
 #include "scripts/engine/SocialAchievementDescription.bindings.h"
+#include "scripts/engine/SocialLeaderboard.bindings.h"
+#include "scripts/engine/SocialLocalUser.bindings.h"
 #include "scripts/engine/SocialRange.bindings.h"
 #include "scripts/engine/SocialScore.bindings.h"
+#include "scripts/engine/SocialUserProfile.bindings.h"
 
 // The members of the game center's platform and leaderboard loads (their
 // .bindings tables): the requests, and the answers the engine calls by name.

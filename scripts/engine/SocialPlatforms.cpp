@@ -347,184 +347,40 @@ void SocialAchievementDescription_ctor(SocialAchievementDescription* self, Zarvi
     self->m_Points = points;
 }
 
+#include "scripts/engine/GcAchievementData.bindings.inc"
+#include "scripts/engine/GcAchievementDescriptionData.bindings.inc"
+#include "scripts/engine/GcScoreData.bindings.inc"
+#include "scripts/engine/GcUserProfileData.bindings.inc"
+#include "scripts/engine/ISocialLeaderboard.bindings.inc"
+#include "scripts/engine/ISocialLocalUser.bindings.inc"
+#include "scripts/engine/SocialAchievement.bindings.inc"
+#include "scripts/engine/SocialAchievementDescription.bindings.inc"
+#include "scripts/engine/SocialLeaderboard.bindings.inc"
+#include "scripts/engine/SocialLocalUser.bindings.inc"
+#include "scripts/engine/SocialRange.bindings.inc"
+#include "scripts/engine/SocialScore.bindings.inc"
+#include "scripts/engine/SocialUserProfile.bindings.inc"
+
 void RegisterSocialRecords(ZarvikImage* image)
 {
-    const char* const social = "KovexEngine.SocialPlatforms";
-    const char* const gameCenter = "KovexEngine.SocialPlatforms.GameCenter";
-    zarvik::ClassDef<SocialRange>(image, social, "SocialRange")
-        .field("from", &SocialRange::from)
-        .field("count", &SocialRange::count)
-        .method<&SocialRange_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<SocialUserProfile>(image, social, "SocialUserProfile")
-        .field("m_UserName", &SocialUserProfile::m_UserName, kZarvikFieldPrivate)
-        .field("m_ID", &SocialUserProfile::m_ID, kZarvikFieldPrivate)
-        .field("m_IsFriend", &SocialUserProfile::m_IsFriend, kZarvikFieldPrivate)
-        .field("m_State", &SocialUserProfile::m_State, kZarvikFieldPrivate)
-        .field("m_Image", &SocialUserProfile::m_Image, kZarvikFieldPrivate)
-        .method<&SocialUserProfile_ctor>(".ctor")
-        .method<&SocialUserProfile_ctor_values>(".ctor")
-        .method<&SocialUserProfile_get_userName>("get_userName")
-        .method<&SocialUserProfile_get_id>("get_id")
-        .method<&SocialUserProfile_get_isFriend>("get_isFriend")
-        .method<&SocialUserProfile_get_state>("get_state")
-        .method<&SocialUserProfile_get_image>("get_image")
-        .method<&SocialUserProfile_AssignUserName>("AssignUserName")
-        .method<&SocialUserProfile_AssignUserID>("AssignUserID")
-        .method<&SocialUserProfile_AssignImage>("AssignImage")
-        .virtual_method<&SocialUserProfile_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<ZarvikObject> localUserInterface(image, social, "ISocialLocalUser");
-    localUserInterface.flags(kZarvikClassInterface | kZarvikClassAbstract)
-        .method_without_code("get_authenticated", kZarvikMethodAbstract);
-    ZarvikClass* localUserInterfaceClass = localUserInterface.done();
-    zarvik::ClassDef<SocialLocalUser> localUser(image, social, "SocialLocalUser", SocialUserProfile::zarvik_class);
-    localUser.method<&SocialLocalUser_get_authenticated>("get_authenticated");
-    localUser.implements(localUserInterfaceClass, {localUser.last_method()})
-        .field("m_Friends", &SocialLocalUser::m_Friends, kZarvikFieldPrivate)
-        .field("m_Authenticated", &SocialLocalUser::m_Authenticated, kZarvikFieldPrivate)
-        .field("m_Underage", &SocialLocalUser::m_Underage, kZarvikFieldPrivate)
-        .method<&SocialLocalUser_ctor>(".ctor")
-        .method<&SocialLocalUser_get_friends>("get_friends")
-        .method<&SocialLocalUser_get_underage>("get_underage")
-        .method<&SocialLocalUser_AssignFriends>("AssignFriends")
-        .method<&SocialLocalUser_AssignAuthenticated>("AssignAuthenticated")
-        .method<&SocialLocalUser_AssignUnderage>("AssignUnderage")
-        .done();
-    zarvik::ClassDef<SocialAchievement>(image, social, "SocialAchievement")
-        .field("m_Completed", &SocialAchievement::m_Completed, kZarvikFieldPrivate)
-        .field("m_Hidden", &SocialAchievement::m_Hidden, kZarvikFieldPrivate)
-        .field("m_LastReportedDate", &SocialAchievement::m_LastReportedDate, kZarvikFieldPrivate)
-        .field("id", &SocialAchievement::id)
-        .field("percentCompleted", &SocialAchievement::percentCompleted)
-        .method<&SocialAchievement_ctor_full>(".ctor")
-        .method<&SocialAchievement_ctor_progress>(".ctor")
-        .method<&SocialAchievement_ctor>(".ctor")
-        .method<&SocialAchievement_get_id>("get_id")
-        .method<&SocialAchievement_get_percentCompleted>("get_percentCompleted")
-        .method<&SocialAchievement_get_completed>("get_completed")
-        .method<&SocialAchievement_get_hidden>("get_hidden")
-        .method<&SocialAchievement_get_lastReportedDate>("get_lastReportedDate")
-        .method<&SocialAchievement_set_id>("set_id")
-        .method<&SocialAchievement_set_percentCompleted>("set_percentCompleted")
-        .virtual_method<&SocialAchievement_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<SocialAchievementDescription>(image, social, "SocialAchievementDescription")
-        .field("m_Title", &SocialAchievementDescription::m_Title, kZarvikFieldPrivate)
-        .field("m_Image", &SocialAchievementDescription::m_Image, kZarvikFieldPrivate)
-        .field("m_AchievedDescription", &SocialAchievementDescription::m_AchievedDescription, kZarvikFieldPrivate)
-        .field("m_UnachievedDescription", &SocialAchievementDescription::m_UnachievedDescription, kZarvikFieldPrivate)
-        .field("m_Hidden", &SocialAchievementDescription::m_Hidden, kZarvikFieldPrivate)
-        .field("m_Points", &SocialAchievementDescription::m_Points, kZarvikFieldPrivate)
-        .field("id", &SocialAchievementDescription::id)
-        .method<&SocialAchievementDescription_ctor>(".ctor")
-        .method<&SocialAchievementDescription_get_id>("get_id")
-        .method<&SocialAchievementDescription_get_title>("get_title")
-        .method<&SocialAchievementDescription_get_image>("get_image")
-        .method<&SocialAchievementDescription_get_achievedDescription>("get_achievedDescription")
-        .method<&SocialAchievementDescription_get_unachievedDescription>("get_unachievedDescription")
-        .method<&SocialAchievementDescription_get_hidden>("get_hidden")
-        .method<&SocialAchievementDescription_get_points>("get_points")
-        .method<&SocialAchievementDescription_set_id>("set_id")
-        .method<&SocialAchievementDescription_AssignImage>("AssignImage")
-        .virtual_method<&SocialAchievementDescription_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<SocialScore>(image, social, "SocialScore")
-        .field("m_Date", &SocialScore::m_Date, kZarvikFieldPrivate)
-        .field("m_FormattedValue", &SocialScore::m_FormattedValue, kZarvikFieldPrivate)
-        .field("m_UserID", &SocialScore::m_UserID, kZarvikFieldPrivate)
-        .field("m_Rank", &SocialScore::m_Rank, kZarvikFieldPrivate)
-        .field("leaderboardID", &SocialScore::leaderboardID)
-        .field("value", &SocialScore::value)
-        .method<&SocialScore_ctor>(".ctor")
-        .method<&SocialScore_ctor_full>(".ctor")
-        .method<&SocialScore_get_leaderboardID>("get_leaderboardID")
-        .method<&SocialScore_get_value>("get_value")
-        .method<&SocialScore_get_date>("get_date")
-        .method<&SocialScore_get_formattedValue>("get_formattedValue")
-        .method<&SocialScore_get_userID>("get_userID")
-        .method<&SocialScore_get_rank>("get_rank")
-        .method<&SocialScore_set_leaderboardID>("set_leaderboardID")
-        .method<&SocialScore_set_value>("set_value")
-        .virtual_method<&SocialScore_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<ZarvikObject> leaderboardInterface(image, social, "ISocialLeaderboard");
-    leaderboardInterface.flags(kZarvikClassInterface | kZarvikClassAbstract);
-    for (const char* name : {"get_id", "get_userScope", "get_range", "get_timeScope"})
-        leaderboardInterface.method_without_code(name, kZarvikMethodAbstract);
-    ZarvikClass* leaderboardInterfaceClass = leaderboardInterface.done();
-    zarvik::ClassDef<SocialLeaderboard> leaderboard(image, social, "SocialLeaderboard");
-    leaderboard.method<&SocialLeaderboard_get_id>("get_id");
-    const ZarvikMethod* getId = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_userScope>("get_userScope");
-    const ZarvikMethod* getUserScope = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_range>("get_range");
-    const ZarvikMethod* getRange = leaderboard.last_method();
-    leaderboard.method<&SocialLeaderboard_get_timeScope>("get_timeScope");
-    const ZarvikMethod* getTimeScope = leaderboard.last_method();
-    leaderboard.implements(leaderboardInterfaceClass, {getId, getUserScope, getRange, getTimeScope})
-        .field("m_Loading", &SocialLeaderboard::m_Loading, kZarvikFieldPrivate)
-        .field("m_LocalUserScore", &SocialLeaderboard::m_LocalUserScore, kZarvikFieldPrivate)
-        .field("m_MaxRange", &SocialLeaderboard::m_MaxRange, kZarvikFieldPrivate)
-        .field("m_Scores", &SocialLeaderboard::m_Scores, kZarvikFieldPrivate)
-        .field("m_Title", &SocialLeaderboard::m_Title, kZarvikFieldPrivate)
-        .field("m_UserIDs", &SocialLeaderboard::m_UserIDs, kZarvikFieldPrivate)
-        .field("id", &SocialLeaderboard::id)
-        .field("userScope", &SocialLeaderboard::userScope)
-        .field("range", &SocialLeaderboard::range)
-        .field("timeScope", &SocialLeaderboard::timeScope)
-        .method<&SocialLeaderboard_ctor>(".ctor")
-        .method<&SocialLeaderboard_GetUserFilter>("GetUserFilter")
-        .method<&SocialLeaderboard_get_loading>("get_loading")
-        .method<&SocialLeaderboard_get_localUserScore>("get_localUserScore")
-        .method<&SocialLeaderboard_get_maxRange>("get_maxRange")
-        .method<&SocialLeaderboard_get_scores>("get_scores")
-        .method<&SocialLeaderboard_get_title>("get_title")
-        .method<&SocialLeaderboard_set_id>("set_id")
-        .method<&SocialLeaderboard_set_userScope>("set_userScope")
-        .method<&SocialLeaderboard_set_range>("set_range")
-        .method<&SocialLeaderboard_set_timeScope>("set_timeScope")
-        .method<&SocialLeaderboard_AssignLocalUserScore>("AssignLocalUserScore")
-        .method<&SocialLeaderboard_AssignMaxRange>("AssignMaxRange")
-        .method<&SocialLeaderboard_AssignScores>("AssignScores")
-        .method<&SocialLeaderboard_AssignTitle>("AssignTitle")
-        .virtual_method<&SocialLeaderboard_ToString>("ToString")
-        .done();
-    zarvik::ClassDef<GcUserProfileData>(image, gameCenter, "GcUserProfileData")
-        .field("userName", &GcUserProfileData::userName)
-        .field("userID", &GcUserProfileData::userID)
-        .field("isFriend", &GcUserProfileData::isFriend)
-        .field("image", &GcUserProfileData::image)
-        .method<&GcUserProfileData_ToUserProfile>("ToUserProfile")
-        .method<&GcUserProfileData_AddToArray>("AddToArray")
-        .done();
-    zarvik::ClassDef<GcAchievementDescriptionData>(image, gameCenter, "GcAchievementDescriptionData")
-        .field("identifier", &GcAchievementDescriptionData::identifier)
-        .field("title", &GcAchievementDescriptionData::title)
-        .field("image", &GcAchievementDescriptionData::image)
-        .field("achievedDescription", &GcAchievementDescriptionData::achievedDescription)
-        .field("unachievedDescription", &GcAchievementDescriptionData::unachievedDescription)
-        .field("hidden", &GcAchievementDescriptionData::hidden)
-        .field("points", &GcAchievementDescriptionData::points)
-        .method<&GcAchievementDescriptionData_ToAchievementDescription>("ToAchievementDescription")
-        .done();
-    zarvik::ClassDef<GcAchievementData>(image, gameCenter, "GcAchievementData")
-        .field("identifier", &GcAchievementData::identifier)
-        .field("percentCompleted", &GcAchievementData::percentCompleted)
-        .field("completed", &GcAchievementData::completed)
-        .field("hidden", &GcAchievementData::hidden)
-        .field("lastReportedDate", &GcAchievementData::lastReportedDate)
-        .method<&GcAchievementData_ToAchievement>("ToAchievement")
-        .done();
-    zarvik::ClassDef<GcScoreData>(image, gameCenter, "GcScoreData")
-        .field("category", &GcScoreData::category)
-        .field("valueLow", &GcScoreData::valueLow)
-        .field("valueHigh", &GcScoreData::valueHigh)
-        .field("date", &GcScoreData::date)
-        .field("formattedValue", &GcScoreData::formattedValue)
-        .field("playerID", &GcScoreData::playerID)
-        .field("rank", &GcScoreData::rank)
-        .method<&GcScoreData_ToScore>("ToScore")
-        .done();
+    RegisterSocialRange(image);
+    DeclareSocialUserProfileClass(image);
+    RegisterSocialUserProfileMethods();
+    DeclareISocialLocalUserClass(image);
+    DeclareSocialLocalUserClass(image);
+    RegisterSocialLocalUserMethods();
+    DeclareSocialAchievementClass(image);
+    RegisterSocialAchievementMethods();
+    DeclareSocialAchievementDescriptionClass(image);
+    RegisterSocialAchievementDescriptionMethods();
+    DeclareSocialScoreClass(image);
+    RegisterSocialScoreMethods();
+    DeclareISocialLeaderboardClass(image);
+    DeclareSocialLeaderboardClass(image);
+    RegisterSocialLeaderboardMethods();
+    RegisterGcUserProfileData(image);
+    RegisterGcAchievementDescriptionData(image);
+    RegisterGcAchievementData(image);
+    RegisterGcScoreData(image);
 }
 }

@@ -67,6 +67,18 @@ struct SocialRange
     static inline ZarvikClass* zarvik_class;
 };
 
+// The interfaces the social API asks the local user and a leaderboard
+// through.
+struct ISocialLocalUser : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct ISocialLeaderboard : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct SocialUserProfile : ZarvikObject
 {
     ZarvikString* m_UserName;
@@ -143,43 +155,6 @@ inline constexpr int32_t kSocialProfileState = 3;
 // The side of the blank picture a new profile starts with.
 inline constexpr int32_t kSocialDefaultImageSize = 32;
 
-SocialUserProfile* GcUserProfileData_ToUserProfile(GcUserProfileData* self, const ZarvikMethod*);
-void GcUserProfileData_AddToArray(GcUserProfileData* self, ZarvikArray** array, int32_t index, const ZarvikMethod*);
-SocialAchievementDescription* GcAchievementDescriptionData_ToAchievementDescription(GcAchievementDescriptionData* self,
-                                                                                    const ZarvikMethod*);
-SocialAchievement* GcAchievementData_ToAchievement(GcAchievementData* self, const ZarvikMethod*);
-SocialScore* GcScoreData_ToScore(GcScoreData* self, const ZarvikMethod*);
-
-void SocialUserProfile_ctor(SocialUserProfile* self, const ZarvikMethod*);
-void SocialUserProfile_ctor_values(SocialUserProfile* self, ZarvikString* userName, ZarvikString* id, bool isFriend,
-                                   int32_t state, ZarvikObject* image, const ZarvikMethod*);
-ZarvikString* SocialUserProfile_ToString(SocialUserProfile* self, const ZarvikMethod*);
-void SocialLocalUser_ctor(SocialLocalUser* self, const ZarvikMethod*);
-
-void SocialAchievement_ctor_full(SocialAchievement* self, ZarvikString* id, double percentCompleted, bool completed,
-                                 bool hidden, zarvik::DateTime lastReportedDate, const ZarvikMethod*);
-void SocialAchievement_ctor_progress(SocialAchievement* self, ZarvikString* id, double percentCompleted,
-                                     const ZarvikMethod*);
-void SocialAchievement_ctor(SocialAchievement* self, const ZarvikMethod*);
-ZarvikString* SocialAchievement_ToString(SocialAchievement* self, const ZarvikMethod*);
-ZarvikString* SocialAchievementDescription_ToString(SocialAchievementDescription* self, const ZarvikMethod*);
-
-void SocialScore_ctor(SocialScore* self, ZarvikString* leaderboardID, int64_t value, const ZarvikMethod*);
-void SocialScore_ctor_full(SocialScore* self, ZarvikString* leaderboardID, int64_t value, ZarvikString* userID,
-                           zarvik::DateTime date, ZarvikString* formattedValue, int32_t rank, const ZarvikMethod*);
-void SocialAchievementDescription_ctor(SocialAchievementDescription* self, ZarvikString* id, ZarvikString* title,
-                                       ZarvikObject* image, ZarvikString* achievedDescription,
-                                       ZarvikString* unachievedDescription, bool hidden, int32_t points,
-                                       const ZarvikMethod*);
-void SocialRange_ctor(SocialRange* self, int32_t from, int32_t count, const ZarvikMethod*);
-bool SocialLocalUser_get_authenticated(SocialLocalUser* self, const ZarvikMethod*);
-ZarvikString* SocialLeaderboard_get_id(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikString* SocialUserProfile_get_userName(SocialUserProfile* self, const ZarvikMethod*);
-ZarvikString* SocialScore_ToString(SocialScore* self, const ZarvikMethod*);
-void SocialLeaderboard_ctor(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikArray* SocialLeaderboard_GetUserFilter(SocialLeaderboard* self, const ZarvikMethod*);
-ZarvikString* SocialLeaderboard_ToString(SocialLeaderboard* self, const ZarvikMethod*);
-
 // The class library's text of a date as the invariant culture writes it
 // ("MM/dd/yyyy HH:mm:ss").
 std::string SocialDateText(zarvik::DateTime date);
@@ -226,6 +201,22 @@ inline constexpr const char* kGameCenterProfileIndexMessage = "Game Center: user
 void RegisterSocialRecords(ZarvikImage* image);
 void RegisterGameCenterPlatform(ZarvikImage* image);
 }
+
+// The members of the social API's classes and the game center's answer
+// records (their .bindings tables).
+#include "scripts/engine/GcAchievementData.bindings.h"
+#include "scripts/engine/GcAchievementDescriptionData.bindings.h"
+#include "scripts/engine/GcScoreData.bindings.h"
+#include "scripts/engine/GcUserProfileData.bindings.h"
+#include "scripts/engine/ISocialLeaderboard.bindings.h"
+#include "scripts/engine/ISocialLocalUser.bindings.h"
+#include "scripts/engine/SocialAchievement.bindings.h"
+#include "scripts/engine/SocialAchievementDescription.bindings.h"
+#include "scripts/engine/SocialLeaderboard.bindings.h"
+#include "scripts/engine/SocialLocalUser.bindings.h"
+#include "scripts/engine/SocialRange.bindings.h"
+#include "scripts/engine/SocialScore.bindings.h"
+#include "scripts/engine/SocialUserProfile.bindings.h"
 
 // The members of the game center's platform and leaderboard loads (their
 // .bindings tables): the requests, and the answers the engine calls by name.

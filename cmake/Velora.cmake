@@ -102,6 +102,15 @@ if(VELORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# In the fuzz tree the libraries are compiled with the fuzzer's coverage
+# instrumentation and AddressSanitizer, as the targets' own files are: a fuzz
+# target links the libraries it reads through, and the fuzzer sees and checks
+# their code (each library compiled once, not again into every target that
+# reads it).
+if(VELORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
 
 function(velora_pkg name)
   if(NOT TARGET pkg::${name})
@@ -116,9 +125,8 @@ function(_velora_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The fuzz targets compile some library files into themselves for coverage
-# and link the library for the rest: an archive member holding a whole batch
-# would define those files' functions a second time.
+# The fuzz tree compiles file by file, so that a missing include a batch
+# hides fails there.
 function(_velora_unity target)
   if(VELORA_UNITY_BATCH GREATER 0 AND NOT VELORA_FUZZ)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELORA_UNITY_BATCH})

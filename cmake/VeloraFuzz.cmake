@@ -16,11 +16,17 @@
 # CORPUS names another: a few small inputs that reach the reader's main
 # paths. A replay without seeds fails.
 #
-# A fuzz target compiles the library files it fuzzes into itself so that the
-# fuzzer's coverage sees them. The replay links the library that owns such a
-# file instead (the test build's libraries are unity batches, and a batch
-# holding the file would define it twice); files no library owns (test
-# builders, the target's own) are compiled into the replay.
+# A fuzz target links the libraries it fuzzes (DEPS): the fuzz tree compiles
+# every library with the fuzzer's coverage instrumentation and
+# AddressSanitizer (cmake/Velora.cmake), so their code is seen and checked
+# without compiling it again into each target. Its SOURCES are its own files,
+# the test builders it uses, and library files only where that library is
+# otherwise not built in the fuzz tree and the target reads a few of its
+# files (the AR kit's data set reader, the download library, the stand-in
+# service). The replay links the library that owns such a file instead (the
+# test build's libraries are unity batches, and a batch holding the file
+# would define it twice); files no library owns (test builders, the target's
+# own) are compiled into the replay.
 
 # Called by velora_add_library: remembers which library compiles each file.
 function(_velora_remember_owner library)

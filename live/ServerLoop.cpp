@@ -215,11 +215,19 @@ private:
     // the ask, as every loop wakes at least that often). A player another
     // loop took meanwhile leaves accept with nothing to give.
     void makeRoomForAnotherLoop() {
-        if (!budget_.roomWanted.load(std::memory_order_relaxed) || !hasUnread()) return;
-        budget_.roomWanted.store(false);
-        // A player kept past the cap by a loop with nothing to shed: one of
-        // this loop's idle connections goes in its place.
-        while (budget_.open.load() > budget_.cap && shedOldestUnread()) {
+        // One loop takes each ask: two loops shedding for one kept player
+        // would close an idle connection too many.
+        if (!budget_.roomWanted.load(std::memory_order_relaxed) || !hasUnread() || !budget_.roomWanted.exchange(false))
+            return;
+        // Players kept past the cap by loops with nothing to shed: one of
+        // this loop's idle connections goes for each, while still past it.
+        for (int owed = budget_.keptPastCap.exchange(0); owed > 0; --owed) {
+            if (budget_.open.load() <= budget_.cap) break;
+            if (!shedOldestUnread()) {
+                budget_.keptPastCap += owed;
+                budget_.roomWanted.store(true);
+                break;
+            }
         }
         acceptSome();
     }
@@ -267,7 +275,10 @@ private:
             Connection& added = *connection;
             connections_.emplace(added.id, std::move(connection));
             readRequest(added);  // the request has usually arrived with the connection
-            if (keptPastCap) return askAnotherLoopForRoom();
+            if (keptPastCap) {
+                ++budget_.keptPastCap;
+                return askAnotherLoopForRoom();
+            }
         }
     }
 

@@ -17,11 +17,14 @@ class LiveService;
 // unread connection of its own to shed, it sets roomWanted and the next
 // loop that holds one accepts the player in its place, shedding its own
 // oldest unread connection; without it the player would wait until some
-// idle connection timed out.
+// idle connection timed out. A loop that passed the cap in a race with
+// another, with nothing to shed, counts the player it kept in keptPastCap,
+// and the loop that takes the ask sheds one of its own for it.
 struct ConnectionBudget {
     std::atomic<int> open{0};
     int cap = 0;
     std::atomic<bool> roomWanted{false};
+    std::atomic<int> keptPastCap{0};
 };
 
 // Runs until `generation` differs from `started` (then calls stopAccepting

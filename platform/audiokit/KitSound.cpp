@@ -155,6 +155,26 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate, bool partial) {
     return FMOD_OK;
 }
 
+// Where a sound's own data starts: after the ID3v2 tags put in front of
+// it, each a 10-byte header ("ID3", version, flags, its size in four 7-bit
+// bytes), the tag itself and, with flag 0x10, a 10-byte footer. A tag that
+// runs past the data ends the walk there.
+sf_count_t Id3TagsEnd(SourceReader& reader) {
+    constexpr int kMostTags = 8;
+    sf_count_t end = 0;
+    for (int tag = 0; tag < kMostTags; ++tag) {
+        uint8_t header[10];
+        if (ReaderSeek(end, SEEK_SET, &reader) != end ||
+            ReaderRead(header, sizeof(header), &reader) != static_cast<sf_count_t>(sizeof(header)) ||
+            std::memcmp(header, "ID3", 3) != 0)
+            break;
+        const sf_count_t size = sf_count_t(header[6] & 0x7f) << 21 | sf_count_t(header[7] & 0x7f) << 14 |
+                                sf_count_t(header[8] & 0x7f) << 7 | sf_count_t(header[9] & 0x7f);
+        end += 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0);
+    }
+    return end;
+}
+
 // A sound file's decoder: libvorbisfile for Ogg Vorbis, libsndfile for the
 // rest. Both give interleaved float samples scaled to [-1, 1].
 class FileDecoder {
@@ -167,10 +187,15 @@ public:
     }
 
     bool Open(SourceReader& reader) {
+        // Ogg behind ID3v2 tags goes to libvorbisfile too, from its first
+        // page: libsndfile, which skips the tags itself, leaks its Vorbis
+        // state when such a stream is damaged.
+        const sf_count_t start = Id3TagsEnd(reader);
         uint8_t head[4];
-        const sf_count_t got = ReaderRead(head, sizeof(head), &reader);
-        if (ReaderSeek(0, SEEK_SET, &reader) != 0) return false;
+        sf_count_t got = 0;
+        if (ReaderSeek(start, SEEK_SET, &reader) == start) got = ReaderRead(head, sizeof(head), &reader);
         if (akit::StartsOgg(head, got > 0 ? static_cast<size_t>(got) : 0)) {
+            if (ReaderSeek(start, SEEK_SET, &reader) != start) return false;
             m_UsesVorbis = true;
             akit::ByteSource source;
             source.state = &reader;
@@ -180,6 +205,7 @@ public:
             m_Rate = m_Vorbis.Rate();
             return true;
         }
+        if (ReaderSeek(0, SEEK_SET, &reader) != 0) return false;
         SF_VIRTUAL_IO io{&ReaderLength, &ReaderSeek, &ReaderRead, &ReaderWrite, &ReaderTell};
         SF_INFO info{};
         m_File = sf_open_virtual(&io, SFM_READ, &info, &reader);

@@ -75,6 +75,17 @@ protected:
     TemporaryFolder m_Temporary{"kitvorbis"};
 };
 
+// The data behind an ID3v2.4 tag of one text frame, as some encoders write
+// in front of an Ogg file: "ID3", version 4.0, no flags, the tag's size in
+// four 7-bit bytes, then the frame.
+std::vector<uint8_t> BehindAnId3Tag(const std::vector<uint8_t>& data) {
+    const std::string frame = std::string("TSSE\0\0\0\x0f\0\0\x03", 11) + "Lavf59.27.100";
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, static_cast<uint8_t>(frame.size())};
+    tagged.insert(tagged.end(), frame.begin(), frame.end());
+    tagged.insert(tagged.end(), data.begin(), data.end());
+    return tagged;
+}
+
 // The independent reference: libsndfile's own Vorbis decoder over the file.
 std::vector<float> DecodedByLibsndfile(const std::string& path, SF_INFO& info) {
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -98,7 +109,9 @@ TEST_F(KitVorbisTest, OggVorbisDecodesToTheSamplesLibsndfileDecodes) {
     ASSERT_EQ(m_System->createSound(path.c_str(), FMOD_DEFAULT, nullptr, &fromFile), FMOD_OK);
     FMOD::Sound* fromMemory = nullptr;
     ASSERT_EQ(OpenFromMemory(bytes, &fromMemory), FMOD_OK);
-    for (FMOD::Sound* sound : {fromFile, fromMemory}) {
+    FMOD::Sound* behindATag = nullptr;
+    ASSERT_EQ(OpenFromMemory(BehindAnId3Tag(bytes), &behindATag), FMOD_OK);
+    for (FMOD::Sound* sound : {fromFile, fromMemory, behindATag}) {
         const akit::SoundImpl& decoded = *akit::Impl(sound);
         EXPECT_EQ(decoded.channels, 2);
         EXPECT_EQ(decoded.rate, 48000);
@@ -220,6 +233,10 @@ TEST_F(KitVorbisTest, DamagedOggVorbisIsRefusedOrShortAndLeavesNothingAllocated)
         {"cut in the audio", truncated(intact.size() / 2), true},
         {"audio pages damaged", flipped(intact.size() / 2, 200), true},
         {"an MP3 file starting with Ogg's capture pattern", disguised, false},
+        // libsndfile skips the tag and reads the Ogg stream itself.
+        {"the headers cut short behind an ID3 tag", BehindAnId3Tag(truncated(200)), false},
+        {"the setup header damaged behind an ID3 tag", BehindAnId3Tag(flipped(150, 250)), false},
+        {"cut in the audio behind an ID3 tag", BehindAnId3Tag(truncated(intact.size() / 2)), true},
     };
     for (int round = 0; round < 20; ++round)
         for (const Case& c : cases) {

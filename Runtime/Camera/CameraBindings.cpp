@@ -243,53 +243,15 @@ int Camera_GetAllCameras(ScriptingArrayPtr cameras)
     return static_cast<int>(all.size());
 }
 
-template <class Function>
-void Add(const char* name, Function function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterCameraInternalCalls()
 {
-    Add("KovexEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
-    Add("KovexEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
-    Add("KovexEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
-    Add("KovexEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
-    Add("KovexEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane);
-    Add("KovexEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane);
-    Add("KovexEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize);
-    Add("KovexEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize);
-    Add("KovexEngine.Camera::get_orthographic", &Camera_get_orthographic);
-    Add("KovexEngine.Camera::set_orthographic", &Camera_set_orthographic);
-    Add("KovexEngine.Camera::get_depth", &Camera_get_depth);
-    Add("KovexEngine.Camera::set_aspect", &Camera_set_aspect);
-    Add("KovexEngine.Camera::get_cullingMask", &Camera_get_cullingMask);
-    Add("KovexEngine.Camera::set_cullingMask", &Camera_set_cullingMask);
-    Add("KovexEngine.Camera::get_eventMask", &Camera_get_eventMask);
-    Add("KovexEngine.Camera::set_eventMask", &Camera_set_eventMask);
-    Add("KovexEngine.Camera::INTERNAL_get_rect", &Camera_INTERNAL_get_rect);
-    Add("KovexEngine.Camera::INTERNAL_set_rect", &Camera_INTERNAL_set_rect);
-    Add("KovexEngine.Camera::INTERNAL_get_pixelRect", &Camera_INTERNAL_get_pixelRect);
-    Add("KovexEngine.Camera::get_pixelWidth", &Camera_get_pixelWidth);
-    Add("KovexEngine.Camera::get_pixelHeight", &Camera_get_pixelHeight);
-    Add("KovexEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
-    Add("KovexEngine.Camera::set_targetTexture", &Camera_set_targetTexture);
-    Add("KovexEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
-    Add("KovexEngine.Camera::INTERNAL_set_projectionMatrix", &Camera_INTERNAL_set_projectionMatrix);
-    Add("KovexEngine.Camera::get_clearFlags", &Camera_get_clearFlags);
-    Add("KovexEngine.Camera::INTERNAL_CALL_WorldToScreenPoint", &Camera_WorldToScreenPoint);
-    Add("KovexEngine.Camera::INTERNAL_CALL_WorldToViewportPoint", &Camera_WorldToViewportPoint);
-    Add("KovexEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint", &Camera_ViewportToWorldPoint);
-    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_ScreenToWorldPoint);
-    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
-    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
-    Add("KovexEngine.Camera::get_main", &Camera_get_main);
-    Add("KovexEngine.Camera::INTERNAL_CALL_RaycastTry", &Camera_RaycastTry);
-    Add("KovexEngine.Camera::get_current", &Camera_get_current);
-    Add("KovexEngine.CullingGroup::Dispose", &CullingGroup_Dispose);
-    Add("KovexEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
-    Add("KovexEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
-    Add("KovexEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+// The calls of the managed classes' tables (scripts/engine/Camera.bindings,
+// CullingGroup.bindings).
+#define VELORA_CALLS_OF_Runtime_Camera_CameraBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Camera_CameraBindings
 }
 }
 

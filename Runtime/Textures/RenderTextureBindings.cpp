@@ -88,27 +88,14 @@ void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingObjectPtr texture)
     GetRenderBufferManager()->ReleaseTempBuffer(RenderTextureOrNull(texture));
 }
 
-template <class F>
-void AddRenderTextureCall(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterRenderTextureInternalCalls()
 {
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_CreateRenderTexture",
-                         &RenderTexture_CUSTOM_Internal_CreateRenderTexture);
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_GetWidth", &RenderTexture_CUSTOM_Internal_GetWidth);
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_SetWidth", &RenderTexture_CUSTOM_Internal_SetWidth);
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_GetHeight", &RenderTexture_CUSTOM_Internal_GetHeight);
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_SetHeight", &RenderTexture_CUSTOM_Internal_SetHeight);
-    AddRenderTextureCall("KovexEngine.RenderTexture::set_depth", &RenderTexture_Set_Custom_PropDepth);
-    AddRenderTextureCall("KovexEngine.RenderTexture::set_format", &RenderTexture_Set_Custom_PropFormat);
-    AddRenderTextureCall("KovexEngine.RenderTexture::Internal_SetSRGBReadWrite",
-                         &RenderTexture_CUSTOM_Internal_SetSRGBReadWrite);
-    AddRenderTextureCall("KovexEngine.RenderTexture::set_active", &RenderTexture_Set_Custom_PropActive);
-    AddRenderTextureCall("KovexEngine.RenderTexture::GetTemporary", &RenderTexture_CUSTOM_GetTemporary);
-    AddRenderTextureCall("KovexEngine.RenderTexture::ReleaseTemporary", &RenderTexture_CUSTOM_ReleaseTemporary);
+// The calls of the managed classes' tables (scripts/engine/RenderTexture.bindings).
+#define VELORA_CALLS_OF_Runtime_Textures_RenderTextureBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Textures_RenderTextureBindings
 }
 
 const bool s_RenderTextureCallsEntered = AddInternalCallRegistrar(&RegisterRenderTextureInternalCalls);

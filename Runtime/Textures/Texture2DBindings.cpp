@@ -235,33 +235,14 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
     return array;
 }
 
-template <class F>
-void AddTexture2DCall(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterTexture2DInternalCalls()
 {
-    AddTexture2DCall("KovexEngine.Texture2D::Internal_Create", &Texture2D_CUSTOM_Internal_Create);
-    AddTexture2DCall("KovexEngine.Texture2D::SetPixels", &Texture2D_CUSTOM_SetPixels);
-    AddTexture2DCall("KovexEngine.Texture2D::GetPixels", &Texture2D_CUSTOM_GetPixels);
-    AddTexture2DCall("KovexEngine.Texture2D::SetAllPixels32", &Texture2D_CUSTOM_SetAllPixels32);
-    AddTexture2DCall("KovexEngine.Texture2D::GetPixels32", &Texture2D_CUSTOM_GetPixels32);
-    AddTexture2DCall("KovexEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear",
-                     &Texture2D_CUSTOM_INTERNAL_CALL_GetPixelBilinear);
-    AddTexture2DCall("KovexEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels);
-    AddTexture2DCall("KovexEngine.Texture2D::UpdateExternalTexture", &Texture2D_CUSTOM_UpdateExternalTexture);
-    AddTexture2DCall("KovexEngine.Texture2D::get_format", &Texture2D_Get_Custom_PropFormat);
-    AddTexture2DCall("KovexEngine.Texture2D::get_whiteTexture", &Texture2D_Get_Custom_PropWhiteTexture);
-    AddTexture2DCall("KovexEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply);
-    AddTexture2DCall("KovexEngine.Texture2D::Resize", &Texture2D_CUSTOM_Resize);
-    AddTexture2DCall("KovexEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG);
-    AddTexture2DCall("KovexEngine.Texture::Internal_GetWidth", &Texture_CUSTOM_Internal_GetWidth);
-    AddTexture2DCall("KovexEngine.Texture::Internal_GetHeight", &Texture_CUSTOM_Internal_GetHeight);
-    AddTexture2DCall("KovexEngine.Texture::set_filterMode", &Texture_Set_Custom_PropFilterMode);
-    AddTexture2DCall("KovexEngine.Texture::set_wrapMode", &Texture_Set_Custom_PropWrapMode);
-    AddTexture2DCall("KovexEngine.Texture::GetNativeTextureID", &Texture_CUSTOM_GetNativeTextureID);
+// The calls of the managed classes' tables (scripts/engine/Texture.bindings, Texture2D.bindings).
+#define VELORA_CALLS_OF_Runtime_Textures_Texture2DBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Textures_Texture2DBindings
 }
 
 const bool s_Texture2DCallsEntered = AddInternalCallRegistrar(&RegisterTexture2DInternalCalls);

@@ -29,24 +29,14 @@ std::string UTF8(ScriptingStringPtr text)
     return std::string(utf8.c_str(), utf8.size());
 }
 
-template <class F>
-void Add(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterWebCamTextureInternalCalls()
 {
-    Add("KovexEngine.WebCamTexture::Internal_CreateWebCamTexture", &WebCamTexture_CUSTOM_Internal_CreateWebCamTexture);
-    Add("KovexEngine.WebCamTexture::INTERNAL_CALL_Play", &WebCamTexture_CUSTOM_INTERNAL_CALL_Play);
-    Add("KovexEngine.WebCamTexture::INTERNAL_CALL_Stop", &WebCamTexture_CUSTOM_INTERNAL_CALL_Stop);
-    Add("KovexEngine.WebCamTexture::get_isPlaying", &WebCamTexture_Get_Custom_PropIsPlaying);
-    Add("KovexEngine.WebCamTexture::set_deviceName", &WebCamTexture_Set_Custom_PropDeviceName);
-    Add("KovexEngine.WebCamTexture::set_requestedFPS", &WebCamTexture_Set_Custom_PropRequestedFPS);
-    Add("KovexEngine.WebCamTexture::set_requestedWidth", &WebCamTexture_Set_Custom_PropRequestedWidth);
-    Add("KovexEngine.WebCamTexture::set_requestedHeight", &WebCamTexture_Set_Custom_PropRequestedHeight);
-    Add("KovexEngine.WebCamTexture::get_didUpdateThisFrame", &WebCamTexture_Get_Custom_PropDidUpdateThisFrame);
-    Add("KovexEngine.WebCamTexture::get_devices", &WebCamTexture_Get_Custom_PropDevices);
+// The calls of the managed classes' tables (scripts/engine/WebCamTexture.bindings).
+#define VELORA_CALLS_OF_Runtime_Textures_WebCamTextureBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Textures_WebCamTextureBindings
 }
 
 // The managed value type's layout: the name, then the flags (bit 0: front

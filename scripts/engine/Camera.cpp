@@ -18,9 +18,12 @@ void InvokeIfSet(CameraCallback* callback, Camera* camera)
 #include "scripts/engine/CameraCallback.bindings.inc"
 #include "scripts/engine/CullingGroup.bindings.inc"
 #include "scripts/engine/CullingGroupEvent.bindings.inc"
+#include "scripts/engine/CullingGroupStateChanged.bindings.inc"
 #include "scripts/engine/Display.bindings.inc"
 #include "scripts/engine/DisplaysUpdatedDelegate.bindings.inc"
+#include "scripts/engine/QueryTriggerInteraction.bindings.inc"
 #include "scripts/engine/Screen.bindings.inc"
+#include "scripts/engine/ScreenOrientation.bindings.inc"
 
 CameraStatics& GetCameraStatics()
 {
@@ -127,15 +130,6 @@ void Display_FireDisplaysUpdated(ZarvikObject*, const ZarvikMethod*)
 }
 
 // CullingGroup
-void CullingGroupStateChanged_ctor(CullingGroupStateChanged* self, ZarvikObject* target, void* method,
-                                   const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-void CullingGroupStateChanged_Invoke(CullingGroupStateChanged* self, CullingGroupEvent event, const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void, CullingGroupEvent>(self, event);
-}
 // A group never disposed: the native side reports it and lets the main
 // thread release it. The base finaliser (System.Object's) does nothing.
 void CullingGroup_Finalize(CullingGroup* self, const ZarvikMethod*)
@@ -156,12 +150,12 @@ void CullingGroup_SendEvents(ZarvikObject*, CullingGroup* group, void* events, i
         CullingGroupStateChanged_Invoke(zarvik::NullCheck(group->m_OnStateChanged), records[i], nullptr);
 }
 
-// Each delegate nested in its class, registered while the outer class is
-// open so that the outer class's fields can name it.
+// Each delegate nested in its class, declared while the outer class is
+// open so that the outer class's fields can name it (their tables).
 void DeclareCamera(ZarvikImage* image)
 {
-    zarvik::register_enum(image, "KovexEngine", "ScreenOrientation", zarvik::corlib().int32);
-    zarvik::register_enum(image, "KovexEngine", "QueryTriggerInteraction", zarvik::corlib().int32);
+    DeclareScreenOrientationClass(image);
+    DeclareQueryTriggerInteractionClass(image);
     DeclareCameraClass(image);
 
     DeclareDisplaysUpdatedDelegateClass(image);
@@ -169,20 +163,7 @@ void DeclareCamera(ZarvikImage* image)
     RegisterDisplayMethods();
 
     DeclareCullingGroupEventClass(image);
-    zarvik::ClassDef<CullingGroup> group(image, "KovexEngine", "CullingGroup");
-    zarvik::ClassDef<CullingGroupStateChanged>(image, "KovexEngine", "StateChanged",
-                                               zarvik::corlib().multicast_delegate)
-        .flags(kZarvikClassSealed)
-        .nested_in(CullingGroup::zarvik_class)
-        .method<&CullingGroupStateChanged_ctor>(".ctor")
-        .method<&CullingGroupStateChanged_Invoke>("Invoke")
-        .done();
-    group.flags(kZarvikClassSealed)
-        .field("m_Ptr", &CullingGroup::m_Ptr, kZarvikFieldPrivate)
-        .field("m_OnStateChanged", &CullingGroup::m_OnStateChanged, kZarvikFieldPrivate)
-        .virtual_method<&CullingGroup_Finalize>("Finalize")
-        .static_method<&CullingGroup_SendEvents>("SendEvents")
-        .done();
+    DeclareCullingGroupClass(image);
     RegisterCullingGroupMethods();
 }
 

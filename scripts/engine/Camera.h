@@ -65,12 +65,6 @@ struct CullingGroup : ZarvikObject
     CullingGroupStateChanged* m_OnStateChanged;
     static inline ZarvikClass* zarvik_class;
 };
-void CullingGroupStateChanged_ctor(CullingGroupStateChanged* self, ZarvikObject* target, void* method,
-                                   const ZarvikMethod*);
-void CullingGroupStateChanged_Invoke(CullingGroupStateChanged* self, CullingGroupEvent event, const ZarvikMethod*);
-void CullingGroup_Finalize(CullingGroup* self, const ZarvikMethod*);
-void CullingGroup_SendEvents(ZarvikObject*, CullingGroup* group, void* events, int32_t count, const ZarvikMethod*);
-
 void DeclareCamera(ZarvikImage* image);
 void RegisterCamera(ZarvikImage* image);
 }
@@ -81,6 +75,9 @@ void RegisterCamera(ZarvikImage* image);
 #include "scripts/engine/CameraCallback.bindings.h"
 #include "scripts/engine/CullingGroup.bindings.h"
 #include "scripts/engine/CullingGroupEvent.bindings.h"
+#include "scripts/engine/CullingGroupStateChanged.bindings.h"
 #include "scripts/engine/Display.bindings.h"
 #include "scripts/engine/DisplaysUpdatedDelegate.bindings.h"
+#include "scripts/engine/QueryTriggerInteraction.bindings.h"
 #include "scripts/engine/Screen.bindings.h"
+#include "scripts/engine/ScreenOrientation.bindings.h"

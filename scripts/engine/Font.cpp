@@ -42,15 +42,6 @@ bool Font_GetCharacterInfo(Font* self, char16_t c, CharacterInfo* info, int32_t 
     return found;
 }
 
-FontTextureRebuildCallback* Font_get_textureRebuildCallback(Font* self, const ZarvikMethod*)
-{
-    return zarvik::NullCheck(self)->m_FontTextureRebuildCallback;
-}
-void Font_set_textureRebuildCallback(Font* self, FontTextureRebuildCallback* value, const ZarvikMethod*)
-{
-    zarvik::NullCheck(self)->m_FontTextureRebuildCallback = value;
-}
-
 void Font_add_textureRebuilt(ZarvikObject*, FontAction* handler, const ZarvikMethod*)
 {
     FontStatics& statics = GetFontStatics();

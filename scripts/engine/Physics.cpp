@@ -23,6 +23,7 @@ bool IsPhysicsObjectAlive(Object* object)
 #include "scripts/engine/Collider2D.bindings.inc"
 #include "scripts/engine/Collision.bindings.inc"
 #include "scripts/engine/Collision2D.bindings.inc"
+#include "scripts/engine/ContactEnumerator.bindings.inc"
 #include "scripts/engine/ContactPoint.bindings.inc"
 #include "scripts/engine/ContactPoint2D.bindings.inc"
 #include "scripts/engine/ControllerColliderHit.bindings.inc"
@@ -33,28 +34,6 @@ bool IsPhysicsObjectAlive(Object* object)
 #include "scripts/engine/RaycastHit2D.bindings.inc"
 #include "scripts/engine/Rigidbody.bindings.inc"
 #include "scripts/engine/Rigidbody2D.bindings.inc"
-
-bool Physics_RaycastRay(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
-                        const ZarvikMethod*)
-{
-    return Physics_RaycastRayQuery(nullptr, ray, hit, maxDistance, layerMask, kQueryTriggerUseGlobal, nullptr);
-}
-bool Physics_RaycastRayQuery(ZarvikObject*, Ray ray, RaycastHit* hit, float maxDistance, int32_t layerMask,
-                             int32_t queryTriggerInteraction, const ZarvikMethod*)
-{
-    return Physics_Raycast(nullptr, ray.m_Origin, ray.m_Direction, hit, maxDistance, layerMask, queryTriggerInteraction,
-                           nullptr);
-}
-ZarvikArray* Physics_RaycastAllRay(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask, const ZarvikMethod*)
-{
-    return Physics_RaycastAllRayQuery(nullptr, ray, maxDistance, layerMask, kQueryTriggerUseGlobal, nullptr);
-}
-ZarvikArray* Physics_RaycastAllRayQuery(ZarvikObject*, Ray ray, float maxDistance, int32_t layerMask,
-                                        int32_t queryTriggerInteraction, const ZarvikMethod*)
-{
-    return Physics_RaycastAll(nullptr, ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction,
-                              nullptr);
-}
 
 RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                const ZarvikMethod*)
@@ -69,38 +48,6 @@ RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direc
     return hit;
 }
 
-Vector3 RaycastHit_get_point(RaycastHit* self, const ZarvikMethod*)
-{
-    return self->m_Point;
-}
-Vector3 RaycastHit_get_normal(RaycastHit* self, const ZarvikMethod*)
-{
-    return self->m_Normal;
-}
-float RaycastHit_get_distance(RaycastHit* self, const ZarvikMethod*)
-{
-    return self->m_Distance;
-}
-Collider* RaycastHit_get_collider(RaycastHit* self, const ZarvikMethod*)
-{
-    return self->m_Collider;
-}
-Vector2 RaycastHit2D_get_point(RaycastHit2D* self, const ZarvikMethod*)
-{
-    return self->m_Point;
-}
-Vector2 RaycastHit2D_get_normal(RaycastHit2D* self, const ZarvikMethod*)
-{
-    return self->m_Normal;
-}
-float RaycastHit2D_get_fraction(RaycastHit2D* self, const ZarvikMethod*)
-{
-    return self->m_Fraction;
-}
-Collider2D* RaycastHit2D_get_collider(RaycastHit2D* self, const ZarvikMethod*)
-{
-    return self->m_Collider;
-}
 Rigidbody2D* RaycastHit2D_get_rigidbody(RaycastHit2D* self, const ZarvikMethod*)
 {
     return IsPhysicsObjectAlive(self->m_Collider) ? Collider2D_get_attachedRigidbody(self->m_Collider, nullptr)
@@ -135,10 +82,6 @@ GameObject* Collision_get_gameObject(Collision* self, const ZarvikMethod*)
 Component* Collision_get_other(Collision* self, const ZarvikMethod*)
 {
     return BodyOrCollider(self->m_Rigidbody, self->m_Collider);
-}
-Vector3 Collision_get_impactForceSum(Collision* self, const ZarvikMethod*)
-{
-    return self->m_RelativeVelocity;
 }
 Vector3 Collision_get_frictionForceSum(Collision*, const ZarvikMethod*)
 {
@@ -198,7 +141,6 @@ void ControllerColliderHit_set_push(ControllerColliderHit* self, bool value, con
 
 void RegisterPhysics(ZarvikImage* image)
 {
-    const uint16_t priv = kZarvikFieldPrivate;
     DeclareColliderClass(image);
     RegisterColliderMethods();
     DeclareBoxColliderClass(image);
@@ -215,15 +157,7 @@ void RegisterPhysics(ZarvikImage* image)
     RegisterRaycastHit2D(image);
     DeclareContactPointClass(image);
     DeclareContactPoint2DClass(image);
-    zarvik::ClassDef<ContactEnumerator> enumerator(image, "KovexEngine", "ContactEnumerator");
-    enumerator.field("m_Contacts", &ContactEnumerator::m_Contacts, priv)
-        .field("m_Index", &ContactEnumerator::m_Index, priv)
-        .virtual_method<&ContactEnumerator_MoveNext>("MoveNext");
-    const ZarvikMethod* moveNext = enumerator.last_method();
-    enumerator.virtual_method<&ContactEnumerator_get_Current>("get_Current");
-    const ZarvikMethod* current = enumerator.last_method();
-    enumerator.virtual_method<&ContactEnumerator_Reset>("Reset");
-    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
+    DeclareContactEnumeratorClass(image);
     DeclareCollisionClass(image);
     RegisterCollisionMethods();
     DeclareCollision2DClass(image);

@@ -130,10 +130,6 @@ struct ControllerColliderHit : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
-bool ContactEnumerator_MoveNext(ContactEnumerator* self, const ZarvikMethod*);
-ZarvikObject* ContactEnumerator_get_Current(ContactEnumerator* self, const ZarvikMethod*);
-void ContactEnumerator_Reset(ContactEnumerator* self, const ZarvikMethod*);
-
 void RegisterPhysics(ZarvikImage* image);
 }
 
@@ -144,6 +140,7 @@ void RegisterPhysics(ZarvikImage* image);
 #include "scripts/engine/Collider2D.bindings.h"
 #include "scripts/engine/Collision.bindings.h"
 #include "scripts/engine/Collision2D.bindings.h"
+#include "scripts/engine/ContactEnumerator.bindings.h"
 #include "scripts/engine/ContactPoint.bindings.h"
 #include "scripts/engine/ContactPoint2D.bindings.h"
 #include "scripts/engine/ControllerColliderHit.bindings.h"

@@ -82,12 +82,17 @@ void RegisterRendering(ZarvikImage* image);
 
 // The members of the material, shader, renderer and texture classes and
 // QualitySettings (their .bindings tables).
+#include "scripts/engine/FilterMode.bindings.h"
 #include "scripts/engine/Material.bindings.h"
 #include "scripts/engine/Mesh.bindings.h"
 #include "scripts/engine/MeshFilter.bindings.h"
 #include "scripts/engine/QualitySettings.bindings.h"
 #include "scripts/engine/RenderTexture.bindings.h"
+#include "scripts/engine/RenderTextureFormat.bindings.h"
+#include "scripts/engine/RenderTextureReadWrite.bindings.h"
 #include "scripts/engine/Renderer.bindings.h"
 #include "scripts/engine/Shader.bindings.h"
 #include "scripts/engine/Texture.bindings.h"
 #include "scripts/engine/Texture2D.bindings.h"
+#include "scripts/engine/TextureFormat.bindings.h"
+#include "scripts/engine/TextureWrapMode.bindings.h"

@@ -4,20 +4,22 @@
 
 namespace KovexEngine
 {
+#include "scripts/engine/FilterMode.bindings.inc"
 #include "scripts/engine/QualitySettings.bindings.inc"
 #include "scripts/engine/RenderTexture.bindings.inc"
+#include "scripts/engine/RenderTextureFormat.bindings.inc"
+#include "scripts/engine/RenderTextureReadWrite.bindings.inc"
 #include "scripts/engine/Texture.bindings.inc"
 #include "scripts/engine/Texture2D.bindings.inc"
+#include "scripts/engine/TextureFormat.bindings.inc"
+#include "scripts/engine/TextureWrapMode.bindings.inc"
 
 namespace
 {
 constexpr int32_t kColorSpaceLinear = 1;
 
-void Texture_ctor(Texture*, const ZarvikMethod*) {}
-
-// The four size methods as Texture declares them; calls go through the
-// receiver's vtable.
-const ZarvikMethod* g_SizeMethods[4] = {};
+// The four size methods as Texture declares them, looked up again when the
+// class is made anew; C++ callers reach them through the receiver's vtable.
 enum SizeMethod
 {
     kGetWidth,
@@ -26,33 +28,32 @@ enum SizeMethod
     kSetHeight
 };
 
+const ZarvikMethod* DeclaredSizeMethod(SizeMethod which)
+{
+    static const ZarvikClass* lookedUpIn = nullptr;
+    static const ZarvikMethod* methods[4] = {};
+    if (lookedUpIn != Texture::zarvik_class)
+    {
+        methods[kGetWidth] = zarvik_class_get_method_from_name(Texture::zarvik_class, "get_width", 0);
+        methods[kSetWidth] = zarvik_class_get_method_from_name(Texture::zarvik_class, "set_width", 1);
+        methods[kGetHeight] = zarvik_class_get_method_from_name(Texture::zarvik_class, "get_height", 0);
+        methods[kSetHeight] = zarvik_class_get_method_from_name(Texture::zarvik_class, "set_height", 1);
+        lookedUpIn = Texture::zarvik_class;
+    }
+    return methods[which];
+}
+
 template <class Fn>
 Fn Virtual(Texture* self, SizeMethod which, const ZarvikMethod*& method)
 {
-    method = zarvik::NullCheck(self)->klass->vtable[size_t(g_SizeMethods[which]->slot)];
+    method = zarvik::NullCheck(self)->klass->vtable[size_t(DeclaredSizeMethod(which)->slot)];
     return reinterpret_cast<Fn>(method->code);
 }
 
-int32_t Texture_Internal_get_width(Texture* self, const ZarvikMethod*)
-{
-    return Texture_Internal_GetWidth(self);
-}
-int32_t Texture_Internal_get_height(Texture* self, const ZarvikMethod*)
-{
-    return Texture_Internal_GetHeight(self);
-}
 [[noreturn]] void RaiseSizeNotSettable()
 {
     ZarvikRaiseException(
         zarvik_exception_from_name_msg(zarvik::corlib().image, "System", "Exception", kTextureSizeMessage));
-}
-void Texture_Internal_set_width(Texture*, int32_t, const ZarvikMethod*)
-{
-    RaiseSizeNotSettable();
-}
-void Texture_Internal_set_height(Texture*, int32_t, const ZarvikMethod*)
-{
-    RaiseSizeNotSettable();
 }
 
 // The whole level's size: the virtual size properties shifted by the
@@ -67,6 +68,18 @@ void LevelSize(Texture2D* self, int32_t level, int32_t& width, int32_t& height)
     if (height < 1)
         height = 1;
 }
+}
+
+void Texture_ctor(Texture*, const ZarvikMethod*) {}
+
+// A plain texture's size cannot be set.
+void Texture_Internal_set_width(Texture*, int32_t, const ZarvikMethod*)
+{
+    RaiseSizeNotSettable();
+}
+void Texture_Internal_set_height(Texture*, int32_t, const ZarvikMethod*)
+{
+    RaiseSizeNotSettable();
 }
 
 // Texture: width and height are virtual, RenderTexture overrides them.
@@ -136,19 +149,12 @@ void RenderTexture_ctor(RenderTexture* self, int32_t width, int32_t height, int3
 
 void DeclareTextures(ZarvikImage* image)
 {
-    for (const char* name :
-         {"TextureFormat", "RenderTextureFormat", "RenderTextureReadWrite", "FilterMode", "TextureWrapMode"})
-        zarvik::register_enum(image, "KovexEngine", name, zarvik::corlib().int32);
-    zarvik::ClassDef<Texture> texture(image, "KovexEngine", "Texture", Object::zarvik_class);
-    texture.method<&Texture_ctor>(".ctor").virtual_method<&Texture_Internal_get_width>("get_width");
-    g_SizeMethods[kGetWidth] = texture.last_method();
-    texture.virtual_method<&Texture_Internal_set_width>("set_width");
-    g_SizeMethods[kSetWidth] = texture.last_method();
-    texture.virtual_method<&Texture_Internal_get_height>("get_height");
-    g_SizeMethods[kGetHeight] = texture.last_method();
-    texture.virtual_method<&Texture_Internal_set_height>("set_height");
-    g_SizeMethods[kSetHeight] = texture.last_method();
-    texture.done();
+    DeclareTextureFormatClass(image);
+    DeclareRenderTextureFormatClass(image);
+    DeclareRenderTextureReadWriteClass(image);
+    DeclareFilterModeClass(image);
+    DeclareTextureWrapModeClass(image);
+    DeclareTextureClass(image);
     DeclareTexture2DClass(image);
     DeclareRenderTextureClass(image);
     DeclareQualitySettingsClass(image);

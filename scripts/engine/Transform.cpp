@@ -24,11 +24,6 @@ Vector3 Transform_get_forward(Transform* self, const ZarvikMethod*)
     return Quaternion_op_Multiply(nullptr, Transform_get_rotation(self, nullptr), kVector3Forward, nullptr);
 }
 
-Vector3 Transform_TransformPointXYZ(Transform* self, float x, float y, float z, const ZarvikMethod*)
-{
-    return Transform_TransformPoint(self, Vector3{x, y, z}, nullptr);
-}
-
 void Transform_set_parent(Transform* self, Transform* parent, const ZarvikMethod*)
 {
     // Exactly RectTransform: a class derived from it does not warn.

@@ -34,9 +34,12 @@ ScriptingObjectPtr GUILayer_HitTest(ScriptingObjectPtr self, const Vector3f& scr
 
 void RegisterCameraEffectInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Camera::Render", reinterpret_cast<const void*>(&Camera_Render));
-    scripting_add_internal_call("KovexEngine.GUILayer::INTERNAL_CALL_HitTest",
-                                reinterpret_cast<const void*>(&GUILayer_HitTest));
+// The calls of the managed classes' tables (scripts/engine/GUILayer.bindings, and Camera.bindings' Render).
+#define VELORA_CALLS_OF_Runtime_Camera_Effects_CameraEffectsBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Camera_Effects_CameraEffectsBindings
 }
 } // namespace
 

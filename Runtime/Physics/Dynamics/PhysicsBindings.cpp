@@ -176,12 +176,6 @@ void ClearPhysicsScriptingClasses()
     g_PhysicsClasses = nullptr;
 }
 
-template <class Function>
-void Enter(const char* name, Function function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 // The body's collision settings and its mass frame, as the Rigidbody's
 // own setters take them (the tensor's refusal is theirs).
 int Rigidbody_Get_Custom_PropCollisionDetectionMode(ScriptingObjectPtr self)
@@ -234,39 +228,15 @@ void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptingObjectPtr self
     Self<Rigidbody>(self).SetInertiaTensorRotation(rotation);
 }
 
-void EnterRigidbodyMassCalls()
-{
-    Enter("KovexEngine.Rigidbody::get_collisionDetectionMode", &Rigidbody_Get_Custom_PropCollisionDetectionMode);
-    Enter("KovexEngine.Rigidbody::set_collisionDetectionMode", &Rigidbody_Set_Custom_PropCollisionDetectionMode);
-    Enter("KovexEngine.Rigidbody::get_detectCollisions", &Rigidbody_Get_Custom_PropDetectCollisions);
-    Enter("KovexEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_Custom_PropDetectCollisions);
-    Enter("KovexEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_get_centerOfMass);
-    Enter("KovexEngine.Rigidbody::INTERNAL_set_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
-    Enter("KovexEngine.Rigidbody::INTERNAL_get_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor);
-    Enter("KovexEngine.Rigidbody::INTERNAL_set_inertiaTensor", &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor);
-    Enter("KovexEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation",
-          &Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation);
-    Enter("KovexEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation",
-          &Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation);
-}
-
 void RegisterPhysicsInternalCalls()
 {
-    Enter("KovexEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_CUSTOM_INTERNAL_CALL_RaycastAll);
-    Enter("KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast);
-    Enter("KovexEngine.Rigidbody::INTERNAL_get_rotation", &Rigidbody_CUSTOM_INTERNAL_get_rotation);
-    Enter("KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation);
-    EnterRigidbodyMassCalls();
-    Enter("KovexEngine.Collider::get_enabled", &Collider_Get_Custom_PropEnabled);
-    Enter("KovexEngine.Collider::set_enabled", &Collider_Set_Custom_PropEnabled);
-    Enter("KovexEngine.Collider::get_attachedRigidbody", &Collider_Get_Custom_PropAttachedRigidbody);
-    Enter("KovexEngine.Collider::set_isTrigger", &Collider_Set_Custom_PropIsTrigger);
-    Enter("KovexEngine.Collider::INTERNAL_get_bounds", &Collider_CUSTOM_INTERNAL_get_bounds);
-    Enter("KovexEngine.BoxCollider::INTERNAL_get_center", &BoxCollider_CUSTOM_INTERNAL_get_center);
-    Enter("KovexEngine.BoxCollider::INTERNAL_set_center", &BoxCollider_CUSTOM_INTERNAL_set_center);
-    Enter("KovexEngine.BoxCollider::INTERNAL_get_size", &BoxCollider_CUSTOM_INTERNAL_get_size);
-    Enter("KovexEngine.BoxCollider::INTERNAL_set_size", &BoxCollider_CUSTOM_INTERNAL_set_size);
-    Enter("KovexEngine.MeshCollider::set_sharedMesh", &MeshCollider_Set_Custom_PropSharedMesh);
+// The calls of the managed classes' tables (scripts/engine/Physics.bindings, Rigidbody.bindings, Collider.bindings,
+// BoxCollider.bindings, MeshCollider.bindings).
+#define VELORA_CALLS_OF_Runtime_Physics_Dynamics_PhysicsBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Physics_Dynamics_PhysicsBindings
 }
 
 const bool s_PhysicsCallsEntered = AddInternalCallRegistrar(&RegisterPhysicsInternalCalls);

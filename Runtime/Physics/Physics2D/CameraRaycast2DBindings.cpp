@@ -39,8 +39,12 @@ ScriptingObjectPtr Camera_RaycastTry2D(ScriptingObjectPtr self, const Ray3D* ray
 
 void RegisterCalls()
 {
-    scripting_add_internal_call("KovexEngine.Camera::INTERNAL_CALL_RaycastTry2D",
-                                reinterpret_cast<const void*>(&Camera_RaycastTry2D));
+// The calls of the managed classes' tables (scripts/engine/Camera.bindings' RaycastTry2D).
+#define VELORA_CALLS_OF_Runtime_Physics_Physics2D_CameraRaycast2DBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Physics_Physics2D_CameraRaycast2DBindings
 }
 }
 

@@ -91,12 +91,12 @@ void ClearPhysics2DScriptingClasses()
 
 void RegisterPhysics2DInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast",
-                                reinterpret_cast<const void*>(&Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast));
-    scripting_add_internal_call("KovexEngine.Physics2D::INTERNAL_CALL_RaycastAll",
-                                reinterpret_cast<const void*>(&Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll));
-    scripting_add_internal_call("KovexEngine.Collider2D::get_attachedRigidbody",
-                                reinterpret_cast<const void*>(&Collider2D_Get_Custom_PropAttachedRigidbody));
+// The calls of the managed classes' tables (scripts/engine/Physics2D.bindings, Collider2D.bindings).
+#define VELORA_CALLS_OF_Runtime_Physics_Physics2D_Physics2DBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Physics_Physics2D_Physics2DBindings
 }
 
 const bool s_Physics2DCallsEntered = AddInternalCallRegistrar(&RegisterPhysics2DInternalCalls);

@@ -67,10 +67,12 @@ void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int* width, int* heigh
 
 void RegisterDisplayInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Display::GetSystemExtImpl",
-                                reinterpret_cast<const void*>(&Display_CUSTOM_GetSystemExtImpl));
-    scripting_add_internal_call("KovexEngine.Display::GetRenderingExtImpl",
-                                reinterpret_cast<const void*>(&Display_CUSTOM_GetRenderingExtImpl));
+// The calls of the managed classes' tables (scripts/engine/Display.bindings).
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_DisplayRecords
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_DisplayRecords
 }
 
 const bool s_DisplayCallsEntered = AddInternalCallRegistrar(&RegisterDisplayInternalCalls);

@@ -101,22 +101,11 @@ namespace RenderingBindings
 {
 void RegisterScreenCalls()
 {
-    AddCall("KovexEngine.Screen::get_width", &Screen_Get_Custom_PropWidth);
-    AddCall("KovexEngine.Screen::get_height", &Screen_Get_Custom_PropHeight);
-    AddCall("KovexEngine.Screen::get_dpi", &Screen_Get_Custom_PropDpi);
-    AddCall("KovexEngine.Screen::get_fullScreen", &Screen_Get_Custom_PropFullScreen);
-    AddCall("KovexEngine.Screen::get_autorotateToPortrait", &Screen_Get_Custom_PropAutorotateToPortrait);
-    AddCall("KovexEngine.Screen::set_autorotateToPortrait", &Screen_Set_Custom_PropAutorotateToPortrait);
-    AddCall("KovexEngine.Screen::get_autorotateToPortraitUpsideDown",
-            &Screen_Get_Custom_PropAutorotateToPortraitUpsideDown);
-    AddCall("KovexEngine.Screen::set_autorotateToPortraitUpsideDown",
-            &Screen_Set_Custom_PropAutorotateToPortraitUpsideDown);
-    AddCall("KovexEngine.Screen::get_autorotateToLandscapeLeft", &Screen_Get_Custom_PropAutorotateToLandscapeLeft);
-    AddCall("KovexEngine.Screen::set_autorotateToLandscapeLeft", &Screen_Set_Custom_PropAutorotateToLandscapeLeft);
-    AddCall("KovexEngine.Screen::get_autorotateToLandscapeRight", &Screen_Get_Custom_PropAutorotateToLandscapeRight);
-    AddCall("KovexEngine.Screen::set_autorotateToLandscapeRight", &Screen_Set_Custom_PropAutorotateToLandscapeRight);
-    AddCall("KovexEngine.Screen::get_orientation", &Screen_Get_Custom_PropOrientation);
-    AddCall("KovexEngine.Screen::set_orientation", &Screen_Set_Custom_PropOrientation);
-    AddCall("KovexEngine.Screen::set_sleepTimeout", &Screen_Set_Custom_PropSleepTimeout);
+// The calls of the managed classes' tables (scripts/engine/Screen.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_ScreenBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_ScreenBindings
 }
 }

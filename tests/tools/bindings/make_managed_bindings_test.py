@@ -16,7 +16,9 @@ a native body that does not exist, a listed registrar that does not include
 its list, a key of a converted class registered by hand, a second registrar
 that does not register its call, a nested class its outer one cannot
 declare, an enum table with a member, a static method that passes a
-receiver's member."""
+receiver's member. Besides: a module named by a line that registers its
+call from the list, a parameter's members passed in its place, a constant
+made of several values, and accessors of the receiver's members."""
 
 import os
 import subprocess
@@ -528,6 +530,133 @@ class MakeManagedBindingsTest(unittest.TestCase):
         code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace('obsolete "Dial', "obsolete Dial")})
         self.assertEqual(code, 1, output)
         self.assertIn("scripts/ui/Dial.bindings:3: expected 'obsolete [<property>] \"<message>\"'", output)
+
+    def test_listed_module_of_a_line(self):
+        """A module a line names with "in" registers that call from the
+        generated list, under its own tag, when the table says so; such a
+        module that still names the key by hand, or that does not include
+        its list, is refused."""
+        lens_effects = ("void Lens_Render(ScriptingObjectPtr self)\n{\n}\n"
+                        "void RegisterLensEffectsCalls()\n{\n"
+                        "#define VELORA_CALLS_OF_Runtime_Lens_LensEffects\n"
+                        "#define ICALL(name, body) Add(name, body);\n"
+                        '#include "Runtime/Scripting/ModuleInternalCalls.inc"\n}\n')
+        files = {
+            "Runtime/Lens/LensBindings.cpp": "void Lens_Zoom(ScriptingObjectPtr self)\n{\n}\n",
+            "Runtime/Lens/LensEffects.cpp": lens_effects,
+            "scripts/engine/Lens.bindings": ("class KovexEngine.Lens\n"
+                                             "native Runtime/Lens/LensBindings.cpp\n"
+                                             "module Runtime/Lens/LensEffects.cpp listed\n"
+                                             "void Zoom() = Zoom() Lens_Zoom\n"
+                                             "void Render() = Render() Lens_Render in Runtime/Lens/LensEffects.cpp\n"),
+        }
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        self.assertIn('#ifdef VELORA_CALLS_OF_Runtime_Lens_LensEffects\n'
+                      'ICALL("KovexEngine.Lens::Render", &Lens_Render)\n#endif\n',
+                      written["Runtime/Scripting/ModuleInternalCalls.inc"])
+        # The engine's list holds the name for the module.
+        self.assertIn('ICALL("KovexEngine.Lens::Render", nullptr)\n', written["Runtime/Scripting/ManagedInternalCalls.inc"])
+        self.assertIn('ICALL("KovexEngine.Lens::Zoom", &Lens_Zoom)\n', written["Runtime/Scripting/ManagedInternalCalls.inc"])
+        by_hand = dict(files)
+        by_hand["Runtime/Lens/LensEffects.cpp"] = lens_effects + 'const char* k = "KovexEngine.Lens::Render";\n'
+        unlisted = dict(files)
+        unlisted["Runtime/Lens/LensEffects.cpp"] = lens_effects.replace("#define VELORA_CALLS_OF_Runtime_Lens_LensEffects\n", "")
+        misspelt = dict(files)
+        misspelt["scripts/engine/Lens.bindings"] = files["scripts/engine/Lens.bindings"].replace(" listed\n", "\n")
+        for tree, message in [
+                (by_hand, "Runtime/Lens/LensEffects.cpp:10: KovexEngine.Lens::Render is registered or asked for by hand"),
+                (unlisted, "scripts/engine/Lens.bindings:5: Runtime/Lens/LensEffects.cpp does not register its list"),
+                (misspelt, "scripts/engine/Lens.bindings:3: expected 'module <file> listed'")]:
+            with self.subTest(message=message):
+                code, output, _ = run(tree)
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
+
+    def test_member_of_a_parameter(self):
+        """A call takes the members of a parameter passed by value (a ray's
+        origin and direction), each spelt in the key as its type, by
+        address from a copy under "ref"; one cell serves the line that
+        passes the vectors themselves. A member of a parameter passed by
+        address is refused."""
+        native = ("bool Probe_CUSTOM_Cast(const Vector3f* origin, const Vector3f* direction, float distance)\n{\n"
+                  "    return false;\n}\n")
+        table = ("class KovexEngine.Probe struct ZarvikObject\n"
+                 "native Runtime/Probe/ProbeBindings.cpp\n"
+                 "static bool Cast(Vector3 origin, Vector3 direction, float distance) = "
+                 "Cast(ref origin, ref direction, distance) Probe_CUSTOM_Cast\n"
+                 "static bool Cast(Ray ray, float distance) as CastRay = "
+                 "Cast(ref Vector3 ray.m_Origin, ref Vector3 ray.m_Direction, distance) Probe_CUSTOM_Cast\n"
+                 "static bool Cast(Ray ray) as CastAlong = Cast(ref Vector3 ray.m_Origin, ref Vector3 ray.m_Direction, "
+                 "float ray.m_Length) Probe_CUSTOM_Cast\n")
+        files = {"Runtime/Probe/ProbeBindings.cpp": native, "scripts/engine/Probe.bindings": table,
+                 "scripts/engine/Ray.bindings": "class KovexEngine.Ray value\nfield m_Origin\nfield m_Direction\n"}
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        probe = written["scripts/engine/Probe.bindings.inc"]
+        self.assertEqual(probe.count("KOVEX_ICALL("), 1, probe)
+        self.assertIn('"KovexEngine.Probe::Cast(KovexEngine.Vector3&,KovexEngine.Vector3&,System.Single)"', probe)
+        self.assertIn("bool Probe_CastRay(ZarvikObject*, Ray ray, float distance, const ZarvikMethod*)\n{\n"
+                      "    const Vector3 arg0 = ray.m_Origin;\n    const Vector3 arg1 = ray.m_Direction;\n"
+                      "    return kProbe_Cast.Get()(&arg0, &arg1, distance);\n}\n", probe)
+        self.assertIn("return kProbe_Cast.Get()(&arg0, &arg1, ray.m_Length);", probe)
+        by_address = dict(files)
+        by_address["scripts/engine/Probe.bindings"] = table.replace("Cast(Ray ray, float", "Cast(ref Ray ray, float")
+        code, output, _ = run(by_address)
+        self.assertEqual(code, 1, output)
+        self.assertIn("scripts/engine/Probe.bindings:4: 'ray' is not a parameter passed by value", output)
+
+    def test_constant_of_several_values(self):
+        """A constant made of several values (a point from the coordinates a
+        method takes) is one argument, made as its type, by address under
+        "ref"; one cell serves it and the line that passes the point."""
+        native = "void Pin_CUSTOM_Place(ScriptingObjectPtr self, const Vector3f* point, int32_t layer)\n{\n}\n"
+        table = ("class KovexEngine.Pin\n"
+                 "native Runtime/Pin/PinBindings.cpp\n"
+                 "void Place(Vector3 point) = Place(ref point, int{0}) Pin_CUSTOM_Place\n"
+                 "void Place(float x, float y, float z) as PlaceXYZ = Place(ref Vector3{x, y, z}, int{0}) Pin_CUSTOM_Place\n")
+        code, output, written = run({"Runtime/Pin/PinBindings.cpp": native, "scripts/engine/Pin.bindings": table})
+        self.assertEqual(code, 0, output)
+        pin = written["scripts/engine/Pin.bindings.inc"]
+        self.assertEqual(pin.count("KOVEX_ICALL("), 1, pin)
+        self.assertIn("void Pin_PlaceXYZ(Pin* self, float x, float y, float z, const ZarvikMethod*)\n{\n"
+                      "    const Vector3 arg0 = Vector3{x, y, z};\n    kPin_Place.Get()(self, &arg0, 0);\n}\n", pin)
+
+    def test_accessors_of_members(self):
+        """An accessor line reads or writes the receiver's member: a class's
+        receiver checked, a value type's read at its address; registered as
+        any method. An accessor with the wrong shape is refused."""
+        hit = "class KovexEngine.Hit value\nfield m_Point private\nVector3 get_point() reads m_Point\n"
+        font = ("class KovexEngine.Face\n"
+                "field m_Callback private\n"
+                "FrameCallback get_callback() reads m_Callback\n"
+                "void set_callback(FrameCallback value) writes m_Callback\n"
+                "float get_size() as Size reads m_Size\n")
+        files = {"scripts/engine/Hit.bindings": hit, "scripts/engine/Face.bindings": font}
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        self.assertIn("Vector3 Hit_get_point(Hit* self, const ZarvikMethod*)\n{\n    return self->m_Point;\n}\n",
+                      written["scripts/engine/Hit.bindings.inc"])
+        face = written["scripts/engine/Face.bindings.inc"]
+        self.assertIn("FrameCallback* Face_get_callback(Face* self, const ZarvikMethod*)\n{\n"
+                      "    return zarvik::NullCheck(self)->m_Callback;\n}\n", face)
+        self.assertIn("void Face_set_callback(Face* self, FrameCallback* value, const ZarvikMethod*)\n{\n"
+                      "    zarvik::NullCheck(self)->m_Callback = value;\n}\n", face)
+        self.assertIn("float Face_Size(Face* self, const ZarvikMethod*)\n{\n    return zarvik::NullCheck(self)->m_Size;",
+                      face)
+        self.assertIn('.method<&Face_set_callback>("set_callback")\n        .method<&Face_Size>("get_size")\n', face)
+        self.assertIn("float Face_Size(Face* self, const ZarvikMethod*);", written["scripts/engine/Face.bindings.h"])
+        for line, message in [
+                ("float get_width(int level) reads m_Width\n", "a member is read by an instance method of no parameter"),
+                ("static float get_width() reads m_Width\n", "a member is read by an instance method of no parameter"),
+                ("bool set_width(float value) writes m_Width\n", "written by one of one parameter that returns nothing"),
+                ("float get_width() = get_width() Face_get_width reads m_Width\n",
+                 "an accessor of a member forwards to no call")]:
+            with self.subTest(line=line):
+                code, output, _ = run({"scripts/engine/Face.bindings": font + line})
+                self.assertEqual(code, 1, output)
+                self.assertIn("scripts/engine/Face.bindings:6: ", output)
+                self.assertIn(message, output)
 
 
 if __name__ == "__main__":

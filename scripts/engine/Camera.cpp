@@ -35,7 +35,6 @@ DisplayStatics& GetDisplayStatics()
     return *zarvik::Statics<DisplayStatics>(Display::zarvik_class);
 }
 
-void Camera_ctor(Camera*, const ZarvikMethod*) {}
 void Camera_FireOnPreCull(ZarvikObject*, Camera* camera, const ZarvikMethod*)
 {
     InvokeIfSet(GetCameraStatics().onPreCull, camera);

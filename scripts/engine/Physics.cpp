@@ -35,11 +35,6 @@ bool IsPhysicsObjectAlive(Object* object)
 #include "scripts/engine/Rigidbody.bindings.inc"
 #include "scripts/engine/Rigidbody2D.bindings.inc"
 
-RaycastHit2D Physics2D_Raycast(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
-                               const ZarvikMethod*)
-{
-    return Physics2D_RaycastDepth(nullptr, origin, direction, distance, layerMask, -kInfinity, kInfinity, nullptr);
-}
 RaycastHit2D Physics2D_RaycastDepth(ZarvikObject*, Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                     float minDepth, float maxDepth, const ZarvikMethod*)
 {

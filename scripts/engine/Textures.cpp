@@ -70,8 +70,6 @@ void LevelSize(Texture2D* self, int32_t level, int32_t& width, int32_t& height)
 }
 }
 
-void Texture_ctor(Texture*, const ZarvikMethod*) {}
-
 // A plain texture's size cannot be set.
 void Texture_Internal_set_width(Texture*, int32_t, const ZarvikMethod*)
 {
@@ -115,19 +113,11 @@ Texture2D* Texture2D_CreateExternalTexture(ZarvikObject*, int32_t width, int32_t
     Texture2D_ctor_external(texture, width, height, format, mipmap, linear, nativeTexture, nullptr);
     return texture;
 }
-void Texture2D_SetPixels(Texture2D* self, ZarvikArray* colors, const ZarvikMethod*)
-{
-    Texture2D_SetPixelsLevel(self, colors, 0, nullptr);
-}
 void Texture2D_SetPixelsLevel(Texture2D* self, ZarvikArray* colors, int32_t level, const ZarvikMethod*)
 {
     int32_t width = 0, height = 0;
     LevelSize(self, level, width, height);
     Texture2D_SetPixelsBlock(self, 0, 0, width, height, colors, level, nullptr);
-}
-ZarvikArray* Texture2D_GetPixels(Texture2D* self, const ZarvikMethod*)
-{
-    return Texture2D_GetPixelsLevel(self, 0, nullptr);
 }
 ZarvikArray* Texture2D_GetPixelsLevel(Texture2D* self, int32_t level, const ZarvikMethod*)
 {

@@ -17,8 +17,6 @@ constexpr const char* kRectTransformParentWarning =
 
 #include "scripts/engine/Transform.bindings.inc"
 
-void Transform_ctor(Transform*, const ZarvikMethod*) {}
-
 Vector3 Transform_get_forward(Transform* self, const ZarvikMethod*)
 {
     return Quaternion_op_Multiply(nullptr, Transform_get_rotation(self, nullptr), kVector3Forward, nullptr);

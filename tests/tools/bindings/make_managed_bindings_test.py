@@ -18,7 +18,8 @@ that does not register its call, a nested class its outer one cannot
 declare, an enum table with a member, a static method that passes a
 receiver's member. Besides: a module named by a line that registers its
 call from the list, a parameter's members passed in its place, a constant
-made of several values, and accessors of the receiver's members."""
+made of several values, accessors of the receiver's members, and methods
+that call another of their table or do nothing."""
 
 import os
 import subprocess
@@ -656,6 +657,44 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 code, output, _ = run({"scripts/engine/Face.bindings": font + line})
                 self.assertEqual(code, 1, output)
                 self.assertIn("scripts/engine/Face.bindings:6: ", output)
+                self.assertIn(message, output)
+
+    def test_calls_another_method_or_does_nothing(self):
+        """An overload that fills in a default calls the table's method of
+        the suffix named, with its parameters and the constants given (a
+        static one with no object); a constructor with nothing to set has an
+        empty body. A call of no method, of the wrong count, or of an
+        instance method from a static one is refused."""
+        table = ("class KovexEngine.Sheet\n"
+                 "void .ctor() does nothing\n"
+                 "void Fill(Color[] colors) calls FillLevel(colors, int{0})\n"
+                 "void Fill(Color[] colors, int level) as FillLevel\n"
+                 "static float Cast(float distance) calls CastDepth(distance, float{-kInfinity}, float{kInfinity})\n"
+                 "static float Cast(float distance, float near, float far) as CastDepth\n")
+        code, output, written = run({"scripts/engine/Sheet.bindings": table})
+        self.assertEqual(code, 0, output)
+        sheet = written["scripts/engine/Sheet.bindings.inc"]
+        self.assertIn("void Sheet_ctor(Sheet*, const ZarvikMethod*)\n{\n}\n", sheet)
+        self.assertIn("void Sheet_Fill(Sheet* self, ZarvikArray* colors, const ZarvikMethod*)\n{\n"
+                      "    Sheet_FillLevel(self, colors, 0, nullptr);\n}\n", sheet)
+        self.assertIn("float Sheet_Cast(ZarvikObject*, float distance, const ZarvikMethod*)\n{\n"
+                      "    return Sheet_CastDepth(nullptr, distance, -kInfinity, kInfinity, nullptr);\n}\n", sheet)
+        self.assertIn('.method<&Sheet_ctor>(".ctor")', sheet)
+        self.assertIn('.method<&Sheet_Fill>("Fill")', sheet)
+        for old, new, message in [
+                ("calls FillLevel(colors, int{0})", "calls FillDepth(colors, int{0})",
+                 "FillDepth is not one method of this table taking 2 arguments"),
+                ("calls FillLevel(colors, int{0})", "calls FillLevel(colors)",
+                 "FillLevel is not one method of this table taking 1 arguments"),
+                ("calls FillLevel(colors, int{0})", "calls FillLevel(pixels, int{0})",
+                 "'pixels' is neither a parameter nor a constant"),
+                ("void Fill(Color[] colors) calls", "static void Fill(Color[] colors) calls",
+                 "a static method calls an instance method"),
+                ("void .ctor() does nothing", "void .ctor(int size) does nothing",
+                 "a method that does nothing takes nothing and returns nothing")]:
+            with self.subTest(message=message):
+                code, output, _ = run({"scripts/engine/Sheet.bindings": table.replace(old, new)})
+                self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
 

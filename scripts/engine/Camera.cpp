@@ -53,10 +53,6 @@ void Display_ctor(Display* self, const ZarvikMethod*)
 {
     zarvik::NullCheck(self)->m_NativeDisplay = nullptr;
 }
-void Display_ctor_native(Display* self, void* nativeDisplay, const ZarvikMethod*)
-{
-    zarvik::NullCheck(self)->m_NativeDisplay = nativeDisplay;
-}
 
 namespace
 {

@@ -106,13 +106,6 @@ void Texture_set_height(Texture* self, int32_t value, const ZarvikMethod*)
     code(self, value, method);
 }
 // Texture2D
-Texture2D* Texture2D_CreateExternalTexture(ZarvikObject*, int32_t width, int32_t height, int32_t format, bool mipmap,
-                                           bool linear, void* nativeTexture, const ZarvikMethod*)
-{
-    auto* texture = reinterpret_cast<Texture2D*>(zarvik_object_new(Texture2D::zarvik_class));
-    Texture2D_ctor_external(texture, width, height, format, mipmap, linear, nativeTexture, nullptr);
-    return texture;
-}
 void Texture2D_SetPixelsLevel(Texture2D* self, ZarvikArray* colors, int32_t level, const ZarvikMethod*)
 {
     int32_t width = 0, height = 0;

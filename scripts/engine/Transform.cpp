@@ -32,13 +32,6 @@ void Transform_set_parent(Transform* self, Transform* parent, const ZarvikMethod
     Transform_set_parentInternal(self, parent);
 }
 
-TransformEnumerator* Transform_GetEnumerator(Transform* self, const ZarvikMethod*)
-{
-    auto* enumerator = reinterpret_cast<TransformEnumerator*>(zarvik_object_new(TransformEnumerator::zarvik_class));
-    TransformEnumerator_ctor(enumerator, self, nullptr);
-    return enumerator;
-}
-
 void TransformEnumerator_ctor(TransformEnumerator* self, Transform* outer, const ZarvikMethod*)
 {
     self->m_Outer = outer;

@@ -18,8 +18,8 @@ that does not register its call, a nested class its outer one cannot
 declare, an enum table with a member, a static method that passes a
 receiver's member. Besides: a module named by a line that registers its
 call from the list, a parameter's members passed in its place, a constant
-made of several values, accessors of the receiver's members, and methods
-that call another of their table or do nothing."""
+made of several values, accessors of the receiver's members, methods that
+call another of their table or do nothing, and factories."""
 
 import os
 import subprocess
@@ -692,6 +692,36 @@ class MakeManagedBindingsTest(unittest.TestCase):
                  "a static method calls an instance method"),
                 ("void .ctor() does nothing", "void .ctor(int size) does nothing",
                  "a method that does nothing takes nothing and returns nothing")]:
+            with self.subTest(message=message):
+                code, output, _ = run({"scripts/engine/Sheet.bindings": table.replace(old, new)})
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
+
+    def test_makes_an_object(self):
+        """A factory makes an object of the class it returns and runs that
+        class's constructor of the suffix named with its parameters and
+        constants; an instance method may pass its receiver (an enumerator
+        over it). One that returns no class, or passes a name it lacks, is
+        refused."""
+        table = ("class KovexEngine.Sheet\n"
+                 "void .ctor(int width, bool linear) as ctor_size\n"
+                 "static Sheet Create(int width) makes ctor_size(width, bool{false})\n"
+                 "SheetWalker GetEnumerator() makes ctor(self)\n")
+        code, output, written = run({"scripts/engine/Sheet.bindings": table})
+        self.assertEqual(code, 0, output)
+        sheet = written["scripts/engine/Sheet.bindings.inc"]
+        self.assertIn("Sheet* Sheet_Create(ZarvikObject*, int32_t width, const ZarvikMethod*)\n{\n"
+                      "    auto* made = reinterpret_cast<Sheet*>(zarvik_object_new(Sheet::zarvik_class));\n"
+                      "    Sheet_ctor_size(made, width, false, nullptr);\n    return made;\n}\n", sheet)
+        self.assertIn("SheetWalker* Sheet_GetEnumerator(Sheet* self, const ZarvikMethod*)\n{\n"
+                      "    auto* made = reinterpret_cast<SheetWalker*>(zarvik_object_new(SheetWalker::zarvik_class));\n"
+                      "    SheetWalker_ctor(made, self, nullptr);\n", sheet)
+        for old, new, message in [
+                ("static Sheet Create(int width)", "static int Create(int width)", "a method that makes an object returns a class"),
+                ("makes ctor(self)", "makes ctor(outer)", "'outer' is neither a parameter, self nor a constant"),
+                ("static Sheet Create(int width) makes ctor_size(width, bool{false})",
+                 "static Sheet Create(int width) makes ctor_size(self, bool{false})",
+                 "'self' is neither a parameter, self nor a constant")]:
             with self.subTest(message=message):
                 code, output, _ = run({"scripts/engine/Sheet.bindings": table.replace(old, new)})
                 self.assertEqual(code, 1, output)

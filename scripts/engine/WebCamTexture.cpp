@@ -16,10 +16,6 @@ ZarvikString* Empty()
 #include "scripts/engine/WebCamDevice.bindings.inc"
 #include "scripts/engine/WebCamTexture.bindings.inc"
 
-ZarvikString* WebCamDevice_get_name(WebCamDevice* self, const ZarvikMethod*)
-{
-    return self->m_Name;
-}
 bool WebCamDevice_get_isFrontFacing(WebCamDevice* self, const ZarvikMethod*)
 {
     return (self->m_Flags & 1) != 0;

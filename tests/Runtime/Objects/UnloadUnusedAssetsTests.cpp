@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
@@ -26,6 +25,7 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
+#include "tests/support/WaitFor.h"
 
 using Kovex::Component;
 using Kovex::GameObject;
@@ -492,8 +492,7 @@ TEST_F(UnloadUnusedAssetsTest, UnusedObjectsAreDeletedInBatchesOnTheWorker)
     if (startedHere)
         StopBatchDeleteThread();
     else
-        for (int spin = 0; spin < 100000 && g_DeletedSlots.load() < 300; ++spin)
-            std::this_thread::yield();
+        WaitFor([] { return g_DeletedSlots.load() >= 300; });
     SetBatchDeleteObserver(nullptr);
     EXPECT_EQ(g_Batches.load(), 2) << "256 + 44";
     EXPECT_EQ(g_DeletedSlots.load(), 300u);

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Loading/Bundles/AssetBundleLoadFromAsyncOperation.h"
@@ -30,6 +29,7 @@
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/WaitFor.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace KovexEngine
@@ -176,13 +176,7 @@ public:
 // once it is let go.
 bool WaitUntilPerformed(const GatedBundleLoad& load)
 {
-    for (int spin = 0; spin < 10000000; ++spin)
-    {
-        if (load.GetStatus() == PreloadManagerOperation::kPerformed)
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
+    return WaitFor([&] { return load.GetStatus() == PreloadManagerOperation::kPerformed; });
 }
 
 // The releases the finalisers of a request and a coroutine make.

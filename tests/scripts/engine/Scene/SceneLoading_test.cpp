@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "scripts/engine/Services.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 namespace KovexEngine
 {
@@ -214,8 +214,7 @@ TEST_F(SceneLoadingTest, AScriptHoldsABackgroundLoadUntilItAllowsActivation)
     ASSERT_NE(operation, nullptr);
 
     // The loading thread reads the scene: 0.9 of the progress.
-    for (int spin = 0; spin < 1000000 && AsyncOperation_get_progress(operation, nullptr) < 0.9f; ++spin)
-        std::this_thread::yield();
+    WaitFor([&] { return AsyncOperation_get_progress(operation, nullptr) >= 0.9f; });
     EXPECT_FLOAT_EQ(AsyncOperation_get_progress(operation, nullptr), 0.9f);
     for (int frame = 0; frame < 4; ++frame)
     {

@@ -172,6 +172,17 @@ public:
         return *this;
     }
 
+    // A field that is element I of a member array: a managed class that
+    // names each slot of an array its C++ struct indexes.
+    template <size_t I, typename M, size_t N, typename Owner>
+    ClassDef& element_field(const char* name, M (Owner::*array)[N], uint16_t flags = kZarvikFieldPublic) {
+        static_assert(I < N, "the element is outside the array");
+        int32_t offset = offset_of(array) + static_cast<int32_t>(I * sizeof(M)) +
+                         (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
+        last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset, flags);
+        return *this;
+    }
+
     // Static fields live in one block per class, described by a struct S.
     template <typename M, typename S>
     ClassDef& static_field(const char* name, M S::*member, uint16_t flags = kZarvikFieldPublic) {

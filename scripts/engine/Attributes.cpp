@@ -32,6 +32,7 @@ ZarvikArray* OwnAttributes(ZarvikClass* klass, ZarvikClass* attribute)
     return zarvik_class_get_custom_attributes(klass, attribute);
 }
 
+// The marker attributes' constructor: they hold nothing.
 void Attribute_ctor(ZarvikObject*, const ZarvikMethod*) {}
 } // namespace
 
@@ -64,24 +65,13 @@ ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttr
     return self->m_oldName;
 }
 
-void Obsolete_ctor(ObsoleteAttribute* self, ZarvikString* message, const ZarvikMethod*)
+void ObsoleteAttribute_ctor(ObsoleteAttribute* self, ZarvikString* message, const ZarvikMethod*)
 {
     self->_message = message;
 }
-ZarvikString* Obsolete_get_Message(ObsoleteAttribute* self, const ZarvikMethod*)
+ZarvikString* ObsoleteAttribute_get_Message(ObsoleteAttribute* self, const ZarvikMethod*)
 {
     return self->_message;
-}
-
-namespace
-{
-ZarvikClass* PlainAttribute(ZarvikImage* image, const char* nameSpace, const char* name)
-{
-    return zarvik::ClassDef<ZarvikObject>(image, nameSpace, name, zarvik::corlib().attribute)
-        .flags(kZarvikClassSealed)
-        .method<&Attribute_ctor>(".ctor")
-        .done();
-}
 }
 
 const AttributeClasses& GetAttributeClasses()
@@ -116,7 +106,7 @@ std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName)
 std::function<void(ZarvikObject*)> ObsoleteInit(const char* message)
 {
     return [message](ZarvikObject* attribute)
-    { Obsolete_ctor(static_cast<ObsoleteAttribute*>(attribute), zarvik_string_new(message), nullptr); };
+    { ObsoleteAttribute_ctor(static_cast<ObsoleteAttribute*>(attribute), zarvik_string_new(message), nullptr); };
 }
 
 ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
@@ -205,35 +195,37 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 }
 
 #include "scripts/engine/AttributeHelperEngine.bindings.inc"
+#include "scripts/engine/DisallowMultipleComponent.bindings.inc"
+#include "scripts/engine/ExecuteInEditMode.bindings.inc"
 #include "scripts/engine/FormerlySerializedAsAttribute.bindings.inc"
 #include "scripts/engine/GUITargetAttribute.bindings.inc"
+#include "scripts/engine/HideInInspector.bindings.inc"
+#include "scripts/engine/ObsoleteAttribute.bindings.inc"
+#include "scripts/engine/RPC.bindings.inc"
 #include "scripts/engine/RequireComponent.bindings.inc"
+#include "scripts/engine/SerializeField.bindings.inc"
+#include "scripts/engine/SerializePrivateVariables.bindings.inc"
+#include "scripts/engine/SharedBetweenAnimatorsAttribute.bindings.inc"
 
 void RegisterAttributes(ZarvikImage* image)
 {
     g_Attributes.requireComponent = DeclareRequireComponentClass(image);
     RegisterRequireComponentMethods();
-    g_Attributes.disallowMultipleComponent = PlainAttribute(image, "KovexEngine", "DisallowMultipleComponent");
-    g_Attributes.executeInEditMode = PlainAttribute(image, "KovexEngine", "ExecuteInEditMode");
+    g_Attributes.disallowMultipleComponent = DeclareDisallowMultipleComponentClass(image);
+    g_Attributes.executeInEditMode = DeclareExecuteInEditModeClass(image);
     g_Attributes.guiTarget = DeclareGUITargetAttributeClass(image);
     RegisterGUITargetAttributeMethods();
-    g_Attributes.serializeField = PlainAttribute(image, "KovexEngine", "SerializeField");
-    g_Attributes.hideInInspector = PlainAttribute(image, "KovexEngine", "HideInInspector");
-    g_Attributes.serializePrivateVariables = PlainAttribute(image, "KovexEngine", "SerializePrivateVariables");
+    g_Attributes.serializeField = DeclareSerializeFieldClass(image);
+    g_Attributes.hideInInspector = DeclareHideInInspectorClass(image);
+    g_Attributes.serializePrivateVariables = DeclareSerializePrivateVariablesClass(image);
     g_Attributes.formerlySerializedAs = DeclareFormerlySerializedAsAttributeClass(image);
     RegisterFormerlySerializedAsAttributeMethods();
-    g_Attributes.rpc = PlainAttribute(image, "KovexEngine", "RPC");
-    g_Attributes.sharedBetweenAnimators = PlainAttribute(image, "KovexEngine", "SharedBetweenAnimatorsAttribute");
+    g_Attributes.rpc = DeclareRPCClass(image);
+    g_Attributes.sharedBetweenAnimators = DeclareSharedBetweenAnimatorsAttributeClass(image);
     // The core library's attribute, kept in its image for the scripts that
     // name it there.
-    const zarvik::Corlib& corlib = zarvik::corlib();
-    g_Attributes.obsolete =
-        zarvik::ClassDef<ObsoleteAttribute>(corlib.image, "System", "ObsoleteAttribute", corlib.attribute)
-            .flags(kZarvikClassSealed)
-            .field("_message", &ObsoleteAttribute::_message, kZarvikFieldPrivate)
-            .method<&Obsolete_ctor>(".ctor")
-            .method<&Obsolete_get_Message>("get_Message")
-            .done();
+    g_Attributes.obsolete = DeclareObsoleteAttributeClass(zarvik::corlib().image);
+    RegisterObsoleteAttributeMethods();
     DeclareAttributeHelperEngineClass(image);
 }
 }

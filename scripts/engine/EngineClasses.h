@@ -134,6 +134,7 @@ void RegisterSystemClock(ZarvikImage* image);
 #include "scripts/engine/GUITargetAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
 #include "scripts/engine/KovexException.bindings.h"
+#include "scripts/engine/ObsoleteAttribute.bindings.h"
 #include "scripts/engine/RequireComponent.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"

@@ -846,49 +846,41 @@ void ScriptEvent_ctor(ScriptEvent* self, const ZarvikMethod*)
 
 // ---------------------------------------------------------------- registration
 
-namespace
-{
-template <class T>
-void RegisterGenericCall(ZarvikImage* image, const char* name, ZarvikClass* parent)
-{
-    zarvik::ClassDef<T>(image, "KovexEngine.Events", name, parent)
-        .field("Delegate", &GenericInvokableCall::Delegate, kZarvikFieldPrivate)
-        .done();
-}
-
-template <class T>
-void RegisterGenericEvent(ZarvikImage* image, const char* name)
-{
-    zarvik::ClassDef<T>(image, "KovexEngine.Events", name, ScriptEventBase::zarvik_class)
-        .field("m_InvokeArray", &GenericScriptEvent::m_InvokeArray, kZarvikFieldPrivate)
-        .done();
-}
-
-template <class T>
-void RegisterAction(ZarvikImage* image, const char* name)
-{
-    zarvik::ClassDef<T>(image, "KovexEngine.Events", name, zarvik::corlib().multicast_delegate)
-        .flags(kZarvikClassSealed)
-        .done();
-}
-}
-
 #include "scripts/engine/ArgumentCache.bindings.inc"
 #include "scripts/engine/BaseInvokableCall.bindings.inc"
+#include "scripts/engine/CachedInvokableCallOf1.bindings.inc"
 #include "scripts/engine/InvokableCall.bindings.inc"
 #include "scripts/engine/InvokableCallList.bindings.inc"
+#include "scripts/engine/InvokableCallOf1.bindings.inc"
+#include "scripts/engine/InvokableCallOf2.bindings.inc"
+#include "scripts/engine/InvokableCallOf3.bindings.inc"
+#include "scripts/engine/InvokableCallOf4.bindings.inc"
 #include "scripts/engine/PersistentCall.bindings.inc"
 #include "scripts/engine/PersistentCallGroup.bindings.inc"
+#include "scripts/engine/ScriptAction.bindings.inc"
+#include "scripts/engine/ScriptActionOf1.bindings.inc"
+#include "scripts/engine/ScriptActionOf2.bindings.inc"
+#include "scripts/engine/ScriptActionOf3.bindings.inc"
+#include "scripts/engine/ScriptActionOf4.bindings.inc"
 #include "scripts/engine/ScriptEvent.bindings.inc"
 #include "scripts/engine/ScriptEventBase.bindings.inc"
+#include "scripts/engine/ScriptEventOf1.bindings.inc"
+#include "scripts/engine/ScriptEventOf2.bindings.inc"
+#include "scripts/engine/ScriptEventOf3.bindings.inc"
+#include "scripts/engine/ScriptEventOf4.bindings.inc"
 
 void RegisterEvents(ZarvikImage* image)
 {
-    RegisterAction<ScriptAction>(image, "ScriptAction");
-    RegisterAction<ScriptActionOf<1>>(image, "ScriptAction`1");
-    RegisterAction<ScriptActionOf<2>>(image, "ScriptAction`2");
-    RegisterAction<ScriptActionOf<3>>(image, "ScriptAction`3");
-    RegisterAction<ScriptActionOf<4>>(image, "ScriptAction`4");
+    DeclareScriptActionClass(image);
+    RegisterScriptActionMethods();
+    DeclareScriptActionOf1Class(image);
+    RegisterScriptActionOf1Methods();
+    DeclareScriptActionOf2Class(image);
+    RegisterScriptActionOf2Methods();
+    DeclareScriptActionOf3Class(image);
+    RegisterScriptActionOf3Methods();
+    DeclareScriptActionOf4Class(image);
+    RegisterScriptActionOf4Methods();
     DeclareArgumentCacheClass(image);
     RegisterArgumentCacheMethods();
     DeclarePersistentCallClass(image);
@@ -899,25 +891,30 @@ void RegisterEvents(ZarvikImage* image)
     RegisterBaseInvokableCallMethods();
     DeclareInvokableCallClass(image);
     RegisterInvokableCallMethods();
-    // The generic calls and events: one class per argument count, made by
-    // the templates above.
-    RegisterGenericCall<InvokableCallOf<1>>(image, "InvokableCall`1", BaseInvokableCall::zarvik_class);
-    RegisterGenericCall<InvokableCallOf<2>>(image, "InvokableCall`2", BaseInvokableCall::zarvik_class);
-    RegisterGenericCall<InvokableCallOf<3>>(image, "InvokableCall`3", BaseInvokableCall::zarvik_class);
-    RegisterGenericCall<InvokableCallOf<4>>(image, "InvokableCall`4", BaseInvokableCall::zarvik_class);
-    zarvik::ClassDef<CachedInvokableCall>(image, "KovexEngine.Events", "CachedInvokableCall`1",
-                                          InvokableCallOf<1>::zarvik_class)
-        .field("m_Arg1", &CachedInvokableCall::m_Arg1, kZarvikFieldPrivate)
-        .done();
+    // The generic calls and events: one class per argument count.
+    DeclareInvokableCallOf1Class(image);
+    RegisterInvokableCallOf1Methods();
+    DeclareInvokableCallOf2Class(image);
+    RegisterInvokableCallOf2Methods();
+    DeclareInvokableCallOf3Class(image);
+    RegisterInvokableCallOf3Methods();
+    DeclareInvokableCallOf4Class(image);
+    RegisterInvokableCallOf4Methods();
+    DeclareCachedInvokableCallOf1Class(image);
+    RegisterCachedInvokableCallOf1Methods();
     DeclareInvokableCallListClass(image);
     RegisterInvokableCallListMethods();
     DeclareScriptEventBaseClass(image);
     RegisterScriptEventBaseMethods();
     DeclareScriptEventClass(image);
     RegisterScriptEventMethods();
-    RegisterGenericEvent<ScriptEventOf<1>>(image, "ScriptEvent`1");
-    RegisterGenericEvent<ScriptEventOf<2>>(image, "ScriptEvent`2");
-    RegisterGenericEvent<ScriptEventOf<3>>(image, "ScriptEvent`3");
-    RegisterGenericEvent<ScriptEventOf<4>>(image, "ScriptEvent`4");
+    DeclareScriptEventOf1Class(image);
+    RegisterScriptEventOf1Methods();
+    DeclareScriptEventOf2Class(image);
+    RegisterScriptEventOf2Methods();
+    DeclareScriptEventOf3Class(image);
+    RegisterScriptEventOf3Methods();
+    DeclareScriptEventOf4Class(image);
+    RegisterScriptEventOf4Methods();
 }
 }

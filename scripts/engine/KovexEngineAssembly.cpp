@@ -75,7 +75,7 @@ ZarvikImage* Register()
     RegisterAssetBundles(image);
     RegisterCoroutineMembers();
     RegisterScriptObjects(image);
-    RegisterScriptableObjectMembers();
+    RegisterScriptableObjectMethods();
     RegisterKovexException(image);
     RegisterAttributes(image);
     RegisterStackTraceUtility(image);

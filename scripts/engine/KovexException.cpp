@@ -1,6 +1,7 @@
 // KovexException and the script-object classes the engine looks up by name.
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/ScriptableObject.h"
 
 namespace KovexEngine
 {
@@ -49,7 +50,7 @@ void RegisterKovexException(ZarvikImage* image)
 
 void RegisterScriptObjects(ZarvikImage* image)
 {
-    zarvik::ClassDef<ScriptableObject>(image, "KovexEngine", "ScriptableObject", Object::zarvik_class).done();
+    DeclareScriptableObjectClass(image);
     DeclareISerializationCallbackReceiverClass(image);
 }
 }

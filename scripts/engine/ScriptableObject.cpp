@@ -6,9 +6,4 @@
 namespace KovexEngine
 {
 #include "scripts/engine/ScriptableObject.bindings.inc"
-
-void RegisterScriptableObjectMembers()
-{
-    RegisterScriptableObjectMethods();
-}
 }

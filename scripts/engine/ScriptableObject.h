@@ -1,6 +1,6 @@
-// KovexEngine.ScriptableObject's members: a script object gets its native
-// object in its constructor, and CreateInstance makes one by class name or
-// by type (the generic form casts to the asked class). They are listed in
+// KovexEngine.ScriptableObject: a script object gets its native object in
+// its constructor, and CreateInstance makes one by class name or by type
+// (the generic form casts to the asked class). They are listed in
 // ScriptableObject.bindings.
 #pragma once
 
@@ -19,7 +19,4 @@ T* ScriptableObject_CreateInstanceT()
         reinterpret_cast<ZarvikObject*>(ScriptableObject_CreateInstanceFromType(nullptr, type, nullptr)),
         T::zarvik_class));
 }
-
-// After RegisterScriptObjects.
-void RegisterScriptableObjectMembers();
 }

@@ -4,6 +4,7 @@
 
 namespace KovexEngine
 {
+// The messages' defaults: a behaviour that does not override one ignores it.
 void StateMachineBehaviour_OnState(StateMachineBehaviour*, Animator*, AnimatorStateInfo, int32_t, const ZarvikMethod*)
 {
 }
@@ -20,20 +21,14 @@ void StateMachineBehaviour_OnStateMachineWithController(StateMachineBehaviour*, 
 {
 }
 
+#include "scripts/engine/AnimatorControllerPlayable.bindings.inc"
+#include "scripts/engine/StateMachineBehaviour.bindings.inc"
+
 void RegisterStateMachineBehaviour(ZarvikImage* image)
 {
-    zarvik::ClassDef<AnimatorControllerPlayable>(image, "KovexEngine.Experimental.Director",
-                                                 "AnimatorControllerPlayable", Playable::zarvik_class)
-        .done();
-    zarvik::ClassDef<StateMachineBehaviour> behaviour(image, "KovexEngine", "StateMachineBehaviour",
-                                                      ScriptableObject::zarvik_class);
-    behaviour.flags(kZarvikClassAbstract);
-    for (const char* name : kStateMessageNames)
-        behaviour.virtual_method<&StateMachineBehaviour_OnState>(name)
-            .virtual_method<&StateMachineBehaviour_OnStateWithController>(name);
-    for (const char* name : kStateMachineMessageNames)
-        behaviour.virtual_method<&StateMachineBehaviour_OnStateMachine>(name)
-            .virtual_method<&StateMachineBehaviour_OnStateMachineWithController>(name);
-    behaviour.done();
+    DeclareAnimatorControllerPlayableClass(image);
+    RegisterAnimatorControllerPlayableMethods();
+    DeclareStateMachineBehaviourClass(image);
+    RegisterStateMachineBehaviourMethods();
 }
 }

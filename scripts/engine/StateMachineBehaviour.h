@@ -2,7 +2,7 @@
 // an animator's states and sub-machines. It declares the seven messages the
 // animator sends, each in a short form and in a form that also takes the
 // controller playable, all virtual and doing nothing; scripts override the
-// ones they want.
+// ones they want. They are listed in StateMachineBehaviour.bindings.
 #pragma once
 
 #include <cstdint>
@@ -25,23 +25,10 @@ struct AnimatorControllerPlayable : Playable
     static inline ZarvikClass* zarvik_class;
 };
 
-// The names of the messages, in the animator's message order.
-inline constexpr const char* kStateMessageNames[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove",
-                                                     "OnStateIK"};
-inline constexpr const char* kStateMachineMessageNames[] = {"OnStateMachineEnter", "OnStateMachineExit"};
-
-void StateMachineBehaviour_OnState(StateMachineBehaviour* self, Animator* animator, AnimatorStateInfo stateInfo,
-                                   int32_t layerIndex, const ZarvikMethod*);
-void StateMachineBehaviour_OnStateWithController(StateMachineBehaviour* self, Animator* animator,
-                                                 AnimatorStateInfo stateInfo, int32_t layerIndex,
-                                                 AnimatorControllerPlayable* controller, const ZarvikMethod*);
-void StateMachineBehaviour_OnStateMachine(StateMachineBehaviour* self, Animator* animator, int32_t stateMachinePathHash,
-                                          const ZarvikMethod*);
-void StateMachineBehaviour_OnStateMachineWithController(StateMachineBehaviour* self, Animator* animator,
-                                                        int32_t stateMachinePathHash,
-                                                        AnimatorControllerPlayable* controller, const ZarvikMethod*);
-
 // After RegisterAnimation and RegisterPlayable, whose classes the messages'
 // parameters name.
 void RegisterStateMachineBehaviour(ZarvikImage* image);
 }
+
+#include "scripts/engine/AnimatorControllerPlayable.bindings.h"
+#include "scripts/engine/StateMachineBehaviour.bindings.h"

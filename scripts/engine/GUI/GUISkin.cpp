@@ -39,30 +39,6 @@ namespace
 // The order in which the table registers the slots (0-based).
 constexpr int kRegistrationOrder[kSkinSlotCount] = {0,  1,  2,  3,  6,  4,  5,  7,  8,  9,
                                                     10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-// The accessor names of the slots, in slot order.
-constexpr const char* kSlotAccessors[kSkinSlotCount] = {
-    "box",
-    "button",
-    "toggle",
-    "label",
-    "textField",
-    "textArea",
-    "window",
-    "hSlider",
-    "hSliderKnob",
-    "vSlider",
-    "vSliderKnob",
-    "horizontalScrollbar",
-    "horizontalScrollbarKnob",
-    "horizontalScrollbarLeft",
-    "horizontalScrollbarRight",
-    "verticalScrollbar",
-    "verticalScrollbarKnob",
-    "verticalScrollbarUp",
-    "verticalScrollbarDown",
-    "scrollView",
-};
-
 struct SkinStatics
 {
     GUISkin* current;
@@ -184,6 +160,7 @@ GUISettings* GUISkin_get_settings(GUISkin* self, const ZarvikMethod*)
 
 namespace
 {
+// The slots' accessors, one instance per slot (GUISkin.bindings).
 template <int Slot>
 GUIStyle* GUISkin_GetSlot(GUISkin* self, const ZarvikMethod*)
 {
@@ -195,42 +172,22 @@ void GUISkin_SetSlot(GUISkin* self, GUIStyle* value, const ZarvikMethod*)
     zarvik::NullCheck(self)->m_Slots[Slot] = value;
     GUISkin_RefreshStyles(self, nullptr);
 }
-
-template <int... Slots>
-void AddSlotAccessors(std::integer_sequence<int, Slots...>)
-{
-    ZarvikClass* klass = GUISkin::zarvik_class;
-    ZarvikType* style = &GUIStyle::zarvik_class->byval_arg;
-    ZarvikType* none = &zarvik::corlib().void_class->byval_arg;
-    (
-        [&]
-        {
-            static const std::string getter = std::string("get_") + kSlotAccessors[Slots];
-            static const std::string setter = std::string("set_") + kSlotAccessors[Slots];
-            zarvik::add_method(klass, getter.c_str(), reinterpret_cast<void*>(&GUISkin_GetSlot<Slots>),
-                               &zarvik::invoker<&GUISkin_GetSlot<Slots>>, style, {}, 0);
-            zarvik::add_method(klass, setter.c_str(), reinterpret_cast<void*>(&GUISkin_SetSlot<Slots>),
-                               &zarvik::invoker<&GUISkin_SetSlot<Slots>>, none, {style}, 0);
-        }(),
-        ...);
-}
+} // namespace
 
 void GUISkin_cctor(ZarvikObject*, const ZarvikMethod*) {}
 
-bool SkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
+bool GUISkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
 {
     return ++self->m_Index < self->m_Table->m_Count;
 }
-ZarvikObject* SkinEnumerator_get_Current(GUISkinEnumerator* self, const ZarvikMethod*)
+ZarvikObject* GUISkinEnumerator_get_Current(GUISkinEnumerator* self, const ZarvikMethod*)
 {
     return zarvik::ArrayAt<ZarvikObject*>(self->m_Table->m_Values, self->m_Index);
 }
-void SkinEnumerator_Reset(GUISkinEnumerator* self, const ZarvikMethod*)
+void GUISkinEnumerator_Reset(GUISkinEnumerator* self, const ZarvikMethod*)
 {
     self->m_Index = -1;
 }
-
-} // namespace
 
 GUISkinEnumerator* GUISkin_GetEnumerator(GUISkin* self, const ZarvikMethod*)
 {
@@ -331,6 +288,7 @@ void ReleaseSkinState()
 }
 
 #include "scripts/engine/GUI/GUISkin.bindings.inc"
+#include "scripts/engine/GUI/GUISkinEnumerator.bindings.inc"
 #include "scripts/engine/GUI/GUIStyleTable.bindings.inc"
 #include "scripts/engine/GUI/SkinChangedDelegate.bindings.inc"
 
@@ -338,53 +296,8 @@ void RegisterGUISkin(ZarvikImage* image)
 {
     DeclareGUIStyleTableClass(image);
     RegisterGUIStyleTableMethods();
-    zarvik::ClassDef<GUISkin> skin(image, "KovexEngine", "GUISkin", ScriptableObject::zarvik_class);
-    DeclareSkinChangedDelegateClass(image);
-    zarvik::ClassDef<GUISkinEnumerator> enumerator(image, "KovexEngine", "Enumerator");
-    enumerator.nested_in(GUISkin::zarvik_class)
-        .field("m_Table", &GUISkinEnumerator::m_Table, kZarvikFieldPrivate)
-        .field("m_Index", &GUISkinEnumerator::m_Index, kZarvikFieldPrivate)
-        .virtual_method<&SkinEnumerator_MoveNext>("MoveNext");
-    const ZarvikMethod* moveNext = enumerator.last_method();
-    enumerator.virtual_method<&SkinEnumerator_get_Current>("get_Current");
-    const ZarvikMethod* current = enumerator.last_method();
-    enumerator.virtual_method<&SkinEnumerator_Reset>("Reset");
-    enumerator.implements(zarvik::corlib().ienumerator, {moveNext, current, enumerator.last_method()}).done();
-    // The stored fields: the font, the slots, the custom styles and the
-    // settings (the style table is built again after loading).
-    ZarvikClass* stored = GetAttributeClasses().serializeField;
-    skin.field("m_Font", &GUISkin::m_Font, kZarvikFieldPrivate).field_attribute(stored);
-    // One field per built-in slot, named after its style.
-    for (int slot = 0; slot < kSkinSlotCount; ++slot)
-    {
-        static std::string names[kSkinSlotCount];
-        names[slot] = std::string("m_") + kSlotAccessors[slot];
-        names[slot][2] = char(std::toupper(names[slot][2]));
-        alignas(GUISkin) static unsigned char storage[sizeof(GUISkin)];
-        auto* layout = reinterpret_cast<GUISkin*>(storage);
-        const auto offset = int32_t(reinterpret_cast<unsigned char*>(&layout->m_Slots[slot]) - storage);
-        zarvik::add_field(GUISkin::zarvik_class, names[slot].c_str(), &GUIStyle::zarvik_class->byval_arg, offset,
-                          kZarvikFieldPrivate)
-            ->attributes.push_back(stored);
-    }
-    {
-        alignas(GUISkin) static unsigned char storage[sizeof(GUISkin)];
-        auto* layout = reinterpret_cast<GUISkin*>(storage);
-        const auto offset = int32_t(reinterpret_cast<unsigned char*>(&layout->m_CustomStyles) - storage);
-        zarvik::add_field(GUISkin::zarvik_class, "m_CustomStyles",
-                          &zarvik_array_class_get(GUIStyle::zarvik_class, 1)->byval_arg, offset, kZarvikFieldPrivate)
-            ->attributes.push_back(stored);
-    }
-    skin.field("m_Settings", &GUISkin::m_Settings, kZarvikFieldPrivate)
-        .field_attribute(stored)
-        .field("m_Styles", &GUISkin::m_Styles, kZarvikFieldPrivate)
-        .static_field("current", &SkinStatics::current)
-        .static_field("s_Error", &SkinStatics::s_Error, kZarvikFieldPrivate)
-        .static_field("m_SkinChanged", &SkinStatics::m_SkinChanged, kZarvikFieldPrivate)
-        .static_method<&GUISkin_cctor>(".cctor")
-        .method<&GUISkin_ctor>(".ctor");
-    AddSlotAccessors(std::make_integer_sequence<int, kSkinSlotCount>{});
-    skin.done();
+    DeclareGUISkinClass(image);
+    RegisterGUISkinEnumeratorMethods();
     RegisterGUISkinMethods();
 }
 }

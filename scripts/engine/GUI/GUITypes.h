@@ -303,8 +303,6 @@ enum SkinSlot
 };
 GUISkin* GUISkin_get_current();
 GUIStyle* GUISkin_Slot(GUISkin* self, int slot);
-// A skin object made by scripts: the constructor's fields.
-void GUISkin_ctor(GUISkin* self, const ZarvikMethod* = nullptr);
 
 // ---- layout records ----
 GUILayoutItem* NewLayoutItem(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
@@ -377,6 +375,7 @@ void RegisterIMGUIClasses(ZarvikImage* image);
 #include "scripts/engine/GUI/GUIScrollItemGroup.bindings.h"
 #include "scripts/engine/GUI/GUISettings.bindings.h"
 #include "scripts/engine/GUI/GUISkin.bindings.h"
+#include "scripts/engine/GUI/GUISkinEnumerator.bindings.h"
 #include "scripts/engine/GUI/GUIStyle.bindings.h"
 #include "scripts/engine/GUI/GUIStyleState.bindings.h"
 #include "scripts/engine/GUI/GUIStyleTable.bindings.h"

@@ -1,6 +1,8 @@
 // The offsets the engine reads in place, checked on live objects.
 #include "tests/platform/zarvik/TestImage.h"
 
+#include "platform/zarvik/ClassDef.h"
+
 #include <cstring>
 
 namespace {
@@ -59,6 +61,37 @@ TEST_F(LayoutTest, FieldsFollowTheHeaderInDeclarationOrderAndDerivedAfterBase) {
     EXPECT_EQ(zarvik_class_instance_size(t.options), 17);
     EXPECT_EQ(zarvik_class_array_element_size(t.options), 1);
     EXPECT_EQ(zarvik_field_get_offset(zarvik_class_get_field_from_name(t.options, "value__")), 16);
+}
+
+// A class whose struct keeps several fields in one array.
+struct LayoutSlots : ZarvikObject {
+    int32_t before;
+    int32_t slots[3];
+    static inline ZarvikClass* zarvik_class;
+};
+
+TEST_F(LayoutTest, AFieldThatIsOneElementOfAMemberArraySitsAtThatElement) {
+    static ZarvikClass* const klass = zarvik::ClassDef<LayoutSlots>(test_image().image, "Game", "LayoutSlots")
+                                          .field("before", &LayoutSlots::before)
+                                          .element_field<0>("first", &LayoutSlots::slots)
+                                          .element_field<2>("last", &LayoutSlots::slots, kZarvikFieldPrivate)
+                                          .done();
+    // The header is 16 bytes, "before" 4: the array starts at 20.
+    const struct {
+        const char* name;
+        int32_t offset;
+        uint32_t flags;
+    } cases[] = {{"first", 20, kZarvikFieldPublic}, {"last", 28, kZarvikFieldPrivate}};
+    for (const auto& c : cases) {
+        ZarvikField* field = zarvik_class_get_field_from_name(klass, c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(zarvik_field_get_offset(field), c.offset) << c.name;
+        EXPECT_EQ(zarvik_field_get_flags(field) & c.flags, c.flags) << c.name;
+        EXPECT_EQ(zarvik_field_get_type(field), &zarvik::corlib().int32->byval_arg) << c.name;
+    }
+    auto* object = reinterpret_cast<LayoutSlots*>(zarvik_object_new(klass));
+    object->slots[2] = 77;
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(layout_base(object) + 28), 77);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ declare, an enum table with a member, a static method that passes a
 receiver's member. Besides: a module named by a line that registers its
 call from the list, a parameter's members passed in its place, a constant
 made of several values, accessors of the receiver's members, methods that
-call another of their table or do nothing, and factories."""
+call another of their table or do nothing, and factories; and apart, nested
+classes of one name, generic classes and a field per element of an array."""
 
 import os
 import subprocess
@@ -726,6 +727,80 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 code, output, _ = run({"scripts/engine/Sheet.bindings": table.replace(old, new)})
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
+
+    def test_nested_names_generic_arities_and_array_slots(self):
+        """Two classes nested under one name, one of them with its functions
+        named in its table; generic classes of one to two arguments, spelt
+        with their arity; a field per element of a member array; and a
+        malformed functions line refused."""
+        board = ("class KovexEngine.Board : Panel\n"
+                 "declares BoardEnumerator\n"
+                 "field m_Font private\n"
+                 "field m_Left = m_Slots[0] private [SerializeField]\n"
+                 "field m_Right = m_Slots[1] private [SerializeField]\n"
+                 "GUIStyle get_left() is Board_GetSlot<0>\n"
+                 "BoardEnumerator GetEnumerator()\n")
+        board_enumerator = ("class KovexEngine.Enumerator struct BoardEnumerator\n"
+                            "nested in Board\n"
+                            "functions BoardEnumerator\n"
+                            "virtual bool MoveNext()\n")
+        shelf = "class KovexEngine.Shelf\nvoid .ctor()\n"
+        shelf_enumerator = ("class KovexEngine.Enumerator struct ShelfEnumerator\n"
+                            "nested in Shelf\n"
+                            "virtual bool MoveNext()\n")
+        signal = "class KovexEngine.Events.Signal`1 struct SignalOf<1> : SignalBase\nfield m_Args private\n"
+        cached = "class KovexEngine.Events.CachedSignal`1 struct CachedSignal : SignalOf<1>\n"
+        action = "class KovexEngine.Events.Action`2 struct ActionOf<2> : System.MulticastDelegate sealed\n"
+        files = {"scripts/engine/Board.bindings": board, "scripts/engine/BoardEnumerator.bindings": board_enumerator,
+                 "scripts/engine/Shelf.bindings": shelf, "scripts/engine/ShelfEnumerator.bindings": shelf_enumerator,
+                 "scripts/engine/SignalOf1.bindings": signal, "scripts/engine/CachedSignalOf1.bindings": cached,
+                 "scripts/engine/ActionOf2.bindings": action}
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        board_source = written["scripts/engine/Board.bindings.inc"]
+        cases = [
+            # The enumerator its table names: its functions and its place
+            # in its outer class's declaration; the other keeps its name.
+            (written["scripts/engine/BoardEnumerator.bindings.h"],
+             "ZarvikClass* DeclareBoardEnumeratorClass(ZarvikImage* image);\nvoid RegisterBoardEnumeratorMethods();"),
+            (written["scripts/engine/BoardEnumerator.bindings.inc"],
+             'zarvik::ClassDef<BoardEnumerator>(image, "KovexEngine", "Enumerator")\n'
+             "        .nested_in(Board::zarvik_class)\n"
+             '        .virtual_method<&BoardEnumerator_MoveNext>("MoveNext")\n'),
+            (board_source, '    zarvik::ClassDef<Board> declaring(image, "KovexEngine", "Board", Panel::zarvik_class);\n'
+                           "    DeclareBoardEnumeratorClass(image);\n"),
+            (written["scripts/engine/Board.bindings.h"],
+             "BoardEnumerator* Board_GetEnumerator(Board* self, const ZarvikMethod*);"),
+            (written["scripts/engine/ShelfEnumerator.bindings.h"], "ZarvikClass* DeclareEnumeratorClass(ZarvikImage* image);"),
+            # Each slot of the array a field at its element's place.
+            (board_source, '        .field("m_Font", &Board::m_Font, kZarvikFieldPrivate)\n'
+                           '        .element_field<0>("m_Left", &Board::m_Slots, kZarvikFieldPrivate)\n'
+                           "        .field_attribute(GetAttributeClasses().serializeField)\n"
+                           '        .element_field<1>("m_Right", &Board::m_Slots, kZarvikFieldPrivate)\n'
+                           "        .field_attribute(GetAttributeClasses().serializeField)\n"),
+            (board_source, '        .method<&Board_GetSlot<0>>("get_left")\n'),
+            # A generic class: its managed name with its arity, its
+            # functions with the arity spelt out, its struct a template's.
+            (written["scripts/engine/SignalOf1.bindings.inc"],
+             "ZarvikClass* DeclareSignalOf1Class(ZarvikImage* image)\n{\n    ZarvikClass* declared =\n"
+             '    zarvik::ClassDef<SignalOf<1>>(image, "KovexEngine.Events", "Signal`1", SignalBase::zarvik_class)\n'
+             '        .field("m_Args", &SignalOf<1>::m_Args, kZarvikFieldPrivate)\n        .done();'),
+            (written["scripts/engine/SignalOf1.bindings.h"], "void RegisterSignalOf1Methods();"),
+            (written["scripts/engine/CachedSignalOf1.bindings.inc"],
+             '"KovexEngine.Events", "CachedSignal`1", SignalOf<1>::zarvik_class)'),
+            (written["scripts/engine/ActionOf2.bindings.inc"],
+             '    zarvik::ClassDef<ActionOf<2>>(image, "KovexEngine.Events", "Action`2", '
+             "zarvik::corlib().multicast_delegate)\n        .flags(kZarvikClassSealed)\n"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, text)
+
+        files["scripts/engine/BoardEnumerator.bindings"] = board_enumerator.replace("functions BoardEnumerator",
+                                                                                    "functions Board Enumerator")
+        code, output, _ = run(files)
+        self.assertEqual(code, 1, output)
+        self.assertIn("scripts/engine/BoardEnumerator.bindings:3: expected 'functions <Stem>'", output)
 
 
 if __name__ == "__main__":

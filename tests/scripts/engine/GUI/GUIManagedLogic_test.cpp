@@ -1,12 +1,13 @@
 // The managed-only logic of the GUI, against numbers worked by hand: the
 // layout records' measuring and placing, parameters, scroll groups, the
-// style's views and padded size, the skin's style table, the state-object
-// store, the end of a pass after an exception, scaling about a pivot, the
-// scale modes of a drawn texture, the repeat button's release, the master
-// event, event equality and hashing, and the scroll view and slider rules
-// inside a GUI pass.
+// style's views and padded size, the skin's style table and its slots'
+// fields and accessors, the state-object store, the end of a pass after an
+// exception, scaling about a pivot, the scale modes of a drawn texture, the
+// repeat button's release, the master event, event equality and hashing,
+// and the scroll view and slider rules inside a GUI pass.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,53 @@ TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
     EXPECT_EQ(seen, kSkinSlotCount);
     EXPECT_EQ(GUISkin_FindStyle(skin, zarvik_string_new("Label")), GUISkin_Slot(skin, kSlotLabel));
     EXPECT_EQ(log.Count("GUISkin is NULL"), 0u);
+}
+
+std::string Lowered(const char* text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+TEST_F(GUILogicTest, EachSlotIsAStoredFieldAndAPropertyUnderItsStylesName)
+{
+    auto* skin = reinterpret_cast<GUISkin*>(zarvik_object_new(GUISkin::zarvik_class));
+    skin->m_CustomStyles = zarvik_array_new(GUIStyle::zarvik_class, 0);
+    for (int slot = 0; slot < kSkinSlotCount; ++slot)
+    {
+        // The field and the accessors are named after the slot's style
+        // (m_TextField, get_textField for "textfield").
+        const std::string name = kSkinSlotNames[slot];
+        const ZarvikField* field = nullptr;
+        void* iter = nullptr;
+        while (const ZarvikField* each = zarvik_class_get_fields(GUISkin::zarvik_class, &iter))
+            if (Lowered(zarvik_field_get_name(each)) == "m_" + name)
+                field = each;
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(zarvik_field_get_offset(field),
+                  reinterpret_cast<char*>(&skin->m_Slots[slot]) - reinterpret_cast<char*>(skin))
+            << name;
+        EXPECT_EQ(field->attributes, std::vector<ZarvikClass*>{GetAttributeClasses().serializeField}) << name;
+        const ZarvikMethod *getter = nullptr, *setter = nullptr;
+        iter = nullptr;
+        while (const ZarvikMethod* each = zarvik_class_get_methods(GUISkin::zarvik_class, &iter))
+        {
+            const std::string method = Lowered(zarvik_method_get_name(each));
+            getter = method == "get_" + name ? each : getter;
+            setter = method == "set_" + name ? each : setter;
+        }
+        ASSERT_NE(getter, nullptr) << name;
+        ASSERT_NE(setter, nullptr) << name;
+        GUIStyle* style = NewGUIStyle();
+        void* args[] = {style};
+        ZarvikException* error = nullptr;
+        zarvik_runtime_invoke(setter, skin, args, &error);
+        ASSERT_EQ(error, nullptr) << name;
+        EXPECT_EQ(skin->m_Slots[slot], style) << name;
+        EXPECT_EQ(zarvik_runtime_invoke(getter, skin, nullptr, &error), style) << name;
+    }
 }
 
 TEST_F(GUILogicTest, StateObjectsAreKeptPerIDAndReplacedForAnotherType)

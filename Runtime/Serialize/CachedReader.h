@@ -25,7 +25,8 @@ public:
     CachedReader& operator=(const CachedReader&) = delete;
 
     // Binds to [position, position + size) of the source and locks the first
-    // block (cut back to the range end when the range ends inside it).
+    // block. Every block locked is cut back to the range end when the range
+    // ends inside it.
     void InitRead(CacheReaderBase& source, size_t position, size_t size);
     // Checks the final position, unlocks and answers that position.
     size_t End();

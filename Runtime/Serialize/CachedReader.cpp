@@ -62,6 +62,11 @@ inline __attribute__((always_inline)) void CachedReader::LockBlock(int64_t block
         begin = end = nullptr;
         offset = 0;
     }
+    // Every block, not only the first, ends where the range does: the
+    // inline reads check only the block's end.
+    const size_t inRange = m_RangeEnd > m_BlockStart ? m_RangeEnd - m_BlockStart : 0;
+    if (begin != nullptr && inRange < static_cast<size_t>(end - begin))
+        end = begin + inRange;
     m_CacheStart = begin;
     m_CacheEnd = end;
     m_Cache = begin + offset;
@@ -97,8 +102,6 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
     const int64_t block = BlockOf(position);
     const size_t blockStart = static_cast<size_t>(block) * m_CacheSize;
     LockBlock(block, position - blockStart);
-    if (m_CacheStart != nullptr && m_RangeEnd - blockStart < static_cast<size_t>(m_CacheEnd - m_CacheStart))
-        m_CacheEnd = m_CacheStart + (m_RangeEnd - blockStart);
 }
 
 size_t CachedReader::End()

@@ -25,7 +25,8 @@ public:
     CachedReader& operator=(const CachedReader&) = delete;
 
     // Binds to [position, position + size) of the source and locks the first
-    // block (cut back to the range end when the range ends inside it).
+    // block. Every block locked is cut back to the range end when the range
+    // ends inside it.
     void InitRead(CacheReaderBase& source, size_t position, size_t size);
     // Checks the final position, unlocks and answers that position.
     size_t End();
@@ -143,6 +144,25 @@ public:
         if (m_Cache != nullptr && available >= 0 && size <= static_cast<size_t>(available))
             return reinterpret_cast<const char*>(m_Cache);
         return nullptr;
+    }
+
+    // Runs read(bytes) on the next size bytes when they all lie in the
+    // locked block, and (when aligned is asked) the cursor stands where
+    // Align4 leaves it; read answers how many it took, and the cursor moves
+    // past them. False, with the cursor unmoved, when the bytes are not all
+    // there or read took more than size.
+    template <class Read>
+    bool ReadInBlock(size_t size, bool aligned, Read&& read)
+    {
+        uint8_t* const cursor = m_Cache;
+        const ptrdiff_t available = m_CacheEnd - cursor;
+        if (available < 0 || size > static_cast<size_t>(available) || (aligned && ((cursor - m_CacheStart) & 3) != 0))
+            return false;
+        const size_t taken = read(static_cast<const uint8_t*>(cursor));
+        if (taken > size)
+            return false;
+        m_Cache = cursor + taken;
+        return true;
     }
 
     void Skip(size_t count)

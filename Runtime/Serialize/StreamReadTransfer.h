@@ -8,12 +8,17 @@
 // permitted range, at the fewest bytes an element takes, before anything is
 // allocated: a corrupt count is reported as an out-of-range access and
 // leaves the container empty.
+//
+// An object of a class of fixed stream layout (FixedStreamLayout.h) is read
+// as one block when all its bytes lie in the locked block, and field by
+// field otherwise, so a short stream is reported as for any other class.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/FixedStreamLayout.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamMinimumSize.h"
@@ -164,10 +169,33 @@ private:
             if constexpr (kSwap && kPlainStreamWordSize < T >> 1)
                 SwapEndianWords(&data, sizeof(T), kPlainStreamWordSize<T>);
         }
+        else if constexpr (kFixedStreamLayout<T>)
+        {
+            if (!ReadFixedLayout(data))
+                SerializeTraits<T>::Transfer(data, Self());
+        }
         else
         {
             SerializeTraits<T>::Transfer(data, Self());
         }
+    }
+
+    // An object of fixed layout whose bytes lie in the locked block, read
+    // with one check; false (the cursor unmoved) when they do not, or when
+    // its Transfer left the layout it was measured at.
+    template <class T>
+    bool ReadFixedLayout(T& data)
+    {
+        FixedStreamLayoutMeasure measure(m_Flags, m_MemLabel);
+        SerializeTraits<T>::Transfer(data, measure);
+        const size_t size = measure.Size();
+        return m_Cache.ReadInBlock(size, measure.Aligns(),
+                                   [&](const uint8_t* bytes)
+                                   {
+                                       FixedStreamLayoutReader<kSwap> reader(bytes, size, m_Flags, m_MemLabel);
+                                       SerializeTraits<T>::Transfer(data, reader);
+                                       return reader.Taken();
+                                   });
     }
 
     uint32_t ReadCount(size_t minElementSize)

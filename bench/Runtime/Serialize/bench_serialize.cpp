@@ -1,5 +1,6 @@
-// The hot path of every load: 100,000 small objects stream-read from memory
-// through their Transfer template, beside memcpy of the same bytes, the
+// The hot path of every load: 100,000 small objects of fixed-size fields
+// stream-read from memory through their Transfer template (each as one
+// block where it lies in one), beside memcpy of the same bytes, the
 // floor any reader of that data has. The target is within 4x of memcpy's
 // time, a printed ratio of at least 0.25.
 //
@@ -23,36 +24,14 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "bench/support/RatioReporter.h"
+#include "tests/support/Serialize/SerializeTestObjects.h"
 
 namespace
 {
 constexpr int kObjectCount = 100000;
 
-// A small persistent object: an ID, a transform and a few flags.
-struct SmallObject
-{
-    int32_t m_ID = 0;
-    Vector3f m_Position;
-    Quaternionf m_Rotation;
-    float m_Scale = 1;
-    uint8_t m_Layer = 0;
-    bool m_Enabled = false;
-    uint16_t m_Tag = 0;
-
-    static const char* GetTypeString() { return "SmallObject"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_ID);
-        TRANSFER(m_Position);
-        TRANSFER(m_Rotation);
-        TRANSFER(m_Scale);
-        TRANSFER(m_Layer);
-        TRANSFER(m_Enabled);
-        TRANSFER(m_Tag);
-        transfer.Align();
-    }
-};
+// Only fixed-size fields: read as one block.
+using SmallObject = SmallPersistentObject<true>;
 
 SmallObject Written(int i)
 {

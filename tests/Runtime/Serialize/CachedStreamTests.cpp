@@ -257,6 +257,43 @@ TEST(CachedReader, ARangeEndingInsideTheFirstBlockIsEnforcedAndReportedOnce)
     EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
 }
 
+// The range may end in any block: one reached by reading on, or moved to.
+TEST(CachedReader, ARangeEndingInALaterBlockIsEnforcedThere)
+{
+    enum Reach
+    {
+        kReadOn,
+        kMoveTo,
+    };
+    for (Reach reach : {kReadOn, kMoveTo})
+    {
+        LogCapture log;
+        RecordingSource source(1024, 256);
+        CachedReader reader;
+        reader.InitRead(source, 8, 600); // the range ends at 608, in the third block
+        if (reach == kReadOn)
+        {
+            uint32_t value;
+            for (int i = 0; i < 149; ++i)
+                reader.Read(value);
+        }
+        else
+        {
+            reader.SetPosition(604);
+        }
+        EXPECT_EQ(reader.GetPosition(), 604u) << reach;
+        EXPECT_EQ(reader.PeekInBlock(8), nullptr) << reach;
+        uint32_t last;
+        reader.Read(last);
+        EXPECT_FALSE(reader.HasError()) << reach;
+        uint32_t past = 0xFFFFFFFF;
+        reader.Read(past);
+        EXPECT_TRUE(reader.HasError()) << reach;
+        EXPECT_EQ(past, 0u) << reach;
+        EXPECT_EQ(log.Count(kCorruptedMessage), 1u) << reach;
+    }
+}
+
 TEST(CachedReader, AccessesPastTheSourceOrBeforeTheRangeAreReported)
 {
     RecordingSource source(64, 16);

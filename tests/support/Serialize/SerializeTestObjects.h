@@ -1,7 +1,7 @@
 // Test classes of the serialization tests, fuzz target and benchmark: a
-// reference type standing in for the object model's, a small record, and a
-// class with a field of every kind the transfers know, aligned where a real
-// class would align.
+// reference type standing in for the object model's, a small record, a
+// small persistent object of fixed-size fields, and a class with a field of
+// every kind the transfers know, aligned where a real class would align.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +73,35 @@ struct TestRecord
         TRANSFER(m_Label);
     }
     bool operator==(const TestRecord& other) const { return m_Count == other.m_Count && m_Label == other.m_Label; }
+};
+
+// A small persistent object: an ID, a transform and a few flags; read as
+// one block when kFixed, field by field otherwise.
+template <bool kFixed>
+struct SmallPersistentObject
+{
+    int32_t m_ID = 0;
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+    float m_Scale = 1;
+    uint8_t m_Layer = 0;
+    bool m_Enabled = false;
+    uint16_t m_Tag = 0;
+
+    static constexpr bool kFixedStreamLayout = kFixed;
+    static const char* GetTypeString() { return "SmallObject"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_ID);
+        TRANSFER(m_Position);
+        TRANSFER(m_Rotation);
+        TRANSFER(m_Scale);
+        TRANSFER(m_Layer);
+        TRANSFER(m_Enabled);
+        TRANSFER(m_Tag);
+        transfer.Align();
+    }
 };
 
 class EveryKindObject

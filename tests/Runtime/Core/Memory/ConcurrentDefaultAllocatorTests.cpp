@@ -122,6 +122,8 @@ TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
                     if (heldBytes > mostHeld[t])
                         mostHeld[t] = heldBytes;
                 }
+                // As an engine thread's clean-up does: its kept blocks go back.
+                allocator.ThreadCleanup();
             });
     }
     for (std::thread& thread : threads)
@@ -166,6 +168,7 @@ TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
         allocator.Deallocate(block.ptr);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    allocator.ThreadCleanup();
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
     LogCapture capture;
     for (const Block& block : live)

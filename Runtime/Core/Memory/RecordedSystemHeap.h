@@ -204,8 +204,8 @@ private:
     static int MinimumAlignment(int alignment) { return alignment < 16 ? 16 : alignment; }
 
     // A small block gets its class's capacity, so that once freed it can
-    // serve any request of its class (whatever alignment it was made for,
-    // its payload then lies at least 16 + capacity bytes from its end).
+    // serve any request of its class: whatever alignment it was made for,
+    // a block whose payload lies 16 bytes in has the capacity after it.
     static bool SystemBlockSize(size_t size, int alignment, size_t* blockSize)
     {
         if (size - 1 < ThreadBlockCache::kLargestSize)

@@ -19,5 +19,9 @@ template <class LowLevel>
 class KovexDefaultAllocator : public RecordedSystemHeap<LowLevel, true>
 {
 public:
-    explicit KovexDefaultAllocator(const char* name) : RecordedSystemHeap<LowLevel, true>(name) {}
+    explicit KovexDefaultAllocator(
+        const char* name, bool keepsFreedBlocks = RecordedSystemHeap<LowLevel, true>::kKeepsFreedBlocksByDefault)
+        : RecordedSystemHeap<LowLevel, true>(name, keepsFreedBlocks)
+    {
+    }
 };

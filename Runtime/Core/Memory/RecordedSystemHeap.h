@@ -45,7 +45,16 @@ public:
     // What the statistics charge per allocation beyond its size.
     static constexpr size_t kPerAllocationOverhead = kCountsMemory ? 23 : 0;
 
-    explicit RecordedSystemHeap(const char* name) : BaseAllocator(name) {}
+    // Under AddressSanitizer the process's heaps keep nothing by default, so
+    // that every freed block goes to the sanitizer's quarantine and a late
+    // use of it is caught however much is allocated meanwhile (a kept block
+    // is poisoned only until it is reused).
+    static constexpr bool kKeepsFreedBlocksByDefault = !kAddressSanitizerEnabled;
+
+    explicit RecordedSystemHeap(const char* name, bool keepsFreedBlocks = kKeepsFreedBlocksByDefault)
+        : BaseAllocator(name), m_KeepsFreedBlocks(keepsFreedBlocks)
+    {
+    }
 
     // Only when no thread uses the heap any more: every slot's kept blocks
     // go back to the system.
@@ -230,7 +239,7 @@ private:
     ThreadBlockCache* CurrentCache()
     {
         const int slot = AllocatorThreadSlot::Current();
-        if (__builtin_expect(slot < 0, 0))
+        if (__builtin_expect(slot < 0 || !m_KeepsFreedBlocks, 0))
             return nullptr;
         ThreadBlockCache*& cache = m_Caches[slot];
         if (__builtin_expect(cache == nullptr, 0))
@@ -379,4 +388,5 @@ private:
     // Slot n's cache, touched only by the thread holding slot n.
     ThreadBlockCache* m_Caches[AllocatorThreadSlot::kSlots] = {};
     std::atomic<size_t> m_CacheBytes{0};
+    const bool m_KeepsFreedBlocks;
 };

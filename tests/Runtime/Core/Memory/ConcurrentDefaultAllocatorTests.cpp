@@ -53,7 +53,8 @@ bool Intact(const Block& block)
 // recorded, a second free of any is reported, and the counters are zero.
 TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
 {
-    DefaultAllocator allocator("ALLOC_DEFAULT");
+    // Keeping freed blocks in every build, the sanitizers' included.
+    DefaultAllocator allocator("ALLOC_DEFAULT", true);
     constexpr int kThreads = 8;
     constexpr int kSlots = 48;
     constexpr int kSteps = 6000;

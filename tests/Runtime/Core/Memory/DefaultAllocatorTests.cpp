@@ -42,6 +42,10 @@ size_t SmallSystemBlock(size_t size)
     return ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)) + 15 + 8;
 }
 
+// The process's heaps keep nothing under AddressSanitizer; these tests ask
+// for keeping, so that it is tested (its poisoning included) in every build.
+constexpr bool kKeeps = true;
+
 // Tables a pointer in a fresh bit map makes: one per level.
 size_t TablesForOnePointer()
 {
@@ -173,7 +177,7 @@ TEST(KovexDefaultAllocator, KeepsTheSmallBlocksAThreadFrees)
 {
     RefusingLowLevel::Reset();
     {
-        RefusingDefaultAllocator allocator("ALLOC_DEFAULT");
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
         void* first = allocator.Allocate(100, 16);
         allocator.Deallocate(first);
         const size_t mallocs = RefusingLowLevel::mallocCalls;
@@ -216,7 +220,7 @@ TEST(KovexDefaultAllocator, KeepsNoMoreThanItsBudgetPerThread)
 {
     RefusingLowLevel::Reset();
     {
-        RefusingDefaultAllocator allocator("ALLOC_DEFAULT");
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
         constexpr size_t kSize = ThreadBlockCache::kLargestSize;
         constexpr size_t kKept = ThreadBlockCache::kByteBudget / kSize;
         std::vector<void*> blocks;
@@ -243,7 +247,7 @@ TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThread)
 {
     RefusingLowLevel::Reset();
     {
-        RefusingDefaultAllocator allocator("ALLOC_DEFAULT");
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
         void* made = allocator.Allocate(200, 16);
         void* reused = nullptr;
         bool containedWhileKept = true;

@@ -131,8 +131,32 @@ void RunMixed(benchmark::State& state, Allocate allocate, Release release)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The benchmark's worker threads live as the engine's threads do (Thread):
+// set up by the memory manager before their work and cleaned up after it,
+// outside the timed loop. The peers' thread clean-up runs by itself.
+class EngineThreadScope
+{
+public:
+    EngineThreadScope() : m_Worker(!Thread::IsMainThread())
+    {
+        if (m_Worker)
+            GetMemoryManager().ThreadInitialize();
+    }
+    ~EngineThreadScope()
+    {
+        if (m_Worker)
+            GetMemoryManager().ThreadCleanup();
+    }
+    EngineThreadScope(const EngineThreadScope&) = delete;
+    EngineThreadScope& operator=(const EngineThreadScope&) = delete;
+
+private:
+    bool m_Worker;
+};
+
 void MixedEngine(benchmark::State& state)
 {
+    EngineThreadScope engineThread;
     RunMixed(
         state,
         [](size_t size) {

@@ -199,7 +199,8 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabel label) const
     return slot > static_cast<uintptr_t>(kMemLabelCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(slot) : nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line)
+void* MemoryManager::AllocateFully(size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
+                                   int line)
 {
     if (!PrepareRequest(size, alignment))
         return nullptr;
@@ -228,7 +229,7 @@ void* MemoryManager::FailedAllocation(size_t size, int alignment, MemLabel label
     return nullptr;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemLabel label)
+void MemoryManager::DeallocateFully(void* ptr, MemLabel label)
 {
     if (ptr == nullptr)
         return;

@@ -57,10 +57,25 @@ public:
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
 
-    void* Allocate(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
+    // Inline for the common request (see IsCommonRequest), which needs none
+    // of the full path's checks.
+    void* Allocate(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line)
+    {
+        if (__builtin_expect(!IsCommonRequest(size, alignment, label), 0))
+            return AllocateFully(size, alignment, label, options, file, line);
+        if (void* ptr = m_LabelTable[MemLabelNumber(label)]->Allocate(size, 16))
+            return ptr;
+        return FailedAllocation(size, 16, label, options, file, line);
+    }
     void* Reallocate(void* ptr, size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
                      int line);
-    void Deallocate(void* ptr, MemLabel label);
+    void Deallocate(void* ptr, MemLabel label)
+    {
+        if (__builtin_expect(ptr == nullptr || !IsCommonLabel(label), 0))
+            return DeallocateFully(ptr, label);
+        if (!m_LabelTable[MemLabelNumber(label)]->TryDeallocate(ptr))
+            FreeBySearchFor(ptr, label, true);
+    }
 
     // The allocator serving a label: the table entry for 0-120, a custom
     // slot's allocator (or null) above.
@@ -118,6 +133,21 @@ private:
             return RefuseOverflow();
         return true;
     }
+    // After initialisation, a numbered label other than TempAlloc (whose
+    // requests may move to TempJobAlloc): its table entry serves it.
+    bool IsCommonLabel(MemLabel label) const
+    {
+        return static_cast<uint32_t>(MemLabelNumber(label)) < static_cast<uint32_t>(kMemLabelCount) &&
+               label != MemLabel::TempAlloc && IsInitialized();
+    }
+    // A common label, 1 byte to half the address space (no overflow) and an
+    // alignment of 1 to 16 (served as 16).
+    bool IsCommonRequest(size_t size, int alignment, MemLabel label) const
+    {
+        return size - 1 < SIZE_MAX / 2 && static_cast<uint32_t>(alignment - 1) < 16u && IsCommonLabel(label);
+    }
+    void* AllocateFully(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
+    void DeallocateFully(void* ptr, MemLabel label);
     static bool RefuseAlignment(int alignment);
     static bool RefuseOverflow();
     // The allocator a label selects after initialisation; null (reported)

@@ -9,21 +9,34 @@
 // with its own lock, and the counters are striped per thread (see
 // StripedAllocationCounters for how exact the totals and the peak are).
 //
+// Each thread keeps the small blocks it frees for its next requests (see
+// ThreadBlockCache): a block it keeps stays in the records, marked freed in
+// its header word, so that taking it again needs neither the system
+// allocator nor a lock. Ownership and double frees are answered as before:
+// a kept block is not a live allocation. Its system block goes back to the
+// system when the thread's slot is emptied (the thread's clean-up, a
+// clean-up frame, the heap's destruction) or when the slot has no room.
+//
 // The default allocator counts what it serves; the global new/delete one does
 // not (kCountsMemory false).
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "Runtime/Core/Memory/AllocationHeader.h"
+#include "Runtime/Core/Memory/AllocatorThreadSlot.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapLock.h"
 #include "Runtime/Core/Memory/MemoryErrors.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
 #include "Runtime/Core/Memory/ShardedAddressRecords.h"
 #include "Runtime/Core/Memory/StripedAllocationCounters.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 template <class LowLevel, bool kCountsMemory>
 class RecordedSystemHeap : public BaseAllocator
@@ -32,27 +45,50 @@ public:
     // What the statistics charge per allocation beyond its size.
     static constexpr size_t kPerAllocationOverhead = kCountsMemory ? 23 : 0;
 
-    explicit RecordedSystemHeap(const char* name) : BaseAllocator(name) {}
+    // Under AddressSanitizer the process's heaps keep nothing by default, so
+    // that every freed block goes to the sanitizer's quarantine and a late
+    // use of it is caught however much is allocated meanwhile (a kept block
+    // is poisoned only until it is reused).
+    static constexpr bool kKeepsFreedBlocksByDefault = !kAddressSanitizerEnabled;
+
+    explicit RecordedSystemHeap(const char* name, bool keepsFreedBlocks = kKeepsFreedBlocksByDefault)
+        : BaseAllocator(name), m_KeepsFreedBlocks(keepsFreedBlocks)
+    {
+    }
+
+    // Only when no thread uses the heap any more: every slot's kept blocks
+    // go back to the system.
+    ~RecordedSystemHeap() override
+    {
+        for (ThreadBlockCache*& cache : m_Caches)
+            ReleaseCache(cache);
+    }
 
     void* Allocate(size_t size, int alignment) override
     {
         alignment = MinimumAlignment(alignment);
+        if (size - 1 < ThreadBlockCache::kLargestSize && alignment == 16)
+        {
+            const int slot = AllocatorThreadSlot::Current();
+            if (ThreadBlockCache* cache = slot >= 0 ? m_Caches[slot] : nullptr)
+                if (uint8_t* systemBlock = cache->Pop(ThreadBlockCache::ClassOf(size)))
+                    return Reuse(systemBlock, size);
+        }
         size_t blockSize;
-        if (!AllocationHeader::SystemBlockSize(size, alignment, &blockSize))
+        if (!SystemBlockSize(size, alignment, &blockSize))
             return nullptr;
         void* systemBlock = LowLevel::Malloc(blockSize);
         if (systemBlock == nullptr)
             return nullptr;
-        void* ptr = static_cast<uint8_t*>(systemBlock) + AllocationHeader::PaddingFor(systemBlock, alignment) +
-                    AllocationHeader::kHeaderSize;
+        // Written before the pointer is recorded: whoever finds it recorded
+        // (under the shard's lock) reads a whole header.
+        void* ptr = AllocationHeader::Write(systemBlock, size, alignment);
         if (!m_Records.Set(ptr))
         {
             LowLevel::Free(systemBlock);
             return nullptr;
         }
         Account(size);
-        // No other thread knows the pointer yet.
-        AllocationHeader::Write(systemBlock, size, alignment);
         PoisonSlack(ptr, size, systemBlock, blockSize);
         return ptr;
     }
@@ -63,7 +99,7 @@ public:
             return Allocate(size, alignment);
         alignment = MinimumAlignment(alignment);
         size_t blockSize;
-        if (!AllocationHeader::SystemBlockSize(size, alignment, &blockSize))
+        if (!SystemBlockSize(size, alignment, &blockSize))
             return nullptr;
 
         typename Records::Shard& oldShard = m_Records.ShardFor(ptr);
@@ -78,7 +114,7 @@ public:
             // address may come back from another thread's malloc at once,
             // and that thread must not record it before it is forgotten here.
             HeapLock::AutoLock lock(oldShard.lock);
-            owned = oldShard.Test(ptr);
+            owned = oldShard.Test(ptr) && !IsKept(ptr);
             if (owned)
             {
                 oldSize = AllocationHeader::GetSize(ptr);
@@ -124,7 +160,13 @@ public:
 
     bool TryDeallocate(void* ptr) override { return ptr == nullptr || Release(ptr); }
 
-    bool Contains(const void* ptr) override { return m_Records.Test(ptr); }
+    bool Contains(const void* ptr) override
+    {
+        typename Records::Shard& shard = m_Records.ShardFor(ptr);
+        HeapLock::AutoLock lock(shard.lock);
+        // A recorded pointer is one of this heap's blocks, so its header can be read.
+        return shard.Test(ptr) && !IsKept(ptr);
+    }
 
     size_t GetPtrSize(const void* ptr) override { return AllocationHeader::GetSize(ptr); }
 
@@ -132,7 +174,8 @@ public:
     size_t GetPeakAllocatedMemorySize() const override { return static_cast<size_t>(m_Counters.Peak()); }
     int GetNumberOfAllocations() const override { return static_cast<int>(m_Counters.Count()); }
     // Each block reserves its size plus the per-allocation overhead, and the
-    // bookkeeping is that overhead plus the address records.
+    // bookkeeping is that overhead plus the address records (kept blocks
+    // included) and the slots' lists.
     size_t GetReservedMemorySize() const override
     {
         return GetAllocatedMemorySize() + kPerAllocationOverhead * static_cast<size_t>(m_Counters.Count());
@@ -141,7 +184,16 @@ public:
     {
         if constexpr (!kCountsMemory)
             return 0;
-        return kPerAllocationOverhead * static_cast<size_t>(m_Counters.Count()) + m_Records.GetRecordBytes();
+        return kPerAllocationOverhead * static_cast<size_t>(m_Counters.Count()) + m_Records.GetRecordBytes() +
+               m_CacheBytes.load(std::memory_order_relaxed);
+    }
+
+    // The calling thread's kept blocks go back to the system.
+    void ThreadCleanup() override { ReleaseCurrentCache(); }
+    void FrameMaintenance(bool cleanup) override
+    {
+        if (cleanup)
+            ReleaseCurrentCache();
     }
 
 private:
@@ -159,6 +211,90 @@ private:
     typedef std::conditional_t<kCountsMemory, StripedAllocationCounters, NoCounters> Counters;
 
     static int MinimumAlignment(int alignment) { return alignment < 16 ? 16 : alignment; }
+
+    // A small block gets its class's capacity, so that once freed it can
+    // serve any request of its class: whatever alignment it was made for,
+    // a block whose payload lies 16 bytes in has the capacity after it.
+    static bool SystemBlockSize(size_t size, int alignment, size_t* blockSize)
+    {
+        if (size - 1 < ThreadBlockCache::kLargestSize)
+            size = ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size));
+        return AllocationHeader::SystemBlockSize(size, alignment, blockSize);
+    }
+
+    // A kept block's header word: no live block has it (its size would be
+    // 2^63 - 1 bytes, which no system allocator serves). Read and written
+    // atomically: the word changes without the shard's lock, when the owner
+    // of the slot takes a kept block again.
+    static constexpr uint64_t kKeptWord = ~uint64_t(0);
+    static uint64_t* HeaderWordOf(const void* ptr)
+    {
+        return reinterpret_cast<uint64_t*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(ptr)) -
+                                           AllocationHeader::kHeaderSize);
+    }
+    static bool IsKept(const void* ptr) { return __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED) == kKeptWord; }
+
+    // The calling thread's slot cache, made on its first free; null for a
+    // thread without a slot, or when it cannot be made.
+    ThreadBlockCache* CurrentCache()
+    {
+        const int slot = AllocatorThreadSlot::Current();
+        if (__builtin_expect(slot < 0 || !m_KeepsFreedBlocks, 0))
+            return nullptr;
+        ThreadBlockCache*& cache = m_Caches[slot];
+        if (__builtin_expect(cache == nullptr, 0))
+        {
+            void* place = LowLevel::Malloc(sizeof(ThreadBlockCache));
+            if (place == nullptr)
+                return nullptr;
+            cache = new (place) ThreadBlockCache();
+            m_CacheBytes.fetch_add(sizeof(ThreadBlockCache), std::memory_order_relaxed);
+        }
+        return cache;
+    }
+
+    // A kept block handed out again: no other thread knows it, and it stays
+    // recorded; only its header changes.
+    void* Reuse(uint8_t* systemBlock, size_t size)
+    {
+        uint8_t* ptr = systemBlock + ThreadBlockCache::kPayloadOffset;
+        UnpoisonMemoryRegion(ptr, size);
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the padding length lies in the upper half");
+        const uint64_t fillAndLength = 0xAAAAAAAAull | (uint64_t(8) << 32);
+        memcpy(systemBlock, &fillAndLength, sizeof(fillAndLength));
+        __atomic_store_n(HeaderWordOf(ptr), static_cast<uint64_t>(size) * 2 + 1, __ATOMIC_RELAXED);
+        Account(size);
+        return ptr;
+    }
+
+    // Gives a kept block back to the system.
+    void ReleaseKept(void* ptr, void* systemBlock)
+    {
+        {
+            typename Records::Shard& shard = m_Records.ShardFor(ptr);
+            HeapLock::AutoLock lock(shard.lock);
+            shard.Clear(ptr);
+        }
+        LowLevel::Free(systemBlock);
+    }
+
+    void ReleaseCache(ThreadBlockCache*& cache)
+    {
+        if (cache == nullptr)
+            return;
+        cache->Empty([this](void* ptr, void* systemBlock) { ReleaseKept(ptr, systemBlock); });
+        cache->~ThreadBlockCache();
+        LowLevel::Free(cache);
+        cache = nullptr;
+        m_CacheBytes.fetch_sub(sizeof(ThreadBlockCache), std::memory_order_relaxed);
+    }
+
+    void ReleaseCurrentCache()
+    {
+        const int slot = AllocatorThreadSlot::Current();
+        if (slot >= 0)
+            ReleaseCache(m_Caches[slot]);
+    }
 
     // The system block resized for the new size and alignment, its data
     // kept at the payload; null (old block untouched) when the system refuses.
@@ -191,23 +327,46 @@ private:
         return newBlock;
     }
 
-    // Frees a recorded pointer; false (nothing done) when it is not recorded.
+    // Frees a live pointer; false (nothing done) when it is not one. A small
+    // block the calling thread's slot has room for is kept there.
     bool Release(void* ptr)
     {
+        // Made before the lock is taken, on the thread's first free.
+        ThreadBlockCache* cache = CurrentCache();
         size_t size;
-        void* systemBlock;
+        uint8_t* systemBlock;
+        int keptClass = -1;
         {
             typename Records::Shard& shard = m_Records.ShardFor(ptr);
             HeapLock::AutoLock lock(shard.lock);
-            if (!shard.Clear(ptr))
+            if (!shard.Test(ptr))
                 return false;
+            const uint64_t word = __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED);
+            if (word == kKeptWord)
+                return false; // freed already
             // Read before the lock goes: once forgotten, the address may be
             // handed out again as soon as the block is freed.
-            size = AllocationHeader::GetSize(ptr);
-            systemBlock = AllocationHeader::GetSystemBlock(ptr);
+            size = static_cast<size_t>(word >> 1);
+            systemBlock = static_cast<uint8_t*>(AllocationHeader::GetSystemBlock(ptr));
+            const bool keepable = size - 1 < ThreadBlockCache::kLargestSize &&
+                                  systemBlock + ThreadBlockCache::kPayloadOffset == ptr && cache != nullptr;
+            if (keepable && cache->TryPush(ThreadBlockCache::ClassOf(size), systemBlock))
+            {
+                // The link the push wrote lies in the padding, which nothing
+                // reads while the block is kept.
+                __atomic_store_n(HeaderWordOf(ptr), kKeptWord, __ATOMIC_RELAXED);
+                keptClass = ThreadBlockCache::ClassOf(size);
+            }
+            else
+            {
+                shard.Clear(ptr);
+            }
         }
         Unaccount(size);
-        LowLevel::Free(systemBlock);
+        if (keptClass >= 0)
+            PoisonMemoryRegion(ptr, ThreadBlockCache::CapacityOf(keptClass));
+        else
+            LowLevel::Free(systemBlock);
         return true;
     }
 
@@ -226,4 +385,8 @@ private:
 
     Records m_Records;
     [[no_unique_address]] Counters m_Counters;
+    // Slot n's cache, touched only by the thread holding slot n.
+    ThreadBlockCache* m_Caches[AllocatorThreadSlot::kSlots] = {};
+    std::atomic<size_t> m_CacheBytes{0};
+    const bool m_KeepsFreedBlocks;
 };

@@ -8,8 +8,10 @@
 // Temporary memory: a frame's worth of short-lived blocks allocated and
 // freed in stack order, TempAlloc against malloc.
 //
-// The shared reporter prints each peer's throughput over ours from real
-// time; after the runs the ratios of real and CPU time are also printed
+// Every side's blocks are checked alike: aligned, and no two live blocks
+// overlapping (a tag in each block's first and last byte). A fault fails
+// the run through the shared reporter, which prints each peer's throughput
+// over ours from real time; after the runs the ratios of real and CPU time are also printed
 // beside their targets.
 
 #include <cmath>
@@ -59,29 +61,102 @@ const MixedSequence& Sequence()
     return sequence;
 }
 
+// What every side must hand out, checked the same way on each: a block
+// aligned for any object of its size (malloc's promise: 16 bytes, or the
+// largest power of two not above a smaller size), and, while it lives, no
+// other block over its first or last byte. Each block carries a tag in both;
+// a tag found changed at the free means two live blocks overlapped.
+bool WellAligned(const void* ptr, size_t size)
+{
+    size_t alignment = 16;
+    while (alignment > size)
+        alignment /= 2;
+    return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & (alignment - 1)) == 0;
+}
+
+void Tag(void* ptr, size_t size, uint8_t tag)
+{
+    static_cast<volatile uint8_t*>(ptr)[0] = tag;
+    static_cast<volatile uint8_t*>(ptr)[size - 1] = tag;
+}
+
+bool TagIntact(const void* ptr, size_t size, uint8_t tag)
+{
+    return static_cast<const volatile uint8_t*>(ptr)[0] == tag &&
+           static_cast<const volatile uint8_t*>(ptr)[size - 1] == tag;
+}
+
+struct LiveBlock
+{
+    void* ptr = nullptr;
+    uint32_t size = 0;
+    uint8_t tag = 0;
+};
+
 template <class Allocate, class Release>
 void RunMixed(benchmark::State& state, Allocate allocate, Release release)
 {
     const MixedSequence& sequence = Sequence();
-    std::vector<void*> live(kLiveSlots, nullptr);
+    std::vector<LiveBlock> live(kLiveSlots);
     size_t step = static_cast<size_t>(state.thread_index()) * 7919;
+    size_t faults = 0;
     for (auto _ : state)
     {
         const size_t at = step++ & (kSequenceLength - 1);
-        void*& slot = live[sequence.slots[at]];
-        if (slot != nullptr)
-            release(slot);
-        slot = allocate(sequence.sizes[at]);
-        *static_cast<volatile char*>(slot) = 1;
+        LiveBlock& slot = live[sequence.slots[at]];
+        if (slot.ptr != nullptr)
+        {
+            faults += !TagIntact(slot.ptr, slot.size, slot.tag);
+            release(slot.ptr);
+        }
+        slot.size = sequence.sizes[at];
+        slot.tag = static_cast<uint8_t>(at | 1);
+        slot.ptr = allocate(slot.size);
+        if (!WellAligned(slot.ptr, slot.size))
+        {
+            state.SkipWithError("a block came back null or misaligned");
+            break;
+        }
+        Tag(slot.ptr, slot.size, slot.tag);
     }
-    for (void* ptr : live)
-        if (ptr != nullptr)
-            release(ptr);
+    for (const LiveBlock& block : live)
+    {
+        if (block.ptr == nullptr || !WellAligned(block.ptr, block.size))
+            continue;
+        faults += !TagIntact(block.ptr, block.size, block.tag);
+        release(block.ptr);
+    }
+    if (faults != 0)
+        state.SkipWithError("two live blocks overlapped");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The benchmark's worker threads live as the engine's threads do (Thread):
+// set up by the memory manager before their work and cleaned up after it,
+// outside the timed loop. The peers' thread clean-up runs by itself.
+class EngineThreadScope
+{
+public:
+    EngineThreadScope() : m_Worker(!Thread::IsMainThread())
+    {
+        if (m_Worker)
+            GetMemoryManager().ThreadInitialize();
+    }
+    ~EngineThreadScope()
+    {
+        if (m_Worker)
+            GetMemoryManager().ThreadCleanup();
+    }
+    EngineThreadScope(const EngineThreadScope&) = delete;
+    EngineThreadScope& operator=(const EngineThreadScope&) = delete;
+
+private:
+    bool m_Worker;
+};
+
 void MixedEngine(benchmark::State& state)
 {
+    EngineThreadScope engineThread;
     RunMixed(
         state,
         [](size_t size) {
@@ -104,16 +179,29 @@ template <class Allocate, class Release>
 void RunTemporaryBatch(benchmark::State& state, Allocate allocate, Release release)
 {
     void* blocks[kBatch];
+    size_t faults = 0;
     for (auto _ : state)
     {
         for (size_t i = 0; i < kBatch; ++i)
         {
             blocks[i] = allocate(kBatchSizes[i]);
-            *static_cast<volatile char*>(blocks[i]) = 1;
+            if (!WellAligned(blocks[i], kBatchSizes[i]))
+            {
+                state.SkipWithError("a temporary block came back null or misaligned");
+                for (size_t j = i; j-- > 0;)
+                    release(blocks[j]);
+                return;
+            }
+            Tag(blocks[i], kBatchSizes[i], static_cast<uint8_t>(i + 1));
         }
         for (size_t i = kBatch; i-- > 0;)
+        {
+            faults += !TagIntact(blocks[i], kBatchSizes[i], static_cast<uint8_t>(i + 1));
             release(blocks[i]);
+        }
     }
+    if (faults != 0)
+        state.SkipWithError("two live temporary blocks overlapped");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
 }
 

@@ -53,7 +53,8 @@ bool Intact(const Block& block)
 // recorded, a second free of any is reported, and the counters are zero.
 TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
 {
-    DefaultAllocator allocator("ALLOC_DEFAULT");
+    // Keeping freed blocks in every build, the sanitizers' included.
+    DefaultAllocator allocator("ALLOC_DEFAULT", true);
     constexpr int kThreads = 8;
     constexpr int kSlots = 48;
     constexpr int kSteps = 6000;
@@ -122,6 +123,8 @@ TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
                     if (heldBytes > mostHeld[t])
                         mostHeld[t] = heldBytes;
                 }
+                // As an engine thread's clean-up does: its kept blocks go back.
+                allocator.ThreadCleanup();
             });
     }
     for (std::thread& thread : threads)
@@ -166,6 +169,7 @@ TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
         allocator.Deallocate(block.ptr);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    allocator.ThreadCleanup();
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
     LogCapture capture;
     for (const Block& block : live)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MemoryTestSupport.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 namespace
 {
@@ -33,6 +34,17 @@ int32_t PaddingLength(const void* ptr)
     memcpy(&length, static_cast<const uint8_t*>(ptr) - 12, sizeof(length));
     return length;
 }
+
+// The system block of a small request at the default alignment: its class's
+// capacity, the header and room for the alignment.
+size_t SmallSystemBlock(size_t size)
+{
+    return ThreadBlockCache::CapacityOf(ThreadBlockCache::ClassOf(size)) + 15 + 8;
+}
+
+// The process's heaps keep nothing under AddressSanitizer; these tests ask
+// for keeping, so that it is tested (its poisoning included) in every build.
+constexpr bool kKeeps = true;
 
 // Tables a pointer in a fresh bit map makes: one per level.
 size_t TablesForOnePointer()
@@ -85,7 +97,9 @@ TEST(KovexDefaultAllocator, CountsWhatItServes)
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
-    // Tables are freed with the last pointer below them.
+    // Tables are freed with the last pointer below them, once the blocks
+    // this thread keeps have gone back to the system.
+    allocator.ThreadCleanup();
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
@@ -137,6 +151,126 @@ TEST(KovexDefaultAllocator, ReportsFreesOfPointersItDoesNotHold)
     EXPECT_EQ(capture.Count("Invalid reallocation"), 1u);
 }
 
+// Every size a slot keeps has a class whose capacity holds it, no class
+// holds a size a smaller one would, and a class wastes at most an eighth
+// (16 bytes up to 128).
+TEST(ThreadBlockCache, SizeClassesCoverEverySmallSize)
+{
+    EXPECT_EQ(ThreadBlockCache::CapacityOf(ThreadBlockCache::kClasses - 1), ThreadBlockCache::kLargestSize);
+    for (size_t size = 1; size <= ThreadBlockCache::kLargestSize; ++size)
+    {
+        const int sizeClass = ThreadBlockCache::ClassOf(size);
+        ASSERT_GE(sizeClass, 0) << size;
+        ASSERT_LT(sizeClass, ThreadBlockCache::kClasses) << size;
+        const size_t capacity = ThreadBlockCache::CapacityOf(sizeClass);
+        ASSERT_GE(capacity, size);
+        ASSERT_TRUE(sizeClass == 0 || ThreadBlockCache::CapacityOf(sizeClass - 1) < size) << size;
+        ASSERT_LT(capacity - size, capacity <= 128 ? 16 : capacity / 8) << size;
+    }
+}
+
+// A small block a thread frees waits in its slot for the thread's next
+// request of its size class: no longer a live allocation (a second free is
+// reported), handed out again without the system, and given back to the
+// system at the thread's clean-up.
+TEST(KovexDefaultAllocator, KeepsTheSmallBlocksAThreadFrees)
+{
+    RefusingLowLevel::Reset();
+    {
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+        void* first = allocator.Allocate(100, 16);
+        allocator.Deallocate(first);
+        const size_t mallocs = RefusingLowLevel::mallocCalls;
+        EXPECT_FALSE(allocator.Contains(first));
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+        LogCapture capture;
+        allocator.Deallocate(first);
+        EXPECT_FALSE(allocator.TryDeallocate(first));
+        EXPECT_EQ(capture.Count("not a live allocation of ALLOC_DEFAULT"), 1u);
+        EXPECT_EQ(allocator.Reallocate(first, 200, 16), nullptr);
+        EXPECT_EQ(capture.Count("Invalid reallocation"), 1u);
+
+        // 97 and 100 bytes share the class of 112.
+        uint8_t* again = static_cast<uint8_t*>(allocator.Allocate(97, 16));
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(RefusingLowLevel::mallocCalls, mallocs);
+        EXPECT_TRUE(allocator.Contains(again));
+        EXPECT_EQ(HeaderWord(again), 97u * 2 + 1);
+        EXPECT_EQ(PaddingLength(again), 8);
+        EXPECT_EQ(AllocationHeader::GetSystemBlock(again), again - 16);
+        EXPECT_EQ(allocator.GetPtrSize(again), 97u);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 97u);
+        EXPECT_EQ(allocator.GetReservedMemorySize(), 97u + 23);
+        memset(again, 0x5A, 97);
+
+        allocator.Deallocate(again);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(100)), 0u);
+        allocator.ThreadCleanup();
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(100)), 1u);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 1u);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+        EXPECT_FALSE(allocator.TryDeallocate(again));
+    }
+    RefusingLowLevel::Reset();
+}
+
+// A slot keeps at most its budget; larger blocks, and blocks beyond the
+// budget, go straight back to the system.
+TEST(KovexDefaultAllocator, KeepsNoMoreThanItsBudgetPerThread)
+{
+    RefusingLowLevel::Reset();
+    {
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+        constexpr size_t kSize = ThreadBlockCache::kLargestSize;
+        constexpr size_t kKept = ThreadBlockCache::kByteBudget / kSize;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kKept + 4; ++i)
+            blocks.push_back(allocator.Allocate(kSize, 16));
+        void* large = allocator.Allocate(kSize + 1, 16);
+        for (void* ptr : blocks)
+            allocator.Deallocate(ptr);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(kSize)), 4u);
+        allocator.Deallocate(large);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(kSize + 1 + 23), 1u);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+        allocator.ThreadCleanup();
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(kSize)), 4u + kKept);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    }
+    RefusingLowLevel::Reset();
+}
+
+// A block freed by a thread other than the one that made it is that
+// thread's to reuse; the heap's destruction gives back what a thread that
+// never cleaned up still keeps.
+TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThread)
+{
+    RefusingLowLevel::Reset();
+    {
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+        void* made = allocator.Allocate(200, 16);
+        void* reused = nullptr;
+        bool containedWhileKept = true;
+        std::thread other(
+            [&]
+            {
+                allocator.Deallocate(made);
+                containedWhileKept = allocator.Contains(made);
+                reused = allocator.Allocate(200, 16);
+                allocator.Deallocate(reused);
+            });
+        other.join();
+        EXPECT_FALSE(containedWhileKept);
+        EXPECT_EQ(reused, made);
+        EXPECT_FALSE(allocator.Contains(made));
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 0u);
+    }
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 1u);
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 1u);
+    RefusingLowLevel::Reset();
+}
+
 TEST(KovexDefaultAllocator, ReallocationKeepsDataAndCounts)
 {
     DefaultAllocator allocator("ALLOC_DEFAULT");
@@ -165,6 +299,7 @@ TEST(KovexDefaultAllocator, ReallocationKeepsDataAndCounts)
     }
     EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100000u);
     allocator.Deallocate(ptr);
+    allocator.ThreadCleanup();
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
@@ -250,6 +385,7 @@ TEST(KovexDefaultAllocator, RecordsAddressesAcrossTheUserSpace)
         allocator.Deallocate(ptr);
     neighbour.Deallocate(low);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    allocator.ThreadCleanup();
     EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
@@ -398,6 +534,8 @@ TEST(KovexDefaultAllocator, ServesManyThreadsAtOnce)
                 }
                 for (void* ptr : live)
                     allocator.Deallocate(ptr);
+                // As an engine thread's clean-up does: its kept blocks go back.
+                allocator.ThreadCleanup();
             });
     }
     for (std::thread& thread : threads)

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -43,26 +45,84 @@ size_t RefusingLowLevel::refuseFrom = SIZE_MAX;
 std::vector<double> RefusingLowLevel::waits;
 size_t RefusingLowLevel::mallocCalls = 0;
 
+namespace
+{
+// Blocks of RefusingLowLevel by their size; the tests' threads use it at once.
+struct SizeRecords
+{
+    std::mutex lock;
+    std::map<void*, size_t> live;
+    std::map<size_t, size_t> freed;
+
+    void Made(void* ptr, size_t size)
+    {
+        if (ptr == nullptr)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        live[ptr] = size;
+    }
+    void Moved(void* from, void* to, size_t size)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        live.erase(from);
+        live[to] = size;
+    }
+    void Freed(void* ptr)
+    {
+        if (ptr == nullptr)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = live.find(ptr);
+        if (it == live.end())
+            return;
+        ++freed[it->second];
+        live.erase(it);
+    }
+};
+SizeRecords& Sizes()
+{
+    static SizeRecords* records = new SizeRecords;
+    return *records;
+}
+}
+
+size_t RefusingLowLevel::FreedOfSize(size_t size)
+{
+    std::lock_guard<std::mutex> guard(Sizes().lock);
+    auto it = Sizes().freed.find(size);
+    return it != Sizes().freed.end() ? it->second : 0;
+}
+
 void RefusingLowLevel::Reset()
 {
     refuseFrom = SIZE_MAX;
     waits.clear();
     mallocCalls = 0;
+    std::lock_guard<std::mutex> guard(Sizes().lock);
+    Sizes().freed.clear();
 }
 
 void* RefusingLowLevel::Malloc(size_t size)
 {
     ++mallocCalls;
-    return size >= refuseFrom ? nullptr : malloc(size);
+    void* ptr = size >= refuseFrom ? nullptr : malloc(size);
+    Sizes().Made(ptr, size);
+    return ptr;
 }
 
 void* RefusingLowLevel::Realloc(void* ptr, size_t size)
 {
-    return size >= refuseFrom ? nullptr : realloc(ptr, size);
+    if (size >= refuseFrom)
+        return nullptr;
+    void* resized = realloc(ptr, size);
+    if (resized != nullptr)
+        Sizes().Moved(ptr, resized, size);
+    return resized;
 }
 
 void RefusingLowLevel::Free(void* ptr)
 {
+    Sizes().Freed(ptr);
     free(ptr);
 }
 

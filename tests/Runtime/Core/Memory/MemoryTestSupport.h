@@ -35,7 +35,8 @@ private:
 };
 
 // A system layer whose Malloc and Realloc can be told to refuse requests from
-// a given size up, and which records the retry waits.
+// a given size up, and which records the retry waits, counts its Malloc
+// calls and knows how many of the blocks of a given size it made were freed.
 struct RefusingLowLevel
 {
     static size_t refuseFrom; // requests of this size or more fail
@@ -43,6 +44,7 @@ struct RefusingLowLevel
     static size_t mallocCalls;
 
     static void Reset();
+    static size_t FreedOfSize(size_t size);
     static void* Malloc(size_t size);
     static void* Realloc(void* ptr, size_t size);
     static void Free(void* ptr);

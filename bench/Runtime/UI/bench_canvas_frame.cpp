@@ -431,7 +431,7 @@ void Frames(benchmark::State& state, bool ours, bool workers, bool changed)
 {
     if (!g_SameWork)
     {
-        state.SkipWithError("the two sides did not draw the same picture");
+        state.SkipWithError("the two sides did not give the same pixels and buffer bytes");
         return;
     }
     UseWorkers(workers);

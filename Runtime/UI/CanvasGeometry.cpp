@@ -161,6 +161,31 @@ private:
     float m_Part[9] = {};
 };
 
+void Prefetch(const void* at)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// Where the mesh keeps its vertex block and index bytes.
+void PrefetchMeshRecords(const SharedMeshData& mesh)
+{
+    Prefetch(&mesh.m_VertexData);
+    Prefetch(&mesh.m_IndexBuffer);
+}
+
+// The item's first vertices and indices.
+void PrefetchMeshData(const SharedMeshData& mesh, const UI::GeometryItem& item)
+{
+    if (const uint8_t* vertices = mesh.m_VertexData.GetDataPtr())
+        Prefetch(vertices + size_t(uint32_t(item.firstVertex)) * mesh.m_VertexData.GetStream(0).stride);
+    if (size_t(uint32_t(item.firstIndexByte)) < mesh.m_IndexBuffer.size())
+        Prefetch(mesh.m_IndexBuffer.data() + uint32_t(item.firstIndexByte));
+}
+
 // What a channel the mesh lacks gives every vertex is worked out once per
 // element; so is the colour when the multiplier is white and the space is
 // gamma, where each byte comes back as it was (b / 255 * 255, rounded, is
@@ -346,6 +371,13 @@ bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vert
         const GeometryItem& item = items[n];
         if (!item.hasGeometry || item.meshData == nullptr)
             continue;
+        // Every element's mesh is a block of its own: the loads of the next
+        // ones' vertices and indices are started ahead, or the writer waits
+        // on memory for each element in turn.
+        if (n + 2 < count && items[n + 2].meshData != nullptr)
+            PrefetchMeshRecords(*items[n + 2].meshData);
+        if (n + 1 < count && items[n + 1].meshData != nullptr)
+            PrefetchMeshData(*items[n + 1].meshData, items[n + 1]);
         const uint64_t vc = uint64_t(item.vertexCount), ic = uint64_t(item.indexCount);
         const dynamic_array<uint8_t>& source = item.meshData->m_IndexBuffer;
         const uint64_t sourceEnd = uint64_t(item.firstIndexByte) + ic * 2;

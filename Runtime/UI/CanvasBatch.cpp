@@ -121,7 +121,16 @@ void CombineJob(void* userData)
 void SortJob(void* userData)
 {
     auto& context = *static_cast<BatchBuildContext*>(userData);
-    UI::SortInstructions(context.instructions, context.instructionCount, context.sorted, &context.data->sortMemo);
+    UI::SortMemo& memo = context.data->sortMemo;
+    UI::OrderInstructions(context.instructions, context.instructionCount, memo);
+    // Instructions already in draw order are read where they are.
+    if (memo.inOrder)
+    {
+        context.sorted = context.instructions;
+        return;
+    }
+    for (int i = 0; i < context.instructionCount; ++i)
+        context.sorted[i] = context.instructions[memo.order[size_t(i)]];
 }
 
 void GeometryItemJob(void* userData)

@@ -99,6 +99,7 @@ struct SortMemo
 {
     dynamic_array<SortInput> inputs{MemLabel::DynamicArray};
     dynamic_array<int32_t> order{MemLabel::DynamicArray};
+    bool inOrder = false; // the order is the instructions' own
 };
 
 struct CanvasBatchData
@@ -146,6 +147,9 @@ bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace
 // its order without a sort; otherwise the memo keeps this sort's.
 void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted,
                       SortMemo* memo = nullptr);
+// The draw order alone, into memo.order (and memo.inOrder), taken again
+// when the instructions sort as the memo's last ones.
+void OrderInstructions(const RenderInstruction* instructions, int count, SortMemo& memo);
 // Clip rectangles closer than 1e-6 in every value clip alike.
 bool ClipRectsMatch(const Rectf& a, const Rectf& b);
 // Whether `above` may share the depth of the overlapped `below`.

@@ -365,14 +365,27 @@ void SortedOrder(const RenderInstruction* instructions, int count, dynamic_array
 }
 } // namespace
 
+void OrderInstructions(const RenderInstruction* instructions, int count, SortMemo& memo)
+{
+    count = std::max(count, 0);
+    // The order depends on nothing but the sort inputs, in their order: an
+    // element that regenerated its mesh in place keeps its place.
+    if (SameSortInputs(instructions, count, memo))
+        return;
+    SortedOrder(instructions, count, memo.order);
+    memo.inOrder = true;
+    for (int i = 0; i < count && memo.inOrder; ++i)
+        memo.inOrder = memo.order[size_t(i)] == i;
+}
+
 void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted, SortMemo* memo)
 {
     count = std::max(count, 0);
     thread_local SortMemo unkept;
     SortMemo& kept = memo != nullptr ? *memo : unkept;
-    // The order depends on nothing but the sort inputs, in their order: an
-    // element that regenerated its mesh in place keeps its place.
-    if (memo == nullptr || !SameSortInputs(instructions, count, kept))
+    if (memo != nullptr)
+        OrderInstructions(instructions, count, kept);
+    else
         SortedOrder(instructions, count, kept.order);
     for (int i = 0; i < count; ++i)
         sorted[i] = instructions[kept.order[size_t(i)]];

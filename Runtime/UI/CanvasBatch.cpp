@@ -3,7 +3,7 @@
 // combine packs the valid instructions, the sort orders them, the
 // geometry-item job makes the groups and batches (and completes the
 // canvas's fence), and the device's geometry job writes the buffers and
-// frees the context.
+// frees the context. A small build runs the same stages at once.
 #include "Runtime/UI/CanvasBatch.h"
 
 #include <algorithm>

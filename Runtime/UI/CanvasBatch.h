@@ -3,12 +3,13 @@
 // lets elements that do not overlap and share material and texture share
 // draws; runs of instructions become batches with one property sheet each;
 // and one vertex buffer (60-byte vertices) and one 16-bit index buffer per
-// canvas are filled off the main thread.
+// canvas are filled (off the main thread for a large canvas).
 //
-// The build runs as chained jobs: instruction jobs over ranges of records,
-// a combine, the sort, the geometry-item job (into the canvas's fence) and
-// the device's geometry job that writes the buffers. Every reader first
-// waits (Wait).
+// A large build runs as chained jobs: instruction jobs over ranges of
+// records, a combine, the sort, the geometry-item job (into the canvas's
+// fence) and the device's geometry job that writes the buffers; a small one
+// (or one without a job queue) runs the same stages at once on the calling
+// thread. Every reader first waits (Wait).
 #pragma once
 
 #include <cstdint>

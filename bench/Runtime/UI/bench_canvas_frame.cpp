@@ -5,9 +5,10 @@
 //
 // "CanvasFrame2000": every element is given new mesh data of the same
 // geometry each frame, as a managed Graphic does when it regenerates. Ours
-// rebuilds the canvas (records, instruction jobs, depth order and batching,
-// the 60-byte vertex writer on the device's geometry jobs) and draws it
-// through the UI system's display step. The peer, "rewritten", does what a
+// rebuilds the canvas (records, instructions, depth order and batching, the
+// 60-byte vertex writer; a canvas this size builds on the calling thread,
+// a larger one on the job system's workers) and draws it through the UI
+// system's display step. The peer, "rewritten", does what a
 // program that owns the same 2,000 quads would do with new data: one loop
 // reads each mesh's positions, colours and texture coordinates and writes
 // them into the same 60-byte layout in one vertex buffer, which goes up

@@ -3,7 +3,7 @@
 // combine packs the valid instructions, the sort orders them, the
 // geometry-item job makes the groups and batches (and completes the
 // canvas's fence), and the device's geometry job writes the buffers and
-// frees the context.
+// frees the context. A small build runs the same stages at once.
 #include "Runtime/UI/CanvasBatch.h"
 
 #include <algorithm>
@@ -23,6 +23,10 @@ namespace
 {
 constexpr int kMaxInstructionRanges = 16;
 constexpr int64_t kMinimumRecordsPerRange = 1024;
+// A build of fewer records runs at once on the calling thread, the buffers
+// written there too: handed to a worker and waited for in the same frame
+// it only adds the hand-overs and a cold cache.
+constexpr int kMinimumRecordsForWorkers = 4096;
 constexpr int kDynamicBufferMode = 1;
 
 struct BatchBuildContext
@@ -76,13 +80,15 @@ void InstructionJob(void* userData, unsigned rangeIndex)
     UI::RenderInstruction* out = context.instructions + context.rangeFirstSlot[rangeIndex];
     int valid = 0;
     uint32_t vertices = 0, indices = 0;
+    // Elements next to each other mostly share their material.
+    int32_t loadedMaterial = 0;
     for (int64_t r = range.start; r < range.start + range.count; ++r)
     {
         const UI::CanvasElementRecord& record = context.records[r];
         for (int k = 0; k < SlotsOf(record); ++k)
         {
             UI::RenderInstruction& instruction = out[valid];
-            if (!UI::BuildInstruction(record, k, context.screenSpace, instruction))
+            if (!UI::BuildInstruction(record, k, context.screenSpace, instruction, loadedMaterial))
                 continue;
             instruction.index = valid++;
             vertices += instruction.subMesh.vertexCount;
@@ -115,7 +121,16 @@ void CombineJob(void* userData)
 void SortJob(void* userData)
 {
     auto& context = *static_cast<BatchBuildContext*>(userData);
-    UI::SortInstructions(context.instructions, context.instructionCount, context.sorted);
+    UI::SortMemo& memo = context.data->sortMemo;
+    UI::OrderInstructions(context.instructions, context.instructionCount, memo);
+    // Instructions already in draw order are read where they are.
+    if (memo.inOrder)
+    {
+        context.sorted = context.instructions;
+        return;
+    }
+    for (int i = 0; i < context.instructionCount; ++i)
+        context.sorted[i] = context.instructions[memo.order[size_t(i)]];
 }
 
 void GeometryItemJob(void* userData)
@@ -142,6 +157,27 @@ void WriteGeometryJob(void* output)
     UI::WriteGeometry(context->items->data(), int(context->items->size()), context->linear, mapped.vertexPointer,
                       mapped.vertexSize, mapped.indexPointer, mapped.indexSize);
     FreeContext(context);
+}
+
+// The whole build and the buffers' write, here and now: the device's
+// geometry jobs map, write and unmap the same way.
+void BuildAndWriteNow(GfxDevice* device, BatchBuildContext* context, uint32_t vertexBytes, uint32_t indexBytes)
+{
+    WholeBuildJob(context);
+    if (!context->writeOnDevice)
+        return;
+    UI::CanvasBatchData& data = *context->data;
+    GeometryJobOutput& mapped = context->output;
+    mapped.vertexPointer = device->BeginBufferWrite(data.vertexBuffer, 0, vertexBytes);
+    mapped.indexPointer = device->BeginBufferWrite(data.indexBuffer, 0, indexBytes);
+    mapped.vertexSize = mapped.vertexPointer != nullptr ? vertexBytes : 0;
+    mapped.indexSize = mapped.indexPointer != nullptr ? indexBytes : 0;
+    const bool vertexMapped = mapped.vertexPointer != nullptr, indexMapped = mapped.indexPointer != nullptr;
+    WriteGeometryJob(context);
+    if (vertexMapped)
+        device->EndBufferWrite(data.vertexBuffer, vertexBytes);
+    if (indexMapped)
+        device->EndBufferWrite(data.indexBuffer, indexBytes);
 }
 
 // Makes the stride and declaration once, and grows a buffer (never shrinks
@@ -199,7 +235,9 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     context->linear = GetActiveColorSpace() == 1;
     const float alpha8 = std::floor(canvasAlpha * 255.0f + 0.5f);
     context->tint = ColorRGBAf(1, 1, 1, std::clamp(alpha8, 0.0f, 255.0f) / 255.0f);
-    context->rangeCount = SplitBlockRangesMinSize(context->ranges, recordCount, kMinimumRecordsPerRange);
+    const bool now = recordCount < kMinimumRecordsForWorkers || GetJobQueue() == nullptr;
+    context->rangeCount = now ? SplitBlockRanges(context->ranges, recordCount, 1)
+                              : SplitBlockRangesMinSize(context->ranges, recordCount, kMinimumRecordsPerRange);
     int64_t slots = 0;
     for (int r = 0; r < context->rangeCount; ++r)
     {
@@ -218,6 +256,11 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     data.itemPool.clear();
     context->items = &data.itemPool;
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
+    if (now)
+    {
+        BuildAndWriteNow(device, context, vertexTotal * kCanvasVertexStride, indexTotal * 2);
+        return;
+    }
 
     JobFence instructionsDone, sortDone;
     if (context->rangeCount == 1)

@@ -3,12 +3,13 @@
 // lets elements that do not overlap and share material and texture share
 // draws; runs of instructions become batches with one property sheet each;
 // and one vertex buffer (60-byte vertices) and one 16-bit index buffer per
-// canvas are filled off the main thread.
+// canvas are filled (off the main thread for a large canvas).
 //
-// The build runs as chained jobs: instruction jobs over ranges of records,
-// a combine, the sort, the geometry-item job (into the canvas's fence) and
-// the device's geometry job that writes the buffers. Every reader first
-// waits (Wait).
+// A large build runs as chained jobs: instruction jobs over ranges of
+// records, a combine, the sort, the geometry-item job (into the canvas's
+// fence) and the device's geometry job that writes the buffers; a small one
+// (or one without a job queue) runs the same stages at once on the calling
+// thread. Every reader first waits (Wait).
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,30 @@ struct GeometryItem
     uint8_t hasGeometry = 0;
 };
 
+// What places one instruction in the draw order: its rectangle (bounds and
+// overlap vectors), what decides whether it shares a draw, and its sort
+// key; compared as bytes (no padding).
+struct SortInput
+{
+    float rect[16] = {}; // bounds min x, y, max x, y; rectMin4; rectMax4; clip rect
+    int32_t material = 0;
+    TextureID texture = 0;
+    uint8_t textureIsAlphaOnly = 0;
+    uint8_t clipEnabled = 0;
+    uint8_t isNestedCanvas = 0;
+    uint8_t isFlat = 0;
+};
+static_assert(sizeof(SortInput) == 76, "sort inputs are compared as bytes");
+
+// The last sort's inputs and the order it gave (instruction indices in draw
+// order): a build whose instructions sort alike takes that order again.
+struct SortMemo
+{
+    dynamic_array<SortInput> inputs{MemLabel::DynamicArray};
+    dynamic_array<int32_t> order{MemLabel::DynamicArray};
+    bool inOrder = false; // the order is the instructions' own
+};
+
 struct CanvasBatchData
 {
     dynamic_array<CanvasBatchGroup> groups{MemLabel::DynamicArray};
@@ -97,6 +122,7 @@ struct CanvasBatchData
     dynamic_array<RenderInstruction> instructionPool{MemLabel::DynamicArray};
     dynamic_array<RenderInstruction> sortedPool{MemLabel::DynamicArray};
     dynamic_array<GeometryItem> itemPool{MemLabel::DynamicArray};
+    SortMemo sortMemo;
 };
 
 namespace CanvasBatchBuilder
@@ -113,8 +139,18 @@ void Release(CanvasBatchData& data);
 // Instruction k of a record; true when it is drawn. A valid element
 // instruction holds a reference to the mesh data.
 bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace, RenderInstruction& out);
+// The same, where loadedMaterial is a material already found loaded (or 0):
+// its lookup is skipped, and a drawn instruction's material takes its place.
+bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace, RenderInstruction& out,
+                      int32_t& loadedMaterial);
 // The instructions in draw order (depth, then material, texture, index).
-void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted);
+// With a memo, instructions that sort exactly as the memo's last ones take
+// its order without a sort; otherwise the memo keeps this sort's.
+void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted,
+                      SortMemo* memo = nullptr);
+// The draw order alone, into memo.order (and memo.inOrder), taken again
+// when the instructions sort as the memo's last ones.
+void OrderInstructions(const RenderInstruction* instructions, int count, SortMemo& memo);
 // Clip rectangles closer than 1e-6 in every value clip alike.
 bool ClipRectsMatch(const Rectf& a, const Rectf& b);
 // Whether `above` may share the depth of the overlapped `below`.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -85,12 +86,17 @@ struct SourceChannel
     uint32_t stride = 0;
     int format = 0;
 
+    // VertexData::GetChannelIterator's sums, inline: the writer asks six
+    // times an element.
     SourceChannel(const VertexData& data, int channel, uint32_t firstVertex)
     {
-        if (!data.HasChannel(channel))
+        const ChannelInfo& info = data.GetChannel(channel);
+        if (!data.HasChannel(channel) || data.GetDataPtr() == nullptr || info.dimension == 0)
             return;
-        at = data.GetChannelIterator(channel, firstVertex, stride);
-        format = data.GetChannel(channel).format;
+        const StreamInfo& stream = data.GetStream(info.stream);
+        stride = stream.stride;
+        at = data.GetDataPtr() + stream.offset + info.offset + size_t(firstVertex) * stream.stride;
+        format = info.format;
         if (format != kChannelFormatFloat && !(channel == kShaderChannelColor && format == kChannelFormatColor))
             at = nullptr;
     }
@@ -155,54 +161,111 @@ private:
     float m_Part[9] = {};
 };
 
+void Prefetch(const void* at)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// Where the mesh keeps its vertex block and index bytes.
+void PrefetchMeshRecords(const SharedMeshData& mesh)
+{
+    Prefetch(&mesh.m_VertexData);
+    Prefetch(&mesh.m_IndexBuffer);
+}
+
+// The item's first vertices and indices.
+void PrefetchMeshData(const SharedMeshData& mesh, const UI::GeometryItem& item)
+{
+    if (const uint8_t* vertices = mesh.m_VertexData.GetDataPtr())
+        Prefetch(vertices + size_t(uint32_t(item.firstVertex)) * mesh.m_VertexData.GetStream(0).stride);
+    if (size_t(uint32_t(item.firstIndexByte)) < mesh.m_IndexBuffer.size())
+        Prefetch(mesh.m_IndexBuffer.data() + uint32_t(item.firstIndexByte));
+}
+
 // What a channel the mesh lacks gives every vertex is worked out once per
 // element; so is the colour when the multiplier is white and the space is
 // gamma, where each byte comes back as it was (b / 255 * 255, rounded, is
-// b for every byte).
+// b for every byte). Each field of the vertices is written in a loop of
+// its own, so that no loop asks which channels the mesh has.
 void WriteItemVertices(const UI::GeometryItem& item, bool linear, const ItemRotation& rotation, UI::CanvasVertex* out)
 {
     const VertexData& data = item.meshData->m_VertexData;
     const uint32_t first = uint32_t(item.firstVertex);
+    const uint32_t count = uint32_t(item.vertexCount);
     const SourceChannel position(data, kShaderChannelVertex, first), normal(data, kShaderChannelNormal, first),
         color(data, kShaderChannelColor, first), uv0(data, kShaderChannelTexCoord0, first),
         uv1(data, kShaderChannelTexCoord1, first), tangent(data, kShaderChannelTangent, first);
     const Matrix4x4f& m = item.matrix;
     const float* n = rotation.n;
     const ColorRGBAf& k = item.colorMultiplier;
+
+    if (position.at != nullptr)
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].position = UI::TransformPoint(m, Vector3At(position.Floats(j)));
+    else
+    {
+        const Vector3f fixedPosition = UI::TransformPoint(m, Vector3f(0, 0, 0));
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].position = fixedPosition;
+    }
+
+    if (normal.at != nullptr)
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].normal = MultiplyDirection(n, Vector3At(normal.Floats(j)));
+    else
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].normal = rotation.defaultNormal;
+
     const bool colorBytes = color.at != nullptr && color.format == kChannelFormatColor;
     const bool bytesKept = colorBytes && !linear && k.r == 1.0f && k.g == 1.0f && k.b == 1.0f && k.a == 1.0f;
-    const Vector3f fixedPosition =
-        position.at != nullptr ? Vector3f(0, 0, 0) : UI::TransformPoint(m, Vector3f(0, 0, 0));
-    const ColorRGBA32 fixedColor =
-        color.at != nullptr ? ColorRGBA32(0, 0, 0, 0) : VertexColor(ColorRGBAf(1, 1, 1, 1), k, linear);
-    const Vector4f fixedTangent(rotation.defaultTangent.x, rotation.defaultTangent.y, rotation.defaultTangent.z, -1);
-    const float noUV[2] = {0, 0};
-    for (uint32_t j = 0; j < uint32_t(item.vertexCount); ++j)
+    if (color.at == nullptr)
     {
-        UI::CanvasVertex& v = out[j];
-        v.position = position.at != nullptr ? UI::TransformPoint(m, Vector3At(position.Floats(j))) : fixedPosition;
-        v.normal = normal.at != nullptr ? MultiplyDirection(n, Vector3At(normal.Floats(j))) : rotation.defaultNormal;
-        if (color.at == nullptr)
-            v.color = fixedColor;
-        else if (bytesKept)
-            std::memcpy(&v.color, color.at + size_t(j) * color.stride, sizeof(v.color));
-        else if (colorBytes)
-            v.color = VertexColor(ColorOfBytes(color.at + size_t(j) * color.stride), k, linear);
-        else
+        const ColorRGBA32 fixedColor = VertexColor(ColorRGBAf(1, 1, 1, 1), k, linear);
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].color = fixedColor;
+    }
+    else if (bytesKept)
+        for (uint32_t j = 0; j < count; ++j)
+            std::memcpy(&out[j].color, color.at + size_t(j) * color.stride, sizeof(ColorRGBA32));
+    else if (colorBytes)
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].color = VertexColor(ColorOfBytes(color.at + size_t(j) * color.stride), k, linear);
+    else
+        for (uint32_t j = 0; j < count; ++j)
         {
             const float* f = color.Floats(j);
-            v.color = VertexColor(ColorRGBAf(f[0], f[1], f[2], f[3]), k, linear);
+            out[j].color = VertexColor(ColorRGBAf(f[0], f[1], f[2], f[3]), k, linear);
         }
-        std::memcpy(v.uv0, uv0.at != nullptr ? uv0.Floats(j) : noUV, sizeof(v.uv0));
-        std::memcpy(v.uv1, uv1.at != nullptr ? uv1.Floats(j) : noUV, sizeof(v.uv1));
-        if (tangent.at != nullptr)
+
+    const float noUV[2] = {0, 0};
+    for (const auto& [channel, field] :
+         {std::pair{&uv0, &UI::CanvasVertex::uv0}, std::pair{&uv1, &UI::CanvasVertex::uv1}})
+    {
+        if (channel->at != nullptr)
+            for (uint32_t j = 0; j < count; ++j)
+                std::memcpy(out[j].*field, channel->Floats(j), sizeof(noUV));
+        else
+            for (uint32_t j = 0; j < count; ++j)
+                std::memcpy(out[j].*field, noUV, sizeof(noUV));
+    }
+
+    if (tangent.at != nullptr)
+        for (uint32_t j = 0; j < count; ++j)
         {
             const float* f = tangent.Floats(j);
             const Vector3f t = MultiplyDirection(n, Vector3f(f[0], f[1], f[2]));
-            v.tangent = Vector4f(t.x, t.y, t.z, f[3]);
+            out[j].tangent = Vector4f(t.x, t.y, t.z, f[3]);
         }
-        else
-            v.tangent = fixedTangent;
+    else
+    {
+        const Vector4f fixedTangent(rotation.defaultTangent.x, rotation.defaultTangent.y, rotation.defaultTangent.z,
+                                    -1);
+        for (uint32_t j = 0; j < count; ++j)
+            out[j].tangent = fixedTangent;
     }
 }
 } // namespace
@@ -308,6 +371,13 @@ bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vert
         const GeometryItem& item = items[n];
         if (!item.hasGeometry || item.meshData == nullptr)
             continue;
+        // Every element's mesh is a block of its own: the loads of the next
+        // ones' vertices and indices are started ahead, or the writer waits
+        // on memory for each element in turn.
+        if (n + 2 < count && items[n + 2].meshData != nullptr)
+            PrefetchMeshRecords(*items[n + 2].meshData);
+        if (n + 1 < count && items[n + 1].meshData != nullptr)
+            PrefetchMeshData(*items[n + 1].meshData, items[n + 1]);
         const uint64_t vc = uint64_t(item.vertexCount), ic = uint64_t(item.indexCount);
         const dynamic_array<uint8_t>& source = item.meshData->m_IndexBuffer;
         const uint64_t sourceEnd = uint64_t(item.firstIndexByte) + ic * 2;

@@ -220,6 +220,13 @@ bool ClipRectsMatch(const Rectf& a, const Rectf& b)
 
 bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace, RenderInstruction& out)
 {
+    int32_t loadedMaterial = 0;
+    return BuildInstruction(record, k, screenSpace, out, loadedMaterial);
+}
+
+bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace, RenderInstruction& out,
+                      int32_t& loadedMaterial)
+{
     out.isNestedCanvas = record.isNestedCanvas;
     if (k < record.drawCount)
     {
@@ -256,8 +263,11 @@ bool BuildInstruction(const CanvasElementRecord& record, int k, bool screenSpace
     // The material must already be loaded: building never triggers a load.
     const bool valid = hasArea && out.meshData != nullptr && out.subMesh.vertexCount != 0 &&
                        out.subMesh.indexCount != 0 && !out.cull && out.groupAlpha > 0 && out.color.a > 0 &&
-                       out.material != 0 && FindInstanceIDInMap(out.material) != nullptr;
+                       out.material != 0 &&
+                       (out.material == loadedMaterial || FindInstanceIDInMap(out.material) != nullptr);
     out.valid = valid ? 1 : 0;
+    if (valid)
+        loadedMaterial = out.material;
     if (valid)
         out.meshData->AddRef();
     else
@@ -274,7 +284,47 @@ bool CanShareDepth(const RenderInstruction& below, const RenderInstruction& abov
     return !above.clipEnabled || ClipRectsMatch(below.clipRect, above.clipRect);
 }
 
-void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted)
+namespace
+{
+SortInput SortInputOf(const RenderInstruction& instruction)
+{
+    SortInput input;
+    const CanvasBounds& b = instruction.canvasBounds;
+    const float bounds[4] = {b.min.x, b.min.y, b.max.x, b.max.y};
+    std::memcpy(input.rect, bounds, sizeof(bounds));
+    std::memcpy(input.rect + 4, &instruction.rectMin4, sizeof(float) * 4);
+    std::memcpy(input.rect + 8, &instruction.rectMax4, sizeof(float) * 4);
+    std::memcpy(input.rect + 12, &instruction.clipRect, sizeof(float) * 4);
+    input.material = instruction.material;
+    input.texture = instruction.texture;
+    input.textureIsAlphaOnly = instruction.textureIsAlphaOnly;
+    input.clipEnabled = instruction.clipEnabled;
+    input.isNestedCanvas = instruction.isNestedCanvas;
+    input.isFlat = instruction.isFlat;
+    return input;
+}
+
+// Stores the instructions' sort inputs in the memo; true when they are the
+// ones it held, byte for byte.
+bool SameSortInputs(const RenderInstruction* instructions, int count, SortMemo& memo)
+{
+    bool same = memo.inputs.size() == size_t(count) && memo.order.size() == size_t(count);
+    if (!same)
+        memo.inputs.resize_uninitialized(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const SortInput input = SortInputOf(instructions[i]);
+        SortInput& kept = memo.inputs[size_t(i)];
+        if (same && std::memcmp(&input, &kept, sizeof(input)) == 0)
+            continue;
+        same = false;
+        kept = input;
+    }
+    return same;
+}
+
+// The draw order of the instructions, as indices.
+void SortedOrder(const RenderInstruction* instructions, int count, dynamic_array<int32_t>& order)
 {
     thread_local std::vector<SortKey> keys;
     thread_local DepthGrid grid;
@@ -309,7 +359,35 @@ void SortInstructions(const RenderInstruction* instructions, int count, RenderIn
     // of one material and texture, come in hierarchy order): one pass tells.
     if (!std::is_sorted(keys.begin(), keys.end(), drawsBefore))
         std::sort(keys.begin(), keys.end(), drawsBefore);
+    order.resize_uninitialized(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        sorted[i] = instructions[keys[i].index];
+        order[i] = keys[i].index;
+}
+} // namespace
+
+void OrderInstructions(const RenderInstruction* instructions, int count, SortMemo& memo)
+{
+    count = std::max(count, 0);
+    // The order depends on nothing but the sort inputs, in their order: an
+    // element that regenerated its mesh in place keeps its place.
+    if (SameSortInputs(instructions, count, memo))
+        return;
+    SortedOrder(instructions, count, memo.order);
+    memo.inOrder = true;
+    for (int i = 0; i < count && memo.inOrder; ++i)
+        memo.inOrder = memo.order[size_t(i)] == i;
+}
+
+void SortInstructions(const RenderInstruction* instructions, int count, RenderInstruction* sorted, SortMemo* memo)
+{
+    count = std::max(count, 0);
+    thread_local SortMemo unkept;
+    SortMemo& kept = memo != nullptr ? *memo : unkept;
+    if (memo != nullptr)
+        OrderInstructions(instructions, count, kept);
+    else
+        SortedOrder(instructions, count, kept.order);
+    for (int i = 0; i < count; ++i)
+        sorted[i] = instructions[kept.order[size_t(i)]];
 }
 } // namespace UI

@@ -70,6 +70,7 @@ struct CanvasElementRecord
 {
     int32_t materials[kMaxCanvasDrawEntries] = {};
     SubMesh subMeshes[kMaxCanvasDrawEntries];
+    int32_t meshSubMeshCount = 0; // subMeshes from the mesh; the rest are default
     int32_t drawCount = 0;
     TextureID texture = 0;
     SharedMeshData* meshData = nullptr; // one counted reference

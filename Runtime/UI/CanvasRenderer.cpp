@@ -351,8 +351,11 @@ void CanvasRenderer::SyncRecord(CanvasElementRecord& record, bool pop, uint16_t 
             m_MeshData->AddRef();
         record.ReleaseMesh();
         record.meshData = m_MeshData;
-        for (int i = 0; i < kMaxCanvasDrawEntries; ++i)
-            record.subMeshes[i] = i < subMeshCount ? m_SubMeshes[size_t(i)] : SubMesh();
+        // Entries past the ones a mesh gave are default already.
+        std::copy_n(m_SubMeshes.data(), subMeshCount, record.subMeshes);
+        for (int i = subMeshCount; i < record.meshSubMeshCount; ++i)
+            record.subMeshes[i] = SubMesh();
+        record.meshSubMeshCount = subMeshCount;
         record.drawCount = drawCount;
     }
     if (flags & kDirtyLocalBounds)

@@ -1,21 +1,32 @@
 // A frame of an overlay canvas of 2,000 image quads (each its own
 // RectTransform, canvas renderer, quad mesh and colour; one material, one
-// texture) into a 256x256 target on llvmpipe. Ours rebuilds the canvas every
-// frame (every element given new mesh data of the same geometry, as a managed
-// Graphic does when it regenerates: records, instruction jobs, depth grid and
-// batching, the 60-byte vertex writer on the device's geometry jobs) and
-// draws it through the UI system's display step. "CanvasUnchanged2000" sets
-// every element's mesh again unchanged: nothing is rebuilt, the canvas's
-// buffers are drawn as they are. The peer draws the same quads from one
-// vertex and index buffer built by hand once, in the same 60-byte layout,
-// with the same material, through the same device, in one call. Both sides
-// draw one frame first: the read-backs must be the same pixels, with quads
-// in them, and both must have drawn 8,000 vertices and 4,000 triangles, or
-// there is no ratio (for both of ours). Both are timed with the job system's workers and
-// with the jobs run inline.
+// texture) into a 256x256 target on llvmpipe, both sides through the same
+// device with the same material.
+//
+// "CanvasFrame2000": every element is given new mesh data of the same
+// geometry each frame, as a managed Graphic does when it regenerates. Ours
+// rebuilds the canvas (records, instructions, depth order and batching, the
+// 60-byte vertex writer; a canvas this size builds on the calling thread,
+// a larger one on the job system's workers) and draws it through the UI
+// system's display step. The peer, "rewritten", does what a
+// program that owns the same 2,000 quads would do with new data: one loop
+// reads each mesh's positions, colours and texture coordinates and writes
+// them into the same 60-byte layout in one vertex buffer, which goes up
+// once, with an index buffer built once, drawn in one call.
+//
+// "CanvasUnchanged2000": every element's mesh is set again unchanged: ours
+// rebuilds nothing and draws the canvas's buffers as they are; the peer,
+// "prebuilt", draws buffers built by hand once.
+//
+// Both sides draw one frame first: the read-backs must be the same pixels,
+// with quads in them; the canvas's vertex and index buffers must hold the
+// same bytes as the peer's; both must have drawn 8,000 vertices and 4,000
+// triangles; or there is no ratio. Every case is timed with the job
+// system's workers and with the jobs run inline.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,6 +36,7 @@
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexFormat.h"
@@ -53,6 +65,8 @@ namespace
 constexpr int kQuads = 2000;
 constexpr int kSize = 256;
 constexpr int kColumns = 50;
+constexpr size_t kVertexBytes = size_t(4) * kQuads * UI::kCanvasVertexStride;
+constexpr size_t kIndexBytes = size_t(6) * kQuads * 2;
 
 class BenchScreen : public ScreenManager
 {
@@ -149,10 +163,17 @@ public:
         EndTarget();
     }
 
-    // The prebuilt buffers in one draw with the canvas's projection.
-    void PeerFrame()
+    // One draw with the canvas's projection: of the prebuilt buffers, or
+    // (rewritten) of the vertices written again from the meshes of the
+    // peer's next set (or of `set`, when given).
+    void PeerFrame(bool rewritten, int set = -1)
     {
         BeginTarget();
+        if (rewritten)
+        {
+            peerCurrent_ = set >= 0 ? set : peerCurrent_ ^ 1;
+            RewriteVertices(meshes_[peerCurrent_]);
+        }
         device_->SetProjectionMatrix(canvas_->GetOverlayProjection());
         device_->SetViewMatrix(Matrix4x4f::identity);
         device_->SetWorldMatrix(Matrix4x4f::identity);
@@ -160,7 +181,7 @@ public:
         if (channels != nullptr)
         {
             VertexStreamSource stream;
-            stream.buffer = vertexBuffer_;
+            stream.buffer = rewritten ? rewrittenBuffer_ : vertexBuffer_;
             stream.stride = UI::kCanvasVertexStride;
             DrawBuffersRange range;
             range.indexCount = 6 * kQuads;
@@ -179,7 +200,7 @@ public:
     Work WorkOf(bool ours, bool changed = true)
     {
         device_->GetFrameStats().ResetFrameStats();
-        ours ? OursFrame(changed) : PeerFrame();
+        ours ? OursFrame(changed) : PeerFrame(changed, current_);
         const auto& counters = device_->GetFrameStats().counters;
         Work work;
         work.drawCalls = counters.drawCalls.calls;
@@ -192,6 +213,26 @@ public:
     std::vector<uint8_t> Pixels() { return scene_.ReadTargets(); }
 
     int Batches() const { return canvas_->GetBatchData().usedBatches; }
+    // The set of meshes the canvas's elements were last given.
+    int CurrentSet() const { return current_; }
+
+    // The vertex and index bytes of the canvas's buffers, and of the peer's
+    // (rewritten or prebuilt) buffers, as far as the quads reach.
+    struct Bytes
+    {
+        std::vector<uint8_t> vertices, indices;
+        bool operator==(const Bytes& other) const = default;
+    };
+    Bytes CanvasBytes()
+    {
+        const UI::CanvasBatchData& data = canvas_->GetBatchData();
+        return {ReadBuffer(data.vertexBuffer, kVertexBytes), ReadBuffer(data.indexBuffer, kIndexBytes)};
+    }
+    Bytes PeerBytes(bool rewritten)
+    {
+        return {ReadBuffer(rewritten ? rewrittenBuffer_ : vertexBuffer_, kVertexBytes),
+                ReadBuffer(indexBuffer_, kIndexBytes)};
+    }
 
 private:
     void MakeCanvas()
@@ -243,6 +284,63 @@ private:
         return mesh;
     }
 
+    // A vertex of the canvas layout with the normal and tangent the canvas
+    // gives a flat, unturned element.
+    static UI::CanvasVertex QuadVertex(const Vector3f& position, const ColorRGBA32& colour, float u, float v)
+    {
+        UI::CanvasVertex vertex{};
+        vertex.position = position;
+        vertex.normal = Vector3f(0, 0, -1);
+        vertex.color = colour;
+        vertex.uv0[0] = u;
+        vertex.uv0[1] = v;
+        vertex.tangent = Vector4f(1, 0, 0, -1);
+        return vertex;
+    }
+
+    // The peer's loop over new data: each mesh's channels read where they
+    // are, its four vertices written into the mapped block, which goes up
+    // in one upload.
+    void RewriteVertices(const std::vector<Mesh*>& meshes)
+    {
+        auto* out = static_cast<UI::CanvasVertex*>(device_->BeginBufferWrite(rewrittenBuffer_, 0, kVertexBytes));
+        if (out == nullptr)
+            return;
+        for (const Mesh* mesh : meshes)
+        {
+            const VertexData& data = mesh->GetVertexData();
+            uint32_t positionStride = 0, colourStride = 0, uvStride = 0;
+            const uint8_t* positions = data.GetChannelIterator(kShaderChannelVertex, 0, positionStride);
+            const uint8_t* colours = data.GetChannelIterator(kShaderChannelColor, 0, colourStride);
+            const uint8_t* uvs = data.GetChannelIterator(kShaderChannelTexCoord0, 0, uvStride);
+            for (int c = 0; c < 4; ++c, ++out)
+            {
+                Vector3f position;
+                ColorRGBA32 colour;
+                float uv[2];
+                std::memcpy(&position, positions + c * positionStride, sizeof(position));
+                std::memcpy(&colour, colours + c * colourStride, sizeof(colour));
+                std::memcpy(uv, uvs + c * uvStride, sizeof(uv));
+                *out = QuadVertex(position, colour, uv[0], uv[1]);
+            }
+        }
+        device_->EndBufferWrite(rewrittenBuffer_, kVertexBytes);
+    }
+
+    std::vector<uint8_t> ReadBuffer(GfxBuffer* buffer, size_t bytes)
+    {
+        std::vector<uint8_t> read;
+        CallLayerGLES* layer = GetCurrentGLLayer();
+        const GLuint name = buffer != nullptr ? DrawBufferNameGLES(buffer) : 0;
+        if (layer == nullptr || name == 0)
+            return read;
+        const int target = buffer->kind == kGfxBufferVertex ? 1 : 0;
+        if (const void* mapped = layer->MapBufferRange(name, target, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT))
+            read.assign(static_cast<const uint8_t*>(mapped), static_cast<const uint8_t*>(mapped) + bytes);
+        layer->UnmapBuffer(name, target);
+        return read;
+    }
+
     // The same quads, placed and coloured, in the canvas's vertex layout.
     void MakePeerBuffers()
     {
@@ -255,14 +353,8 @@ private:
                 {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
             const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int c = 0; c < 4; ++c)
-            {
-                UI::CanvasVertex& v = vertices[size_t(4 * i + c)];
-                v = UI::CanvasVertex{};
-                v.position = Vector3f(corners[c][0], corners[c][1], 0);
-                v.color = ColourOf(i);
-                v.uv0[0] = uvs[c][0];
-                v.uv0[1] = uvs[c][1];
-            }
+                vertices[size_t(4 * i + c)] =
+                    QuadVertex(Vector3f(corners[c][0], corners[c][1], 0), ColourOf(i), uvs[c][0], uvs[c][1]);
             const uint16_t base = uint16_t(4 * i);
             const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
             for (int k = 0; k < 6; ++k)
@@ -270,6 +362,9 @@ private:
         }
         vertexBuffer_ = device_->CreateVertexBuffer();
         device_->UpdateBuffer(vertexBuffer_, 0, 0, vertices.size() * sizeof(UI::CanvasVertex), vertices.data(), 0);
+        // Dynamic, as the canvas's own.
+        rewrittenBuffer_ = device_->CreateVertexBuffer();
+        device_->UpdateBuffer(rewrittenBuffer_, 1, 0, kVertexBytes, nullptr, 0);
         indexBuffer_ = device_->CreateIndexBuffer();
         device_->UpdateBuffer(indexBuffer_, 0, 0, indices.size() * 2, indices.data(), 0);
         VertexFormat* format = GetMeshVertexFormatManager().GetDefaultVertexFormat(UI::kCanvasVertexChannels);
@@ -309,8 +404,10 @@ private:
     UI::Canvas* canvas_ = nullptr;
     std::vector<Mesh*> meshes_[2];
     int current_ = 0;
+    int peerCurrent_ = 0;
     std::vector<UI::CanvasRenderer*> renderers_;
     VertexBuffer* vertexBuffer_ = nullptr;
+    VertexBuffer* rewrittenBuffer_ = nullptr;
     IndexBuffer* indexBuffer_ = nullptr;
     VertexDeclaration* declaration_ = nullptr;
 };
@@ -335,25 +432,26 @@ void Frames(benchmark::State& state, bool ours, bool workers, bool changed)
 {
     if (!g_SameWork)
     {
-        state.SkipWithError("the two sides did not draw the same picture");
+        state.SkipWithError("the two sides did not give the same pixels and buffer bytes");
         return;
     }
     UseWorkers(workers);
     BenchScene& scene = *g_Scene;
     for (auto _ : state)
-        ours ? scene.OursFrame(changed) : scene.PeerFrame();
+        ours ? scene.OursFrame(changed) : scene.PeerFrame(changed);
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 
-// Each case with its prebuilt peer, with and without the workers.
+// Each case with its peer, with and without the workers.
 void RegisterCases()
 {
     for (const bool changed : {true, false})
         for (const bool workers : {true, false})
             for (const bool ours : {true, false})
             {
+                const char* peer = changed ? "/rewritten/" : "/prebuilt/";
                 const std::string name = std::string(changed ? "CanvasFrame2000" : "CanvasUnchanged2000") +
-                                         (ours ? "/ours/" : "/prebuilt/") + (workers ? "workers" : "inline");
+                                         (ours ? "/ours/" : peer) + (workers ? "workers" : "inline");
                 benchmark::RegisterBenchmark(name.c_str(),
                                              [=](benchmark::State& state) { Frames(state, ours, workers, changed); })
                     ->Unit(benchmark::kMillisecond);
@@ -374,23 +472,35 @@ int main(int argc, char** argv)
     g_Scene = opened;
     BenchScene& scene = *opened;
     UseWorkers(true);
-    // Ours first: the peer draws with the projection the canvas worked out.
+    // Ours first: the peer draws with the projection the canvas worked out,
+    // and the same meshes as the canvas's elements.
     scene.OursFrame();
     const std::vector<uint8_t> ours = scene.Pixels();
-    scene.PeerFrame();
-    const std::vector<uint8_t> peer = scene.Pixels();
+    const BenchScene::Bytes oursBytes = scene.CanvasBytes();
+    scene.PeerFrame(true, scene.CurrentSet());
+    const std::vector<uint8_t> rewritten = scene.Pixels();
+    const BenchScene::Bytes rewrittenBytes = scene.PeerBytes(true);
+    scene.PeerFrame(false);
+    const std::vector<uint8_t> prebuilt = scene.Pixels();
+    const BenchScene::Bytes prebuiltBytes = scene.PeerBytes(false);
     const BenchScene::Work oursWork = scene.WorkOf(true);
     const BenchScene::Work peerWork = scene.WorkOf(false);
     // The same meshes again: the canvas draws what it built.
     const BenchScene::Work unchangedWork = scene.WorkOf(true, false);
     const std::vector<uint8_t> unchanged = scene.Pixels();
-    std::printf("ours: %d draws, %llu vertices, %llu triangles (%d batches); prebuilt: %d draws, %llu vertices, %llu "
+    const BenchScene::Bytes unchangedBytes = scene.CanvasBytes();
+    std::printf("ours: %d draws, %llu vertices, %llu triangles (%d batches); rewritten: %d draws, %llu vertices, %llu "
                 "triangles\n",
                 oursWork.drawCalls, (unsigned long long)oursWork.vertices, (unsigned long long)oursWork.triangles,
                 scene.Batches(), peerWork.drawCalls, (unsigned long long)peerWork.vertices,
                 (unsigned long long)peerWork.triangles);
-    g_SameWork = SamePixelsLit(ours, peer, "by the canvas", "the prebuilt buffer's") &&
-                 SamePixelsLit(unchanged, peer, "by the unchanged canvas", "the prebuilt buffer's") &&
+    const bool sameBytes = !oursBytes.vertices.empty() && oursBytes == rewrittenBytes && oursBytes == prebuiltBytes &&
+                           unchangedBytes == oursBytes;
+    std::printf("check: the canvas's %zu vertex and %zu index bytes %s the peers'\n", oursBytes.vertices.size(),
+                oursBytes.indices.size(), sameBytes ? "are" : "are NOT");
+    g_SameWork = SamePixelsLit(ours, rewritten, "by the canvas", "the rewritten buffer's") &&
+                 SamePixelsLit(ours, prebuilt, "by the canvas", "the prebuilt buffer's") &&
+                 SamePixelsLit(unchanged, prebuilt, "by the unchanged canvas", "the prebuilt buffer's") && sameBytes &&
                  oursWork.vertices == 4u * kQuads && oursWork.triangles == 2u * kQuads &&
                  peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles &&
                  unchangedWork.vertices == oursWork.vertices && unchangedWork.triangles == oursWork.triangles;

@@ -3,6 +3,7 @@
 // the vertices and indices written into the canvas buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,7 +11,9 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "tests/Runtime/UI/UITestSupport.h"
 
@@ -549,5 +552,220 @@ TEST_F(CanvasBatchTest, ASmallerBuildAfterALargerOneUsesOnlyItsOwnRecords)
     ASSERT_EQ(canvas->GetBatchData().usedBatches, 1);
     EXPECT_EQ(canvas->GetBatchData().batches[0].range.vertexCount, 4u);
     EXPECT_EQ(canvas->GetBatchData().batches[0].range.indexCount, 6u);
+}
+
+// FNV-1a over bytes, carried from one call to the next.
+void HashBytes(uint64_t& hash, const void* bytes, size_t size)
+{
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ at[i]) * 1099511628211ull;
+}
+template <class T>
+void HashValue(uint64_t& hash, const T& value)
+{
+    HashBytes(hash, &value, sizeof(value));
+}
+
+// A canvas of several hundred elements as screens have them: rows of small
+// images and larger panels over them, two materials, three textures (one
+// alpha-only) and none, vertex colours and element colours, clipped
+// groups, elements turned about z and a few about y (off the canvas
+// plane), meshes with normals, tangents and a second texture coordinate,
+// and a nested canvas. Each frame its output (groups, batches and their
+// sheets, bounds, and the vertex and index bytes) is hashed: every way the
+// build gets there must keep the bytes the plain build gave.
+class CanvasOutputTest : public CanvasBatchTest
+{
+protected:
+    struct Element
+    {
+        UI::CanvasRenderer* renderer;
+        Rectf rect;
+        ColorRGBAf vertexColour;
+        bool full;
+    };
+
+    void MakeScene()
+    {
+        std::mt19937 random(134);
+        root = MakeCanvas(UI::kScreenSpaceOverlay);
+        const ColorRGBAf texel(1, 1, 1, 1);
+        textures = {nullptr, MakePointTexture(1, 1, &texel), MakePointTexture(1, 1, &texel), MakeAlphaTexture()};
+        for (int i = 0; i < 360; ++i)
+        {
+            const bool panel = i % 9 == 0;
+            const Rectf rect = panel ? Rectf(float(int(random() % 700) - 350), float(int(random() % 500) - 250),
+                                             float(40 + random() % 200), float(30 + random() % 120))
+                                     : Rectf(float(12 * (i % 40) - 240), float(12 * (i / 40) - 60), 10, 10);
+            AddElement(TransformOf(*root), rect, random);
+        }
+        UI::Canvas* inner = MakeCanvas(UI::kScreenSpaceOverlay, &TransformOf(*root));
+        for (int i = 0; i < 20; ++i)
+            AddElement(TransformOf(*inner), Rectf(float(15 * i - 150), 200, 12, 12), random);
+        Frame();
+    }
+
+    void AddElement(Transform& parent, const Rectf& rect, std::mt19937& random)
+    {
+        const uint32_t kind = random();
+        const ColorRGBAf colour(float(random() % 256) / 255, float(random() % 256) / 255, 1, 1);
+        Kovex::Material* chosen = kind % 5 == 0 ? other : material;
+        Texture* texture = textures[size_t(kind / 5 % textures.size())];
+        UI::CanvasRenderer* renderer = MakeImage(parent, rect, chosen, texture, colour);
+        Element element{renderer, rect, colour, kind % 7 == 0};
+        if (element.full)
+            renderer->SetMesh(MakeFullMesh(rect, colour));
+        if (kind % 11 == 0)
+            renderer->SetColor(ColorRGBAf(0.5f, 1, 0.25f, 0.75f));
+        if (kind % 13 == 0)
+            renderer->EnableRectClipping(Rectf(-100, -100, 300 + float(kind % 3), 200));
+        if (UI::RectTransform* rectTransform = AsRectTransform(&TransformOf(*renderer)))
+        {
+            if (kind % 17 == 0)
+                rectTransform->SetLocalRotation(AxisAngleZ(float(kind % 90)));
+            if (kind % 61 == 0)
+                rectTransform->SetLocalRotation(Quaternionf(0, 0.28f, 0, 0.96f));
+        }
+        elements.push_back(element);
+    }
+
+    // The quad with normals, tangents and a second texture coordinate.
+    Mesh* MakeFullMesh(const Rectf& rect, const ColorRGBAf& colour)
+    {
+        Mesh* mesh = MakeQuadMesh(rect, colour);
+        const std::vector<Vector3f> normals(4, Vector3f(0, 0.6f, -0.8f));
+        const std::vector<Vector4f> tangents(4, Vector4f(0.8f, 0, 0.6f, 1));
+        const float uv1[8] = {0.5f, 0, 1, 0.25f, 0.75f, 1, 0, 0.5f};
+        mesh->SetNormals(normals.data(), 4);
+        mesh->SetTangents(tangents.data(), 4);
+        mesh->SetUv(1, uv1, 2, 4);
+        return mesh;
+    }
+
+    Texture2D* MakeAlphaTexture()
+    {
+        auto* texture = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.insert(made.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(1, 1, kTexFormatAlpha8, 0));
+        texture->Apply(false, false);
+        return texture;
+    }
+
+    static Quaternionf AxisAngleZ(float degrees)
+    {
+        const float half = degrees * 3.14159265f / 360.0f;
+        return Quaternionf(0, 0, std::sin(half), std::cos(half));
+    }
+
+    // Every element given a fresh mesh of the same geometry.
+    void RegenerateMeshes()
+    {
+        for (Element& element : elements)
+            element.renderer->SetMesh(element.full ? MakeFullMesh(element.rect, element.vertexColour)
+                                                   : MakeQuadMesh(element.rect, element.vertexColour));
+    }
+
+    // The output of the canvas and its nested canvases, materials and
+    // textures by their place among the scene's own (identifiers differ
+    // from one run of the tests to another).
+    uint64_t OutputHash()
+    {
+        uint64_t hash = 14695981039346656037ull;
+        HashCanvas(hash, *root);
+        return hash;
+    }
+    void HashCanvas(uint64_t& hash, UI::Canvas& canvas)
+    {
+        const UI::CanvasBatchData& out = canvas.GetBatchData();
+        uint32_t vertices = 0, indices = 0;
+        for (const UI::CanvasBatchGroup& group : out.groups)
+        {
+            HashValue(hash, group.isNestedCanvas);
+            HashValue(hash, group.material == material->GetInstanceID() ? 1 : group.material == 0 ? 0 : 2);
+            HashValue(hash, group.firstBatch);
+            HashValue(hash, group.batchCount);
+        }
+        for (int b = 0; b < out.usedBatches; ++b)
+        {
+            const UI::CanvasBatch& batch = out.batches[size_t(b)];
+            HashValue(hash, batch.range);
+            vertices = std::max(vertices, batch.range.baseVertex + batch.range.vertexCount);
+            indices = std::max(indices, batch.range.firstIndex + batch.range.indexCount);
+            const ShaderPropertySheet& sheet = *batch.sheet;
+            const int offset = sheet.FindTextureProperty(FastPropertyName(FastPropertyName::GetID("_MainTex")));
+            const TextureID texture = offset >= 0 ? sheet.GetTextureRecordAt(offset).texture : -1;
+            int place = -1;
+            for (size_t t = 0; t < textures.size(); ++t)
+                if (texture == (textures[t] != nullptr ? textures[t]->GetTextureID() : 0))
+                    place = int(t);
+            HashValue(hash, place);
+            HashValue(hash, SheetVectorOf(sheet, "_TextureSampleAdd"));
+            HashValue(hash, SheetVectorOf(sheet, "_ClipRect"));
+        }
+        HashValue(hash, out.bounds);
+        if (vertices > 0)
+        {
+            const std::vector<uint8_t>& vertexBytes = RecordedBufferBytes(out.vertexBuffer);
+            const std::vector<uint8_t>& indexBytes = RecordedBufferBytes(out.indexBuffer);
+            EXPECT_GE(vertexBytes.size(), size_t(vertices) * 60);
+            EXPECT_GE(indexBytes.size(), size_t(indices) * 2);
+            HashBytes(hash, vertexBytes.data(), std::min(vertexBytes.size(), size_t(vertices) * 60));
+            HashBytes(hash, indexBytes.data(), std::min(indexBytes.size(), size_t(indices) * 2));
+        }
+        for (UI::Canvas* nested : canvas.GetNestedCanvases())
+            HashCanvas(hash, *nested);
+    }
+    static Vector4f SheetVectorOf(const ShaderPropertySheet& sheet, const char* name)
+    {
+        Vector4f value(0, 0, 0, 0);
+        const int offset = sheet.FindVectorOffset(FastPropertyName(FastPropertyName::GetID(name)));
+        if (offset >= 0)
+            std::memcpy(&value.x, sheet.GetValueBuffer() + offset, sizeof(float) * 4);
+        return value;
+    }
+
+    UI::Canvas* root = nullptr;
+    std::vector<Texture*> textures;
+    std::vector<Element> elements;
+};
+
+// A first build; every mesh new, nothing else (the order as it was); the
+// same again; some elements moved and recoloured; others culled, faded out
+// or given the other material; every mesh new once more.
+TEST_F(CanvasOutputTest, EveryFrameKeepsThePlainBuildsBytes)
+{
+    MakeScene();
+    std::vector<uint64_t> hashes{OutputHash()};
+    RegenerateMeshes();
+    Frame();
+    hashes.push_back(OutputHash());
+    RegenerateMeshes();
+    Frame();
+    hashes.push_back(OutputHash());
+    for (size_t i = 3; i < elements.size(); i += 29)
+    {
+        if (UI::RectTransform* rect = AsRectTransform(&TransformOf(*elements[i].renderer)))
+            rect->SetAnchoredPosition(Vector2f(float(i % 7) * 3, -float(i % 5) * 4));
+        elements[i + 1].renderer->SetColor(ColorRGBAf(1, 0.25f, 0.5f, 1));
+    }
+    Frame();
+    hashes.push_back(OutputHash());
+    for (size_t i = 5; i < elements.size(); i += 31)
+    {
+        elements[i].renderer->SetCull(true);
+        elements[i + 1].renderer->SetColor(ColorRGBAf(1, 1, 1, 0));
+        elements[i + 2].renderer->SetMaterial(elements[i + 2].renderer->GetMaterialCount() > 0 ? other : material, 0);
+    }
+    Frame();
+    hashes.push_back(OutputHash());
+    RegenerateMeshes();
+    Frame();
+    hashes.push_back(OutputHash());
+    // As the build gave them with a fresh sort and the per-vertex writer.
+    const std::vector<uint64_t> expected{0x0fa0de7ecac91a97ull, 0x0fa0de7ecac91a97ull, 0x0fa0de7ecac91a97ull,
+                                         0x296cc5c5cd71997full, 0xf4187cf1ce5dd97bull, 0xf4187cf1ce5dd97bull};
+    EXPECT_EQ(hashes, expected);
 }
 } // namespace

@@ -329,52 +329,15 @@ void Add(const char* name, F function)
 
 void RegisterCanvasInternalCalls()
 {
-    Add("KovexEngine.Canvas::get_renderMode", &Canvas_get_renderMode);
-    Add("KovexEngine.Canvas::get_isRootCanvas", &Canvas_get_isRootCanvas);
-    Add("KovexEngine.Canvas::get_worldCamera", &Canvas_get_worldCamera);
-    Add("KovexEngine.Canvas::get_scaleFactor", &Canvas_get_scaleFactor);
-    Add("KovexEngine.Canvas::set_scaleFactor", &Canvas_set_scaleFactor);
-    Add("KovexEngine.Canvas::get_referencePixelsPerUnit", &Canvas_get_referencePixelsPerUnit);
-    Add("KovexEngine.Canvas::set_referencePixelsPerUnit", &Canvas_set_referencePixelsPerUnit);
-    Add("KovexEngine.Canvas::get_pixelPerfect", &Canvas_get_pixelPerfect);
-    Add("KovexEngine.Canvas::get_renderOrder", &Canvas_get_renderOrder);
-    Add("KovexEngine.Canvas::get_overrideSorting", &Canvas_get_overrideSorting);
-    Add("KovexEngine.Canvas::set_overrideSorting", &Canvas_set_overrideSorting);
-    Add("KovexEngine.Canvas::get_sortingOrder", &Canvas_get_sortingOrder);
-    Add("KovexEngine.Canvas::set_sortingOrder", &Canvas_set_sortingOrder);
-    Add("KovexEngine.Canvas::get_targetDisplay", &Canvas_get_targetDisplay);
-    Add("KovexEngine.Canvas::get_sortingLayerID", &Canvas_get_sortingLayerID);
-    Add("KovexEngine.Canvas::set_sortingLayerID", &Canvas_set_sortingLayerID);
-    Add("KovexEngine.Canvas::GetDefaultCanvasMaterial", &Canvas_GetDefaultCanvasMaterial);
-    Add("KovexEngine.CanvasGroup::get_alpha", &CanvasGroup_get_alpha);
-    Add("KovexEngine.CanvasGroup::set_alpha", &CanvasGroup_set_alpha);
-    Add("KovexEngine.CanvasGroup::get_interactable", &CanvasGroup_get_interactable);
-    Add("KovexEngine.CanvasGroup::get_blocksRaycasts", &CanvasGroup_get_blocksRaycasts);
-    Add("KovexEngine.CanvasGroup::get_ignoreParentGroups", &CanvasGroup_get_ignoreParentGroups);
-    Add("KovexEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &CanvasRenderer_SetColor);
-    Add("KovexEngine.CanvasRenderer::INTERNAL_CALL_GetColor", &CanvasRenderer_GetColor);
-    Add("KovexEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping", &CanvasRenderer_EnableRectClipping);
-    Add("KovexEngine.CanvasRenderer::DisableRectClipping", &CanvasRenderer_DisableRectClipping);
-    Add("KovexEngine.CanvasRenderer::set_hasPopInstruction", &CanvasRenderer_set_hasPopInstruction);
-    Add("KovexEngine.CanvasRenderer::get_materialCount", &CanvasRenderer_get_materialCount);
-    Add("KovexEngine.CanvasRenderer::set_materialCount", &CanvasRenderer_set_materialCount);
-    Add("KovexEngine.CanvasRenderer::SetMaterial", &CanvasRenderer_SetMaterial);
-    Add("KovexEngine.CanvasRenderer::set_popMaterialCount", &CanvasRenderer_set_popMaterialCount);
-    Add("KovexEngine.CanvasRenderer::SetPopMaterial", &CanvasRenderer_SetPopMaterial);
-    Add("KovexEngine.CanvasRenderer::SetTexture", &CanvasRenderer_SetTexture);
-    Add("KovexEngine.CanvasRenderer::SetMesh", &CanvasRenderer_SetMesh);
-    Add("KovexEngine.CanvasRenderer::Clear", &CanvasRenderer_Clear);
-    Add("KovexEngine.CanvasRenderer::get_cull", &CanvasRenderer_get_cull);
-    Add("KovexEngine.CanvasRenderer::set_cull", &CanvasRenderer_set_cull);
-    Add("KovexEngine.CanvasRenderer::get_absoluteDepth", &CanvasRenderer_get_absoluteDepth);
-    Add("KovexEngine.CanvasRenderer::get_hasMoved", &CanvasRenderer_get_hasMoved);
-    Add("KovexEngine.CanvasRenderer::SplitUIVertexStreamsInternal", &UI::SplitUIVertexStreamsInternal);
-    Add("KovexEngine.CanvasRenderer::SplitIndiciesStreamsInternal", &UI::SplitIndiciesStreamsInternal);
-    Add("KovexEngine.CanvasRenderer::CreateUIVertexStreamInternal", &UI::CreateUIVertexStreamInternal);
-    Add("KovexEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
-        &RectTransformUtility_RectangleContainsScreenPoint);
-    Add("KovexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", &RectTransformUtility_PixelAdjustPoint);
-    Add("KovexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect", &RectTransformUtility_PixelAdjustRect);
+    // The vertex-stream conversions are the UI module's own.
+    using UI::CreateUIVertexStreamInternal;
+    using UI::SplitIndiciesStreamsInternal;
+    using UI::SplitUIVertexStreamsInternal;
+#define VELORA_CALLS_OF_Runtime_UI_CanvasBindings
+#define ICALL(name, body) Add(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_UI_CanvasBindings
     UI::SetWillRenderCanvasesCallback(&InvokeSendWillRenderCanvases);
     RegisterCommonScriptingClassesCallbacks(&ForgetSendWillRenderCanvases, nullptr);
 }

@@ -44,6 +44,11 @@ struct CanvasGroup : Behaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+struct ICanvasRaycastFilter : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct CanvasRenderer : Component
 {
     static inline ZarvikClass* zarvik_class;
@@ -62,42 +67,19 @@ struct RectTransformUtilityStatics
 // The filter interface a raycast asks on the hit object and its parents.
 ZarvikClass* CanvasRaycastFilterInterface();
 
-void WillRenderCanvases_ctor(WillRenderCanvases* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void WillRenderCanvases_Invoke(WillRenderCanvases* self, const ZarvikMethod*);
-
-// CanvasGroup
-bool CanvasGroup_IsRaycastLocationValid(CanvasGroup* self, Vector2 screenPoint, Camera* eventCamera,
-                                        const ZarvikMethod*);
-
-// RectTransformUtility
-bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                       Camera* camera, const ZarvikMethod*);
-Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
-                                              const ZarvikMethod*);
-Rect RectTransformUtility_PixelAdjustRect(ZarvikObject*, RectTransform* rectTransform, Canvas* canvas,
-                                          const ZarvikMethod*);
-Ray RectTransformUtility_ScreenPointToRay(ZarvikObject*, Camera* camera, Vector2 screenPos, const ZarvikMethod*);
-bool RectTransformUtility_ScreenPointToWorldPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                             Camera* camera, Vector3* worldPoint, const ZarvikMethod*);
-bool RectTransformUtility_ScreenPointToLocalPointInRectangle(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                             Camera* camera, Vector2* localPoint, const ZarvikMethod*);
-void RectTransformUtility_FlipLayoutOnAxis(ZarvikObject*, RectTransform* rect, int32_t axis, bool keepPositioning,
-                                           bool recursive, const ZarvikMethod*);
-void RectTransformUtility_FlipLayoutAxes(ZarvikObject*, RectTransform* rect, bool keepPositioning, bool recursive,
-                                         const ZarvikMethod*);
-Vector2 RectTransformUtility_GetTransposed(ZarvikObject*, Vector2 input, const ZarvikMethod*);
-
 // After the rendering and camera classes, which their members name.
 void RegisterCanvas(ZarvikImage* image);
 void RegisterCanvasRenderer(ZarvikImage* image);
 void RegisterRectTransformUtility(ZarvikImage* image);
 }
 
-// The members of Canvas, CanvasGroup and CanvasRenderer and the calls of
-// RectTransformUtility (their .bindings tables). The vertex streams'
-// lists are System.Collections.Generic.List<T> of UIVertex, Vector3, Color32,
-// Vector2, Vector4 and int.
+// Canvas with its event's delegate, CanvasGroup with the filter interface it
+// implements, CanvasRenderer and RectTransformUtility (their .bindings
+// tables). The vertex streams' lists are System.Collections.Generic.List<T>
+// of UIVertex, Vector3, Color32, Vector2, Vector4 and int.
 #include "scripts/engine/Canvas.bindings.h"
 #include "scripts/engine/CanvasGroup.bindings.h"
 #include "scripts/engine/CanvasRenderer.bindings.h"
+#include "scripts/engine/ICanvasRaycastFilter.bindings.h"
 #include "scripts/engine/RectTransformUtility.bindings.h"
+#include "scripts/engine/WillRenderCanvases.bindings.h"

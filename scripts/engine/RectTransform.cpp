@@ -13,8 +13,6 @@ constexpr const char* kLocalCornersMessage = "Calling GetLocalCorners with an ar
 constexpr const char* kWorldCornersMessage = "Calling GetWorldCorners with an array that is null or has less than 4 "
                                              "elements.";
 
-void RectTransform_ctor(RectTransform*, const ZarvikMethod*) {}
-
 // An array that can take four corners; anything else is logged.
 bool HoldsFourCorners(ZarvikArray* corners, const char* message)
 {
@@ -47,44 +45,13 @@ Vector2 GetParentSize(RectTransform* self)
 }
 }
 
+#include "scripts/engine/ReapplyDrivenProperties.bindings.inc"
+#include "scripts/engine/RectDriveTracker.bindings.inc"
 #include "scripts/engine/RectTransform.bindings.inc"
 
 RectTransformStatics& GetRectTransformStatics()
 {
     return *zarvik::Statics<RectTransformStatics>(RectTransform::zarvik_class);
-}
-
-void ReapplyDrivenProperties_ctor(ReapplyDrivenProperties* self, ZarvikObject* target, void* method,
-                                  const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-
-void ReapplyDrivenProperties_Invoke(ReapplyDrivenProperties* self, RectTransform* driven, const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void, RectTransform*>(self, driven);
-}
-
-void RectTransform_add_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
-{
-    RectTransformStatics& statics = GetRectTransformStatics();
-    statics.reapplyDrivenProperties = reinterpret_cast<ReapplyDrivenProperties*>(ZarvikCastClassOrThrow(
-        reinterpret_cast<ZarvikObject*>(zarvik_delegate_combine(statics.reapplyDrivenProperties, handler)),
-        ReapplyDrivenProperties::zarvik_class));
-}
-
-void RectTransform_remove_reapplyDrivenProperties(ZarvikObject*, ReapplyDrivenProperties* handler, const ZarvikMethod*)
-{
-    RectTransformStatics& statics = GetRectTransformStatics();
-    statics.reapplyDrivenProperties = reinterpret_cast<ReapplyDrivenProperties*>(ZarvikCastClassOrThrow(
-        reinterpret_cast<ZarvikObject*>(zarvik_delegate_remove(statics.reapplyDrivenProperties, handler)),
-        ReapplyDrivenProperties::zarvik_class));
-}
-
-void RectTransform_SendReapplyDrivenProperties(ZarvikObject*, RectTransform* driven, const ZarvikMethod*)
-{
-    if (ReapplyDrivenProperties* handler = GetRectTransformStatics().reapplyDrivenProperties)
-        ReapplyDrivenProperties_Invoke(handler, driven, nullptr);
 }
 
 // Clockwise from the bottom left; elements past the fourth are left alone.
@@ -152,29 +119,9 @@ void RectTransform_SetSizeWithCurrentAnchors(RectTransform* self, int32_t axis, 
 void RectDriveTracker_Add(RectDriveTracker*, Object*, RectTransform*, int32_t, const ZarvikMethod*) {}
 void RectDriveTracker_Clear(RectDriveTracker*, const ZarvikMethod*) {}
 
-void DeclareRectTransform(ZarvikImage* image)
-{
-    zarvik::ClassDef<RectTransform> rectTransform(image, "KovexEngine", "RectTransform", Transform::zarvik_class);
-    zarvik::ClassDef<ReapplyDrivenProperties>(image, "KovexEngine", "ReapplyDrivenProperties",
-                                              zarvik::corlib().multicast_delegate)
-        .flags(kZarvikClassSealed)
-        .nested_in(RectTransform::zarvik_class)
-        .method<&ReapplyDrivenProperties_ctor>(".ctor")
-        .method<&ReapplyDrivenProperties_Invoke>("Invoke")
-        .done();
-    rectTransform.flags(kZarvikClassSealed)
-        .static_field("reapplyDrivenProperties", &RectTransformStatics::reapplyDrivenProperties, kZarvikFieldPrivate)
-        .method<&RectTransform_ctor>(".ctor")
-        .done();
-}
-
 void RegisterRectTransform(ZarvikImage* image)
 {
     RegisterRectTransformMethods();
-    zarvik::ClassDef<RectDriveTracker>(image, "KovexEngine", "RectDriveTracker")
-        .flags(kZarvikClassSealed)
-        .method<&RectDriveTracker_Add>("Add")
-        .method<&RectDriveTracker_Clear>("Clear")
-        .done();
+    RegisterRectDriveTracker(image);
 }
 }

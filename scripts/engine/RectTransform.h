@@ -1,10 +1,11 @@
 // KovexEngine.RectTransform's own members (listed in RectTransform.bindings):
 // anchors, pivot, anchored position and size delta over the address-passing
-// internal calls, the corner queries, the helpers that place a rectangle against a parent edge
-// or size it along one axis, and the static event through which the engine
-// asks layout code to reapply the properties it drives.
+// internal calls, the corner queries, the helpers that place a rectangle
+// against a parent edge or size it along one axis, and the static event
+// through which the engine asks layout code to reapply the properties it
+// drives (ReapplyDrivenProperties.bindings).
 // KovexEngine.RectDriveTracker is the value type layout components keep to
-// record what they drive; it records nothing.
+// record what they drive; it records nothing (RectDriveTracker.bindings).
 #pragma once
 
 #include "scripts/engine/Math/Rect.h"
@@ -35,22 +36,16 @@ inline constexpr int32_t kRectEdgeRight = 1;
 inline constexpr int32_t kRectEdgeTop = 2;
 inline constexpr int32_t kRectEdgeBottom = 3;
 
-void ReapplyDrivenProperties_ctor(ReapplyDrivenProperties* self, ZarvikObject* target, void* method,
-                                  const ZarvikMethod*);
-void ReapplyDrivenProperties_Invoke(ReapplyDrivenProperties* self, RectTransform* driven, const ZarvikMethod*);
-
 }
 
+#include "scripts/engine/ReapplyDrivenProperties.bindings.h"
+#include "scripts/engine/RectDriveTracker.bindings.h"
 #include "scripts/engine/RectTransform.bindings.h"
 
 namespace KovexEngine
 {
-void RectDriveTracker_Add(RectDriveTracker* self, Object* driver, RectTransform* rectTransform,
-                          int32_t drivenProperties, const ZarvikMethod*);
-void RectDriveTracker_Clear(RectDriveTracker* self, const ZarvikMethod*);
-
-// The class with its nested delegate and statics, while Transform's
-// hierarchy is declared; its members after RegisterTransform.
-void DeclareRectTransform(ZarvikImage* image);
+// The class with its nested delegate and statics is declared while
+// Transform's hierarchy is (DeclareRectTransformClass); its members and the
+// drive tracker after RegisterTransform.
 void RegisterRectTransform(ZarvikImage* image);
 }

@@ -9,12 +9,6 @@ namespace KovexEngine
 
 namespace
 {
-void RectTransformUtility_cctor(ZarvikObject*, const ZarvikMethod*)
-{
-    auto* statics = static_cast<RectTransformUtilityStatics*>(RectTransformUtility::zarvik_class->static_fields);
-    statics->s_Corners = zarvik_array_new(Vector3::zarvik_class, 4);
-}
-
 void EnsureClassInitialised()
 {
     zarvik::ClassInit(RectTransformUtility::zarvik_class);
@@ -41,25 +35,10 @@ void FlipChildren(RectTransform* rect, Flip flip)
 }
 }
 
-bool RectTransformUtility_RectangleContainsScreenPoint(ZarvikObject*, RectTransform* rect, Vector2 screenPoint,
-                                                       Camera* camera, const ZarvikMethod*)
+void RectTransformUtility_cctor(ZarvikObject*, const ZarvikMethod*)
 {
-    EnsureClassInitialised();
-    return RectTransformUtility_ContainsScreenPointInternal(rect, screenPoint, camera);
-}
-
-Vector2 RectTransformUtility_PixelAdjustPoint(ZarvikObject*, Vector2 point, Transform* elementTransform, Canvas* canvas,
-                                              const ZarvikMethod*)
-{
-    EnsureClassInitialised();
-    return RectTransformUtility_PixelAdjustPointInternal(point, elementTransform, canvas);
-}
-
-Rect RectTransformUtility_PixelAdjustRect(ZarvikObject*, RectTransform* rectTransform, Canvas* canvas,
-                                          const ZarvikMethod*)
-{
-    EnsureClassInitialised();
-    return RectTransformUtility_PixelAdjustRectInternal(rectTransform, canvas);
+    auto* statics = static_cast<RectTransformUtilityStatics*>(RectTransformUtility::zarvik_class->static_fields);
+    statics->s_Corners = zarvik_array_new(Vector3::zarvik_class, 4);
 }
 
 Ray RectTransformUtility_ScreenPointToRay(ZarvikObject*, Camera* camera, Vector2 screenPos, const ZarvikMethod*)
@@ -169,19 +148,6 @@ Vector2 RectTransformUtility_GetTransposed(ZarvikObject*, Vector2 input, const Z
 
 void RegisterRectTransformUtility(ZarvikImage* image)
 {
-    zarvik::ClassDef<RectTransformUtility>(image, "KovexEngine", "RectTransformUtility")
-        .flags(kZarvikClassSealed | kZarvikClassAbstract)
-        .static_field("s_Corners", &RectTransformUtilityStatics::s_Corners, kZarvikFieldPrivate)
-        .static_method<&RectTransformUtility_cctor>(".cctor")
-        .static_method<&RectTransformUtility_RectangleContainsScreenPoint>("RectangleContainsScreenPoint")
-        .static_method<&RectTransformUtility_PixelAdjustPoint>("PixelAdjustPoint")
-        .static_method<&RectTransformUtility_PixelAdjustRect>("PixelAdjustRect")
-        .static_method<&RectTransformUtility_ScreenPointToRay>("ScreenPointToRay")
-        .static_method<&RectTransformUtility_ScreenPointToWorldPointInRectangle>("ScreenPointToWorldPointInRectangle")
-        .static_method<&RectTransformUtility_ScreenPointToLocalPointInRectangle>("ScreenPointToLocalPointInRectangle")
-        .static_method<&RectTransformUtility_FlipLayoutOnAxis>("FlipLayoutOnAxis")
-        .static_method<&RectTransformUtility_FlipLayoutAxes>("FlipLayoutAxes")
-        .static_method<&RectTransformUtility_GetTransposed>("GetTransposed")
-        .done();
+    DeclareRectTransformUtilityClass(image);
 }
 }

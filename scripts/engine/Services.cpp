@@ -26,7 +26,9 @@ void DropOperation(ZarvikObject* operation)
 }
 }
 
+#include "scripts/engine/LoadSceneMode.bindings.inc"
 #include "scripts/engine/PlayerPrefs.bindings.inc"
+#include "scripts/engine/PlayerPrefsException.bindings.inc"
 #include "scripts/engine/Random.bindings.inc"
 #include "scripts/engine/SceneManager.bindings.inc"
 #include "scripts/engine/SystemInfo.bindings.inc"
@@ -54,10 +56,6 @@ void PlayerPrefs_SetString(ZarvikObject*, ZarvikString* key, ZarvikString* value
     if (!PlayerPrefs_TrySetString(key, value))
         RaiseRefused();
 }
-ZarvikString* PlayerPrefs_GetStringOrEmpty(ZarvikObject*, ZarvikString* key, const ZarvikMethod*)
-{
-    return PlayerPrefs_GetString(nullptr, key, zarvik_string_new(""), nullptr);
-}
 
 // The load completes in the next frame.
 void SceneManager_LoadScene(ZarvikObject*, ZarvikString* sceneName, int32_t mode, const ZarvikMethod*)
@@ -73,15 +71,13 @@ void RegisterServices(ZarvikImage* image)
 {
     DeclareTimeClass(image);
     DeclareRandomClass(image);
-    zarvik::ClassDef<PlayerPrefsException>(image, "KovexEngine", "PlayerPrefsException", zarvik::corlib().exception)
-        .flags(kZarvikClassSealed)
-        .method<&PlayerPrefsException_ctor>(".ctor")
-        .done();
-    zarvik::ClassDef<PlayerPrefsClass>(image, "KovexEngine", "PlayerPrefs").flags(kZarvikClassSealed).done();
+    DeclarePlayerPrefsExceptionClass(image);
+    RegisterPlayerPrefsExceptionMethods();
+    DeclarePlayerPrefsClass(image);
     RegisterPlayerPrefsMethods();
     DeclareSystemInfoClass(image);
-    zarvik::register_enum(image, "KovexEngine.SceneManagement", "LoadSceneMode", zarvik::corlib().int32);
-    zarvik::ClassDef<SceneManagerClass>(image, "KovexEngine.SceneManagement", "SceneManager").done();
+    DeclareLoadSceneModeClass(image);
+    DeclareSceneManagerClass(image);
     RegisterSceneManagerMethods();
 }
 }

@@ -3,8 +3,9 @@
 // player's persistent preferences (PlayerPrefs, whose refused writes raise
 // PlayerPrefsException), device facts (SystemInfo) and scene loading
 // (SceneManagement.SceneManager). None keeps managed state of its own.
-// Time, Random, SystemInfo, PlayerPrefs and SceneManager are made from their
-// tables (scripts/engine/<Class>.bindings).
+// Time, Random, SystemInfo, PlayerPrefs, PlayerPrefsException, SceneManager
+// and LoadSceneMode are made from their tables
+// (scripts/engine/<Class>.bindings).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,6 @@ struct PlayerPrefsException : ZarvikException
 {
     static inline ZarvikClass* zarvik_class;
 };
-void PlayerPrefsException_ctor(PlayerPrefsException* self, ZarvikString* message, const ZarvikMethod*);
 inline constexpr const char* kPlayerPrefsRefusedMessage = "Could not store preference value";
 
 // The handles of the two classes of no instance whose members are made from
@@ -43,5 +43,7 @@ struct AsyncOperation;
 void RegisterServices(ZarvikImage* image);
 }
 
+#include "scripts/engine/LoadSceneMode.bindings.h"
 #include "scripts/engine/PlayerPrefs.bindings.h"
+#include "scripts/engine/PlayerPrefsException.bindings.h"
 #include "scripts/engine/SceneManager.bindings.h"

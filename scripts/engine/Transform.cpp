@@ -58,7 +58,7 @@ void TransformEnumerator_Reset(TransformEnumerator* self, const ZarvikMethod*)
 void DeclareTransform(ZarvikImage* image)
 {
     DeclareTransformClass(image);
-    DeclareRectTransform(image);
+    DeclareRectTransformClass(image);
 }
 
 void RegisterTransform(ZarvikImage* image)

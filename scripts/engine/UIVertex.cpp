@@ -6,23 +6,6 @@ namespace KovexEngine
 {
 namespace
 {
-// The static constructor: white, the default tangent, and the simple
-// vertex made of them.
-void UIVertex_cctor(ZarvikObject*, const ZarvikMethod*)
-{
-    auto* statics = static_cast<UIVertexStatics*>(UIVertex::zarvik_class->static_fields);
-    statics->s_DefaultColor = Color32{255, 255, 255, 255};
-    statics->s_DefaultTangent = Vector4{1.0f, 0.0f, 0.0f, -1.0f};
-    UIVertex simple;
-    simple.position = Vector3{0.0f, 0.0f, 0.0f};
-    simple.normal = Vector3{0.0f, 0.0f, -1.0f};
-    simple.color = statics->s_DefaultColor;
-    simple.uv0 = Vector2{0.0f, 0.0f};
-    simple.uv1 = Vector2{0.0f, 0.0f};
-    simple.tangent = statics->s_DefaultTangent;
-    statics->s_SimpleVert = simple;
-}
-
 template <class List>
 List* NewList(ZarvikClass* element, int32_t capacity)
 {
@@ -55,6 +38,27 @@ void DefineList()
     List::zarvik_class->inflated = true;
 }
 }
+
+// The static constructor: white, the default tangent, and the simple
+// vertex made of them.
+void UIVertex_cctor(ZarvikObject*, const ZarvikMethod*)
+{
+    auto* statics = static_cast<UIVertexStatics*>(UIVertex::zarvik_class->static_fields);
+    statics->s_DefaultColor = Color32{255, 255, 255, 255};
+    statics->s_DefaultTangent = Vector4{1.0f, 0.0f, 0.0f, -1.0f};
+    UIVertex simple;
+    simple.position = Vector3{0.0f, 0.0f, 0.0f};
+    simple.normal = Vector3{0.0f, 0.0f, -1.0f};
+    simple.color = statics->s_DefaultColor;
+    simple.uv0 = Vector2{0.0f, 0.0f};
+    simple.uv1 = Vector2{0.0f, 0.0f};
+    simple.tangent = statics->s_DefaultTangent;
+    statics->s_SimpleVert = simple;
+}
+
+#include "scripts/engine/UICharInfo.bindings.inc"
+#include "scripts/engine/UILineInfo.bindings.inc"
+#include "scripts/engine/UIVertex.bindings.inc"
 
 const UIVertexStatics& GetUIVertexStatics()
 {
@@ -101,30 +105,9 @@ UILineInfo UILineInfoList_get_Item(UILineInfoList* self, int32_t index, const Za
 
 void RegisterUIRecords(ZarvikImage* image)
 {
-    zarvik::ClassDef<UIVertex>(image, "KovexEngine", "UIVertex")
-        .flags(kZarvikClassSealed)
-        .field("m_Position", &UIVertex::position)
-        .field("m_Normal", &UIVertex::normal)
-        .field("m_Color", &UIVertex::color)
-        .field("m_Uv0", &UIVertex::uv0)
-        .field("m_Uv1", &UIVertex::uv1)
-        .field("m_Tangent", &UIVertex::tangent)
-        .static_field("s_DefaultColor", &UIVertexStatics::s_DefaultColor, kZarvikFieldPrivate)
-        .static_field("s_DefaultTangent", &UIVertexStatics::s_DefaultTangent, kZarvikFieldPrivate)
-        .static_field("s_SimpleVert", &UIVertexStatics::s_SimpleVert)
-        .static_method<&UIVertex_cctor>(".cctor")
-        .done();
-    zarvik::ClassDef<UICharInfo>(image, "KovexEngine", "UICharInfo")
-        .flags(kZarvikClassSealed)
-        .field("m_CursorPos", &UICharInfo::cursorPos)
-        .field("m_CharWidth", &UICharInfo::charWidth)
-        .done();
-    zarvik::ClassDef<UILineInfo>(image, "KovexEngine", "UILineInfo")
-        .flags(kZarvikClassSealed)
-        .field("m_StartCharIdx", &UILineInfo::startCharIdx)
-        .field("m_Height", &UILineInfo::height)
-        .field("m_TopY", &UILineInfo::topY)
-        .done();
+    RegisterUIVertex(image);
+    RegisterUICharInfo(image);
+    RegisterUILineInfo(image);
     DefineList<UIVertexList, &UIVertexList_get_Count, &UIVertexList_get_Item>();
     DefineList<UICharInfoList, &UICharInfoList_get_Count, &UICharInfoList_get_Item>();
     DefineList<UILineInfoList, &UILineInfoList_get_Count, &UILineInfoList_get_Item>();

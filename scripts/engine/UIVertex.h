@@ -77,5 +77,10 @@ UICharInfo UICharInfoList_get_Item(UICharInfoList* self, int32_t index, const Za
 int32_t UILineInfoList_get_Count(UILineInfoList* self, const ZarvikMethod* = nullptr);
 UILineInfo UILineInfoList_get_Item(UILineInfoList* self, int32_t index, const ZarvikMethod* = nullptr);
 
+// The three records (their .bindings tables) and the lists of them.
 void RegisterUIRecords(ZarvikImage* image);
 }
+
+#include "scripts/engine/UICharInfo.bindings.h"
+#include "scripts/engine/UILineInfo.bindings.h"
+#include "scripts/engine/UIVertex.bindings.h"

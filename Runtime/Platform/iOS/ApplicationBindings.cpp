@@ -118,14 +118,13 @@ void Add(const char* name, Function* function)
 
 void RegisterApplicationInternalCalls()
 {
-// The calls of the managed classes' tables (scripts/engine/Application.bindings, UnhandledExceptionHandler.bindings).
+// The calls of the managed classes' tables (scripts/engine/Application.bindings, UnhandledExceptionHandler.bindings,
+// SystemInfo.bindings).
 #define VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
 #define ICALL(name, body) Add(name, body);
 #include "Runtime/Scripting/ModuleInternalCalls.inc"
 #undef ICALL
 #undef VELORA_CALLS_OF_Runtime_Platform_iOS_ApplicationBindings
-    Add("KovexEngine.SystemInfo::get_graphicsShaderLevel", &SystemInfo_Get_Custom_PropGraphicsShaderLevel);
-    Add("KovexEngine.SystemInfo::get_deviceModel", &SystemInfo_Get_Custom_PropDeviceModel);
 }
 
 const bool s_ApplicationCallsEntered = AddInternalCallRegistrar(&RegisterApplicationInternalCalls);

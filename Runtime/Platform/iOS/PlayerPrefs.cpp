@@ -154,14 +154,11 @@ const void* PrefsBody(F function)
 
 void RegisterPlayerPrefsInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetInt", PrefsBody(&PlayerPrefs_TrySetInt));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetFloat", PrefsBody(&PlayerPrefs_TrySetFloat));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetSetString", PrefsBody(&PlayerPrefs_TrySetSetString));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetInt", PrefsBody(&PlayerPrefs_GetInt));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetFloat", PrefsBody(&PlayerPrefs_GetFloat));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetString", PrefsBody(&PlayerPrefs_GetString));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::HasKey", PrefsBody(&PlayerPrefs_HasKey));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::DeleteKey", PrefsBody(&PlayerPrefs_DeleteKey));
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_PlayerPrefs
+#define ICALL(name, body) scripting_add_internal_call(name, PrefsBody(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_PlayerPrefs
 }
 
 const bool s_PlayerPrefsCallsEntered = AddInternalCallRegistrar(&RegisterPlayerPrefsInternalCalls);

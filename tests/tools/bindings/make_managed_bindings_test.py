@@ -19,8 +19,10 @@ declare, an enum table with a member, a static method that passes a
 receiver's member. Besides: a module named by a line that registers its
 call from the list, a parameter's members passed in its place, a constant
 made of several values, accessors of the receiver's members, methods that
-call another of their table or do nothing, and factories; and apart, nested
-classes of one name, generic classes and a field per element of an array."""
+call another of their table or do nothing, and factories; a static event
+with the method that raises it, and a static class whose forwarding bodies
+run its static constructor first; and apart, nested classes of one name,
+generic classes and a field per element of an array."""
 
 import os
 import subprocess
@@ -801,6 +803,78 @@ class MakeManagedBindingsTest(unittest.TestCase):
         code, output, _ = run(files)
         self.assertEqual(code, 1, output)
         self.assertIn("scripts/engine/BoardEnumerator.bindings:3: expected 'functions <Stem>'", output)
+    def test_static_event_and_its_raisers(self):
+        """A static event: its private static field, its add_ and remove_
+        over the field with the handler cast back to its delegate, and the
+        methods that call its handlers with their parameters; a raiser of no
+        event of the table and an event without statics are refused."""
+        board = ("class KovexEngine.Board\n"
+                 "declares BoardCallback\n"
+                 "statics BoardStatics\n"
+                 "void .ctor()\n"
+                 "static event BoardCallback boardChanged\n"
+                 "static void SendBoardChanged(Board board) raises boardChanged\n")
+        callback = "class KovexEngine.BoardCallback delegate\nnested in Board\nvoid Invoke(Board board)\n"
+        code, output, written = run({"scripts/engine/Board.bindings": board,
+                                     "scripts/engine/BoardCallback.bindings": callback})
+        self.assertEqual(code, 0, output)
+        source = written["scripts/engine/Board.bindings.inc"]
+        for expected in [
+                "void Board_add_boardChanged(ZarvikObject*, BoardCallback* handler, const ZarvikMethod*)\n{\n"
+                "    BoardStatics* statics = zarvik::Statics<BoardStatics>(Board::zarvik_class);\n"
+                "    statics->boardChanged = reinterpret_cast<BoardCallback*>(ZarvikCastClassOrThrow(\n"
+                "        reinterpret_cast<ZarvikObject*>(zarvik_delegate_combine(statics->boardChanged, handler)),\n"
+                "        BoardCallback::zarvik_class));\n}\n",
+                "zarvik_delegate_remove(statics->boardChanged, handler)",
+                "void Board_SendBoardChanged(ZarvikObject*, Board* board, const ZarvikMethod*)\n{\n"
+                "    if (BoardCallback* handlers = zarvik::Statics<BoardStatics>(Board::zarvik_class)->boardChanged)\n"
+                "        BoardCallback_Invoke(handlers, board, nullptr);\n}\n",
+                '        .static_method<&Board_add_boardChanged>("add_boardChanged")\n'
+                '        .static_method<&Board_remove_boardChanged>("remove_boardChanged")\n'
+                '        .static_method<&Board_SendBoardChanged>("SendBoardChanged")\n',
+                '        .static_field("boardChanged", &BoardStatics::boardChanged, kZarvikFieldPrivate)\n']:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, source)
+        self.assertIn("void Board_remove_boardChanged(ZarvikObject*, BoardCallback* handler, const ZarvikMethod*);",
+                      written["scripts/engine/Board.bindings.h"])
+
+        files = {"scripts/engine/BoardCallback.bindings": callback}
+        cases = [
+            (board.replace("raises boardChanged", "raises boardMoved"),
+             "scripts/engine/Board.bindings:6: raises boardMoved, which is no static event of this table"),
+            (board.replace("statics BoardStatics\n", ""),
+             "scripts/engine/Board.bindings:4: a static event but no 'statics' line above"),
+        ]
+        for table, message in cases:
+            with self.subTest(message=message):
+                code, output, _ = run(dict(files, **{"scripts/engine/Board.bindings": table}))
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
+
+    def test_forwarding_bodies_of_a_static_class_with_a_static_constructor(self):
+        """A constant made by a call, a parameter the call does not pass left
+        unnamed, and the static constructor run first in each static
+        forwarding body when the table says so (not in an instance's)."""
+        native = ("bool Chart_CUSTOM_Hit(ScriptingObjectPtr self)\n{\n    return false;\n}\n"
+                  "void Chart_CUSTOM_Label(ScriptingStringPtr text, int32_t size)\n{\n}\n")
+        chart = ("class KovexEngine.Chart\n"
+                 "native Runtime/Chart/ChartBindings.cpp\n"
+                 "statics ChartStatics\n"
+                 "static constructor first\n"
+                 "static void .cctor()\n"
+                 'static void Label(int size) = Label(string{zarvik_string_new("chart")}, size) Chart_CUSTOM_Label\n'
+                 "bool Hit(Vector2 point, Camera camera) = Hit() Chart_CUSTOM_Hit\n")
+        code, output, written = run({"Runtime/Chart/ChartBindings.cpp": native, "scripts/engine/Chart.bindings": chart})
+        self.assertEqual(code, 0, output)
+        source = written["scripts/engine/Chart.bindings.inc"]
+        self.assertIn("void Chart_Label(ZarvikObject*, int32_t size, const ZarvikMethod*)\n{\n"
+                      "    zarvik::ClassInit(Chart::zarvik_class);\n"
+                      '    kChart_Label.Get()(zarvik_string_new("chart"), size);\n}\n', source)
+        self.assertIn("bool Chart_Hit(Chart* self, Vector2, Camera*, const ZarvikMethod*)\n{\n"
+                      "    return kChart_Hit.Get()(self);\n}\n", source)
+        self.assertIn("bool Chart_Hit(Chart* self, Vector2 point, Camera* camera, const ZarvikMethod*);",
+                      written["scripts/engine/Chart.bindings.h"])
+        self.assertEqual(source.count("ClassInit"), 1)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ GENERATOR := -G Ninja
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup release run live-demo test test-heavy screens tsan bench fuzz clean
+.PHONY: setup release run live-demo test test-heavy screens tsan bench fuzz-build fuzz clean
 
 setup:
 	@tools/setup
@@ -57,10 +57,14 @@ bench: setup
 	@cmake --build build/bench -j $(JOBS)
 	@tools/run-benches build/bench
 
-fuzz:
+# `make fuzz-build` only builds the fuzz targets (CI builds them beside the
+# tests and runs them afterwards).
+fuzz-build:
 	@tools/setup fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TESTS=OFF -DVELORA_FUZZ=ON >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target velora_fuzzers
+
+fuzz: fuzz-build
 	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -162,7 +162,7 @@ int ShaderPropertySheet::AddNewProperty(FastPropertyName name, int kind, int siz
     const size_t count = m_Names.size() + 1;
     const size_t offset = m_Values.size();
     if (!GrowByDoubling(m_Names, count) || !GrowByDoubling(m_Offsets, count) || !GrowByDoubling(m_Flags, count) ||
-        !m_Values.reserve(offset + static_cast<size_t>(size)))
+        !GrowByDoubling(m_Values, offset + static_cast<size_t>(size)))
         return -1;
     const int position = m_Bounds[kind + 1];
     for (int k = kind + 1; k <= kShaderPropKindCount; ++k)

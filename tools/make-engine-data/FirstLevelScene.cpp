@@ -576,6 +576,11 @@ const char* FirstLevelSkyProgram()
     return kSkyProgram;
 }
 
+const char* FirstLevelLitProgram()
+{
+    return kProgram;
+}
+
 void DestroyFirstLevelScene(FirstLevelScene& scene)
 {
     for (Kovex::GameObject* root : scene.roots)

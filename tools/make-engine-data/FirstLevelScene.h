@@ -59,6 +59,8 @@ bool WriteFirstLevelSceneDataFolder(const std::string& folder, ObjectModelStartu
 // The sky's program as the scene's shader holds it: one GLSL text, its
 // vertex stage under VERTEX and its fragment stage under FRAGMENT.
 const char* FirstLevelSkyProgram();
+// The lit program of the cubes and the unbaked floor, in the same form.
+const char* FirstLevelLitProgram();
 
 // A box of the given size centred on the origin, four vertices a face so
 // that each face has its own normal, uv 0..1 over each face.

@@ -22,6 +22,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -336,20 +337,58 @@ bool CameraSetActiveTargets(Camera& camera)
     return colors[0].IsValid() && colors[0].object->backBuffer;
 }
 
+namespace
+{
+// The slots of the camera's built-in parameters in the device's block,
+// found once by name: the names and their slots are fixed tables.
+struct CameraBuiltinSlots
+{
+    int worldSpaceCameraPos = FindBuiltinVectorParam("_WorldSpaceCameraPos");
+    int projectionParams = FindBuiltinVectorParam("_ProjectionParams");
+    int screenParams = FindBuiltinVectorParam("_ScreenParams");
+    int zBufferParams = FindBuiltinVectorParam("_ZBufferParams");
+    int orthoParams = FindBuiltinVectorParam("kovex_OrthoParams");
+    int worldToCamera = FindBuiltinMatrixParam("_WorldToCamera");
+    int cameraToWorld = FindBuiltinMatrixParam("_CameraToWorld");
+    int cameraProjection = FindBuiltinMatrixParam("kovex_CameraProjection");
+    int cameraInvProjection = FindBuiltinMatrixParam("kovex_CameraInvProjection");
+};
+
+const CameraBuiltinSlots& GetCameraBuiltinSlots()
+{
+    static const CameraBuiltinSlots slots;
+    return slots;
+}
+
+// A slot the block lacks (-1) is left alone, as a set by name would.
+void SetBuiltinVector(GfxDevice& device, int slot, const Vector4f& value)
+{
+    if (slot >= 0)
+        device.GetBuiltinParamValues().vectors[slot] = value;
+}
+
+void SetBuiltinMatrix(GfxDevice& device, int slot, const Matrix4x4f& value)
+{
+    if (slot >= 0)
+        device.GetBuiltinParamValues().matrices[slot] = value;
+}
+} // namespace
+
 void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context, const CameraDrawState& drawState)
 {
     GfxDevice& device = GetGfxDevice();
+    const CameraBuiltinSlots& slots = GetCameraBuiltinSlots();
     SetBuiltinTimeParamsFromTimeManager();
-    SetBuiltinVectorByName(device, "_WorldSpaceCameraPos",
-                           Vector4f(drawState.position.x, drawState.position.y, drawState.position.z, 0));
+    SetBuiltinVector(device, slots.worldSpaceCameraPos,
+                     Vector4f(drawState.position.x, drawState.position.y, drawState.position.z, 0));
     Matrix4x4f flipZ = Matrix4x4f::identity;
     flipZ.Get(2, 2) = -1.0f;
     Matrix4x4f worldToCamera = flipZ;
     worldToCamera *= drawState.viewMatrix;
-    SetBuiltinMatrixByName(device, "_WorldToCamera", worldToCamera);
+    SetBuiltinMatrix(device, slots.worldToCamera, worldToCamera);
     Matrix4x4f cameraToWorld;
     Matrix4x4f::InvertAffine(worldToCamera, cameraToWorld);
-    SetBuiltinMatrixByName(device, "_CameraToWorld", cameraToWorld);
+    SetBuiltinMatrix(device, slots.cameraToWorld, cameraToWorld);
     // The view's rotation with y mirrored, for reflections.
     Matrix4x4f reflection = worldToCamera;
     reflection.Get(0, 3) = reflection.Get(1, 3) = reflection.Get(2, 3) = 0.0f;
@@ -360,28 +399,28 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context, cons
     context.properties.SetMatrix(reflectionName, reflection);
     SetCameraClipPlaneBuiltins(device);
     const float nearPlane = camera.GetProjectionNear(), farPlane = camera.GetProjectionFar();
-    SetBuiltinVectorByName(device, "_ProjectionParams",
-                           Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
-                                    farPlane != 0.0f ? 1.0f / farPlane : 1.0f));
+    SetBuiltinVector(device, slots.projectionParams,
+                     Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+                              farPlane != 0.0f ? 1.0f / farPlane : 1.0f));
     const Rectf pixels = camera.GetScreenViewportRect();
     const float width = pixels.width, height = pixels.height;
-    SetBuiltinVectorByName(device, "_ScreenParams",
-                           Vector4f(width, height, 1.0f + (width != 0 ? 1.0f / width : 0.0f),
-                                    1.0f + (height != 0 ? 1.0f / height : 0.0f)));
+    SetBuiltinVector(device, slots.screenParams,
+                     Vector4f(width, height, 1.0f + (width != 0 ? 1.0f / width : 0.0f),
+                              1.0f + (height != 0 ? 1.0f / height : 0.0f)));
     const float farOverNear = farPlane * (nearPlane != 0.0f ? 1.0f / nearPlane : 1.0f);
     const float x = 1.0f - farOverNear;
-    SetBuiltinVectorByName(
-        device, "_ZBufferParams",
+    SetBuiltinVector(
+        device, slots.zBufferParams,
         Vector4f(x, farOverNear, farPlane != 0 ? x / farPlane : 0.0f, farPlane != 0 ? farOverNear / farPlane : 0.0f));
     const Matrix4x4f& p = drawState.projection;
     const bool ortho = p.Get(3, 0) == 0 && p.Get(3, 1) == 0 && p.Get(3, 2) == 0 && p.Get(3, 3) == 1;
-    SetBuiltinVectorByName(device, "kovex_OrthoParams",
-                           Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0,
-                                    ortho ? 1.0f : 0.0f));
-    SetBuiltinMatrixByName(device, "kovex_CameraProjection", p);
+    SetBuiltinVector(device, slots.orthoParams,
+                     Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0,
+                              ortho ? 1.0f : 0.0f));
+    SetBuiltinMatrix(device, slots.cameraProjection, p);
     Matrix4x4f inverse;
     Matrix4x4f::InvertFull(p, inverse);
-    SetBuiltinMatrixByName(device, "kovex_CameraInvProjection", inverse);
+    SetBuiltinMatrix(device, slots.cameraInvProjection, inverse);
 }
 
 void CameraSetupRender(Camera& camera, ShaderPassContext& context, const CameraDrawState& drawState, uint32_t flags)

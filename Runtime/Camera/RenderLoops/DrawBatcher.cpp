@@ -17,6 +17,10 @@
 namespace
 {
 const int kDrawQueueCapacity = 128;
+// The per-object constants a loop sets on its batcher (the harmonics' seven
+// vectors, the two lightmap scale-offsets and a few more): room for them at
+// once, so that a loop's first sets do not grow the sheet one by one.
+const int kUsualPropertyCount = 16;
 
 bool ReadsPositions(const ChannelAssigns& channels)
 {
@@ -34,6 +38,7 @@ DrawBatcher::DrawBatcher(void* context) : ShaderPropertySheet(MemLabel::TempAllo
 {
     SetDevice(GetGfxDevice());
     m_Queue.reserve(kDrawQueueCapacity);
+    Reserve(kUsualPropertyCount);
 }
 
 DrawBatcher::~DrawBatcher() = default;

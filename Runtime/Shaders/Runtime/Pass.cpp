@@ -427,6 +427,11 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
     return ApplyProgramAndStates(stateKey, material, context, shader);
 }
 
+namespace
+{
+const size_t kUsualProgramValueBytes = 512;
+}
+
 const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const ShaderPropertySheet* material,
                                                   ShaderPassContext& context, Shader* shader)
 {
@@ -449,6 +454,9 @@ const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const Shade
         if (subPrograms[stage] == nullptr)
             continue;
         gpuPrograms[stage] = subPrograms[stage]->GetGpuProgram();
+        // Room for a usual program's values at once, instead of growing the
+        // buffer value by value through several reallocations on every apply.
+        buffers[stage].reserve(kUsualProgramValueBytes);
         WriteProgramValues(subPrograms[stage]->GetParameters(), material, global, buffers[stage], 0,
                            recording ? &patches[stage] : nullptr, nullptr);
         bufferPointers[stage] = buffers[stage].data();

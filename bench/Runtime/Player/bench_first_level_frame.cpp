@@ -3,17 +3,19 @@
 // the shell boots the player, with graphics on llvmpipe: the player loop's
 // frame as the shell calls it, its camera drawing into a 240x160 target,
 // timed until the frame's rendering has finished. Beside it a plain GLES
-// program in its own context draws the same geometry with the same textures
-// into a framebuffer of the same size: the level's meshes and the sky's
-// sphere, taken from the booted engine, each drawn once with a lit textured
-// program (the sky with its gradient), and finished.
+// program in its own context draws the same picture into a framebuffer of
+// the same size: the level's meshes and textures and the sky's sphere, taken
+// from the booted engine, drawn near to far with the scene's own lit and sky
+// programs and the constants the scene gives them (the material's colour,
+// the sun, the ambient or the probes' harmonics), and finished.
 //
 // Before anything is timed both sides draw one frame: they must issue the
-// same number of draws and triangles (the engine's counted by its device),
-// or both sides fail.
+// same number of draws and triangles (the engine's counted by its device)
+// and read back the same pixels, or both sides fail.
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -132,6 +137,21 @@ public:
         return g_Counted;
     }
 
+    // The target's pixels, rows bottom first as GL reads them.
+    std::vector<uint8_t> ReadFrame()
+    {
+        RenderSurfaceSetup setup;
+        setup.color[0] = m_Colour;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        m_Device->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        GfxReadbackImage image{kWidth, kHeight, kWidth * 4, 4, pixels.data()};
+        if (!m_Device->ReadbackImage(image, 0, 0, kWidth, kHeight, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+
     void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
     Camera& TheCamera() { return *m_Camera; }
 
@@ -175,32 +195,8 @@ private:
     std::shared_ptr<EAGLContext> m_Context;
 };
 
-const char* const kLitVertex = "#version 300 es\n"
-                               "uniform highp mat4 mvp;\n"
-                               "uniform highp mat4 world;\n"
-                               "in highp vec3 position;\n"
-                               "in mediump vec3 normal;\n"
-                               "in mediump vec2 uv;\n"
-                               "out mediump vec3 worldNormal;\n"
-                               "out mediump vec2 texcoord;\n"
-                               "void main() {\n"
-                               "  gl_Position = mvp * vec4(position, 1.0);\n"
-                               "  worldNormal = mat3(world) * normal;\n"
-                               "  texcoord = uv;\n"
-                               "}\n";
-const char* const kLitFragment = "#version 300 es\n"
-                                 "uniform mediump vec4 colour;\n"
-                                 "uniform mediump vec3 toLight;\n"
-                                 "uniform sampler2D mainTex;\n"
-                                 "in mediump vec3 worldNormal;\n"
-                                 "in mediump vec2 texcoord;\n"
-                                 "out mediump vec4 fragColor;\n"
-                                 "void main() {\n"
-                                 "  mediump float lit = max(dot(normalize(worldNormal), toLight), 0.0);\n"
-                                 "  fragColor = texture(mainTex, texcoord) * colour * (0.3 + 0.7 * lit);\n"
-                                 "}\n";
 // One stage of a program text that holds both under VERTEX and FRAGMENT
-// (the scene's own sky program): the define goes after the version line.
+// (the scene's own programs): the define goes after the version line.
 std::string StageOf(const char* program, const char* stage)
 {
     const std::string text = program;
@@ -208,8 +204,29 @@ std::string StageOf(const char* program, const char* stage)
     return text.substr(0, line) + "#define " + stage + "\n" + text.substr(line);
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment)
+// The seven vectors the lit program evaluates second-order harmonics with,
+// from the nine coefficients of each colour channel.
+struct HarmonicsConstants
 {
+    Vector4f vectors[7];
+};
+
+HarmonicsConstants PackHarmonics(const SphericalHarmonicsL2& harmonics)
+{
+    HarmonicsConstants packed;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float* c = harmonics.sh + 9 * k;
+        packed.vectors[k] = Vector4f(c[3], c[1], c[2], c[0] - c[6]);
+        packed.vectors[3 + k] = Vector4f(c[4], c[5], 3.0f * c[6], c[7]);
+    }
+    packed.vectors[6] = Vector4f(harmonics.sh[8], harmonics.sh[17], harmonics.sh[26], 1.0f);
+    return packed;
+}
+
+GLuint LinkProgram(const char* program)
+{
+    const std::string vertex = StageOf(program, "VERTEX"), fragment = StageOf(program, "FRAGMENT");
     auto compile = [](GLenum stage, const char* text)
     {
         const GLuint shader = glCreateShader(stage);
@@ -217,20 +234,19 @@ GLuint LinkProgram(const char* vertex, const char* fragment)
         glCompileShader(shader);
         return shader;
     };
-    const GLuint program = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "position");
-    glBindAttribLocation(program, 0, "in_POSITION0");
-    glBindAttribLocation(program, 1, "normal");
-    glBindAttribLocation(program, 2, "uv");
-    glLinkProgram(program);
+    const GLuint linked = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex.c_str()), fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
+    glAttachShader(linked, vs);
+    glAttachShader(linked, fs);
+    glBindAttribLocation(linked, 0, "in_POSITION0");
+    glBindAttribLocation(linked, 1, "in_NORMAL0");
+    glBindAttribLocation(linked, 2, "in_TEXCOORD0");
+    glLinkProgram(linked);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked != 0 ? program : 0;
+    GLint status = 0;
+    glGetProgramiv(linked, GL_LINK_STATUS, &status);
+    return status != 0 ? linked : 0;
 }
 
 // The plain GLES program: the level's geometry and textures copied out of
@@ -253,6 +269,12 @@ public:
         Matrix4x4f skyScale;
         skyScale.SetScale(Vector3f::one * (camera.GetFar() * 0.9f));
         m_SkyMvp = Product(viewProjection, Product(skyWorld, skyScale));
+        m_Background = camera.GetBackgroundColor();
+        if (!FindSun())
+            return false;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        if (settings == nullptr)
+            return false;
         const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
         const FastPropertyName textureName(FastPropertyName::GetID("_MainTex"));
         std::vector<ObjectCopy> copies;
@@ -283,6 +305,8 @@ public:
             dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
             mesh->GetTriangles(triangles);
             copy.indices.assign(triangles.begin(), triangles.end());
+            if (vertexCount > 0xFFFF)
+                return false;
             copy.width = texture->GetDataWidth();
             copy.height = texture->GetDataHeight();
             copy.pixels.resize(size_t(copy.width) * copy.height);
@@ -293,8 +317,25 @@ public:
                 colour != material->GetSavedProperties().m_Colors.end() ? colour->second : ColorRGBAf(1, 1, 1, 1);
             transform->GetLocalToWorldMatrix(copy.world);
             copy.mvp = Product(viewProjection, copy.world);
+            // The scene's ambient, or the probes' lighting at the object's
+            // centre for an object lit by probes.
+            SphericalHarmonicsL2 harmonics = settings->GetAmbientProbe();
+            if (renderer->GetLightProbeUsage() != 0)
+            {
+                SphericalHarmonicsL2 probes;
+                AABB bounds;
+                renderer->GetWorldAABB(bounds);
+                if (!GetRendererLightProbeSH(*renderer, bounds.m_Center, probes))
+                    return false;
+                harmonics = probes;
+            }
+            copy.harmonics = PackHarmonics(harmonics);
+            copy.distance = Magnitude(transform->GetPosition() - cameraTransform->GetPosition());
             copies.push_back(std::move(copy));
         }
+        // Near to far, so that the depth test spares the far objects' pixels.
+        std::sort(copies.begin(), copies.end(),
+                  [](const ObjectCopy& a, const ObjectCopy& b) { return a.distance < b.distance; });
         const dynamic_array<SkyboxSphereVertex>& sphere = GetSkyboxSphereVertices();
         std::vector<Vector3f> skyPositions;
         for (const SkyboxSphereVertex& vertex : sphere)
@@ -303,11 +344,8 @@ public:
         m_Context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
         if (m_Context == nullptr || !EAGLContext::setCurrentContext(m_Context))
             return false;
-        m_Lit = LinkProgram(kLitVertex, kLitFragment);
-        // The sky with the scene's own program.
-        const std::string skyVertex = StageOf(FirstLevelSkyProgram(), "VERTEX");
-        const std::string skyFragment = StageOf(FirstLevelSkyProgram(), "FRAGMENT");
-        m_Sky = LinkProgram(skyVertex.c_str(), skyFragment.c_str());
+        m_Lit = LinkProgram(FirstLevelLitProgram());
+        m_Sky = LinkProgram(FirstLevelSkyProgram());
         if (m_Lit == 0 || m_Sky == 0)
             return false;
         glGenFramebuffers(1, &m_Framebuffer);
@@ -327,12 +365,19 @@ public:
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3f), nullptr);
         glEnableVertexAttribArray(0);
         m_SkyVertices = GLsizei(skyPositions.size());
-        m_LitUniforms = {glGetUniformLocation(m_Lit, "mvp"), glGetUniformLocation(m_Lit, "world"),
-                         glGetUniformLocation(m_Lit, "colour"), glGetUniformLocation(m_Lit, "toLight"),
-                         glGetUniformLocation(m_Lit, "mainTex")};
+        m_LitUniforms.mvp = glGetUniformLocation(m_Lit, "glstate_matrix_mvp");
+        m_LitUniforms.world = glGetUniformLocation(m_Lit, "_Object2World");
+        m_LitUniforms.colour = glGetUniformLocation(m_Lit, "_Color");
+        static const char* const kHarmonics[7] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb", "kovex_SHBr",
+                                                  "kovex_SHBg", "kovex_SHBb", "kovex_SHC"};
+        for (int k = 0; k < 7; ++k)
+            m_LitUniforms.harmonics[k] = glGetUniformLocation(m_Lit, kHarmonics[k]);
         m_SkyMvpLocation = glGetUniformLocation(m_Sky, "glstate_matrix_mvp");
+        // What stays for the whole scene is set once.
         glUseProgram(m_Lit);
-        glUniform1i(m_LitUniforms.texture, 0);
+        glUniform1i(glGetUniformLocation(m_Lit, "_MainTex"), 0);
+        glUniform4fv(glGetUniformLocation(m_Lit, "_WorldSpaceLightPos0"), 1, m_ToSun.GetPtr());
+        glUniform4fv(glGetUniformLocation(m_Lit, "_LightColor0"), 1, m_SunColour.GetPtr());
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -345,19 +390,20 @@ public:
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
-        glClearColor(0, 0, 0, 1);
+        glClearColor(m_Background.r, m_Background.g, m_Background.b, m_Background.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(m_Lit);
-        glUniform3f(m_LitUniforms.toLight, 0.3f, 0.77f, -0.56f);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawnObject& object : m_Objects)
         {
             glUniformMatrix4fv(m_LitUniforms.mvp, 1, GL_FALSE, object.mvp.GetPtr());
             glUniformMatrix4fv(m_LitUniforms.world, 1, GL_FALSE, object.world.GetPtr());
             glUniform4f(m_LitUniforms.colour, object.colour.r, object.colour.g, object.colour.b, object.colour.a);
+            for (int k = 0; k < 7; ++k)
+                glUniform4fv(m_LitUniforms.harmonics[k], 1, object.harmonics.vectors[k].GetPtr());
             glBindTexture(GL_TEXTURE_2D, object.texture);
             glBindVertexArray(object.array);
-            glDrawElements(GL_TRIANGLES, object.indexCount, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, object.indexCount, GL_UNSIGNED_SHORT, nullptr);
             ++count.draws;
             count.triangles += uint32_t(object.indexCount) / 3;
         }
@@ -371,6 +417,18 @@ public:
         count.triangles += uint32_t(m_SkyVertices) / 3;
         glFinish();
         return count;
+    }
+
+    // The framebuffer's pixels, rows bottom first as GL reads them.
+    std::vector<uint8_t> ReadFrame()
+    {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glGetError() != GL_NO_ERROR)
+            pixels.clear();
+        return pixels;
     }
 
     void MakeCurrent() { EAGLContext::setCurrentContext(m_Context); }
@@ -400,11 +458,13 @@ private:
     {
         std::vector<Vector3f> positions, normals;
         std::vector<float> uvs;
-        std::vector<uint32_t> indices;
+        std::vector<uint16_t> indices;
         std::vector<ColorRGBA32> pixels;
         int width = 0, height = 0;
         ColorRGBAf colour;
         Matrix4x4f world, mvp;
+        HarmonicsConstants harmonics;
+        float distance = 0;
     };
     struct DrawnObject
     {
@@ -414,11 +474,32 @@ private:
         GLsizei indexCount = 0;
         ColorRGBAf colour;
         Matrix4x4f world, mvp;
+        HarmonicsConstants harmonics;
     };
     struct LitUniforms
     {
-        GLint mvp, world, colour, toLight, texture;
+        GLint mvp, world, colour, harmonics[7];
     };
+
+    // The scene's directional light as the lit program takes it: the
+    // direction towards it and its colour times its intensity.
+    bool FindSun()
+    {
+        for (Light* light : ObjectsOfType<Light>(Light::kClassID))
+        {
+            Transform* transform = TransformOf(*light);
+            if (light->GetType() != kLightDirectional || transform == nullptr)
+                continue;
+            const Vector3f forward = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, 1));
+            m_ToSun = Vector4f(-forward.x, -forward.y, -forward.z, 0);
+            const ColorRGBAf colour = light->GetColor();
+            const float intensity = light->GetIntensity();
+            m_SunColour =
+                Vector4f(colour.r * intensity, colour.g * intensity, colour.b * intensity, colour.a * intensity);
+            return true;
+        }
+        return false;
+    }
 
     // A vertex array over a fresh buffer holding the bytes, left bound.
     static GLuint MakeArray(GLuint* buffer, const void* bytes, size_t size)
@@ -455,7 +536,7 @@ private:
             glEnableVertexAttribArray(attribute);
         glGenBuffers(1, &object.buffers[1]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, object.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(copy.indices.size() * sizeof(uint32_t)), copy.indices.data(),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(copy.indices.size() * sizeof(uint16_t)), copy.indices.data(),
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
         glGenTextures(1, &object.texture);
@@ -468,6 +549,7 @@ private:
         object.colour = copy.colour;
         object.world = copy.world;
         object.mvp = copy.mvp;
+        object.harmonics = copy.harmonics;
         return object;
     }
 
@@ -480,7 +562,25 @@ private:
     LitUniforms m_LitUniforms{};
     GLint m_SkyMvpLocation = -1;
     Matrix4x4f m_SkyMvp;
+    ColorRGBAf m_Background;
+    Vector4f m_ToSun, m_SunColour;
 };
+
+// Pixels whose channels differ by more than a step of rounding.
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return -1;
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > 1)
+            {
+                ++differing;
+                break;
+            }
+    return differing;
+}
 
 EngineSide* g_Engine = nullptr;
 PlainSide* g_Plain = nullptr;
@@ -492,7 +592,7 @@ void Frames(benchmark::State& state, Side** side)
 {
     if (!g_SameWork)
     {
-        state.SkipWithError("the two sides did not draw the same draws and triangles");
+        state.SkipWithError("the two sides did not draw the same draws, triangles and pixels");
         return;
     }
     (*side)->MakeCurrent();
@@ -525,9 +625,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const FrameCount theirs = plain->Frame();
-    std::printf("check: the engine drew %u draws of %u triangles, the plain program %u of %u\n", ours.draws,
-                ours.triangles, theirs.draws, theirs.triangles);
-    g_SameWork = ours.draws == theirs.draws && ours.triangles == theirs.triangles && ours.draws > 0;
+    const std::vector<uint8_t> plainPixels = plain->ReadFrame();
+    engine->MakeCurrent();
+    const std::vector<uint8_t> enginePixels = engine->ReadFrame();
+    const int differing = DifferingPixels(enginePixels, plainPixels);
+    std::printf("check: the engine drew %u draws of %u triangles, the plain program %u of %u; %d of %d pixels "
+                "differ\n",
+                ours.draws, ours.triangles, theirs.draws, theirs.triangles, differing, kWidth * kHeight);
+    g_SameWork = ours.draws == theirs.draws && ours.triangles == theirs.triangles && ours.draws > 0 && differing == 0;
     g_Engine = engine.get();
     g_Plain = plain.get();
     RatioReporter reporter;

@@ -22,8 +22,6 @@ constexpr const char* kNullTypeMessage = "The input type cannot be null.";
 #include "scripts/engine/AssetBundleCreateRequest.bindings.inc"
 #include "scripts/engine/AssetBundleRequest.bindings.inc"
 
-void AssetBundle_ctor(AssetBundle*, const ZarvikMethod*) {}
-
 Object* AssetBundle_LoadAsset(AssetBundle* self, ZarvikString* name, ZarvikObject* type, const ZarvikMethod*)
 {
     if (name == nullptr)

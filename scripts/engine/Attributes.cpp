@@ -32,8 +32,6 @@ ZarvikArray* OwnAttributes(ZarvikClass* klass, ZarvikClass* attribute)
     return zarvik_class_get_custom_attributes(klass, attribute);
 }
 
-// The marker attributes' constructor: they hold nothing.
-void Attribute_ctor(ZarvikObject*, const ZarvikMethod*) {}
 } // namespace
 
 void RequireComponent_ctor(RequireComponent* self, ZarvikObject* type, const ZarvikMethod*)

@@ -9,10 +9,6 @@ namespace KovexEngine
 #include "scripts/engine/Behaviour.bindings.inc"
 #include "scripts/engine/MonoBehaviour.bindings.inc"
 
-void Behaviour_ctor(Behaviour*, const ZarvikMethod*) {}
-
-void MonoBehaviour_ctor(MonoBehaviour*, const ZarvikMethod*) {}
-
 void MonoBehaviour_print(ZarvikObject*, ZarvikObject* message, const ZarvikMethod*)
 {
     Debug_Log(nullptr, message, nullptr);

@@ -6,8 +6,6 @@ namespace KovexEngine
 {
 #include "scripts/engine/CanvasRenderer.bindings.inc"
 
-void CanvasRenderer_ctor(CanvasRenderer*, const ZarvikMethod*) {}
-
 // One slot at least, the material in slot 0, then the texture drawn with it.
 void CanvasRenderer_SetMaterial(CanvasRenderer* self, Material* material, Texture* texture, const ZarvikMethod*)
 {

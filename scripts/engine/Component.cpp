@@ -22,8 +22,6 @@ ZarvikArray* ComponentArray(ZarvikArray* found)
 }
 }
 
-void Component_ctor(Component*, const ZarvikMethod*) {}
-
 ZarvikArray* CastToArrayOf(ZarvikArray* found, ZarvikClass* elementClass)
 {
     return reinterpret_cast<ZarvikArray*>(

@@ -633,8 +633,6 @@ void InvokableCallList_Invoke(InvokableCallList* self, ZarvikArray* parameters, 
 
 // ---------------------------------------------------------------- events
 
-void ScriptEventBase_OnBeforeSerialize(ScriptEventBase*, const ZarvikMethod*) {}
-
 void ScriptEventBase_OnAfterDeserialize(ScriptEventBase* self, const ZarvikMethod*)
 {
     ScriptEventBase_DirtyPersistentCalls(self, nullptr);
@@ -827,7 +825,6 @@ void GenericScriptEvent_Invoke(GenericScriptEvent* self, ZarvikObject* const* ar
 // ---------------------------------------------------------------- constructors
 
 // What `new` runs for each record, also when the serializer makes one.
-void ArgumentCache_ctor(ArgumentCache*, const ZarvikMethod*) {}
 void PersistentCall_ctor(PersistentCall* self, const ZarvikMethod*)
 {
     self->m_Arguments = NewArgumentCache();

@@ -5,32 +5,14 @@
 
 namespace KovexEngine
 {
-namespace
-{
-template <class Delegate>
-Delegate* CastToEvent(ZarvikDelegate* combined)
-{
-    return reinterpret_cast<Delegate*>(
-        ZarvikCastClassOrThrow(reinterpret_cast<ZarvikObject*>(combined), Delegate::zarvik_class));
-}
-}
-
 #include "scripts/engine/CharacterInfo.bindings.inc"
 #include "scripts/engine/Font.bindings.inc"
+#include "scripts/engine/FontAction.bindings.inc"
 #include "scripts/engine/FontTextureRebuildCallback.bindings.inc"
 
 FontStatics& GetFontStatics()
 {
     return *zarvik::Statics<FontStatics>(Font::zarvik_class);
-}
-
-void FontAction_ctor(FontAction* self, ZarvikObject* target, void* method, const ZarvikMethod*)
-{
-    zarvik::DelegateCtor(self, target, static_cast<const ZarvikMethod*>(method));
-}
-void FontAction_Invoke(FontAction* self, Font* font, const ZarvikMethod*)
-{
-    zarvik::DelegateInvoke<void, Font*>(self, font);
 }
 
 bool Font_GetCharacterInfo(Font* self, char16_t c, CharacterInfo* info, int32_t size, int32_t style,
@@ -40,17 +22,6 @@ bool Font_GetCharacterInfo(Font* self, char16_t c, CharacterInfo* info, int32_t 
     if (info != nullptr)
         info->flipped = info->flipped ? true : false;
     return found;
-}
-
-void Font_add_textureRebuilt(ZarvikObject*, FontAction* handler, const ZarvikMethod*)
-{
-    FontStatics& statics = GetFontStatics();
-    statics.textureRebuilt = CastToEvent<FontAction>(zarvik_delegate_combine(statics.textureRebuilt, handler));
-}
-void Font_remove_textureRebuilt(ZarvikObject*, FontAction* handler, const ZarvikMethod*)
-{
-    FontStatics& statics = GetFontStatics();
-    statics.textureRebuilt = CastToEvent<FontAction>(zarvik_delegate_remove(statics.textureRebuilt, handler));
 }
 
 // The shared event first; a null font raises only after it.
@@ -65,20 +36,14 @@ void Font_InvokeTextureRebuilt_Internal(ZarvikObject*, Font* font, const ZarvikM
 void RegisterFont(ZarvikImage* image)
 {
     RegisterCharacterInfo(image);
-    zarvik::ClassDef<Font> font(image, "KovexEngine", "Font", Object::zarvik_class);
+    DeclareFontClassAhead(image);
     DeclareFontTextureRebuildCallbackClass(image);
-    zarvik::ClassDef<FontTextureRebuildCallback>::more().nested_in(Font::zarvik_class);
-    zarvik::ClassDef<FontAction>(zarvik::corlib().image, "System", "Action`1", zarvik::corlib().multicast_delegate)
-        .flags(kZarvikClassSealed)
-        .method<&FontAction_ctor>(".ctor")
-        .method<&FontAction_Invoke>("Invoke")
-        .done();
+    // Action<Font> is the core library's generic delegate closed over Font:
+    // a class of its image, marked as an instance of the generic one.
+    DeclareFontActionClass(zarvik::corlib().image);
     FontAction::zarvik_class->generic = true;
     FontAction::zarvik_class->inflated = true;
-    font.flags(kZarvikClassSealed)
-        .field("m_FontTextureRebuildCallback", &Font::m_FontTextureRebuildCallback, kZarvikFieldPrivate)
-        .static_field("textureRebuilt", &FontStatics::textureRebuilt, kZarvikFieldPrivate)
-        .done();
+    DeclareFontClass(image);
     RegisterFontMethods();
 }
 }

@@ -43,12 +43,10 @@ struct CharacterInfo
     static inline ZarvikClass* zarvik_class;
 };
 
-void FontAction_ctor(FontAction* self, ZarvikObject* target, void* method, const ZarvikMethod*);
-void FontAction_Invoke(FontAction* self, Font* font, const ZarvikMethod*);
-
 void RegisterFont(ZarvikImage* image);
 }
 
 #include "scripts/engine/CharacterInfo.bindings.h"
 #include "scripts/engine/Font.bindings.h"
+#include "scripts/engine/FontAction.bindings.h"
 #include "scripts/engine/FontTextureRebuildCallback.bindings.h"

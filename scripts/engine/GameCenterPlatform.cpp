@@ -103,8 +103,6 @@ void GameCenterPlatform_cctor(ZarvikObject*, const ZarvikMethod*)
     statics->s_Leaderboards = EmptyArrayOf(GcLeaderboard::zarvik_class);
 }
 
-void GameCenterPlatform_ctor(ZarvikObject*, const ZarvikMethod*) {}
-
 GameCenterPlatformStatics& GameCenterPlatform_Statics()
 {
     return GcStatics();

@@ -83,8 +83,6 @@ void Debug_cctor(ZarvikObject*, const ZarvikMethod*)
     statics->s_Logger = Logger_New(handler);
 }
 
-void DebugLogHandler_ctor(DebugLogHandler*, const ZarvikMethod*) {}
-
 const LoggingInterfaces& GetLoggingInterfaces()
 {
     return g_Interfaces;

@@ -167,10 +167,6 @@ HOST_PROPERTY(ZarvikString*, m_Comment, comment)
 HOST_PROPERTY(ZarvikString*, m_GUID, guid)
 #undef HOST_PROPERTY
 
-void NetworkView_ctor(NetworkView*, const ZarvikMethod*) {}
-void BitStream_ctor(BitStream*, const ZarvikMethod*) {}
-void HostData_ctor(HostData*, const ZarvikMethod*) {}
-
 void RegisterNetworkTypes(ZarvikImage* image)
 {
     RegisterNetworkPlayer(image);

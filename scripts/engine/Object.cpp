@@ -20,8 +20,6 @@ void CheckSource(Object* source)
 
 #include "scripts/engine/Object.bindings.inc"
 
-void Object_ctor(Object*, const ZarvikMethod*) {}
-
 int32_t Object_GetInstanceID(Object* self, const ZarvikMethod*)
 {
     return zarvik::NullCheck(self)->m_InstanceID;

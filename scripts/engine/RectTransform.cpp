@@ -116,9 +116,6 @@ void RectTransform_SetSizeWithCurrentAnchors(RectTransform* self, int32_t axis, 
     RectTransform_set_sizeDelta(self, sizeDelta, nullptr);
 }
 
-void RectDriveTracker_Add(RectDriveTracker*, Object*, RectTransform*, int32_t, const ZarvikMethod*) {}
-void RectDriveTracker_Clear(RectDriveTracker*, const ZarvikMethod*) {}
-
 void RegisterRectTransform(ZarvikImage* image)
 {
     RegisterRectTransformMethods();

@@ -20,10 +20,6 @@ ZarvikString* Literal(const char* text)
 #include "scripts/engine/Renderer.bindings.inc"
 #include "scripts/engine/Shader.bindings.inc"
 
-void MeshFilter_ctor(MeshFilter*, const ZarvikMethod*) {}
-void Renderer_ctor(Renderer*, const ZarvikMethod*) {}
-void Shader_ctor(Shader*, const ZarvikMethod*) {}
-
 // List<Vector2>: items, size, version, grown by doubling from 4.
 Vector2List* NewVector2List()
 {

@@ -16,13 +16,6 @@ namespace KovexEngine
 #include "scripts/engine/Sprite.bindings.inc"
 #include "scripts/engine/TextAsset.bindings.inc"
 
-void Sprite_ctor(Sprite*, const ZarvikMethod*) {}
-void Light_ctor(Light*, const ZarvikMethod*) {}
-void GUILayer_ctor(GUILayer*, const ZarvikMethod*) {}
-void GUIElement_ctor(GUIElement*, const ZarvikMethod*) {}
-void TextAsset_ctor(TextAsset*, const ZarvikMethod*) {}
-void ResourceRequest_ctor(ResourceRequest*, const ZarvikMethod*) {}
-
 Object* Resources_Load(ZarvikObject*, ZarvikString* path, const ZarvikMethod*)
 {
     return Resources_LoadOfType(nullptr, path, TypeOf<Object>(), nullptr);

@@ -16,6 +16,7 @@ constexpr const char* kRectTransformParentWarning =
 }
 
 #include "scripts/engine/Transform.bindings.inc"
+#include "scripts/engine/TransformEnumerator.bindings.inc"
 
 Vector3 Transform_get_forward(Transform* self, const ZarvikMethod*)
 {
@@ -63,20 +64,8 @@ void DeclareTransform(ZarvikImage* image)
 
 void RegisterTransform(ZarvikImage* image)
 {
-    const zarvik::Corlib& corlib = zarvik::corlib();
-    zarvik::ClassDef<TransformEnumerator> enumerator(image, "KovexEngine", "Enumerator");
-    enumerator.nested_in(Transform::zarvik_class)
-        .field("m_Outer", &TransformEnumerator::m_Outer, kZarvikFieldPrivate)
-        .field("m_CurrentIndex", &TransformEnumerator::m_CurrentIndex, kZarvikFieldPrivate)
-        .method<&TransformEnumerator_ctor>(".ctor")
-        .virtual_method<&TransformEnumerator_MoveNext>("MoveNext");
-    const ZarvikMethod* moveNext = enumerator.last_method();
-    enumerator.virtual_method<&TransformEnumerator_get_Current>("get_Current");
-    const ZarvikMethod* current = enumerator.last_method();
-    enumerator.virtual_method<&TransformEnumerator_Reset>("Reset");
-    const ZarvikMethod* reset = enumerator.last_method();
-    enumerator.implements(corlib.ienumerator, {moveNext, current, reset}).done();
-
+    DeclareTransformEnumeratorClass(image);
+    RegisterTransformEnumeratorMethods();
     RegisterTransformMethods();
 }
 }

@@ -30,14 +30,10 @@ struct TransformEnumerator : ZarvikObject
 }
 
 #include "scripts/engine/Transform.bindings.h"
+#include "scripts/engine/TransformEnumerator.bindings.h"
 
 namespace KovexEngine
 {
-void TransformEnumerator_ctor(TransformEnumerator* self, Transform* outer, const ZarvikMethod*);
-bool TransformEnumerator_MoveNext(TransformEnumerator* self, const ZarvikMethod*);
-ZarvikObject* TransformEnumerator_get_Current(TransformEnumerator* self, const ZarvikMethod*);
-void TransformEnumerator_Reset(TransformEnumerator* self, const ZarvikMethod*);
-
 void DeclareTransform(ZarvikImage* image);
 void RegisterTransform(ZarvikImage* image);
 }

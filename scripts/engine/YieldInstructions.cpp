@@ -26,10 +26,6 @@ namespace KovexEngine
 #include "scripts/engine/WaitForSeconds.bindings.inc"
 #include "scripts/engine/YieldInstruction.bindings.inc"
 
-void YieldInstruction_ctor(YieldInstruction*, const ZarvikMethod*) {}
-void WaitForFixedUpdate_ctor(ZarvikObject*, const ZarvikMethod*) {}
-void WaitForEndOfFrame_ctor(ZarvikObject*, const ZarvikMethod*) {}
-
 void WaitForSeconds_ctor(WaitForSeconds* self, float seconds, const ZarvikMethod*)
 {
     self->m_Seconds = seconds;

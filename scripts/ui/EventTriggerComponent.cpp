@@ -51,7 +51,6 @@ EventTrigger* TriggerOf(EventTriggerObject* self)
                                                  { return std::make_unique<StoredEventTrigger>(mirror, self); }));
 }
 
-void EventData_ctor(ZarvikObject*, const ZarvikMethod*) {}
 }
 
 void EventTrigger_ctor(EventTriggerObject* self, const ZarvikMethod*)

@@ -37,9 +37,6 @@ struct zarvik::TypeOf<KovexEngine::UI::FillMethod>
 
 namespace KovexEngine::UI
 {
-// The behaviour base: every hook empty, so a component overrides only
-// what it needs.
-void UIBehaviour_Hook(UIBehaviourObject*, const ZarvikMethod*) {}
 bool UIBehaviour_IsActive(UIBehaviourObject* self, const ZarvikMethod*)
 {
     return Behaviour_get_isActiveAndEnabled(self, nullptr);
@@ -84,7 +81,6 @@ void Text_ctor(TextObject* self, const ZarvikMethod*)
     TextObject_ctor(self, nullptr);
     UIBehaviour_ctor(self, nullptr);
 }
-void FontData_Nothing(FontDataObject*, const ZarvikMethod*) {}
 void BaseMeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 {
     UIBehaviour_ctor(self, nullptr);

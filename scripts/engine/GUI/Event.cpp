@@ -121,8 +121,6 @@ ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
     return zarvik_string_new(text.c_str());
 }
 
-void Event_cctor(ZarvikObject*, const ZarvikMethod*) {}
-
 // ---- GUIContent ----
 void GUIContent_ctor(GUIContent* self, const ZarvikMethod*)
 {
@@ -180,9 +178,6 @@ GUIContent* GUIContent_get_none(ZarvikObject*, const ZarvikMethod*)
 {
     return ContentStatic()->none;
 }
-
-// ---- object stack ----
-void GUIObjectStack_ctor(GUIObjectStack*, const ZarvikMethod*) {}
 
 Event* CurrentEvent()
 {
@@ -249,6 +244,7 @@ GUIContent* CopyGUIContent(GUIContent* source)
     return content;
 }
 
+// ---- object stack ----
 GUIObjectStack* NewObjectStack()
 {
     return reinterpret_cast<GUIObjectStack*>(zarvik_object_new(GUIObjectStack::zarvik_class));

@@ -361,9 +361,6 @@ float SliderControl::OnRedraw() const
 }
 } // namespace
 
-void SliderState_ctor(SliderState*, const ZarvikMethod*) {}
-void ScrollViewInfo_ctor(ScrollViewInfo*, const ZarvikMethod*) {}
-
 namespace
 {
 // ---- scrollbars ----

@@ -174,8 +174,6 @@ void GUISkin_SetSlot(GUISkin* self, GUIStyle* value, const ZarvikMethod*)
 }
 } // namespace
 
-void GUISkin_cctor(ZarvikObject*, const ZarvikMethod*) {}
-
 bool GUISkinEnumerator_MoveNext(GUISkinEnumerator* self, const ZarvikMethod*)
 {
     return ++self->m_Index < self->m_Table->m_Count;

@@ -143,8 +143,6 @@ void GUIUtility_ScaleAroundPivot(ZarvikObject*, Vector2 scale, Vector2 pivotPoin
     GUIClip_SetMatrix(nullptr, Multiply(Multiply(a, b), before));
 }
 
-void GUIExitException_ctor(GUIExitException*, const ZarvikMethod*) {}
-
 void GUIUtility_CheckInsideGUI(ZarvikObject*, const ZarvikMethod*)
 {
     if (GUIUtility_Internal_GetGUIDepth() <= 0)

@@ -67,8 +67,6 @@ int32_t Keyframe_get_reservedMode(Keyframe*, const ZarvikMethod*)
     return 0;
 }
 
-void Keyframe_set_reservedMode(Keyframe*, int32_t, const ZarvikMethod*) {}
-
 void RegisterCurves(ZarvikImage* image)
 {
     RegisterKeyframe(image);

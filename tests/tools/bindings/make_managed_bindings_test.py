@@ -666,10 +666,13 @@ class MakeManagedBindingsTest(unittest.TestCase):
         """An overload that fills in a default calls the table's method of
         the suffix named, with its parameters and the constants given (a
         static one with no object); a constructor with nothing to set has an
-        empty body. A call of no method, of the wrong count, or of an
+        empty body, and so have messages that share one default, once,
+        their parameters unnamed. A call of no method, of the wrong count, or of an
         instance method from a static one is refused."""
         table = ("class KovexEngine.Sheet\n"
                  "void .ctor() does nothing\n"
+                 "virtual void OnFold(Sheet other, int layer) as OnPage does nothing\n"
+                 "virtual void OnTurn(Sheet other, int layer) as OnPage does nothing\n"
                  "void Fill(Color[] colors) calls FillLevel(colors, int{0})\n"
                  "void Fill(Color[] colors, int level) as FillLevel\n"
                  "static float Cast(float distance) calls CastDepth(distance, float{-kInfinity}, float{kInfinity})\n"
@@ -678,6 +681,10 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertEqual(code, 0, output)
         sheet = written["scripts/engine/Sheet.bindings.inc"]
         self.assertIn("void Sheet_ctor(Sheet*, const ZarvikMethod*)\n{\n}\n", sheet)
+        page = "void Sheet_OnPage(Sheet*, Sheet*, int32_t, const ZarvikMethod*)\n{\n}\n"
+        self.assertEqual(sheet.count(page), 1, sheet)
+        self.assertIn('.virtual_method<&Sheet_OnPage>("OnFold")', sheet)
+        self.assertIn('.virtual_method<&Sheet_OnPage>("OnTurn")', sheet)
         self.assertIn("void Sheet_Fill(Sheet* self, ZarvikArray* colors, const ZarvikMethod*)\n{\n"
                       "    Sheet_FillLevel(self, colors, 0, nullptr);\n}\n", sheet)
         self.assertIn("float Sheet_Cast(ZarvikObject*, float distance, const ZarvikMethod*)\n{\n"
@@ -693,8 +700,8 @@ class MakeManagedBindingsTest(unittest.TestCase):
                  "'pixels' is neither a parameter nor a constant"),
                 ("void Fill(Color[] colors) calls", "static void Fill(Color[] colors) calls",
                  "a static method calls an instance method"),
-                ("void .ctor() does nothing", "void .ctor(int size) does nothing",
-                 "a method that does nothing takes nothing and returns nothing")]:
+                ("void .ctor() does nothing", "int .ctor() does nothing",
+                 "a method that does nothing returns nothing")]:
             with self.subTest(message=message):
                 code, output, _ = run({"scripts/engine/Sheet.bindings": table.replace(old, new)})
                 self.assertEqual(code, 1, output)

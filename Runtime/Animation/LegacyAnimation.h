@@ -161,6 +161,9 @@ private:
     // Fills the active-state list and its per-binding masks; false when more
     // states are active than the list holds.
     bool UpdateActiveStates();
+    // The one active state's samples written where its weight comes to 1;
+    // false, with nothing written, otherwise.
+    bool BlendSoleStateAtFullWeight();
     void BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
                       const std::vector<float>& weights, bool dropTinyShares);
     static void OnRendererEvent(void* userData, Object* sender, int eventKind);

@@ -242,6 +242,8 @@ void Animation::BlendBindings()
     std::vector<float>& weights = m_ScratchWeights;
     if (UpdateActiveStates())
     {
+        if (m_ActiveCount == 1 && BlendSoleStateAtFullWeight())
+            return;
         // The active-state path: weights change only where the set of
         // states feeding a binding does.
         uint32_t weightsMask = 0;
@@ -279,6 +281,38 @@ void Animation::BlendBindings()
         ComputeLayerWeights(contributing, weights);
         BlendBinding(m_BoundCurves[k], k, contributing, weights, true);
     }
+}
+
+bool Animation::BlendSoleStateAtFullWeight()
+{
+    // One clip playing alone: every binding it feeds takes its sample as it
+    // is, so the per-binding mask checks and calls are left out of the loop.
+    std::vector<AnimationState*>& contributing = m_ScratchStates;
+    std::vector<float>& weights = m_ScratchWeights;
+    contributing.assign(1, m_ActiveStates[0]);
+    ComputeLayerWeights(contributing, weights);
+    if (weights[0] != 1.0f)
+        return false;
+    const AnimationState& state = *m_ActiveStates[0];
+    const float time = state.GetWrappedTime();
+    const void* const* curves = state.GetCurveSlots()->data();
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        if (m_BindingMasks[k] == 0)
+            continue;
+        const LegacyBoundCurve& bound = m_BoundCurves[k];
+        // The sums start from zero as in the weighted loop, so the values
+        // written are the same.
+        if (bound.kind == LegacyBoundCurve::kRotation)
+            WriteRotationBinding(bound, Quaternionf(0, 0, 0, 0) +
+                                            static_cast<const AnimationCurveQuaternion*>(curves[k])->Evaluate(time));
+        else if (bound.kind == LegacyBoundCurve::kPosition || bound.kind == LegacyBoundCurve::kScale)
+            WriteVectorBinding(bound, Vector3f(0, 0, 0) +
+                                          static_cast<const AnimationCurveVector3*>(curves[k])->Evaluate(time));
+        else
+            BlendBinding(bound, k, contributing, weights, false);
+    }
+    return true;
 }
 
 void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,

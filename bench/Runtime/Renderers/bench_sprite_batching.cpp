@@ -1,10 +1,14 @@
 // A frame of 5,000 sprites (one quad each, its own position and colour) into
 // a 64x64 render texture on llvmpipe: through the sprite renderers' batched
 // path (render nodes, geometry jobs filling the per-frame vertex buffer, a
-// few draws) beside one vertex buffer built by hand once with the same
-// transformed and coloured quads and drawn in one call through the same
-// device. Before anything is timed both sides draw one frame; the read-backs
-// must be the same pixels, with sprites lit, or there is no ratio.
+// few draws) beside what a program owning the same 5,000 sprites does each
+// frame: place and colour every quad into one vertex buffer in one loop,
+// upload it once through the same device and draw it in one call (the index
+// buffer is built once: the quads never change topology). Before anything is
+// timed both sides draw one frame; the read-backs must be the same pixels,
+// with sprites lit, and the program's vertex bytes the ones the sprite
+// renderers' vertex writer makes from their world matrices, or there is no
+// ratio.
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
@@ -148,27 +152,26 @@ public:
         }
         else
         {
-            // The hand-built buffer: every quad already placed and coloured.
-            const uint32_t mask = SpriteRenderer::SpriteChannelMask(output_.GetChannels().sourceMap);
-            stride_ = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
-            std::vector<uint8_t> vertices(size_t(stride_) * 4 * kSprites);
-            std::vector<uint16_t> indices(6 * kSprites);
-            uint8_t* v = vertices.data();
+            // The program's own sprites: a position and a packed colour
+            // each, and the quad's corners with their texture coordinates.
+            mask_ = SpriteRenderer::SpriteChannelMask(output_.GetChannels().sourceMap);
+            stride_ = ComputeChannelOffsets(mask_, DefaultChannelFormats, nullptr);
             for (int i = 0; i < kSprites; ++i)
             {
-                Matrix4x4f world = Matrix4x4f::identity;
-                const Vector3f p = PositionOf(i);
-                world.Get(0, 3) = p.x;
-                world.Get(1, 3) = p.y;
-                v = WriteSpriteGeometry(v, indices.data() + 6 * i, mask, world, data,
-                                        SpriteRenderer::VertexColor(ColourOf(i)), uint32_t(4 * i));
+                positions_.push_back(PositionOf(i));
+                colours_.push_back(SpriteRenderer::VertexColor(ColourOf(i)));
             }
+            corners_.assign(data.vertices.begin(), data.vertices.end());
+            vertices_.resize(size_t(stride_) * 4 * kSprites);
+            std::vector<uint16_t> indices(6 * kSprites);
+            for (int i = 0; i < kSprites; ++i)
+                for (int k = 0; k < 6; ++k)
+                    indices[size_t(6 * i + k)] = uint16_t(4 * i + data.indices[size_t(k)]);
             vertexBuffer_ = device_->CreateVertexBuffer();
-            device_->UpdateBuffer(vertexBuffer_, 0, 0, vertices.size(), vertices.data(), 0);
             indexBuffer_ = device_->CreateIndexBuffer();
             device_->UpdateBuffer(indexBuffer_, 0, 0, indices.size() * 2, indices.data(), 0);
             VertexChannelsLayout layout{};
-            MakeDefaultChannelLayout(mask, DefaultChannelFormats, layout);
+            MakeDefaultChannelLayout(mask_, DefaultChannelFormats, layout);
             declaration_ = device_->GetVertexDeclaration(layout);
         }
         return true;
@@ -198,6 +201,8 @@ public:
         }
         else
         {
+            WriteQuads();
+            device_->UpdateBuffer(vertexBuffer_, 1, 0, vertices_.size(), vertices_.data(), 0);
             VertexStreamSource stream;
             stream.buffer = vertexBuffer_;
             stream.stride = stride_;
@@ -209,6 +214,46 @@ public:
         device_->EndFrame();
         device_->FinishRendering();
         device_->AdvanceDynamicVBOFrame(++frame_);
+    }
+    // Every quad placed and coloured, one after another: position, colour,
+    // texture coordinates (24 bytes a vertex).
+    void WriteQuads()
+    {
+        uint8_t* out = vertices_.data();
+        for (int i = 0; i < kSprites; ++i)
+        {
+            const Vector3f p = positions_[size_t(i)];
+            const uint32_t colour = colours_[size_t(i)];
+            for (const SpriteVertex& corner : corners_)
+            {
+                const float position[3] = {corner.pos.x + p.x, corner.pos.y + p.y, corner.pos.z + p.z};
+                std::memcpy(out, position, 12);
+                std::memcpy(out + 12, &colour, 4);
+                std::memcpy(out + 16, &corner.uv, 8);
+                out += 24;
+            }
+        }
+    }
+    // The program's vertex bytes of its last frame.
+    const std::vector<uint8_t>& Vertices() const { return vertices_; }
+    // The bytes the sprite renderers' vertex writer makes for this frame's
+    // render nodes, the way the geometry jobs write them.
+    std::vector<uint8_t> RendererVertices()
+    {
+        RenderNodeQueue queue;
+        const uint32_t mask = SpriteRenderer::SpriteChannelMask(output_.GetChannels().sourceMap);
+        std::vector<uint8_t> bytes(size_t(ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr)) * 4 * kSprites);
+        std::vector<uint16_t> indices(6);
+        uint8_t* out = bytes.data();
+        for (SpriteRenderer* renderer : renderers_)
+        {
+            const int node = renderer->FillRenderNode(queue, 0, 0, 0);
+            SharedSpriteRenderData* data = renderer->GetSpriteRenderData();
+            out = WriteSpriteGeometry(out, indices.data(), mask, queue.nodes[size_t(node)].worldMatrix, *data,
+                                      SpriteRenderer::VertexColor(renderer->GetColor()), 0);
+            data->Release(MemLabel::Sprites);
+        }
+        return bytes;
     }
     std::vector<uint8_t> Pixels()
     {
@@ -258,7 +303,12 @@ private:
     VertexBuffer* vertexBuffer_ = nullptr;
     IndexBuffer* indexBuffer_ = nullptr;
     VertexDeclaration* declaration_ = nullptr;
+    uint32_t mask_ = 0;
     uint32_t stride_ = 0;
+    std::vector<Vector3f> positions_;
+    std::vector<uint32_t> colours_;
+    std::vector<SpriteVertex> corners_;
+    std::vector<uint8_t> vertices_;
     uint32_t frame_ = 0;
 };
 
@@ -277,13 +327,14 @@ void Frames(benchmark::State& state, bool batched)
 
 bool BothSidesDrawTheSamePixels()
 {
-    std::vector<uint8_t> ours, theirs;
+    std::vector<uint8_t> ours, theirs, ourVertices, theirVertices;
     {
         Scene scene(true);
         if (!scene.Start())
             return false;
         scene.Frame();
         ours = scene.Pixels();
+        ourVertices = scene.RendererVertices();
     }
     {
         Scene scene(false);
@@ -291,13 +342,20 @@ bool BothSidesDrawTheSamePixels()
             return false;
         scene.Frame();
         theirs = scene.Pixels();
+        theirVertices = scene.Vertices();
     }
-    return SamePixelsLit(ours, theirs, "by the sprite renderers", "the hand-built buffer's");
+    if (ourVertices != theirVertices)
+    {
+        std::fprintf(stderr, "the sprite renderers' vertex bytes differ from the program's (%zu and %zu bytes)\n",
+                     ourVertices.size(), theirVertices.size());
+        return false;
+    }
+    return SamePixelsLit(ours, theirs, "by the sprite renderers", "the program's");
 }
 } // namespace
 
 BENCHMARK_CAPTURE(Frames, ours, true)->Name("SpriteFrame5000/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, handbuilt, false)->Name("SpriteFrame5000/handbuilt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, program, false)->Name("SpriteFrame5000/program")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

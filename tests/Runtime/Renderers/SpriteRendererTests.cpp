@@ -1,16 +1,19 @@
 // SpriteRenderer on the recording device: the single-sprite path, the
 // batches and their limits, the vertex colour and the sprite's texture
 // properties.
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Meshes/VectorKernels.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Renderers/RendererTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -133,6 +136,59 @@ TEST_F(SpriteRendererTest, RunOfSpritesBecomesOneDrawOfTheirTransformedQuads)
     EXPECT_FLOAT_EQ(Position(draw, 64 * 4 + 2).y, -1.0f);
     ASSERT_GE(draw.indices.size(), 65u * 6);
     EXPECT_EQ(draw.indices[64 * 6 + 5], 64 * 4 + 3);
+}
+
+TEST_F(SpriteRendererTest, AMixedRunWritesEachRenderersOwnSpriteAndBalancesItsReferences)
+{
+    // Neighbours with the same sprite, a change of sprite, one without a
+    // sprite between them: every renderer's bytes are the vertex writer's
+    // for its own sprite, tint and matrix, and the run keeps no reference.
+    Sprite* one = MakeSprite({{0, 0, 1, 1}});
+    Sprite* two = MakeSprite({{0, 0, 2, 1}, {3, 0, 1, 2}});
+    Sprite* const order[] = {one, one, two, nullptr, two, one};
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+    {
+        SpriteRenderer* renderer = MakeRenderer(order[i]);
+        dynamic_cast<Transform*>(renderer->GetGameObject().GetTransform())->SetPosition(Vector3f(float(i), 1, 0));
+        renderer->SetColor(ColorRGBAf(0.1f * float(i), 0.5f, 1, 1));
+        renderer->SetFlipX(i == 4);
+        renderers.push_back(renderer);
+    }
+    SharedSpriteRenderData& dataOne = one->GetRenderData().GetSharedData();
+    SharedSpriteRenderData& dataTwo = two->GetRenderData().GetSharedData();
+    const int refsOne = dataOne.GetRefCount(), refsTwo = dataTwo.GetRefCount();
+    RenderNodeQueue queue;
+    std::vector<int> nodes;
+    Fill(queue, renderers, nodes);
+    SpriteRenderer::RenderMultiple(queue, nodes.data(), int(nodes.size()), channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+
+    const uint32_t mask = SpriteRenderer::SpriteChannelMask(channels.sourceMap);
+    std::vector<uint8_t> expected(size_t(draw.stride) * 4 * 7);
+    std::vector<uint16_t> indices(6 * 7);
+    uint8_t* out = expected.data();
+    uint32_t base = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (order[i] == nullptr)
+            continue;
+        const SharedSpriteRenderData& data = order[i]->GetRenderData().GetSharedData();
+        Matrix4x4f flip = Matrix4x4f::identity, matrix;
+        flip.Get(0, 0) = i == 4 ? -1.0f : 1.0f;
+        MultiplyMatrices4x4(&queue.nodes[size_t(nodes[size_t(i)])].worldMatrix, &flip, &matrix);
+        out = WriteSpriteGeometry(out, indices.data() + base / 4 * 6, mask, matrix, data,
+                                  SpriteRenderer::VertexColor(renderers[size_t(i)]->GetColor()), base);
+        base += uint32_t(data.vertices.size());
+    }
+    ASSERT_EQ(draw.ranges[0].vertexCount, 28u);
+    ASSERT_GE(draw.vertices.size(), expected.size());
+    EXPECT_EQ(std::memcmp(draw.vertices.data(), expected.data(), expected.size()), 0);
+    ASSERT_GE(draw.indices.size(), indices.size());
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), draw.indices.begin()));
+    EXPECT_EQ(dataOne.GetRefCount(), refsOne);
+    EXPECT_EQ(dataTwo.GetRefCount(), refsTwo);
 }
 
 TEST_F(SpriteRendererTest, AQueuedBatchIsOneDrawAndAFurtherMaterialOnlyWarns)

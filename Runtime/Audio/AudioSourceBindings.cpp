@@ -60,14 +60,12 @@ namespace
 {
 void RegisterAudioSourceInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.AudioSource::get_volume",
-                                reinterpret_cast<const void*>(&AudioSource_Get_Custom_PropVolume));
-    scripting_add_internal_call("KovexEngine.AudioSource::set_volume",
-                                reinterpret_cast<const void*>(&AudioSource_Set_Custom_PropVolume));
-    scripting_add_internal_call("KovexEngine.AudioSource::set_pitch",
-                                reinterpret_cast<const void*>(&AudioSource_Set_Custom_PropPitch));
-    scripting_add_internal_call("KovexEngine.AudioSource::PlayOneShot",
-                                reinterpret_cast<const void*>(&AudioSource_CUSTOM_PlayOneShot));
+// The calls of the managed class's table (scripts/engine/AudioSource.bindings).
+#define VELORA_CALLS_OF_Runtime_Audio_AudioSourceBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Audio_AudioSourceBindings
 }
 
 const bool s_AudioSourceCallsEntered = AddInternalCallRegistrar(&RegisterAudioSourceInternalCalls);

@@ -26,10 +26,12 @@ void Light_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
 
 void RegisterLightInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Light::INTERNAL_get_color",
-                                reinterpret_cast<const void*>(&Light_INTERNAL_get_color));
-    scripting_add_internal_call("KovexEngine.Light::INTERNAL_set_color",
-                                reinterpret_cast<const void*>(&Light_INTERNAL_set_color));
+// The calls of the managed class's table (scripts/engine/Light.bindings).
+#define VELORA_CALLS_OF_Runtime_Lighting_LightBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Lighting_LightBindings
 }
 }
 

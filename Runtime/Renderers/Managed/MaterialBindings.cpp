@@ -249,30 +249,13 @@ namespace RenderingBindings
 {
 void RegisterMaterialCalls()
 {
-    AddCall("KovexEngine.Shader::Find", &Shader_CUSTOM_Find);
-    AddCall("KovexEngine.Shader::set_globalMaximumLOD", &Shader_Set_Custom_PropGlobalMaximumLOD);
-    AddCall("KovexEngine.Shader::PropertyToID", &Shader_CUSTOM_PropertyToID);
-
-    AddCall("KovexEngine.Material::Internal_CreateWithString", &Material_CUSTOM_Internal_CreateWithString);
-    AddCall("KovexEngine.Material::Internal_CreateWithShader", &Material_CUSTOM_Internal_CreateWithShader);
-    AddCall("KovexEngine.Material::Internal_CreateWithMaterial", &Material_CUSTOM_Internal_CreateWithMaterial);
-    AddCall("KovexEngine.Material::get_shader", &Material_Get_Custom_PropShader);
-    AddCall("KovexEngine.Material::set_shader", &Material_Set_Custom_PropShader);
-    AddCall("KovexEngine.Material::INTERNAL_CALL_SetColor", &Material_CUSTOM_INTERNAL_CALL_SetColor);
-    AddCall("KovexEngine.Material::INTERNAL_CALL_GetColor", &Material_CUSTOM_INTERNAL_CALL_GetColor);
-    AddCall("KovexEngine.Material::SetTexture", &Material_CUSTOM_SetTexture);
-    AddCall("KovexEngine.Material::GetTexture", &Material_CUSTOM_GetTexture);
-    AddCall("KovexEngine.Material::INTERNAL_CALL_SetTextureOffset", &Material_CUSTOM_INTERNAL_CALL_SetTextureOffset);
-    AddCall("KovexEngine.Material::INTERNAL_CALL_SetTextureScale", &Material_CUSTOM_INTERNAL_CALL_SetTextureScale);
-    AddCall("KovexEngine.Material::SetFloat", &Material_CUSTOM_SetFloat);
-    AddCall("KovexEngine.Material::HasProperty", &Material_CUSTOM_HasProperty);
-    AddCall("KovexEngine.Material::SetPass", &Material_CUSTOM_SetPass);
-    AddCall("KovexEngine.Material::CopyPropertiesFromMaterial", &Material_CUSTOM_CopyPropertiesFromMaterial);
-    AddCall("KovexEngine.Material::EnableKeyword", &Material_CUSTOM_EnableKeyword);
-    AddCall("KovexEngine.Material::DisableKeyword", &Material_CUSTOM_DisableKeyword);
-
-    AddCall("KovexEngine.QualitySettings::GetQualityLevel", &QualitySettings_CUSTOM_GetQualityLevel);
-    AddCall("KovexEngine.QualitySettings::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace);
+// The calls of the managed classes' tables (scripts/engine/Shader.bindings,
+// Material.bindings, QualitySettings.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_MaterialBindings
+#define ICALL(name, body) AddCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_MaterialBindings
 }
 }
 

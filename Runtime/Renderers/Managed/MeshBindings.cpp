@@ -453,49 +453,11 @@ namespace RenderingBindings
 {
 void RegisterMeshCalls()
 {
-    AddCall("KovexEngine.Mesh::Internal_Create", &Mesh_CUSTOM_Internal_Create);
-    AddCall("KovexEngine.Mesh::Clear", &Mesh_CUSTOM_Clear);
-    AddCall("KovexEngine.Mesh::get_vertices", &Mesh_Get_Custom_PropVertices);
-    AddCall("KovexEngine.Mesh::set_vertices", &Mesh_Set_Custom_PropVertices);
-    AddCall("KovexEngine.Mesh::SetVerticesInternal", &Mesh_CUSTOM_SetVerticesInternal);
-    AddCall("KovexEngine.Mesh::get_normals", &Mesh_Get_Custom_PropNormals);
-    AddCall("KovexEngine.Mesh::set_normals", &Mesh_Set_Custom_PropNormals);
-    AddCall("KovexEngine.Mesh::SetNormalsInternal", &Mesh_CUSTOM_SetNormalsInternal);
-    AddCall("KovexEngine.Mesh::get_tangents", &Mesh_Get_Custom_PropTangents);
-    AddCall("KovexEngine.Mesh::set_tangents", &Mesh_Set_Custom_PropTangents);
-    AddCall("KovexEngine.Mesh::SetTangentsInternal", &Mesh_CUSTOM_SetTangentsInternal);
-    AddCall("KovexEngine.Mesh::get_uv", &Mesh_Get_Custom_PropUv);
-    AddCall("KovexEngine.Mesh::set_uv", &Mesh_Set_Custom_PropUv);
-    AddCall("KovexEngine.Mesh::get_uv2", &Mesh_Get_Custom_PropUv2);
-    AddCall("KovexEngine.Mesh::ExtractListData", &Mesh_CUSTOM_ExtractListData);
-    AddCall("KovexEngine.Mesh::SetUVsInternal", &Mesh_CUSTOM_SetUVsInternal);
-    AddCall("KovexEngine.Mesh::INTERNAL_get_bounds", &Mesh_CUSTOM_INTERNAL_get_bounds);
-    AddCall("KovexEngine.Mesh::get_colors32", &Mesh_Get_Custom_PropColors32);
-    AddCall("KovexEngine.Mesh::set_colors32", &Mesh_Set_Custom_PropColors32);
-    AddCall("KovexEngine.Mesh::SetColors32Internal", &Mesh_CUSTOM_SetColors32Internal);
-    AddCall("KovexEngine.Mesh::RecalculateBounds", &Mesh_CUSTOM_RecalculateBounds);
-    AddCall("KovexEngine.Mesh::RecalculateNormals", &Mesh_CUSTOM_RecalculateNormals);
-    AddCall("KovexEngine.Mesh::get_triangles", &Mesh_Get_Custom_PropTriangles);
-    AddCall("KovexEngine.Mesh::set_triangles", &Mesh_Set_Custom_PropTriangles);
-    AddCall("KovexEngine.Mesh::SetTrianglesInternal", &Mesh_CUSTOM_SetTrianglesInternal);
-    AddCall("KovexEngine.Mesh::GetIndices", &Mesh_CUSTOM_GetIndices);
-    AddCall("KovexEngine.Mesh::get_vertexCount", &Mesh_Get_Custom_PropVertexCount);
-    AddCall("KovexEngine.Mesh::MarkDynamic", &Mesh_CUSTOM_MarkDynamic);
-
-    AddCall("KovexEngine.MeshFilter::get_mesh", &MeshFilter_Get_Custom_PropMesh);
-    AddCall("KovexEngine.MeshFilter::set_mesh", &MeshFilter_Set_Custom_PropMesh);
-    AddCall("KovexEngine.MeshFilter::get_sharedMesh", &MeshFilter_Get_Custom_PropSharedMesh);
-    AddCall("KovexEngine.MeshFilter::set_sharedMesh", &MeshFilter_Set_Custom_PropSharedMesh);
-
-    AddCall("KovexEngine.Renderer::set_enabled", &Renderer_Set_Custom_PropEnabled);
-    AddCall("KovexEngine.Renderer::get_material", &Renderer_Get_Custom_PropMaterial);
-    AddCall("KovexEngine.Renderer::get_materials", &Renderer_Get_Custom_PropMaterials);
-    AddCall("KovexEngine.Renderer::get_sharedMaterial", &Renderer_Get_Custom_PropSharedMaterial);
-    AddCall("KovexEngine.Renderer::get_sharedMaterials", &Renderer_Get_Custom_PropSharedMaterials);
-    AddCall("KovexEngine.Renderer::set_material", &Renderer_Set_Custom_PropMaterial);
-    AddCall("KovexEngine.Renderer::set_sharedMaterial", &Renderer_Set_Custom_PropSharedMaterial);
-    AddCall("KovexEngine.Renderer::set_sharedMaterials", &Renderer_Set_Custom_PropSharedMaterials);
-    AddCall("KovexEngine.Renderer::get_sortingLayerID", &Renderer_Get_Custom_PropSortingLayerID);
-    AddCall("KovexEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder);
+// The calls of the managed classes' tables (scripts/engine/Mesh.bindings, MeshFilter.bindings, Renderer.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_MeshBindings
+#define ICALL(name, body) AddCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_MeshBindings
 }
 }

@@ -104,17 +104,12 @@ namespace RenderingBindings
 {
 void RegisterSpriteCalls()
 {
-    AddCall("KovexEngine.Sprite::INTERNAL_get_rect", &Sprite_CUSTOM_INTERNAL_get_rect);
-    AddCall("KovexEngine.Sprite::get_pixelsPerUnit", &Sprite_Get_Custom_PropPixelsPerUnit);
-    AddCall("KovexEngine.Sprite::get_texture", &Sprite_Get_Custom_PropTexture);
-    AddCall("KovexEngine.Sprite::INTERNAL_get_textureRect", &Sprite_CUSTOM_INTERNAL_get_textureRect);
-    AddCall("KovexEngine.Sprite::INTERNAL_get_border", &Sprite_CUSTOM_INTERNAL_get_border);
-    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV", &DataUtility_CUSTOM_GetInnerUV);
-    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", &DataUtility_CUSTOM_GetOuterUV);
-    AddCall("KovexEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", &DataUtility_CUSTOM_GetPadding);
-    AddCall("KovexEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_CUSTOM_GetMinSize);
-    AddCall("KovexEngine.SortingLayer::GetLayerValueFromID", &SortingLayer_CUSTOM_GetLayerValueFromID);
-    AddCall("KovexEngine.TextAsset::get_text", &TextAsset_Get_Custom_PropText);
-    AddCall("KovexEngine.TextAsset::get_bytes", &TextAsset_Get_Custom_PropBytes);
+// The calls of the managed classes' tables (scripts/engine/Sprite.bindings,
+// DataUtility.bindings, SortingLayer.bindings, TextAsset.bindings).
+#define VELORA_CALLS_OF_Runtime_Renderers_Managed_SpriteBindings
+#define ICALL(name, body) AddCall(name, body);
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Renderers_Managed_SpriteBindings
 }
 }

@@ -141,32 +141,14 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* position)
         input->m_CompositionCursor = *position;
 }
 
-template <class Function>
-void Add(const char* name, Function* function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterInputInternalCalls()
 {
-    Add("KovexEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt);
-    Add("KovexEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt);
-    Add("KovexEngine.Input::GetKeyUpInt", &Input_CUSTOM_GetKeyUpInt);
-    Add("KovexEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton);
-    Add("KovexEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown);
-    Add("KovexEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp);
-    Add("KovexEngine.Input::GetAxis", &Input_CUSTOM_GetAxis);
-    Add("KovexEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw);
-    Add("KovexEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown);
-    Add("KovexEngine.Input::INTERNAL_get_mousePosition", &Input_CUSTOM_INTERNAL_get_mousePosition);
-    Add("KovexEngine.Input::INTERNAL_get_mouseScrollDelta", &Input_CUSTOM_INTERNAL_get_mouseScrollDelta);
-    Add("KovexEngine.Input::get_mousePresent", &Input_Get_Custom_PropMousePresent);
-    Add("KovexEngine.Input::get_inputString", &Input_Get_Custom_PropInputString);
-    Add("KovexEngine.Input::get_touchCount", &Input_Get_Custom_PropTouchCount);
-    Add("KovexEngine.Input::GetTouch", &Input_CUSTOM_GetTouch);
-    Add("KovexEngine.Input::set_imeCompositionMode", &Input_Set_Custom_PropImeCompositionMode);
-    Add("KovexEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString);
-    Add("KovexEngine.Input::INTERNAL_set_compositionCursorPos", &Input_CUSTOM_INTERNAL_set_compositionCursorPos);
+// The calls of the managed class's table (scripts/engine/Input.bindings).
+#define VELORA_CALLS_OF_Runtime_Input_InputBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Input_InputBindings
 }
 
 const bool s_InputCallsEntered = AddInternalCallRegistrar(&RegisterInputInternalCalls);

@@ -66,10 +66,12 @@ ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingOb
 
 void RegisterCalls()
 {
-    scripting_add_internal_call("KovexEngine.AssetBundle::LoadAsset_Internal",
-                                reinterpret_cast<const void*>(&AssetBundle_CUSTOM_LoadAsset_Internal));
-    scripting_add_internal_call("KovexEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
-                                reinterpret_cast<const void*>(&AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal));
+// The calls of the managed class's table (scripts/engine/AssetBundle.bindings).
+#define VELORA_CALLS_OF_Runtime_Loading_Managed_AssetBundleBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Loading_Managed_AssetBundleBindings
 }
 }
 

@@ -121,26 +121,14 @@ bool WaitForOperation(Coroutine* record, ScriptingObjectPtr yielded)
     return true;
 }
 
-template <class Fn>
-void AddOperationCall(const char* name, Fn function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterAsyncOperationCalls()
 {
-    AddOperationCall("KovexEngine.AsyncOperation::get_isDone", &AsyncOperation_Get_Custom_PropIsDone);
-    AddOperationCall("KovexEngine.AsyncOperation::get_progress", &AsyncOperation_Get_Custom_PropProgress);
-    AddOperationCall("KovexEngine.AsyncOperation::get_priority", &AsyncOperation_Get_Custom_PropPriority);
-    AddOperationCall("KovexEngine.AsyncOperation::set_priority", &AsyncOperation_Set_Custom_PropPriority);
-    AddOperationCall("KovexEngine.AsyncOperation::get_allowSceneActivation",
-                     &AsyncOperation_Get_Custom_PropAllowSceneActivation);
-    AddOperationCall("KovexEngine.AsyncOperation::set_allowSceneActivation",
-                     &AsyncOperation_Set_Custom_PropAllowSceneActivation);
-    AddOperationCall("KovexEngine.AssetBundleCreateRequest::get_assetBundle",
-                     &AssetBundleCreateRequest_Get_Custom_PropAssetBundle);
-    AddOperationCall("KovexEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-                     &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks);
+// The calls of the managed classes' tables (scripts/engine/AsyncOperation.bindings, AssetBundleCreateRequest.bindings).
+#define VELORA_CALLS_OF_Runtime_Loading_Managed_AsyncOperationBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Loading_Managed_AsyncOperationBindings
 }
 }
 

@@ -153,13 +153,12 @@ ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
 
 void RegisterResourcesCalls()
 {
-    scripting_add_internal_call("KovexEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_CUSTOM_Load));
-    scripting_add_internal_call("KovexEngine.Resources::FindObjectsOfTypeAll",
-                                reinterpret_cast<const void*>(&Resources_CUSTOM_FindObjectsOfTypeAll));
-    scripting_add_internal_call("KovexEngine.Resources::UnloadAsset",
-                                reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadAsset));
-    scripting_add_internal_call("KovexEngine.Resources::UnloadUnusedAssets",
-                                reinterpret_cast<const void*>(&Resources_CUSTOM_UnloadUnusedAssets));
+// The calls of the managed class's table (scripts/engine/Resources.bindings).
+#define VELORA_CALLS_OF_Runtime_Loading_Managed_ResourcesBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Loading_Managed_ResourcesBindings
 }
 }
 

@@ -68,18 +68,13 @@ void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
 
 void RegisterSceneObjectCalls()
 {
-    // SceneManager's calls (SceneManager.bindings). The two below are named
-    // here by "in" lines of Object's and AsyncOperation's tables, which the
-    // list holds only for a table's own registrar.
+    // SceneManager's calls (SceneManager.bindings), and Object's and
+    // AsyncOperation's that their tables' "in" lines name here.
 #define VELORA_CALLS_OF_Runtime_Loading_Managed_SceneObjectBindings
 #define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
 #include "Runtime/Scripting/ModuleInternalCalls.inc"
 #undef ICALL
 #undef VELORA_CALLS_OF_Runtime_Loading_Managed_SceneObjectBindings
-    scripting_add_internal_call("KovexEngine.Object::DontDestroyOnLoad",
-                                reinterpret_cast<const void*>(&Object_CUSTOM_DontDestroyOnLoad));
-    scripting_add_internal_call("KovexEngine.AsyncOperation::InternalDestroy",
-                                reinterpret_cast<const void*>(&AsyncOperation_CUSTOM_InternalDestroy));
 }
 }
 

@@ -499,41 +499,15 @@ void RegisterScriptRPCName(const char* name, uint8_t)
         manager->RegisterRPCName(name);
 }
 
-template <class F>
-void Add(const char* name, F function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterNetworkInternalCalls()
 {
-    Add("KovexEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_Internal_GetIPAddress);
-    Add("KovexEngine.NetworkPlayer::Internal_GetPort", &NetworkPlayer_Internal_GetPort);
-    Add("KovexEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_Internal_GetExternalIP);
-    Add("KovexEngine.NetworkPlayer::Internal_GetExternalPort", &NetworkPlayer_Internal_GetExternalPort);
-    Add("KovexEngine.NetworkPlayer::Internal_GetLocalIP", &NetworkPlayer_Internal_GetLocalIP);
-    Add("KovexEngine.NetworkPlayer::Internal_GetLocalPort", &NetworkPlayer_Internal_GetLocalPort);
-    Add("KovexEngine.NetworkPlayer::Internal_GetPlayerIndex", &NetworkPlayer_Internal_GetPlayerIndex);
-    Add("KovexEngine.NetworkPlayer::Internal_GetGUID", &NetworkPlayer_Internal_GetGUID);
-    Add("KovexEngine.NetworkPlayer::Internal_GetLocalGUID", &NetworkPlayer_Internal_GetLocalGUID);
-    Add("KovexEngine.NetworkViewID::INTERNAL_get_unassigned", &NetworkViewID_INTERNAL_get_unassigned);
-    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_Internal_IsMine);
-    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_Internal_GetOwner);
-    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &NetworkViewID_Internal_GetString);
-    Add("KovexEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &NetworkViewID_Internal_Compare);
-    Add("KovexEngine.NetworkView::INTERNAL_CALL_Find", &NetworkView_Find);
-    Add("KovexEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView);
-    Add("KovexEngine.BitStream::Serializeb", &BitStream_Serializeb);
-    Add("KovexEngine.BitStream::Serializec", &BitStream_Serializec);
-    Add("KovexEngine.BitStream::Serializes", &BitStream_Serializes);
-    Add("KovexEngine.BitStream::Serializei", &BitStream_Serializei);
-    Add("KovexEngine.BitStream::Serializef", &BitStream_Serializef);
-    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_Serializeq);
-    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_Serializev);
-    Add("KovexEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_Serializen);
-    Add("KovexEngine.BitStream::get_isReading", &BitStream_get_isReading);
-    Add("KovexEngine.BitStream::get_isWriting", &BitStream_get_isWriting);
-    Add("KovexEngine.BitStream::Serialize", &BitStream_SerializeString);
+// The calls of the managed classes' tables (scripts/engine/NetworkPlayer.bindings,
+// NetworkViewID.bindings, NetworkView.bindings, NetworkMessageInfo.bindings, BitStream.bindings).
+#define VELORA_CALLS_OF_Runtime_Networking_Legacy_NetworkBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Networking_Legacy_NetworkBindings
     // Scripts' state serialization joins the views with the bindings; a
     // hook installed earlier stays.
     NetworkScriptHooks hooks = GetNetworkScriptHooks();

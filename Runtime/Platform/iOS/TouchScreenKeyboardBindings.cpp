@@ -94,24 +94,14 @@ bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingObjectPtr self)
     return RecordOf(self) != nullptr && TouchScreenKeyboard::WasCanceled();
 }
 
-template <class Function>
-void Add(const char* name, Function* function)
-{
-    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
-}
-
 void RegisterTouchScreenKeyboardInternalCalls()
 {
-    Add("KovexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-        &TouchScreenKeyboard_CUSTOM_InternalConstructorHelper);
-    Add("KovexEngine.TouchScreenKeyboard::Destroy", &TouchScreenKeyboard_CUSTOM_Destroy);
-    Add("KovexEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_Get_Custom_PropText);
-    Add("KovexEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_Set_Custom_PropText);
-    Add("KovexEngine.TouchScreenKeyboard::set_hideInput", &TouchScreenKeyboard_Set_Custom_PropHideInput);
-    Add("KovexEngine.TouchScreenKeyboard::get_active", &TouchScreenKeyboard_Get_Custom_PropActive);
-    Add("KovexEngine.TouchScreenKeyboard::set_active", &TouchScreenKeyboard_Set_Custom_PropActive);
-    Add("KovexEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_Get_Custom_PropDone);
-    Add("KovexEngine.TouchScreenKeyboard::get_wasCanceled", &TouchScreenKeyboard_Get_Custom_PropWasCanceled);
+// The calls of the managed class's table (scripts/engine/TouchScreenKeyboard.bindings).
+#define VELORA_CALLS_OF_Runtime_Platform_iOS_TouchScreenKeyboardBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Platform_iOS_TouchScreenKeyboardBindings
 }
 
 const bool s_KeyboardCallsEntered = AddInternalCallRegistrar(&RegisterTouchScreenKeyboardInternalCalls);

@@ -173,11 +173,12 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
 
 void RegisterCalls()
 {
-    scripting_add_internal_call("KovexEngine.WWW::InitWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_InitWWW));
-    scripting_add_internal_call("KovexEngine.WWW::DestroyWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_DestroyWWW));
-    scripting_add_internal_call("KovexEngine.WWW::get_bytes", reinterpret_cast<const void*>(&WWW_Get_Custom_PropBytes));
-    scripting_add_internal_call("KovexEngine.WWW::get_error", reinterpret_cast<const void*>(&WWW_Get_Custom_PropError));
-    scripting_add_internal_call("KovexEngine.WWW::GetTexture", reinterpret_cast<const void*>(&WWW_CUSTOM_GetTexture));
+// The calls of the managed class's table (scripts/engine/WWW.bindings).
+#define VELORA_CALLS_OF_Runtime_Networking_WebRequest_Managed_WWWBindings
+#define ICALL(name, body) scripting_add_internal_call(name, reinterpret_cast<const void*>(body));
+#include "Runtime/Scripting/ModuleInternalCalls.inc"
+#undef ICALL
+#undef VELORA_CALLS_OF_Runtime_Networking_WebRequest_Managed_WWWBindings
 }
 }
 

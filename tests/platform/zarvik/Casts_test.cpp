@@ -1,4 +1,4 @@
-// Type tests and casts, as generated code makes them.
+// Type tests and casts, as compiled script code makes them.
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/ManagedCode.h"

@@ -1,5 +1,5 @@
-// Managed exceptions thrown in generated code and internal calls, carried
-// through generated frames and protected regions, caught by invocation.
+// Managed exceptions thrown in compiled script code and internal calls,
+// carried through compiled frames and protected regions, caught by invocation.
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/ManagedCode.h"
@@ -28,9 +28,9 @@ void exceptions_icall_raise(int32_t code) {
 zarvik::ICallCell exceptions_cell;
 int exceptions_cleanups = 0;
 
-// A generated method with a protected region around the internal call: the
+// A compiled script method with a protected region around the internal call: the
 // clean-up runs and the same managed exception goes on.
-void exceptions_generated_caller(ZarvikObject*, int32_t code, const ZarvikMethod*) {
+void exceptions_compiled_caller(ZarvikObject*, int32_t code, const ZarvikMethod*) {
     try {
         zarvik::ResolveICall<void (*)(int32_t)>(exceptions_cell, "Game.Native::Check(System.Int32)")(code);
     } catch (const zarvik::ManagedException&) {
@@ -43,8 +43,8 @@ TEST_F(ExceptionsTest, RaiseInsideAnInternalCallIsCaughtByInvokeAndReported) {
     zarvik_add_internal_call("Game.Native::Check", reinterpret_cast<const void*>(&exceptions_icall_raise));
     static const ZarvikMethod* method = [] {
         ZarvikClass* klass = zarvik::register_class(test_image().image, "Game", "Native", zarvik::corlib().object);
-        ZarvikMethod* made = zarvik::add_method(klass, "Run", reinterpret_cast<void*>(&exceptions_generated_caller),
-                                                &zarvik::invoker<&exceptions_generated_caller>, nullptr,
+        ZarvikMethod* made = zarvik::add_method(klass, "Run", reinterpret_cast<void*>(&exceptions_compiled_caller),
+                                                &zarvik::invoker<&exceptions_compiled_caller>, nullptr,
                                                 {&zarvik::corlib().int32->byval_arg}, kZarvikMethodStatic);
         zarvik::finish_class(klass);
         return made;

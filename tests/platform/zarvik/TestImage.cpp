@@ -83,7 +83,7 @@ TestImage* test_image_build() {
     return t;
 }
 
-// Generated code registers its metadata before main.
+// A compiled image registers its metadata before main.
 const TestImage& test_image_registered = test_image();
 
 }  // namespace

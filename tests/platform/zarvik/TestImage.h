@@ -1,8 +1,8 @@
-// A small image of hand-written generated code for the runtime's tests:
-// classes with fields, constructors, virtual and static methods, a value
-// type, an interface, a delegate type, statics, a finaliser and a failing
-// static constructor, registered by a static initialiser as generated code
-// registers its metadata.
+// A small image for the runtime's tests, written by hand in the shape the
+// script compiler's output takes: classes with fields, constructors, virtual
+// and static methods, a value type, an interface, a delegate type, statics,
+// a finaliser and a failing static constructor, registered by a static
+// initialiser as a compiled image registers its metadata.
 #pragma once
 
 #include "platform/zarvik/Zarvik.h"

@@ -1,5 +1,7 @@
 #include "platform/gles/EGLDisplayConnection.h"
 
+#include "platform/gles/DriverHeapPad.h"
+
 #include <EGL/eglext.h>
 
 #include <cstdio>
@@ -51,6 +53,7 @@ Connection open() {
         c.error = "EGL refuses the OpenGL ES API";
         return c;
     }
+    keepDriverHeapMapped();
     c.display = display;
     return c;
 }

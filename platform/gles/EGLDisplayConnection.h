@@ -1,6 +1,7 @@
 // The one EGL display of the process: Mesa's surfaceless platform, which
 // renders without a window or a display server (llvmpipe in CI). Opened on
-// first use, kept until the process ends (EGL displays are process-wide).
+// first use, kept until the process ends (EGL displays are process-wide);
+// opening it keeps the C heap mapped for the driver (DriverHeapPad.h).
 #pragma once
 
 #include <EGL/egl.h>

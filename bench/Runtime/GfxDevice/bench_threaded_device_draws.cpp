@@ -14,6 +14,18 @@
 // Before anything is timed both sides render one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
 // ratio.
+//
+// What bounds the ratio: the frame is nothing but device calls. The main
+// thread records it in about 0.5 ms; the render thread then makes the same
+// three GL calls a draw as the direct side, and about nine tenths of its time
+// is inside the driver (llvmpipe copies 33 KB of fragment state into its
+// scene for every draw whose colour changed). With no other work on the main
+// thread to overlap, the threaded frame ends when the replay ends: about as
+// soon as the direct one, less the render thread's reading of the stream
+// (some 5% of its time). faults_per_frame counts the process's page faults
+// in a frame: tens while the C heap keeps the driver's scene memory mapped
+// (platform/gles/DriverHeapPad.h), thousands at a few microseconds each when
+// that memory goes back to the kernel and is faulted in again every frame.
 #include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -31,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -220,16 +233,23 @@ void Frames(benchmark::State& state, bool threaded)
         return;
     }
     double mainThread = 0;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state)
     {
         const Scene::FrameTimes times = scene.Frame();
         mainThread += times.untilEndFrame;
         state.SetIterationTime(times.untilFinished);
     }
+    getrusage(RUSAGE_SELF, &after);
     scene.Finish();
     state.SetItemsProcessed(state.iterations() * kDraws);
     if (state.iterations() > 0)
-        state.counters["main_thread_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
+    {
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["main_thread_ms"] = 1000.0 * mainThread / frames;
+        state.counters["faults_per_frame"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / frames;
+    }
 }
 
 // One frame of each side, read back: the same pixels, quads lit.

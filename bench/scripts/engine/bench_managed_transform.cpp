@@ -1,6 +1,8 @@
 // 1,000,000 Transform.position reads and writes a run: a script's
 //     Vector3 p = transform.position; p.x += 0.5f; p.y -= 0.25f; transform.position = p;
-// over 1,000 transforms, 1,000 rounds, through the managed wrappers
+// over 1,000 transforms, 1,000 rounds (all in cache), and over 100,000
+// transforms, 10 rounds (each wrapper and transform fetched from memory
+// afresh), through the managed wrappers
 // (KovexEngine.Transform's get/set_position, which reach the native body
 // through their internal-call cells), beside the same loop of direct native
 // GetPosition/SetPosition calls on the same transforms. Half of the
@@ -27,18 +29,21 @@
 
 namespace
 {
-constexpr int kTransforms = 1000;
-constexpr int kRounds = 1000; // kTransforms * kRounds = 1,000,000 reads and writes
+constexpr int kReadsAndWrites = 1000000;
+constexpr int kFewTransforms = 1000;
+constexpr int kManyTransforms = 100000;
 
 struct Scene
 {
+    int rounds = 0; // rounds * native.size() = kReadsAndWrites
     ::Transform* parent = nullptr;
     std::vector<::Transform*> native;
     std::vector<KovexEngine::Transform*> managed;
     std::vector<Vector3f> start;    // local positions: a world position set back is not bit-exact
     std::vector<Vector3f> expected; // after one run of the native loop
 };
-Scene* g_Scene = nullptr;
+Scene* g_FewTransforms = nullptr;
+Scene* g_ManyTransforms = nullptr;
 
 // An active game object with a reset Transform, awake, as the engine makes
 // one from code.
@@ -71,9 +76,9 @@ void StartRuntime()
     manager->AwakeFromLoad(0);
 }
 
-void NativeLoop(const std::vector<::Transform*>& transforms)
+void NativeLoop(const std::vector<::Transform*>& transforms, int rounds)
 {
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         for (::Transform* transform : transforms)
         {
             Vector3f p = transform->GetPosition();
@@ -83,9 +88,9 @@ void NativeLoop(const std::vector<::Transform*>& transforms)
         }
 }
 
-void ManagedLoop(const std::vector<KovexEngine::Transform*>& transforms)
+void ManagedLoop(const std::vector<KovexEngine::Transform*>& transforms, int rounds)
 {
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         for (KovexEngine::Transform* transform : transforms)
         {
             KovexEngine::Vector3 p = KovexEngine::Transform_get_position(transform, nullptr);
@@ -97,17 +102,18 @@ void ManagedLoop(const std::vector<KovexEngine::Transform*>& transforms)
 
 void ResetPositions(const Scene& scene)
 {
-    for (int i = 0; i < kTransforms; ++i)
+    for (size_t i = 0; i < scene.native.size(); ++i)
         scene.native[i]->SetLocalPosition(scene.start[i]);
 }
 
-Scene* MakeScene()
+Scene* MakeScene(int transforms)
 {
     auto* scene = new Scene();
+    scene->rounds = kReadsAndWrites / transforms;
     scene->parent = MakeTransform("Parent");
     scene->parent->SetLocalTRS(Vector3f(1.0f, -2.0f, 0.5f), Quaternionf(0.2f, 0.1f, -0.3f, 0.927f),
                                Vector3f(1.5f, 0.75f, 2.0f));
-    for (int i = 0; i < kTransforms; ++i)
+    for (int i = 0; i < transforms; ++i)
     {
         ::Transform* transform = MakeTransform("Moved");
         if (i % 2 == 1)
@@ -117,7 +123,7 @@ Scene* MakeScene()
         scene->managed.push_back(reinterpret_cast<KovexEngine::Transform*>(GetOrCreateScriptingWrapper(transform)));
         scene->start.push_back(transform->GetLocalPosition());
     }
-    NativeLoop(scene->native);
+    NativeLoop(scene->native, scene->rounds);
     for (::Transform* transform : scene->native)
         scene->expected.push_back(transform->GetPosition());
     ResetPositions(*scene);
@@ -127,14 +133,14 @@ Scene* MakeScene()
 // Empty when every transform is where the reference run left it.
 std::string CompareWithReference(const Scene& scene)
 {
-    for (int i = 0; i < kTransforms; ++i)
+    for (size_t i = 0; i < scene.native.size(); ++i)
     {
         const Vector3f p = scene.native[i]->GetPosition();
         const Vector3f& e = scene.expected[i];
         if (!(p.x == e.x && p.y == e.y && p.z == e.z))
         {
             char text[160];
-            std::snprintf(text, sizeof(text), "transform %d ends at (%g, %g, %g), the reference at (%g, %g, %g)", i,
+            std::snprintf(text, sizeof(text), "transform %zu ends at (%g, %g, %g), the reference at (%g, %g, %g)", i,
                           double(p.x), double(p.y), double(p.z), double(e.x), double(e.y), double(e.z));
             return text;
         }
@@ -142,10 +148,11 @@ std::string CompareWithReference(const Scene& scene)
     return std::string();
 }
 
+// The scene of the benchmark's argument: the number of transforms.
 template <class Loop>
 void Run(benchmark::State& state, Loop loop)
 {
-    Scene& scene = *g_Scene;
+    Scene& scene = state.range(0) == kFewTransforms ? *g_FewTransforms : *g_ManyTransforms;
     std::string error;
     for (auto _ : state)
     {
@@ -161,21 +168,29 @@ void Run(benchmark::State& state, Loop loop)
     }
     if (!error.empty())
         state.SkipWithError(error.c_str());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTransforms * kRounds);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kReadsAndWrites);
 }
 
 void PositionManaged(benchmark::State& state)
 {
-    Run(state, [](Scene& scene) { ManagedLoop(scene.managed); });
+    Run(state, [](Scene& scene) { ManagedLoop(scene.managed, scene.rounds); });
 }
 void PositionNative(benchmark::State& state)
 {
-    Run(state, [](Scene& scene) { NativeLoop(scene.native); });
+    Run(state, [](Scene& scene) { NativeLoop(scene.native, scene.rounds); });
 }
 }
 
-BENCHMARK(PositionManaged)->Name("TransformPosition/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(PositionNative)->Name("TransformPosition/native")->Unit(benchmark::kMillisecond);
+BENCHMARK(PositionManaged)
+    ->Name("TransformPosition/ours")
+    ->Arg(kFewTransforms)
+    ->Arg(kManyTransforms)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PositionNative)
+    ->Name("TransformPosition/native")
+    ->Arg(kFewTransforms)
+    ->Arg(kManyTransforms)
+    ->Unit(benchmark::kMillisecond);
 
 // The runtime starts once around all runs; interleaved repetitions let a
 // busy spell of the shared machine weigh on both sides alike.
@@ -187,11 +202,13 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     StartRuntime();
-    g_Scene = MakeScene();
+    g_FewTransforms = MakeScene(kFewTransforms);
+    g_ManyTransforms = MakeScene(kManyTransforms);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     CleanupObjectModel();
-    delete g_Scene;
+    delete g_FewTransforms;
+    delete g_ManyTransforms;
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;
 }

@@ -7,6 +7,8 @@
 
 #include "scripts/engine/Math/Vector3.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -71,26 +73,31 @@ inline Vector3 Quaternion_op_Multiply(ZarvikObject*, Quaternion rotation, Vector
     const __m128 q = _mm_loadu_ps(&rotation.x);
     const __m128 q2 = _mm_add_ps(q, q); // 2x 2y 2z 2w, exact
     const __m128 squares = _mm_mul_ps(q, q2);
-    const __m128 mixed = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 1, 0, 0)>(q),
-                                    QuaternionLanes<_MM_SHUFFLE(3, 2, 2, 1)>(q2)); // xy xz yz
+    // z*2x is x*2z exactly (the doubling is exact), so the mixed products
+    // come from q against one rotation of q2, and the scalar ones from w
+    // against another: three lane moves instead of four.
+    const __m128 mixed = _mm_mul_ps(q, QuaternionLanes<_MM_SHUFFLE(3, 0, 2, 1)>(q2)); // xy yz xz
     const __m128 scalar = _mm_mul_ps(QuaternionLanes<_MM_SHUFFLE(3, 3, 3, 3)>(q),
-                                     QuaternionLanes<_MM_SHUFFLE(3, 0, 1, 2)>(q2)); // wz wy wx
-    const __m128 plus = _mm_add_ps(mixed, scalar);                                  // xy+wz xz+wy yz+wx
-    const __m128 minus = _mm_sub_ps(mixed, scalar);                                 // xy-wz xz-wy yz-wx
+                                     QuaternionLanes<_MM_SHUFFLE(3, 1, 0, 2)>(q2)); // wz wx wy
+    const __m128 plus = _mm_add_ps(mixed, scalar);                                  // xy+wz yz+wx xz+wy
+    const __m128 minus = _mm_sub_ps(mixed, scalar);                                 // xy-wz yz-wx xz-wy
     const __m128 diagonal =
         _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QuaternionLanes<_MM_SHUFFLE(3, 0, 0, 1)>(squares),
                                                  QuaternionLanes<_MM_SHUFFLE(3, 1, 2, 2)>(squares)));
-    const __m128 column0 = _mm_shuffle_ps(_mm_unpacklo_ps(diagonal, plus), minus, _MM_SHUFFLE(3, 1, 1, 0));
-    const __m128 column1 =
-        _mm_shuffle_ps(_mm_shuffle_ps(minus, diagonal, _MM_SHUFFLE(1, 1, 0, 0)), plus, _MM_SHUFFLE(2, 2, 2, 0));
+    const __m128 column0 = _mm_shuffle_ps(_mm_unpacklo_ps(diagonal, plus), minus, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 column1 = _mm_shuffle_ps(_mm_unpacklo_ps(minus, diagonal), plus, _MM_SHUFFLE(1, 1, 3, 0));
     const __m128 column2 =
-        _mm_shuffle_ps(_mm_shuffle_ps(plus, minus, _MM_SHUFFLE(2, 2, 1, 1)), diagonal, _MM_SHUFFLE(2, 2, 2, 0));
+        _mm_shuffle_ps(_mm_shuffle_ps(plus, minus, _MM_SHUFFLE(1, 1, 2, 2)), diagonal, _MM_SHUFFLE(2, 2, 2, 0));
     const __m128 sum =
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, _mm_set1_ps(point.x)), _mm_mul_ps(column1, _mm_set1_ps(point.y))),
                    _mm_mul_ps(column2, _mm_set1_ps(point.z)));
+    // x and y leave as the low half of the register, z from the high half:
+    // stored through the result's address they went by the stack, and
+    // built lane by lane they were shuffled back together.
+    const double xy = _mm_cvtsd_f64(_mm_castps_pd(sum));
     Vector3 result;
-    _mm_storel_pi(reinterpret_cast<__m64*>(&result.x), sum);
-    result.z = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(2, 2, 2, 2)));
+    std::memcpy(&result.x, &xy, sizeof xy);
+    result.z = _mm_cvtss_f32(_mm_movehl_ps(sum, sum));
     return result;
 #else
     const float x = rotation.x * 2.0f;

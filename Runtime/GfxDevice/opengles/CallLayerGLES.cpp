@@ -7,6 +7,7 @@
 #include "platform/gles/GLESEntryPoints.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -506,6 +507,16 @@ void CallLayerGLES::DisableVertexAttribute(int index)
         return;
     m_EnabledAttributes &= ~bit;
     gl.glDisableVertexAttribArray(index);
+}
+
+void CallLayerGLES::DisableVertexAttributes(std::uint32_t locations)
+{
+    locations &= (1u << 11) - 1;
+    if (m_CacheValid)
+        locations &= m_EnabledAttributes;
+    m_EnabledAttributes &= ~locations;
+    for (; locations != 0; locations &= locations - 1)
+        gl.glDisableVertexAttribArray(static_cast<GLuint>(std::countr_zero(locations)));
 }
 
 void CallLayerGLES::SetCullMode(int mode)

@@ -174,6 +174,10 @@ public:
     void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType, GLsizei stride,
                             std::uintptr_t offset);
     void DisableVertexAttribute(int index);
+    // Disables every attribute whose bit is set, with a call only for those
+    // the cache knows enabled: one mask test per draw instead of a call per
+    // location.
+    void DisableVertexAttributes(std::uint32_t locations);
 
     // Cull mode: 0 off, 1 front faces, 2 back faces.
     void SetCullMode(int mode);

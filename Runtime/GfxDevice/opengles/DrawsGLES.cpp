@@ -288,8 +288,7 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
 void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
 {
     BeforeDrawCall();
-    for (int location = 0; location < 11; ++location)
-        m_Layer.DisableVertexAttribute(location);
+    m_Layer.DisableVertexAttributes(~0u);
     m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
     AddDrawCallStats(PrimitiveCountGLES(topology, static_cast<uint32_t>(vertexCount)) * std::max(instanceCount, 1),
                      vertexCount, 1);

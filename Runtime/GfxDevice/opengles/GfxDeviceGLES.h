@@ -435,6 +435,8 @@ private:
     // Device state.
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
+    // The per-object matrices last computed for a draw, by BuiltinInstanceMatrix.
+    Matrix4x4f m_InstanceMatrices[kBuiltinInstanceMatrixCount];
     mutable uint32_t m_MatrixDirty = 7;
     StateSetGLES<DeviceBlendStateGLES, GfxBlendState> m_BlendStates;
     StateSetGLES<DepthStateGLES, GfxDepthState> m_DepthStates;

@@ -728,6 +728,28 @@ TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall)
     layer_.DeleteBuffer(b);
 }
 
+// Deleting a buffer unbinds it from the attributes that read it; a buffer
+// made again under the same name must be bound to them again.
+TEST_P(CallLayerGLESTest, AnAttributeIsPointedAgainAtABufferRemadeUnderADeletedName)
+{
+    layer_.ResetState(0, 0);
+    GLuint a = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
+    const GLuint name = a;
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
+    layer_.DeleteBuffer(a);
+    // The name made again by binding it, as ES allows.
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, name);
+    layer_.gl.glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    layer_.SetVertexAttribute(0, name, 0, 4, 0, 16, 0);
+    GLint bound = -1;
+    ::glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), name);
+    layer_.DisableVertexAttribute(0);
+    a = name;
+    layer_.DeleteBuffer(a);
+}
+
 // A set of attributes is disabled with one call for each attribute of it
 // that is enabled, and GL's own enable state agrees afterwards.
 TEST_P(CallLayerGLESTest, DisablingASetOfAttributesCallsOnlyForTheEnabledOnes)

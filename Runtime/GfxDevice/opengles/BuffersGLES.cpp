@@ -94,7 +94,10 @@ void CallLayerGLES::DeleteBuffer(GLuint& name)
     // is pointed to again.
     for (VertexAttributeRecord& record : m_Attributes)
         if (record.buffer == name)
+        {
             record = {};
+            ++m_AttributeGeneration;
+        }
     gl.glDeleteBuffers(1, &name);
     name = kGLNoName;
 }

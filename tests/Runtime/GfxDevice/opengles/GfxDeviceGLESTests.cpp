@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1167,6 +1168,41 @@ TEST_P(GfxDeviceDrawTest, MatricesComputeWorldViewOnDemand)
     // A view change resets the world matrix.
     device_->SetViewMatrix(view);
     EXPECT_TRUE(CompareApproximately(device_->GetWorldMatrix(), Matrix4x4f::identity));
+}
+
+// A draw with the inputs of the last one sets no attribute while nothing
+// else changed them. A draw without geometry disables them all, so the same
+// mesh drawn after it must be drawn again; a vertex buffer deleted and made
+// again must be read from the new one.
+TEST_P(GfxDeviceDrawTest, AMeshDrawnAgainAfterItsAttributesChangedIsDrawnAgain)
+{
+    buildProgram();
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    bindProgram(kDeviceRed);
+    clear(kDeviceBlack);
+    draw({quadRange(0)});
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceRed);
+
+    clear(kDeviceBlack);
+    device_->DrawNullGeometry(kPrimitiveTriangles, 3, 1); // every vertex at one point: nothing drawn
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceBlack);
+    draw({quadRange(0)});
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceRed) << "after a draw without geometry";
+
+    // The left half only, in a buffer made after the first was deleted.
+    GfxBuffer* first = vertices_;
+    buffers_.erase(std::find(buffers_.begin(), buffers_.end(), first));
+    device_->DeleteBuffer(first);
+    buildMesh({-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0});
+    clear(kDeviceBlack);
+    draw({quadRange(0)});
+    const RGBAImage image = read(8);
+    EXPECT_EQ(at(image, 2, 4), kDeviceRed) << "from the new buffer";
+    EXPECT_EQ(at(image, 6, 4), kDeviceBlack) << "from the new buffer";
 }
 
 // The device computes only the per-object matrices the bound program reads.

@@ -231,26 +231,30 @@ int CheckGpuProgramSupport(int programType)
 }
 
 void ComputeBuiltinInstanceMatrices(const Matrix4x4f& projection, const Matrix4x4f& worldView, const Matrix4x4f& world,
-                                    uint32_t groups, Matrix4x4f out[kBuiltinInstanceMatrixCount])
+                                    uint32_t matrices, Matrix4x4f out[kBuiltinInstanceMatrixCount])
 {
-    if (groups & kBuiltinMatrixGroupMVP)
+    const auto wanted = [matrices](int matrix) { return (matrices & (1u << matrix)) != 0; };
+    if (wanted(kBuiltinInstanceMatrixMVP))
     {
         out[kBuiltinInstanceMatrixMVP] = projection;
         out[kBuiltinInstanceMatrixMVP] *= worldView;
     }
-    if (groups & kBuiltinMatrixGroupWorldView)
-    {
+    if (wanted(kBuiltinInstanceMatrixMV))
         out[kBuiltinInstanceMatrixMV] = worldView;
+    if (wanted(kBuiltinInstanceMatrixTransposeMV))
+    {
         out[kBuiltinInstanceMatrixTransposeMV] = worldView;
         out[kBuiltinInstanceMatrixTransposeMV].Transpose();
+    }
+    if (wanted(kBuiltinInstanceMatrixInverseTransposeMV))
+    {
         Matrix4x4f::InvertAffine(worldView, out[kBuiltinInstanceMatrixInverseTransposeMV]);
         out[kBuiltinInstanceMatrixInverseTransposeMV].Transpose();
     }
-    if (groups & kBuiltinMatrixGroupWorld)
-    {
+    if (wanted(kBuiltinInstanceMatrixObjectToWorld))
         out[kBuiltinInstanceMatrixObjectToWorld] = world;
+    if (wanted(kBuiltinInstanceMatrixWorldToObject))
         Matrix4x4f::InvertAffine(world, out[kBuiltinInstanceMatrixWorldToObject]);
-    }
 }
 
 const uint8_t* ApplyTextureBlock(const uint8_t* block, GfxDevice& device, ShaderType stage)

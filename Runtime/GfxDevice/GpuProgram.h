@@ -91,19 +91,22 @@ enum BuiltinInstanceMatrix : int
     kBuiltinInstanceMatrixInverseTransposeMV = 5,
 };
 
-// The groups of per-object matrices ComputeBuiltinInstanceMatrices fills:
-// a device computes only those whose inputs changed.
+// Masks of per-object matrices, one bit per BuiltinInstanceMatrix, by the
+// inputs they follow: a device computes only those whose inputs changed and
+// that the program reads.
 enum : uint32_t
 {
-    kBuiltinMatrixGroupWorld = 1,     // object to world, world to object
-    kBuiltinMatrixGroupWorldView = 2, // MV, its transpose, its inverse transpose
-    kBuiltinMatrixGroupMVP = 4,
-    kBuiltinMatrixGroupAll = 7,
+    kBuiltinMatrixGroupWorld = 1u << kBuiltinInstanceMatrixObjectToWorld | 1u << kBuiltinInstanceMatrixWorldToObject,
+    kBuiltinMatrixGroupWorldView = 1u << kBuiltinInstanceMatrixMV | 1u << kBuiltinInstanceMatrixTransposeMV |
+                                   1u << kBuiltinInstanceMatrixInverseTransposeMV,
+    kBuiltinMatrixGroupMVP = 1u << kBuiltinInstanceMatrixMVP,
+    kBuiltinMatrixGroupAll = kBuiltinMatrixGroupWorld | kBuiltinMatrixGroupWorldView | kBuiltinMatrixGroupMVP,
 };
-// The per-object matrices of a draw, indexed by BuiltinInstanceMatrix,
-// from the device projection, the world-view and the world matrix.
+// The per-object matrices of a draw that the mask names, indexed by
+// BuiltinInstanceMatrix, from the device projection, the world-view and the
+// world matrix; the others are left as they were.
 void ComputeBuiltinInstanceMatrices(const Matrix4x4f& projection, const Matrix4x4f& worldView, const Matrix4x4f& world,
-                                    uint32_t groups, Matrix4x4f out[kBuiltinInstanceMatrixCount]);
+                                    uint32_t matrices, Matrix4x4f out[kBuiltinInstanceMatrixCount]);
 
 struct BuiltinMatrixParam
 {

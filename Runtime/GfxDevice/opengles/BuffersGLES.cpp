@@ -89,6 +89,15 @@ void CallLayerGLES::DeleteBuffer(GLuint& name)
                 m_IndexedBuffers[kind][i] = 0;
                 gl.glBindBufferBase(m_Tables->bufferTarget[10 + kind], GLuint(i), 0);
             }
+    // GL unbinds a deleted buffer from the attributes that read it: their
+    // records are forgotten, so that a buffer made again under the same name
+    // is pointed to again.
+    for (VertexAttributeRecord& record : m_Attributes)
+        if (record.buffer == name)
+        {
+            record = {};
+            ++m_AttributeGeneration;
+        }
     gl.glDeleteBuffers(1, &name);
     name = kGLNoName;
 }

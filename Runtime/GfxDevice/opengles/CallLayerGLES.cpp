@@ -7,6 +7,7 @@
 #include "platform/gles/GLESEntryPoints.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -478,12 +479,14 @@ void CallLayerGLES::SetVertexAttribute(int index, GLuint buffer, int kind, int c
     {
         gl.glEnableVertexAttribArray(index);
         m_EnabledAttributes |= bit;
+        ++m_AttributeGeneration;
     }
     const VertexAttributeRecord record{offset, std::uint32_t(stride), buffer,
                                        std::uint8_t((kind & 3) << 6 | (components & 7) << 3 | (componentType & 7))};
     if (m_CacheValid && m_Attributes[index] == record)
         return;
     m_Attributes[index] = record;
+    ++m_AttributeGeneration;
     if (!m_CacheValid || m_Buffers[1] != buffer)
     {
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -505,7 +508,20 @@ void CallLayerGLES::DisableVertexAttribute(int index)
     if (m_CacheValid && !(m_EnabledAttributes & bit))
         return;
     m_EnabledAttributes &= ~bit;
+    ++m_AttributeGeneration;
     gl.glDisableVertexAttribArray(index);
+}
+
+void CallLayerGLES::DisableVertexAttributes(std::uint32_t locations)
+{
+    locations &= (1u << 11) - 1;
+    if (m_CacheValid)
+        locations &= m_EnabledAttributes;
+    m_EnabledAttributes &= ~locations;
+    if (locations != 0)
+        ++m_AttributeGeneration;
+    for (; locations != 0; locations &= locations - 1)
+        gl.glDisableVertexAttribArray(static_cast<GLuint>(std::countr_zero(locations)));
 }
 
 void CallLayerGLES::SetCullMode(int mode)
@@ -660,5 +676,6 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     m_EnabledAttributes = 0;
     for (VertexAttributeRecord& record : m_Attributes)
         record = {};
+    ++m_AttributeGeneration;
     m_CacheValid = true;
 }

@@ -174,6 +174,14 @@ public:
     void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType, GLsizei stride,
                             std::uintptr_t offset);
     void DisableVertexAttribute(int index);
+    // Disables every attribute whose bit is set, with a call only for those
+    // the cache knows enabled: one mask test per draw instead of a call per
+    // location.
+    void DisableVertexAttributes(std::uint32_t locations);
+    // Changes whenever the layer changes or forgets the vertex attribute
+    // state: a caller that remembers the inputs of its last attribute setup
+    // may skip the next one with the same inputs while this stays the same.
+    std::uint64_t AttributeGeneration() const { return m_AttributeGeneration; }
 
     // Cull mode: 0 off, 1 front faces, 2 back faces.
     void SetCullMode(int mode);
@@ -233,6 +241,7 @@ private:
     };
     std::uint32_t m_EnabledAttributes = 0;
     VertexAttributeRecord m_Attributes[11];
+    std::uint64_t m_AttributeGeneration = 0;
     int m_AttributeCount = 11;
 
     EAGLContext* m_Context = nullptr;

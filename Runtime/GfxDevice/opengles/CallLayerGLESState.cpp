@@ -175,6 +175,8 @@ void CallLayerGLES::BindVertexArray(GLuint name)
     if (m_CacheValid && m_VertexArray == name)
         return;
     m_VertexArray = name;
+    // The attribute state is the vertex array's.
+    ++m_AttributeGeneration;
     gl.glBindVertexArray(name);
 }
 

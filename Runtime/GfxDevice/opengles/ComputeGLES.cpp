@@ -375,8 +375,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID buffe
     RequireBarrier(kBarrierCommand, record.writeSerial);
     m_AllowedBarriers = kIndirectDrawBarriersGLES;
     BeforeDrawCall();
-    for (int location = 0; location < 11; ++location)
-        m_Layer.DisableVertexAttribute(location);
+    m_Layer.DisableVertexAttributes(~0u);
     m_Layer.BindDrawIndirectBuffer(record.buffer->Name());
     record.buffer->MarkUsed();
     m_Layer.DrawArraysIndirect(topology, argumentOffset);

@@ -265,8 +265,8 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         // Each range reads its vertices from its own base vertex: the
         // attribute arrays start there, which every GL level can do.
         const uint32_t first = indexBuffer != nullptr ? range.baseVertex : 0;
-        SetupVertexAttributesGLES(*this, m_Layer, channels, declaration->layout, streams, first, streamCount,
-                                  range.firstVertex + range.vertexCount);
+        SetupVertexInputs(channels, declaration->layout, streams, streamCount, first,
+                          range.firstVertex + range.vertexCount);
         int primitives;
         if (indexBuffer != nullptr && IsGLName(indices))
         {
@@ -285,11 +285,49 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
     }
 }
 
+void GfxDeviceGLES::SetupVertexInputs(const ChannelAssigns& channels, const VertexChannelsLayout& layout,
+                                      const VertexStreamSource* streams, int streamCount, uint32_t firstVertex,
+                                      uint32_t vertexCount)
+{
+    VertexInputsGLES& last = m_LastVertexInputs;
+    // Only inputs that were comparable are remembered, so the same layout
+    // and stream count are comparable again.
+    if (last.streamCount == streamCount && last.firstVertex == firstVertex && m_Layer.IsCacheValid() &&
+        last.generation == m_Layer.AttributeGeneration() &&
+        std::memcmp(&last.channels, &channels, sizeof(channels)) == 0 &&
+        std::memcmp(&last.layout, &layout, sizeof(layout)) == 0)
+    {
+        bool same = true;
+        for (int i = 0; i < streamCount; ++i)
+            same &= last.names[i] == DrawBufferNameGLES(streams[i].buffer) && last.strides[i] == streams[i].stride;
+        if (same)
+            return;
+    }
+    SetupVertexAttributesGLES(*this, m_Layer, channels, layout, streams, firstVertex, streamCount, vertexCount);
+    // Inputs that read the default buffer are not remembered: it follows the
+    // vertex count and may be made again.
+    bool comparable = streamCount >= 0 && streamCount <= VertexInputsGLES::kStreams;
+    for (const ChannelInfo& info : layout.channels)
+        if (info.dimension != 0 && info.stream >= streamCount)
+            comparable = false;
+    last.streamCount = comparable ? streamCount : -1;
+    if (!comparable)
+        return;
+    last.channels = channels;
+    last.layout = layout;
+    for (int i = 0; i < streamCount; ++i)
+    {
+        last.names[i] = DrawBufferNameGLES(streams[i].buffer);
+        last.strides[i] = streams[i].stride;
+    }
+    last.firstVertex = firstVertex;
+    last.generation = m_Layer.AttributeGeneration();
+}
+
 void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
 {
     BeforeDrawCall();
-    for (int location = 0; location < 11; ++location)
-        m_Layer.DisableVertexAttribute(location);
+    m_Layer.DisableVertexAttributes(~0u);
     m_Layer.DrawArrays(topology, 0, vertexCount, instanceCount);
     AddDrawCallStats(PrimitiveCountGLES(topology, static_cast<uint32_t>(vertexCount)) * std::max(instanceCount, 1),
                      vertexCount, 1);

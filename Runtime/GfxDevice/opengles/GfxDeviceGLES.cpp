@@ -822,22 +822,21 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             buffer->dirty = true;
         }
     };
-    // The groups whose inputs changed: any matrix for the MVP, world or
-    // view for the world-view group, the world for its own.
-    const uint32_t groups = ((dirty & 7) ? kBuiltinMatrixGroupMVP : 0u) |
-                            ((dirty & 3) ? kBuiltinMatrixGroupWorldView : 0u) |
-                            ((dirty & 1) ? kBuiltinMatrixGroupWorld : 0u);
-    Matrix4x4f matrices[kBuiltinInstanceMatrixCount];
-    ComputeBuiltinInstanceMatrices(m_Projection, m_WorldView, m_World, groups, matrices);
-    if (groups & kBuiltinMatrixGroupMVP)
-        send(kBuiltinInstanceMatrixMVP, matrices[kBuiltinInstanceMatrixMVP]);
-    if (groups & kBuiltinMatrixGroupWorldView)
-        for (int slot :
-             {kBuiltinInstanceMatrixMV, kBuiltinInstanceMatrixTransposeMV, kBuiltinInstanceMatrixInverseTransposeMV})
-            send(slot, matrices[slot]);
-    if (groups & kBuiltinMatrixGroupWorld)
-        for (int slot : {kBuiltinInstanceMatrixObjectToWorld, kBuiltinInstanceMatrixWorldToObject})
-            send(slot, matrices[slot]);
+    // The matrices whose inputs changed (any matrix for the MVP, world or
+    // view for the world-view group, the world for its own) and that the
+    // program reads: a program that starts being used makes all dirty again.
+    const uint32_t changed = ((dirty & 7) ? kBuiltinMatrixGroupMVP : 0u) |
+                             ((dirty & 3) ? kBuiltinMatrixGroupWorldView : 0u) |
+                             ((dirty & 1) ? kBuiltinMatrixGroupWorld : 0u);
+    uint32_t read = 0;
+    for (int slot = 0; slot < kBuiltinInstanceMatrixCount; ++slot)
+        if (slots[slot].index >= 0)
+            read |= 1u << slot;
+    const uint32_t wanted = changed & read;
+    ComputeBuiltinInstanceMatrices(m_Projection, m_WorldView, m_World, wanted, m_InstanceMatrices);
+    for (int slot = 0; slot < kBuiltinInstanceMatrixCount; ++slot)
+        if (wanted & (1u << slot))
+            send(slot, m_InstanceMatrices[slot]);
     m_MatrixDirty &= ~7u;
 }
 

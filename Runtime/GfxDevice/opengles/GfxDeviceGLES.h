@@ -413,6 +413,11 @@ private:
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
     const RasterStateGLES* DeriveRasterState(const GfxRasterState& description);
     void UploadBuiltinMatrices();
+    // The vertex attributes of a draw range; none set when the inputs are
+    // those of the last setup and the layer changed no attribute since.
+    void SetupVertexInputs(const ChannelAssigns& channels, const VertexChannelsLayout& layout,
+                           const VertexStreamSource* streams, int streamCount, uint32_t firstVertex,
+                           uint32_t vertexCount);
     // The constant buffer a built-in matrix slot of the active parameters
     // writes into, or null.
     ConstantBufferGLES* BuiltinMatrixBuffer(int slot);
@@ -435,7 +440,24 @@ private:
     // Device state.
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
+    // The per-object matrices last computed for a draw, by BuiltinInstanceMatrix.
+    Matrix4x4f m_InstanceMatrices[kBuiltinInstanceMatrixCount];
     mutable uint32_t m_MatrixDirty = 7;
+    // The inputs of the last vertex attribute setup, with the layer's
+    // attribute generation after it; streamCount -1 when there is none to
+    // compare with.
+    struct VertexInputsGLES
+    {
+        static constexpr int kStreams = 4;
+        ChannelAssigns channels;
+        VertexChannelsLayout layout;
+        GLuint names[kStreams] = {};
+        uint32_t strides[kStreams] = {};
+        int streamCount = -1;
+        uint32_t firstVertex = 0;
+        uint64_t generation = 0;
+    };
+    VertexInputsGLES m_LastVertexInputs;
     StateSetGLES<DeviceBlendStateGLES, GfxBlendState> m_BlendStates;
     StateSetGLES<DepthStateGLES, GfxDepthState> m_DepthStates;
     StateSetGLES<DeviceStencilStateGLES, GfxStencilState> m_StencilStates;

@@ -797,7 +797,7 @@ void SetupVertexAttributesGLES(GfxDevice& device, CallLayerGLES& layer, const Ch
                                  static_cast<std::uintptr_t>(stride) * firstVertex + info.offset);
         used |= 1u << location;
     }
-    for (int location = 1; location < limit && location < 32; ++location)
-        if (!(used & (1u << location)))
-            layer.DisableVertexAttribute(location);
+    // The others below the limit are disabled; location 0 is left as it is.
+    const std::uint32_t below = limit < 32 ? (1u << limit) - 1 : ~0u;
+    layer.DisableVertexAttributes(below & ~used & ~1u);
 }

@@ -728,6 +728,69 @@ TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall)
     layer_.DeleteBuffer(b);
 }
 
+// Deleting a buffer unbinds it from the attributes that read it; a buffer
+// made again under the same name must be bound to them again.
+TEST_P(CallLayerGLESTest, AnAttributeIsPointedAgainAtABufferRemadeUnderADeletedName)
+{
+    layer_.ResetState(0, 0);
+    GLuint a = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
+    const GLuint name = a;
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
+    layer_.DeleteBuffer(a);
+    // The name made again by binding it, as ES allows.
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, name);
+    layer_.gl.glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    layer_.SetVertexAttribute(0, name, 0, 4, 0, 16, 0);
+    GLint bound = -1;
+    ::glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), name);
+    layer_.DisableVertexAttribute(0);
+    a = name;
+    layer_.DeleteBuffer(a);
+}
+
+// A set of attributes is disabled with one call for each attribute of it
+// that is enabled, and GL's own enable state agrees afterwards.
+TEST_P(CallLayerGLESTest, DisablingASetOfAttributesCallsOnlyForTheEnabledOnes)
+{
+    layer_.ResetState(0, 0);
+    GLuint a = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
+    static int disables;
+    disables = 0;
+    static decltype(&::glDisableVertexAttribArray) realDisable;
+    realDisable = layer_.gl.glDisableVertexAttribArray;
+    layer_.gl.glDisableVertexAttribArray = [](GLuint index)
+    {
+        ++disables;
+        realDisable(index);
+    };
+    auto enabled = [](int index)
+    {
+        GLint on = -1;
+        ::glGetVertexAttribiv(static_cast<GLuint>(index), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        return on == GL_TRUE;
+    };
+    for (int index : {1, 2, 5})
+        layer_.SetVertexAttribute(index, a, 0, 4, 0, 16, 0);
+    layer_.DisableVertexAttributes(1u << 2 | 1u << 3 | 1u << 5 | 1u << 20); // 3 was never enabled; 20 is no attribute
+    EXPECT_EQ(disables, 2);
+    EXPECT_TRUE(enabled(1));
+    EXPECT_FALSE(enabled(2));
+    EXPECT_FALSE(enabled(5));
+    layer_.DisableVertexAttributes(1u << 2 | 1u << 5);
+    EXPECT_EQ(disables, 2);
+    // Enabled again after the set was disabled: the next set sees it.
+    layer_.SetVertexAttribute(2, a, 0, 4, 0, 16, 0);
+    EXPECT_TRUE(enabled(2));
+    layer_.DisableVertexAttributes(~0u);
+    EXPECT_EQ(disables, 4);
+    for (int index = 0; index < 11; ++index)
+        EXPECT_FALSE(enabled(index)) << index;
+    layer_.gl.glDisableVertexAttribArray = realDisable;
+    layer_.DeleteBuffer(a);
+}
+
 // Without separate targets (ES 2.0) a draw binding is a read binding too.
 TEST_P(CallLayerGLESTest, FramebufferBindingsFollowTheContextsTargets)
 {

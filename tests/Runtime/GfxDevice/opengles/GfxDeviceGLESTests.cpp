@@ -29,12 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1166,6 +1168,108 @@ TEST_P(GfxDeviceDrawTest, MatricesComputeWorldViewOnDemand)
     // A view change resets the world matrix.
     device_->SetViewMatrix(view);
     EXPECT_TRUE(CompareApproximately(device_->GetWorldMatrix(), Matrix4x4f::identity));
+}
+
+// A draw with the inputs of the last one sets no attribute while nothing
+// else changed them. A draw without geometry disables them all, so the same
+// mesh drawn after it must be drawn again; a vertex buffer deleted and made
+// again must be read from the new one.
+TEST_P(GfxDeviceDrawTest, AMeshDrawnAgainAfterItsAttributesChangedIsDrawnAgain)
+{
+    buildProgram();
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    bindProgram(kDeviceRed);
+    clear(kDeviceBlack);
+    draw({quadRange(0)});
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceRed);
+
+    clear(kDeviceBlack);
+    device_->DrawNullGeometry(kPrimitiveTriangles, 3, 1); // every vertex at one point: nothing drawn
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceBlack);
+    draw({quadRange(0)});
+    EXPECT_EQ(at(read(8), 4, 4), kDeviceRed) << "after a draw without geometry";
+
+    // The left half only, in a buffer made after the first was deleted.
+    GfxBuffer* first = vertices_;
+    buffers_.erase(std::find(buffers_.begin(), buffers_.end(), first));
+    device_->DeleteBuffer(first);
+    buildMesh({-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0});
+    clear(kDeviceBlack);
+    draw({quadRange(0)});
+    const RGBAImage image = read(8);
+    EXPECT_EQ(at(image, 2, 4), kDeviceRed) << "from the new buffer";
+    EXPECT_EQ(at(image, 6, 4), kDeviceBlack) << "from the new buffer";
+}
+
+// The device computes only the per-object matrices the bound program reads.
+// A program that reads the inverse matrices, bound after one that read only
+// the MVP for the same world, must get that world's, not older ones.
+TEST_P(GfxDeviceDrawES3Test, MatricesTheLastProgramSkippedReachTheNextProgramThatReadsThem)
+{
+    buildProgram(
+        "#version 300 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _World2Object;\n"
+        "uniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 in_POSITION0;\n"
+        "out mediump vec4 tint;\n"
+        "void main() {\n"
+        "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+        "  tint = vec4(-_World2Object[3].x, -glstate_matrix_invtrans_modelview0[1].w, _Object2World[3].y, 1);\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in mediump vec4 tint;\n"
+        "out mediump vec4 colour;\n"
+        "void main() { colour = tint; }\n"
+        "#endif\n");
+    // The reader is kept aside while the MVP-only program is the harness's.
+    GpuProgram* reader = program_;
+    CreatedGpuProgramData readerOutput;
+    std::swap(readerOutput.params, output_.params);
+    std::swap(readerOutput.channels, output_.channels);
+    buildProgram();
+    auto swapPrograms = [&]
+    {
+        std::swap(reader, program_);
+        std::swap(readerOutput.params, output_.params);
+        std::swap(readerOutput.channels, output_.channels);
+    };
+
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    // Each world is set while the MVP-only program is bound and drawn with
+    // it first; its translation keeps the pixel read inside the quad.
+    for (const Vector3f& move : {Vector3f(0.5f, 0.25f, 0), Vector3f(0.25f, 0.75f, 0)})
+    {
+        clear(kDeviceBlack);
+        Matrix4x4f world;
+        world.SetTranslate(move);
+        device_->SetWorldMatrix(world);
+        bindProgram(kDeviceRed);
+        draw({quadRange(0)});
+        EXPECT_EQ(at(read(8), 6, 6), kDeviceRed);
+        swapPrograms();
+        bindProgram(kDeviceRed);
+        draw({quadRange(0)});
+        const DeviceColour pixel = at(read(8), 6, 6);
+        EXPECT_NEAR(pixel[0], move.x * 255, 1) << "world to object";
+        EXPECT_NEAR(pixel[1], move.y * 255, 1) << "inverse transpose of the model-view";
+        EXPECT_NEAR(pixel[2], move.y * 255, 1) << "object to world";
+        swapPrograms();
+    }
+    device_->DestroyGpuProgram(reader);
+    device_->DestroyGpuProgramParameters(readerOutput.params);
+    readerOutput.params = nullptr;
 }
 
 TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)

@@ -157,10 +157,20 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate, bool partial) {
 
 // Where a sound's own data starts: after the ID3v2 tags put in front of
 // it, each a 10-byte header ("ID3", version, flags, its size in four 7-bit
-// bytes), the tag itself and, with flag 0x10, a 10-byte footer. A tag that
-// runs past the data ends the walk there.
+// bytes), the tag itself and, with flag 0x10, a 10-byte footer ("3DI" ...).
+// A footer is skipped only where it is there: libsndfile's own skip of the
+// tags ignores the flag, so a tag flagged with a footer it lacks must end
+// where libsndfile ends it, or an Ogg stream behind it would reach
+// libsndfile's Vorbis decoder after all. A tag that runs past the data ends
+// the walk there.
 sf_count_t Id3TagsEnd(SourceReader& reader) {
     constexpr int kMostTags = 8;
+    auto startsWith = [&reader](sf_count_t at, const char* pattern) {
+        uint8_t bytes[3];
+        return ReaderSeek(at, SEEK_SET, &reader) == at &&
+               ReaderRead(bytes, sizeof(bytes), &reader) == static_cast<sf_count_t>(sizeof(bytes)) &&
+               std::memcmp(bytes, pattern, sizeof(bytes)) == 0;
+    };
     sf_count_t end = 0;
     for (int tag = 0; tag < kMostTags; ++tag) {
         uint8_t header[10];
@@ -170,7 +180,8 @@ sf_count_t Id3TagsEnd(SourceReader& reader) {
             break;
         const sf_count_t size = sf_count_t(header[6] & 0x7f) << 21 | sf_count_t(header[7] & 0x7f) << 14 |
                                 sf_count_t(header[8] & 0x7f) << 7 | sf_count_t(header[9] & 0x7f);
-        end += 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0);
+        end += 10 + size;
+        if ((header[5] & 0x10) != 0 && startsWith(end, "3DI")) end += 10;
     }
     return end;
 }

@@ -76,12 +76,14 @@ protected:
 };
 
 // The data behind an ID3v2.4 tag of one text frame, as some encoders write
-// in front of an Ogg file: "ID3", version 4.0, no flags, the tag's size in
-// four 7-bit bytes, then the frame.
-std::vector<uint8_t> BehindAnId3Tag(const std::vector<uint8_t>& data) {
+// in front of an Ogg file: "ID3", version 4.0, its flags, the tag's size in
+// four 7-bit bytes, then the frame and, if asked, the tag's footer.
+constexpr uint8_t kId3FooterFlag = 0x10;
+std::vector<uint8_t> BehindAnId3Tag(const std::vector<uint8_t>& data, uint8_t flags = 0, bool footer = false) {
     const std::string frame = std::string("TSSE\0\0\0\x0f\0\0\x03", 11) + "Lavf59.27.100";
-    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, static_cast<uint8_t>(frame.size())};
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, flags, 0, 0, 0, static_cast<uint8_t>(frame.size())};
     tagged.insert(tagged.end(), frame.begin(), frame.end());
+    if (footer) tagged.insert(tagged.end(), {'3', 'D', 'I', 4, 0, flags, 0, 0, 0, static_cast<uint8_t>(frame.size())});
     tagged.insert(tagged.end(), data.begin(), data.end());
     return tagged;
 }
@@ -111,7 +113,11 @@ TEST_F(KitVorbisTest, OggVorbisDecodesToTheSamplesLibsndfileDecodes) {
     ASSERT_EQ(OpenFromMemory(bytes, &fromMemory), FMOD_OK);
     FMOD::Sound* behindATag = nullptr;
     ASSERT_EQ(OpenFromMemory(BehindAnId3Tag(bytes), &behindATag), FMOD_OK);
-    for (FMOD::Sound* sound : {fromFile, fromMemory, behindATag}) {
+    FMOD::Sound* behindATagAndItsFooter = nullptr;
+    ASSERT_EQ(OpenFromMemory(BehindAnId3Tag(bytes, kId3FooterFlag, true), &behindATagAndItsFooter), FMOD_OK);
+    FMOD::Sound* behindATagLackingItsFooter = nullptr;
+    ASSERT_EQ(OpenFromMemory(BehindAnId3Tag(bytes, kId3FooterFlag, false), &behindATagLackingItsFooter), FMOD_OK);
+    for (FMOD::Sound* sound : {fromFile, fromMemory, behindATag, behindATagAndItsFooter, behindATagLackingItsFooter}) {
         const akit::SoundImpl& decoded = *akit::Impl(sound);
         EXPECT_EQ(decoded.channels, 2);
         EXPECT_EQ(decoded.rate, 48000);
@@ -237,6 +243,11 @@ TEST_F(KitVorbisTest, DamagedOggVorbisIsRefusedOrShortAndLeavesNothingAllocated)
         {"the headers cut short behind an ID3 tag", BehindAnId3Tag(truncated(200)), false},
         {"the setup header damaged behind an ID3 tag", BehindAnId3Tag(flipped(150, 250)), false},
         {"cut in the audio behind an ID3 tag", BehindAnId3Tag(truncated(intact.size() / 2)), true},
+        // libsndfile ends a tag without its footer, flagged or not.
+        {"the setup header damaged behind a tag flagged with a footer it lacks",
+         BehindAnId3Tag(flipped(150, 250), kId3FooterFlag, false), false},
+        {"the setup header damaged behind a tag and its footer",
+         BehindAnId3Tag(flipped(150, 250), kId3FooterFlag, true), false},
     };
     for (int round = 0; round < 20; ++round)
         for (const Case& c : cases) {

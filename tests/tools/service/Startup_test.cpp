@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -146,8 +147,12 @@ TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix)
     {
         if (inside.fetch_add(1) != 0)
             mixed = true; // another thread is writing a line now
-        for (int i = 0; i < 200; ++i)
-            std::this_thread::yield(); // a sink as slow as a terminal
+        // A sink as slow as a terminal: it holds each line for a span of
+        // time, not for a count of turns, each of which a busy machine
+        // stretches into a whole time slice.
+        const auto written = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < written)
+            std::this_thread::yield();
         lines->emplace_back(line);
         inside.fetch_sub(1);
     };

@@ -238,12 +238,35 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     // operation waits on move on only in the steps.
     const double pollSeconds = g_PreloadWaitSleepSeconds > 0 ? g_PreloadWaitSleepSeconds + 0.001 : 0.001;
     const int pollMilliseconds = static_cast<int>(pollSeconds * 1000.0 + 0.5);
+    bool steppedAgain = false;
     while (IsLoadingOrQueued())
     {
-        if (!UpdatePreloadingSingleStep(kForceIntegration, INT_MAX))
-            m_PerformedSemaphore.WaitForSignal(pollMilliseconds);
+        if (UpdatePreloadingSingleStep(kForceIntegration, INT_MAX))
+            continue;
+        // With nothing left to perform the loading thread signals no more:
+        // an operation that asks for one more step once it is performed (a
+        // scene defers its activation by one) gets it at once, where the
+        // wait would sleep out the whole poll for it.
+        if (!steppedAgain && !HasOperationToPerform())
+        {
+            steppedAgain = true;
+            continue;
+        }
+        steppedAgain = false;
+        m_PerformedSemaphore.WaitForSignal(pollMilliseconds);
     }
     m_ThreadPriority = saved;
+}
+
+bool PreloadManager::HasOperationToPerform()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (!m_PendingQueue.empty())
+        return true;
+    for (const PreloadManagerOperation* operation : m_LoadedQueue)
+        if (operation->GetStatus() == PreloadManagerOperation::kQueued)
+            return true;
+    return false;
 }
 
 void PreloadManager::Stop()

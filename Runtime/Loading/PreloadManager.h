@@ -43,6 +43,9 @@ public:
     static void SetWaitSleepSeconds(double seconds);
 
 private:
+    // True while an operation waits for the loading thread or is being
+    // performed there.
+    bool HasOperationToPerform();
     static void* RunThread(void* self);
     void Run();
     void ProcessSingleOperation();

@@ -304,20 +304,43 @@ public:
         JournalOperation::Perform();
     }
 };
+
+// Asks for one more step once it is performed, as a scene does before it
+// activates.
+class DeferringOperation : public SlowOperation
+{
+public:
+    using SlowOperation::SlowOperation;
+    bool IntegrateTimeSliced(int) override
+    {
+        if (GetStatus() != kPerformed || m_Deferred)
+            return true;
+        m_Deferred = true;
+        return false;
+    }
+
+private:
+    bool m_Deferred = false;
+};
 }
 
-TEST_F(PreloadManagerTest, TheWaitForAllWakesWhenTheOperationIsPerformedNotAtTheNextPoll)
+TEST_F(PreloadManagerTest, TheWaitForAllMovesOnWhenTheOperationIsPerformedNotAtTheNextPoll)
 {
-    // A poll far longer than the operation: a wait that only slept between
-    // polls would take it whole.
+    // A poll far longer than the operation: a wait that slept out the poll,
+    // for the perform or for the step asked for after it (the loading
+    // thread has nothing left to signal then), would take it whole.
     PreloadManager::SetWaitSleepSeconds(5.0);
     PreloadManager& manager = GetPreloadManager();
-    auto* operation = new SlowOperation(journal, "slow", 0);
-    manager.AddToQueue(operation);
-    const auto start = std::chrono::steady_clock::now();
-    manager.WaitForAllAsyncOperationsToComplete();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(operation->IsDone());
-    EXPECT_LT(waited, std::chrono::seconds(3));
-    operation->Release();
+    SlowOperation* const cases[] = {new SlowOperation(journal, "slow", 0),
+                                    new DeferringOperation(journal, "deferring", 0)};
+    for (SlowOperation* operation : cases)
+    {
+        manager.AddToQueue(operation);
+        const auto start = std::chrono::steady_clock::now();
+        manager.WaitForAllAsyncOperationsToComplete();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_LT(waited, std::chrono::seconds(3));
+        operation->Release();
+    }
 }

@@ -440,7 +440,9 @@ private:
     // Device state.
     Matrix4x4f m_World, m_Projection;
     mutable Matrix4x4f m_WorldView;
-    // The per-object matrices last computed for a draw, by BuiltinInstanceMatrix.
+    // The per-object matrices last computed for a draw, by BuiltinInstanceMatrix:
+    // kept here, as a draw computes only those its program reads, so that it
+    // does not construct six identity matrices on every draw.
     Matrix4x4f m_InstanceMatrices[kBuiltinInstanceMatrixCount];
     mutable uint32_t m_MatrixDirty = 7;
     // The inputs of the last vertex attribute setup, with the layer's

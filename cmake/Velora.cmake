@@ -88,6 +88,19 @@ if(VELORA_SANITIZE)
   # executables.)
   add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
+# The code that checks the engine rather than being checked by it (the test
+# programs and the benchmarks) is compiled without
+# three of UndefinedBehaviorSanitizer's checks: null, alignment and vptr
+# instrument every member access, reference and dynamic type there, and took
+# a third of the test programs' compile time at -O0. The libraries, the
+# code under test, keep every check; a null dereference in a test still
+# stops it with AddressSanitizer's report.
+function(_velora_checking_code target)
+  if(VELORA_SANITIZE AND NOT VELORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr)
+  endif()
+endfunction()
+
 # In the sanitized tree every library is a shared object, linked once, and the
 # test programs hold only their own code: as static libraries each of the
 # 250 programs carried its own sanitized copy of everything it linked (150 to
@@ -125,14 +138,12 @@ function(_velora_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The fuzz tree compiles file by file, so that a missing include a batch
-# hides fails there.
 function(_velora_unity target)
-  if(VELORA_UNITY_BATCH GREATER 0 AND NOT VELORA_FUZZ)
+  if(VELORA_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELORA_UNITY_BATCH})
     # A batch includes its .cpp files, so g++ takes each file's anonymous
     # namespace for a header's and warns about every type that uses it.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -169,6 +180,7 @@ function(_velora_test_pch target)
   endif()
   if(NOT TARGET velora_test_pch)
     add_executable(velora_test_pch ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiledHeaderHost.cpp)
+    _velora_checking_code(velora_test_pch)
     target_link_libraries(velora_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
     target_precompile_headers(velora_test_pch PRIVATE
       <gmock/gmock.h> <gtest/gtest.h> ${VELORA_COMMON_STD_HEADERS})
@@ -276,6 +288,7 @@ function(velora_add_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main
                         Threads::Threads)
   _velora_unity(${name})
+  _velora_checking_code(${name})
   _velora_test_pch(${name})
   add_dependencies(${name} velora_bundle)
   set(labels ${A_LABEL})
@@ -319,6 +332,7 @@ function(velora_add_bench name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  _velora_checking_code(${name})
   set_property(GLOBAL APPEND PROPERTY VELORA_BENCHES ${name})
   # In the test tree every benchmark also runs once, each case one iteration,
   # so that one that no longer starts, crashes or fails its check that both

@@ -443,6 +443,40 @@ TEST(LoadedObjectQueue, ObjectsAwakeInAscendingID)
     }
 }
 
+// A group registered together awakes without looking each object up again
+// while nothing leaves the map; an object destroyed by an earlier one's
+// awakening is still skipped.
+TEST_F(PersistentFilesTest, AnObjectDestroyedByAnEarlierAwakeningIsNotAwoken)
+{
+    static Object* s_Doomed = nullptr;
+    LoadedObjectQueue queue(MemLabel::TempAlloc);
+    const char* names[] = {"first", "doomed", "last"};
+    std::vector<Object*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        made.push_back(Object::Produce(kClassPersistentTestAsset, 900002 + 2 * i, MemLabel::BaseObject,
+                                       kCreateObjectFromNonMainThread));
+        made.back()->SetName(names[i]);
+        queue.Add(*made.back());
+    }
+    s_Doomed = made[1];
+    AwakeHook() = [](Object& awoken)
+    {
+        if (s_Doomed != nullptr && &awoken != s_Doomed)
+        {
+            DestroySingleObject(s_Doomed);
+            s_Doomed = nullptr;
+        }
+    };
+    queue.RegisterAllObjects();
+    for (Object* object : made)
+        EXPECT_EQ(FindInstanceIDInMap(object->GetInstanceID()), object);
+    queue.AwakeAllObjects(3);
+    EXPECT_EQ(AwakeNames(), (std::vector<std::string>{"first", "last"}));
+    DestroySingleObject(made[0]);
+    DestroySingleObject(made[2]);
+}
+
 // Scene loading sorts a file's objects by class before it reads them:
 // the pairs come in table order, without objects of classes this build
 // cannot produce and without destroyed ones.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
@@ -95,6 +96,9 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
         return 0;
     if (m_RangeFile != -1 && fileIndex == m_RangeFile)
         return static_cast<int32_t>(static_cast<uint32_t>(m_RangeBase) + 2u * static_cast<uint32_t>(identifier));
+    if (const IdentifierRun* run = RunOfFile(fileIndex))
+        if (const int32_t instanceID = run->Find(identifier))
+            return instanceID;
     const GlobalObjectID key{fileIndex, identifier};
     if (IsFlatKey(fileIndex, identifier))
     {
@@ -113,6 +117,58 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
     return m_HighestID;
 }
 
+IdentifierRun* InstanceIDRemapper::RunOfFile(int32_t fileIndex) const
+{
+    return fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_RunOfFile.size() ? m_RunOfFile[size_t(fileIndex)]
+                                                                                 : nullptr;
+}
+
+IdentifierRun* InstanceIDRemapper::RunCovering(int32_t instanceID) const
+{
+    // Runs are made with ever higher IDs, so they lie in ascending order.
+    auto after =
+        std::upper_bound(m_Runs.begin(), m_Runs.end(), instanceID,
+                         [](int32_t id, const std::unique_ptr<IdentifierRun>& run) { return id < run->GetBase(); });
+    if (after == m_Runs.begin())
+        return nullptr;
+    IdentifierRun* run = std::prev(after)->get();
+    return run->Covers(instanceID) ? run : nullptr;
+}
+
+bool InstanceIDRemapper::HasMappings(int32_t fileIndex) const
+{
+    if (RunOfFile(fileIndex) != nullptr)
+        return true;
+    if (static_cast<size_t>(fileIndex) < m_Forward.size() && m_Forward[size_t(fileIndex)] != nullptr &&
+        !m_Forward[size_t(fileIndex)]->empty())
+        return true;
+    auto other = m_ForwardOther.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
+    return other != m_ForwardOther.end() && other->first.serializedFileIndex == fileIndex;
+}
+
+bool InstanceIDRemapper::MapIdentifiers(int32_t fileIndex, const int64_t* identifiers, size_t count,
+                                        int32_t* instanceIDs)
+{
+    const int64_t base = int64_t(m_HighestID) + 2;
+    if (count > 0 && fileIndex >= 0 && fileIndex != m_RangeFile && base + 2 * (int64_t(count) - 1) <= INT32_MAX &&
+        !HasMappings(fileIndex) && IdentifierRun::IsAscending(identifiers, count))
+    {
+        auto run = std::make_unique<IdentifierRun>(fileIndex, static_cast<int32_t>(base), identifiers, count);
+        for (size_t i = 0; i < count; ++i)
+            instanceIDs[i] = static_cast<int32_t>(base + 2 * static_cast<int64_t>(i));
+        m_HighestID = run->GetLast();
+        if (m_RunOfFile.size() <= size_t(fileIndex))
+            m_RunOfFile.resize(size_t(fileIndex) + 1, nullptr);
+        m_RunOfFile[size_t(fileIndex)] = run.get();
+        m_Runs.push_back(std::move(run));
+        return true;
+    }
+    Reserve(fileIndex, count);
+    for (size_t i = 0; i < count; ++i)
+        instanceIDs[i] = FileLocalToInstanceID(fileIndex, identifiers[i]);
+    return false;
+}
+
 void InstanceIDRemapper::Reserve(int32_t fileIndex, size_t count)
 {
     if (fileIndex < 0 || count == 0)
@@ -129,6 +185,15 @@ bool InstanceIDRemapper::InstanceIDToFileLocal(int32_t instanceID, GlobalObjectI
         out = {m_RangeFile, (instanceID - m_RangeBase) / 2};
         return true;
     }
+    if (const IdentifierRun* run = RunCovering(instanceID))
+    {
+        int64_t identifier = 0;
+        if (run->FindIdentifier(instanceID, identifier))
+        {
+            out = {run->GetFileIndex(), identifier};
+            return true;
+        }
+    }
     auto found = instanceID == -1 || instanceID == -2 ? m_Reverse.end() : m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
     {
@@ -143,6 +208,9 @@ void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 {
     if (instanceID == -1 || instanceID == -2)
         return;
+    if (IdentifierRun* run = RunCovering(instanceID))
+        if (run->Remove(instanceID))
+            return;
     auto found = m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
         return;
@@ -164,6 +232,8 @@ void InstanceIDRemapper::CollectSorted(int32_t fileIndex, dynamic_array<int32_t>
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size() && m_Forward[size_t(fileIndex)] != nullptr)
         for (const auto& entry : *m_Forward[size_t(fileIndex)])
             found.emplace_back(entry.first, entry.second);
+    if (const IdentifierRun* run = RunOfFile(fileIndex))
+        run->ForEachLive([&](int64_t identifier, int32_t instanceID) { found.emplace_back(identifier, instanceID); });
     std::sort(found.begin(), found.end());
     for (const auto& entry : found)
         instanceIDs.push_back(entry.second);
@@ -184,6 +254,11 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* r
                          m_ForwardOther.lower_bound(GlobalObjectID{fileIndex + 1, INT64_MIN}));
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size())
         m_Forward[size_t(fileIndex)].reset();
+    if (IdentifierRun* run = RunOfFile(fileIndex))
+    {
+        m_RunOfFile[size_t(fileIndex)] = nullptr;
+        m_Runs.erase(std::find_if(m_Runs.begin(), m_Runs.end(), [&](const auto& held) { return held.get() == run; }));
+    }
     if (removedIDs != nullptr)
         for (int32_t instanceID : removed)
             removedIDs->push_back(instanceID);

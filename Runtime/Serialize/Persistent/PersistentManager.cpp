@@ -629,7 +629,8 @@ void PersistentManager::GetLoadableObjectIDsAndClasses(const char* path, dynamic
 }
 
 void PersistentManager::CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
-                                               dynamic_array<int32_t>* classIDs)
+                                               dynamic_array<int32_t>* classIDs,
+                                               dynamic_array<const ObjectRecord*>* records)
 {
     Mutex::AutoLock lock(m_MainMutex);
     const int32_t index = InsertPathName(path, true);
@@ -648,6 +649,8 @@ void PersistentManager::CollectLoadableObjects(const char* path, dynamic_array<i
         identifiers.push_back(identifier);
         if (classIDs != nullptr)
             classIDs->push_back(record.classID);
+        if (records != nullptr)
+            records->push_back(&record);
     }
 }
 
@@ -754,11 +757,17 @@ void PersistentManager::ReserveLowInstanceIDs()
 Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t identifier,
                                          int32_t instanceID)
 {
+    const ObjectRecord* record = file.GetObjectRecord(identifier);
+    return record != nullptr ? ProduceObject(file, fileIndex, *record, instanceID) : nullptr;
+}
+
+Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record,
+                                         int32_t instanceID)
+{
     int classID = 0;
     FileRelativeID script;
     MemLabel label = MemLabel::BaseObject;
-    if (!file.GetObjectInfo(identifier, classID, script, label))
-        return nullptr;
+    file.GetRecordInfo(record, classID, script, label);
     Object* object = Object::Produce(classID, instanceID, label, kCreateObjectFromNonMainThread);
     if (object == nullptr)
     {
@@ -783,7 +792,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 }
 
 PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier,
-                                                      int32_t instanceID, bool requestLoad)
+                                                      int32_t instanceID, bool requestLoad, const ObjectRecord* record)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     auto found = m_Threaded.find(instanceID);
@@ -793,7 +802,8 @@ PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int3
             found->second.loadRequested = true;
         return &found->second;
     }
-    Object* object = ProduceObject(file, fileIndex, identifier, instanceID);
+    Object* object = record != nullptr ? ProduceObject(file, fileIndex, *record, instanceID)
+                                       : ProduceObject(file, fileIndex, identifier, instanceID);
     if (object == nullptr)
         return nullptr;
     PendingObject& entry = m_Threaded[instanceID];
@@ -827,10 +837,16 @@ void PersistentManager::PostLoadThreaded(int32_t instanceID)
 }
 
 void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
-                                 Object& object, bool persistent)
+                                 Object& object, bool persistent, const ObjectRecord* record,
+                                 SerializedBatchReader* batch)
 {
     m_ActiveFileIndex = fileIndex;
-    ReadObjectFromSerializedFile(file, identifier, kReadObjectProduceReferences, persistent, object);
+    if (record != nullptr && batch != nullptr)
+        batch->Read(*record, kReadObjectProduceReferences, persistent, object);
+    else if (record != nullptr)
+        ReadObjectFromSerializedFile(file, *record, kReadObjectProduceReferences, persistent, object);
+    else
+        ReadObjectFromSerializedFile(file, identifier, kReadObjectProduceReferences, persistent, object);
     m_ActiveFileIndex = -1;
     PostLoadThreaded(instanceID);
 }
@@ -1083,9 +1099,11 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     SerializedFile& file = *slot->stream;
     dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    // Each object's record, found once for the whole batch.
+    dynamic_array<const ObjectRecord*> records(MemLabel::TempAlloc);
     if (count == -1)
     {
-        GetLoadableObjectIDs(path, localIDs);
+        CollectLoadableObjects(path, localIDs, nullptr, &records);
         count = static_cast<int>(localIDs.size());
         progress.total += static_cast<float>(count);
         ids.resize_initialized(localIDs.size(), 0);
@@ -1094,6 +1112,9 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     {
         localIDs.assign(identifiers, identifiers + count);
         ids.assign(instanceIDs, instanceIDs + count);
+        records.reserve(localIDs.size());
+        for (int64_t identifier : localIDs)
+            records.push_back(file.GetObjectRecord(identifier));
     }
     if (preallocate)
     {
@@ -1123,9 +1144,10 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     }
     else
     {
-        m_Remapper.Reserve(fileIndex, localIDs.size());
-        for (size_t i = 0; i < localIDs.size(); ++i)
-            ids[i] = m_Remapper.FileLocalToInstanceID(fileIndex, localIDs[i]);
+        // A file none of whose objects has an ID yet gets one run of new
+        // IDs; they are still filtered, as an object may have been made
+        // under any ID by hand (a few percent of the load).
+        m_Remapper.MapIdentifiers(fileIndex, localIDs.data(), localIDs.size(), ids.data());
         FilterAlreadyLoadedIDs(ids.data(), count);
     }
     if (!preallocate || count > 0)
@@ -1135,16 +1157,20 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
             Mutex::AutoLock integration(m_IntegrationMutex);
             m_Threaded.resize(m_Threaded.size() + size_t(count));
         }
+        // The objects' bytes in stored order, each block locked once.
+        SerializedBatchReader batch(file);
         for (int i = 0; i < count; ++i)
         {
             UpdateProgress(progress);
             if (ids[size_t(i)] == 0)
                 continue;
-            PendingObject* entry = CreateThreadedEntry(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], true);
+            PendingObject* entry =
+                CreateThreadedEntry(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], true, records[size_t(i)]);
             if (entry == nullptr)
                 continue;
             Object* object = entry->object;
-            ReadInto(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], *object, !preallocate);
+            ReadInto(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], *object, !preallocate, records[size_t(i)],
+                     &batch);
             for (const auto& [callback, user] : progress.callbacks)
                 callback(object, user);
         }

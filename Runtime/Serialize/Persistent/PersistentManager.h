@@ -33,6 +33,7 @@
 
 class LoadedObjectQueue;
 class Object;
+class SerializedBatchReader;
 class SerializedFile;
 
 struct GlobalObjectID
@@ -244,19 +245,23 @@ private:
         ThreadedTable;
 
     void BuildReferenceTables(int32_t fileIndex, SerializedFile& file);
-    void CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
-                                dynamic_array<int32_t>* classIDs);
+    void CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers, dynamic_array<int32_t>* classIDs,
+                                dynamic_array<const ObjectRecord*>* records = nullptr);
     void ReleaseStream(int32_t fileIndex, bool dropDestroyedList);
     SerializedFile* GetFileHoldingObject(int32_t fileIndex, int64_t identifier);
+    // The record, when the caller has it, spares looking the identifier up.
     PendingObject* CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
-                                       bool requestLoad);
+                                       bool requestLoad, const ObjectRecord* record = nullptr);
     // The entry of a stored object by its ID, produced when needed; null
     // when the ID is not persistent or no open file holds the object.
     PendingObject* CreateEntryForID(int32_t instanceID, bool requestLoad, SerializedFile*& file, GlobalObjectID& id);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID);
+    Object* ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record, int32_t instanceID);
     Object* ReadObjectFromDisk(int32_t instanceID);
+    // The record, when the caller has it, spares looking the identifier up;
+    // with a batch reader too, the object is read as the batch's next.
     void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID, Object& object,
-                  bool persistent);
+                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr);
     void PostLoadThreaded(int32_t instanceID);
     void ReadProducedObjects();
     void FilterAlreadyLoadedIDs(int32_t* instanceIDs, int count);

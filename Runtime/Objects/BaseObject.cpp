@@ -270,6 +270,14 @@ void RegisterLoadedObject(Object* object)
     EnterInMap(object);
 }
 
+void ReserveInstanceIDMap(size_t count)
+{
+    if (count == 0)
+        return;
+    InstanceIDToObjectMap& map = Map();
+    map.resize(map.size() + count);
+}
+
 void RegisterObjectWithInstanceID(Object* object)
 {
     Mutex::AutoLock lock(ObjectMutex());

@@ -171,6 +171,9 @@ void SkipReservedRuntimeInstanceIDs();
 int32_t PeekNextRuntimeInstanceID();
 
 void RegisterLoadedObject(Object* object);
+// Room for count more entries, so that registering a group does not rehash
+// the map as it fills; the caller holds the creation lock.
+void ReserveInstanceIDMap(size_t count);
 void RegisterObjectWithInstanceID(Object* object);
 // The map lookup alone: no lock, no loading (main thread).
 Object* FindInstanceIDInMap(int32_t instanceID);

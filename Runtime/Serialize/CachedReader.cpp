@@ -62,6 +62,7 @@ inline __attribute__((always_inline)) void CachedReader::LockBlock(int64_t block
         begin = end = nullptr;
         offset = 0;
     }
+    m_BlockEnd = end;
     // Every block, not only the first, ends where the range does: the
     // inline reads check only the block's end.
     const size_t inRange = m_RangeEnd > m_BlockStart ? m_RangeEnd - m_BlockStart : 0;
@@ -106,17 +107,45 @@ void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t siz
 
 size_t CachedReader::End()
 {
+    const size_t position = CheckEnd();
+    Release();
+    return position;
+}
+
+size_t CachedReader::CheckEnd()
+{
     const size_t position = GetPosition();
+    if (m_Source != nullptr && !IsInRange(position, 0))
+        CheckRange(position, 0);
+    return position;
+}
+
+void CachedReader::Release()
+{
     if (m_Source != nullptr)
-    {
-        if (!IsInRange(position, 0))
-            CheckRange(position, 0);
         UnlockBlock();
-    }
     m_Block = -1;
     m_BlockStart = 0;
-    m_Cache = m_CacheStart = m_CacheEnd = nullptr;
-    return position;
+    m_Cache = m_CacheStart = m_CacheEnd = m_BlockEnd = nullptr;
+}
+
+void CachedReader::BindNext(CacheReaderBase& source, size_t position, size_t size)
+{
+    const size_t held = m_CacheStart != nullptr ? static_cast<size_t>(m_BlockEnd - m_CacheStart) : 0;
+    if (m_Source != &source || !m_Locked || m_Error || position < m_BlockStart || position - m_BlockStart >= held ||
+        size > SIZE_MAX - position)
+    {
+        Release();
+        m_Error = false;
+        InitRead(source, position, size);
+        return;
+    }
+    m_RangeStart = position;
+    m_RangeEnd = position + size;
+    m_ReadLimit = m_RangeEnd < m_SourceLength ? m_RangeEnd : m_SourceLength;
+    const size_t inRange = m_RangeEnd - m_BlockStart;
+    m_CacheEnd = inRange < held ? m_CacheStart + inRange : m_BlockEnd;
+    m_Cache = m_CacheStart + (position - m_BlockStart);
 }
 
 void CachedReader::CheckRange(size_t position, uint64_t size)

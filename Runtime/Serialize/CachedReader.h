@@ -30,6 +30,17 @@ public:
     void InitRead(CacheReaderBase& source, size_t position, size_t size);
     // Checks the final position, unlocks and answers that position.
     size_t End();
+    // For readers of many ranges in turn (a batch of objects in stored
+    // order): binds to the next range as InitRead does, but keeps the block
+    // locked for the last range when the next one starts in it, and starts
+    // with a clear error flag.
+    void BindNext(CacheReaderBase& source, size_t position, size_t size);
+    // Checks the final position as End does and answers it; the block
+    // stays locked for BindNext.
+    size_t CheckEnd();
+    // Unlocks without checking, so that another reader may lock blocks of
+    // the same source.
+    void Release();
 
     template <class T>
     void Read(T& data)
@@ -234,6 +245,8 @@ private:
     uint8_t* m_Cache = nullptr;
     uint8_t* m_CacheStart = nullptr;
     uint8_t* m_CacheEnd = nullptr;
+    // The locked block's own end, before it was cut to the range.
+    uint8_t* m_BlockEnd = nullptr;
     CacheReaderBase* m_Source = nullptr;
     int64_t m_Block = -1;
     // m_Block x m_CacheSize; 0 before the first block and after End.

@@ -60,8 +60,9 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     if (uint64_t(block) * m_BlockSize >= m_FileSize)
         return true;
 
-    // The slot that holds the block, else the last one (no read is ever
-    // left pending, so the last slot is always free to take).
+    // The slot that holds the block, else the last one that no reader
+    // holds locked (a batch reader keeps its block locked from one object
+    // to the next while another reader may read elsewhere in the file).
     int chosen = -1;
     for (int i = 0; i < kSlotCount && chosen < 0; ++i)
         if (m_Slots[i].block == static_cast<int64_t>(block))
@@ -69,12 +70,23 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     if (chosen < 0)
     {
         chosen = kSlotCount - 1;
+        if (m_Slots[chosen].locks > 0)
+            chosen = 1 - chosen;
+        // Both held: reading into either would change bytes a reader has.
+        if (m_Slots[chosen].locks > 0)
+        {
+            ReportDebugMessage(FormatString("No free cache block to read block %llu of the file '%s' into",
+                                            (unsigned long long)block, m_Path.c_str())
+                                   .c_str(),
+                               0, "", __LINE__, kLogError, 0);
+            return false;
+        }
         ReadBlock(m_Slots[chosen], block);
     }
 
-    // Read ahead into the other slot.
+    // Read ahead into the other slot, unless a reader holds it.
     Slot& other = m_Slots[1 - chosen];
-    if (other.block != static_cast<int64_t>(block) + 1)
+    if (other.block != static_cast<int64_t>(block) + 1 && other.locks == 0)
         ReadBlock(other, block + 1);
 
     Slot& slot = m_Slots[chosen];
@@ -84,7 +96,7 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
         slot.block = -1; // nothing of it is kept for a later lock
         return false;
     }
-    slot.locked = true;
+    ++slot.locks;
     *begin = slot.buffer;
     *end = slot.buffer + slot.size;
     return true;
@@ -93,8 +105,8 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
 void FileCacherRead::UnlockCacheBlock(size_t block)
 {
     for (Slot& slot : m_Slots)
-        if (slot.block == static_cast<int64_t>(block))
-            slot.locked = false;
+        if (slot.block == static_cast<int64_t>(block) && slot.locks > 0)
+            --slot.locks;
 }
 
 bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)

@@ -1,6 +1,8 @@
 // The block source of serialized files: a file read into two block-sized
 // slots, the block asked for and the one after it, so that a reader moving
-// forward finds its next block already there.
+// forward finds its next block already there. A slot locked by one reader
+// is not taken for another's block: with both locked, a third block is
+// refused and reported.
 //
 // The reads are made on the calling thread: a block of a file the system
 // has cached is read in a few microseconds, far less than handing each one
@@ -46,7 +48,7 @@ private:
     {
         uint8_t* buffer = nullptr;
         int64_t block = -1;
-        bool locked = false;
+        int locks = 0;         // readers holding it locked
         bool complete = false; // the last read into it delivered every byte
         uint64_t size = 0;     // of the last read into it
     };

@@ -173,12 +173,18 @@ bool SerializedFile::GetObjectInfo(int64_t identifier, int& classID, FileRelativ
     const ObjectRecord* record = FindObjectRecord(m_Tables, identifier);
     if (record == nullptr)
         return false;
-    classID = record->classID;
-    const bool hasScript =
-        record->scriptIndex >= 0 && static_cast<size_t>(record->scriptIndex) < m_Tables.scriptTypes.size();
-    scriptType = hasScript ? m_Tables.scriptTypes[static_cast<size_t>(record->scriptIndex)] : FileRelativeID{-1, 0};
-    label = MemLabel::BaseObject;
+    GetRecordInfo(*record, classID, scriptType, label);
     return true;
+}
+
+void SerializedFile::GetRecordInfo(const ObjectRecord& record, int& classID, FileRelativeID& scriptType,
+                                   MemLabel& label) const
+{
+    classID = record.classID;
+    const bool hasScript =
+        record.scriptIndex >= 0 && static_cast<size_t>(record.scriptIndex) < m_Tables.scriptTypes.size();
+    scriptType = hasScript ? m_Tables.scriptTypes[static_cast<size_t>(record.scriptIndex)] : FileRelativeID{-1, 0};
+    label = MemLabel::BaseObject;
 }
 
 void SerializedFile::Clear()

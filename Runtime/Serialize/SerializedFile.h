@@ -35,6 +35,8 @@ public:
     int GetClassID(int64_t identifier) const;
     // False when absent; a record without a script type answers (-1, 0).
     bool GetObjectInfo(int64_t identifier, int& classID, FileRelativeID& scriptType, MemLabel& label) const;
+    // The same for a record of this file.
+    void GetRecordInfo(const ObjectRecord& record, int& classID, FileRelativeID& scriptType, MemLabel& label) const;
     const ObjectRecord* GetObjectRecord(int64_t identifier) const { return FindObjectRecord(m_Tables, identifier); }
     const dynamic_array<std::pair<int64_t, ObjectRecord>>& GetObjects() const { return m_Tables.objects; }
 

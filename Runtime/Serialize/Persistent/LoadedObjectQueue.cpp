@@ -96,16 +96,38 @@ void LoadedObjectQueue::Reserve(size_t count)
 void LoadedObjectQueue::Add(Object& object)
 {
     const int classID = object.GetClassID();
-    m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    if (classID != m_LastClassID)
+    {
+        m_LastClassID = classID;
+        m_LastBucket = BucketOfClass(classID);
+    }
+    m_Buckets[m_LastBucket].push_back(Entry{&object, object.GetInstanceID(), classID});
+    m_AllRegistered = false;
 }
 
 void LoadedObjectQueue::RegisterAllObjects()
 {
+    size_t count = 0;
+    for (const dynamic_array<Entry>& bucket : m_Buckets)
+        count += bucket.size();
     LockObjectCreation();
+    ReserveInstanceIDMap(count);
     for (dynamic_array<Entry>& bucket : m_Buckets)
         for (const Entry& entry : bucket)
             RegisterLoadedObject(entry.object);
+    m_RegisteredAtRemovals = GetInstanceIDMapRemovalCount();
+    m_AllRegistered = true;
     UnlockObjectCreation();
+}
+
+bool LoadedObjectQueue::IsStillRegistered() const
+{
+    return m_AllRegistered && GetInstanceIDMapRemovalCount() == m_RegisteredAtRemovals;
+}
+
+Object* LoadedObjectQueue::FindForAwake(const Entry& entry) const
+{
+    return IsStillRegistered() ? entry.object : PPtrToObject(entry.instanceID);
 }
 
 void LoadedObjectQueue::AwakeAllObjects(int mode)
@@ -114,7 +136,7 @@ void LoadedObjectQueue::AwakeAllObjects(int mode)
     {
         SortByInstanceID(bucket);
         for (const Entry& entry : bucket)
-            if (Object* object = PPtrToObject(entry.instanceID))
+            if (Object* object = FindForAwake(entry))
                 object->AwakeAfterLoad(mode);
     }
 }

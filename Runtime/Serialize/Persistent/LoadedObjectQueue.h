@@ -30,7 +30,8 @@ public:
 
     void Reserve(size_t count);
     void Add(Object& object);
-    // Enters every object in the instance-ID map under the registry lock.
+    // Enters every object in the instance-ID map under the registry lock,
+    // the map sized once for all of them.
     void RegisterAllObjects();
     // Bucket by bucket, each in ascending instance-ID order.
     void AwakeAllObjects(int mode = 3);
@@ -44,5 +45,18 @@ public:
     const dynamic_array<Entry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
 
 private:
+    // Whether every entry's object is still the one its ID finds: so it is
+    // while no entry has left the map since this queue registered them.
+    bool IsStillRegistered() const;
+    Object* FindForAwake(const Entry& entry) const;
+
     dynamic_array<Entry> m_Buckets[kBucketCount];
+    // The class of the last object added and its bucket: a batch adds runs
+    // of one class.
+    int m_LastClassID = -1;
+    int m_LastBucket = 0;
+    // The map's removal count when RegisterAllObjects finished, valid until
+    // an object is added after it.
+    uint64_t m_RegisteredAtRemovals = 0;
+    bool m_AllRegistered = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
@@ -95,6 +96,9 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
         return 0;
     if (m_RangeFile != -1 && fileIndex == m_RangeFile)
         return static_cast<int32_t>(static_cast<uint32_t>(m_RangeBase) + 2u * static_cast<uint32_t>(identifier));
+    if (const IdentifierRun* run = RunOfFile(fileIndex))
+        if (const int32_t instanceID = run->Find(identifier))
+            return instanceID;
     const GlobalObjectID key{fileIndex, identifier};
     if (IsFlatKey(fileIndex, identifier))
     {
@@ -113,6 +117,58 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
     return m_HighestID;
 }
 
+IdentifierRun* InstanceIDRemapper::RunOfFile(int32_t fileIndex) const
+{
+    return fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_RunOfFile.size() ? m_RunOfFile[size_t(fileIndex)]
+                                                                                 : nullptr;
+}
+
+IdentifierRun* InstanceIDRemapper::RunCovering(int32_t instanceID) const
+{
+    // Runs are made with ever higher IDs, so they lie in ascending order.
+    auto after =
+        std::upper_bound(m_Runs.begin(), m_Runs.end(), instanceID,
+                         [](int32_t id, const std::unique_ptr<IdentifierRun>& run) { return id < run->GetBase(); });
+    if (after == m_Runs.begin())
+        return nullptr;
+    IdentifierRun* run = std::prev(after)->get();
+    return run->Covers(instanceID) ? run : nullptr;
+}
+
+bool InstanceIDRemapper::HasMappings(int32_t fileIndex) const
+{
+    if (RunOfFile(fileIndex) != nullptr)
+        return true;
+    if (static_cast<size_t>(fileIndex) < m_Forward.size() && m_Forward[size_t(fileIndex)] != nullptr &&
+        !m_Forward[size_t(fileIndex)]->empty())
+        return true;
+    auto other = m_ForwardOther.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
+    return other != m_ForwardOther.end() && other->first.serializedFileIndex == fileIndex;
+}
+
+bool InstanceIDRemapper::MapIdentifiers(int32_t fileIndex, const int64_t* identifiers, size_t count,
+                                        int32_t* instanceIDs)
+{
+    const int64_t base = int64_t(m_HighestID) + 2;
+    if (count > 0 && fileIndex >= 0 && fileIndex != m_RangeFile && base + 2 * (int64_t(count) - 1) <= INT32_MAX &&
+        !HasMappings(fileIndex) && IdentifierRun::IsAscending(identifiers, count))
+    {
+        auto run = std::make_unique<IdentifierRun>(fileIndex, static_cast<int32_t>(base), identifiers, count);
+        for (size_t i = 0; i < count; ++i)
+            instanceIDs[i] = static_cast<int32_t>(base + 2 * static_cast<int64_t>(i));
+        m_HighestID = run->GetLast();
+        if (m_RunOfFile.size() <= size_t(fileIndex))
+            m_RunOfFile.resize(size_t(fileIndex) + 1, nullptr);
+        m_RunOfFile[size_t(fileIndex)] = run.get();
+        m_Runs.push_back(std::move(run));
+        return true;
+    }
+    Reserve(fileIndex, count);
+    for (size_t i = 0; i < count; ++i)
+        instanceIDs[i] = FileLocalToInstanceID(fileIndex, identifiers[i]);
+    return false;
+}
+
 void InstanceIDRemapper::Reserve(int32_t fileIndex, size_t count)
 {
     if (fileIndex < 0 || count == 0)
@@ -129,6 +185,15 @@ bool InstanceIDRemapper::InstanceIDToFileLocal(int32_t instanceID, GlobalObjectI
         out = {m_RangeFile, (instanceID - m_RangeBase) / 2};
         return true;
     }
+    if (const IdentifierRun* run = RunCovering(instanceID))
+    {
+        int64_t identifier = 0;
+        if (run->FindIdentifier(instanceID, identifier))
+        {
+            out = {run->GetFileIndex(), identifier};
+            return true;
+        }
+    }
     auto found = instanceID == -1 || instanceID == -2 ? m_Reverse.end() : m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
     {
@@ -143,6 +208,9 @@ void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 {
     if (instanceID == -1 || instanceID == -2)
         return;
+    if (IdentifierRun* run = RunCovering(instanceID))
+        if (run->Remove(instanceID))
+            return;
     auto found = m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
         return;
@@ -164,6 +232,8 @@ void InstanceIDRemapper::CollectSorted(int32_t fileIndex, dynamic_array<int32_t>
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size() && m_Forward[size_t(fileIndex)] != nullptr)
         for (const auto& entry : *m_Forward[size_t(fileIndex)])
             found.emplace_back(entry.first, entry.second);
+    if (const IdentifierRun* run = RunOfFile(fileIndex))
+        run->ForEachLive([&](int64_t identifier, int32_t instanceID) { found.emplace_back(identifier, instanceID); });
     std::sort(found.begin(), found.end());
     for (const auto& entry : found)
         instanceIDs.push_back(entry.second);
@@ -184,6 +254,11 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* r
                          m_ForwardOther.lower_bound(GlobalObjectID{fileIndex + 1, INT64_MIN}));
     if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size())
         m_Forward[size_t(fileIndex)].reset();
+    if (IdentifierRun* run = RunOfFile(fileIndex))
+    {
+        m_RunOfFile[size_t(fileIndex)] = nullptr;
+        m_Runs.erase(std::find_if(m_Runs.begin(), m_Runs.end(), [&](const auto& held) { return held.get() == run; }));
+    }
     if (removedIDs != nullptr)
         for (int32_t instanceID : removed)
             removedIDs->push_back(instanceID);
@@ -554,7 +629,8 @@ void PersistentManager::GetLoadableObjectIDsAndClasses(const char* path, dynamic
 }
 
 void PersistentManager::CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
-                                               dynamic_array<int32_t>* classIDs)
+                                               dynamic_array<int32_t>* classIDs,
+                                               dynamic_array<const ObjectRecord*>* records)
 {
     Mutex::AutoLock lock(m_MainMutex);
     const int32_t index = InsertPathName(path, true);
@@ -573,6 +649,8 @@ void PersistentManager::CollectLoadableObjects(const char* path, dynamic_array<i
         identifiers.push_back(identifier);
         if (classIDs != nullptr)
             classIDs->push_back(record.classID);
+        if (records != nullptr)
+            records->push_back(&record);
     }
 }
 
@@ -679,11 +757,17 @@ void PersistentManager::ReserveLowInstanceIDs()
 Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t identifier,
                                          int32_t instanceID)
 {
+    const ObjectRecord* record = file.GetObjectRecord(identifier);
+    return record != nullptr ? ProduceObject(file, fileIndex, *record, instanceID) : nullptr;
+}
+
+Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record,
+                                         int32_t instanceID)
+{
     int classID = 0;
     FileRelativeID script;
     MemLabel label = MemLabel::BaseObject;
-    if (!file.GetObjectInfo(identifier, classID, script, label))
-        return nullptr;
+    file.GetRecordInfo(record, classID, script, label);
     Object* object = Object::Produce(classID, instanceID, label, kCreateObjectFromNonMainThread);
     if (object == nullptr)
     {
@@ -708,7 +792,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 }
 
 PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier,
-                                                      int32_t instanceID, bool requestLoad)
+                                                      int32_t instanceID, bool requestLoad, const ObjectRecord* record)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     auto found = m_Threaded.find(instanceID);
@@ -718,7 +802,8 @@ PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int3
             found->second.loadRequested = true;
         return &found->second;
     }
-    Object* object = ProduceObject(file, fileIndex, identifier, instanceID);
+    Object* object = record != nullptr ? ProduceObject(file, fileIndex, *record, instanceID)
+                                       : ProduceObject(file, fileIndex, identifier, instanceID);
     if (object == nullptr)
         return nullptr;
     PendingObject& entry = m_Threaded[instanceID];
@@ -752,10 +837,16 @@ void PersistentManager::PostLoadThreaded(int32_t instanceID)
 }
 
 void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
-                                 Object& object, bool persistent)
+                                 Object& object, bool persistent, const ObjectRecord* record,
+                                 SerializedBatchReader* batch)
 {
     m_ActiveFileIndex = fileIndex;
-    ReadObjectFromSerializedFile(file, identifier, kReadObjectProduceReferences, persistent, object);
+    if (record != nullptr && batch != nullptr)
+        batch->Read(*record, kReadObjectProduceReferences, persistent, object);
+    else if (record != nullptr)
+        ReadObjectFromSerializedFile(file, *record, kReadObjectProduceReferences, persistent, object);
+    else
+        ReadObjectFromSerializedFile(file, identifier, kReadObjectProduceReferences, persistent, object);
     m_ActiveFileIndex = -1;
     PostLoadThreaded(instanceID);
 }
@@ -1008,9 +1099,11 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     SerializedFile& file = *slot->stream;
     dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    // Each object's record, found once for the whole batch.
+    dynamic_array<const ObjectRecord*> records(MemLabel::TempAlloc);
     if (count == -1)
     {
-        GetLoadableObjectIDs(path, localIDs);
+        CollectLoadableObjects(path, localIDs, nullptr, &records);
         count = static_cast<int>(localIDs.size());
         progress.total += static_cast<float>(count);
         ids.resize_initialized(localIDs.size(), 0);
@@ -1019,6 +1112,9 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     {
         localIDs.assign(identifiers, identifiers + count);
         ids.assign(instanceIDs, instanceIDs + count);
+        records.reserve(localIDs.size());
+        for (int64_t identifier : localIDs)
+            records.push_back(file.GetObjectRecord(identifier));
     }
     if (preallocate)
     {
@@ -1048,9 +1144,10 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     }
     else
     {
-        m_Remapper.Reserve(fileIndex, localIDs.size());
-        for (size_t i = 0; i < localIDs.size(); ++i)
-            ids[i] = m_Remapper.FileLocalToInstanceID(fileIndex, localIDs[i]);
+        // A file none of whose objects has an ID yet gets one run of new
+        // IDs; they are still filtered, as an object may have been made
+        // under any ID by hand (a few percent of the load).
+        m_Remapper.MapIdentifiers(fileIndex, localIDs.data(), localIDs.size(), ids.data());
         FilterAlreadyLoadedIDs(ids.data(), count);
     }
     if (!preallocate || count > 0)
@@ -1060,16 +1157,20 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
             Mutex::AutoLock integration(m_IntegrationMutex);
             m_Threaded.resize(m_Threaded.size() + size_t(count));
         }
+        // The objects' bytes in stored order, each block locked once.
+        SerializedBatchReader batch(file);
         for (int i = 0; i < count; ++i)
         {
             UpdateProgress(progress);
             if (ids[size_t(i)] == 0)
                 continue;
-            PendingObject* entry = CreateThreadedEntry(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], true);
+            PendingObject* entry =
+                CreateThreadedEntry(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], true, records[size_t(i)]);
             if (entry == nullptr)
                 continue;
             Object* object = entry->object;
-            ReadInto(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], *object, !preallocate);
+            ReadInto(file, fileIndex, localIDs[size_t(i)], ids[size_t(i)], *object, !preallocate, records[size_t(i)],
+                     &batch);
             for (const auto& [callback, user] : progress.callbacks)
                 callback(object, user);
         }

@@ -27,11 +27,13 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
+#include "Runtime/Serialize/Persistent/IdentifierRun.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
 class LoadedObjectQueue;
 class Object;
+class SerializedBatchReader;
 class SerializedFile;
 
 struct GlobalObjectID
@@ -60,6 +62,11 @@ public:
     void Reserve(int32_t fileIndex, size_t count);
     // The IDs mapped to objects of the file; nothing is created.
     void CollectFile(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
+    // Maps count identifiers of the file into instanceIDs. When none of the
+    // file's identifiers is mapped yet and they ascend, they get one run of
+    // new IDs held in a flat table (and it answers true); otherwise each is
+    // mapped as FileLocalToInstanceID does.
+    bool MapIdentifiers(int32_t fileIndex, const int64_t* identifiers, size_t count, int32_t* instanceIDs);
 
     // Opens the range of IDs base + 2 x identifier for identifiers up to
     // maxIdentifier, base just above every ID handed out. False, and no
@@ -102,8 +109,14 @@ private:
         return fileIndex >= 0 && identifier > INT64_MIN + 1;
     }
     void CollectSorted(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
+    IdentifierRun* RunOfFile(int32_t fileIndex) const;
+    IdentifierRun* RunCovering(int32_t instanceID) const;
+    bool HasMappings(int32_t fileIndex) const;
 
     std::vector<std::unique_ptr<FileIDs>> m_Forward; // by file index
+    // Whole files mapped at once, in ascending ID order, and by file index.
+    std::vector<std::unique_ptr<IdentifierRun>> m_Runs;
+    std::vector<IdentifierRun*> m_RunOfFile;
     std::map<GlobalObjectID, int32_t> m_ForwardOther;
     ReverseIDs m_Reverse;
     int32_t m_HighestID = 0;
@@ -232,19 +245,23 @@ private:
         ThreadedTable;
 
     void BuildReferenceTables(int32_t fileIndex, SerializedFile& file);
-    void CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
-                                dynamic_array<int32_t>* classIDs);
+    void CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers, dynamic_array<int32_t>* classIDs,
+                                dynamic_array<const ObjectRecord*>* records = nullptr);
     void ReleaseStream(int32_t fileIndex, bool dropDestroyedList);
     SerializedFile* GetFileHoldingObject(int32_t fileIndex, int64_t identifier);
+    // The record, when the caller has it, spares looking the identifier up.
     PendingObject* CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
-                                       bool requestLoad);
+                                       bool requestLoad, const ObjectRecord* record = nullptr);
     // The entry of a stored object by its ID, produced when needed; null
     // when the ID is not persistent or no open file holds the object.
     PendingObject* CreateEntryForID(int32_t instanceID, bool requestLoad, SerializedFile*& file, GlobalObjectID& id);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID);
+    Object* ProduceObject(SerializedFile& file, int32_t fileIndex, const ObjectRecord& record, int32_t instanceID);
     Object* ReadObjectFromDisk(int32_t instanceID);
+    // The record, when the caller has it, spares looking the identifier up;
+    // with a batch reader too, the object is read as the batch's next.
     void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID, Object& object,
-                  bool persistent);
+                  bool persistent, const ObjectRecord* record = nullptr, SerializedBatchReader* batch = nullptr);
     void PostLoadThreaded(int32_t instanceID);
     void ReadProducedObjects();
     void FilterAlreadyLoadedIDs(int32_t* instanceIDs, int count);

@@ -475,3 +475,65 @@ TEST(CacheReaderBase, AddressOfMemoryIsUnsupportedUnlessASourceHasIt)
     EXPECT_EQ(sink.GetAddressOfMemory(), nullptr);
     EXPECT_EQ(log.Count("GetAddressOfMemory called on CacheWriterBase which does not support it"), 1u);
 }
+
+// Ranges bound one after the other read what a reader of each alone reads:
+// the block of the last range is kept when the next starts in it, every
+// range end is enforced, and an error in one range is not carried into the
+// next.
+TEST(CachedReader, RangesBoundInTurnKeepTheBlockAndEnforceEachRange)
+{
+    LogCapture log;
+    RecordingSource source(1024, 256);
+    CachedReader reader;
+    struct Range
+    {
+        size_t position;
+        size_t size;
+        size_t reads; // of four bytes
+        bool binds;   // whether binding it locks a block
+    };
+    // In the first block, on into the next, back in that one, then far on.
+    const Range ranges[] = {
+        {0, 8, 2, true}, {8, 12, 3, false}, {20, 244, 61, false}, {264, 8, 2, false}, {700, 8, 2, true}};
+    for (const Range& range : ranges)
+    {
+        const size_t locks = source.locks.size();
+        reader.BindNext(source, range.position, range.size);
+        EXPECT_EQ(source.locks.size() != locks, range.binds) << range.position;
+        for (size_t i = 0; i < range.reads; ++i)
+        {
+            uint32_t value = 0;
+            reader.Read(value);
+            std::vector<uint8_t> bytes(4);
+            std::memcpy(bytes.data(), &value, 4);
+            ASSERT_EQ(bytes, Expected(source, range.position + 4 * i, 4)) << range.position << " " << i;
+        }
+        EXPECT_FALSE(reader.HasError()) << range.position;
+        EXPECT_EQ(reader.CheckEnd(), range.position + range.size) << range.position;
+    }
+    EXPECT_EQ(log.Size(), 0u);
+
+    // A read past one range's end is reported and reads zeros; the next
+    // range reads again.
+    reader.BindNext(source, 720, 6);
+    uint64_t past = ~uint64_t(0);
+    reader.Read(past);
+    EXPECT_EQ(past, 0u);
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+    reader.BindNext(source, 726, 4);
+    EXPECT_FALSE(reader.HasError());
+    uint32_t next = 0;
+    reader.Read(next);
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &next, 4);
+    EXPECT_EQ(bytes, Expected(source, 726, 4));
+    // A range read short answers where it stopped (the object reader
+    // compares that with the stored size).
+    reader.BindNext(source, 740, 8);
+    reader.Read(next);
+    EXPECT_EQ(reader.CheckEnd(), 744u);
+    EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+    reader.Release();
+    EXPECT_EQ(reader.GetPosition(), 0u);
+}

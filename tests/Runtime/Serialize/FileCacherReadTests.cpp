@@ -93,6 +93,7 @@ TEST_F(FileCacherReadTest, ObjectsAreReadThroughTheSerializedFileBlockSize)
         safeReader.SetupRead(tree.Root(), start, size, 0, MemLabel::DynamicArray);
         safeReader.GetCachedReader().InitRead(source, start, size);
         safeReader.TransferWithTypeString(safe, KOVEX_COMMON_STRING("Base"), EveryKindObject::GetTypeString());
+        safeReader.GetCachedReader().End();
         EXPECT_FALSE(safeReader.GetCachedReader().HasError()) << i;
         EXPECT_TRUE(safe == written[i]) << i;
     }
@@ -121,6 +122,54 @@ TEST_F(FileCacherReadTest, EachLockReadsTheNextBlockAhead)
     std::vector<uint8_t> direct(512);
     ASSERT_TRUE(source.DirectRead(direct.data(), 256, 512));
     EXPECT_EQ(direct, std::vector<uint8_t>(bytes.begin() + 256, bytes.begin() + 768));
+}
+
+// A reader may keep its block locked while another reads elsewhere in the
+// file (a batch of objects read in turn): the other's blocks go to the free
+// slot, nothing is read ahead into the held one, and its bytes stay.
+TEST_F(FileCacherReadTest, ABlockHeldLockedStaysWhileOtherBlocksAreRead)
+{
+    const std::vector<uint8_t> bytes = Counting(1000);
+    const std::string path = WriteFile("held.bin", bytes);
+    FileCacherRead source(path.c_str(), 100);
+    const auto blockBytes = [&](size_t block)
+    { return std::vector<uint8_t>(bytes.begin() + long(block) * 100, bytes.begin() + long(block) * 100 + 100); };
+    uint8_t* held = nullptr;
+    uint8_t* heldEnd = nullptr;
+    ASSERT_TRUE(source.LockCacheBlock(2, &held, &heldEnd));
+    for (size_t block : {5, 0, 7, 3, 2})
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        ASSERT_TRUE(source.LockCacheBlock(block, &begin, &end)) << block;
+        EXPECT_EQ(std::vector<uint8_t>(begin, end), blockBytes(block)) << block;
+        source.UnlockCacheBlock(block);
+        EXPECT_EQ(std::vector<uint8_t>(held, heldEnd), blockBytes(2)) << block;
+    }
+    // With both slots held, a third block is refused with the reason
+    // rather than read over bytes a reader holds.
+    {
+        uint8_t* second = nullptr;
+        uint8_t* secondEnd = nullptr;
+        ASSERT_TRUE(source.LockCacheBlock(4, &second, &secondEnd));
+        LogCapture log;
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        EXPECT_FALSE(source.LockCacheBlock(6, &begin, &end));
+        EXPECT_EQ(begin, nullptr);
+        EXPECT_EQ(log.Count("No free cache block to read block 6"), 1u);
+        EXPECT_EQ(std::vector<uint8_t>(held, heldEnd), blockBytes(2));
+        EXPECT_EQ(std::vector<uint8_t>(second, secondEnd), blockBytes(4));
+        source.UnlockCacheBlock(4);
+    }
+    source.UnlockCacheBlock(2);
+    // Unlocked, the slot is taken again as before.
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    ASSERT_TRUE(source.LockCacheBlock(8, &begin, &end));
+    EXPECT_EQ(std::vector<uint8_t>(begin, end), blockBytes(8));
+    EXPECT_EQ(source.GetSlotBlock(0) + source.GetSlotBlock(1), 8 + 9);
+    source.UnlockCacheBlock(8);
 }
 
 TEST_F(FileCacherReadTest, AFailedBackgroundReadReachesTheReader)

@@ -263,6 +263,63 @@ TEST(InstanceIDRemapper, EveryIdentifierMapsBothWaysAndFilesComeOutInOrder)
     EXPECT_EQ(remapper.FileLocalToInstanceID(2, 5), 16);
 }
 
+// A whole file mapped while none of its identifiers had an ID gets one run
+// of IDs that maps both ways like any other; identifiers outside it, or
+// removed from it, get IDs of their own, and the file still comes out in
+// identifier order.
+TEST(InstanceIDRemapper, AWholeFileMappedAtOnceIsOneRunOfIDs)
+{
+    InstanceIDRemapper remapper;
+    EXPECT_EQ(remapper.FileLocalToInstanceID(1, 40), 2);
+    const int64_t identifiers[] = {3, 4, 5, 9, 100};
+    int32_t ids[5] = {};
+    ASSERT_TRUE(remapper.MapIdentifiers(2, identifiers, 5, ids));
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 5), (std::vector<int32_t>{4, 6, 8, 10, 12}));
+    EXPECT_EQ(remapper.GetHighestID(), 12);
+    GlobalObjectID id;
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(remapper.FileLocalToInstanceID(2, identifiers[i]), ids[i]) << identifiers[i];
+        ASSERT_TRUE(remapper.InstanceIDToFileLocal(ids[i], id)) << identifiers[i];
+        EXPECT_EQ(id.serializedFileIndex, 2);
+        EXPECT_EQ(id.pathID, identifiers[i]);
+    }
+    EXPECT_FALSE(remapper.InstanceIDToFileLocal(5, id)); // inside the run's span, not one of its IDs
+    EXPECT_EQ(remapper.FileLocalToInstanceID(2, 6), 14);
+    ASSERT_TRUE(remapper.InstanceIDToFileLocal(14, id));
+    EXPECT_EQ(id.pathID, 6);
+
+    // Mapped again, the file's identifiers keep their IDs (no second run);
+    // identifiers out of order never make one.
+    int32_t again[5] = {};
+    EXPECT_FALSE(remapper.MapIdentifiers(2, identifiers, 5, again));
+    EXPECT_EQ(std::vector<int32_t>(again, again + 5), std::vector<int32_t>(ids, ids + 5));
+    const int64_t unordered[] = {7, 2};
+    int32_t two[2] = {};
+    EXPECT_FALSE(remapper.MapIdentifiers(3, unordered, 2, two));
+    EXPECT_EQ(std::vector<int32_t>(two, two + 2), (std::vector<int32_t>{16, 18}));
+
+    // Removed from the run: found neither way, and a new ID when asked again.
+    remapper.RemoveInstanceID(ids[1]);
+    EXPECT_FALSE(remapper.InstanceIDToFileLocal(ids[1], id));
+    EXPECT_EQ(remapper.FileLocalToInstanceID(2, 4), 20);
+    dynamic_array<int32_t> collected;
+    remapper.CollectFile(2, collected);
+    const std::vector<int32_t> inOrder = {4, 20, 8, 14, 10, 12}; // identifiers 3, 4, 5, 6, 9, 100
+    EXPECT_EQ(std::vector<int32_t>(collected.begin(), collected.end()), inOrder);
+
+    dynamic_array<int32_t> removed;
+    remapper.RemoveFile(2, &removed);
+    EXPECT_EQ(std::vector<int32_t>(removed.begin(), removed.end()), inOrder);
+    for (int32_t instanceID : inOrder)
+        EXPECT_FALSE(remapper.InstanceIDToFileLocal(instanceID, id)) << instanceID;
+    EXPECT_TRUE(remapper.InstanceIDToFileLocal(2, id));
+    // A removed file maps afresh, as one run again.
+    ASSERT_TRUE(remapper.MapIdentifiers(2, identifiers, 2, ids));
+    EXPECT_EQ(ids[0], 22);
+    EXPECT_EQ(remapper.FileLocalToInstanceID(2, 4), 24);
+}
+
 TEST_F(PersistentFilesTest, ReferencesReadFromAFileResolveThroughItsExternals)
 {
     SerializedFileWriter writer;
@@ -441,6 +498,40 @@ TEST(LoadedObjectQueue, ObjectsAwakeInAscendingID)
         for (Object* object : made)
             DestroySingleObject(object);
     }
+}
+
+// A group registered together awakes without looking each object up again
+// while nothing leaves the map; an object destroyed by an earlier one's
+// awakening is still skipped.
+TEST_F(PersistentFilesTest, AnObjectDestroyedByAnEarlierAwakeningIsNotAwoken)
+{
+    static Object* s_Doomed = nullptr;
+    LoadedObjectQueue queue(MemLabel::TempAlloc);
+    const char* names[] = {"first", "doomed", "last"};
+    std::vector<Object*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        made.push_back(Object::Produce(kClassPersistentTestAsset, 900002 + 2 * i, MemLabel::BaseObject,
+                                       kCreateObjectFromNonMainThread));
+        made.back()->SetName(names[i]);
+        queue.Add(*made.back());
+    }
+    s_Doomed = made[1];
+    AwakeHook() = [](Object& awoken)
+    {
+        if (s_Doomed != nullptr && &awoken != s_Doomed)
+        {
+            DestroySingleObject(s_Doomed);
+            s_Doomed = nullptr;
+        }
+    };
+    queue.RegisterAllObjects();
+    for (Object* object : made)
+        EXPECT_EQ(FindInstanceIDInMap(object->GetInstanceID()), object);
+    queue.AwakeAllObjects(3);
+    EXPECT_EQ(AwakeNames(), (std::vector<std::string>{"first", "last"}));
+    DestroySingleObject(made[0]);
+    DestroySingleObject(made[2]);
 }
 
 // Scene loading sorts a file's objects by class before it reads them:

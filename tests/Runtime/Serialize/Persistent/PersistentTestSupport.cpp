@@ -15,6 +15,12 @@ std::vector<AwakeRecord>& AwakeLog()
     return log;
 }
 
+void (*&AwakeHook())(Object& awoken)
+{
+    static void (*hook)(Object&) = nullptr;
+    return hook;
+}
+
 namespace
 {
 bool IsRegisteredOrNull(const PPtr<Object>& reference)
@@ -79,6 +85,8 @@ bool PersistentTestAsset::s_DereferenceWhileReading = false;
 void PersistentTestAsset::AwakeAfterLoad(int)
 {
     AwakeLog().push_back({GetName(), GetInstanceID(), IsRegisteredOrNull(m_Strong) && IsRegisteredOrNull(m_Weak)});
+    if (AwakeHook() != nullptr)
+        AwakeHook()(*this);
 }
 
 template <class TransferFunction>
@@ -101,6 +109,7 @@ void PersistentFilesTest::SetUp()
     FileSystemFolderTest::SetUp();
     InitPersistentManager();
     AwakeLog().clear();
+    AwakeHook() = nullptr;
 }
 
 void PersistentFilesTest::TearDown()

@@ -31,6 +31,8 @@ struct AwakeRecord
     bool referencesRegistered;
 };
 std::vector<AwakeRecord>& AwakeLog();
+// Run by a test asset's AwakeAfterLoad after it logs itself, when set.
+void (*&AwakeHook())(Object& awoken);
 
 class PersistentTestAsset : public NamedObject
 {

@@ -15,7 +15,18 @@
 // allocator nor a lock. Ownership and double frees are answered as before:
 // a kept block is not a live allocation. Its system block goes back to the
 // system when the thread's slot is emptied (the thread's clean-up, a
-// clean-up frame, the heap's destruction) or when the slot has no room.
+// clean-up frame, the thread's end, the heap's destruction) or when the slot
+// has no room.
+//
+// Nothing is kept for a thread that no one would empty it for: a thread's
+// end empties its slot in every heap whether or not the thread cleaned up
+// (threads that the engine did not start never do), and after its clean-up
+// here a thread keeps nothing more (the main thread, once the manager is
+// shut down, never cleans up in its heaps again). Under mimalloc each block
+// left kept from an ended thread holds that thread's segment abandoned
+// rather than free, and every later thread that takes such a segment over
+// finds its freed pages decommitted, so its pools and tables fault their
+// pages in afresh.
 //
 // The default allocator counts what it serves; the global new/delete one does
 // not (kCountsMemory false).
@@ -39,7 +50,7 @@
 #include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 template <class LowLevel, bool kCountsMemory>
-class RecordedSystemHeap : public BaseAllocator
+class RecordedSystemHeap : public BaseAllocator, private SlotEndWatcher
 {
 public:
     // What the statistics charge per allocation beyond its size.
@@ -54,12 +65,14 @@ public:
     explicit RecordedSystemHeap(const char* name, bool keepsFreedBlocks = kKeepsFreedBlocksByDefault)
         : BaseAllocator(name), m_KeepsFreedBlocks(keepsFreedBlocks)
     {
+        AllocatorThreadSlot::Watch(this);
     }
 
     // Only when no thread uses the heap any more: every slot's kept blocks
     // go back to the system.
     ~RecordedSystemHeap() override
     {
+        AllocatorThreadSlot::Unwatch(this);
         for (ThreadBlockCache*& cache : m_Caches)
             ReleaseCache(cache);
     }
@@ -188,8 +201,16 @@ public:
                m_CacheBytes.load(std::memory_order_relaxed);
     }
 
-    // The calling thread's kept blocks go back to the system.
-    void ThreadCleanup() override { ReleaseCurrentCache(); }
+    // The calling thread's kept blocks go back to the system, and it keeps
+    // no more here.
+    void ThreadCleanup() override
+    {
+        const int slot = AllocatorThreadSlot::Current();
+        if (slot < 0)
+            return;
+        ReleaseCache(m_Caches[slot]);
+        m_CleanedUp[slot] = true;
+    }
     void FrameMaintenance(bool cleanup) override
     {
         if (cleanup)
@@ -234,8 +255,17 @@ private:
     }
     static bool IsKept(const void* ptr) { return __atomic_load_n(HeaderWordOf(ptr), __ATOMIC_RELAXED) == kKeptWord; }
 
+    // The slot's thread ends: what it kept goes back to the system, and the
+    // slot's next holder starts afresh.
+    void SlotEnds(int slot) override
+    {
+        ReleaseCache(m_Caches[slot]);
+        m_CleanedUp[slot] = false;
+    }
+
     // The calling thread's slot cache, made on its first free; null for a
-    // thread without a slot, or when it cannot be made.
+    // thread without a slot, one that cleaned up here, or when it cannot be
+    // made.
     ThreadBlockCache* CurrentCache()
     {
         const int slot = AllocatorThreadSlot::Current();
@@ -244,6 +274,8 @@ private:
         ThreadBlockCache*& cache = m_Caches[slot];
         if (__builtin_expect(cache == nullptr, 0))
         {
+            if (m_CleanedUp[slot])
+                return nullptr;
             void* place = LowLevel::Malloc(sizeof(ThreadBlockCache));
             if (place == nullptr)
                 return nullptr;
@@ -385,8 +417,10 @@ private:
 
     Records m_Records;
     [[no_unique_address]] Counters m_Counters;
-    // Slot n's cache, touched only by the thread holding slot n.
+    // Slot n's cache, and whether its holder cleaned up here: touched only
+    // by the thread holding slot n.
     ThreadBlockCache* m_Caches[AllocatorThreadSlot::kSlots] = {};
+    bool m_CleanedUp[AllocatorThreadSlot::kSlots] = {};
     std::atomic<size_t> m_CacheBytes{0};
     const bool m_KeepsFreedBlocks;
 };

@@ -3,7 +3,7 @@
 // a request the list can serve takes neither the system allocator nor the
 // lock of the heap's address records. Only the thread holding the slot
 // touches it (AllocatorThreadSlot); the heap empties it at that thread's
-// clean-up and at its own destruction.
+// clean-up or end, and at its own destruction.
 //
 // A request of up to kLargestSize bytes is served from a block of its class's
 // capacity: 16-byte steps up to 128 bytes, then eight classes per doubling,

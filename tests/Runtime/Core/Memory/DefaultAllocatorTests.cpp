@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "MemoryTestSupport.h"
+#include "Runtime/Core/Memory/AllocatorThreadSlot.h"
 #include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 namespace
@@ -241,9 +243,10 @@ TEST(KovexDefaultAllocator, KeepsNoMoreThanItsBudgetPerThread)
 }
 
 // A block freed by a thread other than the one that made it is that
-// thread's to reuse; the heap's destruction gives back what a thread that
-// never cleaned up still keeps.
-TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThread)
+// thread's to reuse, and goes back to the system when that thread ends,
+// though it never cleaned up (threads the engine did not start never do);
+// the heap's destruction gives back what a thread still alive keeps.
+TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThreadUntilItEnds)
 {
     RefusingLowLevel::Reset();
     {
@@ -251,6 +254,7 @@ TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThread)
         void* made = allocator.Allocate(200, 16);
         void* reused = nullptr;
         bool containedWhileKept = true;
+        size_t freedWhileAlive = 1;
         std::thread other(
             [&]
             {
@@ -258,16 +262,104 @@ TEST(KovexDefaultAllocator, KeepsBlocksFreedFromAnotherThread)
                 containedWhileKept = allocator.Contains(made);
                 reused = allocator.Allocate(200, 16);
                 allocator.Deallocate(reused);
+                freedWhileAlive = RefusingLowLevel::FreedOfSize(SmallSystemBlock(200));
             });
         other.join();
         EXPECT_FALSE(containedWhileKept);
         EXPECT_EQ(reused, made);
+        EXPECT_EQ(freedWhileAlive, 0u);
         EXPECT_FALSE(allocator.Contains(made));
         EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
-        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 0u);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 1u);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 1u);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+
+        allocator.Deallocate(allocator.Allocate(300, 16));
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(300)), 0u);
     }
-    EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 1u);
-    EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 1u);
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(300)), 1u);
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 2u);
+    RefusingLowLevel::Reset();
+}
+
+// A thread's end reaches every heap alive at the time, and none destroyed
+// before it (a heap left on the list would be read after its end).
+TEST(KovexDefaultAllocator, EveryLiveHeapGivesBackWhatAnEndedThreadKept)
+{
+    RefusingLowLevel::Reset();
+    // On the heap, where AddressSanitizer sees a read after its end (a
+    // holder, so that the global new gives the heap its alignment).
+    struct Holder
+    {
+        RefusingDefaultAllocator heap{"ALLOC_GAMEOBJECT", kKeeps};
+    };
+    RefusingDefaultAllocator first("ALLOC_DEFAULT", kKeeps);
+    auto middle = std::make_unique<Holder>();
+    RefusingDefaultAllocator last("ALLOC_GFX", kKeeps);
+    std::thread(
+        [&]
+        {
+            for (BaseAllocator* heap : {static_cast<BaseAllocator*>(&first), static_cast<BaseAllocator*>(&middle->heap),
+                                        static_cast<BaseAllocator*>(&last)})
+                heap->Deallocate(heap->Allocate(100, 16));
+        })
+        .join();
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(100)), 3u);
+
+    middle.reset();
+    std::thread(
+        [&]
+        {
+            first.Deallocate(first.Allocate(200, 16));
+            last.Deallocate(last.Allocate(200, 16));
+        })
+        .join();
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(200)), 2u);
+    RefusingLowLevel::Reset();
+}
+
+// After its clean-up a thread keeps nothing more: what it frees later (code
+// that runs on an ending thread, the main thread after the manager's
+// shut-down, whose heaps nobody cleans up again) goes straight back to the
+// system. The slot's next holder keeps again.
+TEST(KovexDefaultAllocator, KeepsNothingAfterTheThreadsCleanUp)
+{
+    RefusingLowLevel::Reset();
+    {
+        RefusingDefaultAllocator allocator("ALLOC_DEFAULT", kKeeps);
+        int cleanedSlot = AllocatorThreadSlot::kShared;
+        size_t freedAfterCleanUp = 0;
+        std::thread(
+            [&]
+            {
+                cleanedSlot = AllocatorThreadSlot::Current();
+                allocator.Deallocate(allocator.Allocate(100, 16));
+                allocator.ThreadCleanup();
+                allocator.Deallocate(allocator.Allocate(100, 16));
+                freedAfterCleanUp = RefusingLowLevel::FreedOfSize(SmallSystemBlock(100));
+            })
+            .join();
+        EXPECT_EQ(freedAfterCleanUp, 2u);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 1u);
+
+        int nextSlot = AllocatorThreadSlot::kShared;
+        size_t freedWhileNextHolds = 1;
+        std::thread(
+            [&]
+            {
+                nextSlot = AllocatorThreadSlot::Current();
+                allocator.Deallocate(allocator.Allocate(300, 16));
+                freedWhileNextHolds = RefusingLowLevel::FreedOfSize(SmallSystemBlock(300));
+            })
+            .join();
+        // The lowest free slot goes to the next thread that asks.
+        ASSERT_GE(cleanedSlot, 0);
+        ASSERT_EQ(nextSlot, cleanedSlot);
+        EXPECT_EQ(freedWhileNextHolds, 0u);
+        EXPECT_EQ(RefusingLowLevel::FreedOfSize(SmallSystemBlock(300)), 1u);
+        EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+    }
+    EXPECT_EQ(RefusingLowLevel::FreedOfSize(sizeof(ThreadBlockCache)), 2u);
     RefusingLowLevel::Reset();
 }
 

@@ -30,8 +30,8 @@ size_t GrownBlockSize(size_t target)
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name, BaseAllocator* overflowAllocator)
     : BaseAllocator(name), m_Block(static_cast<uint8_t*>(LowLevelAllocator::Malloc(blockSize))),
-      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_Top(nullptr), m_FreeStart(m_Block),
-      m_BlockEnd(BlockEnd(m_Block, m_BlockSize)), m_FreedBelowTop(0), m_OverflowBytes(0), m_PeakOverflowBytes(0),
+      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_FreeStart(m_Block), m_BlockEnd(BlockEnd(m_Block, m_BlockSize)),
+      m_Top(nullptr), m_FreedBelowTop(0), m_OverflowBytes(0), m_PeakOverflowBytes(0),
       m_OverflowAllocator(overflowAllocator)
 {
     m_ReservedBytes.Set(m_BlockSize);

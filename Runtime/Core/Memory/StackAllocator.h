@@ -206,13 +206,16 @@ private:
 
     uint8_t* m_Block;
     size_t m_BlockSize;
-    uint8_t* m_Top;
     // Where the free area begins (on 16 bytes, at or after the end of the
     // top allocation rounded up, or the block's start) and where the block's
     // used part ends (on 16 bytes): the bump reads these two instead of the
     // top's header.
     uint8_t* m_FreeStart;
     uint8_t* m_BlockEnd;
+    // The most recent live allocation, or null. Not next to m_FreeStart:
+    // the compiler would pair the two stores of a free into one wide store,
+    // which the next bump's read of m_FreeStart waits on longer.
+    uint8_t* m_Top;
     // Allocations under the top marked freed: while there are none, freeing
     // the top makes the allocation under it the top.
     size_t m_FreedBelowTop;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Memory/KovexDefaultAllocator.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
@@ -157,6 +161,41 @@ TEST_F(StackAllocatorTest, ServesAnEmptyRequestAsOneByte)
     stack.Deallocate(b);
     stack.Deallocate(a);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+}
+
+// Under AddressSanitizer what comes back to the block is poisoned, headers
+// included, so that a use after the free is caught; an allocation freed
+// below the top keeps its header readable until the top comes down past it.
+TEST_F(StackAllocatorTest, PoisonsTheSpaceThatComesBack)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    auto wholly = [](const uint8_t* start, const uint8_t* end)
+    {
+        for (const uint8_t* byte = start; byte < end; ++byte)
+            if (!__asan_address_is_poisoned(byte))
+                return false;
+        return true;
+    };
+    auto usable = [](const uint8_t* start, size_t bytes)
+    { return __asan_region_is_poisoned(const_cast<uint8_t*>(start), bytes) == nullptr; };
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    uint8_t* a = static_cast<uint8_t*>(stack.Allocate(100, 16));
+    uint8_t* b = static_cast<uint8_t*>(stack.Allocate(40, 16));
+    uint8_t* c = static_cast<uint8_t*>(stack.Allocate(24, 16));
+    EXPECT_TRUE(usable(a, 100) && usable(b, 40) && usable(c, 24));
+    EXPECT_TRUE(wholly(a + 100, b - StackAllocator::kHeaderSize)); // the rounding after a
+
+    stack.Deallocate(c); // the top: header and bytes
+    EXPECT_TRUE(wholly(c - StackAllocator::kHeaderSize, c + 32));
+    stack.Deallocate(a); // below the top: the bytes only
+    EXPECT_TRUE(wholly(a, a + 100));
+    EXPECT_TRUE(usable(a - StackAllocator::kHeaderSize, StackAllocator::kHeaderSize));
+    EXPECT_TRUE(usable(b, 40));
+    stack.Deallocate(b); // the top comes down past a to the block's start
+    EXPECT_TRUE(wholly(a - StackAllocator::kHeaderSize, b + 48));
+#endif
 }
 
 TEST_F(StackAllocatorTest, OverflowsToTheJobAllocatorAndGrowsAtFrameMaintenance)

@@ -42,14 +42,15 @@ void DeallocateThroughManager(void* ptr, MemLabel label);
 // A TempAlloc request that the calling thread's stack allocator can serve in
 // its block, and a TempAlloc free of its top allocation, are served inline:
 // they are what the manager would do, and temporary memory is meant to cost
-// a pointer bump. Everything else (no stack allocator on this thread, an
-// alignment above 16, overflow, a free out of order) takes the full path.
+// a pointer bump. Everything else (no stack allocator on this thread, a size
+// of 0, an alignment above 16, overflow, a free out of order) takes the full
+// path.
 inline void* TryTempInBlock(size_t size, int alignment, MemLabel label)
 {
     if (label != MemLabel::TempAlloc || alignment <= 0 || alignment > 16)
         return nullptr;
     StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::ProcessThreadAllocator());
-    return stack != nullptr ? stack->AllocateInBlock(size == 0 ? 1 : size, 16) : nullptr;
+    return stack != nullptr ? stack->AllocateInBlock(size, 16) : nullptr;
 }
 
 inline bool TryTempFreeTop(void* ptr, MemLabel label)

@@ -401,7 +401,8 @@ void MemoryManager::ShutDown()
 {
     TempAllocator* temp = m_TempAllocator;
     if (temp != nullptr && temp->GetGeneration() == TLSAllocatorDetail::g_ProcessFrontGeneration.load())
-        TLSAllocatorDetail::g_ProcessFrontGeneration.store(0, std::memory_order_release);
+        TLSAllocatorDetail::g_ProcessFrontGeneration.store(TLSAllocatorDetail::kNoProcessFront,
+                                                           std::memory_order_release);
     if (temp != nullptr)
         temp->ThreadCleanup();
     m_TempAllocator = nullptr;

@@ -30,8 +30,8 @@ size_t GrownBlockSize(size_t target)
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name, BaseAllocator* overflowAllocator)
     : BaseAllocator(name), m_Block(static_cast<uint8_t*>(LowLevelAllocator::Malloc(blockSize))),
-      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_Top(nullptr), m_FreeStart(m_Block),
-      m_BlockEnd(m_Block != nullptr ? m_Block + blockSize : nullptr), m_OverflowBytes(0), m_PeakOverflowBytes(0),
+      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_FreeStart(m_Block), m_BlockEnd(BlockEnd(m_Block, m_BlockSize)),
+      m_Top(nullptr), m_FreedBelowTop(0), m_OverflowBytes(0), m_PeakOverflowBytes(0),
       m_OverflowAllocator(overflowAllocator)
 {
     m_ReservedBytes.Set(m_BlockSize);
@@ -80,6 +80,20 @@ bool StackAllocator::TryDeallocateSlow(void* ptr)
     return true;
 }
 
+void StackAllocator::ReclaimBelow(uint8_t* ptr)
+{
+    uint8_t* top = HeaderOf(ptr)->previousTop;
+    while (top != nullptr && IsFreed(top))
+    {
+        top = HeaderOf(top)->previousTop;
+        --m_FreedBelowTop;
+    }
+    uint8_t* freeStart = top != nullptr ? top + RoundedSize(SizeOf(top)) : m_Block;
+    PoisonMemoryRegion(freeStart, static_cast<size_t>(m_FreeStart - freeStart));
+    m_Top = top;
+    m_FreeStart = freeStart;
+}
+
 void StackAllocator::Deallocate(void* ptr)
 {
     if (!TryDeallocate(ptr))
@@ -117,9 +131,10 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
     alignment = alignment < 16 ? 16 : alignment;
     uint8_t* bytes = static_cast<uint8_t*>(ptr);
     const size_t oldSize = SizeOf(ptr);
-    const size_t freeAfterTop = static_cast<size_t>(m_BlockEnd - m_FreeStart);
     const bool aligned = (reinterpret_cast<uintptr_t>(ptr) & (static_cast<size_t>(alignment) - 1)) == 0;
-    if ((size <= oldSize || bytes == m_Top) && aligned && size < oldSize + freeAfterTop && FitsHeader(size))
+    // The top may grow up to the block's end; any other allocation only shrink.
+    const bool fits = bytes == m_Top ? RoundedSize(size) <= static_cast<size_t>(m_BlockEnd - bytes) : size <= oldSize;
+    if (fits && aligned && size <= kLargestSize)
     {
         if (size > oldSize)
             UnpoisonMemoryRegion(bytes + oldSize, size - oldSize);
@@ -127,10 +142,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
             PoisonMemoryRegion(bytes + size, oldSize - size);
         HeaderOf(ptr)->sizeWord = static_cast<int32_t>(size * 2);
         if (bytes == m_Top)
-            m_FreeStart = bytes + size;
-        m_AllocatedBytes.Add(size);
-        m_AllocatedBytes.Sub(oldSize);
-        UpdatePeak();
+            m_FreeStart = bytes + RoundedSize(size);
+        TakeHeadroom(static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
         return ptr;
     }
 
@@ -168,7 +181,7 @@ bool StackAllocator::ReplaceBlock(size_t blockSize)
     m_Block = block;
     m_BlockSize = blockSize;
     m_FreeStart = block;
-    m_BlockEnd = block + blockSize;
+    m_BlockEnd = BlockEnd(block, blockSize);
     m_ReservedBytes.Set(blockSize);
     PoisonMemoryRegion(m_Block, m_BlockSize);
     return true;

@@ -112,7 +112,9 @@ void TLSAllocator<Inner>::ThreadInitialize(BaseAllocator* allocator)
     if (!m_HasKey)
         return;
     pthread_setspecific(m_Key, allocator);
-    TLSAllocatorDetail::t_Binding = {m_Generation, static_cast<Inner*>(allocator)};
+    // Bound to no allocator is unbound: a matching generation always has one.
+    TLSAllocatorDetail::t_Binding = allocator != nullptr ? TLSAllocatorDetail::ThreadBinding{m_Generation, allocator}
+                                                         : TLSAllocatorDetail::ThreadBinding{0, nullptr};
     Mutex::AutoLock lock(ThreadTableMutex());
     // With every entry taken the allocator still serves its thread, unlisted.
     for (Inner*& entry : m_Threads)

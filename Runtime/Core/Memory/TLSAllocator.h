@@ -27,19 +27,27 @@ struct ThreadBinding
     uint64_t generation;
     void* allocator;
 };
-// Constant-initialised, so reading it costs no initialisation check.
+// Constant-initialised, so reading it costs no initialisation check. An
+// unbound thread has generation 0; a bound one always has an allocator.
 inline constinit thread_local ThreadBinding t_Binding{0, nullptr};
-// The generation of the process's manager's front while it routes TempAlloc
-// (0 otherwise): the allocation entries serve the calling thread's binding
-// inline when it matches.
-inline constinit std::atomic<uint64_t> g_ProcessFrontGeneration{0};
+// What the process front's generation is while none routes TempAlloc: no
+// instance has it, and no thread is bound to it.
+inline constexpr uint64_t kNoProcessFront = ~uint64_t(0);
+// The generation of the process's manager's front while it routes TempAlloc:
+// the allocation entries serve the calling thread's binding inline when it
+// matches.
+inline constinit std::atomic<uint64_t> g_ProcessFrontGeneration{kNoProcessFront};
 
 // The calling thread's stack allocator under the process's manager, or null.
 inline void* ProcessThreadAllocator()
 {
     const ThreadBinding& binding = t_Binding;
-    // A thread never bound has generation 0 and no allocator.
-    return binding.generation == g_ProcessFrontGeneration.load(std::memory_order_relaxed) ? binding.allocator : nullptr;
+    if (binding.generation != g_ProcessFrontGeneration.load(std::memory_order_relaxed))
+        return nullptr;
+    // Said so that the callers' own null checks fold into the comparison.
+    if (binding.allocator == nullptr)
+        __builtin_unreachable();
+    return binding.allocator;
 }
 }
 

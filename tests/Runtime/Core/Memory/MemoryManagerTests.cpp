@@ -286,6 +286,7 @@ TEST_F(MemoryManagerTest, GivesEachEngineThreadItsOwnStack)
     allocated.get_future().wait();
     EXPECT_EQ(threadBlockSize, MemoryManager::kThreadTempAllocatorSize);
     EXPECT_EQ(temp->GetAllocatedMemorySize(), 1500u); // summed over both threads
+    EXPECT_EQ(temp->GetBookKeepingMemorySize(), 2 * StackAllocator::kHeaderSize);
     EXPECT_EQ(temp->GetReservedMemorySize(),
               MemoryManager::kMainThreadTempAllocatorSize + MemoryManager::kThreadTempAllocatorSize);
     EXPECT_EQ(CountOf(MemLabel::Manager), managerAllocations + 1);
@@ -293,6 +294,7 @@ TEST_F(MemoryManagerTest, GivesEachEngineThreadItsOwnStack)
     thread.join();
     EXPECT_EQ(CountOf(MemLabel::Manager), managerAllocations); // the thread's stack allocator was freed
     EXPECT_EQ(temp->GetAllocatedMemorySize(), 1000u);
+    EXPECT_EQ(temp->GetBookKeepingMemorySize(), StackAllocator::kHeaderSize);
     EXPECT_TRUE(m_Manager->IsInitialized());
     m_Manager->Deallocate(mine, MemLabel::TempAlloc);
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Memory/KovexDefaultAllocator.h"
@@ -69,6 +75,129 @@ TEST_F(StackAllocatorTest, ReclaimsSpaceOnceEverythingAboveIsFreed)
     stack.Deallocate(aligned);
 }
 
+// Whatever the order of the frees, the totals are those of the live
+// allocations, the peak is the most that was ever live, and the next
+// allocation starts right above the highest live one: the space above it
+// came back. A reference list of the allocations says what to expect.
+TEST_F(StackAllocatorTest, KeepsTotalsAndReclaimsSpaceWhateverTheOrderOfFrees)
+{
+    const size_t sizes[] = {1, 100, 16, 300, 33};
+    const std::vector<std::vector<int>> freeOrders = {
+        {4, 3, 2, 1, 0}, {0, 1, 2, 3, 4}, {1, 3, 4, 0, 2}, {2, 0, 4, 1, 3}, {3, 1, 2, 4, 0}};
+    for (const std::vector<int>& order : freeOrders)
+    {
+        StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+        struct Reference
+        {
+            uint8_t* ptr;
+            size_t size;
+            bool live;
+        };
+        std::vector<Reference> made;
+        size_t peak = 0;
+        auto liveBytes = [&]
+        {
+            size_t bytes = 0;
+            for (const Reference& r : made)
+                bytes += r.live ? r.size : 0;
+            return bytes;
+        };
+        auto expectTotals = [&](const char* when)
+        {
+            const size_t count = std::count_if(made.begin(), made.end(), [](const Reference& r) { return r.live; });
+            EXPECT_EQ(stack.GetNumberOfAllocations(), static_cast<int>(count)) << when;
+            EXPECT_EQ(stack.GetAllocatedMemorySize(), liveBytes()) << when;
+            EXPECT_EQ(stack.GetBookKeepingMemorySize(), count * StackAllocator::kHeaderSize) << when;
+            EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), peak) << when;
+        };
+        auto allocate = [&](size_t size)
+        {
+            uint8_t* ptr = static_cast<uint8_t*>(stack.Allocate(size, 16));
+            made.push_back({ptr, size, true});
+            peak = std::max(peak, liveBytes());
+            return ptr;
+        };
+        // Where a 16-aligned allocation goes next, by the reference.
+        auto expectedNext = [&]
+        {
+            for (auto r = made.rbegin(); r != made.rend(); ++r)
+                if (r->live)
+                    return r->ptr + ((r->size + 15) & ~size_t(15)) + StackAllocator::kHeaderSize;
+            return made.front().ptr;
+        };
+
+        for (size_t size : sizes)
+            allocate(size);
+        expectTotals("all allocated");
+        for (int index : order)
+        {
+            stack.Deallocate(made[index].ptr);
+            made[index].live = false;
+            expectTotals("after a free");
+            // A probe of 64 bytes lands where the reference says, and,
+            // being the top, goes again at once.
+            uint8_t* const expected = expectedNext();
+            uint8_t* probe = allocate(64);
+            EXPECT_EQ(probe, expected) << "after freeing allocation " << index;
+            memset(probe, 0x3C, 64);
+            stack.Deallocate(probe);
+            made.back().live = false;
+            expectTotals("after the probe");
+        }
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+    }
+}
+
+// A request of 0 bytes is served as 1: two of them are two blocks.
+TEST_F(StackAllocatorTest, ServesAnEmptyRequestAsOneByte)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    void* a = stack.Allocate(0, 16);
+    void* b = stack.Allocate(0, 16);
+    ASSERT_TRUE(stack.InBlock(a) && stack.InBlock(b));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(stack.GetPtrSize(a), 1u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 2u);
+    stack.Deallocate(b);
+    stack.Deallocate(a);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+}
+
+// Under AddressSanitizer what comes back to the block is poisoned, headers
+// included, so that a use after the free is caught; an allocation freed
+// below the top keeps its header readable until the top comes down past it.
+TEST_F(StackAllocatorTest, PoisonsTheSpaceThatComesBack)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    auto wholly = [](const uint8_t* start, const uint8_t* end)
+    {
+        for (const uint8_t* byte = start; byte < end; ++byte)
+            if (!__asan_address_is_poisoned(byte))
+                return false;
+        return true;
+    };
+    auto usable = [](const uint8_t* start, size_t bytes)
+    { return __asan_region_is_poisoned(const_cast<uint8_t*>(start), bytes) == nullptr; };
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    uint8_t* a = static_cast<uint8_t*>(stack.Allocate(100, 16));
+    uint8_t* b = static_cast<uint8_t*>(stack.Allocate(40, 16));
+    uint8_t* c = static_cast<uint8_t*>(stack.Allocate(24, 16));
+    EXPECT_TRUE(usable(a, 100) && usable(b, 40) && usable(c, 24));
+    EXPECT_TRUE(wholly(a + 100, b - StackAllocator::kHeaderSize)); // the rounding after a
+
+    stack.Deallocate(c); // the top: header and bytes
+    EXPECT_TRUE(wholly(c - StackAllocator::kHeaderSize, c + 32));
+    stack.Deallocate(a); // below the top: the bytes only
+    EXPECT_TRUE(wholly(a, a + 100));
+    EXPECT_TRUE(usable(a - StackAllocator::kHeaderSize, StackAllocator::kHeaderSize));
+    EXPECT_TRUE(usable(b, 40));
+    stack.Deallocate(b); // the top comes down past a to the block's start
+    EXPECT_TRUE(wholly(a - StackAllocator::kHeaderSize, b + 48));
+#endif
+}
+
 TEST_F(StackAllocatorTest, OverflowsToTheJobAllocatorAndGrowsAtFrameMaintenance)
 {
     struct Case
@@ -118,8 +247,10 @@ TEST_F(StackAllocatorTest, ReallocatesInPlaceWhereItCan)
 
     EXPECT_EQ(stack.Reallocate(top, 5000, 16), top); // the top grows into free space
     EXPECT_EQ(stack.GetPtrSize(top), 5000u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 5100u);
     EXPECT_EQ(stack.Reallocate(below, 50, 16), below); // shrinking stays
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 5050u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 5100u);
 
     uint8_t* moved = static_cast<uint8_t*>(stack.Reallocate(below, 80, 16)); // below the top: moves
     EXPECT_NE(moved, below);

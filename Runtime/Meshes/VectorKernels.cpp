@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/VectorKernels.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -342,47 +343,129 @@ __attribute__((target("avx"))) inline WideColumns BlendPoseWide(const Matrix4x4f
     return sum;
 }
 
-// SkinPacked for two or four bones with the wide blend; the transforms stay
-// four lanes wide, their inputs broadcast straight from the vertex.
+// One vertex of SkinPackedWide: the transforms four lanes wide, their inputs
+// broadcast straight from the vertex.
+template <int kBones, int kChannels>
+__attribute__((target("avx"))) inline void SkinOneWide(const Matrix4x4f* poses, const uint8_t* input,
+                                                       const uint8_t* influence, uint8_t* output)
+{
+    const WideColumns wide = BlendPoseWide<kBones>(poses, influence);
+    const Columns s{{_mm256_castps256_ps128(wide.c01), _mm256_extractf128_ps(wide.c01, 1),
+                     _mm256_castps256_ps128(wide.c23), _mm256_extractf128_ps(wide.c23, 1)}};
+    const float* in = reinterpret_cast<const float*>(input);
+    float* out = reinterpret_cast<float*>(output);
+    // Everything is read before the first store: output may be input.
+    const Lanes position = TransformPoint(s, _mm_broadcast_ss(in), _mm_broadcast_ss(in + 1), _mm_broadcast_ss(in + 2));
+    if constexpr (kChannels == 0)
+        Store3(out, position);
+    else if constexpr (kChannels == 1)
+    {
+        const Lanes normal =
+            TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
+        Store4(out, position);
+        Store3(out + 3, normal);
+    }
+    else
+    {
+        const Lanes normal =
+            TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
+        const Lanes tangent =
+            TransformVector(s, _mm_broadcast_ss(in + 6), _mm_broadcast_ss(in + 7), _mm_broadcast_ss(in + 8));
+        float w;
+        std::memcpy(&w, in + 9, 4);
+        Store4(out, position);
+        Store4(out + 3, normal);
+        Store4(out + 6, tangent);
+        std::memcpy(out + 9, &w, 4);
+    }
+}
+
+// Four floats of vertex a in the low lanes, of vertex b in the high ones.
+__attribute__((target("avx"))) inline __m256 LoadPair(const float* a, const float* b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+
+template <int kLane>
+__attribute__((target("avx"))) inline __m256 SplatPairLane(__m256 v)
+{
+    return _mm256_permute_ps(v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
+}
+
+// Two vertices with normals (and tangents) side by side: the blend as for
+// one, its columns regrouped so that each register holds one column of
+// both matrices, and the transforms eight lanes wide, the same multiplies
+// and adds per lane. Half the transform instructions of two single
+// vertices, and the inputs splatted from three loads per pair instead of
+// nine broadcasts per vertex.
+template <int kBones, int kChannels>
+__attribute__((target("avx"))) inline void SkinPairWide(const Matrix4x4f* poses, const uint8_t* input,
+                                                        const uint8_t* influence, uint8_t* output)
+{
+    constexpr uint32_t kStride = kChannels == 1 ? 24 : 40;
+    constexpr int kFloats = kStride / 4;
+    const WideColumns a = BlendPoseWide<kBones>(poses, influence);
+    const WideColumns b = BlendPoseWide<kBones>(poses, influence + kInfluenceSize[kBones]);
+    const __m256 c0 = _mm256_permute2f128_ps(a.c01, b.c01, 0x20);
+    const __m256 c1 = _mm256_permute2f128_ps(a.c01, b.c01, 0x31);
+    const __m256 c2 = _mm256_permute2f128_ps(a.c23, b.c23, 0x20);
+    const __m256 c3 = _mm256_permute2f128_ps(a.c23, b.c23, 0x31);
+    const float* in = reinterpret_cast<const float*>(input);
+    float* out = reinterpret_cast<float*>(output);
+    // Every load stays inside the two vertices, and all come before the
+    // first store: output may be input.
+    const __m256 low = LoadPair(in, in + kFloats);
+    const __m256 high = LoadPair(in + kFloats - 4, in + 2 * kFloats - 4);
+    const __m256 position = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, SplatPairLane<0>(low)), _mm256_mul_ps(c1, SplatPairLane<1>(low))),
+                      _mm256_mul_ps(c2, SplatPairLane<2>(low))),
+        c3);
+    if constexpr (kChannels == 1)
+    {
+        // high holds floats 2..5: z, then the normal.
+        const __m256 normal = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(c0, SplatPairLane<3>(low)), _mm256_mul_ps(c1, SplatPairLane<2>(high))),
+            _mm256_mul_ps(c2, SplatPairLane<3>(high)));
+        Store4(out, _mm256_castps256_ps128(position));
+        Store4(out + 3, _mm256_castps256_ps128(normal));
+        Store4(out + kFloats, _mm256_extractf128_ps(position, 1));
+        Store3(out + kFloats + 3, _mm256_extractf128_ps(normal, 1));
+    }
+    else
+    {
+        // middle holds floats 4..7 and high 6..9: the tangent and its w,
+        // which the tangent's fourth lane carries to the output.
+        const __m256 middle = LoadPair(in + 4, in + kFloats + 4);
+        const __m256 normal = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(c0, SplatPairLane<3>(low)), _mm256_mul_ps(c1, SplatPairLane<0>(middle))),
+            _mm256_mul_ps(c2, SplatPairLane<1>(middle)));
+        const __m256 tangent = _mm256_blend_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c0, SplatPairLane<0>(high)),
+                                                                           _mm256_mul_ps(c1, SplatPairLane<1>(high))),
+                                                             _mm256_mul_ps(c2, SplatPairLane<2>(high))),
+                                               high, 0x88);
+        Store4(out, _mm256_castps256_ps128(position));
+        Store4(out + 3, _mm256_castps256_ps128(normal));
+        Store4(out + 6, _mm256_castps256_ps128(tangent));
+        Store4(out + kFloats, _mm256_extractf128_ps(position, 1));
+        Store4(out + kFloats + 3, _mm256_extractf128_ps(normal, 1));
+        Store4(out + kFloats + 6, _mm256_extractf128_ps(tangent, 1));
+    }
+}
+
+// SkinPacked for two or four bones with the wide blend; with normals the
+// vertices go in pairs, an odd last one alone.
 template <int kBones, int kChannels>
 __attribute__((target("avx"))) void SkinPackedWide(const Matrix4x4f* poses, const uint8_t* input,
                                                    const uint8_t* inputEnd, const void* influences, uint8_t* output)
 {
     constexpr uint32_t kStride = kChannels == 0 ? 12 : kChannels == 1 ? 24 : 40;
     const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    if constexpr (kChannels != 0)
+        for (; inputEnd - input >= std::ptrdiff_t(2 * kStride);
+             input += 2 * kStride, output += 2 * kStride, influence += 2 * kInfluenceSize[kBones])
+            SkinPairWide<kBones, kChannels>(poses, input, influence, output);
     for (; input < inputEnd; input += kStride, output += kStride, influence += kInfluenceSize[kBones])
-    {
-        const WideColumns wide = BlendPoseWide<kBones>(poses, influence);
-        const Columns s{{_mm256_castps256_ps128(wide.c01), _mm256_extractf128_ps(wide.c01, 1),
-                         _mm256_castps256_ps128(wide.c23), _mm256_extractf128_ps(wide.c23, 1)}};
-        const float* in = reinterpret_cast<const float*>(input);
-        float* out = reinterpret_cast<float*>(output);
-        // Everything is read before the first store: output may be input.
-        const Lanes position =
-            TransformPoint(s, _mm_broadcast_ss(in), _mm_broadcast_ss(in + 1), _mm_broadcast_ss(in + 2));
-        if constexpr (kChannels == 0)
-            Store3(out, position);
-        else if constexpr (kChannels == 1)
-        {
-            const Lanes normal =
-                TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
-            Store4(out, position);
-            Store3(out + 3, normal);
-        }
-        else
-        {
-            const Lanes normal =
-                TransformVector(s, _mm_broadcast_ss(in + 3), _mm_broadcast_ss(in + 4), _mm_broadcast_ss(in + 5));
-            const Lanes tangent =
-                TransformVector(s, _mm_broadcast_ss(in + 6), _mm_broadcast_ss(in + 7), _mm_broadcast_ss(in + 8));
-            float w;
-            std::memcpy(&w, in + 9, 4);
-            Store4(out, position);
-            Store4(out + 3, normal);
-            Store4(out + 6, tangent);
-            std::memcpy(out + 9, &w, 4);
-        }
-    }
+        SkinOneWide<kBones, kChannels>(poses, input, influence, output);
 }
 
 // Before the CPU model is known (a static initialiser elsewhere running

@@ -203,6 +203,11 @@ public:
 protected:
     Matrix4x4f GetLocalMatrix() const;
     int ResolveAncestorMatrix(Matrix4x4f& out) const;
+    // Caches this transform's world matrix from its parent's (null: the
+    // identity over a root), also into copy when given, and returns the
+    // matrix's type. Defined where the reads are, for them only.
+    inline int CacheWorldMatrix(const Matrix4x4f* above, int aboveType, Matrix4x4f* copy) const;
+    int CacheChainMatrices(Matrix4x4f& out) const;
 
     // Laid out for the two walks that run after every move of a root: the
     // announcement reads the flags and the children, the matrix read the
@@ -230,6 +235,11 @@ private:
             CompactChildren();
     }
     void CompactChildren() const;
+    // The two halves of SendTransformChanged: this transform's flags and
+    // messages (returning its children's mask), then the subtree's. The
+    // first is defined where the announcements are, for them only.
+    inline uint32_t MarkChanged(uint32_t mask);
+    void AnnounceToDescendants(uint32_t childMask);
 
     Transform* m_Father = nullptr;
     // A removed child leaves an entry pointing at this transform (never a

@@ -15,6 +15,8 @@ constexpr float kScaleKindTolerance = 1e-4f;
 constexpr float kInverseScaleEpsilon = 1e-5f;
 constexpr float kDeferredEpsilon = 1e-5f;
 constexpr int kMaxCachedChain = 31;
+// Levels of one announcement walk before it continues in a nested one.
+constexpr int kAnnounceStackDepth = 64;
 constexpr float kTwoPi = 6.2831855f;
 
 Quaternionf NormalizeOrIdentity(const Quaternionf& q)
@@ -48,50 +50,96 @@ float InverseScale(float s)
     return std::fabs(s) <= kInverseScaleEpsilon ? 0.0f : 1.0f / s;
 }
 
+#if defined(__SSE2__)
+// All four lanes from one of v's; the integer shuffle keeps its source, so
+// splatting nine elements from three registers takes no copies.
+template <int kLane>
+__m128 SplatLane(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
+}
+
+// (x, y, z, 0) without reading past the vector.
+__m128 LoadVector3(const Vector3f& v)
+{
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x)));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+}
+#endif
+
 // out = above x local, local = T x R (x S when scale is given), with the
 // rotation written as QuaternionToMatrix writes it; a null above stands for
 // the identity over a root. Renderers read every transform's matrix after
 // each move of a root, so the local matrix stays in registers and the
 // product skips the local bottom row (0, 0, 0, 1) instead of going through
-// a temporary Matrix4x4f and a full 4x4 product.
-void StoreWorldMatrix(const Vector3f& position, const Quaternionf& q, const Vector3f* scale, const Matrix4x4f* above,
-                      Matrix4x4f& out)
+// a temporary Matrix4x4f and a full 4x4 product. With copy, the matrix is
+// also stored there.
+__attribute__((always_inline)) inline void StoreWorldMatrix(const Vector3f& position, const Quaternionf& q,
+                                                            const Vector3f* scale, const Matrix4x4f* above,
+                                                            Matrix4x4f& out, Matrix4x4f* copy)
 {
 #if defined(__SSE2__)
-    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    // Columns of the local 3x3 part.
-    float m[3][3] = {{1.0f - (yy + zz), xy + wz, xz - wy},
-                     {xy - wz, 1.0f - (xx + zz), yz + wx},
-                     {xz + wy, yz - wx, 1.0f - (xx + yy)}};
+    // The rotation's nine elements in three registers, each product and
+    // sum as QuaternionToMatrix forms it (xy = x * 2y, ...):
+    //   diagonal = (1 - (yy + zz), 1 - (xx + zz), 1 - (xx + yy)),
+    //   sums = (xy + wz, xz + wy, yz + wx), differences = (xy - wz, xz - wy, yz - wx).
+    const __m128 q1 = _mm_setr_ps(q.x, q.y, q.z, q.w);
+    const __m128 q2 = _mm_add_ps(q1, q1);
+    const __m128 squares = _mm_mul_ps(q1, q2);
+    __m128 diagonal =
+        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1)),
+                                                 _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2))));
+    const __m128 mixed =
+        _mm_mul_ps(_mm_shuffle_ps(q1, q1, _MM_SHUFFLE(3, 1, 0, 0)), _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1)));
+    const __m128 byW = _mm_mul_ps(SplatLane<3>(q1), _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2)));
+    __m128 sums = _mm_add_ps(mixed, byW);
+    __m128 differences = _mm_sub_ps(mixed, byW);
     if (scale != nullptr)
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                m[c][r] *= (*scale)[c];
+    {
+        // Each element times its column's scale: the diagonal's lanes are
+        // columns 0, 1, 2, the sums' 0, 2, 1 and the differences' 1, 0, 2.
+        const __m128 s = LoadVector3(*scale);
+        diagonal = _mm_mul_ps(diagonal, s);
+        sums = _mm_mul_ps(sums, _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 1, 2, 0)));
+        differences = _mm_mul_ps(differences, _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 2, 0, 1)));
+    }
+    const __m128 p = LoadVector3(position);
+    __m128 columns[4];
     if (above == nullptr)
     {
-        for (int c = 0; c < 3; ++c)
-            _mm_storeu_ps(out.m_Data + c * 4, _mm_setr_ps(m[c][0], m[c][1], m[c][2], 0.0f));
-        _mm_storeu_ps(out.m_Data + 12, _mm_setr_ps(position.x, position.y, position.z, 1.0f));
-        return;
+        // Columns (diagonal 0, sums 0, differences 1), (differences 0,
+        // diagonal 1, sums 2), (sums 1, differences 2, diagonal 2).
+        alignas(16) float d[4], a[4], b[4];
+        _mm_store_ps(d, diagonal);
+        _mm_store_ps(a, sums);
+        _mm_store_ps(b, differences);
+        columns[0] = _mm_setr_ps(d[0], a[0], b[1], 0.0f);
+        columns[1] = _mm_setr_ps(b[0], d[1], a[2], 0.0f);
+        columns[2] = _mm_setr_ps(a[1], b[2], d[2], 0.0f);
+        columns[3] = _mm_setr_ps(position.x, position.y, position.z, 1.0f);
     }
-    const __m128 a0 = _mm_loadu_ps(above->m_Data);
-    const __m128 a1 = _mm_loadu_ps(above->m_Data + 4);
-    const __m128 a2 = _mm_loadu_ps(above->m_Data + 8);
-    const __m128 a3 = _mm_loadu_ps(above->m_Data + 12);
-    for (int c = 0; c < 3; ++c)
+    else
     {
-        const __m128 column =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(m[c][0])), _mm_mul_ps(a1, _mm_set1_ps(m[c][1]))),
-                       _mm_mul_ps(a2, _mm_set1_ps(m[c][2])));
-        _mm_storeu_ps(out.m_Data + c * 4, column);
+        const __m128 a0 = _mm_loadu_ps(above->m_Data);
+        const __m128 a1 = _mm_loadu_ps(above->m_Data + 4);
+        const __m128 a2 = _mm_loadu_ps(above->m_Data + 8);
+        const __m128 a3 = _mm_loadu_ps(above->m_Data + 12);
+        columns[0] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, SplatLane<0>(diagonal)), _mm_mul_ps(a1, SplatLane<0>(sums))),
+                                _mm_mul_ps(a2, SplatLane<1>(differences)));
+        columns[1] =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, SplatLane<0>(differences)), _mm_mul_ps(a1, SplatLane<1>(diagonal))),
+                       _mm_mul_ps(a2, SplatLane<2>(sums)));
+        columns[2] =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, SplatLane<1>(sums)), _mm_mul_ps(a1, SplatLane<2>(differences))),
+                       _mm_mul_ps(a2, SplatLane<2>(diagonal)));
+        columns[3] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, SplatLane<0>(p)), _mm_mul_ps(a1, SplatLane<1>(p))),
+                                _mm_add_ps(_mm_mul_ps(a2, SplatLane<2>(p)), a3));
     }
-    const __m128 translation =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(position.x)), _mm_mul_ps(a1, _mm_set1_ps(position.y))),
-                   _mm_add_ps(_mm_mul_ps(a2, _mm_set1_ps(position.z)), a3));
-    _mm_storeu_ps(out.m_Data + 12, translation);
+    for (int c = 0; c < 4; ++c)
+        _mm_storeu_ps(out.m_Data + c * 4, columns[c]);
+    if (copy != nullptr)
+        for (int c = 0; c < 4; ++c)
+            _mm_storeu_ps(copy->m_Data + c * 4, columns[c]);
 #else
     Matrix4x4f local;
     if (scale != nullptr)
@@ -105,11 +153,13 @@ void StoreWorldMatrix(const Vector3f& position, const Quaternionf& q, const Vect
     }
     else
         out = local;
+    if (copy != nullptr)
+        *copy = out;
 #endif
 }
 
 // The messages of one announcement. Out of line: the walk over a subtree
-// recurses through SendTransformChanged, and most transforms send nothing.
+// runs through every descendant, and most transforms send nothing.
 __attribute__((noinline)) void AnnounceToGameObject(Kovex::GameObject* gameObject, bool wantsChangeMessage,
                                                     uint32_t mask)
 {
@@ -413,6 +463,16 @@ int Transform::ResolveAncestorMatrix(Matrix4x4f& out) const
     return m_WorldMatrixType;
 }
 
+__attribute__((always_inline)) inline int Transform::CacheWorldMatrix(const Matrix4x4f* above, int aboveType,
+                                                                      Matrix4x4f* copy) const
+{
+    StoreWorldMatrix(m_LocalPosition, m_LocalRotation, m_ScaleKind != 0 ? &m_LocalScale : nullptr, above,
+                     m_WorldMatrixCache, copy);
+    m_WorldMatrixType = static_cast<uint8_t>(CombineType(aboveType, m_ScaleKind));
+    m_WorldMatrixValid = true;
+    return m_WorldMatrixType;
+}
+
 int Transform::GetLocalToWorldMatrixCached(Matrix4x4f& out) const
 {
     if (m_WorldMatrixValid)
@@ -420,6 +480,19 @@ int Transform::GetLocalToWorldMatrixCached(Matrix4x4f& out) const
         out = m_WorldMatrixCache;
         return m_WorldMatrixType;
     }
+    // The read the renderers make after a move, parents first: the parent's
+    // matrix is cached, or there is no parent.
+    const Transform* father = m_Father;
+    if (father == nullptr)
+        return CacheWorldMatrix(nullptr, 0, &out);
+    if (father->m_WorldMatrixValid)
+        return CacheWorldMatrix(&father->m_WorldMatrixCache, father->m_WorldMatrixType, &out);
+    return CacheChainMatrices(out);
+}
+
+// The transform and its uncached ancestors, nearest 32 cached on the way.
+__attribute__((noinline)) int Transform::CacheChainMatrices(Matrix4x4f& out) const
+{
     const Transform* chain[kMaxCachedChain];
     int count = 0;
     const Transform* up = this;
@@ -442,16 +515,10 @@ int Transform::GetLocalToWorldMatrixCached(Matrix4x4f& out) const
         aboveType = up->m_WorldMatrixType;
         above = &up->m_WorldMatrixCache;
     }
-
     for (int i = count - 1; i >= 0; --i)
     {
-        const Transform& entry = *chain[i];
-        StoreWorldMatrix(entry.m_LocalPosition, entry.m_LocalRotation,
-                         entry.m_ScaleKind != 0 ? &entry.m_LocalScale : nullptr, above, entry.m_WorldMatrixCache);
-        aboveType = CombineType(aboveType, entry.m_ScaleKind);
-        entry.m_WorldMatrixType = static_cast<uint8_t>(aboveType);
-        entry.m_WorldMatrixValid = true;
-        above = &entry.m_WorldMatrixCache;
+        aboveType = chain[i]->CacheWorldMatrix(above, aboveType, nullptr);
+        above = &chain[i]->m_WorldMatrixCache;
     }
     out = *above;
     return aboveType;
@@ -568,10 +635,12 @@ void Transform::FlushPendingChanges()
             m_Children[i]->FlushPendingChanges();
 }
 
-void Transform::SendTransformChanged(uint32_t mask)
+// The transform's own part of an announcement: flags, cache and messages;
+// returns the mask its children receive. Inline: the walk over a subtree
+// runs it for every descendant.
+inline uint32_t Transform::MarkChanged(uint32_t mask)
 {
     const uint32_t combined = mask | m_PendingChanges;
-    const uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
     const uint32_t ownMask = m_PendingChanges != 0 ? combined & ~static_cast<uint32_t>(kChangedByAncestor) : combined;
     m_PendingChanges = 0;
     m_WorldMatrixValid = false;
@@ -581,7 +650,61 @@ void Transform::SendTransformChanged(uint32_t mask)
     // GameObject pointer, which lies on another cache line.
     if (m_WantsChangeMessage || (ownMask & kParentChanged))
         AnnounceToGameObject(GetGameObjectPtr(), m_WantsChangeMessage != 0, ownMask);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (m_Children[i] != this)
-            m_Children[i]->SendTransformChanged(childMask);
+    return combined | kPositionChanged | kChangedByAncestor;
+}
+
+// Pre-order over the subtree, the transform whose children are being
+// visited held in registers and its ancestors on a stack of their own: a
+// recursion per level returns more times than the processor's return
+// predictor holds along a deep chain, and each return past it mispredicts.
+// The children are read afresh at every step, as a recursion would, since
+// a message may edit them.
+void Transform::AnnounceToDescendants(uint32_t childMask)
+{
+    struct Visit
+    {
+        Transform* parent;
+        size_t next;
+        uint32_t childMask;
+    };
+    Visit stack[kAnnounceStackDepth];
+    int depth = 0;
+    Transform* parent = this;
+    size_t next = 0;
+    for (;;)
+    {
+        const dynamic_array<Transform*>& children = parent->m_Children;
+        if (next < children.size())
+        {
+            Transform* child = children[next++];
+            if (child == parent)
+                continue;
+            const uint32_t grandchildMask = child->MarkChanged(childMask);
+            if (child->m_Children.empty())
+                continue;
+            if (depth == kAnnounceStackDepth)
+            {
+                child->AnnounceToDescendants(grandchildMask);
+                continue;
+            }
+            stack[depth++] = Visit{parent, next, childMask};
+            parent = child;
+            next = 0;
+            childMask = grandchildMask;
+            continue;
+        }
+        if (depth == 0)
+            return;
+        const Visit& up = stack[--depth];
+        parent = up.parent;
+        next = up.next;
+        childMask = up.childMask;
+    }
+}
+
+void Transform::SendTransformChanged(uint32_t mask)
+{
+    const uint32_t childMask = MarkChanged(mask);
+    if (!m_Children.empty())
+        AnnounceToDescendants(childMask);
 }

@@ -1,7 +1,8 @@
 // Skinning 100,000 vertices (position, normal, tangent; 40 bytes each) by
 // four bones each through the vectorised kernel, beside a plain scalar loop
 // that blends the four bone matrices and transforms the same channels.
-// Both sides write the same bytes, checked once before timing.
+// Each side's output is checked against the scalar loop's after timing; a
+// difference fails the run.
 //
 // What bounds the ratio (callgrind, x86-64): the compiler vectorises the
 // scalar loop's blend of the four bone matrices by itself, four lanes wide
@@ -9,12 +10,12 @@
 // kernel's SSE2 form spends the same 16 multiplies, 12 adds and 16 loads on
 // that blend (about 106 a vertex in all); where the processor has AVX the
 // kernel blends eight lanes at a time with the loads folded into the
-// multiplies (about 69 a vertex), the bytes unchanged.
+// multiplies and transforms two vertices at a time, eight lanes wide
+// (about 55 a vertex), the bytes unchanged.
 #include "Runtime/Meshes/VectorKernels.h"
 #include "bench/support/RatioReporter.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -96,46 +97,44 @@ void KernelSkin(const Scene& scene, float* output)
                                                           scene.influences.data(), reinterpret_cast<uint8_t*>(output));
 }
 
-void CheckSameWork()
+// The scalar loop's bytes, the output both sides must write.
+const std::vector<float>& Reference()
 {
-    static bool checked = false;
-    if (checked)
-        return;
-    checked = true;
-    std::vector<float> a(size_t(kVertices) * kFloatsPerVertex), b(a.size());
-    ScalarSkin(GetScene(), a.data());
-    KernelSkin(GetScene(), b.data());
-    if (std::memcmp(a.data(), b.data(), a.size() * 4) != 0)
+    static const std::vector<float> reference = []
     {
-        std::fprintf(stderr, "the kernel and the scalar loop wrote different bytes\n");
-        std::abort();
+        std::vector<float> bytes(size_t(kVertices) * kFloatsPerVertex);
+        ScalarSkin(GetScene(), bytes.data());
+        return bytes;
+    }();
+    return reference;
+}
+
+// Times skin(scene, output) and then checks the output of the last timed
+// run against the scalar loop's: a side that wrote other bytes fails.
+template <class Skin>
+void Run(benchmark::State& state, Skin skin)
+{
+    const std::vector<float>& reference = Reference();
+    std::vector<float> output(reference.size());
+    for (auto _ : state)
+    {
+        skin(GetScene(), output.data());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
     }
+    if (std::memcmp(output.data(), reference.data(), output.size() * 4) != 0)
+        state.SkipWithError("the output differs from the scalar loop's");
+    state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
 void Skin4Bones_ours(benchmark::State& state)
 {
-    CheckSameWork();
-    std::vector<float> output(size_t(kVertices) * kFloatsPerVertex);
-    for (auto _ : state)
-    {
-        KernelSkin(GetScene(), output.data());
-        benchmark::DoNotOptimize(output.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+    Run(state, KernelSkin);
 }
 
 void Skin4Bones_scalar(benchmark::State& state)
 {
-    CheckSameWork();
-    std::vector<float> output(size_t(kVertices) * kFloatsPerVertex);
-    for (auto _ : state)
-    {
-        ScalarSkin(GetScene(), output.data());
-        benchmark::DoNotOptimize(output.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+    Run(state, ScalarSkin);
 }
 }
 

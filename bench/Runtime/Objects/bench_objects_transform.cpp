@@ -11,6 +11,14 @@
 // One local scale in four is (1, 1, 1), the others non-uniform near 1, so
 // both of our local-matrix paths (with and without scale) run.
 //
+// What bounds the ratio (perf, x86-64): glm's loop streams flat arrays;
+// our side also announces the move to every descendant, which writes the
+// flags of each transform, one cache line in each of 10,000 separate
+// objects, and along a chain loads the child list and then the child,
+// two dependent cache misses a level: about 40% of our time on the chains,
+// a quarter on the flat shape. The reads alone take about what glm's whole
+// loop takes (placement, flags and cached matrix: three lines a transform).
+//
 // Beside them, removing every child of a wide parent (1,000 and 10,000
 // children): every other child first, then the rest from the front, the
 // order checked between the two rounds. The peer is a std::list whose

@@ -4,6 +4,15 @@
 // time reported as a counter; the peer reads every file of the folder
 // into memory (each whole file in one read), the floor of any start-up
 // from it.
+//
+// Each cold start runs in a child forked for it, as the application starts
+// the player once a process: after the player's final clean-up the memory
+// manager is shut down and its heaps are not made again, so a second start in
+// one process would run on the fallback heap. The child times its own work
+// and sends the figures back; the peer is timed the same way.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -48,6 +57,48 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs work in a child process, which writes kCount doubles back; false
+// (with the state told) when the child fails or sends less.
+template <size_t kCount, typename Work>
+bool RunInChild(benchmark::State& state, Work work, double (&figures)[kCount])
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+    {
+        state.SkipWithError("no pipe");
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(pipeEnds[0]);
+        double made[kCount] = {};
+        const bool ok = work(made);
+        const ssize_t written = ::write(pipeEnds[1], made, sizeof(made));
+        // No exit handlers: the child's process ends with its figures sent.
+        ::_exit(ok && written == static_cast<ssize_t>(sizeof(made)) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    size_t got = 0;
+    while (child > 0 && got < sizeof(figures))
+    {
+        const ssize_t n = ::read(pipeEnds[0], reinterpret_cast<char*>(figures) + got, sizeof(figures) - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    const bool ended =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ended || got != sizeof(figures))
+    {
+        state.SkipWithError("the cold start's process failed");
+        return false;
+    }
+    return true;
+}
+
 void ColdStart_ours(benchmark::State& state)
 {
     const std::string app = ApplicationFolder();
@@ -55,25 +106,33 @@ void ColdStart_ours(benchmark::State& state)
     double totals[5] = {};
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        PlayerInitRuntime(0, nullptr);
-        totals[0] += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        if (!PlayerInitEngineNoGraphics(app + "/Data", app))
-            state.SkipWithError("start-up failed");
-        totals[1] += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        PlayerInitEngineGraphics();
-        totals[2] += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        PlayerLoadFirstLevelOrVR();
-        totals[3] += Seconds(start);
-        state.PauseTiming();
-        start = std::chrono::steady_clock::now();
-        PlayerCleanup(true);
-        PlayerFinalCleanup();
-        totals[4] += Seconds(start);
-        state.ResumeTiming();
+        double figures[5] = {};
+        const auto coldStart = [&app](double(&made)[5])
+        {
+            auto start = std::chrono::steady_clock::now();
+            PlayerInitRuntime(0, nullptr);
+            made[0] = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            const bool started = PlayerInitEngineNoGraphics(app + "/Data", app);
+            made[1] = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            PlayerInitEngineGraphics();
+            made[2] = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            PlayerLoadFirstLevelOrVR();
+            made[3] = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            PlayerCleanup(true);
+            PlayerFinalCleanup();
+            made[4] = Seconds(start);
+            return started;
+        };
+        if (!RunInChild(state, coldStart, figures))
+            break;
+        // The clean-up is reported, not timed: the time is to the first level.
+        state.SetIterationTime(figures[0] + figures[1] + figures[2] + figures[3]);
+        for (int i = 0; i < 5; ++i)
+            totals[i] += figures[i];
     }
     for (int i = 0; i < 5; ++i)
         state.counters[steps[i]] = benchmark::Counter(totals[i] * 1000.0 / static_cast<double>(state.iterations()));
@@ -82,20 +141,30 @@ void ColdStart_ours(benchmark::State& state)
 void ColdStart_read_files(benchmark::State& state)
 {
     const std::string data = ApplicationFolder() + "/Data";
-    std::vector<char> buffer;
     for (auto _ : state)
     {
-        size_t bytes = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+        double figures[2] = {};
+        const auto readAll = [&data](double(&made)[2])
         {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            buffer.resize(static_cast<size_t>(entry.file_size()));
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            bytes += static_cast<size_t>(in.gcount());
-        }
-        benchmark::DoNotOptimize(bytes);
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<char> buffer;
+            size_t bytes = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+            {
+                if (!entry.is_regular_file())
+                    continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                buffer.resize(static_cast<size_t>(entry.file_size()));
+                in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                bytes += static_cast<size_t>(in.gcount());
+            }
+            made[0] = Seconds(start);
+            made[1] = static_cast<double>(bytes);
+            return bytes > 0;
+        };
+        if (!RunInChild(state, readAll, figures))
+            break;
+        state.SetIterationTime(figures[0]);
     }
 }
 } // namespace
@@ -106,12 +175,14 @@ BENCHMARK(ColdStart_ours)
     ->Name("ColdStart/ours")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kIterations)
-    ->Repetitions(BenchRepetitions(3));
+    ->Repetitions(BenchRepetitions(3))
+    ->UseManualTime();
 BENCHMARK(ColdStart_read_files)
     ->Name("ColdStart/readfiles")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kIterations)
-    ->Repetitions(BenchRepetitions(3));
+    ->Repetitions(BenchRepetitions(3))
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -2,9 +2,10 @@
 // the asset reader (decoding on its worker) beside FFmpeg's own decode loop
 // written plainly (send packet, receive frame, sws_scale to BGRA) with the
 // frame and slice threads FFmpeg's tools use, and beside the ffmpeg command
-// line decoding into its null output (`ffmpeg -benchmark ... -f null -`,
-// its own "rtime": no BGRA conversion, no process start). The reader joins
-// its worker when it goes, so the runs can be interleaved.
+// line decoding into its null output converting to BGRA too (`ffmpeg
+// -benchmark ... -pix_fmt bgra -f null -`, its own "rtime": no process
+// start). The reader joins its worker when it goes, so the runs can be
+// interleaved.
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/media/AVAssetReader.h"
@@ -150,7 +151,7 @@ void ffmpeg(benchmark::State& state)
 
 // The command line's own measure of its decoding ("rtime=" of -benchmark),
 // and the frames it wrote ("frame=" of -stats on the last progress line).
-bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames)
+bool runFFmpegNull(double& seconds, std::int64_t& frames)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
@@ -160,10 +161,8 @@ bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames)
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const std::string input = clip();
-    std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-benchmark", "-i", input};
-    if (bgra)
-        arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
-    arguments.insert(arguments.end(), {"-f", "null", "-"});
+    std::vector<std::string> arguments = {"ffmpeg",   "-nostdin", "-hide_banner", "-benchmark", "-i", input,
+                                          "-pix_fmt", "bgra",     "-f",           "null",       "-"};
     std::vector<char*> argv;
     for (auto& a : arguments)
         argv.push_back(a.data());
@@ -198,7 +197,6 @@ bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames)
     return true;
 }
 
-// range(0): 1 to have the command line convert to BGRA as well.
 void ffmpegNull(benchmark::State& state)
 {
     std::int64_t frames = 0;
@@ -206,7 +204,7 @@ void ffmpegNull(benchmark::State& state)
     {
         double seconds = 0;
         std::int64_t written = 0;
-        if (!runFFmpegNull(state.range(0) != 0, seconds, written))
+        if (!runFFmpegNull(seconds, written))
         {
             state.SkipWithError("ffmpeg did not run");
             return;
@@ -221,12 +219,10 @@ void ffmpegNull(benchmark::State& state)
 // Every side times its own iterations, as the command line does.
 BENCHMARK(ours)->Name("Decode720p/ours")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(ffmpeg)->Name("Decode720p/ffmpeg")->Unit(benchmark::kMillisecond)->UseManualTime();
-// The same reader again, paired with the command line.
-BENCHMARK(ours)->Name("Decode720pNull/ours")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(ffmpegNull)->Name("Decode720pNull/ffmpegCLI")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
-// And with the command line converting to BGRA too: the same work on both sides.
-BENCHMARK(ours)->Name("Decode720pNullBGRA/ours")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(ffmpegNull)->Name("Decode720pNullBGRA/ffmpegCLI")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The same reader again, paired with the command line converting to BGRA too:
+// the same work on both sides.
+BENCHMARK(ours)->Name("Decode720pNullBGRA/ours")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ffmpegNull)->Name("Decode720pNullBGRA/ffmpegCLI")->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

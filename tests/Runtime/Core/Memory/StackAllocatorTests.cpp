@@ -163,14 +163,14 @@ TEST_F(StackAllocatorTest, ServesAnEmptyRequestAsOneByte)
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
 }
 
-// Under AddressSanitizer what comes back to the block is poisoned, headers
-// included, so that a use after the free is caught; an allocation freed
-// below the top keeps its header readable until the top comes down past it.
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (the test tree's build, which CI runs) what comes
+// back to the block is poisoned, headers included, so that a use after the
+// free is caught; an allocation freed below the top keeps its header readable
+// until the top comes down past it. Other builds poison nothing: the test is
+// compiled only here.
 TEST_F(StackAllocatorTest, PoisonsTheSpaceThatComesBack)
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "needs AddressSanitizer";
-#else
     auto wholly = [](const uint8_t* start, const uint8_t* end)
     {
         for (const uint8_t* byte = start; byte < end; ++byte)
@@ -195,8 +195,8 @@ TEST_F(StackAllocatorTest, PoisonsTheSpaceThatComesBack)
     EXPECT_TRUE(usable(b, 40));
     stack.Deallocate(b); // the top comes down past a to the block's start
     EXPECT_TRUE(wholly(a - StackAllocator::kHeaderSize, b + 48));
-#endif
 }
+#endif
 
 TEST_F(StackAllocatorTest, OverflowsToTheJobAllocatorAndGrowsAtFrameMaintenance)
 {

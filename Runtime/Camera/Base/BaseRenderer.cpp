@@ -117,14 +117,18 @@ int BaseRenderer::FillRenderNodeCommon(RenderNodeQueue& queue, BaseRenderer& ren
         }
     }
 
-    // Taking bytes may move the block: write through offsets only.
-    const uint32_t materialsOffset = queue.TakeBytes(static_cast<uint32_t>(materialCount * sizeof(RenderNodeMaterial)));
-    const uint32_t subsetsOffset = queue.TakeBytes(static_cast<uint32_t>(materialCount * sizeof(int32_t)));
-    if (materialsOffset == RenderNodeQueue::kNoBytes || subsetsOffset == RenderNodeQueue::kNoBytes)
+    // The subsets follow the materials in one take (16-byte records keep
+    // them aligned). Taking bytes may move the block: write through offsets
+    // only.
+    const uint32_t materialBytes = static_cast<uint32_t>(materialCount * sizeof(RenderNodeMaterial));
+    const uint32_t materialsOffset =
+        queue.TakeBytes(materialBytes + static_cast<uint32_t>(materialCount * sizeof(int32_t)));
+    if (materialsOffset == RenderNodeQueue::kNoBytes)
     {
         queue.nodes.pop_back();
         return -1;
     }
+    const uint32_t subsetsOffset = materialsOffset + materialBytes;
     for (int i = 0; i < materialCount; ++i)
     {
         RenderNodeMaterial entry{nullptr, -1, 0};

@@ -94,17 +94,22 @@ Matrix4x4f FlipScale(bool flipX, bool flipY)
 }
 
 // One geometry job: up to 64 sprites, written one after another from the
-// record's first vertex in the batch.
+// record's first vertex in the batch. The run holds the sprite data and the
+// world matrices until the batch's jobs are done, so an entry is a few
+// words: the matrix is made and the colour converted in the job.
 struct SpriteJobRecord
 {
     GeometryJobOutput output; // the device fills the destinations
     struct Entry
     {
-        SharedSpriteRenderData* data;
+        const SharedSpriteRenderData* data;
+        const Matrix4x4f* worldMatrix;
         ColorRGBAf color;
-        uint32_t channelMask;
-        Matrix4x4f matrix;
-    } sprites[SpriteRenderer::kSpritesPerJob];
+        bool flipX;
+        bool flipY;
+    } sprites[SpriteRenderer::kSpritesPerJob]; // the first count are set
+    uint32_t channelMask = 0;
+    bool linearColors = false;
     uint32_t firstVertex = 0;
     int count = 0;
     uint32_t vertexCount = 0;
@@ -117,17 +122,16 @@ void RunSpriteJob(void* output)
     auto* vertices = static_cast<uint8_t*>(record->output.vertexPointer);
     auto* indices = static_cast<uint16_t*>(record->output.indexPointer);
     uint32_t start = record->firstVertex;
-    for (int i = 0; i < record->count; ++i)
+    for (int i = 0; vertices != nullptr && indices != nullptr && i < record->count; ++i)
     {
-        SpriteJobRecord::Entry& entry = record->sprites[i];
-        if (vertices != nullptr && indices != nullptr)
-        {
-            vertices = WriteSpriteGeometry(vertices, indices, entry.channelMask, entry.matrix, *entry.data,
-                                           SpriteRenderer::VertexColor(entry.color), start);
-            indices += entry.data->indices.size();
-        }
+        const SpriteJobRecord::Entry& entry = record->sprites[i];
+        const Matrix4x4f flip = FlipScale(entry.flipX, entry.flipY);
+        Matrix4x4f matrix;
+        MultiplyMatrices4x4(entry.worldMatrix, &flip, &matrix);
+        vertices = WriteSpriteGeometry(vertices, indices, record->channelMask, matrix, *entry.data,
+                                       SpriteRenderer::VertexColor(entry.color, record->linearColors), start);
+        indices += entry.data->indices.size();
         start += uint32_t(entry.data->vertices.size());
-        entry.data->Release(MemLabel::Sprites);
     }
     KOVEX_DELETE(record, MemLabel::TempJobAlloc);
 }
@@ -272,8 +276,13 @@ uint32_t SpriteRenderer::SpriteChannelMask(uint32_t shaderChannels)
 
 uint32_t SpriteRenderer::VertexColor(const ColorRGBAf& color)
 {
+    return VertexColor(color, GetActiveColorSpace() == 1);
+}
+
+uint32_t SpriteRenderer::VertexColor(const ColorRGBAf& color, bool linearSpace)
+{
     ColorRGBAf c = color;
-    if (GetActiveColorSpace() == 1)
+    if (linearSpace)
     {
         c.r = GammaToLinearSpace(c.r);
         c.g = GammaToLinearSpace(c.g);
@@ -358,12 +367,16 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
     device.SetWorldMatrix(Matrix4x4f::identity);
     const uint32_t mask = SpriteChannelMask(channels.sourceMap);
     const uint32_t stride = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
+    const bool linearColors = GetActiveColorSpace() == 1;
     VertexDeclaration* declaration = SpriteDeclaration(device, mask);
     dynamic_array<GeometryJobTask> tasks(MemLabel::TempAlloc);
     tasks.reserve(kJobsPerBatch);
 
-    // The sprite data the last renderer resolved to, with one reference of
-    // this run's, released when the run ends.
+    // Neighbours in a run mostly share their sprite: resolving its
+    // reference (a registry lookup and a cast) once for them was a third of
+    // this loop's work. The run holds one reference on each sprite data it
+    // resolved until its last batch is drawn: the jobs take none.
+    dynamic_array<SharedSpriteRenderData*> held(MemLabel::TempAlloc);
     bool resolved = false;
     int32_t resolvedSpriteID = 0;
     SharedSpriteRenderData* resolvedData = nullptr;
@@ -390,27 +403,27 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
         for (; next < count; ++next)
         {
             SpriteRenderer* renderer = draws[next].renderer;
-            // Neighbours in a run mostly share their sprite: resolving its
-            // reference (a registry lookup and a cast) once for them was a
-            // third of this loop's work.
             if (!resolved || renderer->m_Sprite.GetInstanceID() != resolvedSpriteID)
             {
-                if (resolvedData != nullptr)
-                    resolvedData->Release(MemLabel::Sprites);
                 resolvedData = renderer->GetSpriteRenderData();
                 resolvedSpriteID = renderer->m_Sprite.GetInstanceID();
                 resolved = true;
+                if (resolvedData != nullptr && held.emplace_back(resolvedData) == nullptr)
+                {
+                    // No room to remember it: the reference goes now and
+                    // the sprite is not drawn.
+                    resolvedData->Release(MemLabel::Sprites);
+                    resolvedData = nullptr;
+                }
             }
-            SharedSpriteRenderData* data = resolvedData;
+            const SharedSpriteRenderData* data = resolvedData;
             if (data == nullptr)
                 continue;
-            data->AddRef();
             const uint32_t vertices = uint32_t(data->vertices.size());
             if (vertices >= kMaxBatchVertices)
             {
                 // Fits no batch: the single path draws it, after the batch
                 // before it so that the run keeps its order.
-                data->Release(MemLabel::Sprites);
                 if (batchVertices > 0)
                     break;
                 device.SetWorldMatrix(*draws[next].worldMatrix);
@@ -419,21 +432,22 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
                 continue;
             }
             if (batchVertices + vertices >= kMaxBatchVertices)
-            {
-                data->Release(MemLabel::Sprites);
                 break;
-            }
             if (open == nullptr)
             {
-                open = KOVEX_NEW(SpriteJobRecord, MemLabel::TempJobAlloc)();
+                // Default-initialised: the entries are written as they are
+                // taken, zeroing them all was a page of stores a record.
+                open = KOVEX_NEW(SpriteJobRecord, MemLabel::TempJobAlloc);
+                open->channelMask = mask;
+                open->linearColors = linearColors;
                 open->firstVertex = batchVertices;
             }
             SpriteJobRecord::Entry& entry = open->sprites[open->count++];
             entry.data = data;
+            entry.worldMatrix = draws[next].worldMatrix;
             entry.color = renderer->m_Color;
-            entry.channelMask = mask;
-            const Matrix4x4f flip = FlipScale(renderer->m_FlipX, renderer->m_FlipY);
-            MultiplyMatrices4x4(draws[next].worldMatrix, &flip, &entry.matrix);
+            entry.flipX = renderer->m_FlipX;
+            entry.flipY = renderer->m_FlipY;
             open->vertexCount += vertices;
             open->indexCount += uint32_t(data->indices.size());
             batchVertices += vertices;
@@ -463,8 +477,8 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
         range.indexCount = batchIndices;
         device.GetDynamicVBO().DrawChunk(chunk, channels, mask, declaration, &range);
     }
-    if (resolvedData != nullptr)
-        resolvedData->Release(MemLabel::Sprites);
+    for (SharedSpriteRenderData* data : held)
+        data->Release(MemLabel::Sprites);
 }
 
 void SpriteRenderer::InitializeClass()

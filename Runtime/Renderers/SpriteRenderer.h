@@ -63,6 +63,8 @@ public:
     // colour written for a tint.
     static uint32_t SpriteChannelMask(uint32_t shaderChannels);
     static uint32_t VertexColor(const ColorRGBAf& color);
+    // The same for a colour space known to the caller (true: linear).
+    static uint32_t VertexColor(const ColorRGBAf& color, bool linearSpace);
 
     static void InitializeClass();
     static void CleanupClass();

@@ -19,7 +19,17 @@ uint32_t RenderNodeQueue::TakeBytes(uint32_t size)
     return offset;
 }
 
-void RenderNodeQueue::Cleanup()
+bool RenderNodeQueue::HoldMaterialData(SharedMaterialData* data)
+{
+    if (!materialReferences.empty() && materialReferences.back() == data)
+        return true;
+    if (materialReferences.emplace_back(data) == nullptr)
+        return false;
+    data->AddRef();
+    return true;
+}
+
+void RenderNodeQueue::Clear()
 {
     for (size_t i = 0; i < nodes.size(); ++i)
     {
@@ -28,11 +38,18 @@ void RenderNodeQueue::Cleanup()
         const RenderNode& node = nodes[i];
         if (node.customProperties != nullptr)
             node.customProperties->Release(MemLabel::Renderer);
-        const RenderNodeMaterial* materials = GetMaterials(static_cast<int>(i));
-        for (int m = 0; m < node.materialCount; ++m)
-            if (materials[m].sharedData != nullptr)
-                materials[m].sharedData->Release(MemLabel::Material);
     }
+    for (SharedMaterialData* data : materialReferences)
+        data->Release(MemLabel::Material);
+    nodes.clear();
+    bytes.clear();
+    materialReferences.clear();
+}
+
+void RenderNodeQueue::Cleanup()
+{
+    Clear();
     dynamic_array<RenderNode>(nodes.get_memory_label()).swap(nodes);
     dynamic_array<uint8_t>(bytes.get_memory_label()).swap(bytes);
+    dynamic_array<SharedMaterialData*>(materialReferences.get_memory_label()).swap(materialReferences);
 }

@@ -64,7 +64,7 @@ struct RenderNode
 // Per material of a node, in the byte block.
 struct RenderNodeMaterial
 {
-    SharedMaterialData* sharedData; // one reference held, or null
+    SharedMaterialData* sharedData; // the queue holds a reference while it holds the node; or null
     int32_t tagValue;               // the material's value of the filler's tag, -1 for none
     int32_t padding;
 };
@@ -74,6 +74,10 @@ struct RenderNodeQueue
 {
     dynamic_array<RenderNode> nodes;
     dynamic_array<uint8_t> bytes;
+    // One reference on each run of nodes' material data: neighbouring
+    // renderers mostly share a material, and a reference each was two
+    // atomic operations a node.
+    dynamic_array<SharedMaterialData*> materialReferences;
 
     // Appends size bytes at the end of the block; answers their offset.
     // Offsets stay valid while the block grows and moves. kNoBytes when
@@ -97,8 +101,15 @@ struct RenderNodeQueue
     }
     const int32_t* GetSubsets(int nodeIndex) const { return At<int32_t>(nodes[nodeIndex].subsetsOffset); }
 
+    // Holds data (already brought up to date) for a node's material: takes
+    // a reference unless the last one taken is on data. False when memory
+    // ran out.
+    bool HoldMaterialData(SharedMaterialData* data);
+
     // Runs each node's cleanup, releases every reference the nodes hold and
-    // empties both arrays.
+    // empties the queue; its memory stays for the next frame's nodes.
+    void Clear();
+    // Clear, and gives the memory back.
     void Cleanup();
 
     RenderNodeQueue() = default;

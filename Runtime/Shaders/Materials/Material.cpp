@@ -121,11 +121,17 @@ void Material::UnshareMaterialData()
 
 SharedMaterialData* Material::AcquireSharedMaterialData()
 {
+    SharedMaterialData* data = PrepareSharedMaterialData();
+    data->AddRef();
+    return data;
+}
+
+SharedMaterialData* Material::PrepareSharedMaterialData()
+{
     BuildIfNeeded();
     SharedMaterialData& data = GetSharedMaterialData();
     if (data.AreHashesStale())
         UpdateHashes();
-    m_SharedData->AddRef();
     if (m_SharedData->shader == nullptr)
         m_SharedData->shader = m_Shader;
     return m_SharedData;

@@ -122,6 +122,9 @@ public:
     const ChannelAssigns* SetPass(int passIndex, ShaderPassContext& context, int subShaderIndex);
     const ChannelAssigns* ApplyPass(Prismel::Pass& pass, ShaderPassContext& context, Shader& shader, int passIndex);
     SharedMaterialData* AcquireSharedMaterialData();
+    // The shared data brought up to date as AcquireSharedMaterialData does,
+    // without taking a reference: for a holder that already has one on it.
+    SharedMaterialData* PrepareSharedMaterialData();
     SharedMaterialData& GetSharedMaterialData();
     bool HasSharedMaterialData() const { return m_SharedData != nullptr; }
     void UnshareMaterialData();

@@ -2,16 +2,20 @@
 // batches and their limits, the vertex colour and the sprite's texture
 // properties.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Meshes/VectorKernels.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -49,8 +53,114 @@ protected:
         for (SpriteRenderer* renderer : renderers)
             indices.push_back(renderer->FillRenderNode(queue, 0, int(indices.size()), 0));
     }
+    Kovex::Material* MakeMaterial()
+    {
+        auto* material = dynamic_cast<Kovex::Material*>(
+            Object::Produce(kClassMaterial, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.insert(made.begin(), material);
+        return material;
+    }
+    static Transform& TransformOf(SpriteRenderer* renderer)
+    {
+        return *dynamic_cast<Transform*>(renderer->GetGameObject().GetTransform());
+    }
+    // What the batched path must draw for renderers in this order, from
+    // each renderer's own state: its matrix mirrored by its flips, its tint,
+    // its sprite's quads; a new batch where the next sprite would reach the
+    // vertex limit.
+    std::vector<RecordedDraw> ExpectedDraws(const std::vector<SpriteRenderer*>& renderers, bool linear)
+    {
+        const uint32_t mask = SpriteRenderer::SpriteChannelMask(channels.sourceMap);
+        const uint32_t stride = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
+        std::vector<RecordedDraw> draws;
+        uint32_t batchVertices = SpriteRenderer::kMaxBatchVertices;
+        for (SpriteRenderer* renderer : renderers)
+        {
+            Sprite* sprite = renderer->GetSprite();
+            if (sprite == nullptr)
+                continue;
+            const SharedSpriteRenderData& data = sprite->GetRenderData().GetSharedData();
+            const uint32_t vertices = uint32_t(data.vertices.size());
+            if (batchVertices + vertices >= SpriteRenderer::kMaxBatchVertices)
+            {
+                draws.emplace_back();
+                draws.back().stride = stride;
+                draws.back().ranges.resize(1);
+                batchVertices = 0;
+            }
+            RecordedDraw& draw = draws.back();
+            Matrix4x4f flip = Matrix4x4f::identity, matrix;
+            flip.Get(0, 0) = renderer->GetFlipX() ? -1.0f : 1.0f;
+            flip.Get(1, 1) = renderer->GetFlipY() ? -1.0f : 1.0f;
+            MultiplyMatrices4x4(&renderer->GetWorldMatrix(), &flip, &matrix);
+            const size_t vertexAt = draw.vertices.size(), indexAt = draw.indices.size();
+            draw.vertices.resize(vertexAt + size_t(stride) * vertices);
+            draw.indices.resize(indexAt + data.indices.size());
+            WriteSpriteGeometry(draw.vertices.data() + vertexAt, draw.indices.data() + indexAt, mask, matrix, data,
+                                SpriteRenderer::VertexColor(renderer->GetColor(), linear), batchVertices);
+            batchVertices += vertices;
+            draw.ranges[0].vertexCount = batchVertices;
+            draw.ranges[0].indexCount = uint32_t(draw.indices.size());
+        }
+        return draws;
+    }
+    static void ExpectSameDraws(const std::vector<RecordedDraw>& actual, const std::vector<RecordedDraw>& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t d = 0; d < expected.size(); ++d)
+        {
+            SCOPED_TRACE(testing::Message() << "draw " << d);
+            ASSERT_EQ(actual[d].ranges.size(), 1u);
+            EXPECT_EQ(actual[d].stride, expected[d].stride);
+            EXPECT_EQ(actual[d].ranges[0].vertexCount, expected[d].ranges[0].vertexCount);
+            EXPECT_EQ(actual[d].ranges[0].indexCount, expected[d].ranges[0].indexCount);
+            ASSERT_GE(actual[d].vertices.size(), expected[d].vertices.size());
+            EXPECT_EQ(std::memcmp(actual[d].vertices.data(), expected[d].vertices.data(), expected[d].vertices.size()),
+                      0);
+            ASSERT_GE(actual[d].indices.size(), expected[d].indices.size());
+            EXPECT_TRUE(std::equal(expected[d].indices.begin(), expected[d].indices.end(), actual[d].indices.begin()));
+        }
+    }
     ChannelAssigns channels;
 };
+
+// Every field of two nodes, and their materials and subsets.
+void ExpectSameNode(const RenderNodeQueue& a, int ia, const RenderNodeQueue& b, int ib)
+{
+    const RenderNode& x = a.nodes[size_t(ia)];
+    const RenderNode& y = b.nodes[size_t(ib)];
+    EXPECT_EQ(x.listIndex, y.listIndex);
+    EXPECT_EQ(x.entryIndex, y.entryIndex);
+    EXPECT_EQ(std::memcmp(&x.worldMatrix, &y.worldMatrix, sizeof(Matrix4x4f)), 0);
+    EXPECT_EQ(x.transformType, y.transformType);
+    EXPECT_EQ(x.materialCount, y.materialCount);
+    EXPECT_EQ(x.customPropertiesStamp, y.customPropertiesStamp);
+    EXPECT_EQ(x.meshSortKey, y.meshSortKey);
+    EXPECT_EQ(x.sharedRenderDataID, y.sharedRenderDataID);
+    EXPECT_EQ(std::memcmp(&x.lightmapST, &y.lightmapST, sizeof(Vector4f)), 0);
+    EXPECT_EQ(std::memcmp(&x.dynamicLightmapST, &y.dynamicLightmapST, sizeof(Vector4f)), 0);
+    EXPECT_EQ(x.lightmapIndex, y.lightmapIndex);
+    EXPECT_EQ(x.dynamicLightmapIndex, y.dynamicLightmapIndex);
+    EXPECT_EQ(x.reflectionProbeUsage, y.reflectionProbeUsage);
+    EXPECT_EQ(x.probeData, y.probeData);
+    EXPECT_EQ(x.probeIndex, y.probeIndex);
+    EXPECT_EQ(x.worldAABB, y.worldAABB);
+    EXPECT_EQ(x.rendererDataOffset, y.rendererDataOffset);
+    EXPECT_EQ(x.drawCallback, y.drawCallback);
+    EXPECT_EQ(x.batchCallback, y.batchCallback);
+    EXPECT_EQ(x.cleanupCallback, y.cleanupCallback);
+    EXPECT_EQ(x.flags, y.flags);
+    EXPECT_EQ(x.rendererType, y.rendererType);
+    EXPECT_EQ(x.customRenderable, y.customRenderable);
+    EXPECT_EQ(x.renderer, y.renderer);
+    EXPECT_EQ(x.customProperties, y.customProperties);
+    for (int m = 0; m < std::min(x.materialCount, y.materialCount); ++m)
+    {
+        EXPECT_EQ(a.GetMaterials(ia)[m].sharedData, b.GetMaterials(ib)[m].sharedData) << "material " << m;
+        EXPECT_EQ(a.GetMaterials(ia)[m].tagValue, b.GetMaterials(ib)[m].tagValue) << "material " << m;
+        EXPECT_EQ(a.GetSubsets(ia)[m], b.GetSubsets(ib)[m]) << "material " << m;
+    }
+}
 
 TEST_F(SpriteRendererTest, SingleSpriteIsMirroredByItsMatrixWithoutAFaceFlip)
 {
@@ -189,6 +299,216 @@ TEST_F(SpriteRendererTest, AMixedRunWritesEachRenderersOwnSpriteAndBalancesItsRe
     EXPECT_TRUE(std::equal(indices.begin(), indices.end(), draw.indices.begin()));
     EXPECT_EQ(dataOne.GetRefCount(), refsOne);
     EXPECT_EQ(dataTwo.GetRefCount(), refsTwo);
+}
+
+// A sprite scene: renderers as culling meets them, each with its sprite,
+// material, sorting order, flips, tint and place.
+struct SpriteSpec
+{
+    int sprite;   // 0 one quad, 1 two quads, 2 three thousand quads, -1 none
+    int material; // 0 or 1, -1 for none (the default material stands in)
+    int16_t order;
+    bool flipX, flipY;
+    ColorRGBAf colour;
+    Vector3f position;
+    float angle; // about z, in radians
+};
+struct SpriteScene
+{
+    const char* name;
+    bool linear;
+    std::vector<SpriteSpec> sprites;
+};
+
+class SpriteSceneTest : public SpriteRendererTest
+{
+protected:
+    // Makes the scene's renderers, sorts them by their sorting order as the
+    // render loops do, and draws them as one run: the draws must be the
+    // quads made from every renderer's own state, the nodes' materials the
+    // renderers' materials, and every reference taken must be given back.
+    void DrawScene(const SpriteScene& c, Sprite* const* sprites, Kovex::Material* const* materials)
+    {
+        device.ClearDraws();
+        std::vector<SpriteRenderer*> renderers;
+        for (const SpriteSpec& spec : c.sprites)
+        {
+            SpriteRenderer* renderer = MakeRenderer(spec.sprite >= 0 ? sprites[spec.sprite] : nullptr);
+            if (spec.material >= 0)
+                renderer->SetMaterial(materials[spec.material]->GetInstanceID(), 0);
+            renderer->SetSortingOrder(spec.order);
+            renderer->SetFlipX(spec.flipX);
+            renderer->SetFlipY(spec.flipY);
+            renderer->SetColor(spec.colour);
+            TransformOf(renderer).SetPosition(spec.position);
+            TransformOf(renderer).SetRotation(Quaternionf(0, 0, std::sin(spec.angle / 2), std::cos(spec.angle / 2)));
+            renderers.push_back(renderer);
+        }
+        std::stable_sort(renderers.begin(), renderers.end(),
+                         [](SpriteRenderer* a, SpriteRenderer* b)
+                         { return a->GetSortingOrder() < b->GetSortingOrder(); });
+        int materialRefs[2] = {materials[0]->GetSharedMaterialData().GetRefCount(),
+                               materials[1]->GetSharedMaterialData().GetRefCount()};
+        int spriteRefs[3];
+        for (int i = 0; i < 3; ++i)
+            spriteRefs[i] = sprites[i]->GetRenderData().GetSharedData().GetRefCount();
+        if (c.linear)
+            SetActiveColorSpaceSource([]() -> int32_t { return 1; });
+
+        RenderNodeQueue queue;
+        std::vector<int> nodes;
+        Fill(queue, renderers, nodes);
+        SpriteRenderer::RenderMultiple(queue, nodes.data(), int(nodes.size()), channels);
+        ExpectSameDraws(device.Draws(), ExpectedDraws(renderers, c.linear));
+        SetActiveColorSpaceSource(nullptr);
+
+        Kovex::Material* fallback = Kovex::Material::GetDefaultMaterial();
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            const int32_t id = renderers[i]->GetMaterialID(0);
+            const SharedMaterialData* expected =
+                id != 0 ? &(id == materials[0]->GetInstanceID() ? materials[0] : materials[1])->GetSharedMaterialData()
+                : fallback != nullptr ? &fallback->GetSharedMaterialData()
+                                      : nullptr;
+            EXPECT_EQ(queue.GetMaterials(nodes[i])[0].sharedData, expected) << "renderer " << i;
+        }
+        queue.Clear();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(materials[i]->GetSharedMaterialData().GetRefCount(), materialRefs[i]) << "material " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sprites[i]->GetRenderData().GetSharedData().GetRefCount(), spriteRefs[i]) << "sprite " << i;
+    }
+};
+
+TEST_F(SpriteSceneTest, ScenesDrawEachRenderersOwnQuadsInSortingOrder)
+{
+    const ColorRGBAf red(1, 0, 0, 1), half(0.5f, 0.25f, 0.75f, 0.5f), dim(0.2f, 0.4f, 0.6f, 1);
+    const SpriteScene cases[] = {
+        {"one material, no flips",
+         false,
+         {{0, 0, 0, false, false, red, {0, 0, 0}, 0},
+          {0, 0, 0, false, false, half, {1, 0, 0}, 0},
+          {1, 0, 0, false, false, dim, {2, 1, 0}, 0}}},
+        {"mixed materials and none",
+         false,
+         {{0, 0, 0, false, false, red, {0, 0, 0}, 0},
+          {1, 1, 0, false, false, half, {1, 2, 0}, 0},
+          {0, -1, 0, false, false, dim, {3, 0, 1}, 0},
+          {0, 1, 0, false, false, red, {-1, 0, 0}, 0},
+          {1, 0, 0, false, false, half, {0, -2, 0}, 0}}},
+        {"sorting orders",
+         false,
+         {{0, 0, 5, false, false, red, {0, 0, 0}, 0},
+          {1, 1, -3, false, false, half, {1, 0, 0}, 0},
+          {0, 0, 2, false, false, dim, {2, 0, 0}, 0},
+          {1, 1, -3, false, false, red, {3, 0, 0}, 0},
+          {0, 0, 0, false, false, half, {4, 0, 0}, 0}}},
+        {"flips and turns",
+         false,
+         {{0, 0, 0, true, false, red, {0, 0, 0}, 0},
+          {1, 0, 0, false, true, half, {1, 0, 0}, 1.5707964f},
+          {0, 0, 0, true, true, dim, {0, 0, 0}, -1.5707964f},
+          {1, 0, 0, false, false, red, {0, 3, 0}, 3.1415927f}}},
+        {"colours in linear space",
+         true,
+         {{0, 0, 0, false, false, red, {0, 0, 0}, 0},
+          {1, 1, 0, true, false, half, {1, 0, 0}, 0},
+          {0, 0, 0, false, false, dim, {2, 0, 0}, 0.5f}}},
+        {"gaps and a split batch",
+         false,
+         {{2, 0, 0, false, false, red, {0, 0, 0}, 0},
+          {-1, 0, 0, false, false, half, {0, 0, 0}, 0},
+          {0, 0, 0, true, false, half, {1, 0, 0}, 0},
+          {2, 1, 0, false, true, dim, {0, 1, 0}, 0},
+          {2, 0, 0, false, false, red, {0, 2, 0}, 0.25f},
+          {1, 0, 0, false, false, half, {2, 2, 0}, 0}}},
+    };
+    std::vector<Vector4f> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(Vector4f(float(i % 50), float(i / 50), float(i % 50) + 0.5f, float(i / 50) + 0.5f));
+    Sprite* const sprites[] = {MakeSprite({{0, 0, 1, 1}}), MakeSprite({{0, 0, 2, 1}, {3, 0, 1, 2}}), MakeSprite(many)};
+    Kovex::Material* const materials[] = {MakeMaterial(), MakeMaterial()};
+    // Inline, then with the geometry jobs on the job system's workers, as
+    // the player runs them.
+    for (const bool workers : {false, true})
+        for (const SpriteScene& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (workers ? ", on the workers" : ", inline"));
+            if (workers)
+                CreateJobQueue("Kovex Job System", "Worker Thread");
+            DrawScene(c, sprites, materials);
+            DestroyJobQueue();
+        }
+}
+
+TEST_F(SpriteRendererTest, AQueueClearedAndFilledAgainGivesWhatAFreshQueueGives)
+{
+    // Frame after frame one queue is cleared and filled again, with fewer,
+    // more and changed renderers: its nodes and draws are a fresh queue's,
+    // and it holds a material's data once for a run of nodes that share it.
+    Sprite* const sprites[] = {MakeSprite({{0, 0, 1, 1}}), MakeSprite({{0, 0, 2, 1}, {3, 0, 1, 2}})};
+    Kovex::Material* const materials[] = {MakeMaterial(), MakeMaterial()};
+    std::vector<SpriteRenderer*> pool;
+    for (int i = 0; i < 8; ++i)
+    {
+        SpriteRenderer* renderer = MakeRenderer(sprites[i % 3 == 2 ? 1 : 0]);
+        renderer->SetMaterial(materials[i < 4 ? 0 : 1]->GetInstanceID(), 0);
+        renderer->SetColor(ColorRGBAf(0.1f * float(i), 0.5f, 1, 1));
+        TransformOf(renderer).SetPosition(Vector3f(float(i), 0, 0));
+        pool.push_back(renderer);
+    }
+    struct Frame
+    {
+        const char* name;
+        std::vector<int> renderers;
+        int change; // a renderer changed before the frame, -1 for none
+        int runsOfFirstMaterial;
+    };
+    const Frame frames[] = {
+        {"five", {0, 1, 2, 3, 4}, -1, 1},          {"fewer", {1, 3}, -1, 1},
+        {"more", {0, 1, 2, 3, 4, 5, 6, 7}, -1, 1}, {"changed", {7, 6, 5, 4, 3, 2, 1, 0}, 5, 2},
+        {"interleaved", {0, 4, 1, 5, 2}, -1, 2},
+    };
+    const int refs = materials[0]->GetSharedMaterialData().GetRefCount();
+    RenderNodeQueue reused;
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        if (frame.change >= 0)
+        {
+            SpriteRenderer* changed = pool[size_t(frame.change)];
+            changed->SetMaterial(materials[0]->GetInstanceID(), 0);
+            changed->SetSprite(sprites[1]->GetInstanceID());
+            changed->SetFlipX(true);
+            changed->SetColor(ColorRGBAf(1, 1, 0, 0.5f));
+            changed->SetLightmapIndices(2, 3);
+            TransformOf(changed).SetPosition(Vector3f(-4, 2, 1));
+        }
+        std::vector<SpriteRenderer*> renderers;
+        for (int i : frame.renderers)
+            renderers.push_back(pool[size_t(i)]);
+
+        reused.Clear();
+        std::vector<int> reusedNodes, freshNodes;
+        Fill(reused, renderers, reusedNodes);
+        device.ClearDraws();
+        SpriteRenderer::RenderMultiple(reused, reusedNodes.data(), int(reusedNodes.size()), channels);
+        const std::vector<RecordedDraw> reusedDraws = device.Draws();
+        EXPECT_EQ(materials[0]->GetSharedMaterialData().GetRefCount(), refs + frame.runsOfFirstMaterial);
+
+        RenderNodeQueue fresh;
+        Fill(fresh, renderers, freshNodes);
+        device.ClearDraws();
+        SpriteRenderer::RenderMultiple(fresh, freshNodes.data(), int(freshNodes.size()), channels);
+        ExpectSameDraws(reusedDraws, device.Draws());
+        ExpectSameDraws(reusedDraws, ExpectedDraws(renderers, false));
+        ASSERT_EQ(reused.nodes.size(), fresh.nodes.size());
+        for (size_t i = 0; i < renderers.size(); ++i)
+            ExpectSameNode(reused, reusedNodes[i], fresh, freshNodes[i]);
+    }
+    reused.Clear();
+    EXPECT_TRUE(reused.nodes.empty());
+    EXPECT_EQ(materials[0]->GetSharedMaterialData().GetRefCount(), refs);
 }
 
 TEST_F(SpriteRendererTest, AQueuedBatchIsOneDrawAndAFurtherMaterialOnlyWarns)

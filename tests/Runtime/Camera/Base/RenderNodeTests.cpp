@@ -58,6 +58,32 @@ TEST(RenderNode, FillCopiesTheRendererAndHoldsItsProperties)
     sheet->Release(MemLabel::Renderer);
 }
 
+TEST(RenderNode, AClearedQueueKeepsItsMemoryAndReleasesWhatItsNodesHeld)
+{
+    TestRenderer renderer;
+    renderer.materialCount = 1;
+    ShaderPropertySheet* sheet = KOVEX_NEW(ShaderPropertySheet, MemLabel::Renderer)(MemLabel::Renderer);
+    renderer.SetCustomProperties(sheet);
+    RenderNodeQueue queue;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(renderer.FillRenderNode(queue, 0, i, -1), i);
+        EXPECT_EQ(sheet->GetRefCount(), 42);
+        const size_t nodeCapacity = queue.nodes.capacity(), byteCapacity = queue.bytes.capacity();
+        queue.Clear();
+        EXPECT_TRUE(queue.nodes.empty());
+        EXPECT_TRUE(queue.bytes.empty());
+        EXPECT_EQ(queue.nodes.capacity(), nodeCapacity);
+        EXPECT_EQ(queue.bytes.capacity(), byteCapacity);
+        EXPECT_EQ(sheet->GetRefCount(), 2);
+    }
+    queue.Cleanup();
+    EXPECT_EQ(queue.nodes.capacity(), 0u);
+    renderer.SetCustomProperties(nullptr);
+    sheet->Release(MemLabel::Renderer);
+}
+
 int g_Destroyed = 0;
 class CountedIntermediateRenderer : public IntermediateRenderer
 {

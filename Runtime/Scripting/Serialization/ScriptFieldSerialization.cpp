@@ -5,6 +5,7 @@
 
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandBodies.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldStreamStepRun.h"
 
 namespace ScriptFields
 {

@@ -3,7 +3,9 @@
 // a flat list of commands is built once: one or more per serialized field,
 // each a plain function with a small block of precomputed arguments (offset,
 // name, type, meta flags). A transfer only runs the list against the object;
-// nested records are inlined behind the command that owns them.
+// nested records are inlined behind the command that owns them. An
+// unswapped stream read into an object runs the list's read steps instead
+// (ScriptFieldStreamSteps.h), which read exactly what the commands read.
 #pragma once
 
 #include <atomic>

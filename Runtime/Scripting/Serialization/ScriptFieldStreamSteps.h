@@ -42,6 +42,3 @@ struct StreamReadStep
 
 // Makes the steps of a stream read's command list (list.streamReadSteps).
 void BuildStreamReadSteps(SerializationCommandList& list);
-// Reads the fields of object (not null) as the list's commands would.
-void RunStreamReadSteps(const SerializationCommandList& list, StreamReadTransfer& transfer, ScriptingObjectPtr object,
-                        ScriptingClassPtr klass, SerializationElementBudget* elementBudget);

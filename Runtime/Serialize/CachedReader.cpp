@@ -151,11 +151,17 @@ void CachedReader::LockBlockAt(size_t position)
         MoveTo(position);
 }
 
-bool CachedReader::LockNextBlock(size_t minimum)
+// Inlined into the read across blocks too, which mostly moves on by one.
+inline __attribute__((always_inline)) bool CachedReader::MoveToNextBlock(size_t minimum)
 {
     UnlockBlock();
     LockBlock(m_Block + 1, 0);
     return m_CacheStart != nullptr && static_cast<size_t>(m_CacheEnd - m_CacheStart) >= minimum;
+}
+
+bool CachedReader::LockNextBlock(size_t minimum)
+{
+    return MoveToNextBlock(minimum);
 }
 
 ptrdiff_t CachedReader::MoveTo(size_t position)
@@ -254,7 +260,7 @@ void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
         uint8_t* out = static_cast<uint8_t*>(destination);
         const size_t rest = size - static_cast<size_t>(head);
         CopyShortBytes(out, m_Cache, static_cast<size_t>(head));
-        if (LockNextBlock(rest))
+        if (MoveToNextBlock(rest))
         {
             CopyShortBytes(out + head, m_CacheStart, rest);
             m_Cache = m_CacheStart + rest;

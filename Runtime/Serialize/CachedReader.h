@@ -269,6 +269,7 @@ private:
     // Moves on to the block after the locked one; true when that block
     // holds at least minimum bytes.
     bool LockNextBlock(size_t minimum);
+    bool MoveToNextBlock(size_t minimum);
     static constexpr size_t kStitchBytes = 16;
     void ReadAcrossBlocks(void* destination, size_t size);
     void SkipAcrossBlocks(size_t count);

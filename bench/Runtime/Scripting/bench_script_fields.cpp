@@ -8,16 +8,18 @@
 // sides allocate every string and array.
 //
 // The goal is ours at the engine's throughput on the re-read (1.0x). It is
-// not reached: ours reads at about 0.88x. What bounds it, from profiles:
+// not reached: ours reads at about 0.89x. What bounds it, from profiles:
 // ours runs six steps an object through one loop and a switch where the
 // engine's Transfer is straight-line code; each held string is compared
 // with the text read, a load from the string's own memory that mostly
 // misses the cache and that the comparison waits on, where the engine's
-// copy into its buffer is stores that do not wait; about half the objects
-// cross a 256-byte block end, and a span or string cut by it goes through
-// the reader's out-of-line read across blocks (about a fifth of our time,
-// with the block locks the engine pays too); and an object's read passes
-// two calls (the script-field transfer and its steps) the engine does not.
+// copy into its buffer is stores that do not wait (the loop with these
+// comparisons is two thirds of our time); about half the objects cross a
+// 256-byte block end, and a span or string cut by it goes through the
+// reader's out-of-line read across blocks (with the block locks, which the
+// engine pays too, a sixth of our time); and an object's read passes two
+// calls (the script-field transfer and its steps, a tenth) the engine does
+// not.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

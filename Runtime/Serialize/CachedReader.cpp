@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/CachedReader.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Serialize/ShortCopy.h"
 
 namespace
 {
@@ -11,38 +12,6 @@ void ReportCorruptedSource(CacheReaderBase& source)
     ReportDebugMessage(message.c_str(), 0, "", __LINE__, kLogSeriousError, 0);
 }
 
-// The pieces copied at block ends are mostly the few bytes of a scalar cut
-// in two; overlapping fixed-size copies spare a call per piece.
-inline void CopyPiece(uint8_t* out, const uint8_t* in, size_t count)
-{
-    if (count >= 8 && count <= 16)
-    {
-        uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + count - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + count - 8, &tail, 8);
-    }
-    else if (count >= 4 && count < 8)
-    {
-        uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + count - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + count - 4, &tail, 4);
-    }
-    else if (count > 0 && count < 4)
-    {
-        const uint8_t first = in[0], middle = in[count / 2], last = in[count - 1];
-        out[0] = first;
-        out[count / 2] = middle;
-        out[count - 1] = last;
-    }
-    else if (count != 0)
-    {
-        std::memcpy(out, in, count);
-    }
-}
 }
 
 // Inlined into the callers: a block is locked on every bind and every
@@ -182,11 +151,17 @@ void CachedReader::LockBlockAt(size_t position)
         MoveTo(position);
 }
 
-bool CachedReader::LockNextBlock(size_t minimum)
+// Inlined into the read across blocks too, which mostly moves on by one.
+inline __attribute__((always_inline)) bool CachedReader::MoveToNextBlock(size_t minimum)
 {
     UnlockBlock();
     LockBlock(m_Block + 1, 0);
     return m_CacheStart != nullptr && static_cast<size_t>(m_CacheEnd - m_CacheStart) >= minimum;
+}
+
+bool CachedReader::LockNextBlock(size_t minimum)
+{
+    return MoveToNextBlock(minimum);
 }
 
 ptrdiff_t CachedReader::MoveTo(size_t position)
@@ -236,11 +211,11 @@ void CachedReader::ReadAtSlow(void* destination, size_t size, size_t position)
         }
         if (size <= static_cast<size_t>(available))
         {
-            CopyPiece(out, m_Cache, size);
+            CopyShortBytes(out, m_Cache, size);
             m_Cache += size;
             return;
         }
-        CopyPiece(out, m_Cache, static_cast<size_t>(available));
+        CopyShortBytes(out, m_Cache, static_cast<size_t>(available));
         m_Cache += available;
         out += available;
         position += static_cast<size_t>(available);
@@ -276,6 +251,26 @@ void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
         return;
     }
     size_t position = GetPosition();
+    // Mostly the bytes run from a whole block into the next one: two
+    // copies, the head from this block and the rest from the next.
+    const ptrdiff_t head = m_CacheEnd - m_Cache;
+    if (m_CacheStart != nullptr && head >= 0 && size - static_cast<size_t>(head) <= m_CacheSize &&
+        static_cast<size_t>(m_CacheEnd - m_CacheStart) == m_CacheSize && !m_Error && IsInRange(position, size))
+    {
+        uint8_t* out = static_cast<uint8_t*>(destination);
+        const size_t rest = size - static_cast<size_t>(head);
+        CopyShortBytes(out, m_Cache, static_cast<size_t>(head));
+        if (MoveToNextBlock(rest))
+        {
+            CopyShortBytes(out + head, m_CacheStart, rest);
+            m_Cache = m_CacheStart + rest;
+        }
+        else
+        {
+            ReadAtSlow(out + head, rest, position + static_cast<size_t>(head));
+        }
+        return;
+    }
     CheckRange(position, size);
     if (m_Error)
     {

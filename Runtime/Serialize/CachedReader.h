@@ -176,6 +176,38 @@ public:
         return true;
     }
 
+    // For a reader of many fields in a row: the cursor and the readable
+    // bytes of the locked block, taken once and kept in registers (stores
+    // into the fields read cannot be taken for changes of the cursor). The
+    // cursor goes back with GiveBack before any other call on the reader.
+    struct Window
+    {
+        uint8_t* cursor;
+        const uint8_t* start; // the block's first byte: Align4 counts from it
+        const uint8_t* end;
+
+        // The next size bytes lie in the block.
+        bool Holds(size_t size) const
+        {
+            const ptrdiff_t available = end - cursor;
+            return available >= 0 && size <= static_cast<size_t>(available);
+        }
+        // As the reader's own Align4.
+        void Align4()
+        {
+            const ptrdiff_t misalignment = (cursor - start) & 3;
+            if (misalignment != 0)
+                cursor += 4 - misalignment;
+        }
+    };
+    Window TakeWindow() const { return Window{m_Cache, m_CacheStart, m_CacheEnd}; }
+    void GiveBack(const Window& window) { m_Cache = window.cursor; }
+    // The absolute position of a window's cursor.
+    size_t PositionAt(const Window& window) const
+    {
+        return static_cast<size_t>(window.cursor - m_CacheStart) + m_BlockStart;
+    }
+
     void Skip(size_t count)
     {
         const ptrdiff_t available = m_CacheEnd - m_Cache;
@@ -237,6 +269,7 @@ private:
     // Moves on to the block after the locked one; true when that block
     // holds at least minimum bytes.
     bool LockNextBlock(size_t minimum);
+    bool MoveToNextBlock(size_t minimum);
     static constexpr size_t kStitchBytes = 16;
     void ReadAcrossBlocks(void* destination, size_t size);
     void SkipAcrossBlocks(size_t count);

@@ -1,62 +1,10 @@
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandBodies.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace ScriptFields
 {
 EngineString CutAtZero(const EngineString& text)
 {
     return EngineString(text.c_str());
-}
-
-// Whether a managed string holds exactly these bytes, none of them zero;
-// decided only for ASCII text, which has one UTF-16 unit per byte (anything
-// else answers no). Read in place through the runtime's fixed layout, four
-// characters at a time.
-bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t size)
-{
-    if (managed == nullptr || managed->length != static_cast<int32_t>(size))
-        return false;
-    const char16_t* units = managed->chars;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time: no byte zero or above 0x7F, and each byte widened
-    // to 16 bits equal to the unit held.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16)
-    {
-        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-        const __m128i sameLow = _mm_cmpeq_epi16(_mm_unpacklo_epi8(text, zero), low);
-        const __m128i sameHigh = _mm_cmpeq_epi16(_mm_unpackhi_epi8(text, zero), high);
-        const __m128i nul = _mm_cmpeq_epi8(text, zero);
-        if (_mm_movemask_epi8(_mm_and_si128(sameLow, sameHigh)) != 0xFFFF ||
-            _mm_movemask_epi8(_mm_or_si128(text, nul)) != 0)
-            return false;
-    }
-#endif
-    for (; i + 4 <= size; i += 4)
-    {
-        uint32_t four;
-        std::memcpy(&four, bytes + i, 4);
-        const uint32_t zeroOrHigh = ((four - 0x01010101u) & ~four & 0x80808080u) | (four & 0x80808080u);
-        const uint64_t wide = uint64_t(four & 0xFFu) | (uint64_t(four & 0xFF00u) << 8) |
-                              (uint64_t(four & 0xFF0000u) << 16) | (uint64_t(four & 0xFF000000u) << 24);
-        uint64_t held;
-        std::memcpy(&held, units + i, 8);
-        if (zeroOrHigh != 0 || wide != held)
-            return false;
-    }
-    for (; i < size; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == 0 || byte >= 0x80 || units[i] != byte)
-            return false;
-    }
-    return true;
 }
 
 // The managed string for text read from a stream (cut at its first zero,

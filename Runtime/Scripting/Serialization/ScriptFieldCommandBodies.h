@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandRuns.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldManagedMemory.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldReferences.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldStringCompare.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamMinimumSize.h"
@@ -22,9 +23,6 @@
 namespace ScriptFields
 {
 EngineString CutAtZero(const EngineString& text);
-// Whether a managed string holds exactly these bytes, none of them zero;
-// decided only for ASCII text (anything else answers no).
-bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t size);
 // The managed string for text read from a stream (cut at its first zero,
 // as the managed side cannot hold more). A slot that already holds the
 // same text keeps its string: strings are immutable, so a reload into a
@@ -123,6 +121,28 @@ void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandC
     }
 }
 
+// Mostly a stream read into a live object meets the text its string holds
+// already, in the reader's current block: then the window passes over the
+// count, the bytes and the alignment, and the held string stays. False,
+// with the window unmoved, otherwise.
+inline bool KeepHeldString(CachedReader& reader, CachedReader::Window& window, bool swapped, ScriptingStringPtr held)
+{
+    if (held == nullptr || !window.Holds(sizeof(uint32_t)))
+        return false;
+    uint32_t count;
+    std::memcpy(&count, window.cursor, sizeof(count));
+    if (swapped)
+        SwapEndianBytesInPlace(count);
+    const size_t size = sizeof(uint32_t) + size_t(count);
+    if (!window.Holds(size) ||
+        !ManagedStringEquals(held, reinterpret_cast<const char*>(window.cursor) + sizeof(uint32_t), count) ||
+        !reader.CheckAvailable(reader.PositionAt(window) + sizeof(uint32_t), count))
+        return false;
+    window.cursor += size;
+    window.Align4();
+    return true;
+}
+
 // A stream string read as the engine's string transfer reads it (a count
 // the data cannot hold is reported and read as empty, then the bytes, then
 // alignment), short ones through the stack, longer ones through one buffer
@@ -130,9 +150,15 @@ void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandC
 template <class T>
 ScriptingStringPtr ReadStreamString(T& transfer, ScriptingStringPtr current)
 {
+    CachedReader& reader = transfer.GetCachedReader();
+    CachedReader::Window window = reader.TakeWindow();
+    if (KeepHeldString(reader, window, transfer.NeedsByteSwap(), current))
+    {
+        reader.GiveBack(window);
+        return current;
+    }
     uint32_t count = 0;
     transfer.TransferBasicData(count);
-    CachedReader& reader = transfer.GetCachedReader();
     if (!reader.CheckAvailable(count))
         count = 0;
     // Mostly the text lies in the reader's current block: compared (and

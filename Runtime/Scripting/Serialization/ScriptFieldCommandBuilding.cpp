@@ -29,6 +29,8 @@ struct BodyChoice
     uint8_t plainSize = 0;
     uint8_t plainWord = 0;
     bool alignAfter = false;
+    // An array element a stream read copies as raw bytes: its size.
+    uint8_t rawElementSize = 0;
 };
 
 template <class T, class V, bool kAlign, bool kElements>
@@ -36,7 +38,15 @@ BodyChoice Value()
 {
     if constexpr (kElements)
     {
-        return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
+        BodyChoice choice{&ValueElementsCommand<T, V, kAlign>, 4, false};
+        if constexpr (kIsStreamRead<T> && kIsRawCopyableElement<V>)
+        {
+            // The in-place read checks counts at the element's own size.
+            static_assert(SerializeTraits<V>::kMinStreamSize == sizeof(V) && sizeof(V) <= 255);
+            choice.rawElementSize = sizeof(V);
+            choice.alignAfter = kAlign;
+        }
+        return choice;
     }
     else
     {
@@ -262,6 +272,8 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
             if (!referencesOnly || choice.holdsReferences)
             {
                 command.args.elementBody = choice.body;
+                command.args.rawElementSize = choice.rawElementSize;
+                command.args.alignAfter = choice.alignAfter ? 1 : 0;
                 list.commands.push_back(command);
             }
             return;
@@ -381,6 +393,8 @@ void BuildForKey(ScriptingClassPtr klass, SerializationCommandKey key, Serializa
     {
     case kScriptTransferStreamRead:
         BuildTopLevel<StreamReadTransfer>(klass, list);
+        if ((key & 0x100) == 0)
+            BuildStreamReadSteps(list);
         break;
     case kScriptTransferStreamReadSwapped:
         BuildTopLevel<StreamReadSwappedTransfer>(klass, list);

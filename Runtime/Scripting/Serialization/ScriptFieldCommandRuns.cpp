@@ -1,13 +1,5 @@
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandRuns.h"
 
-const SerializationCommandList* SerializationCommandCache::Find(SerializationCommandKey key) const
-{
-    for (uint32_t i = 0; i < used; ++i)
-        if (slots[i].key == key)
-            return &slots[i].list;
-    return nullptr;
-}
-
 namespace ScriptFields
 {
 void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance,

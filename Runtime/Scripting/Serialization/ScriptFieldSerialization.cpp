@@ -3,7 +3,9 @@
 // the class has no cache) run against the object.
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldCommandBodies.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldStreamStepRun.h"
 
 namespace ScriptFields
 {
@@ -32,29 +34,60 @@ void PrefetchHeldObjects(const SerializationCommandList& list, ScriptingObjectPt
             command += command->args.nestedCount;
     }
 }
+
+// An unswapped stream read into an object runs the list's steps; every
+// other transfer runs the commands.
+template <class T>
+void RunCommands(T& transfer, const SerializationCommandList& list, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                 SerializationElementBudget& elementBudget)
+{
+    if constexpr (std::is_same_v<T, StreamReadTransfer>)
+    {
+        if (object != nullptr)
+        {
+            RunStreamReadSteps(list, transfer, object, klass, &elementBudget);
+            return;
+        }
+    }
+    if constexpr (kIsStreamRead<T>)
+        if (object != nullptr)
+            PrefetchHeldObjects<T>(list, object);
+    RunList(list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
+}
+
+// A class without a cache (or a kind the cache keeps no list for) has its
+// list built for the one transfer; out of line, so that the common path
+// sets up no list of its own.
+template <class T>
+__attribute__((noinline)) void RunTemporaryCommands(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                                                    SerializationElementBudget& elementBudget)
+{
+    SerializationCommandList temporary;
+    BuildSerializationCommandsForKey(klass, kKeyOf<T>, temporary);
+    RunCommands(transfer, temporary, object, klass, elementBudget);
+}
 } // namespace ScriptFields
 
 template <class T>
 void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     using namespace ScriptFields;
-    bool depthLimitReported = false;
-    const SerializationCommandList* list = GetSerializationCommands(cache, kKeyOf<T>, depthLimitReported);
+    // Mostly the class's lists were built already: found without a call.
+    const SerializationCommandCache* built =
+        cache != nullptr ? cache->serializationCommands.load(std::memory_order_acquire) : nullptr;
+    const SerializationCommandList* list = built != nullptr ? built->Find(kKeyOf<T>) : nullptr;
+    if (built == nullptr)
+    {
+        bool depthLimitReported = false;
+        list = GetSerializationCommands(cache, kKeyOf<T>, depthLimitReported);
+    }
     SerializationElementBudget elementBudget{~uint64_t(0), false};
     if constexpr (T::kIsReading && !kIsSafeRead<T> && !kIsRemap<T>)
-    {
         elementBudget.remaining = StreamElementBudget(transfer);
-        if (list != nullptr && object != nullptr)
-            PrefetchHeldObjects<T>(*list, object);
-    }
     if (list != nullptr)
-    {
-        RunList(*list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
-        return;
-    }
-    SerializationCommandList temporary;
-    BuildSerializationCommandsForKey(klass, kKeyOf<T>, temporary);
-    RunList(temporary, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
+        RunCommands(transfer, *list, object, klass, elementBudget);
+    else
+        RunTemporaryCommands(transfer, object, klass, elementBudget);
 }
 
 template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

@@ -3,7 +3,9 @@
 // a flat list of commands is built once: one or more per serialized field,
 // each a plain function with a small block of precomputed arguments (offset,
 // name, type, meta flags). A transfer only runs the list against the object;
-// nested records are inlined behind the command that owns them.
+// nested records are inlined behind the command that owns them. An
+// unswapped stream read into an object runs the list's read steps instead
+// (ScriptFieldStreamSteps.h), which read exactly what the commands read.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldStreamSteps.h"
 
 class StreamReadTransfer;
 class StreamReadSwappedTransfer;
@@ -82,11 +85,14 @@ struct SerializationCommandArgs
     uint8_t hookAfter;
     uint8_t plainSize;  // a plain value field: its bytes (at most 64), else 0
     uint8_t plainWord;  // a plain value field: the word size its bytes swap by
-    uint8_t alignAfter; // a plain value field aligns after it
+    uint8_t alignAfter; // a plain value field (or an array's plain elements) aligns after it
     // A plain field that starts a span of its run (fields that follow each
     // other in memory, only the last aligning after it): the span's bytes,
     // with nestedCount the fields it covers; 0 inside a span.
     uint16_t spanBytes;
+    // An array of plain values that stream reads copy in place: one
+    // element's bytes (its fewest stream bytes too), else 0.
+    uint8_t rawElementSize;
     ScriptingMethodPtr hookMethod;
 };
 static_assert(sizeof(SerializationCommandArgs) <= 112, "a command's argument block is 112 bytes");
@@ -105,6 +111,8 @@ struct SerializationCommandList
     // last command run together with its fields) and its last span, or -1.
     int32_t openPlainRun = -1;
     int32_t openPlainSpan = -1;
+    // Stream reads (unswapped) only.
+    dynamic_array<StreamReadStep> streamReadSteps{MemLabel::DynamicArray};
 };
 
 struct SerializationCommandCache
@@ -117,7 +125,13 @@ struct SerializationCommandCache
     uint32_t used = 0;
     Slot slots[9];
 
-    const SerializationCommandList* Find(SerializationCommandKey key) const;
+    const SerializationCommandList* Find(SerializationCommandKey key) const
+    {
+        for (uint32_t i = 0; i < used; ++i)
+            if (slots[i].key == key)
+                return &slots[i].list;
+        return nullptr;
+    }
 };
 
 // isObject: data is a managed object and a field lies at data + offset;

@@ -1,12 +1,25 @@
 // 10,000 objects of a class with 20 mixed fields (eight int32, four float,
 // two double, two bool, two strings, an int array and a Vector3), stream-
-// read from one buffer: as a script class through its cached command list
-// into managed objects ("ours"), and as an engine class through its
-// compiled Transfer into native objects ("engine"). Both read the same
-// bytes; the target is ours within twice the engine's time. The re-read
-// reads into objects that already hold the same strings and arrays; the
-// first load reads into new objects, so both sides allocate every string
-// and array.
+// read from one buffer: as a script class through the read steps made from
+// its cached command list into managed objects ("ours"), and as an engine
+// class through its compiled Transfer into native objects ("engine"). Both
+// read the same bytes. The re-read reads into objects that already hold the
+// same strings and arrays; the first load reads into new objects, so both
+// sides allocate every string and array.
+//
+// The goal is ours at the engine's throughput on the re-read (1.0x). It is
+// not reached: ours reads at about 0.89x. What bounds it, from profiles:
+// ours runs six steps an object through one loop and a switch where the
+// engine's Transfer is straight-line code; each held string is compared
+// with the text read, a load from the string's own memory that mostly
+// misses the cache and that the comparison waits on, where the engine's
+// copy into its buffer is stores that do not wait (the loop with these
+// comparisons is two thirds of our time); about half the objects cross a
+// 256-byte block end, and a span or string cut by it goes through the
+// reader's out-of-line read across blocks (with the block locks, which the
+// engine pays too, a sixth of our time); and an object's read passes two
+// calls (the script-field transfer and its steps, a tenth) the engine does
+// not.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

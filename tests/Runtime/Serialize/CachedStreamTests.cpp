@@ -123,6 +123,63 @@ TEST(CachedReader, ValuesCutByABlockEndReadTheSameBytesWhereverTheCutFalls)
     }
 }
 
+// Runs of bytes of every length up to two blocks and a bit, from every
+// position, the cursor arriving there by reading: the same bytes wherever
+// block ends cut them. Cut short by the range end, a run is reported and
+// reads as zeros; running into bytes the source only claims, its part in
+// the held blocks is read and the rest is zeros.
+TEST(CachedReader, RunsOfBytesCutByBlockEndsReadTheSameBytesWhereverTheCutFalls)
+{
+    for (size_t blockSize : {size_t(7), size_t(16), size_t(40), size_t(100)})
+    {
+        RecordingSource source(4 * blockSize + 5, blockSize);
+        const size_t length = source.GetFileLength();
+        for (size_t size = 1; size <= 2 * blockSize + 1; ++size)
+        {
+            for (size_t position = 1; position + size <= length; ++position)
+            {
+                for (bool cutByRange : {false, true})
+                {
+                    LogCapture log;
+                    CachedReader reader;
+                    reader.InitRead(source, 0, cutByRange ? position + size - 1 : length);
+                    reader.SetPosition(position - 1);
+                    uint8_t before;
+                    reader.Read(before);
+                    std::vector<uint8_t> out(size, 0xEE);
+                    reader.Read(out.data(), size);
+                    const std::vector<uint8_t> expected =
+                        cutByRange ? std::vector<uint8_t>(size, 0) : Expected(source, position, size);
+                    ASSERT_EQ(out, expected) << size << " bytes at " << position << " block " << blockSize;
+                    ASSERT_EQ(reader.HasError(), cutByRange);
+                    ASSERT_EQ(log.Count(kCorruptedMessage), cutByRange ? 1u : 0u);
+                    if (!cutByRange)
+                        ASSERT_EQ(reader.End(), position + size);
+                }
+            }
+        }
+        // Whole blocks, then one the source claims and does not hold.
+        RecordingSource claiming(4 * blockSize, blockSize);
+        claiming.claimedExtra = blockSize;
+        const size_t held = 4 * blockSize;
+        for (size_t size = 2; size <= blockSize + 1; ++size)
+        {
+            LogCapture log;
+            CachedReader reader;
+            reader.InitRead(claiming, 0, held + blockSize);
+            const size_t position = held - size / 2;
+            reader.SetPosition(position);
+            std::vector<uint8_t> out(size, 0xEE);
+            reader.Read(out.data(), size);
+            std::vector<uint8_t> expected = Expected(claiming, position, held - position);
+            expected.resize(size, 0);
+            EXPECT_EQ(out, expected) << size << " bytes into the claimed ones, block " << blockSize;
+            EXPECT_TRUE(reader.HasError());
+            EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+        }
+    }
+}
+
 TEST(CachedReader, AValueCrossingIntoBytesTheSourceOnlyClaimsIsReported)
 {
     LogCapture log;

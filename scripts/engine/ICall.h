@@ -12,7 +12,8 @@
 // forwarding wrappers made from it by tools/make-managed-bindings.
 //
 // Every cell enters its key in one list at start-up, so that a check can
-// resolve all the keys the wrappers use without calling them.
+// resolve all the keys the wrappers use without calling them; so does the
+// key of a call whose wrappers are bound to its body at build time.
 #pragma once
 
 #include <vector>
@@ -32,6 +33,15 @@ struct ICall
     const char* key;
     Fn Get() { return zarvik::ResolveICall<Fn>(cell, key); }
 };
+
+// The key of a call whose wrappers are bound to its native body at build
+// time (BoundCall.h) and need no cell: listed all the same, so that the
+// checks over the keys cover the body registered under it.
+struct BoundKey
+{
+    explicit BoundKey(const char* wrapperKey) { WrapperInternalCallKeys().push_back(wrapperKey); }
+};
 }
 
 #define KOVEX_ICALL(name, key, ...) inline ::KovexEngine::ICall<__VA_ARGS__> name(key)
+#define KOVEX_BOUND_KEY(name, key) const ::KovexEngine::BoundKey name(key)

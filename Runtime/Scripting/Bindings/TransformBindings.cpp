@@ -22,21 +22,30 @@ namespace
 // wrapper's class follows its object's class.
 std::atomic<ScriptingClassPtr> g_TransformWrapperClass{nullptr};
 
-// The receiver: a class-ID test instead of a dynamic cast, as these run on
-// every position read and write of a script; the derivation bit is read
-// inline. A wrapper of the class already seen is taken on its class alone,
-// which lies beside the cached pointer: reading the object's header as well
-// would cost a second dependent cache miss when transforms are many.
-Transform& SelfTransform(ScriptingObjectPtr self)
+// Any receiver but a wrapper of the class already seen: a class-ID test
+// instead of a dynamic cast (the derivation bit read inline), which
+// remembers the class of a plain Transform's wrapper.
+[[gnu::noinline]] Transform& SelfTransformByClassID(ScriptingObjectPtr self)
 {
     Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(self));
-    if (object != nullptr && self->klass == g_TransformWrapperClass.load(std::memory_order_relaxed))
-        return *static_cast<Transform*>(object);
     if (object == nullptr || !IsDerivedFrom(object->GetClassIDBits(), Transform::kClassID))
         RaiseNullExceptionForObject(self);
     if (object->GetClassIDBits() == Transform::kClassID)
         g_TransformWrapperClass.store(self->klass, std::memory_order_relaxed);
     return *static_cast<Transform*>(object);
+}
+
+// The receiver, on every position read and write of a script. A wrapper of
+// the class already seen is taken on its class alone, which lies beside the
+// cached pointer: reading the object's header as well would cost a second
+// dependent cache miss when transforms are many. That path falls straight
+// through to the body; the rest is out of line.
+Transform& SelfTransform(ScriptingObjectPtr self)
+{
+    Object* object = static_cast<Object*>(ScriptingWrapperGetCachedPtr(self));
+    if (object != nullptr && self->klass == g_TransformWrapperClass.load(std::memory_order_relaxed)) [[likely]]
+        return *static_cast<Transform*>(object);
+    return SelfTransformByClassID(self);
 }
 
 UI::RectTransform& SelfRectTransform(ScriptingObjectPtr self)
@@ -60,14 +69,27 @@ ScriptingObjectPtr WrapperOf(Transform* transform)
 constexpr float kLookAtEpsilon = 1e-5f;
 }
 
+// The world position as the wrappers call it, bound at build time: the
+// vector in registers both ways. The registered bodies take it by address,
+// as their keys say, and forward to these.
+Vector3f Transform_Bound_get_position(ScriptingObjectPtr self)
+{
+    return SelfTransform(self).GetPosition();
+}
+
+void Transform_Bound_set_position(ScriptingObjectPtr self, Vector3f value)
+{
+    SelfTransform(self).SetPosition(value);
+}
+
 void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value)
 {
-    *value = SelfTransform(self).GetPosition();
+    *value = Transform_Bound_get_position(self);
 }
 
 void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value)
 {
-    SelfTransform(self).SetPosition(*value);
+    Transform_Bound_set_position(self, *value);
 }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(ScriptingObjectPtr self, Vector3f* value)

@@ -3,13 +3,24 @@
 // over 1,000 transforms, 1,000 rounds (all in cache), and over 100,000
 // transforms, 10 rounds (each wrapper and transform fetched from memory
 // afresh), through the managed wrappers
-// (KovexEngine.Transform's get/set_position, which reach the native body
-// through their internal-call cells), beside the same loop of direct native
+// (KovexEngine.Transform's get/set_position, bound at build time: inline in
+// the class's header, they call the native bodies directly, the vector in
+// registers both ways), beside the same loop of direct native
 // GetPosition/SetPosition calls on the same transforms. Half of the
 // transforms sit under a rotated, scaled parent, so the world position goes
 // through the parent's matrices on both sides. Each run starts from the same
 // positions (reset outside the timing) and must end on the positions a
 // reference run of the native loop left, bit for bit.
+//
+// The goal is 0.95x native; measured about 0.94x at 1,000 transforms and
+// 0.87x at 100,000 (0.78x and 0.75x through the cells). Both sides run
+// the same native bodies; what is left is the layer itself. Per read and
+// write, one call more (the binding, which checks the receiver: the
+// wrapper's cached object and its class beside it, then jumps to or calls
+// the transform's method), about 1 ns a pair. At 100,000 transforms the
+// wrapper is a cache line of its own, read before the transform it leads
+// to: the load of its cached object holds about three quarters of the
+// getter binding's samples.
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"

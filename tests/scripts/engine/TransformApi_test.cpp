@@ -1,11 +1,15 @@
 // Transforms from script code: the struct properties, child enumeration,
-// look-at, the RectTransform parent warning, and the hierarchy calls.
+// look-at, the RectTransform parent warning, the hierarchy calls, and the
+// position's wrappers bound at build time against the registered bodies.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
 
@@ -222,6 +226,119 @@ TEST_F(TransformApiTest, LayerAndActivity)
     EXPECT_FALSE(GameObject_get_activeSelf(wrapper, nullptr));
     EXPECT_FALSE(GameObject_get_activeInHierarchy(wrapper, nullptr));
     DestroyObjectImmediateChecked(native, false);
+}
+
+using LookedUpGet = void (*)(Transform*, Vector3*);
+using LookedUpSet = void (*)(Transform*, const Vector3*);
+
+template <class Fn>
+Fn LookUp(const char* key)
+{
+    return reinterpret_cast<Fn>(zarvik_resolve_icall(key));
+}
+
+// A managed vector against another or against the engine's.
+template <class A, class B>
+bool SameBits(const A& a, const B& b)
+{
+    static_assert(sizeof(A) == sizeof(B));
+    return std::memcmp(&a, &b, sizeof(A)) == 0;
+}
+
+::Transform& NativeTransform(Kovex::GameObject* gameObject)
+{
+    return *static_cast<::Transform*>(gameObject->GetTransform());
+}
+
+// The position's wrappers call their native bodies directly, bound at build
+// time; a lookup of their keys finds the registered bodies, which take the
+// vector by address. For every kind of receiver both paths read the same
+// position and leave the same one behind, bit for bit, or raise the same
+// managed exception.
+TEST_F(TransformApiTest, BoundPositionWrappersAgreeWithTheRegisteredBodies)
+{
+    const auto lookedUpGet = LookUp<LookedUpGet>("KovexEngine.Transform::INTERNAL_get_position(KovexEngine.Vector3&)");
+    const auto lookedUpSet = LookUp<LookedUpSet>("KovexEngine.Transform::INTERNAL_set_position(KovexEngine.Vector3&)");
+    ASSERT_NE(lookedUpGet, nullptr);
+    ASSERT_NE(lookedUpSet, nullptr);
+
+    // A rotated, scaled parent: the world position goes through matrices,
+    // so a value passed wrongly would not come back bit for bit.
+    Kovex::GameObject* parent = MakeGameObject("Parent");
+    NativeTransform(parent).SetLocalTRS(Vector3f(1.0f, -2.0f, 0.5f), Quaternionf(0.2f, 0.1f, -0.3f, 0.927f),
+                                        Vector3f(1.5f, 0.75f, 2.0f));
+    Kovex::GameObject* plain = MakeGameObject("Plain");
+    NativeTransform(plain).SetLocalPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    Kovex::GameObject* child = MakeGameObject("Child");
+    NativeTransform(child).SetParent(&NativeTransform(parent), kLocalPositionStays);
+    NativeTransform(child).SetLocalPosition(Vector3f(0.3f, -0.7f, 1.1f));
+    Kovex::GameObject* rect = CreateGameObject("Rect", {"RectTransform"});
+    NativeTransform(rect).SetLocalPosition(Vector3f(-8.0f, 0.25f, 2.0f));
+    Kovex::GameObject* gone = MakeGameObject("Gone");
+    Transform* goneWrapper = TransformWrapper(gone);
+    DestroyObjectImmediateChecked(gone, false);
+
+    struct Case
+    {
+        const char* what;
+        Transform* receiver;
+        Kovex::GameObject* owner; // null: the call raises
+    };
+    // The plain transform first, so that its wrapper's class is the one
+    // remembered when the other receivers come.
+    const Case cases[] = {
+        {"a plain transform", TransformWrapper(plain), plain},
+        {"a transform under a rotated, scaled parent", TransformWrapper(child), child},
+        {"a rect transform, of a class derived from Transform", TransformWrapper(rect), rect},
+        {"a game object's wrapper taken for a transform", reinterpret_cast<Transform*>(Wrap(plain)), nullptr},
+        {"the wrapper of a destroyed transform", goneWrapper, nullptr},
+        {"no receiver", nullptr, nullptr},
+    };
+    const Vector3 target{1.25f, -3.5f, 7.0f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Vector3 bound{}, lookedUp{};
+        const std::string boundError =
+            ManagedExceptionRaisedBy([&] { bound = Transform_get_position(c.receiver, nullptr); });
+        const std::string lookedUpError = ManagedExceptionRaisedBy([&] { lookedUpGet(c.receiver, &lookedUp); });
+        EXPECT_EQ(boundError, lookedUpError);
+        EXPECT_EQ(boundError.empty(), c.owner != nullptr) << boundError;
+        if (c.owner != nullptr)
+        {
+            // Both paths read the engine's own world position.
+            const Vector3f world = NativeTransform(c.owner).GetPosition();
+            EXPECT_TRUE(SameBits(bound, world));
+            EXPECT_TRUE(SameBits(bound, lookedUp));
+        }
+
+        const std::string boundSetError =
+            ManagedExceptionRaisedBy([&] { Transform_set_position(c.receiver, target, nullptr); });
+        const std::string lookedUpSetError = ManagedExceptionRaisedBy([&] { lookedUpSet(c.receiver, &target); });
+        EXPECT_EQ(boundSetError, lookedUpSetError);
+        EXPECT_EQ(boundSetError, boundError);
+        if (c.owner == nullptr)
+            continue;
+
+        // Written from elsewhere: each path leaves the local position the
+        // engine's own SetPosition leaves.
+        ::Transform& native = NativeTransform(c.owner);
+        const Vector3f start(9.0f, -9.0f, 9.0f);
+        native.SetLocalPosition(start);
+        native.SetPosition(Vector3f(target.x, target.y, target.z));
+        const Vector3f reference = native.GetLocalPosition();
+        native.SetLocalPosition(start);
+        Transform_set_position(c.receiver, target, nullptr);
+        const Vector3f byBound = native.GetLocalPosition();
+        native.SetLocalPosition(start);
+        lookedUpSet(c.receiver, &target);
+        const Vector3f byLookup = native.GetLocalPosition();
+        EXPECT_FALSE(SameBits(start, reference)) << "the write moves the transform";
+        EXPECT_TRUE(SameBits(byBound, reference));
+        EXPECT_TRUE(SameBits(byLookup, reference));
+    }
+    for (Kovex::GameObject* made : {child, parent, plain, rect})
+        DestroyObjectImmediateChecked(made, false);
 }
 }
 }

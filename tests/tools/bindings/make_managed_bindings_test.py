@@ -21,8 +21,9 @@ call from the list, a parameter's members passed in its place, a constant
 made of several values, accessors of the receiver's members, methods that
 call another of their table or do nothing, and factories; a static event
 with the method that raises it, and a static class whose forwarding bodies
-run its static constructor first; and apart, nested classes of one name,
-generic classes and a field per element of an array."""
+run its static constructor first; calls bound to their native bodies at
+build time; and apart, nested classes of one name, generic classes and a
+field per element of an array."""
 
 import os
 import subprocess
@@ -882,6 +883,95 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertIn("bool Chart_Hit(Chart* self, Vector2 point, Camera* camera, const ZarvikMethod*);",
                       written["scripts/engine/Chart.bindings.h"])
         self.assertEqual(source.count("ClassInit"), 1)
+
+    def test_bound_calls(self):
+        """A bound line's wrapper, inline in the header, calls its bound body
+        directly, the result returned and the parameters by value, each
+        value type checked to travel as the engine's; the registered body
+        keeps its key (listed, with a cell only for a line that is not
+        bound) and its declaration, and the bound body is declared beside
+        it and in the header. A
+        bound body that is not defined, a module's, one outside the bridge
+        and a call that passes more than the receiver, the parameters and
+        the result are refused."""
+        native = ("Vector3f Dial_Bound_get_point(ScriptingObjectPtr self)\n{\n    return Vector3f();\n}\n"
+                  "void Dial_CUSTOM_INTERNAL_get_point(ScriptingObjectPtr self, Vector3f* value)\n{\n}\n"
+                  "void Dial_Bound_Turn(ScriptingObjectPtr self, Vector3f axis, float angle)\n{\n}\n"
+                  "void Dial_CUSTOM_INTERNAL_CALL_Turn(ScriptingObjectPtr self, const Vector3f* axis, float angle)\n"
+                  "{\n}\n")
+        table = ("class KovexEngine.Dial\n"
+                 "native Runtime/Scripting/Bindings/DialBindings.cpp\n"
+                 "checked\n"
+                 "Vector3 get_point() = INTERNAL_get_point(out) Dial_CUSTOM_INTERNAL_get_point bound Dial_Bound_get_point\n"
+                 "void Turn(Vector3 axis, float angle) = INTERNAL_CALL_Turn(self, ref axis, angle) "
+                 "Dial_CUSTOM_INTERNAL_CALL_Turn bound Dial_Bound_Turn\n"
+                 "void Reset() = INTERNAL_CALL_Turn(self, ref Vector3{0, 0, 0}, float{0}) Dial_CUSTOM_INTERNAL_CALL_Turn\n")
+        files = {"Runtime/Scripting/Bindings/DialBindings.cpp": native, "scripts/engine/Dial.bindings": table}
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        dial = written["scripts/engine/Dial.bindings.inc"]
+        header = written["scripts/engine/Dial.bindings.h"]
+        entries = written["Runtime/Scripting/ManagedNativeEntries.h"]
+        cases = [
+            (header, "inline Vector3 Dial_get_point(Dial* self, const ZarvikMethod*)\n{\n"
+                     "    static_assert(kPassedAlike<Vector3, ::Vector3f>);\n"
+                     "    return BoundCall<Vector3 (*)(Dial*)>(&::Dial_Bound_get_point)(zarvik::NullCheck(self));\n}\n"),
+            (header, "inline void Dial_Turn(Dial* self, Vector3 axis, float angle, const ZarvikMethod*)\n{\n"
+                     "    static_assert(kPassedAlike<Vector3, ::Vector3f>);\n"
+                     "    BoundCall<void (*)(Dial*, Vector3, float)>(&::Dial_Bound_Turn)(zarvik::NullCheck(self), axis, "
+                     "angle);\n}\n"),
+            # The header declares the bodies in the bridge's own types.
+            (header, '#include "Runtime/Core/Math/Vector3.h"\n#include "Runtime/Scripting/ScriptingTypes.h"\n'
+                     '#include "scripts/engine/BoundCall.h"\n'),
+            (header, "Vector3f Dial_Bound_get_point(ScriptingObjectPtr self);\n"
+                     "void Dial_Bound_Turn(ScriptingObjectPtr self, Vector3f axis, float angle);\n\nnamespace"),
+            (header, "void Dial_Reset(Dial* self, const ZarvikMethod*);\n"),
+            (dial, ".method<&Dial_get_point>(\"get_point\")"),
+            # A key only a bound wrapper uses is listed without a cell; the
+            # unbound line of a bound key calls through its cell.
+            (dial, 'KOVEX_BOUND_KEY(kDial_INTERNAL_get_point, "KovexEngine.Dial::INTERNAL_get_point(KovexEngine.Vector3&)");'),
+            (dial, 'KOVEX_ICALL(kDial_INTERNAL_CALL_Turn, "KovexEngine.Dial::INTERNAL_CALL_Turn(KovexEngine.Dial,'
+                   'KovexEngine.Vector3&,System.Single)", void (*)(Dial*, const Vector3*, float));'),
+            (dial, "kDial_INTERNAL_CALL_Turn.Get()(zarvik::NullCheck(self), &arg1, 0);"),
+            (written["Runtime/Scripting/ManagedInternalCalls.inc"],
+             'ICALL("KovexEngine.Dial::INTERNAL_get_point", &Dial_CUSTOM_INTERNAL_get_point)'),
+            (entries, "void Dial_CUSTOM_INTERNAL_get_point(ScriptingObjectPtr self, Vector3f* value);\n"),
+            (entries, "Vector3f Dial_Bound_get_point(ScriptingObjectPtr self);\n"),
+            (entries, "void Dial_Bound_Turn(ScriptingObjectPtr self, Vector3f axis, float angle);\n"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, text)
+        self.assertEqual(entries.count("Dial_Bound_Turn"), 1)
+        self.assertNotIn("Dial_Bound", dial)
+
+        undefined = dict(files)
+        undefined["Runtime/Scripting/Bindings/DialBindings.cpp"] = native.replace("Dial_Bound_get_point", "Other")
+        outside = {"Runtime/Dial/DialBindings.cpp": native,
+                   "scripts/engine/Dial.bindings": table.replace("Runtime/Scripting/Bindings/", "Runtime/Dial/")}
+        of_a_module = dict(files)
+        of_a_module["Runtime/Dial/DialModule.cpp"] = (native + 'const char* k = "KovexEngine.Dial::INTERNAL_get_point";\n')
+        of_a_module["scripts/engine/Dial.bindings"] = table.replace(
+            "Dial_CUSTOM_INTERNAL_get_point bound", "Dial_CUSTOM_INTERNAL_get_point in Runtime/Dial/DialModule.cpp bound")
+        constant = dict(files)
+        constant["scripts/engine/Dial.bindings"] = table.replace(
+            "float{0}) Dial_CUSTOM_INTERNAL_CALL_Turn", "float{0}) Dial_CUSTOM_INTERNAL_CALL_Turn bound Dial_Bound_Turn")
+        no_call = dict(files)
+        no_call["scripts/engine/Dial.bindings"] = table + "void Stop() bound Dial_Bound_Turn\n"
+        refusals = [
+            (undefined, "scripts/engine/Dial.bindings:4: native body Dial_Bound_get_point is not defined in "
+                        "Runtime/Scripting/Bindings/DialBindings.cpp"),
+            (outside, "scripts/engine/Dial.bindings:4: a bound body is in the scripting bridge (Runtime/Scripting/)"),
+            (of_a_module, "scripts/engine/Dial.bindings:4: a bound body is the table's own, not a module's"),
+            (constant, "scripts/engine/Dial.bindings:6: a bound call passes its receiver, its parameters and its "
+                       "result only"),
+            (no_call, "scripts/engine/Dial.bindings:7: a bound method forwards to a call"),
+        ]
+        for tree, message in refusals:
+            with self.subTest(message=message):
+                code, output, _ = run(tree)
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "tests/Runtime/UI/UITestSupport.h"
 
@@ -286,5 +287,39 @@ TEST_F(CanvasMeshRewriteTest, MeshesChangedFrameAfterFrameStayInPlace)
     root->GetRenderData().SetFlags(UI::kCanvasRebuildBatches);
     Frame();
     ExpectSameOutput(after, OutputOf(*root), "four frames in place");
+}
+} // namespace
+
+namespace
+{
+// A canvas large enough to be built on the job system's workers leaves
+// what it wrote (and the copy of its indices) for the main thread to write
+// over.
+TEST_F(CanvasMeshRewriteTest, ABuildOnWorkersIsWrittenOverInPlace)
+{
+    CreateJobQueue("UI test jobs", "UI test worker");
+    if (GetJobQueueThreadCount() == 0)
+    {
+        DestroyJobQueue();
+        GTEST_SKIP() << "no workers on one processor";
+    }
+    root = MakeCanvas(UI::kScreenSpaceOverlay);
+    const auto rectOf = [](int i) { return Rectf(float(6 * (i % 80) - 480), float(6 * (i / 80) - 360), 5, 5); };
+    images.clear();
+    for (int i = 0; i < UI::kMinimumCanvasRecordsForWorkers + 100; ++i)
+        images.push_back(MakeImage(TransformOf(*root), rectOf(i), i % 3 == 0 ? other : material));
+    Frame();
+    device.ClearCalls();
+    for (int i : {5, 2000, 4100})
+        images[size_t(i)]->SetMesh(QuadMesh(rectOf(i), ColorRGBAf(0.3f, 0.6f, 0.9f, 1), 1, {0, 2, 1, 0, 3, 2}));
+    Frame();
+    const Path path = PathOf(*root);
+    const CanvasOutput after = OutputOf(*root);
+    root->GetRenderData().SetFlags(UI::kCanvasRebuildBatches);
+    Frame();
+    const CanvasOutput built = OutputOf(*root);
+    DestroyJobQueue();
+    EXPECT_EQ(NameOf(path), std::string(NameOf(Path::kInPlace)));
+    ExpectSameOutput(after, built, "over a build on workers");
 }
 } // namespace

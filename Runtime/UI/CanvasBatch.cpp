@@ -23,10 +23,6 @@ namespace
 {
 constexpr int kMaxInstructionRanges = 16;
 constexpr int64_t kMinimumRecordsPerRange = 1024;
-// A build of fewer records runs at once on the calling thread, the buffers
-// written there too: handed to a worker and waited for in the same frame
-// it only adds the hand-overs and a cold cache.
-constexpr int kMinimumRecordsForWorkers = 4096;
 constexpr int kDynamicBufferMode = 1;
 
 struct BatchBuildContext
@@ -59,12 +55,16 @@ int SlotsOf(const UI::CanvasElementRecord& record)
     return std::min(std::max(record.drawCount, 1), UI::kMaxCanvasDrawEntries);
 }
 
+// The items stay as the place of each element's geometry; the records
+// hold the meshes.
 void ReleaseItems(BatchBuildContext& context)
 {
     for (UI::GeometryItem& item : *context.items)
         if (item.meshData != nullptr)
+        {
             item.meshData->Release(MemLabel::VertexData);
-    context.items->clear();
+            item.meshData = nullptr;
+        }
 }
 
 void FreeContext(BatchBuildContext* context)
@@ -91,6 +91,7 @@ void InstructionJob(void* userData, unsigned rangeIndex)
             if (!UI::BuildInstruction(record, k, context.screenSpace, instruction, loadedMaterial))
                 continue;
             instruction.index = valid++;
+            instruction.record = int32_t(r);
             vertices += instruction.subMesh.vertexCount;
             indices += instruction.subMesh.indexCount;
         }
@@ -154,8 +155,16 @@ void WriteGeometryJob(void* output)
 {
     auto* context = static_cast<BatchBuildContext*>(output);
     const GeometryJobOutput& mapped = context->output;
-    UI::WriteGeometry(context->items->data(), int(context->items->size()), context->linear, mapped.vertexPointer,
-                      mapped.vertexSize, mapped.indexPointer, mapped.indexSize);
+    UI::CanvasBatchData& data = *context->data;
+    // The indices are written into the canvas's copy first, which a later
+    // rewrite compares against, and go up from there.
+    dynamic_array<uint16_t>& copy = data.writtenIndices;
+    const uint32_t indexBytes = uint32_t(std::min<uint64_t>(mapped.indexSize, uint64_t(copy.size()) * 2));
+    uint16_t* indices = mapped.indexPointer != nullptr ? copy.data() : nullptr;
+    data.basis.written = UI::WriteGeometry(context->items->data(), int(context->items->size()), context->linear,
+                                           mapped.vertexPointer, mapped.vertexSize, indices, indexBytes);
+    if (indices != nullptr && indexBytes > 0)
+        std::memcpy(mapped.indexPointer, indices, indexBytes);
     FreeContext(context);
 }
 
@@ -221,21 +230,30 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     data.groups.clear();
     data.usedBatches = 0;
     data.bounds = CanvasBounds();
+    data.itemPool.clear();
+    data.basis = CanvasBuildBasis();
     GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     if (device != nullptr)
         EnsureBuffers(*device, data, vertexTotal, indexTotal);
     if (recordCount <= 0 || vertexTotal == 0 || indexTotal == 0)
         return;
     InitializeCanvasBatchPropertyNames();
+    data.basis.recordCount = recordCount;
+    data.basis.vertexTotal = vertexTotal;
+    data.basis.indexTotal = indexTotal;
+    data.basis.screenSpace = screenSpace;
+    data.basis.linear = GetActiveColorSpace() == 1;
+    data.basis.canvasAlpha = canvasAlpha;
+    data.writtenIndices.resize_uninitialized(indexTotal);
 
     auto* context = KOVEX_NEW(BatchBuildContext, MemLabel::TempJobAlloc)();
     context->data = &data;
     context->records = records;
     context->screenSpace = screenSpace;
-    context->linear = GetActiveColorSpace() == 1;
+    context->linear = data.basis.linear;
     const float alpha8 = std::floor(canvasAlpha * 255.0f + 0.5f);
     context->tint = ColorRGBAf(1, 1, 1, std::clamp(alpha8, 0.0f, 255.0f) / 255.0f);
-    const bool now = recordCount < kMinimumRecordsForWorkers || GetJobQueue() == nullptr;
+    const bool now = recordCount < UI::kMinimumCanvasRecordsForWorkers || GetJobQueue() == nullptr;
     context->rangeCount = now ? SplitBlockRanges(context->ranges, recordCount, 1)
                               : SplitBlockRangesMinSize(context->ranges, recordCount, kMinimumRecordsPerRange);
     int64_t slots = 0;
@@ -253,7 +271,6 @@ void Build(CanvasBatchData& data, const CanvasElementRecord* records, int record
     }
     context->instructions = data.instructionPool.data();
     context->sorted = data.sortedPool.data();
-    data.itemPool.clear();
     context->items = &data.itemPool;
     context->writeOnDevice = device != nullptr && data.vertexBuffer != nullptr && data.indexBuffer != nullptr;
     if (now)
@@ -315,6 +332,8 @@ void Release(CanvasBatchData& data)
     }
     data.batches.clear();
     data.groups.clear();
+    data.itemPool.clear();
+    data.basis = CanvasBuildBasis();
     data.usedBatches = 0;
     data.geometryJobHandle = 0;
     data.vertexBuffer = nullptr;

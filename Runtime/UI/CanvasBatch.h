@@ -30,6 +30,10 @@ constexpr uint32_t kCanvasVertexStride = 60;
 // Position, normal, colour, both texture coordinates and tangent.
 constexpr uint32_t kCanvasVertexChannels = 159;
 constexpr uint32_t kMaxCanvasBatchVertices = 65535;
+// A build of fewer records runs at once on the calling thread, the buffers
+// written there too: handed to a worker and waited for in the same frame
+// it only adds the hand-overs and a cold cache.
+constexpr int kMinimumCanvasRecordsForWorkers = 4096;
 
 struct CanvasBatchGroup
 {
@@ -52,6 +56,7 @@ struct RenderInstruction
     SharedMeshData* meshData = nullptr;
     SubMesh subMesh;
     int32_t index = 0;
+    int32_t record = -1; // the record's place in the build's records
     Matrix4x4f matrix;
     Vector4f rectMin4, rectMax4;
     CanvasBounds canvasBounds;
@@ -77,6 +82,11 @@ struct GeometryItem
     ColorRGBAf colorMultiplier;
     int32_t baseVertex = 0;
     uint8_t hasGeometry = 0;
+    // The record it came from, and where its vertices and indices start in
+    // the canvas buffers.
+    int32_t record = -1;
+    uint32_t vertexAt = 0;
+    uint32_t indexAt = 0;
 };
 
 // What places one instruction in the draw order: its rectangle (bounds and
@@ -103,6 +113,18 @@ struct SortMemo
     bool inOrder = false; // the order is the instructions' own
 };
 
+// What the last build was made of; `written` only when every one of its
+// items went into the buffers, which a rewrite of changed meshes needs.
+struct CanvasBuildBasis
+{
+    bool written = false;
+    int recordCount = 0;
+    uint32_t vertexTotal = 0, indexTotal = 0;
+    bool screenSpace = false;
+    bool linear = false;
+    float canvasAlpha = 0;
+};
+
 struct CanvasBatchData
 {
     dynamic_array<CanvasBatchGroup> groups{MemLabel::DynamicArray};
@@ -118,11 +140,18 @@ struct CanvasBatchData
     JobFence fence;
     uint32_t geometryJobHandle = 0;
     // The build's working memory, kept across builds and only grown: the
-    // instruction jobs' output, the sorted instructions, the geometry items.
+    // instruction jobs' output, the sorted instructions, the geometry items
+    // (kept after the build, their mesh references released, as the place
+    // of every element's geometry).
     dynamic_array<RenderInstruction> instructionPool{MemLabel::DynamicArray};
     dynamic_array<RenderInstruction> sortedPool{MemLabel::DynamicArray};
     dynamic_array<GeometryItem> itemPool{MemLabel::DynamicArray};
     SortMemo sortMemo;
+    CanvasBuildBasis basis;
+    // The index buffer's contents as last written: a rewrite uploads only
+    // indices that differ from them.
+    dynamic_array<uint16_t> writtenIndices{MemLabel::DynamicArray};
+    dynamic_array<uint8_t> changedRecords{MemLabel::DynamicArray}; // a rewrite's marks
 };
 
 namespace CanvasBatchBuilder
@@ -130,6 +159,17 @@ namespace CanvasBatchBuilder
 // Starts a build of the records; the previous build must be finished.
 void Build(CanvasBatchData& data, const CanvasElementRecord* records, int recordCount, uint32_t vertexTotal,
            uint32_t indexTotal, bool screenSpace, float canvasAlpha);
+// Writes again, over the last build's buffers, the vertices (and the
+// indices that differ) of the listed records, whose meshes changed without
+// changing their sub-mesh ranges, draw counts or bounds: the draw order and
+// the batches hold. Answers false, having changed nothing the draws read,
+// when the last build cannot be written over (not all written, other
+// totals, alpha, space or colour space, a batch's material unloaded, a
+// mesh too small for its ranges) or when the change is large enough for
+// the build's workers: the caller builds instead.
+bool RewriteChangedMeshes(CanvasBatchData& data, const CanvasElementRecord* records, int recordCount,
+                          const int32_t* changed, int changedCount, uint32_t vertexTotal, uint32_t indexTotal,
+                          bool screenSpace, float canvasAlpha);
 void Wait(CanvasBatchData& data);
 void Release(CanvasBatchData& data);
 } // namespace CanvasBatchBuilder
@@ -170,6 +210,40 @@ struct CanvasVertex
     Vector4f tangent;
 };
 static_assert(sizeof(CanvasVertex) == 60, "the canvas vertex stride");
+// Writes items one at a time: vertices carried into canvas space, indices
+// rebased onto the item's batch. The rotation of the last item's matrix is
+// kept: elements next to each other mostly share it.
+class GeometryItemWriter
+{
+public:
+    explicit GeometryItemWriter(bool linear) : m_Linear(linear) {}
+    // Whether the item's vertex and index ranges lie inside the mesh.
+    static bool Fits(const GeometryItem& item, const SharedMeshData& mesh);
+    // The item's vertices from `out` on; the item must fit the mesh.
+    void WriteVertices(const GeometryItem& item, const SharedMeshData& mesh, CanvasVertex* out);
+    // The item's indices from `out` on, where its vertices start at
+    // `vertexAt`; the item must fit the mesh.
+    static void WriteIndices(const GeometryItem& item, const SharedMeshData& mesh, uint64_t vertexAt, uint16_t* out);
+    // The same over indices written before; answers whether any differed.
+    static bool RewriteIndices(const GeometryItem& item, const SharedMeshData& mesh, uint64_t vertexAt,
+                               uint16_t* written);
+    // Loads started ahead of an item's write: where the mesh keeps its
+    // blocks, then the item's first vertices and indices.
+    static void PrefetchRecord(const SharedMeshData* mesh);
+    static void PrefetchData(const GeometryItem& item, const SharedMeshData* mesh);
+
+    struct Rotation
+    {
+        float n[9] = {};
+        Vector3f defaultNormal, defaultTangent;
+        bool known = false;
+        float part[9] = {};
+    };
+
+private:
+    bool m_Linear;
+    Rotation m_Rotation;
+};
 // Writes the items' vertices and indices; answers false when the mapped
 // room is too small (nothing further is written).
 bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vertices, uint32_t vertexBytes,

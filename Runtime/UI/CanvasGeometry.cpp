@@ -131,35 +131,25 @@ ColorRGBA32 VertexColor(ColorRGBAf c, const ColorRGBAf& k, bool linear)
 
 // The rotation part of an element's matrix, scale removed through the
 // first column's length, and what it makes of the default normal and
-// tangent. Elements next to each other mostly share it: it is worked out
-// again only when the matrix's 3 x 3 part differs from the last one.
-class ItemRotation
+// tangent; worked out again only when the matrix's 3 x 3 part differs from
+// the last one.
+void UpdateRotation(UI::GeometryItemWriter::Rotation& rotation, const Matrix4x4f& m)
 {
-public:
-    void Update(const Matrix4x4f& m)
-    {
-        const float part[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
-                               m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
-        if (m_Known && std::memcmp(part, m_Part, sizeof(part)) == 0)
-            return;
-        m_Known = true;
-        std::memcpy(m_Part, part, sizeof(part));
-        std::memcpy(n, part, sizeof(part));
-        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (length > 1e-6f)
-            for (float& value : n)
-                value /= length;
-        defaultNormal = MultiplyDirection(n, Vector3f(0, 0, -1));
-        defaultTangent = MultiplyDirection(n, Vector3f(1, 0, 0));
-    }
-
-    float n[9] = {};
-    Vector3f defaultNormal, defaultTangent;
-
-private:
-    bool m_Known = false;
-    float m_Part[9] = {};
-};
+    const float part[9] = {m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), m.Get(0, 1), m.Get(1, 1),
+                           m.Get(2, 1), m.Get(0, 2), m.Get(1, 2), m.Get(2, 2)};
+    if (rotation.known && std::memcmp(part, rotation.part, sizeof(part)) == 0)
+        return;
+    rotation.known = true;
+    std::memcpy(rotation.part, part, sizeof(part));
+    float* n = rotation.n;
+    std::memcpy(n, part, sizeof(part));
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 1e-6f)
+        for (int k = 0; k < 9; ++k)
+            n[k] /= length;
+    rotation.defaultNormal = MultiplyDirection(n, Vector3f(0, 0, -1));
+    rotation.defaultTangent = MultiplyDirection(n, Vector3f(1, 0, 0));
+}
 
 void Prefetch(const void* at)
 {
@@ -191,9 +181,10 @@ void PrefetchMeshData(const SharedMeshData& mesh, const UI::GeometryItem& item)
 // gamma, where each byte comes back as it was (b / 255 * 255, rounded, is
 // b for every byte). Each field of the vertices is written in a loop of
 // its own, so that no loop asks which channels the mesh has.
-void WriteItemVertices(const UI::GeometryItem& item, bool linear, const ItemRotation& rotation, UI::CanvasVertex* out)
+void WriteItemVertices(const UI::GeometryItem& item, const SharedMeshData& mesh, bool linear,
+                       const UI::GeometryItemWriter::Rotation& rotation, UI::CanvasVertex* out)
 {
-    const VertexData& data = item.meshData->m_VertexData;
+    const VertexData& data = mesh.m_VertexData;
     const uint32_t first = uint32_t(item.firstVertex);
     const uint32_t count = uint32_t(item.vertexCount);
     const SourceChannel position(data, kShaderChannelVertex, first), normal(data, kShaderChannelNormal, first),
@@ -342,6 +333,9 @@ CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* so
                 item.colorMultiplier = ColorMultiplier(tint8, ins, linear);
                 item.baseVertex = int32_t(emittedVertices);
                 item.hasGeometry = 1;
+                item.record = ins.record;
+                item.vertexAt = emittedVertices + batchVertices;
+                item.indexAt = emittedIndices + batchIndices;
                 batchVertices += ins.subMesh.vertexCount;
                 batchIndices += ins.subMesh.indexCount;
                 bounds.Encapsulate(ins.canvasBounds);
@@ -359,12 +353,62 @@ CanvasBounds GenerateGeometry(CanvasBatchData& data, const RenderInstruction* so
     return bounds;
 }
 
+bool GeometryItemWriter::Fits(const GeometryItem& item, const SharedMeshData& mesh)
+{
+    const uint64_t sourceEnd = uint64_t(uint32_t(item.firstIndexByte)) + uint64_t(uint32_t(item.indexCount)) * 2;
+    return item.firstIndexByte >= 0 && item.indexCount >= 0 && item.firstVertex >= 0 && item.vertexCount >= 0 &&
+           sourceEnd <= mesh.m_IndexBuffer.size() &&
+           uint64_t(item.firstVertex) + uint64_t(item.vertexCount) <= mesh.m_VertexData.GetVertexCount();
+}
+
+void GeometryItemWriter::WriteVertices(const GeometryItem& item, const SharedMeshData& mesh, CanvasVertex* out)
+{
+    UpdateRotation(m_Rotation, item.matrix);
+    WriteItemVertices(item, mesh, m_Linear, m_Rotation, out);
+}
+
+void GeometryItemWriter::WriteIndices(const GeometryItem& item, const SharedMeshData& mesh, uint64_t vertexAt,
+                                      uint16_t* out)
+{
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data() + item.firstIndexByte);
+    const int64_t shift = int64_t(vertexAt) - item.baseVertex - item.firstVertex;
+    for (int32_t k = 0; k < item.indexCount; ++k)
+        out[k] = uint16_t(int64_t(from[k]) + shift);
+}
+
+bool GeometryItemWriter::RewriteIndices(const GeometryItem& item, const SharedMeshData& mesh, uint64_t vertexAt,
+                                        uint16_t* written)
+{
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data() + item.firstIndexByte);
+    const int64_t shift = int64_t(vertexAt) - item.baseVertex - item.firstVertex;
+    uint16_t differed = 0;
+    for (int32_t k = 0; k < item.indexCount; ++k)
+    {
+        const uint16_t index = uint16_t(int64_t(from[k]) + shift);
+        differed = uint16_t(differed | (written[k] ^ index));
+        written[k] = index;
+    }
+    return differed != 0;
+}
+
+void GeometryItemWriter::PrefetchRecord(const SharedMeshData* mesh)
+{
+    if (mesh != nullptr)
+        PrefetchMeshRecords(*mesh);
+}
+
+void GeometryItemWriter::PrefetchData(const GeometryItem& item, const SharedMeshData* mesh)
+{
+    if (mesh != nullptr)
+        PrefetchMeshData(*mesh, item);
+}
+
 bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vertices, uint32_t vertexBytes,
                    void* indices, uint32_t indexBytes)
 {
     auto* vertexOut = static_cast<CanvasVertex*>(vertices);
     auto* indexOut = static_cast<uint16_t*>(indices);
-    ItemRotation rotation;
+    GeometryItemWriter writer(linear);
     uint64_t v = 0, i = 0;
     for (int n = 0; n < count; ++n)
     {
@@ -379,18 +423,11 @@ bool WriteGeometry(const GeometryItem* items, int count, bool linear, void* vert
         if (n + 1 < count && items[n + 1].meshData != nullptr)
             PrefetchMeshData(*items[n + 1].meshData, items[n + 1]);
         const uint64_t vc = uint64_t(item.vertexCount), ic = uint64_t(item.indexCount);
-        const dynamic_array<uint8_t>& source = item.meshData->m_IndexBuffer;
-        const uint64_t sourceEnd = uint64_t(item.firstIndexByte) + ic * 2;
         if (vertexOut == nullptr || indexOut == nullptr || (v + vc) * sizeof(CanvasVertex) > vertexBytes ||
-            (i + ic) * 2 > indexBytes || sourceEnd > source.size() ||
-            uint64_t(item.firstVertex) + vc > item.meshData->m_VertexData.GetVertexCount())
+            (i + ic) * 2 > indexBytes || !GeometryItemWriter::Fits(item, *item.meshData))
             return false;
-        rotation.Update(item.matrix);
-        WriteItemVertices(item, linear, rotation, vertexOut + v);
-        const uint16_t* from = reinterpret_cast<const uint16_t*>(source.data() + item.firstIndexByte);
-        const int64_t shift = int64_t(v) - item.baseVertex - item.firstVertex;
-        for (uint64_t k = 0; k < ic; ++k)
-            indexOut[i + k] = uint16_t(int64_t(from[k]) + shift);
+        writer.WriteVertices(item, *item.meshData, vertexOut + v);
+        GeometryItemWriter::WriteIndices(item, *item.meshData, v, indexOut + i);
         v += vc;
         i += ic;
     }

@@ -55,6 +55,7 @@ void CanvasRenderData::Clear()
         record.ReleaseMesh();
     slots.clear();
     records.clear();
+    meshesChangedInPlace.clear();
     vertexTotal = 0;
     indexTotal = 0;
 }

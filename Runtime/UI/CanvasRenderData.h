@@ -101,6 +101,9 @@ enum CanvasRenderDataFlags : uint16_t
 {
     kCanvasRebuildBatches = 1 << 1,
     kCanvasRebuildHierarchy = 1 << 2,
+    // Only meshes changed in place (the records in meshesChangedInPlace):
+    // the last build's order and batches hold, its vertices are rewritten.
+    kCanvasRewriteMeshes = 1 << 3,
 };
 
 struct CanvasRenderData
@@ -111,6 +114,9 @@ struct CanvasRenderData
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
     uint16_t flags = 0;
+    // Records whose mesh data changed since the last build with the same
+    // sub-mesh ranges and bounds (a record may be listed more than once).
+    dynamic_array<int32_t> meshesChangedInPlace{MemLabel::DynamicArray};
 
     void SetFlags(uint16_t bits) { flags = uint16_t(flags | bits); }
     bool HasFlags(uint16_t bits) const { return (flags & bits) != 0; }

@@ -391,6 +391,27 @@ void CanvasRenderer::SyncRecord(CanvasElementRecord& record, bool pop, uint16_t 
     }
 }
 
+bool CanvasRenderer::MeshFitsInPlace(const CanvasElementRecord& record, bool pop) const
+{
+    const std::vector<int32_t>& list = pop ? m_PopMaterials : m_Materials;
+    const int subMeshCount = int(std::min<size_t>(m_SubMeshes.size(), kMaxCanvasDrawEntries));
+    const int drawCount = std::min({int(m_SubMeshes.size()), int(list.size()), kMaxCanvasDrawEntries});
+    if (m_MeshData == nullptr || record.meshData == nullptr || record.meshSubMeshCount != subMeshCount ||
+        record.drawCount != drawCount || std::memcmp(&m_LocalBounds, &record.localBounds, sizeof(m_LocalBounds)) != 0)
+        return false;
+    // The build reads these of a sub-mesh (its bounds only through the
+    // element's, compared above).
+    for (int i = 0; i < subMeshCount; ++i)
+    {
+        const SubMesh& a = record.subMeshes[i];
+        const SubMesh& b = m_SubMeshes[size_t(i)];
+        if (a.topology != b.topology || a.firstByte != b.firstByte || a.indexCount != b.indexCount ||
+            a.firstVertex != b.firstVertex || a.vertexCount != b.vertexCount)
+            return false;
+    }
+    return true;
+}
+
 void CanvasRenderer::SyncDirtyFlags()
 {
     if (m_MainSlot.owner == nullptr || m_DirtyFlags == 0)
@@ -401,12 +422,33 @@ void CanvasRenderer::SyncDirtyFlags()
     const uint16_t flags = m_DirtyFlags;
     if (flags & (kDirtyCull | kDirtyMesh))
         UpdateVertexTotals();
+    CanvasElementRecord* linked[2] = {};
     for (const bool pop : {false, true})
     {
         CanvasRendererSlot& slot = pop ? m_PopSlot : m_MainSlot;
-        if (slot.owner == nullptr || slot.recordIndex < 0 || size_t(slot.recordIndex) >= slot.owner->records.size())
-            continue;
-        SyncRecord(slot.owner->records[size_t(slot.recordIndex)], pop, flags);
+        if (slot.owner != nullptr && slot.recordIndex >= 0 && size_t(slot.recordIndex) < slot.owner->records.size())
+            linked[pop] = &slot.owner->records[size_t(slot.recordIndex)];
+    }
+    // A new mesh alone (a regenerating element's, of the same layout) leaves
+    // the records where the last build put them.
+    const uint16_t meshOnly = kDirtyMesh | kDirtyLocalBounds | kDirtyWorldBounds | kRebuildBatches;
+    bool inPlace = (flags & kDirtyMesh) != 0 && (flags & ~meshOnly) == 0;
+    for (const bool pop : {false, true})
+        inPlace = inPlace && (linked[pop] == nullptr || MeshFitsInPlace(*linked[pop], pop));
+    for (const bool pop : {false, true})
+        if (linked[pop] != nullptr)
+            SyncRecord(*linked[pop], pop, flags);
+    m_DirtyFlags = 0;
+    if (inPlace)
+    {
+        for (const bool pop : {false, true})
+            if (linked[pop] != nullptr)
+            {
+                const CanvasRendererSlot& slot = pop ? m_PopSlot : m_MainSlot;
+                slot.owner->meshesChangedInPlace.push_back(slot.recordIndex);
+                slot.owner->SetFlags(kCanvasRewriteMeshes);
+            }
+        return;
     }
     // Transform, world bounds and clipping alone move vertices or clip only
     // when the setter asked for a rebuild.
@@ -415,7 +457,6 @@ void CanvasRenderer::SyncDirtyFlags()
     const uint16_t rebuildOnRequest = kDirtyTransform | kDirtyWorldBounds | kDirtyClipping;
     if ((flags & alwaysRebuild) != 0 || ((flags & kRebuildBatches) != 0 && (flags & rebuildOnRequest) != 0))
         m_MainSlot.owner->SetFlags(kCanvasRebuildBatches);
-    m_DirtyFlags = 0;
 }
 
 void CanvasRenderer::MarkCanvasAncestorsHierarchyDirty(Canvas* from)

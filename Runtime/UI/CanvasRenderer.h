@@ -110,6 +110,9 @@ private:
     void SetMaterialEntry(std::vector<int32_t>& list, Kovex::Material* material, int index);
     bool SetMaterialListCount(std::vector<int32_t>& list, int count);
     void SyncRecord(CanvasElementRecord& record, bool pop, uint16_t flags);
+    // Whether the record, synced before, takes this renderer's mesh without
+    // moving in the draw order: same sub-mesh ranges, draw count and bounds.
+    bool MeshFitsInPlace(const CanvasElementRecord& record, bool pop) const;
 
     ColorRGBAf m_Color{1, 1, 1, 1};
     SharedMeshData* m_MeshData = nullptr;

@@ -251,14 +251,24 @@ void UpdateCanvasBatches(Canvas& canvas, bool forceRect)
     CanvasRenderData& data = canvas.GetRenderData();
     if (UISystem* system = GetUISystem())
         system->SyncDirtyRenderers(&canvas);
-    if (data.HasFlags(kCanvasRebuildBatches))
+    const int recordCount = alpha > 0 ? int(data.records.size()) : 0;
+    const bool screenSpace = canvas.GetEffectiveRenderMode() != kWorldSpace;
+    // Meshes changed in place are written over the last build, which then
+    // stands as it is (its bounds too); anything else builds again.
+    const bool rebuild =
+        data.HasFlags(kCanvasRebuildBatches) ||
+        (data.HasFlags(kCanvasRewriteMeshes) &&
+         !CanvasBatchBuilder::RewriteChangedMeshes(
+             canvas.GetBatchData(), data.records.data(), recordCount, data.meshesChangedInPlace.data(),
+             int(data.meshesChangedInPlace.size()), data.vertexTotal, data.indexTotal, screenSpace, alpha));
+    if (rebuild)
     {
-        CanvasBatchBuilder::Build(canvas.GetBatchData(), data.records.data(), alpha > 0 ? int(data.records.size()) : 0,
-                                  data.vertexTotal, data.indexTotal, canvas.GetEffectiveRenderMode() != kWorldSpace,
-                                  alpha);
-        data.ClearFlags(kCanvasRebuildBatches);
+        CanvasBatchBuilder::Build(canvas.GetBatchData(), data.records.data(), recordCount, data.vertexTotal,
+                                  data.indexTotal, screenSpace, alpha);
         canvas.SetBoundsDirtyUpwards();
     }
+    data.meshesChangedInPlace.clear();
+    data.ClearFlags(kCanvasRebuildBatches | kCanvasRewriteMeshes);
     for (size_t i = 0; i < canvas.GetNestedCanvases().size(); ++i)
         UpdateCanvasBatches(*canvas.GetNestedCanvases()[i], forceRect);
 }

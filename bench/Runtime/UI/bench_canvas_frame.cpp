@@ -5,14 +5,30 @@
 //
 // "CanvasFrame2000": every element is given new mesh data of the same
 // geometry each frame, as a managed Graphic does when it regenerates. Ours
-// rebuilds the canvas (records, instructions, depth order and batching, the
-// 60-byte vertex writer; a canvas this size builds on the calling thread,
-// a larger one on the job system's workers) and draws it through the UI
-// system's display step. The peer, "rewritten", does what a
-// program that owns the same 2,000 quads would do with new data: one loop
-// reads each mesh's positions, colours and texture coordinates and writes
-// them into the same 60-byte layout in one vertex buffer, which goes up
-// once, with an index buffer built once, drawn in one call.
+// syncs the new meshes into the canvas's element records; as no element's
+// sub-mesh ranges, draw count or bounds changed, the last build's order and
+// batches stand, and the 60-byte vertex writer writes the changed elements'
+// vertices over the canvas's vertex buffer in one upload (their indices are
+// compared with the canvas's copy of the last ones and, being the same, not
+// written); then the UI system's display step draws the canvas. The peer,
+// "rewritten", does what a program that owns the same 2,000 quads would do
+// with new data: one loop reads each mesh's positions, colours and texture
+// coordinates and writes them into the same 60-byte layout in one vertex
+// buffer, which goes up once, with an index buffer built once, drawn in one
+// call.
+//
+// Where it stands: about 0.92x the peer's throughput inline and on workers
+// (medians of five runs on two pinned cores; 0.84x when such a frame built
+// the whole canvas again), short of the peer. Ours's vertex writing takes
+// about a third of the peer's loop (about 0.06 ms of its 0.17 ms a frame);
+// what bounds ours is the work the peer has no part in, the element
+// model's: 2,000 SetMesh calls (each releasing one counted mesh reference,
+// taking another and marking the element dirty, about 0.05 ms), the dirty
+// list's sync of each element into its record (the records are cold, so
+// the first look at each misses the cache; about 0.11 ms), and the
+// rewrite's walk over the elements with the comparison of each one's
+// indices (about 0.04 ms). The draw's own time in llvmpipe varies from
+// process to process by about as much as the remaining gap.
 //
 // "CanvasUnchanged2000": every element's mesh is set again unchanged: ours
 // rebuilds nothing and draws the canvas's buffers as they are; the peer,

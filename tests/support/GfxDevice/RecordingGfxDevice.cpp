@@ -1,5 +1,6 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -147,6 +148,7 @@ std::vector<std::string> RecordingGfxDevice::CallsNamed(const std::string& name)
 void RecordingGfxDevice::ClearCalls()
 {
     calls.clear();
+    bufferWrites.clear();
 }
 
 void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil)
@@ -242,11 +244,14 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, int usageMode, int labe
 void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     Record("BeginBufferWrite offset=%zu size=%zu", offset, size);
+    bufferWrites.push_back({buffer, offset, size});
     if (mappingRefused)
         return nullptr;
     std::vector<uint8_t>& bytes = BytesOf(buffer);
     if (size != 0 && bytes.size() < offset + size)
         bytes.resize(offset + size);
+    if (writesScribbled && offset < bytes.size())
+        std::fill(bytes.begin() + std::ptrdiff_t(offset), bytes.begin() + std::ptrdiff_t(offset + size), 0xA5);
     return offset < bytes.size() ? bytes.data() + offset : nullptr;
 }
 

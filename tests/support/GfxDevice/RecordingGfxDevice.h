@@ -39,6 +39,17 @@ public:
     void SetChunksRefused(bool refused) { chunksRefused = refused; }
     // Makes BeginBufferWrite answer null.
     void SetBufferMappingRefused(bool refused) { mappingRefused = refused; }
+    // Makes BeginBufferWrite fill the bytes it hands out with a pattern, as
+    // a device's staging memory holds whatever it held: what the writer
+    // leaves unwritten shows.
+    void SetBufferWritesScribbled(bool scribbled) { writesScribbled = scribbled; }
+    // Every BeginBufferWrite since the last ClearCalls, by buffer.
+    struct BufferWrite
+    {
+        const GfxBuffer* buffer;
+        size_t offset, size;
+    };
+    const std::vector<BufferWrite>& BufferWrites() const { return bufferWrites; }
 
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void RecordDraw(RecordedDraw draw) { draws.push_back(std::move(draw)); }
@@ -117,6 +128,8 @@ private:
     std::vector<VertexDeclaration*> declarations;
     bool chunksRefused = false;
     bool mappingRefused = false;
+    bool writesScribbled = false;
+    std::vector<BufferWrite> bufferWrites;
     uintptr_t lastConstantBuffer = 0;
 };
 

@@ -223,6 +223,11 @@ public:
     static void PrepareBatch(BatchFrame& frame, bool force);
     static void ProcessBatch(BatchFrame& frame, bool force);
     static void RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers);
+    static bool WritesInGroups(const dynamic_array<Animator*>& selected);
+    // How many animators a batch writes back and announces together (0:
+    // the whole batch at once, the order the tests compare it with).
+    static void SetWriteBackGroupSize(size_t size);
+    static size_t GetWriteBackGroupSize();
     void WriteEvaluatedValues(float graphDelta, float unscaledDelta);
 
     // Jobs and main-thread steps of a batch.

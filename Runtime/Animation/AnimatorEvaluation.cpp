@@ -1,6 +1,7 @@
 // One frame of all Animators: which take part, the evaluation jobs, the
 // events and root motion on the main thread, then the write-back jobs and
-// the curve writes; and the pose evaluation with its root-motion arithmetic.
+// the curve writes in groups; and the pose evaluation with its root-motion
+// arithmetic.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/ClipBindingSet.h"
 #include "Runtime/Animation/CurveBinding.h"
+#include "Runtime/Animation/HierarchyOverlap.h"
 #include "Runtime/Animation/TransformBinding.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/QuaternionConversions.h"
@@ -54,17 +56,17 @@ float HumanScaleOf(const kinetra::AvatarConstant* avatar)
     return human != nullptr ? human->m_HumanScale : 1.0f;
 }
 
-// Runs one job per Animator of the list and waits for them all.
+// Runs one job per Animator of the range and waits for them all.
 // The group runs in any order; `lastFirst` lists the animators from the
 // end, so that where the jobs run one after another the first animator's
 // work is the most recent when the main thread goes through them in order.
-void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound,
+void RunJobGroup(JobFunctionAndData* jobs, Animator* const* animators, size_t size, JobFunc function, bool onlyBound,
                  bool lastFirst = false)
 {
     int count = 0;
-    for (size_t i = 0; i < animators.size(); ++i)
+    for (size_t i = 0; i < size; ++i)
     {
-        Animator* animator = animators[lastFirst ? animators.size() - 1 - i : i];
+        Animator* animator = animators[lastFirst ? size - 1 - i : i];
         if (!onlyBound || animator->IsBound())
             jobs[count++] = JobFunctionAndData{function, animator};
     }
@@ -74,6 +76,17 @@ void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& anima
     ScheduleMultipleJobs(fence, jobs, count);
     SyncFence(fence);
 }
+
+void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound)
+{
+    RunJobGroup(jobs, animators.data(), animators.size(), function, onlyBound);
+}
+
+// The write of a batch goes in groups of this many animators, each group's
+// transform changes announced right after its write-back, while its
+// hierarchies are still in the cache (a whole batch of thousands outgrows
+// it, and the announcement would fetch every transform again).
+size_t g_WriteBackGroupSize = 16;
 
 // Immediate destruction is not allowed while script callbacks run.
 struct DisallowImmediateDestruction
@@ -190,9 +203,9 @@ void Animator::PrepareBatch(BatchFrame& frame, bool force)
 }
 
 // The visible animators write their pose: the human ones through their
-// pose, IK and one IK pass per layer that asks for it, then every one's
-// write-back on the workers and its curve values and transforms on the
-// main thread.
+// pose, IK and one IK pass per layer that asks for it, then, group by
+// group, every one's write-back on the workers and its curve values and
+// transforms on the main thread.
 void Animator::ProcessBatch(BatchFrame& frame, bool force)
 {
     dynamic_array<Animator*>& selected = frame.selected;
@@ -219,10 +232,47 @@ void Animator::ProcessBatch(BatchFrame& frame, bool force)
     }
     if (!human.empty())
         RunHumanPasses(frame.jobs, human, maxLayers);
-    RunJobGroup(frame.jobs, selected, &Animator::WriteBackJob, true, true);
-    DisallowImmediateDestruction scope;
-    for (Animator* animator : selected)
-        animator->WriteEvaluatedValues(frame.graphDelta, frame.unscaledDelta);
+    const size_t group = WritesInGroups(selected) ? g_WriteBackGroupSize : selected.size();
+    for (size_t begin = 0; begin < selected.size(); begin += group)
+    {
+        const size_t size = std::min(group, selected.size() - begin);
+        RunJobGroup(frame.jobs, selected.data() + begin, size, &Animator::WriteBackJob, true, true);
+        DisallowImmediateDestruction scope;
+        for (size_t i = begin; i < begin + size; ++i)
+            selected[i]->WriteEvaluatedValues(frame.graphDelta, frame.unscaledDelta);
+    }
+}
+
+// Writing in groups gives what writing all back before the first
+// announcement gives only when no animator's main-thread write can run
+// other code before a later group's write-back (float and object curves
+// can enable behaviours or swap objects) and no hierarchy holds another
+// (an ancestor's announcement would reach the nested animator's transforms
+// before their write, and announce them twice).
+bool Animator::WritesInGroups(const dynamic_array<Animator*>& selected)
+{
+    if (g_WriteBackGroupSize == 0 || selected.size() <= g_WriteBackGroupSize)
+        return false;
+    dynamic_array<Transform*> roots(MemLabel::TempAlloc);
+    roots.reserve(selected.size());
+    for (const Animator* animator : selected)
+    {
+        const AnimatorBoundSet* set = animator->m_BoundSet;
+        if (set != nullptr && (!set->floatCurves.empty() || !set->pptrCurves.empty()))
+            return false;
+        roots.push_back(&TransformOf(*animator));
+    }
+    return !AnyHierarchyOverlaps(roots);
+}
+
+void Animator::SetWriteBackGroupSize(size_t size)
+{
+    g_WriteBackGroupSize = size;
+}
+
+size_t Animator::GetWriteBackGroupSize()
+{
+    return g_WriteBackGroupSize;
 }
 
 void Animator::RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers)

@@ -271,6 +271,10 @@ void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::BoundValue
         auto* transform = static_cast<Transform*>(curve.targetObject);
         if (transform == nullptr || transform == excluded)
             continue;
+        // The announcement of the changes follows the write soon: the
+        // children lists it walks, which the write does not read, load
+        // meanwhile instead of one after another along each chain.
+        transform->PrefetchChildren();
         if (curve.kind == kBindPosition && index < values.positions.size())
             WritePosition(*transform, values.positions[index], set.rectTransform);
         else if (curve.kind == kBindScale && index < values.scales.size())

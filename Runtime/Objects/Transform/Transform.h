@@ -117,6 +117,8 @@ public:
         CloseRemovedChildren();
         return m_Children;
     }
+    // Starts loading the list of children, for a walk over the subtree soon.
+    void PrefetchChildren() const { __builtin_prefetch(m_Children.data()); }
     // Appends a child without announcement; its m_Father is the caller's.
     void AppendChildInternal(Transform* child);
     void SetParentInternal(Transform* father) { m_Father = father; }

@@ -4,6 +4,19 @@
 // job batches and writes the poses back. Beside it, legacy Animation
 // components playing the same clips with the same weights on an identical
 // set of hierarchies. After the run both sets must hold the same poses.
+//
+// Neither size reaches the legacy components' speed yet. At 200 the scene
+// fits the cache and the evaluation's own work bounds the frame (the curve
+// sampling, the mixer's blend and the sample maps, about three fifths of
+// it). At 2,000 it is the memory: the scene is far larger than the
+// last-level cache, so each Animator's state comes from memory every frame.
+// The write-back and the announcement of the transform changes go group by
+// group, the children lists loading while the transforms are written, so
+// the announcement finds them in the cache; what remains is the
+// evaluation's first reads of the state no other phase touches (its two
+// clip playables' key caches of 4 KB each, its value arrays and sample
+// maps) and of the transforms. Closing it takes a smaller state per
+// Animator, not another order of the phases.
 #include "Runtime/Animation/AnimationClipPlayable.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"

@@ -84,11 +84,29 @@ void PlaceIKGoal(Object* receiver, int, MessageData& data)
         accepted = user.animator->SetIKHint(user.hintGoal, user.hintPosition, user.hintWeight) && accepted;
     user.accepted.push_back(accepted);
 }
+Object* ProduceChangeRecorder(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TestChangeRecorder, label)(label);
+}
+
+void RecordTransformChange(Object* receiver, int, MessageData& data)
+{
+    auto& recorder = *static_cast<TestChangeRecorder*>(receiver);
+    if (recorder.log != nullptr)
+        recorder.log->push_back(std::string(recorder.GetGameObject().GetName()) + " " + std::to_string(int(data.data)));
+    if (recorder.disableOnChange != nullptr)
+    {
+        recorder.disableOnChange->SetEnabled(false);
+        recorder.disableOnChange = nullptr;
+    }
+}
 } // namespace
 
 void RegisterAnimatorTestMessages()
 {
     GetMessageHandler().RegisterMessageCallback(kClassTestIKUser, kOnAnimatorIK, &PlaceIKGoal, 0);
+    GetMessageHandler().RegisterMessageCallback(kClassTestChangeRecorder, kOnTransformChanged, &RecordTransformChange,
+                                                kMessageDataInt);
 }
 
 void RegisterAnimatorTestClasses()
@@ -97,6 +115,8 @@ void RegisterAnimatorTestClasses()
                           sizeof(TestController), &ProduceController, false);
     Object::RegisterClass(Avatar::kClassID, kClassNamedObject, "Avatar", sizeof(TestAvatar), &ProduceAvatar, false);
     Object::RegisterClass(kClassTestIKUser, kClassComponent, "TestIKUser", sizeof(TestIKUser), &ProduceIKUser, false);
+    Object::RegisterClass(kClassTestChangeRecorder, kClassComponent, "TestChangeRecorder", sizeof(TestChangeRecorder),
+                          &ProduceChangeRecorder, false);
 }
 
 GenericBinding PositionBinding(const char* path)

@@ -91,7 +91,24 @@ public:
     std::vector<bool> accepted;
 };
 
-// The test doubles' classes, and the IK user's message (a program whose
+constexpr int kClassTestChangeRecorder = 266;
+
+// A component that handles "OnTransformChanged": it adds its GameObject's
+// name and the change mask to `log`, and may disable an Animator on the
+// first change it hears.
+class TestChangeRecorder final : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassTestChangeRecorder;
+    explicit TestChangeRecorder(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "TestChangeRecorder"; }
+
+    std::vector<std::string>* log = nullptr;
+    Animator* disableOnChange = nullptr;
+};
+
+// The test doubles' classes, and the IK user's and recorder's messages (a program whose
 // start-up runs the object model registers them once it has run).
 void RegisterAnimatorTestClasses();
 void RegisterAnimatorTestMessages();

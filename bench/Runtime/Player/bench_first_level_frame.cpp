@@ -13,16 +13,16 @@
 // same number of draws and triangles (the engine's counted by its device)
 // and read back the same pixels, or both sides fail.
 //
-// What bounds ours, on two pinned processors of a virtual machine: its main
-// thread spends about 0.1 ms more of each frame than the plain program
-// (0.24-0.26 ms against 0.16-0.17 ms of processor time), and the rest of
-// both frames is llvmpipe's rasteriser threads. No job worker wakes in this
-// frame (the camera culls so small a scene itself): ours took 1.31-1.50 ms
-// against 1.15-1.23 ms, a median of 0.86x. While a worker was woken for the
-// culling and then polled by yielding for about a millisecond, ours took
-// 1.12-1.46 ms, a median of 1.0x, although that polling was most of the
-// process's system time: a processor kept from idling wakes the rasterisers
-// sooner, which is the machine's doing and not work of ours.
+// What bounds ours: its main thread spends about 0.1 ms more of each frame
+// than the plain program (0.24-0.26 ms against 0.16-0.17 ms of processor
+// time), and the rest of both frames is llvmpipe's rasteriser threads. No
+// job worker wakes in this frame (the camera culls so small a scene itself).
+// On three pinned processors of a virtual machine that took ours from a
+// median of 0.76x to 0.95x (five interleaved runs each), since the worker's
+// polling no longer takes a rasteriser's processor. On two it went from
+// 1.0x to 0.86x: there the polling worker kept the second processor from
+// idling, which wakes the rasterisers sooner; that is the machine's doing
+// and not work of ours.
 
 #include <GLES3/gl3.h>
 

@@ -14,7 +14,6 @@
 
 namespace
 {
-const int kLightRendererTestsPerJob = 500;
 const int kMaxRendererLightJobs = 16;
 const int kVertexLitPath = 0;
 
@@ -279,6 +278,13 @@ void ScheduleRendererLightJobs(CullResults& results, int renderingPath)
     {
         data->entries[j].set_memory_label(MemLabel::TempJobAlloc);
         data->entries[j].reserve(static_cast<size_t>(data->ranges[j].count) * 5);
+    }
+    if (tests < kLightRendererTestsPerJob || GetJobQueue() == nullptr)
+    {
+        for (int j = 0; j < data->rangeCount; ++j)
+            CullRendererLightsJob(data, static_cast<unsigned>(j));
+        CombineRendererLights(data);
+        return;
     }
     ScheduleJobForEach(lighting.rendererLightFence, &CullRendererLightsJob, data, data->rangeCount,
                        &CombineRendererLights);

@@ -12,6 +12,11 @@
 struct CullResults;
 struct VisibleNode;
 
+// Light-to-renderer tests per job. Fewer than one job's worth are run on the
+// calling thread: a single job would not run beside anything worth the
+// hand-over.
+const int kLightRendererTestsPerJob = 500;
+
 struct LightIndexEntry
 {
     int32_t activeLightIndex;
@@ -46,7 +51,8 @@ RendererLights GetRendererLights(const CullResults& results, int visibleNodeInde
 
 // The light culling step on its own, for a camera's planes.
 void CullLightsForCamera(CullResults& results, const LightCullingCamera& camera);
-// The per-renderer lists over results.visibleNodes; scheduled into the fence.
+// The per-renderer lists over results.visibleNodes: scheduled into the
+// fence, or made at once when they are few.
 void ScheduleRendererLightJobs(CullResults& results, int renderingPath);
 
 // Importance bonus of a render mode: auto 0, important +1000, not important -1000.

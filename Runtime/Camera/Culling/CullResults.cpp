@@ -95,7 +95,8 @@ void CombineVisibleNodeJobs(void* userData)
 }
 
 // Sizes the visible nodes and splits each list's visible indices into
-// ranges of at least 500; schedules one job per range and the combine.
+// ranges of at least 500; schedules one job per range and the combine, or
+// runs them here for few nodes.
 void ScheduleVisibleNodeJobs(CullResults& results)
 {
     size_t total = 0;
@@ -141,6 +142,13 @@ void ScheduleVisibleNodeJobs(CullResults& results)
             range.collectedStart = offsets[l] + range.first;
             range.collectedCount = 0;
         }
+    }
+    if (total < size_t(kVisibleNodesMinimumForWorkers) || GetJobQueue() == nullptr)
+    {
+        for (int r = 0; r < data->rangeCount; ++r)
+            VisibleNodeJob(data, static_cast<unsigned>(r));
+        CombineVisibleNodeJobs(data);
+        return;
     }
     ScheduleJobForEach(results.nodeFence, &VisibleNodeJob, data, data->rangeCount, &CombineVisibleNodeJobs);
 }

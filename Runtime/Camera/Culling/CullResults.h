@@ -18,6 +18,9 @@ struct IntermediateRenderers;
 struct ShadowedLights;
 
 const int kVisibleNodesMinimumPerJob = 500;
+// Fewer visible nodes are filled in on the calling thread, which waits for
+// them at once.
+const int kVisibleNodesMinimumForWorkers = 1024;
 
 struct VisibleNode
 {

@@ -51,20 +51,47 @@ void CullSceneJob(void* userData, unsigned rangeIndex)
     range.count = static_cast<int64_t>(candidates.size);
 }
 
-void CombineCullSceneJobs(void* userData)
+// Moves each range's survivors up behind the previous range's.
+void CompactCulledRanges(SceneCullJobData& data)
 {
-    SceneCullJobData* data = static_cast<SceneCullJobData*>(userData);
-    uint32_t* indices = data->output->indices;
+    uint32_t* indices = data.output->indices;
     size_t total = 0;
-    for (int r = 0; r < data->rangeCount; ++r)
+    for (int r = 0; r < data.rangeCount; ++r)
     {
-        const BlockRange& range = data->ranges[r];
+        const BlockRange& range = data.ranges[r];
         if (total != static_cast<size_t>(range.start) && range.count > 0)
             std::memmove(indices + total, indices + range.start, static_cast<size_t>(range.count) * sizeof(uint32_t));
         total += static_cast<size_t>(range.count);
     }
-    data->output->size = total;
+    data.output->size = total;
+}
+
+void CombineCullSceneJobs(void* userData)
+{
+    SceneCullJobData* data = static_cast<SceneCullJobData*>(userData);
+    CompactCulledRanges(*data);
     KOVEX_FREE(MemLabel::TempJobAlloc, data);
+}
+
+void PrepareListCulling(SceneCullJobData& data, const CullingParameters& parameters, const RendererCullData& list,
+                        IndexList& output)
+{
+    data.parameters = &parameters;
+    data.list = &list;
+    data.output = &output;
+    data.rangeCount =
+        SplitBlockRangesMinSize(data.ranges, static_cast<int64_t>(list.count), kSceneCullingMinimumPerJob);
+}
+
+// A list culled here, in the ranges its jobs would have: the custom
+// callback sees the same candidates either way.
+void CullListNow(const CullingParameters& parameters, const RendererCullData& list, IndexList& output)
+{
+    SceneCullJobData data;
+    PrepareListCulling(data, parameters, list, output);
+    for (int r = 0; r < data.rangeCount; ++r)
+        CullSceneJob(&data, static_cast<unsigned>(r));
+    CompactCulledRanges(data);
 }
 
 inline bool IsOutsidePlane(const AABB& box, const Vector3f& normal, float distance)
@@ -151,37 +178,45 @@ void CullSceneJobs(JobFence& fence, const JobFence& dependsOn, const CullingPara
                    SceneCullingOutput& output)
 {
     int nonEmpty = 0;
+    size_t renderers = 0;
     for (const RendererCullData& list : parameters.renderers)
+    {
         nonEmpty += list.count > 0 ? 1 : 0;
+        renderers += list.count;
+    }
     for (int l = 0; l < kCullingListCount; ++l)
         output.lists[l].size = 0;
     if (nonEmpty == 0)
         return;
+    if (renderers < size_t(kSceneCullingMinimumForWorkers) || GetJobQueue() == nullptr)
+    {
+        SyncFence(fence);
+        JobFence wait = dependsOn;
+        SyncFence(wait);
+        for (int l = 0; l < kCullingListCount; ++l)
+            if (parameters.renderers[l].count > 0)
+                CullListNow(parameters, parameters.renderers[l], output.lists[l]);
+        return;
+    }
     JobFenceList* fences = JobFenceList::Create(fence, nonEmpty);
     for (int l = 0; l < kCullingListCount; ++l)
     {
         const RendererCullData& list = parameters.renderers[l];
         if (list.count == 0)
             continue;
-        SceneCullJobData* data =
-            static_cast<SceneCullJobData*>(KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(SceneCullJobData)));
-        if (data == nullptr)
-            continue;
-        data->parameters = &parameters;
-        data->list = &list;
-        data->output = &output.lists[l];
-        data->rangeCount =
-            SplitBlockRangesMinSize(data->ranges, static_cast<int64_t>(list.count), kSceneCullingMinimumPerJob);
-        if (fences == nullptr ||
-            !fences->AddJobForEach(&CullSceneJob, data, data->rangeCount, dependsOn, &CombineCullSceneJobs))
+        auto* data = static_cast<SceneCullJobData*>(KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(SceneCullJobData)));
+        if (data != nullptr)
         {
-            // Without job memory the list is culled here, in the same way.
-            JobFence wait = dependsOn;
-            SyncFence(wait);
-            for (int r = 0; r < data->rangeCount; ++r)
-                CullSceneJob(data, static_cast<unsigned>(r));
-            CombineCullSceneJobs(data);
+            PrepareListCulling(*data, parameters, list, output.lists[l]);
+            if (fences != nullptr &&
+                fences->AddJobForEach(&CullSceneJob, data, data->rangeCount, dependsOn, &CombineCullSceneJobs))
+                continue;
+            KOVEX_FREE(MemLabel::TempJobAlloc, data);
         }
+        // Without job memory the list is culled here, in the same way.
+        JobFence wait = dependsOn;
+        SyncFence(wait);
+        CullListNow(parameters, list, output.lists[l]);
     }
     if (fences != nullptr)
         fences->Schedule();

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -28,10 +29,14 @@ bool IsMainThreadGroup(const JobGroup* group)
     return group->kind.load(std::memory_order_relaxed) == kJobGroupMainThread;
 }
 
-// Polls (most of them yielding the processor, about a millisecond in all)
-// before an idle worker sleeps: jobs come in bursts, and a wake-up
-// through the semaphore costs more.
-constexpr int kWorkerIdlePolls = 1000;
+// How long an idle worker keeps polling (most polls yield the processor)
+// before it sleeps: jobs come in bursts, and a wake-up through the
+// semaphore costs more. Bounded in time, not in polls: where the processor
+// is shared with busy threads every yield is a switch to one of them and
+// back, and a fixed count of yields kept the worker taking their processor
+// for a millisecond or more after each burst. Rounds of about 50 µs, one
+// straight after the other, must not find the worker asleep.
+constexpr std::chrono::microseconds kWorkerIdleSpin{200};
 
 // A ready job's group is running at tag F − 1, which only the job that
 // finishes it changes: that job reads it then, F = tag + 1.
@@ -114,6 +119,12 @@ JobQueue::~JobQueue()
     Shutdown();
 }
 
+uint32_t JobQueue::GetSleepingWorkerCount() const
+{
+    const int32_t count = m_WakeCounter.GetCount();
+    return count < 0 ? static_cast<uint32_t>(-count) : 0;
+}
+
 Thread* JobQueue::GetWorkerThread(uint32_t i) const
 {
     return (m_Threads != nullptr && i < m_WorkerCount) ? &m_Threads[i] : nullptr;
@@ -122,22 +133,29 @@ Thread* JobQueue::GetWorkerThread(uint32_t i) const
 void* JobQueue::WorkerLoop(void* context)
 {
     JobQueue* queue = static_cast<JobQueue*>(context);
-    int idlePolls = 0;
+    bool idle = false;
+    std::chrono::steady_clock::time_point idleSince;
     SpinWait spin;
     while (queue->m_Quit.load(std::memory_order_acquire) == 0)
     {
         if (queue->ExecuteReadyJob(false) || queue->RunScheduledGroup())
         {
-            idlePolls = 0;
+            idle = false;
             spin.Reset();
             continue;
         }
-        if (++idlePolls < kWorkerIdlePolls)
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (!idle)
+        {
+            idle = true;
+            idleSince = now;
+        }
+        if (now - idleSince < kWorkerIdleSpin)
         {
             spin.Once();
             continue;
         }
-        idlePolls = 0;
+        idle = false;
         spin.Reset();
         // A thread in the middle of taking a group may be about to push its
         // jobs; sleeping now could miss them.

@@ -63,6 +63,8 @@ public:
     void Shutdown();
 
     uint32_t GetWorkerCount() const { return m_WorkerCount; }
+    // Workers asleep until a wake-up, neither running jobs nor polling.
+    uint32_t GetSleepingWorkerCount() const;
     Thread* GetWorkerThread(uint32_t i) const;
     const char* GetQueueName() const { return m_QueueName; }
     const char* GetThreadName() const { return m_ThreadName; }

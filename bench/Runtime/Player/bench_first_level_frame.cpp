@@ -12,6 +12,17 @@
 // Before anything is timed both sides draw one frame: they must issue the
 // same number of draws and triangles (the engine's counted by its device)
 // and read back the same pixels, or both sides fail.
+//
+// What bounds ours: its main thread spends about 0.1 ms more of each frame
+// than the plain program (0.24-0.26 ms against 0.16-0.17 ms of processor
+// time), and the rest of both frames is llvmpipe's rasteriser threads. No
+// job worker wakes in this frame (the camera culls so small a scene itself).
+// On three pinned processors of a virtual machine that took ours from a
+// median of 0.76x to 0.95x (five interleaved runs each), since the worker's
+// polling no longer takes a rasteriser's processor. On two it went from
+// 1.0x to 0.86x: there the polling worker kept the second processor from
+// idling, which wakes the rasterisers sooner; that is the machine's doing
+// and not work of ours.
 
 #include <GLES3/gl3.h>
 

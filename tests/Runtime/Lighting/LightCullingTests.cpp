@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -96,6 +99,46 @@ TEST(RendererLights, EachVisibleRendererGetsTheLightsThatReachItMostImportantFir
     SyncRendererLightJobs(deferred);
     EXPECT_EQ(deferred.lighting->rendererLightOffsets.size(), 2u);
     EXPECT_TRUE(LightsOf(deferred, 0).empty());
+}
+
+// Around the number of light-to-renderer tests below which the lists are
+// made on the calling thread: the same lists on either side, jobs (a fence
+// to wait for) only from that number on.
+TEST(RendererLights, FewTestsAreRunHereAndManyInJobsToTheSameLists)
+{
+    CameraObject camera;
+    LightObject sun(kLightDirectional);
+    sun.light->SetCullingMask(~(1u << 5));
+    struct Case
+    {
+        int renderers;
+        bool inJobs;
+    };
+    // One light: one test per renderer.
+    const Case cases[] = {{1, false},
+                          {kLightRendererTestsPerJob - 1, false},
+                          {kLightRendererTestsPerJob, true},
+                          {kLightRendererTestsPerJob + 1, true},
+                          {4 * kLightRendererTestsPerJob, true}};
+    std::vector<std::unique_ptr<BoxRenderer>> boxes;
+    for (const Case& c : cases)
+    {
+        // Every third box is on the layer the sun leaves out.
+        while (int(boxes.size()) < c.renderers)
+            boxes.push_back(std::make_unique<BoxRenderer>(AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)),
+                                                          boxes.size() % 3 == 0 ? 5 : 0));
+        CullResults results;
+        CullLightsForCamera(results, LightCullingViewOf(*camera.camera));
+        ASSERT_EQ(GetActiveLights(results).lights.size(), 1u);
+        for (auto& box : boxes)
+            results.visibleNodes.push_back(NodeOf(*box));
+        ScheduleRendererLightJobs(results, 1);
+        EXPECT_EQ(results.lighting->rendererLightFence.IsSet(), c.inJobs) << c.renderers << " renderers";
+        SyncRendererLightJobs(results);
+        for (int k = 0; k < c.renderers; ++k)
+            ASSERT_EQ(LightsOf(results, k), k % 3 == 0 ? std::vector<int>{} : std::vector<int>{0})
+                << "renderer " << k << " of " << c.renderers;
+    }
 }
 
 TEST(RendererLights, CullSceneCullsLightsWhenAsked)

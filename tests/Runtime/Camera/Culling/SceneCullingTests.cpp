@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -319,6 +321,71 @@ TEST_F(SceneCullingTest, CallbacksRunOnceAfterVisibilityAndRemovalsWait)
     EXPECT_EQ(GetRendererScene().GetNode(asking.GetSceneHandle()).disabled, 1);
     GetRendererScene().ProcessPendingRemovals();
     EXPECT_EQ(GetRendererScene().GetRendererCount(), 2u);
+}
+
+// Scenes around the size below which culling runs on the calling thread,
+// each the one before plus more renderers: the visible set and nodes are
+// those of a one-renderer-at-a-time reference on either side, and only from
+// that size on is there a fence of jobs to wait for.
+TEST_F(SceneCullingTest, SmallScenesAreCulledHereAndLargerOnesInJobsToTheSameSet)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> across(-12, 12);
+    std::uniform_real_distribution<float> depth(-60, -20);
+    struct Case
+    {
+        int renderers;
+        bool inJobs;
+    };
+    const Case cases[] = {{1, false},
+                          {kSceneCullingMinimumForWorkers - 1, false},
+                          {kSceneCullingMinimumForWorkers, true},
+                          {kSceneCullingMinimumForWorkers + 1, true},
+                          {3 * kSceneCullingMinimumForWorkers, true}};
+    size_t fewestNodes = SIZE_MAX, mostNodes = 0;
+    for (const Case& c : cases)
+    {
+        // A quarter behind the camera, a quarter on a layer it does not draw.
+        while (int(renderers.size()) < c.renderers)
+        {
+            const int i = int(renderers.size());
+            const float z = i % 4 == 1 ? -depth(random) : depth(random);
+            Add(AABB(Vector3f(across(random), across(random), z), Vector3f(1, 1, 1)), i % 4 == 2 ? 2 : 0);
+        }
+        CullResults results;
+        SetUpCamera(results);
+        results.parameters.cullingMask = ~(1u << 2);
+        JobFence fence;
+        CullSceneJobs(fence, JobFence(), results.parameters, results.sceneCullingOutput);
+        EXPECT_EQ(fence.IsSet(), c.inJobs) << c.renderers << " renderers";
+        SyncFence(fence);
+
+        const RendererScene& scene = GetRendererScene();
+        std::vector<uint32_t> expected;
+        std::vector<BaseRenderer*> expectedRenderers;
+        for (uint32_t i = 0; i < scene.GetRendererCount(); ++i)
+            if (scene.GetNodes()[i].layer != 2 &&
+                IntersectAABBPlaneBounds(scene.GetBounds()[i], results.parameters.cullingPlanes, 6))
+            {
+                expected.push_back(i);
+                expectedRenderers.push_back(scene.GetNodes()[i].renderer);
+            }
+        const IndexList& visible = results.sceneCullingOutput.lists[kDynamicRenderers];
+        EXPECT_EQ(std::vector<uint32_t>(visible.indices, visible.indices + visible.size), expected)
+            << c.renderers << " renderers";
+
+        // The whole culling, visible nodes included, on both sides of their
+        // own limit too.
+        CullResults whole;
+        SetUpCamera(whole);
+        whole.parameters.cullingMask = ~(1u << 2);
+        CullScene(whole, nullptr);
+        EXPECT_EQ(VisibleRenderers(whole), expectedRenderers) << c.renderers << " renderers";
+        fewestNodes = std::min(fewestNodes, expectedRenderers.size());
+        mostNodes = std::max(mostNodes, expectedRenderers.size());
+    }
+    EXPECT_LT(fewestNodes, size_t(kVisibleNodesMinimumForWorkers));
+    EXPECT_GE(mostNodes, size_t(kVisibleNodesMinimumForWorkers));
 }
 
 TEST_F(SceneCullingTest, EmptySceneYieldsEmptyResults)

@@ -403,6 +403,25 @@ TEST(JobQueue, WorkersAreNamedAndCounted)
     EXPECT_EQ(nullptr, queue->GetWorkerThread(3));
 }
 
+// Idle workers poll for a short while after their last job and then sleep;
+// a job scheduled while they sleep wakes one, which runs it with no help
+// from the caller (who only watches for it). Several rounds: a worker that
+// woke up falls asleep again.
+TEST(JobQueue, IdleWorkersFallAsleepAndAJobWakesOne)
+{
+    auto queue = MakeQueue(2);
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE(WaitFor([&] { return queue->GetSleepingWorkerCount() == 2; })) << "round " << round;
+        Counter counter;
+        JobFence fence;
+        queue->ScheduleJob(fence, &CountJob, &counter);
+        ASSERT_TRUE(WaitFor([&] { return counter.runs.load() == 1; })) << "round " << round;
+        EXPECT_NE(std::this_thread::get_id(), counter.lastThread);
+        SyncFence(fence);
+    }
+}
+
 // Many threads schedule and wait at once; every job runs exactly once.
 TEST(JobQueue, ConcurrentSchedulersAndWaiters)
 {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/gi/GIKit.h"
+#include "platform/gi/KitRGBM.h"
 
 namespace Enlighten {
 
@@ -409,93 +410,135 @@ private:
     // update, lights the points anew and writes the gathered light as the
     // output; true while the points' light still changes.
     bool LightSystem(BaseSystem& system) {
-        const RadSystemCore* core = system.GetCore();
         float environment[3] = {0, 0, 0};
         if (const BaseUpdateManager::Environment* found = EnvironmentOf(system.GetEnvironmentId()))
             ComputeEnvironmentMean(found->texels.data(), found->resolution, environment);
-        const UpdateManagerWorkerProperties& properties = m_Manager.m_Properties;
-        const InputWorkspace* workspace = system.GetInputWorkspace();
+        const int points = GetNumberOfPointsInInputWorkspace(system.GetInputWorkspace());
+        Gather(system, points);
+        const bool settling = LightPoints(system, points, environment);
+        WriteOutput(system, points, environment);
+        return settling;
+    }
+
+    // What each point gathers of the light sent last update and how much of
+    // its hemisphere the system's points cover; without form factors the
+    // points gather nothing and see the whole environment.
+    static void Gather(BaseSystem& system, int points) {
         const FormFactorSet& formFactors = system.GetFormFactors();
-        // Without form factors the points gather nothing and see the whole environment.
-        const int points = GetNumberOfPointsInInputWorkspace(workspace);
         std::vector<float>& sent = system.GetSentLight();
         std::vector<float>& gathered = system.GetGatherScratch();
         std::vector<float>& coverage = system.GetCoverageScratch();
-        gathered.assign(size_t(points) * 3, 0.0f);
-        coverage.assign(size_t(points), 0.0f);
+        gathered.resize(size_t(points) * 3);
+        coverage.resize(size_t(points));
+        // The gather writes every point: the buffers are cleared only where it does not run.
         if (formFactors.GetPointCount() == points && sent.size() == size_t(points) * 3)
             GatherOverFormFactors(formFactors, sent.data(), gathered.data(), coverage.data());
+        else {
+            std::fill(gathered.begin(), gathered.end(), 0.0f);
+            std::fill(coverage.begin(), coverage.end(), 0.0f);
+        }
         sent.resize(size_t(points) * 3);
+    }
 
+    // Each point sends its emission and its albedo times the direct, gathered
+    // and environment light; the input lighting keeps a copy. True while a
+    // point's light still moves.
+    bool LightPoints(BaseSystem& system, int points, const float environment[3]) const {
+        const float bounce = m_Manager.m_Properties.bounceScale;
+        const float* gathered = system.GetGatherScratch().data();
+        const float* coverage = system.GetCoverageScratch().data();
+        float* sent = system.GetSentLight().data();
+        std::vector<float>& lighting = system.GetInputLightingForWriting();
+        lighting.resize(size_t(points) * 4);
+        // A missing buffer reads as black: a stride of 0 over one black colour.
+        static constexpr float kBlack[4] = {0, 0, 0, 0};
         const SystemAlbedoData& albedo = system.GetAlbedoData();
         const float* albedos = PointColoursOf(albedo.albedo, points);
         const float* emissions = PointColoursOf(albedo.emissive, points);
-        std::vector<float>& lighting = system.GetInputLightingForWriting();
-        lighting.resize(size_t(points) * 4);
-        bool settling = false;
-        for (int i = 0; i < points; ++i) {
+        const size_t albedoStride = albedos != nullptr ? 4 : 0, emissionStride = emissions != nullptr ? 4 : 0;
+        albedos = albedos != nullptr ? albedos : kBlack;
+        emissions = emissions != nullptr ? emissions : kBlack;
+        const float* positions = points > 0 ? system.GetInputWorkspace()->points.data() : nullptr;
+        float largestChange = 0.0f;
+        for (size_t i = 0; i < size_t(points); ++i) {
             float direct[3];
-            DirectLight(workspace->points.data() + size_t(i) * 6, direct);
-            const float open = std::max(0.0f, 1.0f - coverage[size_t(i)]);
-            for (int c = 0; c < 3; ++c) {
-                const float incoming =
-                    direct[c] + properties.bounceScale * gathered[size_t(i) * 3 + c] + open * environment[c];
-                const float reflectance = albedos != nullptr ? albedos[size_t(i) * 4 + c] : 0.0f;
-                const float emission = emissions != nullptr ? emissions[size_t(i) * 4 + c] : 0.0f;
-                const float out = emission + reflectance * incoming;
-                settling = settling || std::fabs(out - sent[size_t(i) * 3 + c]) > 1e-4f;
-                sent[size_t(i) * 3 + c] = out;
-                lighting[size_t(i) * 4 + c] = out;
+            DirectLight(positions + i * 6, direct);
+            const float open = std::max(0.0f, 1.0f - coverage[i]);
+            for (size_t c = 0; c < 3; ++c) {
+                const float incoming = direct[c] + bounce * gathered[i * 3 + c] + open * environment[c];
+                const float out = emissions[i * emissionStride + c] + albedos[i * albedoStride + c] * incoming;
+                largestChange = std::max(largestChange, std::fabs(out - sent[i * 3 + c]));
+                sent[i * 3 + c] = out;
+                lighting[i * 4 + c] = out;
             }
-            lighting[size_t(i) * 4 + 3] = 1.0f;
+            lighting[i * 4 + 3] = 1.0f;
         }
+        return largestChange > 1e-4f;
+    }
 
+    // The gathered light (times the output scale) into each point's output
+    // texel, and the environment's alone into the texels no point lies in.
+    void WriteOutput(BaseSystem& system, int points, const float environment[3]) {
+        const RadSystemCore* core = system.GetCore();
         IGpuTexture* texture = system.GetOutputTexture(0, kOutputFormatRGBM);
         IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
         uint8_t* pixels = updater != nullptr ? static_cast<uint8_t*>(updater->GetTextureData()) : nullptr;
-        if (pixels == nullptr || core == nullptr) return settling;
-        const float scale = properties.indirectOutputScale;
-        // Texels no point lies in see the whole environment.
-        const float open[3] = {environment[0] * scale, environment[1] * scale, environment[2] * scale};
-        uint8_t encoded[4];
-        EncodeRGBM(open, system.GetOutputColourSpace(), encoded);
-        const int width = core->outputWidth, height = core->outputHeight;
+        if (pixels == nullptr || core == nullptr) return;
         std::lock_guard<std::mutex> lock(m_Manager.m_OutputMutex);
         updater->BeginUpdate();
-        const int pitch = updater->GetRowPitch();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) std::memcpy(pixels + size_t(y) * size_t(pitch) + size_t(x) * 4, encoded, 4);
-        for (int i = 0; i < points; ++i) {
-            int x = 0, y = 0;
-            if (!TexelOfPoint(*workspace, i, width, height, x, y)) continue;
-            const float uncovered = std::max(0.0f, 1.0f - coverage[size_t(i)]);
-            float irradiance[3];
-            for (int c = 0; c < 3; ++c)
-                irradiance[c] = scale * (gathered[size_t(i) * 3 + c] + uncovered * environment[c]);
-            EncodeRGBM(irradiance, system.GetOutputColourSpace(), pixels + size_t(y) * size_t(pitch) + size_t(x) * 4);
-        }
+        if (system.GetOutputColourSpace() == 1)
+            WriteTexels(LinearRGBMEncoder(), system, points, environment, pixels, updater->GetRowPitch());
+        else WriteTexels(GammaRGBMEncoder(), system, points, environment, pixels, updater->GetRowPitch());
         updater->EndUpdate();
         system.OnOutputWritten(0);
-        return settling;
+    }
+
+    // The texels four at a time through the colour space's encoder.
+    template <class Encoder>
+    void WriteTexels(const Encoder& encode, BaseSystem& system, int points, const float environment[3], uint8_t* pixels,
+                     int pitch) const {
+        const int width = system.GetCore()->outputWidth, height = system.GetCore()->outputHeight;
+        const float scale = m_Manager.m_Properties.indirectOutputScale;
+        RGBMTexels4 texels = {{environment[0] * scale}, {environment[1] * scale}, {environment[2] * scale}};
+        uint8_t encoded[16];
+        encode(texels, encoded);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) std::memcpy(pixels + size_t(y) * size_t(pitch) + size_t(x) * 4, encoded, 4);
+        if (points == 0 || width <= 0 || height <= 0) return;
+        const InputWorkspace& workspace = *system.GetInputWorkspace();
+        const bool placed = workspace.texelUVs.size() == workspace.points.size() / 3;
+        // Points without places fill the rows in order, as far as the output goes.
+        const int written = placed ? points : int(std::min(int64_t(points), int64_t(width) * height));
+        auto texelOf = [&](int i) {
+            int x = 0, y = 0;
+            if (placed) {
+                x = std::min(int(workspace.texelUVs[size_t(i) * 2] * float(width)), width - 1);
+                y = std::min(int(workspace.texelUVs[size_t(i) * 2 + 1] * float(height)), height - 1);
+            } else {
+                x = i % width;
+                y = i / width;
+            }
+            return pixels + size_t(y) * size_t(pitch) + size_t(x) * 4;
+        };
+        const float* gathered = system.GetGatherScratch().data();
+        const float* coverage = system.GetCoverageScratch().data();
+        for (int first = 0; first < written; first += 4) {
+            const int count = std::min(4, written - first);
+            for (int k = 0; k < count; ++k) {
+                const size_t i = size_t(first + k);
+                const float uncovered = std::max(0.0f, 1.0f - coverage[i]);
+                texels.red[k] = scale * (gathered[i * 3] + uncovered * environment[0]);
+                texels.green[k] = scale * (gathered[i * 3 + 1] + uncovered * environment[1]);
+                texels.blue[k] = scale * (gathered[i * 3 + 2] + uncovered * environment[2]);
+            }
+            encode(texels, encoded);
+            for (int k = 0; k < count; ++k) std::memcpy(texelOf(first + k), encoded + 4 * k, 4);
+        }
     }
 
     // A buffer's per-point colours when it has one per point.
     static const float* PointColoursOf(const AlbedoBuffer* buffer, int points) {
         return buffer != nullptr && buffer->pointCount == points ? buffer->PointColours() : nullptr;
-    }
-
-    // Point i's output texel: its place, or the i-th texel in rows without places.
-    static bool TexelOfPoint(const InputWorkspace& workspace, int i, int width, int height, int& x, int& y) {
-        if (width <= 0 || height <= 0) return false;
-        if (workspace.texelUVs.size() == workspace.points.size() / 3) {
-            x = std::min(int(workspace.texelUVs[size_t(i) * 2] * float(width)), width - 1);
-            y = std::min(int(workspace.texelUVs[size_t(i) * 2 + 1] * float(height)), height - 1);
-            return true;
-        }
-        if (int64_t(i) >= int64_t(width) * height) return false;
-        x = i % width;
-        y = i / width;
-        return true;
     }
 
     // The realtime lights' light on a point (position, normal), unshadowed.
@@ -712,32 +755,6 @@ void ComputeEnvironmentIrradianceSH(const float* texels, int resolution, ProbeRe
         out.rows[c][0] = float(coefficients[c][0] * kY0);
         for (int k = 1; k < 4; ++k) out.rows[c][k] = float(coefficients[c][k] * kY1 * (2.0 / 3.0));
     }
-}
-
-void EncodeRGBM(const float linear[3], int colourSpace, uint8_t out[4]) {
-    constexpr float kRange = 5.0f;
-    const float power = colourSpace == 1 ? 1.0f : 1.0f / 2.2f;
-    float value[3];
-    float largest = 0.0f;
-    for (int c = 0; c < 3; ++c) {
-        const float v = linear[c] > 0.0f ? linear[c] : 0.0f;
-        value[c] = colourSpace == 1 ? v : std::pow(v, power);
-        largest = value[c] > largest ? value[c] : largest;
-    }
-    // decode: kRange * a^power * rgb; the multiplier a^power >= largest / kRange.
-    float multiplier = largest / kRange;
-    multiplier = multiplier > 1.0f ? 1.0f : multiplier;
-    const bool linearSpace = colourSpace == 1;
-    float a = multiplier > 0.0f ? (linearSpace ? multiplier : std::pow(multiplier, 1.0f / power)) : 0.0f;
-    int alpha = int(std::ceil(a * 255.0f));
-    alpha = alpha < 1 ? 1 : (alpha > 255 ? 255 : alpha);
-    const float scale = kRange * (linearSpace ? float(alpha) / 255.0f : std::pow(float(alpha) / 255.0f, power));
-    for (int c = 0; c < 3; ++c) {
-        const float encoded = value[c] / scale;
-        const int byte = int(std::lround((encoded > 1.0f ? 1.0f : encoded) * 255.0f));
-        out[c] = uint8_t(byte);
-    }
-    out[3] = uint8_t(alpha);
 }
 
 }  // namespace Enlighten

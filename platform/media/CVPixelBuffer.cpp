@@ -13,10 +13,11 @@ public:
     std::unique_ptr<std::uint8_t[]> take(std::size_t size) {
         {
             std::lock_guard lock(mutex_);
-            for (auto it = free_.begin(); it != free_.end(); ++it)
+            // The latest released first: its memory is the likeliest still in the caches.
+            for (auto it = free_.rbegin(); it != free_.rend(); ++it)
                 if (it->first == size) {
                     auto bytes = std::move(it->second);
-                    free_.erase(it);
+                    free_.erase(std::next(it).base());
                     return bytes;
                 }
         }

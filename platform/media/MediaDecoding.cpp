@@ -326,9 +326,9 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
     return firstPacketReadable(format.get(), format->streams[info.tracks.front().trackID - 1], error);
 }
 
-// The BGRA conversion of frames of one size and format, on slice threads
-// (one per core): on one thread it would be the slowest step of a decode
-// whose frames come from several.
+// The BGRA conversion of frames of one size and format, on the decoding
+// thread itself: the decoder's frame threads already fill the cores, and a
+// scaler pool of its own would make each frame's slices wait for them.
 class BGRAConverter {
 public:
     ~BGRAConverter() { sws_freeContext(context_); }
@@ -362,7 +362,7 @@ private:
         av_opt_set_int(context_, "dsth", height, 0);
         av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0);
         av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(context_, "threads", 0, 0);
+        av_opt_set_int(context_, "threads", 1, 0);
         if (sws_init_context(context_, nullptr, nullptr) < 0) {
             sws_freeContext(context_);
             context_ = nullptr;

@@ -18,12 +18,20 @@ MediaPump<Item>::MediaPump(std::size_t capacity, Produce produce) : capacity_(ca
                 finished_ = true;
                 failed_ = result == DecodeResult::Error && !stop_;
                 error_ = std::move(error);
-                changed_.notify_all();
+                lock.unlock();
+                itemReady_.notify_all();
                 return;
             }
             items_.push_back(std::move(item));
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return stop_ || items_.size() < capacity_; });
+            // The reader is woken once the lock is free, so that it does
+            // not wake only to wait for the lock again.
+            if (items_.size() < capacity_) {
+                lock.unlock();
+                itemReady_.notify_all();
+                continue;
+            }
+            itemReady_.notify_all();
+            spaceFree_.wait(lock, [this] { return stop_ || items_.size() < capacity_; });
             if (stop_) return;
         }
     });
@@ -34,14 +42,15 @@ MediaPump<Item>::~MediaPump() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
     }
+    itemReady_.notify_all();
+    spaceFree_.notify_all();
     worker_.join();
 }
 
 template <typename Item>
 bool MediaPump<Item>::waitForItem(std::unique_lock<std::mutex>& lock) {
-    const bool ready = changed_.wait_for(lock, kPumpWait, [this] { return !items_.empty() || finished_; });
+    const bool ready = itemReady_.wait_for(lock, kPumpWait, [this] { return !items_.empty() || finished_; });
     if (!ready && !finished_) {
         finished_ = true;
         failed_ = true;
@@ -56,7 +65,8 @@ std::optional<Item> MediaPump<Item>::take() {
     if (!waitForItem(lock)) return std::nullopt;
     Item item = std::move(items_.front());
     items_.pop_front();
-    changed_.notify_all();
+    lock.unlock();
+    spaceFree_.notify_one();
     return item;
 }
 

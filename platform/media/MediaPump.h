@@ -45,7 +45,8 @@ private:
 
     const std::size_t capacity_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable itemReady_;  // the reader waits on it
+    std::condition_variable spaceFree_;  // the worker waits on it when the queue is full
     std::deque<Item> items_;
     bool finished_ = false;
     bool failed_ = false;

@@ -1,23 +1,17 @@
 // Frames per second of decoding a generated 1280x720 H.264 clip to BGRA:
 // the asset reader (decoding on its worker) beside FFmpeg's own decode loop
-// written plainly (send packet, receive frame, sws_scale to BGRA) with the
-// frame and slice threads FFmpeg's tools use, and beside the ffmpeg command
-// line decoding into its null output converting to BGRA too (`ffmpeg
-// -benchmark ... -pix_fmt bgra -f null -`, its own "rtime": no process
-// start). The reader joins its worker when it goes, so the runs can be
-// interleaved.
+// written plainly (send packet, receive frame, sws_scale to BGRA; in
+// tests/support/media/PlainFFmpegDecode.cpp) with the frame and slice
+// threads FFmpeg's tools use, and beside the ffmpeg command line decoding
+// into its null output converting to BGRA too (`ffmpeg -benchmark ...
+// -pix_fmt bgra -f null -`, its own "rtime": no process start). The reader
+// joins its worker when it goes, so the runs can be interleaved.
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/media/AVAssetReader.h"
+#include "tests/support/media/PlainFFmpegDecode.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,50 +93,12 @@ void ffmpeg(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        AVFormatContext* format = nullptr;
-        avformat_open_input(&format, clip().c_str(), nullptr, nullptr);
-        avformat_find_stream_info(format, nullptr);
-        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(context, format->streams[index]->codecpar);
-        context->thread_count = 0; // as the ffmpeg tools: one thread per core and one more
-        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        SwsContext* scaler = nullptr;
-        std::vector<std::uint8_t> bgra;
-        auto drain = [&]
-        {
-            while (avcodec_receive_frame(context, frame) == 0)
-            {
-                scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                              static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                const int stride = (frame->width * 4 + 63) / 64 * 64;
-                bgra.resize(static_cast<std::size_t>(stride) * frame->height); // a fresh frame's buffer
-                std::uint8_t* planes[4] = {bgra.data()};
-                int strides[4] = {stride};
-                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                benchmark::DoNotOptimize(bgra.data());
-                ++frames;
-            }
-        };
-        while (av_read_frame(format, packet) >= 0)
-        {
-            if (packet->stream_index == index)
-                avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            drain();
-        }
-        avcodec_send_packet(context, nullptr);
-        drain();
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-        avformat_close_input(&format);
+        decodeToBGRAWithFFmpeg(clip(), 0, // as the ffmpeg tools: one thread per core and one more
+                               [&](const std::uint8_t* bgra, int, int, int)
+                               {
+                                   benchmark::DoNotOptimize(bgra);
+                                   ++frames;
+                               });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     checkFrames(state, frames);

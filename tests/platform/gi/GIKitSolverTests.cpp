@@ -10,35 +10,10 @@
 #include <vector>
 
 #include "platform/gi/GIKit.h"
+#include "tests/platform/gi/GIKitTestSupport.h"
 
 namespace {
 using namespace Enlighten;
-
-void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-void PutF32(std::vector<uint8_t>& bytes, float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    PutU32(bytes, word);
-}
-
-// A form-factor set: per point its (source, weight) links.
-std::vector<uint8_t> FormFactorBytes(const std::vector<std::vector<std::pair<uint32_t, float>>>& rows) {
-    std::vector<uint8_t> bytes;
-    uint32_t links = 0;
-    for (const auto& row : rows) links += uint32_t(row.size());
-    PutU32(bytes, kFormFactorTag);
-    PutU32(bytes, uint32_t(rows.size()));
-    PutU32(bytes, links);
-    for (const auto& row : rows) PutU32(bytes, uint32_t(row.size()));
-    for (const auto& row : rows)
-        for (auto [source, weight] : row) {
-            PutU32(bytes, source);
-            PutF32(bytes, weight);
-        }
-    return bytes;
-}
 
 // Decodes an RGBM texel of the linear colour space (range 5).
 std::array<float, 3> Decode(const uint8_t* texel) {
@@ -46,7 +21,7 @@ std::array<float, 3> Decode(const uint8_t* texel) {
     return {scale * texel[0] / 255.0f, scale * texel[1] / 255.0f, scale * texel[2] / 255.0f};
 }
 
-class SolverFixture : public testing::Test {
+class SolverFixture : public testing::Test, protected KitSystemObjects {
 protected:
     void SetUp() override {
         uint8_t header[24] = {};
@@ -79,14 +54,6 @@ protected:
         ASSERT_TRUE(manager->EnqueueAddSystem(system));
         manager->EnqueueSetUpdateCounters(-1);
     }
-    void TearDown() override {
-        if (manager != nullptr) manager->Release();
-        for (AlbedoBuffer* buffer : {albedo, emission}) Geo::GeoFree(buffer, __FILE__, __LINE__, "buffer");
-        ReleasePrecomputedVisibilityData(visibility);
-        ReleaseInputWorkspace(workspace);
-        ReleaseRadSystemCore(core);
-    }
-
     // A buffer from a 2 x 1 image whose texels the points' places pick.
     AlbedoBuffer* Buffer(const std::vector<uint8_t>& texels) {
         void* memory = Geo::GeoAlloc(CalcAlbedoBufferSize(workspace), 16, __FILE__, __LINE__, "buffer");
@@ -115,14 +82,6 @@ protected:
         light.direction[0] = 0, light.direction[1] = 0, light.direction[2] = -1;  // onto the wall's face
         manager->GetWorker()->UpdateLight(light, sizeof(light));
     }
-
-    RadSystemCore* core = nullptr;
-    InputWorkspace* workspace = nullptr;
-    PrecomputedVisibilityData* visibility = nullptr;
-    MultithreadCpuUpdateManager* manager = nullptr;
-    BaseSystem* system = nullptr;
-    AlbedoBuffer* albedo = nullptr;
-    AlbedoBuffer* emission = nullptr;
 };
 
 void ExpectColour(const std::array<float, 3>& got, float r, float g, float b, const char* what) {

@@ -2,6 +2,14 @@
 // over the same values; and animation-curve evaluation as audio and legacy
 // animation use it: nearby times (cache hits), a cold cache every time, and
 // scattered times.
+//
+// The quaternion product stays about 4 % behind glm's here (1.65 against
+// 1.59 ns a product, one core): ours is one product in vector lanes (24
+// instructions, six shuffles), the form the engine's single products need;
+// glm's is the written-out scalar formula, 51 instructions alone, which the
+// compiler vectorises across this loop's 256 independent products. The
+// scalar formula in our type matches glm in this loop and would slow every
+// single product elsewhere, and shufps in place of pshufd gains nothing.
 #include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 

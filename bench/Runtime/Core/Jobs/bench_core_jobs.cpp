@@ -7,6 +7,22 @@
 // items (10,000 of a few microseconds each) get one job each. TBB runs its
 // default partitioner over the same loops. Both pools have as many threads
 // as processors, counting the waiting caller, which helps in both.
+//
+// What bounds one job per item (near 0.05x, the goal is 1x): a call of the
+// item function for every index, which the job function's signature makes
+// unavoidable. TBB's body is inlined into its range loop and vectorised (as
+// our range jobs are in the first case). On two pinned processors of a
+// virtual machine, 98.5% of ours is spent in those calls (perf: 92% in the
+// item function, 6.5% in the claim loop that calls it, under 1.5% in
+// scheduling, waking and yielding). Callgrind counts 13 instructions per
+// index (7 in the item, 6 in the loop around the indirect call) and about
+// 1,000 per round for the group, its records, its fence and the wake-up: the
+// job system's own cost is 0.01% of the round. A plain loop of those calls on
+// one processor takes 1.57 ms per million (unrolled, no faster), the inlined
+// loop 0.16 ms. Two threads making them take 0.8-1.26 ms per round, varying
+// between runs and within one; two plain threads outside the job system take
+// 0.79-1.26 ms, and TBB making the same call per index 1.1 ms. Against TBB's
+// inlined body, 0.065 ms, no scheduling change brings this above about 0.1x.
 #include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Jobs/BlockRange.h"

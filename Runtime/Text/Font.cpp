@@ -86,18 +86,11 @@ int Font::ConvertToIndex(int character) const
     return character - m_AsciiStartOffset;
 }
 
-void Font::Normalise(int& size, int& style) const
+void Font::RefuseOverrides(int& size, int& style)
 {
-    if (size == m_FontSize)
-        size = 0;
-    if (size > kMaxFontSize)
-        size = kMaxFontSize;
-    if (!IsDynamic() && (size != 0 || style != 0))
-    {
-        ErrorString("Font size and style overrides are only supported for dynamic fonts.");
-        size = 0;
-        style = 0;
-    }
+    ErrorString("Font size and style overrides are only supported for dynamic fonts.");
+    size = 0;
+    style = 0;
 }
 
 const CharacterInfo* Font::FindGlyph(uint32_t index, int size, int style) const
@@ -110,15 +103,18 @@ const CharacterInfo* Font::FindGlyph(uint32_t index, int size, int style) const
     return &*it;
 }
 
-void Font::GetCharacterRenderInfo(int character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped) const
+const CharacterInfo* Font::FindCharacter(int character, int size, int style) const
 {
     Normalise(size, style);
     const uint32_t index = static_cast<uint32_t>(ConvertToIndex(character));
-    const CharacterInfo* entry = nullptr;
     if (index < 256 && size == 0 && style == 0)
-        entry = &m_AsciiTable[index];
-    else
-        entry = FindGlyph(index, size, style);
+        return &m_AsciiTable[index];
+    return FindGlyph(index, size, style);
+}
+
+void Font::GetCharacterRenderInfo(int character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped) const
+{
+    const CharacterInfo* entry = FindCharacter(character, size, style);
     if (entry == nullptr)
     {
         vert = Rectf();
@@ -133,6 +129,11 @@ void Font::GetCharacterRenderInfo(int character, int size, int style, Rectf& ver
 
 bool Font::HasCharacterInTexture(int character, int size, int style)
 {
+    return MarkUsedInTexture(character, size, style, CurrentFrame());
+}
+
+bool Font::MarkUsedInTexture(int character, int size, int style, int frame)
+{
     Normalise(size, style);
     const uint32_t index = static_cast<uint32_t>(ConvertToIndex(character));
     CharacterInfo* entry = nullptr;
@@ -146,7 +147,7 @@ bool Font::HasCharacterInTexture(int character, int size, int style)
         entry = const_cast<CharacterInfo*>(FindGlyph(index, size, style));
     if (entry == nullptr)
         return false;
-    entry->lastUsedFrame = CurrentFrame();
+    entry->lastUsedFrame = frame;
     return true;
 }
 
@@ -159,14 +160,8 @@ bool Font::HasCharacter(int character)
 
 float Font::GetCharacterAdvance(int character, int size, int style) const
 {
-    Normalise(size, style);
-    const uint32_t index = static_cast<uint32_t>(ConvertToIndex(character));
-    float advance = 0;
-    if (index < 256 && size == 0 && style == 0)
-        advance = m_AsciiTable[index].advance;
-    else if (const CharacterInfo* entry = FindGlyph(index, size, style))
-        advance = entry->advance;
-    return advance * m_Tracking;
+    const CharacterInfo* entry = FindCharacter(character, size, style);
+    return (entry != nullptr ? entry->advance : 0.0f) * m_Tracking;
 }
 
 int32_t Font::GetTexture() const

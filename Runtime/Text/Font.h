@@ -95,6 +95,9 @@ public:
     // Lookups.
     int ConvertToIndex(int character) const;
     bool IsDynamic() const { return m_ConvertCase == kDynamicConvertCase; }
+    // The glyph of a character at a size and style, or null where the font
+    // has none: one lookup for all a layout takes of a glyph.
+    const CharacterInfo* FindCharacter(int character, int size, int style) const;
     void GetCharacterRenderInfo(int character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped) const;
     bool HasCharacterInTexture(int character, int size, int style);
     bool HasCharacter(int character);
@@ -177,7 +180,19 @@ private:
     void TransferLegacyGrid(SafeReadTransfer& transfer);
     void CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std::vector<int>& sizes,
                                         std::vector<int>& styles, const uint16_t* text, int count);
-    void Normalise(int& size, int& style) const;
+    // Inline: every glyph lookup of a layout passes here.
+    void Normalise(int& size, int& style) const
+    {
+        if (size == m_FontSize)
+            size = 0;
+        if (size > kMaxFontSize)
+            size = kMaxFontSize;
+        if (!IsDynamic() && (size != 0 || style != 0))
+            RefuseOverrides(size, style);
+    }
+    static void RefuseOverrides(int& size, int& style);
+    // HasCharacterInTexture with the frame count already read.
+    bool MarkUsedInTexture(int character, int size, int style, int frame);
     const CharacterInfo* FindGlyph(uint32_t index, int size, int style) const;
     void InsertIntoLookup(const CharacterInfo& entry);
 };

@@ -232,6 +232,8 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
     int largest = 0;
     const uint16_t* text = characters;
     int length = count;
+    // Read once: every glyph the text uses is marked with this frame.
+    const int frame = AtlasFrameCount();
     for (bool restart = true; restart;)
     {
         restart = false;
@@ -270,7 +272,7 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
             glyphSize = std::min(glyphSize, int(kMaxFontSize));
             largest = std::max(largest, glyphSize);
             const int character = text[index];
-            if (character < 32 || HasCharacterInTexture(character, glyphSize, glyphStyle))
+            if (character < 32 || MarkUsedInTexture(character, glyphSize, glyphStyle, frame))
                 continue;
             if (AddCharacterToTexture(character, glyphSize, glyphStyle, scale))
                 continue;

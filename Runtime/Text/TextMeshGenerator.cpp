@@ -70,7 +70,7 @@ bool TextMeshGenerator::Prepare()
     // Whole numbers of pixels; no stop lies beyond what a float can hold.
     m_TabWidth = std::trunc(std::clamp(float(m_Settings.tabSize) * a, -1e9f, 1e9f));
     const float h = LineHeightFor(m_PixelSize);
-    m_LineHeight = m_DefaultLineHeight = h;
+    m_LineHeight = m_DefaultLineHeight = m_FormatLineHeight = h;
     m_ExtraLineSpacing = h * (m_Settings.lineSpacing - 1);
     m_PenX = m_PenY = m_PenZ = 0;
     m_CharacterCount = std::min(std::max((m_OutputCount - 4) / 4, 0), length);
@@ -112,9 +112,16 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     {
         std::vector<uint16_t>& list = m_Indices[m_Formats.back().material];
         const uint16_t base = uint16_t(4 * index);
-        const uint16_t triangles[6] = {uint16_t(base + 1), uint16_t(base + 2), base,
-                                       uint16_t(base + 2), uint16_t(base + 3), base};
-        list.insert(list.end(), triangles, triangles + 6);
+        // Written in place: a range insert of six indices costs a copy call.
+        const size_t at = list.size();
+        list.resize(at + 6);
+        uint16_t* triangles = list.data() + at;
+        triangles[0] = uint16_t(base + 1);
+        triangles[1] = uint16_t(base + 2);
+        triangles[2] = base;
+        triangles[3] = uint16_t(base + 2);
+        triangles[4] = uint16_t(base + 3);
+        triangles[5] = base;
     }
 }
 
@@ -125,6 +132,11 @@ void TextMeshGenerator::Degenerate(int index)
 
 void TextMeshGenerator::OffsetVertices(float dx, float dy, int first, int last)
 {
+    // Left-aligned lines start at 0 and move by nothing. Adding zero could
+    // only turn a -0 into 0, and no pen or corner is ever -0: they grow
+    // from 0 by sums whose terms are never both -0.
+    if (dx == 0 && dy == 0)
+        return;
     for (int i = std::max(first, 0); i <= last && i <= m_CharacterCount; ++i)
     {
         for (int k = 0; k < 4; ++k)
@@ -175,6 +187,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
                 format.material = tag.material;
             m_Formats.push_back(format);
         }
+        m_FormatLineHeight = LineHeightFor(m_Formats.back().size);
         const int end = std::min(tag.start + tag.length, m_CharacterCount);
         if ((tag.flags & (kTagClosing | kTagQuad)) == kTagQuad && index < m_CharacterCount)
         {
@@ -206,7 +219,7 @@ bool TextMeshGenerator::ProcessFormatTags(int& index)
         }
     }
     if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
-        m_LineHeights[size_t(index)] = LineHeightFor(m_Formats.back().size);
+        m_LineHeights[size_t(index)] = m_FormatLineHeight;
     return true;
 }
 
@@ -215,8 +228,15 @@ bool TextMeshGenerator::InsertGlyph(int index, int character)
     const Format& format = m_Formats.back();
     Rectf vert, uv;
     bool flipped = false;
-    m_Font.GetCharacterRenderInfo(character, format.size, format.style, vert, uv, flipped);
-    const float a = Snap(m_Font.GetCharacterAdvance(character, format.size, format.style));
+    float advance = 0;
+    if (const CharacterInfo* glyph = m_Font.FindCharacter(character, format.size, format.style))
+    {
+        vert = glyph->vert;
+        uv = glyph->uv;
+        flipped = glyph->flipped;
+        advance = glyph->advance;
+    }
+    const float a = Snap(advance * m_Font.m_Tracking);
     m_Advances[size_t(index)] = a;
     if (vert.width == 0)
     {

@@ -147,6 +147,8 @@ private:
     float m_LineWidth = 0, m_WordWidth = 0, m_MaxLineWidth = 0;
     int m_Blanks = 0;
     float m_LineHeight = 0, m_DefaultLineHeight = 0, m_ExtraLineSpacing = 0;
+    // The line height of the innermost format, kept as tags open and close.
+    float m_FormatLineHeight = 0;
     float m_TabWidth = 0;
     bool m_Fits = true;
     std::vector<Vector2f> m_Positions;

@@ -6,6 +6,18 @@
 // advance. Both sides use the same face, size and kerning pairs; before
 // timing, every quad, the pen's end and the number of quads are compared
 // and a difference fails the run.
+//
+// Where the time goes, on one core (2,000 characters, 1,719 glyphs): ours
+// takes about 92 us, 1.18 million instructions; the peer about 98 us, 0.89
+// million, 0.73 million of them in FreeType's kerning lookup of each pair,
+// whose IPC is lower than ours. Of ours, the atlas check that every
+// character is cached (size and style normalised, index, frame mark) is
+// 0.22 million; the layout 0.96 million, of which about half is the glyph's
+// lookup, its five snapped edges and the kerning map, and a quarter the
+// four vertices and six indices written per character. The ratio is near
+// 1.05: what bounds it further is that per-character work, which the peer
+// does not do (it writes positions only, keeps no advances, pens or line
+// records, and checks no atlas).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
+#include <sparsehash/dense_hash_map>
 
 #include <cstddef>
 #include <functional>
@@ -46,10 +47,15 @@ bool TriangleBarycentric(const TriangleMesh& mesh, int triangle, const Vec3& sca
 
 using ShapePair = std::pair<Shape*, Shape*>;
 
+// Mixed to the last bit: the open-addressed table below picks its slot by
+// the low bits, which aligned pointers leave alike.
 struct ShapePairHash {
     size_t operator()(const ShapePair& pair) const {
-        const size_t a = std::hash<const void*>()(pair.first), b = std::hash<const void*>()(pair.second);
-        return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        const uint64_t a = reinterpret_cast<uintptr_t>(pair.first), b = reinterpret_cast<uintptr_t>(pair.second);
+        uint64_t h = a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+        return size_t(h ^ (h >> 31));
     }
 };
 
@@ -63,6 +69,12 @@ struct TouchState {
 };
 
 struct Scene::Impl {
+    Impl() {
+        touching.set_empty_key(ShapePair(nullptr, nullptr));
+        Shape* const reserved = reinterpret_cast<Shape*>(~uintptr_t(0));
+        touching.set_deleted_key(ShapePair(reserved, reserved));
+    }
+
     struct Filter : btOverlapFilterCallback {
         Scene* scene = nullptr;
         // Set while Bullet sweeps continuous bodies: its sweeps ask this
@@ -98,8 +110,9 @@ struct Scene::Impl {
     Filter filter;
     World world{&dispatcher, &broadphase, &solver, &configuration, filter};
     std::vector<Actor*> actors;
-    // Touching pairs, kept while both sides sleep.
-    std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;
+    // Touching pairs, kept while both sides sleep. Walked whole after every
+    // step, so kept in one block: a node per pair cost a cache miss each.
+    google::dense_hash_map<ShapePair, TouchState, ShapePairHash> touching;
     // Each shape's partners in `touching`, so that a shape leaving the
     // scene finds its own pairs instead of looking through all of them.
     std::unordered_map<Shape*, std::unordered_set<Shape*>> partners;

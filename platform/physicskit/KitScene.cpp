@@ -223,7 +223,7 @@ void Scene::CollectPairs() {
                 lastPair = -1;
                 if (m_PairFilter && !m_PairFilter(*s0, *s1)) continue;
                 const bool trigger = s0->IsTrigger() || s1->IsTrigger();
-                auto [it, inserted] = touching.try_emplace(Ordered(s0, s1));
+                auto [it, inserted] = touching.insert({Ordered(s0, s1), TouchState()});
                 if (inserted) LinkPartners(*m_Impl, it->first);
                 TouchState& state = it->second;
                 if (!inserted && state.step == step)
@@ -250,20 +250,18 @@ void Scene::CollectPairs() {
         }
     }
 
-    for (auto it = touching.begin(); it != touching.end();) {
-        const ShapePair& key = it->first;
+    // dense_hash_map keeps iterators valid across erase.
+    for (auto it = touching.begin(); it != touching.end(); ++it) {
+        const ShapePair key = it->first;
         const TouchState& state = it->second;
-        if (state.step == step || (!IsAwake(*state.objects[0]) && !IsAwake(*state.objects[1]))) {
-            ++it;
-            continue;
-        }
+        if (state.step == step || (!IsAwake(*state.objects[0]) && !IsAwake(*state.objects[1]))) continue;
         if (state.trigger) {
             Shape* t = key.first->IsTrigger() ? key.first : key.second;
             m_TriggerPairs.push_back({t, t == key.first ? key.second : key.first, kTouchLost});
         } else AddContactPair(key.first, key.second, kTouchLost);
         UnlinkPartner(*m_Impl, key.first, key.second);
         UnlinkPartner(*m_Impl, key.second, key.first);
-        it = touching.erase(it);
+        touching.erase(it);
     }
 }
 

@@ -4,6 +4,26 @@
 // bodies in a plain Box2D world. Both worlds take the same decisions, so
 // the circles end where they end in both; the run checks it. The target is
 // a printed ratio of at least 0.8.
+//
+// Where the time goes, pinned to one core (medians of nine runs, CPU time): the
+// plain world takes 927 ms, ours 1138 ms, a ratio of 0.81. Box2D's own step is
+// the same work on both sides (a profile gives it 3897 samples in ours, 3984 in
+// the plain world); the engine adds about 215 ms on top: recording each
+// touching contact into its pair's report as Box2D solves (90 ms: the pair
+// looked up by its colliders in the pair table, the world manifold and the
+// relative velocity computed, for every contact in every step), putting bodies
+// to sleep by the 2D settings (60 ms: Box2D's own sleep values are fixed when
+// it is built, so the world sleeps with them off and the engine walks every
+// body and every touching contact after the step to group and time them), and
+// turning the pairs into messages (60 ms: a walk over the pair table, a copy of
+// every awake pair's report and four sends each, 25 ms of them in the sends),
+// with 6 ms more for capping body speeds around the step. An open-addressed
+// table for the sleep records, reusing the dispatch list between steps and
+// testing the bodies' own awake flag before the table were tried: 1137 ms, no
+// change, since the cost is the walk over the bodies and contacts, not the
+// look-ups. Short of 0.95, what bounds the ratio is that per-contact recording,
+// the engine's own sleeping and the per-pair messages, which the plain world
+// does not do.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

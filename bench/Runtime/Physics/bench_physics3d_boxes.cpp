@@ -6,6 +6,22 @@
 // The boxes drop in two layers, so half of them land on another box. Both
 // sides must end with every box at rest on the plane or on its neighbour;
 // the run checks it and prints the ratio. The target is at least 0.8.
+//
+// Where the time goes, pinned to one core (medians of 27 runs, CPU time): the
+// plain world takes 430 ms, ours 474 ms, a printed ratio of 0.91 (ours took 482
+// ms, 0.89, while the kit kept each remembered pair in a node of its own). A
+// profile of ours puts 91% of it in Bullet's own step, the same calls the plain
+// world makes (1711 samples against its 1658). The engine's extra outside that
+// step is about 36 ms: the kit's pair recording after each step (16 ms: a walk
+// over Bullet's manifolds and over every pair it remembers, sleeping ones
+// included, to find the pairs that stopped touching; 24 ms with a node per
+// pair), the write-back of the awake bodies' poses to their Transforms (12 ms:
+// each pose read back from its body and set with its change messages), the
+// sleep test of every body before that (4.5 ms) and the queueing of pairs and
+// dispatch (3 ms). Resolving each point's shape once per manifold instead of
+// per point was tried and made no difference. Short of 0.95, what bounds the
+// ratio is that work per pair and per awake body: the step Bullet does is
+// already the plain world's.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>

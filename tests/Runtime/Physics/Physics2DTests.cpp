@@ -549,6 +549,57 @@ TEST_F(Physics2DWorld, TouchingBodiesSleepTogether)
     EXPECT_FALSE(moving->GetBody()->IsAwake());
 }
 
+TEST_F(Physics2DWorld, SleepFollowsEachGroupThroughManyBodiesComingAndGoing)
+{
+    // Lone still balls sleep after the time to sleep (25 steps of the
+    // default half second); a still ball touching a spinning one stays
+    // awake with it. Once most lone balls are destroyed and new ones made
+    // (Box2D hands their bodies the freed addresses), the new ones start
+    // their time afresh and the pairs are still held awake.
+    RestoreBox2DTuning restore;
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    std::vector<TestCircleCollider2D*> lone, held, spinning;
+    for (int i = 0; i < 120; ++i)
+        lone.push_back(Circle("lone", 2.0f * float(i), 0));
+    for (int i = 0; i < 10; ++i)
+    {
+        held.push_back(Circle("held", 2.0f * float(i), 10));
+        spinning.push_back(Circle("spinning", 2.0f * float(i) + 0.9f, 10));
+        spinning.back()->GetBody()->SetAngularDamping(0.0f);
+        spinning.back()->GetBody()->SetAngularVelocity(3.0f);
+    }
+    const auto awakeCount = [](const std::vector<TestCircleCollider2D*>& balls) {
+        return std::count_if(balls.begin(), balls.end(),
+                             [](TestCircleCollider2D* b) { return b->GetBody()->IsAwake(); });
+    };
+    for (int step = 0; step < 30; ++step)
+        StepPhysics2D(0.02f);
+    EXPECT_EQ(awakeCount(lone), 0);
+    EXPECT_EQ(awakeCount(held), 10);
+    EXPECT_EQ(awakeCount(spinning), 10);
+
+    for (size_t i = 0; i < 110; ++i)
+    {
+        DestroyCircle2D(lone[i]);
+        circles.erase(std::find(circles.begin(), circles.end(), lone[i]));
+    }
+    lone.erase(lone.begin(), lone.begin() + 110);
+    StepPhysics2D(0.02f);
+    std::vector<TestCircleCollider2D*> fresh;
+    for (int i = 0; i < 40; ++i)
+        fresh.push_back(Circle("fresh", 2.0f * float(i), -10));
+    for (int step = 1; step <= 30; ++step)
+    {
+        StepPhysics2D(0.02f);
+        if (step == 23)
+            EXPECT_EQ(awakeCount(fresh), 40) << "asleep before their time";
+    }
+    EXPECT_EQ(awakeCount(fresh), 0);
+    EXPECT_EQ(awakeCount(lone), 0);
+    EXPECT_EQ(awakeCount(held), 10);
+    EXPECT_EQ(awakeCount(spinning), 10);
+}
+
 TEST_F(Physics2DWorld, VelocityThresholdDecidesWhetherAContactBounces)
 {
     // A fully elastic ball dropped 0.5 m lands at 3.2 m/s: it bounces back

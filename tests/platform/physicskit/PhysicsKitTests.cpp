@@ -238,3 +238,58 @@ TEST(PhysicsKitTests, ShapesKeepAReleasedMeshAlive) {
     s.Run(200);
     EXPECT_NEAR(box.GetGlobalPose().position.y, 0.5f, 0.1f);
 }
+
+TEST(PhysicsKitTests, ManyPairsAreFoundKeptAndLostOnceEach) {
+    // 64 boxes on one floor, each its own pair: half are lifted away, some of
+    // the others leave the scene, then the lifted ones come back. Every step
+    // reports each pair at most once, with the event its box went through.
+    KitScene s;
+    Actor& floor = s.Add(false, {0, 0, 0}, Geometry::Box({40, 0.5f, 40}));
+    std::vector<Actor*> boxes;
+    for (int i = 0; i < 64; ++i)
+        boxes.push_back(
+            &s.Add(true, {2.0f * float(i % 8), 1.05f, 2.0f * float(i / 8)}, Geometry::Box({0.5f, 0.5f, 0.5f})));
+    const auto stepAndRead = [&] {
+        s.scene.Simulate(kStep);
+        std::vector<uint32_t> events(boxes.size(), 0);  // 0: not reported
+        for (const ContactPair& pair : s.scene.GetContactPairs()) {
+            const Shape* floorShape = floor.GetShapes()[0].get();
+            EXPECT_TRUE(pair.shapes[0] == floorShape || pair.shapes[1] == floorShape);
+            const Shape* boxShape = pair.shapes[0] == floorShape ? pair.shapes[1] : pair.shapes[0];
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i] != nullptr && boxes[i]->GetShapes()[0].get() == boxShape) {
+                    EXPECT_EQ(events[i], 0u) << "box " << i << " reported twice";
+                    events[i] = pair.events;
+                }
+        }
+        return events;
+    };
+    const auto expectEach = [&](const std::vector<uint32_t>& events, auto expected, const char* phase) {
+        for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i], expected(i)) << phase << ", box " << i;
+    };
+    std::vector<uint32_t> events;
+    for (int i = 0; i < 20; ++i) events = stepAndRead();
+    expectEach(
+        events, [](size_t) { return kTouchPersists; }, "resting");
+
+    for (size_t i = 0; i < boxes.size(); i += 2)
+        boxes[i]->SetGlobalPose({{2.0f * float(i % 8), 20, 2.0f * float(i / 8)}, {}});
+    expectEach(
+        stepAndRead(), [](size_t i) { return i % 2 == 0 ? kTouchLost : kTouchPersists; }, "lifted");
+
+    for (size_t i = 1; i < 16; i += 2) {
+        s.scene.RemoveActor(*boxes[i]);
+        boxes[i] = nullptr;
+    }
+    expectEach(
+        stepAndRead(), [](size_t i) { return i % 2 == 0 || i < 16 ? 0u : kTouchPersists; }, "removed");
+
+    for (size_t i = 0; i < boxes.size(); i += 2) {
+        boxes[i]->SetGlobalPose({{2.0f * float(i % 8), 1.0f, 2.0f * float(i / 8)}, {}});
+        boxes[i]->SetLinearVelocity({0, 0, 0});
+    }
+    expectEach(
+        stepAndRead(), [](size_t i) { return i % 2 == 0 ? kTouchFound
+                                             : i < 16   ? 0u
+                                                        : kTouchPersists; }, "returned");
+}

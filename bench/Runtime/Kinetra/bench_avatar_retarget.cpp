@@ -18,9 +18,9 @@
 // to muscles and back, the bone axis realigned, the child's global rotation
 // restored): about 35%, each of its steps a few quaternion products with a
 // normalisation, 45-55 ns a call, none of them redundant; the avatar pose
-// copies and its chain writes 5%. The ratio stays
-// near 0.62: what bounds it is those two passes, which place the hips and
-// keep the limbs inside their muscle ranges, not the conversion itself.
+// copies and its chain writes 5%. The ratio stays near 0.62: what bounds it
+// is those two passes, which place the hips and keep the limbs inside their
+// muscle ranges, not the conversion itself.
 #include <cmath>
 #include <cstdio>
 #include <memory>

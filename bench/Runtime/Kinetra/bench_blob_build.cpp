@@ -7,11 +7,13 @@
 // grows it. Both must give the same bytes.
 //
 // The builder is the same code on both sides; what differs is the output's
-// resize (one call per sub-block), which now fills its new
-// bytes in one go as the vector's does. What remains is the leaf table's
-// hashing and node frees, the same on both sides, and a few per cent of
-// growth in the engine's allocator: the ratio measures 0.83-1.02 over six
-// runs (median 0.93) on one core; the rest of the gap is inside the spread.
+// resize (one call per sub-block), which fills its new bytes in one go as
+// the vector's does. The two profiles (one core, perf cpu-clock) hold the
+// same work in the same shares: the leaf table's lookups and hashing about
+// 30%, its node frees (malloc_consolidate, unlink_chunk) 15%, the builder's
+// walk and fills the rest. The ratio measures 0.83-1.02 over nine runs
+// (median 0.94) on a loaded machine; the rest of the gap is inside that
+// spread.
 #include <cstring>
 #include <string>
 #include <vector>

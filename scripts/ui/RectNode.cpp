@@ -48,6 +48,14 @@ void RectNode::SetParent(RectNode* parent)
     if (parent == m_Parent)
         return;
     RectNode* previous = m_Parent;
+    // With no component on the node or either parent there is no one to
+    // tell, and no snapshot of the handlers to take.
+    auto quiet = [](const RectNode* node) { return node == nullptr || node->m_Components.empty(); };
+    if (quiet(this) && quiet(previous) && quiet(parent))
+    {
+        Link(parent);
+        return;
+    }
     PooledList<UIComponent*> own; // the handlers may add or remove components
     own->assign(m_Components.begin(), m_Components.end());
     for (UIComponent* component : *own)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -141,10 +142,18 @@ public:
 
     bool resize_initialized(size_type count, const T& value = T())
     {
+        if (count > capacity() && &value >= begin() && &value < end())
+        {
+            // The value lives in the storage that growing would free.
+            const T copy(value);
+            return resize_initialized(count, copy);
+        }
         if (count > m_Size && !GrowFor(count))
             return false;
-        for (size_type i = m_Size; i < count; ++i)
-            new (m_Data + i) T(value);
+        // One fill (a memset for bytes), not a store per element that
+        // reloads the pointer and the value each time.
+        if (count > m_Size)
+            std::uninitialized_fill(m_Data + m_Size, m_Data + count, value);
         DestroyRange(count, m_Size);
         m_Size = count;
         return true;

@@ -7,6 +7,20 @@
 // quaternion arithmetic), and writes it into
 // the avatar pose. Both sides run the same frames; at the end every written
 // rotation of the last frame must agree.
+//
+// Where ours spends a frame (550 us for the 100 avatars, one core, perf
+// cpu-clock): the muscle conversion the peer also does, 53 joints an avatar,
+// takes about 150 us (27%), some 28 ns a joint against the peer's 64 (its
+// three tangents); the rest is work the peer leaves out. The body frame for
+// the hips (the globals down to the last bone, the mass centre, the body
+// rotation, the pose copies): about 27%. The limb reprojection in the
+// skeleton write (8 limbs: the chain's rotations under the parent, rotation
+// to muscles and back, the bone axis realigned, the child's global rotation
+// restored): about 35%, each of its steps a few quaternion products with a
+// normalisation, 45-55 ns a call, none of them redundant; the avatar pose
+// copies and its chain writes 5%. The ratio stays near 0.62: what bounds it
+// is those two passes, which place the hips and keep the limbs inside their
+// muscle ranges, not the conversion itself.
 #include <cmath>
 #include <cstdio>
 #include <memory>

@@ -4,6 +4,17 @@
 // children, each keeping its iterator into the list, which removes in
 // constant time and keeps the order. Both must hold the same children
 // after the first round.
+//
+// Where the gap lies (one core, perf cpu-clock): the removals themselves
+// now cost what the list's do; a variant with the children's destruction
+// paused measured 0.94-1.03. Both sides destroy their 100,000 children
+// inside the timed scope, and there ours pays about 2 ms against the
+// peer's 1.1: a RectNode (name, children, components, layout fields) is a
+// 176-byte block, which the C library's allocator merges with its
+// neighbours and gives back to the system as the heap top empties (the
+// trim is 8% of the profile), while the peer's 32-byte blocks stay in its
+// fast bins. The ratio stays near 0.7: what bounds it is the nodes' size,
+// not the removal.
 #include <list>
 #include <memory>
 #include <vector>

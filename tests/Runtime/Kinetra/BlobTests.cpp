@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Kinetra/Blob/BlobBuilder.h"
 #include "Runtime/Kinetra/Blob/BlobReader.h"
@@ -229,4 +230,66 @@ TEST(KinetraBlob, DamagedBlocksAreRefusedWithAReason)
         const std::string error = LoadError(bytes, NativeByteOrder());
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+namespace
+{
+// A plain byte vector with the resize calls the builder makes: an
+// independent output to compare the engine array's bytes with.
+struct VectorOutput
+{
+    std::vector<uint8_t> bytes;
+    void clear() { bytes.clear(); }
+    bool resize_initialized(size_t count, uint8_t value)
+    {
+        bytes.resize(count, value);
+        return true;
+    }
+    bool resize_uninitialized(size_t count)
+    {
+        bytes.resize(count);
+        return true;
+    }
+    uint8_t* data() { return bytes.data(); }
+    size_t size() const { return bytes.size(); }
+};
+}
+
+// The engine array gives the bytes a fresh vector gives, for every clip
+// shape, byte order and sharing, also when it is reused after a larger blob
+// has left its bytes in the storage: padding and gaps must come out as 0.
+TEST(KinetraBlob, EngineArrayOutputMatchesAVectorByteForByte)
+{
+    RecordArena arena;
+    struct Case
+    {
+        const char* what;
+        const Clip* clip;
+    };
+    const Case cases[] = {
+        {"no curves", kinetra_test::MakeClip(arena, {}, 0, {}, {})},
+        {"streamed, dense, constant and binding", MakeSampleClip(arena)},
+        {"repeated leaf blocks", kinetra_test::MakeClip(arena, {}, 0, {1, 4, 1, 0, {1, 2, 3, 4}}, {1, 2, 3, 4})},
+        {"odd lengths", kinetra_test::MakeClip(arena, {{0, {{0, 0, 0, 1, 0}}}}, 1, {1, 3, 1, 0, {1, 2, 3}}, {5})},
+    };
+    dynamic_array<uint8_t> reused;
+    for (const Case& c : cases)
+        for (ByteOrder order : {ByteOrder::kLittleEndian, ByteOrder::kBigEndian})
+            for (bool share : {true, false})
+            {
+                SCOPED_TRACE(std::string(c.what) + (order == ByteOrder::kBigEndian ? ", big" : ", little") +
+                             (share ? ", shared" : ", unshared"));
+                // Leave non-zero bytes of a larger blob in the reused storage.
+                ASSERT_TRUE(BuildBlob(*MakeSampleClip(arena), order, false, reused));
+                std::memset(reused.data(), 0xA5, reused.size());
+                ASSERT_TRUE(BuildBlob(*c.clip, order, share, reused));
+                dynamic_array<uint8_t> fresh;
+                ASSERT_TRUE(BuildBlob(*c.clip, order, share, fresh));
+                VectorOutput vector;
+                ASSERT_TRUE(BuildBlob(*c.clip, order, share, vector));
+                ASSERT_EQ(fresh.size(), vector.size());
+                ASSERT_EQ(reused.size(), vector.size());
+                EXPECT_EQ(std::memcmp(fresh.data(), vector.data(), vector.size()), 0);
+                EXPECT_EQ(std::memcmp(reused.data(), vector.data(), vector.size()), 0);
+            }
 }

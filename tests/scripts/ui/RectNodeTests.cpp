@@ -147,6 +147,43 @@ TEST(RectNodeTest, MessagesOnSizeAndParentChanges)
     EXPECT_EQ(onB.children, 1);
 }
 
+// Whichever of the three nodes carries the components, each is told: the
+// moved node before and after, both parents that their children changed.
+TEST(RectNodeTest, ParentChangeMessagesReachWhoeverHasComponents)
+{
+    struct Case
+    {
+        const char* what;
+        bool onMoved, onPrevious, onNext;
+    };
+    const Case cases[] = {
+        {"only the previous parent", false, true, false},
+        {"only the new parent", false, false, true},
+        {"only the moved node", true, false, false},
+        {"nobody", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        RectNode previous("previous"), next("next"), moved("moved", &previous), stays("stays", &previous);
+        CountingComponent onMoved, onPrevious, onNext;
+        if (c.onMoved)
+            moved.AddComponent(onMoved);
+        if (c.onPrevious)
+            previous.AddComponent(onPrevious);
+        if (c.onNext)
+            next.AddComponent(onNext);
+        moved.SetParent(&next);
+        EXPECT_EQ(onMoved.parents, c.onMoved ? 1 : 0) << c.what;
+        EXPECT_EQ(onPrevious.children, c.onPrevious ? 1 : 0) << c.what;
+        EXPECT_EQ(onNext.children, c.onNext ? 1 : 0) << c.what;
+        EXPECT_EQ(moved.parent(), &next) << c.what;
+        ASSERT_EQ(previous.children().size(), 1u) << c.what;
+        EXPECT_EQ(previous.children()[0], &stays) << c.what;
+        ASSERT_EQ(next.children().size(), 1u) << c.what;
+        EXPECT_EQ(next.children()[0], &moved) << c.what;
+    }
+}
+
 // A tree following the engine's child order moves its nodes quietly, the
 // engine having sent its messages already.
 TEST(RectNodeTest, SiblingIndexMovesWithoutMessages)

@@ -165,6 +165,42 @@ TEST(dynamic_array, PushesACopyOfItsOwnElementWhileGrowing)
     EXPECT_EQ(array[3], 5u);
 }
 
+TEST(dynamic_array, ResizesWithCopiesOfItsOwnElementWhileGrowing)
+{
+    dynamic_array<uint64_t> numbers;
+    numbers.push_back(5);
+    numbers.push_back(6);
+    ASSERT_TRUE(numbers.resize_initialized(40, numbers[1])); // grows while reading element 1
+    for (size_t i = 2; i < 40; ++i)
+        ASSERT_EQ(numbers[i], 6u) << i;
+
+    dynamic_array<EngineString> names(MemLabel::Default);
+    names.push_back(EngineString("a name longer than inline storage"));
+    ASSERT_TRUE(names.resize_initialized(9, names[0]));
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(names[i], "a name longer than inline storage") << i;
+}
+
+TEST(dynamic_array, FillsTheBytesItGrowsByAndKeepsTheRest)
+{
+    // Growing in steps of odd lengths with changing values: every new byte
+    // takes its step's value, none before it changes.
+    dynamic_array<uint8_t> bytes(MemLabel::Default);
+    std::string expected;
+    for (size_t step = 1; step < 300; step += 37)
+    {
+        const uint8_t value = uint8_t(step);
+        ASSERT_TRUE(bytes.resize_initialized(bytes.size() + step, value));
+        expected.append(step, char(value));
+    }
+    ASSERT_TRUE(bytes.resize_initialized(5)); // shrinking keeps the front
+    expected.resize(5);
+    ASSERT_TRUE(bytes.resize_initialized(8, 0));
+    expected.append(3, '\0');
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), expected);
+}
+
 TEST(dynamic_array, RefusesAnOverflowingReserveAndStaysAsItWas)
 {
     dynamic_array<uint64_t> array;

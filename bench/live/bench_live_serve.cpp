@@ -8,6 +8,20 @@
 // so a busy spell of a shared machine weighs on both alike; what stays
 // behind between them (the client threads, the proxy's idle loops, nginx)
 // waits without work.
+//
+// Both servers answer a cache hit with the header, then the segment handed
+// to sendfile whole (strace: one send and one sendfile per response, no
+// copy of the segment into a send buffer, two epoll_ctl calls). At 2 MiB
+// the ratio is near 0.91 on two cores: in a profile of both cores, 9% of
+// our time is the kernel looking up each 4 KiB page of the segment's
+// memory file when it splices it (filemap_get_entry 7.3%,
+// shmem_file_splice_read 1.0%, xas_load 1.0%), work nginx does not do
+// because its file sits in a disk file system's page cache, read in
+// batches. With huge pages for memory files (off on this machine) the
+// lookups would be per 2 MiB. Sending from the cached bytes instead costs
+// more (0.80 to 0.86: the 2 MiB copy), and holding the header back with
+// MSG_MORE to leave with the body changed nothing. At 212 KB the lookups
+// are a tenth as many: about 1.01 with 200 clients, 0.95 with 50.
 #include "bench/support/BenchSmoke.h"
 #include "bench/support/RatioReporter.h"
 #include "live/LiveService.h"

@@ -5,6 +5,7 @@
 // value untouched and the read position where it was.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,10 @@ public:
     BitStream(const uint8_t* data, size_t length) { SetData(data, length); }
 
     void Reset() {
-        m_Bits.clear();
+        // A buffer of the smallest size is kept, zeroed as a new one would
+        // be: a stream reset for every message does not grow it again.
+        if (m_Bits.size() <= kSmallestBuffer) std::fill(m_Bits.begin(), m_Bits.end(), uint8_t(0));
+        else m_Bits.clear();
         m_WriteBits = 0;
         m_ReadBits = 0;
     }
@@ -93,10 +97,12 @@ public:
     uint8_t* GetData() { return m_Bits.data(); }
 
 private:
+    static constexpr size_t kSmallestBuffer = 64;
     void Reserve(size_t bits) {
         size_t bytes = (bits + 7) / 8;
         if (m_Bits.size() < bytes)
-            m_Bits.resize(bytes < 64 ? 64 : (bytes > m_Bits.size() * 2 ? bytes : m_Bits.size() * 2), 0);
+            m_Bits.resize(
+                bytes < kSmallestBuffer ? kSmallestBuffer : (bytes > m_Bits.size() * 2 ? bytes : m_Bits.size() * 2), 0);
     }
     template <class T>
     static uint64_t ToBits(T value) {

@@ -30,6 +30,12 @@ constexpr size_t kMaxRPCNameBytes = 256;
 // the sender's 64-bit time and, in a ping, the "only when accepting" flag.
 constexpr uint8_t kPingMagic[8] = {0xFF, 'K', 'I', 'T', 'P', 'I', 'N', 'G'};
 
+// Events one pump takes from the transport at most.
+constexpr size_t kPumpedEventsLimit = 4096;
+// A released packet whose storage is at most this large is pooled up to
+// kPumpedEventsLimit deep (at most 1 MiB of storage kept).
+constexpr size_t kPooledSmallPacketBytes = 256;
+
 thread_local RakPeerInterface* tl_PumpingPeer = nullptr;
 
 // Handshake deadlines run on the clock seam, so that tests move them.
@@ -485,7 +491,7 @@ void RakPeerInterface::Pump() {
     tl_PumpingPeer = this;
     ENetEvent event;
     // Bounded, so that a flood cannot hold the caller in here.
-    for (int i = 0; i < 4096 && m_Host; ++i) {
+    for (size_t i = 0; i < kPumpedEventsLimit && m_Host; ++i) {
         int result = enet_host_service(m_Host, &event, 0);
         if (result <= 0) break;
         HandleEvent(&event);
@@ -528,8 +534,13 @@ Packet* RakPeerInterface::ReceiveIgnoreRPC() { return ReceiveInternal(false); }
 
 void RakPeerInterface::DeallocatePacket(Packet* packet) {
     if (!packet) return;
-    // A few released packets are kept for the next ones, with their storage.
-    if (m_FreePackets.size() < 64 && packet->storage.capacity() <= 4096) m_FreePackets.push_back(packet);
+    // Released packets are kept for the next ones, with their storage: as
+    // many small ones as one pump can queue, so that a burst of calls reuses
+    // them instead of allocating two blocks each, and a few larger ones.
+    const size_t capacity = packet->storage.capacity();
+    const bool keep = capacity <= kPooledSmallPacketBytes ? m_FreePackets.size() < kPumpedEventsLimit
+                                                          : capacity <= 4096 && m_FreePackets.size() < 64;
+    if (keep) m_FreePackets.push_back(packet);
     else delete packet;
 }
 

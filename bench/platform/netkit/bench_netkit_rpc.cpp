@@ -4,6 +4,24 @@
 // two ENet hosts. Both sides send in windows of 1,000 and service both ends
 // between windows; connecting is not timed. Both must deliver every payload
 // in order (the sums of the sequence numbers agree).
+//
+// The kit is a layer over ENet, so both sides make the same syscalls (about
+// 6,400 sendmsg and 6,700 recvmsg per 100,000 calls, perf stat) and ENet's
+// own allocations (packet, data and command on each end, about seven
+// mallocs a call on either side). What the kit adds is its own work on top,
+// about 10 ms on two cores: each call built through two bit streams (the
+// payload, then the call's 20-byte frame: identifier, name, flags, bit
+// count, payload, against ENet's 8 bytes), copied into the kit's packet on
+// arrival and its name looked up. Released packets are pooled as deep as
+// one pump queues, and a reset stream keeps its small buffer; with those
+// the kit's own code is about 12% of our time, some 9 ms (bit-stream
+// writes 3.8%, the name's lookup 2.3%), beside malloc and free 15%, ENet
+// 15% and the kernel 51%; ENet alone spends the same in the kernel (62% of
+// its shorter time), in libc and in ENet. The ratio is near 0.86, short of
+// 0.95: what bounds it is the named-call frame built and read per call,
+// which only a different wire form (a numeric call identifier) or calls
+// that bypass the bit stream would remove. Writing whole bytes in one copy
+// instead of a byte at a time changed nothing measurable.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 

@@ -127,3 +127,32 @@ TEST(NetkitBitStream, OneStreamAppendsAnothersUnreadBits) {
     EXPECT_EQ(head, 0x1u);  // 0, then the source's remaining 01
     EXPECT_EQ(word, 0xBEEF);
 }
+
+// A stream reset for the next message writes what a new one would: the
+// bits alignment skips and the rest of the last byte are zero, whatever
+// the stream held before (a small buffer is kept across the reset).
+TEST(NetkitBitStream, AResetStreamWritesWhatANewOneWould) {
+    auto writeMessage = [](BitStream& s) {
+        s.WriteBit(true);
+        s.AlignWriteToByteBoundary();
+        s.WriteBitsValue(0x1, 2);
+    };
+    BitStream fresh;
+    writeMessage(fresh);
+    struct Case {
+        const char* name;
+        size_t previousBytes;
+        bool rewoundFirst;  // the write pointer was rewound before the reset
+    };
+    for (const Case& c : {Case{"small", 20, false}, Case{"small rewound", 20, true}, Case{"large", 300, false},
+                          Case{"large rewound", 300, true}}) {
+        BitStream reused;
+        for (size_t i = 0; i < c.previousBytes; ++i) reused.Write(uint8_t(0xFF));
+        if (c.rewoundFirst) reused.ResetWritePointer();
+        reused.Reset();
+        writeMessage(reused);
+        ASSERT_EQ(reused.GetNumberOfBitsUsed(), fresh.GetNumberOfBitsUsed()) << c.name;
+        EXPECT_EQ(reused.GetData()[0], 0x80) << c.name;
+        EXPECT_EQ(reused.GetData()[1], 0x40) << c.name;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -174,6 +175,49 @@ TEST(NetkitPeer, ReliableOrderedPacketsArriveInOrderWithTheirSender) {
     }
     ASSERT_EQ(got.size(), 300u);
     for (uint32_t i = 0; i < 300; ++i) EXPECT_EQ(got[i], i);
+}
+
+// More packets than one receive hands out arrive at once, twice over, so
+// that the second burst lands in packets released from the first: each
+// keeps its own length and bytes, whatever the packet held before.
+TEST(NetkitPeer, BurstsOfPacketsOfChangingSizesArriveIntact) {
+    Pair pair;
+    ASSERT_TRUE(pair.Connect());
+    SystemAddress serverAddress = SystemAddress::FromText("127.0.0.1", pair.port);
+    constexpr uint32_t kBurst = 1500;
+    for (uint32_t burst = 0; burst < 2; ++burst) {
+        auto lengthOf = [&](uint32_t i) { return size_t(6 + (burst == 0 ? i % 7 : (i * 37) % 300)); };
+        for (uint32_t i = 0; i < kBurst; ++i) {
+            std::vector<uint8_t> message(lengthOf(i), uint8_t(i + burst));
+            message[0] = ID_USER_PACKET_ENUM + 10;
+            std::memcpy(&message[1], &i, sizeof i);
+            ASSERT_TRUE(pair.client.Send(message.data(), message.size(), kHighPriority, kReliableOrdered, 0,
+                                         serverAddress, false));
+        }
+        // Everything is in the server's socket before it receives.
+        auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < settle) {
+            pair.client.Receive();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        uint32_t got = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (got < kBurst && std::chrono::steady_clock::now() < deadline) {
+            pair.client.Receive();
+            while (Packet* p = pair.server.Receive()) {
+                uint32_t index = 0;
+                ASSERT_GE(p->length, 5u);
+                std::memcpy(&index, p->data + 1, sizeof index);
+                EXPECT_EQ(index, got);
+                ASSERT_EQ(p->length, lengthOf(got)) << "burst " << burst << " packet " << got;
+                EXPECT_EQ(p->bitSize, p->length * 8);
+                for (size_t b = 5; b < p->length; ++b) ASSERT_EQ(p->data[b], uint8_t(got + burst)) << b;
+                ++got;
+                pair.server.DeallocatePacket(p);
+            }
+        }
+        ASSERT_EQ(got, kBurst) << "burst " << burst;
+    }
 }
 
 TEST(NetkitPeer, BroadcastSkipsTheExceptedAddress) {

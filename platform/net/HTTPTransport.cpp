@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ constexpr std::size_t kMaxErrorBody = 64 * 1024;
 // How often deadlines are looked at while transfers run.
 constexpr int kBusyPollMilliseconds = 50;
 constexpr int kIdlePollMilliseconds = 60 * 1000;
+// A file download reads the socket and writes the file in large steps: curl's
+// own 16 KB would cost a read, two writes and a pass of the loop every 16 KB.
+constexpr long kFileReceiveBufferBytes = 256 * 1024;
+constexpr std::size_t kFileWriteBufferBytes = 1 << 20;
 
 std::int64_t now() { return DispatchClock::realNanoseconds(); }
 
@@ -73,8 +78,9 @@ struct HTTPTransport::Transfer {
 
     // File downloads.
     FILE* file = nullptr;
-    std::int64_t fileBytes = 0;     // what the file held before this body
-    std::int64_t resumeOffset = 0;  // the range asked for
+    std::unique_ptr<char[]> fileBuffer;  // the file's, until it is closed
+    std::int64_t fileBytes = 0;          // what the file held before this body
+    std::int64_t resumeOffset = 0;       // the range asked for
     bool bodyToFile = false;
     bool restartWithoutRange = false;
     bool restarted = false;
@@ -202,6 +208,9 @@ void HTTPTransport::begin(const std::shared_ptr<HTTPOperation>& operation) {
                                       request.URL, 0});
             return;
         }
+        // The buffer is ours: given none, the C library keeps to its 4 KB.
+        transfer->fileBuffer = std::make_unique_for_overwrite<char[]>(kFileWriteBufferBytes);
+        std::setvbuf(transfer->file, transfer->fileBuffer.get(), _IOFBF, kFileWriteBufferBytes);
         transfer->resumeOffset = resume ? static_cast<std::int64_t>(info.st_size) : 0;
         transfer->fileBytes = transfer->resumeOffset;
     }
@@ -247,6 +256,7 @@ bool HTTPTransport::configure(Transfer& transfer) {
     transfer.headers = curl_slist_append(transfer.headers, "Expect:");
     set(CURLOPT_HTTPHEADER, transfer.headers);
 
+    if (transfer.file) set(CURLOPT_BUFFERSIZE, kFileReceiveBufferBytes);
     if (transfer.resumeOffset > 0) {
         transfer.range = std::to_string(transfer.resumeOffset) + "-";
         set(CURLOPT_RANGE, transfer.range.c_str());

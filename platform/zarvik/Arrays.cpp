@@ -10,7 +10,32 @@
 
 namespace zarvik {
 std::recursive_mutex& registry_lock();
+
+namespace {
+
+ZarvikArray* new_array(ZarvikClass* array_class, intptr_t length, bool toFill) {
+    if (!array_class || array_class->rank == 0) zarvik_raise_exception(zarvik_get_exception_argument(nullptr));
+    // The length word is read as 32 bits: longer arrays cannot be described.
+    if (length < 0 || length > std::numeric_limits<int32_t>::max())
+        zarvik_raise_exception(zarvik_get_exception_overflow());
+    size_t element_size = static_cast<size_t>(array_class->element_size);
+    size_t count = static_cast<size_t>(length);
+    if (element_size && count > (std::numeric_limits<size_t>::max() - sizeof(ZarvikArray)) / element_size)
+        zarvik_raise_exception(zarvik_get_exception_overflow());
+    const size_t size = sizeof(ZarvikArray) + count * element_size;
+    auto* array =
+        reinterpret_cast<ZarvikArray*>(toFill ? allocate_instance_to_fill(array_class, size, sizeof(ZarvikArray))
+                                              : allocate_instance(array_class, size));
+    array->max_length = count;
+    return array;
 }
+
+}  // namespace
+
+ZarvikArray* new_array_to_fill(ZarvikClass* element_class, uintptr_t length) {
+    return new_array(zarvik_array_class_get(element_class, 1), static_cast<intptr_t>(length), true);
+}
+}  // namespace zarvik
 
 extern "C" {
 
@@ -40,18 +65,7 @@ ZarvikClass* zarvik_array_class_get(ZarvikClass* element_class, uint32_t rank) {
 }
 
 ZarvikArray* zarvik_array_new_specific(ZarvikClass* array_class, intptr_t length) {
-    if (!array_class || array_class->rank == 0) zarvik_raise_exception(zarvik_get_exception_argument(nullptr));
-    // The length word is read as 32 bits: longer arrays cannot be described.
-    if (length < 0 || length > std::numeric_limits<int32_t>::max())
-        zarvik_raise_exception(zarvik_get_exception_overflow());
-    size_t element_size = static_cast<size_t>(array_class->element_size);
-    size_t count = static_cast<size_t>(length);
-    if (element_size && count > (std::numeric_limits<size_t>::max() - sizeof(ZarvikArray)) / element_size)
-        zarvik_raise_exception(zarvik_get_exception_overflow());
-    auto* array = reinterpret_cast<ZarvikArray*>(
-        zarvik::allocate_instance(array_class, sizeof(ZarvikArray) + count * element_size));
-    array->max_length = count;
-    return array;
+    return zarvik::new_array(array_class, length, false);
 }
 
 ZarvikArray* zarvik_array_new(ZarvikClass* element_class, uintptr_t length) {

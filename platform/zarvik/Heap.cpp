@@ -232,16 +232,31 @@ void* heap_allocate(size_t size, bool scanned) {
     return memory;
 }
 
+namespace {
+
+ZarvikObject* finish_instance(ZarvikObject* object, ZarvikClass* klass) {
+    if (!object) raise_out_of_memory();
+    object->klass = klass;
+    if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
+    return object;
+}
+
+}  // namespace
+
 void raise_out_of_memory() {
     zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
 }
 
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size) {
-    auto* object = static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references));
-    if (!object) raise_out_of_memory();
-    object->klass = klass;
-    if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
-    return object;
+    return finish_instance(static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references)), klass);
+}
+
+ZarvikObject* allocate_instance_to_fill(ZarvikClass* klass, size_t size, size_t cleared) {
+    // Memory the collector never scans may hold anything.
+    if (klass->has_references) return allocate_instance(klass, size);
+    void* memory = GC_MALLOC_ATOMIC(size);
+    if (memory) std::memset(memory, 0, std::min(cleared, size));
+    return finish_instance(static_cast<ZarvikObject*>(memory), klass);
 }
 
 void allocate_static_block(ZarvikClass* klass) {

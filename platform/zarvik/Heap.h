@@ -25,7 +25,15 @@ void* heap_allocate(size_t size, bool scanned);
 // A zeroed instance with its class set and its finaliser registered.
 // Raises OutOfMemoryException when the heap is exhausted.
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size);
+// The same for a class without references whose bytes past the first
+// `cleared` the caller writes at once: those are left as they were, which
+// spares a pass over a large array that is filled right away.
+ZarvikObject* allocate_instance_to_fill(ZarvikClass* klass, size_t size, size_t cleared);
 void allocate_static_block(ZarvikClass* klass);
+// A one-dimensional array whose elements the caller writes at once
+// (allocate_instance_to_fill for elements without references); raises as
+// zarvik_array_new does.
+ZarvikArray* new_array_to_fill(ZarvikClass* element_class, uintptr_t length);
 
 // Registers the calling thread with the collector (its stack becomes a root).
 void register_current_thread();

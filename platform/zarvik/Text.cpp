@@ -4,6 +4,7 @@
 
 #include "platform/text/UTF16ToUTF8.h"
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Heap.h"
 #include "platform/zarvik/ManagedCode.h"
 
 #include <cstring>
@@ -173,7 +174,7 @@ ZarvikString* Encoding_get_HeaderName(Encoding* self, const ZarvikMethod*) {
 }
 
 ZarvikArray* new_byte_array(const void* bytes, size_t count) {
-    ZarvikArray* array = zarvik_array_new(corlib().byte, count);
+    ZarvikArray* array = new_array_to_fill(corlib().byte, count);
     if (count != 0) std::memcpy(zarvik_array_data(array), bytes, count);
     return array;
 }

@@ -16,12 +16,22 @@ size_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, size_t length)
     const size_t size = m_Buffer.size();
     if (length > kMaximumBytes - size)
         return 0;
-    if (size + length > m_Buffer.capacity() && !m_Buffer.reserve(std::max(size + length, m_Buffer.capacity() * 2)))
+    if (size + length > m_Buffer.capacity() && !m_Buffer.reserve(GrownCapacity(size + length)))
         return 0;
     m_Buffer.resize_uninitialized(size + length);
     std::memcpy(m_Buffer.data() + size, bytes, length);
     AddBytesReceived(length);
     return length;
+}
+
+size_t DownloadHandlerBuffer::GrownCapacity(size_t needed) const
+{
+    // A server that has filled the first reservation has shown it sends: the
+    // body it announces is then held in one block instead of being copied
+    // through every doubling on the way.
+    if (m_AnnouncedLength >= needed && m_AnnouncedLength <= kMaximumBytes)
+        return static_cast<size_t>(m_AnnouncedLength);
+    return std::min(std::max(needed, m_Buffer.capacity() * 2), kMaximumBytes);
 }
 
 void DownloadHandlerBuffer::OnReceiveContentLength(uint64_t length)

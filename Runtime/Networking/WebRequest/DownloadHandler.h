@@ -3,7 +3,8 @@
 //
 // DownloadHandlerBuffer keeps the body in memory. A server's announced
 // length is trusted only so far: at most kMaximumReserve bytes are reserved
-// up front, the buffer grows with what arrives, and a body past
+// up front; once they are filled, the buffer grows at once to an announced
+// length of at most kMaximumBytes (else it doubles), and a body past
 // kMaximumBytes is refused (OnReceiveData takes nothing), so a server that
 // announces 4 GiB and sends ten bytes costs ten bytes.
 #pragma once
@@ -70,6 +71,9 @@ public:
     size_t GetReservedBytes() const { return m_Buffer.capacity(); }
 
 private:
+    // The capacity to grow to when needed bytes no longer fit.
+    size_t GrownCapacity(size_t needed) const;
+
     dynamic_array<uint8_t> m_Buffer;
     uint64_t m_AnnouncedLength = 0;
 };

@@ -1,7 +1,20 @@
 // One 64 MiB file served by the stand-in service on loopback: the download
 // manager's whole path (transfer to the temporary file, the move into
 // Caches/downLoad, the archives and notifications) beside `curl -o` of the
-// same address. One iteration is one whole download.
+// same address. One iteration is one whole download; both files must hold
+// the served bytes (checked outside the timing).
+//
+// Figures on two processors (taskset 7,8), medians of interleaved runs: ours
+// was 507 ms beside the command line's 481 ms (0.94-1.05x over six runs, median
+// 0.95x). The transport read the socket 16 KB at a time (4,096 reads, each a
+// pass of its loop and a progress report queued for the main thread) and wrote
+// the file through a 4 KB stream buffer (two writes per 16 KB, 8,192 in all),
+// where the command line reads 100 KB at a time. A file download now reads 256
+// KB and writes 1 MiB at a time: ours 405 ms beside 478 ms (1.14-1.26x, median
+// 1.18x). Most of both sides' time is the stand-in service itself, which reads
+// the whole file through a stream iterator for every request before it sends a
+// byte (two thirds of the run's samples are its thread); the command line also
+// pays a process start.
 #include "bench/support/BenchSmoke.h"
 #include "app/download/DownloadManager.h"
 #include "bench/support/RatioReporter.h"
@@ -29,18 +42,15 @@ struct World
     TemporaryFolder folder{"velora-bench-download"};
     std::unique_ptr<velora::service::WebService> service;
     std::string url;
+    std::string body;
 
     World()
     {
         std::filesystem::create_directories(folder / "media");
-        {
-            std::ofstream out(folder / "media/big.mp4", std::ios::binary);
-            std::string chunk(1 << 20, '\0');
-            for (std::size_t i = 0; i < chunk.size(); ++i)
-                chunk[i] = static_cast<char>((i * 131) ^ (i >> 9));
-            for (std::size_t i = 0; i < kFileBytes / chunk.size(); ++i)
-                out << chunk;
-        }
+        body.resize(kFileBytes);
+        for (std::size_t i = 0; i < body.size(); ++i)
+            body[i] = static_cast<char>((i * 131) ^ (i >> 9));
+        std::ofstream(folder / "media/big.mp4", std::ios::binary) << body;
         Sandbox::setRootPath(folder / "sandbox");
         NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
         velora::service::ServiceOptions options;
@@ -51,6 +61,14 @@ struct World
         if (!service->start(error))
             std::abort();
         url = service->root() + "media/big.mp4";
+    }
+    // Whether the file holds exactly the served body.
+    bool holdsBody(const std::filesystem::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(body.size() + 1, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<std::size_t>(in.gcount()) == body.size() && bytes.compare(0, body.size(), body) == 0;
     }
     static World& shared()
     {
@@ -79,8 +97,10 @@ void ours(benchmark::State& state)
         finished = false;
         manager->downLoadRequst(item);
         NSRunLoop::mainRunLoop()->run();
-        if (!finished)
-            state.SkipWithError("the download did not finish");
+        state.PauseTiming();
+        if (!finished || !world.holdsBody(manager->downloadedFilePath(item)))
+            state.SkipWithError("the download did not finish with the served file");
+        state.ResumeTiming();
     }
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
@@ -94,8 +114,11 @@ void curl(benchmark::State& state)
     for (auto _ : state)
     {
         std::filesystem::remove(out);
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("curl failed");
+        const bool fetched = std::system(command.c_str()) == 0;
+        state.PauseTiming();
+        if (!fetched || !world.holdsBody(out))
+            state.SkipWithError("curl did not fetch the served file");
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }

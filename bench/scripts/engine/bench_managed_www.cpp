@@ -3,8 +3,24 @@
 // (the managed WWW over its internal calls, the engine's request over the
 // shell's connection, the main run loop delivering the chunks) beside
 // libcurl's easy interface fetching the same address in one call into a
-// buffer reserved, at the first bytes, for the response's Content-Length. One iteration is one whole download; both
-// sides' bytes must match the served body's CRC-32 (checked outside the timing).
+// buffer reserved, at the first bytes, for the response's Content-Length.
+// One iteration is one whole download; both sides' bytes must match the
+// served body's CRC-32 (checked outside the timing).
+//
+// Figures on two processors (taskset 7,8), medians of interleaved runs: ours
+// was 128 ms beside the peer's 96 ms (0.75x, nine runs). The profile's main
+// thread (three quarters of the samples) was copying and faulting in fresh
+// pages: the body buffer began at its bounded first reservation (8 MiB) and
+// doubled to 64 MiB, 56 MiB copied and 112 MiB of new pages touched on the way,
+// and the managed byte[] was zeroed before the body was copied into it. Once
+// the first reservation is full the buffer now grows straight to the announced
+// length (within the request's 256 MiB limit), and the byte[] is filled without
+// being zeroed first: ours 80 ms beside 95 ms (1.19x; the growth made 125 -> 83
+// ms, the byte[] 83 -> 80 ms). What ours still pays beyond the peer is two more
+// copies of the body (the connection's chunk handed to the main thread, the
+// byte[] the script receives, 64 MiB of new pages); it stays ahead because the
+// connection's thread reads the socket while the main thread copies, where the
+// peer's one thread does both.
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Networking/WebRequest/Managed/WWWBindings.h"
 #include "Runtime/Objects/ObjectModelStartup.h"

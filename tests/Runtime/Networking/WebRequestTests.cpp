@@ -1,7 +1,7 @@
 // The web request core against figures worked from its rules: header text
 // parsed and formatted, case-insensitive names, the status helper's
-// classes, the body read in pieces, download progress and the bounded
-// reserve, the version header on creation, the hand-over of a bundle body
+// classes, the body read in pieces, download progress, the bounded
+// reserve and the growth past it, the version header on creation, the hand-over of a bundle body
 // to its stream, and completion callbacks on the frame after the request is
 // done.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/support/WebRequest/FedWWW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +161,52 @@ TEST(DownloadHandlerBufferTest, AnAnnouncedLengthReservesABoundedBuffer)
     EXPECT_EQ(unsized->OnReceiveData(ten, DownloadHandlerBuffer::kMaximumBytes), 0u) << "past the limit";
     EXPECT_EQ(unsized->GetSize(), 10u) << "what had arrived is kept";
     unsized->Release();
+}
+
+// Bodies past the first reservation, fed in pieces, against the bytes sent:
+// an announced length within the limit is grown to in one step once the
+// first reservation is full, whether the server then sends it all, less or
+// more; without a length, or with one past the limit, the buffer doubles.
+TEST(DownloadHandlerBufferTest, ABodyPastTheFirstReservationGrowsToTheAnnouncedLength)
+{
+    const size_t reserve = DownloadHandlerBuffer::kMaximumReserve;
+    struct Case
+    {
+        const char* name;
+        uint64_t announced;
+        size_t sent;
+        size_t capacityAfter; // 0: doubled, so under twice what was sent
+    };
+    const Case cases[] = {
+        {"the whole announced body", 3 * reserve, 3 * reserve, 3 * reserve},
+        {"less than announced", 3 * reserve, reserve + 1, 3 * reserve},
+        {"more than announced", 2 * reserve, 2 * reserve + 12345, 4 * reserve},
+        {"no length", 0, reserve + 1, 0},
+        {"a length past the limit", uint64_t(DownloadHandlerBuffer::kMaximumBytes) + 1, reserve + 1, 2 * reserve},
+    };
+    std::vector<uint8_t> sent(3 * reserve + 12345);
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<uint8_t>((i * 131) ^ (i >> 9));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* download = KOVEX_NEW(DownloadHandlerBuffer, MemLabel::WebRequest)();
+        if (c.announced != 0)
+            download->OnReceiveContentLength(c.announced);
+        const size_t piece = 16384 + 7;
+        for (size_t at = 0; at < c.sent; at += piece)
+        {
+            const size_t length = std::min(piece, c.sent - at);
+            ASSERT_EQ(download->OnReceiveData(sent.data() + at, length), length);
+        }
+        ASSERT_EQ(download->GetSize(), c.sent);
+        EXPECT_EQ(std::memcmp(download->GetData(), sent.data(), c.sent), 0) << "the bytes as sent";
+        if (c.capacityAfter != 0)
+            EXPECT_EQ(download->GetReservedBytes(), c.capacityAfter);
+        else
+            EXPECT_LT(download->GetReservedBytes(), 2 * c.sent);
+        download->Release();
+    }
 }
 
 // A backend that records what creation handed it.

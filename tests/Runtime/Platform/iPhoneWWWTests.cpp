@@ -2,14 +2,17 @@
 // the loopback interface: GET or POST by the body, the version header, error
 // statuses with their bodies, a redirect that is not followed, a 304 that is
 // delivered, progress, an abort that drops what comes after it, a server
-// that announces far more than it sends, a destroy on the main thread while
-// the connection is open, and a bundle body whose transfer fails half way.
+// that announces far more than it sends, large bodies framed every way, a
+// destroy on the main thread while the connection is open, and a bundle
+// body whose transfer fails half way.
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Platform/iOS/iPhoneWWW.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -182,6 +185,53 @@ TEST_F(IPhoneWWWTest, AnAnnouncedLengthIsNotReservedWhole)
     EXPECT_NE(big.www->GetError(), nullptr) << "the connection ended short";
     EXPECT_EQ(big.www->GetExpectedLength(), 4294967295u);
     EXPECT_LE(big.www->GetReservedBytes(), DownloadHandlerBuffer::kMaximumReserve);
+}
+
+// Bodies larger than the first reservation, as servers send them: the
+// announced length whole, short of it (the connection closes early), past
+// it, no length at all, and chunked. The bytes kept are the ones sent, up to
+// the announced length, and no more is reserved than it.
+TEST_F(IPhoneWWWTest, ALargeBodyArrivesWholeWhateverItsFraming)
+{
+    const size_t length = DownloadHandlerBuffer::kMaximumReserve + (3u << 20);
+    std::string body(length, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    const std::string announced = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < length; at += 1u << 20)
+    {
+        const size_t piece = std::min<size_t>(1u << 20, length - at);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece);
+        chunked += size + body.substr(at, piece) + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        size_t kept;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"the announced length", announced + body, length, false},
+        {"less than announced", announced + body.substr(0, length - (2u << 20)), length - (2u << 20), true},
+        {"more than announced", announced + body + "trailing bytes", length, false},
+        {"no length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body, length, false},
+        {"chunked", chunked, length, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nettest::FixedReplyServer server(c.reply);
+        RequestRef request(Get(server.url("/body")));
+        ASSERT_TRUE(RunUntilDone(*request.www));
+        EXPECT_EQ(request.www->GetError() != nullptr, c.fails);
+        ASSERT_EQ(request.www->GetSize(), c.kept);
+        EXPECT_EQ(std::memcmp(request.www->GetData(), body.data(), c.kept), 0) << "the bytes as sent";
+        EXPECT_LE(request.www->GetReservedBytes(), std::max(length, 2 * c.kept));
+    }
 }
 
 // Destroying (the last release) on the main thread while the connection is

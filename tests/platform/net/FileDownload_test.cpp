@@ -14,7 +14,9 @@ using namespace nettest;
 
 namespace {
 
-const std::string kPayload = patternedBytes(300 * 1024);
+// Larger than the transport's write buffer, so that the file is written in
+// several steps.
+const std::string kPayload = patternedBytes(1536 * 1024 + 333);
 
 // What a download reported, on the main queue.
 struct Report {
@@ -99,7 +101,11 @@ TEST(FileDownload, ResumesFromThePartialFileAndEndsWithTheWholeFile) {
         {"resumed", server.url("/file"), kPayload.substr(0, 1000), {"bytes=1000-"}, {206}},
         {"fresh", server.url("/file"), "", {""}, {200}},
         // What we hold is longer than the file: refused (416), asked again whole.
-        {"refused", server.url("/file"), kPayload + "stale", {"bytes=307205-", ""}, {200}},
+        {"refused",
+         server.url("/file"),
+         kPayload + "stale",
+         {"bytes=" + std::to_string(kPayload.size() + 5) + "-", ""},
+         {200}},
         {"misplaced", server.url("/broken"), kPayload.substr(0, 1000), {"bytes=1000-", ""}, {200}},
         {"ignored", ignoring.url("/file"), kPayload.substr(0, 1000), {}, {200}},
     };

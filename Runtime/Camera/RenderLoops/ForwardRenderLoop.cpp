@@ -410,6 +410,31 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     if (shadows != nullptr && shadowHooks.release != nullptr)
         shadowHooks.release(shadows);
 }
+
+// The last sort orders of the cameras this thread rendered lately, by
+// camera and pass kind. A camera met again at a reused address only tries a
+// wrong guess, which the sort checks before it trusts it.
+ForwardSortMemory& SortMemoryOf(const Camera* camera, bool opaque)
+{
+    struct Slot
+    {
+        const Camera* camera = nullptr;
+        bool opaque = false;
+        ForwardSortMemory memory;
+    };
+    constexpr int kSlots = 8;
+    thread_local Slot slots[kSlots];
+    thread_local int nextSlot = 0;
+    for (Slot& slot : slots)
+        if (slot.camera == camera && slot.opaque == opaque)
+            return slot.memory;
+    Slot& slot = slots[nextSlot];
+    nextSlot = (nextSlot + 1) % kSlots;
+    slot.camera = camera;
+    slot.opaque = opaque;
+    slot.memory.order.clear();
+    return slot.memory;
+}
 } // namespace
 
 void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool opaque, bool batchingDisabled,
@@ -434,10 +459,11 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool 
     const bool coarse = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().isGLES);
     const ForwardSortContext sortContext{objects.data(), coarse};
     JobFence sorted;
+    ForwardSortMemory& memory = SortMemoryOf(loop.camera, opaque);
     if (opaque)
-        SortForwardOpaque(state.entries, sortContext, sorted);
+        SortForwardOpaque(state.entries, sortContext, sorted, &memory);
     else
-        SortForwardTransparent(state.entries, sortContext, sorted);
+        SortForwardTransparent(state.entries, sortContext, sorted, &memory);
     if (sorted.IsSet())
         SyncFence(sorted);
     DrawForwardPasses(state, batchingDisabled, clearTarget, opaque);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/RenderLoops/ParallelIntroSort.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
@@ -85,6 +86,63 @@ struct DepthLess
 {
     bool operator()(const DepthPassEntry& a, const DepthPassEntry& b) const { return a.key < b.key; }
 };
+
+// An entry with its position in the unsorted list, so that a sort tells
+// where each of its results came from.
+struct PositionedEntry
+{
+    ForwardPassEntry entry;
+    uint32_t position;
+};
+
+template <class Less>
+struct PositionedLess
+{
+    const Less* less;
+    bool operator()(const PositionedEntry& a, const PositionedEntry& b) const { return (*less)(a.entry, b.entry); }
+};
+
+// Whether the remembered order, applied to these entries, is sorted: it
+// must name as many entries as there are, each once (it was made so).
+template <class Less>
+bool RememberedOrderHolds(const dynamic_array<ForwardPassEntry>& entries, const std::vector<uint32_t>& order,
+                          const Less& less)
+{
+    if (order.size() != entries.size() || order.empty())
+        return false;
+    for (size_t i = 1; i < order.size(); ++i)
+        if (less(entries[order[i]], entries[order[i - 1]]))
+            return false;
+    return true;
+}
+
+template <class Less>
+int SortForwardEntries(dynamic_array<ForwardPassEntry>& entries, const Less& less, ForwardSortMemory* memory)
+{
+    if (memory == nullptr)
+        return ParallelIntroSort(entries.data(), entries.data() + entries.size(), less);
+    std::vector<uint32_t>& order = memory->order;
+    if (RememberedOrderHolds(entries, order, less))
+    {
+        std::vector<ForwardPassEntry>& unsorted = memory->unsorted;
+        unsorted.assign(entries.begin(), entries.end());
+        for (size_t i = 0; i < order.size(); ++i)
+            entries[i] = unsorted[order[i]];
+        return 0;
+    }
+    std::vector<PositionedEntry> positioned(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        positioned[i] = PositionedEntry{entries[i], uint32_t(i)};
+    const PositionedLess<Less> positionedLess{&less};
+    const int jobs = ParallelIntroSort(positioned.data(), positioned.data() + positioned.size(), positionedLess);
+    order.resize(positioned.size());
+    for (size_t i = 0; i < positioned.size(); ++i)
+    {
+        entries[i] = positioned[i].entry;
+        order[i] = positioned[i].position;
+    }
+    return jobs;
+}
 } // namespace
 
 uint32_t CoarseDistance(float distance)
@@ -140,16 +198,18 @@ int SortJobSlotLimit(size_t count)
     return std::clamp(log2 - 5, 0, kParallelSortJobSlots);
 }
 
-int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done)
+int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done,
+                      ForwardSortMemory* memory)
 {
     done.Clear();
-    return ParallelIntroSort(entries.data(), entries.data() + entries.size(), ForwardOpaqueLess{&context});
+    return SortForwardEntries(entries, ForwardOpaqueLess{&context}, memory);
 }
 
-int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done)
+int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done,
+                           ForwardSortMemory* memory)
 {
     done.Clear();
-    return ParallelIntroSort(entries.data(), entries.data() + entries.size(), ForwardTransparentLess{&context});
+    return SortForwardEntries(entries, ForwardTransparentLess{&context}, memory);
 }
 
 int SortReplacementEntries(dynamic_array<ReplacementPassEntry>& entries, JobFence& done)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Camera/RenderLoops/ParallelIntroSort.h"
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
@@ -44,11 +45,24 @@ uint32_t CoarseDistance(float distance);
 bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
 bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
 
+// The order a forward sort gave last time, as positions of its input
+// entries. A scene that did not change gathers the same entries in the same
+// order and sorts the same way again: that guess is checked with one
+// comparison an entry, and only a guess that is out of order costs a sort.
+struct ForwardSortMemory
+{
+    std::vector<uint32_t> order;
+    std::vector<ForwardPassEntry> unsorted; // reused room for the entries a guess reorders
+};
+
 // Sorts entries in place; the caller's fence is done when every job of the
 // sort is (it stays empty when no job was needed). Answers how many jobs
-// took part.
-int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done);
-int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done);
+// took part. With memory, its order is tried first and then replaced by the
+// order of this sort.
+int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done,
+                      ForwardSortMemory* memory = nullptr);
+int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done,
+                           ForwardSortMemory* memory = nullptr);
 
 struct ReplacementPassEntry;
 struct DepthPassEntry;

@@ -1,25 +1,37 @@
-// The process-wide property-name registry: an ordered map from text to
+// The process-wide property-name registry: a hashed map from text to
 // identifier holding every name initialised after start-up (registry and
 // built-in names alike), the array of registry names by index, and the queue
 // of names initialised by static initialisers before the registry existed.
+// Scripts intern a name on every by-name property call, so the lookup is a
+// hash and one comparison rather than a walk of ordered comparisons.
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Hash/CRC32.h"
+#include "Runtime/Core/Hash/HashCString.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Core/Text/NameCompare.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 namespace
 {
-typedef std::map<const char*, int32_t, CStringLess,
-                 LabelAllocator<std::pair<const char* const, int32_t>, MemLabel::Shader>>
+struct NameTextHash
+{
+    size_t operator()(const char* name) const { return HashCString(name); }
+};
+
+struct NameTextEqual
+{
+    bool operator()(const char* a, const char* b) const { return strcmp(a, b) == 0; }
+};
+
+typedef std::unordered_map<const char*, int32_t, NameTextHash, NameTextEqual,
+                           LabelAllocator<std::pair<const char* const, int32_t>, MemLabel::Shader>>
     NameMap;
 
 const char kNonInitName[] = "<noninit>";
@@ -39,6 +51,20 @@ PendingName g_Pending[kMaxPendingNames];
 int g_PendingCount = 0;
 // Set by the first start of the registry.
 bool g_RegistryStarted = false;
+// Counts starts and clean-ups: an identifier remembered under another
+// count may name something else now.
+uint32_t g_RegistryEpoch = 0;
+
+// The last name each thread asked for by text: a script sets the same
+// property many times running, and one comparison answers it again.
+struct LastLookup
+{
+    static const size_t kMaxText = 32;
+    char text[kMaxText];
+    int32_t id;
+    uint32_t epoch;
+};
+thread_local LastLookup t_LastLookup = {{}, -1, ~0u};
 
 extern "C" char __data_start[], _end[];
 
@@ -146,12 +172,29 @@ int32_t FastPropertyName::GetID(const char* name)
     // value that is long gone.
     if (g_NameMap == nullptr)
         return -1;
+    LastLookup& last = t_LastLookup;
+    if (last.epoch == g_RegistryEpoch && strcmp(last.text, name) == 0)
+        return last.id;
     NameMap::const_iterator found = g_NameMap->find(name);
+    int32_t id;
     if (found != g_NameMap->end())
-        return found->second;
-    FastPropertyName temporary;
-    temporary.Init(name);
-    return temporary.index;
+    {
+        id = found->second;
+    }
+    else
+    {
+        FastPropertyName temporary;
+        temporary.Init(name);
+        id = temporary.index;
+    }
+    const size_t length = strlen(name);
+    if (id != -1 && length < LastLookup::kMaxText)
+    {
+        memcpy(last.text, name, length + 1);
+        last.id = id;
+        last.epoch = g_RegistryEpoch;
+    }
+    return id;
 }
 
 uint32_t FastPropertyName::NameHash(const char* name)
@@ -163,10 +206,16 @@ int32_t FastPropertyName::FindByHash(uint32_t hash)
 {
     if (g_NameMap == nullptr)
         return -1;
+    // Of names sharing a hash, the greatest by text answers, whatever the
+    // map's order.
     int32_t result = -1;
+    const char* answered = nullptr;
     for (const auto& entry : *g_NameMap)
-        if (NameHash(entry.first) == hash)
+        if (NameHash(entry.first) == hash && (answered == nullptr || strcmp(entry.first, answered) > 0))
+        {
+            answered = entry.first;
             result = entry.second;
+        }
     return result;
 }
 
@@ -178,6 +227,7 @@ void FastPropertyName::InitRegistry()
     g_NameArray = KOVEX_NEW(dynamic_array<const char*>, MemLabel::Shader)(MemLabel::DynamicArray);
     g_NextIndex = 0;
     g_RegistryStarted = true;
+    ++g_RegistryEpoch;
     for (int i = 0; i < g_PendingCount; ++i)
         g_Pending[i].target->Init(g_Pending[i].name);
 }
@@ -193,6 +243,7 @@ void FastPropertyName::CleanupRegistry()
     g_NameMap = nullptr;
     g_NameArray = nullptr;
     g_NextIndex = 0;
+    ++g_RegistryEpoch;
 }
 
 bool FastPropertyName::RegistryExists()

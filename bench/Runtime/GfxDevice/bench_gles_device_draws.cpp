@@ -5,6 +5,22 @@
 // Both sides draw the quads with culling off; before anything is timed each
 // side renders one frame and the two read-backs must be the same pixels,
 // with quads lit, or the program stops without a ratio.
+//
+// Where a frame's time goes, on two cores: both sides send the driver the
+// same calls, one glUniformMatrix4fv, one glUniform4fv and one
+// glDrawElements a draw and nothing else per draw (counted through the GL
+// entry points). Inside each draw llvmpipe copies about 33 KB of its own
+// state, which is half of the frame on either side (3.9 ms of memcpy) and
+// leaves the caches cold for whatever runs between two draws. The device's
+// own code takes about 0.43 ms a frame against the loop's 0.11 ms: most of
+// it is first touches after that copy (the draw's parameter buffer, read in
+// ApplyValues, and its world matrix, 0.2 ms between them, where the loop
+// reads one record), then SetupVertexInputs, the draw-call bookkeeping and
+// the matrix upload at 10 to 30 ns each; the driver's copy itself runs
+// about 0.25 ms slower behind the device's larger footprint. The ratio
+// stays near 0.92, short of 0.95: what bounds it is touching the device's
+// per-draw state in caches the driver empties every draw, not extra GL
+// work.
 #include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

@@ -7,6 +7,20 @@
 // first: the read-backs must be the same pixels, with cubes in them, both
 // must have drawn every cube and left every material the same colour, or
 // there is no ratio.
+//
+// Where a frame's time goes, on two cores: the render is the same call on
+// both sides (and the camera now skips sorting a scene that did not
+// change). The script's extra is its 10,000 by-name sets: each crosses the
+// binding, turns the managed name into text and interns it. The interning
+// walked an ordered map of every property name (0.37 ms a frame, most of it
+// string comparisons); it is now a hash lookup behind a one-name memory of the
+// last text asked for, which answers the same name set again with one
+// comparison. What is left, about 0.25 ms a frame, is 25 ns a set: the
+// binding's class check on the material, copying the name's characters out
+// of the managed string and the lookup, beside the native side's plain
+// property write; the driver's share moves by as much between runs. The
+// ratio is near 0.94 (0.90 before), short of 0.95 in some runs: what bounds
+// it is that per-call cost of the bridge.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

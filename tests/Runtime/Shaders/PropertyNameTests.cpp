@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
@@ -97,6 +100,32 @@ TEST(FastPropertyName, FindByHashFindsRegisteredNames)
     EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_Time")), static_cast<int32_t>(0x40000046u));
 }
 
+// Two names with one 28-bit hash: the greater by text answers, whichever
+// was registered first.
+TEST(FastPropertyName, FindByHashAnswersTheGreaterOfNamesSharingAHash)
+{
+    const int32_t lesser = ID("_PxRUvks");
+    const int32_t greater = ID("_TAyHOAHJn");
+    ASSERT_EQ(FastPropertyName::NameHash("_PxRUvks"), FastPropertyName::NameHash("_TAyHOAHJn"));
+    ASSERT_NE(lesser, greater);
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_PxRUvks")), greater);
+}
+
+// Many registered names, each found again by its text (a copy, not the
+// pointer it was registered with) with its own dense identifier.
+TEST(FastPropertyName, EveryRegisteredNameIsFoundAgainByItsText)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 300; ++i)
+        ids.push_back(ID(("_Lookup" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string text = "_Lookup" + std::to_string(i);
+        EXPECT_EQ(FastPropertyName::GetID(text.c_str()), ids[size_t(i)]) << text;
+    }
+    EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
+}
+
 // Static storage, as the names queued before start-up are.
 FastPropertyName g_QueuedName;
 FastPropertyName g_QueuedBuiltin;
@@ -146,5 +175,23 @@ TEST(FastPropertyName, NamesOutsideStaticStorageAreNotQueuedOnceStarted)
     FastPropertyName::InitRegistry();
     EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_OnTheStackWhileDown")), -1);
     EXPECT_STREQ(g_QueuedName.GetName(), "_StaticWhileDown");
+}
+
+// A name asked for before a restart of the registry is answered with its
+// identifier of the new registry, which other names may have taken first.
+TEST(FastPropertyName, IdentifiersAskedAgainAfterARestartAreTheNewOnes)
+{
+    FastPropertyName::CleanupRegistry();
+    FastPropertyName::InitRegistry();
+    const int32_t before = FastPropertyName::GetID("_AskedAcrossARestart");
+    EXPECT_EQ(FastPropertyName::GetID("_AskedAcrossARestart"), before);
+    FastPropertyName::CleanupRegistry();
+    EXPECT_EQ(FastPropertyName::GetID("_AskedAcrossARestart"), -1);
+    FastPropertyName::InitRegistry();
+    const int32_t taken = ID("_TakesTheFirstIndex");
+    const int32_t after = FastPropertyName::GetID("_AskedAcrossARestart");
+    EXPECT_EQ(taken, before);
+    EXPECT_NE(after, before);
+    EXPECT_STREQ(FastPropertyName(after).GetName(), "_AskedAcrossARestart");
 }
 }

@@ -487,6 +487,62 @@ TEST(RenderObjectSortingTest, LargeListsUseAtMostFourJobsAndSortFully)
     }
 }
 
+// A sort that remembers its last order answers what a fresh sort answers,
+// whether the remembered order still holds, no longer holds, or was made
+// for a list of another length or other objects.
+TEST(RenderObjectSortingTest, ARememberedOrderGivesTheSameResultAsAFreshSort)
+{
+    struct Frame
+    {
+        const char* what;
+        int count;
+        uint32_t seed;
+        bool transparent;
+    };
+    const Frame frames[] = {
+        {"first frame", 600, 7, false},
+        {"the same frame again", 600, 7, false},
+        {"the same frame a third time", 600, 7, false},
+        {"other distances, same length", 600, 8, false},
+        {"a shorter list", 599, 8, false},
+        {"transparent, first", 600, 9, true},
+        {"transparent, again", 600, 9, true},
+        {"transparent, other objects", 600, 10, true},
+    };
+    ForwardSortMemory opaqueMemory, transparentMemory;
+    for (const Frame& frame : frames)
+    {
+        std::vector<RenderObject> objects(size_t(frame.count));
+        dynamic_array<ForwardPassEntry> entries;
+        uint32_t seed = frame.seed;
+        for (int i = 0; i < frame.count; ++i)
+        {
+            std::memset(&objects[size_t(i)], 0, sizeof(RenderObject));
+            seed = seed * 1664525u + 1013904223u;
+            objects[size_t(i)].queue = int16_t(2000 + (seed >> 29));
+            objects[size_t(i)].sortDistance = -float((seed >> 8) & 0x3FF);
+            entries.push_back(ForwardPassEntry{nullptr, i, kForwardPassFirstOfObject | (seed >> 31)});
+        }
+        const ForwardSortContext context{objects.data(), true};
+        const auto less = [&](const ForwardPassEntry& a, const ForwardPassEntry& b)
+        { return frame.transparent ? CompareForwardTransparent(context, a, b) : CompareForwardOpaque(context, a, b); };
+        std::vector<ForwardPassEntry> expected(entries.begin(), entries.end());
+        std::sort(expected.begin(), expected.end(), less);
+
+        JobFence done;
+        if (frame.transparent)
+            SortForwardTransparent(entries, context, done, &transparentMemory);
+        else
+            SortForwardOpaque(entries, context, done, &opaqueMemory);
+        ASSERT_EQ(entries.size(), expected.size()) << frame.what;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ(entries[i].objectIndex, expected[i].objectIndex) << frame.what << ", entry " << i;
+            ASSERT_EQ(entries[i].bits, expected[i].bits) << frame.what << ", entry " << i;
+        }
+    }
+}
+
 int g_PluginEvents = 0;
 
 TEST_F(RenderLoopRecordingTest, ACommandBufferOfEveryKindRunsAndRestoresTheTargets)

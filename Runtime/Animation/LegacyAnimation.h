@@ -197,6 +197,9 @@ private:
     // Reused by every sample, so that blending does not allocate.
     std::vector<AnimationState*> m_ScratchStates;
     std::vector<float> m_ScratchWeights;
+    // The sole state's samples, one per bound curve (a position or scale in
+    // x, y and z), taken before any is written.
+    std::vector<Quaternionf> m_ScratchSamples;
     // The component whose serialized fields the current sample wrote last:
     // it is told once it is done with.
     Object* m_FieldOwnerWritten = nullptr;

@@ -296,19 +296,36 @@ bool Animation::BlendSoleStateAtFullWeight()
     const AnimationState& state = *m_ActiveStates[0];
     const float time = state.GetWrappedTime();
     const void* const* curves = state.GetCurveSlots()->data();
+    // Every sample first, then every write: the curve evaluations of
+    // different bindings overlap in the processor instead of each waiting
+    // behind the previous binding's normalisation and transform write.
+    std::vector<Quaternionf>& samples = m_ScratchSamples;
+    samples.resize(m_BoundCurves.size());
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        if (m_BindingMasks[k] == 0)
+            continue;
+        const uint32_t kind = m_BoundCurves[k].kind;
+        if (kind == LegacyBoundCurve::kRotation)
+            samples[k] = static_cast<const AnimationCurveQuaternion*>(curves[k])->Evaluate(time);
+        else if (kind == LegacyBoundCurve::kPosition || kind == LegacyBoundCurve::kScale)
+        {
+            const Vector3f v = static_cast<const AnimationCurveVector3*>(curves[k])->Evaluate(time);
+            samples[k] = Quaternionf(v.x, v.y, v.z, 0);
+        }
+    }
     for (size_t k = 0; k < m_BoundCurves.size(); ++k)
     {
         if (m_BindingMasks[k] == 0)
             continue;
         const LegacyBoundCurve& bound = m_BoundCurves[k];
+        const Quaternionf& sample = samples[k];
         // The sums start from zero as in the weighted loop, so the values
         // written are the same.
         if (bound.kind == LegacyBoundCurve::kRotation)
-            WriteRotationBinding(bound, Quaternionf(0, 0, 0, 0) +
-                                            static_cast<const AnimationCurveQuaternion*>(curves[k])->Evaluate(time));
+            WriteRotationBinding(bound, Quaternionf(0, 0, 0, 0) + sample);
         else if (bound.kind == LegacyBoundCurve::kPosition || bound.kind == LegacyBoundCurve::kScale)
-            WriteVectorBinding(bound, Vector3f(0, 0, 0) +
-                                          static_cast<const AnimationCurveVector3*>(curves[k])->Evaluate(time));
+            WriteVectorBinding(bound, Vector3f(0, 0, 0) + Vector3f(sample.x, sample.y, sample.z));
         else
             BlendBinding(bound, k, contributing, weights, false);
     }

@@ -5,6 +5,22 @@
 // curves evaluated with the curve evaluator at the same wrapped time and
 // written to a second, identical set of transforms. After the run both
 // sets must hold the same local poses.
+//
+// Where a frame goes, on one core: both sides evaluate the same 30,000 curves
+// and normalise the same 15,000 rotations, and each evaluation is a chain of
+// dependent steps (the cached segment's cubic, the sample returned through
+// the stack, a square root and a division, the write). The direct loop also
+// announces every write to the bone's descendants, about 250 instructions a
+// bone that the processor runs beside those chains; the component writes
+// without announcing and announces once per animated subtree, about 30% fewer
+// instructions in all (callgrind: 275 against 387 a bone). When it sampled
+// and wrote one binding after the other, each binding's chain waited behind
+// the last one's division and out-of-line write, and it ran at 0.93x (815 us
+// against 754, medians of five runs). It now takes every sample of a sole
+// state first and then writes them, so the evaluations overlap: 1.4x (544 us
+// against 756). Of its time the writes with their change tests take a
+// quarter, the subtree announcements a fifth, the evaluation and its loop the
+// rest.
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Animation/LegacyAnimation.h"

@@ -1,6 +1,21 @@
 // Allocating a million small managed objects (a collection after every
 // 64 MiB, as a steady script heap would see) beside plain GC_malloc of the
 // same sizes; an internal call through its cache cell beside a direct call.
+//
+// What an internal call costs, on one core: through a filled cell the wrapper
+// is a push of the register that keeps the argument for the cold first-call
+// resolution, the cell's load, its test, the pop and an indirect jump to the
+// native function; the direct side calls the function itself. Ours takes
+// 2.18 ns a call against 1.56 (0.71x, medians of three runs), about one and a
+// half cycles more at 2.45 GHz, and the wrapper's samples sit on the indirect
+// jump (83%). The ratio moves with code placement alone: with one more
+// function added to this file the same wrapper took 1.87 ns (0.83x), and a
+// wrapper without the push, whose test jumps straight to the cold part, took
+// 2.18 ns in that build, so the saved register is not what bounds it. What
+// bounds it is the indirection, one call level more whose target is loaded. A
+// table line marked bound makes the wrapper inline in the class's header with
+// a direct call of the native body, which is this benchmark's direct side
+// (1.0x); the cell remains for calls registered at run time.
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>

@@ -182,6 +182,60 @@ TEST_F(LegacyAnimationHierarchy, PlayThenCrossFadeBlendsFrameByFrame)
     }
 }
 
+// A clip playing alone writes each curve's own sample: positions and scales
+// as evaluated, rotations normalised, whatever the order of the clip's
+// curves over the hierarchy's transforms.
+TEST_F(LegacyAnimationHierarchy, ASoleClipWritesEachCurvesSampleExactly)
+{
+    AnimationClip& clip = AddClip("swing", kWrapModeLoop);
+    AddPosition(clip, "Arm", LinearVector({0, 1, 0}, {2, -1, 3}, 1));
+    QuaternionCurve turn;
+    turn.path = "";
+    // Interpolating these two gives rotations shorter than one, so a
+    // missing normalisation shows.
+    turn.curve.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
+    turn.curve.AddKey(KeyframeTpl<Quaternionf>(1, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    clip.GetRotationCurves().push_back(turn);
+    turn.path = "Arm";
+    clip.GetRotationCurves().push_back(turn);
+    AddPosition(clip, "", LinearVector({-1, 0, 0}, {1, 4, 2}, 1));
+    Vector3Curve grow;
+    grow.path = "Arm";
+    grow.curve = LinearVector({1, 1, 1}, {3, 0.5f, 2}, 1);
+    clip.GetScaleCurves().push_back(grow);
+    Attach();
+    ASSERT_TRUE(animation->Play("swing", kPlayStopSameLayer));
+
+    auto normalised = [](const Quaternionf& q) { return q / Magnitude(q); };
+    for (const double time : {0.1, 0.35, 0.8, 1.3, 2.05})
+    {
+        Frame(time);
+        const float t = animation->GetState("swing")->GetWrappedTime();
+        const std::string where = "t=" + std::to_string(time);
+        const Quaternionf rotation = normalised(clip.GetRotationCurves()[0].curve.Evaluate(t));
+        const Quaternionf armRotation = normalised(clip.GetRotationCurves()[1].curve.Evaluate(t));
+        struct Case
+        {
+            const char* what;
+            Vector3f actual, expected;
+        };
+        const Case cases[] = {
+            {"root position", root->GetLocalPosition(), clip.GetPositionCurves()[1].curve.Evaluate(t)},
+            {"arm position", arm->GetLocalPosition(), clip.GetPositionCurves()[0].curve.Evaluate(t)},
+            {"arm scale", arm->GetLocalScale(), clip.GetScaleCurves()[0].curve.Evaluate(t)},
+        };
+        for (const Case& c : cases)
+            EXPECT_TRUE(c.actual == c.expected) << c.what << " " << where;
+        const Quaternionf& rootQ = root->GetLocalRotation();
+        const Quaternionf& armQ = arm->GetLocalRotation();
+        EXPECT_TRUE(rootQ.x == rotation.x && rootQ.y == rotation.y && rootQ.z == rotation.z && rootQ.w == rotation.w)
+            << "root rotation " << where;
+        EXPECT_TRUE(armQ.x == armRotation.x && armQ.y == armRotation.y && armQ.z == armRotation.z &&
+                    armQ.w == armRotation.w)
+            << "arm rotation " << where;
+    }
+}
+
 TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeletedAfter)
 {
     AddPosition(AddClip("walk", kWrapModeOnce), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));

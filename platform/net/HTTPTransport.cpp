@@ -82,6 +82,7 @@ struct HTTPTransport::Transfer {
     std::int64_t fileBytes = 0;          // what the file held before this body
     std::int64_t resumeOffset = 0;       // the range asked for
     bool bodyToFile = false;
+    bool fileUnflushed = false;  // body bytes in the buffer, not yet in the file
     bool restartWithoutRange = false;
     bool restarted = false;
     Value::Bytes errorBody;
@@ -135,6 +136,7 @@ void HTTPTransport::run() {
         takeRequests();
         int active = 0;
         curl_multi_perform(multi_, &active);
+        flushFiles();
         collectFinished();
         checkDeadlines();
         curl_multi_poll(multi_, nullptr, 0, running_.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
@@ -359,20 +361,39 @@ size_t HTTPTransport::onBody(char* data, size_t size, size_t count, void* user) 
         return length;
     }
     if (transfer.file) {
+        if (transfer.abortError) return 0;  // the file could not take an earlier piece
         if (std::fwrite(data, 1, length, transfer.file) != length) {
             transfer.abortError = HTTPError{NSURLErrorCannotWriteToFile,
                                             systemError("Cannot write the download file", operation.downloadPath_),
                                             operation.request().URL, transfer.block.status};
             return 0;
         }
+        // Reported once the pass's pieces are in the file (flushFiles).
+        transfer.fileUnflushed = true;
     } else {
         std::lock_guard lock(operation.dataMutex_);
         operation.data_.insert(operation.data_.end(), data, data + length);
     }
     operation.received_.fetch_add(static_cast<std::int64_t>(length));
     BandwidthMeter::shared().addBytes(length, at);
-    queueProgress(transfer.operation);
+    if (!transfer.file) queueProgress(transfer.operation);
     return length;
+}
+
+// A progress report tells that the file holds the bytes counted: readers of
+// a download still arriving (a bundle streamed as it comes) read the file
+// then. The pieces of one pass are written through the buffer and flushed
+// together before their report.
+void HTTPTransport::flushFiles() {
+    for (auto& [operation, transfer] : running_) {
+        if (!transfer->fileUnflushed) continue;
+        transfer->fileUnflushed = false;
+        if (std::fflush(transfer->file) != 0 && !transfer->abortError)
+            transfer->abortError = HTTPError{NSURLErrorCannotWriteToFile,
+                                             systemError("Cannot write the download file", operation->downloadPath_),
+                                             operation->request().URL, transfer->block.status};
+        queueProgress(transfer->operation);
+    }
 }
 
 int HTTPTransport::onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {

@@ -48,6 +48,7 @@ private:
     void takeRequests();
     void begin(const std::shared_ptr<HTTPOperation>& operation);
     void drop(HTTPOperation* operation);
+    void flushFiles();
     void collectFinished();
     void checkDeadlines();
     void finish(Transfer& transfer, CURLcode code);

@@ -171,6 +171,44 @@ TEST(FileDownload, AnErrorReplyLeavesThePartialFileAndTheOldDestinationAlone) {
     EXPECT_EQ(readFile(download.destinationPath), "old");
 }
 
+TEST(FileDownload, EachProgressReportFindsTheBytesItCountsInTheFile) {
+    // Readers of a download still arriving (a bundle streamed as it comes)
+    // read the file when told of progress: a part that then waits must be in
+    // the file, not in the transport's write buffer.
+    Gate gate;
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Get("/stream", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("video/mp4", [&](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(kPayload.data(), 64 * 1024 + 5);
+                    return true;
+                }
+                gate.wait();
+                return false;
+            });
+        });
+    });
+    TemporaryFolder folder;
+    HTTPFileDownload download = downloadOf(server.url("/stream"), folder);
+    Report report;
+    HTTPFileDownloadHandlers handlers = report.handlers();
+    std::vector<std::pair<std::int64_t, std::size_t>> seen;  // counted, in the file
+    handlers.progress = [&](std::int64_t received, std::int64_t) {
+        seen.emplace_back(received, readFile(download.temporaryPath).size());
+    };
+    auto operation = fileDownloadOperation(download, handlers);
+    operation->start();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !seen.empty() && seen.back().first == 64 * 1024 + 5; }));
+    for (const auto& [received, inFile] : seen) EXPECT_EQ(static_cast<std::int64_t>(inFile), received);
+    EXPECT_TRUE(readFile(download.temporaryPath) == kPayload.substr(0, 64 * 1024 + 5));
+    gate.open();
+    operation->cancel();
+    bool ended = false;
+    operation->addEndObserver([&] { ended = true; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return ended; }));
+    drainMainQueue();
+}
+
 TEST(FileDownload, ACancelledDownloadReportsItOnceAndResumesLater) {
     Gate gate;
     Ranges ranges;

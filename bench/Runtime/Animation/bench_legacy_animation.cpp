@@ -139,8 +139,11 @@ void BM_LegacyAnimation_Ours(benchmark::State& state)
         StepOurs();
         benchmark::ClobberMemory();
     }
+    // At the states' own time: the frame clock's sum and the states' sum of
+    // its steps may round apart, which near the loop's end wraps one side
+    // and not the other.
     Scene peer(false);
-    EvaluateDirectly(peer, g_Now);
+    EvaluateDirectly(peer, scene.animations[0]->GetState("Dance")->GetTime());
     const std::string error = ComparePoses(scene, peer);
     if (!error.empty())
         state.SkipWithError(error.c_str());

@@ -15,9 +15,14 @@ constexpr int kMaxJobWorkers = 128;
 
 void CreateJobQueue(const char* queueName, const char* threadName)
 {
+    CreateJobQueue(queueName, threadName, systeminfo::GetProcessorCount() - 1);
+}
+
+void CreateJobQueue(const char* queueName, const char* threadName, int workerCount)
+{
     if (s_JobQueue.load(std::memory_order_acquire) != nullptr)
         return;
-    const int workers = std::clamp(systeminfo::GetProcessorCount() - 1, 0, kMaxJobWorkers);
+    const int workers = std::clamp(workerCount, 0, kMaxJobWorkers);
     s_JobQueue.store(new JobQueue(static_cast<uint32_t>(workers), -1, 0, queueName, threadName),
                      std::memory_order_release);
 }

@@ -13,6 +13,9 @@ class JobQueue;
 
 // min(processor count − 1, 128) workers, no processor affinity.
 void CreateJobQueue(const char* queueName, const char* threadName);
+// With workerCount workers (at most 128) whatever the processor count: for
+// work that must run on workers even on one processor.
+void CreateJobQueue(const char* queueName, const char* threadName, int workerCount);
 void DestroyJobQueue();
 JobQueue* GetJobQueue();
 uint32_t GetJobQueueThreadCount();

@@ -297,12 +297,9 @@ namespace
 // over.
 TEST_F(CanvasMeshRewriteTest, ABuildOnWorkersIsWrittenOverInPlace)
 {
-    CreateJobQueue("UI test jobs", "UI test worker");
-    if (GetJobQueueThreadCount() == 0)
-    {
-        DestroyJobQueue();
-        GTEST_SKIP() << "no workers on one processor";
-    }
+    // Two workers on any machine, one processor included.
+    CreateJobQueue("UI test jobs", "UI test worker", 2);
+    ASSERT_EQ(GetJobQueueThreadCount(), 2u);
     root = MakeCanvas(UI::kScreenSpaceOverlay);
     const auto rectOf = [](int i) { return Rectf(float(6 * (i % 80) - 480), float(6 * (i / 80) - 360), 5, 5); };
     images.clear();

@@ -248,12 +248,9 @@ TEST_F(UISystemTest, ABuildOverSeveralRangesOnWorkersDrawsWhatTheInlineBuildDraw
         return device.Draws();
     };
     const std::vector<RecordedDraw> inline_ = draw();
-    CreateJobQueue("UI test jobs", "UI test worker");
-    if (GetJobQueueThreadCount() == 0)
-    {
-        DestroyJobQueue();
-        GTEST_SKIP() << "no workers on one processor";
-    }
+    // Two workers on any machine, one processor included.
+    CreateJobQueue("UI test jobs", "UI test worker", 2);
+    ASSERT_EQ(GetJobQueueThreadCount(), 2u);
     const std::vector<RecordedDraw> workers = draw();
     DestroyJobQueue();
     ASSERT_EQ(inline_.size(), 2u); // none overlap: one draw per material

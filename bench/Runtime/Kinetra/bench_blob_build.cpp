@@ -22,6 +22,7 @@
 #include "Runtime/Kinetra/Controller/ControllerConstant.h"
 #include "bench/support/RatioReporter.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
+#include "tests/support/Kinetra/VectorBlobOutput.h"
 
 namespace
 {
@@ -29,24 +30,7 @@ using namespace kinetra;
 
 constexpr uint32_t kStates = 100000;
 
-// The output calls the builder makes, over std::vector.
-struct VectorOutput
-{
-    std::vector<uint8_t> bytes;
-    void clear() { bytes.clear(); }
-    bool resize_initialized(size_t count, uint8_t value)
-    {
-        bytes.resize(count, value);
-        return true;
-    }
-    bool resize_uninitialized(size_t count)
-    {
-        bytes.resize(count);
-        return true;
-    }
-    uint8_t* data() { return bytes.data(); }
-    size_t size() const { return bytes.size(); }
-};
+using kinetra_test::VectorOutput;
 
 StateMachineConstant* MakeChain(kinetra_test::RecordArena& arena)
 {

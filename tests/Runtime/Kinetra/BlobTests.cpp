@@ -9,6 +9,7 @@
 #include "Runtime/Kinetra/Clip/ClipSampling.h"
 #include "Runtime/Kinetra/Memory/Allocator.h"
 #include "tests/support/Kinetra/KinetraRecords.h"
+#include "tests/support/Kinetra/VectorBlobOutput.h"
 
 using namespace kinetra;
 using kinetra_test::RecordArena;
@@ -232,28 +233,7 @@ TEST(KinetraBlob, DamagedBlocksAreRefusedWithAReason)
     }
 }
 
-namespace
-{
-// A plain byte vector with the resize calls the builder makes: an
-// independent output to compare the engine array's bytes with.
-struct VectorOutput
-{
-    std::vector<uint8_t> bytes;
-    void clear() { bytes.clear(); }
-    bool resize_initialized(size_t count, uint8_t value)
-    {
-        bytes.resize(count, value);
-        return true;
-    }
-    bool resize_uninitialized(size_t count)
-    {
-        bytes.resize(count);
-        return true;
-    }
-    uint8_t* data() { return bytes.data(); }
-    size_t size() const { return bytes.size(); }
-};
-}
+using kinetra_test::VectorOutput;
 
 // The engine array gives the bytes a fresh vector gives, for every clip
 // shape, byte order and sharing, also when it is reused after a larger blob

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -85,15 +86,37 @@ inline void WriteFile(const char* path, const std::string& bytes)
         abort();
 }
 
-// Destroys every object the load left of the classes named.
-template <size_t N>
-void DestroyLoaded(const int (&classIDs)[N])
+// The objects that lived before any input: engine objects a load must
+// leave alone.
+inline std::set<int32_t>& Baseline()
 {
-    for (int classID : classIDs)
+    static std::set<int32_t> ids;
+    return ids;
+}
+
+// Remembers what lives now as the baseline.
+inline void RecordBaseline()
+{
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    Object::FindAllDerivedObjects(kClassObject, ids);
+    Baseline().insert(ids.begin(), ids.end());
+}
+
+// Destroys every object the input left, of whatever class the damaged file
+// made it: a file may name any class for any object.
+inline void DestroyLoaded()
+{
+    dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+    Object::FindAllDerivedObjects(kClassObject, ids);
+    for (int32_t id : ids)
     {
-        dynamic_array<Object*> found(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(classID, found);
-        for (Object* object : found)
+        if (Baseline().count(id) != 0)
+            continue;
+        // Destroying one object may have destroyed others of the list.
+        LockObjectCreation();
+        Object* object = FindInstanceIDInMap(id);
+        UnlockObjectCreation();
+        if (object != nullptr)
             DestroySingleObject(object);
     }
 }

@@ -23,7 +23,6 @@
 namespace
 {
 constexpr const char* kPath = "mem:/lighting.assets";
-constexpr int kClasses[] = {LightProbes::kClassID};
 
 Object* ProduceLightProbes(MemLabel label, ObjectCreationMode)
 {
@@ -157,6 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     stored_file_fuzz::Initialize(&RegisterLightProbes);
     Form(0);
     Form(1);
+    stored_file_fuzz::RecordBaseline();
     return 0;
 }
 
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Object::FindObjectsOfType(LightProbes::kClassID, loaded);
     for (Object* object : loaded)
         Use(static_cast<LightProbes&>(*object), data[1]);
-    stored_file_fuzz::DestroyLoaded(kClasses);
+    stored_file_fuzz::DestroyLoaded();
     manager.UnloadStream(kPath, true);
     CleanupPersistentManager();
     return 0;

@@ -36,7 +36,6 @@
 namespace
 {
 constexpr const char* kPath = "mem:/batch.assets";
-constexpr int kClasses[] = {PreloadData::kClassID, TextAsset::kClassID};
 
 template <class T>
 T* NewObject()
@@ -187,6 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     stored_file_fuzz::Initialize();
     for (int i = 0; i < 3; ++i)
         Form(i);
+    stored_file_fuzz::RecordBaseline();
     return 0;
 }
 
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.LoadWholeFile(kPath);
     CheckIdentifiers();
 
-    stored_file_fuzz::DestroyLoaded(kClasses);
+    stored_file_fuzz::DestroyLoaded();
     manager.UnloadStream(kPath, true);
     CleanupPersistentManager();
     return 0;

@@ -121,6 +121,7 @@ ZarvikImage* Register()
     DeclareFontDataClass(image);
     RegisterFontDataMethods();
     DeclareTextClass(image);
+    RegisterTextMethods();
     DeclareBaseMeshEffectClass(image);
     DeclareShadowClass(image);
     DeclareOutlineClass(image);

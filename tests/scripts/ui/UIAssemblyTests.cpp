@@ -366,6 +366,27 @@ TEST(UIAssemblyTest, FormerInputModuleMembersAreMarkedObsoleteWithTheirMessages)
               (std::vector<std::string>{mode}));
 }
 
+TEST(UIAssemblyTest, TheTextsFontSettingsAreProperties)
+{
+    const char* names[] = {"richText",         "bestFit",         "bestFitMinSize", "bestFitMaxSize",
+                           "alignment",        "alignByGeometry", "fontSize",       "horizontalOverflow",
+                           "verticalOverflow", "lineSpacing",     "fontStyle"};
+    ZarvikClass* text = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "Text");
+    ASSERT_NE(text, nullptr);
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(zarvik_class_get_method_from_name(text, ("get_" + std::string(name)).c_str(), 0), nullptr);
+        EXPECT_NE(zarvik_class_get_method_from_name(text, ("set_" + std::string(name)).c_str(), 1), nullptr);
+    }
+    auto* made = Construct<TextObject>("KovexEngine.UI", "Text");
+    ASSERT_NE(made, nullptr);
+    made->m_FontData->m_FontSize = 24;
+    made->m_FontData->m_MaxSize = 60;
+    EXPECT_EQ(Text_get_fontSize(made, nullptr), 24) << "read from the font data";
+    EXPECT_EQ(Text_get_bestFitMaxSize(made, nullptr), 60);
+}
+
 TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
 {
     auto* button = Construct<ButtonObject>("KovexEngine.UI", "Button");

@@ -159,6 +159,9 @@ void Graphic::UpdateGeometry()
 {
     VertexHelper& vh = sharedVertexHelper();
     MeshStreams& mesh = workerMesh();
+    PooledList<MeshEffect*> modifiers;
+    if (host.getMeshModifiers)
+        host.getMeshModifiers(*modifiers);
     if (m_UseLegacyMeshGeneration)
     {
         // The mesh form: populate through the helper into the mesh, then the
@@ -172,7 +175,7 @@ void Graphic::UpdateGeometry()
         {
             mesh.Clear();
         }
-        for (MeshEffect* modifier : host.meshModifiers)
+        for (MeshEffect* modifier : *modifiers)
             modifier->ModifyMesh(mesh);
     }
     else
@@ -181,7 +184,7 @@ void Graphic::UpdateGeometry()
             OnPopulateMesh(vh);
         else
             vh.Clear();
-        for (MeshEffect* modifier : host.meshModifiers)
+        for (MeshEffect* modifier : *modifiers)
             modifier->ModifyMesh(vh);
         vh.FillMesh(mesh);
     }

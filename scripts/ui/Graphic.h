@@ -74,7 +74,9 @@ struct GraphicHost
     std::function<Vector2(Vector2)> pixelAdjustPoint; // the same for a point
     CanvasRendererTarget* renderer = nullptr;
     Object* defaultMaterial = nullptr;
-    std::vector<MeshEffect*> meshModifiers; // IMeshModifier components, in component order
+    // Appends the game object's components that modify meshes
+    // (IMeshModifier), in component order; asked at each mesh update.
+    std::function<void(std::vector<MeshEffect*>& into)> getMeshModifiers;
     // The raycast filters of the graphic's own game object, then of each
     // parent up to the root, each level in component order.
     std::vector<std::vector<RaycastFilter>> raycastFilters;

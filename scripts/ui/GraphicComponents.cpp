@@ -12,6 +12,7 @@
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/MaskComponents.h"
+#include "scripts/ui/MeshEffectComponents.h"
 #include "scripts/ui/SelectableComponents.h"
 #include "scripts/ui/UIObjects.h"
 
@@ -256,6 +257,7 @@ Graphic* GraphicOf(GraphicObject* component)
     };
     // Its sizes count in the layout of the engine's rects it sits in.
     host.markLayoutForRebuild = [component] { RequestEngineLayoutRebuild(component); };
+    host.getMeshModifiers = [component](std::vector<MeshEffect*>& into) { FindMeshModifiers(component, into); };
     component->m_Peer = peer;
     // Among the masks of the engine's objects, which may refuse a pointer.
     if (auto* maskable = dynamic_cast<MaskableGraphic*>(peer->graphic.get()))

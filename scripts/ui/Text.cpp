@@ -173,6 +173,18 @@ void Text::set_verticalOverflow(int32_t value)
 {
     SetFontDataValue(fontData().m_VerticalOverflow, value, true);
 }
+void Text::set_bestFitMinSize(int32_t value)
+{
+    SetFontDataValue(fontData().m_MinSize, value, true);
+}
+void Text::set_bestFitMaxSize(int32_t value)
+{
+    SetFontDataValue(fontData().m_MaxSize, value, true);
+}
+void Text::set_fontStyle(int32_t value)
+{
+    SetFontDataValue(fontData().m_FontStyle, value, true);
+}
 
 float Text::pixelsPerUnit() const
 {

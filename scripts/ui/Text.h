@@ -88,14 +88,30 @@ public:
     std::string text() const;
     void set_text(const std::string& value);
     void set_text_null() { set_text(std::string()); }
-    void set_fontSize(int32_t value);
-    void set_alignment(int32_t value);
-    void set_alignByGeometry(bool value);
-    void set_lineSpacing(float value);
+    // The font data's settings: a setter that changes a value marks the
+    // vertices and the layout dirty (alignByGeometry the vertices only).
+    bool richText() const { return fontData().m_RichText; }
     void set_richText(bool value);
+    bool bestFit() const { return fontData().m_BestFit; }
     void set_bestFit(bool value);
+    int32_t bestFitMinSize() const { return fontData().m_MinSize; }
+    void set_bestFitMinSize(int32_t value);
+    int32_t bestFitMaxSize() const { return fontData().m_MaxSize; }
+    void set_bestFitMaxSize(int32_t value);
+    int32_t alignment() const { return fontData().m_Alignment; }
+    void set_alignment(int32_t value);
+    bool alignByGeometry() const { return fontData().m_AlignByGeometry; }
+    void set_alignByGeometry(bool value);
+    int32_t fontSize() const { return fontData().m_FontSize; }
+    void set_fontSize(int32_t value);
+    int32_t horizontalOverflow() const { return fontData().m_HorizontalOverflow; }
     void set_horizontalOverflow(int32_t value);
+    int32_t verticalOverflow() const { return fontData().m_VerticalOverflow; }
     void set_verticalOverflow(int32_t value);
+    float lineSpacing() const { return fontData().m_LineSpacing; }
+    void set_lineSpacing(float value);
+    int32_t fontStyle() const { return fontData().m_FontStyle; }
+    void set_fontStyle(int32_t value);
 
     float pixelsPerUnit() const;
     Object* mainTexture() const override;

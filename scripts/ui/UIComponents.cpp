@@ -95,6 +95,7 @@ void BaseMeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 #include "scripts/ui/RawImage.bindings.inc"
 #include "scripts/ui/FontData.bindings.inc"
 #include "scripts/ui/Text.bindings.inc"
+#include "scripts/ui/IMeshModifier.bindings.inc"
 #include "scripts/ui/BaseMeshEffect.bindings.inc"
 #include "scripts/ui/Shadow.bindings.inc"
 #include "scripts/ui/Outline.bindings.inc"
@@ -121,8 +122,11 @@ ZarvikImage* Register()
     DeclareFontDataClass(image);
     RegisterFontDataMethods();
     DeclareTextClass(image);
+    RegisterTextMethods();
+    DeclareIMeshModifierClass(image);
     DeclareBaseMeshEffectClass(image);
     DeclareShadowClass(image);
+    RegisterShadowMethods();
     DeclareOutlineClass(image);
     DeclarePositionAsUV1Class(image);
     RegisterCanvasUpdateRegistry(image);

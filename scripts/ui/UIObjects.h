@@ -101,6 +101,13 @@ struct TextObject : MaskableGraphicObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// IMeshModifier: the managed interface of the components that rewrite a
+// graphic's mesh.
+struct IMeshModifier : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct MeshEffectObject : UIBehaviourObject
 {
     GraphicObject* m_Graphic; // run time only: the cached graphic
@@ -132,6 +139,7 @@ struct PositionAsUV1Object : MeshEffectObject
 #include "scripts/ui/FillMethod.bindings.h"
 #include "scripts/ui/FontData.bindings.h"
 #include "scripts/ui/Graphic.bindings.h"
+#include "scripts/ui/IMeshModifier.bindings.h"
 #include "scripts/ui/Image.bindings.h"
 #include "scripts/ui/ImageType.bindings.h"
 #include "scripts/ui/MaskableGraphic.bindings.h"

@@ -167,7 +167,7 @@ TEST_F(GraphicTest, MeshModifiersRewriteBothMeshPaths)
     Shadow shadow;
     Graphic legacy; // the mesh form
     Host(legacy, {0, 0, 10, 10});
-    legacy.host.meshModifiers = {&shadow};
+    legacy.host.getMeshModifiers = [&](std::vector<MeshEffect*>& into) { into.push_back(&shadow); };
     legacy.OnEnable();
     Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.mesh.vertices.size(), 12u);
@@ -175,7 +175,7 @@ TEST_F(GraphicTest, MeshModifiersRewriteBothMeshPaths)
     RawImage raw; // the vertex-helper form
     Host(raw, {0, 0, 10, 10});
     Outline outline;
-    raw.host.meshModifiers = {&outline};
+    raw.host.getMeshModifiers = [&](std::vector<MeshEffect*>& into) { into.push_back(&outline); };
     raw.OnEnable();
     Canvas_SendWillRenderCanvases(nullptr, nullptr);
     EXPECT_EQ(m_Renderer.mesh.vertices.size(), 30u);

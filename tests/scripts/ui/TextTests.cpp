@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,54 @@ TEST_F(TextTest, SettersMarkWhatTheyChange)
     other.set_alignByGeometry(true);
     EXPECT_EQ(vertices, 2);
     EXPECT_EQ(layoutMarks, 2);
+}
+
+// Each font setting through its property: the getter reads the font data,
+// a changed value is stored and marks vertices and layout dirty, the same
+// value again marks nothing.
+TEST_F(TextTest, EachFontSettingHasAGetterAndASetterThatMarksVerticesAndLayout)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Text&)> set;
+        std::function<bool(const Text&)> stored;
+    };
+    const Case cases[] = {
+        {"richText", [](Text& t) { t.set_richText(false); }, [](const Text& t) { return !t.richText(); }},
+        {"bestFit", [](Text& t) { t.set_bestFit(true); }, [](const Text& t) { return t.bestFit(); }},
+        {"bestFitMinSize", [](Text& t) { t.set_bestFitMinSize(7); },
+         [](const Text& t) { return t.bestFitMinSize() == 7 && t.fontData().m_MinSize == 7; }},
+        {"bestFitMaxSize", [](Text& t) { t.set_bestFitMaxSize(90); },
+         [](const Text& t) { return t.bestFitMaxSize() == 90 && t.fontData().m_MaxSize == 90; }},
+        {"alignment", [](Text& t) { t.set_alignment(4); }, [](const Text& t) { return t.alignment() == 4; }},
+        {"fontSize", [](Text& t) { t.set_fontSize(32); }, [](const Text& t) { return t.fontSize() == 32; }},
+        {"horizontalOverflow", [](Text& t) { t.set_horizontalOverflow(1); },
+         [](const Text& t) { return t.horizontalOverflow() == 1; }},
+        {"verticalOverflow", [](Text& t) { t.set_verticalOverflow(1); },
+         [](const Text& t) { return t.verticalOverflow() == 1; }},
+        {"lineSpacing", [](Text& t) { t.set_lineSpacing(1.5f); },
+         [](const Text& t) { return t.lineSpacing() == 1.5f; }},
+        {"fontStyle", [](Text& t) { t.set_fontStyle(2); },
+         [](const Text& t) { return t.fontStyle() == 2 && t.fontData().m_FontStyle == 2; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Text text;
+        Place(text);
+        Canvas_SendWillRenderCanvases(nullptr, nullptr);
+        layoutMarks = 0;
+        int vertices = 0;
+        text.onDirtyVertices = [&] { ++vertices; };
+        c.set(text);
+        EXPECT_TRUE(c.stored(text));
+        EXPECT_EQ(vertices, 1);
+        EXPECT_EQ(layoutMarks, 1);
+        c.set(text);
+        EXPECT_EQ(vertices, 1) << "the same value again marks nothing";
+        EXPECT_EQ(layoutMarks, 1);
+    }
 }
 
 TEST_F(TextTest, PreferredSizesUseTheLayoutGenerator)

@@ -366,6 +366,57 @@ TEST(UIAssemblyTest, FormerInputModuleMembersAreMarkedObsoleteWithTheirMessages)
               (std::vector<std::string>{mode}));
 }
 
+TEST(UIAssemblyTest, TheTextsFontSettingsAreProperties)
+{
+    const char* names[] = {"richText",         "bestFit",         "bestFitMinSize", "bestFitMaxSize",
+                           "alignment",        "alignByGeometry", "fontSize",       "horizontalOverflow",
+                           "verticalOverflow", "lineSpacing",     "fontStyle"};
+    ZarvikClass* text = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "Text");
+    ASSERT_NE(text, nullptr);
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(zarvik_class_get_method_from_name(text, ("get_" + std::string(name)).c_str(), 0), nullptr);
+        EXPECT_NE(zarvik_class_get_method_from_name(text, ("set_" + std::string(name)).c_str(), 1), nullptr);
+    }
+    auto* made = Construct<TextObject>("KovexEngine.UI", "Text");
+    ASSERT_NE(made, nullptr);
+    made->m_FontData->m_FontSize = 24;
+    made->m_FontData->m_MaxSize = 60;
+    EXPECT_EQ(Text_get_fontSize(made, nullptr), 24) << "read from the font data";
+    EXPECT_EQ(Text_get_bestFitMaxSize(made, nullptr), 60);
+}
+
+TEST(UIAssemblyTest, TheMeshModifiersMeshFormIsMarkedObsolete)
+{
+    ZarvikImage* image = RegisterUIAssembly();
+    ZarvikClass* modifier = zarvik_class_from_name(image, "KovexEngine.UI", "IMeshModifier");
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_TRUE(zarvik_class_is_interface(modifier));
+    std::vector<std::vector<std::string>> slots;
+    void* iter = nullptr;
+    while (const ZarvikMethod* method = zarvik_class_get_methods(modifier, &iter))
+    {
+        EXPECT_STREQ(zarvik_method_get_name(method), "ModifyMesh");
+        slots.push_back(
+            ObsoleteMessages(zarvik_method_get_custom_attributes(method, GetAttributeClasses().obsolete, true)));
+    }
+    EXPECT_EQ(slots, (std::vector<std::vector<std::string>>{
+                         {"use IMeshModifier.ModifyMesh (VertexHelper verts) instead"}, {}}))
+        << "the mesh form first, then the vertex-helper form";
+
+    ZarvikClass* shadow = zarvik_class_from_name(image, "KovexEngine.UI", "Shadow");
+    ASSERT_NE(shadow, nullptr);
+    for (const char* name : {"effectColor", "effectDistance", "useGraphicAlpha"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(zarvik_class_get_method_from_name(shadow, ("get_" + std::string(name)).c_str(), 0), nullptr);
+        EXPECT_NE(zarvik_class_get_method_from_name(shadow, ("set_" + std::string(name)).c_str(), 1), nullptr);
+    }
+    for (const char* name : {"OnEnable", "OnDisable", "OnDidApplyAnimationProperties"})
+        EXPECT_NE(zarvik_class_get_method_from_name(shadow, name, 0), nullptr) << name;
+}
+
 TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
 {
     auto* button = Construct<ButtonObject>("KovexEngine.UI", "Button");

@@ -531,10 +531,27 @@ class MakeManagedBindingsTest(unittest.TestCase):
 
         code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace("obsolete spin", "obsolete wheel")})
         self.assertEqual(code, 1, output)
-        self.assertIn("scripts/ui/Dial.bindings: obsolete wheel, but no get_wheel or set_wheel here", output)
+        self.assertIn("scripts/ui/Dial.bindings: obsolete wheel, but no get_wheel, set_wheel or method wheel here",
+                      output)
         code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace('obsolete "Dial', "obsolete Dial")})
         self.assertEqual(code, 1, output)
         self.assertIn("scripts/ui/Dial.bindings:3: expected 'obsolete [<property>] \"<message>\"'", output)
+
+    def test_obsolete_interface_slot_by_suffix(self):
+        """One of two overloads of an interface, named by its wrapper suffix,
+        carries the obsolete attribute; the other slot does not."""
+        knob = ("class KovexEngine.UI.IKnob interface\n"
+                "namespace KovexEngine::UI\n"
+                "void Turn(int steps) as TurnBySteps\n"
+                'obsolete TurnBySteps "use IKnob.Turn (float angle) instead"\n'
+                "void Turn(float angle)\n")
+        code, output, written = run({"scripts/ui/IKnob.bindings": knob})
+        self.assertEqual(code, 0, output)
+        self.assertIn('        .method_without_code("Turn", kZarvikMethodAbstract)\n'
+                      '        .method_attribute(GetAttributeClasses().obsolete, '
+                      'ObsoleteInit("use IKnob.Turn (float angle) instead"))\n'
+                      '        .method_without_code("Turn", kZarvikMethodAbstract)\n'
+                      "        .done();", written["scripts/ui/IKnob.bindings.inc"])
 
     def test_listed_module_of_a_line(self):
         """A module a line names with "in" registers that call from the

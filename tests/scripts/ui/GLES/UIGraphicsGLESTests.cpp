@@ -160,7 +160,7 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     Outline outline;
     outline.m_EffectColor = {1, 0, 1, 1};
     outline.m_EffectDistance = {4, 4};
-    raw.host.meshModifiers = {&outline};
+    raw.host.getMeshModifiers = [&](std::vector<MeshEffect*>& into) { into.push_back(&outline); };
 
     // Latin and Chinese from one font file that has both.
     auto* font = dynamic_cast<TextRenderingPrivate::Font*>(
@@ -195,7 +195,7 @@ TEST_F(UIGraphicsGLESTest, SlicedFilledAndRawImagesDrawOnTheCanvas)
     Outline textOutline;
     textOutline.m_EffectColor = {1, 0, 0, 1};
     textOutline.m_EffectDistance = {1.5f, 1.5f};
-    text.host.meshModifiers = {&textOutline};
+    text.host.getMeshModifiers = [&](std::vector<MeshEffect*>& into) { into.push_back(&textOutline); };
     {
         UI::CanvasRenderer* native = MakeElement(root, Vector2f(1, 1), Vector2f(63, -70));
         renderers.push_back(std::make_unique<EngineCanvasRenderer>(Managed<KovexEngine::CanvasRenderer>(native)));

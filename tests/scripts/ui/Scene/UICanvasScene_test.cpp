@@ -102,7 +102,38 @@ protected:
         picture.storedFields = [](::MonoBehaviour& behaviour) {
             reinterpret_cast<ImageObject*>(behaviour.GetInstance())->m_Color = {0, 1, 0, 1};
         };
-        description.firstLevelScripts = {canvas, picture};
+        // Two more images, one with a shadow and one with an outline beside
+        // it: the effects are the images' mesh modifiers.
+        auto image = [&](const char* name, float x)
+        {
+            EngineDataDescription::ScriptedObject entry = picture;
+            entry.name = name;
+            entry.componentFields = [x](Kovex::GameObject& gameObject)
+            {
+                ::UI::RectTransform* rect = RectOf(gameObject);
+                rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
+                rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
+                rect->SetSizeDelta(Vector2f(40, 20));
+                rect->SetAnchoredPosition(Vector2f(x, 0));
+            };
+            return entry;
+        };
+        auto effect = [](const char* name, const char* className)
+        {
+            EngineDataDescription::ScriptedObject entry;
+            entry.name = name;
+            entry.parent = "Canvas";
+            entry.nameSpace = "KovexEngine.UI";
+            entry.className = className;
+            entry.assembly = "KovexEngine.UI.dll";
+            return entry;
+        };
+        description.firstLevelScripts = {canvas,
+                                         picture,
+                                         image("Shadowed", -60),
+                                         effect("Shadowed", "Shadow"),
+                                         image("Outlined", 90),
+                                         effect("Outlined", "Outline")};
     }
 
     Kovex::GameObject* Named(const char* name)
@@ -114,11 +145,19 @@ protected:
                 return static_cast<Kovex::GameObject*>(object);
         return nullptr;
     }
-    ImageObject* LoadedImage()
+    ImageObject* LoadedImage(const char* name = "Picture")
     {
-        Kovex::GameObject* picture = Named("Picture");
+        Kovex::GameObject* picture = Named(name);
         ::MonoBehaviour* behaviour = picture != nullptr ? On<::MonoBehaviour>(*picture) : nullptr;
         return behaviour != nullptr ? reinterpret_cast<ImageObject*>(behaviour->GetInstance()) : nullptr;
+    }
+    // The vertex count the object's canvas renderer handed the canvas.
+    size_t VerticesOnTheCanvas(::UI::Canvas& canvas, const char* name)
+    {
+        auto* renderer = On<::UI::CanvasRenderer>(*Named(name));
+        if (renderer == nullptr || renderer->GetMainSlot().recordIndex == -1)
+            return 0;
+        return canvas.GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)].subMeshes[0].vertexCount;
     }
 };
 
@@ -149,8 +188,11 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
     Kovex::Material* nativeMaterial = Kovex::Material::CreateMaterial(*shader, 0);
     auto* material = reinterpret_cast<Material*>(GetOrCreateScriptingWrapper(nativeMaterial));
     ASSERT_TRUE(Alive(material));
-    image->m_Material = material;
-    graphic->SetMaterialDirty();
+    for (const char* name : {"Picture", "Shadowed", "Outlined"})
+    {
+        LoadedImage(name)->m_Material = material;
+        GraphicOf(LoadedImage(name))->SetMaterialDirty();
+    }
 
     CallPlayerLoopHook(kUIBatchUpdateHook);
     CallPlayerLoopHook(kUIBatchSyncHook);
@@ -162,17 +204,23 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
     const ::UI::CanvasElementRecord& record =
         canvas->GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)];
     EXPECT_EQ(record.subMeshes[0].vertexCount, 4u);
+    // A quad's six stream vertices: a shadow adds a copy of each (12), an
+    // outline four copies (30).
+    EXPECT_EQ(VerticesOnTheCanvas(*canvas, "Shadowed"), 12u);
+    EXPECT_EQ(VerticesOnTheCanvas(*canvas, "Outlined"), 30u);
     EXPECT_FLOAT_EQ(record.canvasBounds.min.x, 10.0f);
     EXPECT_FLOAT_EQ(record.canvasBounds.max.x, 50.0f);
     ASSERT_EQ(canvas->GetBatchData().usedBatches, 1);
 
+    // One batch of the three: 4 + 12 + 30 vertices, 6 + 12 + 30 indices.
     const ::UI::CanvasBatchData& batches = canvas->GetBatchData();
-    EXPECT_EQ(batches.batches[0].range.vertexCount, 4u);
-    EXPECT_EQ(batches.batches[0].range.indexCount, 6u);
+    EXPECT_EQ(batches.batches[0].range.vertexCount, 46u);
+    EXPECT_EQ(batches.batches[0].range.indexCount, 48u);
 
     // The canvas's buffers go back to the device that made them.
     canvas->ReleaseGraphics();
-    image->m_Material = nullptr;
+    for (const char* name : {"Picture", "Shadowed", "Outlined"})
+        LoadedImage(name)->m_Material = nullptr;
     DestroySingleObject(nativeMaterial);
     DestroySingleObject(shader);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scripts/ui/BaseInputModule.h"
+#include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectPointer.h"
@@ -168,22 +170,58 @@ void Scrollbar::OnPointerDown(PointerEventData& eventData)
 void Scrollbar::StartPaging(PointerEventData& eventData)
 {
     FrameTasks::StopAll(this);
-    // The module keeps one event record per pointer for the whole press.
-    PointerEventData* pointer = &eventData;
+    PageTowards(eventData);
+    // Each later step finds the pointer's data in the input module again
+    // instead of keeping it: the module frees a pointer's data when its
+    // touch ends or when the module is deactivated (its event system
+    // disabled), and a release this scrollbar never saw, while it was
+    // disabled, also ends the press. The event system is only compared.
+    const int pointerId = eventData.pointerId;
+    const EventSystem* system = eventData.eventSystem();
+    bool first = true;
     FrameTasks::Start(this,
-                      [this, pointer]()
+                      [this, pointerId, system, first]() mutable
                       {
-                          if (!m_PressRepeating)
-                              return false;
-                          Vector2 local;
-                          if (Alive(m_HandleRect) && !RectangleContainsScreenPoint(*m_HandleRect, pointer->position) &&
-                              ScreenPointToLocalPointInRectangle(*m_HandleRect, pointer->position, local))
+                          if (first)
                           {
-                              const float coordinate = OnAxis(local, axis());
-                              set_value(coordinate < 0 ? value() - m_Size : value() + m_Size);
+                              first = false; // the first page went at the press
+                              return m_PressRepeating;
                           }
+                          const PointerEventData* pointer =
+                              m_PressRepeating ? PressingPointer(pointerId, system) : nullptr;
+                          if (pointer == nullptr)
+                          {
+                              m_PressRepeating = false;
+                              return false;
+                          }
+                          PageTowards(*pointer);
                           return true;
                       });
+}
+
+const PointerEventData* Scrollbar::PressingPointer(int pointerId, const EventSystem* system) const
+{
+    EventSystem* current = EventSystem::current();
+    if (current == nullptr || current != system)
+        return nullptr;
+    const auto* module = dynamic_cast<const PointerInputModule*>(current->currentInputModule());
+    const PointerEventData* pointer = module != nullptr ? module->GetLastPointerEventData(pointerId) : nullptr;
+    if (pointer == nullptr || !SameObject(pointer->pointerPress(), &gameObject()))
+        return nullptr;
+    return pointer;
+}
+
+void Scrollbar::PageTowards(const PointerEventData& pointer)
+{
+    if (!m_PressRepeating)
+        return;
+    Vector2 local;
+    if (Alive(m_HandleRect) && !RectangleContainsScreenPoint(*m_HandleRect, pointer.position) &&
+        ScreenPointToLocalPointInRectangle(*m_HandleRect, pointer.position, local))
+    {
+        const float coordinate = OnAxis(local, axis());
+        set_value(coordinate < 0 ? value() - m_Size : value() + m_Size);
+    }
 }
 
 void Scrollbar::OnPointerUp(PointerEventData& eventData)
@@ -202,6 +240,14 @@ void Scrollbar::OnEnable()
 
 void Scrollbar::OnDisable()
 {
+    // Deactivating the object (or destroying the scrollbar) ends its
+    // paging, as it ends every coroutine of a behaviour; disabling the
+    // behaviour alone does not, and its press then ends at the release.
+    if (IsDestroyed() || !gameObject().activeInHierarchy())
+    {
+        FrameTasks::StopAll(this);
+        m_PressRepeating = false;
+    }
     Selectable::OnDisable();
 }
 

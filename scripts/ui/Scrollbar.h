@@ -67,6 +67,10 @@ private:
     void DragTo(const PointerEventData& eventData);
     bool AcceptsDrag(const PointerEventData& eventData) const;
     void StartPaging(PointerEventData& eventData);
+    // The pointer's data while it still presses this scrollbar, else none.
+    const PointerEventData* PressingPointer(int pointerId, const EventSystem* system) const;
+    // One page towards the pointer unless it is on the handle.
+    void PageTowards(const PointerEventData& pointer);
 
     RectNode* m_HandleRect = nullptr;
     SlideDirection m_Direction = SlideDirection::LeftToRight;

@@ -150,12 +150,28 @@ std::unique_ptr<Selectable> MakeButton(UIGameObject& mirror, SelectableObject& s
     return button;
 }
 
+// A toggle over its stored component: an animation writes the stored
+// state, which the hook after it reads before comparing.
+class BoundToggle : public Toggle
+{
+public:
+    BoundToggle(UIGameObject& mirror, ToggleObject& stored) : Toggle(mirror), m_Stored(&stored) {}
+    void OnDidApplyAnimationProperties() override
+    {
+        TakeAnimatedState(m_Stored->m_IsOn);
+        Toggle::OnDidApplyAnimationProperties();
+    }
+
+private:
+    ToggleObject* m_Stored;
+};
+
 // The new state goes back into the stored field and out through the
 // stored event.
 std::unique_ptr<Selectable> MakeToggle(UIGameObject& mirror, SelectableObject& stored)
 {
-    auto toggle = std::make_unique<Toggle>(mirror);
     auto* object = static_cast<ToggleObject*>(&stored);
+    auto toggle = std::make_unique<BoundToggle>(mirror, *object);
     toggle->Set(object->m_IsOn, false);
     toggle->onValueChanged.AddListener(
         [object](bool isOn)

@@ -62,6 +62,15 @@ protected:
     // The image on the fill rect, whose fill amount a filled fill shows the
     // value by.
     virtual Image* FillImageOn(RectNode& fill) const;
+    // The fields as an animation wrote them into the stored component,
+    // taken as they are: the hook that follows clamps the value and tells.
+    void TakeAnimatedFields(float minValue, float maxValue, bool wholeNumbers, float value)
+    {
+        m_MinValue = minValue;
+        m_MaxValue = maxValue;
+        m_WholeNumbers = wholeNumbers;
+        m_Value = value;
+    }
 
 private:
     float ClampValue(float input) const;

@@ -67,6 +67,7 @@ public:
     void OnDidApplyAnimationProperties() override
     {
         ReadRects();
+        TakeAnimatedFields(m_Stored->m_MinValue, m_Stored->m_MaxValue, m_Stored->m_WholeNumbers, m_Stored->m_Value);
         Slider::OnDidApplyAnimationProperties();
         Keep();
     }

@@ -52,6 +52,11 @@ public:
     bool IsAliveEngineObject() const override { return !SceneComponent::IsDestroyed(); }
     std::string Describe() const override { return gameObject().name; }
 
+protected:
+    // The state as an animation wrote it into the stored field, taken as
+    // it is: the hook that follows compares it with the check mark.
+    void TakeAnimatedState(bool isOn) { m_IsOn = isOn; }
+
 private:
     void SetToggleGroup(ToggleGroup* newGroup, bool setMemberValue);
     void PlayEffect(bool instant);

@@ -178,6 +178,88 @@ TEST_F(ScrollbarTest, PressingOnTheHandleDoesNotPage)
     EXPECT_TRUE(values.empty());
 }
 
+// The ways a press beside the handle ends while the scrollbar no longer
+// hears its release. The pointer at x = 190 is reached only at value 1,
+// so paging that outlives its press shows as values after the end; the
+// end of a touch and a disabled event system free the pointer's data,
+// which a step that kept it would read afterwards.
+class ScrollbarPressEndTest : public ScrollbarTest
+{
+protected:
+    // A mouse press at x = 190, then one more held frame: pages 0.2 and 0.4.
+    void PressWithTheMouse()
+    {
+        input.mouse = {190, 10};
+        input.held = {0};
+        input.down = {0};
+        Frame();
+        Frame();
+        ASSERT_EQ(values.size(), 2u);
+    }
+    void PressWithATouch()
+    {
+        input.touches = {Finger(3, {190, 10}, kTouchBegan)};
+        Frame();
+        input.touches = {Finger(3, {190, 10}, kTouchStationary)};
+        Frame();
+        ASSERT_EQ(values.size(), 2u);
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+};
+
+TEST_F(ScrollbarPressEndTest, HidingTheScrollbarEndsItsPagingWhileTheButtonIsHeld)
+{
+    PressWithTheMouse();
+    bar->gameObject().SetActive(false);
+    Frames(3);
+    EXPECT_EQ(values.size(), 2u) << "no paging while hidden, the button still held";
+    // Shown again with the button still down: that press is over for it.
+    bar->gameObject().SetActive(true);
+    Frames(3);
+    EXPECT_EQ(values.size(), 2u);
+}
+
+TEST_F(ScrollbarPressEndTest, ATouchLiftedWhileHiddenEndsThePaging)
+{
+    PressWithATouch();
+    bar->gameObject().SetActive(false);
+    input.touches = {Finger(3, {190, 10}, kTouchEnded)}; // its data is freed in this frame
+    Frame();
+    input.touches.clear();
+    bar->gameObject().SetActive(true);
+    Frames(3);
+    EXPECT_EQ(values.size(), 2u);
+}
+
+TEST_F(ScrollbarPressEndTest, DisablingTheEventSystemEndsThePaging)
+{
+    PressWithTheMouse();
+    EventSystem::current()->set_enabled(false); // its module lets go of every pointer's data
+    Frames(3);
+    EXPECT_EQ(values.size(), 2u);
+}
+
+// Disabling the behaviour alone leaves its paging running while the
+// button is held; the release, which a disabled scrollbar does not
+// receive, still ends it.
+TEST_F(ScrollbarPressEndTest, ADisabledScrollbarPagesUntilTheRelease)
+{
+    PressWithTheMouse();
+    bar->set_enabled(false);
+    Frame();
+    ASSERT_EQ(values.size(), 3u) << "the press goes on";
+    EXPECT_NEAR(values.back(), 0.6f, 1e-6f);
+    input.held.clear();
+    input.up = {0};
+    Frame();
+    Frames(3);
+    EXPECT_EQ(values.size(), 3u) << "no paging after the release";
+}
+
 TEST_F(ScrollbarTest, DraggingKeepsTheGrabPointOnTheHandle)
 {
     PointerEventData press(EventSystem::current());

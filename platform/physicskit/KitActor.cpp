@@ -150,6 +150,8 @@ void Actor::SetGlobalPose(const Pose& pose) {
     m_Impl->body->setWorldTransform(body);
     m_Impl->body->setInterpolationWorldTransform(body);
     if (m_Dynamic) m_Impl->body->activate(true);
+    // Queries before the next step find a moved static shape where it is now.
+    else if (m_Scene) m_Scene->m_Impl->world.updateSingleAabb(m_Impl->body.get());
 }
 
 void Actor::SetMassFramePose(const Pose& pose) {
@@ -172,13 +174,9 @@ Vec3 Actor::GetMassSpaceInertiaTensor() const {
 void Actor::SetMassSpaceInertiaTensor(const Vec3& inertia) {
     if (!m_Dynamic) return;
     m_HasInertia = true;
+    m_InertiaFromShapes = false;
     m_Inertia = inertia;
     SetMass(m_Mass);
-}
-
-void Actor::SetMassAndInertiaFromShapes(float mass) {
-    m_HasInertia = false;
-    SetMass(mass);
 }
 
 void Actor::SetMass(float mass) {
@@ -191,6 +189,7 @@ void Actor::SetMass(float mass) {
     }
     btVector3 inertia(0, 0, 0);
     if (m_HasInertia) inertia = ToBt(m_Inertia);
+    else if (m_InertiaFromShapes) inertia = ToBt(m_Inertia) * btScalar(mass / m_InertiaMass);
     else if (body.getCollisionShape() != &m_Impl->empty) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
     else inertia = btVector3(mass, mass, mass);
     body.setMassProps(mass, inertia);

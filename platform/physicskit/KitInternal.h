@@ -37,6 +37,9 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& geometry);
 // at `childIndex` of a compound, else the object's own shape.
 Shape* ShapeOf(const btCollisionObject* object, int childIndex);
 
+// A convex mesh's hull points, x, y, z each.
+const std::vector<float>& ConvexPoints(const ConvexMesh& mesh);
+
 // The index in the source mesh of a triangle Bullet names (degenerate
 // source triangles are left out of the mesh Bullet sees).
 int SourceTriangle(const TriangleMesh& mesh, int triangle);

@@ -253,6 +253,7 @@ void Shape::SetLocalPose(const Pose& pose) {
     m_LocalPose = pose;
     m_Actor->RebuildShape();
 }
+const std::vector<float>& ConvexPoints(const ConvexMesh& mesh) { return mesh.points; }
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
 

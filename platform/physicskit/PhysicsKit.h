@@ -207,9 +207,13 @@ public:
     // and the mass until set; a zero component locks turning about its axis.
     Vec3 GetMassSpaceInertiaTensor() const;
     void SetMassSpaceInertiaTensor(const Vec3& inertia);
-    // Sets the mass and works the inertia out from the shapes again,
-    // forgetting a tensor that was set.
-    void SetMassAndInertiaFromShapes(float mass);
+    // Sets the mass and works the mass frame and inertia out from the
+    // simulation shapes (of one density throughout), forgetting a tensor
+    // that was set: the centre of mass is the shapes' own, or `keptCentre`
+    // when given, and the frame turns to the principal axes. Without a
+    // simulation shape of any volume the frame stays and Bullet's inertia of
+    // the shapes is used.
+    void SetMassAndInertiaFromShapes(float mass, const Vec3* keptCentre = nullptr);
     void SetGravityEnabled(bool enabled);
     // Damping coefficients per second (0 and up): a free body's speed decays
     // as exp(-coefficient x time), so no value stops it within one step.
@@ -246,7 +250,9 @@ private:
     float m_Mass = 1.0f;
     int m_SolverIterations = 6;
     Pose m_MassFrame;
-    bool m_HasInertia = false;
+    bool m_HasInertia = false;         // m_Inertia was set by hand
+    bool m_InertiaFromShapes = false;  // m_Inertia was worked out for m_InertiaMass
+    float m_InertiaMass = 1.0f;
     Vec3 m_Inertia;
 };
 

@@ -550,6 +550,8 @@ bool MeshCollider::GetKitMesh(KitMesh& out)
         return false;
     Transform* transform = ColliderTransform(*this);
     const Matrix3x3f scale = transform != nullptr ? transform->GetWorldScale() : Matrix3x3f::identity;
+    for (int i = 0; i < 9; ++i)
+        m_MadeForScale[i] = scale[i];
     const Vector3f diagonal(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
     // A zero axis flattens the mesh to nothing the kit can collide with.
     if (diagonal.x == 0.0f || diagonal.y == 0.0f || diagonal.z == 0.0f)
@@ -709,6 +711,20 @@ void MeshCollider::OnTransformChanged(uint32_t mask)
             CreateShape(nullptr);
         return;
     }
+    // A turn (its own or a parent's) under a non-uniform scale skews the
+    // mesh differently: it is made again as for a change of scale. Rounding of the turn alone is no change.
+    if (world != nullptr && !world->writingPoses && (mask & (kRotationChanged | kParentChanged)) &&
+        !(mask & kScaleChanged))
+        if (Transform* transform = ColliderTransform(*this))
+        {
+            const Matrix3x3f scale = transform->GetWorldScale();
+            for (int i = 0; i < 9; ++i)
+                if (std::fabs(scale[i] - m_MadeForScale[i]) > 1e-4f * (1.0f + std::fabs(m_MadeForScale[i])))
+                {
+                    mask |= kScaleChanged;
+                    break;
+                }
+        }
     Collider::OnTransformChanged(mask);
 }
 

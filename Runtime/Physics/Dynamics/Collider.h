@@ -180,4 +180,7 @@ private:
     bool m_MeshChanged = true;
     bool m_SharedKitMesh = true;
     void* m_OwnKitMesh = nullptr; // cooked for this collider, released with the shape
+    // The Transform's scale and skew the shape's mesh was made for: a turn
+    // under a stretched parent changes it without changing any scale.
+    float m_MadeForScale[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };

@@ -296,12 +296,16 @@ void Rigidbody::UpdateMassProperties()
     }
     else
     {
+        // The kit finds the centre of mass and the inertia of the shapes; a
+        // centre, or a tensor and its rotation, set by hand stay.
         const physicskit::Pose oldFrame = m_Actor->GetMassFramePose();
         const physicskit::Vec3 oldTensor = m_Actor->GetMassSpaceInertiaTensor();
-        m_Actor->SetMassAndInertiaFromShapes(m_Mass);
+        m_Actor->SetMassAndInertiaFromShapes(m_Mass, m_ImplicitCenterOfMass ? nullptr : &oldFrame.position);
         if (!m_ImplicitTensor)
         {
-            m_Actor->SetMassFramePose(oldFrame);
+            physicskit::Pose frame = m_Actor->GetMassFramePose();
+            frame.rotation = oldFrame.rotation;
+            m_Actor->SetMassFramePose(frame);
             m_Actor->SetMassSpaceInertiaTensor(oldTensor);
         }
     }

@@ -211,7 +211,9 @@ void Boxes3D_Bullet(benchmark::State& state)
             info.m_startWorldTransform.setOrigin(box.position);
             info.m_friction = kFriction;
             info.m_restitution = 0;
-            info.m_angularDamping = kAngularDamping;
+            // The kit hands Bullet the share of speed a drag coefficient loses
+            // in a second, not the coefficient itself.
+            info.m_angularDamping = 1.0f - std::exp(-kAngularDamping);
             info.m_linearSleepingThreshold = sleepSpeed;
             info.m_angularSleepingThreshold = sleepSpeed;
             bodies.push_back(std::make_unique<btRigidBody>(info));

@@ -1,5 +1,7 @@
 #include "Runtime/Lighting/LightProbeData.h"
 
+#include "Runtime/Lighting/OuterCellRoots.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,35 +32,6 @@ void Barycentric(const Vector3f& p, const Vector3f& a, const Vector3f& b, const 
     out[0] = 1.0f - v - w;
     out[1] = v;
     out[2] = w;
-}
-
-// The real root of t^3 + a t^2 + b t + c = 0.
-double SolveCubic(double a, double b, double c)
-{
-    const double A = a / 3.0;
-    const double B = b / 3.0 - A * A;
-    const double C = B * B * B;
-    const double D = A * A * A - A * b / 2.0 + c / 2.0;
-    const double e = C + D * D;
-    if (e >= 0.0)
-    {
-        const double w = std::cbrt(std::sqrt(e) - D);
-        return w - A - B / w;
-    }
-    const double q = std::sqrt(-C);
-    const double theta = std::acos(-D / q);
-    const double r = std::cbrt(q);
-    return (r - B / r) * std::cos(theta / 3.0) - A;
-}
-
-double SolveQuadratic(double a, double b, double c)
-{
-    if (std::fabs(a) < 1e-5)
-        return std::fabs(b) > 1e-5 ? -c / b : 0.0;
-    const double discriminant = b * b - 4.0 * a * c;
-    if (discriminant < 0.0)
-        return 0.0;
-    return (std::sqrt(discriminant) - b) / (2.0 * a);
 }
 }
 
@@ -167,7 +140,8 @@ bool LightProbeData::FindTetrahedron(const Vector3f& p, int& hint, float w[4], f
                 const double a = m[9] + m[0] * p.x + m[3] * p.y + m[6] * p.z;
                 const double b = m[10] + m[1] * p.x + m[4] * p.y + m[7] * p.z;
                 const double c = m[11] + m[2] * p.x + m[5] * p.y + m[8] * p.z;
-                t = static_cast<float>(cell.indices[3] == -1 ? SolveCubic(a, b, c) : SolveQuadratic(a, b, c));
+                t = static_cast<float>(cell.indices[3] == -1 ? SolveOuterCellCubic(a, b, c)
+                                                             : SolveOuterCellQuadratic(a, b, c));
                 const Vector3f p0 = q0 + m_HullRays[cell.indices[0]] * t;
                 const Vector3f p1 = q1 + m_HullRays[cell.indices[1]] * t;
                 const Vector3f p2 = q2 + m_HullRays[cell.indices[2]] * t;

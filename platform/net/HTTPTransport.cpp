@@ -82,7 +82,8 @@ struct HTTPTransport::Transfer {
     std::int64_t fileBytes = 0;          // what the file held before this body
     std::int64_t resumeOffset = 0;       // the range asked for
     bool bodyToFile = false;
-    bool fileUnflushed = false;  // body bytes in the buffer, not yet in the file
+    bool fileUnflushed = false;       // body bytes in the buffer, not yet in the file
+    std::int64_t unflushedBytes = 0;  // how many: counted once they are in the file
     bool restartWithoutRange = false;
     bool restarted = false;
     Value::Bytes errorBody;
@@ -325,6 +326,7 @@ bool HTTPTransport::headersEnded(Transfer& transfer) {
         transfer.bodyToFile = success;
         const std::int64_t base = continues ? transfer.resumeOffset : 0;
         operation.received_.store(base);
+        transfer.unflushedBytes = 0;
         operation.expected_.store(length < 0 ? -1 : base + length);
     } else {
         operation.expected_.store(length);
@@ -345,6 +347,7 @@ bool HTTPTransport::startFileOver(Transfer& transfer) {
     }
     transfer.fileBytes = 0;
     transfer.resumeOffset = 0;
+    transfer.unflushedBytes = 0;
     return true;
 }
 
@@ -362,19 +365,21 @@ size_t HTTPTransport::onBody(char* data, size_t size, size_t count, void* user) 
     }
     if (transfer.file) {
         if (transfer.abortError) return 0;  // the file could not take an earlier piece
-        if (std::fwrite(data, 1, length, transfer.file) != length) {
+        const size_t written = std::fwrite(data, 1, length, transfer.file);
+        // Counted and reported once the pass's pieces are in the file (flushFiles).
+        transfer.unflushedBytes += static_cast<std::int64_t>(written);
+        transfer.fileUnflushed = true;
+        if (written != length) {
             transfer.abortError = HTTPError{NSURLErrorCannotWriteToFile,
                                             systemError("Cannot write the download file", operation.downloadPath_),
                                             operation.request().URL, transfer.block.status};
             return 0;
         }
-        // Reported once the pass's pieces are in the file (flushFiles).
-        transfer.fileUnflushed = true;
     } else {
         std::lock_guard lock(operation.dataMutex_);
         operation.data_.insert(operation.data_.end(), data, data + length);
+        operation.received_.fetch_add(static_cast<std::int64_t>(length));
     }
-    operation.received_.fetch_add(static_cast<std::int64_t>(length));
     BandwidthMeter::shared().addBytes(length, at);
     if (!transfer.file) queueProgress(transfer.operation);
     return length;
@@ -388,12 +393,30 @@ void HTTPTransport::flushFiles() {
     for (auto& [operation, transfer] : running_) {
         if (!transfer->fileUnflushed) continue;
         transfer->fileUnflushed = false;
-        if (std::fflush(transfer->file) != 0 && !transfer->abortError)
+        const bool flushed = std::fflush(transfer->file) == 0 && !transfer->abortError;
+        if (!flushed && !transfer->abortError)
             transfer->abortError = HTTPError{NSURLErrorCannotWriteToFile,
                                              systemError("Cannot write the download file", operation->downloadPath_),
                                              operation->request().URL, transfer->block.status};
+        countFileBytes(*transfer, flushed);
         queueProgress(transfer->operation);
     }
+}
+
+// The count of a file download is the file's length (what it held before
+// this body plus the body's bytes in it). A failed write leaves an unknown
+// part of what the buffer took in the file: the file itself says how much.
+void HTTPTransport::countFileBytes(Transfer& transfer, bool flushed) {
+    HTTPOperation& operation = *transfer.operation;
+    std::int64_t counted = operation.received_.load() + transfer.unflushedBytes;
+    transfer.unflushedBytes = 0;
+    if (!flushed) {
+        struct stat info {};
+        counted = ::fstat(::fileno(transfer.file), &info) == 0
+                      ? std::min(counted, static_cast<std::int64_t>(info.st_size))
+                      : operation.received_.load();
+    }
+    operation.received_.store(counted);
 }
 
 int HTTPTransport::onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {

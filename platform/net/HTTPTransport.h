@@ -42,6 +42,7 @@ private:
     static int onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
     static bool headersEnded(Transfer& transfer);
     static bool startFileOver(Transfer& transfer);
+    static void countFileBytes(Transfer& transfer, bool flushed);
     static void queueProgress(const std::shared_ptr<HTTPOperation>& operation);
     bool configure(Transfer& transfer);
     bool restartWithoutRange(Transfer& transfer);

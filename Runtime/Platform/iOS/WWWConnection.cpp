@@ -328,8 +328,7 @@ void KovexWWWConnectionDelegate::handleResponse(const HTTPResponse& response)
 
 void KovexWWWConnectionDelegate::connectionDidReceiveData(NSURLConnection& connection, const Value::Bytes& data)
 {
-    tellBridge([&](WWWConnectionBridge& bridge)
-               { bridge.OnReceiveData(data.data(), data.size(), static_cast<uint32_t>(_estimatedLength)); });
+    tellBridge([&](WWWConnectionBridge& bridge) { bridge.OnReceiveData(data.data(), data.size(), _estimatedLength); });
     if (_shouldAbort.load())
     {
         connection.cancel();

@@ -127,7 +127,7 @@ void WWWConnectionBridge::OnStatus(int64_t status, const char* message)
         m_Error = message;
 }
 
-void WWWConnectionBridge::OnReceiveData(const void* bytes, uint64_t length, uint32_t expectedLength)
+void WWWConnectionBridge::OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength)
 {
     if (m_Aborted)
         return;

@@ -70,7 +70,7 @@ public:
     // Every response, after any OnStatus; header is null for a response that
     // is not HTTP.
     virtual void OnResponse(int64_t status, uint64_t expectedLength, const char* header);
-    virtual void OnReceiveData(const void* bytes, uint64_t length, uint32_t expectedLength);
+    virtual void OnReceiveData(const void* bytes, uint64_t length, uint64_t expectedLength);
     // The whole body has arrived.
     virtual void OnFinished();
     virtual void OnSentBodyData(int64_t totalWritten, int64_t totalExpected);

@@ -26,7 +26,7 @@ size_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, size_t length)
     if (taken < length)
         return taken;
     const DownloadTimeEstimate estimate = EstimateDownloadTimes(
-        static_cast<uint32_t>(GetSize()), static_cast<uint32_t>(m_ExpectedLength), m_Owner.m_StartTime);
+        static_cast<size_t>(GetSize()), static_cast<size_t>(m_ExpectedLength), m_Owner.m_StartTime);
     m_Owner.m_ETA = estimate.secondsLeft;
     m_Owner.FeedStream(false);
     return length;
@@ -39,7 +39,8 @@ void iPhoneWWWDownloadBuffer::OnReceiveContentLength(uint64_t length)
         WWWAssetBundleStream* stream = m_Owner.GetAssetBundleStream();
         length = stream != nullptr ? stream->GetArchiveSize() : 0;
     }
-    m_ExpectedLength = static_cast<uint32_t>(length);
+    // All 64 bits: a body may announce more than 4 GiB.
+    m_ExpectedLength = length;
     std::lock_guard<std::recursive_mutex> guard(m_Owner.m_PartialData);
     DownloadHandlerBuffer::OnReceiveContentLength(m_ExpectedLength);
 }

@@ -75,6 +75,10 @@ TEST(LightProbes, TetrahedralInterpolation)
     // Quadratic open cell: a = 0, b = 1, c = p.z, so t = -p.z; cubic: t^3 - 8 = 0, t = 2.
     const LightProbeData quadratic = OpenCell(-2, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0});
     const LightProbeData cubic = OpenCell(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -8});
+    // Cubics whose reduced form has no linear term and a non-negative constant
+    // once divided 0 by 0 and lit with NaN: t^3 + 8 (t = -2), (t - 1)^3 (t = 1).
+    const LightProbeData cubeSum = OpenCell(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8});
+    const LightProbeData tripleRoot = OpenCell(-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, -3, 3, -1});
     const struct
     {
         const char* name;
@@ -82,6 +86,7 @@ TEST(LightProbes, TetrahedralInterpolation)
         Vector3f position;
         int hint, expectedHint;
         std::initializer_list<std::pair<int, float>> blend;
+        float t = 0;
     } cases[] = {
         {"at a probe", &two, Vector3f(1, 0, 0), 0, 0, {{0, 1}}},
         {"the centre of the first cell",
@@ -113,7 +118,10 @@ TEST(LightProbes, TetrahedralInterpolation)
          Vector3f(0.25f, 0.25f, -2),
          0,
          0,
-         {{0, 0.5f}, {1, 0.25f}, {2, 0.25f}}},
+         {{0, 0.5f}, {1, 0.25f}, {2, 0.25f}},
+         2},
+        {"the cubic t^3 + 8", &cubeSum, Vector3f(0.25f, 0.25f, -2), 0, 0, {{0, 0.5f}, {1, 0.25f}, {2, 0.25f}}, -2},
+        {"the cubic (t - 1)^3", &tripleRoot, Vector3f(0.25f, 0.5f, -1), 0, 0, {{0, 0.25f}, {1, 0.25f}, {2, 0.5f}}, 1},
     };
     for (const auto& c : cases)
     {
@@ -124,12 +132,9 @@ TEST(LightProbes, TetrahedralInterpolation)
         c.probes->GetInterpolatedProbe(c.position, hint, weights, t, sh, 1.0f);
         EXPECT_EQ(hint, c.expectedHint);
         ExpectNearSH(sh, Blend(*c.probes, c.blend));
+        if (c.probes->m_Tetrahedra[0].indices[3] == -1)
+            EXPECT_NEAR(t, c.t, 1e-5f);
     }
-    int hint = 0;
-    float weights[4], t = 0;
-    SphericalHarmonicsL2 sh;
-    cubic.GetInterpolatedProbe(Vector3f(0.25f, 0.25f, -2), hint, weights, t, sh, 1.0f);
-    EXPECT_NEAR(t, 2.0f, 1e-5f);
 }
 
 TEST(LightProbes, CellsNamingWhatIsNotThereFallBackToNoLight)

@@ -35,7 +35,7 @@ struct RecordingBridge : WWWConnectionBridge
         events.push_back("response " + std::to_string(status) + " " + std::to_string(expected));
         headers.push_back(header ? header : "(none)");
     }
-    void OnReceiveData(const void* bytes, uint64_t length, uint32_t) override
+    void OnReceiveData(const void* bytes, uint64_t length, uint64_t) override
     {
         events.push_back("data");
         body.append(static_cast<const char*>(bytes), length);

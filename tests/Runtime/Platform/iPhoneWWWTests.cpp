@@ -187,6 +187,20 @@ TEST_F(IPhoneWWWTest, AnAnnouncedLengthIsNotReservedWhole)
     EXPECT_LE(big.www->GetReservedBytes(), DownloadHandlerBuffer::kMaximumReserve);
 }
 
+// A length past 4 GiB is the expected length whole, not its low 32 bits
+// (5 GiB + 7 once read as 1 GiB + 7).
+TEST_F(IPhoneWWWTest, AnAnnouncedLengthAbove4GiBIsExpectedWhole)
+{
+    const uint64_t announced = (uint64_t(5) << 30) + 7;
+    nettest::FixedReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
+                                     "\r\n\r\n0123456789");
+    RequestRef big(Get(server.url("/big")));
+    ASSERT_TRUE(RunUntilDone(*big.www));
+    EXPECT_EQ(big.www->GetSize(), 10u);
+    EXPECT_EQ(big.www->GetExpectedLength(), announced);
+    EXPECT_LE(big.www->GetReservedBytes(), DownloadHandlerBuffer::kMaximumReserve);
+}
+
 // Bodies larger than the first reservation, as servers send them: the
 // announced length whole, short of it (the connection closes early), past
 // it, no length at all, and chunked. The bytes kept are the ones sent, up to

@@ -430,16 +430,38 @@ TEST_F(LightmapSettingsTest, ARendererBindsTheLightmapsOfItsIndices)
 
 namespace
 {
-// One closed cell over probes at the unit axes and the origin (its weight
-// matrix the identity); probe k's harmonics are the constant k + 1 in red.
-LightProbes* MakeOneCellProbes()
+// A probe set of one cell over the given probes (each with the hull ray, for
+// open cells); probe k's harmonics are the constant k + 1 in red only, or in
+// every coefficient.
+LightProbes* MakeOneCellProbes(std::initializer_list<Vector3f> positions, const Tetrahedron& cell,
+                               bool everyCoefficient, const Vector3f& hullRay = Vector3f(0, 0, 0))
 {
     auto* probes = dynamic_cast<LightProbes*>(
         Object::Produce(LightProbes::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     if (probes == nullptr)
         return nullptr;
-    for (const Vector3f& p : {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)})
+    for (const Vector3f& p : positions)
+    {
         probes->m_Positions.push_back(p);
+        if (cell.indices[3] < 0)
+            probes->m_HullRays.push_back(hullRay);
+    }
+    probes->m_Tetrahedra.push_back(cell);
+    for (int k = 0; k < int(positions.size()); ++k)
+    {
+        SphericalHarmonicsL2 sh;
+        for (float& coefficient : sh.sh)
+            if (everyCoefficient || &coefficient == &sh.GetCoefficient(0, 0))
+                coefficient = float(k + 1);
+        probes->m_BakedCoefficients.push_back(sh);
+    }
+    return probes;
+}
+
+// One closed cell over probes at the unit axes and the origin (its weight
+// matrix the identity); probe k's harmonics are the constant k + 1 in red.
+LightProbes* MakeOneCellProbes()
+{
     Tetrahedron cell{};
     for (int k = 0; k < 4; ++k)
     {
@@ -447,14 +469,7 @@ LightProbes* MakeOneCellProbes()
         cell.neighbours[k] = -1;
     }
     cell.matrix[0] = cell.matrix[4] = cell.matrix[8] = 1.0f;
-    probes->m_Tetrahedra.push_back(cell);
-    for (int k = 0; k < 4; ++k)
-    {
-        SphericalHarmonicsL2 sh;
-        sh.GetCoefficient(0, 0) = float(k + 1);
-        probes->m_BakedCoefficients.push_back(sh);
-    }
-    return probes;
+    return MakeOneCellProbes({Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)}, cell, false);
 }
 } // namespace
 
@@ -614,6 +629,44 @@ TEST_F(LightmapSettingsTest, RendererProbeLightingFollowsModeLightmapsAndAnchor)
     renderer->SetLightProbeUsage(0);
     EXPECT_FALSE(GetRendererLightProbeSH(*renderer, given, sh));
     EXPECT_EQ(sh.GetCoefficient(0, 0), 42.0f);
+    DestroySingleObject(probes);
+}
+
+namespace
+{
+// One open cell under the triangle (0,0,0) (1,0,0) (0,1,0) with its rays
+// pointing down, whose cubic in t is (t - 1)^3 wherever the point is; probe k's
+// harmonics are k + 1 in every coefficient.
+LightProbes* MakeTripleRootOpenCellProbes()
+{
+    Tetrahedron cell{};
+    for (int k = 0; k < 4; ++k)
+    {
+        cell.indices[k] = k < 3 ? k : -1;
+        cell.neighbours[k] = -1;
+    }
+    cell.matrix[9] = -3.0f;
+    cell.matrix[10] = 3.0f;
+    cell.matrix[11] = -1.0f;
+    return MakeOneCellProbes({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, cell, true, Vector3f(0, 0, -1));
+}
+} // namespace
+
+// Below the hull a renderer is lit from the open cell at the root of its
+// cubic; a triple root (t = 1) gives every coefficient its blend, not NaN.
+TEST_F(LightmapSettingsTest, ARendererBelowTheHullIsLitFiniteWhereTheCellsCubicHasATripleRoot)
+{
+    LightProbes* probes = MakeTripleRootOpenCellProbes();
+    ASSERT_NE(probes, nullptr);
+    LightmapSettings* current = LoadSingle(1, 0);
+    current->SetLightProbes(probes);
+    MeshRenderer* renderer = MakeMeshRenderer(Cube(), Material(), Vector3f(0, 0, 0));
+    renderer->SetLightProbeUsage(1);
+    SphericalHarmonicsL2 sh;
+    // Weights (0.25, 0.25, 0.5) of the constants 1, 2, 3.
+    ASSERT_TRUE(GetRendererLightProbeSH(*renderer, Vector3f(0.25f, 0.5f, -1), sh));
+    for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+        EXPECT_FLOAT_EQ(sh.sh[i], 0.25f * 1 + 0.25f * 2 + 0.5f * 3) << i;
     DestroySingleObject(probes);
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,30 +189,31 @@ TEST(NetkitConnectionChurn, UnansweredConnectionRequestsDoNotCloseTheServer) {
     }
 }
 
-// Connections that say a wrong password and vanish before the refusal's
-// goodbye is answered, more than the server's whole table of ENet peers.
+// Connections that say a wrong password and fall silent before the
+// refusal's goodbye is answered, more than the server's whole table of ENet
+// peers. Their sockets stay open (never serviced again), so that no new one
+// reuses a port the server is still saying goodbye to.
 TEST(NetkitConnectionChurn, RefusedConnectionsThatVanishDoNotCloseTheServer) {
     Server server(2);
     server.peer.SetIncomingPassword("secret", 6);
     const std::vector<uint8_t> wrongHello = {1, 0, 0, 0, 0, 0, 0, 0, 9, 5, 'w', 'r', 'o', 'n', 'g'};
     int refused = 0;
+    std::vector<std::unique_ptr<ENetHost, void (*)(ENetHost*)>> silent;
     for (int i = 0; i < 120; ++i) {
         ENetHost* host = OpenAttackerConnection(server.port);
         ASSERT_NE(host, nullptr);
+        silent.emplace_back(host, enet_host_destroy);
         ENetPeer* peer = &host->peers[0];
         const auto deadline = Clock::now() + std::chrono::milliseconds(500);
         while (peer->state != ENET_PEER_STATE_CONNECTED && Clock::now() < deadline) {
             server.Drain();
             ServiceAndDiscard(host);
         }
-        if (peer->state == ENET_PEER_STATE_CONNECTED) {
-            enet_peer_send(peer, 1,
-                           enet_packet_create(wrongHello.data(), wrongHello.size(), ENET_PACKET_FLAG_RELIABLE));
-            enet_host_flush(host);
-            for (int pump = 0; pump < 3; ++pump) server.Drain();  // the hello is refused
-            ++refused;
-        }
-        enet_host_destroy(host);
+        if (peer->state != ENET_PEER_STATE_CONNECTED) break;  // the table is closed
+        enet_peer_send(peer, 1, enet_packet_create(wrongHello.data(), wrongHello.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+        for (int pump = 0; pump < 3; ++pump) server.Drain();  // the hello is refused
+        ++refused;
     }
     const auto start = Clock::now();
     bool accepted = HonestClientGetsIn(server, std::chrono::seconds(2), "secret");

@@ -136,10 +136,12 @@ bool RakPeerInterface::Startup(unsigned maxConnections, int, uint16_t port, cons
     address.port = port;
     if (bindHost && *bindHost && enet_address_set_host_ip(&address, bindHost) != 0) return false;
     // One ENet peer more than the connections, so that a refusal (no free
-    // slots) can still be said to the one asking, and room for the
-    // unfinished handshakes, so that they never take an honest client's.
-    m_Host = enet_host_create(&address, maxConnections + 1 + kMaxHandshakes, 2, 0, 0);
+    // slots) can still be said to the one asking, and room for the kit's
+    // unfinished hellos and for ENet's unfinished connections, so that
+    // neither ever takes an established player's.
+    m_Host = enet_host_create(&address, maxConnections + 1 + kMaxHandshakes + HalfOpenPeers::kLimit, 2, 0, 0);
     if (!m_Host) return false;
+    m_HalfOpen.Attach(m_Host);
     m_Host->intercept = InterceptCallback;
     m_Host->maximumPacketSize = kMaxPacketBytes;
     m_Host->maximumWaitingData = 4 * kMaxPacketBytes;
@@ -182,6 +184,7 @@ void RakPeerInterface::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
         }
     }
     m_Connections.clear();
+    m_HalfOpen.Detach();
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     for (Packet* packet : m_Incoming) delete packet;
@@ -297,15 +300,23 @@ void RakPeerInterface::DropStaleHandshakes() {
     }
 }
 
-void RakPeerInterface::DropOldestHandshake() {
+bool RakPeerInterface::DropOldestSilentHandshake() {
+    // A hello ENet holds for the kit (it is taken at the next event) counts
+    // as said: that connection is never the one pushed out.
+    auto helloArrived = [](const ENetPeer& peer) {
+        return !enet_list_empty(&peer.dispatchedCommands) ||
+               (peer.channelCount > kControlChannel &&
+                !enet_list_empty(&peer.channels[kControlChannel].incomingReliableCommands));
+    };
     Connection* oldest = nullptr;
     for (auto& entry : m_Connections) {
         Connection& connection = *entry.second;
-        if (!connection.outgoing && connection.state != Connection::kAccepted &&
+        if (!connection.outgoing && connection.state != Connection::kAccepted && !helloArrived(*connection.peer) &&
             (!oldest || connection.handshakeDeadlineMS < oldest->handshakeDeadlineMS))
             oldest = &connection;
     }
     if (oldest) DropConnection(*oldest);
+    return oldest != nullptr;
 }
 
 bool RakPeerInterface::IsForged(Connection& connection, const uint8_t* data, size_t length) {
@@ -392,6 +403,10 @@ void RakPeerInterface::HandleControl(Connection& connection, const uint8_t* data
             WriteHandshakeMessage(out, answer);
             SendControl(connection, out);
             connection.peer->data = nullptr;
+            // A refused peer that never answers is let go as soon as one
+            // that never finishes ENet's handshake, not at ENet's default.
+            enet_peer_timeout(connection.peer, ENET_PEER_TIMEOUT_LIMIT, HalfOpenPeers::kTimeoutMS,
+                              HalfOpenPeers::kTimeoutMS);
             enet_peer_disconnect_later(connection.peer, 0);
             m_Connections.erase(connection.address);
             return;
@@ -445,9 +460,12 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
                 enet_peer_reset(event.peer);
                 break;
             }
-            // The newest handshake pushes the oldest out: silent peers
-            // cannot hold every slot.
-            if (HandshakingIncoming() >= kMaxHandshakes) DropOldestHandshake();
+            // The newest handshake pushes out the oldest silent one: silent
+            // peers cannot hold every slot, nor displace a hello.
+            if (HandshakingIncoming() >= kMaxHandshakes && !DropOldestSilentHandshake()) {
+                enet_peer_reset(event.peer);
+                break;
+            }
             auto incoming = std::make_unique<Connection>();
             incoming->peer = event.peer;
             incoming->address = address;
@@ -487,6 +505,7 @@ void RakPeerInterface::HandleEvent(void* rawEvent) {
 void RakPeerInterface::Pump() {
     if (!m_Host) return;
     DropStaleHandshakes();
+    m_HalfOpen.ReclaimExpired(SeamMilliseconds());
     RakPeerInterface* previous = tl_PumpingPeer;
     tl_PumpingPeer = this;
     ENetEvent event;
@@ -644,6 +663,7 @@ bool RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcc
 }
 
 int RakPeerInterface::InterceptDatagram(const SystemAddress& from, const uint8_t* data, size_t length) {
+    m_HalfOpen.BeforeDatagram(data, length, from.binaryAddress, from.port, SeamMilliseconds());
     if (length < 17 || std::memcmp(data, kPingMagic, 8) != 0) return 0;
     if (data[8] == 'I' && length >= 18) {
         bool onlyWhenAccepting = data[17] != 0;

@@ -14,13 +14,15 @@
 //
 // Whoever connects is not trusted. An incoming connection that has not
 // finished the hello within the handshake time is dropped, and at most a
-// few unfinished handshakes hold a slot at once (a new one pushes the oldest
-// out), so peers that connect and stay silent cannot lock honest clients
-// out. The identifiers the kit produces itself (its connection events,
-// pongs, the punch-through result) never come from a peer's data: such a
-// packet is dropped, counted and reported once per connection. One Receive
-// drives the transport at most once, so a flood cannot hold its caller, and
-// ENet takes no packet larger than the largest message the layer sends.
+// few unfinished handshakes hold a slot at once (a new one pushes out the
+// oldest whose hello has not arrived, never one whose hello has), so peers
+// that connect and stay silent cannot lock honest clients out. Below them,
+// ENet's own unfinished connections have a budget of their own in the
+// host's table and a short life (HalfOpenPeers), and a refused connection
+// is let go as quickly: requests nobody answers cannot fill the table. The identifiers the kit produces itself (its
+// connection events, pongs, the punch-through result) never come from a peer's data: such a packet is dropped, counted
+// and reported once per connection. One Receive drives the transport at most once, so a flood cannot hold its caller,
+// and ENet takes no packet larger than the largest message the layer sends.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "platform/netkit/BitStream.h"
+#include "platform/netkit/HalfOpenPeers.h"
 #include "platform/netkit/NetTypes.h"
 
 struct _ENetHost;
@@ -217,10 +220,11 @@ private:
     unsigned OutgoingOrAccepted() const;
     void DropConnection(Connection& connection);
     void DropStaleHandshakes();
-    void DropOldestHandshake();
+    bool DropOldestSilentHandshake();
     bool IsForged(Connection& connection, const uint8_t* data, size_t length);
 
     ::_ENetHost* m_Host = nullptr;
+    HalfOpenPeers m_HalfOpen;
     unsigned m_MaxConnections = 0;
     unsigned m_MaxIncoming = 0;
     std::string m_IncomingPassword;

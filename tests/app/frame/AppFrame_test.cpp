@@ -10,6 +10,7 @@
 #include "app/service/AppSettings.h"
 #include "app/service/Utils.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -141,6 +142,32 @@ TEST_F(FrameTest, ShowThenHideKovexWindow) {
     EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->kovexWindow()), 2u);
     EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->window()), 24u);
     OrientationsManeger::getInstance()->setOrientation(false);
+}
+
+// The terminal names the screen that shows at each switch: the engine's on
+// every entry, the application's on every return, though neither appears
+// anew after the first time.
+TEST_F(FrameTest, EachWindowSwitchNamesTheScreenThatShows) {
+    auto delegate = boot();
+    std::vector<std::string> lines;
+    setActivityLogSink([&](const std::string& line) { lines.push_back(line); });
+    const auto screens = [&] {
+        std::vector<std::string> named;
+        for (const auto& line : lines)
+            if (line.rfind("screen ", 0) == 0) named.push_back(line);
+        lines.clear();
+        return named;
+    };
+    // Graphics not started, the engine's window holds its splash.
+    const std::vector<std::string> entry{"screen SplashScreenController"};
+    const std::vector<std::string> back{"screen PlainRecommendRoot"};
+    for (int round = 0; round < 2; ++round) {
+        delegate->showKovexWindow();
+        EXPECT_EQ(screens(), entry) << round;
+        delegate->hideKovexWindow();
+        EXPECT_EQ(screens(), back) << round;
+    }
+    setActivityLogSink({});
 }
 
 TEST_F(FrameTest, TwoPositiveMessageChecksMakeOneDot) {

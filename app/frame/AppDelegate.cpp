@@ -300,10 +300,8 @@ void AppDelegate::showKovexWindow() {
     auto engineWindow = kovexWindow();
     if (!engineWindow) return;
     if (auto root = engineWindow->rootViewController()) root->view()->setHidden(false);
-    const bool firstShow = engineWindow->isHidden();
     engineWindow->makeKeyAndVisible();
-    // Its first showing names its screen as that appears.
-    if (!firstShow) logScreenInFront(*engineWindow);
+    logScreenInFront(*engineWindow);
 }
 
 void AppDelegate::hideKovexWindow() {

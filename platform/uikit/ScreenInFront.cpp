@@ -38,6 +38,15 @@ std::shared_ptr<UIViewController> screenInFront(const UIWindow& window) {
     return nullptr;
 }
 
+void logScreenShown(const UIViewController& screen) {
+    // Screens come and go on the main thread only.
+    static std::weak_ptr<const UIResponder> lastNamed;
+    const auto named = lastNamed.lock();
+    if (named && named.get() == static_cast<const UIResponder*>(&screen)) return;
+    lastNamed = screen.weak_from_this();
+    activityLog("screen " + screenName(screen));
+}
+
 void logScreenInFront(const UIWindow& window) {
-    if (auto screen = screenInFront(window)) activityLog("screen " + screenName(*screen));
+    if (auto screen = screenInFront(window)) logScreenShown(*screen);
 }

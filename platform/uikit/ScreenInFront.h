@@ -17,5 +17,9 @@ std::string screenName(const UIViewController& controller);
 // child a container shows; nothing when the window has no root.
 std::shared_ptr<UIViewController> screenInFront(const UIWindow& window);
 
-// The "screen" line of the window's front screen.
+// The "screen" line of a screen that comes into view; none for the screen
+// the last line named, which a window switch may bring to the front again
+// just after it appeared.
+void logScreenShown(const UIViewController& screen);
+// The same for the window's front screen.
 void logScreenInFront(const UIWindow& window);

@@ -115,7 +115,7 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         // tabs, side menu) show a screen rather than being one, and a screen
         // that presented another over itself while it was to appear (the
         // recommend screen its guide) is covered before it shows.
-        if (appearance_ == Appearance::Appearing && children_.empty()) activityLog("screen " + screenName(*this));
+        if (appearance_ == Appearance::Appearing && children_.empty()) logScreenShown(*this);
     } else {
         if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
         appearance_ = Appearance::Disappearing;

@@ -240,7 +240,15 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     EXPECT_TRUE(Utils::loadDataFrom("downloadFinish").containsKey("ARRESOURCE"));
 
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
+    // The engine's screen is named once as the scene opens, though its
+    // start puts it into the window before the window shows.
+    std::vector<std::string> lines;
+    setActivityLogSink([&](const std::string& line) {
+        if (line.rfind("screen ", 0) == 0) lines.push_back(line);
+    });
     screen->downLoadWonder();
+    EXPECT_EQ(lines, std::vector<std::string>{"screen KovexDefaultViewController"});
+    setActivityLogSink({});
     EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
     EXPECT_TRUE(delegate->kovexController()->engineUIReady());
     EXPECT_FALSE(delegate->kovexController()->paused());

@@ -4,6 +4,7 @@
 #include "app/service/KeyWindowToast.h"
 #include "app/service/Utils.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
@@ -82,6 +83,36 @@ std::int64_t wholeSizeOf(const HTTPResponse& response) {
         if (ec == std::errc() && end == range.data() + range.size()) return size;
     }
     return response.expectedContentLength();
+}
+
+// The first byte a reply sends, from "Content-Range: bytes a-b/size"; 0 for a whole file.
+std::int64_t firstByteOf(const HTTPResponse& response) {
+    const std::string range = response.valueForHTTPHeaderField("Content-Range");
+    const std::size_t at = range.find_first_of("0123456789");
+    std::int64_t first = 0;
+    if (at == std::string::npos ||
+        std::from_chars(range.data() + at, range.data() + range.size(), first).ec != std::errc())
+        return 0;
+    return first;
+}
+
+// "download 1001-4k.mp4: started (384533 bytes)" on the terminal: one line
+// when a download starts, fails (with its cause) or ends.
+void logDownload(const DownloadModel& item, const std::string& what) {
+    activityLog("download " + lastPathComponentOfURL(item.videoUrl()) + ": " + what);
+}
+
+void logDownloadStart(const DownloadModel& item, const HTTPResponse& response) {
+    const std::int64_t size = wholeSizeOf(response);
+    const std::int64_t first = firstByteOf(response);
+    const std::string sizeText = size >= 0 ? std::to_string(size) : std::string("unknown");
+    if (first > 0) logDownload(item, "resumed at byte " + std::to_string(first) + " of " + sizeText);
+    else logDownload(item, "started (" + sizeText + " bytes)");
+}
+
+void logDownloadFailure(const DownloadModel& item, const HTTPError& error) {
+    if (error.code == NSURLErrorCancelled) logDownload(item, "paused");
+    else logDownload(item, "failed: " + error.localizedDescription);
 }
 
 std::string documentsFolder(const char* name) { return Sandbox::documentsPath() + "/" + name; }
@@ -256,6 +287,7 @@ void DownloadManager::postPause(const std::shared_ptr<DownloadModel>& item) {
 void DownloadManager::requestDidReceiveResponseHeaders(const std::shared_ptr<Request>& request,
                                                        const HTTPResponse& response) {
     const auto& item = request->item;
+    logDownloadStart(*item, response);
     if (currentRequest_ && currentRequest_ != request && currentRequest_->item->videoName() != item->videoName())
         postPause(item);
     // The whole file's size, also when only the rest of it is sent.
@@ -305,6 +337,7 @@ void DownloadManager::requestFinished(const std::shared_ptr<Request>& request) {
 }
 
 void DownloadManager::completeItem(const std::shared_ptr<DownloadModel>& item) {
+    logDownload(*item, "done");
     modelArrayList_.erase(std::remove(modelArrayList_.begin(), modelArrayList_.end(), item), modelArrayList_.end());
     NSNotificationCenter::defaultCenter()->postNotificationName(
         kDownloadFinishNotification, std::shared_ptr<const void>(item), item->fieldDictionary());
@@ -334,10 +367,11 @@ void DownloadManager::installArPack(const std::shared_ptr<DownloadModel>& item) 
             auto self = weak.lock();
             if (!self) return;
             if (!unzipped) {
+                const HTTPError error{NSURLErrorCannotDecodeContentData, "The AR pack is not a whole zip.",
+                                      item->videoUrl(), 0};
+                logDownloadFailure(*item, error);
                 self->postPause(item);
-                if (self->downLoadBlock_)
-                    self->downLoadBlock_(HTTPError{NSURLErrorCannotDecodeContentData, "The AR pack is not a whole zip.",
-                                                   item->videoUrl(), 0});
+                if (self->downLoadBlock_) self->downLoadBlock_(error);
                 return;
             }
             self->completeItem(item);
@@ -385,6 +419,7 @@ bool DownloadManager::OpenZipUnzipto(const std::string& zipPath, const std::stri
 void DownloadManager::requestFailed(const std::shared_ptr<Request>& request, const HTTPError& error) {
     request->reported = true;
     if (currentRequest_ == request) currentRequest_ = nullptr;
+    logDownloadFailure(*request->item, error);
     postPause(request->item);
     if (downLoadBlock_) downLoadBlock_(error);
 }

@@ -24,6 +24,7 @@
 #include "platform/social/WXApi.h"
 #include "platform/social/WeiboSDK.h"
 #include "platform/uikit/KeyboardManager.h"
+#include "platform/uikit/ScreenInFront.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIDevice.h"
@@ -300,6 +301,7 @@ void AppDelegate::showKovexWindow() {
     if (!engineWindow) return;
     if (auto root = engineWindow->rootViewController()) root->view()->setHidden(false);
     engineWindow->makeKeyAndVisible();
+    logScreenInFront(*engineWindow);
 }
 
 void AppDelegate::hideKovexWindow() {
@@ -310,5 +312,7 @@ void AppDelegate::hideKovexWindow() {
     NSNotificationCenter::defaultCenter()->postNotificationName(kPauseVRvideoNotification, nullptr);
     if (auto engineWindow = kovexWindow())
         if (auto root = engineWindow->rootViewController()) root->view()->setHidden(true);
-    if (window_) window_->makeKeyAndVisible();
+    if (!window_) return;
+    window_->makeKeyAndVisible();
+    logScreenInFront(*window_);
 }

@@ -45,6 +45,20 @@ bool isKnownStatus(long long value) {
            value == AVAuthorizationStatusDenied || value == AVAuthorizationStatusAuthorized;
 }
 
+// The kept statuses as the file holds them now: a file deleted or changed
+// while the program runs counts, as the device's own settings do when an
+// application asks. Called with cameraMutex held; nothing kept, nothing read.
+void readStatuses(Authorization& a) {
+    if (a.path.empty()) return;
+    a.statuses.clear();
+    if (!std::ifstream(a.path)) return;
+    const Value stored = dictionaryWithContentsOfFile(a.path);
+    if (!stored.isDictionary()) return;
+    for (const auto& [type, value] : stored.dictionaryValue())
+        if (value.isInteger() && isKnownStatus(value.integerValue()))
+            a.statuses[type] = static_cast<AVAuthorizationStatus>(value.integerValue());
+}
+
 // Called with cameraMutex held.
 void saveStatuses(const Authorization& a) {
     if (a.path.empty()) return;
@@ -61,6 +75,7 @@ void answerAccess(const std::string& mediaType, bool granted) {
     {
         std::lock_guard lock(cameraMutex());
         auto& a = authorization();
+        readStatuses(a);
         a.statuses[mediaType] = granted ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied;
         saveStatuses(a);
         handlers = std::move(a.waiting[mediaType]);
@@ -108,6 +123,7 @@ std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::devicesWithMediaT
 
 AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(const std::string& mediaType) {
     std::lock_guard lock(cameraMutex());
+    readStatuses(authorization());
     auto& statuses = authorization().statuses;
     auto found = statuses.find(mediaType);
     return found == statuses.end() ? AVAuthorizationStatusNotDetermined : found->second;
@@ -119,6 +135,7 @@ void AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(const std::stri
     {
         std::lock_guard lock(cameraMutex());
         auto& a = authorization();
+        readStatuses(a);
         ++a.requests;
         auto& status = a.statuses.try_emplace(mediaType, AVAuthorizationStatusNotDetermined).first->second;
         if (status == AVAuthorizationStatusNotDetermined && a.prompt) {
@@ -146,20 +163,16 @@ void AVCaptureDevice::setAccessPrompt(AccessPrompt prompt) {
 }
 
 void AVCaptureDevice::keepAuthorizationIn(const std::string& path) {
-    Value stored;
-    if (!path.empty() && std::ifstream(path)) stored = dictionaryWithContentsOfFile(path);
     std::lock_guard lock(cameraMutex());
     auto& a = authorization();
     a.path = path;
-    if (!stored.isDictionary()) return;
-    for (const auto& [type, value] : stored.dictionaryValue())
-        if (value.isInteger() && isKnownStatus(value.integerValue()))
-            a.statuses[type] = static_cast<AVAuthorizationStatus>(value.integerValue());
+    readStatuses(a);
 }
 
 void AVCaptureDevice::setAuthorizationStatusForMediaType(const std::string& mediaType, AVAuthorizationStatus status) {
     std::lock_guard lock(cameraMutex());
     auto& a = authorization();
+    readStatuses(a);
     a.statuses[mediaType] = status;
     saveStatuses(a);
 }

@@ -94,8 +94,10 @@ public:
     // every request made meanwhile run. Empty: no prompt (the tests' default).
     static void setAccessPrompt(AccessPrompt prompt);
     // Keeps the statuses in a property list at path, as the device keeps the
-    // user's choices across launches: read now, written at every change.
-    // An unreadable file counts as no choice made; empty: memory only.
+    // user's choices across launches: read at every question, written at
+    // every change, so that deleting it while the program runs has the next
+    // question asked again. An unreadable file counts as no choice made;
+    // empty: memory only.
     static void keepAuthorizationIn(const std::string& path);
 
     // The simulated device's side, for tests.

@@ -4,6 +4,7 @@
 #include "platform/foundation/ActivityLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/ScreenInFront.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarController.h"
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <deque>
 
 namespace {
@@ -45,16 +44,6 @@ std::string nameOf(const UIViewController& controller) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "<UIViewController: %p>", static_cast<const void*>(&controller));
     return buffer;
-}
-
-// "RecommendRootVC": the controller's class, as the terminal names a screen.
-std::string classNameOf(const UIViewController& controller) {
-    int status = 0;
-    const char* mangled = typeid(controller).name();
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return name;
 }
 
 bool coversPresenter(UIModalPresentationStyle style) {
@@ -126,7 +115,7 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         // tabs, side menu) show a screen rather than being one, and a screen
         // that presented another over itself while it was to appear (the
         // recommend screen its guide) is covered before it shows.
-        if (appearance_ == Appearance::Appearing && children_.empty()) activityLog("screen " + classNameOf(*this));
+        if (appearance_ == Appearance::Appearing && children_.empty()) logScreenShown(*this);
     } else {
         if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
         appearance_ = Appearance::Disappearing;

@@ -1,6 +1,7 @@
 #include "tests/app/download/DownloadTestSupport.h"
 
 #include "app/service/Utils.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/net/HTTPOperation.h"
 
 #include <algorithm>
@@ -37,11 +38,21 @@ TEST_F(DownloadTest, CutTransferResumesFromItsTemporaryFile) {
     const std::string source = randomBytes(3 * 1024 * 1024 + 1234, 7);
     const std::string url = serve("clip", source);
     fileFault("media/clip.mp4", "cut", source.size() / 2);
+    // The terminal's lines, taken on the main thread.
+    std::vector<std::string> terminal;
+    setActivityLogSink([&](const std::string& line) { terminal.push_back(line); });
     auto manager = DownloadManager::sharedDownloadManager();
     auto clip = item("v1", url);
     manager->downLoadNewVideo(clip);
     ASSERT_EQ(manager->model_array_list().size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return count(kDownloadTaskStatusChangeNotification, "pause", "v1") > 0; }));
+    const std::string size = std::to_string(source.size());
+    const std::string half = std::to_string(source.size() / 2);
+    EXPECT_EQ(terminal, (std::vector<std::string>{
+                            "download clip.mp4: started (" + size + " bytes)",
+                            "download clip.mp4: failed: Transferred a partial file: transfer closed with " +
+                                std::to_string(source.size() - source.size() / 2) + " bytes remaining to read"}));
+    terminal.clear();
     const std::string temporary = manager->temporaryFilePath(clip);
     EXPECT_EQ(temporary, NSHomeDirectory() + "/tmp/clip.temp");
     EXPECT_EQ(readWholeFile(temporary), source.substr(0, source.size() / 2));
@@ -56,6 +67,9 @@ TEST_F(DownloadTest, CutTransferResumesFromItsTemporaryFile) {
     clip->setTotal("0.4");
     manager->resetStart(clip);
     ASSERT_TRUE(waitUntil([&] { return count(kDownloadFinishNotification) > 0; }));
+    setActivityLogSink({});
+    EXPECT_EQ(terminal, (std::vector<std::string>{"download clip.mp4: resumed at byte " + half + " of " + size,
+                                                  "download clip.mp4: done"}));
     EXPECT_EQ(manager->downloadedFilePath(clip), Sandbox::cachesPath() + "/downLoad/clip.mp4");
     EXPECT_TRUE(readWholeFile(manager->downloadedFilePath(clip)) == source);
     EXPECT_FALSE(std::filesystem::exists(temporary));

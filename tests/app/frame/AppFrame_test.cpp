@@ -10,6 +10,7 @@
 #include "app/service/AppSettings.h"
 #include "app/service/Utils.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -143,6 +144,32 @@ TEST_F(FrameTest, ShowThenHideKovexWindow) {
     OrientationsManeger::getInstance()->setOrientation(false);
 }
 
+// The terminal names the screen that shows at each switch: the engine's on
+// every entry, the application's on every return, though neither appears
+// anew after the first time.
+TEST_F(FrameTest, EachWindowSwitchNamesTheScreenThatShows) {
+    auto delegate = boot();
+    std::vector<std::string> lines;
+    setActivityLogSink([&](const std::string& line) { lines.push_back(line); });
+    const auto screens = [&] {
+        std::vector<std::string> named;
+        for (const auto& line : lines)
+            if (line.rfind("screen ", 0) == 0) named.push_back(line);
+        lines.clear();
+        return named;
+    };
+    // Graphics not started, the engine's window holds its splash.
+    const std::vector<std::string> entry{"screen SplashScreenController"};
+    const std::vector<std::string> back{"screen PlainRecommendRoot"};
+    for (int round = 0; round < 2; ++round) {
+        delegate->showKovexWindow();
+        EXPECT_EQ(screens(), entry) << round;
+        delegate->hideKovexWindow();
+        EXPECT_EQ(screens(), back) << round;
+    }
+    setActivityLogSink({});
+}
+
 TEST_F(FrameTest, TwoPositiveMessageChecksMakeOneDot) {
     auto delegate = boot();
     delegate->newMessageReply(Value::dict({{"code", 200}, {"ok", true}}));
@@ -213,7 +240,15 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     EXPECT_TRUE(Utils::loadDataFrom("downloadFinish").containsKey("ARRESOURCE"));
 
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
+    // The engine's screen is named once as the scene opens, though its
+    // start puts it into the window before the window shows.
+    std::vector<std::string> lines;
+    setActivityLogSink([&](const std::string& line) {
+        if (line.rfind("screen ", 0) == 0) lines.push_back(line);
+    });
     screen->downLoadWonder();
+    EXPECT_EQ(lines, std::vector<std::string>{"screen KovexDefaultViewController"});
+    setActivityLogSink({});
     EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
     EXPECT_TRUE(delegate->kovexController()->engineUIReady());
     EXPECT_FALSE(delegate->kovexController()->paused());

@@ -113,4 +113,30 @@ TEST_F(SystemPromptsTest, TheChoiceIsKeptForTheNextLaunchAndAnUnreadableFileIsNo
     }
 }
 
+// The device's answer is the one it holds when asked: the file deleted while
+// the program runs has the next press asked again, and a choice written
+// into it counts at the next question.
+TEST_F(SystemPromptsTest, TheKeptChoiceIsReadAgainAtEveryQuestion) {
+    request();
+    harness_.settle();
+    ASSERT_TRUE(harness_.answerAlert(0));  // refused
+    harness_.settle();
+    ASSERT_EQ(status(), AVAuthorizationStatusDenied);
+
+    std::filesystem::remove(privacyFile());
+    EXPECT_EQ(status(), AVAuthorizationStatusNotDetermined);
+    request();
+    harness_.settle();
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << "asked again once the file is gone";
+    ASSERT_TRUE(harness_.answerAlert(1));  // allowed this time
+    harness_.settle();
+    EXPECT_EQ(answers_, (std::vector<bool>{false, true}));
+    EXPECT_EQ(status(), AVAuthorizationStatusAuthorized);
+
+    ASSERT_TRUE(writeToFileAtomically(
+        Value::dict({{AVMediaTypeVideo, Value(static_cast<long long>(AVAuthorizationStatusDenied))}}), privacyFile(),
+        true));
+    EXPECT_EQ(status(), AVAuthorizationStatusDenied);
+}
+
 }  // namespace

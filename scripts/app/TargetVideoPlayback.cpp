@@ -143,8 +143,29 @@ VideoState TargetVideoPlayback::PollState() const
 void TargetVideoPlayback::DestroyIfAlive(Object*& texture)
 {
     if (m_Host.Alive(texture))
-        m_Host.DestroyTexture(texture);
+        DestroyTexture(texture);
     texture = nullptr;
+}
+
+// The target's material would otherwise keep drawing the native frame the
+// texture wrapped, which the plugin deletes when it unloads: black where a
+// frame of the video belongs (a target found again is shown before the
+// player's next update).
+void TargetVideoPlayback::TakeTextureFromTarget()
+{
+    if (m_Host.Alive(m_TargetShowing))
+    {
+        m_Host.SetRendererTexture(m_TargetShowing, nullptr);
+        m_Host.SetRawImageTexture(m_TargetShowing, nullptr);
+    }
+    m_TextureOnTarget = m_TargetShowing = nullptr;
+}
+
+void TargetVideoPlayback::DestroyTexture(Object* texture)
+{
+    if (texture == m_TextureOnTarget)
+        TakeTextureFromTarget();
+    m_Host.DestroyTexture(texture);
 }
 
 void TargetVideoPlayback::ApplyVideoTexture()
@@ -160,6 +181,8 @@ void TargetVideoPlayback::ApplyVideoTexture()
         {
             m_Host.SetRendererTexture(videoTarget, texture);
             m_Host.SetRawImageTexture(videoTarget, texture);
+            m_TargetShowing = videoTarget;
+            m_TextureOnTarget = texture;
         }
         shownTexture = texture;
     }
@@ -193,10 +216,10 @@ void TargetVideoPlayback::OnDestroy()
     UnloadPlayer();
     DestroyIfAlive(retiredTexture);
     if (m_Host.Alive(shownTexture))
-        m_Host.DestroyTexture(shownTexture);
+        DestroyTexture(shownTexture);
     VideoPlugin::Destroy(slot);
     if (m_Host.Alive(videoTexture))
-        m_Host.DestroyTexture(videoTexture);
+        DestroyTexture(videoTexture);
     videoTexture = nullptr;
     slot = -1;
 }
@@ -416,6 +439,9 @@ bool TargetVideoPlayback::LoadPlayer(const std::string& path)
 void TargetVideoPlayback::UnloadPlayer()
 {
     VideoPlugin::Unload(slot);
+    // The plugin's frames went with the video.
+    if (m_TextureOnTarget != nullptr)
+        TakeTextureFromTarget();
 }
 
 void TargetVideoPlayback::PausePlayer()

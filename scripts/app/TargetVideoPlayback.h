@@ -165,11 +165,17 @@ private:
     VideoState PollState() const;
     void ApplyVideoTexture();
     void DestroyIfAlive(Object*& texture);
+    void DestroyTexture(Object* texture);
+    void TakeTextureFromTarget();
     // The path handed to the plugin; false (with the error reported) when
     // it is a file URL whose file is not there.
     bool HandPathToPlugin();
 
     VideoSceneHost& m_Host;
+    // The texture last handed to a target and that target, so that the
+    // target never draws it once it is destroyed.
+    Object* m_TargetShowing = nullptr;
+    Object* m_TextureOnTarget = nullptr;
 };
 
 // The text without leading and trailing white space.

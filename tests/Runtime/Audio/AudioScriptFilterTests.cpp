@@ -186,13 +186,20 @@ TEST_F(AudioScriptFilterTest, AScriptingReloadWhileAScriptFilterPlaysNeverDeadlo
             // The filter attached this thread to scripting; it ends here.
             scripting_thread_detach(scripting_thread_current());
         });
-    for (int reload = 0; reload < 300; ++reload)
+    // The reloads go on until the mixer has run among them: a small machine
+    // can finish any fixed count of reloads before the mixer's first block.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int reloads = 0;
+    while ((reloads < 300 || g_Reads.load() == 0) && std::chrono::steady_clock::now() < giveUp)
+    {
         Manager().GetScriptBufferManager().Reallocate();
+        ++reloads;
+    }
     mixing = false;
     mixer.join();
     ended.set_value();
     watchdog.join();
-    EXPECT_GT(g_Reads.load(), 0) << "the filter ran during the reloads";
+    EXPECT_GT(g_Reads.load(), 0) << "the filter ran during the " << reloads << " reloads";
     EXPECT_EQ(Manager().GetScriptBufferManager().GetFilterLength(), filterLength);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // where an input reaches, kept inside the memory budget, waited for, and
 // shut down with work in flight.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -461,7 +462,10 @@ TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
                 system->RequestTextureInput(0, request.texture, image);
                 done.store(true);
             });
-        for (int frames = 0; !done.load() && frames < 100000; ++frames)
+        // The frames go on until the request is served, whatever the count
+        // a loaded machine needs.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done.load() && std::chrono::steady_clock::now() < giveUp)
         {
             system->Update(false);
             std::this_thread::yield();

@@ -154,7 +154,11 @@ TEST_F(ArSessionSceneTest, TheTargetsVideoPlaysWhileTheTrackerFindsItInTheCamera
     ASSERT_GT(lostAt, settings.lastVisibleFrame);
     EXPECT_LE(lostAt, settings.lastVisibleFrame + 5);
     EXPECT_GT(texturesWhileFound, 60u) << "the video played on the surface for most of the tracked frames";
-    EXPECT_EQ(FakeObjects::NameOf(scene.surfaces[surface].rendererTexture), "texture 1");
+    // Lost, the video is unloaded and the plugin's frames with it: the
+    // surface lets go of the texture over them, which the player keeps
+    // until its next load.
+    EXPECT_EQ(scene.surfaces[surface].rendererTexture, nullptr);
+    EXPECT_EQ(FakeObjects::NameOf(player.videoTexture), "texture 1");
     EXPECT_EQ(player.GetState(), VideoState::NotReady);
     EXPECT_EQ(player.videoPath, "");
     EXPECT_FALSE(target.surfaceShown);

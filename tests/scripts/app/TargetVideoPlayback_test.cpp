@@ -35,6 +35,20 @@ protected:
         Slot().duration = 12.5f;
     }
 
+    // Another player loads clip.mp4 and shows its first frame.
+    void ShowFirstFrame(TargetVideoPlayback& other)
+    {
+        other.Load("clip.mp4");
+        other.Update();
+        ScriptedSlot& slot = Plugin().slots[static_cast<size_t>(other.slot)];
+        slot.ready = slot.playing = true;
+        slot.width = 640;
+        slot.height = 360;
+        slot.frameTexture = 0x60;
+        other.Update();
+        other.Update();
+    }
+
     FakeVideoScene scene;
     TargetVideoPlayback player{scene};
     Object* surface = nullptr;
@@ -193,6 +207,37 @@ TEST_F(TargetVideoPlaybackTest, LoadingASecondVideoDestroysTheFirstVideosTexture
     EXPECT_EQ(scene.destroyed, std::vector<std::string>{"texture 1"});
     EXPECT_FALSE(scene.Alive(scene.surfaces[surface].rendererTexture)) << "the target has no valid texture";
     EXPECT_EQ(Plugin().CallsOf("Load").back(), "Load 0 second.mp4");
+}
+
+// The plugin deletes a video's frames when it unloads it: a target still
+// holding the texture over them would draw black when it is shown again
+// (a target found again is drawn before the player's next update).
+TEST_F(TargetVideoPlaybackTest, AnUnloadedVideosFramesAreNoLongerOnTheTarget)
+{
+    Object* image = scene.objects.Make("image");
+    scene.surfaces[image].hasRawImage = true;
+    for (Object* target : {surface, image})
+    {
+        SCOPED_TRACE(FakeObjects::NameOf(target));
+        TargetVideoPlayback playback(scene);
+        playback.videoTarget = target;
+        playback.Start();
+        ShowFirstFrame(playback);
+        const FakeSurface& shown = scene.surfaces[target];
+        ASSERT_NE(target == image ? shown.rawImageTexture : shown.rendererTexture, nullptr);
+
+        // Lost: stopped and unloaded; found again: the same video loaded.
+        playback.Stop();
+        playback.Unload();
+        EXPECT_EQ(shown.rendererTexture, nullptr);
+        EXPECT_EQ(shown.rawImageTexture, nullptr);
+        playback.Load("clip.mp4");
+        playback.Play();
+        playback.Update();
+        EXPECT_EQ(shown.rendererTexture, nullptr) << "nothing destroyed is left on the target";
+        EXPECT_EQ(shown.rawImageTexture, nullptr);
+        playback.OnDestroy();
+    }
 }
 
 TEST_F(TargetVideoPlaybackTest, AFileUrlWhoseFileIsMissingIsReportedAndNothingIsLoaded)
@@ -411,15 +456,7 @@ TEST_F(TargetVideoPlaybackTest, ARawImageTargetIsFlippedAndShowsTheFrames)
     onImage.Start();
     EXPECT_EQ(scene.surfaces[image].rawImageFlips, 1);
     EXPECT_EQ(scene.surfaces[image].meshFlips, 0);
-    onImage.Load("clip.mp4");
-    onImage.Update();
-    ScriptedSlot& slot = Plugin().slots[static_cast<size_t>(onImage.slot)];
-    slot.ready = slot.playing = true;
-    slot.width = 640;
-    slot.height = 360;
-    slot.frameTexture = 0x60;
-    onImage.Update();
-    onImage.Update();
+    ShowFirstFrame(onImage);
     EXPECT_EQ(FakeObjects::NameOf(scene.surfaces[image].rawImageTexture), "texture 1");
 }
 

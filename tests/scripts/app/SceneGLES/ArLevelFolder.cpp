@@ -10,6 +10,7 @@
 #include "platform/ar/Session.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "scripts/app/AppAssembly.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/scripts/engine/Scene/SceneScriptingSupport.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
@@ -68,5 +69,11 @@ bool WriteArSceneLevel(const std::string& folder, const std::string& dataSet, bo
     }
     CleanupObjectModel();
     return written;
+}
+
+bool BootArSceneLevel(const std::string& folder, std::string& error)
+{
+    const std::string dataSet = PrepareArSceneFiles(folder, error);
+    return !dataSet.empty() && WriteArSceneLevel(folder, dataSet, false, error) && BootWrittenLevel(folder, error);
 }
 } // namespace AppScripts::Testing

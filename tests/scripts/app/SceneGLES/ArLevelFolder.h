@@ -15,4 +15,8 @@ std::string PrepareArSceneFiles(const std::string& folder, std::string& error);
 // set; with the screens, their pictures and the GUI's built-in skin they
 // draw with go into the bundle too. False with the error said.
 bool WriteArSceneLevel(const std::string& folder, const std::string& dataSet, bool withScreens, std::string& error);
+
+// The scene's files and its level without the screens written into folder,
+// and the level booted by the player. False with the error said.
+bool BootArSceneLevel(const std::string& folder, std::string& error);
 } // namespace AppScripts::Testing

@@ -18,11 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "platform/ar/PerspectiveSequence.h"
 #include "platform/ar/Session.h"
@@ -31,10 +26,10 @@
 #include "platform/gles/GLES.h"
 #include "scripts/app/ArSceneSurfaces.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/SceneGLES/ArCameraDrawing.h"
 #include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
 
@@ -51,65 +46,6 @@ struct Rgb
 const std::array<Rgb, 3> kVideoColours{{{255, 0, 255}, {0, 255, 255}, {255, 255, 0}}};
 constexpr int kVideoSize = 16;
 
-GLuint SolidTexture(const Rgb& colour)
-{
-    std::vector<uint8_t> texels(size_t(kVideoSize) * kVideoSize * 4);
-    for (size_t i = 0; i < texels.size(); i += 4)
-    {
-        texels[i] = uint8_t(colour.r);
-        texels[i + 1] = uint8_t(colour.g);
-        texels[i + 2] = uint8_t(colour.b);
-        texels[i + 3] = 255;
-    }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kVideoSize, kVideoSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
-
-::Camera* TheArCamera()
-{
-    dynamic_array<::Object*> cameras(MemLabel::TempAlloc);
-    ::Object::FindObjectsOfType(::Camera::kClassID, cameras);
-    return cameras.size() == 1 ? static_cast<::Camera*>(cameras[0]) : nullptr;
-}
-
-// The camera draws one frame into a width x height target of the device,
-// read back bottom row first; empty when it could not draw.
-std::vector<uint8_t> DrawArCamera(int width, int height)
-{
-    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
-    ::Camera* camera = TheArCamera();
-    if (device == nullptr || camera == nullptr)
-        return {};
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
-    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
-    device->BeginFrame();
-    GetRenderManager().RenderCameras(0);
-    device->EndFrame();
-    device->FinishRendering();
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
-    if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
-        pixels.clear();
-    BindBackBuffer(*device);
-    camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
-    device->DestroyRenderSurface(colour);
-    device->DestroyRenderSurface(depth);
-    return pixels;
-}
-
 class ArSceneGLESTest : public ::testing::Test
 {
 protected:
@@ -117,16 +53,9 @@ protected:
     {
         m_Folder.emplace("ar-scene-gles");
         ASSERT_FALSE(m_Folder->path().empty());
-        const std::string app = m_Folder->path();
-        std::string error;
-        const std::string dataSet = PrepareArSceneFiles(app, error);
-        ASSERT_FALSE(dataSet.empty()) << error;
-
-        ASSERT_TRUE(WriteArSceneLevel(app, dataSet, false, error)) << error;
-
         m_Clock.emplace();
-        std::string printed;
-        ASSERT_TRUE(BootWrittenLevel(app, printed)) << printed;
+        std::string error;
+        ASSERT_TRUE(BootArSceneLevel(m_Folder->path(), error)) << error;
     }
     void TearDown() override
     {
@@ -148,7 +77,7 @@ protected:
 TEST_F(ArSceneGLESTest, TheCameraPictureFillsTheFrameAndTheVideoPlaysOnTheTrackedTarget)
 {
     for (const Rgb& colour : kVideoColours)
-        m_Textures.push_back(SolidTexture(colour));
+        m_Textures.push_back(SolidTexture(colour.r, colour.g, colour.b, kVideoSize));
     const ar::PerspectiveSequence sequence(ar::makeTargetPicture(), ar::SequenceSettings{});
     const int width = sequence.settings().width, height = sequence.settings().height;
     const double tolerance = 0.03 * width;

@@ -35,6 +35,7 @@
 #include "scripts/app/ArScreens.h"
 #include "scripts/app/TapInput.h"
 #include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+#include "tests/scripts/app/SceneGLES/ArCameraDrawing.h"
 #include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/support/EngineTouch/EngineTouchView.h"
@@ -62,13 +63,6 @@ struct Rgb
 {
     int r, g, b;
 };
-
-inline ::Camera* TheArCamera()
-{
-    dynamic_array<::Object*> cameras(MemLabel::TempAlloc);
-    ::Object::FindObjectsOfType(::Camera::kClassID, cameras);
-    return cameras.size() == 1 ? static_cast<::Camera*>(cameras[0]) : nullptr;
-}
 
 class ArScreensGLESTest : public ::testing::Test
 {

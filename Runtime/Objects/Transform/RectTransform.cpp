@@ -15,10 +15,17 @@
 
 namespace
 {
+// Per component: within 1e-6 of the larger magnitude, and never closer than
+// 8e-5, counts as the same value, so layout that recomputes a value it
+// already holds does not mark the rectangle changed again.
+bool Approximately(float a, float b)
+{
+    return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 8e-5f);
+}
+
 bool Approximately(const Vector2f& a, const Vector2f& b)
 {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy < 1e-10f;
+    return Approximately(a.x, b.x) && Approximately(a.y, b.y);
 }
 
 void OnTransformChangedHandler(Object* receiver, int, MessageData& data)

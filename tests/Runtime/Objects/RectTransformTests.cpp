@@ -104,3 +104,45 @@ TEST(RectTransform, ReparentKeepingWorldPositionKeepsSizeAndPlace)
     DestroyHierarchy(small);
     DestroyHierarchy(large);
 }
+
+// A setter keeps the stored vector when each component is within the larger
+// of 1e-6 of the larger magnitude and 8e-5 of it; one component beyond that
+// stores the whole value. Every one of the five setters follows the rule.
+TEST(RectTransform, SettersIgnoreChangesWithinTheComponentTolerance)
+{
+    struct Case
+    {
+        Vector2f stored;
+        Vector2f value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{0, 0}, {5e-5f, 0}, true},           // below the absolute floor of 8e-5
+        {{0, 0}, {6e-5f, 6e-5f}, true},       // both components below it
+        {{0, 0}, {9e-5f, 0}, false},          // past the floor
+        {{0, 0}, {1e-5f, 1e-4f}, false},      // one component past it is enough
+        {{1000, 0}, {1000.0005f, 0}, true},   // 1e-6 of 1000 is 0.001
+        {{1000, 0}, {1000.002f, 0}, false},   // past the relative tolerance
+        {{-1000, 5}, {-1000.0005f, 5}, true}, // magnitudes, not signed values
+    };
+    using Setter = void (UI::RectTransform::*)(const Vector2f&);
+    using Field = Vector2f UI::RectTransform::*;
+    const std::pair<Setter, Field> members[] = {
+        {&UI::RectTransform::SetAnchorMin, &UI::RectTransform::m_AnchorMin},
+        {&UI::RectTransform::SetAnchorMax, &UI::RectTransform::m_AnchorMax},
+        {&UI::RectTransform::SetAnchoredPosition, &UI::RectTransform::m_AnchoredPosition},
+        {&UI::RectTransform::SetSizeDelta, &UI::RectTransform::m_SizeDelta},
+        {&UI::RectTransform::SetPivot, &UI::RectTransform::m_Pivot},
+    };
+    UI::RectTransform* rect = MakeRect("Rect");
+    for (const auto& [set, field] : members)
+        for (const Case& c : cases)
+        {
+            rect->*field = c.stored;
+            (rect->*set)(c.value);
+            const Vector2f expected = c.kept ? c.stored : c.value;
+            EXPECT_EQ((rect->*field).x, expected.x) << c.value.x << ", " << c.value.y;
+            EXPECT_EQ((rect->*field).y, expected.y) << c.value.x << ", " << c.value.y;
+        }
+    DestroyHierarchy(rect);
+}

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -40,7 +39,8 @@ struct CacheEntry {
     // download, which stops when the player asked for the segment itself.
     std::atomic<int> state{Listed};
     // A download task holds the entry, whatever its state says: an entry
-    // aborted by the player's request stays until its task has finished.
+    // aborted by the player's request stays until its task has finished
+    // (evicting it by its state alone would free it under the task).
     // Under the cache's mutex.
     bool taskRunning = false;
     // What the playlist says the segment is, when it says so: a peer's
@@ -53,9 +53,6 @@ struct CacheEntry {
     uint64_t knownLength = 0;
     // The continuity counter of each PID at the end of data, once Ready.
     std::vector<std::pair<uint16_t, uint8_t>> tailCounters;
-    // Players waiting for the running download; called once it has
-    // settled. Under the cache's mutex.
-    std::vector<std::function<void()>> waiters;
 
     // A copy of data in an anonymous in-memory file, made once the entry is
     // Ready, so that cache hits go to the player's socket without being

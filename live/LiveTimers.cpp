@@ -7,7 +7,6 @@ LiveTimers LiveTimers::forDownloadTimeout(int downloadTimeoutSeconds) {
     const milliseconds timeout(std::max(1, downloadTimeoutSeconds) * 1000LL);
     LiveTimers timers{};
     timers.headerRead = timeout;
-    timers.joinWait = timeout * 3 / 4;
     timers.upstreamFirstByte = timeout;
     timers.sendIdle = timeout;
     timers.peerWholeAnswer = timeout / 2;

@@ -8,11 +8,6 @@
 struct LiveTimers {
     // A player's request header must have arrived within this.
     std::chrono::milliseconds headerRead;
-    // A player asking for a segment that is being pre-fetched waits this
-    // long for the pre-fetch, then has it relayed from the CDN: within the
-    // download time-out, and longer than a peer's whole answer may take,
-    // so that a pre-fetch that gives up on its peer fills the entry first.
-    std::chrono::milliseconds joinWait;
     // An upstream (CDN or index service) must connect, take the request and
     // send each piece of its answer within this.
     std::chrono::milliseconds upstreamFirstByte;

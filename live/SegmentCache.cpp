@@ -178,6 +178,7 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
     for (const auto& entry : entries_) known.insert(entry->url);
     size_t first = 0;
     while (first < segments.size() && known.count(segments[first].url)) ++first;
+    std::vector<CacheEntry*> added;
     for (size_t i = first; i < segments.size(); ++i) {
         auto entry = std::make_unique<CacheEntry>();
         entry->url = segments[i].url;
@@ -185,20 +186,15 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
         entry->expectedLength = segments[i].expectedLength;
         entry->expectedMd5 = segments[i].expectedMd5;
         entry->discontinuity = segments[i].discontinuity;
+        added.push_back(entry.get());
         entries_.push_back(std::move(entry));
     }
-    // The two newest are fetched at every refresh unless they are cached or
-    // on their way: new ones, and ones an earlier attempt did not get (a
-    // moment's failure would otherwise send every player to the CDN).
-    for (size_t i = segments.size() >= 2 ? segments.size() - 2 : 0; i < segments.size(); ++i) {
-        for (auto& entry : entries_) {
-            if (entry->url != segments[i].url) continue;
-            const int state = entry->state.load();
-            if (!entry->taskRunning && (state == CacheEntry::Listed || state == CacheEntry::Failed))
-                startDownloadLocked(*entry);
-            break;
-        }
-    }
+    // Only a newly listed segment among the two newest is pre-fetched, once.
+    // One whose pre-fetch failed is not tried again at later refreshes: the
+    // player's request for it is relayed from the CDN (and that copy kept),
+    // so a retry would only fetch the same bytes a second time.
+    const size_t newest = segments.size() >= 2 ? segments.size() - 2 : 0;
+    for (size_t i = std::max(first, newest); i < segments.size(); ++i) startDownloadLocked(*added[i - first]);
 }
 
 void SegmentCache::startDownloadLocked(CacheEntry& entry) {
@@ -213,25 +209,23 @@ void SegmentCache::startDownloadLocked(CacheEntry& entry) {
     }
 }
 
-CacheLookup SegmentCache::acquireOrJoin(const std::string& url, std::function<void()> onSettled, CacheEntry** found) {
+CacheEntry* SegmentCache::acquire(const std::string& url) {
     std::lock_guard lock(mutex_);
-    *found = nullptr;
     for (auto& entry : entries_) {
         if (entry->url != url) continue;
         if (entry->state == CacheEntry::Ready) {
             std::lock_guard entryLock(entry->mutex);
             ++entry->inUse;
-            *found = entry.get();
-            return CacheLookup::Hit;
+            return entry.get();
         }
-        if (entry->state == CacheEntry::Downloading && entry->taskRunning) {
-            entry->waiters.push_back(std::move(onSettled));
-            return CacheLookup::Joined;
-        }
-        if (!entry->taskRunning) entry->state = CacheEntry::Aborted;
-        return CacheLookup::Miss;
+        // The player is not kept waiting on a pre-fetch: a running one stops
+        // at its next check (a peer may be slow, and the player's own relay
+        // from the CDN starts at once), and the player is answered directly.
+        // The entry stays held by its task until the task has finished.
+        entry->state = CacheEntry::Aborted;
+        return nullptr;
     }
-    return CacheLookup::Miss;
+    return nullptr;
 }
 
 void SegmentCache::removeSource(const std::string& playlistUrl) {
@@ -333,9 +327,7 @@ void SegmentCache::downloadTask(void* argument) {
     // Made before the lock: copying a segment is no work for under it.
     const int memoryFile = result == 0 ? memoryFileOf(data) : -1;
     SegmentCache& cache = service.sources().cache();
-    std::vector<std::function<void()>> waiters;
-    std::unique_lock lock(cache.mutex_);
-    waiters.swap(entry->waiters);
+    std::lock_guard lock(cache.mutex_);
     entry->taskRunning = false;
     if (entry->state == CacheEntry::Ready) {
         // A relay to a player filled it while this download ran.
@@ -357,8 +349,6 @@ void SegmentCache::downloadTask(void* argument) {
         entry->state = CacheEntry::Failed;
         liveDebugLog("[cache error] %s\n", lastPathComponent(entry->url).c_str());
     }
-    lock.unlock();
-    for (auto& waiter : waiters) waiter();
 }
 
 int downloadFile(LiveService& service, const std::string& url, std::vector<uint8_t>& data, uint64_t* elapsedMs,

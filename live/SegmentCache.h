@@ -9,7 +9,6 @@
 #include "live/PeerCopyCheck.h"
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,8 +18,6 @@
 #include <vector>
 
 class LiveService;
-
-enum class CacheLookup { Hit, Joined, Miss };
 
 // A segment as its playlist lists it, with what the playlist offers to
 // check a peer's copy against ("#EXT-X-SEGMENT-CHECK:LENGTH=n,MD5=hex" on a
@@ -44,11 +41,10 @@ public:
     // Evicts the entries before the list's first segment, adds entries from
     // the first unknown one on, and pre-fetches the two newest.
     void update(const std::string& playlistUrl, const std::vector<PlaylistSegment>& segments);
-    // Hit: *entry is the Ready entry with its in-use count raised (release
-    // it). Joined: the entry is being downloaded; onSettled is called once
-    // that download has finished, whatever its outcome, and the caller
-    // looks again. Miss: no entry, or one that is neither (it is aborted).
-    CacheLookup acquireOrJoin(const std::string& url, std::function<void()> onSettled, CacheEntry** entry);
+    // The Ready entry for url with its in-use count raised (release it), or
+    // null: no entry, or one not Ready, which is aborted (a running
+    // pre-fetch stops) so that the player is answered directly.
+    CacheEntry* acquire(const std::string& url);
     void removeSource(const std::string& playlistUrl);
 
     // The continuity counters the segment before entry (in its playlist)

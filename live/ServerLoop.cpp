@@ -48,7 +48,7 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // playlist, a player could take it for one.
 constexpr char kCacheHitType[] = "video/MP2T";
 
-// Where workers and download waiters tell the loop that a connection has
+// Where workers tell the loop that a connection has
 // something new. Outlives the loop while they hold it; posts after the
 // loop ended are dropped.
 struct LoopChannel {
@@ -74,7 +74,7 @@ struct LoopChannel {
 };
 
 struct Connection {
-    enum class Phase { Reading, Joined, Relaying, Sending };
+    enum class Phase { Reading, Relaying, Sending };
     uint64_t id = 0;
     int fd = -1;
     Phase phase = Phase::Reading;
@@ -349,21 +349,11 @@ private:
         lookUp(connection);
     }
 
-    // A Ready entry is sent from memory; one being downloaded is waited
-    // for; anything else is relayed from the CDN.
+    // A Ready entry is sent from memory; anything else is relayed from the
+    // CDN at once (a pre-fetch still running for it is aborted).
     void lookUp(Connection& connection) {
-        const auto channel = channel_;
-        const uint64_t id = connection.id;
-        CacheEntry* entry = nullptr;
-        const CacheLookup found = service_.sources().cache().acquireOrJoin(
-            connection.url, [channel, id] { channel->post(id); }, &entry);
-        if (found == CacheLookup::Hit) return sendCacheHit(connection, *entry);
-        if (found == CacheLookup::Joined && connection.phase != Connection::Phase::Joined) {
-            connection.phase = Connection::Phase::Joined;
-            connection.deadline = Clock::now() + timers().joinWait;
-            loop_.modify(connection.fd, 0, connection.id);
-            return;
-        }
+        if (CacheEntry* entry = service_.sources().cache().acquire(connection.url))
+            return sendCacheHit(connection, *entry);
         relay(connection);
     }
 
@@ -410,7 +400,6 @@ private:
     void onPosted(uint64_t id) {
         Connection* connection = find(id);
         if (!connection) return;
-        if (connection->phase == Connection::Phase::Joined) return lookUp(*connection);
         if (!connection->sink) return;
         if (connection->phase == Connection::Phase::Relaying) connection->phase = Connection::Phase::Sending;
         pullFromSink(*connection);
@@ -513,8 +502,6 @@ private:
             Connection* connection = find(id);
             if (connection->phase == Connection::Phase::Reading) {
                 failRead(*connection);
-            } else if (connection->phase == Connection::Phase::Joined && now - connection->started < exchangeLimit) {
-                relay(*connection);  // the download takes too long: straight from the CDN
             } else {
                 closeConnection(*connection);
             }

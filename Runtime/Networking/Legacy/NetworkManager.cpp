@@ -505,13 +505,20 @@ void NetworkManager::HandleConnectionAccepted(Packet& packet)
     SystemAddress target = packet.systemAddress;
     if (m_ProxyEnabled)
     {
-        // The proxy is told which server to reach; the password stays here
-        // (it is the server's, not the proxy's): its flag is always clear.
+        // The proxy is told which server to reach and, for a server that
+        // has one, the password: the relayed client never connects to the
+        // server itself, so the proxy is where it is checked. The password
+        // is never logged (the line names the server only).
         LogInfo(0, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
         m_Scratch.Write(uint8_t(kMsgProxyClientInit));
         m_Scratch.Write(kProtocolVersion);
         m_Scratch.Write(m_ServerAddress);
-        m_Scratch.WriteBit(false);
+        m_Scratch.WriteBit(!m_ServerPassword.empty());
+        if (!m_ServerPassword.empty())
+        {
+            m_Scratch.Write(uint64_t(m_ServerPassword.size()));
+            m_Scratch.WriteBytes(m_ServerPassword.data(), m_ServerPassword.size());
+        }
         m_Scratch.WriteBit(m_NATEnabled);
         m_Scratch.Write(kProtocolVersion);
         target = m_ProxyAddress;
@@ -524,6 +531,8 @@ void NetworkManager::HandleConnectionAccepted(Packet& packet)
     }
     if (!m_Peer->Send(m_Scratch, netkit::kHighPriority, netkit::kReliableOrdered, 0, target))
         LogError(0, "Failed to send client init to server.");
+    // The password does not linger in the reused stream.
+    m_Scratch.Reset();
     LogInfo(0, "Connected to %s\n", packet.systemAddress.ToString().c_str());
 }
 
@@ -557,14 +566,9 @@ void NetworkManager::AcceptClient(const Packet& packet, const SystemAddress& rel
     }
     bool relayed = !relayedAddress.IsUnassigned();
     SystemAddress address = relayed ? relayedAddress : packet.systemAddress;
-    if (relayed && !m_Peer->GetIncomingPassword().empty())
-    {
-        // The relay does not carry the password, so this server cannot check
-        // it for a relayed client: such a client is not let in.
-        LogError(0, "Proxied client %s refused: this server has a password, which is not sent through the proxy.",
-                 address.ToString().c_str());
-        return;
-    }
+    // A relayed client's password went to the proxy with its request and
+    // was checked there; relayed requests are taken only from the proxy
+    // this server registered with.
     if (relayed && m_Players.size() >= size_t(std::max(m_ConnectionLimit, 0)))
     {
         // The kit bounds the direct connections; the proxy's are bounded here.

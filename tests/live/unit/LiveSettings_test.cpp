@@ -54,24 +54,19 @@ TEST(LiveTimers, EveryPhaseFollowsTheDownloadTimeout) {
     using std::chrono::milliseconds;
     struct Case {
         int downloadTimeout;
-        milliseconds headerRead, joinWait, peerWholeAnswer, sendIdle, wholeExchange;
+        milliseconds headerRead, peerWholeAnswer, sendIdle, wholeExchange;
     };
     const Case cases[] = {
-        {10, milliseconds(10000), milliseconds(7500), milliseconds(5000), milliseconds(10000), milliseconds(60000)},
-        {2, milliseconds(2000), milliseconds(1500), milliseconds(1000), milliseconds(2000), milliseconds(12000)},
-        {0, milliseconds(1000), milliseconds(750), milliseconds(500), milliseconds(1000), milliseconds(6000)},
+        {10, milliseconds(10000), milliseconds(5000), milliseconds(10000), milliseconds(60000)},
+        {2, milliseconds(2000), milliseconds(1000), milliseconds(2000), milliseconds(12000)},
+        {0, milliseconds(1000), milliseconds(500), milliseconds(1000), milliseconds(6000)},
     };
     for (const Case& c : cases) {
         const LiveTimers timers = LiveTimers::forDownloadTimeout(c.downloadTimeout);
         EXPECT_EQ(timers.headerRead, c.headerRead) << c.downloadTimeout;
-        EXPECT_EQ(timers.joinWait, c.joinWait) << c.downloadTimeout;
         EXPECT_EQ(timers.peerWholeAnswer, c.peerWholeAnswer) << c.downloadTimeout;
         EXPECT_EQ(timers.sendIdle, c.sendIdle) << c.downloadTimeout;
         EXPECT_EQ(timers.upstreamFirstByte, c.headerRead) << c.downloadTimeout;
         EXPECT_EQ(timers.wholeExchange, c.wholeExchange) << c.downloadTimeout;
-        // A player waiting on a pre-fetch is relayed within the download
-        // time-out, and only after a peer's answer would have been given up.
-        EXPECT_LE(timers.joinWait, milliseconds(std::max(1, c.downloadTimeout) * 1000));
-        EXPECT_GT(timers.joinWait, timers.peerWholeAnswer);
     }
 }

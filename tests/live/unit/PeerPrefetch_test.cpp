@@ -71,10 +71,8 @@ LiveService& serviceWithPeer(const PeerStandIn& peer, int downloadTimeout = 10) 
 }
 
 std::string cachedBytes(SegmentCache& cache, const std::string& url) {
-    CacheEntry* entry = nullptr;
-    if (cache.acquireOrJoin(
-            url, [] {}, &entry) != CacheLookup::Hit)
-        return "<not cached>";
+    CacheEntry* entry = cache.acquire(url);
+    if (!entry) return "<not cached>";
     std::string bytes(entry->data.begin(), entry->data.end());
     entry->release();
     return bytes;

@@ -77,11 +77,7 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
 
     // The player asks for an entry that is neither ready nor downloading:
     // aborted, answered directly.
-    CacheEntry* entry = nullptr;
-    EXPECT_EQ(cache.acquireOrJoin(
-                  listed({"b.ts"})[0].url, [] {}, &entry),
-              CacheLookup::Miss);
-    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(cache.acquire(listed({"b.ts"})[0].url), nullptr);
     EXPECT_EQ(cache.stateOf(listed({"b.ts"})[0].url), CacheEntry::Aborted);
     cache.update(playlist, {});
     EXPECT_EQ(cache.entryCount(), 3u);
@@ -89,7 +85,7 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     EXPECT_EQ(cache.entryCount(), 0u);
 }
 
-TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
+TEST(SegmentCache, APlayersRequestAbortsTheRunningPrefetch) {
     // A CDN that holds its answer until the test lets it go.
     std::mutex mutex;
     std::condition_variable changed;
@@ -110,24 +106,25 @@ TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
     }
-    std::atomic<int> settled{0};
-    CacheEntry* entry = nullptr;
-    EXPECT_EQ(cache.acquireOrJoin(
-                  segment, [&] { ++settled; }, &entry),
-              CacheLookup::Joined);
+    // The player is answered directly; the pre-fetch is told to stop.
+    EXPECT_EQ(cache.acquire(segment), nullptr);
+    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Aborted);
     cache.removeSource(playlist);
-    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Downloading);  // held by its download
+    EXPECT_EQ(cache.entryCount(), 1u);  // held by its download
     {
         std::lock_guard lock(mutex);
         release = true;
         changed.notify_all();
     }
-    ASSERT_TRUE(waitUntil([&] { return settled.load() == 1; }, std::chrono::seconds(10)));
-    ASSERT_EQ(cache.acquireOrJoin(
-                  segment, [] {}, &entry),
-              CacheLookup::Hit);
-    EXPECT_EQ(std::string(entry->data.begin(), entry->data.end()), "late bytes");
-    entry->release();
+    // The download stops at its first check after the bytes came: the entry
+    // stays aborted, is never filled, and goes once its task has let it go.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            cache.removeSource(playlist);
+            return cache.entryCount() == 0;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(cache.acquire(segment), nullptr);
     EXPECT_EQ(cdn.requestCount(), 1u);
 }
 
@@ -198,7 +195,7 @@ TEST(SegmentCache, ADownloadThatTricklesPastItsDeadlineFails) {
     EXPECT_TRUE(data.empty());
 }
 
-TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
+TEST(SegmentCache, AFailedPrefetchIsNotTriedAgain) {
     std::atomic<int> asked{0};
     std::atomic<bool> answering{false};
     LoopbackHttpServer cdn([&](const StandInRequest&) {
@@ -209,14 +206,21 @@ TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
     LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
     SegmentCache& cache = service.sources().cache();
     const std::string playlist = cdn.origin() + "/live/s.m3u8";
-    const std::vector<PlaylistSegment> list = {{cdn.origin() + "/live/a.ts", 0, ""}};
-    cache.update(playlist, list);
-    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Failed; }, std::chrono::seconds(10)));
+    const std::string a = cdn.origin() + "/live/a.ts", b = cdn.origin() + "/live/b.ts";
+    cache.update(playlist, {{a, 0, ""}});
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(a) == CacheEntry::Failed; }, std::chrono::seconds(10)));
     answering = true;
-    cache.update(playlist, list);  // the same playlist again: the failed one is tried again
-    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Ready; }, std::chrono::seconds(10)));
-    cache.update(playlist, list);  // now cached: nothing more to fetch
-    EXPECT_EQ(asked.load(), 2);
+    // Still among the two newest at the next refreshes, and not fetched again.
+    cache.update(playlist, {{a, 0, ""}});
+    EXPECT_EQ(cache.stateOf(a), CacheEntry::Failed);
+    cache.update(playlist, {{a, 0, ""}, {b, 0, ""}});
+    EXPECT_EQ(cache.stateOf(a), CacheEntry::Failed);
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(b) == CacheEntry::Ready; }, std::chrono::seconds(10)));
+    EXPECT_EQ(cache.stateOf(a), CacheEntry::Failed);
+    EXPECT_EQ(asked.load(), 2);  // a once, b once
+    // The player's request for it is answered directly.
+    EXPECT_EQ(cache.acquire(a), nullptr);
+    EXPECT_EQ(cache.stateOf(a), CacheEntry::Aborted);
 }
 
 // A source lives only while the player keeps asking for its playlist:

@@ -250,8 +250,22 @@ void TestRelayProxy::Handle(Packet& packet)
         bool hasPassword = false;
         if (!in.Read(version) || !in.Read(server) || !in.ReadBit(hasPassword))
             return;
+        std::string password;
+        uint64_t length = 0;
+        if (hasPassword && (!in.Read(length) || length > 255))
+            return;
+        password.resize(size_t(length));
+        if (!in.ReadBytes(password.data(), password.size()))
+            return;
         ++clientInits;
         sawPassword |= hasPassword;
+        lastPassword = password;
+        if (password != serverPassword)
+        {
+            ++refusedClients;
+            m_Peer.CloseConnection(from, true);
+            return;
+        }
         // The server is known by the address its clients connect to.
         for (const SystemAddress& known : m_Servers)
             if (known.port == server.port)

@@ -96,9 +96,14 @@ class TestRelayProxy : public TestKitServer
 {
 public:
     uint16_t relayPort = 40001;
+    // The password its operator set for the servers it relays to (empty:
+    // none). A client whose 132 message does not carry it is disconnected.
+    std::string serverPassword;
     // What the clients' 132 messages carried.
     int clientInits = 0;
     bool sawPassword = false;
+    std::string lastPassword;
+    int refusedClients = 0;
     int relayedToClients = 0;
 
 protected:

@@ -457,7 +457,7 @@ TEST(NATPunchthrough, TheFirstInternalAddressToAnswerIsConnectedTo)
 
 // Relay proxy ---------------------------------------------------------------------------------
 
-TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
+TEST(RelayProxy, ClientsReachTheServerThroughTheProxy)
 {
     NetworkTestWorld world;
     TestRelayProxy proxy;
@@ -472,10 +472,10 @@ TEST(RelayProxy, ClientsReachTheServerThroughTheProxyWithoutItsPassword)
     EXPECT_EQ(server.PlayerPort(-2), proxy.relayPort);
 
     client.SetProxy(proxy.Address(), "", true);
-    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), "a server password"), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), ""), 0);
     ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
     EXPECT_EQ(proxy.clientInits, 1);
-    EXPECT_FALSE(proxy.sawPassword) << "the relay never gets a password";
+    EXPECT_FALSE(proxy.sawPassword) << "no password given, none sent";
     ASSERT_EQ(server.GetPlayers().size(), 1u);
     EXPECT_TRUE(server.GetPlayers()[0].relayed);
 
@@ -529,23 +529,56 @@ TEST(RelayProxy, LosingTheProxyEndsTheConnectionsThroughIt)
     EXPECT_TRUE(server.IsServer());
 }
 
-TEST(RelayProxy, APasswordProtectedServerRefusesRelayedClients)
+// The relayed client never connects to the server: its password goes to the
+// proxy in its request, and the proxy lets in only a client that has it.
+TEST(RelayProxy, APasswordProtectedServerTakesRelayedClientsWithItsPassword)
 {
-    NetworkTestWorld world;
-    TestRelayProxy proxy;
-    world.AddServer(proxy);
-    NetworkManager& server = world.AddManager("server");
-    NetworkManager& client = world.AddManager("client");
-    server.SetProxy(proxy.Address(), "", true);
-    ASSERT_TRUE(world.StartServer(server));
-    server.SetIncomingPassword("secret");
-    ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
-    client.SetProxy(proxy.Address(), "", true);
-    LogCapture log;
-    ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), "secret"), 0);
-    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("which is not sent through the proxy"); }));
-    EXPECT_TRUE(server.GetPlayers().empty());
-    EXPECT_FALSE(client.IsClient());
+    // A password is its length and bytes: one with a zero byte inside is
+    // carried whole.
+    const std::string password("se\0cret", 7);
+    struct Case
+    {
+        std::string given;
+        bool admitted;
+    };
+    for (const Case& c : {Case{password, true}, Case{"secret", false}, Case{"guess", false}, Case{"", false}})
+    {
+        const std::string& given = c.given;
+        SCOPED_TRACE(given);
+        NetworkTestWorld world;
+        TestRelayProxy proxy;
+        proxy.serverPassword = password;
+        world.AddServer(proxy);
+        NetworkManager& server = world.AddManager("server");
+        NetworkManager& client = world.AddManager("client");
+        server.SetProxy(proxy.Address(), "", true);
+        ASSERT_TRUE(world.StartServer(server));
+        server.SetIncomingPassword(proxy.serverPassword);
+        ASSERT_TRUE(world.RunUntil([&] { return world.HasEvent(server, "OnServerInitialized -2"); }));
+        client.SetProxy(proxy.Address(), "", true);
+        LogCapture log;
+        ASSERT_EQ(client.Connect("127.0.0.1", server.LocalPort(), given), 0);
+        ASSERT_TRUE(world.RunUntil([&] { return proxy.clientInits == 1; }));
+        EXPECT_EQ(proxy.sawPassword, !given.empty());
+        EXPECT_EQ(proxy.lastPassword, given) << "the password's length and bytes, as given";
+        if (c.admitted)
+        {
+            ASSERT_TRUE(world.RunUntil([&] { return client.IsClient(); }));
+            ASSERT_EQ(server.GetPlayers().size(), 1u);
+            EXPECT_TRUE(server.GetPlayers()[0].relayed);
+        }
+        else
+        {
+            // The proxy closes its connection to the client.
+            ASSERT_TRUE(world.RunUntil(
+                [&] { return proxy.refusedClients == 1 && !client.GetPeer().IsConnected(proxy.Address()); }));
+            world.Settle();
+            EXPECT_FALSE(client.IsClient());
+            EXPECT_TRUE(server.GetPlayers().empty());
+        }
+        if (!given.empty())
+            EXPECT_FALSE(log.Contains(given)) << "a password is never logged";
+    }
 }
 
 TEST(RelayProxy, ProxyMessagesFromAnyoneButTheProxyAreIgnored)

@@ -192,6 +192,13 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         // in the order they were made (so a parent comes before its child).
         std::map<std::string, Kovex::GameObject*> named;
         std::vector<Kovex::GameObject*> scriptedRoots, scriptedChildren;
+        // They are built under a holder that stays inactive, so that their
+        // behaviours are only filled: none awakes, enables or is destroyed
+        // as a running one would be (a graphic asking for the UI's
+        // material, a video player for its plugin). Their own active flags
+        // are as described; the holder is not written, so a root's parent
+        // is written as none.
+        Kovex::GameObject* holder = CreateGameObjectWithHideFlags("Written objects' holder", false, 0, {"Transform"});
         for (const EngineDataDescription::ScriptedObject& entry : scripted)
         {
             Kovex::GameObject*& gameObject = named[entry.name];
@@ -199,7 +206,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             {
                 const auto& extra = entry.components;
                 const bool rect = std::find(extra.begin(), extra.end(), "RectTransform") != extra.end();
-                gameObject = CreateGameObject(entry.name.c_str(), {rect ? "RectTransform" : "Transform"});
+                gameObject =
+                    CreateGameObjectWithHideFlags(entry.name.c_str(), false, 0, {rect ? "RectTransform" : "Transform"});
+                static_cast<Transform*>(gameObject->GetTransform())
+                    ->SetParent(static_cast<Transform*>(holder->GetTransform()), kLocalPositionStays);
+                gameObject->Activate();
                 for (const std::string& component : extra)
                     if (component != "RectTransform" &&
                         AddComponentByClassName(*gameObject, component.c_str(), &refusedComponent) == nullptr &&
@@ -288,6 +299,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
+        DestroyObjectImmediateChecked(holder, true);
         for (MonoScript* script : scripts)
             DestroySingleObject(script);
         if (!added)

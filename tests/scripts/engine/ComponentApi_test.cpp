@@ -114,6 +114,45 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
               "ArgumentException: Type cannot be null.");
 }
 
+// A component's typed searches are its game object's, with inactive
+// children left out unless asked for; a component of no game object raises.
+TEST_F(ComponentApiTest, AComponentsTypedSearchesAskItsGameObject)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Transform* rootTransform = GameObject_get_transform(Wrap(m_Root), nullptr);
+    Transform* childTransform = GameObject_get_transform(Wrap(m_Child), nullptr);
+    struct Case
+    {
+        const char* what;
+        ZarvikArray* found;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"in children, active only",
+         Component_GetComponentsInChildrenT<Transform>(rootTransform),
+         {"Root:Transform", "Child:Transform"}},
+        {"in children, inactive too",
+         Component_GetComponentsInChildrenT<Transform>(rootTransform, true),
+         {"Root:Transform", "Child:Transform", "Sleeper:Transform"}},
+        {"in parents",
+         Component_GetComponentsInParentT<Transform>(childTransform),
+         {"Child:Transform", "Root:Transform"}},
+        {"the game object alone", Component_GetComponentsT<Transform>(childTransform), {"Child:Transform"}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
+        ASSERT_NE(c.found, nullptr) << c.what;
+        EXPECT_EQ(c.found->header.klass->element_class, Transform::zarvik_class) << c.what << ": typed";
+    }
+    Transform* found = Component_GetComponentInChildrenT<Transform>(rootTransform);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(FromText(Object_get_name(found, nullptr)), "Root");
+    EXPECT_EQ(Component_GetComponentInChildrenT<RectTransform>(rootTransform, true), nullptr);
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Component_GetComponentsInChildrenT<Transform>(nullptr); }),
+              "NullReferenceException: ");
+}
+
 // Below an inactive object, a child whose own flag is set is entered; one
 // whose own flag is clear is not, nor anything below it.
 TEST_F(ComponentApiTest, ChildrenAreEnteredByTheirOwnActiveFlag)

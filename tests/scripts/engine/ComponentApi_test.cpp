@@ -58,6 +58,14 @@ protected:
 
 using Names = std::vector<std::string>;
 
+// One search: what it is, the array it found and the names expected in it.
+struct SearchCase
+{
+    const char* what;
+    ZarvikArray* found;
+    Names expected;
+};
+
 TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
 {
     m_RootID = m_Root->GetInstanceID();
@@ -65,13 +73,7 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
     GameObject* child = Wrap(m_Child);
     ZarvikObject* receiver = TypeOf(GetApiTestScripts().receiver);
     ZarvikObject* derived = TypeOf(GetApiTestScripts().derivedReceiver);
-    struct Case
-    {
-        const char* what;
-        ZarvikArray* found;
-        Names expected;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         {"in children, active only",
          GameObject_GetComponentsInChildren(root, receiver, false, nullptr),
          {"Root:Receiver", "Child:Receiver", "Child:DerivedReceiver"}},
@@ -97,7 +99,7 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
          Component_GetComponentsInChildren(GameObject_get_transform(child, nullptr), receiver, false, nullptr),
          {"Child:Receiver", "Child:DerivedReceiver"}},
     };
-    for (const Case& c : cases)
+    for (const SearchCase& c : cases)
         EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
     // Untyped results are arrays of Component, typed ones of T.
     EXPECT_EQ(cases[0].found->header.klass->element_class, Component::zarvik_class);
@@ -121,13 +123,7 @@ TEST_F(ComponentApiTest, AComponentsTypedSearchesAskItsGameObject)
     m_RootID = m_Root->GetInstanceID();
     Transform* rootTransform = GameObject_get_transform(Wrap(m_Root), nullptr);
     Transform* childTransform = GameObject_get_transform(Wrap(m_Child), nullptr);
-    struct Case
-    {
-        const char* what;
-        ZarvikArray* found;
-        Names expected;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         {"in children, active only",
          Component_GetComponentsInChildrenT<Transform>(rootTransform),
          {"Root:Transform", "Child:Transform"}},
@@ -139,7 +135,7 @@ TEST_F(ComponentApiTest, AComponentsTypedSearchesAskItsGameObject)
          {"Child:Transform", "Root:Transform"}},
         {"the game object alone", Component_GetComponentsT<Transform>(childTransform), {"Child:Transform"}},
     };
-    for (const Case& c : cases)
+    for (const SearchCase& c : cases)
     {
         EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
         ASSERT_NE(c.found, nullptr) << c.what;

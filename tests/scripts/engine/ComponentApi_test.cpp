@@ -149,6 +149,33 @@ TEST_F(ComponentApiTest, AComponentsTypedSearchesAskItsGameObject)
               "NullReferenceException: ");
 }
 
+// A component's searches given a type alone leave inactive children out;
+// the overloads with true take them in.
+TEST_F(ComponentApiTest, AComponentsSearchesOfATypeAloneLeaveInactiveChildrenOut)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Transform* rootTransform = GameObject_get_transform(Wrap(m_Root), nullptr);
+    Transform* childTransform = GameObject_get_transform(Wrap(m_Child), nullptr);
+    ZarvikObject* transformType = TypeOf<Transform>();
+    const SearchCase cases[] = {
+        {"in children",
+         Component_GetComponentsInChildrenActive(rootTransform, transformType, nullptr),
+         {"Root:Transform", "Child:Transform"}},
+        {"in children, inactive too",
+         Component_GetComponentsInChildren(rootTransform, transformType, true, nullptr),
+         {"Root:Transform", "Child:Transform", "Sleeper:Transform"}},
+        {"in parents",
+         Component_GetComponentsInParentActive(childTransform, transformType, nullptr),
+         {"Child:Transform", "Root:Transform"}},
+    };
+    for (const SearchCase& c : cases)
+        EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
+    ZarvikObject* receiver = TypeOf(GetApiTestScripts().receiver);
+    Component* first = Component_GetComponentInChildrenActive(rootTransform, receiver, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FromText(Object_get_name(first, nullptr)), "Root");
+}
+
 // Below an inactive object, a child whose own flag is set is entered; one
 // whose own flag is clear is not, nor anything below it.
 TEST_F(ComponentApiTest, ChildrenAreEnteredByTheirOwnActiveFlag)

@@ -46,6 +46,22 @@ ZarvikArray* Component_GetComponentsInChildren(Component* self, ZarvikObject* ty
     return GameObject_GetComponentsInChildren(OwnerOf(self), type, includeInactive, nullptr);
 }
 
+// The overloads of a type alone leave inactive children out.
+Component* Component_GetComponentInChildrenActive(Component* self, ZarvikObject* type, const ZarvikMethod*)
+{
+    return Component_GetComponentInChildren(self, type, false, nullptr);
+}
+
+ZarvikArray* Component_GetComponentsInChildrenActive(Component* self, ZarvikObject* type, const ZarvikMethod*)
+{
+    return Component_GetComponentsInChildren(self, type, false, nullptr);
+}
+
+ZarvikArray* Component_GetComponentsInParentActive(Component* self, ZarvikObject* type, const ZarvikMethod*)
+{
+    return Component_GetComponentsInParent(self, type, false, nullptr);
+}
+
 Component* Component_GetComponentInParent(Component* self, ZarvikObject* type, const ZarvikMethod*)
 {
     return GameObject_GetComponentInParent(OwnerOf(self), type, nullptr);

@@ -116,6 +116,33 @@ void GameObject_GetComponentsT(GameObject* self, ManagedList* list)
 {
     GameObject_GetComponentsInternal(self, TypeOf<T>(), false, false, true, false, list);
 }
+// A component's own typed searches: its game object's, with include
+// inactive false when it is not given; a null game object raises.
+template <class T>
+T* Component_GetComponentInChildrenT(Component* self, bool includeInactive = false)
+{
+    return static_cast<T*>(ZarvikCastClassOrThrow(
+        Component_GetComponentInChildren(self, TypeOf<T>(), includeInactive, nullptr), T::zarvik_class));
+}
+template <class T>
+ZarvikArray* Component_GetComponentsInChildrenT(Component* self, bool includeInactive = false,
+                                                ManagedList* list = nullptr)
+{
+    return GameObject_GetComponentsInChildrenT<T>(zarvik::NullCheck(Component_get_gameObject(self, nullptr)),
+                                                  includeInactive, list);
+}
+template <class T>
+ZarvikArray* Component_GetComponentsInParentT(Component* self, bool includeInactive = false,
+                                              ManagedList* list = nullptr)
+{
+    return GameObject_GetComponentsInParentT<T>(zarvik::NullCheck(Component_get_gameObject(self, nullptr)),
+                                                includeInactive, list);
+}
+template <class T>
+ZarvikArray* Component_GetComponentsT(Component* self)
+{
+    return GameObject_GetComponentsT<T>(zarvik::NullCheck(Component_get_gameObject(self, nullptr)));
+}
 template <class T>
 void Component_GetComponentsT(Component* self, ManagedList* list)
 {

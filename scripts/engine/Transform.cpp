@@ -26,10 +26,11 @@ Vector3 Transform_get_forward(Transform* self, const ZarvikMethod*)
 void Transform_set_parent(Transform* self, Transform* parent, const ZarvikMethod*)
 {
     // Exactly RectTransform: a class derived from it does not warn.
+    // Through Debug.LogWarning(object, Object): the script's logger filters it
+    // and hands it to its log handler, as any script warning.
     if (ZarvikIsInstSealed(self, RectTransform::zarvik_class) != nullptr)
-        // Straight to the engine's log entry, as Debug.LogWarning(object, Object)
-        // would reach it.
-        DebugLogHandler_Internal_Log(kLogTypeWarning, zarvik_string_new(kRectTransformParentWarning), self);
+        Debug_LogWarningContext(
+            nullptr, reinterpret_cast<ZarvikObject*>(zarvik_string_new(kRectTransformParentWarning)), self, nullptr);
     Transform_set_parentInternal(self, parent);
 }
 

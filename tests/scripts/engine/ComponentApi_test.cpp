@@ -58,6 +58,14 @@ protected:
 
 using Names = std::vector<std::string>;
 
+// One search: what it is, the array it found and the names expected in it.
+struct SearchCase
+{
+    const char* what;
+    ZarvikArray* found;
+    Names expected;
+};
+
 TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
 {
     m_RootID = m_Root->GetInstanceID();
@@ -65,13 +73,7 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
     GameObject* child = Wrap(m_Child);
     ZarvikObject* receiver = TypeOf(GetApiTestScripts().receiver);
     ZarvikObject* derived = TypeOf(GetApiTestScripts().derivedReceiver);
-    struct Case
-    {
-        const char* what;
-        ZarvikArray* found;
-        Names expected;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         {"in children, active only",
          GameObject_GetComponentsInChildren(root, receiver, false, nullptr),
          {"Root:Receiver", "Child:Receiver", "Child:DerivedReceiver"}},
@@ -97,7 +99,7 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
          Component_GetComponentsInChildren(GameObject_get_transform(child, nullptr), receiver, false, nullptr),
          {"Child:Receiver", "Child:DerivedReceiver"}},
     };
-    for (const Case& c : cases)
+    for (const SearchCase& c : cases)
         EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
     // Untyped results are arrays of Component, typed ones of T.
     EXPECT_EQ(cases[0].found->header.klass->element_class, Component::zarvik_class);
@@ -112,6 +114,66 @@ TEST_F(ComponentApiTest, SearchesFollowTheirFlags)
     EXPECT_EQ(GameObject_GetComponentInParent(child, TypeOf<RectTransform>(), nullptr), nullptr);
     EXPECT_EQ(ManagedExceptionRaisedBy([root] { GameObject_GetComponent(root, nullptr, nullptr); }),
               "ArgumentException: Type cannot be null.");
+}
+
+// A component's typed searches are its game object's, with inactive
+// children left out unless asked for; a component of no game object raises.
+TEST_F(ComponentApiTest, AComponentsTypedSearchesAskItsGameObject)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Transform* rootTransform = GameObject_get_transform(Wrap(m_Root), nullptr);
+    Transform* childTransform = GameObject_get_transform(Wrap(m_Child), nullptr);
+    const SearchCase cases[] = {
+        {"in children, active only",
+         Component_GetComponentsInChildrenT<Transform>(rootTransform),
+         {"Root:Transform", "Child:Transform"}},
+        {"in children, inactive too",
+         Component_GetComponentsInChildrenT<Transform>(rootTransform, true),
+         {"Root:Transform", "Child:Transform", "Sleeper:Transform"}},
+        {"in parents",
+         Component_GetComponentsInParentT<Transform>(childTransform),
+         {"Child:Transform", "Root:Transform"}},
+        {"the game object alone", Component_GetComponentsT<Transform>(childTransform), {"Child:Transform"}},
+    };
+    for (const SearchCase& c : cases)
+    {
+        EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
+        ASSERT_NE(c.found, nullptr) << c.what;
+        EXPECT_EQ(c.found->header.klass->element_class, Transform::zarvik_class) << c.what << ": typed";
+    }
+    Transform* found = Component_GetComponentInChildrenT<Transform>(rootTransform);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(FromText(Object_get_name(found, nullptr)), "Root");
+    EXPECT_EQ(Component_GetComponentInChildrenT<RectTransform>(rootTransform, true), nullptr);
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { Component_GetComponentsInChildrenT<Transform>(nullptr); }),
+              "NullReferenceException: ");
+}
+
+// A component's searches given a type alone leave inactive children out;
+// the overloads with true take them in.
+TEST_F(ComponentApiTest, AComponentsSearchesOfATypeAloneLeaveInactiveChildrenOut)
+{
+    m_RootID = m_Root->GetInstanceID();
+    Transform* rootTransform = GameObject_get_transform(Wrap(m_Root), nullptr);
+    Transform* childTransform = GameObject_get_transform(Wrap(m_Child), nullptr);
+    ZarvikObject* transformType = TypeOf<Transform>();
+    const SearchCase cases[] = {
+        {"in children",
+         Component_GetComponentsInChildrenActive(rootTransform, transformType, nullptr),
+         {"Root:Transform", "Child:Transform"}},
+        {"in children, inactive too",
+         Component_GetComponentsInChildren(rootTransform, transformType, true, nullptr),
+         {"Root:Transform", "Child:Transform", "Sleeper:Transform"}},
+        {"in parents",
+         Component_GetComponentsInParentActive(childTransform, transformType, nullptr),
+         {"Child:Transform", "Root:Transform"}},
+    };
+    for (const SearchCase& c : cases)
+        EXPECT_EQ(NamesOf(c.found), c.expected) << c.what;
+    ZarvikObject* receiver = TypeOf(GetApiTestScripts().receiver);
+    Component* first = Component_GetComponentInChildrenActive(rootTransform, receiver, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FromText(Object_get_name(first, nullptr)), "Root");
 }
 
 // Below an inactive object, a child whose own flag is set is entered; one

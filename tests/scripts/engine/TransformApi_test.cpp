@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "scripts/engine/Logging.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
 
@@ -184,6 +185,28 @@ TEST_F(TransformApiTest, SettingARectTransformsParentPropertyWarnsOnce)
         EXPECT_TRUE(capture.Empty()) << "SetParent and plain transforms do not warn";
         DestroyObjectImmediateChecked(plain, false);
     }
+    DestroyObjectImmediateChecked(panel, false);
+    DestroyObjectImmediateChecked(holder, false);
+}
+
+// The warning is Debug.LogWarning's: a script that turned the logger off
+// sees none, and the reparenting still happens.
+TEST_F(TransformApiTest, TheParentPropertysWarningGoesThroughTheScriptLogger)
+{
+    Kovex::GameObject* panel = CreateGameObject("Panel", {"RectTransform"});
+    Kovex::GameObject* holder = CreateGameObject("Holder", {"RectTransform"});
+    panel->Activate();
+    holder->Activate();
+    Transform* rect = TransformWrapper(panel);
+    auto* logger = reinterpret_cast<Logger*>(Debug_get_logger(nullptr, nullptr));
+    Logger_set_logEnabled(logger, false, nullptr);
+    {
+        LogCapture capture;
+        Transform_set_parent(rect, TransformWrapper(holder), nullptr);
+        EXPECT_TRUE(capture.Empty()) << "the logger is off";
+    }
+    Logger_set_logEnabled(logger, true, nullptr);
+    EXPECT_EQ(Transform_get_parent(rect, nullptr), TransformWrapper(holder)) << "still reparented";
     DestroyObjectImmediateChecked(panel, false);
     DestroyObjectImmediateChecked(holder, false);
 }

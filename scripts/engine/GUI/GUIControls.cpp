@@ -116,6 +116,23 @@ void GUI_set_skin(ZarvikObject*, GUISkin* value, const ZarvikMethod*)
     GUI_DoSetSkin(nullptr, value);
 }
 
+zarvik::DateTime GUI_get_nextScrollStepTime(ZarvikObject*, const ZarvikMethod*)
+{
+    return Statics()->nextScrollStepTime;
+}
+void GUI_set_nextScrollStepTime(ZarvikObject*, zarvik::DateTime value, const ZarvikMethod*)
+{
+    Statics()->nextScrollStepTime = value;
+}
+int32_t GUI_get_scrollTroughSide(ZarvikObject*, const ZarvikMethod*)
+{
+    return Statics()->scrollTroughSide;
+}
+void GUI_set_scrollTroughSide(ZarvikObject*, int32_t value, const ZarvikMethod*)
+{
+    Statics()->scrollTroughSide = value;
+}
+
 // ---- windows ----
 void GUI_CallWindowDelegate(ZarvikObject*, WindowFunction* function, int32_t id, GUISkin* skin, int32_t forceRect,
                             float width, float height, GUIStyle* style, const ZarvikMethod*)

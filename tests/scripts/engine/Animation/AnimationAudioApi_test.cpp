@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Animation/LegacyAnimation.h"
@@ -164,6 +165,74 @@ TEST_F(AnimationAudioApiTest, EventsLogWhenReadForTheOtherComponent)
                                         kAnimationStateNotLegacyMessage}));
     AnimationEvent_set_data(event, Text("payload"), nullptr);
     EXPECT_EQ(Utf8(event->m_StringParameter), "payload");
+}
+
+// A member reached by name as a script reaches it, its result unboxed.
+template <class R>
+R Call(void* target, ZarvikClass* klass, const char* name, void* argument = nullptr)
+{
+    const ZarvikMethod* method = zarvik_class_get_method_from_name(klass, name, argument != nullptr ? 1 : 0);
+    EXPECT_NE(method, nullptr) << name;
+    if (method == nullptr)
+        return R{};
+    void* args[] = {argument};
+    ZarvikException* error = nullptr;
+    ZarvikObject* result = zarvik_runtime_invoke(method, target, args, &error);
+    EXPECT_EQ(error, nullptr) << name;
+    if constexpr (std::is_pointer_v<R>)
+        return reinterpret_cast<R>(result);
+    else if constexpr (!std::is_void_v<R>)
+        return result != nullptr ? *static_cast<R*>(zarvik_object_unbox(result)) : R{};
+}
+
+// An event's values are read and written through its accessors; every
+// field of the state and transition records has its reader.
+TEST_F(AnimationAudioApiTest, EventValuesAndRecordFieldsHaveTheirAccessors)
+{
+    AnimationEvent* event = NewAnimationEvent();
+    ZarvikClass* eventClass = AnimationEvent::zarvik_class;
+    float time = 1.5f, number = 0.25f;
+    int32_t integer = 7, options = 1;
+    Call<void>(event, eventClass, "set_time", &time);
+    Call<void>(event, eventClass, "set_functionName", Text("OnStep"));
+    Call<void>(event, eventClass, "set_stringParameter", Text("left"));
+    Call<void>(event, eventClass, "set_floatParameter", &number);
+    Call<void>(event, eventClass, "set_intParameter", &integer);
+    Call<void>(event, eventClass, "set_objectReferenceParameter", event);
+    Call<void>(event, eventClass, "set_messageOptions", &options);
+    EXPECT_EQ(Call<float>(event, eventClass, "get_time"), 1.5f);
+    EXPECT_EQ(Utf8(Call<ZarvikString*>(event, eventClass, "get_functionName")), "OnStep");
+    EXPECT_EQ(Utf8(Call<ZarvikString*>(event, eventClass, "get_stringParameter")), "left");
+    EXPECT_EQ(Utf8(Call<ZarvikString*>(event, eventClass, "get_data")), "left") << "the same string";
+    EXPECT_EQ(Call<float>(event, eventClass, "get_floatParameter"), 0.25f);
+    EXPECT_EQ(Call<int32_t>(event, eventClass, "get_intParameter"), 7);
+    EXPECT_EQ(Call<ZarvikObject*>(event, eventClass, "get_objectReferenceParameter"),
+              reinterpret_cast<ZarvikObject*>(event));
+    EXPECT_EQ(Call<int32_t>(event, eventClass, "get_messageOptions"), 1);
+
+    const AnimatorStateInfo state{11, 12, 13, 0.5f, 2.0f, 1.5f, 0.75f, 14, 1};
+    ZarvikObject* boxedState = zarvik_value_box(AnimatorStateInfo::zarvik_class, &state);
+    ZarvikClass* stateClass = AnimatorStateInfo::zarvik_class;
+    EXPECT_EQ(Call<int32_t>(boxedState, stateClass, "get_nameHash"), 11);
+    EXPECT_EQ(Call<int32_t>(boxedState, stateClass, "get_pathHash"), 12);
+    EXPECT_EQ(Call<int32_t>(boxedState, stateClass, "get_fullPathHash"), 13);
+    EXPECT_EQ(Call<float>(boxedState, stateClass, "get_normalizedTime"), 0.5f);
+    EXPECT_EQ(Call<float>(boxedState, stateClass, "get_length"), 2.0f);
+    EXPECT_EQ(Call<float>(boxedState, stateClass, "get_speed"), 1.5f);
+    EXPECT_EQ(Call<float>(boxedState, stateClass, "get_speedMultiplier"), 0.75f);
+    EXPECT_EQ(Call<int32_t>(boxedState, stateClass, "get_tagHash"), 14);
+    EXPECT_TRUE(Call<bool>(boxedState, stateClass, "get_loop"));
+
+    const AnimatorTransitionInfo transition{21, 22, 23, 0.25f, true, 2};
+    ZarvikObject* boxedTransition = zarvik_value_box(AnimatorTransitionInfo::zarvik_class, &transition);
+    ZarvikClass* transitionClass = AnimatorTransitionInfo::zarvik_class;
+    EXPECT_EQ(Call<int32_t>(boxedTransition, transitionClass, "get_fullPathHash"), 21);
+    EXPECT_EQ(Call<int32_t>(boxedTransition, transitionClass, "get_userNameHash"), 22);
+    EXPECT_EQ(Call<int32_t>(boxedTransition, transitionClass, "get_nameHash"), 23);
+    EXPECT_EQ(Call<float>(boxedTransition, transitionClass, "get_normalizedTime"), 0.25f);
+    EXPECT_TRUE(Call<bool>(boxedTransition, transitionClass, "get_anyState"));
+    EXPECT_TRUE(Call<bool>(boxedTransition, transitionClass, "get_entry"));
+    EXPECT_FALSE(Call<bool>(boxedTransition, transitionClass, "get_exit"));
 }
 
 // A script's PCM reader: fills the buffer with 0.25 * (index + 1).

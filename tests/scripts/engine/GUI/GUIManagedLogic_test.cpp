@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "platform/zarvik/DateTime.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
@@ -839,10 +840,42 @@ TEST_F(GUILogicTest, APressInAScrollbarsTroughPagesByNineTenthsOfTheVisibleSize)
         const int32_t id = GUIUtility_GetControlID(nullptr, GUIHint(kHintSlider), kFocusPassive);
         value = GUI_Slider(nullptr, Rect{0, 0, 200, 15}, value, 20, 0, 100, trough, thumb, true, id);
     };
+    ZarvikClass* gui = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "GUI");
+    ASSERT_NE(gui, nullptr);
+    auto read = [&](const char* name, void* argument = nullptr) -> ZarvikObject*
+    {
+        const ZarvikMethod* method = zarvik_class_get_method_from_name(gui, name, argument != nullptr ? 1 : 0);
+        EXPECT_NE(method, nullptr) << name;
+        void* args[] = {argument};
+        ZarvikException* error = nullptr;
+        return method != nullptr ? zarvik_runtime_invoke(method, nullptr, args, &error) : nullptr;
+    };
+    auto ticks = [&]
+    {
+        ZarvikObject* boxed = read("get_nextScrollStepTime");
+        return boxed != nullptr ? zarvik::date_time_ticks(*static_cast<zarvik::DateTime*>(zarvik_object_unbox(boxed)))
+                                : 0;
+    };
+    const int64_t before = zarvik::date_time_ticks(SystemClock_get_now(nullptr, nullptr));
     Send(Mouse(InputEvent::kMouseDown, 150, 7));
+    const int64_t after = zarvik::date_time_ticks(SystemClock_get_now(nullptr, nullptr));
     EXPECT_FLOAT_EQ(value, 18);
+    // The held press steps again a quarter of a second from now, from the
+    // side of the thumb it is on.
+    constexpr int64_t kQuarter = zarvik::kTicksPerSecond / 4;
+    EXPECT_GE(ticks(), before + kQuarter);
+    EXPECT_LE(ticks(), after + kQuarter);
+    ZarvikObject* side = read("get_scrollTroughSide");
+    EXPECT_EQ(side != nullptr ? *static_cast<int32_t*>(zarvik_object_unbox(side)) : 0, 1) << "beyond the thumb";
     Send(Mouse(InputEvent::kMouseUp, 150, 7));
     EXPECT_FLOAT_EQ(value, 18);
+    int32_t otherSide = -1;
+    read("set_scrollTroughSide", &otherSide);
+    side = read("get_scrollTroughSide");
+    EXPECT_EQ(side != nullptr ? *static_cast<int32_t*>(zarvik_object_unbox(side)) : 0, -1);
+    zarvik::DateTime later = zarvik::date_time_make(after + 10 * kQuarter, zarvik::DateTimeKind::Local);
+    read("set_nextScrollStepTime", &later);
+    EXPECT_EQ(ticks(), after + 10 * kQuarter);
     g_OnGUI = nullptr;
 }
 } // namespace

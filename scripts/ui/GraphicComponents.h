@@ -14,6 +14,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/RawImage.h"
 
 namespace KovexEngine::UI
 {

@@ -115,6 +115,12 @@ void Selectable_OnDidApplyAnimationProperties(SelectableObject* self, const Zarv
         PeerLogic<Selectable>(self->m_Peer)->OnDidApplyAnimationProperties();
 }
 
+void Toggle_Start(ToggleObject* self, const ZarvikMethod*)
+{
+    if (self->m_Peer != nullptr)
+        PeerLogic<Toggle>(self->m_Peer)->Start();
+}
+
 void ToggleGroup_OnEnable(ToggleGroupObject* self, const ZarvikMethod*)
 {
     if (ToggleGroup* logic = ToggleGroupOf(self))

@@ -82,7 +82,8 @@ MaterialOperations& StencilMaterialCache::operations()
 Object* StencilMaterialCache::Add(Object* base, int stencilId, int operation, int compareFunction, int colorMask,
                                   int readMask, int writeMask)
 {
-    if ((stencilId <= 0 && colorMask == kColorWriteAll) || base == nullptr)
+    // A destroyed base counts as none: there is nothing to copy from.
+    if ((stencilId <= 0 && colorMask == kColorWriteAll) || !Alive(base))
         return base;
     const MaterialOperations& ops = operations();
     const std::string baseName = ops.name ? ops.name(base) : std::string();

@@ -41,6 +41,9 @@ public:
     void OnSubmit(BaseEventData& eventData) override;
     void OnEnable() override;
     void OnDisable() override;
+    // The engine's start, once before the first frame: the check mark
+    // shows the state at once, whatever changed it after the enabling.
+    void Start() { PlayEffect(true); }
     void OnDidApplyAnimationProperties() override;
 
     // ICanvasElement: nothing to rebuild.

@@ -4,6 +4,7 @@
 
 #include "scripts/engine/Canvas.h"
 #include "scripts/ui/Graphic.h"
+#include "scripts/ui/RawImage.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/UITestLog.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
+#include "scripts/ui/RawImage.h"
 #include "scripts/ui/MaskableGraphic.h"
 #include "scripts/ui/RectClipMask.h"
 #include "tests/scripts/ui/MaskTestSupport.h"
@@ -310,5 +311,37 @@ TEST_F(RectClipTest, GraphicPlacedInTheMaskTreeKeepsTheHostsRectDepthAndActivity
     graphic.OnDisable();
     EXPECT_EQ(graphic.clipParent(), nullptr);
     EXPECT_TRUE(mask.clipTargets().empty());
+}
+// A raw image (a video frame, a camera image) is a maskable graphic like
+// the sprite image and the text: below a rect mask it registers with it,
+// gets its rectangle and is culled wholly outside it.
+TEST_F(RectClipTest, RawImagesAreClippedLikeEveryMaskableGraphic)
+{
+    RectNode maskNode("mask", &canvas), insideNode("inside", &maskNode), outsideNode("outside", &maskNode);
+    Place(maskNode, {20, 20, 100, 100});
+    Place(insideNode, {10, 10, 200, 50});  // runs out of the mask on the right
+    Place(outsideNode, {150, 10, 30, 30}); // wholly outside
+    RectClipMask mask;
+    maskNode.AddComponent(mask);
+    mask.OnEnable();
+    MaskRecordingRenderer insideRenderer, outsideRenderer;
+    RawImage inside, outside;
+    inside.host.renderer = &insideRenderer;
+    outside.host.renderer = &outsideRenderer;
+    std::vector<MaskableGraphic*> maskables;
+    for (Graphic* graphic : std::vector<Graphic*>{&inside, &outside})
+        maskables.push_back(dynamic_cast<MaskableGraphic*>(graphic));
+    ASSERT_NE(maskables[0], nullptr) << "a raw image takes part in masking and clipping";
+    insideNode.AddComponent(*maskables[0]);
+    outsideNode.AddComponent(*maskables[1]);
+    maskables[0]->OnEnable();
+    maskables[1]->OnEnable();
+    Frame();
+
+    EXPECT_EQ(maskables[0]->clipParent(), &mask);
+    EXPECT_TRUE(insideRenderer.clipping);
+    ExpectRect(insideRenderer.clipRect, {20, 20, 100, 100});
+    EXPECT_FALSE(insideRenderer.culled);
+    EXPECT_TRUE(outsideRenderer.culled);
 }
 }

@@ -58,6 +58,17 @@ TEST_F(StencilCacheTest, NoVariantWithoutStencilOrColourMask)
     StencilMaterialCache::Remove(invisible);
 }
 
+// A destroyed base material counts as none: it is handed back unchanged
+// and nothing is copied from it.
+TEST_F(StencilCacheTest, DestroyedBaseIsReturnedAsItIsWithoutACopy)
+{
+    TestMaterial destroyed{"UI destroyed"};
+    destroyed.m_CachedPtr = nullptr;
+    EXPECT_EQ(StencilMaterialCache::Add(&destroyed, 1, kStencilReplace, kCompareAlways, kColorWriteAll), &destroyed);
+    EXPECT_TRUE(StencilMaterialCache::entries().empty());
+    EXPECT_TRUE(materials.made.empty());
+}
+
 TEST_F(StencilCacheTest, EqualRequestsShareOneCountedVariant)
 {
     Object* first = StencilMaterialCache::Add(&base, 1, kStencilReplace, kCompareAlways, kColorWriteAll);

@@ -29,6 +29,7 @@
 #include "scripts/engine/Canvas.h"
 #include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/Image.h"
+#include "scripts/ui/RawImage.h"
 #include "scripts/ui/Text.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/Runtime/UI/UITestSupport.h"

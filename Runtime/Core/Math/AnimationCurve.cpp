@@ -66,6 +66,26 @@ T EvaluateCache(const typename AnimationCurveTpl<T>::Cache& cache, float t)
     return result;
 }
 
+// Moves the cached segment's start to newStart, keeping its polynomial: the
+// cubic is re-expanded around the new start.
+template <class T>
+void MoveCacheStart(typename AnimationCurveTpl<T>::Cache& cache, float newStart)
+{
+    typedef CurveValueTraits<T> Traits;
+    const float delta = newStart - cache.time;
+    for (int i = 0; i < Traits::kCount; ++i)
+    {
+        const float a = Traits::Get(cache.coeff[0], i);
+        const float b = Traits::Get(cache.coeff[1], i);
+        const float c = Traits::Get(cache.coeff[2], i);
+        const float d = Traits::Get(cache.coeff[3], i);
+        Traits::Get(cache.coeff[1], i) = b + 3.0f * a * delta;
+        Traits::Get(cache.coeff[2], i) = c + delta * (2.0f * b + 3.0f * a * delta);
+        Traits::Get(cache.coeff[3], i) = d + delta * (c + delta * (b + delta * a));
+    }
+    cache.time = newStart;
+}
+
 template <class T>
 bool CacheCovers(const typename AnimationCurveTpl<T>::Cache& cache, float t)
 {
@@ -362,6 +382,11 @@ T AnimationCurveTpl<T>::EvaluateFloat(float t) const
                 wrapped = last;
             FindSegment(wrapped, m_EvaluationCache.index, left, right);
             CalculateCache(m_EvaluationCache, left, right, t - wrapped);
+            // The shifted segment may round to start just before the last
+            // key: the times before it belong to the curve itself, which a
+            // later evaluation there must not read from this cache.
+            if (m_EvaluationCache.time < last)
+                MoveCacheStart<T>(m_EvaluationCache, last);
             return EvaluateCache<T>(m_EvaluationCache, t);
         }
         if (m_PostInfinity == kInternalClamp)

@@ -21,48 +21,70 @@
 
 namespace
 {
+// A package linked with a straight RGBA copy of one output selected, and a
+// handle on the blob that renders it into `pixels`.
+class StraightKitRender
+{
+public:
+    StraightKitRender(const std::vector<uint8_t>& bytes, uint32_t outputUID, int mipmaps)
+    {
+        substanceLinkerContextInit(&m_LinkerContext, kSubstanceLinkerAPIVersion, 27);
+        substanceLinkerHandleInit(&m_Linker, m_LinkerContext);
+        substanceLinkerHandlePushAssemblyMemory(m_Linker, bytes.data(), bytes.size());
+        SubstanceOutputFormatDesc description;
+        for (uint32_t c = 0; c < 4; ++c)
+            description.entries[c] = {outputUID, c, 0, 1};
+        substanceLinkerHandleCreateOutput(m_Linker, &m_UID, 0, mipmaps, 2, &description);
+        substanceLinkerHandleSelectOutputs(m_Linker, 1, m_UID);
+        const void* blob = nullptr;
+        size_t size = 0;
+        substanceLinkerHandleLink(m_Linker, &blob, &size);
+        substanceContextInit(
+            &m_Context,
+            [](void* out, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture& texture)
+            { static_cast<std::vector<uint8_t>*>(out)->assign(texture.pixels, texture.pixels + texture.size); },
+            &pixels);
+        substanceHandleInit(&handle, m_Context, blob, size, nullptr);
+    }
+    ~StraightKitRender()
+    {
+        substanceHandleRelease(handle);
+        substanceContextRelease(m_Context);
+        substanceLinkerHandleRelease(m_Linker);
+        substanceLinkerContextRelease(m_LinkerContext);
+    }
+    // The start's result; the pixels are delivered at completion.
+    int Render()
+    {
+        substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &m_UID, 1, 0);
+        const int code = substanceHandleStart(handle, 0);
+        substanceHandleWaitForCompletion(handle);
+        return code;
+    }
+
+    SubstanceHandle* handle = nullptr;
+    std::vector<uint8_t> pixels;
+
+private:
+    SubstanceLinkerContext* m_LinkerContext = nullptr;
+    SubstanceLinkerHandle* m_Linker = nullptr;
+    SubstanceContext* m_Context = nullptr;
+    uint32_t m_UID = 0;
+};
+
 // What the kit itself renders for a straight RGBA copy of one output of
 // the tests' package at its default inputs, full mip chain: the reference
 // the uploads are compared with.
 std::vector<uint8_t> KitReference(uint32_t outputUID, const float* bumpiness = nullptr)
 {
-    const std::vector<uint8_t> bytes = WriteTestSubstancePackage();
-    SubstanceLinkerContext* linkerContext = nullptr;
-    SubstanceLinkerHandle* linker = nullptr;
-    substanceLinkerContextInit(&linkerContext, kSubstanceLinkerAPIVersion, 27);
-    substanceLinkerHandleInit(&linker, linkerContext);
-    substanceLinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size());
-    SubstanceOutputFormatDesc description;
-    for (uint32_t c = 0; c < 4; ++c)
-        description.entries[c] = {outputUID, c, 0, 1};
-    uint32_t uid = 0;
-    substanceLinkerHandleCreateOutput(linker, &uid, 0, 0, 2, &description);
-    substanceLinkerHandleSelectOutputs(linker, 1, uid);
-    const void* blob = nullptr;
-    size_t size = 0;
-    substanceLinkerHandleLink(linker, &blob, &size);
-    std::vector<uint8_t> pixels;
-    SubstanceContext* context = nullptr;
-    substanceContextInit(
-        &context,
-        [](void* out, SubstanceHandle*, uint32_t, const SubstanceRenderedTexture& texture)
-        { static_cast<std::vector<uint8_t>*>(out)->assign(texture.pixels, texture.pixels + texture.size); },
-        &pixels);
-    SubstanceHandle* handle = nullptr;
-    substanceHandleInit(&handle, context, blob, size, nullptr);
+    StraightKitRender render(WriteTestSubstancePackage(), outputUID, 0);
     if (bumpiness != nullptr)
     {
         const float value[4] = {*bumpiness, 0, 0, 0};
-        substanceHandleSetInput(handle, 0, 3, 0, value, nullptr);
+        substanceHandleSetInput(render.handle, 0, 3, 0, value, nullptr);
     }
-    substanceHandlePushOutputs(handle, kSubstanceOutputsRender, &uid, 1, 0);
-    substanceHandleStart(handle, 0);
-    substanceHandleWaitForCompletion(handle);
-    substanceHandleRelease(handle);
-    substanceContextRelease(context);
-    substanceLinkerHandleRelease(linker);
-    substanceLinkerContextRelease(linkerContext);
-    return pixels;
+    render.Render();
+    return render.pixels;
 }
 
 bool ListHolds(const SubstanceSystem& system, uint32_t opcode)
@@ -241,6 +263,60 @@ TEST(SubstanceBudget, TheHardwareRecordByCpuModeAndLevel)
     const uint64_t levels[6] = {64u << 20, 128u << 20, 256u << 20, 0, 1, 1};
     for (int level = 0; level < 6; ++level)
         EXPECT_EQ(SubstanceSystem::BudgetOfLevel(level), levels[level]) << level;
+}
+
+namespace
+{
+struct KitOutcome
+{
+    int code = -1;
+    std::vector<uint8_t> pixels;
+    size_t peakHeldBytes = 0;
+};
+
+// A noise levelled twice at 1024 x 1024 (16 MiB of RGBA floats a node,
+// two held at once) rendered by the kit under the record the system sends
+// for a CPU use mode, processor count and budget.
+KitOutcome RenderChainUnderRecord(int cpuUseMode, int processors, uint64_t budget)
+{
+    SubstancePackageWriter writer(10, 10);
+    int node = writer.Noise(KitParameter::Of(8), KitParameter::Of(1), KitParameter::Of(3));
+    for (int i = 0; i < 2; ++i)
+        node = writer.Levels(node, 0, 1, 1, 0, 1);
+    writer.Output(300, node);
+    StraightKitRender render(writer.Bytes(), 300, 1);
+    uint8_t record[kSubstanceHardwareRecordSize];
+    SubstanceSystem::FillHardwareRecord(record, cpuUseMode, processors, budget);
+    substanceHandleSetHardwareResources(render.handle, 0, record, nullptr, 0);
+    KitOutcome outcome;
+    outcome.code = render.Render();
+    outcome.pixels = render.pixels;
+    SubstanceHandleStats stats;
+    substanceHandleGetStats(render.handle, &stats);
+    outcome.peakHeldBytes = stats.peakHeldBytes;
+    return outcome;
+}
+} // namespace
+
+// The processor count reaches the kit only as the cores it may use (CPU
+// use mode 2): a render fits its budget, or is refused, alike on one
+// processor and on several.
+TEST(SubstanceBudget, ARendersOutcomeDoesNotDependOnTheProcessorCount)
+{
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    for (uint64_t budget : {32 * kMiB, 32 * kMiB - 1})
+    {
+        const KitOutcome reference = RenderChainUnderRecord(0, 0, budget);
+        EXPECT_EQ(reference.code, budget == 32 * kMiB ? kSubstanceOK : kSubstanceErrorOutOfMemory) << budget;
+        EXPECT_EQ(reference.pixels.size(), budget == 32 * kMiB ? size_t(1024) * 1024 * 4 : 0u) << budget;
+        for (int processors : {1, 2, 15})
+        {
+            const KitOutcome outcome = RenderChainUnderRecord(2, processors, budget);
+            EXPECT_EQ(outcome.code, reference.code) << processors << " processors, budget " << budget;
+            EXPECT_TRUE(outcome.pixels == reference.pixels) << processors << " processors, budget " << budget;
+            EXPECT_EQ(outcome.peakHeldBytes, reference.peakHeldBytes) << processors << " processors";
+        }
+    }
 }
 
 TEST_F(SubstanceTest, WaitingFromTheLoadPathReturnsOnlyWhenEverythingIsUploaded)

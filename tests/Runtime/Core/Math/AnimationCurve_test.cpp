@@ -242,3 +242,123 @@ TEST(AnimationCurve, RepeatCachesStopAtTheFirstAndLastKey)
     EXPECT_EQ(wrongFirst, 0);
     EXPECT_EQ(wrongLast, 0);
 }
+
+namespace
+{
+// The curve worked in double precision, from the keys alone: repeat wraps
+// both ends, the segment's cubic from its Hermite basis, a step holding the
+// left key.
+double RepeatedHermite(const std::vector<Keyframe>& keys, double t)
+{
+    const double first = keys.front().time, last = keys.back().time, range = last - first;
+    if (t < first || t >= last)
+        t = first + (t - first) - range * std::floor((t - first) / range);
+    size_t left = 0;
+    while (left + 2 < keys.size() && t >= keys[left + 1].time)
+        ++left;
+    const Keyframe &l = keys[left], &r = keys[left + 1];
+    if (l.outSlope == kInf || r.inSlope == kInf)
+        return l.value;
+    const double dx = double(r.time) - l.time, s = (t - l.time) / dx;
+    const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
+    const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+    return h00 * l.value + h10 * dx * l.outSlope + h01 * r.value + h11 * dx * r.inSlope;
+}
+
+// Two to five keys from `first` on, gaps of 0.05 to 1, some slopes steps.
+std::vector<Keyframe> RandomKeys(std::mt19937& random, float first)
+{
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<Keyframe> keys;
+    float time = first;
+    for (int i = 0, count = 2 + int(random() % 4); i < count; ++i, time += 0.05f + unit(random))
+        keys.push_back(Key(time, unit(random) * 6 - 3, random() % 8 == 0 ? kInf : unit(random) * 4 - 2,
+                           random() % 8 == 0 ? kInf : unit(random) * 4 - 2));
+    return keys;
+}
+} // namespace
+
+TEST(AnimationCurve, ARepeatCacheBeyondTheLastKeyLeavesTheTimesBeforeItToTheCurve)
+{
+    // Keys (0.7, 0) and (1.7, 1), flat: t = 1.7173 repeats to 0.7173, whose
+    // shifted segment rounds to start two float steps before 1.7. The
+    // curve itself holds those times, worked by hand: 3s^2 - 2s^3 with s
+    // just below 1 is 1, at s = 0.0173 it is 0.00088751.
+    const float justBelowLast = std::nextafter(1.7f, 0.0f);
+    for (int pre : {kInternalClamp, kInternalRepeat})
+    {
+        const AnimationCurve curve = MakeCurve({Key(0.7f, 0), Key(1.7f, 1)}, pre, kInternalRepeat);
+        EXPECT_NEAR(curve.Evaluate(1.7173f), 0.00088751f, 1e-6f);
+        EXPECT_NEAR(curve.Evaluate(justBelowLast), 1.0f, 1e-6f) << "pre " << pre;
+        EXPECT_NEAR(curve.Evaluate(1.7173f), 0.00088751f, 1e-6f);
+        EXPECT_NEAR(curve.Evaluate(1.7f), 0.0f, 1e-6f) << "the last key's time repeats to the first key";
+        EXPECT_NEAR(curve.Evaluate(std::nextafter(1.7f, 0.0f)), 1.0f, 1e-6f);
+    }
+
+    // Random curves: after a time in a later period, the few floats just
+    // before the last key still read the curve's own end.
+    std::mt19937 random(11);
+    int wrong = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const std::vector<Keyframe> keys = RandomKeys(random, std::uniform_real_distribution<float>(-3, 3)(random));
+        const AnimationCurve curve = MakeCurve(keys, kInternalRepeat, kInternalRepeat);
+        const float last = keys.back().time, range = last - keys.front().time;
+        const float later = last + std::uniform_real_distribution<float>(0, 0.05f)(random) * range;
+        float t = last;
+        for (int k = 0; k < 4; ++k)
+        {
+            curve.Evaluate(later);
+            t = std::nextafter(t, -kInf);
+            if (std::fabs(curve.Evaluate(t) - RepeatedHermite(keys, t)) > 1e-4)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(AnimationCurve, RepeatSequencesFollowTheCurveWorkedInDoublePrecision)
+{
+    // As callers evaluate: forward and backward across periods, jumps
+    // between the two wrapped sides, and times before the first key, on
+    // curves whose first key is not at 0. The cache carries from one call
+    // to the next; each value must still be the curve's, to float rounding
+    // (times close to a key or a period end, where a float may fall on
+    // either side of a step, are left out).
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> unit(0, 1);
+    double worst = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        const std::vector<Keyframe> keys = RandomKeys(random, unit(random) * 4 - 2);
+        const AnimationCurve curve = MakeCurve(keys, kInternalRepeat, kInternalRepeat);
+        const float first = keys.front().time, range = keys.back().time - first;
+        for (int step = 0; step < 120; ++step)
+        {
+            float t;
+            switch (i % 4)
+            {
+            case 0:
+                t = first + (step * 0.041f - 2.0f) * range;
+                break;
+            case 1:
+                t = first + (3.0f - step * 0.037f) * range;
+                break;
+            case 2:
+                t = first + (step % 2 ? 1 + unit(random) * 3 : -unit(random) * 3) * range;
+                break;
+            default:
+                t = first + (unit(random) * 8 - 4) * range;
+                break;
+            }
+            const double wrapped = first + (t - first) - range * std::floor((double(t) - first) / range);
+            bool nearAKey = false;
+            for (const Keyframe& key : keys)
+                nearAKey = nearAKey || std::fabs(wrapped - key.time) < 1e-5;
+            if (nearAKey)
+                continue;
+            worst = std::max(worst, std::fabs(curve.Evaluate(t) - RepeatedHermite(keys, t)));
+        }
+    }
+    EXPECT_LT(worst, 1e-4);
+}

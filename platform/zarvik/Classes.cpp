@@ -58,6 +58,12 @@ int32_t zarvik_class_array_element_size(const ZarvikClass* klass) {
 }
 bool zarvik_class_is_valuetype(const ZarvikClass* klass) { return klass && klass->value_type; }
 bool zarvik_class_is_enum(const ZarvikClass* klass) { return klass && klass->is_enum; }
+const char* zarvik_enum_get_name(const ZarvikClass* klass, int64_t value) {
+    if (!klass || !klass->is_enum) return nullptr;
+    for (const ZarvikEnumMember& member : klass->enum_members)
+        if (member.value == value) return member.name.c_str();
+    return nullptr;
+}
 ZarvikClass* zarvik_class_enum_basetype(const ZarvikClass* klass) {
     return klass && klass->is_enum ? klass->element_class : nullptr;
 }

@@ -162,8 +162,11 @@ void format_append_argument(std::u16string& out, ZarvikObject* argument, const s
     };
     const IntegerKind kinds[] = {{c.sbyte, 1, false}, {c.byte, 1, true},   {c.int16, 2, false}, {c.uint16, 2, true},
                                  {c.int32, 4, false}, {c.uint32, 4, true}, {c.int64, 8, false}, {c.uint64, 8, true}};
+    // An enum shows as the name of its value, or as the number when no
+    // member has it.
+    const ZarvikClass* numeric = klass->is_enum ? klass->element_class : klass;
     for (const IntegerKind& kind : kinds) {
-        if (klass != kind.klass) continue;
+        if (numeric != kind.klass) continue;
         int64_t number = 0;
         // Each branch widened on its own: a conditional between a signed and
         // an unsigned type would convert the signed one first.
@@ -174,6 +177,10 @@ void format_append_argument(std::u16string& out, ZarvikObject* argument, const s
         else if (kind.size == 1) number = *static_cast<const int8_t*>(value);
         else if (kind.size == 2) number = *static_cast<const int16_t*>(value);
         else number = *static_cast<const int32_t*>(value);
+        if (const char* member = zarvik_enum_get_name(klass, number); member && spec_text.empty()) {
+            format_append_ascii(out, member);
+            return;
+        }
         const FormatSpec spec = format_parse_spec(spec_text);
         format_append_ascii(out, format_integer(number, kind.is_unsigned, spec).c_str());
         return;

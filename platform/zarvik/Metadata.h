@@ -108,6 +108,12 @@ struct ZarvikInterfaceImpl {
     std::vector<const ZarvikMethod*> methods;  // by the interface's slots
 };
 
+// A named value of an enum.
+struct ZarvikEnumMember {
+    std::string name;
+    int64_t value;
+};
+
 struct ZarvikClass {
     std::string name;
     std::string name_space;
@@ -126,6 +132,7 @@ struct ZarvikClass {
     int32_t alignment = 8;
     bool value_type = false;
     bool is_enum = false;
+    std::vector<ZarvikEnumMember> enum_members;  // enums: the named values, in declaration order
     bool generic = false;
     bool inflated = false;
     bool has_references = false;  // the collector must scan instances

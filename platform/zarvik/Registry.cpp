@@ -171,7 +171,8 @@ void finish_class(ZarvikClass* klass) {
     if (heap_started()) allocate_static_block(klass);
 }
 
-ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying) {
+ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying,
+                           std::initializer_list<EnumMember> members) {
     ZarvikClass* klass = register_class(image, name_space, name, corlib().enum_class);
     klass->value_type = true;
     klass->is_enum = true;
@@ -182,6 +183,7 @@ ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const cha
     klass->kind = kZarvikTypeValueType;
     klass->flags |= kZarvikClassSealed;
     add_field(klass, "value__", &underlying->byval_arg, sizeof(ZarvikObject), kZarvikFieldPublic);
+    for (const EnumMember& member : members) klass->enum_members.push_back({member.name, member.value});
     finish_class(klass);
     return klass;
 }

@@ -18,8 +18,14 @@ void add_interface(ZarvikClass* klass, ZarvikClass* interface_class, std::vector
 // Computes the hierarchy, the vtable, the reference map and the finaliser;
 // allocates the static block once the runtime runs. Called once per class.
 void finish_class(ZarvikClass* klass);
-// An enum over an integral core class ("value__" holds the value).
-ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying);
+// An enum over an integral core class ("value__" holds the value), with
+// its named values when given.
+struct EnumMember {
+    const char* name;
+    int64_t value;
+};
+ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying,
+                           std::initializer_list<EnumMember> members = {});
 // A string literal of the image's metadata, by index (see
 // zarvik_string_literal_from_index).
 int32_t register_string_literal(const char* utf8);

@@ -53,6 +53,8 @@ int32_t zarvik_class_array_element_size(const ZarvikClass* klass);
 bool zarvik_class_is_valuetype(const ZarvikClass* klass);
 bool zarvik_class_is_enum(const ZarvikClass* klass);
 ZarvikClass* zarvik_class_enum_basetype(const ZarvikClass* klass);
+// The name of the enum's first member with the value; null when none has it.
+const char* zarvik_enum_get_name(const ZarvikClass* klass, int64_t value);
 bool zarvik_class_is_abstract(const ZarvikClass* klass);
 bool zarvik_class_is_interface(const ZarvikClass* klass);
 bool zarvik_class_is_generic(const ZarvikClass* klass);

@@ -86,8 +86,7 @@ void Graphic::SetLayoutDirty()
         return;
     if (host.markLayoutForRebuild)
         host.markLayoutForRebuild();
-    if (onDirtyLayout)
-        onDirtyLayout();
+    m_OnDirtyLayout.Invoke();
 }
 
 void Graphic::SetVerticesDirty()
@@ -96,8 +95,7 @@ void Graphic::SetVerticesDirty()
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
-    if (onDirtyVertices)
-        onDirtyVertices();
+    m_OnDirtyVertices.Invoke();
 }
 
 void Graphic::SetMaterialDirty()
@@ -106,8 +104,7 @@ void Graphic::SetMaterialDirty()
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
-    if (onDirtyMaterial)
-        onDirtyMaterial();
+    m_OnDirtyMaterial.Invoke();
 }
 
 Rect Graphic::GetPixelAdjustedRect() const

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scripts/engine/Math/Rect.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/GraphicRegistry.h"
 #include "scripts/ui/MeshEffects.h"
+#include "scripts/ui/UIEvent.h"
 #include "scripts/ui/UIObjects.h"
 #include "scripts/ui/VertexHelper.h"
 
@@ -124,7 +126,25 @@ public:
     virtual void SetMaterialDirty();
     bool verticesDirty() const { return m_VertsDirty; }
     bool materialDirty() const { return m_MaterialDirty; }
-    std::function<void()> onDirtyLayout, onDirtyVertices, onDirtyMaterial;
+    // Callbacks called whenever layout, vertices or the material is marked
+    // dirty, in the order registered; registering gives the key by which
+    // the callback is removed again.
+    using DirtyCallback = UIEvent<>::Listener;
+    uint64_t RegisterDirtyLayoutCallback(DirtyCallback action)
+    {
+        return m_OnDirtyLayout.AddListener(std::move(action));
+    }
+    void UnregisterDirtyLayoutCallback(uint64_t key) { m_OnDirtyLayout.RemoveListener(key); }
+    uint64_t RegisterDirtyVerticesCallback(DirtyCallback action)
+    {
+        return m_OnDirtyVertices.AddListener(std::move(action));
+    }
+    void UnregisterDirtyVerticesCallback(uint64_t key) { m_OnDirtyVertices.RemoveListener(key); }
+    uint64_t RegisterDirtyMaterialCallback(DirtyCallback action)
+    {
+        return m_OnDirtyMaterial.AddListener(std::move(action));
+    }
+    void UnregisterDirtyMaterialCallback(uint64_t key) { m_OnDirtyMaterial.RemoveListener(key); }
 
     virtual bool IsActive() const { return host.activeAndEnabled; }
     int depth() const { return host.renderer != nullptr ? host.renderer->absoluteDepth() : -1; }
@@ -172,5 +192,6 @@ protected:
     bool m_UseLegacyMeshGeneration = true;
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
+    UIEvent<> m_OnDirtyLayout, m_OnDirtyVertices, m_OnDirtyMaterial;
 };
 }

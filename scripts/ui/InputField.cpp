@@ -72,6 +72,16 @@ InputField::~InputField()
     FrameTasks::StopAll(this);
     FrameTasks::StopAll(&m_Blinking);
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    StopWatchingLabel();
+}
+
+// A label given up no longer calls into the field, which may outlive it.
+void InputField::set_textComponent(InputFieldLabel* value)
+{
+    if (value == m_TextComponent)
+        return;
+    StopWatchingLabel();
+    m_TextComponent = value;
 }
 
 std::u16string InputField::text() const
@@ -365,6 +375,25 @@ void InputField::MarkGeometryAsDirty()
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
+void InputField::WatchLabel()
+{
+    StopWatchingLabel();
+    if (m_TextComponent == nullptr)
+        return;
+    m_WatchedLabel = m_TextComponent;
+    m_MarkGeometryCallback = m_WatchedLabel->RegisterDirtyVerticesCallback([this] { MarkGeometryAsDirty(); });
+    m_UpdateLabelCallback = m_WatchedLabel->RegisterDirtyVerticesCallback([this] { UpdateLabel(); });
+}
+
+void InputField::StopWatchingLabel()
+{
+    if (m_WatchedLabel == nullptr)
+        return;
+    m_WatchedLabel->UnregisterDirtyVerticesCallback(m_MarkGeometryCallback);
+    m_WatchedLabel->UnregisterDirtyVerticesCallback(m_UpdateLabelCallback);
+    m_WatchedLabel = nullptr;
+}
+
 void InputField::ActivateInputField()
 {
     if (m_TextComponent == nullptr || !m_TextComponent->hasFont() || !IsActive() || !IsInteractable())
@@ -549,7 +578,10 @@ void InputField::OnEnable()
     if (caretRenderer != nullptr)
         UseCaretMaterial();
     if (m_TextComponent != nullptr)
+    {
+        WatchLabel();
         UpdateLabel();
+    }
 }
 
 void InputField::OnDisable()
@@ -560,6 +592,7 @@ void InputField::OnDisable()
     FrameTasks::StopAll(this);
     m_DragCoroutineRunning = false;
     DeactivateInputField();
+    StopWatchingLabel();
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     ForgetDestroyedCaret();
     if (caretRenderer != nullptr)

@@ -79,7 +79,7 @@ public:
     std::u16string text() const;
     void set_text(const std::u16string& value);
     InputFieldLabel* textComponent() const { return m_TextComponent; }
-    void set_textComponent(InputFieldLabel* value) { m_TextComponent = value; }
+    void set_textComponent(InputFieldLabel* value);
     Graphic* placeholder() const { return m_Placeholder; }
     void set_placeholder(Graphic* value) { m_Placeholder = value; }
     ContentType contentType() const { return m_ContentType; }
@@ -207,6 +207,10 @@ private:
     void SendOnEndEdit();
     void SendOnValueChangedAndUpdateLabel();
     void MarkGeometryAsDirty();
+    // While enabled the field redraws its caret and label whenever its
+    // text component is redrawn.
+    void WatchLabel();
+    void StopWatchingLabel();
     void ActivateInputFieldInternal();
     void SetCaretActive();
     void UseCaretMaterial();
@@ -259,6 +263,8 @@ private:
     std::unique_ptr<OnScreenKeyboard> m_Keyboard;
     InputTextLayout m_InputTextCache;
     bool m_PreventFontCallback = false;
+    InputFieldLabel* m_WatchedLabel = nullptr; // the label the two callbacks below are registered with
+    uint64_t m_MarkGeometryCallback = 0, m_UpdateLabelCallback = 0;
     bool m_AllowInput = false;
     bool m_ShouldActivateNextUpdate = false;
     bool m_UpdateDrag = false;

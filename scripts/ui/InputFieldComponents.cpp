@@ -1,6 +1,7 @@
 #include "scripts/ui/InputFieldComponents.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
@@ -321,6 +322,20 @@ const InputTextLayout& EngineTextLabel::shownLayout() const
         if (auto* generator = dynamic_cast<EngineTextGenerator*>(&text->cachedTextGenerator()))
             generator->FillLayout(m_Shown);
     return m_Shown;
+}
+
+// With the Text's graphic; a text whose engine object is gone is redrawn
+// no more.
+uint64_t EngineTextLabel::RegisterDirtyVerticesCallback(std::function<void()> action)
+{
+    Text* text = logic();
+    return text != nullptr ? text->RegisterDirtyVerticesCallback(std::move(action)) : 0;
+}
+
+void EngineTextLabel::UnregisterDirtyVerticesCallback(uint64_t key)
+{
+    if (Text* text = logic())
+        text->UnregisterDirtyVerticesCallback(key);
 }
 
 std::unique_ptr<OnScreenKeyboard> OpenEngineKeyboard(const OnScreenKeyboard::OpenRequest& request)

@@ -42,6 +42,8 @@ public:
     bool HasGlyph(char16_t ch) const override;
     void Layout(const std::u16string& text, InputTextLayout& out) const override;
     const InputTextLayout& shownLayout() const override;
+    uint64_t RegisterDirtyVerticesCallback(std::function<void()> action) override;
+    void UnregisterDirtyVerticesCallback(uint64_t key) override;
 
     TextObject* component() const { return m_Component; }
 

@@ -96,6 +96,10 @@ public:
     virtual void Layout(const std::u16string& text, InputTextLayout& out) const = 0;
     // The layout of what SetText last gave the label.
     virtual const InputTextLayout& shownLayout() const = 0;
+    // Calls the action whenever the text's vertices are marked dirty (a
+    // change that redraws it, as a new font size); the key removes it.
+    virtual uint64_t RegisterDirtyVerticesCallback(std::function<void()> action) = 0;
+    virtual void UnregisterDirtyVerticesCallback(uint64_t key) = 0;
 };
 
 // The engine's on-screen keyboard.

@@ -1,8 +1,10 @@
 // Event, the managed face of one GUI event, and GUIContent, what a control
 // shows; with the small object stack the layout and scroll views keep.
 #include <cstring>
+#include <string>
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Registry.h"
 #include "platform/zarvik/StringText.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/ICall.h"
@@ -38,6 +40,24 @@ ContentStatics* ContentStatic()
 ZarvikString* EmptyString()
 {
     return zarvik_string_new("");
+}
+
+ZarvikClass* g_EventKindClass = nullptr;
+
+ZarvikClass* DeclareEventKindClass(ZarvikImage* image)
+{
+#define KOVEX_EVENT_KIND_MEMBER(name, value) {#name, value},
+    return zarvik::register_enum(image, "KovexEngine", "EventKind", zarvik::corlib().int32,
+                                 {KOVEX_EVENT_KINDS(KOVEX_EVENT_KIND_MEMBER)});
+#undef KOVEX_EVENT_KIND_MEMBER
+}
+
+// An event type as the EventKind enum shows it: its member's name, or the
+// number for a type the enum does not name.
+std::string EventKindText(int32_t type)
+{
+    const char* name = zarvik_enum_get_name(g_EventKindClass, type);
+    return name != nullptr ? name : std::to_string(type);
 }
 }
 
@@ -91,33 +111,33 @@ bool Event_Equals(Event* self, ZarvikObject* other, const ZarvikMethod*)
 
 ZarvikString* Event_ToString(Event* self, const ZarvikMethod*)
 {
-    const int32_t type = Event_get_type(self);
+    const int32_t kind = Event_get_type(self);
+    const std::string type = EventKindText(kind);
     const int32_t modifiers = Event_get_modifiers(self, nullptr);
     std::string text;
     if (Event_get_isKey(self, nullptr))
     {
         const int32_t character = Event_get_character(self, nullptr);
         if (character != 0)
-            text = "Event:" + std::to_string(type) + "   Character:" + std::to_string(character) +
+            text = "Event:" + type + "   Character:" + std::to_string(character) +
                    "   Modifiers:" + std::to_string(modifiers) +
                    "   KeyCode:" + std::to_string(Event_get_keyCode(self, nullptr));
         else
-            text = "Event: " + std::to_string(type) + "   Modifiers: " + std::to_string(modifiers) +
+            text = "Event: " + type + "   Modifiers: " + std::to_string(modifiers) +
                    "   KeyCode: " + std::to_string(Event_get_keyCode(self, nullptr));
     }
     else if (Event_get_isMouse(self, nullptr))
     {
         Vector2 position = Event_get_mousePosition(self);
-        text = "Event: " + std::to_string(type) +
-               "   Position: " + zarvik::Utf8Of(Vector2_ToString(&position, nullptr)) +
+        text = "Event: " + type + "   Position: " + zarvik::Utf8Of(Vector2_ToString(&position, nullptr)) +
                " Modifiers: " + std::to_string(modifiers);
     }
-    else if (type == kEventExecuteCommand || type == kEventValidateCommand)
+    else if (kind == kEventExecuteCommand || kind == kEventValidateCommand)
     {
-        text = "Event: " + std::to_string(type) + "  \"" + zarvik::Utf8Of(Event_get_commandName(self, nullptr)) + "\"";
+        text = "Event: " + type + "  \"" + zarvik::Utf8Of(Event_get_commandName(self, nullptr)) + "\"";
     }
     else
-        text = std::to_string(type);
+        text = type;
     return zarvik_string_new(text.c_str());
 }
 
@@ -296,6 +316,7 @@ void ReleaseEventState()
 
 void RegisterGUIEventAndContent(ZarvikImage* image)
 {
+    g_EventKindClass = DeclareEventKindClass(image);
     DeclareEventClass(image);
     RegisterEventMethods();
     DeclareGUIContentClass(image);

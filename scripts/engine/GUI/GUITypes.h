@@ -17,22 +17,28 @@
 
 namespace KovexEngine
 {
-// Event type numbers as the GUI code tests them.
+// Event type numbers as the GUI code tests them, each with the name the
+// managed EventKind enum shows it by: one list for both.
+#define KOVEX_EVENT_KINDS(X)                                                                                           \
+    X(MouseDown, 0)                                                                                                    \
+    X(MouseUp, 1)                                                                                                      \
+    X(MouseMove, 2)                                                                                                    \
+    X(MouseDrag, 3)                                                                                                    \
+    X(KeyDown, 4)                                                                                                      \
+    X(KeyUp, 5)                                                                                                        \
+    X(ScrollWheel, 6)                                                                                                  \
+    X(Redraw, 7)                                                                                                       \
+    X(Layout, 8)                                                                                                       \
+    X(Ignore, 11)                                                                                                      \
+    X(Used, 12)                                                                                                        \
+    X(ValidateCommand, 13)                                                                                             \
+    X(ExecuteCommand, 14)
+
 enum EventKind : int32_t
 {
-    kEventMouseDown = 0,
-    kEventMouseUp = 1,
-    kEventMouseMove = 2,
-    kEventMouseDrag = 3,
-    kEventKeyDown = 4,
-    kEventKeyUp = 5,
-    kEventScrollWheel = 6,
-    kEventRedraw = 7,
-    kEventLayout = 8,
-    kEventIgnore = 11,
-    kEventUsed = 12,
-    kEventValidateCommand = 13,
-    kEventExecuteCommand = 14,
+#define KOVEX_EVENT_KIND_CONSTANT(name, value) kEvent##name = value,
+    KOVEX_EVENT_KINDS(KOVEX_EVENT_KIND_CONSTANT)
+#undef KOVEX_EVENT_KIND_CONSTANT
 };
 
 enum FocusTypeValue : int32_t

@@ -2,6 +2,7 @@
 #include "tests/platform/zarvik/TestImage.h"
 
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
 
 #include <cstring>
 
@@ -69,6 +70,22 @@ struct LayoutSlots : ZarvikObject {
     int32_t slots[3];
     static inline ZarvikClass* zarvik_class;
 };
+
+// An enum's values show as their members' names (the first member of a
+// value when two share it), a value no member has as its number.
+TEST_F(LayoutTest, AnEnumShowsItsValuesByTheirMembersNames) {
+    const TestImage& t = test_image();
+    EXPECT_STREQ(zarvik_enum_get_name(t.options, 2), "Unreliable");
+    EXPECT_STREQ(zarvik_enum_get_name(t.options, 1), "Reliable");
+    EXPECT_EQ(zarvik_enum_get_name(t.options, 3), nullptr);
+    EXPECT_EQ(zarvik_enum_get_name(t.counter, 1), nullptr) << "not an enum";
+
+    ZarvikArray* args = zarvik_array_new(zarvik_class_from_name(zarvik_get_corlib(), "System", "Object"), 3);
+    const uint8_t values[] = {2, 3, 2};
+    for (size_t i = 0; i < 3; ++i)
+        reinterpret_cast<ZarvikObject**>(zarvik_array_data(args))[i] = zarvik_value_box(t.options, &values[i]);
+    EXPECT_EQ(zarvik::Utf8Of(zarvik_string_format(zarvik_string_new("{0} {1} {2:D2}"), args)), "Unreliable 3 02");
+}
 
 TEST_F(LayoutTest, AFieldThatIsOneElementOfAMemberArraySitsAtThatElement) {
     static ZarvikClass* const klass = zarvik::ClassDef<LayoutSlots>(test_image().image, "Game", "LayoutSlots")

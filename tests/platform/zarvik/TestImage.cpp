@@ -79,7 +79,8 @@ TestImage* test_image_build() {
                     .static_method<&TestBroken_cctor>(".cctor")
                     .static_field("s_Count", &TestHolderStatics::s_Count)
                     .done();
-    t->options = zarvik::register_enum(t->image, "Game", "SendOptions", zarvik::corlib().byte);
+    t->options = zarvik::register_enum(t->image, "Game", "SendOptions", zarvik::corlib().byte,
+                                       {{"Reliable", 1}, {"Unreliable", 2}, {"Default", 1}});
     return t;
 }
 

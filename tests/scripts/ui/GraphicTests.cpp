@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "scripts/engine/Canvas.h"
@@ -104,7 +105,7 @@ TEST_F(GraphicTest, OnlyRealChangesMarkDirty)
     Graphic graphic;
     Host(graphic, {0, 0, 10, 10});
     int vertices = 0;
-    graphic.onDirtyVertices = [&] { ++vertices; };
+    graphic.RegisterDirtyVerticesCallback([&] { ++vertices; });
     graphic.set_color({1, 1, 1, 1});
     graphic.set_raycastTarget(false);
     EXPECT_EQ(vertices, 0);
@@ -117,6 +118,34 @@ TEST_F(GraphicTest, OnlyRealChangesMarkDirty)
     inactive.host.activeAndEnabled = false;
     inactive.set_color({0, 0, 0, 1});
     EXPECT_FALSE(inactive.verticesDirty()) << "nothing is marked while inactive";
+}
+
+TEST_F(GraphicTest, DirtyCallbacksRunInTheirOrderUntilUnregistered)
+{
+    Graphic graphic;
+    Host(graphic, {0, 0, 10, 10});
+    std::string calls;
+    const uint64_t layout = graphic.RegisterDirtyLayoutCallback([&] { calls += "L "; });
+    const uint64_t first = graphic.RegisterDirtyVerticesCallback([&] { calls += "V1 "; });
+    graphic.RegisterDirtyVerticesCallback([&] { calls += "V2 "; });
+    const uint64_t material = graphic.RegisterDirtyMaterialCallback([&] { calls += "M "; });
+    graphic.SetAllDirty();
+    EXPECT_EQ(calls, "L V1 V2 M ");
+
+    calls.clear();
+    graphic.UnregisterDirtyVerticesCallback(first);
+    graphic.UnregisterDirtyMaterialCallback(material);
+    graphic.SetAllDirty();
+    EXPECT_EQ(calls, "L V2 ");
+    calls.clear();
+    graphic.UnregisterDirtyLayoutCallback(layout);
+    graphic.SetLayoutDirty();
+    graphic.SetMaterialDirty();
+    EXPECT_EQ(calls, "");
+
+    graphic.host.activeAndEnabled = false;
+    graphic.SetVerticesDirty();
+    EXPECT_EQ(calls, "") << "nothing is marked, nobody told, while inactive";
 }
 
 TEST_F(GraphicTest, ACulledRendererKeepsTheDirtFlags)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scripts/ui/InputField.h"
+#include "scripts/ui/UIEvent.h"
 #include "tests/scripts/ui/EventTestScene.h"
 
 namespace KovexEngine::UI::Testing
@@ -42,8 +43,8 @@ public:
         float x = 0;
         for (size_t i = 0; i < text.size(); ++i)
         {
-            out.characters.push_back({x, text[i] == u'\n' ? 0.0f : 10.0f});
-            x += 10;
+            out.characters.push_back({x, text[i] == u'\n' ? 0.0f : advance});
+            x += advance;
             if (text[i] == u'\n')
             {
                 out.lines.push_back({static_cast<int>(i) + 1, 20, -20.0f * static_cast<float>(out.lines.size())});
@@ -56,8 +57,22 @@ public:
     const InputTextLayout& shownLayout() const override { return m_Shown; }
     Vector2 meshPixelOffset() const override { return {0.25f, 0}; }
     Color color() const override { return {1, 0, 0, 1}; }
+    uint64_t RegisterDirtyVerticesCallback(std::function<void()> action) override
+    {
+        return redrawn.AddListener(std::move(action));
+    }
+    void UnregisterDirtyVerticesCallback(uint64_t key) override { redrawn.RemoveListener(key); }
+    // Drawn again in a font whose characters are this wide.
+    void Redraw(float characterWidth)
+    {
+        advance = characterWidth;
+        Layout(shown, m_Shown);
+        redrawn.Invoke();
+    }
 
     std::u16string shown;
+    float advance = 10;
+    UIEvent<> redrawn;
 
 private:
     Rect m_Rect;
@@ -159,7 +174,8 @@ protected:
         return event;
     }
 
-    FixedWidthLabel label{{0, -60, 100, 60}};
+    // The labels outlive the fields, which let go of theirs when destroyed.
+    FixedWidthLabel label{{0, -60, 100, 60}}, caretLabel{{0, -60, 100, 60}};
     InputField* field = nullptr;
     std::vector<std::u16string> changes, endEdits;
     std::vector<OnScreenKeyboard::OpenRequest> opened;
@@ -543,6 +559,35 @@ TEST_F(InputFieldTest, ASelectionOverThreeLinesIsThreeQuads)
     EXPECT_EQ(caret.last.colors[0].b, 255); // the selection colour's blue
 }
 
+TEST_F(InputFieldTest, WhileEnabledALabelRedrawnLargerRedrawsTheSelectionOverItsNewGlyphs)
+{
+    field->caretRenderer = &caret;
+    field->set_shouldHideMobileInput(true);
+    // Enabled again now that it has its label.
+    field->set_enabled(false);
+    field->set_enabled(true);
+    EXPECT_EQ(label.redrawn.listenerCount(), 2u);
+    Focus(u"abcd", 0, 4);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    ASSERT_EQ(caret.last.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(caret.last.vertices[1].x - caret.last.vertices[0].x, 40);
+
+    // A larger font: the label's own redraw, not the field's, asks for the
+    // selection again, over characters half as wide again.
+    label.Redraw(15);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    ASSERT_EQ(caret.last.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(caret.last.vertices[1].x - caret.last.vertices[0].x, 60);
+
+    // Disabled, or given another label, the field leaves the label alone.
+    field->set_enabled(false);
+    EXPECT_EQ(label.redrawn.listenerCount(), 0u);
+    field->set_enabled(true);
+    field->set_textComponent(&caretLabel);
+    EXPECT_EQ(label.redrawn.listenerCount(), 0u);
+    field->set_textComponent(&label);
+}
+
 // A field with a scene to make its caret object in: the object is the
 // recorder, and its rect's following is counted.
 class CaretMakingField : public InputField
@@ -575,7 +620,6 @@ struct WhiteTextureStandIn
 TEST_F(InputFieldTest, TheCaretObjectIsMadeOnceWhenTheFieldHidesTheKeyboardLine)
 {
     WhiteTextureStandIn white;
-    FixedWidthLabel caretLabel{{0, -60, 100, 60}};
     auto& maker = Add("Caret field").AddComponent<CaretMakingField>();
     maker.set_textComponent(&caretLabel);
     maker.Rebuild(CanvasUpdate::LatePreRender);
@@ -636,7 +680,6 @@ protected:
 
 TEST_F(KeyboardFieldTest, TheCaretObjectFollowsTheLabelEveryFocusedFrame)
 {
-    FixedWidthLabel caretLabel{{0, -60, 100, 60}};
     auto& maker = Add("Caret field").AddComponent<CaretMakingField>();
     maker.set_textComponent(&caretLabel);
     maker.LateUpdate();

@@ -229,7 +229,7 @@ TEST_F(TextTest, SettersMarkWhatTheyChange)
     Text other;
     Place(other);
     int vertices = 0;
-    other.onDirtyVertices = [&] { ++vertices; };
+    other.RegisterDirtyVerticesCallback([&] { ++vertices; });
     other.set_alignByGeometry(true);
     EXPECT_EQ(vertices, 1);
     EXPECT_EQ(layoutMarks, 1);
@@ -279,7 +279,7 @@ TEST_F(TextTest, EachFontSettingHasAGetterAndASetterThatMarksVerticesAndLayout)
         Canvas_SendWillRenderCanvases(nullptr, nullptr);
         layoutMarks = 0;
         int vertices = 0;
-        text.onDirtyVertices = [&] { ++vertices; };
+        text.RegisterDirtyVerticesCallback([&] { ++vertices; });
         c.set(text);
         EXPECT_TRUE(c.stored(text));
         EXPECT_EQ(vertices, 1);

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/zarvik/DateTime.h"
 #include "platform/zarvik/Registry.h"
+#include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/Immediate.h"
@@ -683,6 +684,31 @@ TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
     Event* used = MakeEvent(4, 0);
     Event_Use(used);
     EXPECT_EQ(Event_get_rawType(used), 12);
+}
+
+// Its type by the EventKind member's name, in each of the text's forms.
+TEST_F(GUILogicTest, AnEventsTextShowsItsKindByName)
+{
+    auto textOf = [](Event* event) { return zarvik::Utf8Of(Event_ToString(event, nullptr)); };
+    EXPECT_EQ(textOf(MakeEvent(8, 0)), "Layout");
+    EXPECT_EQ(textOf(MakeEvent(7, 0)), "Redraw");
+    Event* typed = MakeEvent(4, 2, 97);
+    static_cast<InputEvent*>(typed->m_Ptr)->character = u'a';
+    EXPECT_EQ(textOf(typed), "Event:KeyDown   Character:97   Modifiers:2   KeyCode:97");
+    EXPECT_EQ(textOf(MakeEvent(5, 0, 13)), "Event: KeyUp   Modifiers: 0   KeyCode: 13");
+    EXPECT_EQ(textOf(MakeEvent(3, 1, 0, Vector2f(3, 4))), "Event: MouseDrag   Position: (3.0, 4.0) Modifiers: 1");
+    Event* command = MakeEvent(14, 0);
+    static_cast<InputEvent*>(command->m_Ptr)->SetCommandName("Copy");
+    EXPECT_EQ(textOf(command), "Event: ExecuteCommand  \"Copy\"");
+    Event* used = MakeEvent(6, 0);
+    Event_Use(used);
+    EXPECT_EQ(textOf(used), "Used");
+
+    ZarvikClass* kinds = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "EventKind");
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(zarvik_class_is_enum(kinds));
+    EXPECT_STREQ(zarvik_enum_get_name(kinds, 11), "Ignore");
+    EXPECT_EQ(zarvik_enum_get_name(kinds, 9), nullptr) << "a native type the enum does not name";
 }
 
 float g_Now = 0;

@@ -5,7 +5,8 @@
 // and typed into draws the caret there at the end of the typed text,
 // blinking over the engine's unscaled time, and a selection over the text
 // instead of the caret; the object follows the label's rect and, once
-// destroyed, is made again. The first field, which leaves the keyboard's
+// destroyed, is made again, and the selection follows the label's glyphs
+// when the label is drawn at a larger size. The first field, which leaves the keyboard's
 // line shown, makes no caret object. The frames with the caret and with
 // the selection are the screens ui-input-field-caret.png and
 // ui-input-field-selection.png.
@@ -15,8 +16,10 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/LayoutAndMaskObjects.h"
+#include "scripts/ui/Text.h"
 #include "tests/scripts/ui/SceneGLES/InputFieldScene.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/UIScene/LevelObjects.h"
@@ -183,6 +186,16 @@ TEST_F(UIInputFieldCaretSceneGLESTest, AFieldHidingTheKeyboardLineDrawsItsOwnBli
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(static_cast<::Transform*>(again->GetTransform())->GetParent(), fieldTransform);
     EXPECT_EQ(ColumnsOf(DrawFrame(), kSelectionColour, kCaretField), Span(kLabelLeft + 10, kIdolAdvance));
+
+    // The label set to 32 pixels: its own redraw has the field draw the
+    // selection again over the wider glyphs, 9.44, 20.31, 19.58 and 8.89
+    // pixels, so 9 + 20 + 20 + 9.
+    constexpr int kIdolAdvanceAt32 = 58;
+    auto* labelText = dynamic_cast<Text*>(GraphicOf(Stored<TextObject>(InputFieldLevel::kCaretLabelName)));
+    ASSERT_NE(labelText, nullptr);
+    labelText->set_fontSize(32);
+    Frame();
+    EXPECT_EQ(ColumnsOf(DrawFrame(), kSelectionColour, kCaretField), Span(kLabelLeft + 10, kIdolAdvanceAt32));
 
     // The first field leaves the keyboard's line shown: tapped and typed
     // into, it makes no caret object, and the second, no longer focused,

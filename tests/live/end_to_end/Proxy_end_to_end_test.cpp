@@ -127,9 +127,9 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     EXPECT_EQ(service.peers().usableCount(), 0);
     EXPECT_EQ(play(3).body, stream.segments()[3].bytes);
 
-    // A segment asked for while its peer download hangs: the player joins
-    // that download instead of starting another; the peer's time limit ends
-    // the peer transfer, the CDN fills the entry and the player gets it.
+    // A segment asked for while its peer download hangs: the player's request
+    // aborts that download and is relayed from the CDN at once, so a stalled
+    // peer never holds the player up.
     tracker.setPeers({{"peer-stalled", "127.0.0.1", std::to_string(stalledPeer.port())}});
     ASSERT_TRUE(waitUntil(
         [&] { return service.peers().peerIds() == "peer-stalled" && service.peers().usableCount() == 1; }, 120s));
@@ -137,26 +137,26 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     ASSERT_TRUE(waitUntil([&] { return stalledPeer.requests() == 1; }, 120s));
     EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Downloading);
     EXPECT_EQ(play(4).body, stream.segments()[4].bytes);
-    EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Ready);
     EXPECT_EQ(cdn.segmentRequests("seg4.ts"), 1u);
 
-    // The reports: four hits (three of CDN data, one of peer data), no miss.
-    // The report after the last answer carries the cache counters as they
-    // stood then; later ones carry zeros until the next answer.
-    auto lastAnswered = [](const auto& r) { return r.at("CacheHitCnt") == "4"; };
+    // The reports: three hits (two of CDN data, one of peer data) and the
+    // relayed miss. The report after the last answer carries the cache
+    // counters as they stood then; later ones carry zeros until the next
+    // answer.
+    auto lastAnswered = [](const auto& r) { return r.at("CacheMissCnt") == "1"; };
     ASSERT_TRUE(tracker.waitForReport(
         [&](const auto& reports) { return std::any_of(reports.begin(), reports.end(), lastAnswered); }, 120s));
     const auto reports = tracker.reports();
     const auto& last = *std::find_if(reports.begin(), reports.end(), lastAnswered);
-    EXPECT_EQ(last.at("CacheMissCnt"), "0");
+    EXPECT_EQ(last.at("CacheHitCnt"), "3");
     EXPECT_EQ(last.at("CacheHitPeerCnt"), "1");
-    EXPECT_EQ(last.at("CacheHitOstracdnCnt"), "3");
+    EXPECT_EQ(last.at("CacheHitOstracdnCnt"), "2");
     EXPECT_EQ(last.at("uuid"), "e2e&client");
     EXPECT_EQ(last.at("m3u8"), cdn.playlistUrl());
     EXPECT_EQ(sumOf(reports, "P2pSuccessCnt"), 1u);
     EXPECT_EQ(sumOf(reports, "P2pSuccessBytes"), stream.segments()[2].bytes.size());
     EXPECT_GE(sumOf(reports, "P2pFailCnt"), 1u);
-    EXPECT_EQ(sumOf(reports, "OstracdnSuccessCnt"), 4u);  // seg0, seg1, seg3 and seg4 pre-fetched
+    EXPECT_EQ(sumOf(reports, "OstracdnSuccessCnt"), 4u);  // seg0, seg1, seg3 pre-fetched, seg4 relayed
     EXPECT_GE(sumOf(reports, "IndexSuccessCnt"), 1u);
     EXPECT_EQ(tracker.rejected(), 0u);
     // Every fetch of a segment from the CDN carried the signing query.

@@ -354,7 +354,18 @@ void Animator::EvaluateJob(void* pointer)
     root->GatherClipInfos(infos, 1.0f);
     for (const AnimationClipInfo& info : infos)
         animator.m_PendingEvents.push_back(PendingClipEvent{info.clip, info.previousTime, info.time,
-                                                            info.clipInstanceID, info.weight, info.cycleSpeed});
+                                                            animator.StateInfoOfClip(info), info.clipInstanceID,
+                                                            info.weight, info.cycleSpeed});
+}
+
+ScriptAnimatorStateInfo Animator::StateInfoOfClip(const AnimationClipInfo& clip) const
+{
+    AnimatorStateInfo state;
+    for (const AnimatorControllerPlayable* controller : m_ControllerPlayables)
+        if (controller->FillStateInfoOfMachine(clip.stateMachine, clip.stateFullPathID, &state))
+            return MakeScriptStateInfo(state.shortNameHash, state.fullPathHash, state.tagHash, state.normalizedTime,
+                                       state.length, state.speed, state.speedMultiplier, state.loop);
+    return ScriptAnimatorStateInfo{};
 }
 
 void Animator::EvaluatePose()
@@ -810,7 +821,7 @@ void Animator::FirePendingClipEvents()
         if (clip == nullptr)
             continue;
         const AnimatorClipInfo info{record.clipInstanceID, record.weight};
-        FireAnimationEvents(*clip, *this, nullptr, &info, record.speed < 0, record.previousTime, record.time);
+        FireAnimationEvents(*clip, *this, &record.stateInfo, &info, record.speed < 0, record.previousTime, record.time);
     }
 }
 

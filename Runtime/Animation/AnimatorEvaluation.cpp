@@ -781,8 +781,10 @@ void Animator::WriteBack()
     {
         Matrix4x4f inverseRoot;
         Matrix4x4f::InvertAffine(pose[0], inverseRoot);
-        for (const ExposedTransform& exposed : set.skeleton->exposed)
+        const dynamic_array<uint8_t>& scaleFlags = m_BoundSet->scaleFlags;
+        for (size_t e = 0; e < set.skeleton->exposed.size(); ++e)
         {
+            const ExposedTransform& exposed = set.skeleton->exposed[e];
             if (exposed.transform == nullptr || exposed.skeletonIndex < 0 || size_t(exposed.skeletonIndex) >= nodes)
                 continue;
             Matrix4x4f relative;
@@ -798,6 +800,13 @@ void Animator::WriteBack()
             }
             exposed.transform->SetLocalPosition(relative.GetPosition());
             exposed.transform->SetLocalRotation(rotation);
+            // Only where a curve scales the node or a non-human ancestor of
+            // it does the transform take the scale of the pose.
+            if (e < scaleFlags.size() && scaleFlags[e] != 0)
+            {
+                exposed.transform->SetLocalScale(Vector3f(lx, ly, lz));
+                exposed.transform->RecalculateScaleKind();
+            }
         }
     }
     set.workspace.poseReady = true;

@@ -25,7 +25,7 @@ inline ScriptAnimatorStateInfo MakeScriptStateInfo(uint32_t nameHash, uint32_t f
                                                    float normalizedTime, float length, float speed,
                                                    float speedMultiplier, bool loop)
 {
-    return ScriptAnimatorStateInfo{int32_t(nameHash), int32_t(fullPathHash), int32_t(fullPathHash),
-                                   normalizedTime,    length,                speed,
-                                   speedMultiplier,   int32_t(tagHash),      loop ? 1 : 0};
+    return ScriptAnimatorStateInfo{
+        int32_t(nameHash), int32_t(fullPathHash), int32_t(fullPathHash), normalizedTime, length, speed,
+        speedMultiplier,   int32_t(tagHash),      loop ? 1 : 0};
 }

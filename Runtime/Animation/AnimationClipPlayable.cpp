@@ -466,6 +466,8 @@ void AnimationClipPlayable::GatherClipInfos(dynamic_array<AnimationClipInfo>& in
         info.layer = 0;
         info.clipInstanceID = m_Clip->GetInstanceID();
         info.weight = weight;
+        info.stateFullPathID = m_Instance.fullPathID;
+        info.stateMachine = m_Instance.memory;
         // The sign tells the event walk which way the clip plays: the clip's
         // own phase flip times the state's speed parameter, and for a node a
         // script plays, the sign of its own speed (its time runs backwards).

@@ -25,6 +25,7 @@ namespace kinetra
 struct AvatarConstant;
 struct HumanPose;
 struct HumanPoseMask;
+struct StateMachineMemory;
 }
 
 // The root motion of one evaluation: the displacement (or, once divided by
@@ -118,6 +119,10 @@ struct AnimationClipInfo
     float time = 0;
     float previousTime = 0;
     uint32_t stateInfo[8] = {};
+    // The state that plays the clip: its full path and the state machine
+    // that runs it (null for a clip no state machine plays).
+    uint32_t stateFullPathID = 0;
+    const kinetra::StateMachineMemory* stateMachine = nullptr;
     int32_t layer = 0;
     int32_t clipInstanceID = 0;
     float weight = 0;

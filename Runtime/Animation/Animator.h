@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/AnimationValues.h"
 #include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/ScriptAnimatorStateInfo.h"
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -118,13 +119,15 @@ struct AnimatorClipInfo
 };
 
 // A clip whose events may fire this frame, gathered with the pose: its
-// clip times of the previous and this evaluation, and the sign of the
-// speed it plays at (negative: backwards).
+// clip times of the previous and this evaluation, the state that played it
+// (zero for a clip no state plays), and the sign of the speed it plays at
+// (negative: backwards).
 struct PendingClipEvent
 {
     AnimationClip* clip = nullptr;
     float previousTime = 0;
     float time = 0;
+    ScriptAnimatorStateInfo stateInfo;
     int32_t clipInstanceID = 0;
     float weight = 0;
     float speed = 1;
@@ -313,6 +316,9 @@ private:
     void PlayOwnController();
     // Evaluation steps.
     void EvaluatePose();
+    // The state info of the state that plays the gathered clip, zero when
+    // no controller of this Animator plays it.
+    ScriptAnimatorStateInfo StateInfoOfClip(const AnimationClipInfo& clip) const;
     void EvaluateHumanPose();
     void SolveHumanIK();
     void WriteHumanSkeleton();

@@ -724,6 +724,25 @@ bool AnimatorControllerPlayable::FillStateInfo(int32_t layer, uint32_t state, An
     return true;
 }
 
+bool AnimatorControllerPlayable::FillStateInfoOfMachine(const kinetra::StateMachineMemory* machine, uint32_t fullPathID,
+                                                        AnimatorStateInfo* out) const
+{
+    if (machine == nullptr)
+        return false;
+    for (int32_t layer = 0; layer < GetLayerCount(); ++layer)
+    {
+        const uint32_t index = GetLayerConstant(layer)->m_StateMachineIndex;
+        if (index >= m_Constant->m_StateMachineArray.count || index >= m_ControllerMemory->m_StateMachineMemory.count ||
+            m_ControllerMemory->m_StateMachineMemory[index].Get() != machine)
+            continue;
+        const kinetra::StateMachineConstant& constant = *m_Constant->m_StateMachineArray[index].Get();
+        for (uint32_t state = 0; state < constant.m_States.count; ++state)
+            if (constant.m_States[state]->m_FullPathID == fullPathID)
+                return FillStateInfo(layer, state, out);
+    }
+    return false;
+}
+
 kinetra::Playable* AnimatorControllerPlayable::CreateMixer()
 {
     return AsCore(MakeNode<AnimationMixerPlayable>());

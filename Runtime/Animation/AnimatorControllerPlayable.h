@@ -130,6 +130,10 @@ public:
     // which: 0 current, 1 next (only while in transition), 2 interrupted.
     bool GetStateInfo(int32_t layer, int32_t which, AnimatorStateInfo* out) const;
     bool FillStateInfo(int32_t layer, uint32_t state, AnimatorStateInfo* out) const;
+    // The info of the state with that full path in the layer whose state
+    // machine runs `machine`; false when no layer of this controller does.
+    bool FillStateInfoOfMachine(const kinetra::StateMachineMemory* machine, uint32_t fullPathID,
+                                AnimatorStateInfo* out) const;
 
     // The state machines' graph.
     kinetra::Playable* CreateMixer() override;

@@ -354,7 +354,18 @@ void Animator::EvaluateJob(void* pointer)
     root->GatherClipInfos(infos, 1.0f);
     for (const AnimationClipInfo& info : infos)
         animator.m_PendingEvents.push_back(PendingClipEvent{info.clip, info.previousTime, info.time,
-                                                            info.clipInstanceID, info.weight, info.cycleSpeed});
+                                                            animator.StateInfoOfClip(info), info.clipInstanceID,
+                                                            info.weight, info.cycleSpeed});
+}
+
+ScriptAnimatorStateInfo Animator::StateInfoOfClip(const AnimationClipInfo& clip) const
+{
+    AnimatorStateInfo state;
+    for (const AnimatorControllerPlayable* controller : m_ControllerPlayables)
+        if (controller->FillStateInfoOfMachine(clip.stateMachine, clip.stateFullPathID, &state))
+            return MakeScriptStateInfo(state.shortNameHash, state.fullPathHash, state.tagHash, state.normalizedTime,
+                                       state.length, state.speed, state.speedMultiplier, state.loop);
+    return ScriptAnimatorStateInfo{};
 }
 
 void Animator::EvaluatePose()
@@ -770,8 +781,10 @@ void Animator::WriteBack()
     {
         Matrix4x4f inverseRoot;
         Matrix4x4f::InvertAffine(pose[0], inverseRoot);
-        for (const ExposedTransform& exposed : set.skeleton->exposed)
+        const dynamic_array<uint8_t>& scaleFlags = m_BoundSet->scaleFlags;
+        for (size_t e = 0; e < set.skeleton->exposed.size(); ++e)
         {
+            const ExposedTransform& exposed = set.skeleton->exposed[e];
             if (exposed.transform == nullptr || exposed.skeletonIndex < 0 || size_t(exposed.skeletonIndex) >= nodes)
                 continue;
             Matrix4x4f relative;
@@ -787,6 +800,13 @@ void Animator::WriteBack()
             }
             exposed.transform->SetLocalPosition(relative.GetPosition());
             exposed.transform->SetLocalRotation(rotation);
+            // Only where a curve scales the node or a non-human ancestor of
+            // it does the transform take the scale of the pose.
+            if (e < scaleFlags.size() && scaleFlags[e] != 0)
+            {
+                exposed.transform->SetLocalScale(Vector3f(lx, ly, lz));
+                exposed.transform->RecalculateScaleKind();
+            }
         }
     }
     set.workspace.poseReady = true;
@@ -810,7 +830,7 @@ void Animator::FirePendingClipEvents()
         if (clip == nullptr)
             continue;
         const AnimatorClipInfo info{record.clipInstanceID, record.weight};
-        FireAnimationEvents(*clip, *this, nullptr, &info, record.speed < 0, record.previousTime, record.time);
+        FireAnimationEvents(*clip, *this, &record.stateInfo, &info, record.speed < 0, record.previousTime, record.time);
     }
 }
 

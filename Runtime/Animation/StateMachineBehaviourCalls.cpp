@@ -12,32 +12,17 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Animation/ScriptAnimatorStateInfo.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {
-// KovexEngine.AnimatorStateInfo as scripts read it.
-struct ScriptAnimatorStateInfo
-{
-    int32_t name;
-    int32_t path;
-    int32_t fullPath;
-    float normalizedTime;
-    float length;
-    float speed;
-    float speedMultiplier;
-    int32_t tag;
-    int32_t loop;
-};
-static_assert(sizeof(ScriptAnimatorStateInfo) == 36, "the script's state information is 36 bytes");
-
 ScriptAnimatorStateInfo ToScriptStateInfo(const kinetra::StateMessageInfo& state)
 {
-    return ScriptAnimatorStateInfo{
-        int32_t(state.nameID), int32_t(state.fullPathID), int32_t(state.fullPathID), state.normalizedTime, state.length,
-        state.speed,           state.speedMultiplier,     int32_t(state.tagID),      state.loop ? 1 : 0};
+    return MakeScriptStateInfo(state.nameID, state.fullPathID, state.tagID, state.normalizedTime, state.length,
+                               state.speed, state.speedMultiplier, state.loop);
 }
 
 MonoBehaviour* BehaviourOf(int32_t instanceID)

@@ -134,16 +134,19 @@ SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetr
     binding->nodeTransforms.resize_initialized(nodeCount, nullptr);
     binding->pose.resize_initialized(nodeCount);
 
+    // Every avatar node the human skeleton maps to is driven (bones, fingers
+    // and end nodes alike), and so are the first one's ancestors.
     dynamic_array<uint8_t> marked(nodeCount, 0, MemLabel::TempAlloc);
     if (kinetra::IsHuman(avatar))
     {
-        // The first bone and its ancestors, then every bone.
-        for (int node = kinetra::AvatarNodeOfHumanBone(avatar, 0); node >= 0 && size_t(node) < nodeCount;
-             node = kinetra::AvatarParentOf(avatar, size_t(node)))
-            marked[size_t(node)] = 1;
-        for (int bone = 0; bone < kinetra::kHumanBoneCount; ++bone)
+        const auto& humanToAvatar = avatar.m_HumanToAvatarNode;
+        if (humanToAvatar.count > 0)
+            for (int node = humanToAvatar[0]; node >= 0 && size_t(node) < nodeCount;
+                 node = kinetra::AvatarParentOf(avatar, size_t(node)))
+                marked[size_t(node)] = 1;
+        for (uint32_t i = 0; i < humanToAvatar.count; ++i)
         {
-            const int node = kinetra::AvatarNodeOfHumanBone(avatar, bone);
+            const int node = humanToAvatar[i];
             if (node >= 0 && size_t(node) < nodeCount)
                 marked[size_t(node)] = 1;
         }

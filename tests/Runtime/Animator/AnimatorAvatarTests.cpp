@@ -176,6 +176,45 @@ TEST_F(AvatarFixture, AStrippedHierarchyIsSkinnedFromTheEvaluatedPose)
     node->Teardown(allocator);
 }
 
+// An exposed transform takes the scale of the pose only where a curve scales
+// its node: "Hip" scaling from 1 to 3 over two seconds is at 2 after one;
+// a clip that only moves it leaves the transform's own scale alone.
+TEST_F(AvatarFixture, AStrippedHierarchysExposedTransformTakesTheScaleOnlyWhereACurveScalesIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool scaled;
+        Vector3f expected;
+    };
+    const Case cases[] = {{"scale curve", true, Vector3f(2, 2, 2)}, {"position curve", false, Vector3f(0.5f, 1, 1)}};
+    for (const Case& c : cases)
+    {
+        Transform* hip = MakeNode("Hip", root);
+        hip->SetLocalScale(Vector3f(0.5f, 1, 1));
+        BoundCurve curve = PositionCurve("Hip", {0, 2, 0}, {0, 4, 0}, 2);
+        if (c.scaled)
+        {
+            curve = PositionCurve("Hip", {1, 1, 1}, {3, 3, 3}, 2);
+            curve.binding.attribute = kBindTransformScale;
+            for (int i = 1; i < 3; ++i)
+                curve.components[size_t(i)] = curve.components[0];
+        }
+        ClipPtr clip = MakeLinearClip("Grow", {curve}, 2, false);
+        kinetra::memory::KinetraAllocator allocator;
+        auto* node = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+        PlayOnAStrippedAnimator(*node, clip);
+        const Vector3f scale = hip->GetLocalScale();
+        EXPECT_NEAR(scale.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(scale.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(scale.z, c.expected.z, 1e-4f) << c.what;
+        DestroyNodes(root);
+        root = MakeNode("Root", nullptr);
+        ReleaseAnimationTree(node);
+        node->Teardown(allocator);
+    }
+}
+
 // A skinned mesh without bone transforms on the stripped Animator's object:
 // its bones are bound to the skeleton by their path hashes, its pose job
 // runs after the Animator's (whose fence it replaces) and its vertices

@@ -6,6 +6,8 @@
 // by hand from the clip times the frames reach.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -28,9 +30,20 @@ std::vector<float>& FiredTimes()
     return times;
 }
 
+// The state information each event carried (zero when it had none).
+std::vector<ScriptAnimatorStateInfo>& FiredStates()
+{
+    static std::vector<ScriptAnimatorStateInfo> states;
+    return states;
+}
+
 bool RecordEvent(AnimationEvent& event, Kovex::Component&)
 {
     FiredTimes().push_back(event.time);
+    ScriptAnimatorStateInfo state;
+    if (event.stateInfo != nullptr)
+        std::memcpy(&state, event.stateInfo, sizeof state);
+    FiredStates().push_back(state);
     return true;
 }
 
@@ -129,6 +142,7 @@ struct PlaybackFixture : ::testing::Test
         root = MakeNode("Root", nullptr);
         arm = MakeNode("Arm", root);
         FiredTimes().clear();
+        FiredStates().clear();
         SetAnimationEventSink(&RecordEvent);
     }
     void TearDown() override
@@ -257,6 +271,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EventTimeline{"state speed -1, large steps", {-1, 1, false}, 1, 2.5f, kReverseBy25},
                       EventTimeline{"leaf duration scale -1", {1, -1, false}, 1, 0.3f, kReverseBy03}),
     [](const ::testing::TestParamInfo<EventTimeline>& info) { return "Case" + std::to_string(info.index); });
+
+// The event tells the script which state played the clip, with the state's
+// times as the controller reports them in that frame.
+TEST_F(PlaybackFixture, AnEventFiredByAStateCarriesThatStatesInformation)
+{
+    AnimationClip* clip = AddClip(0, 1, 2, true);
+    AddEvents(*clip, {0.25f, 0.75f});
+    kinetra::StateConstant* state = MakeState(arena, {0});
+    state->m_TagID = Crc("Walking");
+    Play(MakeController(arena, {MakeMachine(arena, state, 1)}, {MakeLayer(arena, 0, 0, 1)}));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        FiredStates().clear();
+        StepFrame(0.5f);
+        AnimatorStateInfo current;
+        ASSERT_TRUE(animator->GetOwnControllerPlayable()->FillStateInfo(0, 0, &current));
+        ASSERT_EQ(FiredStates().size(), 1u) << frame;
+        const ScriptAnimatorStateInfo& fired = FiredStates()[0];
+        EXPECT_EQ(uint32_t(fired.name), Crc("Play"));
+        EXPECT_EQ(uint32_t(fired.fullPath), Crc("Play"));
+        EXPECT_EQ(uint32_t(fired.tag), Crc("Walking"));
+        EXPECT_FLOAT_EQ(fired.normalizedTime, current.normalizedTime);
+        EXPECT_GT(fired.normalizedTime, 0.0f);
+        EXPECT_FLOAT_EQ(fired.length, 2.0f);
+        EXPECT_FLOAT_EQ(fired.speed, 1.0f);
+    }
+}
 
 // A clip node that a script plays backwards from the clip's end: its time
 // runs 1.0, 0.7, 0.4, 0.1, and the events it passes fire in reverse.

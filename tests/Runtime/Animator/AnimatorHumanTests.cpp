@@ -246,6 +246,68 @@ TEST_P(HumanPoseTree, HumanoidClipsPoseTheBonesAsTheHumanoidCoresStepsDo)
 INSTANTIATE_TEST_SUITE_P(Trees, HumanPoseTree,
                          ::testing::Values(Tree::kClip, Tree::kMixer, Tree::kLayers, Tree::kMaskedLayers));
 
+// A clip that bends every finger of both hands and leaves the body alone.
+TEST(HumanAnimator, AClipBendingTheFingersMovesEveryFingerTransformAsTheCoresPoseDoes)
+{
+    HumanScene scene;
+    std::vector<SlotCurve> slots;
+    std::vector<float> values;
+    for (int hand = 0; hand < 2; ++hand)
+        for (int muscle = 0; muscle < 20; ++muscle)
+        {
+            const float value = (muscle % 4 == 1 ? -0.3f : 0.6f) * (hand == 0 ? 1.0f : 0.8f);
+            const int slot = (hand == 0 ? kinetra::kLeftHandCurveSlot : kinetra::kRightHandCurveSlot) + muscle;
+            slots.push_back(SlotCurve{slot, LinearKeys{{{0.0f, value}, {1.0f, value}}}});
+            values.push_back(value);
+        }
+    ClipPtr clip = MakeSlotClip("Fingers", {}, 1, true, slots);
+    kinetra::memory::KinetraAllocator allocator;
+    auto* playable = NewAnimationPlayable<AnimationClipPlayable>(allocator);
+    playable->SetClip(clip.get());
+    Animator* animator = AddAnimator(scene.nodes[0], scene.asset);
+    animator->Play(playable);
+    for (int frame = 0; frame < 2; ++frame)
+        StepFrame(kHumanStep);
+
+    kinetra_test::AvatarFixture reference;
+    kinetra::HumanPose pose;
+    kinetra::InitHumanPose(&pose);
+    kinetra::ResetHumanPoseValues(pose);
+    kinetra::HumanPoseFromValues(*clip->GetMuscleClip(), values.data(), uint32_t(values.size()), pose);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        kinetra::CopyHumanPose(*reference.output->m_Pose, pose);
+        EvaluateDirectly(reference, kHumanStep);
+        reference.memory->m_FirstEval = false;
+    }
+
+    // Every finger node of both hands (avatar node = human node + 1).
+    const kinetra::Human& human = scene.avatar.body.human();
+    std::vector<size_t> fingers;
+    for (const kinetra::Hand* hand : {human.m_LeftHandBones.Get(), human.m_RightHandBones.Get()})
+        for (int32_t node : hand->m_FingerNodeIndex)
+            if (node >= 0)
+                fingers.push_back(size_t(node) + 1);
+    ASSERT_EQ(fingers.size(), 30u);
+    const kinetra::xform* expected = reference.output->m_AvatarPose->m_Transforms.Get();
+    int bent = 0;
+    for (size_t i : fingers)
+    {
+        const kinetra::xform& x = expected[i];
+        const Quaternionf rotation = scene.nodes[i]->GetLocalRotation();
+        EXPECT_LT(AngleBetween(rotation, Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)), 1e-3f) << i;
+        kinetra::SkeletonNodePose rest;
+        kinetra::AvatarDefaultNodePose(*scene.avatar.constant, i, rest);
+        if (AngleBetween(rotation, rest.rotation) > 0.05f)
+            ++bent;
+    }
+    EXPECT_EQ(bent, 30);
+
+    scene.DestroyHierarchy();
+    ReleaseAnimationTree(playable);
+    playable->Teardown(allocator);
+}
+
 TEST(HumanAnimator, AStrippedHierarchysSkeletonPoseIsTheOneTheBonesGetWithTheHierarchyKept)
 {
     HumanScene kept, stripped;

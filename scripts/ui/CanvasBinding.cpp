@@ -155,7 +155,7 @@ RaycastFilter CanvasGroupFilter(CanvasGroup* group)
     RaycastFilter filter;
     filter.isCanvasGroup = true;
     filter.ignoreParentGroups = CanvasGroup_get_ignoreParentGroups(group, nullptr);
-    filter.isRaycastLocationValid = [group](Vector2 point)
+    filter.isRaycastLocationValid = [group](Vector2 point, const EventCamera*)
     { return CanvasGroup_IsRaycastLocationValid(group, point, nullptr, nullptr); };
     return filter;
 }
@@ -165,7 +165,7 @@ RaycastFilter CanvasGroupFilter(CanvasGroup* group)
 RaycastFilter CanvasGroupsAboveFilter(Component* component)
 {
     RaycastFilter filter;
-    filter.isRaycastLocationValid = [component](Vector2 point)
+    filter.isRaycastLocationValid = [component](Vector2 point, const EventCamera*)
     {
         if (!Alive(component))
             return true;

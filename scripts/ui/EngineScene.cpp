@@ -94,6 +94,21 @@ void ReadTransform(Mirror& mirror)
         object.rect = RectTransform_get_rect(rect, nullptr);
 }
 
+// Mirrors of the engine cameras: what they see is read from them whenever
+// a canvas or the main camera is looked up (each frame).
+void ReadCamera(Camera* camera, EventCamera& view)
+{
+    view.depth = Camera_get_depth(camera, nullptr);
+    view.nearClipPlane = Camera_get_nearClipPlane(camera, nullptr);
+    view.farClipPlane = Camera_get_farClipPlane(camera, nullptr);
+    view.cullingMask = Camera_get_cullingMask(camera, nullptr);
+    view.pixelWidth = static_cast<float>(Camera_get_pixelWidth(camera, nullptr));
+    view.pixelHeight = static_cast<float>(Camera_get_pixelHeight(camera, nullptr));
+    view.orthographic = Camera_get_orthographic(camera, nullptr);
+    view.fieldOfView = Camera_get_fieldOfView(camera, nullptr);
+    view.orthographicSize = Camera_get_orthographicSize(camera, nullptr);
+}
+
 void ReadCanvas(Mirror& mirror)
 {
     if (!Alive(mirror.canvas) || mirror.canvasView == nullptr)
@@ -106,6 +121,7 @@ void ReadCanvas(Mirror& mirror)
     view.renderOrder = Canvas_get_renderOrder(canvas, nullptr);
     view.sortingLayerID = Canvas_get_sortingLayerID(canvas, nullptr);
     view.targetDisplay = Canvas_get_targetDisplay(canvas, nullptr);
+    view.worldCamera = CameraMirrorOf(Canvas_get_worldCamera(canvas, nullptr));
     view.registryKey = CanvasKeyOf(canvas).canvas;
     view.set_enabled(Behaviour_get_enabled(canvas, nullptr));
 }
@@ -231,6 +247,24 @@ UIGameObject* MirrorOf(Component* component)
     return Alive(component) ? MirrorOf(Component_get_gameObject(component, nullptr)) : nullptr;
 }
 
+EventCamera* CameraMirrorOf(Camera* camera)
+{
+    UIGameObject* mirror = Alive(camera) ? MirrorOf(camera) : nullptr;
+    if (mirror == nullptr)
+        return nullptr;
+    EventCamera* view = mirror->GetComponent<EventCamera>();
+    if (view == nullptr)
+        view = &mirror->AddComponent<EventCamera>();
+    ReadCamera(camera, *view);
+    return view;
+}
+
+Camera* EngineCameraOf(const EventCamera* camera)
+{
+    GameObject* engine = Alive(camera) ? EngineObjectOf(&camera->gameObject()) : nullptr;
+    return engine != nullptr ? GameObject_GetComponentT<Camera>(engine) : nullptr;
+}
+
 GameObject* EngineObjectOf(const UIGameObject* mirror)
 {
     if (!Alive(mirror))
@@ -268,6 +302,7 @@ void SyncMirrors()
     screen.width = Screen_get_width(nullptr, nullptr);
     screen.height = Screen_get_height(nullptr, nullptr);
     BuryDestroyed();
+    EventCamera::main() = CameraMirrorOf(Camera_get_main(nullptr, nullptr));
     // By key: an entry buried on the way (its engine object no longer held)
     // is not read again. Parents first is not needed: a reparented object's
     // new parent is mirrored on the spot.

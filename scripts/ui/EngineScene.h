@@ -18,8 +18,15 @@
 #include "scripts/engine/Component.h"
 #include "scripts/ui/UIGameObject.h"
 
+namespace KovexEngine
+{
+struct Camera;
+}
+
 namespace KovexEngine::UI
 {
+class EventCamera;
+
 // An engine object's name as text.
 std::string NameOf(Object* object);
 
@@ -31,6 +38,12 @@ UIGameObject* MirrorOf(Component* component);
 // The engine game object a mirror stands for; null for none or a
 // destroyed one.
 GameObject* EngineObjectOf(const UIGameObject* mirror);
+// The event camera on the mirror of the engine camera's object, read from
+// the camera now; none for none or a destroyed one.
+EventCamera* CameraMirrorOf(Camera* camera);
+// The engine camera an event camera mirrors; none for a camera that stands
+// for no engine camera.
+Camera* EngineCameraOf(const EventCamera* camera);
 // Reads every mirror from the engine again; mirrors of destroyed objects
 // are destroyed.
 void SyncMirrors();

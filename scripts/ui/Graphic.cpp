@@ -225,7 +225,7 @@ void Graphic::OnRectTransformDimensionsChange()
     SetLayoutDirty();
 }
 
-bool Graphic::Raycast(Vector2 screenPoint) const
+bool Graphic::Raycast(Vector2 screenPoint, const EventCamera* eventCamera) const
 {
     if (!IsActive())
         return false;
@@ -239,7 +239,7 @@ bool Graphic::Raycast(Vector2 screenPoint) const
                     continue;
                 ignoreParentGroups = filter.ignoreParentGroups;
             }
-            if (filter.isRaycastLocationValid && !filter.isRaycastLocationValid(screenPoint))
+            if (filter.isRaycastLocationValid && !filter.isRaycastLocationValid(screenPoint, eventCamera))
                 return false;
         }
     return true;

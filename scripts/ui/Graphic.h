@@ -26,6 +26,7 @@
 namespace KovexEngine::UI
 {
 class UIGameObject;
+class EventCamera;
 
 // The canvas renderer as the graphic drives it.
 class CanvasRendererTarget
@@ -58,7 +59,7 @@ struct RaycastFilter
 {
     bool isCanvasGroup = false;
     bool ignoreParentGroups = false;
-    std::function<bool(Vector2 screenPoint)> isRaycastLocationValid;
+    std::function<bool(Vector2 screenPoint, const EventCamera* eventCamera)> isRaycastLocationValid;
 };
 
 // The game object's side of a graphic.
@@ -165,9 +166,10 @@ public:
     virtual void OnPopulateMesh(VertexHelper& vh);
     virtual void SetNativeSize() {}
 
-    // Whether a pointer at the screen point may hit the graphic: false when
+    // Whether a pointer at the screen point, seen through the raycaster's
+    // event camera (none: the screen), may hit the graphic: false when
     // inactive or when a filter on it or above it refuses.
-    virtual bool Raycast(Vector2 screenPoint) const;
+    virtual bool Raycast(Vector2 screenPoint, const EventCamera* eventCamera = nullptr) const;
 
     // Lifecycle hooks. canvas is what the canvas lookup finds now.
     virtual void OnEnable();

@@ -3,12 +3,15 @@
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/StringText.h"
 #include "scripts/engine/Behaviour.h"
+#include "scripts/engine/Camera.h"
 #include "scripts/engine/RectTransform.h"
 #include "scripts/engine/ICall.h"
 #include "scripts/engine/RenderingAssets.h"
+#include "scripts/engine/Transform.h"
 #include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/EngineTextGenerator.h"
 #include "scripts/ui/EngineMaskTree.h"
+#include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/MaskComponents.h"
@@ -232,6 +235,62 @@ void Image_set_fillAmount(ImageObject* self, float value, const ZarvikMethod*)
         image->set_fillAmount(value);
 }
 
+// The threshold is read by the hit test at each raycast: a plain store.
+float Image_get_alphaHitThreshold(ImageObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_AlphaHitThreshold;
+}
+
+void Image_set_alphaHitThreshold(ImageObject* self, float value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_AlphaHitThreshold = value;
+}
+
+namespace
+{
+// Whether the image lets a pointer at the screen point through: the point
+// projected into its rect and tested against its sprite's alpha. A point
+// whose ray misses the rect's plane lies over no pixel of it.
+bool ImageAcceptsPoint(ImageObject* component, Vector2 point, Camera* camera)
+{
+    if (!Alive(component) || component->m_AlphaHitThreshold >= 1.0f)
+        return true;
+    auto* image = dynamic_cast<Image*>(GraphicOf(component));
+    RectTransform* rect = RectTransformOf(Component_get_transform(component, nullptr));
+    if (image == nullptr || rect == nullptr)
+        return true;
+    Vector2 local{0, 0};
+    if (!RectTransformUtility_ScreenPointToLocalPointInRectangle(nullptr, rect, point, camera, &local, nullptr))
+        return false;
+    return image->IsRaycastLocationValid(local);
+}
+
+// The images on the object and on each parent up to the root, which
+// refuse a point over their sprites' transparent pixels (an alpha
+// threshold below 1). Read at each raycast, like the canvas groups.
+RaycastFilter ImagesAboveFilter(Component* component)
+{
+    RaycastFilter filter;
+    filter.isRaycastLocationValid = [component](Vector2 point, const EventCamera* eventCamera)
+    {
+        if (!Alive(component))
+            return true;
+        Camera* camera = EngineCameraOf(eventCamera);
+        for (Transform* at = Component_get_transform(component, nullptr); Alive(at);
+             at = Transform_get_parent(at, nullptr))
+        {
+            ZarvikArray* images = GameObject_GetComponentsT<ImageObject>(Component_get_gameObject(at, nullptr));
+            const int32_t count = images != nullptr ? zarvik_array_length32(images) : 0;
+            for (int32_t i = 0; i < count; ++i)
+                if (!ImageAcceptsPoint(zarvik::ArrayAt<ImageObject*>(images, i), point, camera))
+                    return false;
+        }
+        return true;
+    };
+    return filter;
+}
+}
+
 Graphic* GraphicOf(GraphicObject* component)
 {
     if (component == nullptr || !Alive(component))
@@ -266,8 +325,9 @@ Graphic* GraphicOf(GraphicObject* component)
             maskable->PlaceInMaskTree(*node);
             host.raycastFilters.push_back({MaskRaycastFilter(*maskable)});
         }
-    // The engine's canvas groups above, which may refuse it too.
-    host.raycastFilters.push_back({CanvasGroupsAboveFilter(component)});
+    // The engine's canvas groups above, which may refuse it too, and the
+    // images (this one among them) that refuse transparent pixels.
+    host.raycastFilters.push_back({CanvasGroupsAboveFilter(component), ImagesAboveFilter(component)});
     // Filled at once, not only when enabled: a control enabled before its
     // graphic (a toggle above its check mark) fades it through its renderer.
     Fill(component, *peer);

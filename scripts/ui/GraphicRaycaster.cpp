@@ -178,7 +178,7 @@ void GraphicRaycaster::CollectGraphics(const CanvasView& canvas, const EventCame
             continue;
         if (!RectangleContainsScreenPoint(*graphic->host.gameObject, graphic->host.rect, pointerPosition, eventCamera))
             continue;
-        if (graphic->Raycast(pointerPosition))
+        if (graphic->Raycast(pointerPosition, eventCamera))
             sorted.push_back(graphic);
     }
     std::sort(sorted.begin(), sorted.end(), [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });

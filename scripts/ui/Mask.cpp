@@ -29,11 +29,11 @@ void Mask::set_drawMaskGraphic(bool value)
         g->SetMaterialDirty();
 }
 
-bool Mask::IsRaycastLocationValid(Vector2 screenPoint) const
+bool Mask::IsRaycastLocationValid(Vector2 screenPoint, const EventCamera* eventCamera) const
 {
     if (!IsActive())
         return true;
-    return containsScreenPoint ? containsScreenPoint(screenPoint) : true;
+    return containsScreenPoint ? containsScreenPoint(screenPoint, eventCamera) : true;
 }
 
 Object* Mask::GetModifiedMaterial(Object* baseMaterial)

@@ -24,8 +24,8 @@ public:
 
     // Whether a pointer at the point may reach what is below: inside the
     // mask's rect (the test is the host's), always while inactive.
-    bool IsRaycastLocationValid(Vector2 screenPoint) const;
-    std::function<bool(Vector2 screenPoint)> containsScreenPoint;
+    bool IsRaycastLocationValid(Vector2 screenPoint, const EventCamera* eventCamera = nullptr) const;
+    std::function<bool(Vector2 screenPoint, const EventCamera* eventCamera)> containsScreenPoint;
     // The mask's game object, named as the context of the errors it logs
     // (the host's; none without one).
     std::function<Object*()> gameObjectForLog;

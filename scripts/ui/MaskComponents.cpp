@@ -10,28 +10,27 @@
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/EngineMaskTree.h"
 #include "scripts/ui/EngineRectNodes.h"
+#include "scripts/ui/EngineScene.h"
+#include "scripts/ui/EventCamera.h"
 #include "scripts/ui/GraphicComponents.h"
 
 namespace KovexEngine::UI
 {
 namespace
 {
-// The engine's rect test of a screen point, through the camera of the
-// canvas above (none for an overlay canvas).
-std::function<bool(Vector2)> RectContainsScreenPoint(Behaviour* component)
+// The engine's rect test of a screen point, seen through the raycaster's
+// event camera (none: the screen).
+std::function<bool(Vector2, const EventCamera*)> RectContainsScreenPoint(Behaviour* component)
 {
-    return [component](Vector2 point)
+    return [component](Vector2 point, const EventCamera* eventCamera)
     {
         if (!Alive(component))
             return true;
         RectTransform* rect = RectTransformOf(Component_get_transform(component, nullptr));
         if (rect == nullptr)
             return true;
-        Canvas* canvas = Component_GetComponentInParentT<Canvas>(component);
-        Camera* camera = Alive(canvas) && Canvas_get_renderMode(canvas, nullptr) != 0
-                             ? Canvas_get_worldCamera(canvas, nullptr)
-                             : nullptr;
-        return RectTransformUtility_RectangleContainsScreenPoint(nullptr, rect, point, camera, nullptr);
+        return RectTransformUtility_RectangleContainsScreenPoint(nullptr, rect, point, EngineCameraOf(eventCamera),
+                                                                 nullptr);
     };
 }
 
@@ -175,7 +174,7 @@ void SetDrawMaskGraphic(MaskObject* component, bool value)
 RaycastFilter MaskRaycastFilter(const UIComponent& graphic)
 {
     RaycastFilter filter;
-    filter.isRaycastLocationValid = [&graphic](Vector2 point)
+    filter.isRaycastLocationValid = [&graphic](Vector2 point, const EventCamera* eventCamera)
     {
         PooledList<Mask*> masks;
         PooledList<RectClipMask*> clips;
@@ -183,11 +182,11 @@ RaycastFilter MaskRaycastFilter(const UIComponent& graphic)
         {
             at->GetComponents(*masks);
             for (Mask* mask : *masks)
-                if (!mask->IsRaycastLocationValid(point))
+                if (!mask->IsRaycastLocationValid(point, eventCamera))
                     return false;
             at->GetComponents(*clips);
             for (RectClipMask* clip : *clips)
-                if (!clip->IsRaycastLocationValid(point))
+                if (!clip->IsRaycastLocationValid(point, eventCamera))
                     return false;
         }
         return true;

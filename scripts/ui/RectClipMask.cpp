@@ -86,11 +86,11 @@ Rect RectClipMask::CanvasSpaceRect()
     return m_RectConverter.GetCanvasRect(*node(), MaskHierarchy::FindCanvas(node()));
 }
 
-bool RectClipMask::IsRaycastLocationValid(Vector2 screenPoint) const
+bool RectClipMask::IsRaycastLocationValid(Vector2 screenPoint, const EventCamera* eventCamera) const
 {
     if (!IsActive())
         return true;
-    return containsScreenPoint ? containsScreenPoint(screenPoint) : true;
+    return containsScreenPoint ? containsScreenPoint(screenPoint, eventCamera) : true;
 }
 
 void RectClipMask::UpdateClipping()

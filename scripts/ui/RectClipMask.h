@@ -43,8 +43,8 @@ public:
     ~RectClipMask() override;
 
     Rect CanvasSpaceRect();
-    bool IsRaycastLocationValid(Vector2 screenPoint) const;
-    std::function<bool(Vector2 screenPoint)> containsScreenPoint;
+    bool IsRaycastLocationValid(Vector2 screenPoint, const EventCamera* eventCamera = nullptr) const;
+    std::function<bool(Vector2 screenPoint, const EventCamera* eventCamera)> containsScreenPoint;
 
     void UpdateClipping() override;
     void AddClipTarget(IClipTarget* target);

@@ -292,7 +292,7 @@ TEST_F(GraphicTest, RaycastFiltersAndTheIgnoreParentGroupsRule)
         RaycastFilter f;
         f.isCanvasGroup = group;
         f.ignoreParentGroups = ignoreParents;
-        f.isRaycastLocationValid = [&asked, name, answer](Vector2)
+        f.isRaycastLocationValid = [&asked, name, answer](Vector2, const EventCamera*)
         {
             asked.push_back(name);
             return answer;

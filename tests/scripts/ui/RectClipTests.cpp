@@ -243,7 +243,8 @@ TEST_F(RectClipTest, RaycastsOutsideTheMaskDoNotReachBelow)
     RectNode maskNode("mask", &canvas);
     RectClipMask mask;
     maskNode.AddComponent(mask);
-    mask.containsScreenPoint = [](Vector2 p) { return p.x >= 0 && p.x < 100 && p.y >= 0 && p.y < 100; };
+    mask.containsScreenPoint = [](Vector2 p, const EventCamera*)
+    { return p.x >= 0 && p.x < 100 && p.y >= 0 && p.y < 100; };
     EXPECT_TRUE(mask.IsRaycastLocationValid({50, 50}));
     EXPECT_FALSE(mask.IsRaycastLocationValid({150, 50}));
     mask.enabled = false;

@@ -225,7 +225,7 @@ TEST_F(ScriptCanvasTest, TheCanvasGroupsAboveAnEngineObjectAreReadAtEachRaycast)
         outer->SetBlocksRaycasts(c.outerBlocks);
         inner->SetBlocksRaycasts(c.innerBlocks);
         inner->SetIgnoreParentGroups(c.innerIgnoresParents);
-        EXPECT_EQ(filter.isRaycastLocationValid({0, 0}), c.hit)
+        EXPECT_EQ(filter.isRaycastLocationValid({0, 0}, nullptr), c.hit)
             << "outer " << c.outerBlocks << ", inner " << c.innerBlocks << ", ignores " << c.innerIgnoresParents;
     }
 
@@ -233,9 +233,9 @@ TEST_F(ScriptCanvasTest, TheCanvasGroupsAboveAnEngineObjectAreReadAtEachRaycast)
     // hierarchy is walked as it is at the raycast.
     outer->SetBlocksRaycasts(false);
     inner->SetIgnoreParentGroups(false);
-    EXPECT_FALSE(filter.isRaycastLocationValid({0, 0}));
+    EXPECT_FALSE(filter.isRaycastLocationValid({0, 0}, nullptr));
     transformOf(leaf)->SetParent(&TransformOf(*canvas), kLocalPositionStays);
-    EXPECT_TRUE(filter.isRaycastLocationValid({0, 0}));
+    EXPECT_TRUE(filter.isRaycastLocationValid({0, 0}, nullptr));
 }
 
 // What masks, clipping and colour fades set on a graphic's renderer goes

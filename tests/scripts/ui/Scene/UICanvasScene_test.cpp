@@ -11,6 +11,8 @@
 
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -223,6 +225,54 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
         LoadedImage(name)->m_Material = nullptr;
     DestroySingleObject(nativeMaterial);
     DestroySingleObject(shader);
+}
+
+// An image with an alpha hit threshold refuses a pointer over its sprite's
+// transparent pixels: a 4 by 1 sprite, clear on its left half, opaque on
+// its right half, stretched over the 40 by 20 picture. The engine's image is among
+// the filters its own raycast walk asks.
+TEST_F(UICanvasSceneTest, AnImagesAlphaThresholdRefusesPointsOverTransparentPixels)
+{
+    ImageObject* image = LoadedImage();
+    ASSERT_NE(image, nullptr);
+    Graphic* graphic = GraphicOf(image);
+    ASSERT_NE(graphic, nullptr);
+    auto* texture = dynamic_cast<::Texture2D*>(
+        ::Object::Produce(::Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(texture->InitTexture(4, 1, kTexFormatRGBA32, 0));
+    const ColorRGBAf clear(1, 1, 1, 0), opaque(1, 1, 1, 1);
+    const ColorRGBAf texels[4] = {clear, clear, opaque, opaque};
+    texture->SetPixels(0, 0, 4, 1, 4, texels, 0, 0);
+    texture->Apply(false, false);
+    auto* sprite =
+        dynamic_cast<::Sprite*>(::Object::Produce(::Sprite::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Rectf whole(0, 0, 4, 1);
+    sprite->SetRect(whole);
+    sprite->GetRenderData().texture = PPtr<::Texture2D>(texture);
+    sprite->GetRenderData().textureRect = whole;
+    image->m_Sprite = reinterpret_cast<Object*>(GetOrCreateScriptingWrapper(sprite));
+
+    // Screen points a quarter and three quarters across (an overlay
+    // canvas's world space is the screen's).
+    ::UI::RectTransform* rect = RectOf(*Named("Picture"));
+    const Vector3f left = rect->TransformPoint(Vector3f(-10, 0, 0));
+    const Vector3f right = rect->TransformPoint(Vector3f(10, 0, 0));
+    struct Case
+    {
+        float threshold;
+        bool leftHits, rightHits;
+    };
+    for (const Case& c : {Case{1.0f, true, true}, Case{0.5f, false, true}, Case{0.0f, true, true}})
+    {
+        Image_set_alphaHitThreshold(image, c.threshold, nullptr);
+        EXPECT_EQ(Image_get_alphaHitThreshold(image, nullptr), c.threshold);
+        EXPECT_EQ(graphic->Raycast({left.x, left.y}, nullptr), c.leftHits) << "threshold " << c.threshold;
+        EXPECT_EQ(graphic->Raycast({right.x, right.y}, nullptr), c.rightHits) << "threshold " << c.threshold;
+    }
+    Image_set_alphaHitThreshold(image, 1.0f, nullptr);
+    image->m_Sprite = nullptr;
+    DestroySingleObject(sprite);
+    DestroySingleObject(texture);
 }
 }
 }

@@ -4,9 +4,15 @@
 // loop that does the same per update: gather over the form factors, light
 // every point (its emission, and its albedo times the direct, bounced and
 // environment light) and encode the gathered light of every output texel.
-// Before timing, both take one update from the same start and must send the
-// same light from every point (the run checks it). The printed ratio is the
-// plain loop's time over ours (above 1: ours is faster).
+// Each side's timed updates run from the same start; after the run, what the
+// last timed run of each side left (the light every point sent, and every
+// byte of the encoded output texels) is compared with the other side's after
+// as many updates from the same start, and a difference fails the run. The
+// plain loop encodes as the kit does (the same rounding), so the bytes match
+// exactly. The printed ratio is the plain loop's time over ours (above 1:
+// ours is faster): 0.79-1.17x over four runs pinned to one core of a shared,
+// loaded machine (median of the five repetitions of each run; about 5-7 us
+// an update on both sides).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,13 +154,15 @@ struct Plain
 
 void EncodePlain(const float c[3], uint8_t* out)
 {
-    // RGBM over 5 in linear space, as the kit encodes it.
+    // RGBM over 5 in linear space, as the kit encodes it: alpha the ceiling
+    // of the multiplier x 255 (at least 1), each channel rounded half away
+    // from zero, the scale worked in the same order.
     const float largest = std::max(std::max(std::max(c[0], c[1]), c[2]), 0.0f);
-    const float multiplier = std::min(1.0f, largest / 5.0f);
+    const float multiplier = std::min(largest / 5.0f, 1.0f);
     const int alpha = std::clamp(int(std::ceil(multiplier * 255.0f)), 1, 255);
-    const float scale = 5.0f * float(alpha) / 255.0f;
+    const float scale = 5.0f * (float(alpha) / 255.0f);
     for (int k = 0; k < 3; ++k)
-        out[k] = uint8_t(std::lround(std::min(1.0f, std::max(0.0f, c[k]) / scale) * 255.0f));
+        out[k] = uint8_t(std::lround(std::min(std::max(0.0f, c[k]) / scale, 1.0f) * 255.0f));
     out[3] = uint8_t(alpha);
 }
 
@@ -180,6 +188,12 @@ void UpdatePlain(const Scene& scene, Plain& state)
         gathered[i * 3] = r, gathered[i * 3 + 1] = g, gathered[i * 3 + 2] = b;
         state.coverage[i] = w;
     }
+    // The texels no point lies in take the environment's light (none here).
+    const float none[3] = {0, 0, 0};
+    uint8_t environment[4];
+    EncodePlain(none, environment);
+    for (size_t t = 0; t < state.output.size(); t += 4)
+        std::memcpy(&state.output[t], environment, 4);
     const float bounce = UpdateManagerWorkerProperties().bounceScale;
     for (size_t i = 0; i < points; ++i)
     {
@@ -194,26 +208,78 @@ void UpdatePlain(const Scene& scene, Plain& state)
     benchmark::DoNotOptimize(state.output.data());
 }
 
-bool g_Same = false;
-float g_LargestDifference = 0.0f;
+// What a side's updates left: the light every point sent and the output
+// texels, after this many updates from the same start.
+struct Outcome
+{
+    int64_t updates = 0;
+    std::vector<float> sent;
+    std::vector<uint8_t> texels;
+};
 
-void CheckSameWork(const Scene& scene)
+Outcome OutcomeOf(Kit& kit, int64_t updates)
+{
+    Outcome outcome;
+    outcome.updates = updates;
+    if (kit.system == nullptr)
+        return outcome;
+    outcome.sent = kit.system->GetSentLight();
+    IGpuTexture* texture = kit.system->GetOutputTexture(0, kOutputFormatRGBM);
+    IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
+    const auto* pixels = updater != nullptr ? static_cast<const uint8_t*>(updater->GetTextureData()) : nullptr;
+    for (int y = 0; pixels != nullptr && y < kHeight; ++y)
+    {
+        const uint8_t* row = pixels + size_t(y) * size_t(updater->GetRowPitch());
+        outcome.texels.insert(outcome.texels.end(), row, row + kWidth * 4);
+    }
+    return outcome;
+}
+
+Outcome OutcomeOf(const Plain& plain, int64_t updates)
+{
+    return {updates, plain.sent, plain.output};
+}
+
+template <class Side>
+Outcome Replay(const Scene& scene, int64_t updates);
+template <>
+Outcome Replay<Kit>(const Scene& scene, int64_t updates)
 {
     Kit kit(scene);
-    Plain plain(scene.points.size());
-    // Two updates: the second gathers what the first sent.
-    for (int update = 0; update < 2; ++update)
-    {
+    for (int64_t u = 0; u < updates; ++u)
         kit.Update();
+    return OutcomeOf(kit, updates);
+}
+template <>
+Outcome Replay<Plain>(const Scene& scene, int64_t updates)
+{
+    Plain plain(scene.points.size());
+    for (int64_t u = 0; u < updates; ++u)
         UpdatePlain(scene, plain);
-    }
-    if (kit.system == nullptr)
-        return;
-    const std::vector<float>& ours = kit.system->GetSentLight();
-    g_Same = ours.size() == plain.sent.size();
-    for (size_t i = 0; g_Same && i < ours.size(); ++i)
-        g_LargestDifference = std::max(g_LargestDifference, std::fabs(ours[i] - plain.sent[i]));
-    g_Same = g_Same && g_LargestDifference < 1e-5f;
+    return OutcomeOf(plain, updates);
+}
+
+// The last timed run of each side.
+Outcome g_TimedKit, g_TimedPlain;
+
+// A side's timed outcome against the other side's after as many updates:
+// the same light sent from every point and the same bytes in every texel.
+bool SameOutcome(const char* side, const Outcome& timed, const Outcome& other)
+{
+    float largest = 0.0f;
+    bool same = timed.updates > 0 && timed.sent.size() == other.sent.size() && !timed.texels.empty() &&
+                timed.texels.size() == other.texels.size();
+    for (size_t i = 0; same && i < timed.sent.size(); ++i)
+        largest = std::max(largest, std::fabs(timed.sent[i] - other.sent[i]));
+    size_t differing = 0;
+    for (size_t i = 0; same && i < timed.texels.size(); ++i)
+        differing += timed.texels[i] != other.texels[i];
+    same = same && largest < 1e-5f && differing == 0;
+    std::printf("check %s: after its %lld timed updates, largest difference in the light sent %g, %zu of %zu texel "
+                "bytes differ: %s\n",
+                side, static_cast<long long>(timed.updates), double(largest), differing, timed.texels.size(),
+                same ? "same" : "NOT THE SAME");
+    return same;
 }
 
 void GIUpdate_Kit(benchmark::State& state)
@@ -222,6 +288,7 @@ void GIUpdate_Kit(benchmark::State& state)
     Kit kit(scene);
     for (auto _ : state)
         kit.Update();
+    g_TimedKit = OutcomeOf(kit, int64_t(state.iterations()));
 }
 
 void GIUpdate_Plain(benchmark::State& state)
@@ -230,6 +297,7 @@ void GIUpdate_Plain(benchmark::State& state)
     Plain plain(scene.points.size());
     for (auto _ : state)
         UpdatePlain(scene, plain);
+    g_TimedPlain = OutcomeOf(plain, int64_t(state.iterations()));
 }
 } // namespace
 
@@ -238,13 +306,17 @@ BENCHMARK(GIUpdate_Plain)->Name("GIUpdate/plainloop")->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv)
 {
-    const Scene scene = MakeScene();
-    CheckSameWork(scene);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("same work: %s (%zu points, %zu form factors; largest difference in the light sent %g)\n",
-                g_Same ? "yes" : "NO", scene.points.size(), scene.sources.size(), double(g_LargestDifference));
+    const Scene scene = MakeScene();
+    std::printf("%zu points, %zu form factors\n", scene.points.size(), scene.sources.size());
+    // A run filtered to one side still checks what it timed against the other.
+    const bool oursSame =
+        g_TimedKit.updates == 0 || SameOutcome("ours", g_TimedKit, Replay<Plain>(scene, g_TimedKit.updates));
+    const bool peerSame =
+        g_TimedPlain.updates == 0 || SameOutcome("plainloop", g_TimedPlain, Replay<Kit>(scene, g_TimedPlain.updates));
+    const bool same = oursSame && peerSame && (g_TimedKit.updates > 0 || g_TimedPlain.updates > 0);
     benchmark::Shutdown();
-    return g_Same ? 0 : 1;
+    return same && !reporter.Failed() ? 0 : 1;
 }

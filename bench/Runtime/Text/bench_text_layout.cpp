@@ -1,32 +1,35 @@
 // A 2,000-character paragraph laid out into glyph quads by the text mesh
 // generator over a dynamic font whose glyphs are already in its atlas,
-// beside the loop a user would write over FreeType with the same glyphs kept
-// once (each loaded and rendered with the font's flags before timing): look
-// the glyph up, add the kerning with the previous one, write its quad,
-// advance. Both sides use the same face, size and kerning pairs; before
-// timing, every quad, the pen's end and the number of quads are compared
-// and a difference fails the run.
+// beside the loop a user would write over FreeType with the glyphs and the
+// kerning kept once (each glyph loaded and rendered with the font's flags,
+// its place in the atlas noted, and each pair's kerning looked up, before
+// timing): look the glyph up, add the pair's kerning, write its four
+// vertices (corners, atlas places, colour) and six indices, advance; a space
+// writes the degenerate quad ours writes. Both sides use the same face, size
+// and kerning pairs. After timing, what each timed loop laid out last is
+// compared: the pen's end, the number of quads, every corner, atlas place
+// and colour of every vertex, and every index; a difference fails the run.
 //
-// Where the time goes, on one core (2,000 characters, 1,719 glyphs): ours
-// takes about 92 us, 1.18 million instructions; the peer about 98 us, 0.89
-// million, 0.73 million of them in FreeType's kerning lookup of each pair,
-// whose IPC is lower than ours. Of ours, the atlas check that every
-// character is cached (size and style normalised, index, frame mark) is
-// 0.22 million; the layout 0.96 million, of which about half is the glyph's
-// lookup, its five snapped edges and the kerning map, and a quarter the
-// four vertices and six indices written per character. The ratio is near
-// 1.05: what bounds it further is that per-character work, which the peer
-// does not do (it writes positions only, keeps no advances, pens or line
-// records, and checks no atlas).
+// Where it stands (Release, pinned to one core of a shared, loaded machine,
+// five runs): ours 72-122 us, the peer 17-24 us; 0.17-0.28x the peer's
+// throughput, median 0.19x. Ours's profile (perf, ours alone):
+// TextMeshGenerator::Quad 26 %, InsertGlyph 24 %, Generate 11 %,
+// Font::MarkUsedInTexture 8 %, Font::CacheFontForText 5 %,
+// ProcessFormatTags 5 %, EndLine 4 %, Font::FindCharacter 4 %, InsertSpace
+// 3 %: per character the atlas check, the glyph's lookup and snapped edges,
+// the kerning map, the per-character advance and pen records and the
+// vertex writes, where the peer reads two small tables and writes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -67,17 +70,22 @@ void RegisterClassesForBench()
     RegisterTextClasses();
 }
 
-// What a user keeps of a glyph once it is rendered into their atlas.
+// What a user keeps of a glyph once it is rendered into their atlas: its
+// metrics and the corners of its place in the atlas.
 struct KeptGlyph
 {
     FT_UInt index = 0;
     float left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    Vector2f uvs[4];
 };
 
 struct Setup
 {
     std::vector<uint16_t> text;
     std::array<KeptGlyph, 128> glyphs{};
+    // The peer's kerning of each pair of characters, snapped to pixels,
+    // looked up once: [previous][character].
+    std::array<std::array<float, 128>, 128> kerning{};
     Font* font = nullptr;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -117,6 +125,7 @@ Setup& Shared()
             static_cast<Texture*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         // The pairs the paragraph kerns, as the font's stored kerning: each
         // glyph with the glyph before it, spaces skipped, as the layout pairs.
+        // The peer keeps the same pairs, snapped as the layout snaps them.
         uint16_t previous = 0;
         for (const uint16_t character : s->text)
         {
@@ -124,7 +133,10 @@ Setup& Shared()
             const FT_UInt a = FT_Get_Char_Index(s->face, previous), b = FT_Get_Char_Index(s->face, character);
             if (character != ' ' && previous != 0 && FT_Get_Kerning(s->face, a, b, FT_KERNING_DEFAULT, &delta) == 0 &&
                 delta.x != 0)
+            {
                 s->font->m_KerningValues[{previous, character}] = float(delta.x) / 64.0f;
+                s->kerning[previous & 127][character & 127] = std::floor(float(delta.x) / 64.0f + 0.5f);
+            }
             previous = character == ' ' ? previous : character;
         }
         // The peer's glyphs, rendered once with the flags the font renders with.
@@ -146,17 +158,35 @@ Setup& Shared()
         }
         s->font->AwakeAfterLoad(0);
         s->font->CacheFontForText(s->text.data(), int(s->text.size()), 0, 0, {}, 1.0f);
+        // The glyphs went into the font's atlas: the peer keeps their places
+        // there as a user keeps where each glyph went in theirs.
+        for (const uint16_t character : s->text)
+        {
+            const CharacterInfo* info = s->font->FindCharacter(character, kSize, 0);
+            if (character == ' ' || info == nullptr)
+                continue;
+            const Rectf& uv = info->uv;
+            Vector2f* corners = s->glyphs[character & 127].uvs;
+            corners[0] = {uv.x, uv.y + uv.height};
+            corners[1] = {uv.x + uv.width, uv.y + uv.height};
+            corners[2] = {uv.x + uv.width, uv.y};
+            corners[3] = {uv.x, uv.y};
+            if (info->flipped)
+                std::swap(corners[0], corners[2]);
+        }
         return s;
     }();
     return *setup;
 }
 
-// What each side laid out: the pen where it ended and every glyph's quad.
+// What each side laid out: the pen where it ended, every character's quad
+// (a degenerate one for a space) and the triangles of the visible ones.
 struct Layout
 {
     float endX = 0;
     int quads = 0;
     std::vector<UIVertex> vertices;
+    std::vector<uint16_t> indices;
 };
 
 // Ours: prepare (every glyph already cached) and lay out into quads.
@@ -170,107 +200,139 @@ void LayOutOurs(Setup& s, Layout& out)
     generator.Generate();
     out.endX = generator.GetPositions().back().x;
     out.quads = int(generator.GetIndices(0).size() / 6);
+    // Moved, not copied: the generator would free the list as it goes anyway.
+    out.indices = std::move(generator.GetIndices(0));
 }
 
-// The peer: the loop over FreeType a user would write, glyphs kept once.
+// The baseline of the first line below the layout's top, where the
+// generator puts it: the face's ascender at the size, in whole pixels.
+float Baseline(const Setup& s)
+{
+    return std::floor(float(s.face->size->metrics.ascender) / 64.0f + 0.5f);
+}
+
+// The peer: the loop over FreeType a user would write, glyphs and kerning
+// kept once, writing the same vertices (corners, atlas places, colour) and
+// triangles as ours.
 void LayOutFreeType(Setup& s, Layout& out)
 {
+    const ColorRGBA32 white(0xFFFFFFFFu);
+    const float baseline = Baseline(s);
     float pen = 0;
-    FT_UInt previous = 0;
-    out.quads = 0;
+    uint16_t previous = 0;
+    uint16_t* triangles = out.indices.data();
     for (size_t i = 0; i < s.text.size(); ++i)
     {
-        const KeptGlyph& glyph = s.glyphs[s.text[i] & 127];
-        if (s.text[i] == ' ')
+        const uint16_t character = s.text[i];
+        const KeptGlyph& glyph = s.glyphs[character & 127];
+        UIVertex* v = &out.vertices[4 * i];
+        if (character == ' ')
         {
+            const Vector3f corners[4] = {{pen, baseline, 0},
+                                         {pen + glyph.advance, baseline, 0},
+                                         {pen + glyph.advance, baseline, 0},
+                                         {pen, baseline, 0}};
+            for (int k = 0; k < 4; ++k)
+            {
+                v[k].position = corners[k];
+                v[k].color = white;
+                v[k].uv0 = Vector2f(0, 0);
+            }
             pen += glyph.advance;
             continue;
         }
-        if (previous != 0)
-        {
-            FT_Vector delta;
-            if (FT_Get_Kerning(s.face, previous, glyph.index, FT_KERNING_DEFAULT, &delta) == 0)
-                pen += std::floor(float(delta.x) / 64.0f + 0.5f);
-        }
-        previous = glyph.index;
+        pen += s.kerning[previous & 127][character & 127];
+        previous = character;
         const float width = glyph.width != 0 ? glyph.width : glyph.advance;
         const float rows = glyph.width != 0 ? glyph.rows : 0;
-        UIVertex* v = &out.vertices[4 * i];
-        const float left = pen + glyph.left, top = -glyph.top;
+        const float left = pen + glyph.left, top = baseline - glyph.top;
         const float right = left + width, bottom = top + rows;
-        v[0].position = Vector3f(left, top, 0);
-        v[1].position = Vector3f(right, top, 0);
-        v[2].position = Vector3f(right, bottom, 0);
-        v[3].position = Vector3f(left, bottom, 0);
-        ++out.quads;
+        const Vector3f corners[4] = {{left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}};
+        for (int k = 0; k < 4; ++k)
+        {
+            v[k].position = corners[k];
+            v[k].color = white;
+            v[k].uv0 = glyph.uvs[k];
+        }
+        const uint16_t base = uint16_t(4 * i);
+        triangles[0] = uint16_t(base + 1);
+        triangles[1] = uint16_t(base + 2);
+        triangles[2] = base;
+        triangles[3] = uint16_t(base + 2);
+        triangles[4] = uint16_t(base + 3);
+        triangles[5] = base;
+        triangles += 6;
         pen += glyph.advance;
     }
+    out.quads = int(triangles - out.indices.data()) / 6;
     out.endX = pen;
 }
 
-// The same pen end, the same number of quads and every glyph's quad in the
-// same place (ours sits on a baseline the peer has no notion of: the same
-// vertical offset for all).
+// The same pen end, the same number of quads, and every character's four
+// vertices (corners, atlas places, colours) and every index the same.
 bool SameLayout(const Setup& s, const Layout& ours, const Layout& peer)
 {
-    bool same = ours.endX == peer.endX && ours.quads == peer.quads && ours.quads > 0;
-    float offsetY = 0;
-    bool first = true;
-    int differing = 0;
-    for (size_t i = 0; i < s.text.size(); ++i)
+    int corners = 0, uvs = 0, colours = 0, indices = 0;
+    for (size_t i = 0; i < s.text.size() * 4; ++i)
     {
-        if (s.text[i] == ' ')
-            continue;
-        for (int k = 0; k < 4; ++k)
-        {
-            const Vector3f& a = ours.vertices[4 * i + k].position;
-            const Vector3f& b = peer.vertices[4 * i + k].position;
-            if (first)
-                offsetY = a.y - b.y;
-            first = false;
-            differing += a.x != b.x || a.y - b.y != offsetY;
-        }
+        const UIVertex& a = ours.vertices[i];
+        const UIVertex& b = peer.vertices[i];
+        corners += !(a.position == b.position);
+        uvs += !(a.uv0 == b.uv0);
+        colours += a.color.GetUInt32() != b.color.GetUInt32();
     }
-    std::printf("check: pen ends at %.1f ours, %.1f peer; %d and %d quads; %d corners differ\n", ours.endX, peer.endX,
-                ours.quads, peer.quads, differing);
-    return same && differing == 0;
+    const size_t count = size_t(std::max(ours.quads, 0)) * 6;
+    const bool enough = ours.indices.size() >= count && peer.indices.size() >= count;
+    for (size_t i = 0; enough && i < count; ++i)
+        indices += ours.indices[i] != peer.indices[i];
+    std::printf("check: pen ends at %.1f ours, %.1f peer; %d and %d quads; of %zu vertices %d corners, %d uvs, %d "
+                "colours differ; %d of %zu indices differ\n",
+                ours.endX, peer.endX, ours.quads, peer.quads, s.text.size() * 4, corners, uvs, colours, indices, count);
+    return ours.endX == peer.endX && ours.quads == peer.quads && ours.quads > 0 && enough && corners == 0 && uvs == 0 &&
+           colours == 0 && indices == 0;
 }
 
-bool SameWork()
+Layout EmptyLayout(const Setup& s)
 {
-    static const bool same = []
-    {
-        Setup& s = Shared();
-        Layout ours, peer;
-        ours.vertices.resize(s.text.size() * 4 + 4);
-        peer.vertices.resize(s.text.size() * 4 + 4);
-        LayOutOurs(s, ours);
-        LayOutFreeType(s, peer);
-        return SameLayout(s, ours, peer);
-    }();
-    return same;
+    Layout layout;
+    layout.vertices.resize(s.text.size() * 4 + 4);
+    layout.indices.resize(s.text.size() * 6);
+    return layout;
 }
 
-template <void (*LayOut)(Setup&, Layout&)>
+// What each side's timed loop laid out last.
+Layout g_TimedOurs, g_TimedPeer;
+
+template <void (*LayOut)(Setup&, Layout&), Layout* Timed>
 void Paragraph(benchmark::State& state)
 {
     Setup& s = Shared();
-    if (!SameWork())
-    {
-        state.SkipWithError("the two layouts differ");
-        return;
-    }
-    Layout layout;
-    layout.vertices.resize(s.text.size() * 4 + 4);
+    Layout layout = EmptyLayout(s);
     for (auto _ : state)
     {
         LayOut(s, layout);
         benchmark::DoNotOptimize(layout.vertices.data());
+        benchmark::DoNotOptimize(layout.indices.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(s.text.size()));
+    *Timed = std::move(layout);
 }
 } // namespace
 
-BENCHMARK(Paragraph<LayOutOurs>)->Name("Paragraph2000/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Paragraph<LayOutFreeType>)->Name("Paragraph2000/freetype")->Unit(benchmark::kMicrosecond);
-BENCH_MAIN_WITH_RATIOS()
+BENCHMARK(Paragraph<LayOutOurs, &g_TimedOurs>)->Name("Paragraph2000/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Paragraph<LayOutFreeType, &g_TimedPeer>)->Name("Paragraph2000/freetype")->Unit(benchmark::kMicrosecond);
+
+// After timing, what the two timed loops laid out last must be the same.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // A run filtered to one side has nothing to compare it with.
+    const bool bothRan = !g_TimedOurs.vertices.empty() && !g_TimedPeer.vertices.empty();
+    if (!bothRan)
+        std::printf("check: not compared, only one side ran\n");
+    const bool same = !bothRan || SameLayout(Shared(), g_TimedOurs, g_TimedPeer);
+    return same && !reporter.Failed() ? 0 : 1;
+}

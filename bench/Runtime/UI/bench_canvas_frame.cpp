@@ -19,7 +19,10 @@
 //
 // Where it stands: about 0.92x the peer's throughput inline and on workers
 // (medians of five runs on two pinned cores; 0.84x when such a frame built
-// the whole canvas again), short of the peer. Ours's vertex writing takes
+// the whole canvas again), short of the peer; with the timed frames checked,
+// three runs on two pinned cores of a shared, loaded machine gave 0.77-0.85x
+// inline and 0.66-1.03x on workers (the unchanged case 0.93-0.99x inline,
+// 0.84-0.96x on workers). Ours's vertex writing takes
 // about a third of the peer's loop (about 0.06 ms of its 0.17 ms a frame);
 // what bounds ours is the work the peer has no part in, the element
 // model's: 2,000 SetMesh calls (each releasing one counted mesh reference,
@@ -34,11 +37,16 @@
 // rebuilds nothing and draws the canvas's buffers as they are; the peer,
 // "prebuilt", draws buffers built by hand once.
 //
-// Both sides draw one frame first: the read-backs must be the same pixels,
-// with quads in them; the canvas's vertex and index buffers must hold the
-// same bytes as the peer's; both must have drawn 8,000 vertices and 4,000
-// triangles; or there is no ratio. Every case is timed with the job
-// system's workers and with the jobs run inline.
+// The two mesh sets hold the same quads in different colours. Before
+// timing, both sides draw each set (ours building the canvas, then
+// rewriting it in place): the read-backs must be the same pixels, with
+// quads in them; the canvas's vertex and index buffers must hold the same
+// bytes as the peer's; both must have drawn 8,000 vertices and 4,000
+// triangles; or there is no ratio. After each timed loop, the pixels and
+// buffer bytes of its last frame must be those checked for the set it drew,
+// and every timed frame must have drawn all the quads, or the run fails.
+// Every case is timed with the job system's workers and with the jobs run
+// inline.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -122,9 +130,14 @@ Rectf RectOf(int i)
 {
     return Rectf(float(3 + 5 * (i % kColumns)) - 128, float(28 + 5 * (i / kColumns)) - 128, 4, 4);
 }
-ColorRGBA32 ColourOf(int i)
+// The colour of quad i in mesh set 0 or 1: the two sets differ in every
+// quad's colour, so a frame that left any element's vertices of the other
+// set shows it.
+ColorRGBA32 ColourOf(int i, int set)
 {
-    return ColorRGBA32(uint8_t(40 + (i * 37) % 216), uint8_t(40 + (i * 11) % 216), uint8_t(40 + (i * 5) % 216), 255);
+    const int shift = set * 97;
+    return ColorRGBA32(uint8_t(40 + (i * 37 + shift) % 216), uint8_t(40 + (i * 11 + shift) % 216),
+                       uint8_t(40 + (i * 5 + shift) % 216), 255);
 }
 
 class BenchScene
@@ -215,8 +228,14 @@ public:
     };
     Work WorkOf(bool ours, bool changed = true)
     {
-        device_->GetFrameStats().ResetFrameStats();
+        ResetStats();
         ours ? OursFrame(changed) : PeerFrame(changed, current_);
+        return Stats();
+    }
+    // What the frames since the last reset drew.
+    void ResetStats() { device_->GetFrameStats().ResetFrameStats(); }
+    Work Stats()
+    {
         const auto& counters = device_->GetFrameStats().counters;
         Work work;
         work.drawCalls = counters.drawCalls.calls;
@@ -229,8 +248,11 @@ public:
     std::vector<uint8_t> Pixels() { return scene_.ReadTargets(); }
 
     int Batches() const { return canvas_->GetBatchData().usedBatches; }
-    // The set of meshes the canvas's elements were last given.
+    // The set of meshes the canvas's elements were last given, and the set
+    // the peer's rewritten buffer was last written from (the prebuilt
+    // buffer holds set 0's quads).
     int CurrentSet() const { return current_; }
+    int PeerSet(bool rewritten) const { return rewritten ? peerCurrent_ : 0; }
 
     // The vertex and index bytes of the canvas's buffers, and of the peer's
     // (rewritten or prebuilt) buffers, as far as the quads reach.
@@ -271,8 +293,8 @@ private:
                 rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
                 rect->SetAnchoredPosition(Vector2f(0, 0));
             }
-            for (std::vector<Mesh*>& meshes : meshes_)
-                meshes.push_back(MakeQuadMesh(RectOf(i), ColourOf(i)));
+            for (int set = 0; set < 2; ++set)
+                meshes_[set].push_back(MakeQuadMesh(RectOf(i), ColourOf(i, set)));
             auto* renderer =
                 static_cast<UI::CanvasRenderer*>(go->QueryComponentExactClassID(UI::CanvasRenderer::kClassID));
             renderer->SetMesh(meshes_[current_].back());
@@ -370,7 +392,7 @@ private:
             const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int c = 0; c < 4; ++c)
                 vertices[size_t(4 * i + c)] =
-                    QuadVertex(Vector3f(corners[c][0], corners[c][1], 0), ColourOf(i), uvs[c][0], uvs[c][1]);
+                    QuadVertex(Vector3f(corners[c][0], corners[c][1], 0), ColourOf(i, 0), uvs[c][0], uvs[c][1]);
             const uint16_t base = uint16_t(4 * i);
             const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
             for (int k = 0; k < 6; ++k)
@@ -433,6 +455,15 @@ BenchScene* g_Scene = nullptr;
 
 bool g_SameWork = false;
 
+// What a frame of each mesh set must leave, checked before timing on both
+// sides: the pixels read back and the vertex and index bytes drawn.
+struct Expected
+{
+    std::vector<uint8_t> pixels;
+    BenchScene::Bytes bytes;
+};
+Expected g_Expected[2];
+
 // With workers the batch builds run on the job system's workers, as the
 // player starts it; inline (no job queue) every job runs at once on the
 // main thread, which on a crowded machine can be the quicker.
@@ -453,9 +484,24 @@ void Frames(benchmark::State& state, bool ours, bool workers, bool changed)
     }
     UseWorkers(workers);
     BenchScene& scene = *g_Scene;
+    scene.ResetStats();
     for (auto _ : state)
         ours ? scene.OursFrame(changed) : scene.PeerFrame(changed);
     state.SetItemsProcessed(state.iterations() * kQuads);
+    // What the timed frames drew: every frame all the quads, the last one
+    // the pixels and buffer bytes of the set it drew.
+    const BenchScene::Work work = scene.Stats();
+    const auto frames = uint64_t(state.iterations());
+    const int set = ours ? scene.CurrentSet() : scene.PeerSet(changed);
+    const bool sameBytes = (ours ? scene.CanvasBytes() : scene.PeerBytes(changed)) == g_Expected[set].bytes;
+    const bool samePixels = scene.Pixels() == g_Expected[set].pixels;
+    if (!samePixels || !sameBytes || work.vertices != frames * 4 * kQuads || work.triangles != frames * 2 * kQuads)
+    {
+        std::printf("check: the timed frames of %s drew %s pixels and %s bytes, %llu vertices in %llu frames\n",
+                    ours ? "ours" : "the peer", samePixels ? "the same" : "other", sameBytes ? "the same" : "other",
+                    (unsigned long long)work.vertices, (unsigned long long)frames);
+        state.SkipWithError("the timed frames did not draw what the checked frames drew");
+    }
 }
 
 // Each case with its peer, with and without the workers.
@@ -489,37 +535,46 @@ int main(int argc, char** argv)
     BenchScene& scene = *opened;
     UseWorkers(true);
     // Ours first: the peer draws with the projection the canvas worked out,
-    // and the same meshes as the canvas's elements.
-    scene.OursFrame();
-    const std::vector<uint8_t> ours = scene.Pixels();
-    const BenchScene::Bytes oursBytes = scene.CanvasBytes();
-    scene.PeerFrame(true, scene.CurrentSet());
-    const std::vector<uint8_t> rewritten = scene.Pixels();
-    const BenchScene::Bytes rewrittenBytes = scene.PeerBytes(true);
+    // and the same meshes as the canvas's elements. The first frame builds
+    // the canvas (set 1); the second rewrites it in place (set 0).
+    bool same = true;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        scene.OursFrame();
+        const int set = scene.CurrentSet();
+        g_Expected[set] = {scene.Pixels(), scene.CanvasBytes()};
+        scene.PeerFrame(true, set);
+        const std::vector<uint8_t> rewritten = scene.Pixels();
+        const bool sameBytes =
+            !g_Expected[set].bytes.vertices.empty() && scene.PeerBytes(true) == g_Expected[set].bytes;
+        std::printf("check: the canvas's %zu vertex and %zu index bytes of set %d %s the rewritten buffer's\n",
+                    g_Expected[set].bytes.vertices.size(), g_Expected[set].bytes.indices.size(), set,
+                    sameBytes ? "are" : "are NOT");
+        same = SamePixelsLit(g_Expected[set].pixels, rewritten, "by the canvas", "the rewritten buffer's") &&
+               sameBytes && same;
+    }
     scene.PeerFrame(false);
     const std::vector<uint8_t> prebuilt = scene.Pixels();
-    const BenchScene::Bytes prebuiltBytes = scene.PeerBytes(false);
+    const bool prebuiltBytes = scene.PeerBytes(false) == g_Expected[0].bytes;
     const BenchScene::Work oursWork = scene.WorkOf(true);
     const BenchScene::Work peerWork = scene.WorkOf(false);
     // The same meshes again: the canvas draws what it built.
     const BenchScene::Work unchangedWork = scene.WorkOf(true, false);
     const std::vector<uint8_t> unchanged = scene.Pixels();
-    const BenchScene::Bytes unchangedBytes = scene.CanvasBytes();
+    const bool unchangedBytes = scene.CanvasBytes() == g_Expected[scene.CurrentSet()].bytes;
     std::printf("ours: %d draws, %llu vertices, %llu triangles (%d batches); rewritten: %d draws, %llu vertices, %llu "
                 "triangles\n",
                 oursWork.drawCalls, (unsigned long long)oursWork.vertices, (unsigned long long)oursWork.triangles,
                 scene.Batches(), peerWork.drawCalls, (unsigned long long)peerWork.vertices,
                 (unsigned long long)peerWork.triangles);
-    const bool sameBytes = !oursBytes.vertices.empty() && oursBytes == rewrittenBytes && oursBytes == prebuiltBytes &&
-                           unchangedBytes == oursBytes;
-    std::printf("check: the canvas's %zu vertex and %zu index bytes %s the peers'\n", oursBytes.vertices.size(),
-                oursBytes.indices.size(), sameBytes ? "are" : "are NOT");
-    g_SameWork = SamePixelsLit(ours, rewritten, "by the canvas", "the rewritten buffer's") &&
-                 SamePixelsLit(ours, prebuilt, "by the canvas", "the prebuilt buffer's") &&
-                 SamePixelsLit(unchanged, prebuilt, "by the unchanged canvas", "the prebuilt buffer's") && sameBytes &&
-                 oursWork.vertices == 4u * kQuads && oursWork.triangles == 2u * kQuads &&
-                 peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles &&
-                 unchangedWork.vertices == oursWork.vertices && unchangedWork.triangles == oursWork.triangles;
+    std::printf("check: the prebuilt buffer's bytes %s set 0's; the unchanged canvas's %s its set's\n",
+                prebuiltBytes ? "are" : "are NOT", unchangedBytes ? "are" : "are NOT");
+    g_SameWork =
+        same && SamePixelsLit(g_Expected[0].pixels, prebuilt, "by the canvas", "the prebuilt buffer's") &&
+        SamePixelsLit(unchanged, g_Expected[scene.CurrentSet()].pixels, "by the unchanged canvas", "its set's first") &&
+        prebuiltBytes && unchangedBytes && oursWork.vertices == 4u * kQuads && oursWork.triangles == 2u * kQuads &&
+        peerWork.vertices == oursWork.vertices && peerWork.triangles == oursWork.triangles &&
+        unchangedWork.vertices == oursWork.vertices && unchangedWork.triangles == oursWork.triangles;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

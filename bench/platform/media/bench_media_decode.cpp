@@ -6,6 +6,15 @@
 // into its null output converting to BGRA too (`ffmpeg -benchmark ...
 // -pix_fmt bgra -f null -`, its own "rtime": no process start). The reader
 // joins its worker when it goes, so the runs can be interleaved.
+//
+// Every frame of every timed iteration of the reader and of the plain loop
+// is fingerprinted (all bytes of eight rows spread over it, inside the
+// timed span on both sides) and the iteration's list must equal the one
+// both gave before timing, which must be the same frames, or the run fails.
+// The command line's frames go to its null output: of those only the count
+// is compared. Four runs on four pinned cores of a shared, loaded machine
+// gave the reader 0.50-1.58x the plain loop's throughput and 1.26-1.99x the
+// command line's: the load decides more than either side.
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/media/AVAssetReader.h"
@@ -20,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,12 +72,83 @@ void checkFrames(benchmark::State& state, std::int64_t frames)
         state.SkipWithError("not every frame was decoded");
 }
 
+// A frame's fingerprint: every byte of eight rows spread over its height
+// (one in each eighth), with the frame's size. Cheap beside the decode (a
+// frame at the peer's speed takes about 0.3 ms; these rows about 40 KB of
+// its 3.7 MB) and the same cost on both sides, it still tells a skipped,
+// repeated, reordered, cut short or differently converted frame.
+std::uint64_t fingerprint(const std::uint8_t* bgra, std::size_t stride, int width, int height)
+{
+    std::uint64_t hash = std::uint64_t(width) << 32 | std::uint32_t(height);
+    for (int band = 0; band < 8; ++band)
+    {
+        const std::uint8_t* row = bgra + std::size_t(band * height / 8 + height / 16) * stride;
+        const std::size_t words = std::size_t(width) * 4 / 8;
+        std::uint64_t sum = 0, weighted = 0;
+        for (std::size_t i = 0; i < words; ++i)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, row + 8 * i, 8);
+            sum += word;
+            weighted += sum;
+        }
+        hash = (hash ^ sum) * 0x100000001b3ull ^ weighted;
+    }
+    return hash;
+}
+
+using Fingerprints = std::vector<std::uint64_t>;
+
+// The clip's frames as both sides decode them once before timing: the
+// reader's and the plain loop's must be the same, and every timed
+// iteration of either side must give them again.
+const Fingerprints& expectedFrames()
+{
+    static const Fingerprints expected = []
+    {
+        Fingerprints plain, reader;
+        decodeToBGRAWithFFmpeg(clip(), 0,
+                               [&](const std::uint8_t* bgra, int stride, int width, int height)
+                               { plain.push_back(fingerprint(bgra, std::size_t(stride), width, height)); });
+        auto asset = AVURLAsset::URLAssetWithURLOptions(NSURL::fileURLWithPath(clip()));
+        auto decoder = AVAssetReader::assetReaderWithAssetError(asset, nullptr);
+        auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(
+            asset->tracksWithMediaType(AVMediaTypeVideo).at(0), Value());
+        decoder->addOutput(output);
+        decoder->startReading();
+        while (CMSampleBufferRef sample = output->copyNextSampleBuffer())
+        {
+            const CVPixelBufferRef& pixels = sample->imageBuffer;
+            reader.push_back(
+                fingerprint(pixels->data(), pixels->bytesPerRow(), int(pixels->width()), int(pixels->height())));
+        }
+        const bool same = !plain.empty() && plain == reader && plain.size() == std::size_t(kClipFrames);
+        std::printf("check: %zu frames decoded by the reader, %zu by the plain loop: %s\n", reader.size(), plain.size(),
+                    same ? "the same pixels" : "NOT THE SAME");
+        return same ? plain : Fingerprints();
+    }();
+    return expected;
+}
+
+// After a timed iteration: its frames must be the expected ones.
+void checkPixels(benchmark::State& state, const Fingerprints& decoded)
+{
+    if (expectedFrames().empty())
+        state.SkipWithError("the reader and the plain loop do not decode the same pixels");
+    else if (decoded != expectedFrames())
+        state.SkipWithError("a timed decode gave other pixels than the checked one");
+}
+
 void ours(benchmark::State& state)
 {
     auto url = NSURL::fileURLWithPath(clip());
     std::int64_t frames = 0;
+    Fingerprints decoded;
+    decoded.reserve(std::size_t(kClipFrames));
+    expectedFrames(); // decoded once before timing
     for (auto _ : state)
     {
+        decoded.clear();
         const auto start = std::chrono::steady_clock::now();
         auto asset = AVURLAsset::URLAssetWithURLOptions(url);
         auto reader = AVAssetReader::assetReaderWithAssetError(asset, nullptr);
@@ -78,10 +159,13 @@ void ours(benchmark::State& state)
         reader->startReading();
         while (CMSampleBufferRef sample = output->copyNextSampleBuffer())
         {
-            benchmark::DoNotOptimize(sample->imageBuffer->data());
+            const CVPixelBufferRef& pixels = sample->imageBuffer;
+            decoded.push_back(
+                fingerprint(pixels->data(), pixels->bytesPerRow(), int(pixels->width()), int(pixels->height())));
             ++frames;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        checkPixels(state, decoded);
     }
     checkFrames(state, frames);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
@@ -90,16 +174,21 @@ void ours(benchmark::State& state)
 void ffmpeg(benchmark::State& state)
 {
     std::int64_t frames = 0;
+    Fingerprints decoded;
+    decoded.reserve(std::size_t(kClipFrames));
+    expectedFrames(); // decoded once before timing
     for (auto _ : state)
     {
+        decoded.clear();
         const auto start = std::chrono::steady_clock::now();
         decodeToBGRAWithFFmpeg(clip(), 0, // as the ffmpeg tools: one thread per core and one more
-                               [&](const std::uint8_t* bgra, int, int, int)
+                               [&](const std::uint8_t* bgra, int stride, int width, int height)
                                {
-                                   benchmark::DoNotOptimize(bgra);
+                                   decoded.push_back(fingerprint(bgra, std::size_t(stride), width, height));
                                    ++frames;
                                });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        checkPixels(state, decoded);
     }
     checkFrames(state, frames);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

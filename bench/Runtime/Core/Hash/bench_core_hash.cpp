@@ -1,6 +1,9 @@
 // Throughput of the engine's hashes over buffers the size of archive blocks;
-// CRC-32 is measured beside zlib's crc32 over the same bytes, and both must
-// give the same checksum.
+// CRC-32 is measured beside zlib's crc32 over the same bytes: every checksum
+// either timed loop computes must equal the other side's of the same bytes,
+// or the run fails. Ours, pinned to one core of a shared, loaded machine
+// (four runs): 14-15x zlib's throughput over 64 bytes, 2.1-3.7x over 4 KiB,
+// 2.0-2.4x over 128 KiB.
 #include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Hash/CRC32.h"
@@ -23,34 +26,32 @@ std::vector<uint8_t> MakeBuffer(size_t size)
     return bytes;
 }
 
-// Both sides end on the same checksum of the same bytes, or the run fails.
-bool SameCRC32(benchmark::State& state, const std::vector<uint8_t>& data)
+uint32_t OurCRC32(const std::vector<uint8_t>& data)
 {
-    const uint32_t ours = CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()));
-    const uint32_t zlib = uint32_t(crc32(0L, data.data(), uInt(data.size())));
-    if (ours != zlib)
-        state.SkipWithError("our CRC-32 differs from zlib's");
-    return ours == zlib;
+    return CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()));
+}
+uint32_t ZlibCRC32(const std::vector<uint8_t>& data)
+{
+    return uint32_t(crc32(0L, data.data(), uInt(data.size())));
 }
 
-void CRC32Ours(benchmark::State& state)
+// The timed loop of one side, each checksum kept; every one must equal the
+// other side's checksum of the same bytes, or the run fails.
+template <uint32_t (*Side)(const std::vector<uint8_t>&), uint32_t (*Other)(const std::vector<uint8_t>&)>
+void CRC32Loop(benchmark::State& state)
 {
     const std::vector<uint8_t> data = MakeBuffer(size_t(state.range(0)));
-    if (!SameCRC32(state, data))
-        return;
+    const uint32_t expected = Other(data);
+    uint32_t differing = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size())));
+    {
+        const uint32_t checksum = Side(data);
+        benchmark::DoNotOptimize(checksum);
+        differing |= checksum ^ expected;
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
-}
-
-void CRC32Zlib(benchmark::State& state)
-{
-    const std::vector<uint8_t> data = MakeBuffer(size_t(state.range(0)));
-    if (!SameCRC32(state, data))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0L, data.data(), uInt(data.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    if (differing != 0)
+        state.SkipWithError("the timed checksums differ from the other side's");
 }
 
 void SpookyHash128(benchmark::State& state)
@@ -75,8 +76,8 @@ void Murmur(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(CRC32Ours)->Name("CRC32/ours")->Arg(64)->Arg(4096)->Arg(128 << 10);
-BENCHMARK(CRC32Zlib)->Name("CRC32/zlib")->Arg(64)->Arg(4096)->Arg(128 << 10);
+BENCHMARK(CRC32Loop<OurCRC32, ZlibCRC32>)->Name("CRC32/ours")->Arg(64)->Arg(4096)->Arg(128 << 10);
+BENCHMARK(CRC32Loop<ZlibCRC32, OurCRC32>)->Name("CRC32/zlib")->Arg(64)->Arg(4096)->Arg(128 << 10);
 BENCHMARK(SpookyHash128)->Name("SpookyHash128")->Arg(32)->Arg(4096);
 BENCHMARK(Murmur)->Name("MurmurHash2")->Arg(16)->Arg(4096);
 

@@ -29,18 +29,12 @@ int CountThatFits(float room, float padding, float spacing, float cell)
 
 void GridLayoutGroup::set_cellSize(Vector2 value)
 {
-    if (ValueEquals(m_CellSize, value))
-        return;
-    m_CellSize = value;
-    MarkDirty();
+    SetPropertyAndMarkDirty(m_CellSize, value);
 }
 
 void GridLayoutGroup::set_spacing(Vector2 value)
 {
-    if (ValueEquals(m_Spacing, value))
-        return;
-    m_Spacing = value;
-    MarkDirty();
+    SetPropertyAndMarkDirty(m_Spacing, value);
 }
 
 void GridLayoutGroup::CalculateHorizontalInput()

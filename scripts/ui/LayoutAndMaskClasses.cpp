@@ -131,5 +131,6 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
     RegisterCanvasScalerMethods();
     DeclareMaskClass(image);
     DeclareRectClipMaskClass(image);
+    RegisterLayoutRootRebuilder(image);
 }
 }

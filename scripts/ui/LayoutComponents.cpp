@@ -220,6 +220,28 @@ void WriteLayoutScene()
     g_WritingLayout = false;
 }
 
+const ZarvikMethod* g_OnDrivenPropertiesReapplied = nullptr;
+
+void LayoutRootRebuilder_OnDrivenPropertiesReapplied(ZarvikObject*, RectTransform* driven, const ZarvikMethod*)
+{
+    RequestEngineLayoutRebuild(driven);
+}
+
+// The engine asks the layout to reapply what it drives on a rect it loaded
+// or deactivated: a rect gone from a group (a plain one too, which tells
+// nothing else) has the group's layout rebuilt without it.
+void ListenForReappliedDrivenProperties()
+{
+    if (g_OnDrivenPropertiesReapplied == nullptr)
+        return;
+    static const uint32_t handle =
+        zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(zarvik::NewDelegate(
+                                ReapplyDrivenProperties::zarvik_class, nullptr, g_OnDrivenPropertiesReapplied)),
+                            false);
+    RectTransform_add_reapplyDrivenProperties(
+        nullptr, reinterpret_cast<ReapplyDrivenProperties*>(zarvik_gchandle_get_target(handle)), nullptr);
+}
+
 void UseEngineLayout()
 {
     if (g_LayoutBound)
@@ -228,6 +250,7 @@ void UseEngineLayout()
     CanvasUpdateRegistry& registry = CanvasUpdateRegistry::instance();
     registry.layoutStagesBegin = &ReadLayoutScene;
     registry.layoutStagesEnd = &WriteLayoutScene;
+    ListenForReappliedDrivenProperties();
 }
 
 template <class Stored>
@@ -675,4 +698,11 @@ void RequestEngineLayoutRebuild(Component* component)
 #include "scripts/ui/ContentSizeFitter.bindings.inc"
 #include "scripts/ui/LayoutElement.bindings.inc"
 #include "scripts/ui/LayoutGroup.bindings.inc"
+#include "scripts/ui/LayoutRootRebuilder.bindings.inc"
+
+void RegisterLayoutRootRebuilder(ZarvikImage* image)
+{
+    ZarvikClass* rebuilder = DeclareLayoutRootRebuilderClass(image);
+    g_OnDrivenPropertiesReapplied = zarvik_class_get_method_from_name(rebuilder, "OnDrivenPropertiesReapplied", 1);
+}
 }

@@ -40,4 +40,8 @@ CanvasScaler* CanvasScalerOf(CanvasScalerObject* component);
 // content): the layout its rect takes part in is rebuilt in the next
 // canvas update. Nothing while no layout component is bound.
 void RequestEngineLayoutRebuild(Component* component);
+
+// The managed face of the layout rebuilder, whose handler the layout
+// subscribes to the engine's reapplyDrivenProperties event.
+void RegisterLayoutRootRebuilder(ZarvikImage* image);
 }

@@ -7,6 +7,7 @@
 
 #include "scripts/engine/Math/Vector2.h"
 #include "scripts/ui/LayoutInterfaces.h"
+#include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectNode.h"
 
 namespace KovexEngine::UI
@@ -71,12 +72,22 @@ protected:
     float StartOffsetFor(int axis, float requiredWithoutPadding) const;
     void PlaceChildOnAxis(RectNode* child, int axis, float position, float size);
     float OwnSize(int axis) const;
+    // Stores a changed value and asks for layout; numbers compare as their
+    // value types do (NaN equals NaN, -0 equals 0), the padding by value.
     template <class T>
     void SetPropertyAndMarkDirty(T& field, T value)
     {
-        if (field == value)
-            return;
-        field = value;
+        if constexpr (requires { ValueEquals(field, value); })
+        {
+            if (!SetValue(field, value))
+                return;
+        }
+        else
+        {
+            if (field == value)
+                return;
+            field = value;
+        }
         MarkDirty();
     }
     void MarkDirty();

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/Fitters.h"
+#include "scripts/ui/GridLayoutGroup.h"
 #include "scripts/ui/LayoutElement.h"
 #include "scripts/ui/LayoutGroup.h"
 #include "scripts/ui/LayoutQueries.h"
@@ -246,6 +248,28 @@ TEST_F(LayoutRebuildTest, PropertyChangesRequestARebuildOnlyWhenTheValueChanges)
     EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before);
     // Disabling the element still asks, so the row can close the gap.
     element.SetEnabled(false);
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
+    CanvasUpdateRegistry::instance().PerformUpdate();
+}
+
+// The groups compare as the value types do: a NaN spacing stored again, or
+// -0 onto 0, is no change (the stored fields are set again before every
+// layout pass, so a NaN that counted as new would ask for layout each time).
+TEST_F(LayoutRebuildTest, GroupPropertiesCompareFloatsAsValues)
+{
+    RectNode row("row"), grid("grid");
+    HorizontalLayoutGroup linear;
+    row.AddComponent(linear);
+    GridLayoutGroup cells;
+    grid.AddComponent(cells);
+    linear.set_spacing(std::nanf(""));
+    cells.set_spacing({std::nanf(""), 0});
+    CanvasUpdateRegistry::instance().PerformUpdate();
+    const int before = LayoutRootRebuilder::CountInUse();
+    linear.set_spacing(std::nanf(""));
+    cells.set_spacing({std::nanf(""), -0.0f});
+    EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before) << "NaN onto NaN and -0 onto 0 ask for nothing";
+    linear.set_spacing(2);
     EXPECT_EQ(LayoutRootRebuilder::CountInUse(), before + 1);
     CanvasUpdateRegistry::instance().PerformUpdate();
 }

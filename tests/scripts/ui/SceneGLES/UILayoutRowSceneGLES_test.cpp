@@ -12,6 +12,8 @@
 // the row is 106 wide and the magenta one starts at 80 (column 200).
 // Its element then excluding the magenta one, the row fits the other two
 // and leaves the magenta where it was.
+// A plain rect added last takes one spacing (86 wide); its object
+// deactivated, the row is 83 wide again.
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
 
 namespace KovexEngine::UI
@@ -80,6 +82,22 @@ TEST_F(UILayoutRowSceneGLESTest, TheFitterGivesTheRowItsPreferredWidthAndTheRowP
     drawn = DrawFrame();
     EXPECT_EQ(RunsInRow(drawn, kPaddingRow, kPanelColour), (Runs{{10, 5}, {105, 5}, {120, 83}}));
     EXPECT_EQ(RunsInRow(drawn, kChildrenRow, kMagenta), (Runs{{200, 20}}));
+
+    // A plain rect (no layout component, so it sizes 0 and tells nothing
+    // when it goes) added as the last child takes one spacing: 83 + 3. Its
+    // object deactivated, the engine asks the layout to reapply what it
+    // drives on it, and the row fits its two images again.
+    GameObject* plain = GameObject_New(zarvik_string_new("Plain"));
+    RectTransform* plainRect = GameObject_AddComponentT<RectTransform>(plain);
+    ASSERT_NE(plainRect, nullptr);
+    Transform_SetParent(plainRect, row, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(row, nullptr).x, 86) << "the plain child takes one spacing";
+    GameObject_SetActive(plain, false, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(row, nullptr).x, 83) << "the row laid out without it";
+    Object_Destroy(nullptr, plain, 0, nullptr);
+    Frame();
 }
 }
 }

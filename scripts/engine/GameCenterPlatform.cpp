@@ -58,13 +58,8 @@ void ResizeProfileArray(ZarvikArray*& array, int32_t size)
 {
     if (array != nullptr && static_cast<int32_t>(array->max_length) == size)
         return;
+    // Empty slots: the records that follow fill them.
     array = zarvik_array_new_specific(zarvik_array_class_get(SocialUserProfile::zarvik_class, 1), size);
-    for (int32_t i = 0; i < size; ++i)
-    {
-        auto* profile = reinterpret_cast<SocialUserProfile*>(zarvik_object_new(SocialUserProfile::zarvik_class));
-        SocialUserProfile_ctor(profile, nullptr);
-        zarvik::ArrayStore(array, i, profile);
-    }
 }
 
 void SafeSetUserImage(ZarvikArray* array, ZarvikObject* texture, int32_t index)

@@ -3,6 +3,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Animation.h"
 #include "scripts/engine/AssetBundle.h"
+#include "scripts/engine/AvatarBones.h"
 #include "scripts/engine/Audio.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
@@ -87,6 +88,7 @@ ZarvikImage* Register()
     RegisterPhysics(image);
     RegisterAudio(image);
     RegisterAnimation(image);
+    RegisterAvatarBones(image);
     RegisterMouseEvents(image);
     RegisterServices(image);
     RegisterInput(image);

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -129,6 +130,10 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
 {
     RenderManager& manager = GetRenderManager();
     Renderer::ProcessPendingSceneUpdates(false);
+    // The UI as the frame has it before its cameras: camera canvases placed,
+    // canvases rebuilt.
+    CallPlayerLoopHook(kUIBatchSyncHook);
+    CallPlayerLoopHook(kUIWillRenderCanvasesHook);
     GetGlobalCallbacks().beforeStandaloneRender.Invoke(camera);
     const bool saveState = (flags & kRenderFlagNoDeviceStateSave) == 0;
     SavedCameraRenderState saved;

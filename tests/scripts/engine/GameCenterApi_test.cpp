@@ -261,6 +261,28 @@ TEST_F(GameCenterApiTest, FriendRecordsFillTheLocalUser)
     EXPECT_EQ(GameCenterPlatform_Statics().s_FriendProfiles, friends);
 }
 
+// A new friend or user list is n empty slots, as the description cache is:
+// the records that follow fill them, and a slot no record reached stays
+// null (no placeholder profile, no picture made for it).
+TEST_F(GameCenterApiTest, NewProfileListsAreEmptySlots)
+{
+    Answer("ClearFriends", {Int(2)});
+    Answer("ClearUsers", {Int(3)});
+    GameCenterPlatformStatics& statics = GameCenterPlatform_Statics();
+    for (ZarvikArray* list : {statics.s_FriendProfiles, statics.s_UserProfiles})
+    {
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->header.klass->element_class, SocialUserProfile::zarvik_class);
+        for (uintptr_t i = 0; i < list->max_length; ++i)
+            EXPECT_EQ(zarvik::ArrayAt<SocialUserProfile*>(list, int64_t(i)), nullptr) << "slot " << i;
+    }
+    EXPECT_EQ(statics.s_FriendProfiles->max_length, 2u);
+    EXPECT_EQ(statics.s_UserProfiles->max_length, 3u);
+    // A picture for a slot no record reached finds no profile.
+    EXPECT_EQ(ManagedExceptionRaisedBy([] { GameCenterPlatform_SetUserImage(nullptr, nullptr, 0, nullptr); }),
+              "NullReferenceException: ");
+}
+
 TEST_F(GameCenterApiTest, DescriptionCacheKeepsItsArrayAndRefusesBadIndexes)
 {
     SignIn();

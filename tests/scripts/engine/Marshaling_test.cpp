@@ -12,6 +12,7 @@
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/StringText.h"
+#include "scripts/engine/AvatarBones.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Camera.h"
 #include "scripts/engine/EngineClasses.h"
@@ -206,6 +207,120 @@ TEST_F(MarshalingTest, HostListingRoundTripsWithItsAddressList)
     EXPECT_EQ(native.gameType, nullptr);
     EXPECT_EQ(native.guid, nullptr);
     EXPECT_EQ(native.port, 25001);
+}
+
+// The avatar's bone records as scripts see them: their fields in order with
+// their types.
+TEST_F(MarshalingTest, BoneRecordsAreValueTypesWithTheirFieldsInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> fields;
+    };
+    const Case cases[] = {
+        {"SkeletonBone",
+         {{"name", "String"},
+          {"position", "Vector3"},
+          {"rotation", "Quaternion"},
+          {"scale", "Vector3"},
+          {"transformModified", "Int32"}}},
+        {"HumanBone", {{"m_BoneName", "String"}, {"m_HumanName", "String"}, {"limit", "HumanLimit"}}},
+        {"HumanLimit",
+         {{"m_Min", "Vector3"},
+          {"m_Max", "Vector3"},
+          {"m_Center", "Vector3"},
+          {"m_AxisLength", "Single"},
+          {"m_UseDefaultValues", "Int32"}}},
+    };
+    const ZarvikImage* image = zarvik_class_get_image(Object::zarvik_class);
+    for (const Case& c : cases)
+    {
+        ZarvikClass* klass = zarvik_class_from_name(image, "KovexEngine", c.name);
+        ASSERT_NE(klass, nullptr) << c.name;
+        EXPECT_TRUE(klass->value_type) << c.name;
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const ZarvikField* field : klass->fields)
+            fields.emplace_back(field->name, field->type->klass->name);
+        EXPECT_EQ(fields, c.fields) << c.name;
+    }
+    EXPECT_EQ(zarvik_marshal_native_size(zarvik_class_from_name(image, "KovexEngine", "HumanLimit")), 44);
+}
+
+// Their native forms, laid out by hand: the strings as UTF-8 C strings.
+struct NativeSkeletonBone
+{
+    const char* name;
+    float position[3];
+    float rotation[4];
+    float scale[3];
+    int32_t transformModified;
+};
+static_assert(sizeof(NativeSkeletonBone) == 56);
+struct NativeHumanBone
+{
+    const char* boneName;
+    const char* humanName;
+    float min[3], max[3], center[3];
+    float axisLength;
+    int32_t useDefaultValues;
+};
+static_assert(sizeof(NativeHumanBone) == 64);
+
+TEST_F(MarshalingTest, SkeletonBoneNameCrossesAsUtf8AndIsFreedAfter)
+{
+    SkeletonBone bone{zarvik_string_new("Hüfte"), {1, 2, 3}, {0, 0, 0.5f, 0.75f}, {1, 1, 2}, 1};
+    ASSERT_EQ(zarvik_marshal_native_size(SkeletonBone::zarvik_class), int32_t(sizeof(NativeSkeletonBone)));
+    EXPECT_FALSE(zarvik_marshal_is_blittable(SkeletonBone::zarvik_class));
+    NativeSkeletonBone native{};
+    zarvik_marshal(SkeletonBone::zarvik_class, &bone, &native);
+    EXPECT_STREQ(native.name, "H\xC3\xBC"
+                              "fte");
+    EXPECT_EQ(native.position[2], 3.0f);
+    EXPECT_EQ(native.rotation[3], 0.75f);
+    EXPECT_EQ(native.scale[2], 2.0f);
+    EXPECT_EQ(native.transformModified, 1);
+
+    SkeletonBone back{};
+    zarvik_marshal_back(SkeletonBone::zarvik_class, &native, &back);
+    EXPECT_EQ(zarvik::Utf8Of(back.name), "H\xC3\xBC"
+                                         "fte");
+    EXPECT_NE(back.name, bone.name) << "a new managed string";
+    EXPECT_EQ(back.rotation.z, 0.5f);
+    EXPECT_EQ(back.scale.x, 1.0f);
+    EXPECT_EQ(back.transformModified, 1);
+
+    zarvik_marshal_cleanup(SkeletonBone::zarvik_class, &native);
+    EXPECT_EQ(native.name, nullptr) << "the copy is freed";
+    EXPECT_EQ(native.position[0], 1.0f);
+}
+
+TEST_F(MarshalingTest, HumanBoneNamesCrossAsUtf8WithTheLimitAfterThem)
+{
+    HumanBone bone{zarvik_string_new("rig:Pelvis"), zarvik_string_new("Hips"),
+                   HumanLimit{{-10, -20, -30}, {10, 20, 30}, {0, 1, 0}, 0.25f, 1}};
+    ASSERT_EQ(zarvik_marshal_native_size(HumanBone::zarvik_class), int32_t(sizeof(NativeHumanBone)));
+    NativeHumanBone native{};
+    zarvik_marshal(HumanBone::zarvik_class, &bone, &native);
+    EXPECT_STREQ(native.boneName, "rig:Pelvis");
+    EXPECT_STREQ(native.humanName, "Hips");
+    EXPECT_EQ(native.min[2], -30.0f);
+    EXPECT_EQ(native.max[1], 20.0f);
+    EXPECT_EQ(native.center[1], 1.0f);
+    EXPECT_EQ(native.axisLength, 0.25f);
+    EXPECT_EQ(native.useDefaultValues, 1);
+
+    HumanBone back{};
+    zarvik_marshal_back(HumanBone::zarvik_class, &native, &back);
+    EXPECT_EQ(zarvik::Utf8Of(back.m_BoneName), "rig:Pelvis");
+    EXPECT_EQ(zarvik::Utf8Of(back.m_HumanName), "Hips");
+    EXPECT_EQ(back.limit.m_Max.z, 30.0f);
+    EXPECT_EQ(back.limit.m_UseDefaultValues, 1);
+
+    zarvik_marshal_cleanup(HumanBone::zarvik_class, &native);
+    EXPECT_EQ(native.boneName, nullptr);
+    EXPECT_EQ(native.humanName, nullptr);
+    EXPECT_EQ(native.axisLength, 0.25f);
 }
 
 TEST_F(MarshalingTest, GuiEventCannotBeMarshaledForItsCurrentEventStatic)

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
 #include "Runtime/Camera/Effects/LightEffects.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -712,6 +714,28 @@ TEST_F(CameraEffectsTest, CubemapRendersRefuseWrongTargetsAndAnEmptyMaskStillRes
     EXPECT_EQ(camera->GetFov(), 50.0f);
     EXPECT_EQ(camera->GetTargetTexture(), target);
     EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+}
+
+// What a script-requested render ran first, in order.
+std::vector<std::string> g_BeforeRender;
+
+// A render a script asks for brings the UI up to date as the frame does:
+// camera canvases placed, canvases rebuilt, then the render callbacks.
+TEST_F(CameraEffectsTest, AScriptRequestedRenderPlacesAndRebuildsCanvasesBeforeItsCallbacks)
+{
+    Camera* camera = MakeFilterCamera();
+    PlayerLoopHook* hooks = GetPlayerLoopHooks();
+    const PlayerLoopHook placeBefore = hooks[kUIBatchSyncHook], rebuildBefore = hooks[kUIWillRenderCanvasesHook];
+    g_BeforeRender.clear();
+    SetPlayerLoopHook(kUIBatchSyncHook, [](int) { g_BeforeRender.push_back("place"); });
+    SetPlayerLoopHook(kUIWillRenderCanvasesHook, [](int) { g_BeforeRender.push_back("rebuild"); });
+    void (*callback)(Camera&) = [](Camera&) { g_BeforeRender.push_back("callback"); };
+    GetGlobalCallbacks().beforeStandaloneRender.Register(callback);
+    CameraStandaloneRender(*camera, 2, nullptr, nullptr);
+    GetGlobalCallbacks().beforeStandaloneRender.Unregister(callback);
+    SetPlayerLoopHook(kUIBatchSyncHook, placeBefore);
+    SetPlayerLoopHook(kUIWillRenderCanvasesHook, rebuildBefore);
+    EXPECT_EQ(g_BeforeRender, (std::vector<std::string>{"place", "rebuild", "callback"}));
 }
 
 TEST(CubemapFaceTest, EachFaceLooksDownItsAxis)

@@ -671,6 +671,9 @@ TEST_F(GUILogicTest, TheMasterEventIsMadeOnceAndTakesEachDisplaysIndex)
 
 TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
 {
+    // A pass first: the GUI state a mouse event's type is read through
+    // exists, with the pointer inside the screen, so it does not read Ignore.
+    Draw();
     EXPECT_TRUE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 32, 65))); // bit 5 ignored
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 1, 65))); // bit 0 not
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 0, 66)));

@@ -371,6 +371,28 @@ TEST_F(GUILogicTest, TheSkinsTableIgnoresCaseAndCustomStylesHideBuiltInOnes)
     EXPECT_TRUE(native->stretchHeight);
 }
 
+// The warning names the current event's kind as the EventKind enum shows
+// it: "Layout" during a layout pass, not its number.
+TEST_F(GUILogicTest, AMissingStylesWarningNamesTheCurrentEventsKind)
+{
+    GUISkin* skin = TestSkin();
+    Object_set_name(skin, zarvik_string_new("panel skin"), nullptr);
+    LogCapture log;
+    int layoutPasses = 0;
+    g_OnGUI = [&]
+    {
+        if (CurrentType() != kEventLayout)
+            return;
+        ++layoutPasses;
+        EXPECT_EQ(GUISkin_GetStyle(skin, zarvik_string_new("missing")), GUISkin_get_error());
+    };
+    Draw();
+    g_OnGUI = nullptr;
+    ASSERT_GT(layoutPasses, 0);
+    EXPECT_EQ(log.CountExactly("Unable to find style 'missing' in skin 'panel skin' Layout"), size_t(layoutPasses))
+        << ::testing::PrintToString(log.Messages());
+}
+
 TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
 {
     LogCapture log;

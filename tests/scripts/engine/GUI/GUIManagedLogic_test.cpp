@@ -736,6 +736,39 @@ TEST_F(GUILogicTest, AnEventsTextShowsItsKindByName)
     EXPECT_EQ(zarvik_enum_get_name(kinds, 9), nullptr) << "a native type the enum does not name";
 }
 
+// Scripts read an event's type as an EventKind, so it shows by name; the
+// control's ID stays an int.
+TEST_F(GUILogicTest, AnEventsTypeReadsAsItsKindInScripts)
+{
+    ZarvikClass* kinds = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "EventKind");
+    ZarvikClass* int32 = zarvik_class_from_name(zarvik_get_corlib(), "System", "Int32");
+    for (const char* name : {"get_type", "get_rawType", "GetTypeForControl"})
+    {
+        const ZarvikMethod* method = zarvik_class_get_method_from_name(Event::zarvik_class, name, -1);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_EQ(zarvik_type_get_class_or_element_class(zarvik_method_get_return_type(method)), kinds) << name;
+    }
+    const ZarvikMethod* forControl = zarvik_class_get_method_from_name(Event::zarvik_class, "GetTypeForControl", 1);
+    EXPECT_EQ(zarvik_type_get_class_or_element_class(zarvik_method_get_param(forControl, 0)), int32);
+
+    Draw();
+    Event* layout = MakeEvent(8, 0);
+    ZarvikException* error = nullptr;
+    ZarvikObject* type = zarvik_runtime_invoke(zarvik_class_get_method_from_name(Event::zarvik_class, "get_type", 0),
+                                               layout, nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->klass, kinds);
+    EXPECT_EQ(*static_cast<int32_t*>(zarvik_object_unbox(type)), 8);
+    EXPECT_EQ(zarvik::Utf8Of(zarvik_object_to_string(type)), "Layout");
+    int32_t id = 5;
+    void* args[] = {&id};
+    Event_Use(layout);
+    ZarvikObject* forThatControl = zarvik_runtime_invoke(forControl, layout, args, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(zarvik::Utf8Of(zarvik_object_to_string(forThatControl)), "Used");
+}
+
 float g_Now = 0;
 std::vector<Color> g_CursorColours;
 float TestNow()

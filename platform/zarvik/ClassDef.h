@@ -246,6 +246,19 @@ public:
         add_interface(klass_, interface_class, std::move(methods));
         return *this;
     }
+    // The last method's result, or its parameter at the index, is of the
+    // enum of that name in the class's image (registered before it), whose
+    // underlying integer the C++ code passes: a member typed by an enum
+    // over a plain int.
+    ClassDef& enum_result(const char* name_space, const char* name) {
+        last_method_->return_type = enum_in_place_of(klass_->image, name_space, name, last_method_->return_type);
+        return *this;
+    }
+    ClassDef& enum_param(size_t index, const char* name_space, const char* name) {
+        ZarvikType*& type = last_method_->params.at(index);
+        type = enum_in_place_of(klass_->image, name_space, name, type);
+        return *this;
+    }
     const ZarvikMethod* last_method() const { return last_method_; }
 
     ZarvikClass* done() {

@@ -5,7 +5,10 @@
 #include "platform/zarvik/Registry.h"
 
 #include "platform/zarvik/Heap.h"
+#include "platform/zarvik/Zarvik.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -186,6 +189,15 @@ ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const cha
     for (const EnumMember& member : members) klass->enum_members.push_back({member.name, member.value});
     finish_class(klass);
     return klass;
+}
+
+ZarvikType* enum_in_place_of(ZarvikImage* image, const char* name_space, const char* name, ZarvikType* integer) {
+    ZarvikClass* klass = zarvik_class_from_name(image, name_space, name);
+    if (!klass || !klass->is_enum || !integer || klass->element_class != integer->klass) {
+        std::fprintf(stderr, "zarvik: %s.%s is not an enum over the member's integer type\n", name_space, name);
+        std::abort();
+    }
+    return &klass->byval_arg;
 }
 
 int32_t register_string_literal(const char* utf8) {

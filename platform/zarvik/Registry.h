@@ -26,6 +26,10 @@ struct EnumMember {
 };
 ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying,
                            std::initializer_list<EnumMember> members = {});
+// The enum of that name in the image, as the type of a member whose code
+// passes the integer type given; a missing enum, or one over another
+// integer, is a fault of the registering code and ends the process.
+ZarvikType* enum_in_place_of(ZarvikImage* image, const char* name_space, const char* name, ZarvikType* integer);
 // A string literal of the image's metadata, by index (see
 // zarvik_string_literal_from_index).
 int32_t register_string_literal(const char* utf8);

@@ -1,7 +1,9 @@
-// The managed text's font settings: a getter reads the component's font
-// data, a setter goes through the text's logic object, which stores a
-// changed value and marks what it changes dirty.
+// The managed text's font, string and font settings: a getter reads the
+// component's fields, a setter goes through the text's logic object, which
+// stores a changed value and marks what it changes dirty.
 #include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/StringText.h"
+#include "scripts/engine/Font.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/Text.h"
 
@@ -15,12 +17,36 @@ T Read(TextObject* self, T FontDataObject::*field)
     return zarvik::NullCheck(zarvik::NullCheck(self)->m_FontData)->*field;
 }
 
+Text* LogicOf(TextObject* self)
+{
+    return dynamic_cast<Text*>(GraphicOf(zarvik::NullCheck(self)));
+}
+
 template <class T>
 void Write(TextObject* self, T value, void (Text::*set)(T))
 {
-    if (auto* text = dynamic_cast<Text*>(GraphicOf(zarvik::NullCheck(self))))
+    if (Text* text = LogicOf(self))
         (text->*set)(value);
 }
+}
+
+Font* Text_get_font(TextObject* self, const ZarvikMethod*)
+{
+    return static_cast<Font*>(Read(self, &FontDataObject::m_Font));
+}
+void Text_set_font(TextObject* self, Font* value, const ZarvikMethod*)
+{
+    Write<Object*>(self, value, &Text::set_font);
+}
+ZarvikString* Text_get_text(TextObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Text;
+}
+// A null string is stored as the empty one.
+void Text_set_text(TextObject* self, ZarvikString* value, const ZarvikMethod*)
+{
+    if (Text* text = LogicOf(self))
+        text->set_text(value != nullptr ? zarvik::Utf8Of(value) : std::string());
 }
 
 bool Text_get_richText(TextObject* self, const ZarvikMethod*)

@@ -15,6 +15,11 @@
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Rect.h"
 
+namespace KovexEngine
+{
+struct Font; // the text's font property's type
+}
+
 namespace KovexEngine::UI
 {
 enum class ImageType : int32_t

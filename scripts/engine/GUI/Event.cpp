@@ -52,13 +52,12 @@ ZarvikClass* DeclareEventKindClass(ZarvikImage* image)
 #undef KOVEX_EVENT_KIND_MEMBER
 }
 
-// An event type as the EventKind enum shows it: its member's name, or the
-// number for a type the enum does not name.
+}
+
 std::string EventKindText(int32_t type)
 {
     const char* name = zarvik_enum_get_name(g_EventKindClass, type);
     return name != nullptr ? name : std::to_string(type);
-}
 }
 
 #include "scripts/engine/GUI/Event.bindings.inc"

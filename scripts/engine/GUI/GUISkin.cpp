@@ -265,7 +265,7 @@ GUIStyle* GUISkin_GetStyle(GUISkin* self, ZarvikString* name, const ZarvikMethod
         return style;
     const std::string message = "Unable to find style '" + zarvik::Utf8Of(name) + "' in skin '" +
                                 zarvik::Utf8Of(Object_get_name(self, nullptr)) + "' " +
-                                std::to_string(Event_get_type(CurrentEvent()));
+                                EventKindText(Event_get_type(CurrentEvent()));
     Debug_LogWarning(nullptr, Text(message.c_str()), nullptr);
     return GUISkin_get_error();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/zarvik/ManagedCode.h"
 #include "scripts/engine/EngineClasses.h"
@@ -276,6 +277,9 @@ ZarvikObject* NewWithDefaultConstructor(ZarvikClass* klass);
 // The current event, or NullReferenceException when there is none.
 Event* CurrentEvent();
 int32_t CurrentType();
+// An event type as the EventKind enum shows it: its member's name, or the
+// number for a type the enum does not name.
+std::string EventKindText(int32_t type);
 
 // ---- GUIContent ----
 GUIContent* NewGUIContent(ZarvikString* text);

@@ -22,7 +22,7 @@ made of several values, accessors of the receiver's members, methods that
 call another of their table or do nothing, and factories; a static event
 with the method that raises it, and a static class whose forwarding bodies
 run its static constructor first; calls bound to their native bodies at
-build time; and apart, nested classes of one name, generic classes and a
+build time; members typed by an enum over the int both sides pass; and apart, nested classes of one name, generic classes and a
 field per element of an array."""
 
 import os
@@ -990,6 +990,63 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
+
+    def test_members_typed_by_an_enum(self):
+        """Where a table types an enum, the managed results and by-value
+        parameters that name it are declared of the enum (found in the
+        class's image by its key spelling), wherever the method is
+        registered; the wrappers, the keys and the native bodies still pass
+        an int32_t. Without "typed" the managed side stays an int. A typed
+        enum passed by reference, on an interface's slot, or "typed" on a
+        class type is refused."""
+        native = ("int Pulse_get_kind(ScriptingObjectPtr self)\n{\n    return 0;\n}\n"
+                  "int Pulse_KindFor(ScriptingObjectPtr self, int id)\n{\n    return 0;\n}\n")
+        table = ("class KovexEngine.Pulse\n"
+                 "native Runtime/Scripting/PulseBindings.cpp\n"
+                 "enum PulseKind typed\n"
+                 "enum Phase = KovexEngine.Timing.Phase typed\n"
+                 "enum Mode\n"
+                 "virtual PulseKind Classify(PulseKind kind, int id, Phase phase)\n"
+                 "PulseKind get_kind() = get_kind() Pulse_get_kind\n"
+                 "PulseKind KindFor(int id) = KindFor(id) Pulse_KindFor\n"
+                 "void SetMode(Mode mode)\n")
+        files = {"Runtime/Scripting/PulseBindings.cpp": native, "scripts/engine/Pulse.bindings": table}
+        code, output, written = run(files)
+        self.assertEqual(code, 0, output)
+        pulse = written["scripts/engine/Pulse.bindings.inc"]
+        header = written["scripts/engine/Pulse.bindings.h"]
+        cases = [
+            (pulse, '        .virtual_method<&Pulse_Classify>("Classify")\n'
+                    '        .enum_result("KovexEngine", "PulseKind")\n'
+                    '        .enum_param(0, "KovexEngine", "PulseKind")\n'
+                    '        .enum_param(2, "KovexEngine.Timing", "Phase")\n'),
+            (pulse, '        .method<&Pulse_get_kind>("get_kind")\n        .enum_result("KovexEngine", "PulseKind")\n'),
+            (pulse, '        .method<&Pulse_KindFor>("KindFor")\n        .enum_result("KovexEngine", "PulseKind")\n'
+                    '        .method<&Pulse_SetMode>("SetMode")\n        ;\n'),
+            (pulse, 'KOVEX_ICALL(kPulse_KindFor, "KovexEngine.Pulse::KindFor(System.Int32)", int32_t (*)(Pulse*, int32_t));'),
+            (header, "int32_t Pulse_Classify(Pulse* self, int32_t kind, int32_t id, int32_t phase, const ZarvikMethod*);"),
+            (header, "int32_t Pulse_get_kind(Pulse* self, const ZarvikMethod*);"),
+            (written["Runtime/Scripting/ManagedNativeEntries.h"], "int32_t Pulse_KindFor(ScriptingObjectPtr self, int32_t id);"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected=expected):
+                self.assertIn(expected, text)
+        self.assertNotIn("enum_param(0, \"KovexEngine\", \"Mode\")", pulse)
+
+        by_reference = dict(files)
+        by_reference["scripts/engine/Pulse.bindings"] = table + "void Read(out PulseKind kind)\n"
+        on_interface = {"scripts/engine/IPulse.bindings": "class KovexEngine.IPulse interface\nenum PulseKind typed\n"
+                                                          "void Take(PulseKind kind)\n"}
+        typed_class = dict(files)
+        typed_class["scripts/engine/Pulse.bindings"] = table + "type Beat = KovexEngine.Beat typed\n"
+        for tree, message in [
+                (by_reference, "scripts/engine/Pulse.bindings:10: 'kind' is of a typed enum, which is passed by value only"),
+                (on_interface, "scripts/engine/IPulse.bindings:3: an interface's slots cannot be typed by an enum"),
+                (typed_class, "scripts/engine/Pulse.bindings:10: expected 'enum Name [= Key.Spelling] [typed]'")]:
+            with self.subTest(message=message):
+                code, output, _ = run(tree)
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
 
 if __name__ == "__main__":
     unittest.main()

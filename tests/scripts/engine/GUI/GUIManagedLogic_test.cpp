@@ -371,6 +371,28 @@ TEST_F(GUILogicTest, TheSkinsTableIgnoresCaseAndCustomStylesHideBuiltInOnes)
     EXPECT_TRUE(native->stretchHeight);
 }
 
+// The warning names the current event's kind as the EventKind enum shows
+// it: "Layout" during a layout pass, not its number.
+TEST_F(GUILogicTest, AMissingStylesWarningNamesTheCurrentEventsKind)
+{
+    GUISkin* skin = TestSkin();
+    Object_set_name(skin, zarvik_string_new("panel skin"), nullptr);
+    LogCapture log;
+    int layoutPasses = 0;
+    g_OnGUI = [&]
+    {
+        if (CurrentType() != kEventLayout)
+            return;
+        ++layoutPasses;
+        EXPECT_EQ(GUISkin_GetStyle(skin, zarvik_string_new("missing")), GUISkin_get_error());
+    };
+    Draw();
+    g_OnGUI = nullptr;
+    ASSERT_GT(layoutPasses, 0);
+    EXPECT_EQ(log.CountExactly("Unable to find style 'missing' in skin 'panel skin' Layout"), size_t(layoutPasses))
+        << ::testing::PrintToString(log.Messages());
+}
+
 TEST_F(GUILogicTest, ANewSkinHasOneEmptyCustomStyleAndTwentyStylesOnceBuilt)
 {
     LogCapture log;
@@ -671,6 +693,9 @@ TEST_F(GUILogicTest, TheMasterEventIsMadeOnceAndTakesEachDisplaysIndex)
 
 TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
 {
+    // A pass first: the GUI state a mouse event's type is read through
+    // exists, with the pointer inside the screen, so it does not read Ignore.
+    Draw();
     EXPECT_TRUE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 32, 65))); // bit 5 ignored
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 1, 65))); // bit 0 not
     EXPECT_FALSE(Equal(MakeEvent(4, 0, 65), MakeEvent(4, 0, 66)));
@@ -709,6 +734,39 @@ TEST_F(GUILogicTest, AnEventsTextShowsItsKindByName)
     EXPECT_TRUE(zarvik_class_is_enum(kinds));
     EXPECT_STREQ(zarvik_enum_get_name(kinds, 11), "Ignore");
     EXPECT_EQ(zarvik_enum_get_name(kinds, 9), nullptr) << "a native type the enum does not name";
+}
+
+// Scripts read an event's type as an EventKind, so it shows by name; the
+// control's ID stays an int.
+TEST_F(GUILogicTest, AnEventsTypeReadsAsItsKindInScripts)
+{
+    ZarvikClass* kinds = zarvik_class_from_name(RegisterKovexEngineAssembly(), "KovexEngine", "EventKind");
+    ZarvikClass* int32 = zarvik_class_from_name(zarvik_get_corlib(), "System", "Int32");
+    for (const char* name : {"get_type", "get_rawType", "GetTypeForControl"})
+    {
+        const ZarvikMethod* method = zarvik_class_get_method_from_name(Event::zarvik_class, name, -1);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_EQ(zarvik_type_get_class_or_element_class(zarvik_method_get_return_type(method)), kinds) << name;
+    }
+    const ZarvikMethod* forControl = zarvik_class_get_method_from_name(Event::zarvik_class, "GetTypeForControl", 1);
+    EXPECT_EQ(zarvik_type_get_class_or_element_class(zarvik_method_get_param(forControl, 0)), int32);
+
+    Draw();
+    Event* layout = MakeEvent(8, 0);
+    ZarvikException* error = nullptr;
+    ZarvikObject* type = zarvik_runtime_invoke(zarvik_class_get_method_from_name(Event::zarvik_class, "get_type", 0),
+                                               layout, nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->klass, kinds);
+    EXPECT_EQ(*static_cast<int32_t*>(zarvik_object_unbox(type)), 8);
+    EXPECT_EQ(zarvik::Utf8Of(zarvik_object_to_string(type)), "Layout");
+    int32_t id = 5;
+    void* args[] = {&id};
+    Event_Use(layout);
+    ZarvikObject* forThatControl = zarvik_runtime_invoke(forControl, layout, args, &error);
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(zarvik::Utf8Of(zarvik_object_to_string(forThatControl)), "Used");
 }
 
 float g_Now = 0;

@@ -1,6 +1,7 @@
 // UI components saved in a first level by the engine's data writer load
 // with their values: an image's fill settings and sprite-free defaults, a
-// raw image's texture rectangle, a shadow's colour and distance, and the
+// raw image's texture rectangle, a shadow's colour and distance, a text's
+// string and font through its properties, and the
 // run-time fields (the override sprite, the alpha threshold) keep their
 // constructor defaults because they are not stored.
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Text/Font.h"
+#include "platform/zarvik/Metadata.h"
+#include "platform/zarvik/StringText.h"
+#include "scripts/engine/Font.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/PropertyUpdate.h"
@@ -89,6 +94,8 @@ protected:
                  [](RawImageObject& raw) {
                      raw.m_UVRect = {0.5f, 0, 0.5f, 1};
                  })},
+            {"Label", "KovexEngine.UI", "Text", "KovexEngine.UI.dll",
+             Set<TextObject>([](TextObject& text) { text.m_Text = zarvik_string_new("hello"); })},
         };
     }
 
@@ -167,6 +174,38 @@ TEST_F(UISceneFieldsTest, ColourDistanceAndAlphaFlagLoad)
     EXPECT_EQ(shadow->m_EffectDistance.x, 3.0f);
     EXPECT_EQ(shadow->m_EffectDistance.y, -4.0f);
     EXPECT_FALSE(shadow->m_UseGraphicAlpha);
+}
+
+// Scripts read and set a loaded text's string and font through its
+// properties, each setter through the text's logic; a null string is
+// stored as the empty one.
+TEST_F(UISceneFieldsTest, ATextsStringAndFontAreProperties)
+{
+    TextObject* text = Loaded<TextObject>("Label");
+    ASSERT_NE(text, nullptr);
+    const ZarvikMethod* getText = zarvik_class_get_method_from_name(TextObject::zarvik_class, "get_text", 0);
+    ASSERT_NE(getText, nullptr);
+    EXPECT_TRUE(getText->flags & kZarvikMethodVirtual) << "scripts may override it";
+    for (const char* name : {"get_font", "set_font", "set_text"})
+        EXPECT_NE(zarvik_class_get_method_from_name(TextObject::zarvik_class, name, -1), nullptr) << name;
+
+    EXPECT_EQ(zarvik::Utf8Of(Text_get_text(text, nullptr)), "hello");
+    Text_set_text(text, zarvik_string_new("bye"), nullptr);
+    EXPECT_EQ(zarvik::Utf8Of(text->m_Text), "bye");
+    Text_set_text(text, nullptr, nullptr);
+    ASSERT_NE(text->m_Text, nullptr) << "a null string is stored as the empty one";
+    EXPECT_EQ(zarvik::Utf8Of(text->m_Text), "");
+
+    auto* font = static_cast<::Font*>(::Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    font->Reset();
+    auto* managed = reinterpret_cast<KovexEngine::Font*>(GetOrCreateScriptingWrapper(font));
+    ASSERT_NE(managed, nullptr);
+    Text_set_font(text, managed, nullptr);
+    EXPECT_EQ(Text_get_font(text, nullptr), managed);
+    EXPECT_EQ(text->m_FontData->m_Font, managed);
+    Text_set_font(text, nullptr, nullptr);
+    EXPECT_EQ(Text_get_font(text, nullptr), nullptr);
+    DestroySingleObject(font);
 }
 }
 }

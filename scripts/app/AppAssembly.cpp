@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -14,7 +13,9 @@
 #include "scripts/app/ArSceneSurfaces.h"
 #include "scripts/app/ArScreenComponents.h"
 #include "scripts/app/ArSessionKit.h"
+#include "scripts/app/DataFiles.h"
 #include "scripts/app/EngineValues.h"
+#include "scripts/app/ManagedVideoStaging.h"
 #include "scripts/app/SceneBehaviours.h"
 #include "scripts/app/TapInput.h"
 #include "scripts/app/TargetVideoPlayback.h"
@@ -380,16 +381,8 @@ public:
     {
         return zarvik::Utf8Of(Application_get_persistentDataPath(nullptr, nullptr));
     }
-    bool DirectoryExists(const std::string& path) override
-    {
-        std::error_code error;
-        return std::filesystem::is_directory(path, error);
-    }
-    bool CreateDirectory(const std::string& path) override
-    {
-        std::error_code error;
-        return std::filesystem::create_directories(path, error) || std::filesystem::is_directory(path, error);
-    }
+    bool DirectoryExists(const std::string& path) override { return DirectoryExistsAt(path); }
+    bool CreateDirectory(const std::string& path) override { return CreateDirectoryAt(path); }
     bool FileExists(const std::string& path) override
     {
         std::error_code error;
@@ -397,9 +390,7 @@ public:
     }
     bool WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes) override
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out.flush());
+        return WriteBytesTo(path, bytes);
     }
     LocalTime Now() override
     {
@@ -684,6 +675,7 @@ ZarvikImage* RegisterAppAssembly()
         .method<&ArCamera_OnApplicationPause>("OnApplicationPause")
         .method<&ArCamera_OnDestroy>("OnDestroy")
         .done();
+    RegisterVideoStaging(image);
     RegisterArScreenComponents(image);
     RegisterSceneBehaviours(image);
     return image;

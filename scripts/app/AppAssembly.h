@@ -17,7 +17,9 @@
 // ArOptionsMenu, ArStartupScreen) are in ArScreenComponents.h, the small
 // behaviours around the player (ViewportFitter, ScreenFit, MeshMirror,
 // TextureFollower, PanelFadeOut, PausePanel, FixedRotation, Billboard and
-// the two video test panels) in SceneBehaviours.h.
+// the two video test panels) in SceneBehaviours.h, the player's staging
+// of video files (StageFromUrl, StageFromStreamingAssets, DeleteStagedVideos)
+// in ManagedVideoStaging.h.
 #pragma once
 
 #include "platform/zarvik/ManagedCode.h"

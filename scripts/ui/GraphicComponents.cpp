@@ -246,6 +246,13 @@ void Image_set_alphaHitThreshold(ImageObject* self, float value, const ZarvikMet
     zarvik::NullCheck(self)->m_AlphaHitThreshold = value;
 }
 
+// Loaded data is corrected before any logic object reads it.
+void Image_OnAfterDeserialize(ImageObject* self, const ZarvikMethod*)
+{
+    ImageObject* image = zarvik::NullCheck(self);
+    Image::CorrectLoadedFill(image->m_FillMethod, image->m_FillOrigin, image->m_FillAmount);
+}
+
 namespace
 {
 // Whether the image lets a pointer at the screen point through: the point

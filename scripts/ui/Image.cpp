@@ -269,15 +269,20 @@ float Image::preferredHeight() const
     return s->rect.height / pixelsPerUnit();
 }
 
+void Image::CorrectLoadedFill(FillMethod method, int32_t& origin, float& amount)
+{
+    if (origin < 0)
+        origin = 0;
+    else if ((method == FillMethod::Horizontal || method == FillMethod::Vertical) && origin > 1)
+        origin = 0;
+    else if (origin > 3)
+        origin = 0;
+    amount = std::clamp(amount, 0.0f, 1.0f);
+}
+
 void Image::OnAfterDeserialize()
 {
-    if (m_FillOrigin < 0)
-        m_FillOrigin = 0;
-    else if ((m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical) && m_FillOrigin > 1)
-        m_FillOrigin = 0;
-    else if (m_FillOrigin > 3)
-        m_FillOrigin = 0;
-    m_FillAmount = std::clamp(m_FillAmount, 0.0f, 1.0f);
+    CorrectLoadedFill(m_FillMethod, m_FillOrigin, m_FillAmount);
 }
 
 Vector4 Image::ComputeDrawRect(bool preserve) const

@@ -91,6 +91,9 @@ public:
     // An unreadable texture logs an error and accepts the hit.
     bool IsRaycastLocationValid(Vector2 localPoint) const;
     void OnAfterDeserialize();
+    // A loaded fill: an origin its method has not becomes 0, the amount is
+    // clamped to 0..1.
+    static void CorrectLoadedFill(FillMethod method, int32_t& origin, float& amount);
 
     // The sprite area inside the rect, (xMin, yMin, xMax, yMax).
     Vector4 ComputeDrawRect(bool preserve) const;

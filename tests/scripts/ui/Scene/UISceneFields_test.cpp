@@ -89,6 +89,23 @@ protected:
                      image.m_RaycastTarget = false;
                      image.m_AlphaHitThreshold = 0.25f;
                  })},
+            // Fill settings out of range, as older or hand-edited data holds.
+            {"Overfilled", "KovexEngine.UI", "Image", "KovexEngine.UI.dll",
+             Set<ImageObject>(
+                 [](ImageObject& image)
+                 {
+                     image.m_FillMethod = FillMethod::Radial90;
+                     image.m_FillOrigin = 6;
+                     image.m_FillAmount = 1.5f;
+                 })},
+            {"Underfilled", "KovexEngine.UI", "Image", "KovexEngine.UI.dll",
+             Set<ImageObject>(
+                 [](ImageObject& image)
+                 {
+                     image.m_FillMethod = FillMethod::Vertical;
+                     image.m_FillOrigin = 2;
+                     image.m_FillAmount = -0.5f;
+                 })},
             {"Video", "KovexEngine.UI", "RawImage", "KovexEngine.UI.dll",
              Set<RawImageObject>(
                  [](RawImageObject& raw) {
@@ -154,6 +171,25 @@ TEST_F(UISceneFieldsTest, StoredValuesLoadAndRunTimeFieldsKeepTheirDefaults)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->m_EffectDistance.x, 1.0f) << "a new component with its constructor's defaults";
     EXPECT_EQ(GetOrAddComponent<ShadowObject>(owner), added);
+}
+
+// Loading corrects an image's fill: an origin its method has not becomes
+// 0, the amount is clamped to 0..1.
+TEST_F(UISceneFieldsTest, LoadedFillSettingsOutOfRangeAreCorrected)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t origin;
+        float amount;
+    };
+    for (const Case& c : {Case{"Overfilled", 0, 1.0f}, Case{"Underfilled", 0, 0.0f}, Case{"Fill", 1, 0.3f}})
+    {
+        ImageObject* image = Loaded<ImageObject>(c.name);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->m_FillOrigin, c.origin) << c.name;
+        EXPECT_EQ(image->m_FillAmount, c.amount) << c.name;
+    }
 }
 
 TEST_F(UISceneFieldsTest, TheTextureRectangleLoads)

@@ -25,12 +25,15 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopRecordingTest.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/GfxDevice/RenderTextureCapsScope.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace
@@ -764,5 +767,45 @@ TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials
     SetupBuiltinShaderMaterial(settings.m_Deferred, slot, 1);
     EXPECT_EQ(slot, first);
     EXPECT_EQ(slot->GetShader(), other);
+}
+
+// A camera destroyed gives up what it held: its target texture's surfaces
+// (the back buffer made active first, with the error, when the target is the
+// active texture) and the temporary textures a render took and did not
+// return.
+TEST_F(RenderLoopRecordingTest, ADestroyedCameraReleasesItsTargetAndWhatItsRenderTook)
+{
+    RenderTextureCapsScope caps;
+    GetGraphicsCaps().hasDepthTextures = true;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    target->Reset();
+    target->SetWidth(32);
+    target->SetHeight(16);
+    made.insert(made.begin(), target);
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    camera->SetTargetTexture(target);
+    camera->SetDepthTextureMode(1);
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    const size_t takenBefore = pool.GetTakenCount();
+    // Sized after the current camera, as in a render.
+    GetRenderManager().SetCurrentCamera(camera);
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        ASSERT_TRUE(results.isCulled);
+        CameraRenderDepthTextures(*camera, results);
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    ASSERT_EQ(pool.GetTakenCount(), takenBefore + 1) << "the depth texture is the camera's until its clean-up";
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    DestroyObjectImmediateChecked(camera, true);
+    EXPECT_EQ(log.Count("Releasing render texture that is set to be RenderTexture.active!"), 1u);
+    EXPECT_EQ(log.Count("Releasing render texture that is set as Camera.targetTexture!"), 0u);
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr) << "the back buffer is active";
+    EXPECT_FALSE(target->IsCreated());
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
 }
 } // namespace

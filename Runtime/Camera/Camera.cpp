@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -69,18 +70,18 @@ Camera::Camera(MemLabel label) : Behaviour(label)
 
 namespace
 {
-CameraRenderStateDeleter g_RenderStateDeleter = nullptr;
+CameraRenderStateHooks g_RenderStateHooks;
 }
 
-void Camera::SetRenderStateDeleter(CameraRenderStateDeleter deleter)
+void Camera::SetRenderStateHooks(const CameraRenderStateHooks& hooks)
 {
-    g_RenderStateDeleter = deleter;
+    g_RenderStateHooks = hooks;
 }
 
 Camera::~Camera()
 {
-    if (m_RenderState != nullptr && g_RenderStateDeleter != nullptr)
-        g_RenderStateDeleter(m_RenderState);
+    if (m_RenderState != nullptr && g_RenderStateHooks.destroy != nullptr)
+        g_RenderStateHooks.destroy(m_RenderState);
 }
 
 void Camera::RegisterMessages()
@@ -156,6 +157,17 @@ void Camera::RemoveFromManager()
 void Camera::CleanupBeforeDestroy()
 {
     m_IntermediateRenderers.Clear(0);
+    if (m_RenderState != nullptr && g_RenderStateHooks.removeCommandBuffers != nullptr)
+        g_RenderStateHooks.removeCommandBuffers(m_RenderState);
+    // The target gives up its surfaces with the camera (and the back buffer
+    // becomes active first when it was the active texture). Looked up in
+    // memory only: this runs under the object-creation lock, and a target
+    // not loaded holds no surfaces.
+    if (auto* target = dynamic_cast<RenderTexture*>(FindInstanceIDInMap(m_TargetTexture.GetInstanceID())))
+        target->Release();
+    // A camera that never rendered holds nothing a render takes.
+    if (m_RenderState != nullptr && g_RenderStateHooks.cleanupAfterRender != nullptr)
+        g_RenderStateHooks.cleanupAfterRender(*this);
     if (LODGroupManager* manager = GetLODGroupManager())
         manager->RemoveCamera(GetInstanceID());
     Behaviour::CleanupBeforeDestroy();

@@ -32,8 +32,16 @@ Rectf RectIntersect(const Rectf& a, const Rectf& b);
 
 // What the rendering sequence keeps per camera (its render loop, command
 // buffers and depth textures); made and destroyed by the library that draws.
+class Camera;
 struct CameraRenderState;
-typedef void (*CameraRenderStateDeleter)(CameraRenderState* state);
+struct CameraRenderStateHooks
+{
+    // Before destruction: the command buffers leave every camera event.
+    void (*removeCommandBuffers)(CameraRenderState* state) = nullptr;
+    // Before destruction: the per-render clean-up, without cull results.
+    void (*cleanupAfterRender)(Camera& camera) = nullptr;
+    void (*destroy)(CameraRenderState* state) = nullptr;
+};
 
 class Camera final : public Behaviour
 {
@@ -152,7 +160,7 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     CameraRenderState* GetRenderState() const { return m_RenderState; }
     void SetRenderState(CameraRenderState* state) { m_RenderState = state; }
-    static void SetRenderStateDeleter(CameraRenderStateDeleter deleter);
+    static void SetRenderStateHooks(const CameraRenderStateHooks& hooks);
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }

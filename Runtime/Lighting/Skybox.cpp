@@ -8,6 +8,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightShaderSetup.h"
 #include "Runtime/Lighting/LightingBuiltins.h"
+#include "Runtime/Lighting/ReflectionProbeRenderCount.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -87,8 +88,10 @@ void SetupSkyboxLighting(GfxDevice&)
         const SharedLightData& data = sun->GetSharedLightData();
         const Vector3f back = -data.GetForward();
         BuiltinVector(b.worldSpaceLightPos0) = Vector4f(back.x, back.y, back.z, 0.0f);
+        // A probe's picture of the sky leaves out the sun's colour.
         const ColorRGBAf& c = data.m_ShaderData.color;
-        BuiltinVector(b.lightColor0) = Vector4f(c.r, c.g, c.b, c.a);
+        BuiltinVector(b.lightColor0) =
+            ReflectionProbeRenderCount() > 0 ? Vector4f(0, 0, 0, 0) : Vector4f(c.r, c.g, c.b, c.a);
     }
     else
     {
@@ -105,7 +108,7 @@ void DrawSkyboxFace(Kovex::Material& material, int face)
 {
     Shader* shader = nullptr;
     Prismel::SubShader* subShader = ActiveSubShader(material, shader);
-    if (subShader == nullptr || face < 0 || face >= subShader->GetPassCount())
+    if (subShader == nullptr || face < 0 || face >= subShader->GetPassCount() || subShader->GetPass(face)->disabled)
         return;
     const ChannelAssigns* channels =
         material.ApplyPass(*subShader->GetPass(face), GetDefaultPassContext(), *shader, face);
@@ -126,7 +129,7 @@ void DrawSkyboxMesh(Kovex::Material& material)
     for (int i = 0; i < subShader->GetPassCount(); ++i)
     {
         const int type = subShader->GetPass(i)->lightMode;
-        if (type < 0 || type >= 5 || ((kSkyboxMeshPassTypes >> type) & 1) == 0)
+        if (type < 0 || type >= 5 || ((kSkyboxMeshPassTypes >> type) & 1) == 0 || subShader->GetPass(i)->disabled)
             continue;
         const ChannelAssigns* channels =
             material.ApplyPass(*subShader->GetPass(i), GetDefaultPassContext(), *shader, i);
@@ -154,7 +157,7 @@ void RenderSkybox(Kovex::Material* material, const Camera& camera)
     Prismel::SubShader* subShader = ActiveSubShader(*material, shader);
     if (subShader == nullptr)
         return;
-    if (subShader->GetPassCount() == kSixSidedPassCount)
+    if (subShader->GetPassCount() == kSixSidedPassCount && shader->GetRuntimeShader()->descriptionFlag == 0)
         for (int face = 0; face < kSixSidedPassCount; ++face)
             DrawSkyboxFace(*material, face);
     else

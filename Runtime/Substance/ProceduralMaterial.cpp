@@ -278,6 +278,10 @@ ProceduralMaterial* ProceduralMaterial::Clone()
         (m_Data.m_Flags & ~uint32_t(kProceduralCloneTextures | kProceduralFixedOutputSize | kProceduralInstance)) |
         kProceduralCloneTextures | kProceduralInstance;
     copy->RebindTextures();
+    // The copy was woken while still empty, before it had the animated
+    // flag: it joins the animated list now, or its "$time" never moves.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RegisterAnimated(*copy);
     return copy;
 }
 

@@ -35,7 +35,8 @@ public:
     // Allocated under the label, given a runtime ID, reset and woken with
     // the mode (4 when cloning).
     static ProceduralMaterial* Create(int mode, MemLabel label);
-    // A copy sharing the textures until its first generation clones them.
+    // A copy sharing the textures until its first generation clones them;
+    // the copy of an animated material is animated too.
     ProceduralMaterial* Clone();
 
     void SetInputValue(const char* name, const float value[4], int32_t texture = 0);

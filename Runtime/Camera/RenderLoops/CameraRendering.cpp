@@ -684,7 +684,12 @@ RenderTexture* GetCameraBuiltinTexture(Camera& camera, int builtinType)
 
 void InstallCameraRendering()
 {
-    Camera::SetRenderStateDeleter(&DeleteCameraRenderState);
+    CameraRenderStateHooks hooks;
+    hooks.removeCommandBuffers = [](CameraRenderState* state)
+    { RemoveAllCommandBuffers(state->commandBuffers, kCameraEventCount); };
+    hooks.cleanupAfterRender = [](Camera& camera) { CameraCleanupAfterRender(camera, nullptr); };
+    hooks.destroy = &DeleteCameraRenderState;
+    Camera::SetRenderStateHooks(hooks);
     SetGrabPassFunction(&ApplyGrabPass);
     // Entries a library above installed (the stereo renders) are kept.
     CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/ShaderTexture.h"
+#include "Runtime/Shaders/TextureHDRDecode.h"
 
 namespace
 {
@@ -116,9 +117,11 @@ void SetLightmapDecodeValues(const SceneLightmaps* lightmaps, ShaderPassContext&
 {
     static const FastPropertyName baked(FastPropertyName::GetID("kovex_Lightmap_HDR"));
     static const FastPropertyName realtime(FastPropertyName::GetID("kovex_DynamicLightmap_HDR"));
-    // Without lightmap settings: zeros for the baked values, the realtime
-    // ones of the colour space.
-    const Vector4f bakedValues = lightmaps != nullptr ? lightmaps->bakedDecode : Vector4f(0, 0, 0, 0);
+    // The lightmap settings own both decode vectors. Without lightmaps the
+    // baked one is that of usage mode 0, not linear: (1, 0.01, 0, 0), never
+    // zeros, which would decode every lightmap sample to black; the
+    // realtime one follows the colour space.
+    const Vector4f bakedValues = lightmaps != nullptr ? lightmaps->bakedDecode : GetTextureHDRDecodeValues(0, false);
     const Vector4f realtimeValues = lightmaps != nullptr
                                         ? lightmaps->realtimeDecode
                                         : Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0, 0);

@@ -36,7 +36,8 @@ struct SceneLightmaps
     int realtimeCount = 0;
     // Bound for an index beyond the tables (the black texture).
     TextureID missing = 0;
-    Vector4f bakedDecode = Vector4f(0, 0, 0, 0);
+    // Usage mode 0's values until the settings fill them.
+    Vector4f bakedDecode = Vector4f(1.0f, 0.01f, 0, 0);
     Vector4f realtimeDecode = Vector4f(0, 0, 0, 0);
 };
 

@@ -16,6 +16,7 @@
 #include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubeFaceDrawing.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
+#include "Runtime/Lighting/ReflectionProbeRenderCount.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-int g_ProbeRenderCount = 0;
 constexpr uint32_t kProbeHideFlags = 61;
 
 // Mip levels for the filtered chain: on OpenGL ES 2.0 only with shader
@@ -82,17 +82,7 @@ int ReflectionBounces()
     return settings != nullptr ? std::clamp(settings->m_ReflectionBounces, 1, 5) : 1;
 }
 
-struct ProbeRenderCountScope
-{
-    ProbeRenderCountScope() { ++g_ProbeRenderCount; }
-    ~ProbeRenderCountScope() { --g_ProbeRenderCount; }
-};
 } // namespace
-
-int ReflectionProbeRenderCount()
-{
-    return g_ProbeRenderCount;
-}
 
 void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
 {
@@ -201,7 +191,7 @@ private:
 bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, RenderTexture& target, int faceMask)
 {
     Camera& camera = GetProbeCamera();
-    ProbeRenderCountScope counting;
+    ReflectionProbeRenderScope counting;
     Transform* transform = dynamic_cast<Transform*>(camera.GetGameObject().GetTransform());
     transform->SetPositionAndRotation(probe.position, Quaternionf(0, 0, 0, 1));
     camera.SetOrthographic(false);
@@ -213,7 +203,7 @@ bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, RenderTexture& ta
 bool ReflectionProbes::RenderCardProbe(ReflectionProbe& probe, RenderTexture& target)
 {
     Camera& camera = GetProbeCamera();
-    ProbeRenderCountScope counting;
+    ReflectionProbeRenderScope counting;
     const Vector3f forward = RotateVectorByQuat(probe.rotation, Vector3f(0, 0, 1));
     const Vector3f up = RotateVectorByQuat(probe.rotation, Vector3f(0, 1, 0));
     Quaternionf look(0, 0, 0, 1);

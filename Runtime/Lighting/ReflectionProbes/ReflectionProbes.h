@@ -191,5 +191,3 @@ private:
 };
 
 ReflectionProbes& GetReflectionProbes();
-// Greater than 0 while the probe camera renders.
-int ReflectionProbeRenderCount();

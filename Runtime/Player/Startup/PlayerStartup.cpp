@@ -39,6 +39,7 @@
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
@@ -485,6 +486,9 @@ bool PlayerCleanup(bool forced)
         DestroySceneGameObjects();
         DeleteRuntimeSceneManager();
         GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
+        // The temporary render textures, taken or free, go before the rest:
+        // the pool would otherwise keep the IDs of textures no longer there.
+        GetRenderBufferManager()->Cleanup();
         DestroyAllObjects();
         // A capture taken just before is still being written.
         WaitForScreenCaptureSave();

@@ -151,6 +151,8 @@ public:
     std::string name;
     ShaderTagMap tags;
     int32_t lightMode = 0;
+    // A disabled pass is left out by the skybox draws.
+    bool disabled = false;
     bool requiresSoftVegetation = false;
     FastPropertyName grabTextureName;
     PassState state;
@@ -229,6 +231,9 @@ public:
     bool ignoreProjector = false;
     int32_t disableBatching = 0;
     bool hasLitPasses = false;
+    // A flag byte of the parsed description: while it is clear, a skybox
+    // material of six passes is drawn face by face.
+    uint8_t descriptionFlag = 0;
     dynamic_array<FastPropertyName> statePropertyIDs;
     ShaderPropertySheet* defaultProperties;
     std::string customEditorName;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "tests/support/GfxDevice/RenderTextureCapsScope.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
@@ -330,12 +331,7 @@ TEST(RenderManager, TargetTexturesMoveCamerasBetweenLists)
 
 TEST(RenderManager, CamerasHearOfReleasedTargetsAndSizeTemporaryTextures)
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const GraphicsCaps saved = caps;
-    caps.hasRenderToTexture = true;
-    caps.maxRenderTextureSize = 4096;
-    for (bool& supported : caps.supportsRenderTextureFormat)
-        supported = true;
+    RenderTextureCapsScope caps;
     CameraObject object;
     object.gameObject->Activate();
     RenderManager& manager = GetRenderManager();
@@ -385,7 +381,6 @@ TEST(RenderManager, CamerasHearOfReleasedTargetsAndSizeTemporaryTextures)
         DestroyObjectImmediateChecked(texture, true);
         EXPECT_EQ(log.Count("Releasing render texture"), 0u);
     }
-    caps = saved;
 }
 
 // Counts the loads asked of it and loads nothing.
@@ -416,12 +411,7 @@ public:
 // two locks are taken in both orders.
 TEST(Camera, ARenderTextureDestroyedLoadsNoCamerasTarget)
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    const GraphicsCaps saved = caps;
-    caps.hasRenderToTexture = true;
-    caps.maxRenderTextureSize = 4096;
-    for (bool& supported : caps.supportsRenderTextureFormat)
-        supported = true;
+    RenderTextureCapsScope caps;
     CameraObject object;
     object.gameObject->Activate();
     ASSERT_EQ(GetRenderManager().GetAllCameras(), std::vector<Camera*>{object.camera});
@@ -447,6 +437,5 @@ TEST(Camera, ARenderTextureDestroyedLoadsNoCamerasTarget)
     EXPECT_EQ(provider.loads, 0) << "a camera's target was loaded while a render texture was destroyed";
 
     SetPersistentObjectProvider(previous);
-    caps = saved;
 }
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightingBuiltins.h"
+#include "Runtime/Lighting/ReflectionProbeRenderCount.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
+#include "Runtime/Objects/GameManager.h"
 #include "tests/Runtime/Lighting/LightingTestEnvironment.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -157,4 +160,46 @@ TEST(Skybox, LitByTheSunOnly)
     EXPECT_EQ(BuiltinVector(b.lightColor0), Vector4f(0, 0, 0, 0));
     EXPECT_EQ(BuiltinVector(b.sh[0]), Vector4f(0, 0, 0, 0));
     EXPECT_EQ(BuiltinVector(b.vertexLightParams).x, 0.0f);
+}
+
+// The scene's sun lights the sky from behind its forward axis with its
+// colour; the sky a reflection probe renders keeps the direction and loses
+// the colour.
+TEST(Skybox, ASunLightsTheSkyButNotTheSkyOfAProbe)
+{
+    const LightingBuiltins& b = GetLightingBuiltins();
+    auto* settings = dynamic_cast<RenderSettings*>(
+        Object::Produce(kClassRenderSettings, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetGlobalManager(kRenderSettings, settings);
+    LightObject sun(kLightDirectional);
+    // Turned a quarter about y: forward (0, 0, 1) becomes (1, 0, 0).
+    sun.transform->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+    sun.light->SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+    sun.light->SetIntensity(2);
+    settings->m_Sun = sun.light;
+    const ColorRGBAf c = sun.light->GetSharedLightData().m_ShaderData.color;
+    ASSERT_NE(c.r, 0.0f);
+    struct Case
+    {
+        int probeRenders;
+        Vector4f colour;
+    };
+    for (const Case& k : {Case{0, Vector4f(c.r, c.g, c.b, c.a)}, Case{1, Vector4f(0, 0, 0, 0)}})
+    {
+        SCOPED_TRACE(k.probeRenders);
+        std::optional<ReflectionProbeRenderScope> probe;
+        if (k.probeRenders > 0)
+            probe.emplace();
+        ASSERT_EQ(ReflectionProbeRenderCount(), k.probeRenders);
+        SetupSkyboxLighting(GetGfxDevice());
+        const Vector4f direction = BuiltinVector(b.worldSpaceLightPos0);
+        EXPECT_NEAR(direction.x, -1.0f, 1e-5f);
+        EXPECT_NEAR(direction.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(direction.z, 0.0f, 1e-5f);
+        EXPECT_EQ(direction.w, 0.0f);
+        EXPECT_EQ(BuiltinVector(b.lightColor0), k.colour);
+    }
+    SetGlobalManager(kRenderSettings, nullptr);
+    DestroySingleObject(settings);
 }

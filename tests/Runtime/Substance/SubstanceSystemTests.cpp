@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Substance/SubstanceClasses.h"
@@ -455,6 +456,33 @@ TEST_F(SubstanceTest, AnimatedMaterialsFollowTheirUpdateRateOnlyInPlayMode)
     DestroyMaterial(material);
     system->Update(false);
     EXPECT_TRUE(system->GetAnimatedList().empty() || !IsPlayModeActive());
+}
+
+// A copy of an animated material (renderer.material makes one) is animated
+// as well: it keeps the flag, joins the animated list and follows "$time"
+// on its own.
+TEST_F(SubstanceTest, ACopyOfAnAnimatedMaterialIsAnimatedToo)
+{
+    MaterialOptions animated;
+    animated.flags = kProceduralAnimated;
+    ProceduralMaterial* source = MakeMaterial(animated);
+    Finish();
+    ProceduralMaterial* copy = source->Clone();
+    made.push_back(copy);
+    EXPECT_TRUE(copy->GetData().HasFlag(kProceduralAnimated));
+    EXPECT_FALSE(copy->GetData().HasFlag(kProceduralFailed));
+    const dynamic_array<int32_t>& list = system->GetAnimatedList();
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()),
+              (std::vector<int32_t>{source->GetInstanceID(), copy->GetInstanceID()}));
+    // Its first generation (the first "$time" step) clones its textures.
+    copy->UpdateAnimation(0.05f);
+    EXPECT_EQ(copy->GetPendingGenerationCount(), 1);
+    EXPECT_EQ(source->GetPendingGenerationCount(), 0);
+    for (int32_t id : copy->GetTextures())
+        made.push_back(InstanceIDToObject(id));
+    EXPECT_NE(copy->GetTextures(), source->GetTextures());
+    Finish();
+    EXPECT_EQ(copy->GetPendingGenerationCount(), 0);
 }
 
 TEST_F(SubstanceTest, TwoMaterialsOfOnePrototypeGetTheirOwnCopyAndBothRenderRight)

@@ -25,12 +25,17 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
+#include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Lighting/SkyboxMeshes.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopRecordingTest.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/GfxDevice/RenderTextureCapsScope.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace
@@ -764,5 +769,116 @@ TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials
     SetupBuiltinShaderMaterial(settings.m_Deferred, slot, 1);
     EXPECT_EQ(slot, first);
     EXPECT_EQ(slot->GetShader(), other);
+}
+
+// A camera destroyed gives up what it held: its target texture's surfaces
+// (the back buffer made active first, with the error, when the target is the
+// active texture) and the temporary textures a render took and did not
+// return.
+TEST_F(RenderLoopRecordingTest, ADestroyedCameraReleasesItsTargetAndWhatItsRenderTook)
+{
+    RenderTextureCapsScope caps;
+    GetGraphicsCaps().hasDepthTextures = true;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    target->Reset();
+    target->SetWidth(32);
+    target->SetHeight(16);
+    made.insert(made.begin(), target);
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    camera->SetTargetTexture(target);
+    camera->SetDepthTextureMode(1);
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    const size_t takenBefore = pool.GetTakenCount();
+    // Sized after the current camera, as in a render.
+    GetRenderManager().SetCurrentCamera(camera);
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        ASSERT_TRUE(results.isCulled);
+        CameraRenderDepthTextures(*camera, results);
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    ASSERT_EQ(pool.GetTakenCount(), takenBefore + 1) << "the depth texture is the camera's until its clean-up";
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    DestroyObjectImmediateChecked(camera, true);
+    EXPECT_EQ(log.Count("Releasing render texture that is set to be RenderTexture.active!"), 1u);
+    EXPECT_EQ(log.Count("Releasing render texture that is set as Camera.targetTexture!"), 0u);
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr) << "the back buffer is active";
+    EXPECT_FALSE(target->IsCreated());
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+}
+
+// A shader of the given number of forward-base passes, the fragment of pass
+// i being "P<i>".
+std::string ManyPassShader(int passes)
+{
+    std::string text = "Shader \"Test/Sky" + std::to_string(passes) + "\" {\nSubShader {\n";
+    for (int i = 0; i < passes; ++i)
+        text += " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+                "  Program \"fp\" { SubProgram { \"P" +
+                std::to_string(i) + "\" } }\n }\n";
+    return text + "}\n}\n";
+}
+
+// Six passes draw the six cube faces, one pass a face, while the shader's
+// description flag is clear; any other count, or the flag set, draws the
+// sphere once per pass. A disabled pass is left out either way.
+TEST_F(RenderLoopRecordingTest, ASkyboxDrawsSixFacesOrOneSpherePerPassAndLeavesOutDisabledPasses)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    const std::string face = "DrawBuffers streams=1 indexed=0 [topology=0 first=0 indices=0 vertices=6]";
+    const std::string sphere = "DrawBuffers streams=1 indexed=0 [topology=0 first=0 indices=0 vertices=" +
+                               std::to_string(GetSkyboxSphereVertexCount()) + "]";
+    struct Case
+    {
+        int passes;
+        bool flag;
+        int disabled; // -1 none
+        std::vector<int> drawn;
+        bool faces;
+    };
+    const Case cases[] = {
+        {6, false, -1, {0, 1, 2, 3, 4, 5}, true}, {6, false, 2, {0, 1, 3, 4, 5}, true},
+        {6, true, -1, {0, 1, 2, 3, 4, 5}, false}, {5, false, -1, {0, 1, 2, 3, 4}, false},
+        {7, false, 6, {0, 1, 2, 3, 4, 5}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.passes << " passes, flag " << c.flag << ", disabled " << c.disabled);
+        Shader* shader = MakeShader(ManyPassShader(c.passes));
+        Prismel::RuntimeShader* runtime = shader->GetRuntimeShader();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_EQ(runtime->GetActiveSubShader().GetPassCount(), c.passes);
+        runtime->descriptionFlag = c.flag ? 1 : 0;
+        if (c.disabled >= 0)
+            runtime->GetActiveSubShader().GetPass(c.disabled)->disabled = true;
+        Kovex::Material* material = MakeMaterial(*shader);
+        device.ClearCalls();
+        device.ClearDraws();
+        RenderSkybox(material, *camera);
+        std::vector<std::string> expected;
+        for (int pass : c.drawn)
+        {
+            expected.push_back("Pass P" + std::to_string(pass));
+            expected.push_back(c.faces ? face : sphere);
+        }
+        std::vector<std::string> calls = CallsOf({"Pass", "DrawBuffers"});
+        // Each face starts at its own six vertices.
+        std::vector<std::string> firstVertices;
+        for (const RecordedDraw& draw : device.Draws())
+            firstVertices.push_back(std::to_string(draw.ranges[0].firstVertex));
+        EXPECT_EQ(calls, expected);
+        if (c.faces)
+        {
+            std::vector<std::string> starts;
+            for (int pass : c.drawn)
+                starts.push_back(std::to_string(6 * pass));
+            EXPECT_EQ(firstVertices, starts);
+        }
+    }
+    ReleaseSkyboxMeshes();
 }
 } // namespace

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -669,6 +670,29 @@ TEST_P(GfxDeviceGLESTest, DiscardedContentsAreClearedOnTilersAndInvalidatedWhere
     target(other);
     EXPECT_EQ(invalidated, (std::vector<GLenum>{GL_COLOR_ATTACHMENT0}));
     GetGraphicsCaps().gles.hasInvalidateFramebuffer = invalidates;
+}
+
+// On either device (direct or through the render thread), with the caps
+// the context reports: a current target discarded and then left for another
+// target that is cleared is invalidated once.
+TEST_P(GfxDeviceDrawTest, LeavingADiscardedTargetInvalidatesItOnce)
+{
+    const int size = 8;
+    RenderSurfaceHandle kept = colourSurface(size), other = colourSurface(size);
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasInvalidateFramebuffer);
+    static std::atomic<int> invalidations{0};
+    invalidations = 0;
+    GLESEntryPoints& gl = gles_->Layer().gl;
+    auto* real = gl.glInvalidateFramebuffer;
+    gl.glInvalidateFramebuffer = [](GLenum, GLsizei, const GLenum*) { ++invalidations; };
+    target(kept);
+    clear(kDeviceRed);
+    device_->DiscardContents(kept);
+    target(other);
+    clear(kDeviceGreen);
+    sync();
+    EXPECT_EQ(invalidations.load(), 1);
+    gl.glInvalidateFramebuffer = real;
 }
 
 TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)

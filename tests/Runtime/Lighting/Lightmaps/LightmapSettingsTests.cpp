@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -361,11 +362,24 @@ TEST_F(LightmapSettingsTest, DecodeValuesFollowTheColourSpaceAndTheFirstLightmap
     g_ColorSpace = 1;
     EXPECT_EQ(LightmapSettings::GetDynamicLightmapHDRDecodeValues().y, 1.0f);
 
+    // Without lightmaps, and without any lightmap settings, the baked decode
+    // vector the loops publish is usage mode 0's: (1, 0.01, 0, 0).
+    const FastPropertyName baked(FastPropertyName::GetID("kovex_Lightmap_HDR"));
+    auto published = [&](const SceneLightmaps* tables)
+    {
+        ShaderPassContext context;
+        SetLightmapDecodeValues(tables, context);
+        const int offset = context.properties.FindVectorOffset(baked);
+        Vector4f value(-1, -1, -1, -1);
+        if (offset >= 0)
+            std::memcpy(&value.x, context.properties.GetValueBuffer() + offset, sizeof(float) * 4);
+        return value;
+    };
+    const Vector4f modeZero(1.0f, 0.01f, 0, 0);
+    EXPECT_EQ(published(nullptr), modeZero) << "no lightmap settings";
     LightmapSettings* current = MakeSettings(0);
-    const Vector4f none = current->GetLightmapHDRDecodeValues();
-    const Vector4f expected = GetTextureHDRDecodeValues(0, false);
-    EXPECT_EQ(none.x, expected.x);
-    EXPECT_EQ(none.y, expected.y);
+    EXPECT_EQ(current->GetLightmapHDRDecodeValues(), modeZero);
+    EXPECT_EQ(published(&current->GetSceneLightmaps()), modeZero) << "settings without lightmaps";
     // An unresolved lightmap binds the black texture.
     LightmapSettings* unresolved = MakeSettings(1);
     ASSERT_EQ(unresolved->GetLightmapTextureIDs().size(), 2u);

@@ -51,6 +51,7 @@
 #include "Runtime/Text/RichTextTags.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/BaseVideoTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -642,8 +643,19 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     Object::AssignRuntimeInstanceID(video);
     video->Reset();
     video->Play();
+    // One temporary render texture still taken, one given back.
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    RenderTexture* taken = pool.GetTempBuffer(16, 16, 0, 0, 0, 1, 1);
+    RenderTexture* free = pool.GetTempBuffer(32, 32, 0, 0, 0, 1, 1);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_NE(free, nullptr);
+    pool.ReleaseTempBuffer(free);
+    ASSERT_EQ(pool.GetTakenCount(), 1u);
+    ASSERT_EQ(pool.GetFreeCount(), 1u);
 
     EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_EQ(pool.GetTakenCount(), 0u) << "the pool forgets the textures the clean-up destroyed";
+    EXPECT_EQ(pool.GetFreeCount(), 0u);
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_EQ(GetRealGfxDevice(), nullptr);
     EXPECT_FALSE(TextureIdMapExists());

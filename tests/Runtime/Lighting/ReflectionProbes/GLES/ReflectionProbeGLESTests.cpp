@@ -19,6 +19,7 @@
 #include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
+#include "Runtime/Lighting/ReflectionProbeRenderCount.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"

@@ -218,7 +218,13 @@ ScriptingClassPtr FindScriptingClassInAssemblies(const char*, const char* nameSp
 
 ScriptingClassPtr FindEngineScriptingClass(const char* name)
 {
-    return FindScriptingClassInAssemblies("KovexEngine.dll", "KovexEngine", name);
+    // The engine's classes live in these namespaces of its assembly.
+    static const char* const kEngineNamespaces[] = {"KovexEngine", "KovexEngine.Audio",
+                                                    "KovexEngine.Experimental.Director"};
+    for (const char* nameSpace : kEngineNamespaces)
+        if (ScriptingClassPtr klass = FindScriptingClassInAssemblies("KovexEngine.dll", nameSpace, name))
+            return klass;
+    return nullptr;
 }
 
 ScriptingClassPtr GetEngineScriptingClassForClassID(int classID, ScriptingClassPtr base)

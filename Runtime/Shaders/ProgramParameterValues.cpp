@@ -112,19 +112,14 @@ void WriteProgramValues(GpuProgramParameters& parameters, const ShaderPropertySh
         AppendParameterInt(out, t.index);
         AppendParameterInt(out, t.samplerIndex);
         AppendParameterInt(out, entry != nullptr ? entry->texture : 0);
-        if (patchInfo != nullptr && source != kShaderValueFromMaterial)
+        // Only textures a replay can look up again are patched: a missing
+        // one has no source, and a patch would overwrite its default
+        // binding with zeros.
+        if (patchInfo != nullptr && (source == kShaderValueFromGlobal || source == kShaderValueFromBuiltin))
         {
-            int32_t nameField = t.nameID;
-            int32_t sheetOffset = -1;
-            if (source == kShaderValueFromBuiltin)
-            {
-                sheetOffset = ShaderValueLocationIndex(location);
-                nameField = sheetOffset | static_cast<int32_t>(0xC0000000u);
-            }
-            else if (source == kShaderValueFromGlobal)
-            {
-                sheetOffset = ShaderValueLocationIndex(location);
-            }
+            const int32_t sheetOffset = ShaderValueLocationIndex(location);
+            const int32_t nameField =
+                source == kShaderValueFromBuiltin ? sheetOffset | static_cast<int32_t>(0xC0000000u) : t.nameID;
             patchInfo->records[GpuProgramPatchInfo::kTexture].push_back(GpuProgramPatchRecord{
                 sheetOffset, nameField, patchBaseOffset + static_cast<int64_t>(position), t.index, t.samplerIndex});
         }

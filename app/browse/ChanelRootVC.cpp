@@ -100,9 +100,9 @@ void ChanelRootVC::getTitle() {
                 for (const Value& entry : stored["data"].arrayValue()) self->titleArr_.addObject(entry);
             if (self->titleArr_.count() == 0) return;
             self->showPages();
-            // The failure has been told once: the first page shows its cache
-            // rather than asking again and telling it a second time.
-            self->table_view()->refreshListDicAtIndex(dictionaryWithContentsOfFile(self->dataFile_)["data"], 0);
+            // The cached channels may still have fresh pages: ask for them.
+            // Should that fail too, the first page falls back to its cache.
+            self->table_view()->startRefresh();
         },
         true, sharedAs<ChanelRootVC>());
 }

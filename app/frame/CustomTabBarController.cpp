@@ -135,7 +135,7 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
     addChildViewController(next);
     next->view()->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - kBarHeight));
     next->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    root->insertSubviewBelowSubview(next->view(), tabBarr_);
+    root->addSubview(next->view());
     next->didMoveToParentViewController(sharedAs<UIViewController>());
 
     if (selectedIndex_ < viewControllers_.size()) {
@@ -158,9 +158,9 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
     const CGFloat centerX = barButtonArray_[index]->center().x;
     std::weak_ptr<CustomTabBarController> weak = sharedAs<CustomTabBarController>();
     UIView::animateWithDurationAnimationsCompletion(
-        // The line lies inside the bar along its top edge: standing on the
-        // edge, its upper half covered the bottom of the screen's last row.
-        0.2, [this, centerX] { selectLine()->setCenter(CGPointMake(centerX, selectLine()->bounds().size.height / 2)); },
+        // The line stands on the bar's top edge; the tab's screen, on top of
+        // the bar, covers its upper half.
+        0.2, [this, centerX] { selectLine()->setCenter(CGPointMake(centerX, 0)); },
         [weak, index](bool) {
             auto self = weak.lock();
             // A slide overtaken by a later switch leaves the colour to that one.

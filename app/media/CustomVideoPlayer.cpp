@@ -299,7 +299,10 @@ std::intptr_t CustomVideoPlayer::networkFrameTexture() {
         CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
         return result;
     }
-    if (KovexSelectedRenderingAPI() == 3) {
+    // Metal and OpenGL ES 3 take the frame through the texture cache; only
+    // OpenGL ES 2 uploads it into the player's own texture.
+    const int api = KovexSelectedRenderingAPI();
+    if (api == apiMetal || api == apiOpenGLES3) {
         if (videoSampling_.cvTextureCacheTexture) {
             videoSampling_.cvTextureCacheTexture = nullptr;
             KovexCVTextureCacheFlush(videoSampling_.cvTextureCache);

@@ -58,10 +58,10 @@ std::shared_ptr<UIView> viewOf(const std::weak_ptr<UIViewController>& controller
 // "code" read as an integer: 200 and "200" succeed; a missing code is 0.
 bool isSuccessReply(const Value& reply) { return reply.objectForKey("code").intValue() == 200; }
 
-// What a failed reply tells the user. A reply without "code" is no answer
-// of the service's: its "message" (often "成功") would read as success.
+// What a failed reply tells the user: its "message". A reply without
+// "code" shows an empty toast, whatever "message" (often "成功") it has.
 std::string failureTextOf(const Value& reply) {
-    if (!reply.containsKey("code")) return kNetworkFailureText;
+    if (!reply.containsKey("code")) return {};
     return reply.objectForKey("message").stringValue();
 }
 
@@ -196,7 +196,9 @@ void NetWorkUtil::uploadImageSuccessFailShowHud(const std::shared_ptr<UIImage>& 
         ServiceRequests::shared().end(request);
         request->removeOverlay();
         if (request->callerIsGone()) return;
-        // Judged like every POST: only "code" 200 is an uploaded photo.
+        // Judged like every POST: only "code" 200 is an uploaded photo. Not
+        // examining "code" would toast "上传成功" and hand the screen a photo
+        // the service refused: a failure reported as success.
         if (!isSuccessReply(*reply)) {
             GLT::showPlainToast(viewOf(toastHost), failureTextOf(*reply));
             if (fail) fail();

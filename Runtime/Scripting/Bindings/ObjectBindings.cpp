@@ -14,12 +14,21 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Bindings/EngineObjectBindings.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {
 constexpr uint32_t kHideFlagDontSave = 4;
+
+// A script object (kind 1) lives on no game object by design.
+bool IsScriptableObject(const Object& object)
+{
+    const auto* behaviour = dynamic_cast<const MonoBehaviour*>(&object);
+    const MonoScriptCache* cache = behaviour != nullptr ? behaviour->GetScriptCache() : nullptr;
+    return cache != nullptr && cache->scriptType == kScriptTypeScriptableObjectDerived;
+}
 
 // Mode 0 keeps assets and scene objects, mode 1 scene objects only.
 ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr type, int mode)
@@ -52,7 +61,7 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr type, int mode)
                 continue;
             if (auto* gameObject = dynamic_cast<Kovex::GameObject*>(object); gameObject && !gameObject->IsActive())
                 continue;
-            if (auto* component = dynamic_cast<Kovex::Component*>(object))
+            if (auto* component = dynamic_cast<Kovex::Component*>(object); component && !IsScriptableObject(*object))
             {
                 Kovex::GameObject* owner = component->GetGameObjectPtr();
                 if (owner == nullptr || !owner->IsActive())

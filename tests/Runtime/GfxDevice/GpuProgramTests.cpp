@@ -299,9 +299,13 @@ TEST(ParameterBuffer, MissingTexturesAreReportedAndSheetValuesWriteOnlyWhatTheSh
     params.AddTextureParam(4, 4, "_SheetNothing", 2, nullptr);
 
     dynamic_array<uint8_t> out;
+    GpuProgramPatchInfo patches;
     bool missing = false;
-    WriteProgramValues(params, &sheet, nullptr, out, 0, nullptr, &missing);
+    WriteProgramValues(params, &sheet, nullptr, out, 0, &patches, &missing);
     EXPECT_TRUE(missing);
+    // A replay has nothing to refresh a missing texture from: it keeps the
+    // binding as written, so neither missing texture gets a patch record.
+    EXPECT_TRUE(patches.records[GpuProgramPatchInfo::kTexture].empty());
 
     out.clear();
     WriteProgramSheetValues(params, sheet, out);

@@ -350,6 +350,39 @@ TEST_F(ScriptingBridgeTest, AssemblyImagesKeepTheirPlaces)
     EXPECT_EQ(GetMonoManagerPtr(), running);
 }
 
+// The engine's classes are found by bare name in the engine namespace, then
+// in its audio and director namespaces, in that order.
+TEST_F(ScriptingBridgeTest, EngineClassesAreFoundInTheEngineAudioAndDirectorNamespaces)
+{
+    struct Probes
+    {
+        ZarvikClass* audio;
+        ZarvikClass* director;
+        ZarvikClass* audioBeforeDirector;
+        ZarvikClass* engineBeforeAudio;
+    };
+    static const Probes probes = []
+    {
+        ZarvikImage* image = GetTestEngineClasses().image;
+        Probes made{};
+        made.audio = DefineTestScriptClass(image, "KovexEngine.Audio", "ProbeAudioMixer");
+        made.director = DefineTestScriptClass(image, "KovexEngine.Experimental.Director", "ProbeDirectorPlayable");
+        made.audioBeforeDirector = DefineTestScriptClass(image, "KovexEngine.Audio", "ProbeInBoth");
+        DefineTestScriptClass(image, "KovexEngine.Experimental.Director", "ProbeInBoth");
+        made.engineBeforeAudio = DefineTestScriptClass(image, "KovexEngine", "ProbeEverywhere");
+        DefineTestScriptClass(image, "KovexEngine.Audio", "ProbeEverywhere");
+        DefineTestScriptClass(image, "KovexEngine.Experimental.Director", "ProbeEverywhere");
+        DefineTestScriptClass(image, "KovexEngine.Other", "ProbeElsewhere");
+        return made;
+    }();
+    EXPECT_EQ(FindEngineScriptingClass("MonoBehaviour"), GetTestEngineClasses().monoBehaviour);
+    EXPECT_EQ(FindEngineScriptingClass("ProbeAudioMixer"), probes.audio);
+    EXPECT_EQ(FindEngineScriptingClass("ProbeDirectorPlayable"), probes.director);
+    EXPECT_EQ(FindEngineScriptingClass("ProbeInBoth"), probes.audioBeforeDirector);
+    EXPECT_EQ(FindEngineScriptingClass("ProbeEverywhere"), probes.engineBeforeAudio);
+    EXPECT_EQ(FindEngineScriptingClass("ProbeElsewhere"), nullptr);
+}
+
 TEST_F(ScriptingBridgeTest, ClassTablesMapEngineClassesBothWays)
 {
     ScriptingManager& manager = GetScriptingManager();

@@ -256,10 +256,11 @@ TEST_F(ChannelsTest, APageKeepsItsRowsOnAListOfTheWrongKind) {
     EXPECT_EQ(screen->titleArr().count(), 6u);
 }
 
-// The user hears of a failure once: a failed channel list shows the cached
-// first page without a second request failing the same way, and an entry
-// that names no channel asks the service nothing.
-TEST_F(ChannelsTest, OneMessagePerFailureAndNoRequestWithoutAChannelId) {
+// The user hears of a failure once per failed request: after a failed
+// channel list the cached channels show and their pages start loading from
+// the service all the same; an entry that names no channel asks the
+// service nothing.
+TEST_F(ChannelsTest, AFailedChannelListLoadsThePagesAndNoRequestWithoutAChannelId) {
     setFault("Channel", "status-500");
     ProgressHUD::resetRecords();
     auto screen = showChannels(true);
@@ -269,11 +270,11 @@ TEST_F(ChannelsTest, OneMessagePerFailureAndNoRequestWithoutAChannelId) {
     for (const std::string& text : ProgressHUD::shownTexts())
         if (text != "加载中") shown.push_back(text);
     EXPECT_EQ(shown, std::vector<std::string>(static_cast<std::size_t>(failures), "网络异常"));
-    EXPECT_EQ(requestsFor("Column"), 0);
+    // The first page comes from the service, not from the stale cache.
+    EXPECT_GT(requestsFor("Column"), 0);
     auto pages = screen->table_view();
-    // The first page as chanel.plist has it (the shipped, empty one here).
-    EXPECT_EQ(pages->listAtIndex(0).count(),
-              dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count());
+    EXPECT_EQ(pages->listAtIndex(0).count(), 6u);
+    EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count(), 6u);
     EXPECT_FALSE(headerSpins(pages, 0));
     resetFaults();
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class LeftControllerTest : public frametest::FrameBootTest {
@@ -197,10 +199,14 @@ TEST_F(TabBarTest, SwitchingMovesTheLineAndColoursTheTabWhenTheSlideEnds) {
     EXPECT_EQ(second->view()->superview(), tabs->view());
     EXPECT_EQ(second->view()->frame(), CGRectMake(0, 0, bounds.size.width, bounds.size.height - 49));
     EXPECT_FALSE(first->view()->superview());
-    // Inside the bar, along its top edge: the screen above ends where the bar begins.
-    EXPECT_EQ(tabs->selectLine()->center(), CGPointMake(tabs->buttonW() * 1.5, 2.5));
-    EXPECT_GE(tabs->selectLine()->convertRectToView(tabs->selectLine()->bounds(), tabs->view()).origin.y,
-              second->view()->frame().size.height);
+    // The line stands on the bar's top edge, half inside the bar; the tab's
+    // screen lies on top of the bar, so the line's upper half is under it.
+    EXPECT_EQ(tabs->selectLine()->center(), CGPointMake(tabs->buttonW() * 1.5, 0));
+    EXPECT_EQ(tabs->selectLine()->convertRectToView(tabs->selectLine()->bounds(), tabs->view()),
+              CGRectMake(tabs->buttonW() * 1.25, second->view()->frame().size.height - 2.5, 62.5, 5));
+    const auto& layers = tabs->view()->subviews();
+    EXPECT_GT(std::find(layers.begin(), layers.end(), second->view()) - layers.begin(),
+              std::find(layers.begin(), layers.end(), tabs->tabBarr()) - layers.begin());
     // The old tab greys at once; the new one takes its colour after the slide.
     const auto grey = UIColor::colorWithRedGreenBlueAlpha(119 / 255.0, 119 / 255.0, 119 / 255.0, 1);
     EXPECT_TRUE(tabs->tabBarLabelViews()[0]->textColor()->isEqual(*grey));

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/gles/GLESReadback.h"
 #include "platform/media/PreferredTransform.h"
+#include "platform/quartz/RecordingMetal.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
@@ -48,10 +49,28 @@ struct PluginMedia {
     std::string raw() const { return folder / "bundle/Data/Raw"; }
 };
 
-// A texture read back through a framebuffer into a BGRA buffer; nullptr
-// when there is none of that size.
+// A Metal texture's kept texels as a BGRA buffer; nullptr when it is not
+// a BGRA texture of that size.
+CVPixelBufferRef metalTextureBGRA(std::intptr_t texture, int width, int height) {
+    // A GL name is a small number, never the address of an object.
+    if (texture < 0x10000) return nullptr;
+    const auto* made = reinterpret_cast<const MTLTexture*>(texture);
+    if (made->pixelFormat() != MTLPixelFormatBGRA8Unorm || made->width() != std::size_t(width) ||
+        made->height() != std::size_t(height))
+        return nullptr;
+    CVPixelBufferRef buffer;
+    if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &buffer) != kCVReturnSuccess)
+        return nullptr;
+    const MTLRegion all{{0, 0, 0}, {std::size_t(width), std::size_t(height), 1}};
+    if (made->getBytes(buffer->data(), buffer->bytesPerRow(), all, 0)) return nullptr;
+    return buffer;
+}
+
+// A texture of the chosen API as a BGRA buffer (a GL texture read back
+// through a framebuffer); nullptr when there is none of that size.
 CVPixelBufferRef textureBGRA(std::intptr_t texture, int width, int height) {
     if (texture == 0) return nullptr;
+    if (KovexSelectedRenderingAPI() == apiMetal) return metalTextureBGRA(texture, width, height);
     const RGBAImage image = gles::readTextureRGBA(static_cast<GLuint>(texture), width, height);
     if (image.width != width || image.height != height) return nullptr;
     CVPixelBufferRef buffer;
@@ -74,24 +93,30 @@ int textureFrameNumber(std::intptr_t texture, int width, int height) {
     return texture == 0 ? -1 : patternFrameNumber(textureBGRA(texture, width, height));
 }
 
-// The shell chooses the API and renders on the main display's context,
-// which the texture cache lives on.
-void chooseRenderingAPI(int api) {
-    KovexResetRenderingState();
-    iosVersionAtLeast70 = true;
-    ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), api);
-    KovexRenderingView::InitializeForAPI(api);
-    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    ASSERT_NE(main, nullptr);
-    main->createWithWindowAndView(std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()),
-                                  KovexView::initFromMainScreen());
-    KovexInitMainDisplayRendering();
-    ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
-    ASSERT_TRUE(EAGLContext::setCurrentContext(KovexGetMainDisplayEAGLContext()));
-}
-
 class PluginTest : public ::testing::Test {
 protected:
+    // The shell chooses the API and renders on the main display's context,
+    // which the texture cache lives on (with Metal chosen, the shell's Metal
+    // device: there is no OpenGL ES context then).
+    void chooseRenderingAPI(int api) {
+        KovexResetRenderingState();
+        iosVersionAtLeast70 = true;
+        iosVersionAtLeast80 = api == apiMetal;
+        if (api == apiMetal) metal.makeSystemDefault();
+        ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), api);
+        KovexRenderingView::InitializeForAPI(api);
+        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+        ASSERT_NE(main, nullptr);
+        main->createWithWindowAndView(std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()),
+                                      KovexView::initFromMainScreen());
+        KovexInitMainDisplayRendering();
+        if (api == apiMetal) {
+            ASSERT_EQ(KovexGetMetalDevice(), metal.device());
+            return;
+        }
+        ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
+        ASSERT_TRUE(EAGLContext::setCurrentContext(KovexGetMainDisplayEAGLContext()));
+    }
     void SetUp() override {
         ASSERT_TRUE(PluginMedia::shared().made.empty()) << PluginMedia::shared().made;
         NSBundle::setMainBundlePath(PluginMedia::shared().bundle());
@@ -132,6 +157,7 @@ protected:
 
     VirtualClock clock;
     std::unique_ptr<velora::service::WebService> service;
+    RecordingMetal metal;  // the device the shell finds when Metal is chosen
 };
 
 TEST_F(PluginTest, SlotsAreEightAndAnyCallOnAFreeNumberTakesIt) {
@@ -233,8 +259,11 @@ TEST_P(PluginTextureTest, FileVideoPlaysToATextureInStepWithTheClock) {
     EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 3.001, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{2}, TextureCase{3}),
-                         [](const auto& info) { return "GLES" + std::to_string(info.param.api); });
+INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{2}, TextureCase{3}, TextureCase{4}),
+                         [](const auto& info) {
+                             return info.param.api == apiMetal ? std::string("Metal")
+                                                               : "GLES" + std::to_string(info.param.api);
+                         });
 
 // A network video through the stand-in service: the frame at or before the
 // player's time, on both upload paths.

@@ -132,9 +132,10 @@ TEST_F(NetWorkUtilTest, RepliesAreJudgedByTheirCode) {
         {R"({"code":200,"message":"不该显示"})", 1, {}},
         {R"({"code":"200"})", 1, {}},
         {R"({"code":"501","message":"服务器繁忙"})", 0, {"服务器繁忙"}},
-        // No "code" is no answer of the service's: its message is not shown.
-        {R"({"message":"成功"})", 0, {"网络异常"}},
-        {R"({"channellist":[]})", 0, {"网络异常"}},
+        // No "code" is a failure with an empty toast: a message such a
+        // reply carries (often "成功") is not shown.
+        {R"({"message":"成功"})", 0, {""}},
+        {R"({"channellist":[]})", 0, {""}},
     };
     for (const Case& c : cases) {
         ProgressHUD::resetRecords();
@@ -158,7 +159,7 @@ TEST_F(NetWorkUtilTest, RepliesAreJudgedByTheirCode) {
     const Outcome noCode = post(ServiceActions::Channel, Value::dict({{"page", "1"}}));
     EXPECT_EQ(noCode.successes, 0);
     EXPECT_EQ(noCode.failures, 1);
-    EXPECT_EQ(overlayTexts(), std::vector<std::string>{"网络异常"});
+    EXPECT_EQ(overlayTexts(), std::vector<std::string>{""});
 }
 
 TEST_F(NetWorkUtilTest, TransportFailuresShowTheNetworkToast) {

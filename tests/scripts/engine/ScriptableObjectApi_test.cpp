@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Object.h"
 #include "scripts/engine/ScriptableObject.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
 #include "tests/support/Log/LogCapture.h"
@@ -101,6 +102,20 @@ TEST_F(ScriptableObjectApiTest, CreateInstanceByTypeMakesAnAwakenedScriptObject)
     EXPECT_NE(typed, made) << "a new object every time";
     Native(typed);
     EXPECT_EQ(ScriptableObject_CreateInstanceFromType(nullptr, nullptr, nullptr), nullptr) << "no type, no object";
+}
+
+// A script object lives on no game object, yet it is a live object of its
+// scene: the lookup by type finds it.
+TEST_F(ScriptableObjectApiTest, FindObjectsOfTypeFindsACreatedInstance)
+{
+    ScriptableObject* made = ScriptableObject_CreateInstanceFromType(nullptr, TypeOfSettings(), nullptr);
+    ASSERT_NE(made, nullptr);
+    Native(made);
+    ZarvikArray* found = Object_FindObjectsOfType(nullptr, TypeOfSettings(), nullptr);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(zarvik_array_length32(found), 1);
+    EXPECT_EQ(zarvik::ArrayAt<ScriptableObject*>(found, 0), made);
+    EXPECT_EQ(Object_FindObjectOfType(nullptr, TypeOfSettings(), nullptr), made);
 }
 
 TEST_F(ScriptableObjectApiTest, AClassNameFindsItsScriptAndAnythingElseIsReportedAndGivesNull)

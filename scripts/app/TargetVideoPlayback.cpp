@@ -1,6 +1,8 @@
 #include "scripts/app/TargetVideoPlayback.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 #include "scripts/app/AppLog.h"
 #include "scripts/app/PluginBindings.h"
@@ -18,10 +20,19 @@ bool InStates1To5(VideoState state)
     return state >= VideoState::Ready && state <= VideoState::Stopped;
 }
 
-// Seconds to whole milliseconds, toward zero.
+// Seconds to whole milliseconds, toward zero. A time the plugin cannot
+// give (not a number, or infinite) reads as 0, what its queries answer when
+// they have nothing; one beyond the range of milliseconds stops at its end.
 int32_t Milliseconds(float seconds)
 {
-    return static_cast<int32_t>(seconds * 1000.0f);
+    if (!std::isfinite(seconds))
+        return 0;
+    const float ms = seconds * 1000.0f;
+    if (ms >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (ms <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(ms);
 }
 
 float Seconds(int32_t ms)

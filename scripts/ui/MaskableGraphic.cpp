@@ -97,9 +97,8 @@ Object* MaskableGraphic::GetModifiedMaterial(Object* baseMaterial)
         m_StencilDepth = m_Maskable ? MaskHierarchy::StencilDepth(node(), root) : 0;
         m_StencilDirty = false;
     }
-    // A mask on the same object makes the material itself.
-    Mask* ownMask = node() != nullptr ? node()->GetComponent<Mask>() : nullptr;
-    if (m_StencilDepth > 0 && (ownMask == nullptr || !ownMask->IsActive()))
+    // An active mask on the same object makes the material itself.
+    if (m_StencilDepth > 0 && !HasActiveMaskOnObject())
     {
         const int level = (1 << m_StencilDepth) - 1;
         Object* masked =
@@ -109,6 +108,18 @@ Object* MaskableGraphic::GetModifiedMaterial(Object* baseMaterial)
         return m_MaskedMaterial;
     }
     return baseMaterial;
+}
+
+bool MaskableGraphic::HasActiveMaskOnObject() const
+{
+    if (node() == nullptr)
+        return false;
+    PooledList<Mask*> masks;
+    node()->GetComponents(*masks);
+    for (Mask* mask : *masks)
+        if (mask->IsActive())
+            return true;
+    return false;
 }
 
 void MaskableGraphic::RecalculateMasking()

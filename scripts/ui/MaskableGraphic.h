@@ -70,6 +70,7 @@ protected:
 
 private:
     void UpdateClipParent();
+    bool HasActiveMaskOnObject() const;
     // Whether the node, not the host, says where the graphic is and
     // whether it is active.
     bool NodeDriven() const { return node() != nullptr && !m_HostDriven; }

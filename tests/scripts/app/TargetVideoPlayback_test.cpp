@@ -5,6 +5,8 @@
 // URL whose file is missing reported instead of waiting for ever.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/scripts/app/AppTestSupport.h"
 
 namespace AppScripts::Testing
@@ -443,6 +445,48 @@ TEST_F(TargetVideoPlaybackTest, OperationsActOnlyInTheirStates)
         EXPECT_EQ(player.GetPositionMs(), c.position);
         EXPECT_EQ(player.GetDuration(), c.duration);
         EXPECT_EQ(player.GetBufferPercent(), c.buffer);
+    }
+}
+
+// The plugin's seconds as whole milliseconds, toward zero; a time it cannot
+// give reads as 0, as when it has nothing to answer, and one beyond the
+// range of milliseconds stops at its end.
+TEST_F(TargetVideoPlaybackTest, PluginTimesBecomeMillisecondsAndUnusableOnesReadAsZero)
+{
+    struct Case
+    {
+        float seconds;
+        int32_t ms;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {12.5f, 12500},
+        {-0.0015f, -1},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, 0},
+        {-inf, 0},
+        {3.0e6f, std::numeric_limits<int32_t>::max()},
+        {-3.0e6f, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<float>::max(), std::numeric_limits<int32_t>::max()},
+    };
+    VideoArrives();
+    player.Load("clip.mp4");
+    player.Update();
+    Slot().playing = true;
+    player.Update();
+    player.Update();
+    ASSERT_EQ(player.GetState(), VideoState::Playing);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        Slot().duration = c.seconds;
+        Slot().currentTime = c.seconds;
+        player.Update(); // the position is read while playing
+        EXPECT_EQ(player.GetPositionMs(), c.ms);
+        EXPECT_EQ(player.GetDuration(), c.ms);
+        EXPECT_EQ(player.GetDurationMs(), c.ms);
+        EXPECT_EQ(player.GetCurrentPositionMs(), c.ms);
     }
 }
 

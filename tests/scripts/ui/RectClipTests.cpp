@@ -346,3 +346,45 @@ TEST_F(RectClipTest, RawImagesAreClippedLikeEveryMaskableGraphic)
     EXPECT_TRUE(outsideRenderer.culled);
 }
 }
+
+namespace KovexEngine::UI
+{
+// The chain: every active rect mask from the mask's own object up, in
+// component order, ending with the first object that carries a canvas.
+TEST_F(RectClipTest, TheMaskChainRunsFromTheMaskUpToItsCanvasInComponentOrder)
+{
+    RectNode outer("outer", &canvas), nested("nested canvas", &outer), inner("inner", &nested);
+    nested.hasCanvas = true;
+    RectClipMask outerMask, nestedMask, firstOnInner, offOnInner, secondOnInner;
+    outer.AddComponent(outerMask);
+    nested.AddComponent(nestedMask);
+    for (RectClipMask* m : {&firstOnInner, &offOnInner, &secondOnInner})
+        inner.AddComponent(*m);
+    offOnInner.enabled = false;
+    std::vector<RectClipMask*> chain{&outerMask};
+    MaskHierarchy::CollectClipMasks(secondOnInner, chain);
+    EXPECT_EQ(chain, (std::vector<RectClipMask*>{&firstOnInner, &secondOnInner, &nestedMask}));
+    MaskHierarchy::CollectClipMasks(offOnInner, chain);
+    EXPECT_EQ(chain, (std::vector<RectClipMask*>{&firstOnInner, &secondOnInner, &nestedMask}))
+        << "an inactive mask is not in its own chain";
+    MaskHierarchy::CollectClipMasks(outerMask, chain);
+    EXPECT_EQ(chain, (std::vector<RectClipMask*>{&outerMask}));
+}
+
+// The canvas rectangle: the bottom-left and top-right world corners in the
+// canvas's space, which is not the topmost node's.
+TEST_F(RectClipTest, CanvasRectIsTheRectsCornersInTheCanvassSpace)
+{
+    RectNode panel("panel", &canvas), inside("inside", &panel);
+    Place(panel, {100, 40, 200, 120});
+    Place(inside, {10, 20, 30, 50});
+    CanvasRectConverter converter;
+    ExpectRect(converter.GetCanvasRect(inside, &canvas), {110, 60, 30, 50});
+    ExpectRect(converter.GetCanvasRect(inside, &panel), {10, 20, 30, 50});
+    // Without a canvas the corners stay in the topmost node's space.
+    ExpectRect(converter.GetCanvasRect(inside, nullptr), {-90, -140, 30, 50});
+    RectClipMask mask;
+    inside.AddComponent(mask);
+    ExpectRect(mask.CanvasSpaceRect(), {110, 60, 30, 50});
+}
+}

@@ -417,3 +417,48 @@ TEST_F(DestroyUIObjectTest, TheCacheDestroysAnUnheldCopyThroughIt)
 }
 }
 }
+
+namespace KovexEngine::UI
+{
+// An active mask anywhere on the graphic's own object makes the graphic's
+// material itself, also when another mask before it there is off.
+TEST_F(StencilMaskTest, AnActiveMaskOnTheGraphicsObjectMakesItsMaterialWhateverMasksComeFirst)
+{
+    Element outer("outer", &canvas, &base, true);
+    Element inner("inner", &outer.node, &base, true);
+    Mask second;
+    inner.node.AddComponent(second);
+    inner.mask->SetEnabled(false);
+    outer.Enable();
+    inner.graphic.OnEnable();
+    second.OnEnable();
+    Frame();
+    EXPECT_EQ(inner.graphic.maskedMaterial(), nullptr) << "no stencil test of its own";
+    ASSERT_NE(second.maskMaterial(), nullptr);
+    EXPECT_EQ(static_cast<TestMaterial*>(second.maskMaterial())->copiedFrom, &base);
+    ExpectStencil(inner.renderer.material, {3, kStencilReplace, kCompareEqual, 15, 1, 3}, "second mask's write");
+}
+
+// Masks above count once per object, and only while they and their
+// graphic are active; the walk stops after the stencil root.
+TEST_F(StencilMaskTest, DepthCountsOneActiveMaskWithAnActiveGraphicPerParent)
+{
+    Element twoMasks("two masks", &canvas, &base, true);
+    Mask again;
+    twoMasks.node.AddComponent(again);
+    Element hiddenGraphic("hidden graphic", &twoMasks.node, &base, true);
+    Element off("off", &hiddenGraphic.node, &base, true);
+    Element child("child", &off.node, &base, false);
+    for (Element* e : {&twoMasks, &hiddenGraphic, &off, &child})
+        e->Enable();
+    again.OnEnable();
+    hiddenGraphic.graphic.SetEnabled(false);
+    off.mask->SetEnabled(false);
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, &canvas), 1);
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, &off.node), 0) << "stops after the root";
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, &hiddenGraphic.node), 0);
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, &twoMasks.node), 1);
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, &child.node), 0);
+    EXPECT_EQ(MaskHierarchy::StencilDepth(&child.node, nullptr), 1) << "to the top without a root";
+}
+}

@@ -16,9 +16,9 @@ float AwayFromZero(float v)
 }
 }
 
-void CanvasScaler::set_referenceResolution(Vector2 value)
+Vector2 CanvasScaler::KeptAwayFromZero(Vector2 value)
 {
-    m_ReferenceResolution = {AwayFromZero(value.x), AwayFromZero(value.y)};
+    return {AwayFromZero(value.x), AwayFromZero(value.y)};
 }
 
 void CanvasScaler::OnDisable()

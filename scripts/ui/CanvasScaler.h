@@ -66,7 +66,8 @@ public:
     Vector2 referenceResolution() const { return m_ReferenceResolution; }
     // Components strictly between ±0.00001 become ±0.00001 (0 counts as
     // positive), so the divisions by them never divide by zero.
-    void set_referenceResolution(Vector2 value);
+    void set_referenceResolution(Vector2 value) { m_ReferenceResolution = KeptAwayFromZero(value); }
+    static Vector2 KeptAwayFromZero(Vector2 value);
 
     void OnEnable() override { Handle(); }
     void OnDisable() override;

@@ -121,12 +121,17 @@ void RegisterLayoutAndMaskClasses(ZarvikImage* image)
     DeclareLayoutGroupClass(image);
     RegisterLayoutGroupMethods();
     DeclareLinearLayoutGroupClass(image);
+    RegisterLinearLayoutGroupMethods();
     DeclareHorizontalLayoutGroupClass(image);
     DeclareVerticalLayoutGroupClass(image);
     DeclareGridLayoutGroupClass(image);
+    RegisterGridLayoutGroupMethods();
     DeclareLayoutElementClass(image);
+    RegisterLayoutElementMethods();
     DeclareContentSizeFitterClass(image);
+    RegisterContentSizeFitterMethods();
     DeclareAspectRatioFitterClass(image);
+    RegisterAspectRatioFitterMethods();
     DeclareCanvasScalerClass(image);
     RegisterCanvasScalerMethods();
     DeclareMaskClass(image);

@@ -17,6 +17,7 @@
 #include "scripts/ui/EngineRectTree.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/GridLayoutGroup.h"
+#include "scripts/ui/LayoutQueries.h"
 #include "scripts/ui/LayoutRebuilder.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
@@ -221,11 +222,6 @@ void WriteLayoutScene()
 }
 
 const ZarvikMethod* g_OnDrivenPropertiesReapplied = nullptr;
-
-void LayoutRootRebuilder_OnDrivenPropertiesReapplied(ZarvikObject*, RectTransform* driven, const ZarvikMethod*)
-{
-    RequestEngineLayoutRebuild(driven);
-}
 
 // The engine asks the layout to reapply what it drives on a rect it loaded
 // or deactivated: a rect gone from a group (a plain one too, which tells
@@ -677,6 +673,27 @@ CanvasScaler* CanvasScalerOf(CanvasScalerObject* component)
     return peer != nullptr ? &peer->logic : nullptr;
 }
 
+LayoutGroup* BoundLayoutGroupOf(LayoutGroupObject* component)
+{
+    return Alive(component) ? LogicOf<LayoutGroup>(component) : nullptr;
+}
+
+LayoutElement* BoundLayoutElementOf(LayoutElementObject* component)
+{
+    return Alive(component) ? LogicOf<LayoutElement>(component) : nullptr;
+}
+
+ContentSizeFitter* BoundContentSizeFitterOf(ContentSizeFitterObject* component)
+{
+    return Alive(component) ? LogicOf<ContentSizeFitter>(component) : nullptr;
+}
+
+void ChangeAspectRatioFitter(AspectRatioFitterObject* component, const std::function<void(AspectRatioFitter&)>& change)
+{
+    if (Alive(component) && component->m_Peer != nullptr)
+        ApplyAspectNow(component, change);
+}
+
 void RequestEngineLayoutRebuild(Component* component)
 {
     if (!g_LayoutBound || !Alive(component))
@@ -693,16 +710,102 @@ void RequestEngineLayoutRebuild(Component* component)
         LayoutRootRebuilder::RequestLayoutRebuild(node);
 }
 
+void LayoutRootRebuilder_OnDrivenPropertiesReapplied(ZarvikObject*, RectTransform* driven, const ZarvikMethod*)
+{
+    RequestEngineLayoutRebuild(driven);
+}
+
+// A script's call: the engine's rects read first, so that the walk up to
+// the layout root follows the hierarchy as it is now.
+void LayoutRootRebuilder_RequestLayoutRebuild(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    if (!g_LayoutBound || !Alive(rect))
+        return;
+    ReadRectNodes();
+    RequestEngineLayoutRebuild(rect);
+}
+
+// The layout under the root at once, as the layout stages run it: the
+// scene read before, what the layout set written to the engine after.
+// Without a bound layout component there is nothing to drive.
+void LayoutRootRebuilder_RebuildLayoutNow(ZarvikObject*, RectTransform* root, const ZarvikMethod*)
+{
+    if (!g_LayoutBound || !Alive(root))
+        return;
+    ReadLayoutScene();
+    if (RectNode* node = MadeRectNodeOf(root))
+        LayoutRootRebuilder::RebuildLayoutNow(node);
+    WriteLayoutScene();
+}
+
+namespace
+{
+// A query reads the rect's inputs as the layout stages would: the engine's
+// rects, the bound components' stored fields and the sizes the rect's own
+// components report. A null rect yields 0.
+template <class Query>
+float QueryLayout(RectTransform* rect, Query query)
+{
+    if (!Alive(rect))
+        return 0;
+    ReadLayoutScene();
+    RectNode* node = MadeRectNodeOf(rect);
+    if (node == nullptr)
+        return 0;
+    ReadLayoutInputsOn(Component_get_gameObject(rect, nullptr), *node);
+    return query(node);
+}
+}
+
+float LayoutQueries_MinWidthOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::MinWidthOf);
+}
+float LayoutQueries_MinHeightOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::MinHeightOf);
+}
+float LayoutQueries_PreferredWidthOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::PreferredWidthOf);
+}
+float LayoutQueries_PreferredHeightOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::PreferredHeightOf);
+}
+float LayoutQueries_FlexibleWidthOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::FlexibleWidthOf);
+}
+float LayoutQueries_FlexibleHeightOf(ZarvikObject*, RectTransform* rect, const ZarvikMethod*)
+{
+    return QueryLayout(rect, &LayoutQueries::FlexibleHeightOf);
+}
+float LayoutQueries_MinSizeOf(ZarvikObject*, RectTransform* rect, int32_t axis, const ZarvikMethod*)
+{
+    return QueryLayout(rect, [axis](const RectNode* node) { return LayoutQueries::MinSizeOf(node, axis); });
+}
+float LayoutQueries_PreferredSizeOf(ZarvikObject*, RectTransform* rect, int32_t axis, const ZarvikMethod*)
+{
+    return QueryLayout(rect, [axis](const RectNode* node) { return LayoutQueries::PreferredSizeOf(node, axis); });
+}
+float LayoutQueries_FlexibleSizeOf(ZarvikObject*, RectTransform* rect, int32_t axis, const ZarvikMethod*)
+{
+    return QueryLayout(rect, [axis](const RectNode* node) { return LayoutQueries::FlexibleSizeOf(node, axis); });
+}
+
 #include "scripts/ui/AspectRatioFitter.bindings.inc"
 #include "scripts/ui/CanvasScaler.bindings.inc"
 #include "scripts/ui/ContentSizeFitter.bindings.inc"
 #include "scripts/ui/LayoutElement.bindings.inc"
 #include "scripts/ui/LayoutGroup.bindings.inc"
+#include "scripts/ui/LayoutQueries.bindings.inc"
 #include "scripts/ui/LayoutRootRebuilder.bindings.inc"
 
 void RegisterLayoutRootRebuilder(ZarvikImage* image)
 {
     ZarvikClass* rebuilder = DeclareLayoutRootRebuilderClass(image);
     g_OnDrivenPropertiesReapplied = zarvik_class_get_method_from_name(rebuilder, "OnDrivenPropertiesReapplied", 1);
+    DeclareLayoutQueriesClass(image);
 }
 }

@@ -18,6 +18,8 @@
 // scale factor and reference pixels per unit when enabled and every frame.
 #pragma once
 
+#include <functional>
+
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Component.h"
 #include "scripts/ui/CanvasScaler.h"
@@ -25,6 +27,8 @@
 #include "scripts/ui/LayoutAndMaskObjects.h"
 #include "scripts/ui/LayoutElement.h"
 #include "scripts/ui/LayoutGroup.h"
+#include "scripts/ui/LayoutQueries.bindings.h"
+#include "scripts/ui/LayoutRootRebuilder.bindings.h"
 
 namespace KovexEngine::UI
 {
@@ -35,6 +39,16 @@ LayoutElement* LayoutElementOf(LayoutElementObject* component);
 ContentSizeFitter* ContentSizeFitterOf(ContentSizeFitterObject* component);
 AspectRatioFitter* AspectRatioFitterOf(AspectRatioFitterObject* component);
 CanvasScaler* CanvasScalerOf(CanvasScalerObject* component);
+
+// The logic object of a component already bound, else null: a property set
+// before the engine first enables the component is only stored, and read
+// when it is bound.
+LayoutGroup* BoundLayoutGroupOf(LayoutGroupObject* component);
+LayoutElement* BoundLayoutElementOf(LayoutElementObject* component);
+ContentSizeFitter* BoundContentSizeFitterOf(ContentSizeFitterObject* component);
+// Runs the change on a bound aspect fitter with the engine's rects read
+// before and what it set written back after, as it sizes its rect at once.
+void ChangeAspectRatioFitter(AspectRatioFitterObject* component, const std::function<void(AspectRatioFitter&)>& change);
 
 // A bound graphic's layout input changed (enabled, disabled, resized, new
 // content): the layout its rect takes part in is rebuilt in the next

@@ -64,6 +64,9 @@ public:
     void OnRectTransformDimensionsChange() override;
     void OnTransformChildrenChanged() override { MarkDirty(); }
 
+    // Asks for the layout of the group's root when the group is active.
+    void MarkDirty();
+
 protected:
     float TotalMinSize(int axis) const { return axis == 0 ? m_TotalMinSize.x : m_TotalMinSize.y; }
     float TotalPreferredSize(int axis) const { return axis == 0 ? m_TotalPreferredSize.x : m_TotalPreferredSize.y; }
@@ -90,7 +93,6 @@ protected:
         }
         MarkDirty();
     }
-    void MarkDirty();
 
     RectOffset m_Padding;
     TextAnchor m_ChildAlignment = TextAnchor::UpperLeft;

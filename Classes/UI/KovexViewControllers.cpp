@@ -111,24 +111,31 @@ void KovexPostRootViewControllerNotification(const char* name)
     NSNotificationCenter::defaultCenter()->postNotificationName(name, root);
 }
 
+namespace
+{
+using ViewControllerMethod = void (KovexViewControllerListener::*)(const NSNotification&);
+const std::pair<const char*, ViewControllerMethod> kViewControllerNotifications[] = {
+    {kKovexViewWillAppear, &KovexViewControllerListener::viewWillAppear},
+    {kKovexViewDidAppear, &KovexViewControllerListener::viewDidAppear},
+    {kKovexViewWillDisappear, &KovexViewControllerListener::viewWillDisappear},
+    {kKovexViewDidDisappear, &KovexViewControllerListener::viewDidDisappear},
+    {kKovexInterfaceWillChangeOrientation, &KovexViewControllerListener::interfaceWillChangeOrientation},
+    {kKovexInterfaceDidChangeOrientation, &KovexViewControllerListener::interfaceDidChangeOrientation},
+};
+} // namespace
+
 void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControllerListener>& listener)
 {
-    using Method = void (KovexViewControllerListener::*)(const NSNotification&);
-    const std::pair<const char*, Method> names[] = {
-        {kKovexViewWillAppear, &KovexViewControllerListener::viewWillAppear},
-        {kKovexViewDidAppear, &KovexViewControllerListener::viewDidAppear},
-        {kKovexViewWillDisappear, &KovexViewControllerListener::viewWillDisappear},
-        {kKovexViewDidDisappear, &KovexViewControllerListener::viewDidDisappear},
-        {kKovexInterfaceWillChangeOrientation, &KovexViewControllerListener::interfaceWillChangeOrientation},
-        {kKovexInterfaceDidChangeOrientation, &KovexViewControllerListener::interfaceDidChangeOrientation},
-    };
-    for (const auto& [name, method] : names)
+    for (const auto& [name, method] : kViewControllerNotifications)
         NSNotificationCenter::defaultCenter()->addObserver(listener, method, name, nullptr);
 }
 
+// Only the six view-controller notifications: what else the object
+// observes it keeps hearing.
 void KovexUnregisterViewControllerListener(const KovexViewControllerListener* listener)
 {
-    NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(listener));
+    for (const auto& entry : kViewControllerNotifications)
+        NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(listener), entry.first, nullptr);
 }
 
 void KovexAttemptRotationToDeviceOrientation()

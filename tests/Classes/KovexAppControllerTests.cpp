@@ -2,6 +2,7 @@
 #include "tests/Classes/ControllerFixture.h"
 
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Platform/iOS/GameCenterShellHooks.h"
 #include "Runtime/Platform/iOS/Notifications.h"
@@ -240,4 +241,94 @@ TEST_F(ControllerTest, TheKitsSignInScreenShowsOnTheEnginesRootController)
     GKSetServiceSettings({});
     GameCenterResetState();
 }
+// A render delegate given through setRenderDelegate hears the lifecycle
+// once graphics are up; an array delegate hands each callback on to its
+// delegates in their order.
+struct LifeCycleRecorder : RenderPluginDelegate
+{
+    explicit LifeCycleRecorder(std::vector<std::string>& heard, std::string tag) : heard_(heard), tag_(std::move(tag))
+    {
+    }
+    void didBecomeActive(const NSNotification&) override { heard_.push_back(tag_ + "didBecomeActive"); }
+    void willResignActive(const NSNotification&) override { heard_.push_back(tag_ + "willResignActive"); }
+    void didEnterBackground(const NSNotification&) override { heard_.push_back(tag_ + "didEnterBackground"); }
+    void willEnterForeground(const NSNotification&) override { heard_.push_back(tag_ + "willEnterForeground"); }
+    void willTerminate(const NSNotification&) override { heard_.push_back(tag_ + "willTerminate"); }
+    void onFrameResolved() override { heard_.push_back(tag_ + "onFrameResolved"); }
+    std::vector<std::string>& heard_;
+    std::string tag_;
+};
+
+TEST_F(ControllerTest, ARenderDelegateHearsTheLifecycleOnceGraphicsAreUp)
+{
+    std::vector<std::string> heard;
+    auto delegate = std::make_shared<LifeCycleRecorder>(heard, "");
+    Controller().setRenderDelegate(delegate);
+    StartAndShowTheEngine();
+    EXPECT_NE(delegate->mainDisplaySurface(), nullptr);
+    heard.clear();
+    testing::internal::CaptureStdout();
+    App().deliverWillResignActive();
+    App().deliverDidEnterBackground();
+    App().deliverWillEnterForeground();
+    App().deliverDidBecomeActive();
+    App().deliverWillTerminate();
+    m_Terminated = true;
+    testing::internal::GetCapturedStdout();
+    std::erase(heard, "onFrameResolved"); // coming back draws a frame
+    EXPECT_EQ(heard, (std::vector<std::string>{"willResignActive", "didEnterBackground", "willEnterForeground",
+                                               "didBecomeActive", "willTerminate"}));
+}
+
+TEST(RenderPluginArrayDelegate, HandsEveryCallbackToItsDelegatesInOrder)
+{
+    std::vector<std::string> heard;
+    auto array = std::make_shared<RenderPluginArrayDelegate>();
+    array->setDelegateArray(
+        {std::make_shared<LifeCycleRecorder>(heard, "a."), nullptr, std::make_shared<LifeCycleRecorder>(heard, "b.")});
+    const NSNotification notification{"n", nullptr, Value()};
+    array->onFrameResolved();
+    array->didBecomeActive(notification);
+    array->willResignActive(notification);
+    array->didEnterBackground(notification);
+    array->willEnterForeground(notification);
+    array->willTerminate(notification);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a.onFrameResolved", "b.onFrameResolved", "a.didBecomeActive",
+                                               "b.didBecomeActive", "a.willResignActive", "b.willResignActive",
+                                               "a.didEnterBackground", "b.didEnterBackground", "a.willEnterForeground",
+                                               "b.willEnterForeground", "a.willTerminate", "b.willTerminate"}));
+    int surface = 0;
+    array->mainDisplayInited(reinterpret_cast<KovexDisplaySurfaceBase*>(&surface));
+    for (const auto& delegate : array->delegateArray())
+        if (delegate)
+            EXPECT_EQ(delegate->mainDisplaySurface(), reinterpret_cast<KovexDisplaySurfaceBase*>(&surface));
+    NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(array.get()));
+    for (const auto& delegate : array->delegateArray())
+        NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(delegate.get()));
+}
+
+// Unregistering a view-controller listener ends only its six view
+// notifications: what else it observes it still hears.
+struct ViewAndOtherListener : KovexViewControllerListener
+{
+    int views = 0, others = 0;
+    void viewDidAppear(const NSNotification&) override { ++views; }
+};
+
+TEST(ViewControllerListener, UnregisteringLeavesTheListenersOtherNotifications)
+{
+    auto listener = std::make_shared<ViewAndOtherListener>();
+    KovexRegisterViewControllerListener(listener);
+    NSNotificationCenter& center = *NSNotificationCenter::defaultCenter();
+    ViewAndOtherListener* raw = listener.get();
+    center.addObserver(
+        static_cast<const void*>(raw), [raw](const NSNotification&) { ++raw->others; }, "kOther", nullptr);
+    KovexUnregisterViewControllerListener(raw);
+    center.postNotificationName(kKovexViewDidAppear);
+    center.postNotificationName("kOther");
+    EXPECT_EQ(listener->views, 0);
+    EXPECT_EQ(listener->others, 1);
+    center.removeObserver(static_cast<const void*>(raw));
+}
+
 } // namespace

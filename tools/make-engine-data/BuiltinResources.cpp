@@ -1,6 +1,7 @@
 #include "tools/make-engine-data/BuiltinResources.h"
 
 #include "tools/make-engine-data/BuiltinSkin.h"
+#include "tools/make-engine-data/GUIShaderTexts.h"
 #include "tools/make-engine-data/HiddenShaders.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 #include "tools/make-engine-data/PrimitiveMeshes.h"
@@ -74,6 +75,15 @@ bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile,
     }
     return true;
 }
+// The shaders of the GUI's blit and blend materials, which scripts draw
+// textures with.
+void MakeGUIShaders(BuiltinResources& resources)
+{
+    for (const GUIShaderText& text : GetGUIShaderTexts())
+        if (Shader* shader = MakeShaderOfOneProgram(text.shader, text.program))
+            resources.objects.emplace_back(GetBuiltinResourceLocalID(text.resourceName, kClassShader), shader);
+}
+
 // "Soft.psd": white, its alpha falling smoothly from 1 at the middle to 0
 // at the edge circle, the spot lights' default cookie and the halos' and
 // flares' default texture.
@@ -171,6 +181,7 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     MakeLightVolumeMeshes(resources.objects);
     MakePrimitiveMeshes(resources.objects);
     MakeHiddenShaders(resources.objects);
+    MakeGUIShaders(resources);
     if (HasFactory(Texture2D::kClassID) && !MakeSoftTexture(resources))
     {
         error = "could not make the built-in soft texture";

@@ -2,7 +2,8 @@
 // name: the default font "Arial.ttf", a dynamic font carrying the DejaVu
 // Sans file that tools/setup installs, the texture its atlas lives in and
 // its material (the atlas its main texture, over "Font.shader"), the
-// meshes of the deferred light volumes, the hidden shaders and, while the
+// meshes of the deferred light volumes, the hidden shaders, the shaders of
+// the GUI's blit and blend materials and, while the
 // managed runtime runs the engine assembly and the GUI module, the default
 // GUI skin with its textures and script.
 // Made in memory for the writer to store and destroy.

@@ -11,15 +11,16 @@
 namespace
 {
 constexpr int kGLSLES3ProgramType = 4;
+} // namespace
 
-Shader* MakeHiddenShader(const HiddenShaderText& text)
+Shader* MakeShaderOfOneProgram(const char* shaderText, const char* program)
 {
     ShaderAssetBuilder programs;
     for (int stage = 0; stage < 2; ++stage)
     {
         SubProgramRecordBuilder record;
         record.programType = kGLSLES3ProgramType;
-        record.Code(text.program);
+        record.Code(program);
         programs.Add(record);
     }
     Shader* shader =
@@ -27,10 +28,9 @@ Shader* MakeHiddenShader(const HiddenShaderText& text)
     if (shader == nullptr)
         return nullptr;
     shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
-    shader->SetScript(text.shader);
+    shader->SetScript(shaderText);
     return shader;
 }
-} // namespace
 
 void MakeHiddenShaders(std::vector<std::pair<int64_t, Object*>>& out)
 {
@@ -41,7 +41,7 @@ void MakeHiddenShaders(std::vector<std::pair<int64_t, Object*>>& out)
     // first level's does, so that no name of the parse is left queued.
     FastPropertyName::InitRegistry();
     for (const HiddenShaderText& text : GetHiddenShaderTexts())
-        if (Shader* shader = MakeHiddenShader(text))
+        if (Shader* shader = MakeShaderOfOneProgram(text.shader, text.program))
             out.emplace_back(text.localID, shader);
 }
 

@@ -14,6 +14,10 @@ class Object;
 class ScriptMapper;
 class Shader;
 
+// A shader of one pass whose vertex and fragment programs (indices 0 and 1
+// of its compiled blob) are compiled from one GLSL ES 3 text; null when the
+// shader class is not registered.
+Shader* MakeShaderOfOneProgram(const char* shaderText, const char* program);
 // Nothing is made when the shader class is not registered.
 void MakeHiddenShaders(std::vector<std::pair<int64_t, Object*>>& out);
 // Adds every hidden shader among objects to the mapper under its name.

@@ -3,7 +3,8 @@
 // mapper finds each one in the built-in file, a camera's cube render copies
 // its faces with the shipped copy, and the shipped cube blend, copy and blur
 // filter that cube; the level's camera draws its depth-normals texture with
-// the shipped replacement. The pictures are written for `make screens`.
+// the shipped replacement; the GUI's blit and blend materials draw textures
+// with the shipped GUI shaders. The pictures are written for `make screens`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
+#include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/IMGUI/Module/GUIMaterials.h"
 #include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -529,4 +532,63 @@ TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObj
     camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     device->DestroyRenderSurface(colour);
     device->DestroyRenderSurface(depth);
+}
+
+// Scripts draw textures with the GUI's blit and blend materials, made over
+// the built-in GUI shaders that the data writer ships. A half-transparent
+// texel tinted by the draw's colour, over a red target: the blit writes it
+// as it is, the blend mixes it over the red by its alpha.
+TEST_F(HiddenShadersPlayerTest, TheGUIBlitAndBlendMaterialsDrawTexturesFromTheShippedShaders)
+{
+    constexpr int kSize = 16;
+    Texture2D* texel = Produce<Texture2D>(kClassTexture2D);
+    ASSERT_TRUE(texel->InitTexture(1, 1, kTexFormatRGBA32, 0));
+    const ColorRGBA32 cyan(0, 255, 255, 128);
+    texel->SetPixels32(0, &cyan, 1);
+    texel->UpdateImageData();
+    const ColorRGBA32 magentaTint(255, 0, 255, 255); // times cyan: blue, alpha 128
+
+    RenderSurfaceHandle colour =
+        device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+    RenderSurfaceSetup setup;
+    setup.color[0] = colour;
+    setup.colorCount = 1;
+    setup.cubeFace = -1;
+    struct Case
+    {
+        Kovex::Material* (*get)();
+        const char* shader;
+        std::array<int, 4> expected;
+    };
+    const Case cases[] = {{&GetGUIBlitMaterial, "Internal-GUITextureBlit.shader", {0, 0, 255, 128}},
+                          {&GetGUIClipMaterial, "Internal-GUITextureClip.shader", {127, 0, 128, 191}}};
+    for (const Case& c : cases)
+    {
+        Kovex::Material* material = c.get();
+        ASSERT_NE(material, nullptr) << c.shader;
+        auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, c.shader));
+        ASSERT_NE(shader, nullptr) << c.shader;
+        EXPECT_EQ(material->GetShader(), shader) << c.shader;
+        EXPECT_TRUE(shader->IsSupported()) << c.shader;
+
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt(0, 0, kSize, kSize));
+        const float red[4] = {1, 0, 0, 1};
+        device->Clear(1, red, 1.0f, 0);
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0, kSize, 0, kSize, -1, 1);
+        device->SetProjectionMatrix(ortho);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetWorldMatrix(Matrix4x4f::identity);
+        DrawGUITexture(Rectf(0, 0, kSize, kSize), texel, magentaTint, material);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        GfxReadbackImage image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        for (int i : {0, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1})
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(pixels[size_t(i) * 4 + channel], c.expected[channel], 2)
+                    << c.shader << ", pixel " << i << ", channel " << channel;
+    }
+    BindBackBuffer(*device);
+    device->DestroyRenderSurface(colour);
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -284,5 +285,16 @@ private:
     ZarvikField* last_field_ = nullptr;
     ZarvikMethod* last_method_ = nullptr;
 };
+
+// The nth (from 0) own method of that name and parameter count, in the
+// order of registration: one of overloads that share an arity.
+inline const ZarvikMethod* nth_method(const ZarvikClass* klass, const char* name, uint32_t params, int nth) {
+    void* iter = nullptr;
+    while (const ZarvikMethod* method = zarvik_class_get_methods(klass, &iter))
+        if (std::strcmp(zarvik_method_get_name(method), name) == 0 && zarvik_method_get_param_count(method) == params &&
+            nth-- == 0)
+            return method;
+    return nullptr;
+}
 
 }  // namespace zarvik

@@ -4,21 +4,10 @@
 #include "platform/zarvik/Layout.h"
 #include "scripts/engine/Component.h"
 #include "scripts/engine/Transform.h"
+#include "scripts/ui/ScriptMesh.h"
 
 namespace KovexEngine::UI
 {
-namespace
-{
-template <class T>
-ZarvikArray* ArrayOf(ZarvikClass* element, const std::vector<T>& values)
-{
-    ZarvikArray* array = zarvik_array_new(element, values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        zarvik::ArrayAt<T>(array, int64_t(i)) = values[i];
-    return array;
-}
-}
-
 bool EngineCanvasRenderer::cull() const
 {
     return CanvasRenderer_get_cull(m_Renderer, nullptr);
@@ -46,18 +35,7 @@ Mesh* EngineCanvasRenderer::workerMesh()
 void EngineCanvasRenderer::SetMesh(const MeshStreams& streams)
 {
     Mesh* mesh = workerMesh();
-    Mesh_Clear(mesh, nullptr);
-    Mesh_set_vertices(mesh, ArrayOf(Vector3::zarvik_class, streams.vertices), nullptr);
-    Mesh_set_colors32(mesh, ArrayOf(Color32::zarvik_class, streams.colors), nullptr);
-    Mesh_set_uv(mesh, ArrayOf(Vector2::zarvik_class, streams.uv0), nullptr);
-    Vector2List* uv1 = NewVector2List();
-    for (const Vector2& uv : streams.uv1)
-        Vector2List_Add(uv1, uv);
-    Mesh_SetUVs(mesh, 1, uv1, nullptr);
-    Mesh_set_normals(mesh, ArrayOf(Vector3::zarvik_class, streams.normals), nullptr);
-    Mesh_set_tangents(mesh, ArrayOf(Vector4::zarvik_class, streams.tangents), nullptr);
-    Mesh_set_triangles(mesh, ArrayOf(zarvik::corlib().int32, streams.triangles), nullptr);
-    Mesh_RecalculateBounds(mesh, nullptr);
+    WriteScriptMesh(mesh, streams);
     CanvasRenderer_SetMesh(m_Renderer, mesh, nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Component.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/ScriptVertexList.h"
+#include "scripts/ui/VertexHelperObject.h"
 
 namespace KovexEngine::UI
 {
@@ -35,6 +37,14 @@ Graphic* GraphicBeside(MeshEffectObject* component)
     if (!Alive(component->m_Graphic))
         component->m_Graphic = Component_GetComponentT<GraphicObject>(component);
     return GraphicOf(component->m_Graphic);
+}
+
+// Each source a shadow reads is in the list when it is read (the copies
+// appended meanwhile count): else the list's index error.
+void CheckShadowRange(const std::vector<UIVertex>& verts, int32_t start, int32_t end)
+{
+    if (end > start && (start < 0 || static_cast<size_t>(start) >= verts.size()))
+        ZarvikRaiseException(zarvik_get_exception_index_out_of_range());
 }
 
 Shadow* ShadowOf(ShadowObject* component)
@@ -125,5 +135,65 @@ void Shadow_set_useGraphicAlpha(ShadowObject* self, bool value, const ZarvikMeth
 {
     if (Shadow* shadow = ShadowOf(self))
         shadow->set_useGraphicAlpha(value);
+}
+
+// The helper form, each effect's own logic over the helper's native
+// streams; the effect's active state is read now (a shadow or outline of
+// an inactive component changes nothing).
+void BaseMeshEffect_ModifyMesh(MeshEffectObject* self, VertexHelperObject* vh, const ZarvikMethod*)
+{
+    VertexHelper& helper = NativeVertexHelper(vh);
+    if (MeshEffect* effect = MeshEffectOf(zarvik::NullCheck(self)))
+    {
+        effect->active = Behaviour_get_isActiveAndEnabled(self, nullptr);
+        effect->ModifyMesh(helper);
+    }
+}
+
+// Through a helper built from the mesh: the helper form, as the effect's
+// class overrides it, then the mesh filled back; the helper is disposed
+// also when either raises.
+void BaseMeshEffect_ModifyMeshOfMesh(MeshEffectObject* self, Mesh* mesh, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    auto* vh = reinterpret_cast<VertexHelperObject*>(zarvik_object_new(VertexHelperObject::zarvik_class));
+    VertexHelper_ctor_mesh(vh, mesh, nullptr);
+    struct DisposeAtEnd
+    {
+        VertexHelperObject* helper;
+        ~DisposeAtEnd() { VertexHelper_Dispose(helper, nullptr); }
+    } disposal{vh};
+    static const ZarvikMethod* const helperForm =
+        zarvik::nth_method(MeshEffectObject::zarvik_class, "ModifyMesh", 1, 1);
+    void* args[] = {vh};
+    ZarvikException* thrown = nullptr;
+    zarvik_runtime_invoke(zarvik_object_get_virtual_method(self, helperForm), self, args, &thrown);
+    if (thrown != nullptr)
+        ZarvikRaiseException(thrown);
+    VertexHelper_FillMesh(vh, mesh, nullptr);
+}
+
+void Shadow_ApplyShadowInPlace(ShadowObject* self, UIVertexList* verts, Color32 color, int32_t start, int32_t end,
+                               float x, float y, const ZarvikMethod*)
+{
+    Shadow* shadow = ShadowOf(self);
+    PooledList<UIVertex> stream;
+    CopyFromScriptList(zarvik::NullCheck(verts), *stream);
+    CheckShadowRange(*stream, start, end);
+    if (shadow != nullptr)
+        shadow->ApplyShadowInPlace(*stream, color, start, end, x, y);
+    CopyToScriptList(*stream, verts);
+}
+
+void Shadow_ApplyShadow(ShadowObject* self, UIVertexList* verts, Color32 color, int32_t start, int32_t end, float x,
+                        float y, const ZarvikMethod*)
+{
+    Shadow* shadow = ShadowOf(self);
+    PooledList<UIVertex> stream;
+    CopyFromScriptList(zarvik::NullCheck(verts), *stream);
+    CheckShadowRange(*stream, start, end);
+    if (shadow != nullptr)
+        shadow->ApplyShadow(*stream, color, start, end, x, y);
+    CopyToScriptList(*stream, verts);
 }
 }

@@ -123,8 +123,11 @@ ZarvikImage* Register()
     RegisterFontDataMethods();
     DeclareTextClass(image);
     RegisterTextMethods();
+    DeclareVertexHelperClass(image);
+    RegisterVertexHelperMethods();
     DeclareIMeshModifierClass(image);
     DeclareBaseMeshEffectClass(image);
+    RegisterBaseMeshEffectMethods();
     DeclareShadowClass(image);
     RegisterShadowMethods();
     DeclareOutlineClass(image);

@@ -14,6 +14,8 @@
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Math/Color.h"
 #include "scripts/engine/Math/Rect.h"
+#include "scripts/engine/Rendering.h"
+#include "scripts/engine/UIVertex.h"
 
 namespace KovexEngine
 {
@@ -106,6 +108,14 @@ struct TextObject : MaskableGraphicObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// The managed VertexHelper: its native helper (six vertex streams and the
+// triangle list, taken from the pools), null once disposed.
+struct VertexHelperObject : ZarvikObject
+{
+    void* m_Peer; // the native VertexHelper
+    static inline ZarvikClass* zarvik_class;
+};
+
 // IMeshModifier: the managed interface of the components that rewrite a
 // graphic's mesh.
 struct IMeshModifier : ZarvikObject
@@ -153,6 +163,7 @@ struct PositionAsUV1Object : MeshEffectObject
 #include "scripts/ui/RawImage.bindings.h"
 #include "scripts/ui/Shadow.bindings.h"
 #include "scripts/ui/Text.bindings.h"
+#include "scripts/ui/VertexHelper.bindings.h"
 #include "scripts/ui/UIBehaviour.bindings.h"
 
 namespace KovexEngine::UI

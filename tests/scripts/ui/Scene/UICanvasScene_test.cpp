@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -26,7 +27,11 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIRegistration.h"
 #include "Runtime/UI/UISystem.h"
+#include "platform/zarvik/Layout.h"
+#include "platform/zarvik/StringText.h"
+#include "scripts/engine/Component.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/ui/GraphicComponents.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
@@ -273,6 +278,138 @@ TEST_F(UICanvasSceneTest, AnImagesAlphaThresholdRefusesPointsOverTransparentPixe
     image->m_Sprite = nullptr;
     DestroySingleObject(sprite);
     DestroySingleObject(texture);
+}
+// A script's call of a member found by name on the object's class; the
+// exception it raised, or null.
+ZarvikException* CallByName(void* target, const char* name, uint32_t params, std::vector<void*> args = {})
+{
+    auto* object = static_cast<ZarvikObject*>(target);
+    const ZarvikMethod* method = zarvik_class_get_method_from_name(object->klass, name, int(params));
+    EXPECT_NE(method, nullptr) << name;
+    ZarvikException* thrown = nullptr;
+    if (method != nullptr)
+        zarvik_runtime_invoke(zarvik_object_get_virtual_method(object, method), object, args.data(), &thrown);
+    return thrown;
+}
+
+ZarvikObject* ScriptHelperWithAQuad()
+{
+    ZarvikObject* helper =
+        zarvik_object_new(zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "VertexHelper"));
+    EXPECT_EQ(CallByName(helper, ".ctor", 0), nullptr);
+    ZarvikArray* quad = zarvik_array_new(UIVertex::zarvik_class, 4);
+    const float corners[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        UIVertex v;
+        v.position = {corners[i][0], corners[i][1], 0};
+        v.color = {255, 255, 255, 255};
+        zarvik::ArrayAt<UIVertex>(quad, i) = v;
+    }
+    EXPECT_EQ(CallByName(helper, "AddQuad", 1, {quad}), nullptr);
+    return helper;
+}
+
+std::vector<UIVertex> StreamOf(ZarvikObject* helper)
+{
+    UIVertexList* list = NewUIVertexList(0);
+    EXPECT_EQ(CallByName(helper, "ToTriangleStream", 1, {list}), nullptr);
+    std::vector<UIVertex> out;
+    for (int32_t i = 0; i < UIVertexList_get_Count(list); ++i)
+        out.push_back(UIVertexList_get_Item(list, i));
+    return out;
+}
+
+// The level's effects rewrite a script's helper through their managed
+// ModifyMesh: a quad's 6 stream vertices become 12 under the shadow (the
+// copies first, offset by (1, -1) in half-transparent black), 30 under the
+// outline; the mesh form goes through a helper made from the mesh.
+TEST_F(UICanvasSceneTest, TheLevelsEffectsRewriteAScriptsVertexHelper)
+{
+    auto* shadow = Component_GetComponentT<ShadowObject>(LoadedImage("Shadowed"));
+    auto* outline = Component_GetComponentT<OutlineObject>(LoadedImage("Outlined"));
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(outline, nullptr);
+
+    ZarvikObject* helper = ScriptHelperWithAQuad();
+    ASSERT_EQ(CallByName(shadow, "ModifyMesh", 1, {helper}), nullptr);
+    std::vector<UIVertex> stream = StreamOf(helper);
+    ASSERT_EQ(stream.size(), 12u);
+    const float sourceX[6] = {0, 0, 10, 10, 10, 0}, sourceY[6] = {0, 10, 10, 10, 0, 0};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(stream[i].position.x, sourceX[i] + 1) << i;
+        EXPECT_EQ(stream[i].position.y, sourceY[i] - 1) << i;
+        EXPECT_EQ(stream[i].color.r, 0) << i;
+        EXPECT_EQ(stream[i].color.a, 127) << "0.5 as a byte, times 255 / 255";
+        EXPECT_EQ(stream[i + 6].position.x, sourceX[i]) << "the source last, on top";
+        EXPECT_EQ(stream[i + 6].color.a, 255);
+    }
+    CallByName(helper, "Dispose", 0);
+
+    helper = ScriptHelperWithAQuad();
+    ASSERT_EQ(CallByName(outline, "ModifyMesh", 1, {helper}), nullptr);
+    EXPECT_EQ(StreamOf(helper).size(), 30u);
+    CallByName(helper, "Dispose", 0);
+
+    // Graphic alpha: 128 under an effect alpha of 128 gives 64.
+    UIVertexList* list = NewUIVertexList(0);
+    helper = ScriptHelperWithAQuad();
+    CallByName(helper, "ToTriangleStream", 1, {list});
+    CallByName(helper, "Dispose", 0);
+    for (int32_t i = 0; i < list->_size; ++i)
+        zarvik::ArrayAt<UIVertex>(list->_items, i).color.a = 128;
+    Color32 half{0, 0, 0, 128};
+    int32_t start = 0, end = list->_size;
+    float x = 2, y = 3;
+    ASSERT_EQ(CallByName(shadow, "ApplyShadow", 6, {list, &half, &start, &end, &x, &y}), nullptr);
+    ASSERT_EQ(UIVertexList_get_Count(list), 12);
+    EXPECT_EQ(UIVertexList_get_Item(list, 0).color.a, 64);
+    EXPECT_EQ(UIVertexList_get_Item(list, 0).position.x, 2.0f);
+    EXPECT_EQ(UIVertexList_get_Item(list, 11).color.a, 128);
+    start = 12;
+    end = 13;
+    EXPECT_NE(CallByName(shadow, "ApplyShadowInPlace", 6, {list, &half, &start, &end, &x, &y}), nullptr)
+        << "a source beyond the list";
+
+    // The mesh form, through the interface's first slot.
+    auto* mesh = reinterpret_cast<Mesh*>(zarvik_object_new(Mesh::zarvik_class));
+    Mesh_ctor(mesh, nullptr);
+    helper = ScriptHelperWithAQuad();
+    ASSERT_EQ(CallByName(helper, "FillMesh", 1, {mesh}), nullptr);
+    CallByName(helper, "Dispose", 0);
+    EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 4);
+    ZarvikClass* modifier = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "IMeshModifier");
+    ZarvikException* thrown = nullptr;
+    void* args[] = {mesh};
+    zarvik_runtime_invoke(zarvik_interface_method(modifier, 0, reinterpret_cast<ZarvikObject*>(outline)), outline, args,
+                          &thrown);
+    ASSERT_EQ(thrown, nullptr);
+    EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 30);
+}
+
+// A mesh takes 64,999 vertices from a helper; 65,000 raise an argument
+// error that says so, and the mesh is left empty.
+TEST_F(UICanvasSceneTest, AHelperFillsAMeshWithFewerThanSixtyFiveThousandVertices)
+{
+    auto* mesh = reinterpret_cast<Mesh*>(zarvik_object_new(Mesh::zarvik_class));
+    Mesh_ctor(mesh, nullptr);
+    ZarvikObject* helper = ScriptHelperWithAQuad();
+    Vector3 position{0, 0, 0};
+    Color32 color{255, 255, 255, 255};
+    Vector2 uv{0, 0};
+    for (int i = 4; i < 64999; ++i)
+        ASSERT_EQ(CallByName(helper, "AddVertex", 3, {&position, &color, &uv}), nullptr);
+    ASSERT_EQ(CallByName(helper, "FillMesh", 1, {mesh}), nullptr);
+    EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 64999);
+
+    ASSERT_EQ(CallByName(helper, "AddVertex", 3, {&position, &color, &uv}), nullptr);
+    ZarvikException* thrown = CallByName(helper, "FillMesh", 1, {mesh});
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_STREQ(zarvik_class_get_name(thrown->header.klass), "ArgumentException");
+    EXPECT_EQ(zarvik::Utf8Of(thrown->message), "Mesh can not have more than 65000 vertices");
+    EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 0) << "cleared";
+    CallByName(helper, "Dispose", 0);
 }
 }
 }

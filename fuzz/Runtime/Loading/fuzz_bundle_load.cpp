@@ -37,6 +37,7 @@
 #include "tests/support/Archive/ArchiveBuilder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "fuzz/support/QuietConsole.h"
+#include "fuzz/support/StoredFileFuzz.h"
 
 namespace
 {
@@ -94,23 +95,6 @@ const std::string& StoredSerializedFile()
     return file;
 }
 
-std::string Damage(const uint8_t* data, size_t size, bool splice)
-{
-    std::string file = StoredSerializedFile();
-    if (splice)
-    {
-        if (size < 2)
-            return file;
-        const size_t cut = (size_t(data[0]) << 8 | data[1]) % (file.size() + 1);
-        file.resize(cut);
-        file.append(reinterpret_cast<const char*>(data + 2), size - 2);
-        return file;
-    }
-    for (size_t at = 0; at + 3 <= size; at += 3)
-        file[(size_t(data[at]) << 8 | data[at + 1]) % file.size()] = char(data[at + 2]);
-    return file;
-}
-
 // What a script does with a bundle that loaded.
 void UseBundle(AssetBundle& bundle)
 {
@@ -163,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool splice = data[0] / 6 % 2 == 1;
     const size_t piece = (size_t(data[1]) + 1) * 64;
     const std::vector<ArchiveBuildNode> nodes = {
-        {"CAB-heroes", Damage(data + 2, size - 2, splice), 4u},
+        {"CAB-heroes", stored_file_fuzz::Damage(StoredSerializedFile(), data + 2, size - 2, splice), 4u},
         {"CAB-heroes.resS", MakeTestBytes(4096, 7), 0u},
     };
     const BuiltArchive archive = BuildArchive(nodes, options);

@@ -61,3 +61,60 @@ inline std::vector<uint8_t> ReadColourTargetGLES(GfxDeviceGLES& device, int size
         *read = ok;
     return pixels;
 }
+
+// A width x height colour and depth target of the device, in place of the
+// screen the headless player lacks; destroyed with the back buffer bound
+// again.
+class ScreenTargetGLES
+{
+    GfxDeviceGLES& m_Device;
+    const int m_Width, m_Height;
+
+public:
+    RenderSurfaceHandle colour, depth;
+
+    ScreenTargetGLES(GfxDeviceGLES& device, int width, int height)
+        : m_Device(device), m_Width(width), m_Height(height),
+          colour(device.CreateRenderColorSurface(device.CreateTextureID(), width, height, 1, 1, 2, 0, 0)),
+          depth(device.CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0))
+    {
+    }
+    ScreenTargetGLES(const ScreenTargetGLES&) = delete;
+    ScreenTargetGLES& operator=(const ScreenTargetGLES&) = delete;
+    ~ScreenTargetGLES()
+    {
+        BindBackBuffer(m_Device);
+        m_Device.DestroyRenderSurface(colour);
+        m_Device.DestroyRenderSurface(depth);
+    }
+
+    // Bound as the device's render target with a viewport over all of it,
+    // for what draws after the cameras.
+    void Bind() const
+    {
+        SetTargets();
+        m_Device.SetViewport(RectInt{0, 0, m_Width, m_Height});
+    }
+    // The target's RGBA, the bottom row first; empty when it could not be
+    // read.
+    std::vector<uint8_t> Read() const
+    {
+        SetTargets();
+        std::vector<uint8_t> pixels(static_cast<size_t>(m_Width) * m_Height * 4);
+        GfxReadbackImage image{m_Width, m_Height, m_Width * 4, 4, pixels.data()};
+        if (!m_Device.ReadbackImage(image, 0, 0, m_Width, m_Height, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+
+private:
+    void SetTargets() const
+    {
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        m_Device.SetRenderTargets(setup);
+    }
+};

@@ -16,33 +16,25 @@ namespace AppScripts::Testing
     return cameras.size() == 1 ? static_cast<::Camera*>(cameras[0]) : nullptr;
 }
 
-std::vector<uint8_t> DrawArCamera(int width, int height)
+std::vector<uint8_t> DrawArCamera(int width, int height, const std::function<void()>& overlay)
 {
     auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
     ::Camera* camera = TheArCamera();
     if (device == nullptr || camera == nullptr)
         return {};
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
-    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    const ScreenTargetGLES target(*device, width, height);
+    camera->SetTargetBuffers(nullptr, 1, &target.colour, target.depth, nullptr);
     device->BeginFrame();
     GetRenderManager().RenderCameras(0);
+    if (overlay)
+    {
+        target.Bind();
+        overlay();
+    }
     device->EndFrame();
     device->FinishRendering();
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
-    if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
-        pixels.clear();
-    BindBackBuffer(*device);
+    std::vector<uint8_t> pixels = target.Read();
     camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
-    device->DestroyRenderSurface(colour);
-    device->DestroyRenderSurface(depth);
     return pixels;
 }
 

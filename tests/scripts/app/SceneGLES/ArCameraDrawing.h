@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gles/GLES.h"
@@ -16,8 +17,9 @@ namespace AppScripts::Testing
 ::Camera* TheArCamera();
 
 // The camera draws one frame into a width x height target of the device,
-// read back bottom row first (RGBA); empty when it could not draw.
-std::vector<uint8_t> DrawArCamera(int width, int height);
+// overlay (when given) after it into the same target, read back bottom row
+// first (RGBA); empty when it could not draw.
+std::vector<uint8_t> DrawArCamera(int width, int height, const std::function<void()>& overlay = {});
 
 // A size x size texture of one opaque colour, sampled nearest.
 GLuint SolidTexture(int r, int g, int b, int size);

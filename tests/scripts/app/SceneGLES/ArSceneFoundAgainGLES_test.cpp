@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,9 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/gles/GLES.h"
 #include "scripts/app/ArSceneSurfaces.h"
-#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/SceneGLES/ArCameraDrawing.h"
-#include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
+#include "tests/scripts/app/SceneGLES/BootedArSceneTest.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
-#include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
 
 namespace AppScripts::Testing
@@ -92,28 +89,17 @@ private:
     size_t m_Frame = 0;
 };
 
-class ArSceneFoundAgainGLESTest : public ::testing::Test
+class ArSceneFoundAgainGLESTest : public BootedArSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Folder.emplace("ar-scene-found-again");
-        ASSERT_FALSE(m_Folder->path().empty());
-        m_Clock.emplace();
-        std::string error;
-        ASSERT_TRUE(BootArSceneLevel(m_Folder->path(), error)) << error;
-    }
+    ArSceneFoundAgainGLESTest() : BootedArSceneTest("ar-scene-found-again") {}
+
     void TearDown() override
     {
         m_Plugin.Delete();
-        EXPECT_TRUE(CleanupBootedPlayer());
-        ar::sharedSession().deinitialize();
-        m_Clock.reset();
-        m_Folder.reset();
+        BootedArSceneTest::TearDown();
     }
 
-    std::optional<TemporaryFolder> m_Folder;
-    std::optional<VirtualClock> m_Clock;
     DevicelikePlugin m_Plugin;
 };
 

@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +24,10 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/gles/GLES.h"
 #include "scripts/app/ArSceneSurfaces.h"
-#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/scripts/app/SceneGLES/ArCameraDrawing.h"
-#include "tests/scripts/app/SceneGLES/ArLevelFolder.h"
+#include "tests/scripts/app/SceneGLES/BootedArSceneTest.h"
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/ArSceneLevel.h"
 
 namespace AppScripts::Testing
@@ -46,31 +43,22 @@ struct Rgb
 const std::array<Rgb, 3> kVideoColours{{{255, 0, 255}, {0, 255, 255}, {255, 255, 0}}};
 constexpr int kVideoSize = 16;
 
-class ArSceneGLESTest : public ::testing::Test
+class ArSceneGLESTest : public BootedArSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Folder.emplace("ar-scene-gles");
-        ASSERT_FALSE(m_Folder->path().empty());
-        m_Clock.emplace();
-        std::string error;
-        ASSERT_TRUE(BootArSceneLevel(m_Folder->path(), error)) << error;
-    }
+    ArSceneGLESTest() : BootedArSceneTest("ar-scene-gles") {}
+
     void TearDown() override
     {
         for (GLuint texture : m_Textures)
             glDeleteTextures(1, &texture);
-        EXPECT_TRUE(CleanupBootedPlayer());
+        BootedArSceneTest::TearDown();
+    }
+    void AfterPlayerCleanup() override
+    {
         EXPECT_EQ(CameraPictureTexels(), nullptr) << "the camera's behaviour let go of the frames' texels";
-        ar::sharedSession().deinitialize();
-        unsetenv("VELORA_AR_CAMERA");
-        m_Clock.reset();
-        m_Folder.reset();
     }
 
-    std::optional<TemporaryFolder> m_Folder;
-    std::optional<VirtualClock> m_Clock;
     std::vector<GLuint> m_Textures;
 };
 

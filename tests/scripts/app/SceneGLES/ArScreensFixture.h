@@ -16,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ApplicationBindings.h"
@@ -40,7 +37,6 @@
 #include "tests/scripts/app/ScriptedVideoPlugin.h"
 #include "tests/support/EngineTouch/EngineTouchView.h"
 #include "tests/support/GLESScene/GLESScene.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace AppScripts::Testing
@@ -155,40 +151,16 @@ protected:
     // read back bottom row first; empty when they could not draw.
     std::vector<uint8_t> DrawScreen()
     {
-        auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
-        ::Camera* camera = TheArCamera();
-        if (device == nullptr || camera == nullptr)
-            return {};
-        RenderSurfaceHandle colour =
-            device->CreateRenderColorSurface(device->CreateTextureID(), m_Width, m_Height, 1, 1, 2, 0, 0);
-        RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), m_Width, m_Height, 1, 2, 2, 0);
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour;
-        setup.depth = depth;
-        setup.colorCount = 1;
-        setup.cubeFace = -1;
-        camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
-        device->BeginFrame();
-        GetRenderManager().RenderCameras(0);
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt{0, 0, m_Width, m_Height});
-        const bool srgb = device->GetSRGBWrite();
-        device->SetSRGBWrite(false);
-        CallPlayerLoopHook(kUIDisplayHook, 0);
-        CallPlayerLoopHook(kIMGUIRedrawHook, 0);
-        device->SetSRGBWrite(srgb);
-        device->EndFrame();
-        device->FinishRendering();
-        device->SetRenderTargets(setup);
-        std::vector<uint8_t> pixels(size_t(m_Width) * m_Height * 4);
-        GfxReadbackImage image{m_Width, m_Height, m_Width * 4, 4, pixels.data()};
-        if (!device->ReadbackImage(image, 0, 0, m_Width, m_Height, 0, 0))
-            pixels.clear();
-        BindBackBuffer(*device);
-        camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
-        device->DestroyRenderSurface(colour);
-        device->DestroyRenderSurface(depth);
-        return pixels;
+        return DrawArCamera(m_Width, m_Height,
+                            []
+                            {
+                                GfxDevice& device = *GetRealGfxDevice();
+                                const bool srgb = device.GetSRGBWrite();
+                                device.SetSRGBWrite(false);
+                                CallPlayerLoopHook(kUIDisplayHook, 0);
+                                CallPlayerLoopHook(kIMGUIRedrawHook, 0);
+                                device.SetSRGBWrite(srgb);
+                            });
     }
     Rgb At(const std::vector<uint8_t>& pixels, int x, int yFromTop) const
     {

@@ -41,16 +41,6 @@ namespace
 {
 constexpr int kWidth = 240, kHeight = 160;
 
-// Rows bottom first, as GL reads them.
-std::vector<uint8_t> ReadTarget(GfxDeviceGLES& device, int width, int height)
-{
-    std::vector<uint8_t> pixels(size_t(width) * height * 4);
-    GfxReadbackImage image{width, height, width * 4, 4, pixels.data()};
-    if (!device.ReadbackImage(image, 0, 0, width, height, 0, 0))
-        pixels.clear();
-    return pixels;
-}
-
 Camera* TheLevelsCamera()
 {
     dynamic_array<Object*> cameras(MemLabel::TempAlloc);
@@ -71,12 +61,10 @@ std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath, int width = kWidth
     Camera* camera = TheLevelsCamera();
     if (device == nullptr || camera == nullptr)
         return {};
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
+    const ScreenTargetGLES target(*device, width, height);
     const int path = camera->GetRenderingPath();
     camera->SetRenderingPath(renderingPath);
-    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    camera->SetTargetBuffers(nullptr, 1, &target.colour, target.depth, nullptr);
     camera->ResetAspect();
 
     for (const Vector3f& point : world)
@@ -89,18 +77,10 @@ std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath, int width = kWidth
     GetRenderManager().RenderCameras(0);
     device->EndFrame();
     device->FinishRendering();
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
-    std::vector<uint8_t> frame = ReadTarget(*device, width, height);
+    std::vector<uint8_t> frame = target.Read();
 
-    BindBackBuffer(*device);
     camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     camera->SetRenderingPath(path);
-    device->DestroyRenderSurface(colour);
-    device->DestroyRenderSurface(depth);
     return frame;
 }
 } // namespace

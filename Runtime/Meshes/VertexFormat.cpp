@@ -121,6 +121,12 @@ VertexFormat* MeshVertexFormatManager::GetDefaultVertexFormat(uint32_t channels)
     return GetVertexFormat(layout);
 }
 
+void MeshVertexFormatManager::ForgetDeviceDeclarations()
+{
+    for (auto& [layout, format] : m_Formats)
+        format.ForgetDeclarations();
+}
+
 MeshVertexFormatManager& GetMeshVertexFormatManager()
 {
     static MeshVertexFormatManager manager;

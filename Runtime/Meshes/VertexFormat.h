@@ -23,6 +23,8 @@ public:
     uint32_t GetSerial() const { return m_Serial; }
     uint32_t GetAvailableChannels() const { return m_AvailableChannels; }
     const VertexChannelsLayout& GetLayout() const { return m_Layout; }
+    // The device owns the declarations: forgotten when it goes.
+    void ForgetDeclarations() { m_Declarations.clear(); }
 
 private:
     uint32_t m_Serial;
@@ -38,6 +40,9 @@ public:
     VertexFormat* GetVertexFormat(const VertexChannelsLayout& layout);
     VertexFormat* GetDefaultVertexFormat(uint32_t channels);
     size_t GetFormatCount() const { return m_Formats.size(); }
+    // Before the device that made them is deleted: the formats stay (meshes
+    // hold them), their declarations are made again on the next device.
+    void ForgetDeviceDeclarations();
 
 private:
     std::map<VertexChannelsLayout, VertexFormat> m_Formats;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
@@ -19,15 +20,20 @@ enum
     kClearPassCount = 8,
 };
 
-// Looked up once; a failed lookup is tried again on the next clear.
-Shader* g_ClearShader = nullptr;
+// Kept by instance ID, not by address: the player's clean-up destroys the
+// built-in shader, and a later boot in the same process looks it up again.
+// A failed lookup is tried again on the next clear.
+PPtr<Shader> g_ClearShader;
 
 Shader* GetClearShader()
 {
-    if (g_ClearShader == nullptr && IsBuiltinResourceManagerInitialized())
-        g_ClearShader =
-            dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, "Internal-Clear.shader"));
-    return g_ClearShader;
+    Shader* shader = g_ClearShader;
+    if (shader == nullptr && IsBuiltinResourceManagerInitialized())
+    {
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, "Internal-Clear.shader"));
+        g_ClearShader = PPtr<Shader>(shader);
+    }
+    return shader;
 }
 
 class SavedDeviceMatrices

@@ -1,7 +1,8 @@
 // The setters of the managed properties of the layout groups, the layout
 // element and the fitters, and the scaler's reference resolution (the
 // getters, which read the stored fields, and the scaler's plain stores are
-// made from the tables). A setter of a bound layout component goes through its logic object, which stores
+// made from the tables), and the groups' size getters, which read what the
+// group's logic object computed. A setter of a bound layout component goes through its logic object, which stores
 // a changed value and asks for the layout it changes; the stored field
 // then takes what the logic kept, so the field read before the next pass
 // finds nothing changed. A component not bound yet only stores the value.
@@ -54,6 +55,14 @@ ContentSizeFitter* ContentFitterOf(ContentSizeFitterObject* self)
     return BoundContentSizeFitterOf(zarvik::NullCheck(self));
 }
 
+// The totals of the group's last calculate steps, kept by its logic
+// object; a group not bound yet reports its stored totals (zero).
+float GroupSize(LayoutGroupObject* self, float (LayoutGroup::*size)() const, float stored)
+{
+    const LayoutGroup* group = BoundLayoutGroupOf(zarvik::NullCheck(self));
+    return group != nullptr ? (group->*size)() : stored;
+}
+
 RectOffset OffsetValues(KovexEngine::RectOffset* offset)
 {
     if (offset == nullptr)
@@ -63,8 +72,8 @@ RectOffset OffsetValues(KovexEngine::RectOffset* offset)
 }
 
 template <class Field, class Value>
-void SetAspect(AspectRatioFitterObject* self, Field& field, Field value,
-               Setter<AspectRatioFitter, Value> set, Getter<AspectRatioFitter, Value> get)
+void SetAspect(AspectRatioFitterObject* self, Field& field, Field value, Setter<AspectRatioFitter, Value> set,
+               Getter<AspectRatioFitter, Value> get)
 {
     zarvik::NullCheck(self);
     field = value;
@@ -94,6 +103,36 @@ void LayoutGroup_set_childAlignment(LayoutGroupObject* self, int32_t value, cons
                     &LayoutGroup::set_childAlignment, &LayoutGroup::childAlignment);
 }
 
+float LayoutGroup_get_minWidth(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::minWidth, self->m_TotalMinSize.x);
+}
+float LayoutGroup_get_preferredWidth(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::preferredWidth, self->m_TotalPreferredSize.x);
+}
+float LayoutGroup_get_flexibleWidth(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::flexibleWidth, self->m_TotalFlexibleSize.x);
+}
+float LayoutGroup_get_minHeight(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::minHeight, self->m_TotalMinSize.y);
+}
+float LayoutGroup_get_preferredHeight(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::preferredHeight, self->m_TotalPreferredSize.y);
+}
+float LayoutGroup_get_flexibleHeight(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    return GroupSize(self, &LayoutGroup::flexibleHeight, self->m_TotalFlexibleSize.y);
+}
+int32_t LayoutGroup_get_layoutPriority(LayoutGroupObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    return 0;
+}
+
 void LinearLayoutGroup_set_spacing(LinearLayoutGroupObject* self, float value, const ZarvikMethod*)
 {
     SetThroughLogic(LinearOf(self), self->m_Spacing, value, &LinearLayoutGroup::set_spacing,
@@ -101,8 +140,8 @@ void LinearLayoutGroup_set_spacing(LinearLayoutGroupObject* self, float value, c
 }
 void LinearLayoutGroup_set_childForceExpandWidth(LinearLayoutGroupObject* self, bool value, const ZarvikMethod*)
 {
-    SetThroughLogic(LinearOf(self), self->m_ChildForceExpandWidth, value,
-                    &LinearLayoutGroup::set_childForceExpandWidth, &LinearLayoutGroup::childForceExpandWidth);
+    SetThroughLogic(LinearOf(self), self->m_ChildForceExpandWidth, value, &LinearLayoutGroup::set_childForceExpandWidth,
+                    &LinearLayoutGroup::childForceExpandWidth);
 }
 void LinearLayoutGroup_set_childForceExpandHeight(LinearLayoutGroupObject* self, bool value, const ZarvikMethod*)
 {
@@ -122,8 +161,7 @@ void GridLayoutGroup_set_startAxis(GridLayoutGroupObject* self, int32_t value, c
 }
 void GridLayoutGroup_set_cellSize(GridLayoutGroupObject* self, Vector2 value, const ZarvikMethod*)
 {
-    SetThroughLogic(GridOf(self), self->m_CellSize, value, &GridLayoutGroup::set_cellSize,
-                    &GridLayoutGroup::cellSize);
+    SetThroughLogic(GridOf(self), self->m_CellSize, value, &GridLayoutGroup::set_cellSize, &GridLayoutGroup::cellSize);
 }
 void GridLayoutGroup_set_spacing(GridLayoutGroupObject* self, Vector2 value, const ZarvikMethod*)
 {
@@ -146,10 +184,10 @@ void LayoutElement_set_excludeFromLayout(LayoutElementObject* self, bool value, 
     SetThroughLogic(ElementOf(self), self->m_ExcludeFromLayout, value, &LayoutElement::set_excludeFromLayout,
                     &LayoutElement::excludeFromLayout);
 }
-#define VELORA_ELEMENT_SIZE(Name, Member)                                                                        \
-    void LayoutElement_set_##Name(LayoutElementObject* self, float value, const ZarvikMethod*)                   \
-    {                                                                                                            \
-        SetThroughLogic(ElementOf(self), self->Member, value, &LayoutElement::set_##Name, &LayoutElement::Name); \
+#define VELORA_ELEMENT_SIZE(Name, Member)                                                                              \
+    void LayoutElement_set_##Name(LayoutElementObject* self, float value, const ZarvikMethod*)                         \
+    {                                                                                                                  \
+        SetThroughLogic(ElementOf(self), self->Member, value, &LayoutElement::set_##Name, &LayoutElement::Name);       \
     }
 VELORA_ELEMENT_SIZE(minWidth, m_MinWidth)
 VELORA_ELEMENT_SIZE(minHeight, m_MinHeight)

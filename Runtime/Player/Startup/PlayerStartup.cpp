@@ -40,6 +40,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Meshes/VertexFormat.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
@@ -121,6 +122,7 @@ void ReleaseStartupDevice()
     if (GetRealGfxDevice() == g_StartupDevice)
         SetRealGfxDevice(nullptr);
     DestroyTextureIdMap();
+    GetMeshVertexFormatManager().ForgetDeviceDeclarations();
     // A client device takes the real device below it along.
     KOVEX_DELETE(g_StartupDevice, MemLabel::GfxDevice);
     g_StartupDevice = nullptr;

@@ -537,6 +537,41 @@ class MakeManagedBindingsTest(unittest.TestCase):
         self.assertEqual(code, 1, output)
         self.assertIn("scripts/ui/Dial.bindings:3: expected 'obsolete [<property>] \"<message>\"'", output)
 
+    def test_attribute_texts_and_numbers(self):
+        """An attribute's texts (commas inside kept) and whole numbers reach
+        its Init helper as written, beside classes; an argument of another
+        kind, an empty one or an unclosed text is refused."""
+        dial = ("class KovexEngine.UI.Dial struct DialObject : UIBehaviourObject\n"
+                "namespace KovexEngine::UI\n"
+                'attribute ComponentMenu("UI/Dial", -12)\n'
+                'attribute Tooltip("Turns, then stops.")\n'
+                "attribute RequireComponent(RectTransform, Canvas)\n"
+                "bool get_spin()\n")
+        code, output, written = run({"scripts/ui/Dial.bindings": dial})
+        self.assertEqual(code, 0, output)
+        self.assertIn('"Dial", UIBehaviourObject::zarvik_class)\n'
+                      '        .attribute(GetAttributeClasses().componentMenu, ComponentMenuInit("UI/Dial", -12))\n'
+                      '        .attribute(GetAttributeClasses().tooltip, TooltipInit("Turns, then stops."))\n'
+                      "        .attribute(GetAttributeClasses().requireComponent, "
+                      "RequireComponentInit(RectTransform::zarvik_class, Canvas::zarvik_class))\n"
+                      "        .done();", written["scripts/ui/Dial.bindings.inc"])
+        kind = "scripts/ui/Dial.bindings:3: an attribute's argument is a class, a \"text\" or a whole number: "
+        refusals = [
+            ('attribute ComponentMenu("UI/Dial", 1.5)', kind + "1.5"),
+            ('attribute ComponentMenu("UI/Dial",)', kind + ","),
+            ('attribute ComponentMenu(UI/Dial)', kind + "UI/Dial"),
+            ('attribute ComponentMenu("UI/Dial" 3)', kind + '"UI/Dial" 3'),
+            ('attribute ComponentMenu("UI/Dial)', "scripts/ui/Dial.bindings:3: expected "
+                                                  "'attribute <Name>[(<Argument>, ...)]'"),
+            ('attribute Tooltip("say \\"hi\\"")', "scripts/ui/Dial.bindings:3: expected "
+                                                     "'attribute <Name>[(<Argument>, ...)]'"),
+        ]
+        for line, message in refusals:
+            with self.subTest(line=line):
+                code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace('attribute ComponentMenu("UI/Dial", -12)', line)})
+                self.assertEqual(code, 1, output)
+                self.assertIn(message, output)
+
     def test_obsolete_interface_slot_by_suffix(self):
         """One of two overloads of an interface, named by its wrapper suffix,
         carries the obsolete attribute; the other slot does not."""

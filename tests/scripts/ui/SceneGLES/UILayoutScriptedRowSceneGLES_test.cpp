@@ -3,7 +3,8 @@
 // preferred sizes 30, 50 and 20 with padding 4 and 6 and spacing 3) changed
 // as a script changes it, through the managed properties of its group,
 // its children's layout elements and its fitter, and through the layout's
-// managed statics.
+// managed statics. Each test boots the level again in this one program,
+// so the second runs on a player cleaned up and booted a second time.
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
@@ -81,6 +82,38 @@ TEST_F(UILayoutScriptedRowSceneGLESTest, ScriptsChangeTheRowThroughItsProperties
     LayoutElement_set_preferredWidth(cyan, 60, nullptr);
     Frame();
     EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(row, nullptr).x, 100);
+}
+
+// The row's sizes as a script reads them off the group: what its last
+// layout pass computed (116 wide from 4 + 30 + 3 + 50 + 3 + 20 + 6), its
+// priority 0; the same getters through the managed class.
+TEST_F(UILayoutScriptedRowSceneGLESTest, AScriptReadsTheGroupsSizesItsLastLayoutComputed)
+{
+    Frame();
+    auto* group = Stored<HorizontalLayoutGroupObject>(kRowName);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(LayoutGroup_get_preferredWidth(group, nullptr), 116);
+    EXPECT_FLOAT_EQ(LayoutGroup_get_preferredWidth(group, nullptr),
+                    LayoutQueries_PreferredWidthOf(nullptr, RectOn(kRowName), nullptr));
+    EXPECT_FLOAT_EQ(LayoutGroup_get_minWidth(group, nullptr),
+                    LayoutQueries_MinWidthOf(nullptr, RectOn(kRowName), nullptr));
+    EXPECT_FLOAT_EQ(LayoutGroup_get_preferredHeight(group, nullptr),
+                    LayoutQueries_PreferredHeightOf(nullptr, RectOn(kRowName), nullptr));
+    EXPECT_FLOAT_EQ(LayoutGroup_get_flexibleWidth(group, nullptr),
+                    LayoutQueries_FlexibleWidthOf(nullptr, RectOn(kRowName), nullptr));
+    EXPECT_EQ(LayoutGroup_get_layoutPriority(group, nullptr), 0);
+
+    ZarvikClass* rowClass = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "HorizontalLayoutGroup");
+    for (const char* getter : {"get_minWidth", "get_preferredWidth", "get_flexibleWidth", "get_minHeight",
+                               "get_preferredHeight", "get_flexibleHeight", "get_layoutPriority"})
+        EXPECT_NE(zarvik_class_get_method_from_name(rowClass, getter, 0), nullptr) << getter;
+    const ZarvikMethod* preferred = zarvik_class_get_method_from_name(rowClass, "get_preferredWidth", 0);
+    ASSERT_NE(preferred, nullptr);
+    ZarvikException* exception = nullptr;
+    ZarvikObject* boxed = zarvik_runtime_invoke(preferred, group, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(zarvik_object_unbox(boxed)), 116);
 }
 }
 }

@@ -127,6 +127,11 @@ TEST(ServerLimits, RelaysWhileOverAThousandPlayersSitIdle) {
         ASSERT_GE(socket, 0) << i;
         idle.sockets.push_back(socket);
     }
+    // The proxy's own background work (its index and tracker queries) opens
+    // and closes descriptors meanwhile; hold any hole it left below, so the
+    // relays' descriptors still come after the players'.
+    for (int i = 0; i < 1100 && lowestFreeDescriptor() <= 1100; ++i)
+        idle.sockets.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     ASSERT_GT(lowestFreeDescriptor(), 1100);
     const std::string other = source.local.substr(0, source.local.rfind('/')) + "/other.ts";
     for (int i = 0; i < 3; ++i) {

@@ -77,6 +77,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         for (auto& entry : m_Contexts->contexts)
         {
             FramebufferGLES& framebuffer = entry.second->framebuffer;
+            // One object space for all contexts, as for the textures above.
+            framebuffer.ReleaseBlitPrograms();
             framebuffer.DropCache();
             if (IsGLName(entry.second->defaultVertexArray) && m_Layer.gl.glDeleteVertexArrays)
                 m_Layer.gl.glDeleteVertexArrays(1, &entry.second->defaultVertexArray);

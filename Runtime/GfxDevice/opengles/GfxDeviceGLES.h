@@ -428,6 +428,10 @@ private:
     // A grab that neither copy nor blit can make: the region is read as
     // RGBA 8 and uploaded into an RGBA 8 destination; any other destination
     // format is reported and keeps its contents.
+    // A grab that cannot draw from a texture: copied from the framebuffer,
+    // blitted, or read and uploaded where the formats need it.
+    void CopyFromFramebufferGLES(GLuint readFrom, const RenderSurfaceGLES* source, RenderSurfaceGLES& destination,
+                                 GLuint destinationTexture, int x, int y, int width, int height);
     void CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y, int width,
                                int height);
     void IssuePendingBarriers();

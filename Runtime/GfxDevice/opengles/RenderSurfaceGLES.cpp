@@ -434,6 +434,18 @@ void FramebufferGLES::DropCache()
 {
     m_Cache.clear();
     m_Adopted.clear();
+    m_BlitProgram = BlitProgramGLES();
+}
+
+BlitProgramGLES* FramebufferGLES::GetBlitPrograms()
+{
+    constexpr int kKeepAlpha = 1, kNoSRGBConversion = 0;
+    return m_BlitProgram.Create(m_Layer, kKeepAlpha, kNoSRGBConversion) ? &m_BlitProgram : nullptr;
+}
+
+void FramebufferGLES::ReleaseBlitPrograms()
+{
+    m_BlitProgram.Destroy(m_Layer);
 }
 
 void FramebufferGLES::AdoptFramebuffer(const RenderSurfaceSetup& setup, GLuint name)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
 #include <array>
@@ -59,7 +60,14 @@ public:
     // surface's GL storage; queues its names for the other contexts.
     void ReleaseSurface(RenderSurfaceGLES* surface, const std::vector<FramebufferGLES*>& others);
     void ProcessDeferredReleases();
+    // Forgets every cached framebuffer and the blit program without deleting
+    // GL names (the context that had them is gone).
     void DropCache();
+    // The context's program for copies between surfaces (keeps the source's
+    // alpha), compiled on first use; null when it cannot be made.
+    BlitProgramGLES* GetBlitPrograms();
+    // Deletes the blit program's GL names.
+    void ReleaseBlitPrograms();
     // A framebuffer someone else made stands for the setup; it is never
     // deleted here.
     void AdoptFramebuffer(const RenderSurfaceSetup& setup, GLuint name);
@@ -108,6 +116,7 @@ private:
     std::vector<uint32_t> m_DeferredTextures;
     std::vector<GLuint> m_DeferredRenderbuffers;
     std::multiset<GLuint> m_Adopted;
+    BlitProgramGLES m_BlitProgram;
 };
 
 // Channel signature of a format row: colour channels and alpha; false when

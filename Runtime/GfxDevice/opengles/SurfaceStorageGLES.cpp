@@ -39,6 +39,10 @@ ResolvedCopyGLES ResolveToTemporaryGLES(CallLayerGLES& layer, GLuint source, int
 {
     ResolvedCopyGLES copy;
     copy.texture = layer.CreateTexture(2, row, 1, width, height, 1, false);
+    // Sampled as a surface's texture is: clamped at its edges.
+    layer.BindTexture(copy.texture, 2);
+    layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     copy.framebuffer = layer.GenerateFramebuffer();
     const GLuint previous = layer.CurrentFramebuffer(0);
     layer.BindFramebuffer(0, copy.framebuffer);
@@ -283,7 +287,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1), previousDraw = m_Layer.CurrentFramebuffer(0);
     GLuint readFrom = framebuffer.BoundName();
+    // The source's texture when it has one the blit program can sample: 2D,
+    // drawn at level 0.
+    TextureID sourceTexture =
+        source != nullptr && source->dimension == 2 && framebuffer.Bound().mipLevel == 0 ? source->textureID : 0;
     ResolvedCopyGLES temporary;
+    TextureID temporaryTexture = 0;
     if (source != nullptr && source->samples > 1)
     {
         if (x == 0 && y == 0 && width == source->width && height == source->height &&
@@ -297,16 +306,55 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         }
         temporary = ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow, source->width, source->height);
         readFrom = temporary.framebuffer;
+        // The resolved copy is a texture the blit program draws from.
+        temporaryTexture = CreateTextureID();
+        TextureGLES& record = TextureRecord(temporaryTexture);
+        record.name = temporary.texture;
+        record.row = source->formatRow;
+        record.width = source->width;
+        record.height = source->height;
+        record.levels = 1;
+        sourceTexture = temporaryTexture;
     }
     const FormatRowGLES& from =
         m_Layer.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
     const FormatRowGLES& to = m_Layer.FormatRow(destination->formatRow);
+    const TextureGLES* sourceRecord = sourceTexture != 0 ? FindTexture(sourceTexture) : nullptr;
+    BlitProgramGLES* blit = nullptr;
+    // An integer format on either side cannot go through a sampled draw.
+    if (sourceRecord != nullptr && IsGLName(sourceRecord->name) && ((from.flags | to.flags) & kGLFormatInteger) == 0)
+        blit = framebuffer.GetBlitPrograms();
+    if (blit != nullptr)
+    {
+        // The region drawn into (0, 0) of the destination.
+        const GLuint into = framebuffer.GetSurfaceFramebuffer(destination);
+        m_Layer.BindFramebuffer(0, into);
+        m_Layer.BindFramebuffer(1, into);
+        blit->BlitRegion(*this, source->width, source->height, sourceTexture, x, y, width, height, 0, 0, width, height);
+        m_Layer.BindFramebuffer(0, previousDraw);
+    }
+    else
+        CopyFromFramebufferGLES(readFrom, source, *destination, texture->name, x, y, width, height);
+    m_Layer.BindFramebuffer(1, previousRead);
+    m_Layer.BindFramebuffer(0, previousDraw);
+    if (temporaryTexture != 0)
+        ForgetTextureRecord(temporaryTexture);
+    DropTemporaryGLES(m_Layer, temporary);
+}
+
+void GfxDeviceGLES::CopyFromFramebufferGLES(GLuint readFrom, const RenderSurfaceGLES* source,
+                                            RenderSurfaceGLES& destination, GLuint destinationTexture, int x, int y,
+                                            int width, int height)
+{
+    const FormatRowGLES& from =
+        m_Layer.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
+    const FormatRowGLES& to = m_Layer.FormatRow(destination.formatRow);
     int fromChannels = 0, toChannels = 0;
     bool fromAlpha = false, toAlpha = false;
     const bool signatures =
         GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha);
     const bool integerMismatch = ((from.flags ^ to.flags) & kGLFormatInteger) != 0;
-    if (source != nullptr && source->formatRow != destination->formatRow &&
+    if (source != nullptr && source->formatRow != destination.formatRow &&
         (integerMismatch || !signatures || fromChannels < toChannels || (toAlpha && !fromAlpha)))
     {
         // glCopyTexSubImage cannot make channels the source lacks: blit,
@@ -315,23 +363,18 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         {
             const int sourceRect[4] = {x, y, width, height};
             const int destinationRect[4] = {0, 0, width, height};
-            m_Layer.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect,
-                         0);
+            m_Layer.Blit(readFrom, 3, CurrentFramebuffer().GetSurfaceFramebuffer(&destination), 0, sourceRect,
+                         destinationRect, 0);
         }
         else
         {
-            CopyThroughPixelsGLES(readFrom, *destination, x, y, width, height);
+            CopyThroughPixelsGLES(readFrom, destination, x, y, width, height);
         }
+        return;
     }
-    else
-    {
-        m_Layer.BindFramebuffer(1, readFrom);
-        m_Layer.BindTexture(texture->name, 2);
-        m_Layer.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
-    }
-    m_Layer.BindFramebuffer(1, previousRead);
-    m_Layer.BindFramebuffer(0, previousDraw);
-    DropTemporaryGLES(m_Layer, temporary);
+    m_Layer.BindFramebuffer(1, readFrom);
+    m_Layer.BindTexture(destinationTexture, 2);
+    m_Layer.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }
 
 void GfxDeviceGLES::CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y,

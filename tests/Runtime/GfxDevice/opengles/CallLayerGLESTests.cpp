@@ -688,6 +688,10 @@ TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport)
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(layer_, alphaMode, 0));
         EXPECT_TRUE(log.Messages().empty());
+        // Another create keeps the program and the modes it was made with.
+        const GLuint made = blit.Program();
+        ASSERT_TRUE(blit.Create(layer_, 1 - alphaMode, 1));
+        EXPECT_EQ(blit.Program(), made);
         blit.Blit(layer_, texture);
         EXPECT_EQ(layer_.CachedBuffer(0), 0u);
         for (int i = 0; i < 4; ++i)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -295,6 +296,30 @@ TEST_P(DeviceStateGLESTest, TextureParametersAreTheCallLayersSamplerState)
     EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
     device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
     EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+}
+
+TEST(BlitProgramSourceGLESTest, ThePrologueFollowsTheLevel)
+{
+    const std::string es2 = BlitVertexSourceGLES(1);
+    EXPECT_EQ(es2.rfind("\n#define ATTRIBUTE_IN attribute\n#define VARYING_IN varying\n", 0), 0u) << es2;
+    EXPECT_NE(BlitFragmentSourceGLES(1, 1, 0).find("#define FRAG_COLOR gl_FragColor\n"), std::string::npos);
+    for (int level : {2, 3, 4})
+        EXPECT_EQ(BlitVertexSourceGLES(level).rfind("#version 300 es\n#define ATTRIBUTE_IN in\n", 0), 0u) << level;
+    EXPECT_EQ(BlitVertexSourceGLES(5).rfind("#version 150\n", 0), 0u);
+    // The output by (sRGB mode, alpha mode); the conversion only with sRGB.
+    struct Case
+    {
+        int sRGB, alpha;
+        const char* output;
+    };
+    for (const Case& c : {Case{0, 0, "FRAG_COLOR = vec4(c.rgb, 1.0);"}, Case{0, 1, "FRAG_COLOR = c;"},
+                          Case{1, 0, "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), 1.0);"},
+                          Case{1, 1, "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"}})
+    {
+        const std::string fragment = BlitFragmentSourceGLES(2, c.alpha, c.sRGB);
+        EXPECT_NE(fragment.find(c.output), std::string::npos) << fragment;
+        EXPECT_EQ(fragment.find("vec3 LinearToSRGB(vec3 c)") != std::string::npos, c.sRGB == 1) << fragment;
+    }
 }
 
 TEST(BlitRegionGLESTest, TheRegionIsGivenAsOffsetAndScaleInTextureCoordinates)

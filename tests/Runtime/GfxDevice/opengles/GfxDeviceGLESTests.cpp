@@ -545,7 +545,10 @@ TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
     const int size = 8;
     constexpr int kRGB565 = 4, kARGB4444 = 2;
     ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRGB565]);
-    RenderSurfaceHandle source = colourSurface(size, 1, kRGB565, 0);
+    // A source without a texture (a renderbuffer) is copied from the
+    // framebuffer; one with a texture is drawn with the blit program below.
+    surfaces_.push_back(device_->CreateRenderColorSurface(0, size, size, 1, 1, 2, kRGB565, 0));
+    RenderSurfaceHandle source = surfaces_.back();
     RenderSurfaceHandle rgba = colourSurface(size), fourBits = colourSurface(size, 1, kARGB4444, 0);
     RenderSurfaceHandle marked = colourSurface(size, 1, kARGB4444, 0);
     target(fourBits);
@@ -567,6 +570,122 @@ TEST_P(GfxDeviceGLESTest, AGrabIntoChannelsTheSourceLacksBlitsOrReadsAndUploads)
     const RenderSurfaceGLES* row = static_cast<const RenderSurfaceGLES*>(marked.object);
     const std::string report = FormatString("Unsupported render texture format :%d", row->formatRow).c_str();
     EXPECT_EQ(log.Count(report), blits ? 0u : 1u);
+
+    // From a texture the draw fills any destination, the framebuffer blit or not.
+    RenderSurfaceHandle textured = colourSurface(size, 1, kRGB565, 0);
+    target(textured);
+    clear(DeviceColour{255, 0, 0, 255});
+    device_->GrabIntoRenderTexture(marked, RenderSurfaceHandle(), 0, 0, size, size);
+    target(marked);
+    EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{255, 0, 0, 255}));
+    EXPECT_EQ(log.Count(report), blits ? 0u : 1u);
+}
+
+// Copies from the framebuffer into a texture, counted.
+int g_FramebufferCopies = 0;
+decltype(&::glCopyTexSubImage2D) g_RealCopyTexSubImage2D = nullptr;
+
+void GL_APIENTRY CountCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                                        GLsizei width, GLsizei height)
+{
+    ++g_FramebufferCopies;
+    g_RealCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+}
+
+// Every pixel of the 8 x 8 source its own colour and alpha, (x, y) from the
+// bottom left.
+DeviceColour GrabPatternColour(int x, int y)
+{
+    return {x * 36, y * 36, 200 - x * 12 - y * 8, 255 - x * 20};
+}
+
+TEST_P(GfxDeviceGLESTest, AGrabFromARenderTextureDrawsTheRegionWithTheBlitProgram)
+{
+    const int size = 8;
+    GLESEntryPoints& gl = gles_->Layer().gl;
+    g_RealCopyTexSubImage2D = gl.glCopyTexSubImage2D;
+    gl.glCopyTexSubImage2D = &CountCopyTexSubImage2D;
+    g_FramebufferCopies = 0;
+    const DeviceColour untouched{9, 99, 199, 255};
+    struct Case
+    {
+        const char* name;
+        int x, y, width, height;
+    };
+    // A render texture, and (where the context has them) a multisampled
+    // renderbuffer whose resolved copy is drawn from.
+    for (int samples : {1, 4})
+    {
+        if (samples > 1 && es2())
+            continue;
+        SCOPED_TRACE(samples > 1 ? "multisampled source" : "texture source");
+        RenderSurfaceHandle source = colourSurface(size, samples, 0, 0);
+        target(source);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                device_->SetScissorRect(RectInt{x, y, 1, 1});
+                clear(GrabPatternColour(x, y));
+            }
+        device_->DisableScissor();
+        // The region's texels land at (0, 0) of the destination in the same
+        // orientation; where the region leaves the source, the source's edge
+        // texels repeat (its clamped sampling); the rest of the destination
+        // keeps its contents.
+        for (const Case& c :
+             {Case{"whole", 0, 0, 8, 8}, Case{"offset", 2, 5, 4, 3}, Case{"partly outside", 5, 6, 6, 4}})
+        {
+            SCOPED_TRACE(c.name);
+            RenderSurfaceHandle destination = colourSurface(size);
+            target(destination);
+            clear(untouched);
+            target(source);
+            device_->SetViewport(RectInt{1, 1, 3, 3});
+            device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), c.x, c.y, c.width, c.height);
+            EXPECT_EQ(gles_->GetViewport(), (RectInt{1, 1, 3, 3}));
+            EXPECT_FALSE(gles_->IsScissorEnabled());
+            target(destination);
+            const RGBAImage grabbed = read(size);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                {
+                    const bool inside = x < c.width && y < c.height;
+                    const DeviceColour expected =
+                        inside ? GrabPatternColour(std::min(x + c.x, size - 1), std::min(y + c.y, size - 1))
+                               : untouched;
+                    EXPECT_EQ(at(grabbed, x, y), expected) << "destination " << x << "," << y;
+                }
+        }
+    }
+    gl.glCopyTexSubImage2D = g_RealCopyTexSubImage2D;
+    EXPECT_EQ(g_FramebufferCopies, 0);
+}
+
+TEST_P(GfxDeviceGLESTest, TheFramebufferManagerKeepsItsBlitProgramUntilItsCacheIsDropped)
+{
+    FramebufferGLES& framebuffer = gles_->CurrentFramebuffer();
+    BlitProgramGLES* blit = framebuffer.GetBlitPrograms();
+    ASSERT_NE(blit, nullptr);
+    const GLuint program = blit->Program();
+    EXPECT_NE(program, 0u);
+    EXPECT_EQ(framebuffer.GetBlitPrograms(), blit);
+    EXPECT_EQ(blit->Program(), program);
+    // A grab from a render texture draws with it.
+    RenderSurfaceHandle source = colourSurface(4), destination = colourSurface(4);
+    target(source);
+    clear(kDeviceRed);
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 0, 0, 4, 4);
+    EXPECT_EQ(gles_->Layer().CurrentProgram(), program);
+    // After a context loss the names are gone: it is compiled again.
+    framebuffer.DropCache();
+    EXPECT_EQ(blit->Program(), 0u);
+    ASSERT_NE(framebuffer.GetBlitPrograms(), nullptr);
+    const GLuint again = blit->Program();
+    EXPECT_NE(again, 0u);
+    framebuffer.ReleaseBlitPrograms();
+    EXPECT_EQ(blit->Program(), 0u);
+    EXPECT_FALSE(::glIsProgram(again));
+    ::glDeleteProgram(program);
 }
 
 // Level 1 of a render texture, read back.

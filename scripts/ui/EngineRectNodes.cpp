@@ -19,14 +19,22 @@ RectTransform* RectTransformOf(Transform* transform)
 
 namespace
 {
-// The camera a screen point reaches the rect through; an overlay canvas
-// has none.
+// The camera a screen point reaches the rect through, the one its canvas's
+// raycaster sees pointers through: none for an overlay canvas or a camera
+// canvas without a camera, the main camera for a world-space canvas
+// without one.
 Camera* PressCameraOf(RectTransform* rect)
 {
     Canvas* canvas = Component_GetComponentInParentT<Canvas>(rect);
-    if (Alive(canvas) && Canvas_get_renderMode(canvas, nullptr) != 0)
-        return Canvas_get_worldCamera(canvas, nullptr);
-    return nullptr;
+    if (!Alive(canvas))
+        return nullptr;
+    const int32_t mode = Canvas_get_renderMode(canvas, nullptr);
+    if (mode == 0)
+        return nullptr;
+    Camera* camera = Canvas_get_worldCamera(canvas, nullptr);
+    if (Alive(camera))
+        return camera;
+    return mode == 2 ? Camera_get_main(nullptr, nullptr) : nullptr;
 }
 
 // How the screen maps into a rect's local space, which the UI lays out

@@ -1,9 +1,12 @@
 #include "scripts/ui/EventBinding.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/zarvik/StringText.h"
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/engine/Camera.h"
+#include "scripts/engine/Canvas.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventSystem.h"
@@ -230,6 +233,44 @@ void TouchInputModule_set_allowActivationOnStandalone(TouchInputModuleObject* se
                                                       const ZarvikMethod* method)
 {
     TouchInputModule_set_forceModuleActive(self, value, method);
+}
+
+bool GraphicRaycaster_get_ignoreReversedGraphics(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_IgnoreReversedGraphics;
+}
+void GraphicRaycaster_set_ignoreReversedGraphics(GraphicRaycasterObject* self, bool value, const ZarvikMethod*)
+{
+    StoreSetting<GraphicRaycaster>(self, &GraphicRaycasterObject::m_IgnoreReversedGraphics, value);
+}
+int32_t GraphicRaycaster_get_blockingObjects(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_BlockingObjects;
+}
+void GraphicRaycaster_set_blockingObjects(GraphicRaycasterObject* self, int32_t value, const ZarvikMethod*)
+{
+    StoreSetting<GraphicRaycaster>(self, &GraphicRaycasterObject::m_BlockingObjects, value);
+}
+Canvas* GraphicRaycaster_get_canvas(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    return Component_GetComponentT<Canvas>(zarvik::NullCheck(self));
+}
+Camera* GraphicRaycaster_get_eventCamera(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    GraphicRaycaster* logic = GraphicRaycasterOf(zarvik::NullCheck(self));
+    return logic != nullptr ? EngineCameraOf(logic->eventCamera()) : nullptr;
+}
+// A raycaster whose native object is gone has no canvas: the lowest
+// priorities.
+int32_t GraphicRaycaster_get_sortOrderPriority(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    GraphicRaycaster* logic = GraphicRaycasterOf(zarvik::NullCheck(self));
+    return logic != nullptr ? logic->sortOrderPriority() : INT32_MIN;
+}
+int32_t GraphicRaycaster_get_renderOrderPriority(GraphicRaycasterObject* self, const ZarvikMethod*)
+{
+    GraphicRaycaster* logic = GraphicRaycasterOf(zarvik::NullCheck(self));
+    return logic != nullptr ? logic->renderOrderPriority() : INT32_MIN;
 }
 
 namespace

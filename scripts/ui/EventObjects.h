@@ -8,6 +8,12 @@
 #include "scripts/engine/Math/Bounds.h"
 #include "scripts/ui/UIObjects.h"
 
+namespace KovexEngine
+{
+struct Camera; // the graphic raycaster's event camera's type
+struct Canvas; // its canvas's
+}
+
 namespace KovexEngine::UI
 {
 struct EventSystemObject : UIBehaviourObject

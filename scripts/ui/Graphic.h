@@ -84,6 +84,9 @@ struct GraphicHost
     // parent up to the root, each level in component order.
     std::vector<std::vector<RaycastFilter>> raycastFilters;
     std::function<void()> markLayoutForRebuild;
+    // Pins the rect's anchor maximum to its minimum and gives it that size
+    // delta: a native size, in the rect's local units.
+    std::function<void(Vector2 sizeDelta)> setSizeAtAnchorMin;
     // What the engine knows of a live sprite (its rect, borders, UVs).
     std::function<const struct SpriteData*(Object* sprite)> spriteData;
     // The main texture of a live material, or null.

@@ -222,30 +222,6 @@ void Graphic_OnDidApplyAnimationProperties(GraphicObject* self, const ZarvikMeth
         peer->graphic->OnDidApplyAnimationProperties();
 }
 
-// The fill amount through the image's logic object, which clamps it and
-// marks the vertices dirty; a level's persistent call reaches the setter.
-float Image_get_fillAmount(ImageObject* self, const ZarvikMethod*)
-{
-    return zarvik::NullCheck(self)->m_FillAmount;
-}
-
-void Image_set_fillAmount(ImageObject* self, float value, const ZarvikMethod*)
-{
-    if (auto* image = dynamic_cast<Image*>(GraphicOf(zarvik::NullCheck(self))))
-        image->set_fillAmount(value);
-}
-
-// The threshold is read by the hit test at each raycast: a plain store.
-float Image_get_alphaHitThreshold(ImageObject* self, const ZarvikMethod*)
-{
-    return zarvik::NullCheck(self)->m_AlphaHitThreshold;
-}
-
-void Image_set_alphaHitThreshold(ImageObject* self, float value, const ZarvikMethod*)
-{
-    zarvik::NullCheck(self)->m_AlphaHitThreshold = value;
-}
-
 // Loaded data is corrected before any logic object reads it.
 void Image_OnAfterDeserialize(ImageObject* self, const ZarvikMethod*)
 {
@@ -323,6 +299,14 @@ Graphic* GraphicOf(GraphicObject* component)
     };
     // Its sizes count in the layout of the engine's rects it sits in.
     host.markLayoutForRebuild = [component] { RequestEngineLayoutRebuild(component); };
+    host.setSizeAtAnchorMin = [component](Vector2 sizeDelta)
+    {
+        if (RectTransform* rect = RectTransformOf(Component_get_transform(component, nullptr)))
+        {
+            RectTransform_set_anchorMax(rect, RectTransform_get_anchorMin(rect, nullptr), nullptr);
+            RectTransform_set_sizeDelta(rect, sizeDelta, nullptr);
+        }
+    };
     host.getMeshModifiers = [component](std::vector<MeshEffect*>& into) { FindMeshModifiers(component, into); };
     component->m_Peer = peer;
     // Among the masks of the engine's objects, which may refuse a pointer.

@@ -249,6 +249,17 @@ Object* Image::mainTexture() const
     return Graphic::mainTexture();
 }
 
+void Image::SetNativeSize()
+{
+    const SpriteData* s = Drawn();
+    if (s == nullptr)
+        return;
+    const float unit = pixelsPerUnit();
+    if (host.setSizeAtAnchorMin)
+        host.setSizeAtAnchorMin({s->rect.width / unit, s->rect.height / unit});
+    SetAllDirty();
+}
+
 float Image::preferredWidth() const
 {
     const SpriteData* s = Drawn();

@@ -60,20 +60,27 @@ public:
     void set_overrideSprite(Object* value);
     ImageType type() const { return m_Type; }
     void set_type(ImageType value);
+    bool preserveAspect() const { return m_PreserveAspect; }
     void set_preserveAspect(bool value);
+    bool fillCenter() const { return m_FillCenter; }
     void set_fillCenter(bool value);
     FillMethod fillMethod() const { return m_FillMethod; }
     void set_fillMethod(FillMethod value);
     float fillAmount() const { return m_FillAmount; }
     void set_fillAmount(float value);
+    bool fillClockwise() const { return m_FillClockwise; }
     void set_fillClockwise(bool value);
     int32_t fillOrigin() const { return m_FillOrigin; }
     void set_fillOrigin(int32_t value);
+    float alphaHitThreshold() const { return m_AlphaHitThreshold; }
     void set_alphaHitThreshold(float value) { m_AlphaHitThreshold = value; }
 
     bool hasBorder() const;
     float pixelsPerUnit() const;
     Object* mainTexture() const override;
+    // The drawn sprite's pixel size in the canvas's units, with the anchor
+    // maximum pinned to the minimum; nothing without a drawn sprite.
+    void SetNativeSize() override;
     // What the image reports to the layout (priority 0): its sprite's
     // size as preferred size, no minimum, not flexible.
     float preferredWidth() const override;

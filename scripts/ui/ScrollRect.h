@@ -129,6 +129,7 @@ public:
     std::string Describe() const override { return gameObject().name; }
 
 protected:
+    void RequestLayoutAndRecache();
     virtual void MoveContentTo(Vector2 position);
     // Every move of the content ends here, with a live content.
     virtual void SetContentAnchoredPosition(Vector2 position) { content->anchoredPosition = position; }
@@ -141,7 +142,6 @@ private:
     class LayoutPart;
 
     void RequestLayout();
-    void RequestLayoutAndRecache();
     void EnsureLayoutBuilt();
     void CacheLayoutData();
     void UpdateBounds();

@@ -143,6 +143,31 @@ public:
         ReadScene();
         OnRectTransformDimensionsChange();
     }
+    // A viewport set through its property: the view is read again and laid
+    // out.
+    void ViewportChanged()
+    {
+        Fill();
+        RequestLayoutAndRecache();
+    }
+    Vector2 ReadNormalizedPosition()
+    {
+        ReadScene();
+        return normalizedPosition();
+    }
+    float ReadNormalizedPosition(int axis)
+    {
+        ReadScene();
+        return axis == 0 ? horizontalNormalizedPosition() : verticalNormalizedPosition();
+    }
+    void WriteNormalizedPosition(float value, int axis)
+    {
+        ReadScene();
+        if (axis == 0)
+            set_horizontalNormalizedPosition(value);
+        else
+            set_verticalNormalizedPosition(value);
+    }
 
 protected:
     void SetContentAnchoredPosition(Vector2 position) override
@@ -309,6 +334,184 @@ void ScrollRect_OnRectTransformDimensionsChange(ScrollRectObject* self, const Za
 ScrollRect* ScrollRectOf(ScrollRectObject* component)
 {
     return BindScrollRect(component);
+}
+
+namespace
+{
+// The logic object, made on first use; null when the component is gone.
+BoundScrollRect* BoundOf(ScrollRectObject* self)
+{
+    return static_cast<BoundScrollRect*>(BindScrollRect(zarvik::NullCheck(self)));
+}
+
+// A setting changed through its property: stored, and read into the logic
+// object when there is one.
+template <class Value>
+void StoreSetting(ScrollRectObject* self, Value ScrollRectObject::*field, Value value)
+{
+    zarvik::NullCheck(self)->*field = value;
+    if (self->m_Peer != nullptr)
+        static_cast<BoundScrollRect*>(PeerLogic<ScrollRect>(self->m_Peer))->Fill();
+}
+}
+
+bool ScrollRect_get_horizontal(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Horizontal;
+}
+void ScrollRect_set_horizontal(ScrollRectObject* self, bool value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_Horizontal, value);
+}
+bool ScrollRect_get_vertical(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Vertical;
+}
+void ScrollRect_set_vertical(ScrollRectObject* self, bool value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_Vertical, value);
+}
+int32_t ScrollRect_get_movementType(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_MovementType;
+}
+void ScrollRect_set_movementType(ScrollRectObject* self, int32_t value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_MovementType, value);
+}
+float ScrollRect_get_elasticity(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Elasticity;
+}
+void ScrollRect_set_elasticity(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_Elasticity, value);
+}
+bool ScrollRect_get_inertia(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_Inertia;
+}
+void ScrollRect_set_inertia(ScrollRectObject* self, bool value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_Inertia, value);
+}
+float ScrollRect_get_decelerationRate(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_DecelerationRate;
+}
+void ScrollRect_set_decelerationRate(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_DecelerationRate, value);
+}
+float ScrollRect_get_scrollSensitivity(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_ScrollSensitivity;
+}
+void ScrollRect_set_scrollSensitivity(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_ScrollSensitivity, value);
+}
+void ScrollRect_set_viewport(ScrollRectObject* self, RectTransform* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_Viewport = value;
+    if (self->m_Peer != nullptr)
+        static_cast<BoundScrollRect*>(PeerLogic<ScrollRect>(self->m_Peer))->ViewportChanged();
+}
+// The logic object moves its listener from the old bar to the new one.
+void ScrollRect_set_horizontalScrollbar(ScrollRectObject* self, ScrollbarObject* value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_HorizontalScrollbar, value);
+}
+void ScrollRect_set_verticalScrollbar(ScrollRectObject* self, ScrollbarObject* value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_VerticalScrollbar, value);
+}
+int32_t ScrollRect_get_horizontalScrollbarVisibility(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_HorizontalScrollbarVisibility;
+}
+void ScrollRect_set_horizontalScrollbarVisibility(ScrollRectObject* self, int32_t value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_HorizontalScrollbarVisibility, value);
+}
+int32_t ScrollRect_get_verticalScrollbarVisibility(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_VerticalScrollbarVisibility;
+}
+void ScrollRect_set_verticalScrollbarVisibility(ScrollRectObject* self, int32_t value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_VerticalScrollbarVisibility, value);
+}
+float ScrollRect_get_horizontalScrollbarSpacing(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_HorizontalScrollbarSpacing;
+}
+void ScrollRect_set_horizontalScrollbarSpacing(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_HorizontalScrollbarSpacing, value);
+}
+float ScrollRect_get_verticalScrollbarSpacing(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return zarvik::NullCheck(self)->m_VerticalScrollbarSpacing;
+}
+void ScrollRect_set_verticalScrollbarSpacing(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    StoreSetting(self, &ScrollRectObject::m_VerticalScrollbarSpacing, value);
+}
+
+Vector2 ScrollRect_get_velocity(ScrollRectObject* self, const ZarvikMethod*)
+{
+    BoundScrollRect* logic = BoundOf(self);
+    return logic != nullptr ? logic->velocity() : Vector2{0, 0};
+}
+void ScrollRect_set_velocity(ScrollRectObject* self, Vector2 value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->set_velocity(value);
+}
+Vector2 ScrollRect_get_normalizedPosition(ScrollRectObject* self, const ZarvikMethod*)
+{
+    BoundScrollRect* logic = BoundOf(self);
+    return logic != nullptr ? logic->ReadNormalizedPosition() : Vector2{0, 0};
+}
+// Horizontal, then vertical.
+void ScrollRect_set_normalizedPosition(ScrollRectObject* self, Vector2 value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+    {
+        logic->WriteNormalizedPosition(value.x, 0);
+        logic->WriteNormalizedPosition(value.y, 1);
+    }
+}
+float ScrollRect_get_horizontalNormalizedPosition(ScrollRectObject* self, const ZarvikMethod*)
+{
+    BoundScrollRect* logic = BoundOf(self);
+    return logic != nullptr ? logic->ReadNormalizedPosition(0) : 0.0f;
+}
+void ScrollRect_set_horizontalNormalizedPosition(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->WriteNormalizedPosition(value, 0);
+}
+float ScrollRect_get_verticalNormalizedPosition(ScrollRectObject* self, const ZarvikMethod*)
+{
+    BoundScrollRect* logic = BoundOf(self);
+    return logic != nullptr ? logic->ReadNormalizedPosition(1) : 0.0f;
+}
+void ScrollRect_set_verticalNormalizedPosition(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->WriteNormalizedPosition(value, 1);
+}
+void ScrollRect_StopMovement(ScrollRectObject* self, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->StopMovement();
+}
+// Active only with a live content.
+bool ScrollRect_IsActive(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return UIBehaviour_IsActive(zarvik::NullCheck(self), nullptr) && Alive(self->m_Content);
 }
 
 void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*)

@@ -6,6 +6,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/engine/KovexEngineAssembly.h"
+#include "scripts/engine/RenderingAssets.h"
 #include "scripts/ui/EventTriggerComponent.h"
 #include "scripts/ui/CanvasUpdateRegistry.h"
 #include "scripts/ui/EngineTextGenerator.h"

@@ -19,7 +19,8 @@
 
 namespace KovexEngine
 {
-struct Font; // the text's font property's type
+struct Font;   // the text's font property's type
+struct Sprite; // the image's sprite properties' type
 }
 
 namespace KovexEngine::UI

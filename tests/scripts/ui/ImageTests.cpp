@@ -314,6 +314,29 @@ TEST_F(ImageTest, LoadedFillDataIsCorrected)
     }
 }
 
+// The native size: the sprite's pixels over the image's pixels per unit,
+// the anchors pinned; the vertices, the material and the layout dirty.
+// Without a sprite nothing changes.
+TEST_F(ImageTest, NativeSizeIsTheSpritesPixelsInCanvasUnits)
+{
+    SpriteData wide = Sprite(64, 32);
+    wide.pixelsPerUnit = 200;
+    Image image;
+    std::vector<Vector2> sizes;
+    image.host.setSizeAtAnchorMin = [&sizes](Vector2 size) { sizes.push_back(size); };
+    int vertices = 0;
+    image.RegisterDirtyVerticesCallback([&vertices] { ++vertices; });
+    image.SetNativeSize();
+    EXPECT_TRUE(sizes.empty()) << "no sprite";
+    EXPECT_EQ(vertices, 0);
+    Place(image, wide, {0, 0, 10, 10}, ImageType::Simple);
+    image.SetNativeSize();
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_FLOAT_EQ(sizes[0].x, 32.0f);
+    EXPECT_FLOAT_EQ(sizes[0].y, 16.0f);
+    EXPECT_EQ(vertices, 1);
+}
+
 TEST_F(ImageTest, SizesFollowTheSpriteAndTheCanvas)
 {
     SpriteData dense = Sprite(100, 60, {10, 10, 10, 10});

@@ -68,14 +68,13 @@ void VertexHelper_WriteVertex(VertexHelperObject* self, UIVertex vertex, int32_t
     IndexChecked([&] { PeerOf(self).WriteVertex(vertex, i); });
 }
 
-void VertexHelper_AddVertexStreams(VertexHelperObject* self, Vector3 position, Color32 color, Vector2 uv0,
-                                   Vector2 uv1, Vector3 normal, Vector4 tangent, const ZarvikMethod*)
+void VertexHelper_AddVertexStreams(VertexHelperObject* self, Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1,
+                                   Vector3 normal, Vector4 tangent, const ZarvikMethod*)
 {
     PeerOf(self).AddVertex(position, color, uv0, uv1, normal, tangent);
 }
 
-void VertexHelper_AddVertex(VertexHelperObject* self, Vector3 position, Color32 color, Vector2 uv0,
-                            const ZarvikMethod*)
+void VertexHelper_AddVertex(VertexHelperObject* self, Vector3 position, Color32 color, Vector2 uv0, const ZarvikMethod*)
 {
     PeerOf(self).AddVertex(position, color, uv0);
 }
@@ -85,8 +84,7 @@ void VertexHelper_AddVertexRecord(VertexHelperObject* self, UIVertex v, const Za
     PeerOf(self).AddVertex(v);
 }
 
-void VertexHelper_AddTriangle(VertexHelperObject* self, int32_t idx0, int32_t idx1, int32_t idx2,
-                              const ZarvikMethod*)
+void VertexHelper_AddTriangle(VertexHelperObject* self, int32_t idx0, int32_t idx1, int32_t idx2, const ZarvikMethod*)
 {
     PeerOf(self).AddTriangle(idx0, idx1, idx2);
 }

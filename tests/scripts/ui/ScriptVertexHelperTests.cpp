@@ -91,13 +91,23 @@ TEST(ScriptVertexHelperTest, IsADisposableWithTheBuildersMembers)
 {
     ZarvikClass* klass = UIClass("VertexHelper");
     ASSERT_NE(klass, nullptr);
-    EXPECT_TRUE(zarvik_class_is_assignable_from(zarvik_class_from_name(zarvik_get_corlib(), "System", "IDisposable"),
-                                                klass));
-    const std::vector<std::pair<const char*, int>> members = {
-        {".ctor", 0},        {".ctor", 1},          {"Clear", 0},      {"get_vertexCount", 0},
-        {"ReadVertex", 2},   {"WriteVertex", 2},    {"AddVertex", 6},  {"AddVertex", 3},
-        {"AddVertex", 1},    {"AddTriangle", 3},    {"AddQuad", 1},    {"SetFromTriangleStream", 1},
-        {"ToTriangleStream", 1}, {"FillMesh", 1},   {"Dispose", 0}};
+    EXPECT_TRUE(
+        zarvik_class_is_assignable_from(zarvik_class_from_name(zarvik_get_corlib(), "System", "IDisposable"), klass));
+    const std::vector<std::pair<const char*, int>> members = {{".ctor", 0},
+                                                              {".ctor", 1},
+                                                              {"Clear", 0},
+                                                              {"get_vertexCount", 0},
+                                                              {"ReadVertex", 2},
+                                                              {"WriteVertex", 2},
+                                                              {"AddVertex", 6},
+                                                              {"AddVertex", 3},
+                                                              {"AddVertex", 1},
+                                                              {"AddTriangle", 3},
+                                                              {"AddQuad", 1},
+                                                              {"SetFromTriangleStream", 1},
+                                                              {"ToTriangleStream", 1},
+                                                              {"FillMesh", 1},
+                                                              {"Dispose", 0}};
     for (const auto& [name, params] : members)
         EXPECT_NE(zarvik_class_get_method_from_name(klass, name, params), nullptr) << name << "/" << params;
 }

@@ -122,9 +122,7 @@ std::vector<LevelEntry> Objects()
 class UIManagedMembersSceneGLESTest : public BootedUILevelTest
 {
 protected:
-    UIManagedMembersSceneGLESTest() : BootedUILevelTest({"ui-managed-members-gles", UIScriptAssemblies(), &Objects})
-    {
-    }
+    UIManagedMembersSceneGLESTest() : BootedUILevelTest({"ui-managed-members-gles", UIScriptAssemblies(), &Objects}) {}
     void TearDown() override
     {
         if (m_Sprite != nullptr)
@@ -159,10 +157,7 @@ protected:
             names.push_back(result.gameObject->name);
         return names;
     }
-    static float ContentY()
-    {
-        return RectTransform_get_anchoredPosition(ManagedRectOf(*Named("Content")), nullptr).y;
-    }
+    static float ContentY() { return RectTransform_get_anchoredPosition(ManagedRectOf(*Named("Content")), nullptr).y; }
 
     ::Sprite* m_Sprite = nullptr;
 };
@@ -272,8 +267,8 @@ TEST_F(UIManagedMembersSceneGLESTest, ScriptsReachTheRaycasterTheImageAndTheScro
     EXPECT_FALSE(logic->inertia) << "read into the logic object";
     EXPECT_EQ(logic->movementType, ScrollRect::MovementType::Clamped);
     EXPECT_EQ(logic->scrollSensitivity, 3.0f);
-    ScrollRect_set_verticalScrollbarVisibility(
-        stored, static_cast<int32_t>(ScrollRect::ScrollbarVisibility::AutoHide), nullptr);
+    ScrollRect_set_verticalScrollbarVisibility(stored, static_cast<int32_t>(ScrollRect::ScrollbarVisibility::AutoHide),
+                                               nullptr);
     EXPECT_EQ(logic->verticalScrollbarVisibility(), ScrollRect::ScrollbarVisibility::AutoHide);
     ScrollRect_set_verticalScrollbarSpacing(stored, 4, nullptr);
     EXPECT_EQ(logic->verticalScrollbarSpacing(), 4.0f);

@@ -307,7 +307,8 @@ Graphic* GraphicOf(GraphicObject* component)
             RectTransform_set_sizeDelta(rect, sizeDelta, nullptr);
         }
     };
-    host.getMeshModifiers = [component](std::vector<MeshEffect*>& into) { FindMeshModifiers(component, into); };
+    host.getMeshModifiers = [component, scripts = std::make_shared<ScriptMeshModifiers>()](
+                                std::vector<MeshEffect*>& into) { FindMeshModifiers(component, *scripts, into); };
     component->m_Peer = peer;
     // Among the masks of the engine's objects, which may refuse a pointer.
     if (auto* maskable = dynamic_cast<MaskableGraphic*>(peer->graphic.get()))

@@ -5,7 +5,9 @@
 #include "platform/zarvik/ClassDef.h"
 #include "scripts/engine/Behaviour.h"
 #include "scripts/engine/Component.h"
+#include "scripts/ui/CanvasBinding.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/ScriptMesh.h"
 #include "scripts/ui/ScriptVertexList.h"
 #include "scripts/ui/VertexHelperObject.h"
 
@@ -47,6 +49,38 @@ void CheckShadowRange(const std::vector<UIVertex>& verts, int32_t start, int32_t
         ZarvikRaiseException(zarvik_get_exception_index_out_of_range());
 }
 
+// IMeshModifier's slots: the obsolete mesh form, then the helper form.
+constexpr int32_t kMeshFormSlot = 0;
+constexpr int32_t kHelperFormSlot = 1;
+
+// The form the component's class calls: the interface's method, as the
+// class overrides it.
+const ZarvikMethod* ModifierForm(ZarvikObject* component, int32_t slot)
+{
+    const ZarvikMethod* declared = zarvik_interface_method(IMeshModifier::zarvik_class, slot, component);
+    return zarvik_object_get_virtual_method(component, declared);
+}
+
+// A built-in effect whose class (maybe a script's, derived from it) keeps
+// the effect's own helper form: its logic object does the work.
+bool KeepsTheBuiltInHelperForm(ZarvikObject* component)
+{
+    const ZarvikMethod* form = ModifierForm(component, kHelperFormSlot);
+    const ZarvikClass* owner = form != nullptr ? zarvik_method_get_class(form) : nullptr;
+    return owner == ShadowObject::zarvik_class || owner == OutlineObject::zarvik_class ||
+           owner == PositionAsUV1Object::zarvik_class;
+}
+
+// A modifier's raise ends the graphic's rebuild, as the rebuild's own would.
+void CallModifier(ZarvikObject* component, int32_t slot, void* argument)
+{
+    void* args[] = {argument};
+    ZarvikException* thrown = nullptr;
+    zarvik_runtime_invoke(ModifierForm(component, slot), component, args, &thrown);
+    if (thrown != nullptr)
+        ZarvikRaiseException(thrown);
+}
+
 Shadow* ShadowOf(ShadowObject* component)
 {
     return dynamic_cast<Shadow*>(MeshEffectOf(zarvik::NullCheck(component)));
@@ -72,21 +106,46 @@ MeshEffect* MeshEffectOf(MeshEffectObject* component)
     return PeerOf(component);
 }
 
-void FindMeshModifiers(GraphicObject* graphic, std::vector<MeshEffect*>& into)
+void FindMeshModifiers(GraphicObject* graphic, ScriptMeshModifiers& scripts, std::vector<MeshEffect*>& into)
 {
     if (!Alive(graphic))
         return;
-    ZarvikArray* found = GameObject_GetComponentsT<MeshEffectObject>(Component_get_gameObject(graphic, nullptr));
+    ZarvikArray* found = GameObject_GetComponentsT<MonoBehaviour>(Component_get_gameObject(graphic, nullptr));
     const int32_t count = found != nullptr ? zarvik_array_length32(found) : 0;
+    size_t scriptsUsed = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* component = zarvik::ArrayAt<MeshEffectObject*>(found, i);
-        if (MeshEffect* effect = MeshEffectOf(component))
+        auto* component = zarvik::ArrayAt<MonoBehaviour*>(found, i);
+        if (ZarvikIsInst(component, IMeshModifier::zarvik_class) == nullptr)
+            continue;
+        auto* effectObject = reinterpret_cast<MeshEffectObject*>(component);
+        MeshEffect* effect = KeepsTheBuiltInHelperForm(component) ? MeshEffectOf(effectObject) : nullptr;
+        if (effect != nullptr)
         {
             effect->active = Behaviour_get_isActiveAndEnabled(component, nullptr);
             into.push_back(effect);
+            continue;
         }
+        if (scriptsUsed == scripts.size())
+            scripts.push_back(std::make_unique<ScriptMeshModifier>());
+        ScriptMeshModifier& script = *scripts[scriptsUsed++];
+        script.component = component;
+        into.push_back(&script);
     }
+}
+
+void ScriptMeshModifier::ModifyMesh(VertexHelper& vh)
+{
+    LentVertexHelper lent(vh);
+    CallModifier(component, kHelperFormSlot, lent.object());
+}
+
+void ScriptMeshModifier::ModifyMesh(MeshStreams& mesh)
+{
+    Mesh* shared = EngineCanvasRenderer::workerMesh();
+    WriteScriptMesh(shared, mesh);
+    CallModifier(component, kMeshFormSlot, shared);
+    mesh = ReadScriptMesh(shared);
 }
 
 void BaseMeshEffect_OnEnable(MeshEffectObject* self, const ZarvikMethod*)

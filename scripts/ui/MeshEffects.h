@@ -24,7 +24,7 @@ public:
     virtual void ModifyMesh(VertexHelper& vh) = 0;
     // The legacy form: through a helper built from the mesh, written back
     // (the helper is given back also when the modification throws).
-    void ModifyMesh(MeshStreams& mesh);
+    virtual void ModifyMesh(MeshStreams& mesh);
 
     // The behaviour's active-and-enabled state, as the engine reports it.
     bool active = true;

@@ -18,6 +18,18 @@ VertexHelper& NativeVertexHelper(VertexHelperObject* self)
 
 namespace
 {
+// The one managed helper lent out, made on first use and kept alive.
+VertexHelperObject* LendingObject()
+{
+    static VertexHelperObject* const object = []
+    {
+        auto* made = reinterpret_cast<VertexHelperObject*>(zarvik_object_new(VertexHelperObject::zarvik_class));
+        zarvik_gchandle_new(made, false);
+        return made;
+    }();
+    return object;
+}
+
 VertexHelper& PeerOf(VertexHelperObject* self)
 {
     return NativeVertexHelper(self);
@@ -35,6 +47,16 @@ auto IndexChecked(Body body)
         ZarvikRaiseException(zarvik_get_exception_index_out_of_range());
     }
 }
+}
+
+LentVertexHelper::LentVertexHelper(VertexHelper& native) : m_Object(LendingObject()), m_Before(m_Object->m_Peer)
+{
+    m_Object->m_Peer = &native;
+}
+
+LentVertexHelper::~LentVertexHelper()
+{
+    m_Object->m_Peer = m_Before;
 }
 
 void VertexHelper_ctor(VertexHelperObject* self, const ZarvikMethod*)
@@ -136,9 +158,15 @@ void VertexHelper_FillMesh(VertexHelperObject* self, Mesh* mesh, const ZarvikMet
     WriteScriptMesh(mesh, streams);
 }
 
-// The lists go back to their pools; a second dispose does nothing.
+// The lists go back to their pools; a second dispose does nothing. A lent
+// helper's belong to the graphic: disposing it only lets go of them.
 void VertexHelper_Dispose(VertexHelperObject* self, const ZarvikMethod*)
 {
+    if (zarvik::NullCheck(self) == LendingObject())
+    {
+        self->m_Peer = nullptr;
+        return;
+    }
     delete static_cast<VertexHelper*>(zarvik::NullCheck(self)->m_Peer);
     self->m_Peer = nullptr;
 }

@@ -6,6 +6,7 @@
 // canvas update registry and its quad reaches the canvas's batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,14 +28,17 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIRegistration.h"
 #include "Runtime/UI/UISystem.h"
+#include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/StringText.h"
 #include "scripts/engine/Component.h"
 #include "scripts/engine/KovexEngineAssembly.h"
 #include "scripts/engine/Rendering.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/MeshEffectComponents.h"
 #include "scripts/ui/UIAssembly.h"
 #include "scripts/ui/UIObjects.h"
+#include "scripts/ui/VertexHelperObject.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 
 namespace KovexEngine::UI
@@ -58,6 +62,7 @@ T* On(Kovex::GameObject& gameObject)
 class UICanvasSceneTest : public BootedPlayerTest
 {
 protected:
+    virtual std::vector<std::string> ScriptAssemblies() const { return {"KovexEngine.dll", "KovexEngine.UI.dll"}; }
     void Describe(EngineDataDescription& description) override
     {
         static const bool registered = []
@@ -79,12 +84,12 @@ protected:
                 ::Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
         std::vector<EngineString>& names = manager->GetAssemblyNames();
         names.clear();
-        names.push_back(EngineString("KovexEngine.dll"));
-        names.push_back(EngineString("KovexEngine.UI.dll"));
+        for (const std::string& name : ScriptAssemblies())
+            names.push_back(EngineString(name.c_str()));
         manager->AwakeFromLoad(0);
 
         description.firstLevelGameObjects = 0;
-        description.scriptAssemblies = {"KovexEngine.dll", "KovexEngine.UI.dll"};
+        description.scriptAssemblies = ScriptAssemblies();
         EngineDataDescription::ScriptedObject canvas;
         canvas.name = "Canvas";
         canvas.components = {"RectTransform", "Canvas"};
@@ -158,6 +163,43 @@ protected:
         ::MonoBehaviour* behaviour = picture != nullptr ? On<::MonoBehaviour>(*picture) : nullptr;
         return behaviour != nullptr ? reinterpret_cast<ImageObject*>(behaviour->GetInstance()) : nullptr;
     }
+    // The named images draw with a material of the test's, marked dirty.
+    bool UseTestMaterial(std::initializer_list<const char*> names)
+    {
+        m_Shader =
+            dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        if (m_Shader == nullptr)
+            return false;
+        m_Shader->SetScript(
+            "Shader \"UI/Test\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n }\n}\n}\n");
+        m_Material = Kovex::Material::CreateMaterial(*m_Shader, 0);
+        auto* material = reinterpret_cast<Material*>(GetOrCreateScriptingWrapper(m_Material));
+        if (!Alive(material))
+            return false;
+        for (const char* name : names)
+        {
+            LoadedImage(name)->m_Material = material;
+            GraphicOf(LoadedImage(name))->SetMaterialDirty();
+        }
+        return true;
+    }
+    void ReleaseTestMaterial(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            LoadedImage(name)->m_Material = nullptr;
+        DestroySingleObject(m_Material);
+        DestroySingleObject(m_Shader);
+    }
+    // The player loop's UI steps, up to the canvas's batches.
+    void DrawTheCanvas(::UI::Canvas& canvas)
+    {
+        CallPlayerLoopHook(kUIBatchUpdateHook);
+        CallPlayerLoopHook(kUIBatchSyncHook);
+        CallPlayerLoopHook(kUIWillRenderCanvasesHook);
+        ::UI::CanvasBatchBuilder::Wait(canvas.GetBatchData());
+    }
+    ::Shader* m_Shader = nullptr;
+    Kovex::Material* m_Material = nullptr;
     // The vertex count the object's canvas renderer handed the canvas.
     size_t VerticesOnTheCanvas(::UI::Canvas& canvas, const char* name)
     {
@@ -188,23 +230,8 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
 
     // The built-in resources hold no UI material: the image draws with one
     // of the test's.
-    auto* shader =
-        dynamic_cast<::Shader*>(::Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    ASSERT_NE(shader, nullptr);
-    shader->SetScript("Shader \"UI/Test\" {\nSubShader {\n Tags { \"Queue\" = \"Transparent\" }\n Pass {\n }\n}\n}\n");
-    Kovex::Material* nativeMaterial = Kovex::Material::CreateMaterial(*shader, 0);
-    auto* material = reinterpret_cast<Material*>(GetOrCreateScriptingWrapper(nativeMaterial));
-    ASSERT_TRUE(Alive(material));
-    for (const char* name : {"Picture", "Shadowed", "Outlined"})
-    {
-        LoadedImage(name)->m_Material = material;
-        GraphicOf(LoadedImage(name))->SetMaterialDirty();
-    }
-
-    CallPlayerLoopHook(kUIBatchUpdateHook);
-    CallPlayerLoopHook(kUIBatchSyncHook);
-    CallPlayerLoopHook(kUIWillRenderCanvasesHook);
-    ::UI::CanvasBatchBuilder::Wait(canvas->GetBatchData());
+    ASSERT_TRUE(UseTestMaterial({"Picture", "Shadowed", "Outlined"}));
+    DrawTheCanvas(*canvas);
     EXPECT_FALSE(graphic->verticesDirty()) << "rebuilt by the will-render step";
     auto* renderer = On<::UI::CanvasRenderer>(*Named("Picture"));
     ASSERT_NE(renderer->GetMainSlot().recordIndex, -1);
@@ -226,10 +253,7 @@ TEST_F(UICanvasSceneTest, TheLoadedImageBindsToItsCanvasAndReachesTheBatches)
 
     // The canvas's buffers go back to the device that made them.
     canvas->ReleaseGraphics();
-    for (const char* name : {"Picture", "Shadowed", "Outlined"})
-        LoadedImage(name)->m_Material = nullptr;
-    DestroySingleObject(nativeMaterial);
-    DestroySingleObject(shader);
+    ReleaseTestMaterial({"Picture", "Shadowed", "Outlined"});
 }
 
 // An image with an alpha hit threshold refuses a pointer over its sprite's
@@ -410,6 +434,166 @@ TEST_F(UICanvasSceneTest, AHelperFillsAMeshWithFewerThanSixtyFiveThousandVertice
     EXPECT_EQ(zarvik::Utf8Of(thrown->message), "Mesh can not have more than 65000 vertices");
     EXPECT_EQ(Mesh_get_vertexCount(mesh, nullptr), 0) << "cleared";
     CallByName(helper, "Dispose", 0);
+}
+
+// A game's own mesh modifiers, as its scripts define them: QuadAbove
+// derives from the UI's BaseMeshEffect and overrides its helper form;
+// PlainModifier is a behaviour that implements IMeshModifier itself. Each
+// adds a copy of the helper's first four vertices, 100 units up, as a quad.
+struct QuadAbove : MeshEffectObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct PlainModifier : MonoBehaviour
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+std::vector<std::string>& ModifierTrace()
+{
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+void AddTheFirstQuadAbove(VertexHelperObject* vh, const char* who)
+{
+    ModifierTrace().push_back(std::string(who) + " helper");
+    ZarvikArray* quad = zarvik_array_new(UIVertex::zarvik_class, 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        UIVertex& v = zarvik::ArrayAt<UIVertex>(quad, i);
+        ASSERT_EQ(CallByName(vh, "ReadVertex", 2, {&v, &i}), nullptr);
+        v.position.y += 100;
+    }
+    ASSERT_EQ(CallByName(vh, "AddQuad", 1, {quad}), nullptr);
+}
+
+void QuadAbove_ModifyMesh(QuadAbove*, VertexHelperObject* vh, const ZarvikMethod*)
+{
+    AddTheFirstQuadAbove(vh, "QuadAbove");
+}
+void PlainModifier_ModifyMesh(PlainModifier*, VertexHelperObject* vh, const ZarvikMethod*)
+{
+    AddTheFirstQuadAbove(vh, "PlainModifier");
+}
+void PlainModifier_ModifyMeshOfMesh(PlainModifier*, Mesh*, const ZarvikMethod*)
+{
+    ModifierTrace().push_back("PlainModifier mesh");
+}
+
+void RegisterMeshModifierScripts()
+{
+    ZarvikImage* game = zarvik::register_image("Assembly-CSharp.dll");
+    zarvik::ClassDef<QuadAbove>(game, "Game", "QuadAbove", MeshEffectObject::zarvik_class)
+        .virtual_method<&QuadAbove_ModifyMesh>("ModifyMesh")
+        .done();
+    zarvik::ClassDef<PlainModifier> plain(game, "Game", "PlainModifier", MonoBehaviour::zarvik_class);
+    const ZarvikMethod* meshForm = plain.method<&PlainModifier_ModifyMeshOfMesh>("ModifyMesh").last_method();
+    const ZarvikMethod* helperForm = plain.method<&PlainModifier_ModifyMesh>("ModifyMesh").last_method();
+    plain.implements(IMeshModifier::zarvik_class, {meshForm, helperForm}).done();
+}
+
+// Two more images: "Stacked" carries QuadAbove and then a Shadow,
+// "Underlaid" a Shadow and then PlainModifier.
+class UICanvasScriptedEffectsTest : public UICanvasSceneTest
+{
+protected:
+    std::vector<std::string> ScriptAssemblies() const override
+    {
+        return {"KovexEngine.dll", "KovexEngine.UI.dll", "Assembly-CSharp.dll"};
+    }
+    void Describe(EngineDataDescription& description) override
+    {
+        static const bool registered = []
+        {
+            RegisterUIAssembly();
+            RegisterMeshModifierScripts();
+            return true;
+        }();
+        (void)registered;
+        UICanvasSceneTest::Describe(description);
+        using Entry = EngineDataDescription::ScriptedObject;
+        std::vector<Entry>& scripts = description.firstLevelScripts;
+        const Entry picture = scripts[1], shadow = scripts[3];
+        auto with =
+            [](Entry entry, const char* name, const char* nameSpace, const char* className, const char* assembly)
+        {
+            entry.name = name;
+            entry.nameSpace = nameSpace;
+            entry.className = className;
+            entry.assembly = assembly;
+            return entry;
+        };
+        Entry stacked = picture, underlaid = picture;
+        stacked.name = "Stacked";
+        underlaid.name = "Underlaid";
+        scripts.push_back(stacked);
+        scripts.push_back(with(shadow, "Stacked", "Game", "QuadAbove", "Assembly-CSharp.dll"));
+        scripts.push_back(with(shadow, "Stacked", "KovexEngine.UI", "Shadow", "KovexEngine.UI.dll"));
+        scripts.push_back(underlaid);
+        scripts.push_back(with(shadow, "Underlaid", "KovexEngine.UI", "Shadow", "KovexEngine.UI.dll"));
+        scripts.push_back(with(shadow, "Underlaid", "Game", "PlainModifier", "Assembly-CSharp.dll"));
+        ModifierTrace().clear();
+    }
+    const ::UI::CanvasElementRecord& RecordOf(::UI::Canvas& canvas, const char* name)
+    {
+        auto* renderer = On<::UI::CanvasRenderer>(*Named(name));
+        return canvas.GetRenderData().records[size_t(renderer->GetMainSlot().recordIndex)];
+    }
+};
+
+// The graphic calls every component of its object that modifies meshes,
+// the script's through its managed helper form, in component order: the
+// quad above first and then its shadow gives 8 vertices, 24 stream
+// vertices shadowed; the shadow first gives 12, and the quad added above
+// its first four (shadow copies, 1 lower) 16, whose top is 109, not 110.
+TEST_F(UICanvasScriptedEffectsTest, AScriptsMeshModifiersRunInComponentOrderWithTheBuiltInOnes)
+{
+    ::UI::Canvas* canvas = On<::UI::Canvas>(*Named("Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(UseTestMaterial({"Stacked", "Underlaid"}));
+    DrawTheCanvas(*canvas);
+
+    EXPECT_EQ(VerticesOnTheCanvas(*canvas, "Stacked"), 24u);
+    EXPECT_EQ(VerticesOnTheCanvas(*canvas, "Underlaid"), 16u);
+    EXPECT_FLOAT_EQ(RecordOf(*canvas, "Stacked").canvasBounds.max.y, 110.0f) << "the quad above, on top";
+    EXPECT_FLOAT_EQ(RecordOf(*canvas, "Stacked").canvasBounds.min.y, -11.0f) << "its shadow below";
+    EXPECT_FLOAT_EQ(RecordOf(*canvas, "Underlaid").canvasBounds.max.y, 109.0f) << "copied from the shadow";
+    std::vector<std::string> heard = ModifierTrace();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"PlainModifier helper", "QuadAbove helper"}))
+        << "the helper form once each, the mesh form not at all";
+
+    canvas->ReleaseGraphics();
+    ReleaseTestMaterial({"Stacked", "Underlaid"});
+}
+
+// On the legacy path a script's modifier gets the mesh form, over a script
+// mesh carrying the graphic's streams; on the helper path the managed
+// helper is the graphic's own for the call, and a script that disposes it
+// lets go of it without taking the graphic's lists.
+TEST_F(UICanvasScriptedEffectsTest, AScriptsModifierGetsTheMeshFormOrALentHelper)
+{
+    auto* plain = Component_GetComponentT<PlainModifier>(LoadedImage("Underlaid"));
+    ASSERT_NE(plain, nullptr);
+    ScriptMeshModifier modifier;
+    modifier.component = plain;
+    MeshStreams mesh;
+    mesh.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh.triangles = {0, 1, 2};
+    modifier.ModifyMesh(mesh);
+    EXPECT_EQ(ModifierTrace(), (std::vector<std::string>{"PlainModifier mesh"}));
+    EXPECT_EQ(mesh.vertices.size(), 3u) << "the streams come back";
+
+    VertexHelper native;
+    native.AddVertex({1, 2, 0}, {255, 255, 255, 255}, {0, 0});
+    {
+        LentVertexHelper lent(native);
+        EXPECT_EQ(NativeVertexHelper(lent.object()).vertexCount(), 1) << "no copy: the graphic's helper";
+        EXPECT_EQ(CallByName(lent.object(), "Dispose", 0), nullptr);
+        EXPECT_NE(CallByName(lent.object(), "Clear", 0), nullptr) << "let go of";
+    }
+    EXPECT_EQ(native.vertexCount(), 1) << "the graphic's lists untouched";
 }
 }
 }

@@ -34,6 +34,13 @@ void Button::OnSubmit(BaseEventData&)
     StartFinishSubmit();
 }
 
+// The pressed look's wait ends with the button's object deactivated; shown
+// again, the button shows its state at once.
+void Button::StopCoroutines()
+{
+    FrameTasks::StopAll(this);
+}
+
 void Button::StartFinishSubmit()
 {
     const float fadeTime = m_Colors.fadeDuration();

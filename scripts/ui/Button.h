@@ -20,6 +20,7 @@ public:
 
     void OnPointerClick(PointerEventData& eventData) override;
     void OnSubmit(BaseEventData& eventData) override;
+    void StopCoroutines() override;
 
 private:
     void Press();

@@ -479,6 +479,9 @@ void Dropdown::Hide()
     Select();
 }
 
+// Unlike the other controls' coroutines, the fade out and this destruction
+// run on when the drop-down's object is deactivated: stopped there, they
+// would leave the closing list for good, and every later Show refused.
 void Dropdown::StartDelayedDestruction(float delay)
 {
     const float until = UIInput::current().realtimeSinceStartup() + delay;

@@ -586,11 +586,10 @@ void InputField::OnEnable()
 
 void InputField::OnDisable()
 {
-    // Coroutines end with the behaviour's disabling.
-    FrameTasks::StopAll(&m_Blinking);
+    // Disabling lets go of the blink, which ends at its next step (the field
+    // loses its focus below), and the next activation starts a new one. The
+    // drag outside the text runs on until its press ends.
     m_Blinking = false;
-    FrameTasks::StopAll(this);
-    m_DragCoroutineRunning = false;
     DeactivateInputField();
     StopWatchingLabel();
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
@@ -598,5 +597,15 @@ void InputField::OnDisable()
     if (caretRenderer != nullptr)
         caretRenderer->Clear();
     Selectable::OnDisable();
+}
+
+// Both coroutines end with the field's object deactivated (or the field
+// destroyed).
+void InputField::StopCoroutines()
+{
+    FrameTasks::StopAll(&m_Blinking);
+    m_Blinking = false;
+    FrameTasks::StopAll(this);
+    m_DragCoroutineRunning = false;
 }
 }

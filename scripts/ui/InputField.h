@@ -153,6 +153,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void StopCoroutines() override;
     ~InputField() override;
 
     // The canvas renderer of the caret object, which sits behind the label;
@@ -232,6 +233,10 @@ private:
     int LineUpCharacterPosition(int pos, bool toFirst);
     int LineDownCharacterPosition(int pos, bool toLast);
     bool MayDrag(const PointerEventData& eventData) const;
+    // Moves the selection towards the pointer while a drag stays outside the text.
+    void StartDragOutsideText(const PointerEventData& eventData);
+    // The pointer's data while it still drags this field, else none.
+    const PointerEventData* DraggingPointer(int pointerId, const EventSystem* system) const;
     int GetCharacterIndexFromPosition(Vector2 pos) const;
     int GetUnclampedCharacterLineFromPosition(Vector2 pos, const InputTextLayout& gen) const;
 
@@ -277,7 +282,6 @@ private:
     int m_DrawStart = 0;
     int m_DrawEnd = 0;
     bool m_DragCoroutineRunning = false;
-    Vector2 m_DragPosition{}; // the screen position of the last drag event
     std::u16string m_TextBeforeEdit;
     bool m_WasCanceled = false;
     bool m_HasDoneFocusTransition = false;

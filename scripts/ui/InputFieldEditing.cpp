@@ -6,6 +6,7 @@
 #include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
 #include "scripts/ui/InputField.h"
+#include "scripts/ui/LivePointer.h"
 #include "scripts/ui/UIInput.h"
 
 namespace KovexEngine::UI
@@ -427,7 +428,6 @@ void InputField::OnDrag(PointerEventData& eventData)
 {
     if (!MayDrag(eventData))
         return;
-    m_DragPosition = eventData.position;
     const Vector2 local = m_TextComponent->ScreenToLocal(eventData.position);
     set_caretSelectPositionInternal(GetCharacterIndexFromPosition(local) + m_DrawStart);
     MarkGeometryAsDirty();
@@ -435,53 +435,72 @@ void InputField::OnDrag(PointerEventData& eventData)
     m_DragPositionOutOfBounds =
         !(local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height);
     if (m_DragPositionOutOfBounds && !m_DragCoroutineRunning)
-    {
-        m_DragCoroutineRunning = true;
-        // The step waits its interval of game time between moves. It reads
-        // the pointer's position as the last drag event left it, not through
-        // the event data: the input module frees a pointer's data when the
-        // touch ends or the module is cleared, which may happen before an
-        // end-drag this field accepts.
-        float waited = 0;
-        bool first = true;
-        FrameTasks::Start(this,
-                          [this, waited, first]() mutable
-                          {
-                              if (!first)
-                              {
-                                  waited += UIInput::current().deltaTime();
-                                  if (waited < (multiLine() ? 0.1f : 0.05f))
-                                      return true;
-                              }
-                              first = false;
-                              waited = 0;
-                              if (!m_UpdateDrag || !m_DragPositionOutOfBounds)
-                              {
-                                  m_DragCoroutineRunning = false;
-                                  return false;
-                              }
-                              const Vector2 at = m_TextComponent->ScreenToLocal(m_DragPosition);
-                              const Rect rect = m_TextComponent->rect();
-                              if (multiLine())
-                              {
-                                  if (at.y > rect.y + rect.height)
-                                      MoveUp(true, true);
-                                  else if (at.y < rect.y)
-                                      MoveDown(true, true);
-                              }
-                              else if (at.x < rect.x)
-                              {
-                                  MoveLeft(true, false);
-                              }
-                              else if (at.x > rect.x + rect.width)
-                              {
-                                  MoveRight(true, false);
-                              }
-                              UpdateLabel();
-                              return true;
-                          });
-    }
+        StartDragOutsideText(eventData);
     eventData.Use();
+}
+
+void InputField::StartDragOutsideText(const PointerEventData& eventData)
+{
+    m_DragCoroutineRunning = true;
+    // The first move goes now, at the drag event; each later one waits its
+    // interval of game time and finds the pointer's data again (see
+    // FindLivePointer). The drag ends with its press in every way: at the
+    // end of the drag, and also at a release this field did not hear while
+    // disabled, at the end of a touch and with the event system disabled.
+    const int pointerId = eventData.pointerId;
+    const EventSystem* system = eventData.eventSystem();
+    Vector2 position = eventData.position;
+    float waited = 0;
+    bool first = true;
+    FrameTasks::Start(this,
+                      [this, pointerId, system, position, waited, first]() mutable
+                      {
+                          if (!first)
+                          {
+                              waited += UIInput::current().deltaTime();
+                              if (waited < (multiLine() ? 0.1f : 0.05f))
+                                  return true;
+                              const PointerEventData* pointer =
+                                  m_UpdateDrag ? DraggingPointer(pointerId, system) : nullptr;
+                              if (pointer == nullptr)
+                                  m_UpdateDrag = false;
+                              else
+                                  position = pointer->position;
+                          }
+                          first = false;
+                          waited = 0;
+                          if (!m_UpdateDrag || !m_DragPositionOutOfBounds)
+                          {
+                              m_DragCoroutineRunning = false;
+                              return false;
+                          }
+                          const Vector2 at = m_TextComponent->ScreenToLocal(position);
+                          const Rect rect = m_TextComponent->rect();
+                          if (multiLine())
+                          {
+                              if (at.y > rect.y + rect.height)
+                                  MoveUp(true, true);
+                              else if (at.y < rect.y)
+                                  MoveDown(true, true);
+                          }
+                          else if (at.x < rect.x)
+                          {
+                              MoveLeft(true, false);
+                          }
+                          else if (at.x > rect.x + rect.width)
+                          {
+                              MoveRight(true, false);
+                          }
+                          UpdateLabel();
+                          return true;
+                      });
+}
+
+const PointerEventData* InputField::DraggingPointer(int pointerId, const EventSystem* system) const
+{
+    const PointerEventData* pointer = FindLivePointer(pointerId, system);
+    return pointer != nullptr && pointer->dragging && SameObject(pointer->pointerDrag, &gameObject()) ? pointer
+                                                                                                      : nullptr;
 }
 
 void InputField::OnPointerDown(PointerEventData& eventData)

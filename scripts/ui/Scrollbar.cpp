@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "scripts/ui/BaseInputModule.h"
-#include "scripts/ui/EventSystem.h"
 #include "scripts/ui/FrameTasks.h"
+#include "scripts/ui/LivePointer.h"
 #include "scripts/ui/PropertyUpdate.h"
 #include "scripts/ui/RectPointer.h"
 
@@ -201,14 +200,8 @@ void Scrollbar::StartPaging(PointerEventData& eventData)
 
 const PointerEventData* Scrollbar::PressingPointer(int pointerId, const EventSystem* system) const
 {
-    EventSystem* current = EventSystem::current();
-    if (current == nullptr || current != system)
-        return nullptr;
-    const auto* module = dynamic_cast<const PointerInputModule*>(current->currentInputModule());
-    const PointerEventData* pointer = module != nullptr ? module->GetLastPointerEventData(pointerId) : nullptr;
-    if (pointer == nullptr || !SameObject(pointer->pointerPress(), &gameObject()))
-        return nullptr;
-    return pointer;
+    const PointerEventData* pointer = FindLivePointer(pointerId, system);
+    return pointer != nullptr && SameObject(pointer->pointerPress(), &gameObject()) ? pointer : nullptr;
 }
 
 void Scrollbar::PageTowards(const PointerEventData& pointer)
@@ -238,17 +231,13 @@ void Scrollbar::OnEnable()
     UpdateHandle();
 }
 
-void Scrollbar::OnDisable()
+// Paging ends with the scrollbar's object deactivated (or the scrollbar
+// destroyed), as every coroutine of a behaviour does; disabling the
+// scrollbar alone leaves it, and its press then ends at the release.
+void Scrollbar::StopCoroutines()
 {
-    // Deactivating the object (or destroying the scrollbar) ends its
-    // paging, as it ends every coroutine of a behaviour; disabling the
-    // behaviour alone does not, and its press then ends at the release.
-    if (IsDestroyed() || !gameObject().activeInHierarchy())
-    {
-        FrameTasks::StopAll(this);
-        m_PressRepeating = false;
-    }
-    Selectable::OnDisable();
+    FrameTasks::StopAll(this);
+    m_PressRepeating = false;
 }
 
 void Scrollbar::OnRectTransformDimensionsChange()

@@ -53,7 +53,7 @@ public:
     void OnPointerUp(PointerEventData& eventData) override;
 
     void OnEnable() override;
-    void OnDisable() override;
+    void StopCoroutines() override;
     void OnRectTransformDimensionsChange();
 
 protected:

@@ -22,6 +22,11 @@ bool SceneComponent::IsActive() const
 
 void SceneComponent::Refresh()
 {
+    const bool onLiveObject = !m_Destroyed && m_GameObject->activeInHierarchy();
+    const bool leftLiveObject = m_OnLiveObject && !onLiveObject;
+    m_OnLiveObject = onLiveObject;
+    if (leftLiveObject)
+        StopCoroutines();
     const bool active = IsActive();
     if (active == m_Running)
         return;

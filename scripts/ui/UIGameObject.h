@@ -43,15 +43,23 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
+    // The component's object stopped being active in the hierarchy, or the
+    // component was destroyed, whether it was enabled or not: a behaviour's
+    // coroutines end here, before OnDisable. Disabling the behaviour alone
+    // leaves them running.
+    virtual void StopCoroutines() {}
 
 private:
     friend class UIGameObject;
-    void Refresh(); // runs OnEnable or OnDisable when IsActive changed
+    // Runs StopCoroutines when the object left the active hierarchy, then
+    // OnEnable or OnDisable when IsActive changed.
+    void Refresh();
     UIGameObject* m_GameObject;
     bool m_IsBehaviour;
     bool m_Enabled = true;
     bool m_Destroyed = false;
-    bool m_Running = false; // OnEnable ran without a matching OnDisable
+    bool m_Running = false;      // OnEnable ran without a matching OnDisable
+    bool m_OnLiveObject = false; // alive on an object active in the hierarchy, at the last refresh
 };
 
 class UIGameObject

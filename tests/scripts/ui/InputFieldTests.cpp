@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -144,7 +145,7 @@ protected:
             return true;
         };
         MakeEventSystem();
-        field = &Add("Field").AddComponent<InputField>();
+        field = &FieldObject().AddComponent<InputField>();
         field->set_textComponent(&label);
         field->onValueChanged().AddListener([this](const std::u16string& v) { changes.push_back(v); });
         field->onEndEdit().AddListener([this](const std::u16string& v) { endEdits.push_back(v); });
@@ -154,6 +155,7 @@ protected:
         EventSceneTest::TearDown();
         InputFieldServices::current() = InputFieldServices{};
     }
+    virtual UIGameObject& FieldObject() { return Add("Field"); }
     // Focused for in-place editing, with the text and the selection.
     void Focus(const std::u16string& text, int anchor, int focus)
     {
@@ -815,50 +817,134 @@ TEST_F(InputFieldTest, AClickIntoAnUnfocusedFieldKeepsTheWholeTextSelected)
     EXPECT_EQ(field->selectionFocusPosition(), 0);
 }
 
-TEST_F(InputFieldTest, DraggingAboveAMultiLineFieldSelectsALineUpEveryTenthOfASecond)
+// A multi-line field pressed and dragged through the event system: its
+// graphic covers the screen rectangle (0, 0)-(100, 60), above its label
+// (whose points are the screen's), which shows the last three of five
+// lines, starting at 4.
+class FieldDragTest : public InputFieldTest
 {
-    field->set_lineType(LT::MultiLineNewline);
-    // Five lines starting at 0, 2, 4, 6 and 8; the last three are shown.
-    Focus(u"a\nb\nc\nd\ne", 9, 9);
-    field->ForceLabelUpdate();
-    ASSERT_EQ(field->drawStart(), 4);
-    PointerEventData drag(EventSystem::current());
-    drag.position = {5, 10}; // above the label
-    field->OnBeginDrag(drag);
-    field->OnDrag(drag);
-    EXPECT_TRUE(drag.used());
-    // The pointer's line is the first shown (index 4), and one line up at once.
-    EXPECT_EQ(field->selectionFocusPosition(), 2);
-    EXPECT_EQ(field->selectionAnchorPosition(), 9);
-    Frame(0.05f);
-    Frame(0.05f);
-    EXPECT_EQ(field->selectionFocusPosition(), 2);
-    Frame(0.05f); // 0.1 s of game time waited
-    EXPECT_EQ(field->selectionFocusPosition(), 0);
-    EXPECT_EQ(label.shown, u"a\nb\nc\n");
-    field->OnEndDrag(drag);
-    field->set_selectionFocusPosition(6);
-    for (int i = 0; i < 6; ++i)
+protected:
+    UIGameObject& FieldObject() override
+    {
+        return MakeGraphicObject("Field", MakeCanvas("Canvas").gameObject(), {0, 0, 100, 60});
+    }
+    void SetUp() override
+    {
+        InputFieldTest::SetUp();
+        field->set_lineType(LT::MultiLineNewline);
+        Focus(u"a\nb\nc\nd\ne", 9, 9);
+        field->ForceLabelUpdate();
+        ASSERT_EQ(field->drawStart(), 4);
+        Frame(0.05f); // the input module starts
+    }
+    // Pressed above the label, then dragged further up: the pointer's line is
+    // the first shown (index 4), and the selection goes one line up at once.
+    void DragAboveWithTheMouse()
+    {
+        input.mouse = {5, 5};
+        input.held = {0};
+        input.down = {0};
         Frame(0.05f);
-    EXPECT_EQ(field->selectionFocusPosition(), 6);
+        input.mouse = {5, 30};
+        Frame(0.05f);
+        ASSERT_EQ(field->selectionFocusPosition(), 2);
+    }
+    void DragAboveWithATouch()
+    {
+        input.touches = {Finger(3, {5, 5}, kTouchBegan)};
+        Frame(0.05f);
+        input.touches = {Finger(3, {5, 30}, kTouchMoved)};
+        Frame(0.05f);
+        ASSERT_EQ(field->selectionFocusPosition(), 2);
+    }
+    void ReleaseTheMouse()
+    {
+        input.held.clear();
+        input.up = {0};
+        Frame(0.05f);
+    }
+    // The selection's moving end after each frame of 0.05 s, from line 3 (6).
+    std::vector<int> FocusOverFrames(int count)
+    {
+        field->set_selectionFocusPosition(6);
+        std::vector<int> positions;
+        for (int i = 0; i < count; ++i)
+        {
+            Frame(0.05f);
+            positions.push_back(field->selectionFocusPosition());
+        }
+        return positions;
+    }
+};
+
+TEST_F(FieldDragTest, DraggingAboveSelectsALineUpEveryTenthOfASecondUntilTheRelease)
+{
+    DragAboveWithTheMouse();
+    // The first interval counts from the frame after the drag's.
+    std::vector<int> positions;
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame(0.05f);
+        positions.push_back(field->selectionFocusPosition());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(label.shown, u"a\nb\nc\n");
+    ReleaseTheMouse();
+    EXPECT_EQ(FocusOverFrames(6), std::vector<int>(6, 6));
 }
 
-// The input module frees a pointer's data when it clears its pointers; a
-// drag this field never saw end keeps scrolling from the last drag position.
-TEST_F(InputFieldTest, ADragOutsideOutlivesThePointersEventData)
+// Disabling the field alone leaves the drag running while the button is
+// held; the release, which a disabled field does not hear, still ends it.
+TEST_F(FieldDragTest, ADisabledFieldDragsOnUntilTheRelease)
 {
-    field->set_lineType(LT::MultiLineNewline);
-    Focus(u"a\nb\nc\nd\ne", 9, 9);
-    field->ForceLabelUpdate();
-    auto drag = std::make_unique<PointerEventData>(EventSystem::current());
-    drag->position = {5, 10}; // above the label
-    field->OnBeginDrag(*drag);
-    field->OnDrag(*drag);
-    ASSERT_EQ(field->selectionFocusPosition(), 2);
-    drag.reset();
-    for (int i = 0; i < 3; ++i)
-        Frame(0.05f);
-    EXPECT_EQ(field->selectionFocusPosition(), 0);
+    DragAboveWithTheMouse();
+    field->set_enabled(false);
+    EXPECT_EQ(FocusOverFrames(3), (std::vector<int>{6, 4, 4})) << "the drag goes on";
+    ReleaseTheMouse();
+    EXPECT_EQ(FocusOverFrames(6), std::vector<int>(6, 6));
+}
+
+// The other ways a drag ends that the field does not hear: the pointer's
+// data is freed (a touch lifted, the event system disabled) or the field's
+// object is deactivated. A step that kept the data would read it freed.
+TEST_F(FieldDragTest, ADragEndsWithItsPressInEveryWay)
+{
+    struct Case
+    {
+        const char* name;
+        bool touch;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"a touch lifted while the field is disabled", true,
+         [this]
+         {
+             field->set_enabled(false);
+             input.touches = {Finger(3, {5, 30}, kTouchEnded)};
+             Frame(0.05f);
+             input.touches.clear();
+         }},
+        {"the event system disabled", false, [] { EventSystem::current()->set_enabled(false); }},
+        {"the object deactivated", false,
+         [this]
+         {
+             field->gameObject().SetActive(false);
+             Frame(0.05f);
+             field->gameObject().SetActive(true); // the button still held, the pointer still
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.touch)
+            DragAboveWithATouch();
+        else
+            DragAboveWithTheMouse();
+        c.end();
+        EXPECT_EQ(FocusOverFrames(6), std::vector<int>(6, 6));
+    }
 }
 
 TEST_F(InputFieldTest, AMultiLineFieldScrollsByWholeLines)

@@ -396,6 +396,30 @@ TEST_F(ColourTest, SubmitShowsThePressedColourForTheFadeDurationThenReturns)
         EXPECT_NEAR(reds[i], expected[i], 1e-5f) << "frame " << i;
 }
 
+// A submit's wait for the end of its pressed look ends with the button's
+// object deactivated: a second submit after the button was hidden and
+// shown again keeps its whole pressed look, not cut short by the first.
+TEST_F(ColourTest, HidingTheButtonEndsTheWaitOfItsSubmit)
+{
+    system->SetSelectedGameObject(&button->gameObject());
+    for (int i = 0; i < 6; ++i)
+        Frame(0.05f);
+    input.buttonsDown = {"Submit"};
+    Frame(0.05f);
+    button->gameObject().SetActive(false);
+    button->gameObject().SetActive(true);
+    system->SetSelectedGameObject(&button->gameObject());
+    input.buttonsDown = {"Submit"};
+    Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_NEAR(Red(), colors.pressedColor().r, 1e-5f);
+    Frame(0.05f);
+    Frame(0.05f);
+    const bool highlighted = button->state() == Selectable::InteractionState::Highlighted;
+    EXPECT_NEAR(Red(), highlighted ? colors.highlightedColor().r : colors.normalColor().r, 1e-5f)
+        << "back to its state once its own wait is over";
+}
+
 TEST_F(ColourTest, SubmitWhoseListenerDisablesTheButtonClicksOnceWithoutThePressedLook)
 {
     system->SetSelectedGameObject(&button->gameObject());

@@ -1,6 +1,7 @@
 // HTTPResponse: what came back for a request: status, header fields in the
 // order the server sent them, the final address after redirects and, for
-// replies kept in memory, the body.
+// replies kept in memory, the body. A local file read through a file URL
+// answers with a response that is not HTTP: no status, no header fields.
 #pragma once
 
 #include "platform/foundation/Value.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 struct HTTPResponse {
+    bool isHTTP = true;
     long statusCode = 0;
     std::string URL;
     std::vector<std::pair<std::string, std::string>> headerFields;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -22,6 +24,14 @@ namespace {
 
 bool holdsLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Bytes read from a local file at a time.
+constexpr std::size_t kFileChunk = 64 * 1024;
+
+bool isFileURL(const std::string& url) {
+    auto parsed = NSURL::URLWithString(url);
+    return parsed && parsed->isFileURL();
 }
 
 }  // namespace
@@ -45,6 +55,7 @@ void NSURLAuthenticationChallenge::cancelAuthenticationChallenge() {
 struct NSURLConnection::Exchange : std::enable_shared_from_this<Exchange> {
     std::shared_ptr<NSURLConnection> connection;  // kept alive while the thread runs
     HTTPRequest request;
+    bool readsFile = false;  // a file URL the connection was started with
     std::optional<NSURLCredential> credential;
     long failures = 0;  // challenges answered before this exchange
 
@@ -109,6 +120,11 @@ struct NSURLConnection::Exchange : std::enable_shared_from_this<Exchange> {
     };
 
     void run();
+    void readFile();
+    void fail(const HTTPError& error);
+    // Hands one chunk to the main thread, waiting while the window is full;
+    // false once the exchange stops.
+    bool deliver(const char* data, std::size_t length);
     bool headersEnded();
     static std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* user);
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
@@ -204,12 +220,17 @@ std::size_t NSURLConnection::Exchange::onBody(char* data, std::size_t size, std:
     auto& self = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     if (self.stop.load() || !self.headersDone) return self.stop.load() ? 0 : length;
+    return self.deliver(data, length) ? length : 0;
+}
+
+bool NSURLConnection::Exchange::deliver(const char* data, std::size_t length) {
     {
-        std::unique_lock lock(self.mutex);
-        self.undelivered += length;
+        std::unique_lock lock(mutex);
+        undelivered += length;
     }
-    Value::Bytes chunk(reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + length);
-    auto exchange = self.shared_from_this();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    Value::Bytes chunk(bytes, bytes + length);
+    auto exchange = shared_from_this();
     // Delivered or dropped, the window is given back.
     struct Release {
         std::shared_ptr<Exchange> exchange;
@@ -224,12 +245,67 @@ std::size_t NSURLConnection::Exchange::onBody(char* data, std::size_t size, std:
         }
     };
     auto release = std::make_shared<Release>(exchange, length);
-    self.post([chunk = std::move(chunk), release](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+    post([chunk = std::move(chunk), release](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
         delegate.connectionDidReceiveData(conn, chunk);
     });
-    std::unique_lock lock(self.mutex);
-    self.changed.wait(lock, [&] { return self.undelivered <= kStreamWindow || self.stop.load(); });
-    return self.stop.load() ? 0 : length;
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return undelivered <= kStreamWindow || stop.load(); });
+    return !stop.load();
+}
+
+void NSURLConnection::Exchange::fail(const HTTPError& error) {
+    post([error](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+        auto kept = conn.delegate_;
+        conn.end();
+        delegate.connectionDidFailWithError(conn, error);
+    });
+}
+
+// The file a file URL names on this machine: a response that is not HTTP,
+// then the bytes as they are read, then the finish.
+void NSURLConnection::Exchange::readFile() {
+    auto url = NSURL::URLWithString(request.URL);
+    const std::string host = url ? url->host() : std::string();
+    if (!url || !(host.empty() || host == "localhost")) {
+        return fail(HTTPError{NSURLErrorUnsupportedURL, "unsupported URL", request.URL, 0});
+    }
+    const std::string path = url->path();
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        return fail(
+            HTTPError{NSURLErrorFileDoesNotExist, "The requested URL was not found on this server.", request.URL, 0});
+    }
+    if (std::filesystem::is_directory(status)) {
+        return fail(HTTPError{NSURLErrorFileIsDirectory, "The requested URL is a directory.", request.URL, 0});
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return fail(HTTPError{NSURLErrorNoPermissionsToReadFile,
+                              "You do not have permission to access the requested resource.", request.URL, 0});
+    }
+    HTTPResponse local;
+    local.isHTTP = false;
+    local.URL = request.URL;
+    post([local](NSURLConnection& conn, NSURLConnectionDataDelegate&) { conn.deliverResponse(local); });
+    std::vector<char> buffer(kFileChunk);
+    bool readFailed = false;
+    while (!stop.load()) {
+        const std::size_t length = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (length > 0 && !deliver(buffer.data(), length)) break;
+        if (length < buffer.size()) {
+            readFailed = std::ferror(file) != 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (stop.load()) return;
+    if (readFailed) return fail(HTTPError{NSURLErrorUnknown, "The file could not be read.", request.URL, 0});
+    post([](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+        auto kept = conn.delegate_;
+        conn.end();
+        delegate.connectionDidFinishLoading(conn);
+    });
 }
 
 int NSURLConnection::Exchange::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal,
@@ -249,6 +325,7 @@ int NSURLConnection::Exchange::onProgress(void* user, curl_off_t, curl_off_t, cu
 }
 
 void NSURLConnection::Exchange::run() {
+    if (readsFile) return readFile();
     CURL* easy = curl_easy_init();
     curl_slist* fields = nullptr;
     bool ok = easy != nullptr;
@@ -260,7 +337,10 @@ void NSURLConnection::Exchange::run() {
     const long timeoutSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
     set(CURLOPT_URL, request.URL.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
+    // Only the web's schemes go on the wire; a file is read above, and only
+    // for the URL the connection was started with, never after a redirect.
     set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -296,14 +376,8 @@ void NSURLConnection::Exchange::run() {
                 delegate.connectionDidFinishLoading(conn);
             });
         } else {
-            HTTPError error = code == CURLE_OK
-                                  ? HTTPError{NSURLErrorBadServerResponse, "bad server response", request.URL, 0}
-                                  : net_internal::errorForCurl(code, errorBuffer, request.URL);
-            post([error](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
-                auto kept = conn.delegate_;
-                conn.end();
-                delegate.connectionDidFailWithError(conn, error);
-            });
+            fail(code == CURLE_OK ? HTTPError{NSURLErrorBadServerResponse, "bad server response", request.URL, 0}
+                                  : net_internal::errorForCurl(code, errorBuffer, request.URL));
         }
     }
     curl_slist_free_all(fields);
@@ -322,7 +396,7 @@ NSURLConnection::connectionWithRequestDelegate(const HTTPRequest& request,
         connection->end();
         return connection;
     }
-    connection->send(*first, std::nullopt, 0, false);
+    connection->send(*first, std::nullopt, 0, false, isFileURL(first->URL));
     return connection;
 }
 
@@ -330,12 +404,14 @@ NSURLConnection::~NSURLConnection() {
     if (exchange_) exchange_->halt();
 }
 
-void NSURLConnection::send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures, bool digest) {
+void NSURLConnection::send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures, bool digest,
+                           bool readsFile) {
     if (exchange_) exchange_->halt();
     request_ = request;
     auto exchange = std::make_shared<Exchange>();
     exchange->connection = shared_from_this();
     exchange->request = std::move(request);
+    exchange->readsFile = readsFile;
     exchange->failures = failures;
     if (credential) {
         exchange->credential = std::move(credential);

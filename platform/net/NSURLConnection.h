@@ -1,5 +1,7 @@
 // NSURLConnection: one HTTP exchange whose every step reaches a delegate on
-// the main thread, as it happens: the response, each chunk of the body as
+// the main thread, as it happens (a file URL it is started with is read from
+// this machine's disk instead, as a response that is not HTTP; a redirect
+// never leads to a file, whatever the delegate answers): the response, each chunk of the body as
 // it arrives (so a long or endless body streams), upload progress, then the
 // finish or the failure. The connection does not follow redirects by
 // itself: the delegate is asked, and a refused redirect ends as the
@@ -136,7 +138,10 @@ public:
 
 private:
     friend struct Exchange;
-    void send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures, bool digest);
+    // readsFile: the request's file URL is read from the disk (only for the
+    // request the connection starts with).
+    void send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures, bool digest,
+              bool readsFile = false);
     void deliverResponse(const HTTPResponse& response);
     void end();
 

@@ -2,6 +2,8 @@
 
 #include "scripts/app/AppLog.h"
 
+#include "platform/foundation/NSURL.h"
+
 namespace AppScripts
 {
 namespace
@@ -24,6 +26,18 @@ bool StaysInsideFolder(const std::string& name)
         start = end + 1;
     }
     return true;
+}
+
+// What the engine's request is given for a streaming asset: the folder's
+// own URL where it is one (a packed bundle's), else the file URL of the
+// path, since the request reads local files only through file URLs.
+std::string StreamingAssetUrl(const std::string& folder, const std::string& name)
+{
+    const std::string path = folder + kSeparator + name;
+    if (folder.find("://") != std::string::npos)
+        return path;
+    const std::shared_ptr<NSURL> url = NSURL::fileURLWithPath(path);
+    return url != nullptr ? url->absoluteString() : path;
 }
 
 class UrlStaging : public StagingCoroutine
@@ -105,7 +119,7 @@ public:
                 return false;
             }
             LogInfo("staging streaming asset " + m_Name);
-            m_Request = m_Host.StartRequest(m_Host.StreamingAssetsPath() + kSeparator + m_Name);
+            m_Request = m_Host.StartRequest(StreamingAssetUrl(m_Host.StreamingAssetsPath(), m_Name));
             m_Step = 1;
             return true;
         }

@@ -6,6 +6,9 @@
 // is loaded with the player's LoadPlayer (its own path, flags and state
 // stay as they are).
 //
+// A streaming asset is asked for by the file URL of its path, or, where
+// the streaming-assets folder is itself a URL, by that URL and its name.
+//
 // A staged file's name is the URL's last segment without its query or
 // fragment; a URL without any "/", or whose last segment names no file,
 // and a streaming-asset name that would leave the persistent data folder,

@@ -305,22 +305,27 @@ void KovexWWWConnectionDelegate::connectionDidReceiveResponse(NSURLConnection&, 
 
 void KovexWWWConnectionDelegate::handleResponse(const HTTPResponse& response)
 {
-    // Every response here is an HTTP one: the connection speaks only http and https.
-    _status = response.statusCode;
-    const std::string statusText = NSHTTPURLResponseLocalizedStringForStatusCode(response.statusCode);
-    std::string header;
-    header.reserve(1024);
-    header += "Status: HTTP/1.1 " + std::to_string(static_cast<int>(response.statusCode)) + " " + statusText + "\n";
-    const Value fields = response.allHeaderFields();
-    for (const auto& [name, value] : fields.dictionaryValue())
-        header += name + ": " + value.stringValue() + "\n";
-    _responseHeader = std::move(header);
-    _hasResponseHeader = true;
-    const int64_t expected = response.expectedContentLength();
-    _estimatedLength = expected > 0 && !(_status >= 300 && _status < 400) ? static_cast<uint64_t>(expected) : 0;
-    _dataRecievd = 0;
-    if (_status >= 400)
-        tellBridge([&](WWWConnectionBridge& bridge) { bridge.OnStatus(_status, statusText.c_str()); });
+    // A local file's response is not HTTP: it counts as 200 and carries no
+    // header text.
+    _status = 200;
+    if (response.isHTTP)
+    {
+        _status = response.statusCode;
+        const std::string statusText = NSHTTPURLResponseLocalizedStringForStatusCode(response.statusCode);
+        std::string header;
+        header.reserve(1024);
+        header += "Status: HTTP/1.1 " + std::to_string(static_cast<int>(response.statusCode)) + " " + statusText + "\n";
+        const Value fields = response.allHeaderFields();
+        for (const auto& [name, value] : fields.dictionaryValue())
+            header += name + ": " + value.stringValue() + "\n";
+        _responseHeader = std::move(header);
+        _hasResponseHeader = true;
+        const int64_t expected = response.expectedContentLength();
+        _estimatedLength = expected > 0 && !(_status >= 300 && _status < 400) ? static_cast<uint64_t>(expected) : 0;
+        _dataRecievd = 0;
+        if (_status >= 400)
+            tellBridge([&](WWWConnectionBridge& bridge) { bridge.OnStatus(_status, statusText.c_str()); });
+    }
     tellBridge(
         [&](WWWConnectionBridge& bridge)
         { bridge.OnResponse(_status, _estimatedLength, _hasResponseHeader ? _responseHeader.c_str() : nullptr); });

@@ -3,6 +3,9 @@
 // request (its WWWConnectionBridge) through five callbacks on the main
 // thread. Redirects are not followed here: the redirect response, with the
 // new address in its Location, reaches the engine and the connection ends.
+// A file URL reads the local file, as the platform's URL loading does: a
+// response with status 200 and no header text, then the file's bytes; a
+// file that cannot be read fails with the platform's file error.
 //
 // The engine may call the entry points from any thread; Wait (and a
 // blocking Send) must not be called on the main thread, which ends the

@@ -3,11 +3,13 @@
 // statuses with their bodies, a redirect that is not followed, a 304 that is
 // delivered, progress, an abort that drops what comes after it, a server
 // that announces far more than it sends, large bodies framed every way, a
-// destroy on the main thread while the connection is open, and a bundle
-// body whose transfer fails half way.
+// destroy on the main thread while the connection is open, a bundle body
+// whose transfer fails half way, and local files read through file URLs
+// (never through a server's redirect).
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Platform/iOS/iPhoneWWW.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace
@@ -295,5 +298,61 @@ TEST_F(IPhoneWWWTest, ABundleTransferThatFailsHalfWayStillEnds)
     ASSERT_NE(bundle.www->GetAssetBundleStream(), nullptr) << "recognised as a bundle";
     ASSERT_TRUE(RunUntilDone(*bundle.www));
     EXPECT_NE(bundle.www->GetError(), nullptr);
+}
+
+// A file URL reads the local file: its bytes and length, status 200, no
+// response headers, no error, done; a missing file ends with the
+// platform's file error as the error text and no bytes.
+TEST_F(IPhoneWWWTest, AFileUrlReadsTheLocalFile)
+{
+    TemporaryFolder folder;
+    const std::string bytes = nettest::patternedBytes(150 * 1024 + 3);
+    std::ofstream(folder / "clip.mp4", std::ios::binary) << bytes;
+    {
+        RequestRef file(Get("file://" + folder / "clip.mp4"));
+        ASSERT_TRUE(RunUntilDone(*file.www));
+        EXPECT_EQ(file.www->GetError(), nullptr);
+        ASSERT_EQ(file.www->GetSize(), bytes.size());
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(file.www->GetData()), file.www->GetSize()) == bytes);
+        EXPECT_EQ(file.www->GetStatusCode(), 200);
+        EXPECT_TRUE(file.www->GetResponseHeaderMap().empty());
+        EXPECT_TRUE(file.www->IsDownloadComplete());
+        EXPECT_FLOAT_EQ(file.www->GetProgress(), 1.0f);
+    }
+    {
+        RequestRef missing(Get("file://" + folder / "missing.mp4"));
+        ASSERT_TRUE(RunUntilDone(*missing.www));
+        ASSERT_NE(missing.www->GetError(), nullptr);
+        EXPECT_STREQ(missing.www->GetError(), "The requested URL was not found on this server.");
+        EXPECT_EQ(missing.www->GetStatusCode(), -1100);
+        EXPECT_EQ(missing.www->GetSize(), 0u);
+        EXPECT_FALSE(missing.www->IsDownloadComplete());
+    }
+}
+
+// A server's redirect to a file URL reaches the request as the redirect
+// response: the file is never read.
+TEST_F(IPhoneWWWTest, ARedirectToAFileUrlDoesNotReadTheFile)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "secret") << "local secret";
+    const std::string target = "file://" + folder / "secret";
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            s.Get("/to-file",
+                  [&](const httplib::Request&, httplib::Response& r)
+                  {
+                      r.status = 302;
+                      r.set_header("Location", target);
+                  });
+        });
+    RequestRef moved(Get(server.url("/to-file")));
+    ASSERT_TRUE(RunUntilDone(*moved.www));
+    EXPECT_EQ(moved.www->GetStatusCode(), 302);
+    EXPECT_EQ(moved.www->GetSize(), 0u);
+    const ResponseHeaderMap& headers = moved.www->GetResponseHeaderMap();
+    ASSERT_TRUE(headers.count("location"));
+    EXPECT_EQ(headers.at("location"), target);
 }
 } // namespace

@@ -1,11 +1,14 @@
 #include "NetTestSupport.h"
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/NSURL.h"
 #include "platform/net/NSURLConnection.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -234,4 +237,75 @@ TEST(NSURLConnection, FailuresAndCancellationEndTheConnection) {
     nettest::drainMainQueue();
     EXPECT_EQ(cancelled->events, (std::vector<std::string>{"response 200"}));
     EXPECT_FALSE(cancelled->done);
+}
+
+// A file URL is read from the disk, as the device's URL loading reads one:
+// a response that is not HTTP, the file's bytes in order, the finish.
+TEST(NSURLConnection, AFileUrlIsReadFromTheDisk) {
+    TemporaryFolder folder;
+    const std::string bytes = nettest::patternedBytes(300 * 1024 + 7);  // several chunks
+    writeFile(folder / "clip one.mp4", bytes);
+    auto recorder = std::make_shared<Recorder>();
+    const std::string url = NSURL::fileURLWithPath(folder / "clip one.mp4")->absoluteString();
+    auto connection = NSURLConnection::connectionWithRequestDelegate(get(url), recorder);
+    ASSERT_TRUE(runMainLoopUntil([&] { return recorder->done; }));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"response 0", "finish"}));
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    EXPECT_FALSE(recorder->responses[0].isHTTP);
+    EXPECT_EQ(recorder->responses[0].URL, url);
+    EXPECT_TRUE(recorder->body == bytes) << recorder->body.size() << " bytes read";
+
+    writeFile(folder / "empty", "");
+    auto empty = std::make_shared<Recorder>();
+    connection = NSURLConnection::connectionWithRequestDelegate(get("file://" + folder / "empty"), empty);
+    ASSERT_TRUE(runMainLoopUntil([&] { return empty->done; }));
+    EXPECT_EQ(empty->events, (std::vector<std::string>{"response 0", "finish"}));
+    EXPECT_EQ(empty->body, "");
+}
+
+TEST(NSURLConnection, AFileThatCannotBeReadFailsWithTheDevicesFileErrors) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "inner");
+    writeFile(folder / "clip.mp4", "x");
+    struct Case {
+        std::string url;
+        long code;
+    };
+    const Case cases[] = {
+        {"file://" + folder / "missing.mp4", NSURLErrorFileDoesNotExist},
+        {"file://" + folder / "inner", NSURLErrorFileIsDirectory},
+        {"file://elsewhere" + folder / "clip.mp4", NSURLErrorUnsupportedURL},  // another machine's file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto recorder = std::make_shared<Recorder>();
+        auto connection = NSURLConnection::connectionWithRequestDelegate(get(c.url), recorder);
+        ASSERT_TRUE(runMainLoopUntil([&] { return recorder->done; }));
+        EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail " + std::to_string(c.code)}));
+        ASSERT_TRUE(recorder->error);
+        EXPECT_FALSE(recorder->error->localizedDescription.empty());
+        EXPECT_EQ(recorder->body, "");
+    }
+}
+
+// A server's redirect never leads to the disk, even for a delegate that
+// follows every redirect: the file's bytes are not read.
+TEST(NSURLConnection, ARedirectToAFileUrlIsNeverFollowedToTheDisk) {
+    TemporaryFolder folder;
+    writeFile(folder / "secret", "local secret");
+    const std::string target = "file://" + folder / "secret";
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Get("/to-file", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", target);
+            response.set_content("moved", "text/plain");
+        });
+    });
+    auto recorder = std::make_shared<Recorder>();
+    recorder->followRedirects = true;
+    auto connection = NSURLConnection::connectionWithRequestDelegate(get(server.url("/to-file")), recorder);
+    ASSERT_TRUE(runMainLoopUntil([&] { return recorder->done; }));
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"redirect " + target, "fail " + std::to_string(NSURLErrorUnsupportedURL)}));
+    EXPECT_EQ(recorder->body.find("secret"), std::string::npos);
 }

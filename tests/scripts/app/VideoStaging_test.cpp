@@ -2,7 +2,8 @@
 // into the staging folder and loaded as a file URL, the query left out of
 // the name, a URL without "/" or naming no file refused, a failed request
 // logged, a streaming asset copied once and then loaded without a request,
-// a name leaving the folder refused, and the deletion of the staging
+// a plain streaming folder asked for through file URLs, a name leaving the
+// folder refused, and the deletion of the staging
 // folder alone.
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
     FolderStaging() : root(MakeTemporaryFolder("ar-staging")) { fs::create_directories(root + "/persistent"); }
     ~FolderStaging() override { fs::remove_all(root); }
     std::string PersistentDataPath() override { return root + "/persistent"; }
-    std::string StreamingAssetsPath() override { return "jar:file:///bundle/assets"; }
+    std::string StreamingAssetsPath() override { return streaming; }
     std::shared_ptr<StagingRequest> StartRequest(const std::string& url) override
     {
         requested.push_back(url);
@@ -60,6 +61,7 @@ public:
     void UnloadUnusedAssets() override { ++unloads; }
 
     std::string root;
+    std::string streaming = "jar:file:///bundle/assets";
     std::map<std::string, std::string> answers;
     std::vector<std::string> requested;
     std::shared_ptr<ScriptedRequest> last;
@@ -150,6 +152,19 @@ TEST_F(VideoStagingTest, AStreamingAssetIsCopiedOnceThenLoadedWithoutARequest)
     EXPECT_EQ(ReadText(staged), "intro") << "a staged copy is never refreshed";
     EXPECT_EQ(Plugin().CallsOf("Load"),
               (std::vector<std::string>{"Load 0 file://" + staged, "Load 0 file://" + staged}));
+}
+
+// A folder that is a plain path is asked for through the file URL of the
+// asset (a request reads local files through file URLs only).
+TEST_F(VideoStagingTest, AStreamingAssetOfAPlainFolderIsRequestedAsAFileUrl)
+{
+    host.streaming = host.root + "/Data/Raw";
+    const std::string url = "file://" + host.streaming + "/intro%20one.mp4";
+    host.answers[url] = "intro";
+    EXPECT_EQ(RunToEnd(*StageFromStreamingAssets(host, player, "intro one.mp4")), 1);
+    EXPECT_EQ(host.requested, std::vector<std::string>{url});
+    EXPECT_EQ(ReadText(Persistent() + "/intro one.mp4"), "intro");
+    EXPECT_EQ(Plugin().CallsOf("Load"), std::vector<std::string>{"Load 0 file://" + Persistent() + "/intro one.mp4"});
 }
 
 TEST_F(VideoStagingTest, AStreamingAssetNameThatLeavesTheFolderIsRefused)

@@ -4,8 +4,10 @@
 // on the player through the engine's coroutine scheduler, yields the
 // engine's request, writes the downloaded bytes into the staging folder
 // under the URL's last segment and hands the file's URL to the plugin; a
-// failed request writes and loads nothing. One start of the player a
-// process.
+// failed request writes and loads nothing. A streaming asset not staged
+// yet is read from the data folder's Raw by the engine's request, copied
+// beside the staging folder and loaded; a missing one logs the request's
+// error. One start of the player a process.
 #include "tests/scripts/app/Scene/VideoStagingFixture.h"
 #include "tests/scripts/engine/Web/WebTestServer.h"
 
@@ -50,6 +52,36 @@ TEST_F(VideoStagingLevelTest, ADownloadIsStagedAndItsFileUrlHandedToThePlugin)
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"not found"});
     EXPECT_FALSE(std::filesystem::exists(persistent + "/StagedVideos/missing"));
     EXPECT_EQ(Loads().size(), loadsBefore + 1);
+
+    // A streaming asset not staged yet: read from the data folder's Raw.
+    const std::string raw = zarvik::Utf8Of(Application_get_streamingAssetsPath(nullptr, nullptr));
+    std::filesystem::create_directories(raw);
+    std::ofstream(raw + "/clip.mp4", std::ios::binary) << "raw clip bytes";
+    ZarvikObject* asset = CallStaging(player, "StageFromStreamingAssets", "clip.mp4");
+    MonoBehaviour_StartCoroutine(player, asset, nullptr);
+    ASSERT_TRUE(webtest::RunMainLoopUntil(
+        [&]
+        {
+            RunFrames(1);
+            return Loads().size() > loadsBefore + 1 || log.Errors().size() > 1;
+        }));
+    EXPECT_EQ(log.Errors().size(), 1u) << log.Errors().back();
+    EXPECT_EQ(readFile(persistent + "/clip.mp4"), "raw clip bytes");
+    EXPECT_EQ(Loads().back(),
+              "Load " + std::to_string(PlaybackOf(player).slot) + " file://" + persistent + "/clip.mp4");
+
+    // Missing from Raw: the request's error is logged, nothing is written.
+    ZarvikObject* absent = CallStaging(player, "StageFromStreamingAssets", "absent.mp4");
+    MonoBehaviour_StartCoroutine(player, absent, nullptr);
+    ASSERT_TRUE(webtest::RunMainLoopUntil(
+        [&]
+        {
+            RunFrames(1);
+            return log.Errors().size() > 1;
+        }));
+    EXPECT_EQ(log.Errors().back(), "The requested URL was not found on this server.");
+    EXPECT_FALSE(std::filesystem::exists(persistent + "/absent.mp4"));
+    EXPECT_EQ(Loads().size(), loadsBefore + 2);
     webtest::DrainMainQueue();
 }
 }

@@ -80,11 +80,9 @@ public:
             const bool absorbed = EndGUIFromException(exception);
             GUIClip::Reset(state);
             state.EndOnGUI();
+            // The error is reported; an event used before it stays used.
             if (!absorbed)
-            {
                 LogManagedException(exception, instanceID);
-                return false;
-            }
         }
         else
         {

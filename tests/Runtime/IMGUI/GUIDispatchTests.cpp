@@ -10,6 +10,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/IMGUI/IMGUITestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -170,5 +171,20 @@ TEST_F(GUIDispatchTest, AThrowingOnGUILeavesTheClipStackEmptyAndTheNextBehaviour
     const GUIState& state = GetGUIState(0);
     EXPECT_EQ(state.guiDepth, 0);
     EXPECT_EQ(state.clip.stack.size(), 0u);
+}
+
+// A behaviour that uses a click and then throws has still used it: its
+// error is reported, the behaviours after it are not called with the click,
+// and the layout pass does not hand it out again.
+TEST_F(GUIDispatchTest, AClickUsedBeforeAnErrorStaysUsed)
+{
+    AddRecorder({.tag = 1});
+    AddRecorder({.tag = 2, .useMouseDown = 1}, GetGUITestScripts().thrower)->SetUseGUILayout(false);
+    AddRecorder({.tag = 3})->SetUseGUILayout(false);
+    Queue(MakeEvent(InputEvent::kMouseDown, 5, 5));
+    LogCapture log;
+    InputPass();
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"2:throws", "1:8"}));
+    EXPECT_EQ(log.Count("gui failed"), 1u);
 }
 } // namespace

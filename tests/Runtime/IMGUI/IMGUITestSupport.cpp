@@ -80,6 +80,8 @@ void Thrower_OnGUI(RecorderScript* self, const ZarvikMethod*)
 {
     GUIState& state = GetCurrentGUIState();
     GUITrace().push_back(std::to_string(self->tag) + ":throws");
+    if (self->useMouseDown && state.currentEvent->type == InputEvent::kMouseDown)
+        state.currentEvent->type = InputEvent::kUsed;
     Vector2f scroll(0, 0);
     GUIClip::Push(state, *state.currentEvent, Rectf(0, 0, 10, 10), scroll, Vector2f(0, 0), false);
     RaiseTestException("KovexEngine", "KovexException", "gui failed");

@@ -25,7 +25,7 @@ struct GUITestScripts
 {
     ZarvikClass* recorder;              // display mask 1
     ZarvikClass* secondDisplayRecorder; // GUITarget: display 1 only (mask 2)
-    ZarvikClass* thrower;               // OnGUI raises after pushing a clip rectangle
+    ZarvikClass* thrower;               // OnGUI raises after pushing a clip rectangle (using a MouseDown first)
     ZarvikClass* guiContent;            // KovexEngine.GUIContent
 };
 const GUITestScripts& GetGUITestScripts();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -709,6 +710,36 @@ TEST_F(GUILogicTest, EventsCompareByTypeModifiersAndKeyOrPosition)
     Event* used = MakeEvent(4, 0);
     Event_Use(used);
     EXPECT_EQ(Event_get_rawType(used), 12);
+}
+
+// Which types count as mouse and as key events; a used event reads 12 both
+// ways; popping from an empty queue leaves the event as it was, popping a
+// queued one copies it.
+TEST_F(GUILogicTest, EventsClassifyByTypeAndPopFromTheQueue)
+{
+    Draw();
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14})
+    {
+        Event* event = MakeEvent(type, 0);
+        EXPECT_EQ(Event_get_isMouse(event), type >= 0 && type <= 3) << type;
+        EXPECT_EQ(Event_get_isKey(event), type == 4 || type == 5) << type;
+    }
+    Event* used = MakeEvent(2, 0);
+    Event_Use(used);
+    EXPECT_EQ(Event_get_type(used), 12);
+    EXPECT_EQ(Event_get_rawType(used), 12);
+
+    ClearGUIEvents(GetGUIEventManager());
+    Event* target = MakeEvent(4, 3, 65);
+    EXPECT_FALSE(Event_PopEvent(nullptr, target));
+    EXPECT_EQ(Event_get_rawType(target), 4);
+    EXPECT_EQ(Event_get_modifiers(target), 3);
+    EXPECT_EQ(Event_get_keyCode(target), 65);
+    QueueGUIEvent(GetGUIEventManager(), Mouse(InputEvent::kMouseDrag, 7, 9));
+    EXPECT_TRUE(Event_PopEvent(nullptr, target));
+    EXPECT_EQ(Event_get_rawType(target), 3);
+    EXPECT_EQ(Event_get_mousePosition(target).x, 7.0f);
+    EXPECT_FALSE(Event_PopEvent(nullptr, target)) << "the queue is empty again";
 }
 
 // Its type by the EventKind member's name, in each of the text's forms.

@@ -58,6 +58,20 @@ void FormerlySerializedAsAttribute_ctor(FormerlySerializedAsAttribute* self, Zar
 {
     self->m_oldName = oldName;
 }
+void ComponentMenu_ctor(ComponentMenu* self, ZarvikString* menuPath, const ZarvikMethod*)
+{
+    self->m_MenuPath = menuPath;
+    self->m_Order = 0;
+}
+void ComponentMenu_ctor2(ComponentMenu* self, ZarvikString* menuPath, int32_t order, const ZarvikMethod*)
+{
+    self->m_MenuPath = menuPath;
+    self->m_Order = order;
+}
+void TooltipAttribute_ctor(TooltipAttribute* self, ZarvikString* tooltip, const ZarvikMethod*)
+{
+    self->tooltip = tooltip;
+}
 ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
 {
     return self->m_oldName;
@@ -105,6 +119,18 @@ std::function<void(ZarvikObject*)> ObsoleteInit(const char* message)
 {
     return [message](ZarvikObject* attribute)
     { ObsoleteAttribute_ctor(static_cast<ObsoleteAttribute*>(attribute), zarvik_string_new(message), nullptr); };
+}
+
+std::function<void(ZarvikObject*)> ComponentMenuInit(const char* menuPath, int32_t order)
+{
+    return [menuPath, order](ZarvikObject* attribute)
+    { ComponentMenu_ctor2(static_cast<ComponentMenu*>(attribute), zarvik_string_new(menuPath), order, nullptr); };
+}
+
+std::function<void(ZarvikObject*)> TooltipInit(const char* tooltip)
+{
+    return [tooltip](ZarvikObject* attribute)
+    { TooltipAttribute_ctor(static_cast<TooltipAttribute*>(attribute), zarvik_string_new(tooltip), nullptr); };
 }
 
 ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
@@ -193,6 +219,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 }
 
 #include "scripts/engine/AttributeHelperEngine.bindings.inc"
+#include "scripts/engine/ComponentMenu.bindings.inc"
 #include "scripts/engine/DisallowMultipleComponent.bindings.inc"
 #include "scripts/engine/ExecuteInEditMode.bindings.inc"
 #include "scripts/engine/FormerlySerializedAsAttribute.bindings.inc"
@@ -204,6 +231,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 #include "scripts/engine/SerializeField.bindings.inc"
 #include "scripts/engine/SerializePrivateVariables.bindings.inc"
 #include "scripts/engine/SharedBetweenAnimatorsAttribute.bindings.inc"
+#include "scripts/engine/TooltipAttribute.bindings.inc"
 
 void RegisterAttributes(ZarvikImage* image)
 {
@@ -220,6 +248,10 @@ void RegisterAttributes(ZarvikImage* image)
     RegisterFormerlySerializedAsAttributeMethods();
     g_Attributes.rpc = DeclareRPCClass(image);
     g_Attributes.sharedBetweenAnimators = DeclareSharedBetweenAnimatorsAttributeClass(image);
+    g_Attributes.componentMenu = DeclareComponentMenuClass(image);
+    RegisterComponentMenuMethods();
+    g_Attributes.tooltip = DeclareTooltipAttributeClass(image);
+    RegisterTooltipAttributeMethods();
     // The core library's attribute, kept in its image for the scripts that
     // name it there.
     g_Attributes.obsolete = DeclareObsoleteAttributeClass(zarvik::corlib().image);

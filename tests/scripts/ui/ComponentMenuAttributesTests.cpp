@@ -1,6 +1,6 @@
-// Where the UI components are listed in the component menu, and the
-// components they need beside them, read back as reflection gives the
-// classes' attributes.
+// Where the UI components are listed in the component menu, the
+// components they need beside them and the inspector's tooltips of their
+// fields, read back as reflection gives the attributes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +75,53 @@ TEST(ComponentMenuAttributesTest, FittersNeedARectAndTheScalerACanvas)
         EXPECT_EQ(zarvik_class_from_system_type(attribute->m_Type0), c.required) << c.klass;
         EXPECT_EQ(attribute->m_Type1, nullptr) << c.klass;
     }
+}
+
+TEST(ComponentMenuAttributesTest, TheScalersStoredFieldsCarryTheirTooltips)
+{
+    struct Case
+    {
+        const char* field;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"m_ScaleMode", "Determines how UI elements in the Canvas are scaled."},
+        {"m_ReferencePixelsPerUnit",
+         "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI."},
+        {"m_ScaleFactor", "Scales all UI elements in the Canvas by this factor."},
+        {"m_ReferenceResolution",
+         "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
+         "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."},
+        {"m_ScreenMatchMode", "A mode used to scale the canvas area if the aspect ratio of the current resolution "
+                              "doesn't fit the reference resolution."},
+        {"m_MatchWidthOrHeight",
+         "Determines if the scaling is using the width or height as reference, or a mix in between."},
+        {"m_PhysicalUnit", "The physical unit to specify positions and sizes in."},
+        {"m_FallbackScreenDpi", "The DPI to assume if the screen DPI is not known."},
+        {"m_DefaultSpriteDpi", "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that "
+                               "matches the 'Reference Pixels Per Unit' setting."},
+        {"m_DynamicPixelsPerUnit",
+         "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
+    };
+    ZarvikClass* scaler = UIClass("CanvasScaler");
+    ASSERT_NE(scaler, nullptr);
+    for (const Case& c : cases)
+    {
+        ZarvikField* field = zarvik_class_get_field_from_name(scaler, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        ZarvikArray* tooltips = zarvik_field_get_custom_attributes(field, GetAttributeClasses().tooltip);
+        ASSERT_EQ(zarvik_array_length32(tooltips), 1) << c.field;
+        EXPECT_EQ(
+            zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(zarvik::ArrayAt<ZarvikObject*>(tooltips, 0), "tooltip")),
+            c.tooltip)
+            << c.field;
+        EXPECT_TRUE(zarvik_field_has_attribute(field, GetAttributeClasses().serializeField)) << c.field;
+    }
+    for (const char* runTime : {"m_Canvas", "m_PrevScaleFactor", "m_PrevReferencePixelsPerUnit"})
+        EXPECT_EQ(zarvik_array_length32(zarvik_field_get_custom_attributes(
+                      zarvik_class_get_field_from_name(scaler, runTime), GetAttributeClasses().tooltip)),
+                  0)
+            << runTime;
 }
 }
 }

@@ -72,6 +72,11 @@ void TooltipAttribute_ctor(TooltipAttribute* self, ZarvikString* tooltip, const 
 {
     self->tooltip = tooltip;
 }
+void RangeAttribute_ctor(RangeAttribute* self, float min, float max, const ZarvikMethod*)
+{
+    self->min = min;
+    self->max = max;
+}
 ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
 {
     return self->m_oldName;
@@ -131,6 +136,12 @@ std::function<void(ZarvikObject*)> TooltipInit(const char* tooltip)
 {
     return [tooltip](ZarvikObject* attribute)
     { TooltipAttribute_ctor(static_cast<TooltipAttribute*>(attribute), zarvik_string_new(tooltip), nullptr); };
+}
+
+std::function<void(ZarvikObject*)> RangeInit(float min, float max)
+{
+    return [min, max](ZarvikObject* attribute)
+    { RangeAttribute_ctor(static_cast<RangeAttribute*>(attribute), min, max, nullptr); };
 }
 
 ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
@@ -227,6 +238,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 #include "scripts/engine/HideInInspector.bindings.inc"
 #include "scripts/engine/ObsoleteAttribute.bindings.inc"
 #include "scripts/engine/RPC.bindings.inc"
+#include "scripts/engine/RangeAttribute.bindings.inc"
 #include "scripts/engine/RequireComponent.bindings.inc"
 #include "scripts/engine/SerializeField.bindings.inc"
 #include "scripts/engine/SerializePrivateVariables.bindings.inc"
@@ -252,6 +264,8 @@ void RegisterAttributes(ZarvikImage* image)
     RegisterComponentMenuMethods();
     g_Attributes.tooltip = DeclareTooltipAttributeClass(image);
     RegisterTooltipAttributeMethods();
+    g_Attributes.range = DeclareRangeAttributeClass(image);
+    RegisterRangeAttributeMethods();
     // The core library's attribute, kept in its image for the scripts that
     // name it there.
     g_Attributes.obsolete = DeclareObsoleteAttributeClass(zarvik::corlib().image);

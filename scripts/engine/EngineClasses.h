@@ -99,6 +99,14 @@ struct TooltipAttribute : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// The bounds the inspector keeps a stored number field between.
+struct RangeAttribute : ZarvikObject
+{
+    float min;
+    float max;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct FormerlySerializedAsAttribute : ZarvikObject
 {
     ZarvikString* m_oldName;
@@ -117,7 +125,7 @@ struct AttributeClasses
 {
     ZarvikClass *requireComponent, *disallowMultipleComponent, *executeInEditMode, *guiTarget;
     ZarvikClass *serializeField, *hideInInspector, *serializePrivateVariables, *formerlySerializedAs;
-    ZarvikClass *rpc, *sharedBetweenAnimators, *obsolete, *componentMenu, *tooltip;
+    ZarvikClass *rpc, *sharedBetweenAnimators, *obsolete, *componentMenu, *tooltip, *range;
 };
 const AttributeClasses& GetAttributeClasses();
 
@@ -129,6 +137,7 @@ std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName)
 std::function<void(ZarvikObject*)> ObsoleteInit(const char* message);
 std::function<void(ZarvikObject*)> ComponentMenuInit(const char* menuPath, int32_t order = 0);
 std::function<void(ZarvikObject*)> TooltipInit(const char* tooltip);
+std::function<void(ZarvikObject*)> RangeInit(float min, float max);
 
 // StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
 // frames of a captured stack, formatted (innermost first).
@@ -153,6 +162,7 @@ void RegisterSystemClock(ZarvikImage* image);
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
 #include "scripts/engine/KovexException.bindings.h"
 #include "scripts/engine/ObsoleteAttribute.bindings.h"
+#include "scripts/engine/RangeAttribute.bindings.h"
 #include "scripts/engine/RequireComponent.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"

@@ -91,11 +91,12 @@ TEST_F(AttributesTest, SingleInstanceEditorRunAndGUITarget)
               "NullReferenceException: ");
 }
 
-TEST_F(AttributesTest, MenuAndTooltipConstructorsStoreTheirArguments)
+TEST_F(AttributesTest, MenuTooltipAndRangeConstructorsStoreTheirArguments)
 {
     const AttributeClasses& attributes = GetAttributeClasses();
     ASSERT_NE(attributes.componentMenu, nullptr);
     ASSERT_NE(attributes.tooltip, nullptr);
+    ASSERT_NE(attributes.range, nullptr);
     auto construct = [](ZarvikClass* klass, void** arguments, int count)
     {
         ZarvikObject* attribute = zarvik_object_new(klass);
@@ -116,6 +117,12 @@ TEST_F(AttributesTest, MenuAndTooltipConstructorsStoreTheirArguments)
     void* text[1] = {Text("Says why.")};
     EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(construct(attributes.tooltip, text, 1), "tooltip")),
               "Says why.");
+
+    float bounds[2] = {0.25f, 4.0f};
+    void* range[2] = {&bounds[0], &bounds[1]};
+    ZarvikObject* ranged = construct(attributes.range, range, 2);
+    EXPECT_EQ(ManagedFieldValue<float>(ranged, "min"), 0.25f);
+    EXPECT_EQ(ManagedFieldValue<float>(ranged, "max"), 4.0f);
 
     // The records' helpers store the same as the constructors.
     ZarvikObject* made = zarvik_object_new(attributes.componentMenu);

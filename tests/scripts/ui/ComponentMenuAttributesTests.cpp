@@ -77,7 +77,7 @@ TEST(ComponentMenuAttributesTest, FittersNeedARectAndTheScalerACanvas)
     }
 }
 
-TEST(ComponentMenuAttributesTest, TheScalersStoredFieldsCarryTheirTooltips)
+TEST(ComponentMenuAttributesTest, TheScalersStoredFieldsCarryTheirInspectorAttributes)
 {
     struct Case
     {
@@ -117,6 +117,12 @@ TEST(ComponentMenuAttributesTest, TheScalersStoredFieldsCarryTheirTooltips)
             << c.field;
         EXPECT_TRUE(zarvik_field_has_attribute(field, GetAttributeClasses().serializeField)) << c.field;
     }
+    // The inspector keeps the match between width and height within 0..1.
+    ZarvikArray* ranges = zarvik_field_get_custom_attributes(
+        zarvik_class_get_field_from_name(scaler, "m_MatchWidthOrHeight"), GetAttributeClasses().range);
+    ASSERT_EQ(zarvik_array_length32(ranges), 1);
+    EXPECT_EQ(ManagedFieldValue<float>(zarvik::ArrayAt<ZarvikObject*>(ranges, 0), "min"), 0.0f);
+    EXPECT_EQ(ManagedFieldValue<float>(zarvik::ArrayAt<ZarvikObject*>(ranges, 0), "max"), 1.0f);
     for (const char* runTime : {"m_Canvas", "m_PrevScaleFactor", "m_PrevReferencePixelsPerUnit"})
         EXPECT_EQ(zarvik_array_length32(zarvik_field_get_custom_attributes(
                       zarvik_class_get_field_from_name(scaler, runTime), GetAttributeClasses().tooltip)),

@@ -199,9 +199,14 @@ TEST_F(UIManagedMembersSceneGLESTest, ScriptsReachTheRaycasterTheImageAndTheScro
         KovexEngine::RectTransform* rect = ManagedRectOf(*Named("Native"));
         EXPECT_EQ(RectTransform_get_anchorMax(rect, nullptr).x, 1.0f) << "without a sprite: nothing";
 
+        auto* white = reinterpret_cast<Texture*>(GetOrCreateScriptingWrapper(GetBuiltinWhiteTexture()));
+        EXPECT_EQ(Image_get_mainTexture(stored, nullptr), white) << "without a sprite or a material";
+        EXPECT_EQ(Graphic_get_mainTexture(stored, nullptr), white);
+
         Sprite* sprite = WideSprite();
         ASSERT_NE(sprite, nullptr);
         Image_set_sprite(stored, sprite, nullptr);
+        EXPECT_EQ(Image_get_mainTexture(stored, nullptr), white) << "the sprite's";
         EXPECT_EQ(Image_get_sprite(stored, nullptr), sprite);
         EXPECT_EQ(Image_get_overrideSprite(stored, nullptr), sprite);
         EXPECT_FLOAT_EQ(Image_get_pixelsPerUnit(stored, nullptr), 2.0f) << "200 over the canvas's 100";

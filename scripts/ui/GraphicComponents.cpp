@@ -274,6 +274,14 @@ RaycastFilter ImagesAboveFilter(Component* component)
 }
 }
 
+Texture* Graphic_get_mainTexture(GraphicObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    if (!Alive(Graphic::whiteTexture()))
+        Graphic::whiteTexture() = Texture2D_get_whiteTexture(nullptr, nullptr);
+    return reinterpret_cast<Texture*>(Graphic::whiteTexture());
+}
+
 Graphic* GraphicOf(GraphicObject* component)
 {
     if (component == nullptr || !Alive(component))

@@ -125,6 +125,13 @@ float Image_get_pixelsPerUnit(ImageObject* self, const ZarvikMethod*)
     Image* image = LogicOf(self);
     return image != nullptr ? image->pixelsPerUnit() : 1.0f;
 }
+// A gone image's is the graphic's white texture.
+Texture* Image_get_mainTexture(ImageObject* self, const ZarvikMethod*)
+{
+    if (Image* image = LogicOf(self))
+        return reinterpret_cast<Texture*>(image->mainTexture());
+    return Graphic_get_mainTexture(self, nullptr);
+}
 void Image_SetNativeSize(ImageObject* self, const ZarvikMethod*)
 {
     if (Image* image = LogicOf(self))

@@ -18,6 +18,17 @@ namespace KovexEngine::UI
 {
 namespace
 {
+RectTransform* OwnRectOf(Component* component);
+
+// The view rect: the one resolved before while it is alive, else the
+// viewport when set, else the scroll view's own rect, kept.
+RectTransform* ResolvedViewRect(ScrollRectObject* self)
+{
+    if (!Alive(self->m_ViewRect))
+        self->m_ViewRect = Alive(self->m_Viewport) ? self->m_Viewport : OwnRectOf(self);
+    return self->m_ViewRect;
+}
+
 bool SameEngineObject(const Object* a, const Object* b)
 {
     return a->m_CachedPtr == b->m_CachedPtr;
@@ -160,6 +171,13 @@ public:
         ReadScene();
         return axis == 0 ? horizontalNormalizedPosition() : verticalNormalizedPosition();
     }
+    void BarChanged(float value, int axis)
+    {
+        if (axis == 0)
+            OnHorizontalBarChanged(value);
+        else
+            OnVerticalBarChanged(value);
+    }
     void WriteNormalizedPosition(float value, int axis)
     {
         ReadScene();
@@ -195,7 +213,9 @@ protected:
 
 private:
     RectTransform* ContentRect() const { return Alive(m_Stored->m_Content) ? m_Stored->m_Content : nullptr; }
-    RectTransform* ViewRect() const { return Alive(m_Stored->m_Viewport) ? m_Stored->m_Viewport : OwnRectOf(m_Stored); }
+    // Resolved once and kept while it is alive: a viewport set later does
+    // not replace it.
+    RectTransform* ViewRect() const { return ResolvedViewRect(m_Stored); }
     RectNode& Bar(int axis) { return axis == 0 ? m_HorizontalBar : m_VerticalBar; }
     ScrollbarObject* StoredBar(int axis) const
     {
@@ -508,6 +528,53 @@ void ScrollRect_StopMovement(ScrollRectObject* self, const ZarvikMethod*)
     if (BoundScrollRect* logic = BoundOf(self))
         logic->StopMovement();
 }
+RectTransform* ScrollRect_get_viewRect(ScrollRectObject* self, const ZarvikMethod*)
+{
+    return ResolvedViewRect(zarvik::NullCheck(self));
+}
+void ScrollRect_OnHorizontalBarChanged(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->BarChanged(value, 0);
+}
+void ScrollRect_OnVerticalBarChanged(ScrollRectObject* self, float value, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->BarChanged(value, 1);
+}
+#define VELORA_SCROLL_RECT_NO_SIZE(Name)                                                                               \
+    float ScrollRect_get_##Name(ScrollRectObject* self, const ZarvikMethod*)                                           \
+    {                                                                                                                  \
+        zarvik::NullCheck(self);                                                                                       \
+        return -1;                                                                                                     \
+    }
+VELORA_SCROLL_RECT_NO_SIZE(minWidth)
+VELORA_SCROLL_RECT_NO_SIZE(preferredWidth)
+VELORA_SCROLL_RECT_NO_SIZE(flexibleWidth)
+VELORA_SCROLL_RECT_NO_SIZE(minHeight)
+VELORA_SCROLL_RECT_NO_SIZE(preferredHeight)
+VELORA_SCROLL_RECT_NO_SIZE(flexibleHeight)
+#undef VELORA_SCROLL_RECT_NO_SIZE
+int32_t ScrollRect_get_layoutPriority(ScrollRectObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    return -1;
+}
+void ScrollRect_SetHorizontalLayout(ScrollRectObject* self, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->SetHorizontalLayout();
+}
+void ScrollRect_SetVerticalLayout(ScrollRectObject* self, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->SetVerticalLayout();
+}
+void ScrollRect_Rebuild(ScrollRectObject* self, int32_t executing, const ZarvikMethod*)
+{
+    if (BoundScrollRect* logic = BoundOf(self))
+        logic->Rebuild(static_cast<CanvasUpdate>(executing));
+}
 // Active only with a live content.
 bool ScrollRect_IsActive(ScrollRectObject* self, const ZarvikMethod*)
 {
@@ -532,6 +599,7 @@ void ScrollRectObject_ctor(ScrollRectObject* self, const ZarvikMethod*)
     self->m_HorizontalScrollbarSpacing = 0;
     self->m_VerticalScrollbarSpacing = 0;
     self->m_OnValueChanged = NewValueEvent<ScrollPositionEventObject>();
+    self->m_ViewRect = nullptr;
     self->m_Peer = nullptr;
     MonoBehaviour_ctor(self, nullptr);
 }

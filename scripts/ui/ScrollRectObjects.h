@@ -1,7 +1,7 @@
 // The scroll view as the managed runtime lays it out: the behaviour's
 // fields, then its stored ones in declaration order, its position event
-// (an event of one Vector2, made by the constructor) last, then the logic
-// object.
+// (an event of one Vector2, made by the constructor) last, then the view
+// rect it resolved and the logic object.
 #pragma once
 
 #include "scripts/engine/Events.h"
@@ -35,7 +35,8 @@ struct ScrollRectObject : UIBehaviourObject
     float m_HorizontalScrollbarSpacing;
     float m_VerticalScrollbarSpacing;
     ScrollPositionEventObject* m_OnValueChanged;
-    void* m_Peer; // run time only: the logic object
+    RectTransform* m_ViewRect; // run time only: the view rect, once resolved
+    void* m_Peer;              // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -31,14 +31,14 @@ void Scrollbar::set_direction(SlideDirection value)
     UpdateHandle();
 }
 
-float Scrollbar::value() const
+float Scrollbar::SteppedValue(float raw, int numberOfSteps)
 {
-    if (m_NumberOfSteps > 1)
+    if (numberOfSteps > 1)
     {
-        const float steps = static_cast<float>(m_NumberOfSteps - 1);
-        return RoundHalfToEven(m_Value * steps) / steps;
+        const float steps = static_cast<float>(numberOfSteps - 1);
+        return RoundHalfToEven(raw * steps) / steps;
     }
-    return m_Value;
+    return raw;
 }
 
 void Scrollbar::set_size(float value)

@@ -32,7 +32,14 @@ public:
     void set_handleRect(RectNode* value);
     SlideDirection direction() const { return m_Direction; }
     void set_direction(SlideDirection value);
-    float value() const;
+    float value() const { return SteppedValue(m_Value, m_NumberOfSteps); }
+    // The raw value in the steps: n of 2 or more, n evenly spaced values,
+    // halves to the even neighbour; fewer, the raw value.
+    static float SteppedValue(float raw, int numberOfSteps);
+    static float StepSize(int numberOfSteps)
+    {
+        return numberOfSteps > 1 ? 1.0f / static_cast<float>(numberOfSteps - 1) : 0.1f;
+    }
     void set_value(float value) { ApplyValue(value, true); }
     float rawValue() const { return m_Value; }
     float size() const { return m_Size; }
@@ -40,7 +47,7 @@ public:
     int numberOfSteps() const { return m_NumberOfSteps; }
     void set_numberOfSteps(int value);
     ScrollbarEvent& onValueChanged() { return m_OnValueChanged; }
-    float stepSize() const { return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f; }
+    float stepSize() const { return StepSize(m_NumberOfSteps); }
     SlideAxis axis() const { return AxisOf(m_Direction); }
     bool isReversed() const { return IsReversed(m_Direction); }
     // Sets the raw value without telling the listeners.

@@ -1,5 +1,7 @@
 #include "scripts/ui/ScrollbarComponents.h"
 
+#include <algorithm>
+
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
 #include "platform/zarvik/Zarvik.h"
@@ -90,6 +92,19 @@ public:
 
     bool filling() const { return m_Filling; }
 
+    // A member set by a script: the logic takes the stored settings and
+    // the engine's rects first, then the change, and the stored fields
+    // keep what it made of it (a raw value whose step stays the same too).
+    template <class Change>
+    void ChangeMember(Change change)
+    {
+        Fill();
+        change(static_cast<Scrollbar&>(*this));
+        m_Stored->m_Direction = static_cast<int32_t>(direction());
+        m_Stored->m_NumberOfSteps = numberOfSteps();
+        Keep();
+    }
+
 protected:
     void UpdateHandle() override
     {
@@ -143,6 +158,23 @@ void FillScrollbar(SelectableObject&, Selectable& logic)
 {
     static_cast<BoundScrollbar&>(logic).Fill();
 }
+
+SlideDirection DirectionOf(ScrollbarObject* self, int32_t value)
+{
+    return StoredEnum(value, SlideDirection::LeftToRight, SlideDirection::TopToBottom, SlideDirection::LeftToRight,
+                      "direction", NameOf(self));
+}
+
+// A member set through the logic object; false for a component whose
+// engine object is gone, which only keeps the stored field.
+template <class Change>
+bool ChangeMember(ScrollbarObject* self, Change change)
+{
+    auto* logic = dynamic_cast<BoundScrollbar*>(ScrollbarOf(zarvik::NullCheck(self)));
+    if (logic != nullptr)
+        logic->ChangeMember(change);
+    return logic != nullptr;
+}
 }
 
 Scrollbar* ScrollbarOf(ScrollbarObject* component)
@@ -159,6 +191,51 @@ void ScrollbarObject_ctor(ScrollbarObject* self, const ZarvikMethod*)
     self->m_NumberOfSteps = 0;
     self->m_OnValueChanged = NewValueEvent<ScrollbarEventObject>();
     SelectableObject_ctor(self, nullptr);
+}
+
+void Scrollbar_set_handleRect(ScrollbarObject* self, RectTransform* value, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self)->m_HandleRect = value;
+    ChangeMember(self, [](Scrollbar&) {});
+}
+void Scrollbar_set_direction(ScrollbarObject* self, int32_t value, const ZarvikMethod*)
+{
+    const SlideDirection direction = DirectionOf(zarvik::NullCheck(self), value);
+    self->m_Direction = static_cast<int32_t>(direction);
+    ChangeMember(self, [direction](Scrollbar& logic) { logic.set_direction(direction); });
+}
+float Scrollbar_get_value(ScrollbarObject* self, const ZarvikMethod*)
+{
+    zarvik::NullCheck(self);
+    return Scrollbar::SteppedValue(self->m_Value, self->m_NumberOfSteps);
+}
+// Clamped, stepped and raised to the listeners when the step changes.
+void Scrollbar_set_value(ScrollbarObject* self, float value, const ZarvikMethod*)
+{
+    if (!ChangeMember(self, [value](Scrollbar& logic) { logic.set_value(value); }))
+        self->m_Value = std::clamp(value, 0.0f, 1.0f);
+}
+void Scrollbar_set_size(ScrollbarObject* self, float value, const ZarvikMethod*)
+{
+    if (!ChangeMember(self, [value](Scrollbar& logic) { logic.set_size(value); }))
+        self->m_Size = std::clamp(value, 0.0f, 1.0f);
+}
+// The value applied again in the new steps, raised when its step moves.
+void Scrollbar_set_numberOfSteps(ScrollbarObject* self, int32_t value, const ZarvikMethod*)
+{
+    if (!ChangeMember(self, [value](Scrollbar& logic) { logic.set_numberOfSteps(value); }))
+        self->m_NumberOfSteps = value;
+}
+float Scrollbar_get_stepSize(ScrollbarObject* self, const ZarvikMethod*)
+{
+    return Scrollbar::StepSize(zarvik::NullCheck(self)->m_NumberOfSteps);
+}
+void Scrollbar_SetDirection(ScrollbarObject* self, int32_t direction, bool includeRectLayouts, const ZarvikMethod*)
+{
+    const SlideDirection value = DirectionOf(zarvik::NullCheck(self), direction);
+    if (!ChangeMember(self,
+                      [value, includeRectLayouts](Scrollbar& logic) { logic.SetDirection(value, includeRectLayouts); }))
+        self->m_Direction = static_cast<int32_t>(value);
 }
 
 #include "scripts/ui/Scrollbar.bindings.inc"

@@ -272,7 +272,7 @@ std::vector<ValueEventCase> Cases()
          ClassOf<ScrollRectObject>(),
          "m_OnValueChanged",
          "m_VerticalScrollbarSpacing",
-         "(m_Peer)",
+         "(m_ViewRect)",
          ClassOf<ScrollPositionEventObject>(),
          "ScrollPositionEvent",
          nullptr,

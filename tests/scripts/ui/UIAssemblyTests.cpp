@@ -148,12 +148,13 @@ TEST(UIAssemblyTest, ScrollControlsStoreTheirSettingsInOrder)
 {
     EXPECT_EQ(Fields("Scrollbar"), (std::vector<std::string>{"m_HandleRect", "m_Direction", "m_Value", "m_Size",
                                                              "m_NumberOfSteps", "m_OnValueChanged"}));
-    EXPECT_EQ(Fields("ScrollRect"),
-              (std::vector<std::string>{
-                  "m_Content", "m_Horizontal", "m_Vertical", "m_MovementType", "m_Elasticity", "m_Inertia",
-                  "m_DecelerationRate", "m_ScrollSensitivity", "m_Viewport", "m_HorizontalScrollbar",
-                  "m_VerticalScrollbar", "m_HorizontalScrollbarVisibility", "m_VerticalScrollbarVisibility",
-                  "m_HorizontalScrollbarSpacing", "m_VerticalScrollbarSpacing", "m_OnValueChanged", "(m_Peer)"}));
+    EXPECT_EQ(
+        Fields("ScrollRect"),
+        (std::vector<std::string>{"m_Content", "m_Horizontal", "m_Vertical", "m_MovementType", "m_Elasticity",
+                                  "m_Inertia", "m_DecelerationRate", "m_ScrollSensitivity", "m_Viewport",
+                                  "m_HorizontalScrollbar", "m_VerticalScrollbar", "m_HorizontalScrollbarVisibility",
+                                  "m_VerticalScrollbarVisibility", "m_HorizontalScrollbarSpacing",
+                                  "m_VerticalScrollbarSpacing", "m_OnValueChanged", "(m_ViewRect)", "(m_Peer)"}));
 }
 
 TEST(UIAssemblyTest, ValueControlsStoreTheirEventsAmongTheirSettings)

@@ -199,9 +199,14 @@ TEST_F(UIManagedMembersSceneGLESTest, ScriptsReachTheRaycasterTheImageAndTheScro
         KovexEngine::RectTransform* rect = ManagedRectOf(*Named("Native"));
         EXPECT_EQ(RectTransform_get_anchorMax(rect, nullptr).x, 1.0f) << "without a sprite: nothing";
 
+        auto* white = reinterpret_cast<Texture*>(GetOrCreateScriptingWrapper(GetBuiltinWhiteTexture()));
+        EXPECT_EQ(Image_get_mainTexture(stored, nullptr), white) << "without a sprite or a material";
+        EXPECT_EQ(Graphic_get_mainTexture(stored, nullptr), white);
+
         Sprite* sprite = WideSprite();
         ASSERT_NE(sprite, nullptr);
         Image_set_sprite(stored, sprite, nullptr);
+        EXPECT_EQ(Image_get_mainTexture(stored, nullptr), white) << "the sprite's";
         EXPECT_EQ(Image_get_sprite(stored, nullptr), sprite);
         EXPECT_EQ(Image_get_overrideSprite(stored, nullptr), sprite);
         EXPECT_FLOAT_EQ(Image_get_pixelsPerUnit(stored, nullptr), 2.0f) << "200 over the canvas's 100";
@@ -272,6 +277,36 @@ TEST_F(UIManagedMembersSceneGLESTest, ScriptsReachTheRaycasterTheImageAndTheScro
     EXPECT_EQ(logic->verticalScrollbarVisibility(), ScrollRect::ScrollbarVisibility::AutoHide);
     ScrollRect_set_verticalScrollbarSpacing(stored, 4, nullptr);
     EXPECT_EQ(logic->verticalScrollbarSpacing(), 4.0f);
+
+    // The bars' listeners set the position of their axis.
+    ScrollRect_OnVerticalBarChanged(stored, 1, nullptr);
+    EXPECT_NEAR(ContentY(), 0.0f, 0.05f);
+    ScrollRect_OnVerticalBarChanged(stored, 0.5f, nullptr);
+    EXPECT_NEAR(ContentY(), 40.0f, 0.05f);
+    ScrollRect_OnHorizontalBarChanged(stored, 0, nullptr);
+    EXPECT_NEAR(ContentY(), 40.0f, 0.05f) << "the other axis";
+
+    // The view rect, its own rect, was resolved once: a viewport set now,
+    // the stretched image the content is not in, changes nothing.
+    KovexEngine::RectTransform* own = ManagedRectOf(*Named("Scroll View"));
+    EXPECT_EQ(ScrollRect_get_viewRect(stored, nullptr), own);
+    ScrollRect_set_viewport(stored, ManagedRectOf(*Named("Native")), nullptr);
+    EXPECT_EQ(ScrollRect_get_viewport(stored, nullptr), ManagedRectOf(*Named("Native")));
+    EXPECT_EQ(ScrollRect_get_viewRect(stored, nullptr), own);
+    ScrollRect_set_verticalNormalizedPosition(stored, 0, nullptr);
+    EXPECT_NEAR(ContentY(), 80.0f, 0.05f) << "still moved in the first view";
+
+    // In the layout it has no size of its own, and it lays out again.
+    EXPECT_EQ(ScrollRect_get_minWidth(stored, nullptr), -1.0f);
+    EXPECT_EQ(ScrollRect_get_preferredHeight(stored, nullptr), -1.0f);
+    EXPECT_EQ(ScrollRect_get_flexibleWidth(stored, nullptr), -1.0f);
+    EXPECT_EQ(ScrollRect_get_layoutPriority(stored, nullptr), -1);
+    ScrollRect_Rebuild(stored, static_cast<int32_t>(CanvasUpdate::Prelayout), nullptr);
+    ScrollRect_SetHorizontalLayout(stored, nullptr);
+    ScrollRect_SetVerticalLayout(stored, nullptr);
+    ScrollRect_Rebuild(stored, static_cast<int32_t>(CanvasUpdate::PostLayout), nullptr);
+    EXPECT_NEAR(ContentY(), 80.0f, 0.05f);
+    EXPECT_NEAR(ScrollRect_get_verticalNormalizedPosition(stored, nullptr), 0.0f, 1e-4f);
 }
 }
 }

@@ -3,7 +3,8 @@
 // input moves the value by the distance over the free length, and a press
 // held beside the handle pages by the size each frame until the handle
 // reaches the finger; the stored value, the value event, the handle's
-// engine anchors and its drawn place follow.
+// engine anchors and its drawn place follow; so do they when a script sets
+// its members.
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
 
 namespace KovexEngine::UI
@@ -74,6 +75,57 @@ TEST_F(UIScrollbarSceneGLESTest, TheScrollbarsHandleIsDraggedAndPagedThroughTheT
     EXPECT_FLOAT_EQ(stored->m_Value, 1.0f);
     EXPECT_FLOAT_EQ(anchorMax().x, 1.0f);
     EXPECT_EQ(ScrollHandleDrawn(DrawFrame()), std::make_pair(168, 48));
+
+    // The members scripts call. In 5 steps the value 1 stays: no event.
+    raised.clear();
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 1.0f);
+    Scrollbar_set_numberOfSteps(stored, 5, nullptr);
+    EXPECT_EQ(Scrollbar_get_numberOfSteps(stored, nullptr), 5);
+    EXPECT_FLOAT_EQ(Scrollbar_get_stepSize(stored, nullptr), 0.25f);
+    EXPECT_TRUE(raised.empty());
+    // 0.3 reads as 0.25, 0.375 as 0.5 (1.5 to the even 2), 0.125 as 0
+    // (0.5 to the even 0). From a raw 0.5, 0.55 reads as the same 0.5: kept
+    // raw, without an event.
+    Scrollbar_set_value(stored, 0.3f, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 0.25f);
+    EXPECT_FLOAT_EQ(stored->m_Value, 0.3f);
+    Scrollbar_set_value(stored, 0.375f, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 0.5f);
+    Scrollbar_set_value(stored, 0.125f, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 0.0f);
+    Scrollbar_set_value(stored, 0.5f, nullptr);
+    Scrollbar_set_value(stored, 0.55f, nullptr);
+    EXPECT_FLOAT_EQ(stored->m_Value, 0.55f);
+    EXPECT_EQ(raised, (std::vector<float>{0.25f, 0.5f, 0.0f, 0.5f}));
+    // The handle: 0.5 of the free half from the left, 0.25 to 0.75.
+    Scrollbar_set_size(stored, 0.5f, nullptr);
+    EXPECT_FLOAT_EQ(anchorMin().x, 0.25f);
+    EXPECT_FLOAT_EQ(anchorMax().x, 0.75f);
+    Scrollbar_set_value(stored, 0.0f, nullptr);
+    EXPECT_FLOAT_EQ(anchorMax().x, 0.5f);
+    Scrollbar_set_direction(stored, static_cast<int32_t>(SlideDirection::RightToLeft), nullptr);
+    EXPECT_EQ(Scrollbar_get_direction(stored, nullptr), static_cast<int32_t>(SlideDirection::RightToLeft));
+    EXPECT_FLOAT_EQ(anchorMin().x, 0.5f) << "reversed: from the right end";
+    EXPECT_FLOAT_EQ(anchorMax().x, 1.0f);
+    Scrollbar_SetDirection(stored, static_cast<int32_t>(SlideDirection::BottomToTop), false, nullptr);
+    EXPECT_EQ(stored->m_Direction, static_cast<int32_t>(SlideDirection::BottomToTop));
+    EXPECT_FLOAT_EQ(anchorMin().x, 0.0f) << "vertical now";
+    EXPECT_FLOAT_EQ(anchorMax().x, 1.0f);
+    EXPECT_FLOAT_EQ(anchorMax().y, 0.5f);
+    Scrollbar_set_size(stored, 1.5f, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_size(stored, nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(anchorMax().y, 1.0f);
+    // Without a handle the value is kept and nothing moves.
+    RectTransform* handle = Scrollbar_get_handleRect(stored, nullptr);
+    Scrollbar_set_handleRect(stored, nullptr, nullptr);
+    EXPECT_EQ(Scrollbar_get_handleRect(stored, nullptr), nullptr);
+    Scrollbar_set_size(stored, 0.5f, nullptr);
+    Scrollbar_set_value(stored, 1.0f, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(RectTransform_get_anchorMax(handle, nullptr).y, 1.0f);
+    EXPECT_FLOAT_EQ(RectTransform_get_anchorMin(handle, nullptr).y, 0.0f);
+    Scrollbar_set_handleRect(stored, handle, nullptr);
+    EXPECT_FLOAT_EQ(RectTransform_get_anchorMin(handle, nullptr).y, 0.5f) << "placed again with it back";
     scrollbar->onValueChanged().RemoveListener(listening);
 }
 }

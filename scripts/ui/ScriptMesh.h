@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scripts/engine/EngineClasses.h"
+#include "scripts/engine/Rendering.h"
 #include "scripts/ui/VertexHelper.h"
 
 namespace KovexEngine::UI

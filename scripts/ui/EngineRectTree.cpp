@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/zarvik/Zarvik.h"
@@ -28,6 +29,13 @@ std::map<const void*, RectEntry>& RectEntries()
 {
     static auto* entries = new std::map<const void*, RectEntry>();
     return *entries;
+}
+
+// The way back from a live node to its engine rect.
+std::unordered_map<const RectNode*, RectTransform*>& EngineRects()
+{
+    static auto* rects = new std::unordered_map<const RectNode*, RectTransform*>();
+    return *rects;
 }
 
 // Nodes of destroyed rect transforms: references to them compare as none.
@@ -68,6 +76,7 @@ void BuryNode(std::map<const void*, RectEntry>::iterator found)
     RectNode& node = *found->second.node;
     node.alive = false;
     node.SetParent(nullptr);
+    EngineRects().erase(&node);
     GoneNodes().push_back(std::move(found->second.node));
     if (found->second.held != 0)
         zarvik_gchandle_free(found->second.held);
@@ -97,6 +106,7 @@ RectEntry* MakeRectEntry(RectTransform* rect)
     entry.engine = rect;
     entry.held = zarvik_gchandle_new(rect, false);
     entry.node = std::make_unique<RectNode>();
+    EngineRects()[entry.node.get()] = rect;
     ReadNode(entry);
     return &entry;
 }
@@ -176,6 +186,12 @@ RectNode* MadeRectNodeOf(RectTransform* rect)
         return nullptr;
     auto found = RectEntries().find(rect->m_CachedPtr);
     return found != RectEntries().end() && Alive(found->second.engine) ? found->second.node.get() : nullptr;
+}
+
+RectTransform* EngineRectOf(const RectNode* node)
+{
+    auto found = EngineRects().find(node);
+    return found != EngineRects().end() && Alive(found->second) ? found->second : nullptr;
 }
 
 void ReadRectChildren(RectTransform* rect)

@@ -28,6 +28,10 @@ RectNode* RectNodeOf(GameObject* gameObject);
 // The node of the rect transform if one was made; none otherwise.
 RectNode* MadeRectNodeOf(RectTransform* rect);
 
+// The engine rect transform a node was made for; null for a node of none
+// or of a destroyed one.
+RectTransform* EngineRectOf(const RectNode* node);
+
 // Makes the nodes of the rect's child rect transforms and puts them in the
 // engine's child order, each active as its engine object is.
 void ReadRectChildren(RectTransform* rect);

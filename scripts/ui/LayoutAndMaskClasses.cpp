@@ -56,6 +56,13 @@ void MaskObject_ctor(MaskObject* self, const ZarvikMethod*)
     self->m_Peer = nullptr;
 }
 
+RectTransformList* NewRectTransformList()
+{
+    auto* list = reinterpret_cast<RectTransformList*>(zarvik_object_new(RectTransformList::zarvik_class));
+    zarvik::ObjectList_ctor(list);
+    return list;
+}
+
 namespace
 {
 void BehaviourBase(UIBehaviourObject* self)
@@ -68,6 +75,7 @@ void LayoutGroup_ctor(LayoutGroupObject* self, const ZarvikMethod*)
 {
     self->m_Peer = nullptr;
     self->m_Padding = NewRectOffset();
+    self->m_RectChildren = NewRectTransformList();
     BehaviourBase(self);
 }
 void LinearLayoutGroup_ctor(LinearLayoutGroupObject* self, const ZarvikMethod*)
@@ -118,6 +126,8 @@ void RectClipMask_ctor(RectClipMaskObject* self, const ZarvikMethod*)
 
 void RegisterLayoutAndMaskClasses(ZarvikImage* image)
 {
+    // The groups' child list names the engine's rect transform class.
+    RectTransformList::zarvik_class = zarvik::object_list_class(RectTransform::zarvik_class);
     DeclareLayoutGroupClass(image);
     RegisterLayoutGroupMethods();
     DeclareLinearLayoutGroupClass(image);

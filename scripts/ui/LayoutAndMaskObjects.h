@@ -4,6 +4,7 @@
 // Enumerations are stored as their 32-bit values.
 #pragma once
 
+#include "platform/zarvik/ObjectCollections.h"
 #include "scripts/engine/GUI/GUITypes.h"
 #include "scripts/engine/Math/Vector2.h"
 #include "scripts/engine/Transform.h"
@@ -11,16 +12,24 @@
 
 namespace KovexEngine::UI
 {
+// List<RectTransform>: the class library's list of rect transforms, made
+// when the layout classes register.
+struct RectTransformList : zarvik::ListBase
+{
+    static inline ZarvikClass* zarvik_class;
+};
+RectTransformList* NewRectTransformList();
+
 struct LayoutGroupObject : UIBehaviourObject
 {
     KovexEngine::RectOffset* m_Padding;
-    int32_t m_ChildAlignment;     // formerly "m_Alignment"
-    RectTransform* m_Rect;        // run time only: the cached rect transform
-    Vector2 m_TotalMinSize;       // run time only
-    Vector2 m_TotalPreferredSize; // run time only
-    Vector2 m_TotalFlexibleSize;  // run time only
-    ZarvikObject* m_RectChildren; // run time only: the list of children laid out
-    void* m_Peer;                 // run time only: the logic object
+    int32_t m_ChildAlignment;          // formerly "m_Alignment"
+    RectTransform* m_Rect;             // run time only: the cached rect transform
+    Vector2 m_TotalMinSize;            // run time only
+    Vector2 m_TotalPreferredSize;      // run time only
+    Vector2 m_TotalFlexibleSize;       // run time only
+    RectTransformList* m_RectChildren; // run time only: the children the last gathering laid out, in order
+    void* m_Peer;                      // run time only: the logic object
     static inline ZarvikClass* zarvik_class;
 };
 

@@ -611,10 +611,22 @@ void Scaler_Update(CanvasScalerObject* self, const ZarvikMethod*)
 }
 }
 
-LayoutGroup* LayoutGroupOf(LayoutGroupObject* component)
+namespace
 {
-    if (!NeedsBinding(component))
-        return component != nullptr && Alive(component) ? LogicOf<LayoutGroup>(component) : nullptr;
+// The managed list the group's scripts read: the engine rects of the
+// children its logic gathered, in order, in the same list each time.
+void ListGatheredChildren(LayoutGroupObject* component, const std::vector<RectNode*>& children)
+{
+    if (!Alive(component) || component->m_RectChildren == nullptr)
+        return;
+    zarvik::ObjectList_Clear(component->m_RectChildren);
+    for (RectNode* child : children)
+        if (RectTransform* rect = EngineRectOf(child))
+            zarvik::ObjectList_Add(component->m_RectChildren, rect);
+}
+
+LayoutGroup* BindGroup(LayoutGroupObject* component)
+{
     using Fill = std::function<void(LayoutGroupObject&, LayoutGroup&)>;
     if (ZarvikIsInst(component, GridLayoutGroupObject::zarvik_class) != nullptr)
         return BindLayoutPeer<LayoutGroup, LayoutGroupObject>(component, std::make_unique<GridLayoutGroup>(),
@@ -626,6 +638,18 @@ LayoutGroup* LayoutGroupOf(LayoutGroupObject* component)
         return BindLayoutPeer<LayoutGroup, LayoutGroupObject>(component, std::make_unique<HorizontalLayoutGroup>(),
                                                               Fill(&FillLinearGroup), true);
     return nullptr;
+}
+}
+
+LayoutGroup* LayoutGroupOf(LayoutGroupObject* component)
+{
+    if (!NeedsBinding(component))
+        return component != nullptr && Alive(component) ? LogicOf<LayoutGroup>(component) : nullptr;
+    LayoutGroup* group = BindGroup(component);
+    if (group != nullptr)
+        group->childrenGathered = [component](const std::vector<RectNode*>& children)
+        { ListGatheredChildren(component, children); };
+    return group;
 }
 
 LayoutElement* LayoutElementOf(LayoutElementObject* component)

@@ -59,20 +59,23 @@ bool LayoutGroup::isOutermostGroup() const
 void LayoutGroup::CalculateHorizontalInput()
 {
     m_RectChildren.clear();
-    if (node() == nullptr)
-        return;
-    PooledList<ILayoutExclusion*> exclusions;
-    for (RectNode* child : node()->children())
+    if (node() != nullptr)
     {
-        if (!child->activeInHierarchy())
-            continue;
-        child->GetComponents(*exclusions);
-        const bool laidOut =
-            exclusions->empty() || std::any_of(exclusions->begin(), exclusions->end(),
-                                               [](ILayoutExclusion* e) { return !e->excludeFromLayout(); });
-        if (laidOut)
-            m_RectChildren.push_back(child);
+        PooledList<ILayoutExclusion*> exclusions;
+        for (RectNode* child : node()->children())
+        {
+            if (!child->activeInHierarchy())
+                continue;
+            child->GetComponents(*exclusions);
+            const bool laidOut =
+                exclusions->empty() || std::any_of(exclusions->begin(), exclusions->end(),
+                                                   [](ILayoutExclusion* e) { return !e->excludeFromLayout(); });
+            if (laidOut)
+                m_RectChildren.push_back(child);
+        }
     }
+    if (childrenGathered)
+        childrenGathered(m_RectChildren);
 }
 
 void LayoutGroup::StoreAxisTotals(float min, float preferred, float flexible, int axis)

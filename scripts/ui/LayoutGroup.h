@@ -3,6 +3,7 @@
 // (priority 0) and a group driver for its children, so groups nest.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "scripts/engine/Math/Vector2.h"
@@ -43,6 +44,9 @@ public:
     TextAnchor childAlignment() const { return m_ChildAlignment; }
     void set_childAlignment(TextAnchor value);
     const std::vector<RectNode*>& rectChildren() const { return m_RectChildren; }
+    // Told after every gathering of the children, with those taking part
+    // in order (the engine's component keeps its managed list in step).
+    std::function<void(const std::vector<RectNode*>&)> childrenGathered;
 
     // ILayoutSizeSource: the totals of the last calculate steps.
     void CalculateHorizontalInput() override;

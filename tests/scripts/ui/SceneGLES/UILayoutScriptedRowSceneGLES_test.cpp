@@ -5,6 +5,9 @@
 // its children's layout elements and its fitter, and through the layout's
 // managed statics. Each test boots the level again in this one program,
 // so the second runs on a player cleaned up and booted a second time.
+#include <vector>
+
+#include "platform/zarvik/ObjectCollections.h"
 #include "platform/zarvik/Zarvik.h"
 #include "scripts/ui/UIAssembly.h"
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
@@ -15,6 +18,29 @@ namespace
 {
 using UILayoutScriptedRowSceneGLESTest = LayoutSceneTest;
 using namespace LayoutLevel;
+
+// The group's rectChildren as a script reads it, through the managed
+// getter.
+zarvik::ListBase* RectChildrenOf(LayoutGroupObject* group)
+{
+    ZarvikClass* groupClass = zarvik_class_from_name(RegisterUIAssembly(), "KovexEngine.UI", "LayoutGroup");
+    const ZarvikMethod* getter = zarvik_class_get_method_from_name(groupClass, "get_rectChildren", 0);
+    EXPECT_NE(getter, nullptr);
+    if (getter == nullptr)
+        return nullptr;
+    ZarvikException* exception = nullptr;
+    ZarvikObject* list = zarvik_runtime_invoke(getter, group, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return reinterpret_cast<zarvik::ListBase*>(list);
+}
+
+std::vector<ZarvikObject*> ItemsOf(zarvik::ListBase* list)
+{
+    std::vector<ZarvikObject*> items;
+    for (int32_t i = 0; list != nullptr && i < zarvik::ObjectList_get_Count(list); ++i)
+        items.push_back(zarvik::ObjectList_get_Item(list, i));
+    return items;
+}
 
 // A script's changes through the managed properties and statics: the
 // spacing set on the row through its class (10: 4 + 30 + 10 + 50 + 10 +
@@ -114,6 +140,47 @@ TEST_F(UILayoutScriptedRowSceneGLESTest, AScriptReadsTheGroupsSizesItsLastLayout
     ASSERT_EQ(exception, nullptr);
     ASSERT_NE(boxed, nullptr);
     EXPECT_FLOAT_EQ(*static_cast<float*>(zarvik_object_unbox(boxed)), 116);
+}
+
+// The row's children taking part, as a script reads them: a list of rect
+// transforms made with the group (empty until it gathers), then the
+// children of its last gathering in child order, in the same list each
+// time: all three; without the magenta one once its element excludes it;
+// without the yellow one once its object is inactive.
+TEST_F(UILayoutScriptedRowSceneGLESTest, AScriptReadsTheChildrenTheRowLaysOutInOrder)
+{
+    GameObject* loose = GameObject_New(zarvik_string_new("Loose"));
+    ASSERT_NE(GameObject_AddComponentT<RectTransform>(loose), nullptr);
+    auto* looseGroup = GameObject_AddComponentT<VerticalLayoutGroupObject>(loose);
+    ASSERT_NE(looseGroup, nullptr);
+    zarvik::ListBase* empty = RectChildrenOf(looseGroup);
+    ASSERT_NE(empty, nullptr) << "the list is made with the group";
+    EXPECT_EQ(zarvik::object_list_element(zarvik_object_get_class(empty)), RectTransform::zarvik_class);
+    EXPECT_EQ(ItemsOf(empty), std::vector<ZarvikObject*>{});
+    Object_Destroy(nullptr, loose, 0, nullptr);
+
+    Frame();
+    auto* group = Stored<HorizontalLayoutGroupObject>(kRowName);
+    ASSERT_NE(group, nullptr);
+    zarvik::ListBase* children = RectChildrenOf(group);
+    ASSERT_NE(children, nullptr);
+    using Items = std::vector<ZarvikObject*>;
+    EXPECT_EQ(ItemsOf(children), (Items{RectOn(kYellowName), RectOn(kCyanName), RectOn(kMagentaName)}));
+
+    auto* magenta = Stored<LayoutElementObject>(kMagentaName);
+    ASSERT_NE(magenta, nullptr);
+    LayoutElement_set_excludeFromLayout(magenta, true, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(RectTransform_get_sizeDelta(RectOn(kRowName), nullptr).x, 93) << "4 + 30 + 3 + 50 + 6";
+    EXPECT_EQ(RectChildrenOf(group), children) << "the same list, refilled";
+    EXPECT_EQ(ItemsOf(children), (Items{RectOn(kYellowName), RectOn(kCyanName)}));
+
+    RectTransform* yellow = RectOn(kYellowName);
+    GameObject_SetActive(ObjectOn(kYellowName), false, nullptr);
+    Frame();
+    EXPECT_EQ(ItemsOf(RectChildrenOf(group)), (Items{RectOn(kCyanName)}));
+    GameObject_SetActive(Component_get_gameObject(yellow, nullptr), true, nullptr);
+    Frame();
 }
 }
 }

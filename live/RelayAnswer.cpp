@@ -13,10 +13,11 @@
 #include "live/UrlHelpers.h"
 
 #include <chrono>
-#include <vector>
 
 namespace {
 
+// Each piece goes to the player as it arrives; the body is never held
+// whole, nor kept: only the refresh's pre-fetch fills the cache.
 constexpr int64_t kRelayPiece = 16 * 1024;
 
 std::string gatewayAnswer(bool timedOut) {
@@ -37,11 +38,6 @@ void relayAnswer(const RelayRequest& request) {
     const int timeout =
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(timers.upstreamFirstByte).count());
     auto deadline = [&timers] { return std::chrono::steady_clock::now() + timers.sendIdle; };
-    // A segment of a watched playlist that the cache lacks is kept as it
-    // goes by, so that the next refresh does not fetch it again.
-    const std::string playlistUrl = playlist || request.head ? std::string() : service.sources().playlistOf(url);
-    bool keeping = !playlist && !request.head && service.sources().cache().wantsRelayedCopy(url, playlistUrl);
-    std::vector<uint8_t> kept;
     const uint64_t started = liveNowMs();
     bool success = false;
     uint64_t relayed = 0;
@@ -73,15 +69,6 @@ void relayAnswer(const RelayRequest& request) {
                     break;
                 }
                 piece.resize(static_cast<size_t>(got));
-                if (keeping) {
-                    if (relayed + static_cast<uint64_t>(got) <= service.settings().maxPeerBodyBytes) {
-                        growGeometrically(kept, kept.size() + piece.size());
-                        kept.insert(kept.end(), piece.begin(), piece.end());
-                    } else {
-                        keeping = false;
-                        std::vector<uint8_t>().swap(kept);
-                    }
-                }
                 if (!sink.push(std::move(piece), deadline())) {
                     liveDebugLog("Error: socket send faild. file=%s function=%s line=%d errno=%d\n", "HttpServer",
                                  __func__, __LINE__, 0);
@@ -115,7 +102,5 @@ void relayAnswer(const RelayRequest& request) {
             service.copyCacheTotalsLocked();
         }
     }
-    // Kept before the player's answer ends: its next request finds it.
-    if (success && keeping) service.sources().cache().storeRelayed(url, playlistUrl, std::move(kept));
     sink.finish();
 }

@@ -191,8 +191,7 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
     }
     // Only a newly listed segment among the two newest is pre-fetched, once.
     // One whose pre-fetch failed is not tried again at later refreshes: the
-    // player's request for it is relayed from the CDN (and that copy kept),
-    // so a retry would only fetch the same bytes a second time.
+    // player's request for it is relayed from the CDN.
     const size_t newest = segments.size() >= 2 ? segments.size() - 2 : 0;
     for (size_t i = std::max(first, newest); i < segments.size(); ++i) startDownloadLocked(*added[i - first]);
 }
@@ -261,47 +260,6 @@ bool SegmentCache::lengthSharedInStream(CacheEntry& entry, uint64_t length) {
     return false;
 }
 
-bool SegmentCache::wantsRelayedCopy(const std::string& url, const std::string& playlistUrl) {
-    std::lock_guard lock(mutex_);
-    for (auto& entry : entries_)
-        if (entry->url == url) return entry->state != CacheEntry::Ready;
-    return !playlistUrl.empty();
-}
-
-void SegmentCache::storeRelayed(const std::string& url, const std::string& playlistUrl, std::vector<uint8_t> data) {
-    const int memoryFile = memoryFileOf(data);
-    std::lock_guard lock(mutex_);
-    CacheEntry* target = nullptr;
-    for (auto& entry : entries_) {
-        if (entry->url != url) continue;
-        target = entry.get();
-        break;
-    }
-    if (!target && playlistUrl.empty()) {
-        if (memoryFile >= 0) ::close(memoryFile);
-        return;
-    }
-    if (!target) {
-        // Relayed before the refresh listed it: the refresh finds it cached
-        // and fetches it no more.
-        auto entry = std::make_unique<CacheEntry>();
-        entry->url = url;
-        entry->playlistUrl = playlistUrl;
-        target = entry.get();
-        entries_.push_back(std::move(entry));
-    }
-    if (target->state == CacheEntry::Ready) {
-        if (memoryFile >= 0) ::close(memoryFile);
-        return;
-    }
-    target->tailCounters = tsTailCounters(data.data(), data.size());
-    target->data = std::move(data);
-    target->memoryFile = memoryFile;
-    target->fromCdn = 1;
-    target->state = CacheEntry::Ready;
-    liveDebugLog("[cache relayed] %s\n", lastPathComponent(url).c_str());
-}
-
 int SegmentCache::stateOf(const std::string& url) {
     std::lock_guard lock(mutex_);
     for (auto& entry : entries_)
@@ -312,6 +270,13 @@ int SegmentCache::stateOf(const std::string& url) {
 size_t SegmentCache::entryCount() {
     std::lock_guard lock(mutex_);
     return entries_.size();
+}
+
+uint64_t SegmentCache::bytesHeld() {
+    std::lock_guard lock(mutex_);
+    uint64_t held = 0;
+    for (auto& entry : entries_) held += entry->data.size();
+    return held;
 }
 
 void SegmentCache::downloadTask(void* argument) {
@@ -329,10 +294,7 @@ void SegmentCache::downloadTask(void* argument) {
     SegmentCache& cache = service.sources().cache();
     std::lock_guard lock(cache.mutex_);
     entry->taskRunning = false;
-    if (entry->state == CacheEntry::Ready) {
-        // A relay to a player filled it while this download ran.
-        if (memoryFile >= 0) ::close(memoryFile);
-    } else if (result == 0) {
+    if (result == 0) {
         entry->tailCounters = tsTailCounters(data.data(), data.size());
         entry->data = std::move(data);
         entry->memoryFile = memoryFile;
@@ -477,14 +439,6 @@ LiveSource* SourceManager::createSource(const std::string& playlistUrl) {
     sources_.emplace(playlistUrl, std::move(source));
     liveDebugLog("[source create] %s\n", playlistUrl.c_str());
     return made;
-}
-
-std::string SourceManager::playlistOf(const std::string& segmentUrl) {
-    const std::string directory = segmentUrl.substr(0, segmentUrl.rfind('/') + 1);
-    std::lock_guard lock(mutex_);
-    for (const auto& [url, source] : sources_)
-        if (url.compare(0, url.rfind('/') + 1, directory) == 0 && url.rfind('/') + 1 == directory.size()) return url;
-    return {};
 }
 
 size_t SourceManager::sourceCount() {

@@ -56,18 +56,11 @@ public:
     // playlist is known to have the same size.
     bool lengthSharedInStream(CacheEntry& entry, uint64_t length);
 
-    // Whether a segment relayed to a player should be kept: its entry is
-    // not Ready, or it has none yet but belongs to a watched playlist
-    // (playlistUrl, empty when none).
-    bool wantsRelayedCopy(const std::string& url, const std::string& playlistUrl);
-    // Keeps a whole segment relayed from the CDN: its entry becomes Ready
-    // (one is made for playlistUrl when there is none), unless it is Ready
-    // already.
-    void storeRelayed(const std::string& url, const std::string& playlistUrl, std::vector<uint8_t> data);
-
     // For tests: the state of the entry for url, -1 when there is none.
     int stateOf(const std::string& url);
     size_t entryCount();
+    // For tests: the segment bytes the entries hold.
+    uint64_t bytesHeld();
 
     static void downloadTask(void* entry);
 
@@ -95,8 +88,6 @@ public:
     LiveSource* createSource(const std::string& playlistUrl);
     SegmentCache& cache() { return cache_; }
     size_t sourceCount();
-    // The watched playlist whose directory holds segmentUrl, empty when none.
-    std::string playlistOf(const std::string& segmentUrl);
 
     static void refreshM3U8Loop(void* source);
 

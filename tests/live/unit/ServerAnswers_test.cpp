@@ -232,13 +232,18 @@ TEST(ServerAnswers, DechunksAChunkedCodingNamedInCapitals) {
     EXPECT_EQ(source.ask("GET", "/live/b.ts").body, "Wikipedia");
 }
 
-TEST(ServerAnswers, ARelayedSegmentFillsTheCache) {
+// Only the refresh's pre-fetch fills the cache: a segment relayed to the
+// player goes by piece by piece and is not kept, whether its entry was
+// never pre-fetched or the refresh has not listed it yet.
+TEST(ServerAnswers, ARelayedSegmentIsNotKept) {
     std::mutex mutex;
     std::map<std::string, int> asked;
+    // Several relay pieces long, so that a kept copy would show.
+    auto bodyOf = [](const std::string& path) { return path + std::string(100 * 1024, 'b'); };
     LoopbackHttpServer upstream([&](const StandInRequest& request) {
         std::lock_guard lock(mutex);
         ++asked[request.path];
-        return segmentAnswer("bytes of " + request.path);
+        return segmentAnswer(bodyOf(request.path));
     });
     ProxiedSource source(upstream);
     SegmentCache& cache = source.service.sources().cache();
@@ -248,22 +253,44 @@ TEST(ServerAnswers, ARelayedSegmentFillsTheCache) {
         std::lock_guard lock(mutex);
         return asked["/live/" + std::string(name)];
     };
-    // Listed but not among the two newest: never pre-fetched, so the
-    // player's request is relayed; the copy stays for the next player.
+    auto totals = [&] {
+        std::lock_guard lock(source.service.statsMutex);
+        return source.service.totals;
+    };
+    // Listed but not among the two newest: never pre-fetched. The two
+    // newest are, and they are all the cache holds.
     cache.update(playlist, {{url("old.ts"), 0, ""}, {url("n1.ts"), 0, ""}, {url("n2.ts"), 0, ""}});
-    EXPECT_EQ(cache.stateOf(url("old.ts")), CacheEntry::Listed);
-    EXPECT_EQ(source.ask("GET", "/live/old.ts").body, "bytes of /live/old.ts");
-    EXPECT_EQ(cache.stateOf(url("old.ts")), CacheEntry::Ready);
-    EXPECT_EQ(source.ask("GET", "/live/old.ts").body, "bytes of /live/old.ts");
-    EXPECT_EQ(askedFor("old.ts"), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return cache.stateOf(url("n1.ts")) == CacheEntry::Ready && cache.stateOf(url("n2.ts")) == CacheEntry::Ready;
+        },
+        10s));
+    const uint64_t prefetched = bodyOf("/live/n1.ts").size() + bodyOf("/live/n2.ts").size();
+    EXPECT_EQ(cache.bytesHeld(), prefetched);
 
-    // A segment of the watched playlist that the player asks for before a
-    // refresh lists it: the refresh that lists it finds it cached.
+    // The player's requests for it are relayed, each time from the CDN.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(source.ask("GET", "/live/old.ts").body, bodyOf("/live/old.ts"));
+        EXPECT_EQ(cache.stateOf(url("old.ts")), CacheEntry::Aborted);
+        EXPECT_EQ(cache.bytesHeld(), prefetched);
+    }
+    EXPECT_EQ(askedFor("old.ts"), 2);
+    EXPECT_EQ(totals().totalCacheMisses, 2u);
+    EXPECT_EQ(totals().totalCacheHits, 0u);
+
+    // A segment of the watched playlist asked for before a refresh lists
+    // it: relayed, and no entry is made for it; the refresh that lists it
+    // pre-fetches it.
     source.service.sources().createSource(playlist);
-    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, "bytes of /live/n3.ts");
+    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, bodyOf("/live/n3.ts"));
+    EXPECT_EQ(cache.stateOf(url("n3.ts")), -1);
+    EXPECT_EQ(cache.entryCount(), 3u);
+    EXPECT_EQ(cache.bytesHeld(), prefetched);
     cache.update(playlist, {{url("n2.ts"), 0, ""}, {url("n3.ts"), 0, ""}});
-    EXPECT_EQ(cache.stateOf(url("n3.ts")), CacheEntry::Ready);
-    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(url("n2.ts")) == CacheEntry::Ready; }, 10s));
-    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, "bytes of /live/n3.ts");
-    EXPECT_EQ(askedFor("n3.ts"), 1);
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(url("n3.ts")) == CacheEntry::Ready; }, 10s));
+    EXPECT_EQ(askedFor("n3.ts"), 2);
+    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, bodyOf("/live/n3.ts"));
+    EXPECT_EQ(askedFor("n3.ts"), 2);
+    EXPECT_EQ(totals().totalCacheMisses, 3u);
+    EXPECT_EQ(totals().totalCacheHits, 1u);
 }

@@ -52,4 +52,10 @@ ZarvikArray* zarvik_method_get_custom_attributes(const ZarvikMethod* method, Zar
     return zarvik::make_attributes(records, filter);
 }
 
+ZarvikArray* zarvik_field_get_custom_attributes(const ZarvikField* field, ZarvikClass* filter) {
+    std::vector<const ZarvikAttributeRecord*> records;
+    if (field) zarvik::collect_attributes(field->attribute_records, filter, records);
+    return zarvik::make_attributes(records, filter);
+}
+
 }  // extern "C"

@@ -220,8 +220,9 @@ public:
         klass_->attribute_records.push_back({attribute_class, std::move(init)});
         return *this;
     }
-    ClassDef& field_attribute(ZarvikClass* attribute_class) {
+    ClassDef& field_attribute(ZarvikClass* attribute_class, std::function<void(ZarvikObject*)> init = {}) {
         last_field_->attributes.push_back(attribute_class);
+        last_field_->attribute_records.push_back({attribute_class, std::move(init)});
         return *this;
     }
     ClassDef& method_attribute(ZarvikClass* attribute_class, std::function<void(ZarvikObject*)> init = {}) {

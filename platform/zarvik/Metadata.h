@@ -70,6 +70,7 @@ struct ZarvikField {
     int32_t offset = 0;  // from the object start, or into the static block
     uint16_t flags = 0;  // access in the low four bits (6 public); 0x10 static
     std::vector<ZarvikClass*> attributes;
+    std::vector<ZarvikAttributeRecord> attribute_records;  // by reflection, in declaration order
 };
 
 inline constexpr uint16_t kZarvikFieldPublic = 6;

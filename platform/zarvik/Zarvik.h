@@ -146,9 +146,11 @@ ZarvikException* zarvik_get_exception_execution_engine(const char* message);
 // records whose class is the filter or derives from it (every record for a
 // null filter), in declaration order, as an array of the filter's class
 // (System.Attribute's for none). A class's own records only; a method's
-// with inherit also those of the methods it overrides, nearest first.
+// with inherit also those of the methods it overrides, nearest first; a
+// field's its own.
 ZarvikArray* zarvik_class_get_custom_attributes(ZarvikClass* klass, ZarvikClass* filter);
 ZarvikArray* zarvik_method_get_custom_attributes(const ZarvikMethod* method, ZarvikClass* filter, bool inherit);
+ZarvikArray* zarvik_field_get_custom_attributes(const ZarvikField* field, ZarvikClass* filter);
 
 // Stack frames. The runtime keeps one frame per managed method it entered
 // (zarvik_runtime_invoke, or managed code through zarvik::StackFrameScope);

@@ -58,6 +58,25 @@ void FormerlySerializedAsAttribute_ctor(FormerlySerializedAsAttribute* self, Zar
 {
     self->m_oldName = oldName;
 }
+void ComponentMenu_ctor(ComponentMenu* self, ZarvikString* menuPath, const ZarvikMethod*)
+{
+    self->m_MenuPath = menuPath;
+    self->m_Order = 0;
+}
+void ComponentMenu_ctor2(ComponentMenu* self, ZarvikString* menuPath, int32_t order, const ZarvikMethod*)
+{
+    self->m_MenuPath = menuPath;
+    self->m_Order = order;
+}
+void TooltipAttribute_ctor(TooltipAttribute* self, ZarvikString* tooltip, const ZarvikMethod*)
+{
+    self->tooltip = tooltip;
+}
+void RangeAttribute_ctor(RangeAttribute* self, float min, float max, const ZarvikMethod*)
+{
+    self->min = min;
+    self->max = max;
+}
 ZarvikString* FormerlySerializedAsAttribute_get_oldName(FormerlySerializedAsAttribute* self, const ZarvikMethod*)
 {
     return self->m_oldName;
@@ -105,6 +124,24 @@ std::function<void(ZarvikObject*)> ObsoleteInit(const char* message)
 {
     return [message](ZarvikObject* attribute)
     { ObsoleteAttribute_ctor(static_cast<ObsoleteAttribute*>(attribute), zarvik_string_new(message), nullptr); };
+}
+
+std::function<void(ZarvikObject*)> ComponentMenuInit(const char* menuPath, int32_t order)
+{
+    return [menuPath, order](ZarvikObject* attribute)
+    { ComponentMenu_ctor2(static_cast<ComponentMenu*>(attribute), zarvik_string_new(menuPath), order, nullptr); };
+}
+
+std::function<void(ZarvikObject*)> TooltipInit(const char* tooltip)
+{
+    return [tooltip](ZarvikObject* attribute)
+    { TooltipAttribute_ctor(static_cast<TooltipAttribute*>(attribute), zarvik_string_new(tooltip), nullptr); };
+}
+
+std::function<void(ZarvikObject*)> RangeInit(float min, float max)
+{
+    return [min, max](ZarvikObject* attribute)
+    { RangeAttribute_ctor(static_cast<RangeAttribute*>(attribute), min, max, nullptr); };
 }
 
 ZarvikObject* AttributeHelperEngine_GetParentTypeDisallowingMultipleInclusion(ZarvikObject*, ZarvikObject* type,
@@ -193,6 +230,7 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 }
 
 #include "scripts/engine/AttributeHelperEngine.bindings.inc"
+#include "scripts/engine/ComponentMenu.bindings.inc"
 #include "scripts/engine/DisallowMultipleComponent.bindings.inc"
 #include "scripts/engine/ExecuteInEditMode.bindings.inc"
 #include "scripts/engine/FormerlySerializedAsAttribute.bindings.inc"
@@ -200,10 +238,12 @@ int32_t GUITargetAttribute_GetGUITargetAttrValue(ZarvikObject*, ZarvikObject* ty
 #include "scripts/engine/HideInInspector.bindings.inc"
 #include "scripts/engine/ObsoleteAttribute.bindings.inc"
 #include "scripts/engine/RPC.bindings.inc"
+#include "scripts/engine/RangeAttribute.bindings.inc"
 #include "scripts/engine/RequireComponent.bindings.inc"
 #include "scripts/engine/SerializeField.bindings.inc"
 #include "scripts/engine/SerializePrivateVariables.bindings.inc"
 #include "scripts/engine/SharedBetweenAnimatorsAttribute.bindings.inc"
+#include "scripts/engine/TooltipAttribute.bindings.inc"
 
 void RegisterAttributes(ZarvikImage* image)
 {
@@ -220,6 +260,12 @@ void RegisterAttributes(ZarvikImage* image)
     RegisterFormerlySerializedAsAttributeMethods();
     g_Attributes.rpc = DeclareRPCClass(image);
     g_Attributes.sharedBetweenAnimators = DeclareSharedBetweenAnimatorsAttributeClass(image);
+    g_Attributes.componentMenu = DeclareComponentMenuClass(image);
+    RegisterComponentMenuMethods();
+    g_Attributes.tooltip = DeclareTooltipAttributeClass(image);
+    RegisterTooltipAttributeMethods();
+    g_Attributes.range = DeclareRangeAttributeClass(image);
+    RegisterRangeAttributeMethods();
     // The core library's attribute, kept in its image for the scripts that
     // name it there.
     g_Attributes.obsolete = DeclareObsoleteAttributeClass(zarvik::corlib().image);

@@ -84,6 +84,29 @@ struct GUITargetAttribute : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// Where a component class is listed in the component menu.
+struct ComponentMenu : ZarvikObject
+{
+    ZarvikString* m_MenuPath;
+    int32_t m_Order;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The inspector's help text of a stored field.
+struct TooltipAttribute : ZarvikObject
+{
+    ZarvikString* tooltip;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The bounds the inspector keeps a stored number field between.
+struct RangeAttribute : ZarvikObject
+{
+    float min;
+    float max;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct FormerlySerializedAsAttribute : ZarvikObject
 {
     ZarvikString* m_oldName;
@@ -102,7 +125,7 @@ struct AttributeClasses
 {
     ZarvikClass *requireComponent, *disallowMultipleComponent, *executeInEditMode, *guiTarget;
     ZarvikClass *serializeField, *hideInInspector, *serializePrivateVariables, *formerlySerializedAs;
-    ZarvikClass *rpc, *sharedBetweenAnimators, *obsolete;
+    ZarvikClass *rpc, *sharedBetweenAnimators, *obsolete, *componentMenu, *tooltip, *range;
 };
 const AttributeClasses& GetAttributeClasses();
 
@@ -112,6 +135,9 @@ std::function<void(ZarvikObject*)> RequireComponentInit(ZarvikClass* type0, Zarv
 std::function<void(ZarvikObject*)> GUITargetInit(int32_t displayMask);
 std::function<void(ZarvikObject*)> FormerlySerializedAsInit(const char* oldName);
 std::function<void(ZarvikObject*)> ObsoleteInit(const char* message);
+std::function<void(ZarvikObject*)> ComponentMenuInit(const char* menuPath, int32_t order = 0);
+std::function<void(ZarvikObject*)> TooltipInit(const char* tooltip);
+std::function<void(ZarvikObject*)> RangeInit(float min, float max);
 
 // StackTraceUtility (its table, StackTraceUtility.bindings, has its members):
 // frames of a captured stack, formatted (innermost first).
@@ -129,13 +155,16 @@ void RegisterSystemClock(ZarvikImage* image);
 // The members of the classes above that have .bindings tables.
 #include "scripts/engine/AsyncOperation.bindings.h"
 #include "scripts/engine/AttributeHelperEngine.bindings.h"
+#include "scripts/engine/ComponentMenu.bindings.h"
 #include "scripts/engine/DefaultValueAttribute.bindings.h"
 #include "scripts/engine/FormerlySerializedAsAttribute.bindings.h"
 #include "scripts/engine/GUITargetAttribute.bindings.h"
 #include "scripts/engine/ISerializationCallbackReceiver.bindings.h"
 #include "scripts/engine/KovexException.bindings.h"
 #include "scripts/engine/ObsoleteAttribute.bindings.h"
+#include "scripts/engine/RangeAttribute.bindings.h"
 #include "scripts/engine/RequireComponent.bindings.h"
 #include "scripts/engine/StackTraceUtility.bindings.h"
 #include "scripts/engine/SystemClock.bindings.h"
+#include "scripts/engine/TooltipAttribute.bindings.h"
 #include "scripts/engine/TrackedReference.bindings.h"

@@ -21,6 +21,8 @@ struct TestTag : ZarvikObject {
     static inline ZarvikClass* zarvik_class;
 };
 struct TestMarked : ZarvikObject {
+    int32_t hint;
+    int32_t plain;
     static inline ZarvikClass* zarvik_class;
 };
 struct TestMarkedChild : TestMarked {
@@ -61,6 +63,10 @@ const ReflectionImage& reflection_image() {
                 .attribute(r.tag, [](ZarvikObject* made) { reinterpret_cast<TestTag*>(made)->value = 1; })
                 .attribute(r.other_tag)
                 .attribute(r.tag, [](ZarvikObject* made) { reinterpret_cast<TestTag*>(made)->value = 2; })
+                .field("hint", &TestMarked::hint)
+                .field_attribute(r.tag, [](ZarvikObject* made) { reinterpret_cast<TestTag*>(made)->value = 5; })
+                .field_attribute(r.other_tag)
+                .field("plain", &TestMarked::plain)
                 .virtual_method<&reflection_noop>("Act")
                 .method_attribute(r.tag, [](ZarvikObject* made) { reinterpret_cast<TestTag*>(made)->value = 10; })
                 .done();
@@ -107,6 +113,17 @@ TEST_F(ReflectionTest, AttributesAreMadeFromTheRecordsThatMatchTheFilter) {
     EXPECT_EQ(tag_values(zarvik_method_get_custom_attributes(act, r.tag, true)), (std::vector<int32_t>{20, 10}))
         << "with inherit, then those of the overridden method";
     EXPECT_EQ(zarvik_array_length32(zarvik_method_get_custom_attributes(act, r.other_tag, true)), 0u);
+
+    // A field's records, each filled by its init, as a class's are.
+    ZarvikField* hint = zarvik_class_get_field_from_name(r.marked, "hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(tag_values(zarvik_field_get_custom_attributes(hint, r.tag)), (std::vector<int32_t>{5}));
+    EXPECT_TRUE(zarvik_field_has_attribute(hint, r.other_tag));
+    EXPECT_EQ(zarvik_array_length32(zarvik_field_get_custom_attributes(hint, nullptr)), 2u);
+    EXPECT_EQ(zarvik_array_length32(
+                  zarvik_field_get_custom_attributes(zarvik_class_get_field_from_name(r.marked, "plain"), nullptr)),
+              0u)
+        << "a field's own records only";
 }
 
 TEST_F(ReflectionTest, AnExceptionClassWithItsOwnCodeIsMadeWithIt) {

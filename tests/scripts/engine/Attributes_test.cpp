@@ -2,11 +2,15 @@
 // classes' attribute records.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "platform/zarvik/StringText.h"
 #include "scripts/engine/EngineClasses.h"
 #include "tests/scripts/engine/EngineScriptsFixture.h"
+#include "tests/support/Scripting/ManagedFieldValue.h"
 
 namespace KovexEngine
 {
@@ -85,6 +89,51 @@ TEST_F(AttributesTest, SingleInstanceEditorRunAndGUITarget)
     EXPECT_EQ(ManagedExceptionRaisedBy(
                   [] { GUITargetAttribute_GetGUITargetAttrValue(nullptr, nullptr, Text("OnGUI"), nullptr); }),
               "NullReferenceException: ");
+}
+
+TEST_F(AttributesTest, MenuTooltipAndRangeConstructorsStoreTheirArguments)
+{
+    const AttributeClasses& attributes = GetAttributeClasses();
+    ASSERT_NE(attributes.componentMenu, nullptr);
+    ASSERT_NE(attributes.tooltip, nullptr);
+    ASSERT_NE(attributes.range, nullptr);
+    auto construct = [](ZarvikClass* klass, void** arguments, int count)
+    {
+        ZarvikObject* attribute = zarvik_object_new(klass);
+        ZarvikException* thrown = nullptr;
+        zarvik_runtime_invoke(zarvik_class_get_method_from_name(klass, ".ctor", count), attribute, arguments, &thrown);
+        EXPECT_EQ(thrown, nullptr);
+        return attribute;
+    };
+    void* pathOnly[1] = {Text("Event/Event System")};
+    ZarvikObject* menu = construct(attributes.componentMenu, pathOnly, 1);
+    EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(menu, "m_MenuPath")), "Event/Event System");
+    EXPECT_EQ(ManagedFieldValue<int32_t>(menu, "m_Order"), 0) << "the path alone: order 0";
+    int32_t order = -7;
+    void* pathAndOrder[2] = {Text("Layout/Grid"), &order};
+    ZarvikObject* ordered = construct(attributes.componentMenu, pathAndOrder, 2);
+    EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(ordered, "m_MenuPath")), "Layout/Grid");
+    EXPECT_EQ(ManagedFieldValue<int32_t>(ordered, "m_Order"), -7);
+    void* text[1] = {Text("Says why.")};
+    EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(construct(attributes.tooltip, text, 1), "tooltip")),
+              "Says why.");
+
+    float bounds[2] = {0.25f, 4.0f};
+    void* range[2] = {&bounds[0], &bounds[1]};
+    ZarvikObject* ranged = construct(attributes.range, range, 2);
+    EXPECT_EQ(ManagedFieldValue<float>(ranged, "min"), 0.25f);
+    EXPECT_EQ(ManagedFieldValue<float>(ranged, "max"), 4.0f);
+
+    // The records' helpers store the same as the constructors.
+    ZarvikObject* made = zarvik_object_new(attributes.componentMenu);
+    ComponentMenuInit("UI/Text")(made);
+    EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(made, "m_MenuPath")), "UI/Text");
+    EXPECT_EQ(ManagedFieldValue<int32_t>(made, "m_Order"), 0);
+    ComponentMenuInit("UI/Text", 3)(made);
+    EXPECT_EQ(ManagedFieldValue<int32_t>(made, "m_Order"), 3);
+    ZarvikObject* tip = zarvik_object_new(attributes.tooltip);
+    TooltipInit("Help, here.")(tip);
+    EXPECT_EQ(zarvik::Utf8Of(ManagedFieldValue<ZarvikString*>(tip, "tooltip")), "Help, here.");
 }
 }
 }

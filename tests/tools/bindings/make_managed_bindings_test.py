@@ -572,6 +572,26 @@ class MakeManagedBindingsTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn(message, output)
 
+    def test_field_attributes_with_arguments(self):
+        """A field's attributes take texts and whole numbers as a class's
+        do, beside those without arguments, each made by its Init helper."""
+        dial = ("class KovexEngine.UI.Dial struct DialObject : UIBehaviourObject\n"
+                "namespace KovexEngine::UI\n"
+                'field m_Turns private [SerializeField] [Tooltip("If it\'s set, turns, then stops.")]\n'
+                "field m_Stops [Range(0, 1)]\n"
+                "bool get_spin()\n")
+        code, output, written = run({"scripts/ui/Dial.bindings": dial})
+        self.assertEqual(code, 0, output)
+        inc = written["scripts/ui/Dial.bindings.inc"]
+        self.assertIn("        .field_attribute(GetAttributeClasses().serializeField)\n"
+                      "        .field_attribute(GetAttributeClasses().tooltip, "
+                      'TooltipInit("If it\'s set, turns, then stops."))\n', inc)
+        self.assertIn("        .field_attribute(GetAttributeClasses().range, RangeInit(0, 1))\n", inc)
+        code, output, _ = run({"scripts/ui/Dial.bindings": dial.replace("[Range(0, 1)]", "[Range(0.5)]")})
+        self.assertEqual(code, 1, output)
+        self.assertIn("scripts/ui/Dial.bindings:4: an attribute's argument is a class, a \"text\" or a whole number: 0.5",
+                      output)
+
     def test_obsolete_interface_slot_by_suffix(self):
         """One of two overloads of an interface, named by its wrapper suffix,
         carries the obsolete attribute; the other slot does not."""

@@ -1,7 +1,6 @@
 #include "scripts/ui/LayoutQueries.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "scripts/ui/Collections.h"
 
@@ -55,31 +54,9 @@ float LayoutQueries::ResolveLayoutValue(const RectNode* rect, Selector selector,
         return 0;
     PooledList<ILayoutSizeSource*> sources;
     rect->GetComponents(*sources);
-    float best = defaultValue;
-    int bestPriority = INT_MIN;
-    for (ILayoutSizeSource* candidate : *sources)
-    {
-        if (!CountsForLayout(candidate))
-            continue;
-        const int priority = candidate->layoutPriority();
-        if (priority < bestPriority)
-            continue;
-        const float value = selector(*candidate);
-        if (value < 0)
-            continue;
-        if (priority > bestPriority)
-        {
-            best = value;
-            bestPriority = priority;
-            source = candidate;
-        }
-        else if (value > best)
-        {
-            best = value;
-            source = candidate;
-        }
-    }
-    return best;
+    return PickLayoutValue(
+        *sources, defaultValue, source, &CountsForLayout, [](ILayoutSizeSource* s) { return s->layoutPriority(); },
+        [selector](ILayoutSizeSource* s) { return selector(*s); });
 }
 
 float LayoutQueries::MinWidthOf(const RectNode* rect)

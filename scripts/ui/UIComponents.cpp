@@ -90,6 +90,8 @@ void BaseMeshEffect_ctor(MeshEffectObject* self, const ZarvikMethod*)
 #include "scripts/ui/UIBehaviour.bindings.inc"
 #include "scripts/ui/Graphic.bindings.inc"
 #include "scripts/ui/MaskableGraphic.bindings.inc"
+#include "scripts/ui/ILayoutSizeSource.bindings.inc"
+#include "scripts/ui/LayoutValueSelector.bindings.inc"
 #include "scripts/ui/Image.bindings.inc"
 #include "scripts/ui/ImageType.bindings.inc"
 #include "scripts/ui/FillMethod.bindings.inc"
@@ -117,6 +119,8 @@ ZarvikImage* Register()
     RegisterUIBehaviourMethods();
     DeclareGraphicClass(image);
     DeclareMaskableGraphicClass(image);
+    DeclareILayoutSizeSourceClass(image);
+    DeclareLayoutValueSelectorClass(image);
     DeclareImageClass(image);
     RegisterImageMethods();
     DeclareRawImageClass(image);

@@ -124,6 +124,17 @@ struct IMeshModifier : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// ILayoutSizeSource: the managed interface of the components that report
+// layout sizes; LayoutValueSelector picks one size from such a component.
+struct LayoutSizeSourceObject : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct LayoutValueSelector : ZarvikDelegate
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct MeshEffectObject : UIBehaviourObject
 {
     GraphicObject* m_Graphic; // run time only: the cached graphic
@@ -156,6 +167,8 @@ struct PositionAsUV1Object : MeshEffectObject
 #include "scripts/ui/FontData.bindings.h"
 #include "scripts/ui/Graphic.bindings.h"
 #include "scripts/ui/IMeshModifier.bindings.h"
+#include "scripts/ui/ILayoutSizeSource.bindings.h"
+#include "scripts/ui/LayoutValueSelector.bindings.h"
 #include "scripts/ui/Image.bindings.h"
 #include "scripts/ui/ImageType.bindings.h"
 #include "scripts/ui/MaskableGraphic.bindings.h"

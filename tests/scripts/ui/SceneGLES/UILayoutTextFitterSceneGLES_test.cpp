@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/zarvik/ClassDef.h"
+#include "scripts/engine/Behaviour.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/LayoutComponents.h"
 #include "scripts/ui/Text.h"
 #include "tests/scripts/ui/SceneGLES/LayoutScene.h"
 
@@ -65,6 +68,73 @@ TEST_F(UILayoutTextFitterSceneGLESTest, TheLabelIsAsWideAsItsStringAndFollowsIt)
     drawn = DrawFrame();
     EXPECT_LE(LitColumns(drawn).second, int(kLabel.x + longer) + 1);
     EXPECT_GE(LitColumns(drawn).second, int(kLabel.x + longer) - 4);
+}
+
+// A script's selector of the preferred width: the source's own property,
+// as its class implements the interface (its fourth slot).
+float SelectPreferredWidth(ZarvikObject*, LayoutSizeSourceObject* source, const ZarvikMethod*)
+{
+    const ZarvikMethod* declared = zarvik_interface_method(LayoutSizeSourceObject::zarvik_class, 3, source);
+    ZarvikException* thrown = nullptr;
+    ZarvikObject* width =
+        zarvik_runtime_invoke(zarvik_object_get_virtual_method(source, declared), source, nullptr, &thrown);
+    return thrown == nullptr ? *static_cast<float*>(zarvik_object_unbox(width)) : -2;
+}
+
+LayoutValueSelector* PreferredWidthSelector()
+{
+    static const ZarvikMethod* select = []
+    {
+        zarvik::ClassDef<ZarvikObject> klass(zarvik::register_image("Assembly-CSharp.dll"), "", "WidthSelector");
+        klass.static_method<&SelectPreferredWidth>("Select");
+        const ZarvikMethod* method = klass.last_method();
+        klass.done();
+        return method;
+    }();
+    return reinterpret_cast<LayoutValueSelector*>(
+        zarvik::NewDelegate(LayoutValueSelector::zarvik_class, nullptr, select));
+}
+
+// The label's rect resolved through a script's selector: a layout element
+// given a preferred width of 50 (priority 1) wins over the text's own
+// width (priority 0) and is the source; unset (-1) or disabled, it is
+// skipped and the text's width stands with the text as the source.
+TEST_F(UILayoutTextFitterSceneGLESTest, AScriptResolvesTheLabelsWidthFromItsSources)
+{
+    Frame();
+    auto* textObject = Stored<TextObject>(kLabelName);
+    auto* text = dynamic_cast<Text*>(GraphicOf(textObject));
+    ASSERT_NE(text, nullptr);
+    RectTransform* rect = RectTransformOf(Component_get_transform(textObject, nullptr));
+    const float textWidth = text->preferredWidth();
+    ASSERT_GT(textWidth, 50) << "six glyphs of size 16";
+    EXPECT_FLOAT_EQ(Text_get_preferredWidth(textObject, nullptr), textWidth);
+    EXPECT_EQ(Text_get_layoutPriority(textObject, nullptr), 0);
+
+    auto* element = GameObject_AddComponentT<LayoutElementObject>(Component_get_gameObject(rect, nullptr));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(LayoutElement_get_layoutPriority(element, nullptr), 1);
+    LayoutElement_set_preferredWidth(element, 50, nullptr);
+    LayoutValueSelector* selector = PreferredWidthSelector();
+    LayoutSizeSourceObject* source = nullptr;
+    EXPECT_FLOAT_EQ(LayoutQueries_ResolveLayoutValueWithSource(nullptr, rect, selector, 0, &source, nullptr), 50);
+    EXPECT_EQ(static_cast<void*>(source), static_cast<void*>(element));
+    EXPECT_FLOAT_EQ(LayoutQueries_ResolveLayoutValue(nullptr, rect, selector, 0, nullptr), 50);
+
+    LayoutElement_set_preferredWidth(element, -1, nullptr);
+    EXPECT_FLOAT_EQ(LayoutQueries_ResolveLayoutValueWithSource(nullptr, rect, selector, 0, &source, nullptr),
+                    textWidth);
+    EXPECT_EQ(static_cast<void*>(source), static_cast<void*>(textObject));
+
+    LayoutElement_set_preferredWidth(element, 50, nullptr);
+    Behaviour_set_enabled(element, false, nullptr);
+    EXPECT_FLOAT_EQ(LayoutQueries_ResolveLayoutValueWithSource(nullptr, rect, selector, 0, &source, nullptr), textWidth)
+        << "a disabled element is skipped";
+    EXPECT_EQ(static_cast<void*>(source), static_cast<void*>(textObject));
+
+    EXPECT_FLOAT_EQ(LayoutQueries_ResolveLayoutValueWithSource(nullptr, nullptr, selector, 7, &source, nullptr), 0)
+        << "a null rect yields 0";
+    EXPECT_EQ(source, nullptr);
 }
 }
 }

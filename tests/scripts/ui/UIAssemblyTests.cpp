@@ -418,6 +418,22 @@ TEST(UIAssemblyTest, TheMeshModifiersMeshFormIsMarkedObsolete)
         EXPECT_NE(zarvik_class_get_method_from_name(shadow, name, 0), nullptr) << name;
 }
 
+TEST(UIAssemblyTest, TheLayoutsSizeSourcesImplementItsInterface)
+{
+    ZarvikImage* image = RegisterUIAssembly();
+    ZarvikClass* source = zarvik_class_from_name(image, "KovexEngine.UI", "ILayoutSizeSource");
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(zarvik_class_is_interface(source));
+    for (const char* name :
+         {"LayoutGroup", "HorizontalLayoutGroup", "GridLayoutGroup", "LayoutElement", "Text", "Image", "ScrollRect"})
+    {
+        SCOPED_TRACE(name);
+        ZarvikClass* klass = zarvik_class_from_name(image, "KovexEngine.UI", name);
+        ASSERT_NE(klass, nullptr);
+        EXPECT_TRUE(zarvik_class_is_subclass_of(klass, source, true));
+    }
+}
+
 TEST(UIAssemblyTest, SelectableConstructorsGiveTheDefaults)
 {
     auto* button = Construct<ButtonObject>("KovexEngine.UI", "Button");

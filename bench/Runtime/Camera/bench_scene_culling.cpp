@@ -3,7 +3,9 @@
 // six-plane box test) split over the same number of threads with TBB's
 // parallel_for, each chunk's visible indices then joined in order, and
 // beside that loop on one thread. All three yield the same visible indices,
-// checked once before timing; a difference fails the run.
+// checked once before timing; after each side's timed loop, the visible
+// indices its last timed pass wrote (count and every index) must equal the
+// ones checked, or the run fails.
 //
 // The job system sizes its workers by the processors the process may run
 // on, minus one, and the waiting thread helps: `taskset -c 0-3` gives 3
@@ -154,6 +156,13 @@ tbb::task_arena& Arena()
     return arena;
 }
 
+// The visible indices all three gave before timing.
+std::vector<uint32_t>& Expected()
+{
+    static std::vector<uint32_t> expected;
+    return expected;
+}
+
 bool SameWork()
 {
     static const bool checked = []
@@ -172,9 +181,19 @@ bool SameWork()
                     "the waiting one, a TBB arena of %d\n",
                     count, kRenderers, tbbCount, plainCount, same ? "the same indices" : "DIFFERENT",
                     GetJobQueueThreadCount(), Arena().max_concurrency());
+        if (same)
+            Expected().assign(plain.begin(), plain.begin() + count);
         return same;
     }();
     return checked;
+}
+
+// After a side's timed loop: the indices its last pass wrote.
+void CheckTimedOutput(benchmark::State& state, size_t count, const uint32_t* indices)
+{
+    const std::vector<uint32_t>& expected = Expected();
+    if (count != expected.size() || !std::equal(expected.begin(), expected.end(), indices))
+        state.SkipWithError("a timed pass gave other visible indices than the checked ones");
 }
 
 void CullScene100k_ours(benchmark::State& state)
@@ -185,8 +204,11 @@ void CullScene100k_ours(benchmark::State& state)
         return;
     }
     Scene& scene = GetScene();
+    std::fill(scene.indices.begin(), scene.indices.end(), ~0u);
+    size_t count = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(CullWithJobs(scene));
+        benchmark::DoNotOptimize(count = CullWithJobs(scene));
+    CheckTimedOutput(state, count, scene.indices.data());
     state.SetItemsProcessed(state.iterations() * kRenderers);
     state.counters["workers"] = GetJobQueueThreadCount();
 }
@@ -201,11 +223,13 @@ void CullScene100k_tbb(benchmark::State& state)
     Scene& scene = GetScene();
     std::vector<uint32_t> scratch(kRenderers), out(kRenderers);
     std::vector<size_t> counts(kChunks);
+    size_t count = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(CullWithTBB(Arena(), scene, scratch, counts, out));
+        benchmark::DoNotOptimize(count = CullWithTBB(Arena(), scene, scratch, counts, out));
         benchmark::DoNotOptimize(out.data());
     }
+    CheckTimedOutput(state, count, out.data());
     state.SetItemsProcessed(state.iterations() * kRenderers);
     state.counters["threads"] = Arena().max_concurrency();
 }
@@ -219,11 +243,13 @@ void CullScene100k_plain(benchmark::State& state)
     }
     Scene& scene = GetScene();
     std::vector<uint32_t> out(kRenderers);
+    size_t count = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(CullPlainly(scene, out));
+        benchmark::DoNotOptimize(count = CullPlainly(scene, out));
         benchmark::DoNotOptimize(out.data());
     }
+    CheckTimedOutput(state, count, out.data());
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 }

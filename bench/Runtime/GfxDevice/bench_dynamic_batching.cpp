@@ -3,9 +3,12 @@
 // world matrix, drawn through the mesh renderers' multi-node path into the
 // device's dynamic vertex buffer. Beside it, a plain loop with glm writes the
 // same output: positions through the 4x4 matrix, normals through its 3x3
-// part, texture coordinates copied, indices offset per mesh. Before timing,
-// every chunk of both is compared (vertices within 1e-4, indices exactly),
-// and a difference fails the run.
+// part, texture coordinates copied, indices offset per mesh. Each side
+// writes a frame's chunks one after another into its block, so the block
+// holds the whole frame afterwards. Before timing, every chunk of both is
+// compared (vertices within 1e-4, indices exactly); after each side's timed
+// loop, every chunk its last timed frame wrote is compared in the same way
+// with the other side's chunks from before timing. A difference fails the run.
 //
 // Where the instructions go (callgrind, x86-64): the glm loop, which the
 // compiler vectorises four vertices at a time, about 926 a node. Ours about
@@ -43,8 +46,27 @@ struct Chunk
     std::vector<uint16_t> indices;
 };
 
-// Hands out chunks from one preallocated block and draws nothing; keeps a
-// copy of each released chunk when asked to.
+// Where one run of batched geometry was written in a block.
+struct ChunkSpan
+{
+    size_t vertexOffset, vertexCount, indexOffset, indexCount;
+};
+
+// The chunks of a frame, copied out of the block they were written into.
+std::vector<Chunk> CopyChunks(const std::vector<ChunkSpan>& spans, const uint8_t* vertices, const uint16_t* indices)
+{
+    std::vector<Chunk> chunks;
+    for (const ChunkSpan& span : spans)
+    {
+        const float* first = reinterpret_cast<const float*>(vertices + span.vertexOffset * kStride);
+        chunks.push_back({{first, first + span.vertexCount * kStride / 4},
+                          {indices + span.indexOffset, indices + span.indexOffset + span.indexCount}});
+    }
+    return chunks;
+}
+
+// Hands out a frame's chunks one after another from one preallocated block
+// and draws nothing; notes where each released chunk lies.
 class BenchDynamicVBO : public DynamicVBO
 {
 public:
@@ -54,21 +76,29 @@ public:
     {
         if (static_cast<size_t>(stride) * maxVertices > vertices.size() || maxIndices > indices.size())
             return false;
-        chunk->vertexPointer = vertices.data();
-        chunk->indexPointer = indices.data();
+        if ((vertexAt + maxVertices) * stride > vertices.size() || indexAt + maxIndices > indices.size())
+            vertexAt = indexAt = 0; // a frame that overflows the block starts it again
+        chunk->vertexPointer = vertices.data() + vertexAt * stride;
+        chunk->indexPointer = indices.data() + indexAt;
         chunk->id = AllocateChunkHandle();
         return true;
     }
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t v, uint32_t i) override
     {
+        (void)chunk;
         vertexCount += v;
         indexCount += i;
-        if (record == nullptr)
-            return;
-        const float* first = static_cast<const float*>(chunk.vertexPointer);
-        const uint16_t* firstIndex = static_cast<const uint16_t*>(chunk.indexPointer);
-        record->push_back({{first, first + size_t(v) * kStride / 4}, {firstIndex, firstIndex + i}});
+        spans.push_back({vertexAt, v, indexAt, i});
+        vertexAt += v;
+        indexAt += i;
     }
+    // Before a frame: its chunks start the block again.
+    void NewFrame()
+    {
+        spans.clear();
+        vertexAt = indexAt = 0;
+    }
+    std::vector<Chunk> Frame() const { return CopyChunks(spans, vertices.data(), indices.data()); }
     void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
                    const DrawBuffersRange*) override
     {
@@ -80,7 +110,8 @@ public:
     uint64_t vertexCount = 0;
     uint64_t indexCount = 0;
     uint64_t draws = 0;
-    std::vector<Chunk>* record = nullptr;
+    size_t vertexAt = 0, indexAt = 0;
+    std::vector<ChunkSpan> spans;
 };
 
 class BenchDevice : public NullGfxDevice
@@ -147,27 +178,27 @@ struct GlmBatcher
 {
     std::vector<uint8_t> vertices = std::vector<uint8_t>(4u << 20);
     std::vector<uint16_t> indices = std::vector<uint16_t>(1u << 18);
-    std::vector<Chunk>* record = nullptr;
+    std::vector<ChunkSpan> spans;
+    size_t runVertex = 0, runIndex = 0; // where the current run starts
 
-    void Flush(uint32_t vertexCount, uint32_t indexCount)
+    void Flush(uint32_t vertexAt, uint32_t indexAt)
     {
-        if (record == nullptr || indexCount == 0)
+        if (indexAt == runIndex)
             return;
-        const float* first = reinterpret_cast<const float*>(vertices.data());
-        record->push_back(
-            {{first, first + size_t(vertexCount) * kStride / 4}, {indices.data(), indices.data() + indexCount}});
+        spans.push_back({runVertex, vertexAt - runVertex, runIndex, indexAt - runIndex});
+        runVertex = vertexAt;
+        runIndex = indexAt;
     }
 
     void Run(const Scene& scene)
     {
+        spans.clear();
+        runVertex = runIndex = 0;
         uint32_t vertexAt = 0, indexAt = 0;
         for (const BatchNode& node : scene.nodes)
         {
-            if (indexAt + kMeshIndices > 32000)
-            {
+            if (indexAt - runIndex + kMeshIndices > 32000)
                 Flush(vertexAt, indexAt);
-                vertexAt = indexAt = 0;
-            }
             glm::mat4 m;
             for (int c = 0; c < 4; ++c)
                 for (int r = 0; r < 4; ++r)
@@ -189,12 +220,13 @@ struct GlmBatcher
                 out[7] = in[7];
             }
             for (int i = 0; i < kMeshIndices; ++i)
-                indices[indexAt + i] = static_cast<uint16_t>(scene.indices[i] + vertexAt);
+                indices[indexAt + i] = static_cast<uint16_t>(scene.indices[i] + vertexAt - runVertex);
             vertexAt += kMeshVertices;
             indexAt += kMeshIndices;
         }
         Flush(vertexAt, indexAt);
     }
+    std::vector<Chunk> Frame() const { return CopyChunks(spans, vertices.data(), indices.data()); }
 };
 
 struct BenchState
@@ -208,35 +240,41 @@ struct BenchState
 
 // Every chunk of ours beside the peer's: the same count, sizes and indices,
 // and vertices within 1e-4.
+bool SameChunks(const std::vector<Chunk>& ours, const std::vector<Chunk>& theirs, uint64_t draws)
+{
+    double worst = 0;
+    bool sameShape = ours.size() == theirs.size() && draws == ours.size() && !ours.empty();
+    size_t differingIndices = 0;
+    for (size_t c = 0; sameShape && c < ours.size(); ++c)
+    {
+        sameShape =
+            ours[c].vertices.size() == theirs[c].vertices.size() && ours[c].indices.size() == theirs[c].indices.size();
+        for (size_t i = 0; sameShape && i < ours[c].vertices.size(); ++i)
+            worst = std::max(worst, static_cast<double>(fabsf(ours[c].vertices[i] - theirs[c].vertices[i])));
+        for (size_t i = 0; sameShape && i < ours[c].indices.size(); ++i)
+            differingIndices += ours[c].indices[i] != theirs[c].indices[i];
+    }
+    std::printf("check: %zu chunks ours, %zu glm, %llu draws; worst vertex difference %g, %zu indices differ\n",
+                ours.size(), theirs.size(), static_cast<unsigned long long>(draws), worst, differingIndices);
+    return sameShape && worst <= 1e-4 && differingIndices == 0;
+}
+
+// Each side's chunks of one frame drawn before timing.
+std::vector<Chunk> g_OursBefore, g_TheirsBefore;
+
 bool SameOutput()
 {
     static const bool same = []
     {
         Scene scene;
         BenchDevice device;
-        std::vector<Chunk> ours, theirs;
-        device.Chunks().record = &ours;
+        device.Chunks().NewFrame();
         DrawBatchedNodes(device, scene.pass, scene.nodes.data(), kRenderers);
-        device.Chunks().record = nullptr;
+        g_OursBefore = device.Chunks().Frame();
         GlmBatcher peer;
-        peer.record = &theirs;
         peer.Run(scene);
-        double worst = 0;
-        bool sameShape = ours.size() == theirs.size() && device.Chunks().draws == ours.size() && !ours.empty();
-        size_t differingIndices = 0;
-        for (size_t c = 0; sameShape && c < ours.size(); ++c)
-        {
-            sameShape = ours[c].vertices.size() == theirs[c].vertices.size() &&
-                        ours[c].indices.size() == theirs[c].indices.size();
-            for (size_t i = 0; sameShape && i < ours[c].vertices.size(); ++i)
-                worst = std::max(worst, static_cast<double>(fabsf(ours[c].vertices[i] - theirs[c].vertices[i])));
-            for (size_t i = 0; sameShape && i < ours[c].indices.size(); ++i)
-                differingIndices += ours[c].indices[i] != theirs[c].indices[i];
-        }
-        std::printf("check: %zu chunks ours, %zu glm, %llu draws; worst vertex difference %g, %zu indices differ\n",
-                    ours.size(), theirs.size(), static_cast<unsigned long long>(device.Chunks().draws), worst,
-                    differingIndices);
-        return sameShape && worst <= 1e-4 && differingIndices == 0;
+        g_TheirsBefore = peer.Frame();
+        return SameChunks(g_OursBefore, g_TheirsBefore, device.Chunks().draws);
     }();
     return same;
 }
@@ -253,10 +291,13 @@ void DynamicBatchingOurs(benchmark::State& state)
     BenchDevice device;
     for (auto _ : state)
     {
+        device.Chunks().NewFrame();
         DrawBatchedNodes(device, scene.pass, scene.nodes.data(), kRenderers);
         benchmark::DoNotOptimize(device.Chunks().vertices.data());
         benchmark::ClobberMemory();
     }
+    if (!SameChunks(device.Chunks().Frame(), g_TheirsBefore, g_TheirsBefore.size()))
+        state.SkipWithError("the last timed frame's batches differ from the glm loop's");
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 
@@ -276,6 +317,8 @@ void DynamicBatchingGlm(benchmark::State& state)
         benchmark::DoNotOptimize(peer.vertices.data());
         benchmark::ClobberMemory();
     }
+    if (!SameChunks(g_OursBefore, peer.Frame(), g_OursBefore.size()))
+        state.SkipWithError("the glm loop's last timed frame differs from dynamic batching's");
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 }

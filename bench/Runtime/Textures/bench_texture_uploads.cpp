@@ -1,8 +1,10 @@
 // 256 Texture2D objects of 512x512 RGBA32 uploaded again through the engine
 // (the texture's upload decisions, the GLES device refilling their storage,
 // the sampler calls) on llvmpipe, beside 256 plain glTexImage2D calls of the
-// same pixels into as many GL textures. Before timing, the first and last texture of each
-// side are read back through a framebuffer and must hold the same pixels.
+// same pixels into as many GL textures. Before timing, the first and last
+// texture of each side are read back through a framebuffer and must hold the
+// same pixels; after each side's timed loop, every one of its textures is
+// read back and must hold the pixels it was given, or the run fails.
 #include <GLES3/gl3.h>
 
 #include <cstdio>
@@ -59,6 +61,15 @@ std::vector<uint8_t> ReadTexture(GLuint texture)
         pixels.clear();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+// Texture t's pixels, as both sides fill them.
+std::vector<uint8_t> SourcePixels(int texture)
+{
+    std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = PixelByte(texture, i);
     return pixels;
 }
 
@@ -166,6 +177,15 @@ void Uploads(benchmark::State& state)
     }
     for (auto _ : state)
         side.Upload();
+    int differing = 0;
+    for (int t = 0; t < kTextures; ++t)
+        differing += side.Read(t) != SourcePixels(t) ? 1 : 0;
+    if (differing != 0)
+    {
+        std::printf("after the timed uploads, %d of %d textures hold other pixels than they were given\n", differing,
+                    kTextures);
+        state.SkipWithError("a texture holds other pixels after the timed uploads");
+    }
     state.SetItemsProcessed(state.iterations() * kTextures);
 }
 

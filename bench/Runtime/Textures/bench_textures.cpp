@@ -1,7 +1,10 @@
 // Our bilinear downscale and our PNG decode beside the libraries a user
 // would otherwise call: libswscale's bilinear scaler on the same RGBA
 // picture, and libpng's read loop into a plain buffer on the same file.
-// Each side's result is checked against the other before timing.
+// Each side's result is checked against the other before timing, and after
+// each side's timed loop the result its last timed iteration left (its
+// output is cleared before the loop) is checked in the same way against the
+// other side's result from before timing; a difference fails the run.
 extern "C"
 {
 #include <libswscale/swscale.h>
@@ -65,6 +68,7 @@ struct ScaleInputs
     Image ours{kScaleSide / 2, kScaleSide / 2, kTexFormatRGBA32};
     std::vector<uint8_t> theirs = std::vector<uint8_t>(size_t(kScaleSide / 2) * (kScaleSide / 2) * 4);
     SwsContext* sws = nullptr;
+    std::vector<uint8_t> oursBefore, theirsBefore; // each side's result from before timing
 
     ScaleInputs()
     {
@@ -85,6 +89,19 @@ struct ScaleInputs
     }
 };
 
+// The same work: both halve the same picture. Their filters place samples
+// alike, so the channels agree within a few steps on average.
+bool DownscalesAgree(const uint8_t* ours, const uint8_t* theirs)
+{
+    constexpr size_t bytes = size_t(kScaleSide / 2) * (kScaleSide / 2) * 4;
+    double difference = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        difference += std::abs(int(ours[i]) - int(theirs[i]));
+    return difference / double(bytes) <= 4.0;
+}
+
+constexpr size_t kHalfBytes = size_t(kScaleSide / 2) * (kScaleSide / 2) * 4;
+
 ScaleInputs& Scale()
 {
     static ScaleInputs* inputs = []
@@ -93,13 +110,10 @@ ScaleInputs& Scale()
         ScaleInputs* made = new ScaleInputs;
         made->Ours();
         made->Theirs();
-        // The same work: both halve the same picture. Their filters place
-        // samples alike, so the channels agree within a few steps on average.
-        double difference = 0;
-        for (size_t i = 0; i < made->theirs.size(); ++i)
-            difference += std::abs(int(made->ours.GetImageData()[i]) - int(made->theirs[i]));
-        if (difference / double(made->theirs.size()) > 4.0)
+        if (!DownscalesAgree(made->ours.GetImageData(), made->theirs.data()))
             Fail("the two downscales disagree");
+        made->oursBefore.assign(made->ours.GetImageData(), made->ours.GetImageData() + kHalfBytes);
+        made->theirsBefore = made->theirs;
         return made;
     }();
     return *inputs;
@@ -108,22 +122,28 @@ ScaleInputs& Scale()
 void Downscale_ours(benchmark::State& state)
 {
     ScaleInputs& inputs = Scale();
+    std::memset(inputs.ours.GetImageData(), 0, kHalfBytes);
     for (auto _ : state)
     {
         inputs.Ours();
         benchmark::DoNotOptimize(inputs.ours.GetImageData());
     }
+    if (!DownscalesAgree(inputs.ours.GetImageData(), inputs.theirsBefore.data()))
+        state.SkipWithError("our last timed downscale disagrees with swscale's");
     state.SetBytesProcessed(int64_t(state.iterations()) * kScaleSide * kScaleSide * 4);
 }
 
 void Downscale_swscale(benchmark::State& state)
 {
     ScaleInputs& inputs = Scale();
+    std::fill(inputs.theirs.begin(), inputs.theirs.end(), 0);
     for (auto _ : state)
     {
         inputs.Theirs();
         benchmark::DoNotOptimize(inputs.theirs.data());
     }
+    if (!DownscalesAgree(inputs.oursBefore.data(), inputs.theirs.data()))
+        state.SkipWithError("swscale's last timed downscale disagrees with ours");
     state.SetBytesProcessed(int64_t(state.iterations()) * kScaleSide * kScaleSide * 4);
 }
 
@@ -170,11 +190,32 @@ bool LibpngDecode(const std::vector<uint8_t>& file, std::vector<uint8_t>& out)
     return true;
 }
 
+constexpr size_t kPngBytes = size_t(kPngSide) * kPngSide * 4;
+
+// The same pixels: ours is ARGB32 with the picture's bottom in row 0.
+bool DecodesAgree(const Image& ours, const uint8_t* theirs)
+{
+    if (ours.GetImageData() == nullptr || ours.GetHeight() != kPngSide)
+        return false;
+    for (int y = 0; y < kPngSide; ++y)
+    {
+        const uint8_t* a = ours.GetRowPtr(kPngSide - 1 - y);
+        const uint8_t* b = theirs + size_t(y) * kPngSide * 4;
+        for (int x = 0; x < kPngSide; ++x)
+            if (a[x * 4] != b[x * 4 + 3] || a[x * 4 + 1] != b[x * 4] || a[x * 4 + 2] != b[x * 4 + 1] ||
+                a[x * 4 + 3] != b[x * 4 + 2])
+                return false;
+    }
+    return true;
+}
+
 struct PngInputs
 {
     std::vector<uint8_t> file;
     Image ours;
-    std::vector<uint8_t> theirs = std::vector<uint8_t>(size_t(kPngSide) * kPngSide * 4);
+    std::vector<uint8_t> theirs = std::vector<uint8_t>(kPngBytes);
+    Image oursBefore;                  // ours from before timing
+    std::vector<uint8_t> theirsBefore; // libpng's from before timing
 
     PngInputs()
     {
@@ -196,15 +237,11 @@ PngInputs& Png()
         if (!DecodeImageFileIntoImage(made->ours, made->file.data(), made->file.size()) ||
             !LibpngDecode(made->file, made->theirs))
             Fail("a decode failed");
-        // The same pixels: ours is ARGB32 with the picture's bottom in row 0.
-        for (int y = 0; y < kPngSide; ++y)
-        {
-            const uint8_t* a = made->ours.GetRowPtr(kPngSide - 1 - y);
-            const uint8_t* b = made->theirs.data() + size_t(y) * kPngSide * 4;
-            for (int x = 0; x < kPngSide; ++x)
-                if (a[x * 4] != b[x * 4 + 3] || a[x * 4 + 1] != b[x * 4])
-                    Fail("the two decodes disagree");
-        }
+        if (!DecodesAgree(made->ours, made->theirs.data()))
+            Fail("the two decodes disagree");
+        if (!DecodeImageFileIntoImage(made->oursBefore, made->file.data(), made->file.size()))
+            Fail("a decode failed");
+        made->theirsBefore = made->theirs;
         return made;
     }();
     return *inputs;
@@ -213,22 +250,28 @@ PngInputs& Png()
 void DecodePng2048_ours(benchmark::State& state)
 {
     PngInputs& inputs = Png();
+    std::memset(inputs.ours.GetImageData(), 0, size_t(inputs.ours.GetRowBytes()) * inputs.ours.GetHeight());
     for (auto _ : state)
     {
         DecodeImageFileIntoImage(inputs.ours, inputs.file.data(), inputs.file.size());
         benchmark::DoNotOptimize(inputs.ours.GetImageData());
     }
+    if (!DecodesAgree(inputs.ours, inputs.theirsBefore.data()))
+        state.SkipWithError("our last timed decode disagrees with libpng's");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inputs.file.size()));
 }
 
 void DecodePng2048_libpng(benchmark::State& state)
 {
     PngInputs& inputs = Png();
+    std::fill(inputs.theirs.begin(), inputs.theirs.end(), 0);
     for (auto _ : state)
     {
         LibpngDecode(inputs.file, inputs.theirs);
         benchmark::DoNotOptimize(inputs.theirs.data());
     }
+    if (!DecodesAgree(inputs.oursBefore, inputs.theirs.data()))
+        state.SkipWithError("libpng's last timed decode disagrees with ours");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inputs.file.size()));
 }
 }

@@ -3,7 +3,10 @@
 // (ours) beside a plain GLES loop on its own context that uploads the
 // frame into one texture, draws the same mesh with the same matrix and
 // reads the picture into one buffer. Both end with the picture in memory;
-// the two pictures are compared before timing.
+// the two pictures are compared before timing (every channel of every pixel
+// within 2 steps), and after each side's timed loop the picture its last
+// timed frame left is compared in the same way with the other side's
+// picture from before timing, or the run fails.
 #include "bench/support/RatioReporter.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLES.h"
@@ -14,6 +17,7 @@
 #include "platform/video360/SphereMesh.h"
 #include "platform/video360/SphereVideoView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -133,11 +137,27 @@ struct Plain
     }
 };
 
+// The worst channel difference of two pictures, or 256 when their sizes differ.
+int worstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+    return worst;
+}
+
+// The same picture, give or take a rounding step.
+constexpr int kTolerance = 2;
+
 struct Setup
 {
     CVPixelBufferRef frame;
     std::shared_ptr<SphereVideoView> view;
     Plain plain;
+    std::vector<std::uint32_t> oursBefore, plainBefore; // each side's picture from before timing
 
     Setup()
     {
@@ -153,14 +173,10 @@ struct Setup
         EAGLContext::setCurrentContext(plain.context);
         plain.frame(frame);
         EAGLContext::setCurrentContext(nullptr);
-        // The same work: the same picture, give or take a rounding step.
-        const auto& ours = view->layer()->contents()->argbPixels();
-        int worst = 0;
-        for (std::size_t i = 0; i < ours.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst =
-                    std::max(worst, std::abs(int((ours[i] >> shift) & 255) - int((plain.picture[i] >> shift) & 255)));
-        if (ours.size() != plain.picture.size() || worst > 2)
+        oursBefore = view->layer()->contents()->argbPixels();
+        plainBefore = plain.picture;
+        const int worst = worstDifference(oursBefore, plainBefore);
+        if (worst > kTolerance)
         {
             std::fprintf(stderr, "the pictures differ (by %d)\n", worst);
             std::exit(1);
@@ -183,11 +199,15 @@ Setup& setup()
 void ours(benchmark::State& state)
 {
     Setup& s = setup();
+    s.view->layer()->setContents(nullptr); // what the timed frames draw, not the checked one
     for (auto _ : state)
     {
         if (!s.view->drawFrame(s.frame))
             state.SkipWithError("nothing drawn");
     }
+    const std::shared_ptr<UIImage>& picture = s.view->layer()->contents();
+    if (!picture || worstDifference(picture->argbPixels(), s.plainBefore) > kTolerance)
+        state.SkipWithError("the view's last timed frame differs from the plain loop's picture");
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -195,9 +215,12 @@ void plain(benchmark::State& state)
 {
     Setup& s = setup();
     EAGLContext::setCurrentContext(s.plain.context);
+    std::fill(s.plain.picture.begin(), s.plain.picture.end(), 0u); // as above
     for (auto _ : state)
         s.plain.frame(s.frame);
     EAGLContext::setCurrentContext(nullptr);
+    if (worstDifference(s.plain.picture, s.oursBefore) > kTolerance)
+        state.SkipWithError("the plain loop's last timed frame differs from the view's picture");
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

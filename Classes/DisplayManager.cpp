@@ -204,7 +204,7 @@ void DisplayConnection::present()
     params.renderH = static_cast<std::int32_t>(requestedRenderingSize_.height);
     params.srgb = shown.srgb;
     params.disableDepthAndStencil = shown.disableDepthAndStencil;
-    params.useCVTextureCache = shown.cvTextureCache != nullptr;
+    params.useCVTextureCache = bool(shown.cvTextureCache);
     recreateSurface(params);
     needRecreateSurface_ = false;
     requestedRenderingSize_ = {static_cast<CGFloat>(shown.targetW), static_cast<CGFloat>(shown.targetH)};

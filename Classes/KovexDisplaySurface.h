@@ -3,6 +3,7 @@
 // rebuild them. The OpenGL ES tail and its operations follow.
 #pragma once
 
+#include "Classes/CVTextureCache.h"
 #include "platform/gles/GLES.h"
 
 #include <cstdint>
@@ -18,9 +19,11 @@ struct KovexDisplaySurfaceBase
     RenderSurfaceBase* engineDepthBuffer = nullptr;
     RenderSurfaceBase* systemColorBuffer = nullptr;
     RenderSurfaceBase* systemDepthBuffer = nullptr;
-    void* cvTextureCache = nullptr;
-    void* cvTextureCacheTexture = nullptr;
-    void* cvPixelBuffer = nullptr;
+    // Only with useCVTextureCache: the cache, the target's texture from it
+    // and the BGRA pixel buffer behind that texture.
+    KovexCVTextureCacheRef cvTextureCache;
+    KovexCVTextureRef cvTextureCacheTexture;
+    CVPixelBufferRef cvPixelBuffer;
     std::uint32_t targetW = 0, targetH = 0;
     std::uint32_t systemW = 0, systemH = 0;
     std::int32_t msaaSamples = 0;

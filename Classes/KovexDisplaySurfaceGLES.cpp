@@ -236,8 +236,19 @@ void SetUpTargetColorBufferGLES(KovexDisplaySurfaceGLES& surface)
     const GLsizei w = static_cast<GLsizei>(surface.targetW), h = static_cast<GLsizei>(surface.targetH);
     if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
     {
-        // No texture cache here: the target is a plain texture.
-        GLES_CHK(glGenTextures(1, &surface.targetColorRT));
+        if (surface.useCVTextureCache)
+            surface.cvTextureCache = KovexCreateCVTextureCache();
+        if (surface.cvTextureCache)
+        {
+            surface.cvTextureCacheTexture =
+                KovexCreateCVTextureAndPixelBuffer(surface.cvTextureCache, w, h, &surface.cvPixelBuffer);
+            if (surface.cvTextureCacheTexture)
+                surface.targetColorRT = GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture);
+        }
+        // Without a cache, or without a texture from it, a plain texture.
+        const bool fromCache = surface.targetColorRT != 0;
+        if (!fromCache)
+            GLES_CHK(glGenTextures(1, &surface.targetColorRT));
         GLint previous = 0;
         GLES_CHK(glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, surface.targetColorRT));
@@ -245,7 +256,8 @@ void SetUpTargetColorBufferGLES(KovexDisplaySurfaceGLES& surface)
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+        if (!fromCache)
+            GLES_CHK(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(glGenFramebuffers(1, &surface.targetFB));
         GLES_CHK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface.targetFB));
         GLES_CHK(
@@ -267,7 +279,7 @@ void SetUpTargetColorBufferGLES(KovexDisplaySurfaceGLES& surface)
 void ReleaseTargetColorBufferGLES(KovexDisplaySurfaceGLES& surface)
 {
     ScopedEAGLContextSwitch scope(surface);
-    if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
+    if (surface.targetColorRT != 0 && !surface.cvTextureCacheTexture)
         GLES_CHK(glDeleteTextures(1, &surface.targetColorRT));
     surface.targetColorRT = 0;
     GLES_CHK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));

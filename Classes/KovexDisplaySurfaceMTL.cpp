@@ -107,16 +107,28 @@ void SetUpTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface)
 {
     ReleaseTargetColorBufferMTL(surface);
     const unsigned long format = LayerPixelFormat(surface);
-    // The texture cache here is an OpenGL ES one: a target that asks for it
-    // is a device texture, as when the cache cannot be made.
     if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
     {
-        MTLTextureDescriptor descriptor;
-        descriptor.textureType = MTLTextureType2D;
-        descriptor.width = surface.targetW;
-        descriptor.height = surface.targetH;
-        descriptor.pixelFormat = format;
-        surface.targetColorRT = NewMetalTexture(surface, descriptor);
+        if (surface.useCVTextureCache)
+            surface.cvTextureCache = KovexCreateCVTextureCache();
+        if (surface.cvTextureCache)
+        {
+            surface.cvTextureCacheTexture =
+                KovexCreateCVTextureAndPixelBuffer(surface.cvTextureCache, static_cast<int>(surface.targetW),
+                                                   static_cast<int>(surface.targetH), &surface.cvPixelBuffer);
+            if (surface.cvTextureCacheTexture)
+                surface.targetColorRT = GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture);
+        }
+        // Without a cache, or without a texture from it, a device texture.
+        if (!surface.targetColorRT)
+        {
+            MTLTextureDescriptor descriptor;
+            descriptor.textureType = MTLTextureType2D;
+            descriptor.width = surface.targetW;
+            descriptor.height = surface.targetH;
+            descriptor.pixelFormat = format;
+            surface.targetColorRT = NewMetalTexture(surface, descriptor);
+        }
         if (surface.targetColorRT)
             surface.targetColorRT->setLabel("targetColorRT");
     }

@@ -13,6 +13,7 @@
 #include "platform/quartz/RecordingMetal.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/Classes/ShellRenderingChoice.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
@@ -44,16 +45,7 @@ protected:
     }
     void MakeMainDisplay()
     {
-        int api = apiOpenGLES3;
-        const bool kept = iosVersionAtLeast70;
-        iosVersionAtLeast70 = true;
-        ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), api);
-        iosVersionAtLeast70 = kept;
-        KovexRenderingView::InitializeForAPI(api);
-        DisplayManager::Instance().mainDisplay()->createWithWindowAndView(
-            std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()), KovexView::initFromMainScreen());
-        KovexInitMainDisplayRendering();
-        ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
+        ASSERT_NO_FATAL_FAILURE(ChooseGLESWithMainDisplay());
         KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
     }
     // A one-second silent movie of 160 x 90 in the folder; empty
@@ -68,15 +60,6 @@ protected:
         const bool made = makeTestVideo(movie, spec, &why);
         EXPECT_TRUE(made) << why;
         return made ? movie : std::string();
-    }
-    static void ChooseMetal(RecordingMetal& metal)
-    {
-        metal.makeSystemDefault();
-        const bool kept80 = iosVersionAtLeast80;
-        iosVersionAtLeast80 = true;
-        const int api = apiMetal;
-        ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), apiMetal);
-        iosVersionAtLeast80 = kept80;
     }
 };
 

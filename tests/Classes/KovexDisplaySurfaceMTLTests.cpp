@@ -15,6 +15,7 @@
 #include "platform/quartz/RecordingMetal.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIScreen.h"
+#include "tests/Classes/ShellRenderingChoice.h"
 
 #include <memory>
 
@@ -45,6 +46,7 @@ protected:
     {
         ReleaseSurfaceMTL(m_Surface);
         KovexSetMetalCommandQueue(nullptr);
+        KovexResetRenderingState();
     }
     // As the engine view does: the drawable follows the view, then the record.
     SurfaceRebuildSteps Rebuild(RenderingSurfaceParams params, std::uint32_t w = 640, std::uint32_t h = 480)
@@ -103,12 +105,14 @@ TEST_F(MetalSurfaceTest, TexturesAndEngineSurfacesFollowTheRenderSizeSamplesAndC
         {"smaller, sRGB", {1, 320, 240, 1, 0, 0}, true, false, MTLPixelFormatBGRA8Unorm_sRGB},
         {"drawable size, 4 samples", {4, 0, 0, 0, 0, 0}, false, true, MTLPixelFormatBGRA8Unorm},
         {"smaller, 4 samples", {4, 320, 240, 0, 0, 0}, true, true, MTLPixelFormatBGRA8Unorm},
-        {"texture cache asked", {1, 0, 0, 0, 0, 1}, true, false, MTLPixelFormatBGRA8Unorm},
+        {"texture cache asked, none made", {1, 0, 0, 0, 0, 1}, true, false, MTLPixelFormatBGRA8Unorm},
         {"depth switched off is still made", {1, 0, 0, 0, 1, 0}, false, false, MTLPixelFormatBGRA8Unorm},
     };
     for (const Case& c : cases)
     {
+        testing::internal::CaptureStdout(); // without Metal chosen no texture cache is made
         Rebuild(c.params);
+        testing::internal::GetCapturedStdout();
         const std::size_t w = c.params.renderW > 0 ? c.params.renderW : 640;
         const std::size_t samples = c.multisample ? 4 : 1;
         ASSERT_EQ(bool(m_Surface.targetColorRT), c.target) << c.what;
@@ -145,6 +149,66 @@ TEST_F(MetalSurfaceTest, TexturesAndEngineSurfacesFollowTheRenderSizeSamplesAndC
         EXPECT_EQ(m_Surface.systemColorBuffer != nullptr, c.target) << c.what;
         EXPECT_EQ(m_Surface.systemDepthBuffer != nullptr, c.target) << c.what;
     }
+}
+
+// Asked for the texture cache, the target is the Metal texture of a cache
+// texture over a BGRA pixel buffer of the target size, kept in the record,
+// whatever the colour space; the engine renders into it and the frame draws
+// it into the drawable.
+TEST_F(MetalSurfaceTest, AskedForTheTextureCacheTheTargetIsACacheTextureOverAPixelBuffer)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseMetal(m_Metal));
+
+    for (const RenderingSurfaceParams params : {RenderingSurfaceParams{1, 0, 0, 1, 0, 1}, {1, 320, 240, 0, 0, 1}})
+    {
+        const std::size_t w = params.renderW > 0 ? 320 : 640, h = params.renderW > 0 ? 240 : 480;
+        SCOPED_TRACE(w);
+        Rebuild(params);
+        ASSERT_TRUE(m_Surface.cvTextureCache.metal);
+        EXPECT_EQ(m_Surface.cvTextureCache.metal->device(), m_Metal.device());
+        ASSERT_TRUE(m_Surface.cvPixelBuffer);
+        EXPECT_EQ(CVPixelBufferGetPixelFormatType(m_Surface.cvPixelBuffer), kCVPixelFormatType_32BGRA);
+        EXPECT_EQ(CVPixelBufferGetWidth(m_Surface.cvPixelBuffer), w);
+        EXPECT_EQ(CVPixelBufferGetHeight(m_Surface.cvPixelBuffer), h);
+        ASSERT_TRUE(m_Surface.cvTextureCacheTexture.metal);
+        ASSERT_TRUE(m_Surface.targetColorRT);
+        EXPECT_EQ(m_Surface.targetColorRT, CVMetalTextureGetTexture(m_Surface.cvTextureCacheTexture.metal));
+        EXPECT_EQ(m_Surface.targetColorRT->label(), "targetColorRT");
+        EXPECT_EQ(m_Surface.targetColorRT->pixelFormat(), MTLPixelFormatBGRA8Unorm);
+        EXPECT_EQ(m_Surface.targetColorRT->width(), w);
+        EXPECT_EQ(TextureOf(m_Surface.engineColorBuffer), m_Surface.targetColorRT);
+
+        BeginSurfaceFrameMTL(m_Surface);
+        const std::shared_ptr<MTLCommandBuffer> buffer = KovexCurrentMetalCommandBuffer();
+        PreparePresentMTL(m_Surface);
+        ASSERT_EQ(buffer->textureDraws().size(), 1u);
+        EXPECT_EQ(buffer->textureDraws()[0].source, m_Surface.targetColorRT);
+        PresentSurfaceMTL(m_Surface);
+        EndSurfaceFrameMTL(m_Surface);
+        KovexCommitMetalCommandBuffer();
+    }
+    ReleaseTargetColorBufferMTL(m_Surface);
+    EXPECT_FALSE(m_Surface.cvTextureCache);
+    EXPECT_FALSE(m_Surface.cvTextureCacheTexture);
+    EXPECT_FALSE(m_Surface.cvPixelBuffer);
+}
+
+// When the cache cannot be made (here: no Metal device chosen) the failure
+// is printed and the target is a device texture in the layer's format.
+TEST_F(MetalSurfaceTest, WithoutATextureCacheTheTargetIsADeviceTexture)
+{
+    testing::internal::CaptureStdout();
+    Rebuild({1, 0, 0, 1, 0, 1});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Error at CVOpenGLESTextureCacheCreate: ", 0), 0u) << printed;
+    EXPECT_FALSE(m_Surface.cvTextureCache);
+    EXPECT_FALSE(m_Surface.cvTextureCacheTexture);
+    EXPECT_FALSE(m_Surface.cvPixelBuffer);
+    ASSERT_TRUE(m_Surface.targetColorRT);
+    EXPECT_EQ(m_Surface.targetColorRT->label(), "targetColorRT");
+    EXPECT_EQ(m_Surface.targetColorRT->pixelFormat(), MTLPixelFormatBGRA8Unorm_sRGB);
+    EXPECT_EQ(m_Surface.targetColorRT->width(), 640u);
+    EXPECT_EQ(TextureOf(m_Surface.engineColorBuffer), m_Surface.targetColorRT);
 }
 
 TEST_F(MetalSurfaceTest, AFrameRendersIntoTheDrawableAndTheCommittedBufferShowsIt)

@@ -6,6 +6,7 @@
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CAEAGLLayer.h"
+#include "tests/Classes/ShellRenderingChoice.h"
 
 #include <string>
 
@@ -96,6 +97,15 @@ protected:
     {
         ReleaseSurfaceGLES(m_Surface);
         EAGLContext::setCurrentContext(nullptr);
+        KovexResetRenderingState();
+        KovexRenderingView::InitializeForAPI(0);
+    }
+    // The main display, whose context texture caches are made on; the
+    // surface's context shares its objects.
+    void MakeMainDisplay()
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseGLESWithMainDisplay());
+        m_Surface.context = MakeSharedEAGLContext(KovexGetMainDisplayEAGLContext(), 0);
     }
     // Clears what the engine renders into, then presents.
     RGBAImage RenderAndPresent(GLfloat r, GLfloat g, GLfloat b)
@@ -183,6 +193,60 @@ TEST_F(GLESSurfaceTest, TheBuffersFollowTheParametersAndPresentTheFrame)
         printed += testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(printed, "") << "no GL error on the way";
+}
+
+// Asked for the texture cache, the target is the GL texture of a cache
+// texture over a BGRA pixel buffer of the target size, kept in the record;
+// releasing leaves the cache's texture to the cache.
+TEST_F(GLESSurfaceTest, AskedForTheTextureCacheTheTargetIsACacheTextureOverAPixelBuffer)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeMainDisplay());
+    for (const RenderingSurfaceParams params : {RenderingSurfaceParams{0, 0, 0, 0, 0, 1}, {4, 32, 24, 0, 0, 1}})
+    {
+        const std::size_t w = params.renderW > 0 ? 32 : 64, h = params.renderW > 0 ? 24 : 48;
+        SCOPED_TRACE(w);
+        testing::internal::CaptureStdout();
+        RecreateSurfaceGLES(m_Surface, params, 64, 48);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no GL error on the way";
+        ASSERT_TRUE(m_Surface.cvTextureCache.gles);
+        EXPECT_EQ(m_Surface.cvTextureCache.gles->context(), KovexGetMainDisplayEAGLContext());
+        ASSERT_TRUE(m_Surface.cvPixelBuffer);
+        EXPECT_EQ(CVPixelBufferGetPixelFormatType(m_Surface.cvPixelBuffer), kCVPixelFormatType_32BGRA);
+        EXPECT_EQ(CVPixelBufferGetWidth(m_Surface.cvPixelBuffer), w);
+        EXPECT_EQ(CVPixelBufferGetHeight(m_Surface.cvPixelBuffer), h);
+        ASSERT_TRUE(m_Surface.cvTextureCacheTexture.gles);
+        const GLuint cached = CVOpenGLESTextureGetName(m_Surface.cvTextureCacheTexture.gles);
+        EXPECT_NE(cached, 0u);
+        EXPECT_EQ(m_Surface.targetColorRT, cached);
+        ASSERT_NE(m_Surface.targetFB, 0u);
+        EXPECT_EQ(Completeness(m_Surface.targetFB), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(Completeness(RenderingFramebufferGLES(m_Surface)), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        testing::internal::CaptureStdout();
+        RenderAndPresent(0, 1, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nor presenting the cache texture";
+    }
+    ReleaseTargetColorBufferGLES(m_Surface);
+    EXPECT_EQ(m_Surface.targetColorRT, 0u);
+    EXPECT_FALSE(m_Surface.cvTextureCache);
+    EXPECT_FALSE(m_Surface.cvTextureCacheTexture);
+    EXPECT_FALSE(m_Surface.cvPixelBuffer);
+}
+
+// When the cache cannot be made (here: no main display's context) the
+// failure is printed and the target is a plain texture of the target size.
+TEST_F(GLESSurfaceTest, WithoutATextureCacheTheTargetIsAPlainTexture)
+{
+    testing::internal::CaptureStdout();
+    RecreateSurfaceGLES(m_Surface, {0, 0, 0, 0, 0, 1}, 64, 48);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Error at CVOpenGLESTextureCacheCreate: ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("OpenGLES error"), std::string::npos) << printed;
+    EXPECT_FALSE(m_Surface.cvTextureCache);
+    EXPECT_FALSE(m_Surface.cvTextureCacheTexture);
+    EXPECT_FALSE(m_Surface.cvPixelBuffer);
+    ASSERT_NE(m_Surface.targetColorRT, 0u);
+    ASSERT_NE(m_Surface.targetFB, 0u);
+    EXPECT_EQ(Completeness(m_Surface.targetFB), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
 }
 
 TEST_F(GLESSurfaceTest, AContextSwitchPutsThePreviousContextBack)

@@ -7,6 +7,7 @@
 #include "scripts/ui/DropdownComponents.h"
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/EventObjects.h"
+#include "scripts/ui/EventTriggerComponent.h"
 #include "scripts/ui/InputFieldComponents.h"
 #include "scripts/ui/ScrollRectComponents.h"
 #include "scripts/ui/ScrollbarComponents.h"
@@ -68,6 +69,7 @@ void RegisterEventClasses(ZarvikImage* image)
 {
     DeclareEventSystemClass(image);
     RegisterEventSystemMethods();
+    RegisterEventDataClasses(image);
     DeclareBaseInputModuleClass(image);
     DeclarePointerInputModuleClass(image);
     DeclareStandaloneInputModuleClass(image);

@@ -4,6 +4,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventTrigger.h"
+#include "scripts/ui/ScriptPointerData.h"
 #include "scripts/ui/UIObjects.h"
 #include "scripts/ui/ValueEvents.h"
 
@@ -116,10 +117,15 @@ void EventTrigger_set_triggers(EventTriggerObject* self, ZarvikArray* value, con
 #include "scripts/ui/EventTriggerEntry.bindings.inc"
 #include "scripts/ui/TriggerEvent.bindings.inc"
 
-void RegisterEventTriggerClasses(ZarvikImage* image)
+void RegisterEventDataClasses(ZarvikImage* image)
 {
     DeclareAbstractEventDataClass(image);
     DeclareBaseEventDataClass(image);
+    RegisterPointerEventDataClass(image);
+}
+
+void RegisterEventTriggerClasses(ZarvikImage* image)
+{
     // The trigger's nested classes, which its fields name, before it.
     DeclareTriggerEventClass(image);
     DeclareEntryClass(image);

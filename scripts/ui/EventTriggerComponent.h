@@ -66,6 +66,8 @@ class UIGameObject;
 // The logic object of a stored trigger, on the mirror of its game object.
 std::unique_ptr<EventTrigger> MakeStoredEventTrigger(UIGameObject& mirror, EventTriggerObject* stored);
 
-// Registers the classes above in the UI assembly.
+// The event data classes, before the controls whose handlers take them.
+void RegisterEventDataClasses(ZarvikImage* image);
+// Registers the trigger's classes above in the UI assembly.
 void RegisterEventTriggerClasses(ZarvikImage* image);
 }

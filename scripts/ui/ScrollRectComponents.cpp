@@ -9,6 +9,7 @@
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/LayoutRebuilder.h"
+#include "scripts/ui/ScriptPointerData.h"
 #include "scripts/ui/ScrollbarComponents.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
@@ -528,6 +529,26 @@ void ScrollRect_StopMovement(ScrollRectObject* self, const ZarvikMethod*)
     if (BoundScrollRect* logic = BoundOf(self))
         logic->StopMovement();
 }
+// A script's handler call: the logic over the script's pointer data, for
+// the length of the call.
+#define VELORA_SCROLL_RECT_HANDLER(Name)                                                                               \
+    void ScrollRect_##Name(ScrollRectObject* self, PointerEventDataObject* eventData, const ZarvikMethod*)             \
+    {                                                                                                                  \
+        ScrollRect* logic = BoundOf(zarvik::NullCheck(self));                                                          \
+        WithNativePointer(eventData,                                                                                   \
+                          [logic](PointerEventData& native)                                                            \
+                          {                                                                                            \
+                              if (logic != nullptr)                                                                    \
+                                  logic->Name(native);                                                                 \
+                          });                                                                                          \
+    }
+VELORA_SCROLL_RECT_HANDLER(OnInitializePotentialDrag)
+VELORA_SCROLL_RECT_HANDLER(OnBeginDrag)
+VELORA_SCROLL_RECT_HANDLER(OnDrag)
+VELORA_SCROLL_RECT_HANDLER(OnEndDrag)
+VELORA_SCROLL_RECT_HANDLER(OnScroll)
+#undef VELORA_SCROLL_RECT_HANDLER
+
 RectTransform* ScrollRect_get_viewRect(ScrollRectObject* self, const ZarvikMethod*)
 {
     return ResolvedViewRect(zarvik::NullCheck(self));

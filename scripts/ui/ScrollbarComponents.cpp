@@ -9,6 +9,7 @@
 #include "scripts/ui/EngineRectNodes.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/SelectableComponents.h"
+#include "scripts/ui/ScriptPointerData.h"
 #include "scripts/ui/StoredEnum.h"
 #include "scripts/ui/UIObjects.h"
 #include "scripts/ui/ValueEvents.h"
@@ -237,6 +238,26 @@ void Scrollbar_SetDirection(ScrollbarObject* self, int32_t direction, bool inclu
                       [value, includeRectLayouts](Scrollbar& logic) { logic.SetDirection(value, includeRectLayouts); }))
         self->m_Direction = static_cast<int32_t>(value);
 }
+
+// A script's handler call: the logic over the script's pointer data, for
+// the length of the call.
+#define VELORA_SCROLLBAR_HANDLER(Name)                                                                                 \
+    void Scrollbar_##Name(ScrollbarObject* self, PointerEventDataObject* eventData, const ZarvikMethod*)               \
+    {                                                                                                                  \
+        Scrollbar* logic = ScrollbarOf(zarvik::NullCheck(self));                                                       \
+        WithNativePointer(eventData,                                                                                   \
+                          [logic](PointerEventData& native)                                                            \
+                          {                                                                                            \
+                              if (logic != nullptr)                                                                    \
+                                  logic->Name(native);                                                                 \
+                          });                                                                                          \
+    }
+VELORA_SCROLLBAR_HANDLER(OnPointerDown)
+VELORA_SCROLLBAR_HANDLER(OnPointerUp)
+VELORA_SCROLLBAR_HANDLER(OnBeginDrag)
+VELORA_SCROLLBAR_HANDLER(OnDrag)
+VELORA_SCROLLBAR_HANDLER(OnInitializePotentialDrag)
+#undef VELORA_SCROLLBAR_HANDLER
 
 #include "scripts/ui/Scrollbar.bindings.inc"
 #include "scripts/ui/ScrollbarEvent.bindings.inc"

@@ -29,6 +29,11 @@ struct ScrollbarObject : SelectableObject
 
 }
 
+namespace KovexEngine::UI
+{
+struct PointerEventDataObject; // ScriptPointerData.h
+}
+
 #include "scripts/ui/Scrollbar.bindings.h"
 #include "scripts/ui/ScrollbarEvent.bindings.h"
 

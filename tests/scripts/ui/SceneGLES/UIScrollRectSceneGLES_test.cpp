@@ -3,7 +3,11 @@
 // drag has started, and the clamped view stops it where the content's top
 // meets the view's; the content's engine anchored position, the position
 // event and the drawn content follow. Made elastic, a drag past the end
-// stretches and springs back over the engine's frames.
+// stretches and springs back over the engine's frames. A script's drag, its
+// pointer data built by the script and passed to the view's handlers,
+// moves the content as the finger's drag does.
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/ui/ScriptPointerData.h"
 #include "scripts/ui/ScrollRectComponents.h"
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
 
@@ -105,6 +109,29 @@ TEST_F(UIScrollRectSceneGLESTest, ADragMovesTheContentAndTheClampedViewStopsItAt
         previous = position().y;
     }
     EXPECT_NEAR(position().y, -108.0f, 0.5f);
+    scrollRect->StopMovement();
+    Frame();
+
+    // A script drags 60 rows up with pointer data of its own: the content
+    // goes 60 up, as the finger's 40 rows took it 40 down.
+    const float before = position().y;
+    auto* pointer = reinterpret_cast<PointerEventDataObject*>(zarvik_object_new(PointerEventDataObject::zarvik_class));
+    PointerEventDataObject_ctor(pointer, nullptr, nullptr);
+    EXPECT_TRUE(PointerEventData_get_useDragThreshold(pointer, nullptr));
+    EXPECT_EQ(PointerEventData_get_pointerId(pointer, nullptr), -1);
+    PointerEventData_set_position(pointer, {kScreenWidth / 2.0f, 200}, nullptr);
+    ScrollRect_OnInitializePotentialDrag(stored, pointer, nullptr);
+    ScrollRect_OnBeginDrag(stored, pointer, nullptr);
+    PointerEventData_set_position(pointer, {kScreenWidth / 2.0f, 260}, nullptr);
+    ScrollRect_OnDrag(stored, pointer, nullptr);
+    EXPECT_NEAR(position().y, before + 60.0f, 1e-2);
+    ScrollRect_OnEndDrag(stored, pointer, nullptr);
+    // A right button's drag moves nothing.
+    PointerEventData_set_button(pointer, 1, nullptr);
+    ScrollRect_OnBeginDrag(stored, pointer, nullptr);
+    PointerEventData_set_position(pointer, {kScreenWidth / 2.0f, 200}, nullptr);
+    ScrollRect_OnDrag(stored, pointer, nullptr);
+    EXPECT_NEAR(position().y, before + 60.0f, 1e-2);
     scrollRect->onValueChanged().RemoveListener(listening);
 }
 }

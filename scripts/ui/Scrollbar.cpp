@@ -198,7 +198,7 @@ void Scrollbar::StartPaging(PointerEventData& eventData)
                       });
 }
 
-const PointerEventData* Scrollbar::PressingPointer(int pointerId, const EventSystem* system) const
+const PointerEventData* Scrollbar::PressingPointer(int pointerId, const EventSystem* system)
 {
     const PointerEventData* pointer = FindLivePointer(pointerId, system);
     return pointer != nullptr && SameObject(pointer->pointerPress(), &gameObject()) ? pointer : nullptr;

@@ -66,6 +66,9 @@ public:
 protected:
     // Places the handle by its anchors from the value and the size.
     virtual void UpdateHandle();
+    // The pointer's data at each later page while it still presses this
+    // scrollbar, else none: by default the input module's.
+    virtual const PointerEventData* PressingPointer(int pointerId, const EventSystem* system);
 
 private:
     friend class SlideControl<Scrollbar>;
@@ -74,8 +77,6 @@ private:
     void DragTo(const PointerEventData& eventData);
     bool AcceptsDrag(const PointerEventData& eventData) const;
     void StartPaging(PointerEventData& eventData);
-    // The pointer's data while it still presses this scrollbar, else none.
-    const PointerEventData* PressingPointer(int pointerId, const EventSystem* system) const;
     // One page towards the pointer unless it is on the handle.
     void PageTowards(const PointerEventData& pointer);
 

@@ -1,6 +1,7 @@
 #include "scripts/ui/ScrollbarComponents.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/zarvik/ClassDef.h"
 #include "platform/zarvik/Layout.h"
@@ -67,10 +68,21 @@ public:
         ReadRects();
         Scrollbar::OnDrag(eventData);
     }
+    ~BoundScrollbar() override { ReleaseScriptPress(); }
+
     void OnPointerDown(PointerEventData& eventData) override
     {
+        ReleaseScriptPress();
         ReadRects();
         Scrollbar::OnPointerDown(eventData);
+    }
+    // A script's press: its pointer data is held while the press lasts and
+    // each page reads the position it holds then, as the input module's
+    // data is read for a finger (a script's data is in no module).
+    void PressFromScript(PointerEventDataObject* eventData)
+    {
+        WithNativePointer(eventData, [this](PointerEventData& native) { OnPointerDown(native); });
+        m_ScriptPress = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(eventData), false);
     }
     void OnMove(AxisEventData& eventData) override
     {
@@ -107,6 +119,16 @@ public:
     }
 
 protected:
+    const PointerEventData* PressingPointer(int pointerId, const EventSystem* system) override
+    {
+        if (m_ScriptPress == 0)
+            return Scrollbar::PressingPointer(pointerId, system);
+        auto* script = reinterpret_cast<PointerEventDataObject*>(zarvik_gchandle_get_target(m_ScriptPress));
+        if (script == nullptr)
+            return nullptr;
+        m_ScriptPointer = NativePointerFrom(*script);
+        return &*m_ScriptPointer;
+    }
     void UpdateHandle() override
     {
         Scrollbar::UpdateHandle();
@@ -132,9 +154,20 @@ private:
         m_Stored->m_Size = size();
     }
 
+    void ReleaseScriptPress()
+    {
+        if (m_ScriptPress != 0)
+            zarvik_gchandle_free(m_ScriptPress);
+        m_ScriptPress = 0;
+        m_ScriptPointer.reset();
+    }
+
     ScrollbarObject* m_Stored;
     EngineRectNode m_Handle;
     bool m_Filling = false;
+    // A script's press being paged, and the record of its latest page.
+    uint32_t m_ScriptPress = 0;
+    std::optional<PointerEventData> m_ScriptPointer;
 };
 
 // The stepped value goes out through the stored event, but for the
@@ -252,12 +285,19 @@ void Scrollbar_SetDirection(ScrollbarObject* self, int32_t direction, bool inclu
                                   logic->Name(native);                                                                 \
                           });                                                                                          \
     }
-VELORA_SCROLLBAR_HANDLER(OnPointerDown)
 VELORA_SCROLLBAR_HANDLER(OnPointerUp)
 VELORA_SCROLLBAR_HANDLER(OnBeginDrag)
 VELORA_SCROLLBAR_HANDLER(OnDrag)
 VELORA_SCROLLBAR_HANDLER(OnInitializePotentialDrag)
 #undef VELORA_SCROLLBAR_HANDLER
+// A script's press pages with the script's data until its release.
+void Scrollbar_OnPointerDown(ScrollbarObject* self, PointerEventDataObject* eventData, const ZarvikMethod*)
+{
+    auto* logic = dynamic_cast<BoundScrollbar*>(ScrollbarOf(zarvik::NullCheck(self)));
+    zarvik::NullCheck(eventData);
+    if (logic != nullptr)
+        logic->PressFromScript(eventData);
+}
 
 #include "scripts/ui/Scrollbar.bindings.inc"
 #include "scripts/ui/ScrollbarEvent.bindings.inc"

@@ -4,7 +4,9 @@
 // held beside the handle pages by the size each frame until the handle
 // reaches the finger; the stored value, the value event, the handle's
 // engine anchors and its drawn place follow; so do they when a script sets
-// its members.
+// its members or holds a press of its own beside the handle.
+#include "platform/zarvik/Zarvik.h"
+#include "scripts/ui/ScriptPointerData.h"
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
 
 namespace KovexEngine::UI
@@ -75,6 +77,36 @@ TEST_F(UIScrollbarSceneGLESTest, TheScrollbarsHandleIsDraggedAndPagedThroughTheT
     EXPECT_FLOAT_EQ(stored->m_Value, 1.0f);
     EXPECT_FLOAT_EQ(anchorMax().x, 1.0f);
     EXPECT_EQ(ScrollHandleDrawn(DrawFrame()), std::make_pair(168, 48));
+
+    // A script presses beside the handle with pointer data of its own: a
+    // page at once, then one a frame while it holds (the first frame after
+    // the press skipped, as with the finger), and none after its release.
+    Scrollbar_set_value(stored, 0.0f, nullptr);
+    raised.clear();
+    auto* pointer = reinterpret_cast<PointerEventDataObject*>(zarvik_object_new(PointerEventDataObject::zarvik_class));
+    PointerEventDataObject_ctor(pointer, nullptr, nullptr);
+    const CGPoint beside = OnScrollbar(200);
+    PointerEventData_set_position(pointer, {float(beside.x), float(kScreenHeight - beside.y)}, nullptr);
+    Scrollbar_OnPointerDown(stored, pointer, nullptr);
+    EXPECT_NEAR(scrollbar->value(), 0.25f, 1e-4);
+    Frame();
+    Frame();
+    EXPECT_NEAR(scrollbar->value(), 0.5f, 1e-4) << "paged again while the script holds its press";
+    Scrollbar_OnPointerUp(stored, pointer, nullptr);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_NEAR(scrollbar->value(), 0.5f, 1e-4) << "no page after the release";
+    EXPECT_NEAR(stored->m_Value, 0.5f, 1e-4);
+    ASSERT_EQ(raised.size(), 2u);
+    // A right button's press pages nothing.
+    PointerEventData_set_button(pointer, 1, nullptr);
+    Scrollbar_OnPointerDown(stored, pointer, nullptr);
+    Frame();
+    Frame();
+    EXPECT_NEAR(scrollbar->value(), 0.5f, 1e-4);
+    Scrollbar_OnPointerUp(stored, pointer, nullptr);
+    Scrollbar_set_value(stored, 1.0f, nullptr);
 
     // The members scripts call. In 5 steps the value 1 stays: no event.
     raised.clear();

@@ -45,7 +45,9 @@ EventCamera* CameraOf(const RaycastResult& result)
 
 void BaseEventData::set_selectedObject(UIGameObject* selected)
 {
-    m_EventSystem->SetSelectedGameObject(selected, *this);
+    // A script's data may belong to no event system: there is none to ask.
+    if (m_EventSystem != nullptr)
+        m_EventSystem->SetSelectedGameObject(selected, *this);
 }
 
 void PointerEventData::set_pointerPress(UIGameObject* value)

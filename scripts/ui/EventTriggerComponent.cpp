@@ -4,6 +4,7 @@
 #include "scripts/engine/EngineClasses.h"
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventTrigger.h"
+#include "scripts/ui/ScriptAxisData.h"
 #include "scripts/ui/ScriptPointerData.h"
 #include "scripts/ui/UIObjects.h"
 #include "scripts/ui/ValueEvents.h"
@@ -122,6 +123,7 @@ void RegisterEventDataClasses(ZarvikImage* image)
     DeclareAbstractEventDataClass(image);
     DeclareBaseEventDataClass(image);
     RegisterPointerEventDataClass(image);
+    RegisterAxisEventDataClass(image);
 }
 
 void RegisterEventTriggerClasses(ZarvikImage* image)

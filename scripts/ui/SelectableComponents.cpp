@@ -10,6 +10,7 @@
 #include "scripts/ui/EngineScene.h"
 #include "scripts/ui/EventBinding.h"
 #include "scripts/ui/GraphicComponents.h"
+#include "scripts/ui/ScriptAxisData.h"
 #include "scripts/ui/Toggle.h"
 
 namespace KovexEngine::UI
@@ -114,6 +115,54 @@ void Selectable_OnDidApplyAnimationProperties(SelectableObject* self, const Zarv
     if (self->m_Peer != nullptr)
         PeerLogic<Selectable>(self->m_Peer)->OnDidApplyAnimationProperties();
 }
+
+namespace
+{
+// The component on the logic's game object whose logic it is; none for
+// none, or when its object is gone.
+SelectableObject* ComponentOfLogic(Selectable* logic)
+{
+    if (logic == nullptr)
+        return nullptr;
+    GameObject* engineObject = EngineObjectOf(&logic->gameObject());
+    if (engineObject == nullptr)
+        return nullptr;
+    ZarvikArray* found = GameObject_GetComponentsT<SelectableObject>(engineObject);
+    const int32_t count = found != nullptr ? zarvik_array_length32(found) : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* component = zarvik::ArrayAt<SelectableObject*>(found, i);
+        if (Alive(component) && component->m_Peer == static_cast<SceneComponent*>(logic))
+            return component;
+    }
+    return nullptr;
+}
+}
+
+// A script's move and neighbour queries: the control's logic, its own
+// overrides included (a slide control steps its value along its axis).
+void Selectable_OnMove(SelectableObject* self, AxisEventDataObject* eventData, const ZarvikMethod*)
+{
+    Selectable* logic = SelectableOf(zarvik::NullCheck(self));
+    WithNativeAxis(eventData,
+                   [logic](AxisEventData& native)
+                   {
+                       if (logic != nullptr)
+                           logic->OnMove(native);
+                   });
+}
+
+#define VELORA_SELECTABLE_NEIGHBOUR(Name)                                                                              \
+    SelectableObject* Selectable_##Name(SelectableObject* self, const ZarvikMethod*)                                   \
+    {                                                                                                                  \
+        Selectable* logic = SelectableOf(zarvik::NullCheck(self));                                                     \
+        return logic != nullptr ? ComponentOfLogic(logic->Name()) : nullptr;                                           \
+    }
+VELORA_SELECTABLE_NEIGHBOUR(FindNeighbourLeft)
+VELORA_SELECTABLE_NEIGHBOUR(FindNeighbourRight)
+VELORA_SELECTABLE_NEIGHBOUR(FindNeighbourUp)
+VELORA_SELECTABLE_NEIGHBOUR(FindNeighbourDown)
+#undef VELORA_SELECTABLE_NEIGHBOUR
 
 void Toggle_Start(ToggleObject* self, const ZarvikMethod*)
 {

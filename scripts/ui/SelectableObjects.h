@@ -76,6 +76,7 @@ struct ToggleObject : SelectableObject
     static inline ZarvikClass* zarvik_class;
 };
 
+struct AxisEventDataObject; // ScriptAxisData.h
 }
 
 #include "scripts/ui/AnimationTriggers.bindings.h"

@@ -4,9 +4,13 @@
 // held beside the handle pages by the size each frame until the handle
 // reaches the finger; the stored value, the value event, the handle's
 // engine anchors and its drawn place follow; so do they when a script sets
-// its members or holds a press of its own beside the handle.
+// its members or holds a press of its own beside the handle. A script's
+// move steps it along its axis, and a script's neighbour query of a button
+// answers with the component linked.
 #include "platform/zarvik/Zarvik.h"
+#include "scripts/ui/ScriptAxisData.h"
 #include "scripts/ui/ScriptPointerData.h"
+#include "scripts/ui/SelectableObjects.h"
 #include "tests/scripts/ui/SceneGLES/SlideControlsScene.h"
 
 namespace KovexEngine::UI
@@ -159,6 +163,51 @@ TEST_F(UIScrollbarSceneGLESTest, TheScrollbarsHandleIsDraggedAndPagedThroughTheT
     Scrollbar_set_handleRect(stored, handle, nullptr);
     EXPECT_FLOAT_EQ(RectTransform_get_anchorMin(handle, nullptr).y, 0.5f) << "placed again with it back";
     scrollbar->onValueChanged().RemoveListener(listening);
+}
+// A script's move data, Right, steps the left-to-right scrollbar by its
+// step of 0.1 (no steps set): 0.5 to 0.6; Left steps it back; None does
+// nothing. A button linked explicitly answers a script's query to the
+// right with the scrollbar's component, and to the left (no link) with
+// none; the scrollbar's own automatic query along its axis finds none.
+TEST_F(UIScrollbarSceneGLESTest, AScriptsMoveStepsTheScrollbarAndAButtonsQueryFindsItsLink)
+{
+    Frame();
+    auto* stored = Stored<ScrollbarObject>(SlideControlsLevel::kScrollbarName);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(ScrollbarOf(stored), nullptr);
+    Scrollbar_set_value(stored, 0.5f, nullptr);
+
+    auto* move = reinterpret_cast<AxisEventDataObject*>(zarvik_object_new(AxisEventDataObject::zarvik_class));
+    AxisEventDataObject_ctor(move, nullptr, nullptr);
+    EXPECT_EQ(AxisEventData_get_moveDir(move, nullptr), static_cast<int32_t>(MoveDirection::None));
+    Selectable_OnMove(stored, move, nullptr);
+    EXPECT_FLOAT_EQ(Scrollbar_get_value(stored, nullptr), 0.5f);
+    AxisEventData_set_moveVector(move, {1, 0}, nullptr);
+    AxisEventData_set_moveDir(move, static_cast<int32_t>(MoveDirection::Right), nullptr);
+    Selectable_OnMove(stored, move, nullptr);
+    EXPECT_NEAR(Scrollbar_get_value(stored, nullptr), 0.6f, 1e-5);
+    EXPECT_NEAR(stored->m_Value, 0.6f, 1e-5) << "the stored value follows";
+    AxisEventData_set_moveDir(move, static_cast<int32_t>(MoveDirection::Left), nullptr);
+    Selectable_OnMove(stored, move, nullptr);
+    EXPECT_NEAR(Scrollbar_get_value(stored, nullptr), 0.5f, 1e-5);
+    EXPECT_EQ(Selectable_FindNeighbourRight(stored, nullptr), nullptr) << "automatic: none along its own axis";
+
+    GameObject* loose = GameObject_New(zarvik_string_new("Linked Button"));
+    ASSERT_NE(GameObject_AddComponentT<RectTransform>(loose), nullptr);
+    auto* button = GameObject_AddComponentT<ButtonObject>(loose);
+    ASSERT_NE(button, nullptr);
+    button->m_Navigation.m_Mode = static_cast<int32_t>(NavigationMode::Explicit);
+    button->m_Navigation.m_SelectOnRight = stored;
+    Behaviour_set_enabled(button, false, nullptr);
+    Behaviour_set_enabled(button, true, nullptr); // reads its navigation again
+    EXPECT_EQ(Selectable_FindNeighbourRight(button, nullptr), stored);
+    EXPECT_EQ(Selectable_FindNeighbourLeft(button, nullptr), nullptr);
+    // Its move to the right, with data of no event system: nobody to ask
+    // to select the link, so nothing happens (before, a null dereference).
+    AxisEventData_set_moveDir(move, static_cast<int32_t>(MoveDirection::Right), nullptr);
+    Selectable_OnMove(button, move, nullptr);
+    EXPECT_NEAR(Scrollbar_get_value(stored, nullptr), 0.5f, 1e-5);
+    Object_Destroy(nullptr, loose, 0, nullptr);
 }
 }
 }

@@ -36,6 +36,19 @@ void PointerEventDataObject_ctor(PointerEventDataObject* self, EventSystemObject
 template <typename Handler>
 void WithNativePointer(PointerEventDataObject* data, Handler&& handler);
 
+// A control's handler called by a script: the handler of the control's
+// logic (none for an unbound control) over the script's data, as above.
+template <auto Handler, typename Logic>
+void RunScriptHandler(Logic* logic, PointerEventDataObject* data)
+{
+    WithNativePointer(data,
+                      [logic](PointerEventData& native)
+                      {
+                          if (logic != nullptr)
+                              (logic->*Handler)(native);
+                      });
+}
+
 // The native record's values from the script's object, and back.
 PointerEventData NativePointerFrom(const PointerEventDataObject& data);
 void CopyPointerBack(const PointerEventData& native, PointerEventDataObject& data);

@@ -534,13 +534,7 @@ void ScrollRect_StopMovement(ScrollRectObject* self, const ZarvikMethod*)
 #define VELORA_SCROLL_RECT_HANDLER(Name)                                                                               \
     void ScrollRect_##Name(ScrollRectObject* self, PointerEventDataObject* eventData, const ZarvikMethod*)             \
     {                                                                                                                  \
-        ScrollRect* logic = BoundOf(zarvik::NullCheck(self));                                                          \
-        WithNativePointer(eventData,                                                                                   \
-                          [logic](PointerEventData& native)                                                            \
-                          {                                                                                            \
-                              if (logic != nullptr)                                                                    \
-                                  logic->Name(native);                                                                 \
-                          });                                                                                          \
+        RunScriptHandler<&ScrollRect::Name>(static_cast<ScrollRect*>(BoundOf(zarvik::NullCheck(self))), eventData);    \
     }
 VELORA_SCROLL_RECT_HANDLER(OnInitializePotentialDrag)
 VELORA_SCROLL_RECT_HANDLER(OnBeginDrag)

@@ -277,13 +277,7 @@ void Scrollbar_SetDirection(ScrollbarObject* self, int32_t direction, bool inclu
 #define VELORA_SCROLLBAR_HANDLER(Name)                                                                                 \
     void Scrollbar_##Name(ScrollbarObject* self, PointerEventDataObject* eventData, const ZarvikMethod*)               \
     {                                                                                                                  \
-        Scrollbar* logic = ScrollbarOf(zarvik::NullCheck(self));                                                       \
-        WithNativePointer(eventData,                                                                                   \
-                          [logic](PointerEventData& native)                                                            \
-                          {                                                                                            \
-                              if (logic != nullptr)                                                                    \
-                                  logic->Name(native);                                                                 \
-                          });                                                                                          \
+        RunScriptHandler<&Scrollbar::Name>(ScrollbarOf(zarvik::NullCheck(self)), eventData);                           \
     }
 VELORA_SCROLLBAR_HANDLER(OnPointerUp)
 VELORA_SCROLLBAR_HANDLER(OnBeginDrag)

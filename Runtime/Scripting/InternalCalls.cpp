@@ -1,9 +1,11 @@
 // The registration list of the engine's internal calls. One table holds
-// every name with its native body, made from the managed classes' binding
-// tables; a name whose body belongs to a part of the engine not built yet is
-// registered to a body that raises a clear managed exception, so a script
-// that reaches it fails loudly instead of finding no function. Each part
-// replaces its own entries with real bodies.
+// every name made from the managed classes' binding tables, with the native
+// body where the scripting bridge itself links it. A name whose body lives
+// in an engine module above the bridge has no body here: the module's
+// registrar adds it after this table (InternalCallRegistrars.h). Until then,
+// and in a player built without that module, the name is registered to a
+// body that raises a clear managed exception, so a script that reaches it
+// fails loudly instead of finding no function.
 #include <array>
 #include <cstddef>
 #include <utility>

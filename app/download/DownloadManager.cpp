@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,28 +71,10 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
 }
 
-// The whole file's size from "Content-Range: bytes a-b/size", or -1.
+// The whole file's size, also when only the rest of it is sent; -1 when unknown.
 std::int64_t wholeSizeOf(const HTTPResponse& response) {
-    const std::string range = response.valueForHTTPHeaderField("Content-Range");
-    const std::size_t slash = range.find('/');
-    if (slash != std::string::npos) {
-        std::int64_t size = -1;
-        const char* begin = range.data() + slash + 1;
-        const auto [end, ec] = std::from_chars(begin, range.data() + range.size(), size);
-        if (ec == std::errc() && end == range.data() + range.size()) return size;
-    }
-    return response.expectedContentLength();
-}
-
-// The first byte a reply sends, from "Content-Range: bytes a-b/size"; 0 for a whole file.
-std::int64_t firstByteOf(const HTTPResponse& response) {
-    const std::string range = response.valueForHTTPHeaderField("Content-Range");
-    const std::size_t at = range.find_first_of("0123456789");
-    std::int64_t first = 0;
-    if (at == std::string::npos ||
-        std::from_chars(range.data() + at, range.data() + range.size(), first).ec != std::errc())
-        return 0;
-    return first;
+    const std::int64_t whole = response.contentRange().whole;
+    return whole >= 0 ? whole : response.expectedContentLength();
 }
 
 // "download 1001-4k.mp4: started (384533 bytes)" on the terminal: one line
@@ -104,7 +85,7 @@ void logDownload(const DownloadModel& item, const std::string& what) {
 
 void logDownloadStart(const DownloadModel& item, const HTTPResponse& response) {
     const std::int64_t size = wholeSizeOf(response);
-    const std::int64_t first = firstByteOf(response);
+    const std::int64_t first = response.contentRange().first;
     const std::string sizeText = size >= 0 ? std::to_string(size) : std::string("unknown");
     if (first > 0) logDownload(item, "resumed at byte " + std::to_string(first) + " of " + sizeText);
     else logDownload(item, "started (" + sizeText + " bytes)");
@@ -290,7 +271,6 @@ void DownloadManager::requestDidReceiveResponseHeaders(const std::shared_ptr<Req
     logDownloadStart(*item, response);
     if (currentRequest_ && currentRequest_ != request && currentRequest_->item->videoName() != item->videoName())
         postPause(item);
-    // The whole file's size, also when only the rest of it is sent.
     const std::int64_t size = wholeSizeOf(response);
     request->fileLength = size > 0 ? static_cast<float>(size) / 1024 / 1024 : 0;
     currentRequest_ = request;

@@ -57,18 +57,6 @@ bool readReplyHeaderLine(ReplyHeaderBlock& block, std::string_view line) {
     return false;
 }
 
-std::int64_t contentRangeStart(const HTTPResponse& response) {
-    std::string range = response.valueForHTTPHeaderField("Content-Range");
-    std::string_view rest = trimmed(range);
-    if (!rest.starts_with("bytes ")) return -1;
-    rest = trimmed(rest.substr(6));
-    std::int64_t start = -1;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), start);
-    // A first byte below 0 ("bytes -5-9/10") names no byte.
-    if (error != std::errc() || end == rest.data() + rest.size() || *end != '-' || start < 0) return -1;
-    return start;
-}
-
 ConnectionHeaderLine readConnectionHeaderLine(HTTPResponse& response, std::string_view line) {
     line = withoutLineBreak(line);
     if (line.substr(0, 5) == "HTTP/") {

@@ -28,9 +28,6 @@ struct ReplyHeaderBlock {
 // blank line that ended an open block.
 bool readReplyHeaderLine(ReplyHeaderBlock& block, std::string_view line);
 
-// First byte of "Content-Range: bytes 1000-1999/2000"; -1 when unreadable.
-std::int64_t contentRangeStart(const HTTPResponse& response);
-
 // What one line told the connection's reader.
 enum class ConnectionHeaderLine { StatusLine, Field, BlankLine, Other };
 

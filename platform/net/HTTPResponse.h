@@ -29,4 +29,14 @@ struct HTTPResponse {
     std::string MIMEType() const;
     // Content-Length as sent, -1 when absent or not a number.
     std::int64_t expectedContentLength() const;
+
+    // "Content-Range: bytes 1000-1999/2000" read: the first byte the reply
+    // carries (1000) and the whole file's length (2000), each -1 when the
+    // field is absent, does not read, or leaves it out ("bytes */2000" names
+    // no byte, "bytes 0-9/*" no length).
+    struct ContentRange {
+        std::int64_t first = -1;
+        std::int64_t whole = -1;
+    };
+    ContentRange contentRange() const;
 };

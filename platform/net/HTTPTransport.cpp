@@ -309,7 +309,7 @@ bool HTTPTransport::headersEnded(Transfer& transfer) {
         }
         const bool continues = success && status == 206 && transfer.resumeOffset > 0;
         if (continues) {
-            if (contentRangeStart(block) != transfer.resumeOffset) {
+            if (block.contentRange().first != transfer.resumeOffset) {
                 if (!transfer.restarted) {
                     transfer.restartWithoutRange = true;
                 } else {

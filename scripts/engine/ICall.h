@@ -4,12 +4,14 @@
 // know raises MissingMethodException and leaves the cell empty, so a body
 // registered later is found by the next call.
 //
-//     KOVEX_ICALL(kGetFieldOfView, CAMERA_KEY("get_fieldOfView", ""), float (*)(Camera*));
-//     float Camera_get_fieldOfView(Camera* self, const ZarvikMethod*)
-//     { return kGetFieldOfView.Get()(self); }
+//     KOVEX_ICALL(kThing_get_size, "KovexEngine.Thing::get_size()", float (*)(Thing*));
+//     float Thing_get_size(Thing* self, const ZarvikMethod*)
+//     { return kThing_get_size.Get()(self); }
 //
 // A class with a binding table (<Class>.bindings) has its cells and
-// forwarding wrappers made from it by tools/make-managed-bindings.
+// forwarding wrappers made from it by tools/make-managed-bindings: the lines
+// above are what it writes for `float get_size() = get_size() Thing_get_size`
+// in Thing.bindings.
 //
 // Every cell enters its key in one list at start-up, so that a check can
 // resolve all the keys the wrappers use without calling them; so does the

@@ -199,7 +199,7 @@ TEST_F(ThreadedDeviceFramesTest, CameraFramesBecomeTexturesOfTheRenderThreadsDev
     std::array<uint8_t, 4> rgba = {};
     {
         ScopedShellGLESDevice device;
-        ASSERT_NE(device.device(), nullptr);
+        ASSERT_NE(device.GetDevice(), nullptr);
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -102,16 +102,10 @@ void DeferredSHState::Update(DrawBatcher& batcher, const SphericalHarmonicsL2& s
     batcher.Flush();
     std::memcpy(applied, values, sizeof(values));
     any = true;
-    static const PerObjectVector kA[3] = {kPerObjectSHAr, kPerObjectSHAg, kPerObjectSHAb};
-    static const PerObjectVector kB[3] = {kPerObjectSHBr, kPerObjectSHBg, kPerObjectSHBb};
-    GfxDevice& device = batcher.GetDevice();
-    for (int k = 0; k < 3; ++k)
-    {
-        const float* b = values + 9 * k;
-        SetPerObjectVector(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
-        SetPerObjectVector(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
-    }
-    SetPerObjectVector(device, kPerObjectSHC, Vector4f(values[8], values[17], values[26], 1.0f));
+    Vector4f vectors[kSHPerObjectVectorCount];
+    PackSHPerObjectVectors(values, vectors);
+    for (int i = 0; i < kSHPerObjectVectorCount; ++i)
+        SetPerObjectVector(batcher.GetDevice(), PerObjectVector(kPerObjectSHAr + i), vectors[i]);
 }
 
 void DeferredLightmapSTState::Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)

@@ -260,6 +260,17 @@ FastPropertyName GetPerObjectVectorProperty(PerObjectVector which)
     return GetPerObjectVectorSlot(which).property;
 }
 
+void PackSHPerObjectVectors(const float* coefficients, Vector4f (&vectors)[kSHPerObjectVectorCount])
+{
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const float* b = coefficients + 9 * channel;
+        vectors[kPerObjectSHAr + channel] = Vector4f(b[3], b[1], b[2], b[0] - b[6]);
+        vectors[kPerObjectSHBr + channel] = Vector4f(b[4], b[5], 3.0f * b[6], b[7]);
+    }
+    vectors[kPerObjectSHC] = Vector4f(coefficients[8], coefficients[17], coefficients[26], 1.0f);
+}
+
 void SetWorldTransformSign(GfxDevice& device, bool flip)
 {
     static const int index = FindBuiltinVectorParam("kovex_WorldTransformParams");

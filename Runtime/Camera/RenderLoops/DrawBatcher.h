@@ -116,3 +116,9 @@ enum PerObjectVector
 };
 void SetPerObjectVector(GfxDevice& device, PerObjectVector which, const Vector4f& value);
 FastPropertyName GetPerObjectVectorProperty(PerObjectVector which);
+// The 27 spherical-harmonics coefficients (nine a colour channel, red
+// first) as the seven vectors the shaders evaluate them from, in the order
+// kPerObjectSHAr..kPerObjectSHC: the constant band folded into the A
+// vectors' w, the quadratic terms in the B vectors and SHC.
+constexpr int kSHPerObjectVectorCount = 7;
+void PackSHPerObjectVectors(const float* coefficients, Vector4f (&vectors)[kSHPerObjectVectorCount]);

@@ -202,15 +202,10 @@ struct SHConstantState
     }
     static void Apply(DrawBatcher& batcher, const float* c)
     {
-        static const PerObjectVector kA[3] = {kPerObjectSHAr, kPerObjectSHAg, kPerObjectSHAb};
-        static const PerObjectVector kB[3] = {kPerObjectSHBr, kPerObjectSHBg, kPerObjectSHBb};
-        for (int k = 0; k < 3; ++k)
-        {
-            const float* b = c + 9 * k;
-            Set(batcher, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
-            Set(batcher, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
-        }
-        Set(batcher, kPerObjectSHC, Vector4f(c[8], c[17], c[26], 1.0f));
+        Vector4f vectors[kSHPerObjectVectorCount];
+        PackSHPerObjectVectors(c, vectors);
+        for (int i = 0; i < kSHPerObjectVectorCount; ++i)
+            Set(batcher, PerObjectVector(kPerObjectSHAr + i), vectors[i]);
     }
     static void Set(DrawBatcher& batcher, PerObjectVector which, const Vector4f& value)
     {

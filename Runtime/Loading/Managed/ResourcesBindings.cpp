@@ -4,7 +4,7 @@
 // component of that type on an entry that is a game object, its
 // dependencies loaded with it; a null type raises, and without a resource
 // manager nothing is found. UnloadAsset refuses game objects, components
-// and asset bundles as the original did.
+// and asset bundles, which Destroy and AssetBundle.Unload take.
 #include "Runtime/Loading/Managed/ResourcesBindings.h"
 
 #include <string>

@@ -65,13 +65,13 @@ bool KovexHasGLExtension(const char* name)
     if (name == nullptr)
         return false;
     ScopedShellGLESDevice scope;
-    return scope.device() != nullptr && gles::hasExtension(name);
+    return scope.GetDevice() != nullptr && gles::hasExtension(name);
 }
 
 void KovexBindGLESFramebuffer(int binding, uint32_t framebuffer)
 {
     ScopedShellGLESDevice scope;
-    if (GfxDeviceGLES* device = scope.device())
+    if (GfxDeviceGLES* device = scope.GetDevice())
         device->Layer().BindFramebuffer(binding == 1 ? 1 : 0, framebuffer);
 }
 
@@ -80,7 +80,7 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
                                              const KovexSurfaceDescriptor& descriptor)
 {
     ScopedShellGLESDevice scope;
-    GfxDeviceGLES* device = scope.device();
+    GfxDeviceGLES* device = scope.GetDevice();
     if (device == nullptr)
         return surface;
     RenderSurfaceBase* real = WrapExternalSurfaceGLES(*device, ShellRealSurface(surface), color, texture, renderbuffer,
@@ -94,7 +94,7 @@ RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, boo
     if (KovexIsMetalRenderSurface(surface))
         return KovexCreateEmptyRenderSurfaceMTL(surface, color, descriptor);
     ScopedShellGLESDevice scope;
-    GfxDeviceGLES* device = scope.device();
+    GfxDeviceGLES* device = scope.GetDevice();
     if (device == nullptr)
         return surface;
     RenderSurfaceBase* real =
@@ -108,7 +108,7 @@ void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
         return DestroyMetalRenderSurface(surface);
     LeaveIfActiveTarget(surface);
     ScopedShellGLESDevice scope;
-    if (GfxDeviceGLES* device = scope.device())
+    if (GfxDeviceGLES* device = scope.GetDevice())
     {
         DestroyExternalSurfaceGLES(*device, ShellRealSurface(surface));
         FreeShellEngineSurface(surface);
@@ -120,7 +120,7 @@ void KovexSetSurfaceFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase*
     if (color == nullptr)
         return;
     ScopedShellGLESDevice scope;
-    if (GfxDeviceGLES* device = scope.device())
+    if (GfxDeviceGLES* device = scope.GetDevice())
         SetExternalFramebufferGLES(*device, ShellRealSurface(color), ShellRealSurface(depth), framebuffer);
 }
 
@@ -155,7 +155,7 @@ void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
     if (KovexIsMetalRenderSurface(rendered) && systemColor != nullptr)
         return PreparePresentMetal(rendered, systemColor, systemDepth);
     ScopedShellGLESDevice scope;
-    GfxDeviceGLES* device = scope.device();
+    GfxDeviceGLES* device = scope.GetDevice();
     rendered = ShellRealSurface(rendered);
     systemColor = ShellRealSurface(systemColor);
     systemDepth = ShellRealSurface(systemDepth);

@@ -38,26 +38,26 @@ ShellSurfaceRecords& Records()
 
 ScopedShellGLESDevice::ScopedShellGLESDevice()
 {
-    device_ = GetDirectGfxDeviceGLES();
-    if (device_ != nullptr)
+    m_Device = GetDirectGfxDeviceGLES();
+    if (m_Device != nullptr)
         return;
     GfxDeviceClient* client = CurrentClient();
     if (client == nullptr || !client->IsThreaded() || !Thread::IsMainThread() ||
         dynamic_cast<GfxDeviceGLES*>(client->GetWrappedDevice()) == nullptr)
         return;
-    previous_ = EAGLContext::currentContext();
+    m_Previous = EAGLContext::currentContext();
     client->AcquireThreadOwnership();
-    taken_ = client;
-    device_ = GetDirectGfxDeviceGLES();
+    m_Taken = client;
+    m_Device = GetDirectGfxDeviceGLES();
 }
 
 ScopedShellGLESDevice::~ScopedShellGLESDevice()
 {
-    if (taken_ == nullptr)
+    if (m_Taken == nullptr)
         return;
-    taken_->ReleaseThreadOwnership();
-    if (previous_)
-        EAGLContext::setCurrentContext(previous_);
+    m_Taken->ReleaseThreadOwnership();
+    if (m_Previous)
+        EAGLContext::setCurrentContext(m_Previous);
 }
 
 GfxDevice* ShellEngineDeviceGLES()

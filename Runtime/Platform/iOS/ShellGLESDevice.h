@@ -30,12 +30,12 @@ public:
 
     // The real OpenGL ES device, usable on this thread for the scope; null
     // without one.
-    GfxDeviceGLES* device() const { return device_; }
+    GfxDeviceGLES* GetDevice() const { return m_Device; }
 
 private:
-    GfxDeviceClient* taken_ = nullptr;
-    std::shared_ptr<EAGLContext> previous_;
-    GfxDeviceGLES* device_ = nullptr;
+    GfxDeviceClient* m_Taken = nullptr;
+    std::shared_ptr<EAGLContext> m_Previous;
+    GfxDeviceGLES* m_Device = nullptr;
 };
 
 // The device the engine-side state of a surface call goes to (back buffer,

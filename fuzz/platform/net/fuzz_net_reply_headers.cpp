@@ -14,7 +14,8 @@ namespace
 
 void requireSound(const HTTPResponse& response)
 {
-    if (response.expectedContentLength() < -1 || net_internal::contentRangeStart(response) < -1)
+    const HTTPResponse::ContentRange range = response.contentRange();
+    if (response.expectedContentLength() < -1 || range.first < -1 || range.whole < -1)
         abort();
     (void)response.MIMEType();
     const std::string location = response.valueForHTTPHeaderField("Location");

@@ -396,6 +396,25 @@ TEST_F(RenderLoopRecordingTest, PerObjectVectorsResolveToTheSlotsOfTheirNames)
     }
 }
 
+// The seven vectors the shaders evaluate the light probes' harmonics from,
+// worked by hand for coefficients 1..27 (red 1..9, green 10..18, blue
+// 19..27): A = (c3, c1, c2, c0 - c6), B = (c4, c5, 3 c6, c7), C = the c8 of
+// each channel.
+TEST(SHPerObjectVectorsTest, CoefficientsPackIntoTheSevenShaderVectors)
+{
+    float coefficients[27];
+    for (int i = 0; i < 27; ++i)
+        coefficients[i] = float(i + 1);
+    Vector4f vectors[kSHPerObjectVectorCount];
+    PackSHPerObjectVectors(coefficients, vectors);
+    const Vector4f expected[kSHPerObjectVectorCount] = {
+        {4, 2, 3, -6},    {13, 11, 12, -6}, {22, 20, 21, -6}, {5, 6, 21, 8},
+        {14, 15, 48, 17}, {23, 24, 75, 26}, {9, 18, 27, 1},
+    };
+    for (int i = 0; i < kSHPerObjectVectorCount; ++i)
+        EXPECT_EQ(vectors[i], expected[i]) << "vector " << i;
+}
+
 TEST(DrawStateKeyTest, LODFadeComparesInSixteenthsUnlessNegative)
 {
     struct Case

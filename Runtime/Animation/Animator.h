@@ -37,6 +37,15 @@ struct AnimatorBoundSet;
 struct ClipBindingSet;
 struct SkeletonTransformBinding;
 
+// Where an Animator's pose comes from: its controller; the recorder's kept
+// frames; or its controller with every frame kept.
+enum AnimatorRecorderMode : int32_t
+{
+    kRecorderOffline = 0,
+    kRecorderPlayback = 1,
+    kRecorderRecord = 2
+};
+
 enum AnimatorCullingMode : int32_t
 {
     kCullNone = 0,
@@ -218,15 +227,11 @@ public:
     AvatarPlayback& GetRecorder() { return m_Recorder; }
     const dynamic_array<int32_t>* GetBehaviourInstanceList() const;
 
-    // The director's batches of one stage.
+    // The director's batches of one stage: the prepare stage evaluates and
+    // runs the main thread's events and root motion, the process stage
+    // writes the poses.
     static void PrepareAnimatorsBatch(std::vector<DirectorGraphEntry>& entries);
     static void ProcessAnimatorsBatch(std::vector<DirectorGraphEntry>& entries);
-    static void RunAnimatorBatch(std::vector<DirectorGraphEntry>& entries, bool prepare, bool process, bool force);
-    struct BatchFrame;
-    static void PrepareBatch(BatchFrame& frame, bool force);
-    static void ProcessBatch(BatchFrame& frame, bool force);
-    static void RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers);
-    static bool WritesInGroups(const dynamic_array<Animator*>& selected);
     // How many animators a batch writes back and announces together (0:
     // the whole batch at once, the order the tests compare it with).
     static void SetWriteBackGroupSize(size_t size);
@@ -283,17 +288,33 @@ public:
     void UpdateOwnController(float delta);
     void RecordFrame(float delta);
     void PlayBackAt(float time);
-    // 0 off, 1 playback (the frames are chosen by PlayBackAt), 2 record
-    // (plays back by time instead while the speed is negative); frames are
-    // kept up to the recorder's capacity. Other values are ignored.
+    // An AnimatorRecorderMode: in playback the frames are chosen by
+    // PlayBackAt; in record mode they are kept up to the recorder's
+    // capacity, and played back by time instead while the speed is
+    // negative. Other values are ignored.
     void SetRecorderMode(int32_t mode);
-    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    AnimatorRecorderMode GetRecorderMode() const { return m_RecorderMode; }
     void SetSpeed(float speed) { m_Speed = speed; }
     float GetSpeed() const { return m_Speed; }
     float GetLastPlaybackTime() const { return m_LastPlaybackTime; }
 
 private:
     friend struct AnimatorAccess;
+    // A batch of a director stage, or the one Animator that came into view
+    // (run whether enabled or not, its own controller updated by the batch).
+    enum class BatchKind
+    {
+        Stage,
+        BecameVisible
+    };
+    struct BatchFrame;
+    static void PrepareBatch(BatchFrame& frame, BatchKind kind);
+    static void ProcessBatch(BatchFrame& frame, BatchKind kind);
+    static void RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers);
+    static bool WritesInGroups(const dynamic_array<Animator*>& selected);
+    // The pose comes from the recorder's frames, not from the controller.
+    bool PosesFromRecorder() const { return m_RecorderMode == kRecorderPlayback || PlaysBackByTime(); }
+    bool PlaysBackByTime() const { return m_RecorderMode == kRecorderRecord && m_Speed < 0; }
     // Life cycle steps.
     void CreateAvatarEvaluationSet(const kinetra::AvatarConstant* constant);
     void CreateHumanRecords();
@@ -378,7 +399,7 @@ private:
     UserList m_AssetLinks;
 
     AvatarPlayback m_Recorder;
-    int32_t m_RecorderMode = 0;
+    AnimatorRecorderMode m_RecorderMode = kRecorderOffline;
     float m_PendingPlaybackDelta = 0;
     float m_LastPlaybackTime = 0;
 

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/AnimatorFrameSteps.h"
 #include "Runtime/Animation/AnimatorLayerMasks.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/ClipBindingSet.h"
@@ -20,13 +21,10 @@
 #include "Runtime/Kinetra/Avatar/AvatarRecords.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
+using AnimatorFrame::TransformOf;
+
 namespace
 {
-Transform& TransformOf(const Animator& animator)
-{
-    return *static_cast<Transform*>(animator.GetGameObject().GetTransform());
-}
-
 uint32_t HashOfName(const char* name)
 {
     return CRC32End(CRC32Update(CRC32Begin(), name, std::strlen(name)));

@@ -1,7 +1,8 @@
-// One frame of all Animators: which take part, the evaluation jobs, the
-// events and root motion on the main thread, then the write-back jobs and
-// the curve writes in groups; and the pose evaluation with its root-motion
-// arithmetic.
+// An Animator's steps in a frame: its pose evaluated (on a worker) with the
+// root-motion arithmetic, the human pose, IK and the write-back, and on the
+// main thread its clip events, its state machines' messages and root
+// motion. The batches that run these steps for all Animators are in
+// AnimatorBatch.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,312 +26,22 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include "Runtime/Animation/AnimatorFrameSteps.h"
+#include "Runtime/Kinetra/StateMachine/BehaviourSender.h"
+
+using AnimatorFrame::DisallowImmediateDestruction;
+using AnimatorFrame::HumanScaleOf;
+using AnimatorFrame::QuaternionOfRotationVector;
+using AnimatorFrame::TransformOf;
+
 void CopyValueArrayToBoundValues(const kinetra::ValueArray& from, kinetra::BoundValueArray& to);
 
 namespace
 {
-constexpr size_t kStackJobBytes = 1999;
+// Which script callback phase an Animator is in (m_PhaseFlags).
 constexpr uint32_t kPhaseRootMotion = 2;
 constexpr uint32_t kPhaseIK = 4;
-
-Transform& TransformOf(const Animator& animator)
-{
-    return *static_cast<Transform*>(animator.GetGameObject().GetTransform());
-}
-
-// The unit quaternion of a rotation vector.
-Quaternionf QuaternionOfRotationVector(const Vector3f& v)
-{
-    const float angle = Magnitude(v);
-    if (angle < 1e-12f)
-        return Quaternionf(0, 0, 0, 1);
-    const Vector3f axis = v / angle;
-    const float s = std::sin(angle * 0.5f);
-    return NormalizeForWrite(Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)));
-}
-
-// The human scale of a human avatar's description, 1 for any other.
-float HumanScaleOf(const kinetra::AvatarConstant* avatar)
-{
-    const kinetra::Human* human = avatar != nullptr ? avatar->m_HumanConstant.Get() : nullptr;
-    return human != nullptr ? human->m_HumanScale : 1.0f;
-}
-
-// Runs one job per Animator of the range and waits for them all.
-// The group runs in any order; `lastFirst` lists the animators from the
-// end, so that where the jobs run one after another the first animator's
-// work is the most recent when the main thread goes through them in order.
-void RunJobGroup(JobFunctionAndData* jobs, Animator* const* animators, size_t size, JobFunc function, bool onlyBound,
-                 bool lastFirst = false)
-{
-    int count = 0;
-    for (size_t i = 0; i < size; ++i)
-    {
-        Animator* animator = animators[lastFirst ? size - 1 - i : i];
-        if (!onlyBound || animator->IsBound())
-            jobs[count++] = JobFunctionAndData{function, animator};
-    }
-    if (count == 0)
-        return;
-    JobFence fence;
-    ScheduleMultipleJobs(fence, jobs, count);
-    SyncFence(fence);
-}
-
-void RunJobGroup(JobFunctionAndData* jobs, const dynamic_array<Animator*>& animators, JobFunc function, bool onlyBound)
-{
-    RunJobGroup(jobs, animators.data(), animators.size(), function, onlyBound);
-}
-
-// The write of a batch goes in groups of this many animators, each group's
-// transform changes announced right after its write-back, while its
-// hierarchies are still in the cache (a whole batch of thousands outgrows
-// it, and the announcement would fetch every transform again).
-size_t g_WriteBackGroupSize = 16;
-
-// Immediate destruction is not allowed while script callbacks run.
-struct DisallowImmediateDestruction
-{
-    bool previous = IsDestroyImmediateDisallowed();
-    DisallowImmediateDestruction() { SetDisallowDestroyImmediate(true); }
-    ~DisallowImmediateDestruction() { SetDisallowDestroyImmediate(previous); }
-};
-
 } // namespace
-
-void Animator::PrepareAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
-{
-    RunAnimatorBatch(entries, true, false, false);
-}
-
-void Animator::ProcessAnimatorsBatch(std::vector<DirectorGraphEntry>& entries)
-{
-    RunAnimatorBatch(entries, false, true, false);
-}
-
-float Animator::GetFrameDeltaFor(float graphDelta, float unscaledDelta) const
-{
-    return m_UpdateMode == kUpdateUnscaled && IsPlayModeActive() ? unscaledDelta : graphDelta;
-}
-
-// What one batch shares: the entries as they were when it began (a rebind
-// inside the batch may start a graph, which joins the stage's list), the
-// frame's deltas and the job records of its groups, on the stack while
-// they are few.
-struct Animator::BatchFrame
-{
-    explicit BatchFrame(const std::vector<DirectorGraphEntry>& stageEntries) : entries(stageEntries)
-    {
-        if (!entries.empty() && entries[0].graph != nullptr)
-        {
-            const DirectorFrame& frame = entries[0].graph->GetFrame();
-            graphDelta = float(frame.time - frame.previousTime);
-        }
-        TimeManager* time = GetTimeManager();
-        unscaledDelta = time != nullptr ? float(time->GetUnscaledDeltaTime()) : graphDelta;
-        jobs = reinterpret_cast<JobFunctionAndData*>(stackJobs);
-        if (16 * entries.size() + 15 > kStackJobBytes)
-        {
-            heapJobs.resize_uninitialized(entries.size());
-            jobs = heapJobs.data();
-        }
-        selected.reserve(entries.size());
-    }
-
-    std::vector<DirectorGraphEntry> entries;
-    float graphDelta = 0;
-    float unscaledDelta = 0;
-    alignas(16) uint8_t stackJobs[kStackJobBytes];
-    dynamic_array<JobFunctionAndData> heapJobs{MemLabel::TempAlloc};
-    JobFunctionAndData* jobs = nullptr;
-    dynamic_array<Animator*> selected{MemLabel::TempAlloc};
-};
-
-void Animator::RunAnimatorBatch(std::vector<DirectorGraphEntry>& stageEntries, bool prepare, bool process, bool force)
-{
-    BatchFrame frame(stageEntries);
-    if (prepare)
-        PrepareBatch(frame, force);
-    if (process)
-        ProcessBatch(frame, force);
-}
-
-// The animators that take part (enabled or forced, bound, and not culled
-// unless forced to evaluate) evaluate on the workers; then on the main
-// thread their clip events and behaviour messages, root motion and the
-// controllers' next state.
-void Animator::PrepareBatch(BatchFrame& frame, bool force)
-{
-    dynamic_array<Animator*>& selected = frame.selected;
-    selected.clear();
-    for (DirectorGraphEntry& entry : frame.entries)
-    {
-        auto* animator = dynamic_cast<Animator*>(entry.player);
-        if (animator == nullptr || entry.root == nullptr)
-            continue;
-        animator->SyncRootPlayable(entry.root);
-        if ((animator->GetEnabled() || force) && animator->EnsureBound() &&
-            (animator->m_CullingMode != kCullAll || animator->m_EvaluationSet.workspace.forceEvaluation ||
-             animator->m_Visible))
-            selected.push_back(animator);
-    }
-    for (Animator* animator : selected)
-    {
-        animator->SetFrameDelta(animator->GetFrameDeltaFor(frame.graphDelta, frame.unscaledDelta));
-        SyncFence(animator->m_JobFence);
-        animator->m_EvaluationSet.workspace.poseReady = false;
-        if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0))
-            animator->UpdateOwnController(animator->m_EvaluationSet.input.deltaTime);
-    }
-    RunJobGroup(frame.jobs, selected, &Animator::EvaluateJob, true);
-    {
-        DisallowImmediateDestruction scope;
-        for (Animator* animator : selected)
-            if (animator->IsBound())
-            {
-                animator->FirePendingClipEvents();
-                if (animator->IsBound())
-                    animator->DispatchBehaviourMessages(7);
-            }
-    }
-    for (Animator* animator : selected)
-        if (animator->IsBound())
-        {
-            animator->ApplyRootMotionPhase();
-            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-                controller->AdvanceEvaluationState();
-        }
-}
-
-// The visible animators write their pose: the human ones through their
-// pose, IK and one IK pass per layer that asks for it, then, group by
-// group, every one's write-back on the workers and its curve values and
-// transforms on the main thread.
-void Animator::ProcessBatch(BatchFrame& frame, bool force)
-{
-    dynamic_array<Animator*>& selected = frame.selected;
-    selected.clear();
-    dynamic_array<Animator*> human(MemLabel::TempAlloc);
-    int32_t maxLayers = 0;
-    for (DirectorGraphEntry& entry : frame.entries)
-    {
-        auto* animator = dynamic_cast<Animator*>(entry.player);
-        if (animator == nullptr || !(force || animator->GetEnabled()) || !animator->EnsureBound() ||
-            !animator->m_Visible)
-            continue;
-        selected.push_back(animator);
-        for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-            maxLayers = std::max(maxLayers, controller->GetLayerCount());
-        Avatar* avatar = animator->m_Avatar;
-        if (avatar != nullptr && avatar->IsHuman())
-        {
-            human.push_back(animator);
-            animator->m_EvaluationSet.output.ikPass = true;
-            animator->m_EvaluationSet.output.ikActive = true;
-        }
-        animator->m_EvaluationSet.output.writePending = true;
-    }
-    if (!human.empty())
-        RunHumanPasses(frame.jobs, human, maxLayers);
-    const size_t group = WritesInGroups(selected) ? g_WriteBackGroupSize : selected.size();
-    for (size_t begin = 0; begin < selected.size(); begin += group)
-    {
-        const size_t size = std::min(group, selected.size() - begin);
-        RunJobGroup(frame.jobs, selected.data() + begin, size, &Animator::WriteBackJob, true, true);
-        DisallowImmediateDestruction scope;
-        for (size_t i = begin; i < begin + size; ++i)
-            selected[i]->WriteEvaluatedValues(frame.graphDelta, frame.unscaledDelta);
-    }
-}
-
-// Writing in groups gives what writing all back before the first
-// announcement gives only when no animator's main-thread write can run
-// other code before a later group's write-back (float and object curves
-// can enable behaviours or swap objects) and no hierarchy holds another
-// (an ancestor's announcement would reach the nested animator's transforms
-// before their write, and announce them twice).
-bool Animator::WritesInGroups(const dynamic_array<Animator*>& selected)
-{
-    if (g_WriteBackGroupSize == 0 || selected.size() <= g_WriteBackGroupSize)
-        return false;
-    dynamic_array<Transform*> roots(MemLabel::TempAlloc);
-    roots.reserve(selected.size());
-    for (const Animator* animator : selected)
-    {
-        const AnimatorBoundSet* set = animator->m_BoundSet;
-        if (set != nullptr && (!set->floatCurves.empty() || !set->pptrCurves.empty()))
-            return false;
-        roots.push_back(&TransformOf(*animator));
-    }
-    return !AnyHierarchyOverlaps(roots);
-}
-
-void Animator::SetWriteBackGroupSize(size_t size)
-{
-    g_WriteBackGroupSize = size;
-}
-
-size_t Animator::GetWriteBackGroupSize()
-{
-    return g_WriteBackGroupSize;
-}
-
-void Animator::RunHumanPasses(JobFunctionAndData* jobs, const dynamic_array<Animator*>& human, int32_t maxLayers)
-{
-    RunJobGroup(jobs, human, &Animator::HumanPoseJob, true);
-    RunJobGroup(jobs, human, &Animator::IKJob, true);
-    RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
-    for (int32_t layer = 0; layer < maxLayers; ++layer)
-    {
-        for (Animator* animator : human)
-        {
-            bool wanted = false;
-            for (AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
-                if (controller->IsControllerValid() && controller->GetLayerCount() > layer)
-                    if (const kinetra::LayerConstant* constant = controller->GetLayerConstant(layer))
-                        wanted = wanted || constant->m_IKPass;
-            if (wanted)
-                animator->RunIKPass(layer);
-            animator->m_EvaluationSet.output.ikPass = false;
-            animator->m_EvaluationSet.output.ikActive = wanted;
-            animator->m_EvaluationSet.output.writePending = wanted;
-        }
-        RunJobGroup(jobs, human, &Animator::IKJob, true);
-        RunJobGroup(jobs, human, &Animator::WriteBackJob, true);
-    }
-}
-
-// The main thread's share of the write: the float and object-reference
-// curve values, the animated transforms and the recorder's frame.
-void Animator::WriteEvaluatedValues(float graphDelta, float unscaledDelta)
-{
-    if (!GetGameObject().IsActive() || m_BoundSet == nullptr)
-        return;
-    const kinetra::BoundValueArray& values = m_EvaluationSet.memory.written;
-    WriteFloatCurveValues(*m_BoundSet, values);
-    if (IsBound())
-        WriteObjectReferenceCurveValues(*m_BoundSet, values);
-    if (m_HasTransformHierarchy || m_EvaluationSet.avatar != nullptr)
-        FlushAnimatedTransforms(&TransformOf(*this));
-    RecordFrame(GetFrameDeltaFor(graphDelta, unscaledDelta));
-    if (graphDelta != 0)
-        m_EvaluationSet.workspace.forceEvaluation = false;
-}
-
-void Animator::SetFrameDelta(float delta)
-{
-    AvatarFrameInput& input = m_EvaluationSet.input;
-    if (m_RecorderMode == 2 && m_Speed < 0)
-        PlayBackAt(m_Recorder.CursorTime() + delta);
-    else
-        input.deltaTime = delta;
-    if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
-    {
-        input.deltaTime = m_PendingPlaybackDelta;
-        m_PendingPlaybackDelta = 0;
-    }
-    input.applyAsVelocity = m_LinearVelocityBlending;
-}
 
 void Animator::UpdateOwnController(float delta)
 {
@@ -456,111 +167,6 @@ void Animator::EvaluatePose()
             root + RotateVectorByQuat(rotation, Vector3f(body.t.x * h * s.x, body.t.y * h * s.y, body.t.z * h * s.z));
         m_BodyRotation = NormalizeForWrite(rotation * Quaternionf(body.q.x, body.q.y, body.q.z, body.q.w));
     }
-}
-
-bool Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t target,
-                           const Vector3f& positionWeight, float rotationWeight, float startTime, float endTime)
-{
-    AnimatorStateInfo info;
-    if (target < 0 || target > 1 + kinetra::kHumanGoalCount || !(startTime >= 0) || !(endTime >= startTime) ||
-        !IsBound() || !m_BindingConstant.humanoid || m_ControllerPlayable == nullptr ||
-        m_ControllerPlayable->GetLayerCount() == 0 || !m_ControllerPlayable->GetStateInfo(0, 0, &info))
-        return false;
-    m_MatchTargetPosition = position;
-    m_MatchTargetRotation = NormalizeForWrite(rotation);
-    m_MatchPositionWeight = Vector3f(std::clamp(positionWeight.x, 0.0f, 1.0f), std::clamp(positionWeight.y, 0.0f, 1.0f),
-                                     std::clamp(positionWeight.z, 0.0f, 1.0f));
-    m_MatchRotationWeight = std::clamp(rotationWeight, 0.0f, 1.0f);
-    m_MatchStartTime = startTime;
-    m_MatchStateHash = int32_t(info.fullPathHash);
-    m_MatchInterrupted = false;
-    m_EvaluationSet.input.targetIndex = target;
-    m_EvaluationSet.input.targetNormalizedTime = startTime;
-    m_EvaluationSet.input.targetEndTime = endTime;
-    return true;
-}
-
-void Animator::MatchTargetStep()
-{
-    if (!IsBound() || m_MatchStartTime < 0)
-        return;
-    AnimatorStateInfo info;
-    const bool hasState = m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
-                          m_ControllerPlayable->GetStateInfo(0, 0, &info);
-    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_ControllerPlayable->IsInTransition(0) ||
-        (hasState && info.fullPathHash != uint32_t(m_MatchStateHash) &&
-         info.shortNameHash != uint32_t(m_MatchStateHash)))
-        m_MatchInterrupted = true;
-    float t = 0, length = 1;
-    if (hasState)
-    {
-        t = info.normalizedTime;
-        length = info.length > 0 ? info.length : 1.0f;
-    }
-    if (t < m_MatchStartTime)
-        return;
-    const float remaining = std::max(m_EvaluationSet.input.targetEndTime - t, 0.0f);
-    const float fraction = remaining == 0 ? 1.0f : m_EvaluationSet.input.deltaTime / length / remaining;
-    const float d = m_MatchInterrupted ? 1.0f : std::clamp(fraction, 0.0f, 1.0f);
-    // An interrupted match completes at once.
-    CorrectMotionTowardsTarget(d);
-    if (d >= 1)
-    {
-        m_MatchStartTime = -1;
-        m_MatchStateHash = -1;
-    }
-}
-
-// The frame's root motion (a velocity and an angular velocity in the root's
-// frame) bent by d of the way towards the root placing the matched part at
-// the target.
-void Animator::CorrectMotionTowardsTarget(float d)
-{
-    AvatarEvaluationSet& set = m_EvaluationSet;
-    EvaluationOutput* output = set.memory.output;
-    const float dt = set.input.deltaTime;
-    if (output == nullptr || output->motion == nullptr || !(dt > 0) || d <= 0)
-        return;
-    RootMotionRecord& record = *output->motion;
-    const Quaternionf q = set.initialized ? NormalizeForWrite(set.workspace.rootRotation) : Quaternionf(0, 0, 0, 1);
-    const Vector3f p = set.initialized ? set.workspace.rootPosition : Vector3f(0, 0, 0);
-    // The record is in units of the human scale.
-    const float h = HumanScaleOf(set.avatar);
-    const Vector3f s = set.workspace.rootScale * h;
-    const Vector3f local(record.linear.x * s.x, record.linear.y * s.y, record.linear.z * s.z);
-    Vector3f move = RotateVectorByQuat(q, local * dt);
-    Quaternionf next = NormalizeForWrite(q * QuaternionOfRotationVector(record.angular * dt));
-
-    // The matched part relative to the root, as the evaluated pose has it.
-    Vector3f offset(0, 0, 0);
-    Quaternionf partRotation(0, 0, 0, 1);
-    const int32_t target = set.input.targetIndex;
-    if (target >= 1 && output->humanPose != nullptr)
-    {
-        const kinetra::HumanPose& pose = *output->humanPose;
-        const kinetra::xform& x = target == 1 ? pose.m_RootX : pose.m_GoalArray[target - 2].m_X;
-        offset = Vector3f(x.t.x * s.x, x.t.y * s.y, x.t.z * s.z);
-        partRotation = NormalizeForWrite(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
-    }
-    const float turn = d * m_MatchRotationWeight;
-    if (turn > 0)
-        next = NormalizeForWrite(QuaternionSlerp(next, m_MatchTargetRotation * Inverse(partRotation), turn));
-    const Vector3f error = m_MatchTargetPosition - (p + move + RotateVectorByQuat(next, offset));
-    const Vector3f& w = m_MatchPositionWeight;
-    move += Vector3f(error.x * w.x, error.y * w.y, error.z * w.z) * d;
-
-    // Back into the record's terms.
-    const Quaternionf inverse = Inverse(q);
-    const Vector3f velocity = RotateVectorByQuat(inverse, move) / dt;
-    auto unscale = [](float v, float scale) { return std::fabs(scale) > 1e-6f ? v / scale : 0.0f; };
-    record.linear = Vector3f(unscale(velocity.x, s.x), unscale(velocity.y, s.y), unscale(velocity.z, s.z));
-    Quaternionf delta = NormalizeForWrite(inverse * next);
-    if (delta.w < 0)
-        delta = Quaternionf(-delta.x, -delta.y, -delta.z, -delta.w);
-    const Vector3f axis(delta.x, delta.y, delta.z);
-    const float sine = Magnitude(axis);
-    const float angle = 2 * std::atan2(sine, delta.w);
-    record.angular = sine > 1e-9f ? axis * (angle / sine / dt) : Vector3f(0, 0, 0);
 }
 
 void Animator::HumanPoseJob(void* pointer)
@@ -871,7 +477,7 @@ void Animator::ApplyRootMotionPhase()
     Transform& transform = TransformOf(*this);
     AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
     const bool initialized = m_EvaluationSet.initialized;
-    if (m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
+    if (PosesFromRecorder())
     {
         if (m_ApplyRootMotion)
             transform.SetPositionAndRotation(initialized ? workspace.rootPosition : Vector3f(0, 0, 0),
@@ -889,7 +495,7 @@ void Animator::ApplyRootMotionPhase()
         GetGameObject().SendMessage(kOnAnimatorMove);
         sent = true;
     }
-    const bool handled = DispatchBehaviourMessages(8);
+    const bool handled = DispatchBehaviourMessages(kinetra::kOnStateMove);
     if (!sent && !handled)
     {
         if (m_ApplyRootMotion)
@@ -904,7 +510,7 @@ void Animator::ApplyRootMotionPhase()
 
 void Animator::ApplyBuiltinRootMotion()
 {
-    if ((m_PhaseFlags & kPhaseRootMotion) == 0 || m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0))
+    if ((m_PhaseFlags & kPhaseRootMotion) == 0 || PosesFromRecorder())
         return;
     const AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
     const bool initialized = m_EvaluationSet.initialized;
@@ -934,66 +540,6 @@ void Animator::RunIKPass(int32_t layer)
         data.SetData(int(layer));
         GetGameObject().SendMessage(kOnAnimatorIK, data);
     }
-    DispatchBehaviourMessages(16);
+    DispatchBehaviourMessages(kinetra::kOnStateIK);
     m_PhaseFlags &= ~kPhaseIK;
-}
-
-void Animator::RecordFrame(float delta)
-{
-    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr && m_RecorderMode == 2 && m_Speed >= 0)
-        m_Recorder.Record(&m_EvaluationSet.workspace, sizeof(AvatarPoseWorkspace),
-                          m_ControllerPlayable->GetControllerMemory(), m_Speed * delta);
-}
-
-void Animator::PlayBackAt(float time)
-{
-    const AvatarPlayback::SeekResult frame = m_Recorder.Seek(time);
-    if (frame.workspace == nullptr)
-    {
-        m_PendingPlaybackDelta = 0;
-        m_LastPlaybackTime = 0;
-        return;
-    }
-    // The controller's memory becomes one block the frames are copied into.
-    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr)
-        m_ControllerPlayable->CompactMemory(m_ControllerAllocator);
-    m_LastPlaybackTime = time;
-    if (frame.workspace->size() == sizeof(AvatarPoseWorkspace))
-        std::memcpy(static_cast<void*>(&m_EvaluationSet.workspace), frame.workspace->data(),
-                    sizeof(AvatarPoseWorkspace));
-    m_PendingPlaybackDelta = time - frame.time;
-    if (m_ControllerPlayable != nullptr && frame.controller != nullptr)
-        m_ControllerPlayable->RestoreMemory(*frame.controller, m_ControllerAllocator);
-}
-
-void Animator::SetRecorderMode(int32_t mode)
-{
-    if (mode < 0 || mode > 2)
-        return;
-    // Leaving playback lets the controller's clock move it again.
-    if (mode != 1 && m_ControllerPlayable != nullptr)
-        m_ControllerPlayable->SetHold(false);
-    m_RecorderMode = mode;
-    m_PendingPlaybackDelta = 0;
-}
-
-void Animator::OnVisibilityChanged(bool visible)
-{
-    const bool becameVisible = visible && !m_Visible;
-    m_Visible = visible;
-    if (!becameVisible || !IsPlayModeActive())
-        return;
-    TimeManager* time = GetTimeManager();
-    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
-    if (delta == 0 || GetGraph() == nullptr || !EnsureBound())
-        return;
-    AvatarPoseWorkspace& workspace = m_EvaluationSet.workspace;
-    const bool runPrepare = m_CullingMode == kCullAll || workspace.forceEvaluation;
-    workspace.forceEvaluation = true;
-    workspace.poseReady = false;
-    if (m_ControllerPlayable == nullptr)
-        return;
-    GetGraph()->AdvanceTime(delta, 1.0f);
-    std::vector<DirectorGraphEntry> list{{GetGraph(), this, -1, m_ControllerPlayable, 0}};
-    RunAnimatorBatch(list, runPrepare, true, true);
 }

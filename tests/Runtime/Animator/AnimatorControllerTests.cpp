@@ -239,7 +239,7 @@ TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilP
 {
     Build(false);
     animator->GetRecorder().SetCapacity(8);
-    animator->SetRecorderMode(2);
+    animator->SetRecorderMode(kRecorderRecord);
     // Idle moves the arm along x at 1 per second; frame i is recorded at
     // time i x kStep with the state at (i + 1) x kStep.
     for (int frame = 1; frame <= 5; ++frame)
@@ -254,7 +254,7 @@ TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilP
         float time;
         float arm; // the recorded state's time plus what lies past the frame
     };
-    animator->SetRecorderMode(1);
+    animator->SetRecorderMode(kRecorderPlayback);
     AnimatorControllerPlayable& playable = *animator->GetOwnControllerPlayable();
     for (const Playback& p : {Playback{2 * kStep, 3 * kStep}, Playback{2 * kStep + 0.05f, 3 * kStep + 0.05f},
                               Playback{0, kStep}, Playback{9, 5 * kStep + 9 - 4 * kStep}})
@@ -275,7 +275,7 @@ TEST_F(ControllerFixture, RecordedFramesPlayBackByTimeAndHoldTheControllerUntilP
     EXPECT_EQ(playable.GetFloat(kSpeed, &speed), kParameterDone);
     EXPECT_FLOAT_EQ(speed, 1.0f);
     // Once playback stops the controller runs on from there.
-    animator->SetRecorderMode(0);
+    animator->SetRecorderMode(kRecorderOffline);
     EXPECT_FALSE(playable.IsHeld());
     StepFrame(kStep);
     EXPECT_NEAR(arm->GetLocalPosition().x, std::fmod(held + kStep, 2.0f), 1e-4f);

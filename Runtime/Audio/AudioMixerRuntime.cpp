@@ -395,29 +395,25 @@ float MixerTransitionValue(int type, float start, float target, float t)
     return start + (target - start) * k;
 }
 
-// Creation.
+// Creation, step by step.
 
-AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant, FMOD::System* system,
-                                             int startSnapshot, bool suspendEnabled)
+namespace
 {
-    if (system == nullptr || constant.groups.empty() || constant.snapshots.empty())
-        return nullptr;
-    AudioMixerRuntime* runtime = KOVEX_NEW(AudioMixerRuntime, MemLabel::Audio)();
-    AudioMixerRuntime& r = *runtime;
-    r.constant = &constant;
+// Every per-group, per-effect and per-parameter record, the faders' second
+// (meter) stage active.
+void AllocateRecords(AudioMixerRuntime& r, const AudioMixerConstant& constant)
+{
     const int groupCount = static_cast<int>(constant.groups.size());
-    const int effectCount = static_cast<int>(constant.effects.size());
     const int parameterCount = constant.ParameterCount();
-    const int snapshotCount = static_cast<int>(constant.snapshots.size());
-    startSnapshot = std::clamp(startSnapshot, 0, snapshotCount - 1);
     r.groups.assign(groupCount, nullptr);
     r.vuFaders.assign(groupCount, nullptr);
     for (int g = 0; g < groupCount; ++g)
     {
         r.faderA.push_back(std::make_unique<AudioMixerFaderState>());
         r.faderB.push_back(std::make_unique<AudioMixerFaderState>());
+        r.faderB[g]->flags.fetch_or(kFaderActive);
     }
-    for (int e = 0; e < effectCount; ++e)
+    for (size_t e = 0; e < constant.effects.size(); ++e)
         r.effects.push_back(std::make_unique<AudioMixerEffectRecord>());
     r.muted.assign(groupCount, false);
     r.startValues.assign(parameterCount, 0.0f);
@@ -426,23 +422,20 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
     r.changed.assign(parameterCount, false);
     r.exposedValues.assign(constant.exposed.size(), kNegativeInfinity);
     r.customTarget.assign(parameterCount, 0.0f);
+}
 
+// One channel group per mixer group under the muted group that holds the
+// tree until the mixer is routed: the master (group 0) directly, every
+// other under its parent, or under the master when its parent is not a
+// group of this mixer.
+void CreateGroupTree(AudioMixerRuntime& r, const AudioMixerConstant& constant, FMOD::System* system)
+{
     MIXER_CHECK(system->createChannelGroup("MuteGroup", &r.muteGroup));
     if (r.muteGroup != nullptr)
         MIXER_CHECK(r.muteGroup->setMute(true));
-
-    int outputChannels = 8;
-    if (system->getSoftwareFormat(&r.sampleRate, nullptr, &outputChannels, nullptr, nullptr, nullptr) != FMOD_OK)
-    {
-        r.sampleRate = 48000;
-        outputChannels = 8;
-    }
-    unsigned int bufferLength = 1024;
-    MIXER_CHECK(system->getDSPBufferSize(&bufferLength, nullptr));
-
+    const int groupCount = static_cast<int>(constant.groups.size());
     for (int g = 0; g < groupCount; ++g)
     {
-        r.faderB[g]->flags.fetch_or(kFaderActive);
         r.faderA[g]->levelCoefficient = r.faderB[g]->levelCoefficient = 1.0f / (0.05f * r.sampleRate);
         MIXER_CHECK(system->createChannelGroup(constant.groups[g].name.c_str(), &r.groups[g]));
     }
@@ -455,10 +448,14 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         if (above != nullptr && r.groups[g] != nullptr)
             MIXER_CHECK(above->addGroup(r.groups[g]));
     }
+}
 
-    // Side-chain buffers for whatever listens to sends.
-    r.sendBuffers.reserve(effectCount);
-    for (int e = 0; e < effectCount; ++e)
+// Side-chain buffers, one block of the output's frame for each effect that
+// listens to sends: duck volume, receive, and a side-chain plug-in.
+void CreateSendBuffers(AudioMixerRuntime& r, const AudioMixerConstant& constant, size_t samples)
+{
+    r.sendBuffers.reserve(constant.effects.size());
+    for (size_t e = 0; e < constant.effects.size(); ++e)
     {
         const int type = constant.effects[e].type;
         bool listens = type == kMixerEffectDuckVolume || type == kMixerEffectReceive;
@@ -471,90 +468,108 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         }
         if (listens)
         {
-            r.sendBuffers.emplace_back(static_cast<size_t>(bufferLength) * static_cast<size_t>(outputChannels), 0.0f);
+            r.sendBuffers.emplace_back(samples, 0.0f);
             r.effects[e]->sendBuffer = r.sendBuffers.back().data();
             r.effects[e]->sendBufferSamples = r.sendBuffers.back().size();
         }
     }
+}
 
-    for (int e = 0; e < effectCount; ++e)
+// The unit of one effect, or null (with its error) when it cannot be made.
+FMOD::DSP* CreateEffectUnit(AudioMixerRuntime& r, const AudioMixerConstant& constant, FMOD::System* system, int e,
+                            int group)
+{
+    const AudioMixerConstant::Effect& effect = constant.effects[e];
+    AudioMixerEffectRecord& record = *r.effects[e];
+    const int effectCount = static_cast<int>(constant.effects.size());
+    FMOD::DSP* dsp = nullptr;
+    int kitType = 0;
+    bool reportFailure = true;
+    switch (effect.type)
     {
-        const AudioMixerConstant::Effect& effect = constant.effects[e];
-        AudioMixerEffectRecord& record = *r.effects[e];
-        record.sampleRate = r.sampleRate;
-        const int g = effect.group >= 0 && effect.group < groupCount ? effect.group : 0;
-        FMOD::DSP* dsp = nullptr;
-        int kitType = 0;
-        bool reportFailure = true;
-        switch (effect.type)
+    case kMixerEffectDuckVolume:
+        for (int p = 0; p < 7; ++p)
+            record.duck[p] = DuckParameters()[p].defaultValue;
+        dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
+        break;
+    case kMixerEffectReceive:
+        dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
+        break;
+    case kMixerEffectSend:
+        if (effect.sendTarget >= 0 && effect.sendTarget < effectCount &&
+            r.effects[effect.sendTarget]->sendBuffer != nullptr)
         {
-        case kMixerEffectDuckVolume:
-            for (int p = 0; p < 7; ++p)
-                record.duck[p] = DuckParameters()[p].defaultValue;
-            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
-            break;
-        case kMixerEffectReceive:
-            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
-            break;
-        case kMixerEffectSend:
-            if (effect.sendTarget >= 0 && effect.sendTarget < effectCount &&
-                r.effects[effect.sendTarget]->sendBuffer != nullptr)
-            {
-                record.target = r.effects[effect.sendTarget]->sendBuffer;
-                record.targetSamples = r.effects[effect.sendTarget]->sendBufferSamples;
-                dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, nullptr, nullptr);
-            }
-            break;
-        case kMixerEffectEmbeddedFader:
-        {
-            AudioMixerFaderState& a = *r.faderA[g];
-            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &a, nullptr, nullptr);
-            a.flags.fetch_or(kFaderActive);
-            r.faderB[g]->flags.fetch_and(~kFaderActive);
-            SetupFader(a, r.sampleRate);
-            break;
+            record.target = r.effects[effect.sendTarget]->sendBuffer;
+            record.targetSamples = r.effects[effect.sendTarget]->sendBufferSamples;
+            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, nullptr, nullptr);
         }
-        default:
-            if (effect.type >= kMixerEffectFirstPlugin)
-            {
-                const size_t k = static_cast<size_t>(effect.type - kMixerEffectFirstPlugin);
-                const char* name = k < constant.pluginNames.size() ? constant.pluginNames[k].c_str() : "";
-                AudioPluginWrapper* plugin = RegisteredPlugin(name);
-                if (plugin != nullptr)
-                    dsp = plugin->CreateDSP(system, nullptr, record.sendBuffer, nullptr);
-                if (dsp == nullptr)
-                    ErrorString(FormatString("Audio effect %s could not be found. Check that the project contains "
-                                             "the correct native audio plugin libraries and that the importer "
-                                             "settings are set up correctly.",
-                                             plugin != nullptr ? plugin->GetName() : name));
-                reportFailure = plugin != nullptr;
-            }
-            else
-            {
-                kitType = effect.type < 0 ? 1 : effect.type;
-                if (system->createDSPByType(static_cast<FMOD_DSP_TYPE>(kitType), &dsp) != FMOD_OK)
-                {
-                    dsp = nullptr;
-                    ErrorString("Could not initialise internal audio effect");
-                }
-            }
-            break;
-        }
-        if (dsp == nullptr)
-        {
-            if (reportFailure)
-                ErrorString(FormatString("AudioMixer: Instantiation of DSP effect of type %d failed. The target "
-                                         "platform does not seem to support it.\n",
-                                         kitType));
-            continue;
-        }
-        record.dsp = dsp;
-        MIXER_CHECK(dsp->setBypass(true));
-        if (r.groups[g] != nullptr)
-            MIXER_CHECK(r.groups[g]->addDSP(dsp, nullptr));
+        break;
+    case kMixerEffectEmbeddedFader:
+    {
+        AudioMixerFaderState& a = *r.faderA[group];
+        dsp = BuiltIn(r, effect.type)->CreateDSP(system, &a, nullptr, nullptr);
+        a.flags.fetch_or(kFaderActive);
+        r.faderB[group]->flags.fetch_and(~kFaderActive);
+        SetupFader(a, r.sampleRate);
+        break;
     }
+    default:
+        if (effect.type >= kMixerEffectFirstPlugin)
+        {
+            const size_t k = static_cast<size_t>(effect.type - kMixerEffectFirstPlugin);
+            const char* name = k < constant.pluginNames.size() ? constant.pluginNames[k].c_str() : "";
+            AudioPluginWrapper* plugin = RegisteredPlugin(name);
+            if (plugin != nullptr)
+                dsp = plugin->CreateDSP(system, nullptr, record.sendBuffer, nullptr);
+            if (dsp == nullptr)
+                ErrorString(FormatString("Audio effect %s could not be found. Check that the project contains "
+                                         "the correct native audio plugin libraries and that the importer "
+                                         "settings are set up correctly.",
+                                         plugin != nullptr ? plugin->GetName() : name));
+            reportFailure = plugin != nullptr;
+        }
+        else
+        {
+            kitType = effect.type < 0 ? 1 : effect.type;
+            if (system->createDSPByType(static_cast<FMOD_DSP_TYPE>(kitType), &dsp) != FMOD_OK)
+            {
+                dsp = nullptr;
+                ErrorString("Could not initialise internal audio effect");
+            }
+        }
+        break;
+    }
+    if (dsp == nullptr && reportFailure)
+        ErrorString(FormatString("AudioMixer: Instantiation of DSP effect of type %d failed. The target "
+                                 "platform does not seem to support it.\n",
+                                 kitType));
+    return dsp;
+}
 
-    for (int g = 0; g < groupCount; ++g)
+// Each effect's unit at the head of its group's chain, bypassed until the
+// whole mixer is built.
+void CreateEffectUnits(AudioMixerRuntime& r, const AudioMixerConstant& constant, FMOD::System* system)
+{
+    const int groupCount = static_cast<int>(constant.groups.size());
+    for (int e = 0; e < static_cast<int>(constant.effects.size()); ++e)
+    {
+        r.effects[e]->sampleRate = r.sampleRate;
+        const int group =
+            constant.effects[e].group >= 0 && constant.effects[e].group < groupCount ? constant.effects[e].group : 0;
+        FMOD::DSP* dsp = CreateEffectUnit(r, constant, system, e, group);
+        if (dsp == nullptr)
+            continue;
+        r.effects[e]->dsp = dsp;
+        MIXER_CHECK(dsp->setBypass(true));
+        if (r.groups[group] != nullptr)
+            MIXER_CHECK(r.groups[group]->addDSP(dsp, nullptr));
+    }
+}
+
+// A meter fader for each group whose level no embedded fader measures.
+void CreateMeterFaders(AudioMixerRuntime& r, FMOD::System* system)
+{
+    for (size_t g = 0; g < r.groups.size(); ++g)
     {
         AudioMixerFaderState& b = *r.faderB[g];
         if ((b.flags.load() & (kFaderActive | kFaderMeters)) == 0 || r.groups[g] == nullptr)
@@ -564,9 +579,14 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         if (r.vuFaders[g] != nullptr)
             MIXER_CHECK(r.groups[g]->addDSP(r.vuFaders[g], nullptr));
     }
+}
 
-    // Wired after every unit is in its chain, so the neighbours are final.
-    for (int e = 0; e < effectCount; ++e)
+// Each effect with a wet level gets a dry path beside it, from its input
+// straight to its output, silent until the level is applied. Wired after
+// every unit is in its chain, so the neighbours are final.
+void WireDryPaths(AudioMixerRuntime& r, const AudioMixerConstant& constant)
+{
+    for (size_t e = 0; e < constant.effects.size(); ++e)
     {
         AudioMixerEffectRecord& record = *r.effects[e];
         if (record.dsp == nullptr)
@@ -582,14 +602,42 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
             if (MIXER_CHECK(output->addInput(input, &record.dryConnection)) && record.dryConnection != nullptr)
                 MIXER_CHECK(record.dryConnection->setMix(0.0f));
     }
+}
+} // namespace
 
+AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant, FMOD::System* system,
+                                             int startSnapshot, bool suspendEnabled)
+{
+    if (system == nullptr || constant.groups.empty() || constant.snapshots.empty())
+        return nullptr;
+    AudioMixerRuntime* runtime = KOVEX_NEW(AudioMixerRuntime, MemLabel::Audio)();
+    AudioMixerRuntime& r = *runtime;
+    r.constant = &constant;
+    AllocateRecords(r, constant);
+
+    int outputChannels = 8;
+    if (system->getSoftwareFormat(&r.sampleRate, nullptr, &outputChannels, nullptr, nullptr, nullptr) != FMOD_OK)
+    {
+        r.sampleRate = 48000;
+        outputChannels = 8;
+    }
+    unsigned int bufferLength = 1024;
+    MIXER_CHECK(system->getDSPBufferSize(&bufferLength, nullptr));
+
+    CreateGroupTree(r, constant, system);
+    CreateSendBuffers(r, constant, static_cast<size_t>(bufferLength) * static_cast<size_t>(outputChannels));
+    CreateEffectUnits(r, constant, system);
+    CreateMeterFaders(r, system);
+    WireDryPaths(r, constant);
+
+    // Built: the start snapshot's values take effect at once.
     r.startValues = constant.snapshots[0].values;
-    r.currentSnapshot = startSnapshot;
+    r.currentSnapshot = std::clamp(startSnapshot, 0, static_cast<int>(constant.snapshots.size()) - 1);
     r.transitionPosition = 1.0f;
     r.transitionDuration = 0.0f;
-    for (int e = 0; e < effectCount; ++e)
-        if (r.effects[e]->dsp != nullptr)
-            MIXER_CHECK(r.effects[e]->dsp->setBypass(false));
+    for (const std::unique_ptr<AudioMixerEffectRecord>& effect : r.effects)
+        if (effect->dsp != nullptr)
+            MIXER_CHECK(effect->dsp->setBypass(false));
     for (FMOD::DSP* fader : r.vuFaders)
         if (fader != nullptr)
             MIXER_CHECK(fader->setBypass(false));

@@ -124,6 +124,14 @@ TEST(LightAnimation, AnimatedValuesGoThroughTheLightsSetters)
     EXPECT_FLOAT_EQ(GetCurveFloatValue(Bind(object, "m_Color.a")), 0.4f);
 }
 
+TEST(LightAnimation, WithoutTheAnimationSystemNoBindingIsMade)
+{
+    DestroyCurveBindingRegistry();
+    CreateLightPropertyBinding();
+    EXPECT_EQ(GetLightPropertyBinding(), nullptr);
+    DestroyLightPropertyBinding();
+}
+
 TEST(LightAnimation, ClassCleanUpTakesTheBindingOut)
 {
     CreateCurveBindingRegistry();

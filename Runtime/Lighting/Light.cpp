@@ -255,7 +255,8 @@ void Light::SetIntensity(float intensity)
 void Light::SetRange(float range)
 {
     UnshareLightData();
-    m_LightData->m_Range = std::max(range, 0.0f);
+    // Not above 0 (NaN included) stores 0.
+    m_LightData->m_Range = range > 0.0f ? range : 0.0f;
     Precalc();
 }
 

@@ -195,10 +195,13 @@ int32_t LightPropertyBinding::GetObjectReferenceValue(const CurveBindingTarget&)
 
 void CreateLightPropertyBinding()
 {
+    // Without the animation system nothing could use the binding.
+    CurveBindingRegistry* registry = GetCurveBindingRegistry();
+    if (registry == nullptr)
+        return;
     if (g_LightPropertyBinding == nullptr)
         g_LightPropertyBinding = KOVEX_NEW(LightPropertyBinding, MemLabel::Animation)();
-    if (CurveBindingRegistry* registry = GetCurveBindingRegistry())
-        registry->Register(kClassLight, kLightBindingType, g_LightPropertyBinding);
+    registry->Register(kClassLight, kLightBindingType, g_LightPropertyBinding);
 }
 
 void DestroyLightPropertyBinding()

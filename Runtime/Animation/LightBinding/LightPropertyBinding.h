@@ -38,7 +38,8 @@ private:
 };
 
 // Made once and registered with the animation system's binding registry
-// (when it is running) for lights; the light class's start-up and clean-up.
+// for lights, only when that system is running; the light class's start-up
+// and clean-up.
 void CreateLightPropertyBinding();
 void DestroyLightPropertyBinding();
 // Null outside those two.

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
@@ -16,7 +15,8 @@ float ConvolutionSampleLevel(int size, int level)
     while (e > 0 && std::ldexp(1.0, e) > b)
         --e;
     const double low = std::ldexp(1.0, e), high = std::ldexp(1.0, e + 1);
-    return float(std::max(0.0, double(e - 1) + (b - low) / (high - low)));
+    // From 1 up to 2 (E = 0) this lies below 0: the sampler reads level 0.
+    return float(double(e - 1) + (b - low) / (high - low));
 }
 
 CubeConvolutionPlan PlanCubemapConvolution(int size, bool sameTextures, bool copyFlag, int faceMask, int startLevel,

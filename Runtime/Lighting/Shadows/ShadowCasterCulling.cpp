@@ -198,7 +198,15 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
             continue;
         candidates.indices[kept++] = candidates.indices[c];
     }
-    range.count = int64_t(kept);
+    candidates.size = kept;
+    // A directional light's casters get the cull input's own filter last,
+    // as the scene's visible renderers do; a spot or point light's are
+    // already bounded by its reach.
+    const bool directional = !data.reach->sphere && !data.reach->frustum;
+    if (directional && data.parameters->customCullCallback != nullptr)
+        data.parameters->customCullCallback(data.list->nodes, data.list->bounds, candidates,
+                                            data.parameters->customCullUserData);
+    range.count = int64_t(candidates.size);
 }
 
 void CombineCasterRangeJobs(void* userData)

@@ -99,7 +99,9 @@ struct ShadowCasterCulling
     ShadowCasterListJob jobs[kCullingListCount];
     JobFence fences[kCullingListCount];
 };
-// Each list is filtered by jobs over ranges of at least 4096 renderers.
+// Each list is filtered by jobs over ranges of at least 4096 renderers; for
+// a light that reaches everywhere (directional) each range then goes
+// through the parameters' custom cull callback, when there is one.
 void ScheduleShadowCasterCulling(ShadowCasterCulling& culling);
 // Waits for the jobs; afterwards casters holds the result.
 void SyncShadowCasterCulling(ShadowCasterCulling& culling);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Animation/GenericBinding.h"
@@ -100,8 +101,11 @@ TEST(LightAnimation, AnimatedValuesGoThroughTheLightsSetters)
 
     SetCurveFloatValue(Bind(object, "m_SpotAngle"), 200);
     EXPECT_EQ(light.GetSpotAngle(), 179.0f);
-    SetCurveFloatValue(Bind(object, "m_Range"), -3);
+    const CurveBindingTarget range = Bind(object, "m_Range");
+    SetCurveFloatValue(range, -3);
     EXPECT_EQ(light.GetRange(), 0.0f);
+    SetCurveFloatValue(range, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(light.GetRange(), 0.0f) << "a value not above 0 stores 0";
     SetCurveFloatValue(Bind(object, "m_Intensity"), 12);
     EXPECT_EQ(light.GetIntensity(), 8.0f);
     const CurveBindingTarget halo = Bind(object, "m_DrawHalo");
@@ -118,6 +122,14 @@ TEST(LightAnimation, AnimatedValuesGoThroughTheLightsSetters)
     SetCurveFloatValue(Bind(object, "m_CookieSize"), 4);
     EXPECT_EQ(light.GetCookieSize(), 4.0f);
     EXPECT_FLOAT_EQ(GetCurveFloatValue(Bind(object, "m_Color.a")), 0.4f);
+}
+
+TEST(LightAnimation, WithoutTheAnimationSystemNoBindingIsMade)
+{
+    DestroyCurveBindingRegistry();
+    CreateLightPropertyBinding();
+    EXPECT_EQ(GetLightPropertyBinding(), nullptr);
+    DestroyLightPropertyBinding();
 }
 
 TEST(LightAnimation, ClassCleanUpTakesTheBindingOut)

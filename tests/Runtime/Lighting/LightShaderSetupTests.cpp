@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightShaderSetup.h"
@@ -9,7 +11,9 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -32,6 +36,47 @@ SharedLightData MakeLight(int type, float range = 10, bool hasCookie = false)
     ComputeLightShaderData(light, light.m_ShaderData);
     return light;
 }
+
+int32_t LinearColorSpace()
+{
+    return 1;
+}
+}
+
+// In linear colour space the record's r, g and b are decoded from gamma
+// (0.5 x 1 -> 0.21404, 2 x 0.8 = 1.6 -> 1.6^2.2), alpha only scaled. A type
+// beyond the four is reported and keeps the record's geometry, while the
+// colour and range still follow the light.
+TEST(LightShaderSetup, ShaderDataInLinearSpaceAndOfAnUnknownType)
+{
+    SetActiveColorSpaceSource(&LinearColorSpace);
+    SharedLightData light = MakeLight(kLightPoint, 4);
+    light.m_Color = ColorRGBAf(1, 0.8f, 0.01f, 0.5f);
+    light.m_Intensity = 0.5f;
+    ComputeLightShaderData(light, light.m_ShaderData);
+    EXPECT_NEAR(light.m_ShaderData.color.r, 0.21404f, 1e-5f);
+    EXPECT_NEAR(light.m_ShaderData.color.g, std::pow((0.4f + 0.055f) / 1.055f, 2.4f), 1e-6f);
+    EXPECT_NEAR(light.m_ShaderData.color.b, 0.005f / 12.92f, 1e-7f);
+    EXPECT_FLOAT_EQ(light.m_ShaderData.color.a, 0.25f);
+    light.m_Intensity = 2;
+    ComputeLightShaderData(light, light.m_ShaderData);
+    EXPECT_NEAR(light.m_ShaderData.color.g, std::pow(1.6f, 2.2f), 1e-5f);
+
+    const LightShaderData before = light.m_ShaderData;
+    light.m_Type = 7;
+    light.m_Range = 6;
+    light.m_Color = ColorRGBAf(1, 1, 1, 1);
+    light.m_Intensity = 1;
+    LogCapture capture;
+    ComputeLightShaderData(light, light.m_ShaderData);
+    SetActiveColorSpaceSource(nullptr);
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"Unsupported light type"});
+    EXPECT_EQ(light.m_ShaderData.positionOrDirection, before.positionOrDirection);
+    EXPECT_EQ(light.m_ShaderData.spotDirection, before.spotDirection);
+    EXPECT_EQ(light.m_ShaderData.rangeFactor, before.rangeFactor);
+    EXPECT_EQ(light.m_ShaderData.spotAngle, before.spotAngle);
+    EXPECT_EQ(light.m_ShaderData.range, 6.0f);
+    EXPECT_EQ(light.m_ShaderData.color, ColorRGBAf(1, 1, 1, 1));
 }
 
 TEST(LightFalloff, AttenuationAndEffect)

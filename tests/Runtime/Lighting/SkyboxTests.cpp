@@ -96,6 +96,27 @@ TEST(SkyboxMeshes, TheRenderSettingsCleanUpDeletesTheSkyboxBuffersOnTheirDevice)
     ReleaseSkyboxMeshes();
 }
 
+// With no device there is nothing to delete the buffers on: they stay and
+// are handed out again once the device is back.
+TEST(SkyboxMeshes, ReleasingWithoutADeviceKeepsTheBuffers)
+{
+    RecordingGfxDevice& device = GetLightingTestDevice();
+    ASSERT_EQ(&GetGfxDevice(), &device);
+    VertexBuffer* cube = SkyboxCubeVertexBuffer(device);
+    VertexBuffer* sphere = SkyboxSphereVertexBuffer(device);
+    ASSERT_NE(cube, nullptr);
+    device.ClearCalls();
+    SetGfxDevice(nullptr);
+    ReleaseSkyboxMeshes();
+    SetGfxDevice(&device);
+    EXPECT_TRUE(device.CallsNamed("DeleteBuffer").empty());
+    EXPECT_EQ(SkyboxCubeVertexBuffer(device), cube);
+    EXPECT_EQ(SkyboxSphereVertexBuffer(device), sphere);
+    EXPECT_TRUE(device.CallsNamed("CreateVertexBuffer").empty());
+    ReleaseSkyboxMeshes();
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), 2u);
+}
+
 TEST(Skybox, ProjectionReachesInfinityForBothCameraKinds)
 {
     CameraObject object;

@@ -12,6 +12,16 @@ TEST(CubemapConvolution, SampleLevelsOfA128Cube)
         EXPECT_NEAR(ConvolutionSampleLevel(128, level), expected[level], 1e-3f) << level;
 }
 
+// A 16 cube's level 1 has B = (1/6)^1.9 x 32 = 1.0634, so E = 0 and it
+// reads the chain at -1 + 0.0634 (below the top level, which the sampler
+// clamps to); level 2 has B = (1/3)^1.9 x 32 = 3.968, E = 1.
+TEST(CubemapConvolution, SampleLevelsOfA16CubeFollowTheFormulaBelowLevel0)
+{
+    EXPECT_NEAR(ConvolutionSampleLevel(16, 1), -0.9366f, 1e-3f);
+    EXPECT_NEAR(ConvolutionSampleLevel(16, 2), 0.9841f, 1e-3f);
+    EXPECT_EQ(ConvolutionSampleLevel(16, 4), 7.0f);
+}
+
 TEST(CubemapConvolution, TheManagersTwoStepsAndTheSmallestCube)
 {
     // A 1x1 source has no level to blur.

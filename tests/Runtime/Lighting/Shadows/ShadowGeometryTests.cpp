@@ -346,6 +346,79 @@ TEST(ShadowCasterCullingTest, CastersBeyondTheirLayerDistanceThrowNoShadow)
 // Only a forward camera's baked-and-realtime light, really baked, leaves
 // its lightmapped renderers out; renderers without a baked lightmap (and
 // those with only a realtime one) stay casters.
+// Casters, one box each, as list 1 of parameters whose one plane keeps
+// everything in view.
+struct CasterListInView
+{
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    CullingParameters parameters;
+
+    CasterListInView(size_t count, const AABB& box) : bounds(count, box)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            renderers.push_back(std::make_unique<TestRenderer>(box));
+            renderers.back()->SetShadowModes(1, true);
+            SceneNode node;
+            node.renderer = renderers.back().get();
+            nodes.push_back(node);
+        }
+        const Plane everything(Vector3f(0, 1, 0), 1e6f);
+        SetCullingPlanes(parameters, &everything, 1);
+        parameters.renderers[1].nodes = nodes.data();
+        parameters.renderers[1].bounds = bounds.data();
+        parameters.renderers[1].count = count;
+    }
+};
+
+// Keeps the candidates at even indices of their list and counts its calls.
+void KeepEvenCasters(const SceneNode*, const AABB*, IndexList& candidates, void* userData)
+{
+    ++*static_cast<int*>(userData);
+    size_t kept = 0;
+    for (size_t c = 0; c < candidates.size; ++c)
+        if (candidates.indices[c] % 2 == 0)
+            candidates.indices[kept++] = candidates.indices[c];
+    candidates.size = kept;
+}
+
+// The cull input's own filter has the last word on a directional light's
+// casters, range by range; the casters of spot and point lights are only
+// those they reach, without it.
+TEST(ShadowCasterCullingTest, TheCustomCullFilterNarrowsOnlyDirectionalCasters)
+{
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        CreateJobQueue("Kovex Job System", "Worker Thread");
+    const size_t count = 9000;
+    const AABB box(Vector3f(0, 0, 1), Vector3f(0.5f, 0.5f, 0.5f));
+    CasterListInView casters(count, box);
+    CullingParameters& parameters = casters.parameters;
+    int calls = 0;
+    parameters.customCullCallback = &KeepEvenCasters;
+    parameters.customCullUserData = &calls;
+
+    ShadowCasterLists directional;
+    CullShadowCasters(parameters, ~0u, directional);
+    std::vector<uint32_t> even;
+    for (uint32_t i = 0; i < count; i += 2)
+        even.push_back(i);
+    EXPECT_EQ(directional.lists[1], even);
+    BlockRange ranges[kMaxShadowCasterRanges];
+    EXPECT_EQ(calls, SplitBlockRangesMinSize(ranges, int64_t(count), 4096)) << "one call per range";
+
+    calls = 0;
+    ShadowCasterLists point;
+    CullShadowCasters(parameters, ~0u, point,
+                      MakeShadowCasterReach(kShadowLightPoint, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
+    EXPECT_EQ(point.lists[1].size(), count);
+    EXPECT_EQ(calls, 0);
+    if (ownQueue)
+        DestroyJobQueue();
+}
+
 TEST(ShadowCasterCullingTest, LightmappedCastersAreLeftOutOnlyForBakedForwardLights)
 {
     struct Case
@@ -372,25 +445,10 @@ TEST(ShadowCasterCullingTest, LightmappedCastersAreLeftOutOnlyForBakedForwardLig
     const AABB box(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
     const uint16_t baked[] = {kNoLightmap, 0, 3, kNoLightmap};
     const uint16_t realtime[] = {kNoLightmap, kNoLightmap, 1, 2};
-    std::vector<std::unique_ptr<TestRenderer>> renderers;
-    std::vector<SceneNode> nodes;
-    std::vector<AABB> bounds;
+    CasterListInView casters(4, box);
     for (int i = 0; i < 4; ++i)
-    {
-        renderers.push_back(std::make_unique<TestRenderer>(box));
-        renderers.back()->SetShadowModes(1, true);
-        renderers.back()->SetLightmapIndices(baked[i], realtime[i]);
-        SceneNode node;
-        node.renderer = renderers.back().get();
-        nodes.push_back(node);
-        bounds.push_back(box);
-    }
-    CullingParameters parameters;
-    const Plane everything(Vector3f(0, 1, 0), 1e6f);
-    SetCullingPlanes(parameters, &everything, 1);
-    parameters.renderers[1].nodes = nodes.data();
-    parameters.renderers[1].bounds = bounds.data();
-    parameters.renderers[1].count = nodes.size();
+        casters.renderers[i]->SetLightmapIndices(baked[i], realtime[i]);
+    const CullingParameters& parameters = casters.parameters;
     ShadowCasterLists kept;
     CullShadowCasters(parameters, ~0u, kept, ShadowCasterReach(), true);
     EXPECT_EQ(kept.lists[1], (std::vector<uint32_t>{0, 3}));

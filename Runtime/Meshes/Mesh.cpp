@@ -627,6 +627,10 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
             if (normalize && SqrMagnitude(result) > 0)
                 result = Normalize(result);
             std::memcpy(out, &result, 12);
+            // A tangent's w is the bitangent's sign: it goes along unchanged.
+            if (channel == kShaderChannelTangent && from.GetChannel(channel).dimension >= 4 &&
+                to.GetChannel(channel).dimension >= 4)
+                std::memmove(out + 12, in + 12, 4);
         }
     };
     transform(kShaderChannelVertex, true, false, matrix);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -275,4 +276,37 @@ TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
     device.ClearDraws();
     DrawMeshRaw(channels, *empty, 0);
     EXPECT_TRUE(device.Draws().empty());
+}
+
+// A copy under a matrix: positions moved, normals by the inverse transpose
+// and tangents by the matrix, both normalised, and each tangent keeps the
+// sign in its w, which picks the side of the bitangent.
+TEST_F(MeshDeviceTest, TransformedCopiesKeepTheTangentSign)
+{
+    Mesh* source = MakeTriangles(LinePoints(3), {0, 1, 2});
+    const Vector3f normals[3] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, 1), Vector4f(0, 0, 3, -1)};
+    source->SetNormals(normals, 3);
+    source->SetTangents(tangents, 3);
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(2, 4, 1));
+    matrix.SetPosition(Vector3f(0, 0, 5));
+    Mesh* copy = MakeMesh();
+    copy->CopyTransformed(*source, matrix);
+    ASSERT_EQ(copy->GetVertexCount(), 3u);
+    Vector3f positions[3], copiedNormals[3];
+    Vector4f copiedTangents[3];
+    copy->GetVertices(positions);
+    copy->GetNormals(copiedNormals);
+    copy->GetTangents(copiedTangents);
+    EXPECT_EQ(positions[1].x, 2.0f);
+    EXPECT_EQ(positions[1].z, 5.0f);
+    // (1, 1, 0) by the inverse transpose (0.5, 0.25, 1): (0.5, 0.25, 0), normalised.
+    EXPECT_NEAR(copiedNormals[2].x, 0.5f / std::sqrt(0.3125f), 1e-6f);
+    EXPECT_NEAR(copiedNormals[2].y, 0.25f / std::sqrt(0.3125f), 1e-6f);
+    const float expectedW[3] = {-1, 1, -1};
+    for (int v = 0; v < 3; ++v)
+        EXPECT_EQ(copiedTangents[v].w, expectedW[v]) << v;
+    EXPECT_EQ(copiedTangents[0].x, 1.0f);
+    EXPECT_EQ(copiedTangents[2].z, 1.0f);
 }

@@ -278,6 +278,26 @@ TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
     EXPECT_TRUE(device.Draws().empty());
 }
 
+// The device's buffers carry the mesh's name, so a capture of a frame shows
+// which mesh each buffer belongs to.
+TEST_F(MeshDeviceTest, UploadedBuffersAreNamedAfterTheMesh)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    mesh->SetName("Cube");
+    const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    mesh->SetUv(0, &uvs[0].x, 2, 3);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x09, nullptr, 0));
+    // One vertex stream and the index buffer.
+    EXPECT_EQ(device.CallsNamed("SetBufferName"),
+              std::vector<std::string>({"SetBufferName Cube", "SetBufferName Cube"}));
+    device.ClearCalls();
+    const uint32_t quad[4] = {0, 1, 2, 0};
+    mesh->SetIndices(quad, 4, 0, kPrimitiveQuads, 0);
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x09, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("SetBufferName"), std::vector<std::string>({"SetBufferName Cube"}));
+}
+
 // A copy under a matrix: positions moved, normals by the inverse transpose
 // and tangents by the matrix, both normalised, and each tangent keeps the
 // sign in its w, which picks the side of the bitangent.

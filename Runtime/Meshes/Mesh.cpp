@@ -322,6 +322,7 @@ void Mesh::UploadMeshData()
     }
     device.ReleaseSharedMeshData(shared);
     m_StateBits &= ~(kMeshVerticesChanged | kMeshIndicesChanged);
+    DeleteBoneWeightBuffers();
 }
 
 void Mesh::DeleteBoneWeightBuffers()

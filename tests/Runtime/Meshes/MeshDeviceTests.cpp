@@ -298,6 +298,24 @@ TEST_F(MeshDeviceTest, UploadedBuffersAreNamedAfterTheMesh)
     EXPECT_EQ(device.CallsNamed("SetBufferName"), std::vector<std::string>({"SetBufferName Cube"}));
 }
 
+// Every upload ends by dropping the bone-weight buffers, an index-only
+// upload too: the next request builds them again.
+TEST_F(MeshDeviceTest, AnyUploadDropsTheBoneWeightBuffers)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    mesh->GetWritableSkin().resize_initialized(3, BoneInfluence());
+    ASSERT_NE(mesh->GetBoneWeightBuffer(4), nullptr);
+    device.ClearCalls();
+    const uint32_t reversed[3] = {2, 1, 0};
+    mesh->SetTriangles(reversed, 3, 0, kPrimitiveTriangles);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), 1u);
+    device.ClearCalls();
+    ASSERT_NE(mesh->GetBoneWeightBuffer(4), nullptr);
+    EXPECT_EQ(device.CallsNamed("CreateVertexBuffer").size(), 1u);
+}
+
 // A copy under a matrix: positions moved, normals by the inverse transpose
 // and tangents by the matrix, both normalised, and each tangent keeps the
 // sign in its w, which picks the side of the bitangent.

@@ -239,12 +239,7 @@ void Mesh::ClearSkinCache()
     m_SharedData->m_Skin2.clear();
     m_SharedData->m_Skin1.clear();
     m_MaxBoneIndex = -1;
-    for (VertexBuffer*& buffer : m_BoneWeightBuffers)
-    {
-        if (buffer != nullptr && IsGfxDevice())
-            GetGfxDevice().DeleteBuffer(buffer);
-        buffer = nullptr;
-    }
+    DeleteBoneWeightBuffers();
 }
 
 void Mesh::UploadMeshData()
@@ -264,12 +259,7 @@ void Mesh::UploadMeshData()
     const VertexData& vertices = shared->m_VertexData;
     if (m_StateBits & kMeshVerticesChanged)
     {
-        for (VertexBuffer*& buffer : m_BoneWeightBuffers)
-        {
-            if (buffer != nullptr)
-                device.DeleteBuffer(buffer);
-            buffer = nullptr;
-        }
+        DeleteBoneWeightBuffers();
         for (uint32_t s = 0; s < kMaxVertexStreams; ++s)
         {
             const StreamInfo& stream = vertices.GetStream(int(s));
@@ -281,6 +271,7 @@ void Mesh::UploadMeshData()
                     device.UpdateBuffer(buffer, (m_StateBits & kMeshDynamic) ? 1 : 0, 0,
                                         size_t(stream.stride) * vertices.GetVertexCount(),
                                         vertices.GetDataPtr() + stream.offset, 1);
+                    device.SetBufferName(buffer, GetName());
                 }
                 m_RenderingData->SetStride(int(s), stream.stride);
             }
@@ -326,10 +317,22 @@ void Mesh::UploadMeshData()
             }
             else
                 device.UpdateBuffer(buffer, 0, 0, indices.size(), indices.data(), 1);
+            device.SetBufferName(buffer, GetName());
         }
     }
     device.ReleaseSharedMeshData(shared);
     m_StateBits &= ~(kMeshVerticesChanged | kMeshIndicesChanged);
+    DeleteBoneWeightBuffers();
+}
+
+void Mesh::DeleteBoneWeightBuffers()
+{
+    for (VertexBuffer*& buffer : m_BoneWeightBuffers)
+    {
+        if (buffer != nullptr && IsGfxDevice())
+            GetGfxDevice().DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
 }
 
 bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t shaderChannels, Mesh* additional, int flags)
@@ -627,6 +630,10 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
             if (normalize && SqrMagnitude(result) > 0)
                 result = Normalize(result);
             std::memcpy(out, &result, 12);
+            // A tangent's w is the bitangent's sign: it goes along unchanged.
+            if (channel == kShaderChannelTangent && from.GetChannel(channel).dimension >= 4 &&
+                to.GetChannel(channel).dimension >= 4)
+                std::memmove(out + 12, in + 12, 4);
         }
     };
     transform(kShaderChannelVertex, true, false, matrix);

@@ -281,6 +281,8 @@ private:
     AABB BoundsOfIndices(uint32_t firstByte, uint32_t indexCount) const;
     template <class TransferFunction>
     void TransferOldVertices(TransferFunction& transfer);
+    // The three bone-weight buffers of device skinning, built again on request.
+    void DeleteBoneWeightBuffers();
 
     SharedMeshData* m_SharedData;
     SharedMeshRenderingData* m_RenderingData;

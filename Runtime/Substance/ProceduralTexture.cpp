@@ -203,7 +203,12 @@ ProceduralTexture* ProceduralTexture::Clone(const ProceduralTexture& source, Pro
     texture->SetName(source.GetName());
     texture->m_Output.uploadFlags &= ~uint32_t(0x8 | kProceduralRebindAfterUpload);
     texture->m_Output.uploadFlags |= kProceduralRebindAfterUpload;
-    texture->m_LightmapFormat = source.m_LightmapFormat;
+    // Taken as every texture takes a usage mode: the clone's sampler state
+    // on the device follows at once.
+    if (IsGfxDevice())
+        texture->SetUsageMode(source.m_LightmapFormat);
+    else
+        texture->m_LightmapFormat = source.m_LightmapFormat;
     texture->SetColorSpaceNoApply(source.m_ColorSpace);
     return texture;
 }

@@ -179,6 +179,9 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    // Procedural textures are unloaded and generated again by their materials.
+    if (Globals().reloadProceduralMaterials != nullptr)
+        Globals().reloadProceduralMaterials(unload, load);
     Sprite::MarkAllRenderDataDirty();
 }
 

@@ -94,7 +94,8 @@ public:
     static void SetMasterTextureLimit(int limit, bool reloadAll = true);
     static int GetMasterTextureLimit();
     // Procedural textures are regenerated, not re-uploaded, when the limit
-    // changes: their library installs ProceduralMaterial::ReloadAll here.
+    // changes or all textures are reloaded: their library installs
+    // ProceduralMaterial::ReloadAll here.
     static void SetProceduralMaterialReloader(void (*reload)(bool unloadTextures, bool regenerate));
     static void ReloadAll(bool unload = true, bool load = true, bool forceUnloadAll = false);
     static void SetGlobalAnisoMode(int mode, bool force = false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -275,4 +276,75 @@ TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
     device.ClearDraws();
     DrawMeshRaw(channels, *empty, 0);
     EXPECT_TRUE(device.Draws().empty());
+}
+
+// The device's buffers carry the mesh's name, so a capture of a frame shows
+// which mesh each buffer belongs to.
+TEST_F(MeshDeviceTest, UploadedBuffersAreNamedAfterTheMesh)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    mesh->SetName("Cube");
+    const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    mesh->SetUv(0, &uvs[0].x, 2, 3);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x09, nullptr, 0));
+    // One vertex stream and the index buffer.
+    EXPECT_EQ(device.CallsNamed("SetBufferName"),
+              std::vector<std::string>({"SetBufferName Cube", "SetBufferName Cube"}));
+    device.ClearCalls();
+    const uint32_t quad[4] = {0, 1, 2, 0};
+    mesh->SetIndices(quad, 4, 0, kPrimitiveQuads, 0);
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x09, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("SetBufferName"), std::vector<std::string>({"SetBufferName Cube"}));
+}
+
+// Every upload ends by dropping the bone-weight buffers, an index-only
+// upload too: the next request builds them again.
+TEST_F(MeshDeviceTest, AnyUploadDropsTheBoneWeightBuffers)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    mesh->GetWritableSkin().resize_initialized(3, BoneInfluence());
+    ASSERT_NE(mesh->GetBoneWeightBuffer(4), nullptr);
+    device.ClearCalls();
+    const uint32_t reversed[3] = {2, 1, 0};
+    mesh->SetTriangles(reversed, 3, 0, kPrimitiveTriangles);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("DeleteBuffer").size(), 1u);
+    device.ClearCalls();
+    ASSERT_NE(mesh->GetBoneWeightBuffer(4), nullptr);
+    EXPECT_EQ(device.CallsNamed("CreateVertexBuffer").size(), 1u);
+}
+
+// A copy under a matrix: positions moved, normals by the inverse transpose
+// and tangents by the matrix, both normalised, and each tangent keeps the
+// sign in its w, which picks the side of the bitangent.
+TEST_F(MeshDeviceTest, TransformedCopiesKeepTheTangentSign)
+{
+    Mesh* source = MakeTriangles(LinePoints(3), {0, 1, 2});
+    const Vector3f normals[3] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, 1), Vector4f(0, 0, 3, -1)};
+    source->SetNormals(normals, 3);
+    source->SetTangents(tangents, 3);
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(2, 4, 1));
+    matrix.SetPosition(Vector3f(0, 0, 5));
+    Mesh* copy = MakeMesh();
+    copy->CopyTransformed(*source, matrix);
+    ASSERT_EQ(copy->GetVertexCount(), 3u);
+    Vector3f positions[3], copiedNormals[3];
+    Vector4f copiedTangents[3];
+    copy->GetVertices(positions);
+    copy->GetNormals(copiedNormals);
+    copy->GetTangents(copiedTangents);
+    EXPECT_EQ(positions[1].x, 2.0f);
+    EXPECT_EQ(positions[1].z, 5.0f);
+    // (1, 1, 0) by the inverse transpose (0.5, 0.25, 1): (0.5, 0.25, 0), normalised.
+    EXPECT_NEAR(copiedNormals[2].x, 0.5f / std::sqrt(0.3125f), 1e-6f);
+    EXPECT_NEAR(copiedNormals[2].y, 0.25f / std::sqrt(0.3125f), 1e-6f);
+    const float expectedW[3] = {-1, 1, -1};
+    for (int v = 0; v < 3; ++v)
+        EXPECT_EQ(copiedTangents[v].w, expectedW[v]) << v;
+    EXPECT_EQ(copiedTangents[0].x, 1.0f);
+    EXPECT_EQ(copiedTangents[2].z, 1.0f);
 }

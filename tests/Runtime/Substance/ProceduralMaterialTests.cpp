@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
@@ -224,6 +225,27 @@ TEST_F(SubstanceTest, AnOutputOfAnotherSizeReplacesTheDeviceTextureAndOneOfTheSa
     EXPECT_EQ(texture->GetDataHeight(), 16);
     EXPECT_EQ(texture->CountMipmaps(), 6);
     EXPECT_FALSE(device.CallsNamed("DeleteTexture").empty());
+}
+
+// A clone takes its source's usage mode the way every texture changes it:
+// the device's sampler state of the clone follows at once.
+TEST_F(SubstanceTest, ATextureCloneTakesItsSourcesUsageModeOnTheDevice)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    ProceduralTexture* source = TextureOf(*material, 0);
+    source->SetUsageMode(2);
+    device.ClearCalls();
+    ProceduralTexture* clone = ProceduralTexture::Clone(*source, material);
+    ASSERT_NE(clone, nullptr);
+    made.push_back(clone);
+    EXPECT_EQ(clone->GetUsageMode(), 2);
+    const std::string prefix = "SetTextureParams id=" + std::to_string(clone->GetTextureID()) + " ";
+    const std::vector<std::string> params = device.CallsNamed("SetTextureParams");
+    // The placeholder's settings, then those of the new usage mode.
+    EXPECT_EQ(std::count_if(params.begin(), params.end(),
+                            [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }),
+              2);
 }
 
 TEST_F(SubstanceTest, AClonedMaterialClonesItsTexturesAtItsFirstGeneration)

@@ -541,6 +541,24 @@ TEST_F(SubstanceTest, ANewMasterTextureLimitRegeneratesProceduralTextures)
     Texture::SetMasterTextureLimit(0);
 }
 
+// The device's resources are recreated through the texture reload: the
+// procedural textures go with the others and are generated again, and a
+// reload that keeps the device textures regenerates nothing.
+TEST_F(SubstanceTest, ReloadingAllTexturesRegeneratesProceduralTextures)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    Finish();
+    const size_t uploads = UploadsOf(*TextureOf(*material, 0)).size();
+    Texture::ReloadAll(true, true, false);
+    ExpectIdle(*system);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).size(), uploads + 1);
+    EXPECT_EQ(TextureOf(*material, 0)->GetOutputInfo().uploadState, kProceduralGeneratedUploaded);
+    EXPECT_EQ(material->GetPendingGenerationCount(), 0);
+    Texture::ReloadAll(false, false, false);
+    ExpectIdle(*system);
+    EXPECT_EQ(UploadsOf(*TextureOf(*material, 0)).size(), uploads + 1);
+}
+
 TEST_F(SubstanceTest, ATextureInputRequestIsServedByTheMainThread)
 {
     auto* source =

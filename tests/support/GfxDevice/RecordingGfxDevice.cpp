@@ -269,6 +269,11 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     delete buffer;
 }
 
+void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    Record("SetBufferName %s%s", buffer != nullptr ? "" : "(null) ", name != nullptr ? name : "");
+}
+
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     for (VertexDeclaration* declaration : declarations)

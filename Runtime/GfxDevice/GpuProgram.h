@@ -78,6 +78,8 @@ struct ConstantBuffer
     int32_t nameID = -1;
     dynamic_array<ValueParameter> valueParams;
     int32_t size = 0;
+    // The binding slot the program declares for the buffer; -1 when none.
+    int32_t bindIndex = -1;
 };
 
 // The per-object matrices the back end computes for each draw.

@@ -515,7 +515,8 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             layer.gl.glGetActiveUniformBlockName(program, static_cast<GLuint>(i), sizeof(name), &length, name);
             GLint size = 0;
             layer.gl.glGetActiveUniformBlockiv(program, static_cast<GLuint>(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-            parameters.AddConstantBuffer(name, size);
+            const int buffer = parameters.AddConstantBuffer(name, size);
+            parameters.constantBuffers[buffer].bindIndex = i;
             layer.gl.glUniformBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
         }
     }

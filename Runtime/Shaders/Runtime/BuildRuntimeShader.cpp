@@ -331,6 +331,9 @@ Prismel::SubProgram* LoadSubProgram(const Prismel::ParserSubProgram& parsed, std
         }
         const int rounded = validSize ? (cb.size + 15) & ~15 : 0;
         const int index = params.AddConstantBuffer(cb.name.c_str(), rounded);
+        for (const Prismel::ConstantBufferBinding& binding : parsed.constantBufferBindings)
+            if (binding.name == cb.name)
+                params.constantBuffers[index].bindIndex = binding.bindIndex;
         if (device != nullptr)
             device->SetConstantBufferInfo(params.constantBuffers[index].nameID, rounded);
         AddProgramParams(params, cb.matrixParams, cb.vectorParams, index, referencedNames);

@@ -4,7 +4,51 @@
 #include <string>
 
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
+
+namespace
+{
+// The stored table: the pairs of shader and name in ascending instance-ID
+// order, stored as the map they come from.
+struct StoredShaderTable
+{
+    std::vector<std::pair<PPtr<Shader>, EngineString>> entries;
+};
+
+// The stored form of the name-to-object map: only its map from shader to
+// name travels; the name index is rebuilt after a read.
+struct StoredNameToObjectMap
+{
+    StoredShaderTable m_ObjectToName;
+    static const char* GetTypeString() { return "NameToObjectMap"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ObjectToName, "m_ObjectToName");
+    }
+};
+}
+
+template <>
+struct SerializeTraits<StoredShaderTable> : SerializeTraitsContainer<StoredShaderTable>
+{
+    static const char* GetTypeString() { return KOVEX_COMMON_STRING("map"); }
+};
+
+template <>
+struct SerializeContainer<StoredShaderTable>
+{
+    typedef std::pair<PPtr<Shader>, EngineString> Element;
+    static constexpr bool kContiguous = true;
+    static size_t Size(const StoredShaderTable& table) { return table.entries.size(); }
+    static Element* Data(StoredShaderTable& table) { return table.entries.data(); }
+    static bool Resize(StoredShaderTable& table, size_t count, MemLabel)
+    {
+        table.entries.resize(count);
+        return true;
+    }
+};
 
 namespace
 {
@@ -181,7 +225,8 @@ void ScriptMapper::Transfer(TransferFunction& transfer)
     // the table's place, so skipping it on either side by that flag would
     // let the reader misread what the writer wrote.
     {
-        std::vector<std::pair<PPtr<Shader>, EngineString>> entries;
+        StoredNameToObjectMap stored;
+        std::vector<std::pair<PPtr<Shader>, EngineString>>& entries = stored.m_ObjectToName.entries;
         if constexpr (!TransferFunction::kIsReading)
             for (const auto& entry : m_Shaders.m_ObjectToName)
             {
@@ -189,7 +234,7 @@ void ScriptMapper::Transfer(TransferFunction& transfer)
                 reference.SetInstanceID(entry.first);
                 entries.emplace_back(reference, entry.second);
             }
-        transfer.Transfer(entries, "m_Shaders");
+        transfer.Transfer(stored, "m_Shaders");
         if constexpr (TransferFunction::kIsReading)
         {
             m_Shaders.m_ObjectToName.clear();

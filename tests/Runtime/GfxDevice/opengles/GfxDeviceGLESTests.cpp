@@ -1436,6 +1436,7 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
     EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64); // the tint's byte offset
+    EXPECT_EQ(parameters.constantBuffers[0].bindIndex, 0) << "block i is bound to binding point i";
     EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
     ASSERT_EQ(parameters.textureParams.size(), 1u);
 

@@ -366,9 +366,12 @@ TEST_F(MaterialTest, ASafeReadReplacesOnlyTheSavedMapsTheStoredDataHolds)
     Material* material = MakeBlank();
     material->GetSavedProperties().m_Floats[Property("_Before")] = 5;
     material->GetSavedProperties().m_Colors[Property("_Kept")] = ColorRGBAf(0, 0, 1, 1);
+    material->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
     StoredMaterialFloatsOnly stored;
     stored.m_SavedProperties.m_Floats[StoredName{EngineString("_Stored")}] = 7;
     LoadStoredForm(*material, stored);
+    EXPECT_EQ(material->GetCustomRenderQueue(), -1) << "absent from the stored tree";
+    EXPECT_TRUE(material->GetTags().empty()) << "the tag map is rebuilt from what was read";
     const KovexPropertySheet& saved = material->GetSavedProperties();
     ASSERT_EQ(saved.m_Floats.size(), 1u);
     EXPECT_EQ(saved.m_Floats.at(Property("_Stored")), 7);

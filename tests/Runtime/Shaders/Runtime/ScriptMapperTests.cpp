@@ -1,14 +1,53 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 
 namespace
 {
 const uint32_t kPreloadOption = 0x02000000u;
 
+struct ByInstanceID
+{
+    bool operator()(const PPtr<Shader>& a, const PPtr<Shader>& b) const
+    {
+        return a.GetInstanceID() < b.GetInstanceID();
+    }
+};
+
+// A stored manager as the global-managers file lays it out: the table is a
+// name-to-object map holding a map from shader to name.
+struct StoredNameToObjectMap
+{
+    std::map<PPtr<Shader>, EngineString, ByInstanceID> m_ObjectToName;
+    static const char* GetTypeString() { return "NameToObjectMap"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ObjectToName, "m_ObjectToName");
+    }
+};
+
+struct StoredScriptMapper
+{
+    StoredNameToObjectMap m_Shaders;
+    bool m_PreloadShaders = true;
+    static const char* GetTypeString() { return "ScriptMapper"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Shaders, "m_Shaders");
+        transfer.Transfer(m_PreloadShaders, "m_PreloadShaders");
+    }
+};
 }
 
 class ScriptMapperTest : public ShaderRuntimeTest
@@ -93,4 +132,40 @@ TEST_F(ScriptMapperTest, TheReaderReadsWhatTheWriterWrote)
             EXPECT_EQ(fresh->FindShader("Test/Stored"), shader);
             DestroySingleObject(fresh);
         }
+}
+
+TEST_F(ScriptMapperTest, TheTableIsTypedAsANameToObjectMapOfShadersToNames)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0);
+    mapper->VirtualRedirectTransfer(transfer);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const TypeTreeRow& row : DescribeTree(tree))
+        if (row.depth <= 5)
+            fields.emplace_back(row.type, row.name);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"ScriptMapper", "Base"},
+        {"NameToObjectMap", "m_Shaders"},
+        {"map", "m_ObjectToName"},
+        {"Array", "Array"},
+        {"int", "size"},
+        {"pair", "data"},
+        {"PPtr<Shader>", "first"},
+        {"string", "second"},
+        {"bool", "m_PreloadShaders"},
+    };
+    EXPECT_EQ(fields, expected);
+}
+
+TEST_F(ScriptMapperTest, AStoredTableIsReadThroughItsTypeTree)
+{
+    Shader* shader = Make(OnePassShader("Test/FromFile", "VS", "FS"));
+    StoredScriptMapper stored;
+    stored.m_Shaders.m_ObjectToName[PPtr<Shader>(shader)] = EngineString("Test/FromFile");
+    ScriptMapper* fresh =
+        dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    LoadStoredForm(*fresh, stored);
+    EXPECT_EQ(fresh->FindShader("Test/FromFile"), shader);
+    EXPECT_TRUE(fresh->m_PreloadShaders);
+    DestroySingleObject(fresh);
 }

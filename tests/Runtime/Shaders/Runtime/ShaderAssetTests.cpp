@@ -424,6 +424,27 @@ SubShader { Pass {
     EXPECT_EQ(log.Count("' has the invalid size -16."), 1u);
 }
 
+// A constant buffer takes the bind index of the binding that names it, the
+// last one when several do, and none (-1) when no binding names it.
+TEST_F(ShaderAssetTest, ConstantBuffersTakeTheBindIndexOfTheLastBindingNamingThem)
+{
+    Shader* shader = Make(R"(Shader "Test/Bindings" {
+SubShader { Pass {
+ Program "vp" { SubProgram { ConstBuffer "Lights" 20 Vector 0 [_Color] ConstBuffer "Unbound" 16
+  BindCB "Lights" 1 BindCB "Other" 5 BindCB "Lights" 3 "VS" } }
+ Program "fp" { SubProgram { "FS" } } } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    Prismel::Program* vertex = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0)->state.programs[1];
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->GetSubProgramCount(), 1);
+    const GpuProgramParameters& params = vertex->GetSubProgram(0)->GetParameters();
+    ASSERT_EQ(params.constantBuffers.size(), 2u);
+    EXPECT_EQ(params.constantBuffers[0].nameID, FastPropertyName::GetID("Lights"));
+    EXPECT_EQ(params.constantBuffers[0].size, 32);
+    EXPECT_EQ(params.constantBuffers[0].bindIndex, 3);
+    EXPECT_EQ(params.constantBuffers[1].bindIndex, -1);
+}
+
 TEST_F(ShaderAssetTest, APassLightModeIsReadWhateverItsCaseAndAnUnknownOneIsReported)
 {
     auto LightModeOf = [this](const std::string& tag)

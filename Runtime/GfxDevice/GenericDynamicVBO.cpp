@@ -134,8 +134,9 @@ void* GenericDynamicVBO::Allocate(bool vertices, uint32_t bytes, DynamicVBOChunk
     else
     {
         // Vertices start on a whole vertex so that a base vertex can address
-        // them; indices need only their own 2-byte alignment.
-        offset = AlignUp(offset, vertices ? record.stride : 2u);
+        // them; index room is aligned to the chunk's stride as well, doubled
+        // for an odd stride so that it stays on whole 16-bit indices.
+        offset = AlignUp(offset, vertices || record.stride % 2 == 0 ? record.stride : 2u * record.stride);
         if (size_t(current) < count && uint64_t(offset) + bytes >= bufferAt(current)->size)
         {
             ++current;

@@ -415,6 +415,29 @@ void SkinJobEntry(void* data)
     ReleaseSkinJobData(job);
 }
 
+void ApplyClothResults(SkinnedMeshState& state, const AABB& clothWorldBounds)
+{
+    if (state.cpuSkinnedVertices.empty() || state.skinnedVertexBuffer == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    VertexBuffer* buffer = state.skinnedVertexBuffer;
+    const size_t bytes = std::min(state.cpuSkinnedVertices.size(), buffer->size);
+    void* out = device.BeginBufferWrite(buffer, 0, buffer->size);
+    if (out == nullptr)
+        return;
+    std::memcpy(out, state.cpuSkinnedVertices.data(), bytes);
+    device.EndBufferWrite(buffer, bytes);
+    state.skinnedVerticesReady = true;
+
+    Transform* root = GetRootBone(state);
+    const Matrix4x4f worldToRoot = root != nullptr ? root->GetWorldToLocalMatrix() : Matrix4x4f::identity;
+    TransformAABB(clothWorldBounds, worldToRoot, state.skinnedLocalAABB);
+    state.skinnedBoundsValid = true;
+    if (Renderer* renderer =
+            state.instanceID != 0 ? dynamic_cast<Renderer*>(InstanceIDToObject(state.instanceID)) : nullptr)
+        renderer->SetBoundsDirty();
+}
+
 void UpdateAllSkinnedMeshes(int phase, dynamic_array<SkinnedMeshState*>* outRenderers)
 {
     dynamic_array<SkinnedMeshState*>& list = GetSkinnedMeshList();

@@ -104,6 +104,10 @@ void CalculatePoseBounds(const AABB& meshBounds, const Matrix4x4f* poses, int co
 // The job function: output from the mapped destination, skin, release.
 void SkinJobEntry(void* job);
 void ReleaseSkinJobData(SkinJobData* job);
+// After the cloth simulation wrote a cloth renderer's CPU vertices: they
+// go to the vertex buffer it draws, and the cloth's world box, brought into
+// the root bone's space, becomes its bounds.
+void ApplyClothResults(SkinnedMeshState& state, const AABB& clothWorldBounds);
 void SetBlendShapeWeight(SkinnedMeshState& state, int index, float weight);
 // Maps the mesh's bones into the skeleton of the Animator on the renderer's
 // GameObject or an ancestor; the binding goes when the Animator rebuilds

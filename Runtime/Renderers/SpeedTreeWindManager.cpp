@@ -177,6 +177,11 @@ SpeedTreeWindManager* GetSpeedTreeWindManager()
     return g_WindManager;
 }
 
+PoolAllocator* GetSpeedTreeLocalWindPool()
+{
+    return g_LocalWindPool;
+}
+
 size_t GetFullWindSheetSize()
 {
     return g_FullWindSheetSize;
@@ -191,7 +196,7 @@ void StartSpeedTreeWind(void*)
     if (g_WindManager != nullptr)
         return;
     g_LocalWindPool = KOVEX_NEW(PoolAllocator, MemLabel::PoolAlloc)(kSpeedTreeLocalWindBlockSize, kLocalWindChunkSize,
-                                                                    MemLabel::Terrain, 16);
+                                                                    MemLabel::Terrain, 16, "SpeedTreeLocalWind");
     g_WindManager = KOVEX_NEW(SpeedTreeWindManager, MemLabel::Terrain)();
     SetPlayerLoopHook(kWindUpdateHook, &WindUpdateHook);
     MeasureWindSheets();

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Renderers/SpeedTreeWind.h"
 
+class PoolAllocator;
 namespace Kovex
 {
 class GameObject;
@@ -83,6 +84,8 @@ private:
 
 // Null before start-up and after shutdown.
 SpeedTreeWindManager* GetSpeedTreeWindManager();
+// The pool the local winds' blocks come from; null likewise.
+PoolAllocator* GetSpeedTreeLocalWindPool();
 
 // Serialized sizes of the tree renderers' wind sheets: "_WindEnabled" and
 // the fifteen outputs, or the reduced set ("_WindEnabled", _ST_WindVector,

@@ -106,7 +106,8 @@ TerrainBufferEntry* GetTerrainBufferEntry(int index)
 void CreateQuadTreeNodePool(void*)
 {
     if (g_QuadTreeNodePool == nullptr)
-        g_QuadTreeNodePool = KOVEX_NEW(PoolAllocator, MemLabel::PoolAlloc)(264, 7200, MemLabel::Terrain, 16);
+        g_QuadTreeNodePool =
+            KOVEX_NEW(PoolAllocator, MemLabel::PoolAlloc)(264, 7200, MemLabel::Terrain, 16, "QuadTreeNodeRenderer");
 }
 
 void DestroyQuadTreeNodePool(void*)

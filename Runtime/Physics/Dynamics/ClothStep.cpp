@@ -61,5 +61,11 @@ void ClothStep()
         scene.Simulate(delta);
     for (physicskit::Cloth* kitCloth : std::vector<physicskit::Cloth*>(scene.GetCloths()))
         if (auto* cloth = static_cast<Cloth*>(kitCloth->userData))
+        {
             cloth->ReadBackCloth();
+            // The simulated vertices are what the renderer draws.
+            for (SkinnedMeshState* renderer : renderers)
+                if (renderer == cloth->GetRenderer())
+                    ApplyClothResults(*renderer, cloth->GetBounds());
+        }
 }

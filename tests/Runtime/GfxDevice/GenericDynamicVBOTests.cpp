@@ -62,6 +62,36 @@ TEST_F(VBOFixture, ChunkIsWrittenReleasedAndDrawnFromItsStart)
     EXPECT_EQ(vbo.GetVertexBufferCount(), 1u);
 }
 
+TEST_F(VBOFixture, SharedIndexRoomStartsOnAWholeVertexOfTheChunk)
+{
+    // The index write offset is aligned like the vertex one, to the chunk's
+    // stride, and stays on whole 16-bit indices for an odd stride.
+    struct Case
+    {
+        uint32_t stride;
+        uint32_t expectedIndexOffset;
+    };
+    for (const Case& c : {Case{24, 24}, Case{20, 20}, Case{8, 8}, Case{9, 18}})
+    {
+        GenericDynamicVBO vbo(device, GenericDynamicVBO::kBuffersShared, 1024, 256);
+        DynamicVBOChunkHandle first;
+        ASSERT_TRUE(vbo.GetChunk(c.stride, 3, 3, kPrimitiveTriangles, &first));
+        vbo.ReleaseChunk(first, 3, 3); // indices end at byte 6
+
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(c.stride, 3, 3, kPrimitiveTriangles, &chunk));
+        const uint16_t indices[3] = {0, 1, 2};
+        memcpy(chunk.indexPointer, indices, sizeof(indices));
+        vbo.ReleaseChunk(chunk, 3, 3);
+        EXPECT_EQ(Record(vbo, chunk).indexByteOffset, c.expectedIndexOffset) << "stride " << c.stride;
+
+        device.ClearDraws();
+        vbo.DrawChunk(chunk, channels, 0, nullptr, nullptr);
+        ASSERT_EQ(device.Draws().size(), 1u);
+        EXPECT_EQ(device.Draws()[0].ranges[0].firstIndex, c.expectedIndexOffset / 2) << "stride " << c.stride;
+    }
+}
+
 TEST_F(VBOFixture, QuadsBecomeTriangles)
 {
     struct Case

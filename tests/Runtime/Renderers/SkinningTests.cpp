@@ -124,6 +124,40 @@ TEST_F(SkinningTest, JobsThatCannotBeMadeAreDropped)
     EXPECT_TRUE(out.empty());
 }
 
+TEST_F(SkinningTest, ClothResultsBecomeTheDrawnVerticesAndBoundsInTheRootsSpace)
+{
+    Mesh* mesh = MakeSkinMesh(0);
+    Kovex::GameObject* owner = MakeGameObject({"Transform"});
+    Transform* root = dynamic_cast<Transform*>(owner->GetTransform());
+    root->SetPosition(Vector3f(2, 0, 0));
+    SkinnedMeshState state;
+    state.mesh = mesh;
+    state.ownTransform = root;
+    state.hasCloth = true;
+    GetSkinnedMeshList().push_back(&state);
+    dynamic_array<SkinnedMeshState*> skinned(MemLabel::TempAlloc);
+    UpdateAllSkinnedMeshes(0, &skinned);
+    GetSkinnedMeshList().clear();
+    ASSERT_EQ(skinned.size(), 1u);
+    ASSERT_NE(state.skinnedVertexBuffer, nullptr);
+    ASSERT_EQ(state.cpuSkinnedVertices.size(), 3 * sizeof(Vector3f));
+    EXPECT_FALSE(state.skinnedVerticesReady);
+
+    // The simulation moved the first vertex and spans this world box.
+    const Vector3f moved(5, 6, 7);
+    std::memcpy(state.cpuSkinnedVertices.data(), &moved, sizeof(moved));
+    ApplyClothResults(state, AABB(Vector3f(10, 1, 0), Vector3f(1, 2, 3)));
+
+    const std::vector<uint8_t>& drawn = RecordedBufferBytes(state.skinnedVertexBuffer);
+    ASSERT_GE(drawn.size(), state.cpuSkinnedVertices.size());
+    EXPECT_EQ(std::memcmp(drawn.data(), state.cpuSkinnedVertices.data(), state.cpuSkinnedVertices.size()), 0);
+    EXPECT_TRUE(state.skinnedVerticesReady);
+    EXPECT_TRUE(state.skinnedBoundsValid);
+    EXPECT_EQ(state.skinnedLocalAABB.m_Center, Vector3f(8, 1, 0));
+    EXPECT_EQ(state.skinnedLocalAABB.m_Extent, Vector3f(1, 2, 3));
+    device.DeleteBuffer(state.skinnedVertexBuffer);
+}
+
 TEST_F(SkinningTest, BlendShapeFramesFollowTheirFullWeights)
 {
     struct Case

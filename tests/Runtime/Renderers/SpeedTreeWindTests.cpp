@@ -2,6 +2,7 @@
 // gusts, the outputs, and the manager's per-frame targets from the sources.
 #include <cmath>
 
+#include "Runtime/Core/Pools/PoolAllocator.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Renderers/SpeedTreeWindManager.h"
@@ -240,6 +241,15 @@ TEST_F(SpeedTreeWindManagerTest, StartUpInstalledTheHookAndMeasuredTheSheets)
     EXPECT_NE(GetPlayerLoopHooks()[kWindUpdateHook], nullptr);
     EXPECT_GT(GetReducedWindSheetSize(), 0u);
     EXPECT_GT(GetFullWindSheetSize(), GetReducedWindSheetSize());
+}
+
+TEST_F(SpeedTreeWindManagerTest, LocalWindsComeFromTheirOwnNamedPool)
+{
+    const PoolAllocator* pool = GetSpeedTreeLocalWindPool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->GetName(), "SpeedTreeLocalWind");
+    EXPECT_EQ(pool->GetBlockSize(), 1904u);
+    EXPECT_EQ(pool->GetMemLabel(), MemLabel::Terrain);
 }
 
 TEST_F(SpeedTreeWindManagerTest, WithoutSourcesFlaggedWindsCalmDownAndUnflaggedOnesFreeze)

@@ -51,6 +51,7 @@ TEST(TerrainShaderProperties, StartUpAllocationsAndTheirCleanup)
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->GetBlockSize(), 264u);
     EXPECT_EQ(pool->GetMemLabel(), MemLabel::Terrain);
+    EXPECT_STREQ(pool->GetName(), "QuadTreeNodeRenderer");
     for (int i = 0; i < kTerrainBufferEntryCount; ++i)
     {
         ASSERT_NE(GetTerrainBufferEntry(i), nullptr);

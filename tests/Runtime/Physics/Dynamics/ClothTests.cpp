@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Renderers/Skinning.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace
@@ -198,6 +201,46 @@ TEST_F(ClothTests3D, AnUpdateThatAsksForItWritesTheSimulatedVerticesBackAtOnce)
         else
             EXPECT_EQ(vertices.back().y, 0.0f) << "left for the cloth step";
     }
+}
+
+TEST_F(ClothTests3D, TheClothStepHandsTheSimulatedVerticesToTheRenderersBuffer)
+{
+    ASSERT_FALSE(IsGfxDevice());
+    RecordingGfxDevice device;
+    struct Current
+    {
+        explicit Current(GfxDevice& current) { SetGfxDevice(&current); }
+        ~Current() { SetGfxDevice(nullptr); }
+    } current(device);
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    for (int x = 0; x < kClothSide; ++x)
+        cloth.GetCoefficients()[size_t(x)].maxDistance = 0;
+    cloth.InitCloth();
+    ASSERT_TRUE(renderer.hasCloth);
+    GetSkinnedMeshList().push_back(&renderer);
+    for (int frame = 0; frame < 30; ++frame)
+        ClothStep();
+    GetSkinnedMeshList().clear();
+
+    ASSERT_NE(renderer.skinnedVertexBuffer, nullptr);
+    EXPECT_TRUE(renderer.skinnedVerticesReady);
+    const uint32_t stride = sizeof(Vector3f);
+    ASSERT_EQ(renderer.cpuSkinnedVertices.size(), size_t(stride) * mesh->GetVertexCount());
+    Vector3f corner;
+    std::memcpy(&corner, renderer.cpuSkinnedVertices.data() + renderer.cpuSkinnedVertices.size() - stride, stride);
+    EXPECT_LT(corner.y, -0.1f) << "the free corner fell";
+    const std::vector<uint8_t>& drawn = RecordedBufferBytes(renderer.skinnedVertexBuffer);
+    ASSERT_GE(drawn.size(), renderer.cpuSkinnedVertices.size());
+    EXPECT_EQ(std::memcmp(drawn.data(), renderer.cpuSkinnedVertices.data(), renderer.cpuSkinnedVertices.size()), 0);
+    // The root sits at the origin unscaled: the cloth's box as it is.
+    EXPECT_TRUE(renderer.skinnedBoundsValid);
+    EXPECT_EQ(renderer.skinnedLocalAABB.m_Center, cloth.GetBounds().m_Center);
+    EXPECT_EQ(renderer.skinnedLocalAABB.m_Extent, cloth.GetBounds().m_Extent);
+    device.DeleteBuffer(renderer.skinnedVertexBuffer);
+    renderer.skinnedVertexBuffer = nullptr;
 }
 
 TEST_F(ClothTests3D, MotionLimitsKeepParticlesNearTheSkinnedPose)

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 
@@ -359,6 +360,64 @@ TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
     copy->SetScript(copy->GetScript().c_str());
     EXPECT_TRUE(copy->IsSupported());
     EXPECT_TRUE(SameBytes(WriteObjectStream(*copy), bytes)) << "a second write is identical";
+}
+
+// A script's pass lives in its shader's runtime objects: each way the
+// shader destroys them empties the cache when it holds that shader's pass,
+// and leaves another shader's pass alone.
+TEST_F(ShaderAssetTest, AScriptsPassIsDroppedWheneverItsShaderDestroysItsRuntimeObjects)
+{
+    static const int marker = 0;
+    const ChannelAssigns* channels = reinterpret_cast<const ChannelAssigns*>(&marker);
+    struct Case
+    {
+        const char* what;
+        void (*drop)(Shader&);
+        bool destroys;
+    };
+    const Case cases[] = {
+        {"a re-parse", [](Shader& shader) { shader.SetScript(shader.GetScript().c_str()); }, false},
+        {"a trim",
+         [](Shader& shader)
+         {
+             Shader::ScheduleUnsupportedRemoval(&shader);
+             Shader::ProcessScheduled();
+         },
+         false},
+        {"a fall-back",
+         [](Shader& shader)
+         {
+             Shader::ScheduleDefaultFallback(&shader);
+             Shader::ProcessScheduled();
+         },
+         false},
+        {"a destruction", [](Shader& shader) { DestroySingleObject(&shader); }, true},
+    };
+    Shader* other = Make(OnePassShader("Test/Other", "VS", "FS"));
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        LogCapture log;
+        Shader* first = MakeShader(OnePassShader("Test/First", "VS", "FS").c_str());
+        Shader* second = MakeShader(OnePassShader("Test/Second", "VS", "FS").c_str());
+        ASSERT_TRUE(first->IsSupported() && second->IsSupported()) << c.what;
+        ScriptedPassCache::Set(other->GetInstanceID(), channels);
+        c.drop(*first);
+        EXPECT_EQ(ScriptedPassCache::GetChannels(), channels) << c.what << " of another shader";
+        ScriptedPassCache::Set(second->GetInstanceID(), channels);
+        c.drop(*second);
+        EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr) << c.what;
+        if (!c.destroys)
+        {
+            DestroySingleObject(first);
+            DestroySingleObject(second);
+        }
+    }
+    // Releasing the default runtime shader drops a pass of the shader that
+    // stands on it.
+    ScriptedPassCache::Set(errorShader->GetInstanceID(), channels);
+    Shader::ReleaseDefaultShader();
+    EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr);
 }
 
 TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)

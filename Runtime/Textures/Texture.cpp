@@ -179,6 +179,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    if (Globals().reloadProceduralMaterials != nullptr)
+        Globals().reloadProceduralMaterials(unload, load);
     Sprite::MarkAllRenderDataDirty();
 }
 

@@ -302,7 +302,15 @@ void Shader::Transfer(TransferFunction& transfer)
         transfer.Align();
     }
     transfer.Transfer(m_Dependencies, "m_Dependencies");
-    transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        // A stored shader is baked: its parse rebuilt the dependency list
+        // that a reader is to take as it stands.
+        bool baked = true;
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+    }
+    else
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
     transfer.Align();
 }
 

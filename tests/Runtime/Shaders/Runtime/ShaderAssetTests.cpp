@@ -345,17 +345,20 @@ TEST_F(ShaderAssetTest, ABlockThatDoesNotDecodeToItsSizeIsNotUsed)
     EXPECT_EQ(log.Count("compiled programs could not be decoded"), 3u);
 }
 
-TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
+// A written shader is baked: its dependency list, rebuilt by its parse, is
+// what a reader uses as it stands.
+TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledProgramsAndMarksItBaked)
 {
     const ShaderAssetBuilder programs = CompiledPrograms();
     Shader* shader = Make(kCompiledText, &programs);
     shader->SetBaked(false);
     const dynamic_array<uint8_t> bytes = WriteObjectStream(*shader);
+    EXPECT_FALSE(shader->IsBaked()) << "writing leaves the object as it was";
 
     Shader* copy = Make("");
     ReadObjectStream(*copy, bytes);
     EXPECT_EQ(copy->GetScript(), shader->GetScript());
-    EXPECT_FALSE(copy->IsBaked());
+    EXPECT_TRUE(copy->IsBaked());
     ASSERT_EQ(copy->GetDecodedBlob().size(), programs.DecodedSize());
     copy->SetScript(copy->GetScript().c_str());
     EXPECT_TRUE(copy->IsSupported());

@@ -143,6 +143,36 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsCannotRunPointsAtTheErrorShader)
     EXPECT_FALSE(Shader::GetErrorShader()->IsSupported()) << "the error shader is the default itself";
 }
 
+// A shader that cannot be used says so in two console prints, the second
+// naming what its text declared before it failed, and keeps that name.
+TEST_F(ShaderAssetTest, AnUnusableShaderPrintsTwoWarningLinesAndKeepsItsDeclaredName)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"no sub-shader and no fall-back", "Shader \"Test/Empty\" { Fallback Off }", "Test/Empty"},
+        {"a parse error after the name", "Shader \"Test/Broken\" { SubShader { Pass { ZTest Sideways } } }",
+         "Test/Broken"},
+        {"no shader header", "Nonsense", ""},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        ConsoleCapture console;
+        Shader* shader = Make(c.text);
+        EXPECT_FALSE(shader->IsSupported()) << c.what;
+        EXPECT_STREQ(shader->GetName(), c.name) << c.what;
+        const std::vector<std::string> prints = console.Texts();
+        const auto header = std::find(prints.begin(), prints.end(), "WARNING: Shader ");
+        ASSERT_TRUE(header != prints.end() && header + 1 != prints.end()) << c.what << ": " << console.Text();
+        EXPECT_EQ(header[1], std::string("Unsupported: '") + c.name + "' - Setting to default shader.\n") << c.what;
+    }
+}
+
 TEST_F(ShaderAssetTest, FallbacksAppendTheirSubShadersInChainOrder)
 {
     Register(Make(OnePassShader("Test/C", "VS_C", "FS_C")));

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 
@@ -171,6 +172,61 @@ TEST_F(ShaderAssetTest, AnUnusableShaderPrintsTwoWarningLinesAndKeepsItsDeclared
         ASSERT_TRUE(header != prints.end() && header + 1 != prints.end()) << c.what << ": " << console.Text();
         EXPECT_EQ(header[1], std::string("Unsupported: '") + c.name + "' - Setting to default shader.\n") << c.what;
     }
+}
+
+// What renderers ask a shader: whether batching is off for an LOD-fade
+// value, which sub-shader carries a tag value, and which pass casts shadows.
+TEST_F(ShaderAssetTest, BatchingTagValuesAndShadowCasterPassesAreAnsweredPerSubShader)
+{
+    auto Pass = [](const char* lightMode)
+    {
+        return std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode +
+               "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"FS\" } } }\n";
+    };
+    auto Batching = [&](const char* tags)
+    { return std::string("Shader \"Test/Batching\" {\nSubShader {\n") + tags + Pass("Always") + "}\n}\n"; };
+    struct Case
+    {
+        const char* tags;
+        bool atZero, atHalf;
+    };
+    const Case cases[] = {
+        {"Tags { \"DisableBatching\" = \"True\" }\n", true, true},
+        {"Tags { \"DisableBatching\" = \"LODFading\" }\n", false, true},
+        {"Tags { \"DisableBatching\" = \"False\" }\n", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Shader* shader = Make(Batching(c.tags));
+        EXPECT_EQ(shader->IsBatchingDisabled(0.0f), c.atZero) << c.tags;
+        EXPECT_EQ(shader->IsBatchingDisabled(0.5f), c.atHalf) << c.tags;
+    }
+
+    Shader* shader = Make("Shader \"Test/Casters\" {\n"
+                          "SubShader { Tags { \"RenderType\" = \"Opaque\" }\n" +
+                          Pass("Always") + Pass("shadowcaster") +
+                          "}\n"
+                          "SubShader { Tags { \"RenderType\" = \"Transparent\" }\n" +
+                          Pass("Always") +
+                          "}\n"
+                          "SubShader { Tags { \"ForceNoShadowCasting\" = \"True\" }\n" +
+                          Pass("ShadowCaster") + "}\n}\n");
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 3);
+    const int32_t renderType = GetShaderTagID("RenderType");
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("Opaque")), 0);
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("Transparent")), 1);
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("TransparentCutout")), -1);
+    int index = -1;
+    Prismel::Pass* first = shader->GetShadowCasterPass(0, index);
+    EXPECT_EQ(index, 1) << "its own caster, the light mode read whatever its case";
+    EXPECT_EQ(first, shader->GetRuntimeShader()->GetSubShader(0).GetPass(1));
+    index = -1;
+    EXPECT_EQ(shader->GetShadowCasterPass(1, index), first) << "a sub-shader without one takes the first in any";
+    EXPECT_EQ(index, 1);
+    index = -1;
+    EXPECT_EQ(shader->GetShadowCasterPass(2, index), nullptr) << "a sub-shader that casts no shadows";
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(ShaderAssetTest, FallbacksAppendTheirSubShadersInChainOrder)

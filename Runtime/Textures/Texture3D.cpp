@@ -113,7 +113,9 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
 
 void Texture3D::Upload(bool force)
 {
-    if (!GetGraphicsCaps().has3DTextures || m_Data == nullptr)
+    // Without texels the texture is still registered and takes its sampler
+    // settings; the devices upload nothing from an empty block.
+    if (!GetGraphicsCaps().has3DTextures)
         return;
     GfxDevice& device = GetGfxDevice();
     device.UploadTexture3D(m_TexID, m_Data, m_DataSize, m_Width, m_Height, m_Depth, m_Format, m_MipCount,

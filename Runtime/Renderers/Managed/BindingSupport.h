@@ -11,8 +11,6 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-struct ChannelAssigns;
-
 namespace RenderingBindings
 {
 template <class T>
@@ -91,6 +89,4 @@ void RegisterScreenCalls();
 void RegisterGLCalls();
 void RegisterSpriteCalls();
 void RegisterDrawTextureCalls();
-// The channels of the pass Material.SetPass prepared, for GL.Begin.
-void SetImmediatePassChannels(const ChannelAssigns* channels);
 }

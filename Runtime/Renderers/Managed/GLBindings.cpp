@@ -9,20 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/Renderers/Managed/BindingSupport.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
 #include "Runtime/Textures/GraphicsHelper.h"
-
-namespace RenderingBindings
-{
-namespace
-{
-const ChannelAssigns* g_PassChannels = nullptr;
-}
-
-void SetImmediatePassChannels(const ChannelAssigns* channels)
-{
-    g_PassChannels = channels;
-}
-}
 
 namespace
 {
@@ -55,7 +43,7 @@ void GL_CUSTOM_Begin(int mode)
     int primitive = 0;
     if (!PrimitiveOfMode(mode, primitive))
         RaiseKovexException("Invalid mode for GL.Begin");
-    GetGfxDevice().ImmediateBegin(primitive, RenderingBindings::g_PassChannels);
+    GetGfxDevice().ImmediateBegin(primitive, ScriptedPassCache::GetChannels());
 }
 
 void GL_CUSTOM_INTERNAL_CALL_Vertex(const Vector3f* vertex)

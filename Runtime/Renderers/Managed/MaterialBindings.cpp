@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/Texture.h"
@@ -193,7 +194,7 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
             return false;
     }
     const ChannelAssigns* channels = material.SetPass(pass, GetDefaultPassContext(), 0);
-    SetImmediatePassChannels(channels);
+    ScriptedPassCache::Set(shader != nullptr ? shader->GetInstanceID() : 0, channels);
     return channels != nullptr;
 }
 

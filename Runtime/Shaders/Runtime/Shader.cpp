@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace
@@ -58,7 +59,11 @@ Shader::~Shader()
 void Shader::DestroyOwnRuntimeShader()
 {
     if (m_RuntimeShader != nullptr && m_RuntimeShader != g_DefaultRuntimeShader)
+    {
+        // A script's pass of this shader dies with it.
+        ScriptedPassCache::Clear(GetInstanceID());
         KOVEX_DELETE(m_RuntimeShader, MemLabel::Shader);
+    }
     m_RuntimeShader = nullptr;
 }
 
@@ -297,7 +302,15 @@ void Shader::Transfer(TransferFunction& transfer)
         transfer.Align();
     }
     transfer.Transfer(m_Dependencies, "m_Dependencies");
-    transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        // A stored shader is baked: its parse rebuilt the dependency list
+        // that a reader is to take as it stands.
+        bool baked = true;
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+    }
+    else
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
     transfer.Align();
 }
 
@@ -379,6 +392,8 @@ void Shader::ProcessScheduled()
         if (shader == nullptr || shader->m_RuntimeShader == nullptr ||
             shader->m_RuntimeShader == g_DefaultRuntimeShader)
             continue;
+        // The passes removed may hold a script's pass.
+        ScriptedPassCache::Clear(id);
         shader->m_RuntimeShader->RemoveUnsupportedSubShaders();
         if (shader->m_ShadowCasterPass != nullptr)
             shader->m_ShadowCasterPass = FindShadowCasterPass(shader->m_RuntimeShader, shader->m_ShadowCasterIndex);
@@ -404,6 +419,10 @@ void Shader::ReleaseDefaultShader()
     if (g_DefaultRuntimeShader == nullptr)
         return;
     Prismel::RuntimeShader* released = g_DefaultRuntimeShader;
+    // A script's pass of a shader on the default one is the default's.
+    const Shader* cached = dynamic_cast<Shader*>(InstanceIDToObject(ScriptedPassCache::GetShaderInstanceID()));
+    if (cached == nullptr || cached->m_RuntimeShader == released)
+        ScriptedPassCache::Clear(ScriptedPassCache::GetShaderInstanceID());
     Shader* errorShader = dynamic_cast<Shader*>(InstanceIDToObject(g_ErrorShader));
     if (errorShader != nullptr && errorShader->m_RuntimeShader == released)
         errorShader->m_RuntimeShader = nullptr;

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 
@@ -140,6 +142,91 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsCannotRunPointsAtTheErrorShader)
         EXPECT_NE(console.Text().find(c.console), std::string::npos) << c.what << ": " << console.Text();
     }
     EXPECT_FALSE(Shader::GetErrorShader()->IsSupported()) << "the error shader is the default itself";
+}
+
+// A shader that cannot be used says so in two console prints, the second
+// naming what its text declared before it failed, and keeps that name.
+TEST_F(ShaderAssetTest, AnUnusableShaderPrintsTwoWarningLinesAndKeepsItsDeclaredName)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"no sub-shader and no fall-back", "Shader \"Test/Empty\" { Fallback Off }", "Test/Empty"},
+        {"a parse error after the name", "Shader \"Test/Broken\" { SubShader { Pass { ZTest Sideways } } }",
+         "Test/Broken"},
+        {"no shader header", "Nonsense", ""},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        ConsoleCapture console;
+        Shader* shader = Make(c.text);
+        EXPECT_FALSE(shader->IsSupported()) << c.what;
+        EXPECT_STREQ(shader->GetName(), c.name) << c.what;
+        const std::vector<std::string> prints = console.Texts();
+        const auto header = std::find(prints.begin(), prints.end(), "WARNING: Shader ");
+        ASSERT_TRUE(header != prints.end() && header + 1 != prints.end()) << c.what << ": " << console.Text();
+        EXPECT_EQ(header[1], std::string("Unsupported: '") + c.name + "' - Setting to default shader.\n") << c.what;
+    }
+}
+
+// What renderers ask a shader: whether batching is off for an LOD-fade
+// value, which sub-shader carries a tag value, and which pass casts shadows.
+TEST_F(ShaderAssetTest, BatchingTagValuesAndShadowCasterPassesAreAnsweredPerSubShader)
+{
+    auto Pass = [](const char* lightMode)
+    {
+        return std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode +
+               "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"FS\" } } }\n";
+    };
+    auto Batching = [&](const char* tags)
+    { return std::string("Shader \"Test/Batching\" {\nSubShader {\n") + tags + Pass("Always") + "}\n}\n"; };
+    struct Case
+    {
+        const char* tags;
+        bool atZero, atHalf;
+    };
+    const Case cases[] = {
+        {"Tags { \"DisableBatching\" = \"True\" }\n", true, true},
+        {"Tags { \"DisableBatching\" = \"LODFading\" }\n", false, true},
+        {"Tags { \"DisableBatching\" = \"False\" }\n", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Shader* shader = Make(Batching(c.tags));
+        EXPECT_EQ(shader->IsBatchingDisabled(0.0f), c.atZero) << c.tags;
+        EXPECT_EQ(shader->IsBatchingDisabled(0.5f), c.atHalf) << c.tags;
+    }
+
+    Shader* shader = Make("Shader \"Test/Casters\" {\n"
+                          "SubShader { Tags { \"RenderType\" = \"Opaque\" }\n" +
+                          Pass("Always") + Pass("shadowcaster") +
+                          "}\n"
+                          "SubShader { Tags { \"RenderType\" = \"Transparent\" }\n" +
+                          Pass("Always") +
+                          "}\n"
+                          "SubShader { Tags { \"ForceNoShadowCasting\" = \"True\" }\n" +
+                          Pass("ShadowCaster") + "}\n}\n");
+    ASSERT_EQ(shader->GetRuntimeShader()->GetSubShaderCount(), 3);
+    const int32_t renderType = GetShaderTagID("RenderType");
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("Opaque")), 0);
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("Transparent")), 1);
+    EXPECT_EQ(shader->GetSubShaderWithTagValue(renderType, GetShaderTagID("TransparentCutout")), -1);
+    int index = -1;
+    Prismel::Pass* first = shader->GetShadowCasterPass(0, index);
+    EXPECT_EQ(index, 1) << "its own caster, the light mode read whatever its case";
+    EXPECT_EQ(first, shader->GetRuntimeShader()->GetSubShader(0).GetPass(1));
+    index = -1;
+    EXPECT_EQ(shader->GetShadowCasterPass(1, index), first) << "a sub-shader without one takes the first in any";
+    EXPECT_EQ(index, 1);
+    index = -1;
+    EXPECT_EQ(shader->GetShadowCasterPass(2, index), nullptr) << "a sub-shader that casts no shadows";
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(ShaderAssetTest, FallbacksAppendTheirSubShadersInChainOrder)
@@ -344,21 +431,82 @@ TEST_F(ShaderAssetTest, ABlockThatDoesNotDecodeToItsSizeIsNotUsed)
     EXPECT_EQ(log.Count("compiled programs could not be decoded"), 3u);
 }
 
-TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
+// A written shader is baked: its dependency list, rebuilt by its parse, is
+// what a reader uses as it stands.
+TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledProgramsAndMarksItBaked)
 {
     const ShaderAssetBuilder programs = CompiledPrograms();
     Shader* shader = Make(kCompiledText, &programs);
     shader->SetBaked(false);
     const dynamic_array<uint8_t> bytes = WriteObjectStream(*shader);
+    EXPECT_FALSE(shader->IsBaked()) << "writing leaves the object as it was";
 
     Shader* copy = Make("");
     ReadObjectStream(*copy, bytes);
     EXPECT_EQ(copy->GetScript(), shader->GetScript());
-    EXPECT_FALSE(copy->IsBaked());
+    EXPECT_TRUE(copy->IsBaked());
     ASSERT_EQ(copy->GetDecodedBlob().size(), programs.DecodedSize());
     copy->SetScript(copy->GetScript().c_str());
     EXPECT_TRUE(copy->IsSupported());
     EXPECT_TRUE(SameBytes(WriteObjectStream(*copy), bytes)) << "a second write is identical";
+}
+
+// A script's pass lives in its shader's runtime objects: each way the
+// shader destroys them empties the cache when it holds that shader's pass,
+// and leaves another shader's pass alone.
+TEST_F(ShaderAssetTest, AScriptsPassIsDroppedWheneverItsShaderDestroysItsRuntimeObjects)
+{
+    static const int marker = 0;
+    const ChannelAssigns* channels = reinterpret_cast<const ChannelAssigns*>(&marker);
+    struct Case
+    {
+        const char* what;
+        void (*drop)(Shader&);
+        bool destroys;
+    };
+    const Case cases[] = {
+        {"a re-parse", [](Shader& shader) { shader.SetScript(shader.GetScript().c_str()); }, false},
+        {"a trim",
+         [](Shader& shader)
+         {
+             Shader::ScheduleUnsupportedRemoval(&shader);
+             Shader::ProcessScheduled();
+         },
+         false},
+        {"a fall-back",
+         [](Shader& shader)
+         {
+             Shader::ScheduleDefaultFallback(&shader);
+             Shader::ProcessScheduled();
+         },
+         false},
+        {"a destruction", [](Shader& shader) { DestroySingleObject(&shader); }, true},
+    };
+    Shader* other = Make(OnePassShader("Test/Other", "VS", "FS"));
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        LogCapture log;
+        Shader* first = MakeShader(OnePassShader("Test/First", "VS", "FS").c_str());
+        Shader* second = MakeShader(OnePassShader("Test/Second", "VS", "FS").c_str());
+        ASSERT_TRUE(first->IsSupported() && second->IsSupported()) << c.what;
+        ScriptedPassCache::Set(other->GetInstanceID(), channels);
+        c.drop(*first);
+        EXPECT_EQ(ScriptedPassCache::GetChannels(), channels) << c.what << " of another shader";
+        ScriptedPassCache::Set(second->GetInstanceID(), channels);
+        c.drop(*second);
+        EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr) << c.what;
+        if (!c.destroys)
+        {
+            DestroySingleObject(first);
+            DestroySingleObject(second);
+        }
+    }
+    // Releasing the default runtime shader drops a pass of the shader that
+    // stands on it.
+    ScriptedPassCache::Set(errorShader->GetInstanceID(), channels);
+    Shader::ReleaseDefaultShader();
+    EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr);
 }
 
 TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)

@@ -117,6 +117,22 @@ TEST_F(CubeAndVolumeTest, VolumeUploadsOnlyWithDataAndDeviceSupport)
     GetGraphicsCaps().has3DTextures = false;
 }
 
+// A volume loaded without texels is still made on the device, its sampler
+// settings applied; only one made from code waits for its data.
+TEST_F(CubeAndVolumeTest, ALoadedVolumeWithoutTexelsIsMadeOnTheDevice)
+{
+    GetGraphicsCaps().has3DTextures = true;
+    Texture3D* volume = Make<Texture3D>();
+    device.ClearCalls();
+    volume->AwakeAfterLoad(1); // loaded from a file
+    EXPECT_TRUE(volume->IsUploaded());
+    EXPECT_EQ(Texture::FindTextureByID(volume->GetTextureID()), volume);
+    ASSERT_EQ(device.CallsNamed("SetTextureParams").size(), 1u);
+    EXPECT_NE(device.CallsNamed("SetTextureParams")[0].find("dimension=3"), std::string::npos)
+        << device.CallsNamed("SetTextureParams")[0];
+    GetGraphicsCaps().has3DTextures = false;
+}
+
 TEST_F(CubeAndVolumeTest, VolumeStoredFormInBothByteOrdersKeepsTexels)
 {
     Texture3D* source = Make<Texture3D>();

@@ -2,6 +2,7 @@
 // mip limit applied by the shared 2D upload, the registry, and sampler
 // settings reaching the device.
 #include <string>
+#include <vector>
 
 #include "Runtime/Player/Loop/PlayerLoopSteps.h"
 #include "Runtime/Textures/CaptureTextureSharpening.h"
@@ -148,6 +149,30 @@ TEST_F(TextureSettingsTest, MasterLimitChangeReloadsOnlyWhenAsked)
     const std::vector<std::string> uploads = device.CallsNamed("UploadTexture2D");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_NE(uploads[0].find("16x16"), std::string::npos) << uploads[0];
+}
+
+std::vector<std::string> g_ProceduralReloads;
+void RecordProceduralReload(bool unload, bool load)
+{
+    g_ProceduralReloads.push_back(std::string(unload ? "unload" : "-") + "," + (load ? "load" : "-"));
+}
+
+// Recreating the device's textures reloads the procedural materials with the
+// same two flags, as a new master limit does with both set.
+TEST_F(TextureSettingsTest, ReloadingAllTexturesReloadsTheProceduralMaterialsWithTheSameFlags)
+{
+    Texture2D* texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    texture->UploadTexture(false);
+    g_ProceduralReloads.clear();
+    Texture::SetProceduralMaterialReloader(&RecordProceduralReload);
+    device.ClearCalls();
+    Texture::ReloadAll(true, false, false);
+    Texture::ReloadAll(false, true, false);
+    EXPECT_EQ(device.CallsNamed("UploadTexture2D").size(), 1u) << "only the second reload uploads";
+    Texture::SetMasterTextureLimit(1, true);
+    Texture::SetProceduralMaterialReloader(nullptr);
+    EXPECT_EQ(g_ProceduralReloads, (std::vector<std::string>{"unload,-", "-,load", "unload,load"}));
 }
 
 TEST_F(TextureSettingsTest, RegistryKeepsTheFirstEntry)

@@ -16,8 +16,10 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ScriptedPassCache.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "scripts/engine/Immediate.h"
 #include "scripts/engine/Rendering.h"
 #include "tests/scripts/engine/Rendering/ScriptRenderingFixture.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
@@ -178,6 +180,38 @@ TEST_F(ScriptMeshMaterialRulesTest, SetPassRefusesAPassTheQualityLevelCannotRun)
     EXPECT_FALSE(Material_SetPass(material, 0, nullptr));
     EXPECT_TRUE(Material_SetPass(material, 1, nullptr)) << "a pass without the requirement";
     EXPECT_TRUE(log.Empty());
+}
+
+// The pass a script set belongs to its shader's runtime objects: a shader
+// that parses its text again (or is destroyed) drops it, and immediate-mode
+// drawing afterwards goes on without the freed pass.
+TEST_F(ScriptMeshMaterialRulesTest, ImmediateDrawingAfterTheShaderDroppedThePassUsesNoFreedPass)
+{
+    const ShaderAssetBuilder programs = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
+    const std::string text = TestShaderText("Test/Reparsed", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                                            TestPassText(0, nullptr, ""));
+    ::Shader* native = MakeShader(text.c_str(), &programs);
+    Shader* shader = static_cast<Shader*>(GetOrCreateScriptingWrapper(native));
+    Material* material = New<Material>();
+    Material_ctor_shader(material, shader, nullptr);
+    Keep(material);
+    ASSERT_TRUE(Material_SetPass(material, 0, nullptr));
+    ASSERT_NE(ScriptedPassCache::GetChannels(), nullptr);
+    EXPECT_EQ(ScriptedPassCache::GetShaderInstanceID(), native->GetInstanceID());
+
+    LogCapture log; // the re-parse finds no compiled programs left
+    native->SetScript(text.c_str());
+    EXPECT_EQ(ScriptedPassCache::GetChannels(), nullptr) << "the re-parse destroyed the pass";
+    GL_Begin(nullptr, kGLQuads, nullptr);
+    GL_Vertex(nullptr, Vector3{0, 0, 0}, nullptr);
+    GL_Vertex(nullptr, Vector3{0, 1, 0}, nullptr);
+    GL_Vertex(nullptr, Vector3{1, 1, 0}, nullptr);
+    GL_End(nullptr, nullptr);
+
+    // A pass of another shader stays when this one drops its own.
+    ASSERT_TRUE(Material_SetPass(NewMaterial(), 0, nullptr));
+    native->SetScript(text.c_str());
+    EXPECT_NE(ScriptedPassCache::GetChannels(), nullptr);
 }
 
 TEST_F(ScriptMeshMaterialRulesTest, SetUVsUsesTheListsCountNotItsArraysLength)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
@@ -22,28 +23,22 @@ enum
     kFloatRGBARow = 25
 };
 
-GLint QueryIntegerGLES(CallLayerGLES& layer, GLenum name)
-{
-    GLint value = 0;
-    layer.gl.glGetIntegerv(name, &value);
-    return value;
-}
-
+// The limits are the device's caps: they already carry the driver
+// workarounds (uniform buffers are not used on every GPU that has them).
 bool UniformArrayHolds(int capacity)
 {
-    CallLayerGLES& layer = *GetCurrentGLLayer();
-    return capacity < (QueryIntegerGLES(layer, GL_MAX_VERTEX_UNIFORM_COMPONENTS) / 4 - 10) / 3;
+    return capacity < (GetGraphicsCaps().gles.maxVertexUniformComponents / 4 - 10) / 3;
 }
 
 bool UniformBufferHolds(int capacity)
 {
-    CallLayerGLES& layer = *GetCurrentGLLayer();
-    return layer.Level() >= 2 && QueryIntegerGLES(layer, GL_MAX_UNIFORM_BLOCK_SIZE) / 48 >= capacity;
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    return gles.useUniformBuffers && gles.maxUniformBlockSize / 48 >= capacity;
 }
 
 bool TextureHolds(int capacity)
 {
-    return QueryIntegerGLES(*GetCurrentGLLayer(), GL_MAX_TEXTURE_SIZE) >= capacity;
+    return GetGraphicsCaps().maxTextureSize >= capacity;
 }
 
 class UniformTFMethod : public TFMethod

@@ -83,11 +83,7 @@ public:
         m_Buffer->Unmap();
         m_Buffer->MarkWritten();
     }
-    void Bind(GLint) override
-    {
-        // Indexed uniform-buffer binding: not in the call layer's cache.
-        GetCurrentGLLayer()->gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer->Name());
-    }
+    void Bind(GLint) override { GetCurrentGLLayer()->BindUniformBuffer(0, m_Buffer->Name()); }
     void AfterDraw() override { m_Buffer->MarkUsed(); }
     bool CanHold(int capacity) const override { return UniformBufferHolds(capacity); }
 
@@ -256,8 +252,7 @@ void RunSkinJobGLES(GfxDeviceGLES& device, const SkinJobGLES& job)
     const size_t outBytes = static_cast<size_t>(job.vertexCount) * outFloats * 4;
     if (job.destination->size < outBytes || DrawBufferNameGLES(job.destination) == 0)
         device.UpdateBuffer(job.destination, 1, 0, outBytes, nullptr, 0);
-    // Indexed transform-feedback binding: not in the call layer's cache.
-    layer.gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, DrawBufferNameGLES(job.destination));
+    layer.BindTransformFeedbackBuffer(0, DrawBufferNameGLES(job.destination));
     layer.UseProgram(job.program->program, false);
     job.pose->method->Bind(job.program->location);
 
@@ -446,8 +441,9 @@ bool SkinOnGPUGLES(GfxDeviceGLES& device, const SkinSourceStreamGLES& source, Ve
         RunSkinJobGLES(device, entry.second);
     state.queue.clear();
     layer.Disable(kCapRasterizerDiscard);
-    layer.gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    layer.gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    if (GetGraphicsCaps().gles.maxUniformBufferBindings > 0)
+        layer.BindUniformBuffer(0, 0);
+    layer.BindTransformFeedbackBuffer(0, 0);
     return queued;
 }
 

@@ -213,6 +213,40 @@ INSTANTIATE_TEST_SUITE_P(Methods, SkinningGLESTest,
 
 namespace
 {
+// Skinning binds the bone block and the destination through the call
+// layer: a binding made behind the layer's cache would make a later bind of
+// the same buffer look redundant and be skipped.
+TEST_F(SkinningGLESFixture, SkinningKeepsTheLayersIndexedBufferBindingsTrue)
+{
+    std::vector<float> source = {0.5f, 0.25f, 1.0f};
+    std::vector<uint8_t> sourceBytes(source.size() * 4), skin(4, 0);
+    std::memcpy(sourceBytes.data(), source.data(), sourceBytes.size());
+    const Matrix4x4f bone = SkinTestBone(3);
+    void* pose = device_->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    auto& poseBuffer = *static_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    poseBuffer.method = MakeTFMethodGLES(1);
+    device_->UpdateSkinPoseBuffer(pose, &bone, 1);
+    ASSERT_EQ(poseBuffer.method->Kind(), 1);
+
+    CallLayerGLES& layer = device_->Layer();
+    const GLuint other = DrawBufferNameGLES(buffer(std::vector<uint8_t>(64, 0)));
+    layer.BindUniformBuffer(0, other);
+    layer.BindTransformFeedbackBuffer(0, other);
+    VertexBuffer* destination = buffer(std::vector<uint8_t>(12, 0));
+    ASSERT_TRUE(SkinOnGPUGLES(*device_, SkinSourceStreamGLES{buffer(sourceBytes), 12}, buffer(skin), poseBuffer,
+                              destination, 1, 1, 0, true));
+
+    layer.BindUniformBuffer(0, other);
+    layer.BindTransformFeedbackBuffer(0, other);
+    GLint uniform = 0, feedback = 0;
+    layer.gl.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &uniform);
+    layer.gl.glGetIntegeri_v(GL_TRANSFORM_FEEDBACK_BUFFER_BINDING, 0, &feedback);
+    EXPECT_EQ(static_cast<GLuint>(uniform), other);
+    EXPECT_EQ(static_cast<GLuint>(feedback), other);
+    device_->DeleteGPUSkinPoseBuffer(pose);
+}
+
 TEST(SkinPoseBufferGLES, BonesRoundUpToEightAndEachMethodHoldsWhatTheCapsAllow)
 {
     for (const auto& [bones, capacity] : {std::pair{1, 8}, {8, 8}, {9, 16}, {16, 16}})

@@ -472,6 +472,20 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
                                            int y, int width, int height, int format, int colorSpace)
 {
+    // A compressed format the device lacks was stored as RGBA32: the
+    // rectangle's blocks are decoded and sent the same way.
+    if (NeedsSoftwareDecodeGLES(format) && data != nullptr)
+    {
+        std::vector<uint8_t> decoded;
+        if (!DecompressLevelsGLES(format, width, height, 1, data, size, decoded))
+        {
+            ErrorString("Texture upload: the compressed image data could not be decompressed.");
+            return;
+        }
+        UploadTextureSubData2D(texture, decoded.data(), decoded.size(), mipLevel, x, y, width, height, kTexFormatRGBA32,
+                               colorSpace);
+        return;
+    }
     if (UploadFormatGLES(format) != format && data != nullptr)
     {
         std::vector<uint8_t> converted;

@@ -499,12 +499,17 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     if (record == nullptr || !IsGLName(record->name) || row <= 0 || data == nullptr)
         return;
     const FormatRowGLES& r = m_Layer.FormatRow(row);
-    if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size || x < 0 || y < 0)
+    const size_t bytes = LevelSizeGLES(row, r, width, height);
+    if (bytes == 0 || bytes > size || x < 0 || y < 0)
         return;
     // The rectangle lands behind the image writes made before it.
     ImmediateBarrierGLES(kBarrierTextureUpdate, record->writeSerial);
     m_Layer.BindTexture(record->name, 2);
-    m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
+    if (r.flags & kGLFormatCompressed)
+        m_Layer.gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.internalFormat,
+                                             static_cast<GLsizei>(bytes), data);
+    else
+        m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -931,6 +932,34 @@ TEST_P(GfxDeviceGLESTest, RectanglesOfACompressedFormatTheDeviceLacksAreDecompre
     EXPECT_EQ(ReadTexelGLES(*gles_, texture, 3, 1), (std::array<GLubyte, 4>{255, 0, 0, 255}));
     EXPECT_EQ(ReadTexelGLES(*gles_, texture, 5, 4), (std::array<GLubyte, 4>{255, 0, 0, 255}));
     caps = saved;
+    gles_->DeleteTexture(texture);
+}
+
+// A rectangle of a compressed format the device takes goes to GL as it
+// is, blocks and all.
+TEST_P(GfxDeviceGLESTest, RectanglesOfACompressedFormatTheDeviceTakesAreSentAsBlocks)
+{
+    if (IsCompressedFormatUnsupported(kTexFormatETC2RGB))
+        return; // OpenGL ES 2 has no ETC2: decoded, as above
+    static std::vector<std::vector<GLint>> sent;
+    static decltype(gles_->Layer().gl.glCompressedTexSubImage2D) real;
+    sent.clear();
+    real = gles_->Layer().gl.glCompressedTexSubImage2D;
+    gles_->Layer().gl.glCompressedTexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei width,
+                                                     GLsizei height, GLenum format, GLsizei size, const void* data)
+    {
+        sent.push_back({level, x, y, width, height, size});
+        real(target, level, x, y, width, height, format, size, data);
+    };
+    const std::vector<uint8_t> image(32, 0), block(8, 0xA5);
+    const TextureID texture = gles_->CreateTextureID();
+    gles_->UploadTexture2D(texture, 2, image.data(), image.size(), 8, 8, kTexFormatETC2RGB, 1, 0, 0);
+    ASSERT_NE(gles_->FindTexture(texture), nullptr);
+    sent.clear();
+    gles_->UploadTextureSubData2D(texture, block.data(), block.size(), 0, 4, 0, 4, 4, kTexFormatETC2RGB, 0);
+    EXPECT_EQ(sent, (std::vector<std::vector<GLint>>{{0, 4, 0, 4, 4, 8}}));
+    EXPECT_EQ(gles_->Layer().gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gles_->Layer().gl.glCompressedTexSubImage2D = real;
     gles_->DeleteTexture(texture);
 }
 

@@ -504,12 +504,8 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
         return;
     // The rectangle lands behind the image writes made before it.
     ImmediateBarrierGLES(kBarrierTextureUpdate, record->writeSerial);
-    m_Layer.BindTexture(record->name, 2);
-    if (r.flags & kGLFormatCompressed)
-        m_Layer.gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.internalFormat,
-                                             static_cast<GLsizei>(bytes), data);
-    else
-        m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
+    m_Layer.UploadTextureSubRegion(record->name, 2, row, mipLevel, x, y, 0, width, height, 1,
+                                   static_cast<GLsizei>(bytes), data);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,

@@ -133,6 +133,24 @@ public:
     // for values a renderer keeps for more than one draw.
     virtual void ApplyParameterValues(const uint8_t* values) = 0;
     virtual void ApplySharedParameterValues(const uint8_t* values) { ApplyParameterValues(values); }
+    // Whether each stage's program is bound with parameters of its own
+    // (constants of its own). Without, one parameter set serves the pass and
+    // is answered at the vertex stage.
+    virtual bool BindsParametersPerStage() const { return false; }
+    // The parameters the values of a stage are written for, null when the
+    // stage takes none.
+    virtual const GpuProgramParameters* GetActiveStageParameters(ShaderType stage) const
+    {
+        return stage == kShaderVertex ? GetActiveParameters() : nullptr;
+    }
+    // Values written for GetActiveStageParameters(stage), for that stage.
+    virtual void ApplyStageParameterValues(ShaderType, const uint8_t* values, bool shared)
+    {
+        if (shared)
+            ApplySharedParameterValues(values);
+        else
+            ApplyParameterValues(values);
+    }
     virtual GpuProgram* CreateGpuProgram(int programType, const char* source, CreatedGpuProgramData& output);
     virtual void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;

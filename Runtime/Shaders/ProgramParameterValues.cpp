@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ProgramParameterValues.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
@@ -201,13 +202,17 @@ void WriteProgramSheetValues(GpuProgramParameters& parameters, const ShaderPrope
 
 void ApplyPropertySheet(GfxDevice& device, const ShaderPropertySheet& sheet, bool shared)
 {
-    const GpuProgramParameters* active = device.GetActiveParameters();
-    if (active == nullptr)
-        return;
-    dynamic_array<uint8_t> values(MemLabel::TempAlloc);
-    WriteProgramSheetValues(const_cast<GpuProgramParameters&>(*active), sheet, values);
-    if (shared)
-        device.ApplySharedParameterValues(values.data());
-    else
-        device.ApplyParameterValues(values.data());
+    // Every stage with parameters of its own takes the sheet in its own
+    // layout; parameters bound at several stages take it once.
+    const GpuProgramParameters* applied[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        const GpuProgramParameters* parameters = device.GetActiveStageParameters(static_cast<ShaderType>(stage));
+        if (parameters == nullptr || std::find(applied, applied + stage, parameters) != applied + stage)
+            continue;
+        applied[stage] = parameters;
+        dynamic_array<uint8_t> values(MemLabel::TempAlloc);
+        WriteProgramSheetValues(const_cast<GpuProgramParameters&>(*parameters), sheet, values);
+        device.ApplyStageParameterValues(static_cast<ShaderType>(stage), values.data(), shared);
+    }
 }

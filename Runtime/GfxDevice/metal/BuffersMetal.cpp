@@ -303,6 +303,20 @@ void GfxDeviceMetal::ApplyParameterValues(const uint8_t* values)
             m_Programs[stage]->ApplyValues(*this, m_Ring.StageData(stage), values);
 }
 
+const GpuProgramParameters* GfxDeviceMetal::GetActiveStageParameters(ShaderType stage) const
+{
+    if (stage < kShaderVertex || stage >= kShaderTypeCount || m_Programs[stage] == nullptr)
+        return nullptr;
+    return m_Parameters[stage];
+}
+
+void GfxDeviceMetal::ApplyStageParameterValues(ShaderType stage, const uint8_t* values, bool)
+{
+    // Into the stage's region of the current block (no new one is reserved).
+    if (GetActiveStageParameters(stage) != nullptr)
+        m_Programs[stage]->ApplyValues(*this, m_Ring.StageData(stage), values);
+}
+
 const GpuProgramParameters* GfxDeviceMetal::GetActiveParameters() const
 {
     return m_Parameters[kShaderFragment] != nullptr ? m_Parameters[kShaderFragment] : m_Parameters[kShaderVertex];

@@ -131,6 +131,9 @@ public:
                           bool hasMipMap, int colorSpace) override;
     const GpuProgramParameters* GetActiveParameters() const override;
     void ApplyParameterValues(const uint8_t* values) override;
+    bool BindsParametersPerStage() const override { return true; }
+    const GpuProgramParameters* GetActiveStageParameters(ShaderType stage) const override;
+    void ApplyStageParameterValues(ShaderType stage, const uint8_t* values, bool shared) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DestroyGpuProgram(GpuProgram* program) override;

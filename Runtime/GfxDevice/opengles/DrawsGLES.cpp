@@ -472,6 +472,20 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
                                            int y, int width, int height, int format, int colorSpace)
 {
+    // A compressed format the device lacks was stored as RGBA32: the
+    // rectangle's blocks are decoded and sent the same way.
+    if (NeedsSoftwareDecodeGLES(format) && data != nullptr)
+    {
+        std::vector<uint8_t> decoded;
+        if (!DecompressLevelsGLES(format, width, height, 1, data, size, decoded))
+        {
+            ErrorString("Texture upload: the compressed image data could not be decompressed.");
+            return;
+        }
+        UploadTextureSubData2D(texture, decoded.data(), decoded.size(), mipLevel, x, y, width, height, kTexFormatRGBA32,
+                               colorSpace);
+        return;
+    }
     if (UploadFormatGLES(format) != format && data != nullptr)
     {
         std::vector<uint8_t> converted;
@@ -485,12 +499,13 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     if (record == nullptr || !IsGLName(record->name) || row <= 0 || data == nullptr)
         return;
     const FormatRowGLES& r = m_Layer.FormatRow(row);
-    if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size || x < 0 || y < 0)
+    const size_t bytes = LevelSizeGLES(row, r, width, height);
+    if (bytes == 0 || bytes > size || x < 0 || y < 0)
         return;
     // The rectangle lands behind the image writes made before it.
     ImmediateBarrierGLES(kBarrierTextureUpdate, record->writeSerial);
-    m_Layer.BindTexture(record->name, 2);
-    m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
+    m_Layer.UploadTextureSubRegion(record->name, 2, row, mipLevel, x, y, 0, width, height, 1,
+                                   static_cast<GLsizei>(bytes), data);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
@@ -22,28 +23,22 @@ enum
     kFloatRGBARow = 25
 };
 
-GLint QueryIntegerGLES(CallLayerGLES& layer, GLenum name)
-{
-    GLint value = 0;
-    layer.gl.glGetIntegerv(name, &value);
-    return value;
-}
-
+// The limits are the device's caps: they already carry the driver
+// workarounds (uniform buffers are not used on every GPU that has them).
 bool UniformArrayHolds(int capacity)
 {
-    CallLayerGLES& layer = *GetCurrentGLLayer();
-    return capacity < (QueryIntegerGLES(layer, GL_MAX_VERTEX_UNIFORM_COMPONENTS) / 4 - 10) / 3;
+    return capacity < (GetGraphicsCaps().gles.maxVertexUniformComponents / 4 - 10) / 3;
 }
 
 bool UniformBufferHolds(int capacity)
 {
-    CallLayerGLES& layer = *GetCurrentGLLayer();
-    return layer.Level() >= 2 && QueryIntegerGLES(layer, GL_MAX_UNIFORM_BLOCK_SIZE) / 48 >= capacity;
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    return gles.useUniformBuffers && gles.maxUniformBlockSize / 48 >= capacity;
 }
 
 bool TextureHolds(int capacity)
 {
-    return QueryIntegerGLES(*GetCurrentGLLayer(), GL_MAX_TEXTURE_SIZE) >= capacity;
+    return GetGraphicsCaps().maxTextureSize >= capacity;
 }
 
 class UniformTFMethod : public TFMethod
@@ -88,11 +83,7 @@ public:
         m_Buffer->Unmap();
         m_Buffer->MarkWritten();
     }
-    void Bind(GLint) override
-    {
-        // Indexed uniform-buffer binding: not in the call layer's cache.
-        GetCurrentGLLayer()->gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer->Name());
-    }
+    void Bind(GLint) override { GetCurrentGLLayer()->BindUniformBuffer(0, m_Buffer->Name()); }
     void AfterDraw() override { m_Buffer->MarkUsed(); }
     bool CanHold(int capacity) const override { return UniformBufferHolds(capacity); }
 
@@ -261,8 +252,7 @@ void RunSkinJobGLES(GfxDeviceGLES& device, const SkinJobGLES& job)
     const size_t outBytes = static_cast<size_t>(job.vertexCount) * outFloats * 4;
     if (job.destination->size < outBytes || DrawBufferNameGLES(job.destination) == 0)
         device.UpdateBuffer(job.destination, 1, 0, outBytes, nullptr, 0);
-    // Indexed transform-feedback binding: not in the call layer's cache.
-    layer.gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, DrawBufferNameGLES(job.destination));
+    layer.BindTransformFeedbackBuffer(0, DrawBufferNameGLES(job.destination));
     layer.UseProgram(job.program->program, false);
     job.pose->method->Bind(job.program->location);
 
@@ -451,8 +441,9 @@ bool SkinOnGPUGLES(GfxDeviceGLES& device, const SkinSourceStreamGLES& source, Ve
         RunSkinJobGLES(device, entry.second);
     state.queue.clear();
     layer.Disable(kCapRasterizerDiscard);
-    layer.gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    layer.gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    if (GetGraphicsCaps().gles.maxUniformBufferBindings > 0)
+        layer.BindUniformBuffer(0, 0);
+    layer.BindTransformFeedbackBuffer(0, 0);
     return queued;
 }
 

@@ -67,12 +67,14 @@ void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int ti
     const int width = std::min(sparse.tileWidth, levelWidth), height = std::min(sparse.tileHeight, levelHeight);
     const int row = TextureFormatRowGLES(sparse.format, false);
     const FormatRowGLES& r = m_Layer.FormatRow(row);
-    // Pixels must cover the whole rectangle: a short block changes nothing.
-    if (data != nullptr && ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size))
+    // Pixels (or blocks) must cover the whole rectangle: a short block
+    // changes nothing.
+    const size_t bytes = LevelSizeGLES(row, r, width, height);
+    if (data != nullptr && (bytes == 0 || bytes > size))
         return;
-    SparseTextureName(texture);
+    const GLuint name = SparseTextureName(texture).name;
     if (mip < sparse.mipCount)
         m_Layer.CommitSparseRegion(2, mip, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, data != nullptr);
     if (data != nullptr)
-        m_Layer.gl.glTexSubImage2D(GL_TEXTURE_2D, mip, x, y, width, height, r.format, r.type, data);
+        m_Layer.UploadTextureSubRegion(name, 2, row, mip, x, y, 0, width, height, 1, static_cast<GLsizei>(bytes), data);
 }

@@ -40,28 +40,53 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
 // The values are copied into the stream: the caller may change them before
 // the render thread reaches the command.
 template <class Command>
-bool GfxDeviceClient::SendParameterValues(const uint8_t* values)
+bool GfxDeviceClient::SendParameterValues(const uint8_t* values, const GpuProgramParameters* parameters, int stage)
 {
     if (!serializeCommands)
         return false;
-    if (values == nullptr || activeParameters == nullptr)
+    if (values == nullptr || parameters == nullptr)
         return true;
-    const uint64_t size = GetParameterBufferSize(*activeParameters, values);
-    PutCommand(Stream(), Command{size});
+    const uint64_t size = GetParameterBufferSize(*parameters, values);
+    PutCommand(Stream(), Command{size, stage});
     PutRecord(Stream(), values, size, false);
     return true;
 }
 
 void GfxDeviceClient::ApplyParameterValues(const uint8_t* values)
 {
-    if (!SendParameterValues<ApplyParameterValuesCmd>(values) && wrappedDevice != nullptr)
+    if (!SendParameterValues<ApplyParameterValuesCmd>(values, activeParameters, -1) && wrappedDevice != nullptr)
         wrappedDevice->ApplyParameterValues(values);
 }
 
 void GfxDeviceClient::ApplySharedParameterValues(const uint8_t* values)
 {
-    if (!SendParameterValues<ApplySharedParameterValuesCmd>(values) && wrappedDevice != nullptr)
+    if (!SendParameterValues<ApplySharedParameterValuesCmd>(values, activeParameters, -1) && wrappedDevice != nullptr)
         wrappedDevice->ApplySharedParameterValues(values);
+}
+
+// The client answers as the device it wraps would: per stage only where
+// that device binds parameters per stage.
+bool GfxDeviceClient::BindsParametersPerStage() const
+{
+    return wrappedDevice != nullptr && wrappedDevice->BindsParametersPerStage();
+}
+
+const GpuProgramParameters* GfxDeviceClient::GetActiveStageParameters(ShaderType stage) const
+{
+    if (!BindsParametersPerStage())
+        return GfxDevice::GetActiveStageParameters(stage);
+    return stage >= 0 && stage < kShaderTypeCount ? activeStageParameters[stage] : nullptr;
+}
+
+void GfxDeviceClient::ApplyStageParameterValues(ShaderType stage, const uint8_t* values, bool shared)
+{
+    if (!BindsParametersPerStage())
+        return GfxDevice::ApplyStageParameterValues(stage, values, shared);
+    const GpuProgramParameters* parameters = GetActiveStageParameters(stage);
+    const bool sent = shared ? SendParameterValues<ApplySharedParameterValuesCmd>(values, parameters, stage)
+                             : SendParameterValues<ApplyParameterValuesCmd>(values, parameters, stage);
+    if (!sent && wrappedDevice != nullptr)
+        wrappedDevice->ApplyStageParameterValues(stage, values, shared);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const char* source, CreatedGpuProgramData& output)
@@ -82,6 +107,8 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgramStageBinding stages[k
     activeParameters = nullptr;
     for (bool& active : state.shaderStageActive)
         active = false;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        activeStageParameters[stage] = stages[stage].program != nullptr ? stages[stage].parameters : nullptr;
     // A stage is active when a program of that stage is bound at it; a
     // program of both stages makes the vertex and the fragment stage active
     // wherever it is bound.
@@ -166,6 +193,9 @@ void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* paramete
     currentRecordingState->recordFailed = true;
     if (parameters == activeParameters)
         activeParameters = nullptr;
+    for (const GpuProgramParameters*& stageParameters : activeStageParameters)
+        if (stageParameters == parameters)
+            stageParameters = nullptr;
     SendOrForward(DestroyGpuProgramParametersCmd{parameters},
                   [&](GfxDevice& real) { real.DestroyGpuProgramParameters(parameters); });
 }

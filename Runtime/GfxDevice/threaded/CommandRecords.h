@@ -124,9 +124,17 @@ struct SetTextureParamsCmd
     uint32_t hasMipMap;
     int32_t colorSpace;
 };
-// Followed by size bytes of values.
-using ApplyParameterValuesCmd = OneValue<kGfxCmd_ApplyParameterValues, uint64_t>;
-using ApplySharedParameterValuesCmd = OneValue<kGfxCmd_ApplySharedParameterValues, uint64_t>;
+// Followed by size bytes of values, written for the parameters of a stage
+// or (stage -1) for the active parameters.
+template <GfxCommand kCommand>
+struct ParameterValuesCommand
+{
+    static constexpr GfxCommand kId = kCommand;
+    uint64_t size;
+    int32_t stage;
+};
+using ApplyParameterValuesCmd = ParameterValuesCommand<kGfxCmd_ApplyParameterValues>;
+using ApplySharedParameterValuesCmd = ParameterValuesCommand<kGfxCmd_ApplySharedParameterValues>;
 // Answered: the worker fills the result and the output, then replies.
 struct CreateGpuProgramCmd
 {

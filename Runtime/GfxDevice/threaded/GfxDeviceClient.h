@@ -124,6 +124,9 @@ public:
     const GpuProgramParameters* GetActiveParameters() const override { return activeParameters; }
     void ApplyParameterValues(const uint8_t* values) override;
     void ApplySharedParameterValues(const uint8_t* values) override;
+    bool BindsParametersPerStage() const override;
+    const GpuProgramParameters* GetActiveStageParameters(ShaderType stage) const override;
+    void ApplyStageParameterValues(ShaderType stage, const uint8_t* values, bool shared) override;
     GpuProgram* CreateGpuProgram(int programType, const char* source, CreatedGpuProgramData& output) override;
     void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra) override;
     bool IsShaderActive(ShaderType stage) const override;
@@ -408,7 +411,7 @@ private:
     template <class Proxy, class Command, class Create>
     Proxy* CreateBufferProxy(Create create);
     template <class Command>
-    bool SendParameterValues(const uint8_t* values);
+    bool SendParameterValues(const uint8_t* values, const GpuProgramParameters* parameters, int stage);
     template <class Command, class Create>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, int format, Create create);
     void Submit();
@@ -464,5 +467,7 @@ private:
     bool sRGBWrite = false;
     bool randomWriteTargetsActive = false;
     const GpuProgramParameters* activeParameters = nullptr;
+    // The parameters bound at each stage.
+    const GpuProgramParameters* activeStageParameters[kShaderTypeCount] = {};
     ThreadedVertexDeclarationCache vertexDeclarationCache;
 };

@@ -152,9 +152,15 @@ void GfxDeviceWorker::RunProgramCommand(uint32_t id, ThreadedRingBuffer& reader)
     case ApplySharedParameterValuesCmd::kId:
     {
         // Both carry the values in the stream; the real device applies them alike.
-        const uint64_t size = GetCommand<ApplyParameterValuesCmd>(reader).value;
-        if (const void* values = GetRecord(reader, size, false))
-            device.ApplyParameterValues(static_cast<const uint8_t*>(values));
+        const ApplyParameterValuesCmd c = GetCommand<ApplyParameterValuesCmd>(reader);
+        if (const void* values = GetRecord(reader, c.size, false))
+        {
+            if (c.stage < 0)
+                device.ApplyParameterValues(static_cast<const uint8_t*>(values));
+            else
+                device.ApplyStageParameterValues(static_cast<ShaderType>(c.stage), static_cast<const uint8_t*>(values),
+                                                 id == ApplySharedParameterValuesCmd::kId);
+        }
         break;
     }
     case CreateGpuProgramCmd::kId:

@@ -3,6 +3,11 @@
 // reaches Metal as it does when the engine calls the device itself.
 #include "tests/Runtime/GfxDevice/metal/MetalDeviceHarness.h"
 
+#include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <cstring>
+
 namespace
 {
 
@@ -110,6 +115,65 @@ TEST_P(MetalClientTest, AFrameSentThroughTheClientReachesMetalAsItDoesDirectly)
     EXPECT_EQ(recorded.back(), buffer->name() + ".commit()");
     EXPECT_EQ(presents_, 1);
     EXPECT_EQ(device_->CompletedFrame(), device_->FrameCounter());
+}
+
+// Each stage of a Metal pass has constants of its own: a renderer's sheet
+// reaches the vertex program's as well as the fragment program's, each at
+// the offset its own parameters give.
+TEST_P(MetalClientTest, ARenderersSheetReachesEveryStageOfTheBoundPrograms)
+{
+    GfxDevice& device = *api_;
+    GpuProgram* vertex = device.CreateGpuProgram(23, kMetalTestSource, vertexOutput_);
+    GpuProgram* fragment = device.CreateGpuProgram(24, kMetalTestSource, fragmentOutput_);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(fragment, nullptr);
+    clientPrograms_ = {vertex, fragment};
+    GpuProgramParameters& vertexParameters = vertexOutput_.GetParams();
+    vertexParameters.AddVectorParam(0, 0, 4, "_Wave", vertexParameters.AddConstantBuffer("Globals", 64), nullptr);
+    vertexParameters.Finalize();
+    GpuProgramParameters& fragmentParameters = fragmentOutput_.GetParams();
+    fragmentParameters.AddVectorParam(16, 0, 4, "_Tint", fragmentParameters.AddConstantBuffer("Globals", 64), nullptr);
+    fragmentParameters.Finalize();
+    settledCalls();
+
+    // Each stage's values as the writer makes them: no values in the global
+    // block or the constant buffer, no textures, no buffers.
+    std::vector<uint8_t> none;
+    for (int32_t word : {-1, -1, 0, -1})
+        AppendWord(none, word);
+    StartMetalFrame(screenColor_, screenDepth_);
+    device.BeginFrame();
+    if (client_ == nullptr)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex, fragment, nullptr, nullptr, nullptr};
+        const uint8_t* values[kShaderTypeCount] = {nullptr, none.data(), none.data(), nullptr, nullptr, nullptr};
+        device_->SetShadersThreadable(programs, values);
+    }
+    else
+    {
+        GpuProgramStageBinding stages[kShaderTypeCount];
+        stages[kShaderVertex] = GpuProgramStageBinding{vertex, vertexOutput_.params, none.data()};
+        stages[kShaderFragment] = GpuProgramStageBinding{fragment, fragmentOutput_.params, none.data()};
+        device.SetShadersMainThread(stages, 0);
+    }
+    ShaderPropertySheet sheet(MemLabel::Default);
+    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Wave")), Vector4f(1, 2, 3, 4), false);
+    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Tint")), Vector4f(5, 6, 7, 8), false);
+    ApplyPropertySheet(device, sheet);
+    settledCalls();
+
+    float wave[4] = {}, tint[4] = {};
+    ASSERT_NE(device_->ConstantRing().StageData(kShaderVertex), nullptr);
+    std::memcpy(wave, device_->ConstantRing().StageData(kShaderVertex), sizeof(wave));
+    std::memcpy(tint, device_->ConstantRing().StageData(kShaderFragment) + 16, sizeof(tint));
+    EXPECT_EQ(std::vector<float>(wave, wave + 4), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{5, 6, 7, 8}));
+
+    device.EndFrame();
+    device.PresentToScreen();
+    settledCalls();
+    if (const std::shared_ptr<MTLCommandBuffer> buffer = FinishMetalCommandBuffer())
+        buffer->commit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, MetalClientTest,

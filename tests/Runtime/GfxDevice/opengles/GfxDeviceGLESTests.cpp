@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -888,6 +889,80 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
     }
 }
 
+// One RGBA8 texel of a texture's first level, through a framebuffer of its
+// own; (0, 0) is the first texel of the uploaded data.
+std::array<GLubyte, 4> ReadTexelGLES(GfxDeviceGLES& device, TextureID texture, int x, int y)
+{
+    CallLayerGLES& layer = device.Layer();
+    const GLuint name = device.FindTexture(texture)->name;
+    GLint previous = 0;
+    layer.gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    layer.gl.glGenFramebuffers(1, &framebuffer);
+    layer.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    layer.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::array<GLubyte, 4> pixel{};
+    layer.gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    layer.gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    layer.gl.glDeleteFramebuffers(1, &framebuffer);
+    return pixel;
+}
+
+// A rectangle of a compressed format the device lacks is decoded and sent
+// as RGBA32 into the texture the whole image was decoded into. DXT1 blocks
+// of one colour: colour 0 (RGB 565) with every index 0.
+TEST_P(GfxDeviceGLESTest, RectanglesOfACompressedFormatTheDeviceLacksAreDecompressed)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.supportsTextureFormat[kTexFormatDXT1] = false;
+    auto block = [](uint16_t rgb565)
+    { return std::vector<uint8_t>{uint8_t(rgb565 & 0xFF), uint8_t(rgb565 >> 8), 0, 0, 0, 0, 0, 0}; };
+    const std::vector<uint8_t> red = block(0xF800), green = block(0x07E0);
+    std::vector<uint8_t> image;
+    for (int i = 0; i < 4; ++i)
+        image.insert(image.end(), red.begin(), red.end());
+    const TextureID texture = gles_->CreateTextureID();
+    gles_->UploadTexture2D(texture, 2, image.data(), image.size(), 8, 8, kTexFormatDXT1, 1, 0, 0);
+    ASSERT_NE(gles_->FindTexture(texture), nullptr);
+    ASSERT_EQ(ReadTexelGLES(*gles_, texture, 5, 1), (std::array<GLubyte, 4>{255, 0, 0, 255}));
+
+    gles_->UploadTextureSubData2D(texture, green.data(), green.size(), 0, 4, 0, 4, 4, kTexFormatDXT1, 0);
+    EXPECT_EQ(ReadTexelGLES(*gles_, texture, 5, 1), (std::array<GLubyte, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(ReadTexelGLES(*gles_, texture, 3, 1), (std::array<GLubyte, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(ReadTexelGLES(*gles_, texture, 5, 4), (std::array<GLubyte, 4>{255, 0, 0, 255}));
+    caps = saved;
+    gles_->DeleteTexture(texture);
+}
+
+// A rectangle of a compressed format the device takes goes to GL as it
+// is, blocks and all.
+TEST_P(GfxDeviceGLESTest, RectanglesOfACompressedFormatTheDeviceTakesAreSentAsBlocks)
+{
+    if (IsCompressedFormatUnsupported(kTexFormatETC2RGB))
+        return; // OpenGL ES 2 has no ETC2: decoded, as above
+    static std::vector<std::vector<GLint>> sent;
+    static decltype(gles_->Layer().gl.glCompressedTexSubImage2D) real;
+    sent.clear();
+    real = gles_->Layer().gl.glCompressedTexSubImage2D;
+    gles_->Layer().gl.glCompressedTexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei width,
+                                                     GLsizei height, GLenum format, GLsizei size, const void* data)
+    {
+        sent.push_back({level, x, y, width, height, size});
+        real(target, level, x, y, width, height, format, size, data);
+    };
+    const std::vector<uint8_t> image(32, 0), block(8, 0xA5);
+    const TextureID texture = gles_->CreateTextureID();
+    gles_->UploadTexture2D(texture, 2, image.data(), image.size(), 8, 8, kTexFormatETC2RGB, 1, 0, 0);
+    ASSERT_NE(gles_->FindTexture(texture), nullptr);
+    sent.clear();
+    gles_->UploadTextureSubData2D(texture, block.data(), block.size(), 0, 4, 0, 4, 4, kTexFormatETC2RGB, 0);
+    EXPECT_EQ(sent, (std::vector<std::vector<GLint>>{{0, 4, 0, 4, 4, 8}}));
+    EXPECT_EQ(gles_->Layer().gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gles_->Layer().gl.glCompressedTexSubImage2D = real;
+    gles_->DeleteTexture(texture);
+}
+
 // Formats GL cannot take as they are go up as RGBA32: ARGB floats (which
 // no GL level here samples), BGRA32 where the device lacks it, and Alpha8 on
 // desktop GL without swizzles (alpha kept, colour black).
@@ -895,21 +970,7 @@ TEST_P(GfxDeviceGLESTest, FormatsTheDeviceLacksAreUploadedAsRGBA32)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCaps saved = caps;
-    auto texel = [&](TextureID texture)
-    {
-        const GLuint name = gles_->FindTexture(texture)->name;
-        GLint previous = 0;
-        gles_->Layer().gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-        GLuint framebuffer = 0;
-        gles_->Layer().gl.glGenFramebuffers(1, &framebuffer);
-        gles_->Layer().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        gles_->Layer().gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        std::array<GLubyte, 4> pixel{};
-        gles_->Layer().gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-        gles_->Layer().gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-        gles_->Layer().gl.glDeleteFramebuffers(1, &framebuffer);
-        return pixel;
-    };
+    auto texel = [&](TextureID texture) { return ReadTexelGLES(*gles_, texture, 0, 0); };
 
     const float argb[4] = {1.0f, 0.5f, 0.25f, 0.0f};
     const TextureID floats = gles_->CreateTextureID();

@@ -3,9 +3,9 @@
 // reach the GPU.
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "tests/Runtime/GfxDevice/opengles/RecordingGLES.h"
 
 #include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
@@ -46,7 +46,7 @@ Matrix4x4f SkinTestBone(int b)
     return m;
 }
 
-class SkinningGLESTest : public ::testing::TestWithParam<SkinCase>
+class SkinningGLESFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -86,6 +86,10 @@ protected:
     std::unique_ptr<GfxDeviceGLES> device_;
     std::vector<GfxBuffer*> buffers_;
     RenderSurfaceHandle target_;
+};
+
+class SkinningGLESTest : public SkinningGLESFixture, public ::testing::WithParamInterface<SkinCase>
+{
 };
 
 TEST_P(SkinningGLESTest, SkinnedVerticesEqualTheCPUSkinning)
@@ -209,25 +213,66 @@ INSTANTIATE_TEST_SUITE_P(Methods, SkinningGLESTest,
 
 namespace
 {
-TEST(SkinPoseBufferGLES, BonesRoundUpToEightAndEachMethodHoldsWhatItsLimitAllows)
+// Skinning binds the bone block and the destination through the call
+// layer: a binding made behind the layer's cache would make a later bind of
+// the same buffer look redundant and be skipped.
+TEST_F(SkinningGLESFixture, SkinningKeepsTheLayersIndexedBufferBindingsTrue)
+{
+    std::vector<float> source = {0.5f, 0.25f, 1.0f};
+    std::vector<uint8_t> sourceBytes(source.size() * 4), skin(4, 0);
+    std::memcpy(sourceBytes.data(), source.data(), sourceBytes.size());
+    const Matrix4x4f bone = SkinTestBone(3);
+    void* pose = device_->CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    auto& poseBuffer = *static_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    poseBuffer.method = MakeTFMethodGLES(1);
+    device_->UpdateSkinPoseBuffer(pose, &bone, 1);
+    ASSERT_EQ(poseBuffer.method->Kind(), 1);
+
+    CallLayerGLES& layer = device_->Layer();
+    const GLuint other = DrawBufferNameGLES(buffer(std::vector<uint8_t>(64, 0)));
+    layer.BindUniformBuffer(0, other);
+    layer.BindTransformFeedbackBuffer(0, other);
+    VertexBuffer* destination = buffer(std::vector<uint8_t>(12, 0));
+    ASSERT_TRUE(SkinOnGPUGLES(*device_, SkinSourceStreamGLES{buffer(sourceBytes), 12}, buffer(skin), poseBuffer,
+                              destination, 1, 1, 0, true));
+
+    layer.BindUniformBuffer(0, other);
+    layer.BindTransformFeedbackBuffer(0, other);
+    GLint uniform = 0, feedback = 0;
+    layer.gl.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &uniform);
+    layer.gl.glGetIntegeri_v(GL_TRANSFORM_FEEDBACK_BUFFER_BINDING, 0, &feedback);
+    EXPECT_EQ(static_cast<GLuint>(uniform), other);
+    EXPECT_EQ(static_cast<GLuint>(feedback), other);
+    device_->DeleteGPUSkinPoseBuffer(pose);
+}
+
+TEST(SkinPoseBufferGLES, BonesRoundUpToEightAndEachMethodHoldsWhatTheCapsAllow)
 {
     for (const auto& [bones, capacity] : {std::pair{1, 8}, {8, 8}, {9, 16}, {16, 16}})
         EXPECT_EQ(SkinBoneCapacityGLES(bones), capacity) << bones << " bones";
 
     // 1024 vertex uniform components are 256 vec4s, ten kept for the program:
     // three vec4s a bone give capacities below 82; a 16 KiB block 341 bones.
-    FakeDriverGLES driver = FakeDriverGLES::ES3();
-    driver.integers[GL_MAX_VERTEX_UNIFORM_COMPONENTS] = 1024;
-    driver.integers[GL_MAX_UNIFORM_BLOCK_SIZE] = 16384;
-    driver.integers[GL_MAX_TEXTURE_SIZE] = 4096;
-    CallLayerGLES* kept = GetCurrentGLLayer();
-    RecordingGLES recording(driver);
-    CallLayerGLES layer;
-    int level = 2;
-    recording.InitLayer(layer, level);
-    SetCurrentGLLayer(&layer);
-    for (const auto& [capacity, kind] : {std::pair{80, 0}, {88, 1}, {336, 1}, {344, 2}})
-        EXPECT_EQ(SkinMethodKindGLES(capacity), kind) << "capacity " << capacity;
-    SetCurrentGLLayer(kept);
+    // The limits are the device's caps, not the driver's raw numbers: a
+    // device that does not use uniform buffers puts the bones in a texture.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps kept = caps;
+    caps.gles.maxVertexUniformComponents = 1024;
+    caps.gles.maxUniformBlockSize = 16384;
+    caps.maxTextureSize = 4096;
+    struct Case
+    {
+        bool uniformBuffers;
+        int capacity, kind;
+    };
+    for (const Case& c : {Case{true, 80, 0}, Case{true, 88, 1}, Case{true, 336, 1}, Case{true, 344, 2},
+                          Case{false, 80, 0}, Case{false, 88, 2}, Case{false, 4096, 2}})
+    {
+        caps.gles.useUniformBuffers = c.uniformBuffers;
+        EXPECT_EQ(SkinMethodKindGLES(c.capacity), c.kind)
+            << "capacity " << c.capacity << (c.uniformBuffers ? "" : " without uniform buffers");
+    }
+    caps = kept;
 }
 }

@@ -160,3 +160,35 @@ TEST_F(SparseTexturesGLESTest, ASizeOffTheTilesOrADriverWithoutTheExtensionMakes
     }
 }
 } // namespace
+
+namespace
+{
+// A tile of a compressed format goes to GL as its blocks: 256 x 128 texels
+// of ETC2 RGB are 64 x 32 blocks of 8 bytes.
+TEST_F(SparseTexturesGLESTest, TilesOfACompressedFormatAreSentAsTheirBlocks)
+{
+    Start({"GL_EXT_sparse_texture"});
+    constexpr int kETC2RGB = 45;
+    constexpr GLenum kCompressedRGB8ETC2 = 0x9274;
+    const TextureID texture = device->CreateTextureID();
+    int tileWidth = 0, tileHeight = 0;
+    device->CreateSparseTexture(texture, 512, 256, kETC2RGB, 1, &tileWidth, &tileHeight);
+    ASSERT_EQ(tileWidth, 256);
+    ASSERT_EQ(tileHeight, 128);
+    recording->Clear();
+    const std::vector<uint8_t> blocks(64 * 32 * 8, 5);
+    device->UploadSparseTextureTile(texture, 1, 1, 0, blocks.data(), blocks.size(), 0);
+    ASSERT_EQ(recording->Count("glTexPageCommitment"), 1);
+    EXPECT_EQ(recording->Of("glTexPageCommitment")[0].args,
+              (Args{GL_TEXTURE_2D, 0, 256, 128, 0, 256, 128, 1, GL_TRUE}));
+    ASSERT_EQ(recording->Count("glCompressedTexSubImage2D"), 1);
+    Args sent = recording->Of("glCompressedTexSubImage2D")[0].args;
+    sent.resize(8); // without the pointer
+    EXPECT_EQ(sent, (Args{GL_TEXTURE_2D, 0, 256, 128, 256, 128, kCompressedRGB8ETC2, 64 * 32 * 8}));
+
+    recording->Clear();
+    device->UploadSparseTextureTile(texture, 0, 0, 0, blocks.data(), blocks.size() - 1, 0);
+    EXPECT_EQ(recording->Count("glCompressedTexSubImage2D"), 0) << "blocks short of the tile are refused";
+    device->DeleteTexture(texture);
+}
+} // namespace

@@ -11,10 +11,13 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraDebugOverlayHooks.h"
+#include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
@@ -881,4 +884,58 @@ TEST_F(RenderLoopRecordingTest, ASkyboxDrawsSixFacesOrOneSpherePerPassAndLeavesO
     }
     ReleaseSkyboxMeshes();
 }
+uint32_t g_SetupFlagsSeen = 0;
+int g_ShadowState = 0;
+
+// The camera set-up that restores the target after an opaque list's shadow
+// maps keeps the flags its caller gave: after a deferred path the forward
+// leftovers pass 0x80, so a target texture is not copied again over what
+// the deferred path drew into the intermediate texture.
+TEST_F(RenderLoopRecordingTest, TheTargetRestoredAfterShadowMapsKeepsTheCallersSetupFlags)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(PassShader("Test/Stone", "Geometry", "STONE")));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 4));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    const CameraEffectHooks savedEffects = GetCameraEffectHooks();
+    ForwardShadowHooks shadows;
+    shadows.renderShadows = [](RenderLoop&, const dynamic_array<RenderObject>&, const dynamic_array<int32_t>&,
+                               const dynamic_array<uint8_t>&, ShaderPassContext&) -> void* { return &g_ShadowState; };
+    shadows.release = [](void*) {};
+    SetForwardShadowHooks(shadows);
+    CameraEffectHooks effects = savedEffects;
+    effects.setupImageFilters = [](Camera& target, RenderLoop&, uint32_t flags) -> RenderTexture*
+    {
+        g_SetupFlagsSeen = flags;
+        return target.GetTargetTexture();
+    };
+    SetCameraEffectHooks(effects);
+
+    const struct
+    {
+        uint32_t given, expected;
+    } cases[] = {{0, 0x02}, {0x80, 0x82}};
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        RenderLoop& loop = *GetCameraRenderState(*camera).loop;
+        loop.cullResults = &results;
+        PrepareRenderObjects(loop, results);
+        ASSERT_EQ(loop.opaqueObjects.size(), 1u);
+        loop.queueStart = 0;
+        loop.queueEnd = 2501;
+        g_SetupFlagsSeen = 0;
+        RenderForward(loop, loop.opaqueObjects, true, true, false, c.given);
+        EXPECT_EQ(g_SetupFlagsSeen, c.expected) << c.given;
+        loop.cullResults = nullptr;
+    }
+    SetCameraEffectHooks(savedEffects);
+    SetForwardShadowHooks(savedShadows);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -168,6 +169,9 @@ struct DepthPass : PassData<DepthPassEntry>
         DrawBatcher batcher(nullptr);
         batcher.SetNodeTable(&nodes);
         device.SetViewMatrix(worldToCamera);
+        // The casters draw as for a directional light's hard shadow.
+        if (const auto setKeywords = GetForwardShadowHooks().setDepthCasterKeywords)
+            setKeywords(context);
         SetBuiltinVectorByName(device, "kovex_LightShadowBias", Vector4f(0, 0, 0, 0));
         context.properties.SetVector(shadowBias, Vector4f(0, 0, 0, 0), false);
         const SharedMaterialData* previousData = nullptr;

@@ -302,6 +302,11 @@ void ClearForwardShadowKeywords(ShaderPassContext& context)
     ClearShadowKeywords(context);
 }
 
+void SetDepthCasterKeywords(ShaderPassContext& context)
+{
+    SetShadowKeywords(context, kShadowLightDirectional, 1, false, true);
+}
+
 void ReleaseForwardShadows(void* state)
 {
     delete static_cast<ForwardShadowState*>(state);
@@ -320,6 +325,7 @@ void InstallForwardShadows()
     hooks.setupBaseShadows = &SetupBaseShadows;
     hooks.setupAddShadows = &SetupAddShadows;
     hooks.clearShadowKeywords = &ClearForwardShadowKeywords;
+    hooks.setDepthCasterKeywords = &SetDepthCasterKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;
     SetForwardShadowHooks(hooks);

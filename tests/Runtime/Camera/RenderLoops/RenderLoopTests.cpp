@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
+#include "Runtime/Lighting/Shadows/ForwardShadows.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -934,6 +935,48 @@ TEST_F(RenderLoopRecordingTest, TheTargetRestoredAfterShadowMapsKeepsTheCallersS
         loop.cullResults = nullptr;
     }
     SetCameraEffectHooks(savedEffects);
+    SetForwardShadowHooks(savedShadows);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A shader whose shadow-caster pass has a depth-shadow variant beside a
+// plain one: the call log names the variant the pass was applied with.
+std::string CasterVariantsShader(const char* name)
+{
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"BASE\" } }\n }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n"
+           "  Program \"fp\" { SubProgram { \"PLAIN_CASTER\" } SubProgram { Keywords { \"SHADOWS_DEPTH\" } "
+           "\"DEPTH_CASTER\" } }\n }\n}\n}\n";
+}
+
+// The depth pass draws the casters as a directional light's hard shadow
+// would: the depth-shadow variant, with its own copy of the keywords.
+TEST_F(RenderLoopRecordingTest, TheDepthPassDrawsTheDepthShadowVariantOfCasters)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(CasterVariantsShader("Test/StoneCaster")));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 3));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    InstallForwardShadows();
+    const ShaderKeywordSet callerKeywords = GetDefaultPassContext().keywords;
+
+    CullResults results;
+    CameraCullDefault(*camera, results);
+    ASSERT_EQ(results.visibleNodes.size(), 2u);
+    device.ClearCalls();
+    RenderDepthFromCullResults(results.visibleNodes, ReplacementSettings(), 0, GetDefaultPassContext());
+    const std::vector<std::string> expected{"Pass DEPTH_CASTER", "SetWorldMatrix t=0,0,2", "Draw",
+                                            "SetWorldMatrix t=0,0,3", "Draw"};
+    EXPECT_EQ(CallsOf({"Pass", "SetWorldMatrix", "Draw"}), expected);
+    EXPECT_TRUE(GetDefaultPassContext().keywords == callerKeywords);
+
     SetForwardShadowHooks(savedShadows);
     GetRenderManager().SetCurrentCamera(nullptr);
 }

@@ -175,6 +175,7 @@ struct DepthPass : PassData<DepthPassEntry>
         SetBuiltinVectorByName(device, "kovex_LightShadowBias", Vector4f(0, 0, 0, 0));
         context.properties.SetVector(shadowBias, Vector4f(0, 0, 0, 0), false);
         const SharedMaterialData* previousData = nullptr;
+        const ShaderPropertySheet* previousBlock = nullptr;
         const Shader* previousShader = nullptr;
         int previousSubShader = -1;
         float previousFade = -2.0f;
@@ -189,15 +190,16 @@ struct DepthPass : PassData<DepthPassEntry>
             a.shader = entry.shader;
             a.subShaderIndex = uint16_t(entry.subShaderIndex);
             a.lodFade = entry.lodFade;
-            a.propertyBlockID = reinterpret_cast<intptr_t>(data);
+            a.propertyBlockID = reinterpret_cast<intptr_t>(node.customProperties);
             b.shader = previousShader;
             b.subShaderIndex = uint16_t(previousSubShader);
             b.lodFade = previousFade;
-            b.propertyBlockID = reinterpret_cast<intptr_t>(previousData);
-            if (DrawStateKey::Differs(a, b) || applied == nullptr)
+            b.propertyBlockID = reinterpret_cast<intptr_t>(previousBlock);
+            if (data != previousData || DrawStateKey::Differs(a, b) || applied == nullptr)
             {
                 batcher.Flush();
                 previousData = data;
+                previousBlock = node.customProperties;
                 previousShader = entry.shader;
                 previousSubShader = entry.subShaderIndex;
                 previousFade = entry.lodFade;

@@ -981,4 +981,43 @@ TEST_F(RenderLoopRecordingTest, TheDepthPassDrawsTheDepthShadowVariantOfCasters)
     GetRenderManager().SetCurrentCamera(nullptr);
 }
 
+// A renderer with its own property block is a draw state of its own in the
+// depth pass: the caster pass is applied again for it instead of its draw
+// joining the neighbour's, which has none.
+TEST_F(RenderLoopRecordingTest, ADepthPassCasterWithItsOwnPropertyBlockIsANewDrawState)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(CasterVariantsShader("Test/StoneCaster")));
+    MeshRenderer* near = MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 3));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+    ShaderPropertySheet* own = KOVEX_NEW(ShaderPropertySheet, MemLabel::Renderer)(MemLabel::Renderer);
+    const struct
+    {
+        const char* what;
+        bool ownBlock;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"one state", false, {"Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,2", "Draw", "SetWorldMatrix t=0,0,3", "Draw"}},
+        {"a property block splits",
+         true,
+         {"Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,2", "Draw", "Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,3",
+          "Draw"}},
+    };
+    for (const auto& c : cases)
+    {
+        near->SetCustomProperties(c.ownBlock ? own : nullptr);
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        ASSERT_EQ(results.visibleNodes.size(), 2u);
+        device.ClearCalls();
+        RenderDepthFromCullResults(results.visibleNodes, ReplacementSettings(), 0, GetDefaultPassContext());
+        EXPECT_EQ(CallsOf({"Pass", "SetWorldMatrix", "Draw"}), c.calls) << c.what;
+    }
+    near->SetCustomProperties(nullptr);
+    own->Release(MemLabel::Renderer);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
 } // namespace

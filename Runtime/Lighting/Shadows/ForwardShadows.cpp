@@ -153,9 +153,11 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
         entry.splits[i] = job->splits.splits[i];
     entry.cascadeCount = job->splits.cascadeCount;
     // The collection reads the camera's depth texture; without it receivers
-    // sample the map themselves.
+    // sample the map themselves. Only a directional light's cascades are
+    // collected: spot and point receivers sample their own maps.
     const CameraRenderState* state = camera.GetRenderState();
-    if (UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
+    if (light.light->m_Type == kShadowLightDirectional && UseScreenSpaceShadows() && state != nullptr &&
+        state->depthTexture != nullptr)
     {
         // The collection reads the first cascade's matrix like any receiver.
         SetupForwardShadowSampling(camera, *light.light, texture, entry.worldToShadow[0],

@@ -114,8 +114,8 @@ void Gather(ForwardPassState& state, bool vertexLitPath, int pixelLightLimit, co
     dynamic_array<RenderObject>& objects = *state.objects;
     const ForwardLightingHooks& hooks = GetForwardLightingHooks();
     const bool softVegetation = GetQualitySoftVegetation();
-    // No device of this engine reports RGBM lightmap support.
-    const bool rgbmCapable = false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool rgbmCapable = caps.maxTexUnits >= 3 && caps.hasLightmapRGBM;
     state.blockOffsets.reserve(objects.size());
     state.lightBlocks.reserve(objects.size() * 160);
     state.entries.reserve(objects.size());

@@ -198,6 +198,9 @@ struct GraphicsCaps
     bool immediateUsesDynamicVBO = false;
     // Shader inputs numbered from 12 (position) instead of 0.
     bool useAlternativeVertexInputs = false;
+    // Lightmaps decoded from RGBM by the vertex-lit lightmapped passes. No
+    // device here sets it.
+    bool hasLightmapRGBM = false;
 
     bool supportsLightPrePass = false;
     bool supportsDeferredShading = false;

@@ -1020,4 +1020,51 @@ TEST_F(RenderLoopRecordingTest, ADepthPassCasterWithItsOwnPropertyBlockIsANewDra
     GetRenderManager().SetCurrentCamera(nullptr);
 }
 
+// A shader with a pass of each vertex-lit kind and a forward base pass.
+std::string VertexLitShader(const char* name)
+{
+    std::string text = std::string("Shader \"") + name +
+                       "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n";
+    for (const char* mode : {"Vertex", "VertexLM", "VertexLMRGBM", "ForwardBase"})
+        text += std::string(" Pass {\n  Tags { \"LightMode\" = \"") + mode +
+                "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + mode +
+                "\" } }\n }\n";
+    return text + "}\n}\n";
+}
+
+// The vertex-lit path draws the vertex-lit passes only: an object without a
+// lightmap its "Vertex" pass, a lightmapped one its "VertexLMRGBM" pass on a
+// device that decodes RGBM lightmaps (three texture units or more) and its
+// "VertexLM" pass elsewhere; never the forward base pass.
+TEST_F(RenderLoopRecordingTest, TheVertexLitPathChoosesPassesByLightmapAndRGBMSupport)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* material = MakeMaterial(*MakeShader(VertexLitShader("Test/VertexLit")));
+    MeshRenderer* plain = MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 4));
+    MeshRenderer* lightmapped = MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 8));
+    lightmapped->SetLightmapIndices(0, 0xFFFF);
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    camera->SetRenderingPath(0);
+    (void)plain;
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    const struct
+    {
+        bool rgbm;
+        int units;
+        const char* lightmappedPass;
+    } cases[] = {{false, 8, "Pass VertexLM"}, {true, 8, "Pass VertexLMRGBM"}, {true, 2, "Pass VertexLM"}};
+    for (const auto& c : cases)
+    {
+        caps.hasLightmapRGBM = c.rgbm;
+        caps.maxTexUnits = c.units;
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        const std::vector<std::string> expected{"Pass Vertex", "Draw", c.lightmappedPass, "Draw"};
+        EXPECT_EQ(CallsOf({"Pass", "Draw"}), expected) << c.rgbm << " " << c.units;
+    }
+    caps = saved;
+}
+
 } // namespace

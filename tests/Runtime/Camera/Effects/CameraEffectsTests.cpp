@@ -616,6 +616,34 @@ TEST_F(CameraEffectsTest, AGUITextureDrawsThePassesOfTheActiveSubShader)
     SetGfxDevice(&device);
 }
 
+// The halos are drawn with the first pass of the halo shader's active
+// sub-shader.
+TEST_F(CameraEffectsTest, HalosDrawWithThePassOfTheActiveSubShader)
+{
+    LoopTestDevice passes;
+    SetGfxDevice(&passes);
+    SetRealGfxDevice(&passes);
+    const int savedLOD = Shader::GetGlobalMaximumLOD();
+    Shader::SetGlobalMaximumLOD(200);
+    PublishShaderByName(*MakeShader(kTwoLevelShader), "Hidden/Internal-Halo");
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
+    GetRenderManager().SetCurrentCamera(camera);
+    HaloManager halos;
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
+    passes.ClearCalls();
+    halos.RenderRenderable(kHaloRenderQueue);
+    std::vector<std::string> applied;
+    for (const std::string& call : passes.Calls())
+        if (call.rfind("Pass ", 0) == 0)
+            applied.push_back(call);
+    EXPECT_EQ(applied, (std::vector<std::string>{"Pass LOW_A"}));
+    GetRenderManager().SetCurrentCamera(nullptr);
+    Shader::SetGlobalMaximumLOD(savedLOD);
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
+}
+
 TEST(GUITextureTest, BordersChooseTheNineSliceAndEdgesSnapHalvesUp)
 {
     struct Case

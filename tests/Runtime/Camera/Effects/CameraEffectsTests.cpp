@@ -592,39 +592,54 @@ const char* const kTwoLevelShader = "Shader \"Test/TwoLevels\" {\n"
                                     " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
                                     "  Program \"fp\" { SubProgram { \"LOW_B\" } }\n }\n}\n}\n";
 
+// Draws on a device that names the passes applied, with the level of
+// detail at 200 so that the two-level shader's second sub-shader is active.
+class ActiveSubShaderTest : public CameraEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraEffectsTest::SetUp();
+        SetGfxDevice(&passes);
+        SetRealGfxDevice(&passes);
+        savedLOD = Shader::GetGlobalMaximumLOD();
+        Shader::SetGlobalMaximumLOD(200);
+    }
+    void TearDown() override
+    {
+        Shader::SetGlobalMaximumLOD(savedLOD);
+        SetRealGfxDevice(&device);
+        SetGfxDevice(&device);
+        CameraEffectsTest::TearDown();
+    }
+    std::vector<std::string> AppliedPasses() const
+    {
+        std::vector<std::string> applied;
+        for (const std::string& call : passes.Calls())
+            if (call.rfind("Pass ", 0) == 0)
+                applied.push_back(call);
+        return applied;
+    }
+    LoopTestDevice passes;
+    int savedLOD = 0;
+};
+
 // A GUI texture is drawn with every pass of its material's active
 // sub-shader, not with the passes of the first one.
-TEST_F(CameraEffectsTest, AGUITextureDrawsThePassesOfTheActiveSubShader)
+TEST_F(ActiveSubShaderTest, AGUITextureDrawsThePassesOfTheActiveSubShader)
 {
-    LoopTestDevice passes;
-    SetGfxDevice(&passes);
-    SetRealGfxDevice(&passes);
-    const int savedLOD = Shader::GetGlobalMaximumLOD();
-    Shader::SetGlobalMaximumLOD(200);
     Kovex::Material* material = MakeMaterial(*MakeShader(kTwoLevelShader));
     const ColorRGBAf white[1] = {ColorRGBAf(1, 1, 1, 1)};
     Texture2D* texture = MakePointTexture(1, 1, white);
     passes.ClearCalls();
     DrawGUITexture(Rectf(0, 0, 8, 8), texture, ColorRGBA32(255, 255, 255, 255), material);
-    std::vector<std::string> applied;
-    for (const std::string& call : passes.Calls())
-        if (call.rfind("Pass ", 0) == 0)
-            applied.push_back(call);
-    EXPECT_EQ(applied, (std::vector<std::string>{"Pass LOW_A", "Pass LOW_B"}));
-    Shader::SetGlobalMaximumLOD(savedLOD);
-    SetRealGfxDevice(&device);
-    SetGfxDevice(&device);
+    EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A", "Pass LOW_B"}));
 }
 
 // The halos are drawn with the first pass of the halo shader's active
 // sub-shader.
-TEST_F(CameraEffectsTest, HalosDrawWithThePassOfTheActiveSubShader)
+TEST_F(ActiveSubShaderTest, HalosDrawWithThePassOfTheActiveSubShader)
 {
-    LoopTestDevice passes;
-    SetGfxDevice(&passes);
-    SetRealGfxDevice(&passes);
-    const int savedLOD = Shader::GetGlobalMaximumLOD();
-    Shader::SetGlobalMaximumLOD(200);
     PublishShaderByName(*MakeShader(kTwoLevelShader), "Hidden/Internal-Halo");
     Camera* camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
     GetRenderManager().SetCurrentCamera(camera);
@@ -633,15 +648,8 @@ TEST_F(CameraEffectsTest, HalosDrawWithThePassOfTheActiveSubShader)
     halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
     passes.ClearCalls();
     halos.RenderRenderable(kHaloRenderQueue);
-    std::vector<std::string> applied;
-    for (const std::string& call : passes.Calls())
-        if (call.rfind("Pass ", 0) == 0)
-            applied.push_back(call);
-    EXPECT_EQ(applied, (std::vector<std::string>{"Pass LOW_A"}));
+    EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A"}));
     GetRenderManager().SetCurrentCamera(nullptr);
-    Shader::SetGlobalMaximumLOD(savedLOD);
-    SetRealGfxDevice(&device);
-    SetGfxDevice(&device);
 }
 
 TEST(GUITextureTest, BordersChooseTheNineSliceAndEdgesSnapHalvesUp)

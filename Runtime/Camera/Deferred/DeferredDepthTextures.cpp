@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -107,8 +108,8 @@ void RenderForwardObjectsDepth(RenderLoop&, RenderTexture*, const dynamic_array<
     RenderSurfaceHandle colors[1] = {colorSurface};
     RenderTexture::SetActiveSurfaces(1, colors, depthSurface, nullptr, 0, -1, 0);
     GfxDevice& device = GetGfxDevice();
-    // No back end of this engine needs a bias for the shadow-caster passes
-    // drawn over depth the path already wrote; the bias is only reset.
+    if (GetGraphicsCaps().needsForwardDepthBias)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
     ReplacementSettings settings;
     RenderDepthFromObjects(*drawn, settings, 1, GetDefaultPassContext());
     device.SetGlobalDepthBias(0.0f, 0.0f);

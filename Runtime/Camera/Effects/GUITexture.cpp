@@ -148,7 +148,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     chunk.End(uint32_t(vertexCount), uint32_t(indexCount));
     SetMainTexture(*used, *texture);
     ShaderPassContext& context = GetDefaultPassContext();
+    const int subShader = used->GetShader() != nullptr ? used->GetShader()->GetActiveSubShaderIndex() : 0;
     for (int pass = 0; pass < used->GetPassCount(); ++pass)
-        if (const ChannelAssigns* channels = used->SetPass(pass, context, 0))
+        if (const ChannelAssigns* channels = used->SetPass(pass, context, subShader))
             chunk.Draw(*channels);
 }

@@ -134,7 +134,8 @@ void HaloManager::RenderRenderable(int)
     const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    if (const ChannelAssigns* channels = m_Material->SetPass(0, GetDefaultPassContext(), 0))
+    const int subShader = m_Material->GetShader() != nullptr ? m_Material->GetShader()->GetActiveSubShaderIndex() : 0;
+    if (const ChannelAssigns* channels = m_Material->SetPass(0, GetDefaultPassContext(), subShader))
         chunk.Draw(*channels);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);

@@ -114,8 +114,8 @@ void Gather(ForwardPassState& state, bool vertexLitPath, int pixelLightLimit, co
     dynamic_array<RenderObject>& objects = *state.objects;
     const ForwardLightingHooks& hooks = GetForwardLightingHooks();
     const bool softVegetation = GetQualitySoftVegetation();
-    // No device of this engine reports RGBM lightmap support.
-    const bool rgbmCapable = false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool rgbmCapable = caps.maxTexUnits >= 3 && caps.hasLightmapRGBM;
     state.blockOffsets.reserve(objects.size());
     state.lightBlocks.reserve(objects.size() * 160);
     state.entries.reserve(objects.size());
@@ -240,7 +240,8 @@ struct LightmapSTState
     }
 };
 
-void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clearTarget, bool opaque)
+void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clearTarget, bool opaque,
+                       uint32_t setupFlags)
 {
     RenderLoop& loop = *state.loop;
     Camera& camera = *loop.camera;
@@ -256,8 +257,10 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         opaque && shadowHooks.renderShadows != nullptr
             ? shadowHooks.renderShadows(loop, *state.objects, state.blockOffsets, state.lightBlocks, context)
             : nullptr;
+    // The caller's flags stay: after a deferred path they keep the target
+    // texture from being copied over what that path drew.
     if (shadows != nullptr)
-        CameraSetupRenderDefault(camera, context, 2);
+        CameraSetupRenderDefault(camera, context, setupFlags | kRenderFlagSetTarget);
     const ForwardReflectionHooks& reflectionHooks = GetForwardReflectionHooks();
     if (reflectionHooks.beginList != nullptr)
         reflectionHooks.beginList();
@@ -433,7 +436,7 @@ ForwardSortMemory& SortMemoryOf(const Camera* camera, bool opaque)
 } // namespace
 
 void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool opaque, bool batchingDisabled,
-                   bool clearTarget, uint32_t)
+                   bool clearTarget, uint32_t setupFlags)
 {
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
     const bool vertexLitPath = loop.renderingPath == kRenderPathVertexLit;
@@ -461,5 +464,5 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool 
         SortForwardTransparent(state.entries, sortContext, sorted, &memory);
     if (sorted.IsSet())
         SyncFence(sorted);
-    DrawForwardPasses(state, batchingDisabled, clearTarget, opaque);
+    DrawForwardPasses(state, batchingDisabled, clearTarget, opaque, setupFlags);
 }

@@ -33,6 +33,9 @@ struct ForwardShadowHooks
     bool (*setupAddShadows)(void* state, const RenderObject& object, const uint8_t* block, int additiveIndex,
                             ShaderPassContext& context) = nullptr;
     void (*clearShadowKeywords)(ShaderPassContext& context) = nullptr;
+    // The keywords of a depth pass's shadow casters: those of a directional
+    // light's hard shadow.
+    void (*setDepthCasterKeywords)(ShaderPassContext& context) = nullptr;
     void (*release)(void* state) = nullptr;
     // End of a camera's render.
     void (*cleanupCamera)(Camera& camera) = nullptr;

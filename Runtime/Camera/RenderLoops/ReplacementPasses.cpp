@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -168,9 +169,13 @@ struct DepthPass : PassData<DepthPassEntry>
         DrawBatcher batcher(nullptr);
         batcher.SetNodeTable(&nodes);
         device.SetViewMatrix(worldToCamera);
+        // The casters draw as for a directional light's hard shadow.
+        if (const auto setKeywords = GetForwardShadowHooks().setDepthCasterKeywords)
+            setKeywords(context);
         SetBuiltinVectorByName(device, "kovex_LightShadowBias", Vector4f(0, 0, 0, 0));
         context.properties.SetVector(shadowBias, Vector4f(0, 0, 0, 0), false);
         const SharedMaterialData* previousData = nullptr;
+        const ShaderPropertySheet* previousBlock = nullptr;
         const Shader* previousShader = nullptr;
         int previousSubShader = -1;
         float previousFade = -2.0f;
@@ -185,15 +190,16 @@ struct DepthPass : PassData<DepthPassEntry>
             a.shader = entry.shader;
             a.subShaderIndex = uint16_t(entry.subShaderIndex);
             a.lodFade = entry.lodFade;
-            a.propertyBlockID = reinterpret_cast<intptr_t>(data);
+            a.propertyBlockID = reinterpret_cast<intptr_t>(node.customProperties);
             b.shader = previousShader;
             b.subShaderIndex = uint16_t(previousSubShader);
             b.lodFade = previousFade;
-            b.propertyBlockID = reinterpret_cast<intptr_t>(previousData);
-            if (DrawStateKey::Differs(a, b) || applied == nullptr)
+            b.propertyBlockID = reinterpret_cast<intptr_t>(previousBlock);
+            if (data != previousData || DrawStateKey::Differs(a, b) || applied == nullptr)
             {
                 batcher.Flush();
                 previousData = data;
+                previousBlock = node.customProperties;
                 previousShader = entry.shader;
                 previousSubShader = entry.subShaderIndex;
                 previousFade = entry.lodFade;

@@ -198,6 +198,12 @@ struct GraphicsCaps
     bool immediateUsesDynamicVBO = false;
     // Shader inputs numbered from 12 (position) instead of 0.
     bool useAlternativeVertexInputs = false;
+    // Lightmaps decoded from RGBM by the vertex-lit lightmapped passes. No
+    // device here sets it.
+    bool hasLightmapRGBM = false;
+    // The casters of forward objects drawn into a deferred path's depth
+    // buffer need a depth bias of 1. No device here sets it.
+    bool needsForwardDepthBias = false;
 
     bool supportsLightPrePass = false;
     bool supportsDeferredShading = false;

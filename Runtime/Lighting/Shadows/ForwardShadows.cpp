@@ -153,9 +153,11 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
         entry.splits[i] = job->splits.splits[i];
     entry.cascadeCount = job->splits.cascadeCount;
     // The collection reads the camera's depth texture; without it receivers
-    // sample the map themselves.
+    // sample the map themselves. Only a directional light's cascades are
+    // collected: spot and point receivers sample their own maps.
     const CameraRenderState* state = camera.GetRenderState();
-    if (UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
+    if (light.light->m_Type == kShadowLightDirectional && UseScreenSpaceShadows() && state != nullptr &&
+        state->depthTexture != nullptr)
     {
         // The collection reads the first cascade's matrix like any receiver.
         SetupForwardShadowSampling(camera, *light.light, texture, entry.worldToShadow[0],
@@ -302,6 +304,11 @@ void ClearForwardShadowKeywords(ShaderPassContext& context)
     ClearShadowKeywords(context);
 }
 
+void SetDepthCasterKeywords(ShaderPassContext& context)
+{
+    SetShadowKeywords(context, kShadowLightDirectional, 1, false, true);
+}
+
 void ReleaseForwardShadows(void* state)
 {
     delete static_cast<ForwardShadowState*>(state);
@@ -320,6 +327,7 @@ void InstallForwardShadows()
     hooks.setupBaseShadows = &SetupBaseShadows;
     hooks.setupAddShadows = &SetupAddShadows;
     hooks.clearShadowKeywords = &ClearForwardShadowKeywords;
+    hooks.setDepthCasterKeywords = &SetDepthCasterKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;
     SetForwardShadowHooks(hooks);

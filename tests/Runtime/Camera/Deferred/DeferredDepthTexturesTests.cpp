@@ -37,6 +37,11 @@ public:
         Record("ResolveDepthIntoTexture %dx%d", depth.object != nullptr ? depth.object->width : 0,
                depth.object != nullptr ? depth.object->height : 0);
     }
+    void SetGlobalDepthBias(float factor, float units) override
+    {
+        Record("SetGlobalDepthBias %g %g", factor, units);
+        TextProgramDevice::SetGlobalDepthBias(factor, units);
+    }
 };
 
 class DeferredDepthTexturesTest : public RenderLoopTest
@@ -196,6 +201,36 @@ TEST_F(DeferredDepthTexturesTest, WithoutADepthRequestOnlyShadowReceiversWithAFo
     RenderForwardObjectsDepth(*loop, nullptr, nullptr, colour, depth, 64, 48, true);
     EXPECT_TRUE(device.CallsNamed("SetRenderTargets").empty());
     EXPECT_TRUE(Passes().empty());
+}
+
+// On a device that asks for it, the forward objects' casters are drawn into
+// the depth buffer with a depth bias of 1, taken off again afterwards.
+TEST_F(DeferredDepthTexturesTest, TheForwardObjectsDepthIsBiasedWhereTheDeviceAsksForIt)
+{
+    Kovex::Material* forward = MakeMaterial(*MakeShader(
+        ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_FORWARD"))));
+    AddObject(*forward, Vector3f(0, 0, 1), true);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const struct
+    {
+        bool asks;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {false, {"Pass CASTER_FORWARD", "SetGlobalDepthBias 0 0"}},
+        {true, {"SetGlobalDepthBias 1 0", "Pass CASTER_FORWARD", "SetGlobalDepthBias 0 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        caps.needsForwardDepthBias = c.asks;
+        device.ClearCalls();
+        RenderForwardObjectsDepth(*loop, nullptr, &objects, colour, depth, 64, 48, true);
+        std::vector<std::string> calls;
+        for (const std::string& call : device.Calls())
+            if (call.rfind("Pass ", 0) == 0 || call.rfind("SetGlobalDepthBias", 0) == 0)
+                calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << c.asks;
+    }
+    caps.needsForwardDepthBias = false;
 }
 
 TEST_F(DeferredDepthTexturesTest, TheBasePassDepthDrawsOnlyThePrePassBasePassesInSortedOrder)

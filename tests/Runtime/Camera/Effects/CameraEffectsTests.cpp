@@ -39,6 +39,7 @@
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopRecordingTest.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -577,6 +578,78 @@ TEST_F(CameraEffectsTest, FlaresFadeInWhenInViewAndUnblockedAndOutBeyondTheFarPl
     EXPECT_EQ(flares.GetBrightness(*camera, near), 0.0f);
     flares.RemoveCamera(*camera);
     EXPECT_EQ(flares.GetBrightness(*camera, near), -1.0f);
+}
+
+// A shader whose first sub-shader lies above the level of detail in force,
+// so that its second, of two passes, is the active one.
+const char* const kTwoLevelShader = "Shader \"Test/TwoLevels\" {\n"
+                                    "SubShader {\n LOD 300\n"
+                                    " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+                                    "  Program \"fp\" { SubProgram { \"HIGH\" } }\n }\n}\n"
+                                    "SubShader {\n LOD 100\n"
+                                    " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+                                    "  Program \"fp\" { SubProgram { \"LOW_A\" } }\n }\n"
+                                    " Pass {\n  Program \"vp\" { SubProgram { \"VS\" } }\n"
+                                    "  Program \"fp\" { SubProgram { \"LOW_B\" } }\n }\n}\n}\n";
+
+// Draws on a device that names the passes applied, with the level of
+// detail at 200 so that the two-level shader's second sub-shader is active.
+class ActiveSubShaderTest : public CameraEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraEffectsTest::SetUp();
+        SetGfxDevice(&passes);
+        SetRealGfxDevice(&passes);
+        savedLOD = Shader::GetGlobalMaximumLOD();
+        Shader::SetGlobalMaximumLOD(200);
+    }
+    void TearDown() override
+    {
+        Shader::SetGlobalMaximumLOD(savedLOD);
+        SetRealGfxDevice(&device);
+        SetGfxDevice(&device);
+        CameraEffectsTest::TearDown();
+    }
+    std::vector<std::string> AppliedPasses() const
+    {
+        std::vector<std::string> applied;
+        for (const std::string& call : passes.Calls())
+            if (call.rfind("Pass ", 0) == 0)
+                applied.push_back(call);
+        return applied;
+    }
+    LoopTestDevice passes;
+    int savedLOD = 0;
+};
+
+// A GUI texture is drawn with every pass of its material's active
+// sub-shader, not with the passes of the first one.
+TEST_F(ActiveSubShaderTest, AGUITextureDrawsThePassesOfTheActiveSubShader)
+{
+    Kovex::Material* material = MakeMaterial(*MakeShader(kTwoLevelShader));
+    const ColorRGBAf white[1] = {ColorRGBAf(1, 1, 1, 1)};
+    Texture2D* texture = MakePointTexture(1, 1, white);
+    passes.ClearCalls();
+    DrawGUITexture(Rectf(0, 0, 8, 8), texture, ColorRGBA32(255, 255, 255, 255), material);
+    EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A", "Pass LOW_B"}));
+}
+
+// The halos are drawn with the first pass of the halo shader's active
+// sub-shader.
+TEST_F(ActiveSubShaderTest, HalosDrawWithThePassOfTheActiveSubShader)
+{
+    PublishShaderByName(*MakeShader(kTwoLevelShader), "Hidden/Internal-Halo");
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
+    GetRenderManager().SetCurrentCamera(camera);
+    HaloManager halos;
+    const int handle = halos.AddHalo();
+    halos.UpdateHalo(handle, Vector3f(0, 0, 5), ColorRGBA32(255, 255, 255, 255), 1, 1.0f);
+    passes.ClearCalls();
+    halos.RenderRenderable(kHaloRenderQueue);
+    EXPECT_EQ(AppliedPasses(), (std::vector<std::string>{"Pass LOW_A"}));
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
 
 TEST(GUITextureTest, BordersChooseTheNineSliceAndEdgesSnapHalvesUp)

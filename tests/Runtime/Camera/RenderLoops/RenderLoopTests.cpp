@@ -11,10 +11,13 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraDebugOverlayHooks.h"
+#include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
@@ -25,6 +28,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
+#include "Runtime/Lighting/Shadows/ForwardShadows.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -900,4 +904,186 @@ TEST_F(RenderLoopRecordingTest, ASkyboxDrawsSixFacesOrOneSpherePerPassAndLeavesO
     }
     ReleaseSkyboxMeshes();
 }
+uint32_t g_SetupFlagsSeen = 0;
+int g_ShadowState = 0;
+
+// The camera set-up that restores the target after an opaque list's shadow
+// maps keeps the flags its caller gave: after a deferred path the forward
+// leftovers pass 0x80, so a target texture is not copied again over what
+// the deferred path drew into the intermediate texture.
+TEST_F(RenderLoopRecordingTest, TheTargetRestoredAfterShadowMapsKeepsTheCallersSetupFlags)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(PassShader("Test/Stone", "Geometry", "STONE")));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 4));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    const CameraEffectHooks savedEffects = GetCameraEffectHooks();
+    ForwardShadowHooks shadows;
+    shadows.renderShadows = [](RenderLoop&, const dynamic_array<RenderObject>&, const dynamic_array<int32_t>&,
+                               const dynamic_array<uint8_t>&, ShaderPassContext&) -> void* { return &g_ShadowState; };
+    shadows.release = [](void*) {};
+    SetForwardShadowHooks(shadows);
+    CameraEffectHooks effects = savedEffects;
+    effects.setupImageFilters = [](Camera& target, RenderLoop&, uint32_t flags) -> RenderTexture*
+    {
+        g_SetupFlagsSeen = flags;
+        return target.GetTargetTexture();
+    };
+    SetCameraEffectHooks(effects);
+
+    const struct
+    {
+        uint32_t given, expected;
+    } cases[] = {{0, 0x02}, {0x80, 0x82}};
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        RenderLoop& loop = *GetCameraRenderState(*camera).loop;
+        loop.cullResults = &results;
+        PrepareRenderObjects(loop, results);
+        ASSERT_EQ(loop.opaqueObjects.size(), 1u);
+        loop.queueStart = 0;
+        loop.queueEnd = 2501;
+        g_SetupFlagsSeen = 0;
+        RenderForward(loop, loop.opaqueObjects, true, true, false, c.given);
+        EXPECT_EQ(g_SetupFlagsSeen, c.expected) << c.given;
+        loop.cullResults = nullptr;
+    }
+    SetCameraEffectHooks(savedEffects);
+    SetForwardShadowHooks(savedShadows);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A shader whose shadow-caster pass has a depth-shadow variant beside a
+// plain one: the call log names the variant the pass was applied with.
+std::string CasterVariantsShader(const char* name)
+{
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"BASE\" } }\n }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n"
+           "  Program \"fp\" { SubProgram { \"PLAIN_CASTER\" } SubProgram { Keywords { \"SHADOWS_DEPTH\" } "
+           "\"DEPTH_CASTER\" } }\n }\n}\n}\n";
+}
+
+// The depth pass draws the casters as a directional light's hard shadow
+// would: the depth-shadow variant, with its own copy of the keywords.
+TEST_F(RenderLoopRecordingTest, TheDepthPassDrawsTheDepthShadowVariantOfCasters)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(CasterVariantsShader("Test/StoneCaster")));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 3));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+    const ForwardShadowHooks savedShadows = GetForwardShadowHooks();
+    InstallForwardShadows();
+    const ShaderKeywordSet callerKeywords = GetDefaultPassContext().keywords;
+
+    CullResults results;
+    CameraCullDefault(*camera, results);
+    ASSERT_EQ(results.visibleNodes.size(), 2u);
+    device.ClearCalls();
+    RenderDepthFromCullResults(results.visibleNodes, ReplacementSettings(), 0, GetDefaultPassContext());
+    const std::vector<std::string> expected{"Pass DEPTH_CASTER", "SetWorldMatrix t=0,0,2", "Draw",
+                                            "SetWorldMatrix t=0,0,3", "Draw"};
+    EXPECT_EQ(CallsOf({"Pass", "SetWorldMatrix", "Draw"}), expected);
+    EXPECT_TRUE(GetDefaultPassContext().keywords == callerKeywords);
+
+    SetForwardShadowHooks(savedShadows);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A renderer with its own property block is a draw state of its own in the
+// depth pass: the caster pass is applied again for it instead of its draw
+// joining the neighbour's, which has none.
+TEST_F(RenderLoopRecordingTest, ADepthPassCasterWithItsOwnPropertyBlockIsANewDrawState)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(CasterVariantsShader("Test/StoneCaster")));
+    MeshRenderer* near = MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 3));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+    ShaderPropertySheet* own = KOVEX_NEW(ShaderPropertySheet, MemLabel::Renderer)(MemLabel::Renderer);
+    const struct
+    {
+        const char* what;
+        bool ownBlock;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"one state", false, {"Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,2", "Draw", "SetWorldMatrix t=0,0,3", "Draw"}},
+        {"a property block splits",
+         true,
+         {"Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,2", "Draw", "Pass PLAIN_CASTER", "SetWorldMatrix t=0,0,3",
+          "Draw"}},
+    };
+    for (const auto& c : cases)
+    {
+        near->SetCustomProperties(c.ownBlock ? own : nullptr);
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        ASSERT_EQ(results.visibleNodes.size(), 2u);
+        device.ClearCalls();
+        RenderDepthFromCullResults(results.visibleNodes, ReplacementSettings(), 0, GetDefaultPassContext());
+        EXPECT_EQ(CallsOf({"Pass", "SetWorldMatrix", "Draw"}), c.calls) << c.what;
+    }
+    near->SetCustomProperties(nullptr);
+    own->Release(MemLabel::Renderer);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// A shader with a pass of each vertex-lit kind and a forward base pass.
+std::string VertexLitShader(const char* name)
+{
+    std::string text = std::string("Shader \"") + name +
+                       "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n";
+    for (const char* mode : {"Vertex", "VertexLM", "VertexLMRGBM", "ForwardBase"})
+        text += std::string(" Pass {\n  Tags { \"LightMode\" = \"") + mode +
+                "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + mode +
+                "\" } }\n }\n";
+    return text + "}\n}\n";
+}
+
+// The vertex-lit path draws the vertex-lit passes only: an object without a
+// lightmap its "Vertex" pass, a lightmapped one its "VertexLMRGBM" pass on a
+// device that decodes RGBM lightmaps (three texture units or more) and its
+// "VertexLM" pass elsewhere; never the forward base pass.
+TEST_F(RenderLoopRecordingTest, TheVertexLitPathChoosesPassesByLightmapAndRGBMSupport)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* material = MakeMaterial(*MakeShader(VertexLitShader("Test/VertexLit")));
+    MeshRenderer* plain = MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 4));
+    MeshRenderer* lightmapped = MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 8));
+    lightmapped->SetLightmapIndices(0, 0xFFFF);
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    camera->SetRenderingPath(0);
+    (void)plain;
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    const struct
+    {
+        bool rgbm;
+        int units;
+        const char* lightmappedPass;
+    } cases[] = {{false, 8, "Pass VertexLM"}, {true, 8, "Pass VertexLMRGBM"}, {true, 2, "Pass VertexLM"}};
+    for (const auto& c : cases)
+    {
+        caps.hasLightmapRGBM = c.rgbm;
+        caps.maxTexUnits = c.units;
+        device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        const std::vector<std::string> expected{"Pass Vertex", "Draw", c.lightmappedPass, "Draw"};
+        EXPECT_EQ(CallsOf({"Pass", "Draw"}), expected) << c.rgbm << " " << c.units;
+    }
+    caps = saved;
+}
+
 } // namespace

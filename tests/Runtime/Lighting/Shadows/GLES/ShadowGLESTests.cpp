@@ -298,6 +298,7 @@ protected:
     }
     void TearDown() override
     {
+        DropScreenSpaceShadows();
         RenderLoopTest::TearDown();
         SetGlobalManager(kQualitySettings, nullptr);
         if (quality != nullptr)
@@ -368,7 +369,42 @@ protected:
         return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
     }
 
+    // Graphics settings asking for screen-space shadows, and a script
+    // mapper that finds the collection shader; both go at tear-down.
+    void UseScreenSpaceShadows()
+    {
+        graphics = dynamic_cast<GraphicsSettings*>(
+            Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(graphics, nullptr);
+        graphics->m_ShaderSettings.useScreenSpaceShadows = true;
+        SetGlobalManager(kGraphicsSettings, graphics);
+        mapper = dynamic_cast<ScriptMapper*>(
+            Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(mapper, nullptr);
+        SetGlobalManager(4, mapper);
+        static const ShaderAssetBuilder collect = Programs({kCollectShadowsProgram});
+        Shader* collector = MakeShader(ShippedShaderText("Hidden/Internal-PrePassCollectShadows"), &collect);
+        mapper->GetShaders().Add(collector, kCollectShadowsShaderName);
+    }
+    void DropScreenSpaceShadows()
+    {
+        if (graphics != nullptr)
+        {
+            SetGlobalManager(kGraphicsSettings, nullptr);
+            DestroyObjectImmediateChecked(graphics, true);
+            graphics = nullptr;
+        }
+        if (mapper != nullptr)
+        {
+            SetGlobalManager(4, nullptr);
+            DestroyObjectImmediateChecked(mapper, true);
+            mapper = nullptr;
+        }
+    }
+
     QualitySettings* quality = nullptr;
+    GraphicsSettings* graphics = nullptr;
+    ScriptMapper* mapper = nullptr;
     Vector3f travel;
     Light* sceneLight = nullptr;
     std::vector<Kovex::Material*> sceneMaterials;
@@ -458,18 +494,7 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
     level.shadowCascades = 4;
     quality->SetLevels({level});
     quality->SetCurrentIndex(0);
-    GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(
-        Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    ASSERT_NE(graphics, nullptr);
-    graphics->m_ShaderSettings.useScreenSpaceShadows = true;
-    SetGlobalManager(kGraphicsSettings, graphics);
-    ScriptMapper* mapper =
-        dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    ASSERT_NE(mapper, nullptr);
-    SetGlobalManager(4, mapper);
-    static const ShaderAssetBuilder collect = Programs({kCollectShadowsProgram});
-    Shader* collector = MakeShader(ShippedShaderText("Hidden/Internal-PrePassCollectShadows"), &collect);
-    mapper->GetShaders().Add(collector, kCollectShadowsShaderName);
+    UseScreenSpaceShadows();
     static const ShaderAssetBuilder screen = Programs({kScreenLitProgram, kCasterProgram});
     Camera* camera = MakeScene(kScreenShaderText, &screen);
     camera->SetDepthTextureMode(1);
@@ -489,17 +514,31 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
     EXPECT_NEAR(pixelOf(Vector3f(-1.6f, 0, 1.5f))[0] / 255.0f, litValue, 0.03f);
     EXPECT_NEAR(pixelOf(Vector3f(-2.0f, 0, 4.5f))[0] / 255.0f, litValue, 0.03f);
     EXPECT_NEAR(pixelOf(Vector3f(0, 1, 2))[1] / 255.0f, 0.45f * (0.25f + lightScale * facing), 0.03f);
-
-    SetGlobalManager(kGraphicsSettings, nullptr);
-    DestroyObjectImmediateChecked(graphics, true);
-    SetGlobalManager(4, nullptr);
-    DestroyObjectImmediateChecked(mapper, true);
 }
+
+namespace
+{
+// The width of the texture the last additive pass's shadow sampling read,
+// from the texel offsets it set.
+ForwardShadowHooks g_AddShadowsBeforeWidth;
+float g_AddShadowWidth = 0.0f;
+
+bool NoteAddShadowWidth(void* state, const RenderObject& object, const uint8_t* block, int additiveIndex,
+                        ShaderPassContext& context)
+{
+    const bool answer = g_AddShadowsBeforeWidth.setupAddShadows(state, object, block, additiveIndex, context);
+    const float offset = GetGfxDevice().GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_ShadowOffsets1")].x;
+    g_AddShadowWidth = answer && offset > 0.0f ? 0.5f / offset : 0.0f;
+    return answer;
+}
+} // namespace
 
 // A point light and a spot light, each the only light, throw the cube's
 // shadow on the plane through the additive pass: the point light's from a
-// cube of six faces, the spot light's from its one map. Both pictures side
-// by side in build/screens/shadow-point-spot.png.
+// cube of six faces, the spot light's from its one map, also when the
+// settings collect shadows in screen space (only a directional light's map
+// is collected). The pictures side by side in
+// build/screens/shadow-point-spot.png.
 TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
 {
     struct Case
@@ -509,12 +548,15 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
         Vector3f position, aim;
         // On the ground: in the cube's shadow, and open to the light.
         Vector3f shadowed, open;
+        bool screenSpace;
     };
     const Case cases[] = {
         {"point", kLightPoint, Vector3f(1.2f, 2.2f, 2.0f), Vector3f(0, 0, 0), Vector3f(-1.1f, 0, 2.0f),
-         Vector3f(1.5f, 0, 0.5f)},
+         Vector3f(1.5f, 0, 0.5f), false},
         {"spot", kLightSpot, Vector3f(-1.5f, 3.0f, 2.0f), Vector3f(0.5f, 0, 2.0f), Vector3f(1.0f, 0, 2.0f),
-         Vector3f(-1.0f, 0, 1.0f)},
+         Vector3f(-1.0f, 0, 1.0f), false},
+        {"spot, screen-space shadows on", kLightSpot, Vector3f(-1.5f, 3.0f, 2.0f), Vector3f(0.5f, 0, 2.0f),
+         Vector3f(1.0f, 0, 2.0f), Vector3f(-1.0f, 0, 1.0f), true},
     };
     const std::string cubeLit = LocalLitProgram(true), spotLit = LocalLitProgram(false);
     const ShaderAssetBuilder cubePrograms = Programs({kAmbientProgram, cubeLit.c_str(), kDistanceCasterProgram});
@@ -523,11 +565,21 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
     Camera* camera = MakeScene(shaderText.c_str(), &cubePrograms);
     Shader* spotShader = MakeShader(shaderText.c_str(), &spotPrograms);
     Transform* lightTransform = dynamic_cast<Transform*>(sceneLight->GetGameObject().GetTransform());
-    std::vector<uint8_t> both(size_t(kSize) * kSize * 2 * 4);
+    const size_t pictures = std::size(cases);
+    std::vector<uint8_t> both(size_t(kSize) * kSize * pictures * 4);
+    g_AddShadowsBeforeWidth = GetForwardShadowHooks();
+    ForwardShadowHooks noting = g_AddShadowsBeforeWidth;
+    noting.setupAddShadows = &NoteAddShadowWidth;
+    SetForwardShadowHooks(noting);
     for (size_t n = 0; n < std::size(cases); ++n)
     {
         const Case& c = cases[n];
         SCOPED_TRACE(c.name);
+        if (c.screenSpace)
+        {
+            UseScreenSpaceShadows();
+            camera->SetDepthTextureMode(1);
+        }
         sceneLight->SetType(c.type);
         sceneLight->SetRange(10.0f);
         sceneLight->SetSpotAngle(90.0f);
@@ -540,12 +592,17 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
                 material->SetShader(spotShader);
         }
         const uint64_t prepared = GetPreparedShadowMapCount();
+        g_AddShadowWidth = 0.0f;
         GetRenderManager().RenderCameras(0);
         EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+        // The light's own map, not a camera-sized screen-space mask.
+        EXPECT_GT(g_AddShadowWidth, 0.0f);
+        EXPECT_NE(g_AddShadowWidth, float(kSize));
         EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
         const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
         for (int y = 0; y < kSize; ++y)
-            std::copy_n(&actual[size_t(y) * kSize * 4], kSize * 4, &both[(size_t(y) * kSize * 2 + n * kSize) * 4]);
+            std::copy_n(&actual[size_t(y) * kSize * 4], kSize * 4,
+                        &both[(size_t(y) * kSize * pictures + n * kSize) * 4]);
 
         const float lightScale = gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
         auto facing = [&](const Vector3f& p)
@@ -558,7 +615,7 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
         EXPECT_NEAR(PixelAt(*camera, actual, c.open)[0] / 255.0f, openValue, 0.03f);
         EXPECT_NEAR(PixelAt(*camera, actual, c.shadowed)[0] / 255.0f, shadowValue, 0.03f);
     }
-    const std::string folder = WriteScreen(both, "shadow-point-spot.png", kSize * 2);
+    const std::string folder = WriteScreen(both, "shadow-point-spot.png", kSize * int(pictures));
     SUCCEED() << "see " << folder << "/shadow-point-spot.png";
 }
 

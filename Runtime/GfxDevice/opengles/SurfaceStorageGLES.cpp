@@ -135,10 +135,8 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
 {
     CallLayerGLES& layer = device.Layer();
     surface.formatRow = row;
-    GLint maxSamples = 1;
-    if (layer.Level() >= 2)
-        layer.gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    surface.samples = std::clamp(surface.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    // Detection found how many samples the device renders with.
+    surface.samples = std::clamp(surface.samples, 1, std::max(1, static_cast<int>(GetGraphicsCaps().gles.maxSamples)));
     if (surface.flags & kSurfaceNoStorage)
         return true;
     if (surface.textureID == 0)

@@ -1495,6 +1495,35 @@ TEST_F(GfxDeviceGeometryGLESTest, ARangeOfAnotherTopologyThanTheGeometryStageTak
     EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, callsBefore + 3);
 }
 
+// An ES 3.0 device reached directly: its GL calls can be watched.
+class GfxDeviceES3GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(2, false); }
+    void TearDown() override { CloseDevice(); }
+    GLint compareMode(RenderSurfaceHandle surface)
+    {
+        const TextureGLES* texture = gles_->FindTexture(surface.object->textureID);
+        EXPECT_NE(texture, nullptr);
+        if (texture == nullptr)
+            return -1;
+        const GLenum target = texture->dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        ::glBindTexture(target, texture->name);
+        GLint mode = -1;
+        ::glGetTexParameteriv(target, GL_TEXTURE_COMPARE_MODE, &mode);
+        gles_->Layer().BindTexture(0, 2);
+        return mode;
+    }
+};
+
+TEST_F(GfxDeviceES3GLESTest, SurfacesTakeAtMostTheSamplesDetectionFound)
+{
+    GetGraphicsCaps().gles.maxSamples = 2;
+    EXPECT_EQ(colourSurface(16, 4).object->samples, 2);
+    EXPECT_EQ(depthSurface(16, 8).object->samples, 2);
+    EXPECT_EQ(colourSurface(16, 1).object->samples, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ReadbackPixelsGLES.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,14 +151,13 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
                 layer.CreateRenderbuffer(surface.samples, kStencilRowGLES, surface.width, surface.height);
         return IsGLName(surface.renderbuffer);
     }
-    int mips = 1;
-    if (surface.flags & kSurfaceHasMips)
-        for (int size = std::max(surface.width, surface.height); size > 1; size /= 2)
-            ++mips;
     // A volume keeps its slices; cube maps and volumes set no sampling here.
     const int dimension = surface.dimension == 4 ? 4 : surface.dimension == 3 ? 3 : 2;
-    TextureGLES& texture = device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width,
-                                                       surface.height, dimension == 3 ? std::max(surface.depth, 1) : 1);
+    const int depth = dimension == 3 ? std::max(surface.depth, 1) : 1;
+    // A volume's chain goes on while its depth still halves.
+    const int mips = (surface.flags & kSurfaceHasMips) ? CalculateMipMapCount(surface.width, surface.height, depth) : 1;
+    TextureGLES& texture =
+        device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width, surface.height, depth);
     if (dimension == 2)
     {
         layer.BindTexture(texture.name, 2);

@@ -1524,6 +1524,20 @@ TEST_F(GfxDeviceES3GLESTest, SurfacesTakeAtMostTheSamplesDetectionFound)
     EXPECT_EQ(colourSurface(16, 1).object->samples, 1);
 }
 
+TEST_F(GfxDeviceES3GLESTest, AVolumeWithMipMapsHasAChainAsLongAsItsLargestSide)
+{
+    // 4 x 4 x 16: levels of depth 16, 8, 4, 2, 1.
+    const TextureID volume = device_->CreateTextureID();
+    surfaces_.push_back(device_->CreateRenderColorSurface(volume, 4, 4, 1, 16, 3, 0, kSurfaceHasMips));
+    const TextureGLES* texture = gles_->FindTexture(volume);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->levels, 5);
+    const TextureID flat = device_->CreateTextureID();
+    surfaces_.push_back(device_->CreateRenderColorSurface(flat, 16, 4, 1, 1, 2, 0, kSurfaceHasMips));
+    ASSERT_NE(gles_->FindTexture(flat), nullptr);
+    EXPECT_EQ(gles_->FindTexture(flat)->levels, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,

@@ -165,11 +165,18 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && layer.Level() >= 2)
-        {
-            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        }
+    }
+    // Shadow maps compare in the sampler, where the device can sample the
+    // texture at the surface's sample count; ES 2.0 knows the parameters only
+    // with shadow samplers.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && IsGLName(texture.name) &&
+        (surface.samples < 2 || caps.gles.hasTextureMultisample) && (layer.Level() >= 2 || caps.hasShadowSamplers))
+    {
+        const GLenum target = layer.Tables().textureTarget[dimension];
+        layer.BindTexture(texture.name, dimension);
+        layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
     return IsGLName(texture.name);
 }

@@ -1538,6 +1538,28 @@ TEST_F(GfxDeviceES3GLESTest, AVolumeWithMipMapsHasAChainAsLongAsItsLargestSide)
     EXPECT_EQ(gles_->FindTexture(flat)->levels, 5);
 }
 
+TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
+{
+    struct Case
+    {
+        int samples, dimension;
+        bool textureMultisample;
+        GLint mode;
+    } cases[] = {
+        {1, 2, false, GL_COMPARE_REF_TO_TEXTURE},
+        {4, 2, false, GL_NONE},
+        {4, 2, true, GL_COMPARE_REF_TO_TEXTURE},
+        {1, 4, false, GL_COMPARE_REF_TO_TEXTURE},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().gles.hasTextureMultisample = c.textureMultisample;
+        surfaces_.push_back(device_->CreateRenderDepthSurface(device_->CreateTextureID(), 16, 16, c.samples,
+                                                              c.dimension, 2, kSurfaceDepthCompare));
+        EXPECT_EQ(compareMode(surfaces_.back()), c.mode) << c.samples << " samples, dimension " << c.dimension;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,

@@ -21,7 +21,8 @@ enum
     kDepthStencilRowGLES = 30,
     kDepthRowGLES = 29,
     kStencilRowGLES = 31,
-    kRGBA8RowGLES = 3
+    kRGBA8RowGLES = 3,
+    kStoreDontCareGLES = 1
 };
 
 RenderSurfaceGLES* SurfaceGLES(RenderSurfaceBase* surface)
@@ -231,6 +232,36 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
 
 // ---- resolve, grab, read-back ----
 
+bool GfxDeviceGLES::NeedsResolveGLES(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // Where textures render multisampled themselves nothing is resolved.
+    if (!caps.hasMultiSample || caps.hasMultisampledRenderToTexture)
+        return false;
+    if (destination != nullptr && caps.gles.hasFramebufferBlit)
+    {
+        const uint32_t floats = kGLFormatFloat | kGLFormatHalf;
+        const bool fromFloat = (m_Layer.FormatRow(source.formatRow).flags & floats) != 0;
+        const bool toFloat = (m_Layer.FormatRow(destination->formatRow).flags & floats) != 0;
+        if (fromFloat != toFloat)
+            return true;
+    }
+    if (source.backBuffer)
+    {
+        GLint samples = 0;
+        m_Layer.gl.glGetIntegerv(GL_SAMPLES, &samples);
+        return samples > 0;
+    }
+    return source.samples > 1;
+}
+
+int GfxDeviceGLES::TemporaryResolveRowGLES(const RenderSurfaceGLES& source) const
+{
+    if (source.backBuffer)
+        return RenderTextureFormatRowGLES(GetGraphicsCaps().gles.backBufferFormat, (source.flags & kSurfaceSRGB) != 0);
+    return source.formatRow != 0 ? source.formatRow : kRGBA8RowGLES;
+}
+
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     RenderSurfaceGLES* from = SurfaceGLES(source.object);
@@ -248,14 +279,50 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     }
     // Image writes into the destination land before the resolve overwrites it.
     ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
+    CurrentFramebuffer().Prepare();
+    ResolveIntoGLES(*to, *from);
+}
+
+void GfxDeviceGLES::ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfaceGLES& source)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasMultiSample || caps.hasMultisampledRenderToTexture)
+        return;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
-    framebuffer.Prepare();
-    const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
-    const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
+    const RenderSurfaceSetup& bound = framebuffer.Bound();
+    // A depth nobody keeps is dropped before the framebuffer is read.
+    if (RenderSurfaceBase* depth = bound.depth.object; depth != nullptr && depth->storeAction == kStoreDontCareGLES)
+    {
+        const bool noColor[kMaxColorTargets] = {};
+        framebuffer.Invalidate(noColor, true);
+        depth->storeAction = 0;
+    }
+    // The source is read where it is bound; a source that is not bound is
+    // read from a framebuffer of its own, not from whatever is bound.
+    GLuint readFrom = framebuffer.GetSurfaceFramebuffer(&source);
+    int attachment = 0;
+    for (int i = 0; i < bound.colorCount && i < kMaxColorTargets; ++i)
+    {
+        const RenderSurfaceGLES* candidate = SurfaceGLES(bound.color[i].object);
+        if (candidate == nullptr)
+            continue;
+        const bool same = IsGLName(source.renderbuffer)
+                              ? candidate->renderbuffer == source.renderbuffer
+                              : source.textureID != 0 && candidate->textureID == source.textureID;
+        if (same)
+        {
+            readFrom = framebuffer.BoundName();
+            attachment = i;
+            break;
+        }
+    }
+    const GLuint draw = framebuffer.GetSurfaceFramebuffer(&destination);
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
-    m_Layer.BlitWhole(read, 3, draw, to->width, to->height, 0);
+    if (caps.gles.hasFramebufferBlit)
+        m_Layer.BlitWhole(readFrom, 3 + attachment, draw, destination.width, destination.height, 0);
     m_Layer.BindFramebuffer(1, previousRead);
     m_Layer.BindFramebuffer(0, framebuffer.BoundName());
+    framebuffer.ReapplyLoadActions();
 }
 
 // Copies the depth of the bound targets into a depth texture of the same
@@ -278,6 +345,21 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
     m_Layer.BindFramebuffer(0, framebuffer.BoundName());
 }
 
+namespace
+{
+
+// Whether the destination's channels are all in the source: a resolve may
+// then write it directly.
+bool CoversChannelsGLES(const FormatRowGLES& from, const FormatRowGLES& to)
+{
+    int fromChannels = 0, toChannels = 0;
+    bool fromAlpha = false, toAlpha = false;
+    return GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha) &&
+           fromChannels >= toChannels && (fromAlpha || !toAlpha);
+}
+
+} // namespace
+
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                           int height)
 {
@@ -289,40 +371,49 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     const TextureGLES* texture = FindTexture(destination->textureID);
     if (texture == nullptr || !IsGLName(texture->name))
         return;
-    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    if (source == nullptr)
+        return;
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1), previousDraw = m_Layer.CurrentFramebuffer(0);
     GLuint readFrom = framebuffer.BoundName();
+    m_Layer.BindFramebuffer(1, readFrom);
     // The source's texture when it has one the blit program can sample: 2D,
     // drawn at level 0.
-    TextureID sourceTexture =
-        source != nullptr && source->dimension == 2 && framebuffer.Bound().mipLevel == 0 ? source->textureID : 0;
+    TextureID sourceTexture = source->dimension == 2 && framebuffer.Bound().mipLevel == 0 ? source->textureID : 0;
     ResolvedCopyGLES temporary;
     TextureID temporaryTexture = 0;
-    if (source != nullptr && source->samples > 1)
+    const int sourceRow = TemporaryResolveRowGLES(*source);
+    if (NeedsResolveGLES(*source, destination))
     {
+        // Image writes into the destination land before it is written.
+        ImmediateBarrierGLES(kBarrierTextureFetch, texture->writeSerial);
+        // A multisampled resolve converts no format on ES.
+        const bool converts = GetGraphicsCaps().isDesktopGL || (!source->backBuffer && source->samples < 2);
         if (x == 0 && y == 0 && width == source->width && height == source->height &&
-            source->formatRow == destination->formatRow)
+            (sourceRow == destination->formatRow ||
+             (converts && CoversChannelsGLES(m_Layer.FormatRow(sourceRow), m_Layer.FormatRow(destination->formatRow)))))
         {
-            // The whole target in the same format: resolve straight into it.
-            m_Layer.BlitWhole(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), width, height, 0);
+            ResolveIntoGLES(*destination, *source);
             m_Layer.BindFramebuffer(1, previousRead);
             m_Layer.BindFramebuffer(0, previousDraw);
             return;
         }
-        temporary = ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow, source->width, source->height);
+        temporary = ResolveToTemporaryGLES(m_Layer, readFrom, sourceRow, source->width, source->height);
         readFrom = temporary.framebuffer;
         // The resolved copy is a texture the blit program draws from.
         temporaryTexture = CreateTextureID();
         TextureGLES& record = TextureRecord(temporaryTexture);
         record.name = temporary.texture;
-        record.row = source->formatRow;
+        record.row = sourceRow;
         record.width = source->width;
         record.height = source->height;
         record.levels = 1;
         sourceTexture = temporaryTexture;
     }
-    const FormatRowGLES& from =
-        m_Layer.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
+    const TextureBinding unit0{0, -1, destination->textureID};
+    SetTextures(kShaderFragment, 1, &unit0);
+    ImmediateBarrierGLES(kBarrierTextureUpdate, texture->writeSerial);
+    const FormatRowGLES& from = m_Layer.FormatRow(sourceRow);
     const FormatRowGLES& to = m_Layer.FormatRow(destination->formatRow);
     const TextureGLES* sourceRecord = sourceTexture != 0 ? FindTexture(sourceTexture) : nullptr;
     BlitProgramGLES* blit = nullptr;
@@ -424,11 +515,10 @@ bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, 
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
     GLuint readFrom = framebuffer.BoundName();
     ResolvedCopyGLES temporary;
-    if (source != nullptr && source->samples > 1)
+    if (source != nullptr && NeedsResolveGLES(*source, nullptr))
     {
         temporary =
-            ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES,
-                                   source->width, source->height);
+            ResolveToTemporaryGLES(m_Layer, readFrom, TemporaryResolveRowGLES(*source), source->width, source->height);
         readFrom = temporary.framebuffer;
     }
     m_Layer.BindFramebuffer(1, readFrom);

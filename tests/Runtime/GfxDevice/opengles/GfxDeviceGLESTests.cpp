@@ -1560,6 +1560,208 @@ TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
     }
 }
 
+// Watches the GL calls of resolves and grabs on a direct device: each is
+// logged by name (with its argument where it tells the path) and passed on.
+struct WatchedCallsGLES
+{
+    static std::vector<std::string>& log()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static inline decltype(&::glBlitFramebuffer) blit = nullptr;
+    static inline decltype(&::glInvalidateFramebuffer) invalidate = nullptr;
+    static inline decltype(&::glMemoryBarrier) barrier = nullptr;
+    static inline decltype(&::glDrawElements) drawElements = nullptr;
+
+    static void Blit(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask,
+                     GLenum filter)
+    {
+        log().push_back("blit");
+        blit(a, b, c, d, e, f, g, h, mask, filter);
+    }
+    static void Invalidate(GLenum target, GLsizei count, const GLenum* attachments)
+    {
+        for (GLsizei i = 0; i < count; ++i)
+            log().push_back(FormatString("invalidate 0x%04X", attachments[i]).c_str());
+        invalidate(target, count, attachments);
+    }
+    static void Barrier(GLbitfield bits)
+    {
+        log().push_back(FormatString("barrier 0x%X", bits).c_str());
+        barrier(bits);
+    }
+    static void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset)
+    {
+        log().push_back("draw");
+        drawElements(mode, count, type, offset);
+    }
+    // Wraps each slot once; a later call only starts a new log.
+    template <typename Slot>
+    static void Wrap(Slot& slot, Slot& original, Slot wrapper)
+    {
+        if (slot != wrapper)
+        {
+            original = slot;
+            slot = wrapper;
+        }
+    }
+    static void Install(CallLayerGLES& layer)
+    {
+        log().clear();
+        Wrap(layer.gl.glBlitFramebuffer, blit, &Blit);
+        Wrap(layer.gl.glInvalidateFramebuffer, invalidate, &Invalidate);
+        Wrap(layer.gl.glMemoryBarrier, barrier, &Barrier);
+        Wrap(layer.gl.glDrawElements, drawElements, &DrawElements);
+    }
+};
+
+TEST_F(GfxDeviceES3GLESTest, NothingIsResolvedWhereTexturesRenderMultisampledOrNoSurfaceIs)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), resolved = colourSurface(size), grabbed = colourSurface(size);
+    struct Case
+    {
+        bool multiSample, renderToTexture;
+        size_t blits;
+    } cases[] = {{true, false, 2}, {true, true, 0}, {false, false, 0}};
+    for (const Case& c : cases)
+    {
+        target(msaa);
+        clear(kDeviceRed);
+        GetGraphicsCaps().hasMultiSample = c.multiSample;
+        GetGraphicsCaps().hasMultisampledRenderToTexture = c.renderToTexture;
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->ResolveColorSurface(msaa, resolved);
+        device_->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, size, size);
+        EXPECT_EQ(std::count(WatchedCallsGLES::log().begin(), WatchedCallsGLES::log().end(), "blit"),
+                  static_cast<std::ptrdiff_t>(c.blits))
+            << c.multiSample << c.renderToTexture;
+        GetGraphicsCaps().hasMultiSample = true;
+        GetGraphicsCaps().hasMultisampledRenderToTexture = false;
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AFloatTargetIsResolvedIntoAFixedPointTextureThatItsChannelsCover)
+{
+    const int size = 8;
+    const float drawn[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasFramebufferBlit);
+    struct Case
+    {
+        int sourceFormat, x;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // The whole RGBA half target: one blit straight into the texture.
+        {2, 0, {"blit"}},
+        // A region: resolved into a copy of its own format, then drawn.
+        {2, 2, {"blit", "draw"}},
+        // Red and green only: the texture's blue and alpha are not in it.
+        {13, 0, {"blit", "draw"}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle source = colourSurface(size, 1, c.sourceFormat, 0);
+        RenderSurfaceHandle destination = colourSurface(size);
+        target(source);
+        device_->Clear(1, drawn, 1.0f, 0);
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), c.x, 0, size - c.x, size);
+        EXPECT_EQ(WatchedCallsGLES::log(), c.calls) << c.sourceFormat << " at " << c.x;
+        target(destination);
+        const RGBAImage image = read(size);
+        const DeviceColour expected =
+            c.sourceFormat == 2 ? DeviceColour{64, 128, 191, 255} : DeviceColour{64, 128, 0, 255};
+        EXPECT_EQ(at(image, 0, 0), expected) << c.sourceFormat;
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AResolveDropsADiscardedDepthFirstAndAppliesTheLoadActionsAgain)
+{
+    const int size = 8;
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = true;
+    GetGraphicsCaps().gles.isAdrenoCopy = true;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), depth = depthSurface(size, 4), resolved = colourSurface(size);
+    target(msaa, depth);
+    clear(kDeviceRed);
+    device_->DiscardContents(depth);
+    ASSERT_EQ(depth.object->storeAction, 1);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->ResolveColorSurface(msaa, resolved);
+    // Its load action is don't care too: dropped once more where the
+    // context drops unloaded contents.
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"invalidate 0x8D00", "invalidate 0x8D20", "blit",
+                                                                 "invalidate 0x8D00", "invalidate 0x8D20"}));
+    EXPECT_EQ(depth.object->storeAction, 0);
+    EXPECT_EQ(depth.object->loadAction, 0);
+
+    // Colour whose contents were discarded is not loaded again where it
+    // stays bound after the resolve.
+    device_->DiscardContents(msaa);
+    msaa.object->storeAction = 0;
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->ResolveColorSurface(msaa, resolved);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit", "invalidate 0x8CE0"}));
+    EXPECT_EQ(msaa.object->loadAction, 0);
+}
+
+TEST_F(GfxDeviceES3GLESTest, AMultisampledTargetIsResolvedInItsOwnFormatBeforeItIsConverted)
+{
+    // ES resolves no multisampled framebuffer into another format: RGBA 8
+    // into RGB 565 goes through a single-sample copy and a draw.
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), destination = colourSurface(size, 1, 4, 0);
+    target(msaa);
+    clear(kDeviceRed);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 0, 0, size, size);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit", "draw"}));
+    target(destination);
+    EXPECT_EQ(at(read(size), 3, 3), kDeviceRed);
+}
+
+// ES 3.1: random writes and the barriers that order them.
+class GfxDeviceES31GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(3, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
+TEST_F(GfxDeviceES31GLESTest, AGrabWaitsForRandomWritesIntoItsDestination)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), plain = colourSurface(size);
+    const std::string fetch = FormatString("barrier 0x%X", GL_TEXTURE_FETCH_BARRIER_BIT).c_str();
+    const std::string update = FormatString("barrier 0x%X", GL_TEXTURE_UPDATE_BARRIER_BIT).c_str();
+    struct Case
+    {
+        bool multisampled;
+        int x;
+        std::vector<std::string> barriers;
+    } cases[] = {
+        // Resolved straight into the destination.
+        {true, 0, {fetch}},
+        // Resolved into a copy first, then drawn into the destination.
+        {true, 2, {fetch, update}},
+        {false, 2, {update}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle destination = colourSurface(size);
+        target(c.multisampled ? msaa : plain);
+        clear(kDeviceRed);
+        gles_->TextureRecord(destination.object->textureID).writeSerial = gles_->RunningSerial() + 1000;
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), c.x, 0, size - c.x, size);
+        std::vector<std::string> barriers;
+        for (const std::string& call : WatchedCallsGLES::log())
+            if (call.rfind("barrier", 0) == 0)
+                barriers.push_back(call);
+        EXPECT_EQ(barriers, c.barriers) << c.multisampled << " at " << c.x;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,

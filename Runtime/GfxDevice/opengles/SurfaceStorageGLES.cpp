@@ -450,8 +450,13 @@ void GfxDeviceGLES::CopyFromFramebufferGLES(GLuint readFrom, const RenderSurface
     const bool signatures =
         GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha);
     const bool integerMismatch = ((from.flags ^ to.flags) & kGLFormatInteger) != 0;
-    if (source != nullptr && source->formatRow != destination.formatRow &&
-        (integerMismatch || !signatures || fromChannels < toChannels || (toAlpha && !fromAlpha)))
+    // Desktop GL copies between any two formats of one kind; ES copies
+    // neither floats nor into channels the source lacks.
+    const bool eitherFloat = ((from.flags | to.flags) & (kGLFormatFloat | kGLFormatHalf)) != 0;
+    const bool esCannotCopy = !m_Layer.IsDesktopLevel() &&
+                              (eitherFloat || !signatures || (fromChannels == 0 && !fromAlpha) ||
+                               (toChannels == 0 && !toAlpha) || fromChannels < toChannels || (toAlpha && !fromAlpha));
+    if (source != nullptr && source->formatRow != destination.formatRow && (integerMismatch || esCannotCopy))
     {
         // glCopyTexSubImage cannot make channels the source lacks: blit,
         // or where GL cannot, read the pixels and upload them.

@@ -1720,6 +1720,22 @@ TEST_F(GfxDeviceES3GLESTest, AMultisampledTargetIsResolvedInItsOwnFormatBeforeIt
     EXPECT_EQ(at(read(size), 3, 3), kDeviceRed);
 }
 
+TEST_F(GfxDeviceES3GLESTest, AFloatSurfaceWithoutTextureIsBlittedIntoAnotherFloatFormat)
+{
+    // ES copies no float framebuffer into a texture with glCopyTexSubImage.
+    const int size = 8;
+    const float drawn[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    surfaces_.push_back(device_->CreateRenderColorSurface(0, size, size, 1, 1, 2, 2, 0));
+    RenderSurfaceHandle source = surfaces_.back(), destination = colourSurface(size, 1, 11, 0);
+    target(source);
+    device_->Clear(1, drawn, 1.0f, 0);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 0, 0, size, size);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit"}));
+    target(destination);
+    EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{64, 128, 191, 255}));
+}
+
 // ES 3.1: random writes and the barriers that order them.
 class GfxDeviceES31GLESTest : public GLESDeviceHarness, public ::testing::Test
 {

@@ -146,8 +146,8 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
         if (surface.renderbuffer == 0)
             surface.renderbuffer = layer.CreateRenderbuffer(surface.samples, row, surface.width, surface.height);
         const uint32_t depthStencil = kGLFormatDepth | kGLFormatStencil;
-        if (surface.stencilRenderbuffer == 0 && !device.UsesPackedDepthStencil() &&
-            (layer.FormatRow(row).flags & depthStencil) == depthStencil)
+        if (surface.stencilRenderbuffer == 0 && GetGraphicsCaps().hasDepthCubeTextures &&
+            !device.UsesPackedDepthStencil() && (layer.FormatRow(row).flags & depthStencil) == depthStencil)
             surface.stencilRenderbuffer =
                 layer.CreateRenderbuffer(surface.samples, kStencilRowGLES, surface.width, surface.height);
         return IsGLName(surface.renderbuffer);
@@ -162,7 +162,8 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
     if (dimension == 2)
     {
         layer.BindTexture(texture.name, 2);
-        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        // Bilinear without mips until the texture's own settings are applied.
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -1560,6 +1560,36 @@ TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
     }
 }
 
+TEST_F(GfxDeviceES3GLESTest, ASurfaceTextureStartsBilinearWithoutMipsAndClamped)
+{
+    const TextureID id = device_->CreateTextureID();
+    surfaces_.push_back(device_->CreateRenderColorSurface(id, 16, 16, 1, 1, 2, 0, kSurfaceHasMips));
+    const TextureGLES* texture = gles_->FindTexture(id);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->levels, 5);
+    ::glBindTexture(GL_TEXTURE_2D, texture->name);
+    GLint minFilter = 0, magFilter = 0, wrap = 0;
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    gles_->Layer().BindTexture(0, 2);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+}
+
+TEST_F(GfxDeviceES3GLESTest, ASeparateStencilIsMadeOnlyWhereDepthCubeTexturesAre)
+{
+    gles_->SetUsesPackedDepthStencil(false);
+    for (bool cubes : {true, false})
+    {
+        GetGraphicsCaps().hasDepthCubeTextures = cubes;
+        const auto* depth = static_cast<RenderSurfaceGLES*>(depthSurface(16).object);
+        EXPECT_EQ(IsGLName(depth->stencilRenderbuffer), cubes) << cubes;
+        EXPECT_TRUE(IsGLName(depth->renderbuffer));
+    }
+}
+
 // Watches the GL calls of resolves and grabs on a direct device: each is
 // logged by name (with its argument where it tells the path) and passed on.
 struct WatchedCallsGLES

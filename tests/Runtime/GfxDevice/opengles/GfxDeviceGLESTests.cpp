@@ -6,6 +6,7 @@
 // worker replays the commands on the device on the render thread.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1587,6 +1588,24 @@ TEST_F(GfxDeviceES3GLESTest, ASeparateStencilIsMadeOnlyWhereDepthCubeTexturesAre
         const auto* depth = static_cast<RenderSurfaceGLES*>(depthSurface(16).object);
         EXPECT_EQ(IsGLName(depth->stencilRenderbuffer), cubes) << cubes;
         EXPECT_TRUE(IsGLName(depth->renderbuffer));
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AShellColourBufferKeepsItsFormatAndTheDevicesSampleLimit)
+{
+    GetGraphicsCaps().gles.maxSamples = 2;
+    struct Case
+    {
+        GLenum format;
+        int samples, row, expectedSamples;
+    } cases[] = {{GL_RGB565, 8, 15, 2}, {GL_RGBA8, 1, 3, 1}, {GL_RGBA16F, 2, 21, 2}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* surface = WrapExternalSurfaceGLES(*gles_, nullptr, true, 0, 7, c.format, 8, 8, c.samples);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(static_cast<RenderSurfaceGLES*>(surface)->formatRow, c.row) << c.format;
+        EXPECT_EQ(surface->samples, c.expectedSamples) << c.format;
+        DestroyExternalSurfaceGLES(*gles_, surface);
     }
 }
 

@@ -319,7 +319,17 @@ void GfxDeviceGLES::ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfac
     }
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(&destination);
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
-    if (caps.gles.hasFramebufferBlit)
+    if (m_Layer.Level() == 1 && source.samples > 1)
+    {
+        // ES 2.0 resolves the whole read framebuffer into the draw one.
+        if (m_Layer.gl.glResolveMultisampleFramebufferAPPLE != nullptr)
+        {
+            m_Layer.BindFramebuffer(1, readFrom);
+            m_Layer.BindFramebuffer(0, draw);
+            m_Layer.gl.glResolveMultisampleFramebufferAPPLE();
+        }
+    }
+    else if (caps.gles.hasFramebufferBlit)
         m_Layer.BlitWhole(readFrom, 3 + attachment, draw, destination.width, destination.height, 0);
     m_Layer.BindFramebuffer(1, previousRead);
     m_Layer.BindFramebuffer(0, framebuffer.BoundName());

@@ -1785,6 +1785,48 @@ TEST_F(GfxDeviceES3GLESTest, AFloatSurfaceWithoutTextureIsBlittedIntoAnotherFloa
     EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{64, 128, 191, 255}));
 }
 
+// ES 2.0 reached directly.
+class GfxDeviceES2GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(1, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
+// The draw framebuffer of each ES 2.0 resolve.
+std::vector<GLuint> gAppleResolves;
+
+TEST_F(GfxDeviceES2GLESTest, AMultisampledSurfaceIsResolvedWithTheES2ResolveBetweenItsFramebuffers)
+{
+    const int size = 8;
+    // A renderbuffer surface standing for a multisampled one.
+    RenderSurfaceHandle msaa = colourSurface(size, 2), resolved = colourSurface(size);
+    ASSERT_TRUE(IsGLName(static_cast<RenderSurfaceGLES*>(msaa.object)->renderbuffer));
+    msaa.object->samples = 4;
+    GetGraphicsCaps().hasMultiSample = true;
+    gAppleResolves.clear();
+    CallLayerGLES& layer = gles_->Layer();
+    layer.gl.glResolveMultisampleFramebufferAPPLE = []
+    {
+        GLint draw = 0;
+        ::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &draw);
+        gAppleResolves.push_back(static_cast<GLuint>(draw));
+    };
+    target(msaa);
+    clear(kDeviceRed);
+    const GLuint bound = gles_->CurrentFramebuffer().BoundName();
+    const GLuint into = gles_->CurrentFramebuffer().GetSurfaceFramebuffer(resolved.object);
+    WatchedCallsGLES::Install(layer);
+    device_->ResolveColorSurface(msaa, resolved);
+    ASSERT_EQ(gAppleResolves.size(), 1u);
+    EXPECT_EQ(gAppleResolves[0], into);
+    EXPECT_NE(into, bound);
+    EXPECT_EQ(std::count(WatchedCallsGLES::log().begin(), WatchedCallsGLES::log().end(), "blit"), 0);
+    // Both bindings are back on the bound target.
+    EXPECT_EQ(layer.CurrentFramebuffer(0), bound);
+    EXPECT_EQ(layer.CurrentFramebuffer(1), bound);
+}
+
 // ES 3.1: random writes and the barriers that order them.
 class GfxDeviceES31GLESTest : public GLESDeviceHarness, public ::testing::Test
 {

@@ -168,6 +168,28 @@ int SamplerDimensionGLES(GLenum type)
     }
 }
 
+bool IsImageTypeGLES(GLenum type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- value cache ----
@@ -522,7 +544,7 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
     const bool compute = GetGraphicsCaps().hasComputeShaders;
     // The binding of each atomic-counter buffer, and the counters named
     // after a storage buffer ("<buffer>_counter").
-    std::vector<GLint> counterBindings;
+    std::vector<int32_t>& counterBindings = parameters.atomicCounterBindings;
     struct NamedCounterGLES
     {
         int32_t nameID;
@@ -531,6 +553,7 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
     std::vector<NamedCounterGLES> namedCounters;
     if (compute)
     {
+        counterBindings.clear();
         GLint buffers = 0;
         layer.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
         const GLenum property = GL_BUFFER_BINDING;
@@ -625,6 +648,13 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             const int unit = static_cast<int>(parameters.textureParams.size());
             layer.gl.glUniform1i(location, unit);
             parameters.AddTextureParam(unit, -1, registration.c_str(), dimension, nullptr);
+        }
+        else if (IsImageTypeGLES(type))
+        {
+            // The unit is the one the program's text binds the image to.
+            GLint unit = 0;
+            layer.gl.glGetUniformiv(program, location, &unit);
+            parameters.AddImageParam(unit, glName.c_str(), nullptr);
         }
     }
     if (!compute)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -266,6 +268,32 @@ TEST_F(ComputeResourcesGLESTest, ACounterCountsTheAppendsAndCopiesIntoAnotherBuf
     device_->CopyComputeBufferCount(data, count, 4);
     EXPECT_EQ(Read(count, 2), (std::vector<uint32_t>{0, 5}));
     EXPECT_EQ(Read(data, 6), (std::vector<uint32_t>{7, 7, 7, 7, 7, 0}));
+}
+
+TEST_F(ComputeResourcesGLESTest, ReflectionRecordsImagesWithTheirUnitsAndTheCounterBufferBindings)
+{
+    void* kernel = Compile("#version 310 es\n"
+                           "layout(local_size_x = 1) in;\n"
+                           "layout(binding = 3, rgba8) writeonly uniform highp image2D Result;\n"
+                           "layout(binding = 1, r32ui) readonly uniform highp uimage2D Mask;\n"
+                           "layout(binding = 2, offset = 0) uniform atomic_uint Hits;\n"
+                           "void main() {\n"
+                           "  uint m = imageLoad(Mask, ivec2(0)).r;\n"
+                           "  imageStore(Result, ivec2(0), vec4(float(atomicCounterIncrement(Hits) + m)));\n"
+                           "}\n");
+    ASSERT_NE(kernel, nullptr);
+    GpuProgramParameters reflected;
+    device_->Layer().UseProgram(ProgramName(kernel), false);
+    ReflectProgramGLES(device_->Layer(), ProgramName(kernel), reflected);
+    ASSERT_EQ(reflected.imageParams.size(), 2u);
+    std::map<int32_t, int32_t> units;
+    for (const ImageParameter& image : reflected.imageParams)
+        units[image.nameID] = image.unit;
+    EXPECT_EQ(units[FastPropertyName::GetID("Result")], 3);
+    EXPECT_EQ(units[FastPropertyName::GetID("Mask")], 1);
+    EXPECT_EQ(reflected.atomicCounterBindings, (std::vector<int32_t>{2}));
+    // A counter not named after a storage buffer pairs with none.
+    EXPECT_TRUE(reflected.bufferParams.empty());
 }
 
 TEST_F(ComputeResourcesGLESTest, ConstantBuffersUploadWhenDirtyAndBindWhereTheKernelSays)

@@ -693,7 +693,8 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
     if (!IsGLName(m_Program) || buffer == nullptr)
         return buffer;
     CallLayerGLES& layer = device.Layer();
-    layer.UseProgram(m_Program, HasTessellation());
+    // Patches are drawn with as many vertices as the program's hull stage makes.
+    device.UseProgramGLES(m_Program, HasTessellation(), m_PatchVertices);
     const_cast<GpuProgramParameters&>(parameters).FinalizeIfNeeded();
     // One value block per block of the parameters, in their order: the
     // global one to uniforms, the others into their constant buffers.

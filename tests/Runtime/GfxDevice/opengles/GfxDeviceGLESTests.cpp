@@ -1496,6 +1496,42 @@ TEST_F(GfxDeviceGeometryGLESTest, ARangeOfAnotherTopologyThanTheGeometryStageTak
     EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, callsBefore + 3);
 }
 
+TEST_F(GfxDeviceGeometryGLESTest, ATessellationProgramDrawsPatchesOfItsHullStagesSize)
+{
+    if (!GetGraphicsCaps().gles.hasTessellationShaders)
+        GTEST_SKIP() << "the context has no tessellation stages";
+    buildProgram(
+        "#version 320 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 in_POSITION0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef HULL\n"
+        "layout(vertices = 4) out;\n"
+        "void main() {\n"
+        "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "  gl_TessLevelOuter[0] = gl_TessLevelOuter[1] = gl_TessLevelOuter[2] = gl_TessLevelOuter[3] = 1.0;\n"
+        "  gl_TessLevelInner[0] = gl_TessLevelInner[1] = 1.0;\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef DOMAIN\n"
+        "layout(quads) in;\n"
+        "void main() {\n"
+        "  gl_Position = mix(mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x),\n"
+        "                    mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x), gl_TessCoord.y);\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out mediump vec4 fragColor;\n"
+        "void main() { fragColor = vec4(1.0); }\n"
+        "#endif\n");
+    bindProgram(DeviceColour{255, 255, 255, 255});
+    GLint patchVertices = 0;
+    ::glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    EXPECT_EQ(patchVertices, 4);
+}
+
 // An ES 3.0 device reached directly: its GL calls can be watched.
 class GfxDeviceES3GLESTest : public GLESDeviceHarness, public ::testing::Test
 {

@@ -762,11 +762,8 @@ void SetupVertexAttributesGLES(GfxDevice& device, CallLayerGLES& layer, const Ch
                                const VertexChannelsLayout& layout, const VertexStreamSource* streams,
                                uint32_t firstVertex, int streamCount, uint32_t vertexCount)
 {
-    GLint limit = 16;
-    static GLint queried = 0;
-    if (queried == 0)
-        layer.gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &queried);
-    limit = queried > 0 ? queried : 16;
+    // The attributes the call layer keeps records for (at most 11).
+    const int limit = std::clamp(static_cast<int>(GetGraphicsCaps().gles.maxVertexAttributes), 1, 11);
     uint32_t used = 0;
     for (int input = 0; input < kMaxShaderInputs && (channels.targetMap >> input) != 0; ++input)
     {

@@ -1645,6 +1645,29 @@ TEST_F(GfxDeviceES3GLESTest, AShellColourBufferKeepsItsFormatAndTheDevicesSample
     }
 }
 
+TEST_F(GfxDeviceES3GLESTest, AnInputBeyondTheDetectedAttributeCountIsReportedAndSkipped)
+{
+    ASSERT_EQ(GetGraphicsCaps().gles.maxVertexAttributes, 11);
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexStreamSource stream;
+    stream.buffer = vertices_;
+    stream.stride = 12;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelVertex, 22); // location 10
+    channels.Bind(kShaderChannelVertex, 23); // location 11: none the device has
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    SetupVertexAttributesGLES(*gles_, gles_->Layer(), channels, layout, &stream, 0, 1, 4);
+    EXPECT_EQ(log.Count("Warning: Exceeds maximum vertex attributes."), 1u);
+    GLint enabled = 0;
+    ::glGetVertexAttribiv(10, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_TRUE);
+    ::glGetVertexAttribiv(11, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_FALSE);
+}
+
 // Watches the GL calls of resolves and grabs on a direct device: each is
 // logged by name (with its argument where it tells the path) and passed on.
 struct WatchedCallsGLES

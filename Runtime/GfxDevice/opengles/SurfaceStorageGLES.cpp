@@ -300,9 +300,8 @@ void GfxDeviceGLES::ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfac
     }
     // The source is read where it is bound; a source that is not bound is
     // read from a framebuffer of its own, not from whatever is bound.
-    GLuint readFrom = framebuffer.GetSurfaceFramebuffer(&source);
-    int attachment = 0;
-    for (int i = 0; i < bound.colorCount && i < kMaxColorTargets; ++i)
+    int attachment = -1;
+    for (int i = 0; i < bound.colorCount && i < kMaxColorTargets && attachment < 0; ++i)
     {
         const RenderSurfaceGLES* candidate = SurfaceGLES(bound.color[i].object);
         if (candidate == nullptr)
@@ -311,12 +310,10 @@ void GfxDeviceGLES::ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfac
                               ? candidate->renderbuffer == source.renderbuffer
                               : source.textureID != 0 && candidate->textureID == source.textureID;
         if (same)
-        {
-            readFrom = framebuffer.BoundName();
             attachment = i;
-            break;
-        }
     }
+    const GLuint readFrom = attachment >= 0 ? framebuffer.BoundName() : framebuffer.GetSurfaceFramebuffer(&source);
+    attachment = std::max(attachment, 0);
     const GLuint draw = framebuffer.GetSurfaceFramebuffer(&destination);
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
     if (m_Layer.Level() == 1 && source.samples > 1)

@@ -132,6 +132,12 @@ protected:
         device_->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
     }
     GLuint ProgramName(void* program) { return static_cast<ComputeProgramGLES*>(program)->program; }
+    // What reflection finds in a kernel, made current first as it needs.
+    void Reflect(void* program, GpuProgramParameters& reflected)
+    {
+        device_->Layer().UseProgram(ProgramName(program), false);
+        ReflectProgramGLES(device_->Layer(), ProgramName(program), reflected);
+    }
 
     std::unique_ptr<GfxDeviceGLES> device_;
     std::vector<void*> programs_;
@@ -252,8 +258,7 @@ TEST_F(ComputeResourcesGLESTest, ACounterCountsTheAppendsAndCopiesIntoAnotherBuf
     ASSERT_NE(append, nullptr);
     // Reflection pairs the buffer with the counter named after it.
     GpuProgramParameters reflected;
-    device_->Layer().UseProgram(ProgramName(append), false);
-    ReflectProgramGLES(device_->Layer(), ProgramName(append), reflected);
+    Reflect(append, reflected);
     ASSERT_EQ(reflected.bufferParams.size(), 1u);
     EXPECT_EQ(reflected.bufferParams[0].nameID, FastPropertyName::GetID("Data"));
     EXPECT_EQ(reflected.bufferParams[0].valueA, 0);
@@ -283,8 +288,7 @@ TEST_F(ComputeResourcesGLESTest, ReflectionRecordsImagesWithTheirUnitsAndTheCoun
                            "}\n");
     ASSERT_NE(kernel, nullptr);
     GpuProgramParameters reflected;
-    device_->Layer().UseProgram(ProgramName(kernel), false);
-    ReflectProgramGLES(device_->Layer(), ProgramName(kernel), reflected);
+    Reflect(kernel, reflected);
     ASSERT_EQ(reflected.imageParams.size(), 2u);
     std::map<int32_t, int32_t> units;
     for (const ImageParameter& image : reflected.imageParams)

@@ -1538,6 +1538,13 @@ class GfxDeviceES3GLESTest : public GLESDeviceHarness, public ::testing::Test
 protected:
     void SetUp() override { OpenDevice(2, false); }
     void TearDown() override { CloseDevice(); }
+    // The texture record of a new colour surface with a texture.
+    const TextureGLES* surfaceTexture(int width, int height, int depth, int dimension, uint32_t flags)
+    {
+        const TextureID id = device_->CreateTextureID();
+        surfaces_.push_back(device_->CreateRenderColorSurface(id, width, height, 1, depth, dimension, 0, flags));
+        return gles_->FindTexture(id);
+    }
     GLint compareMode(RenderSurfaceHandle surface)
     {
         const TextureGLES* texture = gles_->FindTexture(surface.object->textureID);
@@ -1564,15 +1571,12 @@ TEST_F(GfxDeviceES3GLESTest, SurfacesTakeAtMostTheSamplesDetectionFound)
 TEST_F(GfxDeviceES3GLESTest, AVolumeWithMipMapsHasAChainAsLongAsItsLargestSide)
 {
     // 4 x 4 x 16: levels of depth 16, 8, 4, 2, 1.
-    const TextureID volume = device_->CreateTextureID();
-    surfaces_.push_back(device_->CreateRenderColorSurface(volume, 4, 4, 1, 16, 3, 0, kSurfaceHasMips));
-    const TextureGLES* texture = gles_->FindTexture(volume);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->levels, 5);
-    const TextureID flat = device_->CreateTextureID();
-    surfaces_.push_back(device_->CreateRenderColorSurface(flat, 16, 4, 1, 1, 2, 0, kSurfaceHasMips));
-    ASSERT_NE(gles_->FindTexture(flat), nullptr);
-    EXPECT_EQ(gles_->FindTexture(flat)->levels, 5);
+    const TextureGLES* volume = surfaceTexture(4, 4, 16, 3, kSurfaceHasMips);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->levels, 5);
+    const TextureGLES* flat = surfaceTexture(16, 4, 1, 2, kSurfaceHasMips);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->levels, 5);
 }
 
 TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
@@ -1599,9 +1603,7 @@ TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
 
 TEST_F(GfxDeviceES3GLESTest, ASurfaceTextureStartsBilinearWithoutMipsAndClamped)
 {
-    const TextureID id = device_->CreateTextureID();
-    surfaces_.push_back(device_->CreateRenderColorSurface(id, 16, 16, 1, 1, 2, 0, kSurfaceHasMips));
-    const TextureGLES* texture = gles_->FindTexture(id);
+    const TextureGLES* texture = surfaceTexture(16, 16, 1, 2, kSurfaceHasMips);
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(texture->levels, 5);
     ::glBindTexture(GL_TEXTURE_2D, texture->name);
@@ -1811,6 +1813,19 @@ TEST_F(GfxDeviceES3GLESTest, AResolveDropsADiscardedDepthFirstAndAppliesTheLoadA
     device_->ResolveColorSurface(msaa, resolved);
     EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit", "invalidate 0x8CE0"}));
     EXPECT_EQ(msaa.object->loadAction, 0);
+}
+
+TEST_F(GfxDeviceES3GLESTest, ASourceThatIsNoLongerBoundIsResolvedFromItsOwnStorage)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), other = colourSurface(size), resolved = colourSurface(size);
+    target(msaa);
+    clear(kDeviceRed);
+    target(other);
+    clear(kDeviceGreen);
+    device_->ResolveColorSurface(msaa, resolved);
+    target(resolved);
+    EXPECT_EQ(at(read(size), 2, 2), kDeviceRed);
 }
 
 TEST_F(GfxDeviceES3GLESTest, AMultisampledTargetIsResolvedInItsOwnFormatBeforeItIsConverted)

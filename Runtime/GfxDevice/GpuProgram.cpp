@@ -85,6 +85,14 @@ void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const ch
     status = kStatusModified;
 }
 
+void GpuProgramParameters::AddImageParam(int unit, const char* name, PropertyNameSet* outNames)
+{
+    const int32_t nameID = FastPropertyName::GetID(name);
+    imageParams.push_back(ImageParameter{nameID, unit});
+    AddToNameSet(outNames, nameID);
+    status = kStatusModified;
+}
+
 void GpuProgramParameters::AddBufferParam(int bindingIndex, const char* name, PropertyNameSet* outNames, int valueA,
                                           int valueB)
 {

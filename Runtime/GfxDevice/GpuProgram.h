@@ -62,6 +62,13 @@ struct TextureParameter
     int32_t dimension;
 };
 
+// An image a program writes through: its name and image unit.
+struct ImageParameter
+{
+    int32_t nameID;
+    int32_t unit;
+};
+
 // Buffer bindings an OpenGL program may name (0 .. this - 1).
 constexpr int kMaxBufferBindings = 256;
 
@@ -166,6 +173,7 @@ public:
                         PropertyNameSet* outNames);
     void AddTextureParam(int index, int samplerIndex, const char* name, int dimension, PropertyNameSet* outNames);
     void AddBufferParam(int bindingIndex, const char* name, PropertyNameSet* outNames, int valueA, int valueB);
+    void AddImageParam(int unit, const char* name, PropertyNameSet* outNames);
     // Appends a constant buffer and returns its index.
     int AddConstantBuffer(const char* name, int size);
 
@@ -183,8 +191,11 @@ public:
     dynamic_array<ValueParameter> valueParams;
     dynamic_array<uint64_t> nameIndex;
     std::vector<TextureParameter> textureParams;
+    std::vector<ImageParameter> imageParams;
     dynamic_array<BufferParameter> bufferParams;
     std::vector<ConstantBuffer> constantBuffers;
+    // The binding of each atomic-counter buffer of the program, in order.
+    std::vector<int32_t> atomicCounterBindings;
     dynamic_array<uint8_t> backEndArrayA;
     dynamic_array<uint8_t> backEndArrayB;
     BuiltinMatrixParam builtinMatrices[kBuiltinInstanceMatrixCount];

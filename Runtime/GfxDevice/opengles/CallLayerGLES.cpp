@@ -132,6 +132,7 @@ void CallLayerGLES::LoadEntryPoints(int level)
     loadIfEmpty(gl.glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleIMG");
     loadIfEmpty(gl.glFramebufferTexture2DMultisample, "glFramebufferTexture2DMultisampleIMG");
     loadIfEmpty(gl.glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE");
+    loadIfEmpty(gl.glResolveMultisampleFramebufferAPPLE, "glResolveMultisampleFramebufferAPPLE");
     loadIfEmpty(gl.glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleNV");
     // ES 2.0 reaches these only through extensions; the pointer proves
     // nothing, so the extension string decides.

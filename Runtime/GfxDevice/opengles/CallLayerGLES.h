@@ -53,6 +53,8 @@ struct GLESEntryPoints
     void(GL_APIENTRYP glPatchParameterfv)(GLenum pname, const GLfloat* values) = nullptr;
     PFNGLBUFFERSTORAGEEXTPROC glBufferStorage = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
+    // ES 2.0 resolves of "GL_APPLE_framebuffer_multisample": read into draw framebuffer.
+    void(GL_APIENTRYP glResolveMultisampleFramebufferAPPLE)() = nullptr;
     PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
     PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
     // Sparse textures: the ARB or EXT page commitment.

@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -32,7 +35,6 @@ PresentBlitGLES& PresentBlit()
 // Rows of the format table for the formats the shell's buffers use.
 enum
 {
-    kRGBA8Row = 3,
     kDepthRow = 29,
     kDepthStencilRow = 30
 };
@@ -46,8 +48,10 @@ RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface)
 
 int FormatRowFor(bool color, GLenum format)
 {
+    // A colour buffer keeps the format the shell made it with (RGBA 8 for
+    // one the table does not know).
     if (color)
-        return kRGBA8Row;
+        return FormatRowOfInternalFormatGLES(format);
     if (format == kDepth24Stencil8)
         return kDepthStencilRow;
     return format == kDepthComponent24 ? kDepthRow : kDepthStencilRow;
@@ -106,7 +110,8 @@ RenderSurfaceBase* WrapExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceB
     RenderSurfaceGLES* gles = Prepared(device, surface, color, width, height);
     if (gles == nullptr)
         return nullptr;
-    gles->samples = samples > 1 ? samples : 1;
+    // Detection found how many samples the device renders with.
+    gles->samples = std::clamp(samples, 1, std::max(1, static_cast<int>(GetGraphicsCaps().gles.maxSamples)));
     gles->formatRow = FormatRowFor(color, format);
     if (color && texture != 0)
     {

@@ -434,6 +434,14 @@ private:
                                  GLuint destinationTexture, int x, int y, int width, int height);
     void CopyThroughPixelsGLES(GLuint readFrom, const RenderSurfaceGLES& destination, int x, int y, int width,
                                int height);
+    // Whether the source must be resolved before it is read (into the
+    // destination when one is given).
+    bool NeedsResolveGLES(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination);
+    // The format row of a single-sample copy of the source.
+    int TemporaryResolveRowGLES(const RenderSurfaceGLES& source) const;
+    // Resolves the multisampled source into the destination's framebuffer
+    // over the destination's size.
+    void ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfaceGLES& source);
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);
 

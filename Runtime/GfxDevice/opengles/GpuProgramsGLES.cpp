@@ -168,6 +168,28 @@ int SamplerDimensionGLES(GLenum type)
     }
 }
 
+bool IsImageTypeGLES(GLenum type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- value cache ----
@@ -523,7 +545,7 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
     const bool compute = GetGraphicsCaps().hasComputeShaders;
     // The binding of each atomic-counter buffer, and the counters named
     // after a storage buffer ("<buffer>_counter").
-    std::vector<GLint> counterBindings;
+    std::vector<int32_t>& counterBindings = parameters.atomicCounterBindings;
     struct NamedCounterGLES
     {
         int32_t nameID;
@@ -532,6 +554,7 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
     std::vector<NamedCounterGLES> namedCounters;
     if (compute)
     {
+        counterBindings.clear();
         GLint buffers = 0;
         layer.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &buffers);
         const GLenum property = GL_BUFFER_BINDING;
@@ -627,6 +650,13 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
             layer.gl.glUniform1i(location, unit);
             parameters.AddTextureParam(unit, -1, registration.c_str(), dimension, nullptr);
         }
+        else if (IsImageTypeGLES(type))
+        {
+            // The unit is the one the program's text binds the image to.
+            GLint unit = 0;
+            layer.gl.glGetUniformiv(program, location, &unit);
+            parameters.AddImageParam(unit, glName.c_str(), nullptr);
+        }
     }
     if (!compute)
         return;
@@ -664,7 +694,8 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
     if (!IsGLName(m_Program) || buffer == nullptr)
         return buffer;
     CallLayerGLES& layer = device.Layer();
-    layer.UseProgram(m_Program, HasTessellation());
+    // Patches are drawn with as many vertices as the program's hull stage makes.
+    device.UseProgramGLES(m_Program, HasTessellation(), m_PatchVertices);
     const_cast<GpuProgramParameters&>(parameters).FinalizeIfNeeded();
     // One value block per block of the parameters, in their order: the
     // global one to uniforms, the others into their constant buffers.
@@ -732,11 +763,8 @@ void SetupVertexAttributesGLES(GfxDevice& device, CallLayerGLES& layer, const Ch
                                const VertexChannelsLayout& layout, const VertexStreamSource* streams,
                                uint32_t firstVertex, int streamCount, uint32_t vertexCount)
 {
-    GLint limit = 16;
-    static GLint queried = 0;
-    if (queried == 0)
-        layer.gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &queried);
-    limit = queried > 0 ? queried : 16;
+    // The attributes the call layer keeps records for (at most 11).
+    const int limit = std::clamp(static_cast<int>(GetGraphicsCaps().gles.maxVertexAttributes), 1, 11);
     uint32_t used = 0;
     for (int input = 0; input < kMaxShaderInputs && (channels.targetMap >> input) != 0; ++input)
     {

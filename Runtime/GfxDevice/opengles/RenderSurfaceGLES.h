@@ -56,6 +56,9 @@ public:
     // are not needed (where the context can); colour flags below the bound
     // count only.
     void Invalidate(const bool color[kMaxColorTargets], bool depth);
+    // The load actions of the bound setup once more, after its framebuffer
+    // was read behind the manager's back (a resolve).
+    void ReapplyLoadActions() { ApplyLoadActions(m_Bound); }
     // Deletes every cached framebuffer that uses the surface and the
     // surface's GL storage; queues its names for the other contexts.
     void ReleaseSurface(RenderSurfaceGLES* surface, const std::vector<FramebufferGLES*>& others);

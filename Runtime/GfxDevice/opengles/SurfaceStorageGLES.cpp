@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ReadbackPixelsGLES.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,8 @@ enum
     kDepthStencilRowGLES = 30,
     kDepthRowGLES = 29,
     kStencilRowGLES = 31,
-    kRGBA8RowGLES = 3
+    kRGBA8RowGLES = 3,
+    kStoreDontCareGLES = 1
 };
 
 RenderSurfaceGLES* SurfaceGLES(RenderSurfaceBase* surface)
@@ -135,10 +137,8 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
 {
     CallLayerGLES& layer = device.Layer();
     surface.formatRow = row;
-    GLint maxSamples = 1;
-    if (layer.Level() >= 2)
-        layer.gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    surface.samples = std::clamp(surface.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    // Detection found how many samples the device renders with.
+    surface.samples = std::clamp(surface.samples, 1, std::max(1, static_cast<int>(GetGraphicsCaps().gles.maxSamples)));
     if (surface.flags & kSurfaceNoStorage)
         return true;
     if (surface.textureID == 0)
@@ -146,32 +146,39 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
         if (surface.renderbuffer == 0)
             surface.renderbuffer = layer.CreateRenderbuffer(surface.samples, row, surface.width, surface.height);
         const uint32_t depthStencil = kGLFormatDepth | kGLFormatStencil;
-        if (surface.stencilRenderbuffer == 0 && !device.UsesPackedDepthStencil() &&
-            (layer.FormatRow(row).flags & depthStencil) == depthStencil)
+        if (surface.stencilRenderbuffer == 0 && GetGraphicsCaps().hasDepthCubeTextures &&
+            !device.UsesPackedDepthStencil() && (layer.FormatRow(row).flags & depthStencil) == depthStencil)
             surface.stencilRenderbuffer =
                 layer.CreateRenderbuffer(surface.samples, kStencilRowGLES, surface.width, surface.height);
         return IsGLName(surface.renderbuffer);
     }
-    int mips = 1;
-    if (surface.flags & kSurfaceHasMips)
-        for (int size = std::max(surface.width, surface.height); size > 1; size /= 2)
-            ++mips;
     // A volume keeps its slices; cube maps and volumes set no sampling here.
     const int dimension = surface.dimension == 4 ? 4 : surface.dimension == 3 ? 3 : 2;
-    TextureGLES& texture = device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width,
-                                                       surface.height, dimension == 3 ? std::max(surface.depth, 1) : 1);
+    const int depth = dimension == 3 ? std::max(surface.depth, 1) : 1;
+    // A volume's chain goes on while its depth still halves.
+    const int mips = (surface.flags & kSurfaceHasMips) ? CalculateMipMapCount(surface.width, surface.height, depth) : 1;
+    TextureGLES& texture =
+        device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width, surface.height, depth);
     if (dimension == 2)
     {
         layer.BindTexture(texture.name, 2);
-        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        // Bilinear without mips until the texture's own settings are applied.
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && layer.Level() >= 2)
-        {
-            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        }
+    }
+    // Shadow maps compare in the sampler, where the device can sample the
+    // texture at the surface's sample count; ES 2.0 knows the parameters only
+    // with shadow samplers.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && IsGLName(texture.name) &&
+        (surface.samples < 2 || caps.gles.hasTextureMultisample) && (layer.Level() >= 2 || caps.hasShadowSamplers))
+    {
+        const GLenum target = layer.Tables().textureTarget[dimension];
+        layer.BindTexture(texture.name, dimension);
+        layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        layer.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
     return IsGLName(texture.name);
 }
@@ -226,6 +233,36 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
 
 // ---- resolve, grab, read-back ----
 
+bool GfxDeviceGLES::NeedsResolveGLES(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // Where textures render multisampled themselves nothing is resolved.
+    if (!caps.hasMultiSample || caps.hasMultisampledRenderToTexture)
+        return false;
+    if (destination != nullptr && caps.gles.hasFramebufferBlit)
+    {
+        const uint32_t floats = kGLFormatFloat | kGLFormatHalf;
+        const bool fromFloat = (m_Layer.FormatRow(source.formatRow).flags & floats) != 0;
+        const bool toFloat = (m_Layer.FormatRow(destination->formatRow).flags & floats) != 0;
+        if (fromFloat != toFloat)
+            return true;
+    }
+    if (source.backBuffer)
+    {
+        GLint samples = 0;
+        m_Layer.gl.glGetIntegerv(GL_SAMPLES, &samples);
+        return samples > 0;
+    }
+    return source.samples > 1;
+}
+
+int GfxDeviceGLES::TemporaryResolveRowGLES(const RenderSurfaceGLES& source) const
+{
+    if (source.backBuffer)
+        return RenderTextureFormatRowGLES(GetGraphicsCaps().gles.backBufferFormat, (source.flags & kSurfaceSRGB) != 0);
+    return source.formatRow != 0 ? source.formatRow : kRGBA8RowGLES;
+}
+
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     RenderSurfaceGLES* from = SurfaceGLES(source.object);
@@ -243,14 +280,57 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     }
     // Image writes into the destination land before the resolve overwrites it.
     ImmediateBarrierGLES(kBarrierFramebuffer, texture->writeSerial);
+    CurrentFramebuffer().Prepare();
+    ResolveIntoGLES(*to, *from);
+}
+
+void GfxDeviceGLES::ResolveIntoGLES(RenderSurfaceGLES& destination, RenderSurfaceGLES& source)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasMultiSample || caps.hasMultisampledRenderToTexture)
+        return;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
-    framebuffer.Prepare();
-    const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
-    const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
+    const RenderSurfaceSetup& bound = framebuffer.Bound();
+    // A depth nobody keeps is dropped before the framebuffer is read.
+    if (RenderSurfaceBase* depth = bound.depth.object; depth != nullptr && depth->storeAction == kStoreDontCareGLES)
+    {
+        const bool noColor[kMaxColorTargets] = {};
+        framebuffer.Invalidate(noColor, true);
+        depth->storeAction = 0;
+    }
+    // The source is read where it is bound; a source that is not bound is
+    // read from a framebuffer of its own, not from whatever is bound.
+    int attachment = -1;
+    for (int i = 0; i < bound.colorCount && i < kMaxColorTargets && attachment < 0; ++i)
+    {
+        const RenderSurfaceGLES* candidate = SurfaceGLES(bound.color[i].object);
+        if (candidate == nullptr)
+            continue;
+        const bool same = IsGLName(source.renderbuffer)
+                              ? candidate->renderbuffer == source.renderbuffer
+                              : source.textureID != 0 && candidate->textureID == source.textureID;
+        if (same)
+            attachment = i;
+    }
+    const GLuint readFrom = attachment >= 0 ? framebuffer.BoundName() : framebuffer.GetSurfaceFramebuffer(&source);
+    attachment = std::max(attachment, 0);
+    const GLuint draw = framebuffer.GetSurfaceFramebuffer(&destination);
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
-    m_Layer.BlitWhole(read, 3, draw, to->width, to->height, 0);
+    if (m_Layer.Level() == 1 && source.samples > 1)
+    {
+        // ES 2.0 resolves the whole read framebuffer into the draw one.
+        if (m_Layer.gl.glResolveMultisampleFramebufferAPPLE != nullptr)
+        {
+            m_Layer.BindFramebuffer(1, readFrom);
+            m_Layer.BindFramebuffer(0, draw);
+            m_Layer.gl.glResolveMultisampleFramebufferAPPLE();
+        }
+    }
+    else if (caps.gles.hasFramebufferBlit)
+        m_Layer.BlitWhole(readFrom, 3 + attachment, draw, destination.width, destination.height, 0);
     m_Layer.BindFramebuffer(1, previousRead);
     m_Layer.BindFramebuffer(0, framebuffer.BoundName());
+    framebuffer.ReapplyLoadActions();
 }
 
 // Copies the depth of the bound targets into a depth texture of the same
@@ -273,6 +353,21 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHa
     m_Layer.BindFramebuffer(0, framebuffer.BoundName());
 }
 
+namespace
+{
+
+// Whether the destination's channels are all in the source: a resolve may
+// then write it directly.
+bool CoversChannelsGLES(const FormatRowGLES& from, const FormatRowGLES& to)
+{
+    int fromChannels = 0, toChannels = 0;
+    bool fromAlpha = false, toAlpha = false;
+    return GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha) &&
+           fromChannels >= toChannels && (fromAlpha || !toAlpha);
+}
+
+} // namespace
+
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                           int height)
 {
@@ -284,40 +379,49 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     const TextureGLES* texture = FindTexture(destination->textureID);
     if (texture == nullptr || !IsGLName(texture->name))
         return;
-    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    if (source == nullptr)
+        return;
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1), previousDraw = m_Layer.CurrentFramebuffer(0);
     GLuint readFrom = framebuffer.BoundName();
+    m_Layer.BindFramebuffer(1, readFrom);
     // The source's texture when it has one the blit program can sample: 2D,
     // drawn at level 0.
-    TextureID sourceTexture =
-        source != nullptr && source->dimension == 2 && framebuffer.Bound().mipLevel == 0 ? source->textureID : 0;
+    TextureID sourceTexture = source->dimension == 2 && framebuffer.Bound().mipLevel == 0 ? source->textureID : 0;
     ResolvedCopyGLES temporary;
     TextureID temporaryTexture = 0;
-    if (source != nullptr && source->samples > 1)
+    const int sourceRow = TemporaryResolveRowGLES(*source);
+    if (NeedsResolveGLES(*source, destination))
     {
+        // Image writes into the destination land before it is written.
+        ImmediateBarrierGLES(kBarrierTextureFetch, texture->writeSerial);
+        // A multisampled resolve converts no format on ES.
+        const bool converts = GetGraphicsCaps().isDesktopGL || (!source->backBuffer && source->samples < 2);
         if (x == 0 && y == 0 && width == source->width && height == source->height &&
-            source->formatRow == destination->formatRow)
+            (sourceRow == destination->formatRow ||
+             (converts && CoversChannelsGLES(m_Layer.FormatRow(sourceRow), m_Layer.FormatRow(destination->formatRow)))))
         {
-            // The whole target in the same format: resolve straight into it.
-            m_Layer.BlitWhole(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), width, height, 0);
+            ResolveIntoGLES(*destination, *source);
             m_Layer.BindFramebuffer(1, previousRead);
             m_Layer.BindFramebuffer(0, previousDraw);
             return;
         }
-        temporary = ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow, source->width, source->height);
+        temporary = ResolveToTemporaryGLES(m_Layer, readFrom, sourceRow, source->width, source->height);
         readFrom = temporary.framebuffer;
         // The resolved copy is a texture the blit program draws from.
         temporaryTexture = CreateTextureID();
         TextureGLES& record = TextureRecord(temporaryTexture);
         record.name = temporary.texture;
-        record.row = source->formatRow;
+        record.row = sourceRow;
         record.width = source->width;
         record.height = source->height;
         record.levels = 1;
         sourceTexture = temporaryTexture;
     }
-    const FormatRowGLES& from =
-        m_Layer.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
+    const TextureBinding unit0{0, -1, destination->textureID};
+    SetTextures(kShaderFragment, 1, &unit0);
+    ImmediateBarrierGLES(kBarrierTextureUpdate, texture->writeSerial);
+    const FormatRowGLES& from = m_Layer.FormatRow(sourceRow);
     const FormatRowGLES& to = m_Layer.FormatRow(destination->formatRow);
     const TextureGLES* sourceRecord = sourceTexture != 0 ? FindTexture(sourceTexture) : nullptr;
     BlitProgramGLES* blit = nullptr;
@@ -354,8 +458,13 @@ void GfxDeviceGLES::CopyFromFramebufferGLES(GLuint readFrom, const RenderSurface
     const bool signatures =
         GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha);
     const bool integerMismatch = ((from.flags ^ to.flags) & kGLFormatInteger) != 0;
-    if (source != nullptr && source->formatRow != destination.formatRow &&
-        (integerMismatch || !signatures || fromChannels < toChannels || (toAlpha && !fromAlpha)))
+    // Desktop GL copies between any two formats of one kind; ES copies
+    // neither floats nor into channels the source lacks.
+    const bool eitherFloat = ((from.flags | to.flags) & (kGLFormatFloat | kGLFormatHalf)) != 0;
+    const bool esCannotCopy = !m_Layer.IsDesktopLevel() &&
+                              (eitherFloat || !signatures || (fromChannels == 0 && !fromAlpha) ||
+                               (toChannels == 0 && !toAlpha) || fromChannels < toChannels || (toAlpha && !fromAlpha));
+    if (source != nullptr && source->formatRow != destination.formatRow && (integerMismatch || esCannotCopy))
     {
         // glCopyTexSubImage cannot make channels the source lacks: blit,
         // or where GL cannot, read the pixels and upload them.
@@ -419,11 +528,10 @@ bool GfxDeviceGLES::ReadbackImage(const GfxReadbackImage& target, int x, int y, 
     const GLuint previousRead = m_Layer.CurrentFramebuffer(1);
     GLuint readFrom = framebuffer.BoundName();
     ResolvedCopyGLES temporary;
-    if (source != nullptr && source->samples > 1)
+    if (source != nullptr && NeedsResolveGLES(*source, nullptr))
     {
         temporary =
-            ResolveToTemporaryGLES(m_Layer, readFrom, source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES,
-                                   source->width, source->height);
+            ResolveToTemporaryGLES(m_Layer, readFrom, TemporaryResolveRowGLES(*source), source->width, source->height);
         readFrom = temporary.framebuffer;
     }
     m_Layer.BindFramebuffer(1, readFrom);

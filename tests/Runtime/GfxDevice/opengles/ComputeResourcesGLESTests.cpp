@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -130,6 +132,12 @@ protected:
         device_->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
     }
     GLuint ProgramName(void* program) { return static_cast<ComputeProgramGLES*>(program)->program; }
+    // What reflection finds in a kernel, made current first as it needs.
+    void Reflect(void* program, GpuProgramParameters& reflected)
+    {
+        device_->Layer().UseProgram(ProgramName(program), false);
+        ReflectProgramGLES(device_->Layer(), ProgramName(program), reflected);
+    }
 
     std::unique_ptr<GfxDeviceGLES> device_;
     std::vector<void*> programs_;
@@ -250,8 +258,7 @@ TEST_F(ComputeResourcesGLESTest, ACounterCountsTheAppendsAndCopiesIntoAnotherBuf
     ASSERT_NE(append, nullptr);
     // Reflection pairs the buffer with the counter named after it.
     GpuProgramParameters reflected;
-    device_->Layer().UseProgram(ProgramName(append), false);
-    ReflectProgramGLES(device_->Layer(), ProgramName(append), reflected);
+    Reflect(append, reflected);
     ASSERT_EQ(reflected.bufferParams.size(), 1u);
     EXPECT_EQ(reflected.bufferParams[0].nameID, FastPropertyName::GetID("Data"));
     EXPECT_EQ(reflected.bufferParams[0].valueA, 0);
@@ -266,6 +273,31 @@ TEST_F(ComputeResourcesGLESTest, ACounterCountsTheAppendsAndCopiesIntoAnotherBuf
     device_->CopyComputeBufferCount(data, count, 4);
     EXPECT_EQ(Read(count, 2), (std::vector<uint32_t>{0, 5}));
     EXPECT_EQ(Read(data, 6), (std::vector<uint32_t>{7, 7, 7, 7, 7, 0}));
+}
+
+TEST_F(ComputeResourcesGLESTest, ReflectionRecordsImagesWithTheirUnitsAndTheCounterBufferBindings)
+{
+    void* kernel = Compile("#version 310 es\n"
+                           "layout(local_size_x = 1) in;\n"
+                           "layout(binding = 3, rgba8) writeonly uniform highp image2D Result;\n"
+                           "layout(binding = 1, r32ui) readonly uniform highp uimage2D Mask;\n"
+                           "layout(binding = 2, offset = 0) uniform atomic_uint Hits;\n"
+                           "void main() {\n"
+                           "  uint m = imageLoad(Mask, ivec2(0)).r;\n"
+                           "  imageStore(Result, ivec2(0), vec4(float(atomicCounterIncrement(Hits) + m)));\n"
+                           "}\n");
+    ASSERT_NE(kernel, nullptr);
+    GpuProgramParameters reflected;
+    Reflect(kernel, reflected);
+    ASSERT_EQ(reflected.imageParams.size(), 2u);
+    std::map<int32_t, int32_t> units;
+    for (const ImageParameter& image : reflected.imageParams)
+        units[image.nameID] = image.unit;
+    EXPECT_EQ(units[FastPropertyName::GetID("Result")], 3);
+    EXPECT_EQ(units[FastPropertyName::GetID("Mask")], 1);
+    EXPECT_EQ(reflected.atomicCounterBindings, (std::vector<int32_t>{2}));
+    // A counter not named after a storage buffer pairs with none.
+    EXPECT_TRUE(reflected.bufferParams.empty());
 }
 
 TEST_F(ComputeResourcesGLESTest, ConstantBuffersUploadWhenDirtyAndBindWhereTheKernelSays)

@@ -6,6 +6,7 @@
 // worker replays the commands on the device on the render thread.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1555,6 +1556,453 @@ TEST_F(GfxDeviceGeometryGLESTest, ARangeOfAnotherTopologyThanTheGeometryStageTak
     draw({quadRange(0)});
     EXPECT_EQ(log.Count(mismatch), 1u);
     EXPECT_EQ(device_->GetFrameStats().counters.drawCalls.calls, callsBefore + 3);
+}
+
+TEST_F(GfxDeviceGeometryGLESTest, ATessellationProgramDrawsPatchesOfItsHullStagesSize)
+{
+    if (!GetGraphicsCaps().gles.hasTessellationShaders)
+        GTEST_SKIP() << "the context has no tessellation stages";
+    buildProgram(
+        "#version 320 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 in_POSITION0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef HULL\n"
+        "layout(vertices = 4) out;\n"
+        "void main() {\n"
+        "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "  gl_TessLevelOuter[0] = gl_TessLevelOuter[1] = gl_TessLevelOuter[2] = gl_TessLevelOuter[3] = 1.0;\n"
+        "  gl_TessLevelInner[0] = gl_TessLevelInner[1] = 1.0;\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef DOMAIN\n"
+        "layout(quads) in;\n"
+        "void main() {\n"
+        "  gl_Position = mix(mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x),\n"
+        "                    mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x), gl_TessCoord.y);\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out mediump vec4 fragColor;\n"
+        "void main() { fragColor = vec4(1.0); }\n"
+        "#endif\n");
+    bindProgram(DeviceColour{255, 255, 255, 255});
+    GLint patchVertices = 0;
+    ::glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    EXPECT_EQ(patchVertices, 4);
+}
+
+// An ES 3.0 device reached directly: its GL calls can be watched.
+class GfxDeviceES3GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(2, false); }
+    void TearDown() override { CloseDevice(); }
+    // The texture record of a new colour surface with a texture.
+    const TextureGLES* surfaceTexture(int width, int height, int depth, int dimension, uint32_t flags)
+    {
+        const TextureID id = device_->CreateTextureID();
+        surfaces_.push_back(device_->CreateRenderColorSurface(id, width, height, 1, depth, dimension, 0, flags));
+        return gles_->FindTexture(id);
+    }
+    GLint compareMode(RenderSurfaceHandle surface)
+    {
+        const TextureGLES* texture = gles_->FindTexture(surface.object->textureID);
+        EXPECT_NE(texture, nullptr);
+        if (texture == nullptr)
+            return -1;
+        const GLenum target = texture->dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        ::glBindTexture(target, texture->name);
+        GLint mode = -1;
+        ::glGetTexParameteriv(target, GL_TEXTURE_COMPARE_MODE, &mode);
+        gles_->Layer().BindTexture(0, 2);
+        return mode;
+    }
+};
+
+TEST_F(GfxDeviceES3GLESTest, SurfacesTakeAtMostTheSamplesDetectionFound)
+{
+    GetGraphicsCaps().gles.maxSamples = 2;
+    EXPECT_EQ(colourSurface(16, 4).object->samples, 2);
+    EXPECT_EQ(depthSurface(16, 8).object->samples, 2);
+    EXPECT_EQ(colourSurface(16, 1).object->samples, 1);
+}
+
+TEST_F(GfxDeviceES3GLESTest, AVolumeWithMipMapsHasAChainAsLongAsItsLargestSide)
+{
+    // 4 x 4 x 16: levels of depth 16, 8, 4, 2, 1.
+    const TextureGLES* volume = surfaceTexture(4, 4, 16, 3, kSurfaceHasMips);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->levels, 5);
+    const TextureGLES* flat = surfaceTexture(16, 4, 1, 2, kSurfaceHasMips);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->levels, 5);
+}
+
+TEST_F(GfxDeviceES3GLESTest, ShadowMapsCompareWhereTheirSamplesCanBeSampled)
+{
+    struct Case
+    {
+        int samples, dimension;
+        bool textureMultisample;
+        GLint mode;
+    } cases[] = {
+        {1, 2, false, GL_COMPARE_REF_TO_TEXTURE},
+        {4, 2, false, GL_NONE},
+        {4, 2, true, GL_COMPARE_REF_TO_TEXTURE},
+        {1, 4, false, GL_COMPARE_REF_TO_TEXTURE},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().gles.hasTextureMultisample = c.textureMultisample;
+        surfaces_.push_back(device_->CreateRenderDepthSurface(device_->CreateTextureID(), 16, 16, c.samples,
+                                                              c.dimension, 2, kSurfaceDepthCompare));
+        EXPECT_EQ(compareMode(surfaces_.back()), c.mode) << c.samples << " samples, dimension " << c.dimension;
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, ASurfaceTextureStartsBilinearWithoutMipsAndClamped)
+{
+    const TextureGLES* texture = surfaceTexture(16, 16, 1, 2, kSurfaceHasMips);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->levels, 5);
+    ::glBindTexture(GL_TEXTURE_2D, texture->name);
+    GLint minFilter = 0, magFilter = 0, wrap = 0;
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    ::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    gles_->Layer().BindTexture(0, 2);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+}
+
+TEST_F(GfxDeviceES3GLESTest, ASeparateStencilIsMadeOnlyWhereDepthCubeTexturesAre)
+{
+    gles_->SetUsesPackedDepthStencil(false);
+    for (bool cubes : {true, false})
+    {
+        GetGraphicsCaps().hasDepthCubeTextures = cubes;
+        const auto* depth = static_cast<RenderSurfaceGLES*>(depthSurface(16).object);
+        EXPECT_EQ(IsGLName(depth->stencilRenderbuffer), cubes) << cubes;
+        EXPECT_TRUE(IsGLName(depth->renderbuffer));
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AShellColourBufferKeepsItsFormatAndTheDevicesSampleLimit)
+{
+    GetGraphicsCaps().gles.maxSamples = 2;
+    struct Case
+    {
+        GLenum format;
+        int samples, row, expectedSamples;
+    } cases[] = {{GL_RGB565, 8, 15, 2}, {GL_RGBA8, 1, 3, 1}, {GL_RGBA16F, 2, 21, 2}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* surface = WrapExternalSurfaceGLES(*gles_, nullptr, true, 0, 7, c.format, 8, 8, c.samples);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(static_cast<RenderSurfaceGLES*>(surface)->formatRow, c.row) << c.format;
+        EXPECT_EQ(surface->samples, c.expectedSamples) << c.format;
+        DestroyExternalSurfaceGLES(*gles_, surface);
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AnInputBeyondTheDetectedAttributeCountIsReportedAndSkipped)
+{
+    ASSERT_EQ(GetGraphicsCaps().gles.maxVertexAttributes, 11);
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexStreamSource stream;
+    stream.buffer = vertices_;
+    stream.stride = 12;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelVertex, 22); // location 10
+    channels.Bind(kShaderChannelVertex, 23); // location 11: none the device has
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    SetupVertexAttributesGLES(*gles_, gles_->Layer(), channels, layout, &stream, 0, 1, 4);
+    EXPECT_EQ(log.Count("Warning: Exceeds maximum vertex attributes."), 1u);
+    GLint enabled = 0;
+    ::glGetVertexAttribiv(10, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_TRUE);
+    ::glGetVertexAttribiv(11, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_FALSE);
+}
+
+// Watches the GL calls of resolves and grabs on a direct device: each is
+// logged by name (with its argument where it tells the path) and passed on.
+struct WatchedCallsGLES
+{
+    static std::vector<std::string>& log()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static inline decltype(&::glBlitFramebuffer) blit = nullptr;
+    static inline decltype(&::glInvalidateFramebuffer) invalidate = nullptr;
+    static inline decltype(&::glMemoryBarrier) barrier = nullptr;
+    static inline decltype(&::glDrawElements) drawElements = nullptr;
+
+    static void Blit(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield mask,
+                     GLenum filter)
+    {
+        log().push_back("blit");
+        blit(a, b, c, d, e, f, g, h, mask, filter);
+    }
+    static void Invalidate(GLenum target, GLsizei count, const GLenum* attachments)
+    {
+        for (GLsizei i = 0; i < count; ++i)
+            log().push_back(FormatString("invalidate 0x%04X", attachments[i]).c_str());
+        invalidate(target, count, attachments);
+    }
+    static void Barrier(GLbitfield bits)
+    {
+        log().push_back(FormatString("barrier 0x%X", bits).c_str());
+        barrier(bits);
+    }
+    static void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset)
+    {
+        log().push_back("draw");
+        drawElements(mode, count, type, offset);
+    }
+    // Wraps each slot once; a later call only starts a new log.
+    template <typename Slot>
+    static void Wrap(Slot& slot, Slot& original, Slot wrapper)
+    {
+        if (slot != wrapper)
+        {
+            original = slot;
+            slot = wrapper;
+        }
+    }
+    static void Install(CallLayerGLES& layer)
+    {
+        log().clear();
+        Wrap(layer.gl.glBlitFramebuffer, blit, &Blit);
+        Wrap(layer.gl.glInvalidateFramebuffer, invalidate, &Invalidate);
+        Wrap(layer.gl.glMemoryBarrier, barrier, &Barrier);
+        Wrap(layer.gl.glDrawElements, drawElements, &DrawElements);
+    }
+};
+
+TEST_F(GfxDeviceES3GLESTest, NothingIsResolvedWhereTexturesRenderMultisampledOrNoSurfaceIs)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), resolved = colourSurface(size), grabbed = colourSurface(size);
+    struct Case
+    {
+        bool multiSample, renderToTexture;
+        size_t blits;
+    } cases[] = {{true, false, 2}, {true, true, 0}, {false, false, 0}};
+    for (const Case& c : cases)
+    {
+        target(msaa);
+        clear(kDeviceRed);
+        GetGraphicsCaps().hasMultiSample = c.multiSample;
+        GetGraphicsCaps().hasMultisampledRenderToTexture = c.renderToTexture;
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->ResolveColorSurface(msaa, resolved);
+        device_->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, size, size);
+        EXPECT_EQ(std::count(WatchedCallsGLES::log().begin(), WatchedCallsGLES::log().end(), "blit"),
+                  static_cast<std::ptrdiff_t>(c.blits))
+            << c.multiSample << c.renderToTexture;
+        GetGraphicsCaps().hasMultiSample = true;
+        GetGraphicsCaps().hasMultisampledRenderToTexture = false;
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AFloatTargetIsResolvedIntoAFixedPointTextureThatItsChannelsCover)
+{
+    const int size = 8;
+    const float drawn[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasFramebufferBlit);
+    struct Case
+    {
+        int sourceFormat, x;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // The whole RGBA half target: one blit straight into the texture.
+        {2, 0, {"blit"}},
+        // A region: resolved into a copy of its own format, then drawn.
+        {2, 2, {"blit", "draw"}},
+        // Red and green only: the texture's blue and alpha are not in it.
+        {13, 0, {"blit", "draw"}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle source = colourSurface(size, 1, c.sourceFormat, 0);
+        RenderSurfaceHandle destination = colourSurface(size);
+        target(source);
+        device_->Clear(1, drawn, 1.0f, 0);
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), c.x, 0, size - c.x, size);
+        EXPECT_EQ(WatchedCallsGLES::log(), c.calls) << c.sourceFormat << " at " << c.x;
+        target(destination);
+        const RGBAImage image = read(size);
+        const DeviceColour expected =
+            c.sourceFormat == 2 ? DeviceColour{64, 128, 191, 255} : DeviceColour{64, 128, 0, 255};
+        EXPECT_EQ(at(image, 0, 0), expected) << c.sourceFormat;
+    }
+}
+
+TEST_F(GfxDeviceES3GLESTest, AResolveDropsADiscardedDepthFirstAndAppliesTheLoadActionsAgain)
+{
+    const int size = 8;
+    GetGraphicsCaps().gles.hasInvalidateFramebuffer = true;
+    GetGraphicsCaps().gles.isAdrenoCopy = true;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), depth = depthSurface(size, 4), resolved = colourSurface(size);
+    target(msaa, depth);
+    clear(kDeviceRed);
+    device_->DiscardContents(depth);
+    ASSERT_EQ(depth.object->storeAction, 1);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->ResolveColorSurface(msaa, resolved);
+    // Its load action is don't care too: dropped once more where the
+    // context drops unloaded contents.
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"invalidate 0x8D00", "invalidate 0x8D20", "blit",
+                                                                 "invalidate 0x8D00", "invalidate 0x8D20"}));
+    EXPECT_EQ(depth.object->storeAction, 0);
+    EXPECT_EQ(depth.object->loadAction, 0);
+
+    // Colour whose contents were discarded is not loaded again where it
+    // stays bound after the resolve.
+    device_->DiscardContents(msaa);
+    msaa.object->storeAction = 0;
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->ResolveColorSurface(msaa, resolved);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit", "invalidate 0x8CE0"}));
+    EXPECT_EQ(msaa.object->loadAction, 0);
+}
+
+TEST_F(GfxDeviceES3GLESTest, ASourceThatIsNoLongerBoundIsResolvedFromItsOwnStorage)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), other = colourSurface(size), resolved = colourSurface(size);
+    target(msaa);
+    clear(kDeviceRed);
+    target(other);
+    clear(kDeviceGreen);
+    device_->ResolveColorSurface(msaa, resolved);
+    target(resolved);
+    EXPECT_EQ(at(read(size), 2, 2), kDeviceRed);
+}
+
+TEST_F(GfxDeviceES3GLESTest, AMultisampledTargetIsResolvedInItsOwnFormatBeforeItIsConverted)
+{
+    // ES resolves no multisampled framebuffer into another format: RGBA 8
+    // into RGB 565 goes through a single-sample copy and a draw.
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), destination = colourSurface(size, 1, 4, 0);
+    target(msaa);
+    clear(kDeviceRed);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 0, 0, size, size);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit", "draw"}));
+    target(destination);
+    EXPECT_EQ(at(read(size), 3, 3), kDeviceRed);
+}
+
+TEST_F(GfxDeviceES3GLESTest, AFloatSurfaceWithoutTextureIsBlittedIntoAnotherFloatFormat)
+{
+    // ES copies no float framebuffer into a texture with glCopyTexSubImage.
+    const int size = 8;
+    const float drawn[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    surfaces_.push_back(device_->CreateRenderColorSurface(0, size, size, 1, 1, 2, 2, 0));
+    RenderSurfaceHandle source = surfaces_.back(), destination = colourSurface(size, 1, 11, 0);
+    target(source);
+    device_->Clear(1, drawn, 1.0f, 0);
+    WatchedCallsGLES::Install(gles_->Layer());
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 0, 0, size, size);
+    EXPECT_EQ(WatchedCallsGLES::log(), (std::vector<std::string>{"blit"}));
+    target(destination);
+    EXPECT_EQ(at(read(size), 3, 3), (DeviceColour{64, 128, 191, 255}));
+}
+
+// ES 2.0 reached directly.
+class GfxDeviceES2GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(1, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
+// The draw framebuffer of each ES 2.0 resolve.
+std::vector<GLuint> gAppleResolves;
+
+TEST_F(GfxDeviceES2GLESTest, AMultisampledSurfaceIsResolvedWithTheES2ResolveBetweenItsFramebuffers)
+{
+    const int size = 8;
+    // A renderbuffer surface standing for a multisampled one.
+    RenderSurfaceHandle msaa = colourSurface(size, 2), resolved = colourSurface(size);
+    ASSERT_TRUE(IsGLName(static_cast<RenderSurfaceGLES*>(msaa.object)->renderbuffer));
+    msaa.object->samples = 4;
+    GetGraphicsCaps().hasMultiSample = true;
+    gAppleResolves.clear();
+    CallLayerGLES& layer = gles_->Layer();
+    layer.gl.glResolveMultisampleFramebufferAPPLE = []
+    {
+        GLint draw = 0;
+        ::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &draw);
+        gAppleResolves.push_back(static_cast<GLuint>(draw));
+    };
+    target(msaa);
+    clear(kDeviceRed);
+    const GLuint bound = gles_->CurrentFramebuffer().BoundName();
+    const GLuint into = gles_->CurrentFramebuffer().GetSurfaceFramebuffer(resolved.object);
+    WatchedCallsGLES::Install(layer);
+    device_->ResolveColorSurface(msaa, resolved);
+    ASSERT_EQ(gAppleResolves.size(), 1u);
+    EXPECT_EQ(gAppleResolves[0], into);
+    EXPECT_NE(into, bound);
+    EXPECT_EQ(std::count(WatchedCallsGLES::log().begin(), WatchedCallsGLES::log().end(), "blit"), 0);
+    // Both bindings are back on the bound target.
+    EXPECT_EQ(layer.CurrentFramebuffer(0), bound);
+    EXPECT_EQ(layer.CurrentFramebuffer(1), bound);
+}
+
+// ES 3.1: random writes and the barriers that order them.
+class GfxDeviceES31GLESTest : public GLESDeviceHarness, public ::testing::Test
+{
+protected:
+    void SetUp() override { OpenDevice(3, false); }
+    void TearDown() override { CloseDevice(); }
+};
+
+TEST_F(GfxDeviceES31GLESTest, AGrabWaitsForRandomWritesIntoItsDestination)
+{
+    const int size = 8;
+    RenderSurfaceHandle msaa = colourSurface(size, 4), plain = colourSurface(size);
+    const std::string fetch = FormatString("barrier 0x%X", GL_TEXTURE_FETCH_BARRIER_BIT).c_str();
+    const std::string update = FormatString("barrier 0x%X", GL_TEXTURE_UPDATE_BARRIER_BIT).c_str();
+    struct Case
+    {
+        bool multisampled;
+        int x;
+        std::vector<std::string> barriers;
+    } cases[] = {
+        // Resolved straight into the destination.
+        {true, 0, {fetch}},
+        // Resolved into a copy first, then drawn into the destination.
+        {true, 2, {fetch, update}},
+        {false, 2, {update}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle destination = colourSurface(size);
+        target(c.multisampled ? msaa : plain);
+        clear(kDeviceRed);
+        gles_->TextureRecord(destination.object->textureID).writeSerial = gles_->RunningSerial() + 1000;
+        WatchedCallsGLES::Install(gles_->Layer());
+        device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), c.x, 0, size - c.x, size);
+        std::vector<std::string> barriers;
+        for (const std::string& call : WatchedCallsGLES::log())
+            if (call.rfind("barrier", 0) == 0)
+                barriers.push_back(call);
+        EXPECT_EQ(barriers, c.barriers) << c.multisampled << " at " << c.x;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
